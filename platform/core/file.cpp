@@ -1,0 +1,109 @@
+#include "platform/core/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+    }
+    // Truncation waits until the lock is ours, so that a file held elsewhere is never emptied.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    if (exclusive) flags &= ~O_TRUNC;
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        error = errno == ENOENT ? OpenError::NotFound
+              : (errno == EACCES || errno == EPERM || errno == EROFS) ? OpenError::AccessDenied
+                                                                      : OpenError::Other;
+        return kInvalidFile;
+    }
+    if (exclusive) {
+        struct flock lock{};
+        lock.l_type = mode == OpenMode::Read ? F_RDLCK : F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            ::close(fd);
+            error = OpenError::SharingViolation;
+            return kInvalidFile;
+        }
+        if (truncate && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            error = OpenError::Other;
+            return kInvalidFile;
+        }
+    }
+    error = OpenError::None;
+    return fd;
+}
+
+void CloseFile(FileHandle handle) {
+    if (handle >= 0) ::close(handle);
+}
+
+bool FileTell(FileHandle handle, int64_t& offset) {
+    const off_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (at < 0) return false;
+    offset = at;
+    return true;
+}
+
+bool FileSeek(FileHandle handle, int64_t offset) {
+    return offset >= 0 && ::lseek(handle, offset, SEEK_SET) >= 0;
+}
+
+bool FileSeekRelative(FileHandle handle, int64_t delta) {
+    int64_t at = 0;
+    if (!FileTell(handle, at) || at + delta < 0) return false;
+    return ::lseek(handle, delta, SEEK_CUR) >= 0;
+}
+
+bool FileReadAll(FileHandle handle, void* buffer, int64_t n, int64_t& got) {
+    got = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (got < n) {
+        const ssize_t r = ::read(handle, bytes + got, static_cast<size_t>(n - got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    return true;
+}
+
+bool FileWriteAll(FileHandle handle, const void* buffer, int64_t n) {
+    int64_t done = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < n) {
+        const ssize_t w = ::write(handle, bytes + done, static_cast<size_t>(n - done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += w;
+    }
+    return true;
+}
+
+bool FileLength(FileHandle handle, int64_t& length) {
+    struct stat st{};
+    if (::fstat(handle, &st) != 0) return false;
+    length = st.st_size;
+    return true;
+}
+
+bool FileTruncateHere(FileHandle handle) {
+    int64_t at = 0;
+    return FileTell(handle, at) && ::ftruncate(handle, at) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+// Open files for the engines: a POSIX descriptor with byte positions counted from 0.
+// The engines' own routines add their 1-based positions on top of these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kInvalidFile = -1;
+
+enum class OpenMode {
+    Read,         // existing file, read only
+    ReadWrite,    // existing file, read and write
+    Create,       // new or truncated file, read and write
+    OpenOrCreate, // existing or new file, read and write, contents kept
+};
+
+enum class OpenError { None, NotFound, AccessDenied, SharingViolation, Other };
+
+// Opens a file (path in UTF-8). With exclusive set the file is also locked against every other
+// open of it that asks for a lock (open-file-description lock); a lock held elsewhere gives
+// SharingViolation and no handle.
+FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error);
+void CloseFile(FileHandle handle);
+
+// All of these return false when the system refuses.
+bool FileTell(FileHandle handle, int64_t& offset);
+bool FileSeek(FileHandle handle, int64_t offset);          // from the start
+bool FileSeekRelative(FileHandle handle, int64_t delta);   // from the current position
+bool FileReadAll(FileHandle handle, void* buffer, int64_t n, int64_t& got); // got < n at the end
+bool FileWriteAll(FileHandle handle, const void* buffer, int64_t n);
+bool FileLength(FileHandle handle, int64_t& length);
+bool FileTruncateHere(FileHandle handle);                  // end of file at the current position
+
+} // namespace platform

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/core/codepage.h"
+#include "platform/core/file.h"
+#include "platform/core/memory.h"
+#include "platform/core/ticks.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+TEST(Memory, BlocksAreZeroFilledAndAtLeast64Bytes) {
+    for (int64_t asked : {-5, 0, 10, 64, 100, 100000}) {
+        int64_t real = -1;
+        auto* block = static_cast<unsigned char*>(platform::AllocateZeroed(asked, real));
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(real, std::max<int64_t>(asked, 64));
+        for (int64_t i = 0; i < real; ++i) ASSERT_EQ(block[i], 0) << "byte " << i << " of " << asked;
+        platform::ReleaseBlock(block);
+    }
+}
+
+TEST(Ticks, NeverRunBackwardsWithinARun) {
+    const int32_t a = platform::TickCount();
+    usleep(2000);
+    const int32_t b = platform::TickCount();
+    EXPECT_GE(static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)), 1);
+}
+
+class TempFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/suite-core-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path_ = name;
+    }
+    void TearDown() override { unlink(path_.c_str()); }
+    std::string path_;
+};
+
+TEST_F(TempFile, WriteSeekReadAndTruncate) {
+    platform::OpenError err;
+    auto f = platform::OpenFile(path_, platform::OpenMode::Create, false, err);
+    ASSERT_NE(f, platform::kInvalidFile);
+    ASSERT_TRUE(platform::FileWriteAll(f, "0123456789", 10));
+    int64_t len = 0, at = 0, got = 0;
+    ASSERT_TRUE(platform::FileLength(f, len));
+    EXPECT_EQ(len, 10);
+    ASSERT_TRUE(platform::FileSeek(f, 4));
+    char buf[16] = {};
+    ASSERT_TRUE(platform::FileReadAll(f, buf, 10, got));
+    EXPECT_EQ(got, 6);
+    EXPECT_STREQ(buf, "456789");
+    ASSERT_TRUE(platform::FileSeek(f, 3));
+    ASSERT_TRUE(platform::FileSeekRelative(f, 2));
+    ASSERT_TRUE(platform::FileTell(f, at));
+    EXPECT_EQ(at, 5);
+    EXPECT_FALSE(platform::FileSeekRelative(f, -6));
+    ASSERT_TRUE(platform::FileTruncateHere(f));
+    ASSERT_TRUE(platform::FileLength(f, len));
+    EXPECT_EQ(len, 5);
+    platform::CloseFile(f);
+}
+
+TEST_F(TempFile, ExclusiveOpenRefusesASecondExclusiveOpen) {
+    platform::OpenError err;
+    auto first = platform::OpenFile(path_, platform::OpenMode::ReadWrite, true, err);
+    ASSERT_NE(first, platform::kInvalidFile);
+    auto second = platform::OpenFile(path_, platform::OpenMode::Create, true, err);
+    EXPECT_EQ(second, platform::kInvalidFile);
+    EXPECT_EQ(err, platform::OpenError::SharingViolation);
+    platform::CloseFile(first);
+    second = platform::OpenFile(path_, platform::OpenMode::ReadWrite, true, err);
+    EXPECT_NE(second, platform::kInvalidFile);
+    platform::CloseFile(second);
+}
+
+TEST(OpenFile, MissingFileIsNotFound) {
+    platform::OpenError err;
+    EXPECT_EQ(platform::OpenFile("/nonexistent/dir/x", platform::OpenMode::Read, false, err), platform::kInvalidFile);
+    EXPECT_EQ(err, platform::OpenError::NotFound);
+}
+
+TEST(CodePage, Windows1252RoundTripsEveryAssignedByte) {
+    for (int b = 1; b < 256; ++b) {
+        const char16_t u = platform::AnsiToUnicode(static_cast<unsigned char>(b));
+        EXPECT_EQ(platform::UnicodeToAnsi(u), b) << b;
+    }
+    EXPECT_EQ(platform::AnsiToUnicode(0x80), u'\u20AC');
+    EXPECT_EQ(platform::AnsiToUnicode(0xE8), u'è');
+    EXPECT_EQ(platform::UnicodeToAnsi(u'\u4E2D'), '?');
+}
+
+TEST(CodePage, Utf8AndUtf16RoundTrip) {
+    const std::string text = "Perché è così: 1€ \xF0\x9F\x98\x80";
+    EXPECT_EQ(platform::Utf16ToUtf8(platform::Utf8ToUtf16(text)), text);
+    EXPECT_EQ(platform::Utf8ToUtf16("\xC3"), u"\uFFFD");
+}
+
+TEST(FatalErrorHook, RecorderSeesReportsAndNests) {
+    testsupport::FatalErrorRecorder outer;
+    platform::ReportFatalError("First");
+    {
+        testsupport::FatalErrorRecorder inner;
+        platform::ReportFatalError("Second");
+        EXPECT_EQ(inner.last(), "Second");
+    }
+    platform::ReportFatalError("Third");
+    EXPECT_EQ(outer.names(), (std::vector<std::string>{"First", "Third"}));
+}
+
+} // namespace
