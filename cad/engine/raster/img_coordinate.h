@@ -1,0 +1,63 @@
+// Coordinate pass shared by the kernels that map destination pixels back through a bilinear
+// inverse: for the n pixels of one span, the inverse evaluated by the case (one tight loop per
+// case and root sign) with L, P and T stepped by additions; positions go through a final map
+// (identity, or a forward bilinear map) into buffer[k] (x) and buffer[n + k] (y).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "cad/engine/raster/img_types.h"
+
+namespace img_dettaglio {
+
+struct MappaIdentita {
+    void operator()(double X, double Y, double& x, double& y) const {
+        x = X;
+        y = Y;
+    }
+};
+
+struct MappaBilineare {
+    const double* q;
+    void operator()(double X, double Y, double& x, double& y) const {
+        const double XY = X * Y;
+        x = q[0] * XY + q[1] * X + q[2] * Y + q[3];
+        y = q[4] * XY + q[5] * X + q[6] * Y + q[7];
+    }
+};
+
+template <typename Mappa>
+void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, double dL, double dP, double dT,
+                       double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {
+    double* bx = buffer;
+    double* by = buffer + n;
+    switch (caso) {
+    case 0:
+        // A negative discriminant only arises from rounding on the quadrangle's border: it
+        // counts as zero there.
+        if (segnoRadice != 0) {
+            for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT) {
+                const double s = L + std::sqrt(std::fmax(L * L - P, 0.0));
+                mappa(e10 + s, T + e3 * s, bx[k], by[k]);
+            }
+        } else {
+            for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT) {
+                const double s = L - std::sqrt(std::fmax(L * L - P, 0.0));
+                mappa(e10 + s, T + e3 * s, bx[k], by[k]);
+            }
+        }
+        break;
+    case 1:
+        for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT) mappa(e10 + P / L, T, bx[k], by[k]);
+        break;
+    case 2:
+        for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT) mappa(P, e10 + T / L, bx[k], by[k]);
+        break;
+    default:
+        for (int32_t k = 0; k < n; ++k, P += dP, T += dT) mappa(P, T, bx[k], by[k]);
+        break;
+    }
+}
+
+} // namespace img_dettaglio
