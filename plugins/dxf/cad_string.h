@@ -1,0 +1,50 @@
+// CCADString: the plug-in's 8-bit string, a heap copy of a text with its length. Passed by value
+// between the exchange model, the DXF records and the conversions.
+#pragma once
+
+#include <cstdint>
+
+class CCADString {
+  public:
+    CCADString(const char* text = nullptr);
+    CCADString(const char* text, int32_t length); // the first length bytes of text
+    CCADString(const CCADString& other);
+    CCADString(CCADString&& other) noexcept;
+    CCADString& operator=(const CCADString& other);
+    CCADString& operator=(CCADString&& other) noexcept;
+    virtual ~CCADString();
+
+    // Text := old text followed by text; null appends nothing.
+    CCADString& Append(const char* text);
+    // A copy of other's text; an empty other gives the empty string (no buffer).
+    CCADString& Assign(const CCADString& other);
+    // printf-style formatting in the C locale. Returns the number of characters produced; an
+    // empty result leaves the string as it was and returns 0.
+    int32_t Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    CCADString Left(int32_t n) const;
+    CCADString Right(int32_t n) const;
+    CCADString Mid(int32_t start, int32_t count) const; // start is 0-based
+    // Removes and returns the text before the first comma (and the comma); without a comma the
+    // whole text is returned and the string becomes empty.
+    CCADString SplitAtComma();
+    // The text with every (non-overlapping) occurrence of pattern replaced.
+    CCADString Replace(const char* pattern, const char* replacement) const;
+
+    int32_t Length() const { return length_; }
+    bool IsEmpty() const { return length_ == 0; }
+    // The text, never null ("" for the empty string).
+    const char* Text() const { return buffer_ != nullptr ? buffer_ : ""; }
+    // The buffer as held: null for an empty string that never had one.
+    const char* Buffer() const { return buffer_; }
+
+  private:
+    void SetText(const char* text, int32_t length);
+    void Release();
+
+    int32_t length_ = 0;
+    char* buffer_ = nullptr;
+};
+
+bool operator==(const CCADString& a, const char* b);
+bool operator==(const CCADString& a, const CCADString& b);

@@ -1,0 +1,79 @@
+// The process-wide run state of the DXF plug-in: the settings handed over by the exports, the
+// counters that number exchange objects, styles and DXF handles, the import's warning lists, the
+// DXF reader's current pair and the block stack of the export. One conversion runs at a time, on
+// the host's user-interface thread, so one unguarded instance serves all of them.
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/dxf/cad_string.h"
+#include "plugins/dxf/growable_array.h"
+
+class CDXF_BLOCK;
+
+// The progress message of the host (WM_USER+3): wParam 0 starts a bar with range lParam,
+// 1 sets the position lParam, 2 ends the bar.
+inline constexpr uint32_t kProgressMessage = 1024 + 3;
+// Conversions report progress only for source files larger than this many bytes.
+inline constexpr int64_t kProgressThreshold = 50000;
+
+// Delivers a window message synchronously to a window of the host; installed by the plug-in's
+// entry layer (and by tests). Without one, progress messages go nowhere.
+using MessageSender = void (*)(void* window, uint32_t message, intptr_t wParam, intptr_t lParam);
+
+struct CurrentGroupPair {
+    int32_t code = 0;
+    CCADString value;
+    int32_t sourceRow = 0;
+};
+
+struct PluginRunState {
+    // Settings handed over by the exports.
+    void* messageWindow = nullptr;
+    double importScale = 1.0;
+    int32_t importFlags = 0;
+    double unitScale = 1.0;
+    int32_t skipHiddenLayers = 0;
+    // Numbering of exchange objects and styles: the next number is the counter plus 1.
+    int32_t objectSerial = 0;
+    int32_t styleSerial = 0;
+    // The printf format that gives the field width of real values in DXF group codes ("%g" until
+    // the first export sets width 16). The digits themselves are always the shortest text that
+    // reads back exactly (FormatReal).
+    CCADString numberFormat{"%g"};
+    StringArray fontNames;
+    StringArray unsupportedKinds;
+    IntArray unsupportedCounts;
+    // DXF reader and writer.
+    CurrentGroupPair currentPair;
+    int32_t rowCounter = 0;
+    int32_t handleCounter = 0;
+    GrowableArray<CDXF_BLOCK*> blockStack;
+
+    MessageSender sender = nullptr;
+
+    PluginRunState() = default;
+    PluginRunState(const PluginRunState&) = delete;
+    PluginRunState& operator=(const PluginRunState&) = delete;
+    ~PluginRunState();
+};
+
+extern PluginRunState runState;
+
+// Sends the progress message to window when both the window and a sender exist.
+void SendProgress(void* window, int32_t wParam, int32_t lParam);
+
+// Adds 1 to the count of an entity or table name the import cannot convert; a name not yet
+// listed (compared exactly) is appended with count 1.
+void CountUnsupported(const char* name);
+// Sets the count of the unsupported counts list (the growable-array rule).
+void GrowCountArray(int32_t n);
+// Empties both unsupported lists.
+void ClearUnsupported();
+
+// The next DXF handle: the handle counter plus 1, stored back.
+int32_t NextHandle();
+
+// A real value as written into a DXF group code: the shortest text that reads back as the same
+// double, right-aligned in the field width of numberFormat (none for "%g").
+CCADString FormatReal(double value);

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "plugins/dxf/cad_string.h"
+
+TEST(CADString, ShorterFormatReusesBufferWithExactLength) {
+    CCADString text;
+    EXPECT_EQ(text.Format("%d", 123456789), 9);
+    EXPECT_EQ(text.Format("%d", 5), 1);
+    EXPECT_STREQ(text.Text(), "5");
+    EXPECT_EQ(text.Length(), 1);
+}
+
+TEST(CADString, FormatGrowsBeyondAThousandCharacters) {
+    std::string long_text(1500, 'x');
+    CCADString text;
+    EXPECT_EQ(text.Format("%s!", long_text.c_str()), 1501);
+    EXPECT_EQ(std::string(text.Text()), long_text + "!");
+}
+
+TEST(CADString, EmptyFormatKeepsPreviousText) {
+    CCADString text("keep");
+    EXPECT_EQ(text.Format("%s", ""), 0);
+    EXPECT_STREQ(text.Text(), "keep");
+    EXPECT_EQ(text.Length(), 4);
+}
+
+TEST(CADString, FormatIgnoresTheUserLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous != nullptr ? previous : "C";
+    // Any locale with a decimal comma, when one is installed, must not change the text.
+    if (std::setlocale(LC_NUMERIC, "it_IT.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    CCADString text;
+    text.Format("%.12g", 1.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_STREQ(text.Text(), "1.5");
+}
+
+TEST(CADString, SlicesLimitTheirCounts) {
+    CCADString five("abcde");
+    struct Case {
+        CCADString result;
+        const char* expected;
+    };
+    Case cases[] = {
+        {five.Mid(3, 10), "de"}, {five.Mid(7, 1), ""},
+        {five.Mid(-2, 2), "ab"}, {five.Mid(1, -1), ""},
+        {five.Left(-1), ""},     {five.Left(2), "ab"},
+        {five.Left(9), "abcde"}, {CCADString("abcd").Right(10), "abcd"},
+        {five.Right(2), "de"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.result.Text(), c.expected);
+    EXPECT_STREQ(five.Text(), "abcde");
+}
+
+TEST(CADString, SplitAtCommaTakesFieldsInOrder) {
+    CCADString text("1,2.5,abc");
+    EXPECT_STREQ(text.SplitAtComma().Text(), "1");
+    EXPECT_STREQ(text.SplitAtComma().Text(), "2.5");
+    EXPECT_STREQ(text.SplitAtComma().Text(), "abc");
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_TRUE(text.SplitAtComma().IsEmpty());
+}
+
+TEST(CADString, SplitAtCommaKeepsEmptyFields) {
+    CCADString text(",x");
+    EXPECT_TRUE(text.SplitAtComma().IsEmpty());
+    EXPECT_STREQ(text.Text(), "x");
+}
+
+TEST(CADString, ReplaceChangesEveryOccurrenceIncludingTheLast) {
+    CCADString text("ab-ab-xab");
+    CCADString replaced = text.Replace("ab", "Z");
+    EXPECT_STREQ(replaced.Text(), "Z-Z-xZ");
+    EXPECT_STREQ(text.Text(), "ab-ab-xab");
+}
+
+TEST(CADString, ReplaceNeitherOverlapsNorRescansTheReplacement) {
+    EXPECT_STREQ(CCADString("aaa").Replace("aa", "b").Text(), "ba");
+    EXPECT_STREQ(CCADString("ab").Replace("a", "aa").Text(), "aab");
+    EXPECT_STREQ(CCADString("a%Pb").Replace("%P", nullptr).Text(), "ab");
+    EXPECT_STREQ(CCADString("abc").Replace("", "x").Text(), "abc");
+}
+
+TEST(CADString, CopiesAreDeepAndAppendAndAssignChangeOnlyTheTarget) {
+    CCADString a("one");
+    CCADString b(a);
+    b.Append("two");
+    EXPECT_STREQ(a.Text(), "one");
+    EXPECT_STREQ(b.Text(), "onetwo");
+    EXPECT_EQ(b.Length(), 6);
+    b.Append(nullptr);
+    EXPECT_EQ(b.Length(), 6);
+    a.Assign(CCADString());
+    EXPECT_TRUE(a.IsEmpty());
+    EXPECT_EQ(a.Buffer(), nullptr);
+    a.Assign(b);
+    EXPECT_STREQ(a.Text(), "onetwo");
+    EXPECT_TRUE(CCADString(nullptr).IsEmpty());
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/dxf/tests/test_files.h"
+#include "plugins/dxf/text_file.h"
+
+namespace {
+
+std::vector<std::string> ReadAllRows(const std::string& path) {
+    CCIF_TextFile file;
+    std::vector<std::string> rows;
+    if (file.Open(path.c_str(), 1) == 0) return rows;
+    while (const char* row = file.NextRow())
+        rows.emplace_back(row);
+    return rows;
+}
+
+} // namespace
+
+TEST(TextFile, RowsWithoutFinalCrLfAreNotDelivered) {
+    dxftest::TempFolder folder;
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> rows;
+    };
+    Case cases[] = {
+        {"", {}},
+        {"ab\r\ncd", {"ab"}},
+        {"ab\r\n\r\n\r\n<>\r\n", {"ab", "", "", "<>"}},
+        {"a\rb\nc\r\n", {"a\rb\nc"}},
+        {"  x  \r\n", {"  x  "}},
+        {"\r", {}},
+    };
+    for (const Case& c : cases) {
+        std::string path = folder.File("rows.txt");
+        dxftest::WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadAllRows(path), c.rows);
+    }
+}
+
+TEST(TextFile, RowsCrossChunkBordersWholeAndInOrder) {
+    dxftest::TempFolder folder;
+    // 100-byte rows after a first row of 73 bytes, so that a CR falls on the last byte of the
+    // first chunk and its LF opens the next one.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int32_t i = 0; bytes.size() < 300000; ++i) {
+        std::string row = std::to_string(i);
+        row.resize(i == 0 ? 71 : 98, '.');
+        expected.push_back(row);
+        bytes += row + "\r\n";
+    }
+    ASSERT_EQ(bytes[kTextFileChunk - 1], '\r');
+    ASSERT_EQ(bytes[kTextFileChunk], '\n');
+    std::string path = folder.File("big.txt");
+    dxftest::WriteBytes(path, bytes);
+    EXPECT_EQ(ReadAllRows(path), expected);
+}
+
+TEST(TextFile, PushBackDeliversTheLastRowAgainAlsoAcrossChunks) {
+    dxftest::TempFolder folder;
+    std::string bytes;
+    std::vector<std::string> rows;
+    for (int32_t i = 0; bytes.size() < 400000; ++i) {
+        rows.push_back("row" + std::to_string(i) + std::string(static_cast<size_t>(i % 37), '-'));
+        bytes += rows.back() + "\r\n";
+    }
+    std::string path = folder.File("push.txt");
+    dxftest::WriteBytes(path, bytes);
+    CCIF_TextFile file;
+    ASSERT_NE(file.Open(path.c_str(), 1), 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const char* row = file.NextRow();
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(rows[i], row);
+        file.PushBack();
+        row = file.NextRow();
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(rows[i], row) << "push-back of row " << i;
+    }
+    EXPECT_EQ(file.NextRow(), nullptr);
+}
+
+TEST(TextFile, RowLongerThanAChunkEndsTheInputCleanly) {
+    dxftest::TempFolder folder;
+    std::string path = folder.File("long.txt");
+    dxftest::WriteBytes(path, "first\r\n" + std::string(300000, 'x') + "\r\nlast\r\n");
+    std::vector<std::string> rows = ReadAllRows(path);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "first");
+    for (const std::string& row : rows)
+        EXPECT_LE(row.size(), static_cast<size_t>(kTextFileChunk));
+    dxftest::WriteBytes(path, std::string(200000, 'y') + "\r\nz\r\n");
+    EXPECT_TRUE(ReadAllRows(path).size() <= 2);
+}
+
+TEST(TextFile, WritesRowsWithCrLfAndIgnoresWritesWhenReading) {
+    dxftest::TempFolder folder;
+    std::string path = folder.File("out.txt");
+    {
+        CCIF_TextFile file;
+        ASSERT_NE(file.Open(path.c_str(), 0), 0);
+        file.WriteBytes("HM ", 3);
+        file.WriteLine("12");
+        file.WriteLine(nullptr);
+        file.WriteLine(std::string(100000, 'q').c_str());
+        EXPECT_EQ(file.NextRow(), nullptr);
+        EXPECT_EQ(file.Close(), 0);
+        EXPECT_EQ(file.Close(), 0);
+    }
+    EXPECT_EQ(dxftest::ReadBytes(path), "HM 12\r\n\r\n" + std::string(100000, 'q') + "\r\n");
+    CCIF_TextFile reader;
+    ASSERT_NE(reader.Open(path.c_str(), 1), 0);
+    reader.WriteLine("ignored");
+    reader.Close();
+    EXPECT_EQ(dxftest::ReadBytes(path).size(), 9u + 100002u);
+}
+
+TEST(TextFile, MissingFileFailsToOpenAndDeliversNothing) {
+    dxftest::TempFolder folder;
+    CCIF_TextFile file;
+    EXPECT_EQ(file.Open(folder.File("none.txt").c_str(), 1), 0);
+    EXPECT_EQ(file.NextRow(), nullptr);
+    EXPECT_EQ(file.Open(folder.File("no/such/dir.txt").c_str(), 0), 0);
+    file.WriteLine("x");
+}
+
+TEST(TextFile, FullDiskIsReportedOnClose) {
+    CCIF_TextFile file;
+    if (file.Open("/dev/full", 0) == 0) GTEST_SKIP() << "no /dev/full";
+    file.WriteLine("data");
+    EXPECT_NE(file.Close(), 0);
+}

@@ -1,0 +1,172 @@
+// CCIF_TextFile: chunked CR LF rows.
+#include "plugins/dxf/text_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Rows are gathered up to this many bytes before one write call.
+constexpr int32_t kWriteBufferSize = 65536;
+constexpr int32_t kRowArrayStep = 512;
+
+} // namespace
+
+CCIF_TextFile::~CCIF_TextFile() {
+    Close();
+}
+
+int32_t CCIF_TextFile::Open(const char* path, int32_t mode) {
+    Close();
+    mode_ = mode == 1 ? 1 : 0;
+    pushedBack_ = 0;
+    writeFailed_ = false;
+    malformed_ = false;
+    if (path == nullptr) return 0;
+    platform::OpenError error = platform::OpenError::None;
+    if (mode_ == 1) {
+        handle_ = platform::OpenFile(path, platform::OpenMode::Read, true, error);
+        if (handle_ == platform::kInvalidFile) return 0;
+        int64_t length = 0;
+        // Sizes and offsets are 32-bit: larger files are refused rather than misread.
+        if (!platform::FileLength(handle_, length) || length < 0 || length > 0xFFFFFFFFLL) {
+            platform::CloseFile(handle_);
+            handle_ = platform::kInvalidFile;
+            return 0;
+        }
+        fileSize_ = static_cast<uint32_t>(length);
+        chunkOffset_ = 0;
+        position_ = 0;
+        buffer_ = static_cast<char*>(std::malloc(kTextFileChunk + 1));
+        if (buffer_ == nullptr) {
+            Close();
+            throw std::bad_alloc();
+        }
+        FillBuffer();
+        return handle_ != platform::kInvalidFile ? 1 : 0;
+    }
+    handle_ = platform::OpenFile(path, platform::OpenMode::Create, true, error);
+    if (handle_ == platform::kInvalidFile) return 0;
+    writeBuffer_ = static_cast<char*>(std::malloc(kWriteBufferSize));
+    if (writeBuffer_ == nullptr) {
+        Close();
+        throw std::bad_alloc();
+    }
+    writeUsed_ = 0;
+    return 1;
+}
+
+void CCIF_TextFile::FillBuffer() {
+    if (mode_ != 1 || handle_ == platform::kInvalidFile || buffer_ == nullptr) return;
+    uint32_t left = fileSize_ - chunkOffset_;
+    int64_t want = left < static_cast<uint32_t>(kTextFileChunk) ? left : kTextFileChunk;
+    int64_t got = 0;
+    if (!platform::FileSeek(handle_, chunkOffset_) || !platform::FileReadAll(handle_, buffer_, want, got))
+        got = 0;
+    position_ = chunkOffset_ + static_cast<uint32_t>(got);
+    int32_t n = static_cast<int32_t>(got);
+    buffer_[n] = '\0';
+    rowCount_ = 0;
+    // The first row of every chunk but the first repeats the row that ended the previous chunk.
+    nextRow_ = chunkOffset_ != 0 ? 1 : 0;
+
+    char* start = buffer_;
+    char* const end = buffer_ + n;
+    for (char* p = start; p + 1 < end;) {
+        char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - 1 - p)));
+        if (cr == nullptr) break;
+        if (cr[1] != '\n') {
+            p = cr + 1; // a lone CR belongs to the row's text
+            continue;
+        }
+        if (rowCount_ == rowCapacity_) {
+            int32_t capacity = rowCapacity_ + kRowArrayStep;
+            auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
+            if (grown == nullptr) throw std::bad_alloc();
+            if (rows_ != nullptr) std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
+            std::free(rows_);
+            rows_ = grown;
+            rowCapacity_ = capacity;
+        }
+        rows_[rowCount_++] = start;
+        *cr = '\0';
+        start = cr + 2;
+        p = start;
+    }
+
+    uint32_t advance = rowCount_ > 0 ? static_cast<uint32_t>(rows_[rowCount_ - 1] - buffer_) : 0;
+    if (n == kTextFileChunk && advance > 0) {
+        // The next chunk starts again with the last complete row, so that the incomplete text
+        // after it is read whole.
+        chunkOffset_ += advance;
+    } else {
+        // A short chunk ends the file. A full chunk that cannot move on (no complete row after
+        // its first) holds a row longer than a chunk, which the formats read here never
+        // contain: the input ends after the rows already cut.
+        chunkOffset_ = fileSize_;
+    }
+}
+
+const char* CCIF_TextFile::NextRow() {
+    if (!IsReading()) return nullptr;
+    if (pushedBack_ != 0) {
+        pushedBack_ = 0;
+        if (nextRow_ < 1 || nextRow_ > rowCount_) return nullptr;
+        return rows_[nextRow_ - 1];
+    }
+    if (rowCount_ == 0 || nextRow_ > rowCount_) return nullptr;
+    if (nextRow_ == rowCount_) {
+        if (chunkOffset_ == fileSize_) return nullptr;
+        FillBuffer();
+        if (nextRow_ >= rowCount_) return nullptr;
+    }
+    return rows_[nextRow_++];
+}
+
+void CCIF_TextFile::Flush() {
+    if (writeUsed_ > 0 && handle_ != platform::kInvalidFile) {
+        if (!platform::FileWriteAll(handle_, writeBuffer_, writeUsed_)) writeFailed_ = true;
+    }
+    writeUsed_ = 0;
+}
+
+void CCIF_TextFile::WriteBytes(const char* bytes, int32_t length) {
+    if (!IsWriting() || bytes == nullptr || length <= 0) return;
+    if (length > kWriteBufferSize - writeUsed_) {
+        Flush();
+        if (length > kWriteBufferSize) {
+            if (!platform::FileWriteAll(handle_, bytes, length)) writeFailed_ = true;
+            return;
+        }
+    }
+    std::memcpy(writeBuffer_ + writeUsed_, bytes, static_cast<size_t>(length));
+    writeUsed_ += length;
+}
+
+void CCIF_TextFile::WriteLine(const char* text) {
+    if (!IsWriting()) return;
+    if (text != nullptr) WriteBytes(text, static_cast<int32_t>(std::strlen(text)));
+    WriteBytes("\r\n", 2);
+}
+
+int32_t CCIF_TextFile::Close() {
+    if (mode_ == 0 && handle_ != platform::kInvalidFile) Flush();
+    std::free(buffer_);
+    buffer_ = nullptr;
+    std::free(rows_);
+    rows_ = nullptr;
+    std::free(writeBuffer_);
+    writeBuffer_ = nullptr;
+    writeUsed_ = 0;
+    rowCount_ = 0;
+    rowCapacity_ = 0;
+    nextRow_ = 0;
+    chunkOffset_ = 0;
+    fileSize_ = 0;
+    if (handle_ != platform::kInvalidFile) {
+        platform::CloseFile(handle_);
+        handle_ = platform::kInvalidFile;
+    }
+    return writeFailed_ ? 1 : 0;
+}

@@ -1,0 +1,65 @@
+// CCIF_TextFile: the row layer under every text file the plug-in reads or writes. Reading takes
+// the file in chunks of 131072 bytes and cuts each chunk into rows at CR LF in place; the readers
+// walk the rows with a push-back of one row. Writing sends rows ended by CR LF.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/file.h"
+
+inline constexpr int32_t kTextFileChunk = 131072;
+
+class CCIF_TextFile {
+  public:
+    CCIF_TextFile() = default;
+    CCIF_TextFile(const CCIF_TextFile&) = delete;
+    CCIF_TextFile& operator=(const CCIF_TextFile&) = delete;
+    ~CCIF_TextFile();
+
+    // mode 1 reads an existing file, mode 0 creates or truncates one; non-zero on success. The
+    // path is UTF-8. The file is held exclusively while open.
+    int32_t Open(const char* path, int32_t mode);
+    void FillBuffer();
+    // The next row without its CR LF, or null at the end of the input.
+    const char* NextRow();
+    void PushBack() { pushedBack_ = 1; }
+    // Writes text (nothing for null) and CR LF; only when open for writing.
+    void WriteLine(const char* text);
+    // Writes the bytes of a row piece (a key and its blank) in front of the next WriteLine.
+    void WriteBytes(const char* bytes, int32_t length);
+    // Frees the buffers and closes the file; harmless when already closed. Returns 0 when every
+    // byte written reached the file, 1 after a write failure.
+    int32_t Close();
+
+    bool IsReading() const { return mode_ == 1 && handle_ != platform::kInvalidFile; }
+    bool IsWriting() const { return mode_ == 0 && handle_ != platform::kInvalidFile; }
+    uint32_t FileSize() const { return fileSize_; }
+    // The file position after the last chunk read: it advances by whole chunks.
+    uint32_t Position() const { return position_; }
+    // Some write did not reach the file (disk full, I/O error).
+    bool WriteFailed() const { return writeFailed_; }
+    // A reader above the rows found the input malformed in a way its own result cannot carry
+    // (sub-blocks nested too deep); the file's reader then fails.
+    void MarkMalformed() { malformed_ = true; }
+    bool Malformed() const { return malformed_; }
+
+  private:
+    void Flush();
+
+    int32_t mode_ = 0;
+    char* buffer_ = nullptr;
+    char** rows_ = nullptr;
+    int32_t rowCount_ = 0;
+    int32_t rowCapacity_ = 0;
+    int32_t nextRow_ = 0;
+    uint32_t chunkOffset_ = 0;
+    uint32_t fileSize_ = 0;
+    uint32_t position_ = 0;
+    platform::FileHandle handle_ = platform::kInvalidFile;
+    int32_t pushedBack_ = 0;
+    // Writing: rows are gathered and sent in large pieces.
+    char* writeBuffer_ = nullptr;
+    int32_t writeUsed_ = 0;
+    bool writeFailed_ = false;
+    bool malformed_ = false;
+};
