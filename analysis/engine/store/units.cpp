@@ -1,0 +1,343 @@
+// The unit records: defaults, visiting order, packed form, units blocks and units files.
+#include "analysis/engine/store/units.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "analysis/engine/store/file_header.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/texts.h"
+
+namespace {
+
+constexpr int32_t kVisitingOrder[kUnitCategoryCount] = {1000, 1100, 1200, 1300, 1400, 1500, 1001, 1101, 1102,
+                                                        1103, 1104, 1105, 1401, 1403, 1406, 1410, 1601, 1602};
+constexpr int32_t kDerivedCodes[kDerivedUnitCount] = {1001, 1101, 1102, 1103, 1104, 1105,
+                                                      1401, 1403, 1406, 1410, 1601, 1602};
+// Text ids of the default symbol and name of each derived category, in visiting order.
+constexpr int32_t kDerivedTexts[kDerivedUnitCount][2] = {
+    {20300, 20270}, {20302, 20272}, {20303, 20273}, {20304, 20274}, {20305, 20275}, {20306, 20276},
+    {20307, 20277}, {20309, 20279}, {20312, 20282}, {20316, 20286}, {20320, 20287}, {20321, 20288}};
+
+// Head size of a packed layout (24 for the wide records), 0 for a code without a layout.
+int32_t HeadSize(int32_t code) {
+    if (code == 1000 || code == 1400) return 24;
+    if (code == 1001 || (code >= 1100 && code <= 1106) || code == 1200 || code == 1300 ||
+        (code >= 1401 && code <= 1411) || code == 1500 || code == 1601 || code == 1602)
+        return 16;
+    return 0;
+}
+
+// Fills symbol and name of a record from their text ids.
+void SetTexts(uint8_t& symbolLength, uint8_t& nameLength, char16_t* symbol, char16_t* name, int32_t symbolId,
+              int32_t nameId) {
+    char16_t text[64] = {};
+    const int32_t s = std::min(GetUCString(symbolId, text, 64), 16);
+    std::memcpy(symbol, text, static_cast<size_t>(s) * sizeof(char16_t));
+    symbolLength = static_cast<uint8_t>(s);
+    std::fill(std::begin(text), std::end(text), u'\0');
+    const int32_t n = std::min(GetUCString(nameId, text, 64), 32);
+    std::memcpy(name, text, static_cast<size_t>(n) * sizeof(char16_t));
+    nameLength = static_cast<uint8_t>(n);
+}
+
+template <typename Record>
+void SetRecord(Record& record, int32_t symbolId, int32_t nameId, double value, uint8_t kind,
+               uint8_t numberType, uint8_t decimals) {
+    record = {};
+    record.value = value;
+    record.kind = kind;
+    record.numberType = numberType;
+    record.decimals = decimals;
+    SetTexts(record.symbolLength, record.nameLength, record.symbol, record.name, symbolId, nameId);
+}
+
+} // namespace
+
+int32_t IsBaseUnitCategory(const int32_t& code) {
+    return code == 1000 || code == 1100 || code == 1200 || code == 1300 || code == 1400 || code == 1500 ? 1
+                                                                                                        : 0;
+}
+
+void GetNextUnitCategory(int32_t& code) {
+    if (code == 0) {
+        code = kVisitingOrder[0];
+        return;
+    }
+    for (int i = 0; i < kUnitCategoryCount; ++i)
+        if (kVisitingOrder[i] == code) {
+            code = i + 1 < kUnitCategoryCount ? kVisitingOrder[i + 1] : 0;
+            return;
+        }
+}
+
+void GetUnitRecord(const int32_t& code, uint8_t*& record) {
+    RecordGV& gv = GV();
+    record = nullptr;
+    switch (code) {
+    case 1000:
+        record = reinterpret_cast<uint8_t*>(&gv.unitAngle);
+        return;
+    case 1100:
+        record = reinterpret_cast<uint8_t*>(&gv.unitLength);
+        return;
+    case 1200:
+        record = reinterpret_cast<uint8_t*>(&gv.unitTime);
+        return;
+    case 1300:
+        record = reinterpret_cast<uint8_t*>(&gv.unitMass);
+        return;
+    case 1400:
+        record = reinterpret_cast<uint8_t*>(&gv.unitForce);
+        return;
+    case 1500:
+        record = reinterpret_cast<uint8_t*>(&gv.unitTemperature);
+        return;
+    default:
+        break;
+    }
+    for (int i = 0; i < kDerivedUnitCount; ++i)
+        if (kDerivedCodes[i] == code) record = reinterpret_cast<uint8_t*>(&gv.unitDerived[i]);
+}
+
+int32_t UnitRecordSize(int32_t code) {
+    uint8_t* record = nullptr;
+    GetUnitRecord(code, record);
+    if (!record) return 0;
+    return code == 1000 || code == 1400 ? 120 : 112;
+}
+
+void PackUnitRecord(const uint8_t* record, uint8_t* packed, const int32_t& code, int32_t& size) {
+    size = 0;
+    const int32_t h = HeadSize(code);
+    if (h == 0) {
+        DOCFatalError("UdM", 3);
+        return;
+    }
+    // The lengths are never trusted to exceed their fields.
+    const int32_t s = std::min<int32_t>(record[h - 2], 16);
+    const int32_t n = std::min<int32_t>(record[h - 1], 32);
+    std::memcpy(packed, record, static_cast<size_t>(h));
+    packed[h - 2] = static_cast<uint8_t>(s);
+    packed[h - 1] = static_cast<uint8_t>(n);
+    std::memcpy(packed + h, record + h, static_cast<size_t>(2 * s));
+    std::memcpy(packed + h + 2 * s, record + h + 32, static_cast<size_t>(2 * n));
+    size = h + 2 * (s + n);
+}
+
+void UnpackUnitRecord(uint8_t* record, const int32_t& code) {
+    const int32_t h = HeadSize(code);
+    if (h == 0) {
+        DOCFatalError("UdM", 3);
+        return;
+    }
+    const int32_t s = std::min<int32_t>(record[h - 2], 16);
+    const int32_t n = std::min<int32_t>(record[h - 1], 32);
+    record[h - 2] = static_cast<uint8_t>(s);
+    record[h - 1] = static_cast<uint8_t>(n);
+    std::memmove(record + h + 32, record + h + 2 * s, static_cast<size_t>(2 * n));
+    std::memset(record + h + 2 * s, 0, static_cast<size_t>(32 - 2 * s));
+    std::memset(record + h + 32 + 2 * n, 0, static_cast<size_t>(64 - 2 * n));
+}
+
+bool ReadUnitRecords(const EngineFile& file, const char* fileName) {
+    // The block is read whole into copies first: a block that does not fit its file or its records
+    // is refused and leaves every record as it was.
+    int32_t size = 0;
+    GetFileSize(file, size);
+    int32_t at = FilePosition(file);
+    int32_t count = 0;
+    auto refuse = [&] {
+        MessageBoxFileName(fileName, 18511);
+        return false;
+    };
+    if (at < 1 || !TryReadFile(file, at, &count, 4) || count < 0) return refuse();
+    at += 4;
+    uint8_t copies[kUnitCategoryCount][120] = {};
+    bool read[kUnitCategoryCount] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t head[2] = {};
+        if (int64_t{at} + 8 > int64_t{size} + 1 || !TryReadFile(file, at, head, 8)) return refuse();
+        at += 8;
+        const int32_t code = head[0];
+        const int32_t bytes = head[1];
+        if (bytes < 0 || int64_t{at} + bytes > int64_t{size} + 1) return refuse();
+        int slot = -1;
+        for (int k = 0; k < kUnitCategoryCount; ++k)
+            if (kVisitingOrder[k] == code) slot = k;
+        if (slot >= 0) {
+            const int32_t recordSize = UnitRecordSize(code);
+            const int32_t h = HeadSize(code);
+            if (bytes < h || bytes > recordSize) return refuse();
+            uint8_t packed[120] = {};
+            if (!TryReadFile(file, at, packed, bytes)) return refuse();
+            // The lengths in the head must describe exactly the bytes that follow it.
+            if (packed[h - 2] > 16 || packed[h - 1] > 32 || h + 2 * (packed[h - 2] + packed[h - 1]) != bytes)
+                return refuse();
+            std::memcpy(copies[slot], packed, 120);
+            UnpackUnitRecord(copies[slot], code);
+            read[slot] = true;
+        }
+        at += bytes;
+    }
+    for (int k = 0; k < kUnitCategoryCount; ++k) {
+        if (!read[k]) continue;
+        uint8_t* record = nullptr;
+        GetUnitRecord(kVisitingOrder[k], record);
+        std::memcpy(record, copies[k], static_cast<size_t>(UnitRecordSize(kVisitingOrder[k])));
+    }
+    // Leave the file pointer after the block, where the callers go on reading.
+    SetFilePosition(file, at);
+    return true;
+}
+
+void ReadUnitRecords(const EngineFile& file) {
+    ReadUnitRecords(file, "");
+}
+
+void WriteUnitRecords(const EngineFile& file) {
+    int32_t count = 0;
+    for (int32_t code = 0;;) {
+        GetNextUnitCategory(code);
+        if (code == 0) break;
+        ++count;
+    }
+    WriteFile(file, 0, &count, 4);
+    for (int32_t code = 0;;) {
+        GetNextUnitCategory(code);
+        if (code == 0) break;
+        uint8_t* record = nullptr;
+        GetUnitRecord(code, record);
+        uint8_t packed[120] = {};
+        int32_t size = 0;
+        PackUnitRecord(record, packed, code, size);
+        const int32_t head[2] = {code, size};
+        WriteFile(file, 0, head, 8);
+        WriteFile(file, 0, packed, size);
+    }
+}
+
+void LoadUnitsFile(const EngineFile& file, const char* fileName) {
+    char name[kPathBytes] = {};
+    if (fileName) std::memcpy(name, fileName, strnlen(fileName, kPathBytes - 1));
+    if (file == 0) return;
+    int32_t size = 0;
+    GetFileSize(file, size);
+    FileHeader24 read{};
+    if (size >= kFileHeaderSize && !TryReadFile(file, 1, &read, kFileHeaderSize)) read = {};
+    FileHeader24 expected{};
+    UnitsFileHeader(expected);
+    int32_t refused = 0;
+    CheckFileHeader(read, expected, name, size, 1, refused);
+    if (refused == 0) CheckUnitsVersion(read, expected, name, 1, refused);
+    if (refused != 0) return;
+    if (!SetFilePosition(file, kFileHeaderSize + 1) || !ReadUnitRecords(file, name)) return;
+    DOC().savedFlag = 0;
+}
+
+void SaveUnitsFile(const EngineFile& file, const char* fileName) {
+    char name[kPathBytes] = {};
+    if (fileName) std::memcpy(name, fileName, strnlen(fileName, kPathBytes - 1));
+    if (file == 0) return;
+    int32_t size = 0;
+    GetFileSize(file, size);
+    FileHeader24 expected{};
+    UnitsFileHeader(expected);
+    if (size > 0) {
+        FileHeader24 read{};
+        if (size >= kFileHeaderSize && !TryReadFile(file, 1, &read, kFileHeaderSize)) read = {};
+        int32_t refused = 0;
+        CheckFileHeader(read, expected, name, size, 2, refused);
+        if (refused != 0) return;
+    }
+    WriteFile(file, 1, &expected, kFileHeaderSize);
+    WriteUnitRecords(file);
+    TruncateFile(file, 0);
+}
+
+void LoadAutoUnits(const char* name) {
+    char folder[kPathBytes] = {};
+    GetFileCName(folder, GV().installRoot, 2);
+    const std::string path =
+        std::string(folder) + "/" + std::string(name ? name : "", name ? strnlen(name, 40) : 0);
+    if (folder[0] == '\0' || path.size() >= static_cast<size_t>(kPathBytes)) return;
+    EngineFile file = 0;
+    OpenFile(file, path.c_str(), kOpenExisting, kAccessRead);
+    if (file == 0) return;
+    LoadUnitsFile(file, path.c_str());
+    CloseFile(file, path.c_str(), 0);
+}
+
+void InputColumnUnit(void* /*descriptor*/, const int32_t& /*row*/, const int32_t& /*column*/,
+                     int32_t& /*unitCode*/) {}
+
+void InitUnitAngle(UnitRecordWide& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 1.0, 1, 0, 4);
+    record.second = 0.0;
+}
+void InitUnitLength(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 1.0, 1, 1, 2);
+}
+void InitUnitTime(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 1.0, 1, 1, 2);
+}
+void InitUnitMass(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 1.0, 1, 1, 2);
+}
+void InitUnitForce(UnitRecordWide& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 1.0, 1, 1, 2);
+    record.second = 9.81;
+}
+void InitUnitTemperature(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 273.15, 2, 1, 2);
+}
+void InitUnitDerived(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId) {
+    SetRecord(record, symbolId, nameId, 1.0, 2, 1, 2);
+}
+
+void InitPrintFont(PrintFontRecord& record) {
+    record = {};
+    record.height = 100;
+    record.weight = 400;
+    record.charSet = 1;
+    std::memset(record.faceName, ' ', sizeof record.faceName);
+    std::memcpy(record.faceName, "Courier New", 12); // with its terminating zero
+}
+
+void InitUnitDefaults() {
+    RecordGV& gv = GV();
+    InitPrintFont(gv.printFont);
+    InitUnitAngle(gv.unitAngle, 20258, 20254);
+    InitUnitLength(gv.unitLength, 20233, 20229);
+    InitUnitTime(gv.unitTime, 20262, 20259);
+    InitUnitMass(gv.unitMass, 20267, 20265);
+    InitUnitForce(gv.unitForce, 20242, 20238);
+    InitUnitTemperature(gv.unitTemperature, 20319, 20290);
+    for (int i = 0; i < kDerivedUnitCount; ++i)
+        InitUnitDerived(gv.unitDerived[i], kDerivedTexts[i][0], kDerivedTexts[i][1]);
+}
+
+double UnitFactor(int32_t code) {
+    uint8_t* record = nullptr;
+    GetUnitRecord(code, record);
+    if (!record) return 1.0;
+    double value = 0;
+    std::memcpy(&value, record, 8);
+    if (code == 1400) {
+        const UnitRecordWide& force = GV().unitForce;
+        if (force.kind / 10 % 10 == 1) value *= force.second;
+    }
+    return value;
+}
+
+double ToShownUnit(int32_t code, double internal) {
+    if (code == 1500) return internal - GV().unitTemperature.value;
+    const double factor = UnitFactor(code);
+    return factor != 0 ? internal / factor : internal;
+}
+
+double FromShownUnit(int32_t code, double shown) {
+    if (code == 1500) return shown + GV().unitTemperature.value;
+    return shown * UnitFactor(code);
+}

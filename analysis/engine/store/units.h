@@ -1,0 +1,57 @@
+// Units of measure: the eighteen unit records of RecordGV, their defaults, their visiting order,
+// their packed form, the units block shared by documents and units files, and the units files.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/unit_record.h"
+
+inline constexpr int32_t kUnitCategoryCount = 18;
+
+int32_t IsBaseUnitCategory(const int32_t& code);
+// Next code of the visiting order: 0 gives 1000, 1602 gives 0; an unknown code stays unchanged.
+void GetNextUnitCategory(int32_t& code);
+// The record of a category in RecordGV, or null outside the eighteen.
+void GetUnitRecord(const int32_t& code, uint8_t*& record);
+// Size of a category's record: 120, 112, or 0 outside the eighteen.
+int32_t UnitRecordSize(int32_t code);
+
+// Packs record (its category's layout) into packed (at least 120 bytes); size = packed bytes.
+void PackUnitRecord(const uint8_t* record, uint8_t* packed, const int32_t& code, int32_t& size);
+// Turns a packed record back into its layout, in place.
+void UnpackUnitRecord(uint8_t* record, const int32_t& code);
+
+// Reads a units block at the file's current position into the records. A block that does not
+// fit the file or its records is refused with a message naming fileName and changes nothing;
+// returns false then.
+bool ReadUnitRecords(const EngineFile& file, const char* fileName);
+void ReadUnitRecords(const EngineFile& file);
+// Writes the units block at the file's current position.
+void WriteUnitRecords(const EngineFile& file);
+
+void LoadUnitsFile(const EngineFile& file, const char* fileName);
+void SaveUnitsFile(const EngineFile& file, const char* fileName);
+// Loads name (up to 40 characters) from the program folder when it exists.
+void LoadAutoUnits(const char* name);
+// Leaves the unit code of a grid cell unchanged (no table here chooses a unit per cell).
+void InputColumnUnit(void* descriptor, const int32_t& row, const int32_t& column, int32_t& unitCode);
+
+// Default setters.
+void InitUnitAngle(UnitRecordWide& record, const int32_t& symbolId, const int32_t& nameId);
+void InitUnitLength(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId);
+void InitUnitTime(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId);
+void InitUnitMass(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId);
+void InitUnitForce(UnitRecordWide& record, const int32_t& symbolId, const int32_t& nameId);
+void InitUnitTemperature(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId);
+void InitUnitDerived(UnitRecord& record, const int32_t& symbolId, const int32_t& nameId);
+void InitPrintFont(PrintFontRecord& record);
+// All eighteen defaults and the print font, as InitProgram sets them.
+void InitUnitDefaults();
+
+// Conversion between internal (SI) values and shown values in the category's unit. Temperatures
+// (1500) are shifted by the record's value; force units of the technical system (kind 11-13) are
+// value x second real newtons.
+double UnitFactor(int32_t code);
+double ToShownUnit(int32_t code, double internal);
+double FromShownUnit(int32_t code, double shown);
