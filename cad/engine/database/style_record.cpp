@@ -31,13 +31,20 @@ using style_stream::Scrivi;
 
 int32_t DimensioneStileEspanso(int32_t kind) {
     switch (kind) {
-    case kStileColore: return kDimStileColore;
-    case kStileLinea: return kDimStileLinea;
-    case kStileTesto: return kDimStileTesto;
-    case kStileQuota: return kDimStileQuota;
-    case kStileTratteggio: return kDimStileTratteggio;
-    case kStilePunto: return kDimStilePunto;
-    default: return 0;
+    case kStileColore:
+        return kDimStileColore;
+    case kStileLinea:
+        return kDimStileLinea;
+    case kStileTesto:
+        return kDimStileTesto;
+    case kStileQuota:
+        return kDimStileQuota;
+    case kStileTratteggio:
+        return kDimStileTratteggio;
+    case kStilePunto:
+        return kDimStilePunto;
+    default:
+        return 0;
     }
 }
 
@@ -105,7 +112,9 @@ int32_t UnitaNomeFont(const RecordStileTesto& record) {
 
 } // namespace
 
-int32_t LunghezzaStileTesto(const RecordStileTesto& record) { return kTestaStileTesto + 2 * UnitaNomeFont(record); }
+int32_t LunghezzaStileTesto(const RecordStileTesto& record) {
+    return kTestaStileTesto + 2 * UnitaNomeFont(record);
+}
 
 int32_t EspandiStileTesto(const uint8_t*& stream, const uint8_t* end, RecordStileTesto& record) {
     const uint8_t* position = stream;
@@ -189,12 +198,24 @@ void ComprimiStile(uint8_t* record, int32_t& length, int32_t kind) {
     std::memcpy(scratch.byte, record, static_cast<size_t>(size));
     uint8_t* stream = record;
     switch (kind) {
-    case kStileColore: ComprimiStileColore(stream, scratch.colore); break;
-    case kStileLinea: ComprimiStileLinea(stream, scratch.linea); break;
-    case kStileTesto: ComprimiStileTesto(stream, scratch.testo); break;
-    case kStileQuota: ComprimiStileQuota(stream, scratch.quota); break;
-    case kStileTratteggio: ComprimiStileTratteggio(stream, scratch.tratteggio); break;
-    case kStilePunto: ComprimiStilePunto(stream, scratch.punto); break;
+    case kStileColore:
+        ComprimiStileColore(stream, scratch.colore);
+        break;
+    case kStileLinea:
+        ComprimiStileLinea(stream, scratch.linea);
+        break;
+    case kStileTesto:
+        ComprimiStileTesto(stream, scratch.testo);
+        break;
+    case kStileQuota:
+        ComprimiStileQuota(stream, scratch.quota);
+        break;
+    case kStileTratteggio:
+        ComprimiStileTratteggio(stream, scratch.tratteggio);
+        break;
+    case kStilePunto:
+        ComprimiStilePunto(stream, scratch.punto);
+        break;
     }
     length = static_cast<int32_t>(stream - record);
 }

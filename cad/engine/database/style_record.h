@@ -55,24 +55,24 @@ struct RecordStileColore {
 };
 
 struct RecordStileLinea {
-    uint8_t TY;  // 1 continuous, 2..5 dashed
-    uint8_t MD;  // bit 0 width zoom, bits 1-2 alignment, bit 3 solid, bit 4 dash cycle zoom
-    uint8_t LC;  // line end
-    uint8_t LJ;  // line join
+    uint8_t TY; // 1 continuous, 2..5 dashed
+    uint8_t MD; // bit 0 width zoom, bits 1-2 alignment, bit 3 solid, bit 4 dash cycle zoom
+    uint8_t LC; // line end
+    uint8_t LJ; // line join
     uint8_t riservato1[4];
-    double sp;   // width
-    double lc;   // dash cycle length
+    double sp;    // width
+    double lc;    // dash cycle length
     uint8_t P[4]; // dash segments in half-percent of lc
     uint8_t riservato2[4];
 };
 
 // A text style in its working buffer: the 16-byte head and room for 64 name units.
 struct RecordStileTesto {
-    uint8_t TY;  // bit 0 bold, bit 1 italic, bit 2 solid, bit 3 border
-    uint8_t MD;  // bit 0 height zoom, bit 1 proportional, bit 3 upside down, bit 4 mirrored, 5-7 signs
-    uint8_t FS;  // stroke thickness in 0.025 % of the height
-    int8_t NN;   // number of UTF-16 units of the font name
-    double hc;   // character height
+    uint8_t TY; // bit 0 bold, bit 1 italic, bit 2 solid, bit 3 border
+    uint8_t MD; // bit 0 height zoom, bit 1 proportional, bit 3 upside down, bit 4 mirrored, 5-7 signs
+    uint8_t FS; // stroke thickness in 0.025 % of the height
+    int8_t NN;  // number of UTF-16 units of the font name
+    double hc;  // character height
     uint8_t BC;
     uint8_t DC;
     uint8_t PB;
@@ -81,11 +81,11 @@ struct RecordStileTesto {
 };
 
 struct RecordStilePunto {
-    double dm;   // symbol size
-    int32_t TY;  // symbol type
-    uint8_t MD;  // bit 0 size zoom, bit 1 filled
+    double dm;  // symbol size
+    int32_t TY; // symbol type
+    uint8_t MD; // bit 0 size zoom, bit 1 filled
     uint8_t riservato[7];
-    uint8_t FS;  // line width in 0.05 % of dm
+    uint8_t FS; // line width in 0.05 % of dm
     uint8_t F1;
     uint8_t F2;
     uint8_t F3;
@@ -93,13 +93,13 @@ struct RecordStilePunto {
 
 // One hatch family of a fill style; lengths are factors of the pattern size.
 struct FamigliaTratteggio {
-    uint8_t TY;  // 1 continuous, 2 dashed
+    uint8_t TY; // 1 continuous, 2 dashed
     uint8_t MD;
     uint8_t LC;
     uint8_t LJ;
-    uint8_t NI;  // intervals of the repeat
-    uint8_t NL;  // lines drawn in each repeat
-    int8_t NC;   // dash values that follow, 0..6
+    uint8_t NI; // intervals of the repeat
+    uint8_t NL; // lines drawn in each repeat
+    int8_t NC;  // dash values that follow, 0..6
     uint8_t riservato;
     double fs;
     double fc;
@@ -112,9 +112,9 @@ struct FamigliaTratteggio {
 };
 
 struct RecordStileTratteggio {
-    double dm;   // pattern size
+    double dm; // pattern size
     uint8_t riservato1;
-    uint8_t MD;  // bit 0 size zoom
+    uint8_t MD; // bit 0 size zoom
     uint8_t riservato2[2];
     uint32_t maschera; // bit k set when family k + 1 is used
     FamigliaTratteggio LF[kFamiglieTratteggio];
@@ -122,14 +122,14 @@ struct RecordStileTratteggio {
 
 // Extension-line group of a dimension style.
 struct GruppoLineeQuota {
-    uint8_t M1;  // bit 0 symbol 1 shown, bit 1 mirrored
-    uint8_t M2;  // the same for symbol 2
+    uint8_t M1; // bit 0 symbol 1 shown, bit 1 mirrored
+    uint8_t M2; // the same for symbol 2
     uint8_t riservato;
-    uint8_t ME;  // bit 0 outer extension, bit 1 inner extension, bit 2 automatic size
-    uint8_t L1;  // width code
-    uint8_t L2;  // outer extension length
-    uint8_t L3;  // inner extension length
-    int8_t L4;   // reduction
+    uint8_t ME; // bit 0 outer extension, bit 1 inner extension, bit 2 automatic size
+    uint8_t L1; // width code
+    uint8_t L2; // outer extension length
+    uint8_t L3; // inner extension length
+    int8_t L4;  // reduction
     int32_t C1;
     int32_t C2;
     uint8_t R[4]; // clearances R1..R4, computed by QuoteRiduzioni
@@ -137,10 +137,10 @@ struct GruppoLineeQuota {
 
 // End symbol of a dimension style.
 struct SimboloQuota {
-    int8_t TY;   // symbol type 1..9
-    uint8_t MD;  // bit 0 filled, bit 1 force dimension lines, bit 2 force extension lines
+    int8_t TY;  // symbol type 1..9
+    uint8_t MD; // bit 0 filled, bit 1 force dimension lines, bit 2 force extension lines
     uint8_t riservato;
-    uint8_t SP;  // width code
+    uint8_t SP;   // width code
     uint8_t D[4]; // sizes D1..D4 in % of the dimension size
     int32_t C1;
     int32_t C2;
@@ -149,20 +149,20 @@ struct SimboloQuota {
 
 // Linear unit format (head; its abbreviation and name follow it in the dimension record).
 struct UnitaLineareQuota {
-    double ms;   // size of one unit in metres
+    double ms; // size of one unit in metres
     int8_t CU;
     int8_t FM;
     int8_t ND;
     uint8_t MD;
     uint8_t riservato[2];
-    uint8_t NA;  // abbreviation units
-    uint8_t NU;  // unit name units
+    uint8_t NA; // abbreviation units
+    uint8_t NU; // unit name units
 };
 
 // Angular unit format (head; its abbreviation and name follow it in the dimension record).
 struct UnitaAngolareQuota {
-    double ms;   // size of one unit in radians
-    double a0;   // zero direction
+    double ms; // size of one unit in radians
+    double a0; // zero direction
     int8_t CU;
     int8_t DS;
     int8_t ND;
@@ -174,9 +174,9 @@ struct UnitaAngolareQuota {
 };
 
 struct RecordStileQuota {
-    double dm;   // dimension size D
-    int8_t TY;   // 10 linear .. 80 angular from a base line
-    uint8_t MD;  // bit 0 size zoom
+    double dm;  // dimension size D
+    int8_t TY;  // 10 linear .. 80 angular from a base line
+    uint8_t MD; // bit 0 size zoom
     uint8_t riservato1[6];
     GruppoLineeQuota SG[3];
     SimboloQuota MK[2];
@@ -249,7 +249,8 @@ static_assert(offsetof(RecordStileTratteggio, MD) == 9 && offsetof(RecordStileTr
 static_assert(offsetof(RecordStileTratteggio, LF) == 16);
 static_assert(sizeof(GruppoLineeQuota) == 20 && offsetof(GruppoLineeQuota, C1) == 8);
 static_assert(offsetof(GruppoLineeQuota, R) == 16);
-static_assert(sizeof(SimboloQuota) == 20 && offsetof(SimboloQuota, D) == 4 && offsetof(SimboloQuota, HB) == 16);
+static_assert(sizeof(SimboloQuota) == 20 && offsetof(SimboloQuota, D) == 4 &&
+              offsetof(SimboloQuota, HB) == 16);
 static_assert(sizeof(UnitaLineareQuota) == 16 && offsetof(UnitaLineareQuota, NA) == 14);
 static_assert(sizeof(UnitaAngolareQuota) == 24 && offsetof(UnitaAngolareQuota, AL) == 20);
 static_assert(offsetof(UnitaAngolareQuota, NA) == 22);

@@ -70,12 +70,15 @@ uint8_t SiglaUnita(int32_t id, const char16_t* fallback, char16_t* text, int32_t
 
 int32_t LunghezzaStileQuota(const RecordStileQuota& record) {
     int32_t length = kTestaStileQuota;
-    for (int i = 0; i < 4; ++i) length += 2 * std::min<int32_t>(record.NT[i], kCapacitaTesti[i]);
+    for (int i = 0; i < 4; ++i)
+        length += 2 * std::min<int32_t>(record.NT[i], kCapacitaTesti[i]);
     length += LunghezzaStileTesto(record.ST);
     length += static_cast<int32_t>(sizeof(UnitaLineareQuota)) +
-              2 * (std::min<int32_t>(record.UL.NA, kMaxSiglaUnita) + std::min<int32_t>(record.UL.NU, kMaxNomeUnita));
+              2 * (std::min<int32_t>(record.UL.NA, kMaxSiglaUnita) +
+                   std::min<int32_t>(record.UL.NU, kMaxNomeUnita));
     length += static_cast<int32_t>(sizeof(UnitaAngolareQuota)) +
-              2 * (std::min<int32_t>(record.UA.NA, kMaxSiglaUnita) + std::min<int32_t>(record.UA.NU, kMaxNomeUnita));
+              2 * (std::min<int32_t>(record.UA.NA, kMaxSiglaUnita) +
+                   std::min<int32_t>(record.UA.NU, kMaxNomeUnita));
     return length;
 }
 
@@ -86,13 +89,14 @@ int32_t EspandiStileQuota(const uint8_t*& stream, const uint8_t* end, RecordStil
     auto* bytes = reinterpret_cast<uint8_t*>(&read);
     bool fits = Leggi(position, end, bytes, kTestaStileQuota);
     for (int i = 0; fits && i < 4; ++i) {
-        fits = read.NT[i] <= kCapacitaTesti[i] && Leggi(position, end, bytes + kPosizioneTesti[i], 2 * read.NT[i]);
+        fits = read.NT[i] <= kCapacitaTesti[i] &&
+               Leggi(position, end, bytes + kPosizioneTesti[i], 2 * read.NT[i]);
     }
     fits = fits && EspandiStileTesto(position, end, read.ST) == kStileLetto;
-    fits = fits && LeggiUnita(position, end, bytes + offsetof(RecordStileQuota, UL), sizeof(UnitaLineareQuota),
-                              read.ULA, read.ULU);
-    fits = fits && LeggiUnita(position, end, bytes + offsetof(RecordStileQuota, UA), sizeof(UnitaAngolareQuota),
-                              read.UAA, read.UAU);
+    fits = fits && LeggiUnita(position, end, bytes + offsetof(RecordStileQuota, UL),
+                              sizeof(UnitaLineareQuota), read.ULA, read.ULU);
+    fits = fits && LeggiUnita(position, end, bytes + offsetof(RecordStileQuota, UA),
+                              sizeof(UnitaAngolareQuota), read.UAA, read.UAU);
     if (!fits) {
         InitStileQuota(record);
         return kStileNonValido;
@@ -105,15 +109,20 @@ int32_t EspandiStileQuota(const uint8_t*& stream, const uint8_t* end, RecordStil
 void ComprimiStileQuota(uint8_t*& stream, const RecordStileQuota& record) {
     const auto* source = reinterpret_cast<const uint8_t*>(&record);
     int32_t units[4];
-    for (int i = 0; i < 4; ++i) units[i] = std::min<int32_t>(record.NT[i], kCapacitaTesti[i]);
+    for (int i = 0; i < 4; ++i)
+        units[i] = std::min<int32_t>(record.NT[i], kCapacitaTesti[i]);
 
     uint8_t* head = stream;
     Scrivi(stream, source, kTestaStileQuota);
-    for (int i = 0; i < 4; ++i) head[offsetof(RecordStileQuota, NT) + i] = static_cast<uint8_t>(units[i]);
-    for (int i = 0; i < 4; ++i) Scrivi(stream, source + kPosizioneTesti[i], 2 * units[i]);
+    for (int i = 0; i < 4; ++i)
+        head[offsetof(RecordStileQuota, NT) + i] = static_cast<uint8_t>(units[i]);
+    for (int i = 0; i < 4; ++i)
+        Scrivi(stream, source + kPosizioneTesti[i], 2 * units[i]);
     ComprimiStileTesto(stream, record.ST);
-    ScriviUnita(stream, source + offsetof(RecordStileQuota, UL), sizeof(UnitaLineareQuota), record.ULA, record.ULU);
-    ScriviUnita(stream, source + offsetof(RecordStileQuota, UA), sizeof(UnitaAngolareQuota), record.UAA, record.UAU);
+    ScriviUnita(stream, source + offsetof(RecordStileQuota, UL), sizeof(UnitaLineareQuota), record.ULA,
+                record.ULU);
+    ScriviUnita(stream, source + offsetof(RecordStileQuota, UA), sizeof(UnitaAngolareQuota), record.UAA,
+                record.UAU);
 }
 
 void InitStileQuota(RecordStileQuota& record) {
@@ -178,7 +187,8 @@ void InitStileQuota(RecordStileQuota& record) {
     record.UA.ND = 4;
     record.UA.NA = SiglaUnita(kIdSiglaRadianti, u"rad", record.UAA, kMaxSiglaUnita);
 
-    for (GruppoLineeQuota& group : record.SG) QuoteRiduzioni(group, record.MK);
+    for (GruppoLineeQuota& group : record.SG)
+        QuoteRiduzioni(group, record.MK);
 }
 
 void QuoteRiduzioni(GruppoLineeQuota& group, const SimboloQuota (&symbols)[2]) {
@@ -198,7 +208,8 @@ void QuoteRiduzioni(GruppoLineeQuota& group, const SimboloQuota (&symbols)[2]) {
         const bool side = (symbol.MD & 4) != 0 && drawn;
         switch (symbol.TY) {
         case 1:
-        case 5: break;
+        case 5:
+            break;
         case 2:
         case 9:
             if (q == 1) grow(1, symbol.D[0]);
@@ -230,7 +241,9 @@ void QuoteRiduzioni(GruppoLineeQuota& group, const SimboloQuota (&symbols)[2]) {
                 grow(3, symbol.D[1] / 2);
             }
             break;
-        default: CADFatalError("QuoteRiduzioni"); break;
+        default:
+            CADFatalError("QuoteRiduzioni");
+            break;
         }
     }
     std::copy(std::begin(r), std::end(r), group.R);

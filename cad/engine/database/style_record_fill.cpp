@@ -11,7 +11,9 @@ using style_stream::Scrivi;
 
 namespace {
 
-bool FamigliaUsata(const RecordStileTratteggio& record, int32_t k) { return ((record.maschera >> k) & 1u) != 0; }
+bool FamigliaUsata(const RecordStileTratteggio& record, int32_t k) {
+    return ((record.maschera >> k) & 1u) != 0;
+}
 
 // The dash values a family stores: NC clamped to the slot (a negative count as none).
 int32_t TrattiFamiglia(const FamigliaTratteggio& family) {
@@ -79,5 +81,6 @@ void InitStileTratteggio(RecordStileTratteggio& record) {
     record.dm = 1.0;
     record.MD = 1;
     record.maschera = 1;
-    for (FamigliaTratteggio& family : record.LF) InitFamigliaTratteggio(family);
+    for (FamigliaTratteggio& family : record.LF)
+        InitFamigliaTratteggio(family);
 }

@@ -20,7 +20,9 @@ double Angolo(double y, double x) {
     return a == -kPi ? kPi : a;
 }
 
-Vettore3 Differenza(const Vettore3& a, const Vettore3& b) { return Vettore3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vettore3 Differenza(const Vettore3& a, const Vettore3& b) {
+    return Vettore3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 } // namespace
 
@@ -28,9 +30,15 @@ void MatRotazLA(MatriceRotazione& M, double angle, int32_t axis) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     switch (axis) {
-    case 1: Colonne(M, {c, s, 0}, {-s, c, 0}, {0, 0, 1}); break;
-    case 2: Colonne(M, {c, 0, -s}, {0, 1, 0}, {s, 0, c}); break;
-    case 3: Colonne(M, {1, 0, 0}, {0, c, s}, {0, -s, c}); break;
+    case 1:
+        Colonne(M, {c, s, 0}, {-s, c, 0}, {0, 0, 1});
+        break;
+    case 2:
+        Colonne(M, {c, 0, -s}, {0, 1, 0}, {s, 0, c});
+        break;
+    case 3:
+        Colonne(M, {1, 0, 0}, {0, c, s}, {0, -s, c});
+        break;
     default:
         Colonne(M, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
         CADFatalError("MatRotazLA");
@@ -40,9 +48,15 @@ void MatRotazLA(MatriceRotazione& M, double angle, int32_t axis) {
 
 void MatRotazN(MatriceRotazione& M, int32_t plane) {
     switch (plane) {
-    case 1: Colonne(M, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}); break;
-    case 2: Colonne(M, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}); break;
-    case 3: Colonne(M, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}); break;
+    case 1:
+        Colonne(M, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+        break;
+    case 2:
+        Colonne(M, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+        break;
+    case 3:
+        Colonne(M, {0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+        break;
     default:
         M = MatriceRotazione{};
         CADFatalError("MatRotazN");
@@ -133,7 +147,8 @@ void MatInv(double* A, int32_t n) {
     for (int32_t k = 1; k <= n; ++k) {
         for (int32_t r = k; r <= n; ++r) {
             double sum = at(r, k);
-            for (int32_t j = 1; j < k; ++j) sum -= at(r, j) * at(j, k);
+            for (int32_t j = 1; j < k; ++j)
+                sum -= at(r, j) * at(j, k);
             at(r, k) = sum;
         }
         if (at(k, k) == 0.0) {
@@ -143,7 +158,8 @@ void MatInv(double* A, int32_t n) {
         }
         for (int32_t c = k + 1; c <= n; ++c) {
             double sum = at(k, c);
-            for (int32_t j = 1; j < k; ++j) sum -= at(k, j) * at(j, c);
+            for (int32_t j = 1; j < k; ++j)
+                sum -= at(k, j) * at(j, c);
             at(k, c) = sum / at(k, k);
         }
     }
@@ -153,7 +169,8 @@ void MatInv(double* A, int32_t n) {
         at(j, j) = 1.0 / at(j, j);
         for (int32_t i = j + 1; i <= n; ++i) {
             double sum = 0.0;
-            for (int32_t k = j; k < i; ++k) sum += at(i, k) * at(k, j);
+            for (int32_t k = j; k < i; ++k)
+                sum += at(i, k) * at(k, j);
             at(i, j) = -sum / at(i, i);
         }
     }
@@ -161,7 +178,8 @@ void MatInv(double* A, int32_t n) {
     for (int32_t j = n; j >= 1; --j) {
         for (int32_t i = j - 1; i >= 1; --i) {
             double sum = at(i, j);
-            for (int32_t k = i + 1; k < j; ++k) sum += at(i, k) * at(k, j);
+            for (int32_t k = i + 1; k < j; ++k)
+                sum += at(i, k) * at(k, j);
             at(i, j) = -sum;
         }
     }
@@ -177,6 +195,7 @@ void MatInv(double* A, int32_t n) {
             }
             row[static_cast<size_t>(j - 1)] = sum;
         }
-        for (int32_t j = 1; j <= n; ++j) at(i, j) = row[static_cast<size_t>(j - 1)];
+        for (int32_t j = 1; j <= n; ++j)
+            at(i, j) = row[static_cast<size_t>(j - 1)];
     }
 }

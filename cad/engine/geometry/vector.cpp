@@ -24,7 +24,9 @@ void NormalizzaVettore(const Vettore3& v, Vettore3& out) {
     out = Vettore3{v.x / length, v.y / length, v.z / length};
 }
 
-double ModuloVettore(const Vettore3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double ModuloVettore(const Vettore3& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 void AngoloVettori(const Vettore3& u, const Vettore3& v, const Vettore3& n, double& angle, int32_t& side) {
     Vettore3 w;

@@ -51,13 +51,16 @@ RecordStileQuota FullDimension() {
     std::memcpy(record.S1, shortText.data(), 16);
     std::memcpy(record.S2, shortText.data(), 16);
     record.ST.NN = 64;
-    for (int i = 0; i < 64; ++i) record.ST.NF[i] = static_cast<char16_t>(u'a' + i % 26);
+    for (int i = 0; i < 64; ++i)
+        record.ST.NF[i] = static_cast<char16_t>(u'a' + i % 26);
     record.UL.NA = 8;
     record.UL.NU = 32;
     record.UA.NA = 8;
     record.UA.NU = 32;
-    for (int i = 0; i < 8; ++i) record.ULA[i] = record.UAA[i] = static_cast<char16_t>(u'0' + i);
-    for (int i = 0; i < 32; ++i) record.ULU[i] = record.UAU[i] = static_cast<char16_t>(u'A' + i % 26);
+    for (int i = 0; i < 8; ++i)
+        record.ULA[i] = record.UAA[i] = static_cast<char16_t>(u'0' + i);
+    for (int i = 0; i < 32; ++i)
+        record.ULU[i] = record.UAU[i] = static_cast<char16_t>(u'A' + i % 26);
     return record;
 }
 
@@ -71,23 +74,32 @@ TEST(DimensionStyle, DefaultRecordStoredBytes) {
 
     const Bytes group = B({0, 100, 100, 0});
     const Bytes symbol = Cat({B({4, 6, 0, 0, 100, 40, 80, 10}), I(kBlue), I(kBlue), I(0)});
-    const Bytes head = Layout(188, {
-        {0, D(1.0)},
-        {8, B({10, 1})},
-        {16, Cat({B({1, 0, 0, 7}), group, I(kRed), I(kRed), B({0, 80, 0, 0})})},
-        {36, Cat({B({1, 3, 0, 7}), group, I(kRed), I(kRed), B({80, 80, 0, 0})})},
-        {56, Cat({B({0, 3, 0, 7}), group, I(kRed), I(kRed), B({80, 0, 0, 0})})},
-        {76, symbol},
-        {96, symbol},
-        {116, Cat({B({7, 0, 100, 100, 100, 0, 0, 0}), I(kRed), I(kRed)})},
-        {132, B({0, 1, 1, 15, 0, 0, 0, 0, 75, 100, 0, 60, 100, 0, 60, 100, 0, 40, 100, 0})},
-        {152, Cat({I(32640), I(32640)})},
-    });
+    const Bytes head =
+        Layout(188, {
+                        {0, D(1.0)},
+                        {8, B({10, 1})},
+                        {16, Cat({B({1, 0, 0, 7}), group, I(kRed), I(kRed), B({0, 80, 0, 0})})},
+                        {36, Cat({B({1, 3, 0, 7}), group, I(kRed), I(kRed), B({80, 80, 0, 0})})},
+                        {56, Cat({B({0, 3, 0, 7}), group, I(kRed), I(kRed), B({80, 0, 0, 0})})},
+                        {76, symbol},
+                        {96, symbol},
+                        {116, Cat({B({7, 0, 100, 100, 100, 0, 0, 0}), I(kRed), I(kRed)})},
+                        {132, B({0, 1, 1, 15, 0, 0, 0, 0, 75, 100, 0, 60, 100, 0, 60, 100, 0, 40, 100, 0})},
+                        {152, Cat({I(32640), I(32640)})},
+                    });
     const Bytes expected = Cat({
         head,
-        B({0, 3, 0, 15}), D(1.0), B({100, 0, 100, 0}), U(u"Times New Roman"),
-        D(1.0), B({1, 1, 2, 0, 0, 0, 1, 0}), U(u"m"),
-        D(1.0), D(0.0), B({1, 1, 4, 0, 0, 0, 3, 0}), U(u"rad"),
+        B({0, 3, 0, 15}),
+        D(1.0),
+        B({100, 0, 100, 0}),
+        U(u"Times New Roman"),
+        D(1.0),
+        B({1, 1, 2, 0, 0, 0, 1, 0}),
+        U(u"m"),
+        D(1.0),
+        D(0.0),
+        B({1, 1, 4, 0, 0, 0, 3, 0}),
+        U(u"rad"),
     });
     EXPECT_EQ(Compress(record), expected);
 }
@@ -222,16 +234,46 @@ TEST(QuoteRiduzioni, ClearancesByEndSymbol) {
         SimboloQuota first, second;
         uint8_t r[4];
     } cases[] = {
-        {"closed arrows, second mirrored", 1, 3, Symbol(2, 2, 100, 0, 0), Symbol(2, 2, 100, 0, 0), {100, 100, 0, 0}},
-        {"default ticks of group 1", 1, 0, Symbol(4, 6, 100, 40, 80), Symbol(4, 6, 100, 40, 80), {0, 80, 0, 0}},
-        {"default ticks of group 3", 0, 3, Symbol(4, 6, 100, 40, 80), Symbol(4, 6, 100, 40, 80), {80, 0, 0, 0}},
+        {"closed arrows, second mirrored",
+         1,
+         3,
+         Symbol(2, 2, 100, 0, 0),
+         Symbol(2, 2, 100, 0, 0),
+         {100, 100, 0, 0}},
+        {"default ticks of group 1",
+         1,
+         0,
+         Symbol(4, 6, 100, 40, 80),
+         Symbol(4, 6, 100, 40, 80),
+         {0, 80, 0, 0}},
+        {"default ticks of group 3",
+         0,
+         3,
+         Symbol(4, 6, 100, 40, 80),
+         Symbol(4, 6, 100, 40, 80),
+         {80, 0, 0, 0}},
         {"no push-back bit", 1, 3, Symbol(2, 4, 100, 0, 0), Symbol(3, 0, 0, 0, 90), {0, 0, 0, 0}},
-        {"types 1 and 5 need nothing", 1, 1, Symbol(1, 6, 99, 99, 99), Symbol(5, 6, 99, 99, 99), {0, 0, 0, 0}},
-        {"type 9 uses D1, larger one wins", 1, 1, Symbol(9, 2, 30, 0, 0), Symbol(9, 2, 70, 0, 0), {0, 70, 0, 0}},
+        {"types 1 and 5 need nothing",
+         1,
+         1,
+         Symbol(1, 6, 99, 99, 99),
+         Symbol(5, 6, 99, 99, 99),
+         {0, 0, 0, 0}},
+        {"type 9 uses D1, larger one wins",
+         1,
+         1,
+         Symbol(9, 2, 30, 0, 0),
+         Symbol(9, 2, 70, 0, 0),
+         {0, 70, 0, 0}},
         {"type 6 both sides", 1, 0, Symbol(6, 6, 51, 0, 0), Symbol(6, 6, 99, 0, 0), {25, 25, 25, 25}},
         {"type 7 sides from D2", 3, 0, Symbol(7, 6, 40, 90, 0), Symbol(1, 0, 0, 0, 0), {20, 20, 45, 45}},
         {"type 8 side flag only", 1, 0, Symbol(8, 4, 40, 90, 0), Symbol(8, 4, 40, 90, 0), {0, 0, 45, 45}},
-        {"hidden symbol adds nothing", 2, 2, Symbol(6, 6, 50, 50, 50), Symbol(7, 6, 50, 50, 50), {0, 0, 0, 0}},
+        {"hidden symbol adds nothing",
+         2,
+         2,
+         Symbol(6, 6, 50, 50, 50),
+         Symbol(7, 6, 50, 50, 50),
+         {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         GruppoLineeQuota group{};

@@ -28,7 +28,8 @@ int32_t Expand(const Bytes& stored, RecordStileTratteggio& record) {
 }
 
 // Family 64-byte part of the default family.
-const Bytes kDefaultFamily = Cat({B({1, 9, 0, 0, 1, 1, 0, 0}), D(0.0), D(1.0), D(0.0), D(0.0), D(0.0), D(1.0), D(0.0)});
+const Bytes kDefaultFamily =
+    Cat({B({1, 9, 0, 0, 1, 1, 0, 0}), D(0.0), D(1.0), D(0.0), D(0.0), D(0.0), D(1.0), D(0.0)});
 
 RecordStileTratteggio Default() {
     RecordStileTratteggio record;
@@ -59,7 +60,7 @@ TEST(FillStyle, OnlyFamilyFiveWithTwoDashesComesBackInItsSlot) {
     family.xy = 0.7853981633974483;
     family.c[0] = -0.25;
     family.c[1] = 0.75;
-    family.c[2] = 99.0; // beyond NC: not stored
+    family.c[2] = 99.0;    // beyond NC: not stored
     record.LF[0].px = 3.0; // family 1 is not in the mask: not stored
 
     const Bytes stored = Compress(record);
@@ -83,7 +84,8 @@ TEST(FillStyle, AllFamiliesWithSixDashesFillTheWholeRecord) {
     for (int k = 0; k < 32; ++k) {
         record.LF[k].NC = 6;
         record.LF[k].NI = static_cast<uint8_t>(k + 1);
-        for (int i = 0; i < 6; ++i) record.LF[k].c[i] = k + i / 10.0;
+        for (int i = 0; i < 6; ++i)
+            record.LF[k].c[i] = k + i / 10.0;
     }
     const Bytes stored = Compress(record);
     EXPECT_EQ(stored.size(), 3600u);
@@ -109,7 +111,8 @@ TEST(FillStyle, InPlaceCompressionMatchesCopy) {
     record.LF[2].NC = 4;
     record.LF[7].NC = 0;
     record.LF[31].NC = 6;
-    for (int i = 0; i < 6; ++i) record.LF[2].c[i] = record.LF[31].c[i] = 1.5 + i;
+    for (int i = 0; i < 6; ++i)
+        record.LF[2].c[i] = record.LF[31].c[i] = 1.5 + i;
     const Bytes copy = Compress(record);
 
     StileEspanso buffer{};

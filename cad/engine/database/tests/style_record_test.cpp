@@ -20,7 +20,8 @@ TEST(RGBColore, PacksRedGreenBlueFromTheirLowBytes) {
         {128, 127, 0, 32640},
         {256 + 1, -1, 0x1234, 0x34FF01},
     };
-    for (const Case& c : cases) EXPECT_EQ(RGBColore(c.r, c.g, c.b), c.colour) << c.r << " " << c.g << " " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(RGBColore(c.r, c.g, c.b), c.colour) << c.r << " " << c.g << " " << c.b;
 }
 
 TEST(StyleRecordDefaults, LineStyleBytes) {
@@ -112,8 +113,8 @@ TEST(StyleRecord, RoundTripOfEveryKind) {
              p.F3 = 0;
          },
          24},
-        {"dimension", kStileQuota, [](uint8_t* r) { InitStileQuota(*reinterpret_cast<RecordStileQuota*>(r)); },
-         -1},
+        {"dimension", kStileQuota,
+         [](uint8_t* r) { InitStileQuota(*reinterpret_cast<RecordStileQuota*>(r)); }, -1},
         {"fill", kStileTratteggio,
          [](uint8_t* r) { InitStileTratteggio(*reinterpret_cast<RecordStileTratteggio*>(r)); }, 80},
     };
@@ -236,11 +237,36 @@ TEST(StyleRecordStream, TruncatedRecordIsRefusedWithoutMoving) {
         std::function<int32_t(const uint8_t*&, const uint8_t*)> read;
         int32_t available;
     } cases[] = {
-        {"colour", [](const uint8_t*& s, const uint8_t* e) { RecordStileColore r; return EspandiStileColore(s, e, r); }, 7},
-        {"line", [](const uint8_t*& s, const uint8_t* e) { RecordStileLinea r; return EspandiStileLinea(s, e, r); }, 31},
-        {"point", [](const uint8_t*& s, const uint8_t* e) { RecordStilePunto r; return EspandiStilePunto(s, e, r); }, 23},
-        {"text head", [](const uint8_t*& s, const uint8_t* e) { RecordStileTesto r; return EspandiStileTesto(s, e, r); }, 15},
-        {"text name", [](const uint8_t*& s, const uint8_t* e) { RecordStileTesto r; return EspandiStileTesto(s, e, r); }, 45},
+        {"colour",
+         [](const uint8_t*& s, const uint8_t* e) {
+             RecordStileColore r;
+             return EspandiStileColore(s, e, r);
+         },
+         7},
+        {"line",
+         [](const uint8_t*& s, const uint8_t* e) {
+             RecordStileLinea r;
+             return EspandiStileLinea(s, e, r);
+         },
+         31},
+        {"point",
+         [](const uint8_t*& s, const uint8_t* e) {
+             RecordStilePunto r;
+             return EspandiStilePunto(s, e, r);
+         },
+         23},
+        {"text head",
+         [](const uint8_t*& s, const uint8_t* e) {
+             RecordStileTesto r;
+             return EspandiStileTesto(s, e, r);
+         },
+         15},
+        {"text name",
+         [](const uint8_t*& s, const uint8_t* e) {
+             RecordStileTesto r;
+             return EspandiStileTesto(s, e, r);
+         },
+         45},
     };
     for (const Case& c : cases) {
         const uint8_t* r = stream;

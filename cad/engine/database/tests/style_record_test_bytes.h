@@ -13,7 +13,8 @@ using Bytes = std::vector<uint8_t>;
 
 inline Bytes B(std::initializer_list<int> values) {
     Bytes out;
-    for (int v : values) out.push_back(static_cast<uint8_t>(v));
+    for (int v : values)
+        out.push_back(static_cast<uint8_t>(v));
     return out;
 }
 
@@ -43,19 +44,20 @@ inline Bytes U(std::u16string_view text) {
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 // size zero bytes with the given runs written at their offsets.
 inline Bytes Layout(size_t size, std::initializer_list<std::pair<size_t, Bytes>> runs) {
     Bytes out(size, 0);
-    for (const auto& [offset, run] : runs) std::memcpy(out.data() + offset, run.data(), run.size());
+    for (const auto& [offset, run] : runs)
+        std::memcpy(out.data() + offset, run.data(), run.size());
     return out;
 }
 
-template <typename T>
-Bytes Of(const T& record, size_t size = sizeof(T)) {
+template <typename T> Bytes Of(const T& record, size_t size = sizeof(T)) {
     Bytes out(size);
     std::memcpy(out.data(), &record, size);
     return out;

@@ -27,7 +27,8 @@ TEST(NormalizzaAngolo, ReducesToOneTurnKeepingSignAndWholeTurns) {
         {"many turns", 100 * kDuePi + 1.0, 1.0, 1e-12},
         {"many negative turns", -100 * kDuePi - 1.0, -1.0, 1e-12},
     };
-    for (const Case& c : cases) EXPECT_NEAR(NormalizzaAngolo(c.x), c.result, c.tolerance) << c.name;
+    for (const Case& c : cases)
+        EXPECT_NEAR(NormalizzaAngolo(c.x), c.result, c.tolerance) << c.name;
 }
 
 TEST(NormalizzaAngolo, ResultStaysWithinATurnWithTheSignOfX) {
@@ -45,15 +46,9 @@ TEST(NormalizzaAngoloSegno, IntoThePositiveOrNegativeTurn) {
         int32_t mode;
         double result;
     } cases[] = {
-        {-0.5 * kPi, 0, 1.5 * kPi},
-        {-kDuePi, 0, 0.0},
-        {kDuePi, 0, kDuePi},
-        {0.5 * kPi, 1, -1.5 * kPi},
-        {kDuePi, 1, 0.0},
-        {-kDuePi, 1, -kDuePi},
-        {-5e-9, 0, kDuePi - 5e-9},
-        {5e-9, 1, 5e-9 - kDuePi},
-        {-0.5 * kPi, 2, -0.5 * kPi},
+        {-0.5 * kPi, 0, 1.5 * kPi}, {-kDuePi, 0, 0.0},        {kDuePi, 0, kDuePi},
+        {0.5 * kPi, 1, -1.5 * kPi}, {kDuePi, 1, 0.0},         {-kDuePi, 1, -kDuePi},
+        {-5e-9, 0, kDuePi - 5e-9},  {5e-9, 1, 5e-9 - kDuePi}, {-0.5 * kPi, 2, -0.5 * kPi},
         {2.5 * kPi, 7, 0.5 * kPi},
     };
     for (const Case& c : cases) {
@@ -65,12 +60,8 @@ TEST(NormalizzaAngoloArco, IntoTheTurnOfTheSweep) {
     struct Case {
         double angle, sweep, result;
     } cases[] = {
-        {-0.5 * kPi, 1.0, 1.5 * kPi},
-        {0.5 * kPi, -1.0, -1.5 * kPi},
-        {0.5 * kPi, 1.0, 0.5 * kPi},
-        {2.5 * kPi, 0.0, 0.5 * kPi},
-        {-2.5 * kPi, 0.0, -0.5 * kPi},
-        {-kDuePi, 2.0, 0.0},
+        {-0.5 * kPi, 1.0, 1.5 * kPi}, {0.5 * kPi, -1.0, -1.5 * kPi}, {0.5 * kPi, 1.0, 0.5 * kPi},
+        {2.5 * kPi, 0.0, 0.5 * kPi},  {-2.5 * kPi, 0.0, -0.5 * kPi}, {-kDuePi, 2.0, 0.0},
         {3 * kDuePi, -2.0, 0.0},
     };
     for (const Case& c : cases) {
@@ -84,10 +75,11 @@ TEST(ArrotondaParametro, SnapsStrictlyWithinTheTolerance) {
     struct Case {
         double t, result;
     } cases[] = {
-        {0.9999995, 1.0}, {1e-7, 0.0},   {-0.5, -0.5},       {-1e-7, 0.0},       {1.0000005, 1.0},
-        {1e-6, 1e-6},     {-1e-6, -1e-6}, {0.999e-6, 0.0},   {0.999998, 0.999998}, {0.5, 0.5},
+        {0.9999995, 1.0}, {1e-7, 0.0},    {-0.5, -0.5},    {-1e-7, 0.0},         {1.0000005, 1.0},
+        {1e-6, 1e-6},     {-1e-6, -1e-6}, {0.999e-6, 0.0}, {0.999998, 0.999998}, {0.5, 0.5},
     };
-    for (const Case& c : cases) EXPECT_EQ(ArrotondaParametro(c.t), c.result) << c.t;
+    for (const Case& c : cases)
+        EXPECT_EQ(ArrotondaParametro(c.t), c.result) << c.t;
 }
 
 TEST(FattoreScalaPunti, DragLengthOverScalingDistance) {

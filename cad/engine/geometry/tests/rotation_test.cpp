@@ -15,14 +15,16 @@ MatriceRotazione Prodotto(const MatriceRotazione& a, const MatriceRotazione& b) 
     MatriceRotazione c{};
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
-            for (int k = 1; k <= 3; ++k) ElementoMatrice(c, i, j) += ElementoMatrice(a, i, k) * ElementoMatrice(b, k, j);
+            for (int k = 1; k <= 3; ++k)
+                ElementoMatrice(c, i, j) += ElementoMatrice(a, i, k) * ElementoMatrice(b, k, j);
     return c;
 }
 
 MatriceRotazione Trasposta(const MatriceRotazione& a) {
     MatriceRotazione t;
     for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) ElementoMatrice(t, i, j) = ElementoMatrice(a, j, i);
+        for (int j = 1; j <= 3; ++j)
+            ElementoMatrice(t, i, j) = ElementoMatrice(a, j, i);
     return t;
 }
 
@@ -31,9 +33,13 @@ Vettore3 Applica(const MatriceRotazione& M, const Vettore3& p) {
             M.m[2] * p.x + M.m[5] * p.y + M.m[8] * p.z};
 }
 
-Vettore3 Colonna(const MatriceRotazione& M, int j) { return {M.m[3 * j - 3], M.m[3 * j - 2], M.m[3 * j - 1]}; }
+Vettore3 Colonna(const MatriceRotazione& M, int j) {
+    return {M.m[3 * j - 3], M.m[3 * j - 2], M.m[3 * j - 1]};
+}
 
-double Scalare(const Vettore3& a, const Vettore3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Scalare(const Vettore3& a, const Vettore3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 double Determinante(const MatriceRotazione& M) {
     const Vettore3 x = Colonna(M, 1), y = Colonna(M, 2), z = Colonna(M, 3);
@@ -41,7 +47,8 @@ double Determinante(const MatriceRotazione& M) {
 }
 
 void ExpectMatrixNear(const MatriceRotazione& a, const MatriceRotazione& b, double tolerance) {
-    for (int k = 0; k < 9; ++k) EXPECT_NEAR(a.m[k], b.m[k], tolerance) << "element " << k;
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(a.m[k], b.m[k], tolerance) << "element " << k;
 }
 
 void ExpectVectorNear(const Vettore3& a, const Vettore3& b, double tolerance = 1e-15) {
@@ -132,8 +139,13 @@ TEST(MatRotazXYZ, AndZYXAreTheProductsOfTheOneAxisRotations) {
 
 TEST(MatRotazToAngoli, GivesBackTheAnglesOfAZYXMatrix) {
     const double angles[][3] = {
-        {0.3, -0.7, 1.9}, {0, 0, 0}, {-3.0, 1.2, 0.01}, {kPi, 0.4, kPi},
-        {2.0, kPi / 2 - 1e-6, -2.5}, {-1.0, -kPi / 2 + 1e-6, 0.5}, {1e-9, -1e-9, 1e-9},
+        {0.3, -0.7, 1.9},
+        {0, 0, 0},
+        {-3.0, 1.2, 0.01},
+        {kPi, 0.4, kPi},
+        {2.0, kPi / 2 - 1e-6, -2.5},
+        {-1.0, -kPi / 2 + 1e-6, 0.5},
+        {1e-9, -1e-9, 1e-9},
     };
     for (const auto& a : angles) {
         MatriceRotazione M;
@@ -201,13 +213,23 @@ TEST(MatRotaz3Punti, DegenerateFramesStayRotations) {
         Vettore3 O, P1, P2;
         Vettore3 x, z;
     } cases[] = {
-        {"second point on the x axis", {1, 1, 0}, {3, 3, 0}, {5, 5, 0}, {std::sqrt(0.5), std::sqrt(0.5), 0}, {0, 0, 1}},
+        {"second point on the x axis",
+         {1, 1, 0},
+         {3, 3, 0},
+         {5, 5, 0},
+         {std::sqrt(0.5), std::sqrt(0.5), 0},
+         {0, 0, 1}},
         {"second point behind the origin", {0, 0, 0}, {2, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}},
         {"second point on the origin", {0, 0, 5}, {0, -4, 5}, {0, 0, 5}, {0, -1, 0}, {0, 0, 1}},
         {"x axis along world z", {0, 0, 0}, {0, 0, 2}, {0, 0, 7}, {0, 0, 1}, {1, 0, 0}},
         {"x axis along world minus z", {0, 0, 0}, {0, 0, -2}, {0, 0, 3}, {0, 0, -1}, {1, 0, 0}},
         // A second point on the origin normalises to world x, which names the plane here.
-        {"second point on the origin, x along minus z", {0, 0, 0}, {0, 0, -2}, {0, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+        {"second point on the origin, x along minus z",
+         {0, 0, 0},
+         {0, 0, -2},
+         {0, 0, 0},
+         {0, 0, -1},
+         {0, -1, 0}},
         {"all points equal", {2, 2, 2}, {2, 2, 2}, {2, 2, 2}, {1, 0, 0}, {0, 0, 1}},
         {"first point on the origin", {0, 0, 0}, {0, 0, 0}, {0, 3, 0}, {1, 0, 0}, {0, 0, 1}},
     };
@@ -279,7 +301,8 @@ TEST(MatInv, InverseTimesMatrixIsIdentity) {
         for (int i = 0; i < c.n; ++i)
             for (int j = 0; j < c.n; ++j) {
                 double sum = 0;
-                for (int k = 0; k < c.n; ++k) sum += c.a[k * c.n + i] * inverse[j * c.n + k];
+                for (int k = 0; k < c.n; ++k)
+                    sum += c.a[k * c.n + i] * inverse[j * c.n + k];
                 EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-14) << "n " << c.n << " (" << i << "," << j << ")";
             }
     }
@@ -300,7 +323,8 @@ TEST(MatInv, ZeroPivotIsFatalEvenForAnInvertibleMatrix) {
     double a[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
     MatInv(a, 3);
     EXPECT_EQ(recorder.names(), std::vector<std::string>{"MatInv"});
-    for (double v : a) EXPECT_TRUE(std::isfinite(v));
+    for (double v : a)
+        EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(MatInv, NothingBelowOne) {
