@@ -1,0 +1,127 @@
+// Font metrics through fontconfig and FreeType, in the units of a 16384-unit cell.
+#include "plugins/dxf/font_metrics.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "platform/core/codepage.h"
+
+namespace {
+
+constexpr double kCellHeight = 16384.0;
+
+// Metrics of a common sans-serif face in font units (em 2048), used when no font can be loaded.
+constexpr double kFallbackWinAscent = 1854.0;
+constexpr double kFallbackWinDescent = 434.0;
+constexpr double kFallbackTypoAscent = 1491.0;
+
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        if (FT_Init_FreeType(&made) != 0) made = nullptr;
+        return made;
+    }();
+    return library;
+}
+
+// The font file and face index fontconfig chooses for a face, weight and slant.
+bool ResolveFont(const std::string& family, bool bold, bool italic, std::string& file, int& index) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    // Only TrueType outlines are measured, as the text placement expects.
+    FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return false;
+    FcChar8* path = nullptr;
+    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
+    if (found) {
+        file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+// Faces stay open for the life of the library: a conversion measures the same few fonts for
+// every text it places.
+FT_Face OpenFace(const std::string& family, bool bold, bool italic) {
+    static std::map<std::string, FT_Face> faces;
+    std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "");
+    auto found = faces.find(key);
+    if (found != faces.end()) return found->second;
+    FT_Face face = nullptr;
+    std::string file;
+    int index = 0;
+    if (Library() != nullptr && ResolveFont(family, bold, italic, file, index)) {
+        if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) face = nullptr;
+    }
+    faces.emplace(key, face);
+    return face;
+}
+
+// A and C widths of one Windows-1252 character in font units.
+void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c) {
+    a = 0.0;
+    c = 0.0;
+    FT_UInt glyph = FT_Get_Char_Index(face, platform::AnsiToUnicode(ch));
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return;
+    const FT_Glyph_Metrics& metrics = face->glyph->metrics;
+    a = static_cast<double>(metrics.horiBearingX);
+    c = static_cast<double>(metrics.horiAdvance - metrics.horiBearingX - metrics.width);
+}
+
+} // namespace
+
+void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out) {
+    static bool initialised = FcInit() != FcFalse;
+    (void)initialised;
+    std::string family = platform::Utf16ToUtf8(platform::AnsiToUtf16(face != nullptr ? face : ""));
+    FT_Face ftFace = OpenFace(family, bold, italic);
+
+    double winAscent = kFallbackWinAscent;
+    double winDescent = kFallbackWinDescent;
+    double typoAscent = kFallbackTypoAscent;
+    if (ftFace != nullptr) {
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+        if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+            winAscent = os2->usWinAscent;
+            winDescent = os2->usWinDescent;
+            typoAscent = os2->sTypoAscender;
+        } else if (ftFace->ascender - ftFace->descender > 0) {
+            winAscent = ftFace->ascender;
+            winDescent = -ftFace->descender;
+            typoAscent = ftFace->ascender;
+        }
+    }
+    // A font asked for by a positive height fills the cell (ascent + descent) with it.
+    double scale = kCellHeight / (winAscent + winDescent);
+    out.height = kCellHeight;
+    out.ascent = winAscent * scale;
+    out.descent = winDescent * scale;
+    out.typoAscent = typoAscent > 0.0 ? typoAscent * scale : out.ascent;
+    out.firstA = 0.0;
+    out.lastC = 0.0;
+    if (ftFace != nullptr && text != nullptr && text[0] != '\0') {
+        double a = 0.0;
+        double c = 0.0;
+        CharacterBearings(ftFace, static_cast<unsigned char>(text[0]), a, c);
+        out.firstA = a * scale;
+        CharacterBearings(ftFace, static_cast<unsigned char>(text[std::strlen(text) - 1]), a, c);
+        out.lastC = c * scale;
+    }
+}

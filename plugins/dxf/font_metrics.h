@@ -1,0 +1,21 @@
+// Metrics of a TrueType font measured as a font of cell height 16384 logical units: the text
+// metrics, the typographic ascent and the A and C widths of characters, taken from the font file
+// that fontconfig resolves for the face name.
+#pragma once
+
+#include <cstdint>
+
+struct FontMeasure {
+    double height = 0.0;     // cell height (ascent + descent)
+    double ascent = 0.0;     // cell ascent above the base line
+    double descent = 0.0;    // cell descent below the base line
+    double typoAscent = 0.0; // typographic ascent
+    double firstA = 0.0;     // A width (left bearing) of the first character
+    double lastC = 0.0;      // C width (right bearing) of the last character
+};
+
+// Measures face (Windows-1252, may be empty) in the given weight and slant; text gives the first
+// and last character (Windows-1252), may be null. A face that is not installed is replaced by
+// the font fontconfig chooses for it; without any usable font the metrics of a common sans-serif
+// face are returned. Always fills out.
+void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out);

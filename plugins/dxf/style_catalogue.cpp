@@ -1,0 +1,226 @@
+// The module's style catalogue: point, line, text and fill styles found or created for DXF
+// properties, and the look-ups the DXF export needs of a style.
+#include <cmath>
+#include <cstring>
+
+#include "plugins/dxf/aci_palette.h"
+#include "plugins/dxf/ansi_case.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/font_metrics.h"
+#include "plugins/dxf/number_text.h"
+#include "plugins/dxf/run_state.h"
+
+namespace {
+
+// A style fits a requested name when its first NS, cut to the length of that name, equals it
+// ignoring case; every style fits no name, and a style without NS fits only no name.
+bool Fits(const CCIF_Style& style, const CCADString& name) {
+    if (name.IsEmpty()) return true;
+    const char* own = style.FindValue("NS");
+    if (own == nullptr || static_cast<int32_t>(std::strlen(own)) < name.Length()) return false;
+    return AnsiCompareNoCase(own, name.Text(), name.Length()) == 0;
+}
+
+bool NameIsFree(const CCIF_List<CCIF_Style>& list, const CCADString& candidate) {
+    for (const auto& style : list) {
+        const char* own = style->FindValue("NS");
+        if (own == nullptr) continue;
+        if (std::strlen(own) == static_cast<size_t>(candidate.Length()) &&
+            AnsiCompareNoCase(own, candidate.Text(), candidate.Length()) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The first free name of the form prefix followed by 1, 2, 3 ...
+CCADString FreeName(const CCIF_List<CCIF_Style>& list, const char* prefix) {
+    CCADString candidate;
+    for (int32_t n = 1;; ++n) {
+        candidate.Format("%s%d", prefix, n);
+        if (NameIsFree(list, candidate)) return candidate;
+    }
+}
+
+CCADString Real12(double value) {
+    CCADString text;
+    text.Format("%.12g", value);
+    return text;
+}
+
+// The point size code of a mark: the size relative to the template's mark size, in 2000ths,
+// kept within 0..250.
+int32_t PointSizeCode(double size, double dm) {
+    double code = size / dm * 2000.0;
+    if (!(code > 0.0)) return 0; // negative, zero or undefined (no template size)
+    if (code > 250.0) return 250;
+    return static_cast<int32_t>(code);
+}
+
+} // namespace
+
+int32_t CCIF_Module::PointStyleFor(double size) {
+    auto& list = styles[kStylePoint];
+    if (list.empty()) return 0;
+    int32_t code = PointSizeCode(size, list.front()->GetReal("dm"));
+    CCIF_Style* result = nullptr;
+    for (const auto& style : list) {
+        if (style->mode == code) {
+            result = style.get();
+            break;
+        }
+    }
+    if (result == nullptr) {
+        auto copy = std::make_unique<CCIF_Style>(*list.front()); // takes the next style number
+        copy->SetKey("NS", FreeName(list, "P").Text());
+        copy->AddKeyInt("FS", code);
+        // AddKeyInt replaces a template's FS; the code must be the one the copy carries.
+        copy->mode = code;
+        result = copy.get();
+        AddStyle(copy.release());
+    }
+    ++result->useCount;
+    return result->serial;
+}
+
+int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale) {
+    auto& list = styles[kStyleLine];
+    if (list.empty()) return 0;
+    CCIF_Style* base = nullptr;
+    CCIF_Style* result = nullptr;
+    for (const auto& style : list) {
+        if (!Fits(*style, name)) continue;
+        if (base == nullptr) base = style.get();
+        if (style->GetReal("sp") == scale) {
+            result = style.get();
+            break;
+        }
+    }
+    if (result == nullptr) {
+        if (base == nullptr) base = list.front().get();
+        if (base->GetReal("sp") == 0.0) {
+            // A style without a scale takes the requested one. The first sp is the one every
+            // look-up reads, so it is replaced rather than followed by a second sp.
+            base->SetKey("sp", Real12(scale).Text());
+            result = base;
+        } else {
+            auto copy = std::make_unique<CCIF_Style>(*base);
+            copy->SetKey("NS", FreeName(list, name.Text()).Text());
+            copy->SetKey("sp", Real12(scale).Text());
+            result = copy.get();
+            AddStyle(copy.release());
+        }
+    }
+    ++result->useCount;
+    return result->serial;
+}
+
+CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& text, double& ascentGap,
+                                      double& descent, double& heightFactor, double& leftBearing,
+                                      double& rightBearing, int32_t modeBits, double height,
+                                      double widthFactor) {
+    auto& list = styles[kStyleText];
+    if (list.empty()) return nullptr;
+    int32_t bc = static_cast<int32_t>(widthFactor * 100.0 + 0.5);
+    if (bc < 1) bc = 1;
+    CCIF_Style* base = nullptr;
+    CCIF_Style* result = nullptr;
+    for (const auto& style : list) {
+        if (!Fits(*style, name)) continue;
+        if (base == nullptr) base = style.get();
+        if (style->widthFactor == widthFactor && style->height == height &&
+            (style->mode & modeBits) == modeBits) {
+            result = style.get();
+            break;
+        }
+    }
+    if (result == nullptr) {
+        if (base == nullptr) base = list.front().get();
+        auto settle = [&](CCIF_Style& style) {
+            style.widthFactor = widthFactor;
+            style.height = height;
+            style.mode = (style.mode & ~0x18) | modeBits;
+            style.AddKeyInt("BC", bc);
+            style.AddKeyInt("MD", style.mode);
+        };
+        if (base->widthFactor == 0.0) {
+            settle(*base);
+            result = base;
+        } else {
+            auto copy = std::make_unique<CCIF_Style>(*base);
+            copy->SetKey("NS", FreeName(list, name.Text()).Text());
+            settle(*copy);
+            result = copy.get();
+            AddStyle(copy.release());
+        }
+    }
+    result->TextMetrics(text, ascentGap, descent, heightFactor, leftBearing, rightBearing);
+    ascentGap *= height;
+    descent *= height;
+    if (result->useCount == 0) result->SetKey("hc", Real12(height * heightFactor).Text());
+    ++result->useCount;
+    return result;
+}
+
+int32_t CCIF_Module::MergeFillStyle(CCIF_Style* style) {
+    std::unique_ptr<CCIF_Style> given(style);
+    auto sameText = [](const char* a, const char* b) {
+        if (a == nullptr || b == nullptr) return a == b;
+        return std::strcmp(a, b) == 0;
+    };
+    const char* name = given->FindValue("NS");
+    const char* size = given->FindValue("dm");
+    for (const auto& candidate : styles[kStyleFill]) {
+        if (!sameText(candidate->FindValue("NS"), name) || !sameText(candidate->FindValue("dm"), size))
+            continue;
+        if (candidate->parts.size() != given->parts.size()) continue;
+        bool equal = true;
+        for (size_t i = 0; i < given->parts.size() && equal; ++i)
+            equal = candidate->parts[i]->SameKeys(*given->parts[i]);
+        if (equal) {
+            ++candidate->useCount;
+            return candidate->serial;
+        }
+    }
+    CCIF_Style* added = given.get();
+    added->kind = kStyleFill;
+    added->moduleNumber = number;
+    added->serial = ++runState.styleSerial;
+    AddStyle(given.release());
+    ++added->useCount;
+    return added->serial;
+}
+
+void CCIF_Style::TextMetrics(const CCADString& text, double& ascentGap, double& descent, double& heightFactor,
+                             double& leftBearing, double& rightBearing) const {
+    int32_t ty = GetInt("TY");
+    // Face names are limited to 31 characters, as in a font description.
+    CCADString face = GetText("NF", 0).Left(31);
+    FontMeasure measure;
+    MeasureFont(face.Text(), (ty & 1) != 0, (ty & 2) != 0, text.Text(), measure);
+    ascentGap = (measure.ascent - measure.typoAscent) / measure.height;
+    descent = measure.descent / measure.height;
+    heightFactor = measure.height * 1.023 / measure.typoAscent;
+    if (!text.IsEmpty()) {
+        double f = GetReal("BC") * 0.01;
+        leftBearing = measure.firstA * f;
+        rightBearing = measure.lastC * f;
+    } else {
+        leftBearing = 0.0;
+        rightBearing = 0.0;
+    }
+}
+
+int32_t CCIF_Style::NearestACI() const {
+    return NearestAci(GetInt("C1"));
+}
+
+CCADString CCIF_Style::FindSP(int32_t index) const {
+    const uint16_t key = CCIF_MakeKey("SP");
+    for (int32_t i = 0; i < KeyCount(); ++i) {
+        if (KeyAt(i) != key || ValueAt(i) == nullptr) continue;
+        CCADString rest(ValueAt(i));
+        CCADString first = rest.SplitAtComma();
+        if (dxf::TextToInt(first.Text()) == index) return rest;
+    }
+    return CCADString();
+}
