@@ -1,6 +1,7 @@
 // Style records: the dispatch by kind between the working and the stored form, the colour, line,
 // text and point streams (whose stored form is their working form) and the colour value.
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_record_kind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +40,7 @@ int32_t DimensioneStileEspanso(int32_t kind) {
         return kDimStileTesto;
     case kStileQuota:
         return kDimStileQuota;
-    case kStileTratteggio:
+    case kStileCampitura:
         return kDimStileTratteggio;
     case kStilePunto:
         return kDimStilePunto;
@@ -174,7 +175,7 @@ int32_t EspandiStile(uint8_t* record, int32_t kind) {
     case kStileQuota:
         result = EspandiStileQuota(stream, end, scratch.quota);
         break;
-    case kStileTratteggio:
+    case kStileCampitura:
         result = EspandiStileTratteggio(stream, end, scratch.tratteggio);
         break;
     default:
@@ -210,7 +211,7 @@ void ComprimiStile(uint8_t* record, int32_t& length, int32_t kind) {
     case kStileQuota:
         ComprimiStileQuota(stream, scratch.quota);
         break;
-    case kStileTratteggio:
+    case kStileCampitura:
         ComprimiStileTratteggio(stream, scratch.tratteggio);
         break;
     case kStilePunto:

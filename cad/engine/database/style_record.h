@@ -4,7 +4,8 @@
 // is the same bytes for colour, line, text and point styles (a text style keeps only the units of
 // its font name), while dimension and fill styles drop their unused text space and unused hatch
 // families. Stored records go into style tables, files, undo records and packed objects, so every
-// layout here is byte-exact and little-endian.
+// layout here is byte-exact and little-endian. The routines take a style kind
+// (style_record_kind.h) where the layout depends on it.
 #pragma once
 
 #include <bit>
@@ -12,14 +13,6 @@
 #include <cstdint>
 
 static_assert(std::endian::native == std::endian::little, "style records are stored little-endian");
-
-// Style kinds (TipoStile).
-constexpr int32_t kStileColore = 20101;
-constexpr int32_t kStileLinea = 20102;
-constexpr int32_t kStileTesto = 20103;
-constexpr int32_t kStileQuota = 20104;
-constexpr int32_t kStileTratteggio = 20105;
-constexpr int32_t kStilePunto = 20106;
 
 // Expanded sizes of the six kinds; a caller's working buffer must hold the one of its kind.
 constexpr int32_t kDimStileColore = 8;
@@ -42,8 +35,8 @@ constexpr int32_t kFamiglieTratteggio = 32;
 
 // Result of the stream readers: the record was read, or it does not fit its slots or the bytes
 // that hold it (then the record is its kind's default and the stream has not moved).
-constexpr int32_t kStileLetto = 0;
-constexpr int32_t kStileNonValido = 1;
+inline constexpr int32_t kStileLetto = 0;
+inline constexpr int32_t kStileNonValido = 1;
 
 #pragma pack(push, 1)
 

@@ -7,6 +7,7 @@
 
 #include "cad/app/services/engine_services.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_record_kind.h"
 #include "cad/engine/database/style_record_stream.h"
 
 using style_stream::Leggi;

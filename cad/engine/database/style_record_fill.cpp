@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_record_kind.h"
 #include "cad/engine/database/style_record_stream.h"
 
 using style_stream::Leggi;

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDuePi = 6.283185307179586;
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kDuePi = 6.283185307179586;
 // Angles this close to zero or to a whole turn count as zero or a whole turn; frames whose z
 // axis is this close to world z count as parallel to the xy plane.
-constexpr double kTolleranzaAngolo = 1e-8;
+inline constexpr double kTolleranzaAngolo = 1e-8;
 // Curve parameters this close to 0 or 1 snap to the curve's ends.
-constexpr double kTolleranzaParametro = 1e-6;
+inline constexpr double kTolleranzaParametro = 1e-6;
 
 // x reduced to at most one turn, keeping its sign: |x| ≤ 1e-8 is returned as it is, a remainder
 // within 1e-8 of zero becomes a whole turn (±2π with the sign of x). The result lies in

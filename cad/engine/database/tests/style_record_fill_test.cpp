@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_record_kind.h"
 #include "cad/engine/database/tests/style_record_test_bytes.h"
 
 using namespace style_test;
@@ -14,7 +15,7 @@ Bytes Compress(const RecordStileTratteggio& record) {
     StileEspanso buffer{};
     std::memcpy(buffer.byte, &record, sizeof record);
     int32_t length = 0;
-    ComprimiStile(buffer.byte, length, kStileTratteggio);
+    ComprimiStile(buffer.byte, length, kStileCampitura);
     return Bytes(buffer.byte, buffer.byte + length);
 }
 
@@ -22,7 +23,7 @@ int32_t Expand(const Bytes& stored, RecordStileTratteggio& record) {
     StileEspanso buffer;
     std::memset(buffer.byte, 0xEE, sizeof buffer.byte); // stale bytes past the stored record
     std::memcpy(buffer.byte, stored.data(), stored.size());
-    const int32_t result = EspandiStile(buffer.byte, kStileTratteggio);
+    const int32_t result = EspandiStile(buffer.byte, kStileCampitura);
     std::memcpy(&record, buffer.byte, sizeof record);
     return result;
 }

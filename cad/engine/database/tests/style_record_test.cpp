@@ -1,5 +1,6 @@
 // Colour, line, text and point style records, the dispatch by kind and the colour value.
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_record_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(StyleRecord, ExpandedSizesByKind) {
     EXPECT_EQ(DimensioneStileEspanso(kStileLinea), 32);
     EXPECT_EQ(DimensioneStileEspanso(kStileTesto), 144);
     EXPECT_EQ(DimensioneStileEspanso(kStileQuota), 628);
-    EXPECT_EQ(DimensioneStileEspanso(kStileTratteggio), 3600);
+    EXPECT_EQ(DimensioneStileEspanso(kStileCampitura), 3600);
     EXPECT_EQ(DimensioneStileEspanso(kStilePunto), 24);
     EXPECT_EQ(DimensioneStileEspanso(20107), 0);
 }
@@ -115,7 +116,7 @@ TEST(StyleRecord, RoundTripOfEveryKind) {
          24},
         {"dimension", kStileQuota,
          [](uint8_t* r) { InitStileQuota(*reinterpret_cast<RecordStileQuota*>(r)); }, -1},
-        {"fill", kStileTratteggio,
+        {"fill", kStileCampitura,
          [](uint8_t* r) { InitStileTratteggio(*reinterpret_cast<RecordStileTratteggio*>(r)); }, 80},
     };
     for (const Case& c : cases) {
