@@ -82,8 +82,35 @@ double TextToReal(const char* text) {
 
 std::string RealToText(double value, int32_t width) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    if (std::isfinite(value)) {
+        // The shortest exact text decides how many significant digits are needed; the text
+        // itself is then written in the familiar "%g" form with that many digits (at least six,
+        // as "%g" has), so 0.0005 stays 0.0005 rather than 5e-04.
+        int32_t digits = 0;
+        int32_t trailingZeros = 0;
+        bool leading = true;
+        for (const char* p = buffer; p < end && *p != 'e'; ++p) {
+            if (*p < '0' || *p > '9') continue;
+            if (leading && *p == '0') continue;
+            leading = false;
+            ++digits;
+            trailingZeros = *p == '0' ? trailingZeros + 1 : 0;
+        }
+        digits -= trailingZeros;
+        int32_t precision = digits < 6 ? 6 : digits;
+        char general[64];
+        char* generalEnd =
+            std::to_chars(general, general + sizeof general, value, std::chars_format::general, precision)
+                .ptr;
+        double back = 0.0;
+        std::from_chars(general, generalEnd, back);
+        if (back == value) {
+            std::memcpy(buffer, general, static_cast<size_t>(generalEnd - general));
+            end = buffer + (generalEnd - general);
+        }
+    }
+    std::string text(buffer, end);
     if (width > 0 && static_cast<int32_t>(text.size()) < width)
         text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
     return text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "plugins/dxf/number_text.h"
 
@@ -42,4 +43,34 @@ TEST(NumberText, RealTextIsShortestAndRightAligned) {
     EXPECT_EQ(dxf::RealToText(0.1), "0.1");
     EXPECT_EQ(dxf::RealToText(0.1, 6), "   0.1");
     EXPECT_EQ(dxf::RealToText(-1234.5, 3), "-1234.5");
+}
+
+TEST(NumberText, RealTextKeepsTheGeneralFormWithEveryNeededDigit) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    Case cases[] = {{0.0005, "0.0005"},
+                    {1e-5, "1e-05"},
+                    {123000.0, "123000"},
+                    {1e20, "1e+20"},
+                    {0.0, "0"},
+                    {-0.0, "-0"},
+                    {123456.78901, "123456.78901"},
+                    {0.1 + 0.2, "0.30000000000000004"},
+                    {1234567.0, "1234567"},
+                    {2.5, "2.5"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dxf::RealToText(c.value), c.text);
+    // Every double reads back exactly.
+    uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(dxf::TextToReal(dxf::RealToText(value).c_str()), value) << dxf::RealToText(value);
+    }
 }

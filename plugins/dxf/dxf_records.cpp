@@ -1,0 +1,500 @@
+// DXF group codes, header variables, classes, symbol tables and their entries.
+#include "plugins/dxf/dxf_records.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "plugins/dxf/aci_palette.h"
+#include "plugins/dxf/ansi_case.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/number_text.h"
+#include "plugins/dxf/run_state.h"
+#include "plugins/dxf/text_file.h"
+
+namespace {
+
+constexpr const char* kTableNames[kTableKindCount] = {"DIMSTYLE", "LTYPE", "LAYER",        "STYLE", "VIEW",
+                                                      "UCS",      "APPID", "BLOCK_RECORD", "VPORT"};
+
+CCADString HandleText(int32_t handle) {
+    CCADString text;
+    text.Format("%X", static_cast<unsigned>(handle));
+    return text;
+}
+
+template <typename T> void DeleteAll(GrowableArray<T*>& list) {
+    for (T* item : list)
+        delete item;
+    GrowPointerArray(list, 0);
+}
+
+} // namespace
+
+// ---- Group codes ----
+
+CDXF_GroupCode::CDXF_GroupCode(int32_t groupCode, const char* text, int32_t row)
+    : code(groupCode), sourceRow(row), value(text) {}
+
+void CDXF_GroupCode::Write(CCIF_TextFile& writer) const {
+    WritePair(writer, code, value.Text());
+}
+
+void WritePair(CCIF_TextFile& writer, int32_t code, const char* value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", code);
+    writer.WriteLine(text);
+    writer.WriteLine(value);
+}
+
+CDXF_GroupCode* AddGroupCode(GroupCodeList& list, int32_t code, const char* value) {
+    auto* item = new CDXF_GroupCode(code, value);
+    try {
+        PointerArrayAdd(list, item);
+    } catch (...) {
+        delete item;
+        throw;
+    }
+    return item;
+}
+
+CDXF_GroupCode* AddGroupCodeInt(GroupCodeList& list, int32_t code, int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return AddGroupCode(list, code, text);
+}
+
+CDXF_GroupCode* AddGroupCodeHandle(GroupCodeList& list, int32_t code, int32_t handle) {
+    return AddGroupCode(list, code, HandleText(handle).Text());
+}
+
+CDXF_GroupCode* AddGroupCodeReal(GroupCodeList& list, int32_t code, double value) {
+    return AddGroupCode(list, code, FormatReal(value).Text());
+}
+
+CDXF_GroupCode* AddCurrentPair(GroupCodeList& list) {
+    const CurrentGroupPair& pair = runState.currentPair;
+    CDXF_GroupCode* item = AddGroupCode(list, pair.code, pair.value.Text());
+    item->sourceRow = pair.sourceRow;
+    return item;
+}
+
+void DeleteGroupCodes(GroupCodeList& list) {
+    DeleteAll(list);
+}
+
+void WriteGroupCodes(const GroupCodeList& list, CCIF_TextFile& writer) {
+    for (const CDXF_GroupCode* item : list)
+        item->Write(writer);
+}
+
+int32_t ReadGroupPair(CCIF_TextFile& reader) {
+    if (!reader.IsReading()) return 0;
+    CurrentGroupPair& pair = runState.currentPair;
+    pair.code = 999;
+    for (;;) {
+        pair.sourceRow = runState.rowCounter;
+        const char* codeRow = reader.NextRow();
+        if (codeRow == nullptr) return 0;
+        pair.code = dxf::TextToInt(codeRow);
+        const char* valueRow = reader.NextRow();
+        if (valueRow == nullptr) return 0;
+        pair.value = CCADString(valueRow);
+        runState.rowCounter += 2;
+        if (pair.code != 999) return 1;
+    }
+}
+
+CDXF_GroupCode* FindGroupCode(const GroupCodeList& list, int32_t code, int32_t n, int32_t start) {
+    if (start < 0) start = 0;
+    for (int32_t i = start; i < list.count; ++i) {
+        if (list[i]->code == code && n-- == 0) return list[i];
+    }
+    return nullptr;
+}
+
+// ---- Header ----
+
+CDXF_HEADER_Variable::CDXF_HEADER_Variable(const char* variableName) : name(variableName) {}
+
+CDXF_HEADER_Variable::~CDXF_HEADER_Variable() {
+    DeleteGroupCodes(codes);
+}
+
+CDXF_HEADER_SECTION::~CDXF_HEADER_SECTION() {
+    DeleteAll(variables);
+}
+
+CDXF_HEADER_Variable* CDXF_HEADER_SECTION::FindVariable(const char* name) const {
+    for (CDXF_HEADER_Variable* variable : variables)
+        if (variable->name == name) return variable;
+    return nullptr;
+}
+
+int32_t CDXF_HEADER_SECTION::GetValue(CCADString& out, const char* name, int32_t code) const {
+    CDXF_HEADER_Variable* variable = FindVariable(name);
+    if (variable == nullptr) return 0;
+    CDXF_GroupCode* item = FindGroupCode(variable->codes, code, 0, 0);
+    if (item == nullptr) return 0;
+    out.Assign(item->value);
+    return 1;
+}
+
+CDXF_HEADER_Variable* CDXF_HEADER_SECTION::AddVariable(const char* name) {
+    auto* variable = new CDXF_HEADER_Variable(name);
+    try {
+        PointerArrayAdd(variables, variable);
+    } catch (...) {
+        delete variable;
+        throw;
+    }
+    return variable;
+}
+
+void CDXF_HEADER_SECTION::SetVariable(const char* name, GroupCodeList& codes) {
+    CDXF_HEADER_Variable* variable = FindVariable(name);
+    if (variable == nullptr) variable = AddVariable(name);
+    DeleteGroupCodes(variable->codes);
+    variable->codes = codes;
+    codes = GroupCodeList{};
+}
+
+void CDXF_HEADER_SECTION::Write(CCIF_TextFile& writer) const {
+    WritePair(writer, 0, "SECTION");
+    WritePair(writer, 2, "HEADER");
+    for (const CDXF_HEADER_Variable* variable : variables) {
+        WritePair(writer, 9, variable->name.Text());
+        WriteGroupCodes(variable->codes, writer);
+    }
+    WritePair(writer, 0, "ENDSEC");
+}
+
+// ---- Classes ----
+
+CDXF_CLASS::~CDXF_CLASS() {
+    DeleteGroupCodes(codes);
+}
+
+void CDXF_CLASS::Make(const char* name, const char* className) {
+    AddGroupCode(codes, 1, name);
+    AddGroupCode(codes, 2, className);
+    AddGroupCode(codes, 3, "\"AutoCAD\"");
+    AddGroupCode(codes, 90, "0");
+    AddGroupCode(codes, 280, "0");
+    AddGroupCode(codes, 281, "1");
+}
+
+// ---- Tables ----
+
+const char* DxfTableName(int32_t kind) {
+    return kind >= 0 && kind < kTableKindCount ? kTableNames[kind] : nullptr;
+}
+
+int32_t DxfTableKindOf(const char* name) {
+    if (name == nullptr) return -1;
+    for (int32_t kind = 0; kind < kTableKindCount; ++kind)
+        if (std::strcmp(name, kTableNames[kind]) == 0) return kind;
+    return -1;
+}
+
+CDXF_TABLE::~CDXF_TABLE() {
+    DeleteGroupCodes(ownCodes);
+    DeleteAll(entries);
+}
+
+void CDXF_TABLE::MakeHead() {
+    AddGroupCodeHandle(ownCodes, 5, NextHandle());
+    AddGroupCode(ownCodes, 100, "AcDbSymbolTable");
+    AddGroupCode(ownCodes, 70, "0");
+    if (kind == kTableDimStyle) {
+        AddGroupCode(ownCodes, 100, "AcDbDimStyleTable");
+        AddGroupCode(ownCodes, 71, "0");
+    }
+}
+
+CDXF_TableEntry* CDXF_TABLE::AddEntry() {
+    auto* entry = new CDXF_TableEntry();
+    try {
+        PointerArrayAdd(entries, entry);
+    } catch (...) {
+        delete entry;
+        throw;
+    }
+    return entry;
+}
+
+int32_t CDXF_TABLE::Read(CCIF_TextFile& reader) {
+    const CurrentGroupPair& pair = runState.currentPair;
+    for (;;) {
+        if (ReadGroupPair(reader) == 0) return 0;
+        if (pair.code == 0) break;
+        AddCurrentPair(ownCodes);
+    }
+    while (!(pair.value == "ENDTAB")) {
+        CDXF_TableEntry* entry = AddEntry();
+        for (;;) {
+            if (ReadGroupPair(reader) == 0) return 0;
+            if (pair.code == 0) break;
+            AddCurrentPair(entry->codes);
+            if (pair.code == 2) entry->name.Assign(pair.value);
+        }
+    }
+    return 1;
+}
+
+void CDXF_TABLE::Write(CCIF_TextFile& writer) {
+    const char* name = DxfTableName(kind);
+    WritePair(writer, 0, "TABLE");
+    WritePair(writer, 2, name);
+    // The head counts the entries as they are now, whatever it was made or read with.
+    char count[16];
+    std::snprintf(count, sizeof count, "%d", entries.count);
+    for (CDXF_GroupCode* item : ownCodes) {
+        if (item->code == 70) item->value = CCADString(count);
+        item->Write(writer);
+    }
+    for (const CDXF_TableEntry* entry : entries) {
+        WritePair(writer, 0, name);
+        WriteGroupCodes(entry->codes, writer);
+    }
+    WritePair(writer, 0, "ENDTAB");
+}
+
+CDXF_TableEntry* CDXF_TABLE::FindOrAddLinetype(const CCIF_Style& lineStyle) {
+    LineStyleRecord record = MakeLineStyleRecord(lineStyle);
+    int32_t index = FindEntryByRecord(entries, &record, static_cast<int32_t>(sizeof record));
+    if (index >= 0) return entries[index];
+    CDXF_TableEntry* entry = AddEntry();
+    entry->MakeLinetype(record, nullptr);
+    return entry;
+}
+
+CDXF_TableEntry* CDXF_TABLE::FindOrAddTextStyle(const CCIF_Style& textStyle) {
+    TextStyleRecord record = MakeTextStyleRecord(textStyle);
+    int32_t index = FindEntryByRecord(entries, &record, static_cast<int32_t>(sizeof record));
+    if (index >= 0) return entries[index];
+    CDXF_TableEntry* entry = AddEntry();
+    entry->MakeTextStyle(record, nullptr);
+    return entry;
+}
+
+int32_t FindOrAddTable(TableList& tables, int32_t kind) {
+    for (int32_t i = 0; i < tables.count; ++i)
+        if (tables[i]->kind == kind) return i;
+    auto* table = new CDXF_TABLE(kind);
+    try {
+        table->MakeHead();
+        return PointerArrayAdd(tables, table);
+    } catch (...) {
+        delete table;
+        throw;
+    }
+}
+
+int32_t FindEntryByRecord(const TableEntryList& entries, const void* bytes, int32_t length) {
+    if (bytes == nullptr || length <= 0) return -1;
+    for (int32_t i = 0; i < entries.count; ++i) {
+        const CDXF_TableEntry* entry = entries[i];
+        // Whole records only: a stored "AB" is not the record "ABC".
+        if (entry->sourceRecord != nullptr && entry->sourceLength == length &&
+            std::memcmp(entry->sourceRecord, bytes, static_cast<size_t>(length)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+CDXF_TableEntry* FindLayerEntry(const TableList& tables, const char* name) {
+    for (const CDXF_TABLE* table : tables) {
+        if (table->kind != kTableLayer) continue;
+        if (name == nullptr) return table->entries.count > 0 ? table->entries[0] : nullptr;
+        int32_t length = static_cast<int32_t>(std::strlen(name));
+        for (CDXF_TableEntry* entry : table->entries) {
+            if (entry->name.IsEmpty() || entry->name.Length() != length) continue;
+            if (AnsiCompareNoCase(entry->name.Text(), name, length) == 0) return entry;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void DeleteTables(TableList& tables) {
+    DeleteAll(tables);
+}
+
+// ---- Entries ----
+
+LineStyleRecord MakeLineStyleRecord(const CCIF_Style& style) {
+    LineStyleRecord record{};
+    record.ty = style.GetInt("TY");
+    record.md = style.GetInt("MD");
+    record.lc = style.GetInt("LC");
+    record.lj = style.GetInt("LJ");
+    record.hb = style.GetInt("HB");
+    record.sp = style.GetReal("sp");
+    record.patternLength = style.GetReal("lc");
+    record.p1 = style.GetInt("P1");
+    record.p2 = style.GetInt("P2");
+    record.p3 = style.GetInt("P3");
+    record.p4 = style.GetInt("P4");
+    return record;
+}
+
+TextStyleRecord MakeTextStyleRecord(const CCIF_Style& style) {
+    TextStyleRecord record{};
+    record.ty = style.GetInt("TY");
+    record.md = style.GetInt("MD") & ~0x18;
+    record.fs = style.GetInt("FS");
+    record.hc = style.GetReal("hc");
+    record.bc = style.GetInt("BC");
+    record.dc = style.GetInt("DC");
+    record.pb = style.GetInt("PB");
+    record.ph = style.GetInt("PH");
+    const char* face = style.FindValue("NF");
+    // A face of 32 characters or more does not fit and leaves the field zero.
+    if (face != nullptr && std::strlen(face) < sizeof record.nf)
+        std::memcpy(record.nf, face, std::strlen(face));
+    return record;
+}
+
+CDXF_TableEntry::~CDXF_TableEntry() {
+    DeleteGroupCodes(codes);
+    std::free(sourceRecord);
+}
+
+void CDXF_TableEntry::SetSourceRecord(const void* bytes, int32_t length) {
+    std::free(sourceRecord);
+    sourceRecord = nullptr;
+    sourceLength = 0;
+    if (bytes == nullptr || length <= 0) return;
+    sourceRecord = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length)));
+    if (sourceRecord == nullptr) throw std::bad_alloc();
+    std::memcpy(sourceRecord, bytes, static_cast<size_t>(length));
+    sourceLength = length;
+}
+
+void CDXF_TableEntry::MakeLinetype(const LineStyleRecord& record, const char* givenName) {
+    SetSourceRecord(&record, static_cast<int32_t>(sizeof record));
+    handle = NextHandle();
+    CCADString generated;
+    if (givenName == nullptr) generated.Format("SL%u", static_cast<unsigned>(handle));
+    name = AnsiUpperText(givenName != nullptr ? givenName : generated.Text());
+    AddGroupCodeHandle(codes, 5, handle);
+    AddGroupCode(codes, 100, "AcDbSymbolTableRecord");
+    AddGroupCode(codes, 100, "AcDbLinetypeTableRecord");
+    AddGroupCode(codes, 2, name.Text());
+    AddGroupCode(codes, 3, name.Text());
+    AddGroupCode(codes, 70, "0");
+    AddGroupCode(codes, 72, "65");
+
+    // Elements in 1/200 of the pattern length: dashes positive, gaps negative.
+    const double lc = record.patternLength;
+    auto element = [&](int32_t p, double sign) {
+        AddGroupCodeReal(codes, 49, sign * static_cast<double>(p) * lc / 200.0);
+        AddGroupCode(codes, 74, "0");
+    };
+    switch (record.ty) {
+    case 2:
+        AddGroupCode(codes, 73, "2");
+        AddGroupCodeReal(codes, 40, lc);
+        element(record.p1, 1.0);
+        element(record.p2, -1.0);
+        break;
+    case 3:
+        AddGroupCode(codes, 73, "4");
+        AddGroupCodeReal(codes, 40, lc);
+        element(record.p1, 1.0);
+        element(record.p2, -1.0);
+        element(record.p3, 1.0);
+        element(record.p2, -1.0);
+        break;
+    case 4:
+        AddGroupCode(codes, 73, "6");
+        AddGroupCodeReal(codes, 40, lc);
+        element(record.p1, 1.0);
+        element(record.p2, -1.0);
+        element(record.p3, 1.0);
+        element(record.p2, -1.0);
+        element(record.p3, 1.0);
+        element(record.p2, -1.0);
+        break;
+    case 5:
+        AddGroupCode(codes, 73, "4");
+        AddGroupCodeReal(codes, 40, lc);
+        element(record.p1, 1.0);
+        element(record.p2, -1.0);
+        element(record.p3, 1.0);
+        element(record.p4, -1.0);
+        break;
+    default:
+        AddGroupCode(codes, 73, "0");
+        AddGroupCodeReal(codes, 40, 0.0);
+        break;
+    }
+}
+
+void CDXF_TableEntry::MakeTextStyle(const TextStyleRecord& record, const char* givenName) {
+    SetSourceRecord(&record, static_cast<int32_t>(sizeof record));
+    handle = NextHandle();
+    CCADString generated;
+    if (givenName == nullptr) generated.Format("ST%u", static_cast<unsigned>(handle));
+    name = AnsiUpperText(givenName != nullptr ? givenName : generated.Text());
+    int32_t generation = ((record.md & 8) != 0 ? 4 : 0) + ((record.md & 16) != 0 ? 2 : 0);
+    AddGroupCodeHandle(codes, 5, handle);
+    AddGroupCode(codes, 100, "AcDbSymbolTableRecord");
+    AddGroupCode(codes, 100, "AcDbTextStyleTableRecord");
+    AddGroupCode(codes, 2, name.Text());
+    AddGroupCode(codes, 70, "0");
+    AddGroupCodeReal(codes, 40, 0.0);
+    AddGroupCodeReal(codes, 41, 1.0);
+    AddGroupCodeReal(codes, 50, 0.0);
+    AddGroupCodeInt(codes, 71, generation);
+    AddGroupCodeReal(codes, 42, 2.5);
+    if (givenName != nullptr) {
+        AddGroupCode(codes, 3, "txt");
+        AddGroupCode(codes, 4, "");
+    } else {
+        AddGroupCode(codes, 3, "");
+        AddGroupCode(codes, 4, "");
+        AddGroupCode(codes, 1001, "ACAD");
+        CCADString face(record.nf, static_cast<int32_t>(strnlen(record.nf, sizeof record.nf)));
+        AddGroupCode(codes, 1000, face.Text());
+        int32_t flags = 18;
+        if ((record.ty & 1) != 0) flags += 33554432;
+        if ((record.ty & 2) != 0) flags += 16777216;
+        AddGroupCodeInt(codes, 1071, flags);
+    }
+}
+
+void CDXF_TableEntry::MakeLayer(CCIF_Layer& layer) {
+    handle = NextHandle();
+    int32_t number = layer.GetInt("HL");
+    CCADString text;
+    text.Format("%d", number);
+    name = text;
+    // Exported layers are named by their exchange numbers.
+    layer.name = text;
+    int32_t colour = NearestAci(layer.GetInt("LC"));
+    int32_t bits = layer.GetInt("LF");
+    if ((bits & 1) != 0) colour = -colour; // hidden: the layer is off
+    int32_t flags = (bits & 2) != 0 ? 4 : 0;
+    AddGroupCodeHandle(codes, 5, handle);
+    AddGroupCode(codes, 100, "AcDbSymbolTableRecord");
+    AddGroupCode(codes, 100, "AcDbLayerTableRecord");
+    AddGroupCode(codes, 2, name.Text());
+    AddGroupCodeInt(codes, 70, flags);
+    AddGroupCodeInt(codes, 62, colour);
+    AddGroupCode(codes, 6, "CONTINUOUS");
+    AddGroupCode(codes, 390, "0");
+}
+
+void CDXF_TableEntry::MakeBlockRecord(const char* blockName) {
+    const char* text = blockName != nullptr ? blockName : "";
+    SetSourceRecord(text, static_cast<int32_t>(std::strlen(text)));
+    handle = NextHandle();
+    name = AnsiUpperText(text);
+    AddGroupCodeHandle(codes, 5, handle);
+    AddGroupCode(codes, 100, "AcDbSymbolTableRecord");
+    AddGroupCode(codes, 100, "AcDbBlockTableRecord");
+    AddGroupCode(codes, 2, name.Text());
+}
