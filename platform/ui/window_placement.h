@@ -11,17 +11,9 @@
 
 class QWidget;
 
+#include "platform/ui/point_rect.h"
+
 #pragma pack(push, 1)
-struct POINT {
-    int32_t x;
-    int32_t y;
-};
-struct RECT {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
 struct WINDOWPLACEMENT {
     uint32_t length;
     uint32_t flags;

@@ -1,0 +1,57 @@
+#include "uilib/grid_edit.h"
+
+#include <QKeyEvent>
+
+#include "platform/ui/wnd.h"
+#include "uilib/grid_protocol.h"
+#include "uilib/grid_wnd.h"
+
+CGridEdit::CGridEdit(CLVGridWnd* grid, QWidget* parent) : QLineEdit(parent), grid_(grid) {
+    ::SetDlgCtrlID(this, kLVEditorId);
+    setFrame(true);
+}
+
+int CGridEdit::MoveCode(const QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kLVMoveNextEditable;
+    case Qt::Key_Escape:
+        return kLVMoveCancel;
+    case Qt::Key_Left:
+        return ctrl ? kLVMoveLeft : 0;
+    case Qt::Key_Right:
+        return ctrl ? kLVMoveRight : 0;
+    case Qt::Key_Down:
+        return ctrl ? kLVMoveDown : 0;
+    case Qt::Key_Up:
+        return ctrl ? kLVMoveUp : 0;
+    case Qt::Key_Home:
+        return ctrl ? kLVMoveFirst : 0;
+    case Qt::Key_End:
+        return ctrl ? kLVMoveLast : 0;
+    default:
+        return 0;
+    }
+}
+
+bool CGridEdit::event(QEvent* event) {
+    // Keep Esc and the moves from being taken as shortcuts of the dialog around the grid.
+    if (event->type() == QEvent::ShortcutOverride && MoveCode(static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void CGridEdit::keyPressEvent(QKeyEvent* event) {
+    const int code = MoveCode(event);
+    if (code == 0) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const LPARAM count = code <= kLVMoveUp ? 1 : 0;
+    grid_->SendMessage(WM_LVGRID_MOVE, static_cast<WPARAM>(code), count);
+    event->accept();
+}
