@@ -178,4 +178,13 @@ inline void Campiona(const Sorgente<T, L>& s, const RigaDestinazione<T, L>& d, i
     }
 }
 
+// Bounds test of the bounded kernel sets: inclusive at both ends, on the unrounded point; a
+// coordinate that is not a number fails.
+struct Limiti {
+    double colonnaMinima, rigaMinima, colonnaMassima, rigaMassima;
+    bool Ammette(double u, double v) const {
+        return u >= colonnaMinima && u <= colonnaMassima && v >= rigaMinima && v <= rigaMassima;
+    }
+};
+
 } // namespace img_dettaglio
