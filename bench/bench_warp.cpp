@@ -1,0 +1,168 @@
+// Image warp throughput: a 4000 x 3000 three-sample 8-bit image warped onto the same rectangle
+// rotated by 30 degrees (same area), with nearest, linear and cubic sampling, through the affine
+// and the bilinear driver. Beside it, the same job done by QImage::transformed as a plain
+// reference. Figures are megapixels of source per second.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QTransform>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "cad/engine/raster/img_warp.h"
+#include "cad/engine/raster/img_warp_roi.h"
+
+namespace {
+
+constexpr int kLarghezza = 4000;
+constexpr int kAltezza = 3000;
+constexpr double kAngolo = 30.0;
+constexpr double kMegapixel = kLarghezza * double(kAltezza) / 1e6;
+
+struct Lavoro {
+    std::vector<uint8_t> sorgente;
+    int passoSorgente = 0;
+    std::vector<uint8_t> destinazione;
+    int larghezzaDest = 0, altezzaDest = 0, passoDest = 0;
+    CoefficientiBilineari coeff{};
+    QImage immagine;   // the source as Qt's three-byte format (the same bytes)
+    QImage immagine32; // the source converted once to Qt's native 32-bit format
+
+    Lavoro() {
+        passoSorgente = (kLarghezza * 3 + 3) & ~3;
+        sorgente.resize(size_t(passoSorgente) * kAltezza);
+        for (int y = 0; y < kAltezza; ++y)
+            for (int x = 0; x < kLarghezza; ++x) {
+                uint8_t* p = &sorgente[size_t(y) * passoSorgente + size_t(x) * 3];
+                p[0] = uint8_t(x * 7 + y);
+                p[1] = uint8_t((x ^ y) + 31);
+                p[2] = uint8_t(x * y >> 5);
+            }
+        // The source rectangle rotated about its centre, moved into a destination that holds it.
+        const double a = kAngolo * M_PI / 180.0;
+        const double c = std::cos(a), s = std::sin(a);
+        larghezzaDest = int(std::ceil(kLarghezza * c + kAltezza * s)) + 2;
+        altezzaDest = int(std::ceil(kLarghezza * s + kAltezza * c)) + 2;
+        passoDest = (larghezzaDest * 3 + 3) & ~3;
+        destinazione.assign(size_t(passoDest) * altezzaDest, 0);
+        const double cx = (kLarghezza - 1) / 2.0, cy = (kAltezza - 1) / 2.0;
+        const double dx = (larghezzaDest - 1) / 2.0, dy = (altezzaDest - 1) / 2.0;
+        const double xs[4] = {0, kLarghezza - 1.0, kLarghezza - 1.0, 0};
+        const double ys[4] = {0, 0, kAltezza - 1.0, kAltezza - 1.0};
+        Quadrangolo q;
+        for (int k = 0; k < 4; ++k) {
+            q.p[k].x = dx + (xs[k] - cx) * c - (ys[k] - cy) * s;
+            q.p[k].y = dy + (xs[k] - cx) * s + (ys[k] - cy) * c;
+        }
+        ImgCoeffBilineari(0, 0, kLarghezza, kAltezza, q, coeff);
+        immagine = QImage(sorgente.data(), kLarghezza, kAltezza, passoSorgente, QImage::Format_RGB888);
+        immagine32 = immagine.convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+Lavoro& LavoroCondiviso() {
+    static Lavoro lavoro;
+    return lavoro;
+}
+
+void Conta(benchmark::State& state) {
+    state.counters["MPix/s"] = benchmark::Counter(kMegapixel, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_WarpAffine(benchmark::State& state) {
+    Lavoro& l = LavoroCondiviso();
+    const double* c = l.coeff.c;
+    const CoefficientiAffini affini{{c[1], c[2], c[3], c[5], c[6], c[7]}};
+    for (auto _ : state) {
+        const StatoImg stato = ImgWarpAffineROI(
+            l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza, kAltezza,
+            l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest, l.altezzaDest,
+            ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), affini, int32_t(state.range(0)));
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    }
+    Conta(state);
+}
+
+void BM_WarpBilineare(benchmark::State& state) {
+    Lavoro& l = LavoroCondiviso();
+    for (auto _ : state) {
+        const StatoImg stato = ImgWarpBilineareROI(
+            l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza, kAltezza,
+            l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest, l.altezzaDest,
+            ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), l.coeff, int32_t(state.range(0)));
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    }
+    Conta(state);
+}
+
+// The picture painter's entry point (it picks the driver from the coefficients).
+void BM_WarpBilineare24(benchmark::State& state) {
+    Lavoro& l = LavoroCondiviso();
+    for (auto _ : state) {
+        const StatoImg stato =
+            ImgWarpBilineare24(l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza,
+                               kAltezza, l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest,
+                               l.altezzaDest, l.coeff, int32_t(state.range(0)));
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    }
+    Conta(state);
+}
+
+// Reference: Qt's transform of the same image by the same rotation (0: fast, 1: smooth), on the
+// three-byte image and, as Qt's fastest case, on a 32-bit copy made beforehand.
+void Riferimento(benchmark::State& state, const QImage& immagine) {
+    const Qt::TransformationMode modo = state.range(0) ? Qt::SmoothTransformation : Qt::FastTransformation;
+    for (auto _ : state) {
+        QImage ruotata = immagine.transformed(QTransform().rotate(kAngolo), modo);
+        benchmark::DoNotOptimize(ruotata.constBits());
+    }
+    Conta(state);
+}
+void BM_RiferimentoQImage(benchmark::State& state) {
+    Riferimento(state, LavoroCondiviso().immagine);
+}
+void BM_RiferimentoQImage32(benchmark::State& state) {
+    Riferimento(state, LavoroCondiviso().immagine32);
+}
+
+} // namespace
+
+BENCHMARK(BM_WarpAffine)
+    ->ArgName("mode")
+    ->Arg(kImgVicino)
+    ->Arg(kImgLineare)
+    ->Arg(kImgCubico)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WarpBilineare)
+    ->ArgName("mode")
+    ->Arg(kImgVicino)
+    ->Arg(kImgLineare)
+    ->Arg(kImgCubico)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WarpBilineare24)
+    ->ArgName("mode")
+    ->Arg(kImgVicino)
+    ->Arg(kImgLineare)
+    ->Arg(kImgCubico)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RiferimentoQImage)
+    ->ArgName("smooth")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RiferimentoQImage32)
+    ->ArgName("smooth")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();
