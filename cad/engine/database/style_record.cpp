@@ -1,7 +1,7 @@
 // Style records: the dispatch by kind between the working and the stored form, the colour, line,
 // text and point streams (whose stored form is their working form) and the colour value.
 #include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_record_kind.h"
+#include "cad/engine/database/style_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // its font name), while dimension and fill styles drop their unused text space and unused hatch
 // families. Stored records go into style tables, files, undo records and packed objects, so every
 // layout here is byte-exact and little-endian. The routines take a style kind
-// (style_record_kind.h) where the layout depends on it.
+// (kStileColore .. kStilePunto of style_table.h) where the layout depends on it.
 #pragma once
 
 #include <bit>

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_record_kind.h"
 #include "cad/engine/database/style_record_stream.h"
+#include "cad/engine/database/style_table.h"
 
 using style_stream::Leggi;
 using style_stream::Scrivi;

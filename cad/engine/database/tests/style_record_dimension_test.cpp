@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_record_kind.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/style_record_test_bytes.h"
 #include "testsupport/fatal_recorder.h"
 

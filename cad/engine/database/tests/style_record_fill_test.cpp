@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_record_kind.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/style_record_test_bytes.h"
 
 using namespace style_test;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_record_kind.h"
+#include "cad/engine/database/style_table.h"
 
 namespace {
 

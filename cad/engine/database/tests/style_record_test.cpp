@@ -1,6 +1,6 @@
 // Colour, line, text and point style records, the dispatch by kind and the colour value.
 #include "cad/engine/database/style_record.h"
-#include "cad/engine/database/style_record_kind.h"
+#include "cad/engine/database/style_table.h"
 
 #include <gtest/gtest.h>
 
