@@ -95,7 +95,17 @@ void CLVGridWnd::Draw(QPainter& painter, const QRect& clip, bool printing) {
             painter.save();
             painter.setClipRect(textRect.intersected(clip));
             painter.setPen(ToColour(info.foreground));
-            painter.drawText(textRect, static_cast<int>(align | Qt::AlignTop), info.text);
+            if (info.text.contains(QLatin1Char('\n')) || info.text.contains(QLatin1Char('\r'))) {
+                painter.drawText(textRect, static_cast<int>(align | Qt::AlignTop), info.text);
+            } else {
+                // One line: placed by hand, which spares the text layout machinery on every cell.
+                int x = textRect.left();
+                if (info.alignment == kLVAlignCentre)
+                    x += (textRect.width() - textWidth) / 2;
+                else if (info.alignment == kLVAlignRight)
+                    x = textRect.left() + textRect.width() - textWidth;
+                painter.drawText(QPoint(x, textRect.top() + metrics.ascent()), info.text);
+            }
             painter.restore();
         }
     }
