@@ -34,7 +34,7 @@ public:
     Immagine(CodiceCanali codice, int w, int h, int padding = 3)
         : codice_(codice), w_(w), h_(h), layout_(ImgLayout(codice)), kind_(ImgTipoCampione(codice)) {
         passo_ = w * CampioniPerPixel(layout_) * ByteCampione(kind_) + padding;
-        for (int k = 0; k < Piani(layout_); ++k) dati_[k].assign(size_t(passo_) * h + 16, 0xCD);
+        for (int k = 0; k < Piani(layout_); ++k) dati_[k].assign(size_t(passo_) * h, 0xCD);
         Aggiorna();
     }
     Immagine(const Immagine& o) : codice_(o.codice_), w_(o.w_), h_(o.h_), layout_(o.layout_), kind_(o.kind_), passo_(o.passo_) {
