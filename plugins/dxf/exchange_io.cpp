@@ -359,15 +359,16 @@ int32_t CCIF_Module::ResolveFillTies(int64_t& budget) {
 // ---- Writing ----
 
 void CCIF_Paragraph::WriteKeys(CCIF_TextFile& file) const {
-    for (const KeyRow& row : rows_) {
+    for (int32_t i = 0; i < KeyCount(); ++i) {
+        const uint16_t unit = KeyAt(i);
         char key[3];
         int32_t length = 0;
         // A key padded with zero bytes (from a row shorter than two bytes) writes its real bytes.
-        if ((row.key & 0xFF) != 0) key[length++] = static_cast<char>(row.key & 0xFF);
-        if ((row.key >> 8) != 0) key[length++] = static_cast<char>(row.key >> 8);
+        if ((unit & 0xFF) != 0) key[length++] = static_cast<char>(unit & 0xFF);
+        if ((unit >> 8) != 0) key[length++] = static_cast<char>(unit >> 8);
         key[length++] = ' ';
         file.WriteBytes(key, length);
-        file.WriteLine(row.value);
+        file.WriteLine(ValueAt(i));
     }
 }
 

@@ -1,10 +1,12 @@
 // The exchange model: key lists, sub-blocks, objects, layers, styles and modules.
 #include "plugins/dxf/exchange_model.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
@@ -70,59 +72,49 @@ const char* CCIF_StyleKindName(int32_t kind) {
 
 // ---- CCIF_Paragraph ----
 
-CCIF_Paragraph::CCIF_Paragraph(const CCIF_Paragraph& other) {
-    rows_.reserve(other.rows_.size());
-    for (const KeyRow& row : other.rows_) {
-        char* value = row.value != nullptr ? CopyValue(row.value, std::strlen(row.value)) : nullptr;
-        rows_.push_back({row.key, value});
-    }
-}
+CCIF_Paragraph::CCIF_Paragraph(const CCIF_Paragraph& other) : rows_(other.rows_), text_(other.text_) {}
 
-CCIF_Paragraph::~CCIF_Paragraph() {
-    for (KeyRow& row : rows_)
-        std::free(row.value);
-}
+CCIF_Paragraph::~CCIF_Paragraph() = default;
 
 void CCIF_Paragraph::AddChild(CCIF_SubParagraph* child) {
     delete child;
 }
 
-char* CCIF_Paragraph::CopyValue(const char* value, size_t length) {
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) throw std::bad_alloc();
-    std::memcpy(copy, value, length);
-    copy[length] = '\0';
-    return copy;
+int32_t CCIF_Paragraph::StoreValue(const char* value, size_t length) {
+    if (value == nullptr) return -1;
+    // Values live one after another in one buffer per key list, each ended by a NUL: a block of
+    // ten keys costs two allocations instead of eleven.
+    if (text_.size() + length + 1 > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    if (value >= text_.data() && value < text_.data() + text_.size()) {
+        // The value is one of this list's own: copy it out before the buffer may move.
+        std::string own(value, length);
+        return StoreValue(own.c_str(), length);
+    }
+    if (text_.capacity() == 0) text_.reserve(64);
+    int32_t offset = static_cast<int32_t>(text_.size());
+    text_.append(value, length);
+    text_.push_back('\0');
+    return offset;
 }
 
 int32_t CCIF_Paragraph::AddKey(const char* key, const char* value) {
-    char* copy = value != nullptr ? CopyValue(value, std::strlen(value)) : nullptr;
-    try {
-        rows_.push_back({CCIF_MakeKey(key), copy});
-    } catch (...) {
-        std::free(copy);
-        throw;
-    }
+    int32_t offset = StoreValue(value, value != nullptr ? std::strlen(value) : 0);
+    if (rows_.capacity() == 0) rows_.reserve(8);
+    rows_.push_back({CCIF_MakeKey(key), offset});
     return static_cast<int32_t>(rows_.size()) - 1;
 }
 
 int32_t CCIF_Paragraph::PrependKey(const char* key, const char* value) {
-    char* copy = value != nullptr ? CopyValue(value, std::strlen(value)) : nullptr;
-    try {
-        rows_.insert(rows_.begin(), {CCIF_MakeKey(key), copy});
-    } catch (...) {
-        std::free(copy);
-        throw;
-    }
+    int32_t offset = StoreValue(value, value != nullptr ? std::strlen(value) : 0);
+    rows_.insert(rows_.begin(), {CCIF_MakeKey(key), offset});
     return 0;
 }
 
 int32_t CCIF_Paragraph::SetKey(const char* key, const char* value) {
     int32_t index = Find(CCIF_MakeKey(key), 0);
     if (index < 0) return AddKey(key, value);
-    char* copy = value != nullptr ? CopyValue(value, std::strlen(value)) : nullptr;
-    std::free(rows_[static_cast<size_t>(index)].value);
-    rows_[static_cast<size_t>(index)].value = copy;
+    // The old text stays in the buffer unused; replacements are rare (a few per style).
+    rows_[static_cast<size_t>(index)].offset = StoreValue(value, value != nullptr ? std::strlen(value) : 0);
     return index;
 }
 
@@ -134,18 +126,11 @@ int32_t CCIF_Paragraph::AddKeyInt(const char* key, int32_t n) {
 
 int32_t CCIF_Paragraph::AddKeyRow(const char* row) {
     size_t length = std::strlen(row);
-    char key[3] = {0, 0, 0};
-    if (length >= 1) key[0] = row[0];
-    if (length >= 2) key[1] = row[1];
-    char* value = length >= 4 ? CopyValue(row + 3, length - 3) : CopyValue("", 0);
-    uint16_t unit =
-        static_cast<uint16_t>(static_cast<unsigned char>(key[0]) | (static_cast<unsigned char>(key[1]) << 8));
-    try {
-        rows_.push_back({unit, value});
-    } catch (...) {
-        std::free(value);
-        throw;
-    }
+    unsigned char first = length >= 1 ? static_cast<unsigned char>(row[0]) : 0;
+    unsigned char second = length >= 2 ? static_cast<unsigned char>(row[1]) : 0;
+    int32_t offset = length >= 4 ? StoreValue(row + 3, length - 3) : StoreValue("", 0);
+    if (rows_.capacity() == 0) rows_.reserve(8);
+    rows_.push_back({static_cast<uint16_t>(first | (second << 8)), offset});
     return static_cast<int32_t>(rows_.size()) - 1;
 }
 
@@ -159,7 +144,7 @@ int32_t CCIF_Paragraph::Find(uint16_t key, int32_t n) const {
 
 const char* CCIF_Paragraph::FindValue(const char* key, int32_t n) const {
     int32_t index = Find(CCIF_MakeKey(key), n);
-    return index < 0 ? nullptr : rows_[static_cast<size_t>(index)].value;
+    return index < 0 ? nullptr : ValueAt(index);
 }
 
 bool CCIF_Paragraph::HasKey(const char* key) const {
@@ -182,12 +167,12 @@ CCADString CCIF_Paragraph::GetText(const char* key, int32_t n) const {
 
 bool CCIF_Paragraph::SameKeys(const CCIF_Paragraph& other) const {
     if (rows_.size() != other.rows_.size()) return false;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const KeyRow& a = rows_[i];
-        const KeyRow& b = other.rows_[i];
-        if (a.key != b.key) return false;
-        if ((a.value == nullptr) != (b.value == nullptr)) return false;
-        if (a.value != nullptr && std::strcmp(a.value, b.value) != 0) return false;
+    for (int32_t i = 0; i < KeyCount(); ++i) {
+        if (KeyAt(i) != other.KeyAt(i)) return false;
+        const char* a = ValueAt(i);
+        const char* b = other.ValueAt(i);
+        if ((a == nullptr) != (b == nullptr)) return false;
+        if (a != nullptr && std::strcmp(a, b) != 0) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugins/dxf/cad_string.h"
@@ -121,13 +122,18 @@ class CCIF_Paragraph {
     int32_t GetInt(const char* key) const;
     // A copy of the value of the n-th occurrence (from 0); empty when absent or null.
     CCADString GetText(const char* key, int32_t n) const;
-    // The value of the n-th occurrence, or null when absent (or stored null).
+    // The value of the n-th occurrence, or null when absent (or stored null). It stays valid
+    // until the list is next changed.
     const char* FindValue(const char* key, int32_t n = 0) const;
     bool HasKey(const char* key) const;
 
     int32_t KeyCount() const { return static_cast<int32_t>(rows_.size()); }
     uint16_t KeyAt(int32_t index) const { return rows_[static_cast<size_t>(index)].key; }
-    const char* ValueAt(int32_t index) const { return rows_[static_cast<size_t>(index)].value; }
+    // The value text of a key, or null. It stays valid until the list is next changed.
+    const char* ValueAt(int32_t index) const {
+        int32_t offset = rows_[static_cast<size_t>(index)].offset;
+        return offset < 0 ? nullptr : text_.data() + offset;
+    }
     // The same keys and value texts, in the same order.
     bool SameKeys(const CCIF_Paragraph& other) const;
 
@@ -136,11 +142,12 @@ class CCIF_Paragraph {
   private:
     struct KeyRow {
         uint16_t key;
-        char* value; // owned heap copy; may be null
+        int32_t offset; // of the value in text_; -1 for a null value
     };
     int32_t Find(uint16_t key, int32_t n) const;
-    static char* CopyValue(const char* value, size_t length);
+    int32_t StoreValue(const char* value, size_t length);
     std::vector<KeyRow> rows_;
+    std::string text_;
 };
 
 // A << >> sub-block.

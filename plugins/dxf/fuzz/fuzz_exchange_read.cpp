@@ -1,0 +1,42 @@
+// Fuzzes the exchange file reader (rows, blocks, sub-blocks, fill ties) and writes back what it
+// accepted.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/run_state.h"
+
+namespace {
+
+std::string TempPath(const char* suffix) {
+    return "/tmp/dxf-fuzz-" + std::to_string(getpid()) + suffix;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string input = TempPath("-in.gif");
+    static const std::string output = TempPath("-out.gif");
+    FILE* file = std::fopen(input.c_str(), "wb");
+    if (file == nullptr) return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    runState.objectSerial = 0;
+    runState.styleSerial = 0;
+    CCIF_ExportClass model;
+    if (model.Read(input.c_str()) == 0) {
+        for (const auto& module : model.modules) {
+            module->marked = 1;
+            for (const auto& layer : module->layers)
+                layer->useCount = 1;
+            for (const auto& list : module->styles)
+                for (const auto& style : list)
+                    style->useCount = 1;
+        }
+        model.Write(output.c_str(), 1);
+    }
+    return 0;
+}
