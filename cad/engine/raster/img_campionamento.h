@@ -35,7 +35,9 @@ template <typename T> T Leggi(const uint8_t* p) {
     return v;
 }
 
-template <typename T> void Scrivi(uint8_t* p, T v) { std::memcpy(p, &v, sizeof(T)); }
+template <typename T> void Scrivi(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof(T));
+}
 
 // The source image, addressed from its pixel (0, 0).
 template <typename T, int L> struct Sorgente {
@@ -45,7 +47,8 @@ template <typename T, int L> struct Sorgente {
     Sorgente(const void* sorgente, int32_t passoSorgente) : passo(passoSorgente) {
         if constexpr (Layout<L>::planare) {
             auto* const* piani = static_cast<const void* const*>(sorgente);
-            for (int k = 0; k < Layout<L>::piani; ++k) piano[k] = static_cast<const uint8_t*>(piani[k]);
+            for (int k = 0; k < Layout<L>::piani; ++k)
+                piano[k] = static_cast<const uint8_t*>(piani[k]);
         } else {
             piano[0] = static_cast<const uint8_t*>(sorgente);
         }
@@ -54,7 +57,8 @@ template <typename T, int L> struct Sorgente {
         if constexpr (Layout<L>::planare)
             return piano[c] + ptrdiff_t(y) * passo + ptrdiff_t(x) * ptrdiff_t(sizeof(T));
         else
-            return piano[0] + ptrdiff_t(y) * passo + (ptrdiff_t(x) * Layout<L>::campioni + c) * ptrdiff_t(sizeof(T));
+            return piano[0] + ptrdiff_t(y) * passo +
+                   (ptrdiff_t(x) * Layout<L>::campioni + c) * ptrdiff_t(sizeof(T));
     }
 };
 
@@ -65,13 +69,15 @@ template <typename T, int L> struct RigaDestinazione {
     explicit RigaDestinazione(void* destinazione) {
         if constexpr (Layout<L>::planare) {
             auto* const* piani = static_cast<void* const*>(destinazione);
-            for (int k = 0; k < Layout<L>::piani; ++k) piano[k] = static_cast<uint8_t*>(piani[k]);
+            for (int k = 0; k < Layout<L>::piani; ++k)
+                piano[k] = static_cast<uint8_t*>(piani[k]);
         } else {
             piano[0] = static_cast<uint8_t*>(destinazione);
         }
     }
     void Avanza(int32_t passo) {
-        for (int k = 0; k < Layout<L>::piani; ++k) piano[k] += passo;
+        for (int k = 0; k < Layout<L>::piani; ++k)
+            piano[k] += passo;
     }
     uint8_t* Campione(int32_t x, int c) const {
         if constexpr (Layout<L>::planare)
@@ -93,7 +99,8 @@ template <typename T> T ValoreLineare(double v) {
 }
 
 template <typename T>
-void CubicaC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx, float fy) {
+void CubicaC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx,
+             float fy) {
     if constexpr (sizeof(T) == 1)
         ImgCubica8uC(finestra, passo, campioni, pixel, canali, fx, fy);
     else if constexpr (sizeof(T) == 2)
@@ -146,7 +153,8 @@ inline void Campiona(const Sorgente<T, L>& s, const RigaDestinazione<T, L>& d, i
     if constexpr (Modo == kImgVicino) {
         const int32_t ix = std::clamp(ImgTroncaIntero(x + 0.5), 0, W);
         const int32_t iy = std::clamp(ImgTroncaIntero(y + 0.5), 0, H);
-        for (int c = 0; c < canali; ++c) std::memcpy(d.Campione(X, c), s.Campione(ix, iy, c), sizeof(T));
+        for (int c = 0; c < canali; ++c)
+            std::memcpy(d.Campione(X, c), s.Campione(ix, iy, c), sizeof(T));
     } else if constexpr (Modo == kImgLineare) {
         double fx, fy;
         const int32_t ix = BaseLineare(x, W, fx);
@@ -172,8 +180,8 @@ inline void Campiona(const Sorgente<T, L>& s, const RigaDestinazione<T, L>& d, i
             void* righe[4] = {d.piano[0], d.piano[1], d.piano[2], d.piano[3]};
             CubicaP<T>(piani, int32_t(s.passo), scarto, righe, X, Layout<L>::piani, fx, fy);
         } else {
-            CubicaC<T>(s.Campione(wx, wy, 0), int32_t(s.passo), Layout<L>::campioni, d.Campione(X, 0), canali, fx,
-                       fy);
+            CubicaC<T>(s.Campione(wx, wy, 0), int32_t(s.passo), Layout<L>::campioni, d.Campione(X, 0), canali,
+                       fx, fy);
         }
     }
 }

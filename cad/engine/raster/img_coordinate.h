@@ -28,8 +28,8 @@ struct MappaBilineare {
 };
 
 template <typename Mappa>
-void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, double dL, double dP, double dT,
-                       double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {
+void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, double dL, double dP,
+                       double dT, double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {
     double* bx = buffer;
     double* by = buffer + n;
     switch (caso) {
@@ -49,13 +49,16 @@ void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, 
         }
         break;
     case 1:
-        for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT) mappa(e10 + P / L, T, bx[k], by[k]);
+        for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT)
+            mappa(e10 + P / L, T, bx[k], by[k]);
         break;
     case 2:
-        for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT) mappa(P, e10 + T / L, bx[k], by[k]);
+        for (int32_t k = 0; k < n; ++k, L += dL, P += dP, T += dT)
+            mappa(P, e10 + T / L, bx[k], by[k]);
         break;
     default:
-        for (int32_t k = 0; k < n; ++k, P += dP, T += dT) mappa(P, T, bx[k], by[k]);
+        for (int32_t k = 0; k < n; ++k, P += dP, T += dT)
+            mappa(P, T, bx[k], by[k]);
         break;
     }
 }

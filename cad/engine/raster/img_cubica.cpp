@@ -48,14 +48,16 @@ double Finestra(const uint8_t* p, ptrdiff_t passo, ptrdiff_t salto, const Pesi& 
     for (int32_t r = 0; r < 4; ++r) {
         const uint8_t* riga = p + r * passo;
         const double s = px.w[0] * double(Leggi<T>(riga)) + px.w[1] * double(Leggi<T>(riga + salto)) +
-                         px.w[2] * double(Leggi<T>(riga + 2 * salto)) + px.w[3] * double(Leggi<T>(riga + 3 * salto));
+                         px.w[2] * double(Leggi<T>(riga + 2 * salto)) +
+                         px.w[3] * double(Leggi<T>(riga + 3 * salto));
         somma += py.w[r] * s;
     }
     return somma;
 }
 
 template <typename T>
-void CubicaC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx, float fy) {
+void CubicaC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx,
+             float fy) {
     const Pesi px = PesiCubici(fx);
     const Pesi py = PesiCubici(fy);
     const auto* src = static_cast<const uint8_t*>(finestra);
@@ -79,27 +81,27 @@ void CubicaP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* co
 
 } // namespace
 
-void ImgCubica8uC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx,
-                  float fy) {
+void ImgCubica8uC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali,
+                  float fx, float fy) {
     CubicaC<uint8_t>(finestra, passo, campioni, pixel, canali, fx, fy);
 }
-void ImgCubica32fC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx,
-                   float fy) {
+void ImgCubica32fC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali,
+                   float fx, float fy) {
     CubicaC<float>(finestra, passo, campioni, pixel, canali, fx, fy);
 }
-void ImgCubica16uC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx,
-                   float fy) {
+void ImgCubica16uC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali,
+                   float fx, float fy) {
     CubicaC<uint16_t>(finestra, passo, campioni, pixel, canali, fx, fy);
 }
-void ImgCubica8uP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe, int32_t colonna,
-                  int32_t numeroPiani, float fx, float fy) {
+void ImgCubica8uP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe,
+                  int32_t colonna, int32_t numeroPiani, float fx, float fy) {
     CubicaP<uint8_t>(piani, passo, scarto, righe, colonna, numeroPiani, fx, fy);
 }
-void ImgCubica32fP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe, int32_t colonna,
-                   int32_t numeroPiani, float fx, float fy) {
+void ImgCubica32fP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe,
+                   int32_t colonna, int32_t numeroPiani, float fx, float fy) {
     CubicaP<float>(piani, passo, scarto, righe, colonna, numeroPiani, fx, fy);
 }
-void ImgCubica16uP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe, int32_t colonna,
-                   int32_t numeroPiani, float fx, float fy) {
+void ImgCubica16uP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe,
+                   int32_t colonna, int32_t numeroPiani, float fx, float fy) {
     CubicaP<uint16_t>(piani, passo, scarto, righe, colonna, numeroPiani, fx, fy);
 }

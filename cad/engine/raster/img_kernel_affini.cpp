@@ -36,11 +36,12 @@ void RigaAffine(const void* sorgente, void* destinazione, int32_t passoSorgente,
 } // namespace
 
 #define IMG_DEFINISCI_AFFINE(K, LN, T, L, M, MODO)                                                           \
-    void ImgAffineRiga_##K##LN##_##M(const void* s, void* d, int32_t ps, int32_t pd, int32_t r0, int32_t r1,    \
-                                     const SpanRiga* sp, const InversaAffine& inv, int32_t w, int32_t h) {     \
+    void ImgAffineRiga_##K##LN##_##M(const void* s, void* d, int32_t ps, int32_t pd, int32_t r0, int32_t r1, \
+                                     const SpanRiga* sp, const InversaAffine& inv, int32_t w, int32_t h) {   \
         RigaAffine<T, L, MODO>(s, d, ps, pd, r0, r1, sp, inv, w, h);                                         \
     }
 IMG_KERNEL_MEMBRI(IMG_DEFINISCI_AFFINE)
 
 #define IMG_VOCE_AFFINE(K, LN, T, L, M, MODO) &ImgAffineRiga_##K##LN##_##M,
-const TabellaKernelWarp<KernelRigaAffine> kTabellaKernelAffini = {IMG_KERNEL_MEMBRI(IMG_VOCE_AFFINE) nullptr, nullptr};
+const TabellaKernelWarp<KernelRigaAffine> kTabellaKernelAffini = {IMG_KERNEL_MEMBRI(IMG_VOCE_AFFINE) nullptr,
+                                                                  nullptr};

@@ -19,32 +19,34 @@ using KernelRigaQuadQuad = void (*)(const void* sorgente, void* destinazione, in
                                     int32_t passoDestinazione, int32_t primaRiga, int32_t ultimaRiga,
                                     const SpanRiga* span, const CoefficientiBilineari& mappa,
                                     const InversaBilineare& inversa, CasoInversa caso, int32_t segnoRadice,
-                                    double* coordinate, int32_t ultimaColonnaSorgente, int32_t ultimaRigaSorgente);
+                                    double* coordinate, int32_t ultimaColonnaSorgente,
+                                    int32_t ultimaRigaSorgente);
 
 // The same, with the inclusive bounds of the admissible source points before the last two.
 using KernelRigaQuadQuadLimiti = void (*)(const void* sorgente, void* destinazione, int32_t passoSorgente,
                                           int32_t passoDestinazione, int32_t primaRiga, int32_t ultimaRiga,
                                           const SpanRiga* span, const CoefficientiBilineari& mappa,
-                                          const InversaBilineare& inversa, CasoInversa caso, int32_t segnoRadice,
-                                          double* coordinate, int32_t colonnaMinima, int32_t rigaMinima,
-                                          int32_t colonnaMassima, int32_t rigaMassima,
+                                          const InversaBilineare& inversa, CasoInversa caso,
+                                          int32_t segnoRadice, double* coordinate, int32_t colonnaMinima,
+                                          int32_t rigaMinima, int32_t colonnaMassima, int32_t rigaMassima,
                                           int32_t ultimaColonnaSorgente, int32_t ultimaRigaSorgente);
 
 // Source coordinates of the n pixels of one span: L, P and T start at the span's first pixel and
 // step by dL, dP, dT; the inverse by its case gives the reference point, the map the source
 // point. x goes to coordinate[k], y to coordinate[n + k]; nothing is written for n below 1.
-void ImgCoordQuadQuad(double* coordinate, int32_t n, double L, double P, double T, double dL, double dP, double dT,
-                      double e3, double e10, CasoInversa caso, int32_t segnoRadice,
+void ImgCoordQuadQuad(double* coordinate, int32_t n, double L, double P, double T, double dL, double dP,
+                      double dT, double e3, double e10, CasoInversa caso, int32_t segnoRadice,
                       const CoefficientiBilineari& mappa);
 
 #define IMG_DICHIARA_QUADQUAD(K, LN, T, L, M, MODO)                                                          \
     void ImgQuadQuadRiga_##K##LN##_##M(const void*, void*, int32_t, int32_t, int32_t, int32_t,               \
-                                       const SpanRiga*, const CoefficientiBilineari&, const InversaBilineare&, \
-                                       CasoInversa, int32_t, double*, int32_t, int32_t);                     \
+                                       const SpanRiga*, const CoefficientiBilineari&,                        \
+                                       const InversaBilineare&, CasoInversa, int32_t, double*, int32_t,      \
+                                       int32_t);                                                             \
     void ImgQuadQuadLimitiRiga_##K##LN##_##M(const void*, void*, int32_t, int32_t, int32_t, int32_t,         \
                                              const SpanRiga*, const CoefficientiBilineari&,                  \
-                                             const InversaBilineare&, CasoInversa, int32_t, double*, int32_t, \
-                                             int32_t, int32_t, int32_t, int32_t, int32_t);
+                                             const InversaBilineare&, CasoInversa, int32_t, double*,         \
+                                             int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 IMG_KERNEL_MEMBRI(IMG_DICHIARA_QUADQUAD)
 #undef IMG_DICHIARA_QUADQUAD
 

@@ -8,9 +8,9 @@ namespace {
 using namespace img_dettaglio;
 
 template <typename T, int L, int Modo, bool ConLimiti>
-void RigaRettangolo(const void* sorgente, void* destinazione, int32_t passoSorgente, int32_t passoDestinazione,
-                    int32_t x0, int32_t y0, int32_t larghezza, int32_t altezza, const CoefficientiBilineari& mappa,
-                    const Limiti& limiti, int32_t W, int32_t H) {
+void RigaRettangolo(const void* sorgente, void* destinazione, int32_t passoSorgente,
+                    int32_t passoDestinazione, int32_t x0, int32_t y0, int32_t larghezza, int32_t altezza,
+                    const CoefficientiBilineari& mappa, const Limiti& limiti, int32_t W, int32_t H) {
     const Sorgente<T, L> src(sorgente, passoSorgente);
     RigaDestinazione<T, L> dst(destinazione);
     const double* c = mappa.c;
@@ -40,7 +40,7 @@ void RigaRettangolo(const void* sorgente, void* destinazione, int32_t passoSorge
 #define IMG_DEFINISCI_RETTANGOLO(K, LN, T, L, M, MODO)                                                       \
     void ImgRettangoloRiga_##K##LN##_##M(const void* s, void* d, int32_t ps, int32_t pd, int32_t x0,         \
                                          int32_t y0, int32_t w, int32_t h, const CoefficientiBilineari& c,   \
-                                         int32_t W, int32_t H) {                                            \
+                                         int32_t W, int32_t H) {                                             \
         RigaRettangolo<T, L, MODO, false>(s, d, ps, pd, x0, y0, w, h, c, Limiti{}, W, H);                    \
     }                                                                                                        \
     void ImgRettangoloLimitiRiga_##K##LN##_##M(const void* s, void* d, int32_t ps, int32_t pd, int32_t x0,   \
@@ -48,7 +48,8 @@ void RigaRettangolo(const void* sorgente, void* destinazione, int32_t passoSorge
                                                const CoefficientiBilineari& c, int32_t cmin, int32_t rmin,   \
                                                int32_t cmax, int32_t rmax, int32_t W, int32_t H) {           \
         RigaRettangolo<T, L, MODO, true>(s, d, ps, pd, x0, y0, w, h, c,                                      \
-                                         Limiti{double(cmin), double(rmin), double(cmax), double(rmax)}, W, H); \
+                                         Limiti{double(cmin), double(rmin), double(cmax), double(rmax)}, W,  \
+                                         H);                                                                 \
     }
 IMG_KERNEL_MEMBRI(IMG_DEFINISCI_RETTANGOLO)
 

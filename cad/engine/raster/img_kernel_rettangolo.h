@@ -19,17 +19,17 @@ using KernelRigaRettangolo = void (*)(const void* sorgente, void* destinazione, 
 
 // The same, with the inclusive bounds of the admissible source points before the last two.
 using KernelRigaRettangoloLimiti = void (*)(const void* sorgente, void* destinazione, int32_t passoSorgente,
-                                            int32_t passoDestinazione, int32_t x0, int32_t y0, int32_t larghezza,
-                                            int32_t altezza, const CoefficientiBilineari& mappa,
-                                            int32_t colonnaMinima, int32_t rigaMinima, int32_t colonnaMassima,
-                                            int32_t rigaMassima, int32_t ultimaColonnaSorgente,
-                                            int32_t ultimaRigaSorgente);
+                                            int32_t passoDestinazione, int32_t x0, int32_t y0,
+                                            int32_t larghezza, int32_t altezza,
+                                            const CoefficientiBilineari& mappa, int32_t colonnaMinima,
+                                            int32_t rigaMinima, int32_t colonnaMassima, int32_t rigaMassima,
+                                            int32_t ultimaColonnaSorgente, int32_t ultimaRigaSorgente);
 
 #define IMG_DICHIARA_RETTANGOLO(K, LN, T, L, M, MODO)                                                        \
-    void ImgRettangoloRiga_##K##LN##_##M(const void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t,   \
-                                         int32_t, const CoefficientiBilineari&, int32_t, int32_t);          \
-    void ImgRettangoloLimitiRiga_##K##LN##_##M(const void*, void*, int32_t, int32_t, int32_t, int32_t,      \
-                                               int32_t, int32_t, const CoefficientiBilineari&, int32_t,     \
+    void ImgRettangoloRiga_##K##LN##_##M(const void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t,    \
+                                         int32_t, const CoefficientiBilineari&, int32_t, int32_t);           \
+    void ImgRettangoloLimitiRiga_##K##LN##_##M(const void*, void*, int32_t, int32_t, int32_t, int32_t,       \
+                                               int32_t, int32_t, const CoefficientiBilineari&, int32_t,      \
                                                int32_t, int32_t, int32_t, int32_t, int32_t);
 IMG_KERNEL_MEMBRI(IMG_DICHIARA_RETTANGOLO)
 #undef IMG_DICHIARA_RETTANGOLO

@@ -148,8 +148,8 @@ void ImgRisolviBilineare(const Quadrangolo& quad, CoefficientiBilineari* coeff, 
     if (segnoRadice) *segnoRadice = orient == 1 ? (f > 0.0 ? 1 : 0) : (f < 0.0 ? 1 : 0);
 }
 
-void ImgQuadDaRettBilineare(const CoefficientiBilineari& coeff, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                            Quadrangolo& quad) {
+void ImgQuadDaRettBilineare(const CoefficientiBilineari& coeff, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1, Quadrangolo& quad) {
     const double* c = coeff.c;
     const double xs[4] = {double(x0), double(x1), double(x1), double(x0)};
     const double ys[4] = {double(y0), double(y0), double(y1), double(y1)};

@@ -21,8 +21,8 @@ void ImgRisolviBilineare(const Quadrangolo& quad, CoefficientiBilineari* coeff, 
                          int32_t* orientamento, int32_t modo);
 
 // The quadrangle of the rectangle (x0, y0)-(x1, y1) under the map.
-void ImgQuadDaRettBilineare(const CoefficientiBilineari& coeff, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                            Quadrangolo& quad);
+void ImgQuadDaRettBilineare(const CoefficientiBilineari& coeff, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1, Quadrangolo& quad);
 void ImgQuadDaRettAffine(const CoefficientiAffini& coeff, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                          Quadrangolo& quad);
 

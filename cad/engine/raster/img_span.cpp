@@ -15,8 +15,12 @@ namespace {
 // pixel centre up to rounding still covers it.
 constexpr double kTolleranzaSpan = 1e-14;
 
-int32_t Pavimento(double v) { return ImgTroncaIntero(std::floor(v)); }
-int32_t Soffitto(double v) { return ImgTroncaIntero(std::ceil(v)); }
+int32_t Pavimento(double v) {
+    return ImgTroncaIntero(std::floor(v));
+}
+int32_t Soffitto(double v) {
+    return ImgTroncaIntero(std::ceil(v));
+}
 
 struct Estremi {
     double minX, maxX, minY, maxY;
@@ -148,7 +152,8 @@ bool AvanzaCatena(const PoligonoImg& v, int32_t n, int32_t passo, int32_t& inizi
 
 } // namespace
 
-void ImgSpanPoligono(const PoligonoImg& v, int32_t n, int32_t orientamento, SpanRiga* span, int32_t numeroSpan) {
+void ImgSpanPoligono(const PoligonoImg& v, int32_t n, int32_t orientamento, SpanRiga* span,
+                     int32_t numeroSpan) {
     if (n < 1 || numeroSpan < 1) return;
     if (n == 1) {
         const int32_t c = Pavimento(v[0].x);
@@ -191,15 +196,16 @@ void ImgSpanPoligono(const PoligonoImg& v, int32_t n, int32_t orientamento, Span
     }
 }
 
-int32_t ImgSpanQuad(const Quadrangolo& quad, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t orientamento,
-                    SpanRiga*& span, int32_t& primaRiga, int32_t& ultimaRiga) {
+int32_t ImgSpanQuad(const Quadrangolo& quad, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                    int32_t orientamento, SpanRiga*& span, int32_t& primaRiga, int32_t& ultimaRiga) {
     span = nullptr;
     primaRiga = 0;
     ultimaRiga = -1;
     PoligonoImg poligono;
     PoligonoImg appoggio;
     int32_t conta = 4;
-    for (int32_t k = 0; k < 4; ++k) poligono[k] = quad.p[k];
+    for (int32_t k = 0; k < 4; ++k)
+        poligono[k] = quad.p[k];
     ImgClipPoligonoRett(poligono, appoggio, conta, x0, y0, x1, y1);
     if (conta == 0) return 0;
     const Estremi e = TrovaEstremi(poligono, conta);
@@ -211,9 +217,11 @@ int32_t ImgSpanQuad(const Quadrangolo& quad, int32_t x0, int32_t y0, int32_t x1,
 
     int64_t dimensione = 0;
     const int32_t numero = ultima - prima + 1;
-    auto* righe = static_cast<SpanRiga*>(platform::AllocateZeroed(int64_t(numero) * int64_t(sizeof(SpanRiga)), dimensione));
+    auto* righe = static_cast<SpanRiga*>(
+        platform::AllocateZeroed(int64_t(numero) * int64_t(sizeof(SpanRiga)), dimensione));
     if (!righe) return 0;
-    for (int32_t k = 0; k < numero; ++k) righe[k] = {1, 0}; // empty until filled
+    for (int32_t k = 0; k < numero; ++k)
+        righe[k] = {1, 0}; // empty until filled
 
     // The scan conversion indexes from ceil(min y); only coordinates that are not numbers can
     // put that elsewhere than the first row kept, and then nothing is drawn.
@@ -232,7 +240,9 @@ int32_t ImgSpanQuad(const Quadrangolo& quad, int32_t x0, int32_t y0, int32_t x1,
     return 1;
 }
 
-void ImgLiberaSpan(SpanRiga* span) { platform::ReleaseBlock(span); }
+void ImgLiberaSpan(SpanRiga* span) {
+    platform::ReleaseBlock(span);
+}
 
 namespace {
 
@@ -256,8 +266,8 @@ template <typename T> void MiscelaCampione(uint8_t* p1, const uint8_t* p2, doubl
 }
 
 template <typename T>
-void MiscelaPixel(void* destinazione, int32_t passo, int32_t layout, int32_t c1, int32_t r1, int32_t c2, int32_t r2,
-                  double peso1, double peso2) {
+void MiscelaPixel(void* destinazione, int32_t passo, int32_t layout, int32_t c1, int32_t r1, int32_t c2,
+                  int32_t r2, double peso1, double peso2) {
     const int32_t canali = CanaliMiscela(layout);
     const bool planare = layout == kImgLayoutP3 || layout == kImgLayoutP4;
     const ptrdiff_t b = sizeof(T);
@@ -274,7 +284,8 @@ void MiscelaPixel(void* destinazione, int32_t passo, int32_t layout, int32_t c1,
     auto* base = static_cast<uint8_t*>(destinazione);
     uint8_t* p1 = base + ptrdiff_t(r1) * passo + ptrdiff_t(c1) * campioni * b;
     const uint8_t* p2 = base + ptrdiff_t(r2) * passo + ptrdiff_t(c2) * campioni * b;
-    for (int32_t k = 0; k < canali; ++k) MiscelaCampione<T>(p1 + k * b, p2 + k * b, peso1, peso2);
+    for (int32_t k = 0; k < canali; ++k)
+        MiscelaCampione<T>(p1 + k * b, p2 + k * b, peso1, peso2);
 }
 
 } // namespace
@@ -297,12 +308,13 @@ void ImgMiscelaPixel(void* destinazione, int32_t passo, CodiceCanali codice, int
     }
 }
 
-void ImgBordiMorbidi(void* destinazione, int32_t passo, CodiceCanali codice, const Quadrangolo& quad, int32_t x0,
-                     int32_t y0, int32_t x1, int32_t y1, int32_t orientamento) {
+void ImgBordiMorbidi(void* destinazione, int32_t passo, CodiceCanali codice, const Quadrangolo& quad,
+                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t orientamento) {
     PoligonoImg v;
     PoligonoImg appoggio;
     int32_t n = 4;
-    for (int32_t k = 0; k < 4; ++k) v[k] = quad.p[k];
+    for (int32_t k = 0; k < 4; ++k)
+        v[k] = quad.p[k];
     ImgClipPoligonoRett(v, appoggio, n, x0, y0, x1, y1);
     if (n < 3) return;
     // Both pixels of a blend must lie in the rectangle: rounding of a clipped vertex must not

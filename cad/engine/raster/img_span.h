@@ -17,8 +17,8 @@ using PoligonoImg = PuntoImg[kImgPoligonoMax];
 // span array of primaRiga..ultimaRiga (owned by the caller, released with ImgLiberaSpan), or 0
 // when no pixel is covered or the array cannot be allocated. Every span lies inside the
 // rectangle.
-int32_t ImgSpanQuad(const Quadrangolo& quad, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t orientamento,
-                    SpanRiga*& span, int32_t& primaRiga, int32_t& ultimaRiga);
+int32_t ImgSpanQuad(const Quadrangolo& quad, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                    int32_t orientamento, SpanRiga*& span, int32_t& primaRiga, int32_t& ultimaRiga);
 void ImgLiberaSpan(SpanRiga* span);
 
 // Clips the polygon (count vertices) to the rectangle in place; count 0 means nothing is left.
@@ -40,8 +40,8 @@ void ImgSpanPoligono(const PoligonoImg& poligono, int32_t conta, int32_t orienta
 // Blends the pixels just outside the slanted edges of the quadrangle (clipped to the rectangle)
 // with the pixels just inside. The destination is the base pointer, or the plane array of a
 // planar layout.
-void ImgBordiMorbidi(void* destinazione, int32_t passo, CodiceCanali codice, const Quadrangolo& quad, int32_t x0,
-                     int32_t y0, int32_t x1, int32_t y1, int32_t orientamento);
+void ImgBordiMorbidi(void* destinazione, int32_t passo, CodiceCanali codice, const Quadrangolo& quad,
+                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t orientamento);
 
 // Every channel of pixel 1 becomes peso1 * pixel 1 + peso2 * pixel 2.
 void ImgMiscelaPixel(void* destinazione, int32_t passo, CodiceCanali codice, int32_t colonna1, int32_t riga1,

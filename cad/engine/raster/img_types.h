@@ -28,9 +28,15 @@ inline constexpr int32_t kImgCampione32f = 1; // 32-bit float
 inline constexpr int32_t kImgCampione16u = 2; // 16-bit unsigned
 inline constexpr int32_t kImgNumeroCampioni = 3;
 
-constexpr CodiceCanali ImgCodiceCanali(int32_t layout, int32_t campione) { return layout | campione << 3; }
-constexpr int32_t ImgLayout(CodiceCanali codice) { return codice & 7; }
-constexpr int32_t ImgTipoCampione(CodiceCanali codice) { return codice >> 3; }
+constexpr CodiceCanali ImgCodiceCanali(int32_t layout, int32_t campione) {
+    return layout | campione << 3;
+}
+constexpr int32_t ImgLayout(CodiceCanali codice) {
+    return codice & 7;
+}
+constexpr int32_t ImgTipoCampione(CodiceCanali codice) {
+    return codice >> 3;
+}
 
 // Interpolation: the low 31 bits hold the mode; the top bit asks for the smooth-edge pass.
 using ModoInterpolazione = int32_t;
@@ -45,13 +51,13 @@ inline constexpr ModoInterpolazione kImgBordiMorbidi = INT32_MIN; // bit 31
 using StatoImg = int32_t;
 
 inline constexpr StatoImg kImgOk = 0;
-inline constexpr StatoImg kImgErrDimensione = -6;  // a width, height or origin out of range
-inline constexpr StatoImg kImgErrMemoria = -9;     // a working buffer could not be allocated
-inline constexpr StatoImg kImgErrPuntatore = -8;   // a required pointer is null
-inline constexpr StatoImg kImgErrCanali = -13;     // channel code outside the kernel tables
-inline constexpr StatoImg kImgErrPasso = -14;      // a row step is not positive
-inline constexpr StatoImg kImgErrModo = -22;       // interpolation mode not 1, 2 or 4
-inline constexpr StatoImg kImgErrCoefficienti = -56; // coefficients give no usable quadrangle
+inline constexpr StatoImg kImgErrDimensione = -6;      // a width, height or origin out of range
+inline constexpr StatoImg kImgErrMemoria = -9;         // a working buffer could not be allocated
+inline constexpr StatoImg kImgErrPuntatore = -8;       // a required pointer is null
+inline constexpr StatoImg kImgErrCanali = -13;         // channel code outside the kernel tables
+inline constexpr StatoImg kImgErrPasso = -14;          // a row step is not positive
+inline constexpr StatoImg kImgErrModo = -22;           // interpolation mode not 1, 2 or 4
+inline constexpr StatoImg kImgErrCoefficienti = -56;   // coefficients give no usable quadrangle
 inline constexpr StatoImg kImgErrRegionePiccola = -57; // clipped source region below 2 x 2
 inline constexpr StatoImg kImgErrQuadrangolo = -58;    // destination quadrangle unusable
 inline constexpr StatoImg kImgFuoriSorgente = 29;      // region outside the source: nothing drawn
@@ -119,12 +125,14 @@ constexpr int32_t ImgVoceTabella(CodiceCanali codice, int32_t modo) {
 
 // Whether a channel code names a filled table entry (layout 0-5, sample kind 0-2).
 constexpr bool ImgCodiceValido(CodiceCanali codice) {
-    return codice >= 0 && ImgLayout(codice) < kImgNumeroLayout && ImgTipoCampione(codice) < kImgNumeroCampioni;
+    return codice >= 0 && ImgLayout(codice) < kImgNumeroLayout &&
+           ImgTipoCampione(codice) < kImgNumeroCampioni;
 }
 
 // The 54 kernel members of every table in table order (sample kind, then layout, then mode):
 // X(kind suffix, layout suffix, sample type, layout, mode name, mode).
-#define IMG_KERNEL_MODI(X, K, T, LN, L) X(K, LN, T, L, Vicino, 1) X(K, LN, T, L, Lineare, 2) X(K, LN, T, L, Cubico, 4)
+#define IMG_KERNEL_MODI(X, K, T, LN, L)                                                                      \
+    X(K, LN, T, L, Vicino, 1) X(K, LN, T, L, Lineare, 2) X(K, LN, T, L, Cubico, 4)
 #define IMG_KERNEL_LAYOUT(X, K, T)                                                                           \
     IMG_KERNEL_MODI(X, K, T, C1, 0)                                                                          \
     IMG_KERNEL_MODI(X, K, T, C3, 1)                                                                          \

@@ -18,26 +18,27 @@ StatoImg ImgCoeffBilineari(int32_t x, int32_t y, int32_t larghezza, int32_t alte
 // those of the drivers without the channel code. Coefficients without xy terms take the affine
 // driver, others the bilinear one.
 StatoImg ImgWarpBilineare24(const void* sorgente, int32_t larghezzaSorgente, int32_t altezzaSorgente,
-                            int32_t passoSorgente, int32_t regioneX, int32_t regioneY, int32_t regioneLarghezza,
-                            int32_t regioneAltezza, void* destinazione, int32_t passoDestinazione,
-                            int32_t destinazioneX, int32_t destinazioneY, int32_t destinazioneLarghezza,
-                            int32_t destinazioneAltezza, const CoefficientiBilineari& coeff,
-                            ModoInterpolazione interpolazione);
+                            int32_t passoSorgente, int32_t regioneX, int32_t regioneY,
+                            int32_t regioneLarghezza, int32_t regioneAltezza, void* destinazione,
+                            int32_t passoDestinazione, int32_t destinazioneX, int32_t destinazioneY,
+                            int32_t destinazioneLarghezza, int32_t destinazioneAltezza,
+                            const CoefficientiBilineari& coeff, ModoInterpolazione interpolazione);
 StatoImg ImgWarpBilineare32(const void* sorgente, int32_t larghezzaSorgente, int32_t altezzaSorgente,
-                            int32_t passoSorgente, int32_t regioneX, int32_t regioneY, int32_t regioneLarghezza,
-                            int32_t regioneAltezza, void* destinazione, int32_t passoDestinazione,
-                            int32_t destinazioneX, int32_t destinazioneY, int32_t destinazioneLarghezza,
-                            int32_t destinazioneAltezza, const CoefficientiBilineari& coeff,
-                            ModoInterpolazione interpolazione);
+                            int32_t passoSorgente, int32_t regioneX, int32_t regioneY,
+                            int32_t regioneLarghezza, int32_t regioneAltezza, void* destinazione,
+                            int32_t passoDestinazione, int32_t destinazioneX, int32_t destinazioneY,
+                            int32_t destinazioneLarghezza, int32_t destinazioneAltezza,
+                            const CoefficientiBilineari& coeff, ModoInterpolazione interpolazione);
 
 // Grey of three-sample pixels with the default weights: 0, -8 for a null image, -6 for a width or
 // height below 1. Byte 0 of each pixel takes the weight 1225/4096, byte 1 2404, byte 2 467.
-StatoImg ImgRGBToGray(const void* sorgente, int32_t passoSorgente, void* destinazione, int32_t passoDestinazione,
-                      int32_t larghezza, int32_t altezza);
+StatoImg ImgRGBToGray(const void* sorgente, int32_t passoSorgente, void* destinazione,
+                      int32_t passoDestinazione, int32_t larghezza, int32_t altezza);
 
 // The row loop: pesi are three fractions (null: the default weights).
-void ImgRGBToGrayPesi(const void* sorgente, int32_t passoSorgente, void* destinazione, int32_t passoDestinazione,
-                      int32_t larghezza, int32_t altezza, const float* pesi, int32_t campioniPerPixel);
+void ImgRGBToGrayPesi(const void* sorgente, int32_t passoSorgente, void* destinazione,
+                      int32_t passoDestinazione, int32_t larghezza, int32_t altezza, const float* pesi,
+                      int32_t campioniPerPixel);
 
 // One row of larghezza pixels.
 void ImgRigaRGBToGray(const uint8_t* sorgente, uint8_t* destinazione, int32_t larghezza, int32_t peso0,

@@ -88,7 +88,8 @@ struct DestinazioneRiga {
         if (Planare(r.codice)) {
             auto* const* d = static_cast<void* const*>(r.destinazione);
             const int32_t numero = ImgLayout(r.codice) == kImgLayoutP4 ? 4 : 3;
-            for (int32_t k = 0; k < numero; ++k) piani[k] = static_cast<uint8_t*>(d[k]) + scarto;
+            for (int32_t k = 0; k < numero; ++k)
+                piani[k] = static_cast<uint8_t*>(d[k]) + scarto;
             base = piani;
         } else {
             base = static_cast<uint8_t*>(r.destinazione) + scarto;
@@ -107,12 +108,14 @@ StatoImg DisegnaSpan(const Richiesta& r, const Preparata& p, const Quadrangolo& 
     const int32_t y1 = r.destinazioneY + r.destinazioneAltezza - 1;
     SpanRiga* span = nullptr;
     int32_t primaRiga = 0, ultimaRiga = -1;
-    if (!ImgSpanQuad(quad, x0, y0, x1, y1, orientamento, span, primaRiga, ultimaRiga)) return kImgFuoriDestinazione;
+    if (!ImgSpanQuad(quad, x0, y0, x1, y1, orientamento, span, primaRiga, ultimaRiga))
+        return kImgFuoriDestinazione;
     DestinazioneRiga riga(r, primaRiga);
     const StatoImg stato = disegna(riga.base, primaRiga, ultimaRiga, span);
     ImgLiberaSpan(span);
     if (stato != kImgOk) return stato;
-    if (p.bordiMorbidi) ImgBordiMorbidi(r.destinazione, r.passoDestinazione, r.codice, quad, x0, y0, x1, y1, orientamento);
+    if (p.bordiMorbidi)
+        ImgBordiMorbidi(r.destinazione, r.passoDestinazione, r.codice, quad, x0, y0, x1, y1, orientamento);
     return kImgOk;
 }
 
@@ -126,15 +129,16 @@ bool AffineSingolare(const CoefficientiAffini& coeff) {
 } // namespace
 
 StatoImg ImgWarpBilineareROI(const void* sorgente, int32_t larghezzaSorgente, int32_t altezzaSorgente,
-                             int32_t passoSorgente, int32_t regioneX, int32_t regioneY, int32_t regioneLarghezza,
-                             int32_t regioneAltezza, void* destinazione, int32_t passoDestinazione,
-                             int32_t destinazioneX, int32_t destinazioneY, int32_t destinazioneLarghezza,
-                             int32_t destinazioneAltezza, CodiceCanali codice, const CoefficientiBilineari& coeff,
-                             ModoInterpolazione interpolazione) {
-    const Richiesta r{sorgente,       larghezzaSorgente,     altezzaSorgente,    passoSorgente, regioneX,
-                      regioneY,       regioneLarghezza,      regioneAltezza,     destinazione,  passoDestinazione,
-                      destinazioneX,  destinazioneY,         destinazioneLarghezza, destinazioneAltezza, codice,
-                      interpolazione};
+                             int32_t passoSorgente, int32_t regioneX, int32_t regioneY,
+                             int32_t regioneLarghezza, int32_t regioneAltezza, void* destinazione,
+                             int32_t passoDestinazione, int32_t destinazioneX, int32_t destinazioneY,
+                             int32_t destinazioneLarghezza, int32_t destinazioneAltezza, CodiceCanali codice,
+                             const CoefficientiBilineari& coeff, ModoInterpolazione interpolazione) {
+    const Richiesta r{
+        sorgente,      larghezzaSorgente, altezzaSorgente,       passoSorgente,       regioneX,
+        regioneY,      regioneLarghezza,  regioneAltezza,        destinazione,        passoDestinazione,
+        destinazioneX, destinazioneY,     destinazioneLarghezza, destinazioneAltezza, codice,
+        interpolazione};
     StatoImg stato = ControllaArgomenti(r);
     if (stato == kImgOk) stato = ControllaPiani(r);
     Preparata p{};
@@ -153,18 +157,18 @@ StatoImg ImgWarpBilineareROI(const void* sorgente, int32_t larghezzaSorgente, in
     ImgRisolviBilineare(quad, nullptr, &inversa, sx0, sy0, sx1, sy1, &caso, &segno, &orientamento, 0);
 
     const KernelRigaBilineare kernel = kTabellaKernelBilineari[ImgVoceTabella(codice, p.modo)];
-    return DisegnaSpan(r, p, quad, orientamento,
-                       [&](void* dst, int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span) -> StatoImg {
-                           // Two doubles per column of the destination region, 32-byte aligned.
-                           const size_t byte = size_t(destinazioneLarghezza) * 16;
-                           auto* buffer = static_cast<double*>(
-                               ::operator new(byte, std::align_val_t(32), std::nothrow));
-                           if (!buffer) return kImgErrMemoria;
-                           kernel(sorgente, dst, passoSorgente, passoDestinazione, primaRiga, ultimaRiga, span,
-                                  inversa, caso, segno, buffer, larghezzaSorgente - 1, altezzaSorgente - 1);
-                           ::operator delete(buffer, std::align_val_t(32));
-                           return kImgOk;
-                       });
+    return DisegnaSpan(
+        r, p, quad, orientamento,
+        [&](void* dst, int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span) -> StatoImg {
+            // Two doubles per column of the destination region, 32-byte aligned.
+            const size_t byte = size_t(destinazioneLarghezza) * 16;
+            auto* buffer = static_cast<double*>(::operator new(byte, std::align_val_t(32), std::nothrow));
+            if (!buffer) return kImgErrMemoria;
+            kernel(sorgente, dst, passoSorgente, passoDestinazione, primaRiga, ultimaRiga, span, inversa,
+                   caso, segno, buffer, larghezzaSorgente - 1, altezzaSorgente - 1);
+            ::operator delete(buffer, std::align_val_t(32));
+            return kImgOk;
+        });
 }
 
 StatoImg ImgWarpAffineROI(const void* sorgente, int32_t larghezzaSorgente, int32_t altezzaSorgente,
@@ -173,10 +177,11 @@ StatoImg ImgWarpAffineROI(const void* sorgente, int32_t larghezzaSorgente, int32
                           int32_t destinazioneX, int32_t destinazioneY, int32_t destinazioneLarghezza,
                           int32_t destinazioneAltezza, CodiceCanali codice, const CoefficientiAffini& coeff,
                           ModoInterpolazione interpolazione) {
-    const Richiesta r{sorgente,       larghezzaSorgente,     altezzaSorgente,    passoSorgente, regioneX,
-                      regioneY,       regioneLarghezza,      regioneAltezza,     destinazione,  passoDestinazione,
-                      destinazioneX,  destinazioneY,         destinazioneLarghezza, destinazioneAltezza, codice,
-                      interpolazione};
+    const Richiesta r{
+        sorgente,      larghezzaSorgente, altezzaSorgente,       passoSorgente,       regioneX,
+        regioneY,      regioneLarghezza,  regioneAltezza,        destinazione,        passoDestinazione,
+        destinazioneX, destinazioneY,     destinazioneLarghezza, destinazioneAltezza, codice,
+        interpolazione};
     StatoImg stato = ControllaArgomenti(r);
     if (stato == kImgOk) stato = ControllaPiani(r);
     if (stato == kImgOk && AffineSingolare(coeff)) stato = kImgErrCoefficienti;
@@ -206,10 +211,11 @@ StatoImg ImgWarpAffineROI(const void* sorgente, int32_t larghezzaSorgente, int32
     const int32_t orientamento = D > 0.0 ? 1 : 0;
 
     const KernelRigaAffine kernel = kTabellaKernelAffini[ImgVoceTabella(codice, p.modo)];
-    return DisegnaSpan(r, p, quad, orientamento,
-                       [&](void* dst, int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span) -> StatoImg {
-                           kernel(sorgente, dst, passoSorgente, passoDestinazione, primaRiga, ultimaRiga, span,
-                                  inversa, larghezzaSorgente - 1, altezzaSorgente - 1);
-                           return kImgOk;
-                       });
+    return DisegnaSpan(
+        r, p, quad, orientamento,
+        [&](void* dst, int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span) -> StatoImg {
+            kernel(sorgente, dst, passoSorgente, passoDestinazione, primaRiga, ultimaRiga, span, inversa,
+                   larghezzaSorgente - 1, altezzaSorgente - 1);
+            return kImgOk;
+        });
 }

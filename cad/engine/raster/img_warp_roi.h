@@ -15,11 +15,11 @@
 #include "cad/engine/raster/img_types.h"
 
 StatoImg ImgWarpBilineareROI(const void* sorgente, int32_t larghezzaSorgente, int32_t altezzaSorgente,
-                             int32_t passoSorgente, int32_t regioneX, int32_t regioneY, int32_t regioneLarghezza,
-                             int32_t regioneAltezza, void* destinazione, int32_t passoDestinazione,
-                             int32_t destinazioneX, int32_t destinazioneY, int32_t destinazioneLarghezza,
-                             int32_t destinazioneAltezza, CodiceCanali codice, const CoefficientiBilineari& coeff,
-                             ModoInterpolazione interpolazione);
+                             int32_t passoSorgente, int32_t regioneX, int32_t regioneY,
+                             int32_t regioneLarghezza, int32_t regioneAltezza, void* destinazione,
+                             int32_t passoDestinazione, int32_t destinazioneX, int32_t destinazioneY,
+                             int32_t destinazioneLarghezza, int32_t destinazioneAltezza, CodiceCanali codice,
+                             const CoefficientiBilineari& coeff, ModoInterpolazione interpolazione);
 
 StatoImg ImgWarpAffineROI(const void* sorgente, int32_t larghezzaSorgente, int32_t altezzaSorgente,
                           int32_t passoSorgente, int32_t regioneX, int32_t regioneY, int32_t regioneLarghezza,

@@ -20,24 +20,27 @@ Quadrangolo Q(double x0, double y0, double x1, double y1, double x2, double y2, 
     return Quadrangolo{{{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}}};
 }
 
-CoefficientiAffini Affini(const CoefficientiBilineari& c) { return {{c.c[1], c.c[2], c.c[3], c.c[5], c.c[6], c.c[7]}}; }
+CoefficientiAffini Affini(const CoefficientiBilineari& c) {
+    return {{c.c[1], c.c[2], c.c[3], c.c[5], c.c[6], c.c[7]}};
+}
 
 std::vector<CodiceCanali> TuttiICodici() {
     std::vector<CodiceCanali> v;
     for (int kind = 0; kind < kImgNumeroCampioni; ++kind)
-        for (int layout = 0; layout < kImgNumeroLayout; ++layout) v.push_back(ImgCodiceCanali(layout, kind));
+        for (int layout = 0; layout < kImgNumeroLayout; ++layout)
+            v.push_back(ImgCodiceCanali(layout, kind));
     return v;
 }
 
 enum class Driver { Bilineare, Affine };
 
-StatoImg Warp(Driver driver, const Immagine& s, int rx, int ry, int rw, int rh, Immagine& d, int dx, int dy, int dw,
-              int dh, const CoefficientiBilineari& c, ModoInterpolazione modo) {
+StatoImg Warp(Driver driver, const Immagine& s, int rx, int ry, int rw, int rh, Immagine& d, int dx, int dy,
+              int dw, int dh, const CoefficientiBilineari& c, ModoInterpolazione modo) {
     if (driver == Driver::Affine)
-        return ImgWarpAffineROI(s.ptr(), s.w(), s.h(), s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx, dy, dw, dh,
-                                s.codice(), Affini(c), modo);
-    return ImgWarpBilineareROI(s.ptr(), s.w(), s.h(), s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx, dy, dw, dh,
-                               s.codice(), c, modo);
+        return ImgWarpAffineROI(s.ptr(), s.w(), s.h(), s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx, dy,
+                                dw, dh, s.codice(), Affini(c), modo);
+    return ImgWarpBilineareROI(s.ptr(), s.w(), s.h(), s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx, dy,
+                               dw, dh, s.codice(), c, modo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -67,7 +70,12 @@ TEST(WarpDriver, StatusOfEveryCheckInOrder) {
         {"valid", [](Argomenti&) {}, kImgOk},
         {"null source", [](Argomenti& a) { a.src = nullptr; }, kImgErrPuntatore},
         {"null destination", [](Argomenti& a) { a.dst = nullptr; }, kImgErrPuntatore},
-        {"null beats size", [](Argomenti& a) { a.src = nullptr; a.sw = 0; }, kImgErrPuntatore},
+        {"null beats size",
+         [](Argomenti& a) {
+             a.src = nullptr;
+             a.sw = 0;
+         },
+         kImgErrPuntatore},
         {"source width 0", [](Argomenti& a) { a.sw = 0; }, kImgErrDimensione},
         {"source height -1", [](Argomenti& a) { a.sh = -1; }, kImgErrDimensione},
         {"region x -1", [](Argomenti& a) { a.rx = -1; }, kImgErrDimensione},
@@ -78,15 +86,35 @@ TEST(WarpDriver, StatusOfEveryCheckInOrder) {
         {"destination y -1", [](Argomenti& a) { a.dy = -1; }, kImgErrDimensione},
         {"destination width 0", [](Argomenti& a) { a.dw = 0; }, kImgErrDimensione},
         {"destination height 0", [](Argomenti& a) { a.dh = 0; }, kImgErrDimensione},
-        {"destination end beyond 32 bits", [](Argomenti& a) { a.dx = INT32_MAX; a.dw = 2; }, kImgErrDimensione},
-        {"size beats step", [](Argomenti& a) { a.sw = 0; a.sp = 0; }, kImgErrDimensione},
+        {"destination end beyond 32 bits",
+         [](Argomenti& a) {
+             a.dx = INT32_MAX;
+             a.dw = 2;
+         },
+         kImgErrDimensione},
+        {"size beats step",
+         [](Argomenti& a) {
+             a.sw = 0;
+             a.sp = 0;
+         },
+         kImgErrDimensione},
         {"source step 0", [](Argomenti& a) { a.sp = 0; }, kImgErrPasso},
         {"destination step -4", [](Argomenti& a) { a.dp = -4; }, kImgErrPasso},
-        {"step beats mode", [](Argomenti& a) { a.dp = 0; a.modo = 3; }, kImgErrPasso},
+        {"step beats mode",
+         [](Argomenti& a) {
+             a.dp = 0;
+             a.modo = 3;
+         },
+         kImgErrPasso},
         {"mode 3", [](Argomenti& a) { a.modo = 3; }, kImgErrModo},
         {"mode 8", [](Argomenti& a) { a.modo = 8; }, kImgErrModo},
         {"mode 0 with smooth edges", [](Argomenti& a) { a.modo = kImgBordiMorbidi; }, kImgErrModo},
-        {"mode beats planes", [](Argomenti& a) { a.modo = 8; a.codice = ImgCodiceCanali(kImgLayoutP3, 0); }, kImgErrModo},
+        {"mode beats planes",
+         [](Argomenti& a) {
+             a.modo = 8;
+             a.codice = ImgCodiceCanali(kImgLayoutP3, 0);
+         },
+         kImgErrModo},
         {"layout 6", [](Argomenti& a) { a.codice = 6; }, kImgErrCanali},
         {"layout 7", [](Argomenti& a) { a.codice = 7; }, kImgErrCanali},
         {"sample kind 3", [](Argomenti& a) { a.codice = ImgCodiceCanali(1, 3); }, kImgErrCanali},
@@ -96,17 +124,31 @@ TEST(WarpDriver, StatusOfEveryCheckInOrder) {
         {"region at the last column", [](Argomenti& a) { a.rx = 15; }, kImgErrRegionePiccola},
         {"region one row high", [](Argomenti& a) { a.rh = 1; }, kImgErrRegionePiccola},
         {"source one pixel wide", [](Argomenti& a) { a.sw = 1; }, kImgErrRegionePiccola},
-        {"bow-tie map", [](Argomenti& a) { a.c = {{-0.2, 1, 0, 2, 0, 0, 1, 3}}; }, kImgErrCoefficienti},
-        {"zero map", [](Argomenti& a) { a.c = {{0, 0, 0, 5, 0, 0, 0, 5}}; }, kImgErrCoefficienti},
+        {"bow-tie map",
+         [](Argomenti& a) {
+             a.c = {{-0.2, 1, 0, 2, 0, 0, 1, 3}};
+         },
+         kImgErrCoefficienti},
+        {"zero map",
+         [](Argomenti& a) {
+             a.c = {{0, 0, 0, 5, 0, 0, 0, 5}};
+         },
+         kImgErrCoefficienti},
         {"outside the destination", [](Argomenti& a) { a.c.c[3] = 200; }, kImgFuoriDestinazione},
-        {"outside the destination region", [](Argomenti& a) { a.dx = 18; a.dw = 2; a.c.c[3] = -20; }, kImgFuoriDestinazione},
+        {"outside the destination region",
+         [](Argomenti& a) {
+             a.dx = 18;
+             a.dw = 2;
+             a.c.c[3] = -20;
+         },
+         kImgFuoriDestinazione},
     };
     for (const auto& caso : casi) {
         Argomenti a{s.ptr(), 16, 12, s.passo(), 0, 0, 16, 12, d.ptr(), d.passo()};
         caso.modifica(a);
         Immagine pulita(d);
-        const StatoImg stato = ImgWarpBilineareROI(a.src, a.sw, a.sh, a.sp, a.rx, a.ry, a.rw, a.rh, a.dst, a.dp, a.dx,
-                                                   a.dy, a.dw, a.dh, a.codice, a.c, a.modo);
+        const StatoImg stato = ImgWarpBilineareROI(a.src, a.sw, a.sh, a.sp, a.rx, a.ry, a.rw, a.rh, a.dst,
+                                                   a.dp, a.dx, a.dy, a.dw, a.dh, a.codice, a.c, a.modo);
         EXPECT_EQ(stato, caso.atteso) << caso.nome;
         if (stato != kImgOk) {
             EXPECT_TRUE(d.Uguale(pulita)) << caso.nome << ": drawn on a refusal";
@@ -145,20 +187,22 @@ TEST(WarpDriver, NullPlanePointerOfAPlanarImageIsRefused) {
                     pd[j] = static_cast<void* const*>(d.ptr())[j];
                 }
                 (quale ? pd : ps)[k] = nullptr;
-                EXPECT_EQ(ImgWarpBilineareROI(ps, 8, 8, s.passo(), 0, 0, 8, 8, pd, d.passo(), 0, 0, 8, 8, codice, id,
-                                              kImgVicino),
+                EXPECT_EQ(ImgWarpBilineareROI(ps, 8, 8, s.passo(), 0, 0, 8, 8, pd, d.passo(), 0, 0, 8, 8,
+                                              codice, id, kImgVicino),
                           kImgErrPuntatore)
                     << layout << " plane " << k;
             }
         }
         // The plane array the caller passed is read, never changed.
         void* pd[4];
-        for (int j = 0; j < 4; ++j) pd[j] = static_cast<void* const*>(d.ptr())[j];
+        for (int j = 0; j < 4; ++j)
+            pd[j] = static_cast<void* const*>(d.ptr())[j];
         const CoefficientiBilineari giu{{0, 1, 0, 0, 0, 0, 1, 3}};
-        ASSERT_EQ(ImgWarpBilineareROI(s.ptr(), 8, 8, s.passo(), 0, 0, 8, 8, pd, d.passo(), 0, 0, 8, 8, codice, giu,
-                                      kImgLineare | kImgBordiMorbidi),
+        ASSERT_EQ(ImgWarpBilineareROI(s.ptr(), 8, 8, s.passo(), 0, 0, 8, 8, pd, d.passo(), 0, 0, 8, 8, codice,
+                                      giu, kImgLineare | kImgBordiMorbidi),
                   kImgOk);
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(pd[j], static_cast<void* const*>(d.ptr())[j]);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(pd[j], static_cast<void* const*>(d.ptr())[j]);
     }
 }
 
@@ -186,13 +230,48 @@ struct Trasformazione {
 };
 
 const Trasformazione kTrasformazioni[] = {
-    {"identity", [](int x, int y, int, int, int& X, int& Y) { X = x; Y = y; }, false},
-    {"rotate 90", [](int x, int y, int, int h, int& X, int& Y) { X = h - 1 - y; Y = x; }, true},
-    {"rotate 180", [](int x, int y, int w, int h, int& X, int& Y) { X = w - 1 - x; Y = h - 1 - y; }, false},
-    {"rotate 270", [](int x, int y, int w, int, int& X, int& Y) { X = y; Y = w - 1 - x; }, true},
-    {"mirror left-right", [](int x, int y, int w, int, int& X, int& Y) { X = w - 1 - x; Y = y; }, false},
-    {"mirror up-down", [](int x, int y, int, int h, int& X, int& Y) { X = x; Y = h - 1 - y; }, false},
-    {"transpose", [](int x, int y, int, int, int& X, int& Y) { X = y; Y = x; }, true},
+    {"identity",
+     [](int x, int y, int, int, int& X, int& Y) {
+         X = x;
+         Y = y;
+     },
+     false},
+    {"rotate 90",
+     [](int x, int y, int, int h, int& X, int& Y) {
+         X = h - 1 - y;
+         Y = x;
+     },
+     true},
+    {"rotate 180",
+     [](int x, int y, int w, int h, int& X, int& Y) {
+         X = w - 1 - x;
+         Y = h - 1 - y;
+     },
+     false},
+    {"rotate 270",
+     [](int x, int y, int w, int, int& X, int& Y) {
+         X = y;
+         Y = w - 1 - x;
+     },
+     true},
+    {"mirror left-right",
+     [](int x, int y, int w, int, int& X, int& Y) {
+         X = w - 1 - x;
+         Y = y;
+     },
+     false},
+    {"mirror up-down",
+     [](int x, int y, int, int h, int& X, int& Y) {
+         X = x;
+         Y = h - 1 - y;
+     },
+     false},
+    {"transpose",
+     [](int x, int y, int, int, int& X, int& Y) {
+         X = y;
+         Y = x;
+     },
+     true},
 };
 
 TEST(WarpExact, PixelExactMapsReproduceTheSourceWithNearestSampling) {
@@ -256,7 +335,9 @@ TEST(WarpExact, FrontEndWarpsThreeAndFourSampleImages) {
             CoefficientiBilineari c;
             ASSERT_EQ(ImgCoeffBilineari(0, 0, 7, 5, q, c), kImgOk);
             const auto warp = layout == kImgLayoutC3 ? ImgWarpBilineare24 : ImgWarpBilineare32;
-            ASSERT_EQ(warp(s.ptr(), 7, 5, s.passo(), 0, 0, 7, 5, d.ptr(), d.passo(), 0, 0, 9, 9, c, kImgVicino), kImgOk);
+            ASSERT_EQ(
+                warp(s.ptr(), 7, 5, s.passo(), 0, 0, 7, 5, d.ptr(), d.passo(), 0, 0, 9, 9, c, kImgVicino),
+                kImgOk);
             // The corners land on the quadrangle's corners.
             for (int ch = 0; ch < warp_test::CanaliScritti(layout); ++ch) {
                 if (!generale) {
@@ -269,7 +350,8 @@ TEST(WarpExact, FrontEndWarpsThreeAndFourSampleImages) {
                 }
             }
             Immagine d2(codice, 9, 9);
-            EXPECT_EQ(warp(s.ptr(), 7, 5, s.passo(), 0, 0, 7, 5, d2.ptr(), d2.passo(), 0, 0, 9, 9, c, 3), kImgErrModo);
+            EXPECT_EQ(warp(s.ptr(), 7, 5, s.passo(), 0, 0, 7, 5, d2.ptr(), d2.passo(), 0, 0, 9, 9, c, 3),
+                      kImgErrModo);
         }
     }
 }
@@ -336,7 +418,8 @@ TEST(WarpKernels, EveryDriverKernelMatchesTheReferenceWarp) {
                 ASSERT_LT(std::fabs(c.c[0]) + std::fabs(c.c[4]), 1e-3);
             }
             for (int modo : {kImgVicino, kImgLineare, kImgCubico}) {
-                SCOPED_TRACE(std::string(qr.nome) + " code " + std::to_string(codice) + " mode " + std::to_string(modo));
+                SCOPED_TRACE(std::string(qr.nome) + " code " + std::to_string(codice) + " mode " +
+                             std::to_string(modo));
                 Immagine d(codice, 32, 32);
                 const Immagine pulita(d);
                 CoefficientiBilineari usata = c;
@@ -349,7 +432,8 @@ TEST(WarpKernels, EveryDriverKernelMatchesTheReferenceWarp) {
                         const bool inRegione = X <= 29 && Y >= 1 && Y <= 30;
                         const double dist = DistanzaQuad(qr.q, X, Y);
                         if (!inRegione || dist > 1e-6) {
-                            ASSERT_TRUE(d.PixelUguale(pulita, X, Y)) << "written outside at " << X << "," << Y;
+                            ASSERT_TRUE(d.PixelUguale(pulita, X, Y))
+                                << "written outside at " << X << "," << Y;
                             continue;
                         }
                         if (dist > -1e-6) continue;
@@ -360,14 +444,17 @@ TEST(WarpKernels, EveryDriverKernelMatchesTheReferenceWarp) {
                             double atteso;
                             double tolleranza = kind == kImgCampione32f ? 1e-3 : 1.0;
                             if (modo == kImgVicino) {
-                                const double frx = x + 0.5 - std::floor(x + 0.5), fry = y + 0.5 - std::floor(y + 0.5);
+                                const double frx = x + 0.5 - std::floor(x + 0.5),
+                                             fry = y + 0.5 - std::floor(y + 0.5);
                                 if (frx < 1e-6 || frx > 1 - 1e-6 || fry < 1e-6 || fry > 1 - 1e-6) continue;
                                 atteso = s.Get(int(std::trunc(x + 0.5)), int(std::trunc(y + 0.5)), ch);
                                 tolleranza = 0;
                             } else if (modo == kImgLineare) {
-                                atteso = warp_test::MemorizzaLineare(kind, warp_test::RiferimentoLineare(s, x, y, ch));
+                                atteso = warp_test::MemorizzaLineare(
+                                    kind, warp_test::RiferimentoLineare(s, x, y, ch));
                             } else {
-                                atteso = warp_test::MemorizzaCubico(kind, warp_test::RiferimentoCubico(s, x, y, ch));
+                                atteso = warp_test::MemorizzaCubico(
+                                    kind, warp_test::RiferimentoCubico(s, x, y, ch));
                                 if (kind == kImgCampione32f) tolleranza = 1e-2;
                             }
                             ASSERT_NEAR(got, atteso, tolleranza) << X << "," << Y << " channel " << ch;
@@ -394,7 +481,9 @@ TEST(WarpDriver, SmoothEdgesChangeOnlyPixelsJustOutsideTheSpans) {
     netto.RiempiCostante(0);
     morbido.RiempiCostante(0);
     ASSERT_EQ(Warp(Driver::Bilineare, s, 0, 0, 12, 12, netto, 0, 0, 22, 22, c, kImgLineare), kImgOk);
-    ASSERT_EQ(Warp(Driver::Bilineare, s, 0, 0, 12, 12, morbido, 0, 0, 22, 22, c, kImgLineare | kImgBordiMorbidi), kImgOk);
+    ASSERT_EQ(
+        Warp(Driver::Bilineare, s, 0, 0, 12, 12, morbido, 0, 0, 22, 22, c, kImgLineare | kImgBordiMorbidi),
+        kImgOk);
     int ammorbiditi = 0;
     for (int Y = 0; Y < 22; ++Y)
         for (int X = 0; X < 22; ++X) {

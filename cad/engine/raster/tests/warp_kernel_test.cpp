@@ -26,16 +26,24 @@ const Famiglia kFamiglie[] = {Famiglia::Affine,           Famiglia::Bilineare, F
 
 const char* Nome(Famiglia f) {
     switch (f) {
-    case Famiglia::Affine: return "affine";
-    case Famiglia::Bilineare: return "bilinear";
-    case Famiglia::Rettangolo: return "rectangle";
-    case Famiglia::RettangoloLimiti: return "bounded rectangle";
-    case Famiglia::QuadQuad: return "quad-quad";
-    default: return "bounded quad-quad";
+    case Famiglia::Affine:
+        return "affine";
+    case Famiglia::Bilineare:
+        return "bilinear";
+    case Famiglia::Rettangolo:
+        return "rectangle";
+    case Famiglia::RettangoloLimiti:
+        return "bounded rectangle";
+    case Famiglia::QuadQuad:
+        return "quad-quad";
+    default:
+        return "bounded quad-quad";
     }
 }
 
-bool ConLimiti(Famiglia f) { return f == Famiglia::RettangoloLimiti || f == Famiglia::QuadQuadLimiti; }
+bool ConLimiti(Famiglia f) {
+    return f == Famiglia::RettangoloLimiti || f == Famiglia::QuadQuadLimiti;
+}
 
 const CoefficientiBilineari kIdentita{{0, 1, 0, 0, 0, 0, 1, 0}};
 
@@ -51,23 +59,27 @@ void CampionaUno(Famiglia f, const Immagine& s, int modo, double x, double y, Im
     const CoefficientiBilineari costante{{0, 0, 0, x, 0, 0, 0, y}};
     switch (f) {
     case Famiglia::Affine:
-        kTabellaKernelAffini[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, InversaAffine{{0, 0, x, 0, 0, y}}, W, H);
+        kTabellaKernelAffini[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span,
+                                   InversaAffine{{0, 0, x, 0, 0, y}}, W, H);
         break;
     case Famiglia::Bilineare:
-        kTabellaKernelBilineari[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, inv, 3, 0, buffer, W, H);
+        kTabellaKernelBilineari[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, inv, 3, 0, buffer,
+                                      W, H);
         break;
     case Famiglia::Rettangolo:
         kTabellaKernelRettangolo[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, 1, 1, costante, W, H);
         break;
     case Famiglia::RettangoloLimiti:
-        kTabellaKernelRettangoloLimiti[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, 1, 1, costante, 0, 0, W, H, W, H);
+        kTabellaKernelRettangoloLimiti[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, 1, 1, costante, 0,
+                                             0, W, H, W, H);
         break;
     case Famiglia::QuadQuad:
-        kTabellaKernelQuadQuad[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, kIdentita, inv, 3, 0, buffer, W, H);
+        kTabellaKernelQuadQuad[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, kIdentita, inv, 3, 0,
+                                     buffer, W, H);
         break;
     case Famiglia::QuadQuadLimiti:
-        kTabellaKernelQuadQuadLimiti[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, kIdentita, inv, 3, 0,
-                                           buffer, 0, 0, W, H, W, H);
+        kTabellaKernelQuadQuadLimiti[voce](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, kIdentita, inv,
+                                           3, 0, buffer, 0, 0, W, H, W, H);
         break;
     }
 }
@@ -77,7 +89,8 @@ Immagine Colonne(CodiceCanali codice, const std::vector<double>& valori, int alt
     Immagine s(codice, int(valori.size()), altezza);
     for (int y = 0; y < altezza; ++y)
         for (int x = 0; x < int(valori.size()); ++x)
-            for (int c = 0; c < warp_test::CanaliTotali(ImgLayout(codice)); ++c) s.Set(x, y, c, valori[size_t(x)]);
+            for (int c = 0; c < warp_test::CanaliTotali(ImgLayout(codice)); ++c)
+                s.Set(x, y, c, valori[size_t(x)]);
     return s;
 }
 // The same, transposed: samples depend on the row only.
@@ -85,7 +98,8 @@ Immagine Righe(CodiceCanali codice, const std::vector<double>& valori) {
     Immagine s(codice, 5, int(valori.size()));
     for (int y = 0; y < int(valori.size()); ++y)
         for (int x = 0; x < 5; ++x)
-            for (int c = 0; c < warp_test::CanaliTotali(ImgLayout(codice)); ++c) s.Set(x, y, c, valori[size_t(y)]);
+            for (int c = 0; c < warp_test::CanaliTotali(ImgLayout(codice)); ++c)
+                s.Set(x, y, c, valori[size_t(y)]);
     return s;
 }
 
@@ -94,7 +108,7 @@ struct CasoCampione {
     int kind;
     int modo;
     std::vector<double> valori;
-    double x;     // along the varying axis; the other coordinate is 1
+    double x; // along the varying axis; the other coordinate is 1
     double atteso;
 };
 
@@ -109,25 +123,50 @@ TEST(WarpKernelSampling, BorderAndStoreRulesOfEveryFamily) {
         {"nearest -1.4 takes column 0", kImgCampione32f, kImgVicino, {10, 20, 30, 40, 50}, -1.4, 10},
         {"linear at the last column", kImgCampione8u, kImgLineare, {10, 20, 30, 40, 57}, 4.0, 57},
         {"linear past the last column", kImgCampione16u, kImgLineare, {10, 20, 30, 40, 57}, 9.5, 57},
-        {"linear float at the last column", kImgCampione32f, kImgLineare, {10, 20, 30, 40, 57.25}, 4.0, 57.25},
+        {"linear float at the last column",
+         kImgCampione32f,
+         kImgLineare,
+         {10, 20, 30, 40, 57.25},
+         4.0,
+         57.25},
         {"8-bit linear halfway rounds", kImgCampione8u, kImgLineare, {0, 100, 101, 0}, 1.5, 101},
         {"16-bit linear halfway truncates", kImgCampione16u, kImgLineare, {0, 100, 101, 0}, 1.5, 100},
         {"float linear halfway", kImgCampione32f, kImgLineare, {0, 100, 101, 0}, 1.5, 100.5},
         {"8-bit linear 0.75 of 0..1", kImgCampione8u, kImgLineare, {0, 1, 0}, 0.75, 1},
         {"16-bit linear 0.75 of 0..1", kImgCampione16u, kImgLineare, {0, 1, 0}, 0.75, 0},
-        {"linear bias takes the next column", kImgCampione16u, kImgLineare, {0, 0, 0, 0, 0, 100, 100, 0}, 4.99999995, 100},
+        {"linear bias takes the next column",
+         kImgCampione16u,
+         kImgLineare,
+         {0, 0, 0, 0, 0, 100, 100, 0},
+         4.99999995,
+         100},
         {"linear slightly below 0", kImgCampione32f, kImgLineare, {10, 20, 0}, -0.5, 5},
         {"cubic 0.5 uses the window from 0", kImgCampione32f, kImgCubico, {10, 50, 20, 80, 0, 0}, 0.5, 48.75},
         {"cubic W - 0.5 uses the last four", kImgCampione32f, kImgCubico, {0, 0, 80, 20, 50, 10}, 4.5, 48.75},
         {"cubic at the last column", kImgCampione16u, kImgCubico, {5, 9, 200, 31, 7, 1234}, 5.0, 1234},
         {"cubic 0.3 weights", kImgCampione32f, kImgCubico, {0, 0, 0, 30, 0, 0}, 0.3, 30 * (0.7 - 0.343) / 6},
-        {"8-bit cubic overshoot held at 255", kImgCampione8u, kImgCubico, {0, 0, 255, 255, 255, 255}, 2.2, 255},
+        {"8-bit cubic overshoot held at 255",
+         kImgCampione8u,
+         kImgCubico,
+         {0, 0, 255, 255, 255, 255},
+         2.2,
+         255},
         {"8-bit cubic undershoot held at 0", kImgCampione8u, kImgCubico, {0, 0, 0, 255, 255, 255}, 1.8, 0},
-        {"16-bit cubic overshoot held", kImgCampione16u, kImgCubico, {0, 0, 65535, 65535, 65535, 65535}, 2.2, 65535},
-        {"float cubic overshoot kept", kImgCampione32f, kImgCubico, {0, 0, 255, 255, 255, 255}, 2.2,
+        {"16-bit cubic overshoot held",
+         kImgCampione16u,
+         kImgCubico,
+         {0, 0, 65535, 65535, 65535, 65535},
+         2.2,
+         65535},
+        {"float cubic overshoot kept",
+         kImgCampione32f,
+         kImgCubico,
+         {0, 0, 255, 255, 255, 255},
+         2.2,
          255 * (0.864 + 0.216 - 0.032)},
     };
-    const int layouts[] = {kImgLayoutC1, kImgLayoutC3, kImgLayoutAC4, kImgLayoutP3, kImgLayoutC4, kImgLayoutP4};
+    const int layouts[] = {kImgLayoutC1, kImgLayoutC3, kImgLayoutAC4,
+                           kImgLayoutP3, kImgLayoutC4, kImgLayoutP4};
     for (const auto& caso : casi) {
         for (int layout : layouts) {
             const CodiceCanali codice = ImgCodiceCanali(layout, caso.kind);
@@ -136,8 +175,8 @@ TEST(WarpKernelSampling, BorderAndStoreRulesOfEveryFamily) {
                 const double ultimo = double(caso.valori.size() - 1);
                 for (Famiglia f : kFamiglie) {
                     if (ConLimiti(f) && (caso.x < 0 || caso.x > ultimo)) continue;
-                    SCOPED_TRACE(std::string(caso.nome) + ", " + Nome(f) + ", layout " + std::to_string(layout) +
-                                 (asse ? ", rows" : ", columns"));
+                    SCOPED_TRACE(std::string(caso.nome) + ", " + Nome(f) + ", layout " +
+                                 std::to_string(layout) + (asse ? ", rows" : ", columns"));
                     Immagine d(codice, 2, 2);
                     const Immagine pulita(d);
                     if (asse == 0)
@@ -177,7 +216,8 @@ TEST(WarpKernelSampling, NearestCopiesFloatBitPatterns) {
 
 // Runs a span-driven kernel (affine, bilinear, quad-quad) over rows 2..4 of the destination with
 // an identity inverse.
-void KernelSpan(Famiglia f, const Immagine& s, Immagine& d, int modo, int prima, int ultima, const SpanRiga* span) {
+void KernelSpan(Famiglia f, const Immagine& s, Immagine& d, int modo, int prima, int ultima,
+                const SpanRiga* span) {
     const int voce = ImgVoceTabella(s.codice(), modo);
     const int W = s.w() - 1, H = s.h() - 1;
     std::vector<double> buffer(size_t(2 * d.w()));
@@ -206,24 +246,26 @@ void KernelSpan(Famiglia f, const Immagine& s, Immagine& d, int modo, int prima,
                                       buffer.data(), W, H);
         break;
     case Famiglia::QuadQuad:
-        kTabellaKernelQuadQuad[voce](s.ptr(), dst, s.passo(), d.passo(), prima, ultima, span, kIdentita, inv, 3, 0,
-                                     buffer.data(), W, H);
+        kTabellaKernelQuadQuad[voce](s.ptr(), dst, s.passo(), d.passo(), prima, ultima, span, kIdentita, inv,
+                                     3, 0, buffer.data(), W, H);
         break;
     default:
-        kTabellaKernelQuadQuadLimiti[voce](s.ptr(), dst, s.passo(), d.passo(), prima, ultima, span, kIdentita, inv,
-                                           3, 0, buffer.data(), 0, 0, W, H, W, H);
+        kTabellaKernelQuadQuadLimiti[voce](s.ptr(), dst, s.passo(), d.passo(), prima, ultima, span, kIdentita,
+                                           inv, 3, 0, buffer.data(), 0, 0, W, H, W, H);
         break;
     }
 }
 
 TEST(WarpKernelRows, EmptySpanSkipsItsRowAndLaterRowsStillLandRight) {
-    const Famiglia famiglie[] = {Famiglia::Affine, Famiglia::Bilineare, Famiglia::QuadQuad, Famiglia::QuadQuadLimiti};
+    const Famiglia famiglie[] = {Famiglia::Affine, Famiglia::Bilineare, Famiglia::QuadQuad,
+                                 Famiglia::QuadQuadLimiti};
     for (int kind = 0; kind < kImgNumeroCampioni; ++kind)
         for (int layout = 0; layout < kImgNumeroLayout; ++layout)
             for (int modo : {kImgVicino, kImgLineare, kImgCubico})
                 for (Famiglia f : famiglie) {
                     const CodiceCanali codice = ImgCodiceCanali(layout, kind);
-                    SCOPED_TRACE(std::string(Nome(f)) + " code " + std::to_string(codice) + " mode " + std::to_string(modo));
+                    SCOPED_TRACE(std::string(Nome(f)) + " code " + std::to_string(codice) + " mode " +
+                                 std::to_string(modo));
                     Immagine s(codice, 10, 8);
                     s.Riempi(kind);
                     Immagine d(codice, 10, 8);
@@ -264,17 +306,20 @@ void Rettangolo(const Immagine& s, Immagine& d, int modo, int x0, int y0, int dx
     if (d.Planare()) {
         for (int k = 0; k < 4; ++k) {
             void* p = static_cast<void* const*>(d.ptr())[k];
-            piani[k] = p ? static_cast<uint8_t*>(p) + ptrdiff_t(dy) * d.passo() + dx * warp_test::ByteCampione(ImgTipoCampione(d.codice())) : nullptr;
+            piani[k] = p ? static_cast<uint8_t*>(p) + ptrdiff_t(dy) * d.passo() +
+                               dx * warp_test::ByteCampione(ImgTipoCampione(d.codice()))
+                         : nullptr;
         }
         dst = piani;
     } else {
         dst = d.Indirizzo(dx, dy, 0);
     }
     if (limiti)
-        kTabellaKernelRettangoloLimiti[voce](s.ptr(), dst, s.passo(), d.passo(), x0, y0, w, h, c, cmin, rmin, cmax,
-                                             rmax, s.w() - 1, s.h() - 1);
+        kTabellaKernelRettangoloLimiti[voce](s.ptr(), dst, s.passo(), d.passo(), x0, y0, w, h, c, cmin, rmin,
+                                             cmax, rmax, s.w() - 1, s.h() - 1);
     else
-        kTabellaKernelRettangolo[voce](s.ptr(), dst, s.passo(), d.passo(), x0, y0, w, h, c, s.w() - 1, s.h() - 1);
+        kTabellaKernelRettangolo[voce](s.ptr(), dst, s.passo(), d.passo(), x0, y0, w, h, c, s.w() - 1,
+                                       s.h() - 1);
 }
 
 TEST(WarpRectangle, IdentityCopiesTheSourceRectangleWithEveryMember) {
@@ -283,7 +328,8 @@ TEST(WarpRectangle, IdentityCopiesTheSourceRectangleWithEveryMember) {
             for (int modo : {kImgVicino, kImgLineare, kImgCubico})
                 for (bool limiti : {false, true}) {
                     const CodiceCanali codice = ImgCodiceCanali(layout, kind);
-                    SCOPED_TRACE("code " + std::to_string(codice) + " mode " + std::to_string(modo) + (limiti ? " bounded" : ""));
+                    SCOPED_TRACE("code " + std::to_string(codice) + " mode " + std::to_string(modo) +
+                                 (limiti ? " bounded" : ""));
                     Immagine s(codice, 9, 7);
                     s.Riempi(layout);
                     Immagine d(codice, 12, 10);
@@ -313,7 +359,8 @@ TEST(WarpRectangle, HalfPixelShiftRoundsOrTruncatesByKind) {
         CoefficientiBilineari c = kIdentita;
         c.c[3] = 0.5;
         Rettangolo(s, d, kImgLineare, 0, 0, 0, 0, 3, 1, c);
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(d.Get(x, 0, 0), kind == kImgCampione8u ? 101 : 100) << x;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(d.Get(x, 0, 0), kind == kImgCampione8u ? 101 : 100) << x;
     }
 }
 
@@ -337,13 +384,15 @@ TEST(WarpRectangle, BoundsAreInclusiveAndNotANumberIsSkipped) {
     // Source columns 0..7 over destination columns 0..7; admitted 2..5.
     Rettangolo(s, d, kImgVicino, 0, 0, 0, 0, 8, 1, kIdentita, true, 2, 0, 5, 4);
     const double atteso[8] = {1, 1, 30, 40, 50, 60, 1, 1};
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(d.Get(x, 0, 0), atteso[x]) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(d.Get(x, 0, 0), atteso[x]) << x;
     // A map whose points are not numbers leaves every pixel alone.
     d.RiempiCostante(1);
     CoefficientiBilineari nan = kIdentita;
     nan.c[3] = std::numeric_limits<double>::quiet_NaN();
     Rettangolo(s, d, kImgLineare, 0, 0, 0, 0, 8, 1, nan, true, 0, 0, 7, 4);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(d.Get(x, 0, 0), 1) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(d.Get(x, 0, 0), 1) << x;
 }
 
 TEST(WarpRectangle, SteppedPointsEqualDirectEvaluation) {
@@ -361,7 +410,8 @@ TEST(WarpRectangle, SteppedPointsEqualDirectEvaluation) {
             const double u = c.c[0] * x * y + c.c[1] * x + c.c[2] * y + c.c[3];
             const double v = c.c[4] * x * y + c.c[5] * x + c.c[6] * y + c.c[7];
             for (int ch = 0; ch < 3; ++ch)
-                ASSERT_EQ(d.Get(j, i, ch), s.Get(int(std::trunc(u + 0.5)), int(std::trunc(v + 0.5)), ch)) << j << "," << i;
+                ASSERT_EQ(d.Get(j, i, ch), s.Get(int(std::trunc(u + 0.5)), int(std::trunc(v + 0.5)), ch))
+                    << j << "," << i;
         }
 }
 
@@ -371,12 +421,14 @@ TEST(WarpRectangle, SteppedPointsEqualDirectEvaluation) {
 TEST(WarpQuadQuad, CoordinatesGoThroughTheInverseAndThenTheForwardMap) {
     double buffer[8] = {7, 7, 7, 7, 7, 7, 7, 7};
     ImgCoordQuadQuad(buffer, 0, 0, 0, 0, 1, 1, 1, 0, 0, 3, 0, kIdentita);
-    for (double v : buffer) EXPECT_EQ(v, 7);
+    for (double v : buffer)
+        EXPECT_EQ(v, 7);
     // Case 3 stepping P by 1 and T by 0.5; forward map x' = 2x + 1, y' = y - 3.
     const CoefficientiBilineari q{{0, 2, 0, 1, 0, 0, 1, -3}};
     ImgCoordQuadQuad(buffer, 3, 0, 4, 10, 0, 1, 0.5, 0, 0, 3, 0, q);
     const double atteso[6] = {9, 11, 13, 7, 7.5, 8};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(buffer[k], atteso[k]) << k;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(buffer[k], atteso[k]) << k;
     // Case 1 divides P by L; case 2 T by L; case 0 takes the root by its sign.
     ImgCoordQuadQuad(buffer, 1, 2, 6, 5, 0, 0, 0, 0, 1, 1, 0, kIdentita);
     EXPECT_EQ(buffer[0], 4);
@@ -425,12 +477,13 @@ TEST(WarpQuadQuad, IdentityReferenceMapDrawsLikeTheBilinearKernels) {
                     return piani;
                 };
                 const int voce = ImgVoceTabella(codice, modo);
-                kTabellaKernelBilineari[voce](s.ptr(), prima_riga(a), s.passo(), a.passo(), prima, ultima, span, inv,
-                                              caso, segno, buffer.data(), 11, 9);
-                kTabellaKernelQuadQuad[voce](s.ptr(), prima_riga(b), s.passo(), b.passo(), prima, ultima, span,
-                                             kIdentita, inv, caso, segno, buffer.data(), 11, 9);
-                kTabellaKernelQuadQuadLimiti[voce](s.ptr(), prima_riga(c), s.passo(), c.passo(), prima, ultima, span,
-                                                   kIdentita, inv, caso, segno, buffer.data(), -5, -5, 30, 30, 11, 9);
+                kTabellaKernelBilineari[voce](s.ptr(), prima_riga(a), s.passo(), a.passo(), prima, ultima,
+                                              span, inv, caso, segno, buffer.data(), 11, 9);
+                kTabellaKernelQuadQuad[voce](s.ptr(), prima_riga(b), s.passo(), b.passo(), prima, ultima,
+                                             span, kIdentita, inv, caso, segno, buffer.data(), 11, 9);
+                kTabellaKernelQuadQuadLimiti[voce](s.ptr(), prima_riga(c), s.passo(), c.passo(), prima,
+                                                   ultima, span, kIdentita, inv, caso, segno, buffer.data(),
+                                                   -5, -5, 30, 30, 11, 9);
                 ASSERT_TRUE(a.Uguale(b));
                 ASSERT_TRUE(a.Uguale(c));
             }
@@ -447,15 +500,17 @@ TEST(WarpQuadQuad, BoundedSetWritesPointsOnTheBoundsAndSkipsTheRest) {
     inv.e[7] = 1;
     const SpanRiga span[1] = {{0, 7}};
     double buffer[16];
-    kTabellaKernelQuadQuadLimiti[ImgVoceTabella(codice, kImgLineare)](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span,
-                                                                     kIdentita, inv, 3, 0, buffer, 3, 0, 6, 4, 7, 4);
+    kTabellaKernelQuadQuadLimiti[ImgVoceTabella(codice, kImgLineare)](
+        s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, kIdentita, inv, 3, 0, buffer, 3, 0, 6, 4, 7, 4);
     const double atteso[8] = {1, 1, 1, 40, 50, 60, 70, 1};
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(d.Get(x, 0, 0), atteso[x]) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(d.Get(x, 0, 0), atteso[x]) << x;
     d.RiempiCostante(1);
     inv.e[8] = std::numeric_limits<double>::quiet_NaN();
-    kTabellaKernelQuadQuadLimiti[ImgVoceTabella(codice, kImgCubico)](s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span,
-                                                                    kIdentita, inv, 3, 0, buffer, 0, 0, 7, 4, 7, 4);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(d.Get(x, 0, 0), 1) << x;
+    kTabellaKernelQuadQuadLimiti[ImgVoceTabella(codice, kImgCubico)](
+        s.ptr(), d.ptr(), s.passo(), d.passo(), 0, 0, span, kIdentita, inv, 3, 0, buffer, 0, 0, 7, 4, 7, 4);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(d.Get(x, 0, 0), 1) << x;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -478,8 +533,9 @@ TEST(WarpTables, FiftyFourMembersInTableOrderThenTwoEmptyEntries) {
     EXPECT_EQ(kTabellaKernelAffini[3], &ImgAffineRiga_8uC3_Vicino);
     EXPECT_EQ(kTabellaKernelAffini[40], &ImgAffineRiga_16uC3_Lineare);
     EXPECT_EQ(kTabellaKernelBilineari[12], &ImgBilineareRiga_8uC4_Vicino);
-    EXPECT_EQ(kTabellaKernelBilineari[ImgVoceTabella(ImgCodiceCanali(kImgLayoutP4, kImgCampione32f), kImgCubico)],
-              &ImgBilineareRiga_32fP4_Cubico);
+    EXPECT_EQ(
+        kTabellaKernelBilineari[ImgVoceTabella(ImgCodiceCanali(kImgLayoutP4, kImgCampione32f), kImgCubico)],
+        &ImgBilineareRiga_32fP4_Cubico);
     EXPECT_EQ(ImgVoceTabella(ImgCodiceCanali(kImgLayoutP4, kImgCampione16u), kImgCubico), 53);
 }
 

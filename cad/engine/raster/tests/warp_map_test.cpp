@@ -13,7 +13,9 @@ Quadrangolo Q(double x0, double y0, double x1, double y1, double x2, double y2, 
 }
 
 // Mirror image of a quadrangle (corners 1 and 3 swapped turn it the other way).
-Quadrangolo Specchio(const Quadrangolo& q) { return Q(q.p[0].x, q.p[0].y, q.p[3].x, q.p[3].y, q.p[2].x, q.p[2].y, q.p[1].x, q.p[1].y); }
+Quadrangolo Specchio(const Quadrangolo& q) {
+    return Q(q.p[0].x, q.p[0].y, q.p[3].x, q.p[3].y, q.p[2].x, q.p[2].y, q.p[1].x, q.p[1].y);
+}
 
 void Avanti(const CoefficientiBilineari& c, double x, double y, double& X, double& Y) {
     X = c.c[0] * x * y + c.c[1] * x + c.c[2] * y + c.c[3];
@@ -21,7 +23,8 @@ void Avanti(const CoefficientiBilineari& c, double x, double y, double& X, doubl
 }
 
 // The inverse evaluated by the rule of the record.
-void Indietro(const InversaBilineare& inv, CasoInversa caso, int32_t segno, double X, double Y, double& x, double& y) {
+void Indietro(const InversaBilineare& inv, CasoInversa caso, int32_t segno, double X, double Y, double& x,
+              double& y) {
     const double* e = inv.e;
     const double L = e[0] * X + e[1] * Y + e[2];
     const double P = e[4] * X + e[6] * Y + e[8];
@@ -33,9 +36,18 @@ void Indietro(const InversaBilineare& inv, CasoInversa caso, int32_t segno, doub
         y = T + e[3] * s;
         break;
     }
-    case 1: x = e[10] + P / L; y = T; break;
-    case 2: x = P; y = e[10] + T / L; break;
-    default: x = P; y = T; break;
+    case 1:
+        x = e[10] + P / L;
+        y = T;
+        break;
+    case 2:
+        x = P;
+        y = e[10] + T / L;
+        break;
+    default:
+        x = P;
+        y = T;
+        break;
     }
 }
 
@@ -43,10 +55,10 @@ TEST(WarpQuadrangle, ConvexityAndOrientation) {
     const Quadrangolo quadrato = Q(0, 0, 10, 0, 10, 10, 0, 10);
     EXPECT_EQ(ImgQuadConvesso(quadrato), 1);
     EXPECT_EQ(ImgQuadConvesso(Specchio(quadrato)), 0);
-    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 0, 10, 0, 0, 10)), kImgQuadDegenere);       // coincident corners
-    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 0, 5, 0, 0, 10)), kImgQuadDegenere);        // three in a line
-    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 10, 10, 0, 0, 10)), kImgQuadNonConvesso);   // bow-tie
-    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 0, 3, 3, 0, 10)), kImgQuadNonConvesso);     // dart
+    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 0, 10, 0, 0, 10)), kImgQuadDegenere);     // coincident corners
+    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 0, 5, 0, 0, 10)), kImgQuadDegenere);      // three in a line
+    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 10, 10, 0, 0, 10)), kImgQuadNonConvesso); // bow-tie
+    EXPECT_EQ(ImgQuadConvesso(Q(0, 0, 10, 0, 3, 3, 0, 10)), kImgQuadNonConvesso);   // dart
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(ImgQuadConvesso(Q(0, 0, nan, 0, 10, 10, 0, 10)), kImgQuadNonConvesso);
 }
@@ -66,7 +78,8 @@ TEST(WarpSolver, SquareOntoItselfIsTheIdentity) {
     int32_t o;
     ImgRisolviBilineare(Q(0, 0, 9, 0, 9, 9, 0, 9), &c, nullptr, 0, 0, 9, 9, nullptr, nullptr, &o, 1);
     const double atteso[8] = {0, 1, 0, 0, 0, 0, 1, 0};
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(c.c[k], atteso[k]) << k;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(c.c[k], atteso[k]) << k;
 }
 
 struct CasoSolver {
@@ -106,7 +119,8 @@ TEST(WarpSolver, ForwardHitsCornersAndInverseGivesBackEveryPoint) {
             int32_t segno = -1;
             ImgRisolviBilineare(q, nullptr, &inv, x0, y0, x1, y1, &ci, &segno, &o, 0);
             // A mirror swaps the images of rows and columns, so cases 1 and 2 trade places.
-            const CasoInversa atteso = specchio && (caso.caso == 1 || caso.caso == 2) ? 3 - caso.caso : caso.caso;
+            const CasoInversa atteso =
+                specchio && (caso.caso == 1 || caso.caso == 2) ? 3 - caso.caso : caso.caso;
             EXPECT_EQ(ci, atteso);
             EXPECT_EQ(o, specchio ? 0 : 1);
             for (double y = y0; y <= y1; y += 0.75)
@@ -127,8 +141,8 @@ TEST(WarpSolver, ProductsWithinTheRelativeToleranceCountAsParallel) {
         InversaBilineare inv;
         CasoInversa c = -1;
         int32_t segno, o;
-        ImgRisolviBilineare(Q(0, 0, 30, 10, 26, 20 + 7 * (1 + eps), 5, 20), nullptr, &inv, 0, 0, 10, 10, &c, &segno,
-                            &o, 0);
+        ImgRisolviBilineare(Q(0, 0, 30, 10, 26, 20 + 7 * (1 + eps), 5, 20), nullptr, &inv, 0, 0, 10, 10, &c,
+                            &segno, &o, 0);
         return c;
     };
     EXPECT_EQ(caso(0), 1);
@@ -180,7 +194,8 @@ TEST(WarpCorners, RegionStatuses) {
     EXPECT_EQ(ImgQuadROIBilineare(0, 0, 10, 10, q, piega), kImgErrCoefficienti);
     const CoefficientiAffini singolare{{1, 2, 0, 2, 4, 0}};
     EXPECT_EQ(ImgQuadROIAffine(0, 0, 10, 10, q, singolare), kImgErrCoefficienti);
-    EXPECT_EQ(ImgQuadROIAffine(INT32_MAX, 0, 10, 10, q, CoefficientiAffini{{1, 0, 0, 0, 1, 0}}), kImgErrDimensione);
+    EXPECT_EQ(ImgQuadROIAffine(INT32_MAX, 0, 10, 10, q, CoefficientiAffini{{1, 0, 0, 0, 1, 0}}),
+              kImgErrDimensione);
 }
 
 } // namespace

@@ -23,8 +23,10 @@ bool StatoNoto(StatoImg s) {
     case kImgErrCoefficienti:
     case kImgErrRegionePiccola:
     case kImgFuoriSorgente:
-    case kImgFuoriDestinazione: return true;
-    default: return false;
+    case kImgFuoriDestinazione:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -32,8 +34,15 @@ TEST(WarpRobustness, WildRequestsNeverWriteOutsideTheDestinationRegion) {
     std::mt19937 rng(20261214);
     auto intero = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     auto reale = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-    const double speciali[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), 1e300, -1e300, 1e-300, 1e12, -1e12, 0.0};
+    const double speciali[] = {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               1e300,
+                               -1e300,
+                               1e-300,
+                               1e12,
+                               -1e12,
+                               0.0};
     int disegnati = 0;
     for (int giro = 0; giro < 3000; ++giro) {
         const CodiceCanali codice = ImgCodiceCanali(intero(0, 5), intero(0, 2));
@@ -53,22 +62,28 @@ TEST(WarpRobustness, WildRequestsNeverWriteOutsideTheDestinationRegion) {
         switch (intero(0, 3)) {
         case 0: { // a random quadrangle, convex or not, over the destination
             Quadrangolo q;
-            for (auto& p : q.p) p = {reale(-5, dw + 10), reale(-5, dh + 10)};
-            if (ImgCoeffBilineari(rx, ry, std::max(rw, 2), std::max(rh, 2), q, c) != kImgOk) c = {{0, 1, 0, 0, 0, 0, 1, 0}};
+            for (auto& p : q.p)
+                p = {reale(-5, dw + 10), reale(-5, dh + 10)};
+            if (ImgCoeffBilineari(rx, ry, std::max(rw, 2), std::max(rh, 2), q, c) != kImgOk)
+                c = {{0, 1, 0, 0, 0, 0, 1, 0}};
             break;
         }
         case 1: // nearly degenerate: a sliver
         {
             const double a = reale(-3, dw + 3), b = reale(-3, dh + 3);
-            const Quadrangolo q{{{a, b}, {a + reale(1, 20), b + 1e-9}, {a + reale(1, 20), b + 2e-9 + 1e-12}, {a, b + 1e-9}}};
-            if (ImgCoeffBilineari(rx, ry, std::max(rw, 2), std::max(rh, 2), q, c) != kImgOk) c = {{0, 1, 0, 0, 0, 0, 1, 0}};
+            const Quadrangolo q{
+                {{a, b}, {a + reale(1, 20), b + 1e-9}, {a + reale(1, 20), b + 2e-9 + 1e-12}, {a, b + 1e-9}}};
+            if (ImgCoeffBilineari(rx, ry, std::max(rw, 2), std::max(rh, 2), q, c) != kImgOk)
+                c = {{0, 1, 0, 0, 0, 0, 1, 0}};
             break;
         }
         case 2: // random coefficients
-            for (double& v : c.c) v = reale(-4, 4);
+            for (double& v : c.c)
+                v = reale(-4, 4);
             break;
         default: // special values
-            for (double& v : c.c) v = intero(0, 2) ? reale(-3, 3) : speciali[intero(0, 8)];
+            for (double& v : c.c)
+                v = intero(0, 2) ? reale(-3, 3) : speciali[intero(0, 8)];
             break;
         }
         if (intero(0, 2) == 0) c.c[0] = c.c[4] = 0; // the affine path through the front end
@@ -78,12 +93,12 @@ TEST(WarpRobustness, WildRequestsNeverWriteOutsideTheDestinationRegion) {
             const Immagine pulita(d);
             StatoImg stato;
             if (driver == 0) {
-                stato = ImgWarpBilineareROI(s.ptr(), sw, sh, s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx, dy, dw,
-                                            dh, codice, c, modo);
+                stato = ImgWarpBilineareROI(s.ptr(), sw, sh, s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(),
+                                            dx, dy, dw, dh, codice, c, modo);
             } else {
                 const CoefficientiAffini a{{c.c[1], c.c[2], c.c[3], c.c[5], c.c[6], c.c[7]}};
-                stato = ImgWarpAffineROI(s.ptr(), sw, sh, s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx, dy, dw, dh,
-                                         codice, a, modo);
+                stato = ImgWarpAffineROI(s.ptr(), sw, sh, s.passo(), rx, ry, rw, rh, d.ptr(), d.passo(), dx,
+                                         dy, dw, dh, codice, a, modo);
             }
             ASSERT_TRUE(StatoNoto(stato)) << stato;
             if (stato == kImgOk) ++disegnati;
@@ -91,7 +106,8 @@ TEST(WarpRobustness, WildRequestsNeverWriteOutsideTheDestinationRegion) {
                 for (int x = 0; x < d.w(); ++x) {
                     const bool inRegione = x >= dx && x < dx + dw && y >= dy && y < dy + dh;
                     if (!inRegione || stato != kImgOk) {
-                        ASSERT_TRUE(d.PixelUguale(pulita, x, y)) << "round " << giro << " at " << x << "," << y;
+                        ASSERT_TRUE(d.PixelUguale(pulita, x, y))
+                            << "round " << giro << " at " << x << "," << y;
                     }
                 }
         }

@@ -137,7 +137,8 @@ TEST(WarpClip, PolygonIsClippedToTheRectangleInPlace) {
     n = 4;
     ImgClipPoligonoRett(t, tmp, n, 0, 0, 10, 10);
     EXPECT_EQ(n, 8);
-    for (int k = 0; k < n; ++k) EXPECT_TRUE(t[k].x >= 0 && t[k].x <= 10 && t[k].y >= 0 && t[k].y <= 10) << k;
+    for (int k = 0; k < n; ++k)
+        EXPECT_TRUE(t[k].x >= 0 && t[k].x <= 10 && t[k].y >= 0 && t[k].y <= 10) << k;
     PoligonoImg fuori{{20, 20}, {30, 20}, {30, 30}};
     n = 3;
     ImgClipPoligonoRett(fuori, tmp, n, 0, 0, 10, 10);
@@ -150,7 +151,7 @@ TEST(WarpBlend, MixesEveryChannelOfTheLayout) {
         double a, b, peso1, atteso;
     };
     const Caso casi[] = {
-        {ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), 100, 201, 0.5, 151},  // 150.5 + 0.5, truncated
+        {ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), 100, 201, 0.5, 151}, // 150.5 + 0.5, truncated
         {ImgCodiceCanali(kImgLayoutC1, kImgCampione16u), 1000, 2001, 0.5, 1501},
         {ImgCodiceCanali(kImgLayoutP4, kImgCampione32f), 1.0, 2.0, 0.75, 1.25},
         {ImgCodiceCanali(kImgLayoutAC4, kImgCampione8u), 0, 200, 0.75, 50}, // the fourth sample too
@@ -160,9 +161,11 @@ TEST(WarpBlend, MixesEveryChannelOfTheLayout) {
         warp_test::Immagine img(c.codice, 3, 2);
         img.RiempiCostante(c.a);
         const int canali = warp_test::CanaliTotali(ImgLayout(c.codice));
-        for (int k = 0; k < canali; ++k) img.Set(2, 1, k, c.b);
+        for (int k = 0; k < canali; ++k)
+            img.Set(2, 1, k, c.b);
         ImgMiscelaPixel(img.ptr(), img.passo(), c.codice, 0, 0, 2, 1, c.peso1, 1 - c.peso1);
-        for (int k = 0; k < canali; ++k) EXPECT_EQ(img.Get(0, 0, k), c.atteso) << c.codice << " channel " << k;
+        for (int k = 0; k < canali; ++k)
+            EXPECT_EQ(img.Get(0, 0, k), c.atteso) << c.codice << " channel " << k;
         EXPECT_EQ(img.Get(1, 0, 0), c.a);
         EXPECT_EQ(img.Get(2, 1, 0), c.b);
     }
@@ -218,7 +221,8 @@ TEST(WarpSmoothEdges, EdgeThroughPixelCentresAndRectangleBorderStaySharp) {
     warp_test::Immagine grande(codice, 20, 20);
     grande.Riempi();
     warp_test::Immagine g0(grande);
-    ImgBordiMorbidi(grande.ptr(), grande.passo(), codice, Q(-100, -90, 120, -80, 110, 130, -90, 120), 3, 4, 15, 16, 1);
+    ImgBordiMorbidi(grande.ptr(), grande.passo(), codice, Q(-100, -90, 120, -80, 110, 130, -90, 120), 3, 4,
+                    15, 16, 1);
     EXPECT_TRUE(grande.Uguale(g0));
 }
 

@@ -14,31 +14,44 @@ namespace warp_test {
 
 inline int CampioniPerPixel(int layout) {
     switch (layout) {
-    case kImgLayoutC1: return 1;
-    case kImgLayoutC3: return 3;
+    case kImgLayoutC1:
+        return 1;
+    case kImgLayoutC3:
+        return 3;
     case kImgLayoutP3:
-    case kImgLayoutP4: return 1;
-    default: return 4;
+    case kImgLayoutP4:
+        return 1;
+    default:
+        return 4;
     }
 }
-inline int Piani(int layout) { return layout == kImgLayoutP3 ? 3 : (layout == kImgLayoutP4 ? 4 : 1); }
+inline int Piani(int layout) {
+    return layout == kImgLayoutP3 ? 3 : (layout == kImgLayoutP4 ? 4 : 1);
+}
 inline int CanaliScritti(int layout) {
     return layout == kImgLayoutC1 ? 1 : (layout == kImgLayoutC4 || layout == kImgLayoutP4 ? 4 : 3);
 }
 // Samples held by a pixel (the fourth of AC4 included).
-inline int CanaliTotali(int layout) { return layout == kImgLayoutP3 ? 3 : (layout == kImgLayoutP4 ? 4 : CampioniPerPixel(layout)); }
-inline int ByteCampione(int kind) { return kind == kImgCampione8u ? 1 : (kind == kImgCampione32f ? 4 : 2); }
+inline int CanaliTotali(int layout) {
+    return layout == kImgLayoutP3 ? 3 : (layout == kImgLayoutP4 ? 4 : CampioniPerPixel(layout));
+}
+inline int ByteCampione(int kind) {
+    return kind == kImgCampione8u ? 1 : (kind == kImgCampione32f ? 4 : 2);
+}
 
 class Immagine {
-public:
+  public:
     Immagine(CodiceCanali codice, int w, int h, int padding = 3)
         : codice_(codice), w_(w), h_(h), layout_(ImgLayout(codice)), kind_(ImgTipoCampione(codice)) {
         passo_ = w * CampioniPerPixel(layout_) * ByteCampione(kind_) + padding;
-        for (int k = 0; k < Piani(layout_); ++k) dati_[k].assign(size_t(passo_) * h, 0xCD);
+        for (int k = 0; k < Piani(layout_); ++k)
+            dati_[k].assign(size_t(passo_) * h, 0xCD);
         Aggiorna();
     }
-    Immagine(const Immagine& o) : codice_(o.codice_), w_(o.w_), h_(o.h_), layout_(o.layout_), kind_(o.kind_), passo_(o.passo_) {
-        for (int k = 0; k < 4; ++k) dati_[k] = o.dati_[k];
+    Immagine(const Immagine& o)
+        : codice_(o.codice_), w_(o.w_), h_(o.h_), layout_(o.layout_), kind_(o.kind_), passo_(o.passo_) {
+        for (int k = 0; k < 4; ++k)
+            dati_[k] = o.dati_[k];
         Aggiorna();
     }
     Immagine& operator=(const Immagine&) = delete;
@@ -49,7 +62,9 @@ public:
     CodiceCanali codice() const { return codice_; }
     // What the warp routines take: the base pointer or the plane array.
     void* ptr() { return Planare() ? static_cast<void*>(piani_) : static_cast<void*>(dati_[0].data()); }
-    const void* ptr() const { return Planare() ? static_cast<const void*>(piani_) : static_cast<const void*>(dati_[0].data()); }
+    const void* ptr() const {
+        return Planare() ? static_cast<const void*>(piani_) : static_cast<const void*>(dati_[0].data());
+    }
     bool Planare() const { return layout_ == kImgLayoutP3 || layout_ == kImgLayoutP4; }
 
     uint8_t* Indirizzo(int x, int y, int c) {
@@ -77,12 +92,15 @@ public:
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x)
                 for (int c = 0; c < CanaliTotali(layout_); ++c)
-                    Set(x, y, c, scala * std::fmod(17.0 * x + 29.0 * y + 61.0 * c + 7.0 * seme + 3.0 * ((x * y) % 7), 250.0));
+                    Set(x, y, c,
+                        scala * std::fmod(17.0 * x + 29.0 * y + 61.0 * c + 7.0 * seme + 3.0 * ((x * y) % 7),
+                                          250.0));
     }
     void RiempiCostante(double v) {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x)
-                for (int c = 0; c < CanaliTotali(layout_); ++c) Set(x, y, c, v);
+                for (int c = 0; c < CanaliTotali(layout_); ++c)
+                    Set(x, y, c, v);
     }
     bool Uguale(const Immagine& o) const {
         for (int k = 0; k < 4; ++k)
@@ -98,7 +116,7 @@ public:
         return true;
     }
 
-private:
+  private:
     double GetImpl(int x, int y, int c) {
         const uint8_t* p = Indirizzo(x, y, c);
         if (kind_ == kImgCampione8u) return *p;
@@ -112,7 +130,8 @@ private:
         return f;
     }
     void Aggiorna() {
-        for (int k = 0; k < 4; ++k) piani_[k] = dati_[k].empty() ? nullptr : dati_[k].data();
+        for (int k = 0; k < 4; ++k)
+            piani_[k] = dati_[k].empty() ? nullptr : dati_[k].data();
     }
 
     CodiceCanali codice_;
@@ -135,8 +154,14 @@ inline double RiferimentoLineare(const Immagine& s, double x, double y, int c) {
     const int W = s.w() - 1, H = s.h() - 1;
     int ix = int(std::trunc(x + 1e-7)), iy = int(std::trunc(y + 1e-7));
     double fx = x - ix, fy = y - iy;
-    if (ix >= W) { ix = W - 1; fx = 1; }
-    if (iy >= H) { iy = H - 1; fy = 1; }
+    if (ix >= W) {
+        ix = W - 1;
+        fx = 1;
+    }
+    if (iy >= H) {
+        iy = H - 1;
+        fy = 1;
+    }
     const double top = s.Get(ix, iy, c) * (1 - fx) + s.Get(ix + 1, iy, c) * fx;
     const double bottom = s.Get(ix, iy + 1, c) * (1 - fx) + s.Get(ix + 1, iy + 1, c) * fx;
     return top * (1 - fy) + bottom * fy;
@@ -154,7 +179,8 @@ inline double RiferimentoCubico(const Immagine& s, double x, double y, int c) {
     PesiCubiciRiferimento(double(float(y - 1 - wy)), py);
     double v = 0;
     for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) v += py[r] * px[k] * s.Get(wx + k, wy + r, c);
+        for (int k = 0; k < 4; ++k)
+            v += py[r] * px[k] * s.Get(wx + k, wy + r, c);
     return v;
 }
 
