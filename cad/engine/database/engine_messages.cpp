@@ -1,0 +1,114 @@
+#include "cad/engine/database/engine_messages.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/number_text.h"
+#include "platform/core/codepage.h"
+#include "platform/core/message_box.h"
+
+namespace {
+
+constexpr int32_t kTitoloAvviso = 14401;
+constexpr int32_t kTitoloAttenzione = 14501;
+constexpr int32_t kTitoloConferma = 14601;
+constexpr int32_t kTitoloErrore = 14701;
+constexpr int32_t kTitoloErroreGrave = 14801;
+
+// Capacities of the loaded texts (characters) and of their single-byte forms (bytes, NUL included).
+constexpr int32_t kMaxTitleChars = 256;
+constexpr int32_t kMaxTextChars = 512;
+constexpr int32_t kMaxLineMessageChars = 80;
+constexpr int32_t kMaxTitleBytes = 512;
+constexpr int32_t kMaxTextBytes = 1024;
+constexpr int32_t kMaxNameTextChars = 511;
+constexpr int32_t kLineField = 6;
+
+struct BoxStyle {
+    int32_t title;
+    platform::MessageButtons buttons;
+    platform::MessageIcon icon;
+    int32_t preset;
+};
+
+BoxStyle StyleOfCode(int32_t code) {
+    using platform::MessageButtons;
+    using platform::MessageIcon;
+    if (code >= 14400 && code <= 14499) return {kTitoloAvviso, MessageButtons::Ok, MessageIcon::None, 0};
+    if (code >= 14500 && code <= 14599)
+        return {kTitoloAttenzione, MessageButtons::Ok, MessageIcon::Exclamation, 0};
+    if (code >= 14600 && code <= 14699)
+        return {kTitoloConferma, MessageButtons::OkCancel, MessageIcon::None, 0};
+    if (code >= 14800 && code <= 14899)
+        return {kTitoloErroreGrave, MessageButtons::Ok, MessageIcon::Error, 1};
+    return {kTitoloErrore, MessageButtons::Ok, MessageIcon::Error, 1};
+}
+
+BoxStyle StyleOfKind(int32_t kind) {
+    using platform::MessageButtons;
+    using platform::MessageIcon;
+    if (kind == 1) return {kTitoloAttenzione, MessageButtons::Ok, MessageIcon::Exclamation, 0};
+    if (kind == 3) return {kTitoloAvviso, MessageButtons::Ok, MessageIcon::None, 0};
+    return {kTitoloErrore, MessageButtons::Ok, MessageIcon::Error, 1};
+}
+
+// A text loaded as UTF-16, at most `capacity` characters.
+std::u16string Load(int32_t id, int32_t capacity) {
+    std::u16string text(static_cast<size_t>(capacity), u'\0');
+    text.resize(static_cast<size_t>(std::max(0, LoadUCString(id, text.data(), capacity))));
+    return text;
+}
+
+// The single-byte form of text cut to fit `bytes` with its NUL, handed on as UTF-8.
+std::string ForBox(const std::u16string& text, int32_t bytes) {
+    const int32_t n = std::min<int32_t>(static_cast<int32_t>(text.size()), bytes - 1);
+    std::string ansi(static_cast<size_t>(n), '\0');
+    UCStringToString(text.data(), ansi.data(), n);
+    return platform::Utf16ToUtf8(platform::AnsiToUtf16(ansi));
+}
+
+int32_t Show(const std::u16string& text, const BoxStyle& style) {
+    const std::string title = ForBox(Load(style.title, kMaxTitleChars), kMaxTitleBytes);
+    const std::string body = ForBox(text, kMaxTextBytes);
+    return platform::ShowMessageBox({body, title, style.buttons, style.icon, ValoriPRO().finestraPrincipale});
+}
+
+} // namespace
+
+int32_t MessageCode(int32_t code, int32_t& result) {
+    if (code == 0) {
+        result = 0;
+        return 0;
+    }
+    const BoxStyle style = StyleOfCode(code);
+    const int32_t pressed = Show(Load(code, kMaxTextChars), style);
+    result = style.preset;
+    if (style.buttons == platform::MessageButtons::OkCancel) result = pressed == platform::kMessageOk ? 0 : 1;
+    return pressed;
+}
+
+int32_t MessageCodeNome(int32_t code, int32_t kind, const char16_t* name, int32_t capacity) {
+    std::u16string text = Load(code, kMaxTextChars);
+    const int32_t n = name ? LenUCString(name, capacity) : 0;
+    const int32_t room = std::max<int32_t>(0, kMaxNameTextChars - static_cast<int32_t>(text.size()));
+    text.append(name ? name : u"", static_cast<size_t>(std::min(n, room)));
+    return Show(text, StyleOfKind(kind));
+}
+
+int32_t MessageCodeLine(int32_t code, int32_t kind, int32_t line, int32_t extra) {
+    std::u16string text = Load(code, kMaxLineMessageChars);
+    char field[kLineField];
+    Int4ToString(line, field, kLineField, 1);
+    text += u'\n';
+    for (char c : field)
+        text += static_cast<char16_t>(c);
+    text += u'\n';
+    if (extra != 0) {
+        const std::u16string more = Load(extra, kMaxTextChars);
+        const int32_t room = std::max<int32_t>(0, kMaxTextBytes - 1 - static_cast<int32_t>(text.size()));
+        text.append(more, 0, static_cast<size_t>(std::min<int32_t>(room, static_cast<int32_t>(more.size()))));
+    }
+    return Show(text, StyleOfKind(kind == 1 ? 1 : 2));
+}
