@@ -470,36 +470,55 @@ TEST(WarpKernels, EveryDriverKernelMatchesTheReferenceWarp) {
     }
 }
 
+// In both turning directions and for interleaved and planar layouts, through both drivers.
 TEST(WarpDriver, SmoothEdgesChangeOnlyPixelsJustOutsideTheSpans) {
-    const CodiceCanali codice = ImgCodiceCanali(kImgLayoutC3, kImgCampione8u);
-    Immagine s(codice, 12, 12);
-    s.RiempiCostante(240);
-    const Quadrangolo q = Q(10.4, 1.3, 20.6, 10.2, 10.1, 20.7, 1.2, 10.5);
-    CoefficientiBilineari c;
-    ASSERT_EQ(ImgCoeffBilineari(0, 0, 12, 12, q, c), kImgOk);
-    Immagine netto(codice, 22, 22), morbido(codice, 22, 22);
-    netto.RiempiCostante(0);
-    morbido.RiempiCostante(0);
-    ASSERT_EQ(Warp(Driver::Bilineare, s, 0, 0, 12, 12, netto, 0, 0, 22, 22, c, kImgLineare), kImgOk);
-    ASSERT_EQ(
-        Warp(Driver::Bilineare, s, 0, 0, 12, 12, morbido, 0, 0, 22, 22, c, kImgLineare | kImgBordiMorbidi),
-        kImgOk);
-    int ammorbiditi = 0;
-    for (int Y = 0; Y < 22; ++Y)
-        for (int X = 0; X < 22; ++X) {
-            if (netto.Get(X, Y, 0) == 240) {
-                EXPECT_EQ(morbido.Get(X, Y, 0), 240);
-                continue;
-            }
-            EXPECT_EQ(netto.Get(X, Y, 0), 0);
-            const double v = morbido.Get(X, Y, 0);
-            if (v != 0) {
-                ++ammorbiditi;
-                EXPECT_LT(v, 240);
-                EXPECT_LT(DistanzaQuad(q, X, Y), 1.5) << X << "," << Y; // next to an edge
-            }
+    const Quadrangolo diritto = Q(10.4, 1.3, 20.6, 10.2, 10.1, 20.7, 1.2, 10.5);
+    const Quadrangolo specchiato = Q(10.4, 1.3, 1.2, 10.5, 10.1, 20.7, 20.6, 10.2);
+    const Quadrangolo parallelogramma = Q(10.5, 1.25, 20.75, 10.5, 10.5, 19.75, 0.25, 10.5);
+    struct Caso {
+        Quadrangolo q;
+        Driver driver;
+    };
+    const Caso casi[] = {
+        {diritto, Driver::Bilineare}, {specchiato, Driver::Bilineare}, {parallelogramma, Driver::Affine}};
+    for (CodiceCanali codice :
+         {ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), ImgCodiceCanali(kImgLayoutP4, kImgCampione16u)}) {
+        for (const auto& caso : casi) {
+            SCOPED_TRACE("code " + std::to_string(codice) + " orientation " +
+                         std::to_string(ImgQuadConvesso(caso.q)));
+            Immagine s(codice, 12, 12);
+            s.RiempiCostante(240);
+            CoefficientiBilineari c;
+            ASSERT_EQ(ImgCoeffBilineari(0, 0, 12, 12, caso.q, c), kImgOk);
+            Immagine netto(codice, 22, 22), morbido(codice, 22, 22);
+            netto.RiempiCostante(0);
+            morbido.RiempiCostante(0);
+            ASSERT_EQ(Warp(caso.driver, s, 0, 0, 12, 12, netto, 0, 0, 22, 22, c, kImgLineare), kImgOk);
+            ASSERT_EQ(
+                Warp(caso.driver, s, 0, 0, 12, 12, morbido, 0, 0, 22, 22, c, kImgLineare | kImgBordiMorbidi),
+                kImgOk);
+            int ammorbiditi = 0;
+            for (int Y = 0; Y < 22; ++Y)
+                for (int X = 0; X < 22; ++X) {
+                    const int canali = warp_test::CanaliScritti(ImgLayout(codice));
+                    if (netto.Get(X, Y, 0) == 240) {
+                        for (int ch = 0; ch < canali; ++ch)
+                            EXPECT_EQ(morbido.Get(X, Y, ch), 240);
+                        continue;
+                    }
+                    EXPECT_EQ(netto.Get(X, Y, 0), 0);
+                    const double v = morbido.Get(X, Y, 0);
+                    if (v != 0) {
+                        ++ammorbiditi;
+                        EXPECT_LT(v, 240);
+                        for (int ch = 1; ch < canali; ++ch)
+                            EXPECT_EQ(morbido.Get(X, Y, ch), v);
+                        EXPECT_LT(DistanzaQuad(caso.q, X, Y), 1.5) << X << "," << Y; // next to an edge
+                    }
+                }
+            EXPECT_GT(ammorbiditi, 20);
         }
-    EXPECT_GT(ammorbiditi, 20);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
