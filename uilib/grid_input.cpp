@@ -316,6 +316,8 @@ void CLVGridWnd::OnContextMenu(const QPoint& screenPoint) {
 }
 
 void CLVGridWnd::OnSetFocus() {
+    if (!m_created)
+        return;
     if (m_editing)
         m_editor->setFocus();
     else if (m_flavour == LVGridFlavour::Analysis)
@@ -323,7 +325,7 @@ void CLVGridWnd::OnSetFocus() {
 }
 
 void CLVGridWnd::OnKillFocus() {
-    if (m_flavour == LVGridFlavour::Analysis)
+    if (m_created && m_flavour == LVGridFlavour::Analysis)
         InvalidateSelection();
 }
 

@@ -95,6 +95,12 @@ int ScrollCode(int action) {
 CLVGridWnd::CLVGridWnd(CWnd* owner, LVGridFlavour flavour) : CWnd(nullptr), m_owner(owner), m_flavour(flavour) {}
 
 CLVGridWnd::~CLVGridWnd() {
+    // The cell area goes first, while the grid is whole: losing the focus calls back into it.
+    m_created = false;
+    m_editing = false;
+    delete m_client;
+    m_client = nullptr;
+    m_editor = nullptr;
     DestroyHeaders();
     delete m_appendButton.data();
 }

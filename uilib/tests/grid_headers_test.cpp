@@ -1,0 +1,114 @@
+#include <QImage>
+#include <QPainter>
+
+#include "uilib/tests/grid_test_support.h"
+
+namespace {
+
+// Rows of the image that hold dark pixels.
+std::vector<int> InkedRows(const QImage& image) {
+    std::vector<int> rows;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+TEST_F(GridTest, AHeaderTextBreaksAtLineFeedsAndEndsItsLineAtACarriageReturn) {
+    owner->columnHeaderHeight = 60;
+    Make(kLVStyleColumnHeaders);
+    CLVLeftNumber* header = grid->ColumnHeaders()[0];
+    const int lineHeight = QFontMetrics(grid->GridFont()).height();
+    struct Case {
+        QString text;
+        int lines;
+    };
+    for (const Case& c : {Case{"Ab\r\nCd", 2}, Case{"Ab\nCd\nEf", 3}, Case{"Ab\rCd", 1}, Case{"Ab", 1}}) {
+        header->SetWindowText(c.text);
+        QImage image(header->size(), QImage::Format_RGB32);
+        header->render(&image);
+        const std::vector<int> rows = InkedRows(image);
+        ASSERT_FALSE(rows.empty()) << c.text.toStdString();
+        EXPECT_EQ((rows.back() - 1) / lineHeight + 1, c.lines) << c.text.toStdString();
+    }
+    // A CR ends what shows of its line: "Ab\rCd" is as wide as "Ab".
+    auto rightmostInk = [&](const QString& text) {
+        header->m_alignment = kLVAlignLeft;
+        header->SetWindowText(text);
+        QImage image(header->size(), QImage::Format_RGB32);
+        header->render(&image);
+        int right = 0;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    right = std::max(right, x);
+        return right;
+    };
+    EXPECT_EQ(rightmostInk("Ab\rCd"), rightmostInk("Ab"));
+}
+
+TEST_F(GridTest, ANewFontRelaysTheGridAndItsHeadersOut) {
+    Make(kLVStyleRowHeaders | kLVStyleColumnHeaders);
+    const int32_t rowHeight = grid->m_rowHeight;
+    CLVLeftNumber* oldCell = grid->RowHeaders()[0];
+    QFont big(QStringLiteral("DejaVu Sans"));
+    big.setPixelSize(24);
+    const QFont previous = grid->SetGridFont(big);
+    EXPECT_EQ(previous.pixelSize(), 12);
+    EXPECT_GT(grid->m_rowHeight, rowHeight);
+    EXPECT_EQ(grid->m_rowHeight, QFontMetrics(big).height() + 4);
+    ASSERT_FALSE(grid->RowHeaders().empty());
+    EXPECT_NE(grid->RowHeaders()[0].data(), oldCell) << "headers are made anew after a font change";
+    EXPECT_EQ(grid->RowHeaders()[1]->geometry().top() - grid->RowHeaders()[0]->geometry().top(), grid->m_rowHeight);
+    EXPECT_EQ(grid->m_editor->font().pixelSize(), 24);
+}
+
+TEST_F(GridTest, RemovingRowsPullsTheViewBackOverTheRemainingRows) {
+    owner->rows = 200;
+    Make(kLVStyleRowHeaders);
+    grid->OnVScroll(SB_BOTTOM, 0);
+    ASSERT_GT(grid->m_firstRow, 100);
+    owner->rows = 50;
+    grid->OnRowsChanged();
+    const int32_t fit = grid->Client()->height() / grid->m_rowHeight;
+    EXPECT_EQ(grid->m_firstRow, std::max(0, 50 - fit));
+    EXPECT_EQ(grid->RowHeaders().back()->GetWindowText(), QString::number(50));
+}
+
+TEST_F(GridTest, ContextMenusAndTheDialogCodeReachTheirTargets) {
+    Make();
+    grid->SetCurrentCell(4, 3);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, CellCentre(4, 3), QPoint(321, 123));
+    QApplication::sendEvent(grid->Client(), &event);
+    EXPECT_EQ(owner->contextMenus, 1);
+    EXPECT_EQ(grid->SendMessage(WM_GETDLGCODE), 0x85);
+    EXPECT_EQ(grid->ColumnWidthFromPercent(50), grid->Client()->width() / 2 / grid->m_charWidth);
+}
+
+TEST_F(GridTest, DraggingBelowTheGridScrollsTheBlockCornerIntoView) {
+    Make(kLVStyleHeaderClickSelect);
+    Mouse(grid->Client(), QEvent::MouseButtonPress, CellCentre(1, 1));
+    const QPoint below(CellCentre(1, 1).x(), grid->Client()->height() + grid->m_rowHeight / 2);
+    Mouse(grid->Client(), QEvent::MouseMove, below);
+    Mouse(grid->Client(), QEvent::MouseButtonRelease, below, Qt::NoButton);
+    EXPECT_EQ(grid->m_firstRow, 1);
+    int32_t c1, c2, r1, r2;
+    grid->GetSelection(c1, c2, r1, r2);
+    EXPECT_EQ(r1, 1);
+    EXPECT_EQ(r2, grid->m_whollyVisibleRows);
+}
+
+TEST_F(GridTest, DestroyingTheOwnerTakesTheGridAndItsHeadersWithIt) {
+    Make(kLVStyleRowHeaders | kLVStyleColumnHeaders);
+    grid->StartEdit();
+    QPointer<QWidget> header = grid->RowHeaders()[0].data();
+    QPointer<QWidget> button = grid->AppendButton();
+    owner.reset();
+    EXPECT_TRUE(header.isNull());
+    EXPECT_TRUE(button.isNull());
+}
+
+} // namespace
