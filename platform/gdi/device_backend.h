@@ -1,0 +1,50 @@
+// The seam between a device context and what it draws on (internal to platform/gdi). The device
+// context keeps the state (objects, raster operation, colours, fill mode, clip, mapping) and hands
+// every drawing call, in device pixels, to its backend with that state. The raster backend draws
+// into a bitmap; a printer, PDF or enhanced-metafile backend is another implementation of this
+// interface, chosen when the context is made, so that no drawing routine tests what it draws on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gdi/gdi_objects.h"
+
+namespace gdi {
+
+class DeviceBackend {
+  public:
+    virtual ~DeviceBackend() = default;
+
+    // GetDeviceCaps for this device (TECHNOLOGY, HORZRES, LOGPIXELSX, ...).
+    virtual int32_t DeviceCaps(int32_t index) const = 0;
+
+    // Connected lines through n device points with the state's pen (the last point's pixel is
+    // not drawn, so the segments of a polyline meet without overlap).
+    virtual void Polyline(const DcState& state, const POINT* points, int32_t n) = 0;
+
+    // Rings of device points filled with the state's brush by its fill mode, then outlined closed
+    // with its pen.
+    virtual void PolyPolygon(const DcState& state, const POINT* points, const int32_t* counts,
+                             int32_t rings) = 0;
+
+    // One pixel in the given colour, through the raster operation and the clip; returns the
+    // colour set, or 0xFFFFFFFF when the pixel lies outside the surface or the clip.
+    virtual COLORREF SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) = 0;
+
+    // The colour of a pixel, 0xFFFFFFFF (CLR_INVALID) outside the surface or the clip.
+    virtual COLORREF GetPixel(const DcState& state, int32_t x, int32_t y) const = 0;
+
+    // A rectangle of device pixels painted with the state's brush by a ternary raster operation
+    // that uses no source (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS).
+    virtual bool PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, DWORD rop) = 0;
+
+    // A block of pixels copied from a picture by SRCCOPY, SRCPAINT, SRCAND or SRCINVERT (and the
+    // source-free operations of PatBlt).
+    virtual bool BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h,
+                        const QImage& source, int32_t sx, int32_t sy, DWORD rop) = 0;
+
+    // The picture the context draws into, for BitBlt from this context; nullptr when it has none.
+    virtual const QImage* Surface(const DcState& state) const = 0;
+};
+
+} // namespace gdi

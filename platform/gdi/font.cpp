@@ -1,0 +1,278 @@
+// Fonts: logical fonts, their resolution by fontconfig to a font file opened with FreeType, text
+// metrics, ABC widths and the glyph-outline calls.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "platform/core/codepage.h"
+#include "platform/gdi/font_face.h"
+#include "platform/gdi/gdi_font.h"
+#include "platform/gdi/handle_table.h"
+
+namespace gdi {
+namespace {
+
+// Shear of a synthesised italic, as the usual oblique slant of 12 degrees.
+constexpr double kObliqueSlant = 0.2126;
+
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    return library;
+}
+
+// Faces by file and index, opened once for the life of the program.
+FT_Face OpenFace(const std::string& file, int index) {
+    static std::map<std::pair<std::string, int>, FT_Face> faces;
+    const auto key = std::make_pair(file, index);
+    const auto found = faces.find(key);
+    if (found != faces.end()) return found->second;
+    FT_Face face = nullptr;
+    if (!Library() || FT_New_Face(Library(), file.c_str(), index, &face) != 0) face = nullptr;
+    if (face && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    if (face && !FT_IS_SCALABLE(face)) {
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    faces[key] = face;
+    return face;
+}
+
+struct Match {
+    std::string file;
+    int index = 0;
+    std::string family;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+};
+
+// The installed scalable font fontconfig chooses for a family, weight and slant (cached).
+const Match* MatchFont(const std::string& family, int32_t weight, bool italic) {
+    static std::map<std::tuple<std::string, int32_t, bool>, Match> matches;
+    const auto key = std::make_tuple(family, weight, italic);
+    const auto found = matches.find(key);
+    if (found != matches.end()) return found->second.file.empty() ? nullptr : &found->second;
+    Match match;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* best = FcFontMatch(nullptr, pattern, &result);
+        if (best) {
+            FcChar8* file = nullptr;
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch) {
+                match.file = reinterpret_cast<const char*>(file);
+                FcPatternGetInteger(best, FC_INDEX, 0, &match.index);
+                if (FcPatternGetString(best, FC_FAMILY, 0, &name) == FcResultMatch)
+                    match.family = reinterpret_cast<const char*>(name);
+                FcPatternGetInteger(best, FC_WEIGHT, 0, &match.weight);
+                FcPatternGetInteger(best, FC_SLANT, 0, &match.slant);
+            }
+            FcPatternDestroy(best);
+        }
+        FcPatternDestroy(pattern);
+    }
+    const Match& stored = matches[key] = match;
+    return stored.file.empty() ? nullptr : &stored;
+}
+
+int32_t Round(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+
+void FillMetrics(RealizedFont& font, const LOGFONTA& lf) {
+    FT_Face face = font.face;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    double ascent = face->ascender;
+    double descent = -static_cast<double>(face->descender);
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        ascent = os2->usWinAscent;
+        descent = os2->usWinDescent;
+    }
+    if (ascent + descent <= 0) {
+        ascent = face->units_per_EM * 0.8;
+        descent = face->units_per_EM * 0.2;
+    }
+    // A positive height is the cell (ascent + descent), a negative one the em; 0 a cell of 16.
+    const int32_t height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+    font.scaleY =
+        height > 0 ? height / (ascent + descent) : -static_cast<double>(height) / face->units_per_EM;
+    const double average = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0
+                               ? os2->xAvgCharWidth
+                               : face->max_advance_width / 2.0;
+    // A width stretches the glyphs so that the average character is that wide.
+    font.scaleX = lf.lfWidth > 0 && average > 0 ? lf.lfWidth / average : font.scaleY;
+
+    TEXTMETRICA& tm = font.metrics;
+    tm = TEXTMETRICA{};
+    tm.tmAscent = Round(ascent * font.scaleY);
+    tm.tmDescent = Round(descent * font.scaleY);
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - Round(face->units_per_EM * font.scaleY));
+    if (hhea) {
+        const double gap = hhea->Line_Gap - ((ascent + descent) - (hhea->Ascender - hhea->Descender));
+        tm.tmExternalLeading = std::max(0, Round(gap * font.scaleY));
+    }
+    tm.tmAveCharWidth = Round(average * font.scaleX);
+    tm.tmMaxCharWidth = Round(face->max_advance_width * font.scaleX);
+    tm.tmWeight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
+    tm.tmDigitizedAspectX = 96;
+    tm.tmDigitizedAspectY = 96;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = 0x1F;
+    tm.tmBreakChar = 0x20;
+    tm.tmItalic = lf.lfItalic ? 1 : 0;
+    tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+    tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+    tm.tmPitchAndFamily = TMPF_VECTOR | TMPF_TRUETYPE | (FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH);
+    tm.tmCharSet = static_cast<uint8_t>(ANSI_CHARSET);
+}
+
+// The realized font of the context's selected font, made on first use.
+std::shared_ptr<RealizedFont> SelectedFont(HDC dc) {
+    auto object = FindDc(dc);
+    if (!object || !object->state.font) return nullptr;
+    FontObject& font = *object->state.font;
+    if (!font.realized) font.realized = RealizeFont(font.logFont);
+    return font.realized;
+}
+
+char32_t AnsiCode(UINT code) {
+    return code <= 0xFF ? platform::AnsiToUnicode(static_cast<unsigned char>(code)) : code;
+}
+
+BOOL AbcWidths(HDC dc, UINT first, UINT last, ABC* widths, bool ansi) {
+    if (!widths || last < first || (ansi && last > 0xFF) || last - first > 0xFFFF) return 0;
+    auto font = SelectedFont(dc);
+    if (!font) return 0;
+    for (UINT code = first; code <= last; ++code) {
+        GLYPHMETRICS gm{};
+        if (!BuildGlyph(*font, ansi ? AnsiCode(code) : code, nullptr, gm, nullptr)) return 0;
+        ABC& abc = widths[code - first];
+        abc.abcA = gm.gmptGlyphOrigin.x;
+        abc.abcB = static_cast<int32_t>(gm.gmBlackBoxX);
+        abc.abcC = gm.gmCellIncX - abc.abcA - abc.abcB;
+    }
+    return 1;
+}
+
+DWORD GlyphOutline(HDC dc, char32_t ch, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                   const MAT2* matrix) {
+    if (format != GGO_METRICS && format != GGO_NATIVE) return GDI_ERROR;
+    auto font = SelectedFont(dc);
+    if (!font) return GDI_ERROR;
+    GLYPHMETRICS gm{};
+    std::vector<uint8_t> outline;
+    if (!BuildGlyph(*font, ch, matrix, gm, format == GGO_NATIVE ? &outline : nullptr)) return GDI_ERROR;
+    if (metrics) *metrics = gm;
+    if (format == GGO_METRICS) return 0;
+    const auto needed = static_cast<DWORD>(outline.size());
+    if (size == 0 || buffer == nullptr) return needed;
+    if (size < needed) return GDI_ERROR;
+    std::memcpy(buffer, outline.data(), needed);
+    return needed;
+}
+
+} // namespace
+
+std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTA& logFont) {
+    char face[LF_FACESIZE] = {};
+    std::memcpy(face, logFont.lfFaceName, LF_FACESIZE - 1);
+    const std::string family = platform::Utf16ToUtf8(platform::AnsiToUtf16(face));
+    const bool italic = logFont.lfItalic != 0;
+    const int32_t weight = logFont.lfWeight <= 0 ? FW_NORMAL : std::min(logFont.lfWeight, 1000);
+    const Match* match = MatchFont(family, weight, italic);
+    if (!match) return nullptr;
+    FT_Face ftFace = OpenFace(match->file, match->index);
+    if (!ftFace) return nullptr;
+    auto font = std::make_shared<RealizedFont>();
+    font->face = ftFace;
+    font->file = match->file;
+    font->family = match->family;
+    if (italic && match->slant == FC_SLANT_ROMAN) font->slant = kObliqueSlant;
+    if (weight >= 600 && match->weight < FC_WEIGHT_DEMIBOLD) font->embolden = ftFace->units_per_EM / 32;
+    FillMetrics(*font, logFont);
+    return font;
+}
+
+} // namespace gdi
+
+HFONT CreateFontIndirectA(const LOGFONTA* font) {
+    if (!font) return 0;
+    auto object = std::make_shared<gdi::FontObject>();
+    object->logFont = *font;
+    object->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
+    return gdi::AddObject(std::move(object));
+}
+
+HFONT CreateFontA(int32_t height, int32_t width, int32_t escapement, int32_t orientation, int32_t weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName) {
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<uint8_t>(italic != 0);
+    lf.lfUnderline = static_cast<uint8_t>(underline != 0);
+    lf.lfStrikeOut = static_cast<uint8_t>(strikeOut != 0);
+    lf.lfCharSet = static_cast<uint8_t>(charSet);
+    lf.lfOutPrecision = static_cast<uint8_t>(outPrecision);
+    lf.lfClipPrecision = static_cast<uint8_t>(clipPrecision);
+    lf.lfQuality = static_cast<uint8_t>(quality);
+    lf.lfPitchAndFamily = static_cast<uint8_t>(pitchAndFamily);
+    if (faceName) {
+        for (int32_t i = 0; i < LF_FACESIZE - 1 && faceName[i] != 0; ++i)
+            lf.lfFaceName[i] = faceName[i];
+    }
+    return CreateFontIndirectA(&lf);
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
+    if (!metrics) return 0;
+    auto font = gdi::SelectedFont(dc);
+    if (!font) return 0;
+    *metrics = font->metrics;
+    return 1;
+}
+
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
+    return gdi::AbcWidths(dc, first, last, widths, true);
+}
+
+BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths) {
+    return gdi::AbcWidths(dc, first, last, widths, false);
+}
+
+DWORD GetGlyphOutlineA(HDC dc, UINT ch, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                       const MAT2* matrix) {
+    if (ch > 0xFF) return GDI_ERROR;
+    return gdi::GlyphOutline(dc, gdi::AnsiCode(ch), format, metrics, size, buffer, matrix);
+}
+
+DWORD GetGlyphOutlineW(HDC dc, UINT ch, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                       const MAT2* matrix) {
+    return gdi::GlyphOutline(dc, ch, format, metrics, size, buffer, matrix);
+}

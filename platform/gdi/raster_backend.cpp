@@ -1,0 +1,534 @@
+// Pixel-exact drawing into a 32-bit image: thin lines stepped pixel by pixel (dash styles of
+// one-pixel pens included), wide lines and polygons scan-converted into spans, every pixel written
+// once per primitive through the binary raster operation and clipped to the clip region.
+#include "platform/gdi/raster_backend.h"
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gdi/scan_fill.h"
+
+namespace gdi {
+namespace {
+
+constexpr COLORREF kInvalidColour = 0xFFFFFFFF;
+
+// Products of two 32-bit spans of coordinates need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+// COLORREF 0x00BBGGRR <-> image pixel 0x00RRGGBB.
+inline uint32_t ToPixel(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF FromPixel(uint32_t p) {
+    return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+
+inline uint32_t Rop2(int32_t rop, uint32_t p, uint32_t d) {
+    switch (rop) {
+    case R2_BLACK:
+        return 0;
+    case R2_NOTMERGEPEN:
+        return ~(p | d);
+    case R2_MASKNOTPEN:
+        return ~p & d;
+    case R2_NOTCOPYPEN:
+        return ~p;
+    case R2_MASKPENNOT:
+        return p & ~d;
+    case R2_NOT:
+        return ~d;
+    case R2_XORPEN:
+        return p ^ d;
+    case R2_NOTMASKPEN:
+        return ~(p & d);
+    case R2_MASKPEN:
+        return p & d;
+    case R2_NOTXORPEN:
+        return ~(p ^ d);
+    case R2_NOP:
+        return d;
+    case R2_MERGENOTPEN:
+        return ~p | d;
+    case R2_MERGEPENNOT:
+        return p | ~d;
+    case R2_MERGEPEN:
+        return p | d;
+    case R2_WHITE:
+        return 0xFFFFFF;
+    default:
+        return p; // R2_COPYPEN
+    }
+}
+
+// Writes pixels of one primitive: clipped to the surface and the clip region, combined with the
+// destination by a raster operation.
+class PixelWriter {
+  public:
+    PixelWriter(QImage& image, const DcState& state, int32_t rop) : rop_(rop) {
+        if (image.isNull()) return;
+        bits_ = reinterpret_cast<uint32_t*>(image.bits());
+        stride_ = image.bytesPerLine() / 4;
+        const QRect surface(0, 0, image.width(), image.height());
+        if (state.clip) {
+            const QRegion visible = state.clip->intersected(surface);
+            for (const QRect& r : visible)
+                rects_.push_back(r);
+        } else {
+            rects_.push_back(surface);
+        }
+        for (const QRect& r : rects_)
+            bounds_ = bounds_.united(r);
+    }
+
+    bool Empty() const { return rects_.empty(); }
+    const QRect& Bounds() const { return bounds_; }
+
+    bool Visible(int32_t x, int32_t y) const {
+        if (!bounds_.contains(x, y)) return false;
+        if (rects_.size() == 1) return true;
+        for (const QRect& r : rects_)
+            if (r.contains(x, y)) return true;
+        return false;
+    }
+
+    void Plot(int32_t x, int32_t y, uint32_t colour) {
+        if (!Visible(x, y)) return;
+        uint32_t& d = bits_[static_cast<ptrdiff_t>(y) * stride_ + x];
+        d = 0xFF000000u | (Rop2(rop_, colour, d) & 0xFFFFFFu);
+    }
+
+    // Pixels x0 <= x < x1 of row y, each in the colour source(x, y) gives.
+    template <typename Source> void Span(int32_t y, int32_t x0, int32_t x1, const Source& source) {
+        if (y < bounds_.top() || y > bounds_.bottom()) return;
+        uint32_t* row = bits_ + static_cast<ptrdiff_t>(y) * stride_;
+        for (const QRect& r : rects_) {
+            if (y < r.top() || y > r.bottom()) continue;
+            const int32_t a = std::max(x0, r.left());
+            const int32_t b = std::min(x1, r.right() + 1);
+            for (int32_t x = a; x < b; ++x)
+                row[x] = 0xFF000000u | (Rop2(rop_, source(x, y), row[x]) & 0xFFFFFFu);
+        }
+    }
+
+  private:
+    int32_t rop_;
+    uint32_t* bits_ = nullptr;
+    ptrdiff_t stride_ = 0;
+    std::vector<QRect> rects_;
+    QRect bounds_;
+};
+
+// On and off runs of the dash styles of one-pixel pens, in pixels.
+struct DashPattern {
+    int32_t runs[6];
+    int32_t count;
+    int32_t period;
+};
+constexpr DashPattern kDash{{18, 6}, 2, 24};
+constexpr DashPattern kDot{{3, 3}, 2, 6};
+constexpr DashPattern kDashDot{{9, 6, 3, 6}, 4, 24};
+constexpr DashPattern kDashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+
+const DashPattern* PatternOf(int32_t dashStyle) {
+    switch (dashStyle) {
+    case PS_DASH:
+        return &kDash;
+    case PS_DOT:
+        return &kDot;
+    case PS_DASHDOT:
+        return &kDashDot;
+    case PS_DASHDOTDOT:
+        return &kDashDotDot;
+    default:
+        return nullptr;
+    }
+}
+
+bool DashOn(const DashPattern& pattern, int64_t position) {
+    int64_t p = position % pattern.period;
+    for (int32_t i = 0; i < pattern.count; ++i) {
+        if (p < pattern.runs[i]) return (i & 1) == 0;
+        p -= pattern.runs[i];
+    }
+    return true;
+}
+
+struct ThinPen {
+    uint32_t colour;
+    uint32_t gapColour;
+    bool paintGaps;
+    const DashPattern* pattern;
+};
+
+// One line of pixels from a towards b, b itself left out. The pixel of step i along the major
+// axis is rounded from the exact line (halves towards a), so only the steps that can reach the
+// visible bounds are walked, however far the end points lie. stylePos counts the pixels of the
+// dash pattern already used by the polyline.
+void ThinSegment(PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_t y1, const ThinPen& pen,
+                 int64_t& stylePos) {
+    const int64_t dx = x1 - x0;
+    const int64_t dy = y1 - y0;
+    const int64_t adx = dx < 0 ? -dx : dx;
+    const int64_t ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int64_t major = xMajor ? adx : ady;
+    const int64_t minor = xMajor ? ady : adx;
+    if (major == 0) return;
+    const int64_t sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int64_t sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const int64_t m0 = xMajor ? x0 : y0;
+    const int64_t n0 = xMajor ? y0 : x0;
+    const QRect& b = writer.Bounds();
+    const int64_t majorLo = xMajor ? b.left() : b.top();
+    const int64_t majorHi = xMajor ? b.right() : b.bottom();
+    const int64_t minorLo = xMajor ? b.top() : b.left();
+    const int64_t minorHi = xMajor ? b.bottom() : b.right();
+
+    // Steps whose major coordinate lies in the bounds.
+    int64_t first = sMajor > 0 ? majorLo - m0 : m0 - majorHi;
+    int64_t last = sMajor > 0 ? majorHi - m0 : m0 - majorLo;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, major - 1);
+    // Steps whose minor coordinate can lie in the bounds (widened by one step for rounding).
+    if (minor == 0) {
+        if (n0 < minorLo || n0 > minorHi) first = last + 1;
+    } else {
+        const int64_t lo = sMinor > 0 ? minorLo - n0 : n0 - minorHi;
+        const int64_t hi = sMinor > 0 ? minorHi - n0 : n0 - minorLo;
+        first = std::max(first, static_cast<int64_t>(Wide{lo} * major / minor - 1));
+        last = std::min(last, static_cast<int64_t>(Wide{hi + 1} * major / minor + 1));
+    }
+    if (first <= last) {
+        // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
+        const int64_t denominator = 2 * major;
+        const Wide numerator = Wide{2} * first * minor + major - 1;
+        auto q = static_cast<int64_t>(numerator / denominator);
+        auto r = static_cast<int64_t>(numerator % denominator);
+        for (int64_t i = first; i <= last; ++i) {
+            const int64_t m = m0 + sMajor * i;
+            const int64_t n = n0 + sMinor * q;
+            const auto x = static_cast<int32_t>(xMajor ? m : n);
+            const auto y = static_cast<int32_t>(xMajor ? n : m);
+            if (!pen.pattern || DashOn(*pen.pattern, stylePos + i))
+                writer.Plot(x, y, pen.colour);
+            else if (pen.paintGaps)
+                writer.Plot(x, y, pen.gapColour);
+            r += 2 * minor;
+            if (r >= denominator) {
+                r -= denominator;
+                ++q;
+            }
+        }
+    }
+    stylePos += major;
+}
+
+Qt::PenCapStyle CapOf(const PenObject& pen) {
+    if ((pen.style & PS_GEOMETRIC) == 0) return Qt::RoundCap;
+    switch (pen.style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE:
+        return Qt::SquareCap;
+    case PS_ENDCAP_FLAT:
+        return Qt::FlatCap;
+    default:
+        return Qt::RoundCap;
+    }
+}
+
+Qt::PenJoinStyle JoinOf(const PenObject& pen) {
+    if ((pen.style & PS_GEOMETRIC) == 0) return Qt::RoundJoin;
+    switch (pen.style & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL:
+        return Qt::BevelJoin;
+    case PS_JOIN_MITER:
+        return Qt::MiterJoin;
+    default:
+        return Qt::RoundJoin;
+    }
+}
+
+// The outline of a wide pen along the points, filled by the winding rule.
+void WideLine(PixelWriter& writer, const PenObject& pen, const POINT* points, int32_t n, bool closed) {
+    QPainterPath path;
+    path.moveTo(points[0].x, points[0].y);
+    for (int32_t i = 1; i < n; ++i)
+        path.lineTo(points[i].x, points[i].y);
+    if (closed) path.closeSubpath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(pen.width);
+    stroker.setCapStyle(CapOf(pen));
+    stroker.setJoinStyle(JoinOf(pen));
+    stroker.setMiterLimit(10.0 / 2.0); // the platform's limit 10 is a ratio to the width, Qt's to half of it
+    if ((pen.style & PS_GEOMETRIC) != 0) {
+        switch (pen.DashStyle()) {
+        case PS_DASH:
+            stroker.setDashPattern(Qt::DashLine);
+            break;
+        case PS_DOT:
+            stroker.setDashPattern(Qt::DotLine);
+            break;
+        case PS_DASHDOT:
+            stroker.setDashPattern(Qt::DashDotLine);
+            break;
+        case PS_DASHDOTDOT:
+            stroker.setDashPattern(Qt::DashDotDotLine);
+            break;
+        default:
+            break;
+        }
+    }
+    const QPainterPath outline = stroker.createStroke(path);
+    std::vector<Ring> rings;
+    for (const QPolygonF& polygon : outline.toSubpathPolygons())
+        rings.emplace_back(polygon.begin(), polygon.end());
+    const uint32_t colour = ToPixel(pen.colour);
+    ScanRings(rings, true, writer.Bounds().top(), writer.Bounds().bottom(), [&](const Span& s) {
+        writer.Span(s.y, s.x0, s.x1, [colour](int32_t, int32_t) { return colour; });
+    });
+}
+
+void DrawLines(PixelWriter& writer, const DcState& state, const POINT* points, int32_t n, bool closed) {
+    if (!state.pen || n < 1 || writer.Empty()) return;
+    const PenObject& pen = *state.pen;
+    if (pen.DashStyle() == PS_NULL) return;
+    if (!pen.Thin()) {
+        WideLine(writer, pen, points, n, closed);
+        return;
+    }
+    const ThinPen thin{ToPixel(pen.colour), ToPixel(state.bkColour), state.bkMode == OPAQUE,
+                       PatternOf(pen.DashStyle())};
+    int64_t stylePos = 0;
+    const int32_t segments = closed ? n : n - 1;
+    for (int32_t i = 0; i < segments; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % n];
+        ThinSegment(writer, a.x, a.y, b.x, b.y, thin, stylePos);
+    }
+}
+
+// The colour of a brush at a device pixel.
+class BrushSource {
+  public:
+    BrushSource(const BrushObject& brush, const DcState& state) : brush_(brush) {
+        solid_ = ToPixel(brush.colour);
+        text_ = ToPixel(state.textColour);
+        background_ = ToPixel(state.bkColour);
+        patterned_ = brush.style == BS_PATTERN && !brush.pattern.isNull();
+    }
+    uint32_t operator()(int32_t x, int32_t y) const {
+        if (!patterned_) return solid_;
+        const int32_t w = brush_.pattern.width();
+        const int32_t h = brush_.pattern.height();
+        const int32_t px = ((x % w) + w) % w;
+        const int32_t py = ((y % h) + h) % h;
+        const uint32_t p =
+            reinterpret_cast<const uint32_t*>(brush_.pattern.constScanLine(py))[px] & 0xFFFFFFu;
+        if (brush_.monochrome) return p == 0 ? text_ : background_;
+        return p;
+    }
+
+  private:
+    const BrushObject& brush_;
+    uint32_t solid_;
+    uint32_t text_;
+    uint32_t background_;
+    bool patterned_;
+};
+
+} // namespace
+
+RasterBackend::RasterBackend(int32_t width, int32_t height, int32_t dpi)
+    : ownsImage_(width > 0 && height > 0), dpi_(dpi > 0 ? dpi : 96) {
+    if (ownsImage_) {
+        image_ = QImage(width, height, QImage::Format_RGB32);
+        image_.fill(0xFFFFFFFFu);
+    }
+}
+
+bool RasterBackend::Resize(int32_t width, int32_t height) {
+    if (!ownsImage_ || width <= 0 || height <= 0) return false;
+    QImage resized(width, height, QImage::Format_RGB32);
+    resized.fill(0xFFFFFFFFu);
+    const int32_t w = std::min(width, image_.width());
+    const int32_t h = std::min(height, image_.height());
+    for (int32_t y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(image_.constScanLine(y)), w,
+                    reinterpret_cast<uint32_t*>(resized.scanLine(y)));
+    image_ = resized;
+    return true;
+}
+
+QImage* RasterBackend::Target(const DcState& state) {
+    if (ownsImage_) return &image_;
+    return state.bitmap ? &state.bitmap->image : nullptr;
+}
+
+const QImage* RasterBackend::Surface(const DcState& state) const {
+    if (ownsImage_) return &image_;
+    return state.bitmap ? &state.bitmap->image : nullptr;
+}
+
+int32_t RasterBackend::DeviceCaps(int32_t index) const {
+    const int32_t w = ownsImage_ ? image_.width() : 1;
+    const int32_t h = ownsImage_ ? image_.height() : 1;
+    switch (index) {
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZRES:
+        return w;
+    case VERTRES:
+        return h;
+    case HORZSIZE:
+        return static_cast<int32_t>(std::lround(w * 25.4 / dpi_));
+    case VERTSIZE:
+        return static_cast<int32_t>(std::lround(h * 25.4 / dpi_));
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return dpi_;
+    case BITSPIXEL:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+void RasterBackend::Polyline(const DcState& state, const POINT* points, int32_t n) {
+    QImage* image = Target(state);
+    if (!image || n < 2) return;
+    PixelWriter writer(*image, state, state.rop2);
+    DrawLines(writer, state, points, n, false);
+}
+
+void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const int32_t* counts,
+                                int32_t rings) {
+    QImage* image = Target(state);
+    if (!image || rings < 1) return;
+    PixelWriter writer(*image, state, state.rop2);
+    if (writer.Empty()) return;
+    if (state.brush && state.brush->style != BS_NULL) {
+        std::vector<Ring> fillRings;
+        const POINT* p = points;
+        for (int32_t r = 0; r < rings; ++r) {
+            Ring ring;
+            for (int32_t i = 0; i < counts[r]; ++i)
+                ring.emplace_back(p[i].x, p[i].y);
+            fillRings.push_back(std::move(ring));
+            p += counts[r];
+        }
+        const BrushSource source(*state.brush, state);
+        ScanRings(fillRings, state.polyFillMode == WINDING, writer.Bounds().top(), writer.Bounds().bottom(),
+                  [&](const Span& s) { writer.Span(s.y, s.x0, s.x1, source); });
+    }
+    const POINT* p = points;
+    for (int32_t r = 0; r < rings; ++r) {
+        if (counts[r] >= 2) DrawLines(writer, state, p, counts[r], true);
+        p += counts[r];
+    }
+}
+
+COLORREF RasterBackend::SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) {
+    QImage* image = Target(state);
+    if (!image) return kInvalidColour;
+    PixelWriter writer(*image, state, state.rop2);
+    if (!writer.Visible(x, y)) return kInvalidColour;
+    writer.Plot(x, y, ToPixel(colour));
+    return colour & 0xFFFFFF;
+}
+
+COLORREF RasterBackend::GetPixel(const DcState& state, int32_t x, int32_t y) const {
+    const QImage* image = Surface(state);
+    if (!image || !image->rect().contains(x, y)) return kInvalidColour;
+    if (state.clip && !state.clip->contains(QPoint(x, y))) return kInvalidColour;
+    return FromPixel(reinterpret_cast<const uint32_t*>(image->constScanLine(y))[x]);
+}
+
+bool RasterBackend::PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, DWORD rop) {
+    QImage* image = Target(state);
+    if (!image) return false;
+    int32_t rop2;
+    switch (rop) {
+    case PATCOPY:
+        rop2 = R2_COPYPEN;
+        break;
+    case PATINVERT:
+        rop2 = R2_XORPEN;
+        break;
+    case DSTINVERT:
+        rop2 = R2_NOT;
+        break;
+    case BLACKNESS:
+        rop2 = R2_BLACK;
+        break;
+    case WHITENESS:
+        rop2 = R2_WHITE;
+        break;
+    default:
+        return false;
+    }
+    // A negative width or height extends the rectangle the other way from (x, y).
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    PixelWriter writer(*image, state, rop2);
+    if (writer.Empty()) return true;
+    const BrushObject none;
+    const bool noBrush = !state.brush || state.brush->style == BS_NULL;
+    if (noBrush && (rop == PATCOPY || rop == PATINVERT)) return true;
+    const BrushSource source(noBrush ? none : *state.brush, state);
+    const int32_t top = std::max(y, writer.Bounds().top());
+    const int32_t bottom = std::min<int64_t>(int64_t{y} + h - 1, writer.Bounds().bottom());
+    const int32_t left = std::max(x, writer.Bounds().left());
+    const int32_t right =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{x} + w, writer.Bounds().right() + 1));
+    for (int32_t row = top; row <= bottom; ++row)
+        writer.Span(row, left, right, source);
+    return true;
+}
+
+bool RasterBackend::BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h,
+                           const QImage& source, int32_t sx, int32_t sy, DWORD rop) {
+    int32_t rop2;
+    switch (rop) {
+    case SRCCOPY:
+        rop2 = R2_COPYPEN;
+        break;
+    case SRCPAINT:
+        rop2 = R2_MERGEPEN;
+        break;
+    case SRCAND:
+        rop2 = R2_MASKPEN;
+        break;
+    case SRCINVERT:
+        rop2 = R2_XORPEN;
+        break;
+    default:
+        return PatBlt(state, x, y, w, h, rop);
+    }
+    QImage* image = Target(state);
+    if (!image || w <= 0 || h <= 0) return image != nullptr;
+    // A copy of the source first, so that a block copied within one picture reads unchanged pixels.
+    const QRect wanted(sx, sy, w, h);
+    const QRect available = wanted.intersected(source.rect());
+    if (available.isEmpty()) return true;
+    const QImage block = source.copy(available).convertToFormat(QImage::Format_RGB32);
+    const int32_t dx = x + (available.left() - sx);
+    const int32_t dy = y + (available.top() - sy);
+    PixelWriter writer(*image, state, rop2);
+    for (int32_t row = 0; row < block.height(); ++row) {
+        const auto* line = reinterpret_cast<const uint32_t*>(block.constScanLine(row));
+        writer.Span(dy + row, dx, dx + block.width(),
+                    [line, dx](int32_t px, int32_t) { return line[px - dx] & 0xFFFFFFu; });
+    }
+    return true;
+}
+
+} // namespace gdi

@@ -1,0 +1,41 @@
+// The raster backend (internal to platform/gdi): draws into a 32-bit QImage without antialiasing,
+// pixel by pixel through the binary raster operations, clipped to the surface and the clip
+// region. A back-buffer context owns its image; a memory context draws into its selected bitmap.
+#pragma once
+
+#include <memory>
+
+#include "platform/gdi/device_backend.h"
+
+namespace gdi {
+
+class RasterBackend : public DeviceBackend {
+  public:
+    // A back buffer of its own (white) when width and height are positive; otherwise the surface
+    // is the bitmap selected into the context (memory contexts).
+    RasterBackend(int32_t width, int32_t height, int32_t dpi);
+
+    int32_t DeviceCaps(int32_t index) const override;
+    void Polyline(const DcState& state, const POINT* points, int32_t n) override;
+    void PolyPolygon(const DcState& state, const POINT* points, const int32_t* counts,
+                     int32_t rings) override;
+    COLORREF SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) override;
+    COLORREF GetPixel(const DcState& state, int32_t x, int32_t y) const override;
+    bool PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, DWORD rop) override;
+    bool BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, const QImage& source,
+                int32_t sx, int32_t sy, DWORD rop) override;
+    const QImage* Surface(const DcState& state) const override;
+
+    // The owned back buffer (nullptr for memory contexts).
+    QImage* BackBuffer() { return ownsImage_ ? &image_ : nullptr; }
+    bool Resize(int32_t width, int32_t height);
+
+  private:
+    QImage* Target(const DcState& state);
+
+    QImage image_;
+    bool ownsImage_;
+    int32_t dpi_;
+};
+
+} // namespace gdi

@@ -1,0 +1,162 @@
+// Active-edge scan conversion of polygon rings with the alternate and winding rules.
+#include "platform/gdi/scan_fill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gdi {
+namespace {
+
+struct Edge {
+    double xTop;  // x at yTop
+    double slope; // dx per row
+    double yTop;
+    int32_t rowFirst; // first row the edge crosses
+    int32_t rowEnd;   // one past the last
+    int32_t direction;
+};
+
+struct Crossing {
+    double x;
+    int32_t direction;
+};
+
+// Rows are sampled at integer y; an edge from y0 to y1 (y0 < y1) crosses rows y0 <= y < y1.
+// Coordinates are limited so that the row numbers stay within 32-bit integers.
+constexpr double kLimit = 1.0e8;
+
+double Clamp(double v) {
+    return std::clamp(v, -kLimit, kLimit);
+}
+
+} // namespace
+
+void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32_t maxY,
+               const std::function<void(const Span&)>& sink) {
+    std::vector<Edge> edges;
+    for (const Ring& ring : rings) {
+        const size_t n = ring.size();
+        if (n < 2) continue;
+        for (size_t i = 0; i < n; ++i) {
+            QPointF a(Clamp(ring[i].x()), Clamp(ring[i].y()));
+            QPointF b(Clamp(ring[(i + 1) % n].x()), Clamp(ring[(i + 1) % n].y()));
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
+                !std::isfinite(b.y()))
+                continue;
+            int32_t direction = 1;
+            if (a.y() > b.y()) {
+                std::swap(a, b);
+                direction = -1;
+            }
+            const auto first = static_cast<int32_t>(std::ceil(a.y()));
+            const auto end = static_cast<int32_t>(std::ceil(b.y()));
+            if (first >= end) continue; // horizontal, or crossing no sample row
+            const double slope = (b.x() - a.x()) / (b.y() - a.y());
+            edges.push_back(Edge{a.x(), slope, a.y(), first, end, direction});
+        }
+    }
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& l, const Edge& r) { return l.rowFirst < r.rowFirst; });
+    int32_t top = std::max(edges.front().rowFirst, minY);
+    int32_t bottom = minY;
+    for (const Edge& e : edges)
+        bottom = std::max(bottom, e.rowEnd - 1);
+    bottom = std::min(bottom, maxY);
+
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+    std::vector<Span> row;
+    size_t next = 0;
+    for (int32_t y = top; y <= bottom; ++y) {
+        while (next < edges.size() && edges[next].rowFirst <= y)
+            active.push_back(&edges[next++]);
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->rowEnd <= y; }),
+            active.end());
+        if (active.empty()) {
+            if (next >= edges.size()) break;
+            continue;
+        }
+        crossings.clear();
+        for (const Edge* e : active)
+            crossings.push_back(Crossing{e->xTop + (y - e->yTop) * e->slope, e->direction});
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        row.clear();
+        int32_t count = 0;
+        for (size_t i = 0; i < crossings.size(); ++i) {
+            const bool wasInside = winding ? count != 0 : (count & 1) != 0;
+            count += winding ? crossings[i].direction : 1;
+            const bool inside = winding ? count != 0 : (count & 1) != 0;
+            if (!wasInside && inside && i + 1 < crossings.size()) {
+                // Find where this inside run ends.
+                size_t j = i + 1;
+                int32_t c = count;
+                for (; j < crossings.size(); ++j) {
+                    c += winding ? crossings[j].direction : 1;
+                    if (winding ? c == 0 : (c & 1) == 0) break;
+                }
+                if (j >= crossings.size()) j = crossings.size() - 1;
+                const auto x0 = static_cast<int32_t>(std::ceil(crossings[i].x));
+                const auto x1 = static_cast<int32_t>(std::ceil(crossings[j].x));
+                if (x1 > x0) {
+                    if (!row.empty() && row.back().x1 >= x0)
+                        row.back().x1 = std::max(row.back().x1, x1);
+                    else
+                        row.push_back(Span{y, x0, x1});
+                }
+                count = c;
+                i = j;
+            }
+        }
+        for (const Span& s : row)
+            sink(s);
+    }
+}
+
+QRegion RegionOfRings(const std::vector<Ring>& rings, bool winding) {
+    // Rows with the same spans become one band of rectangles, as QRegion::setRects needs them.
+    std::vector<QRect> rects;
+    std::vector<Span> previous;
+    std::vector<Span> current;
+    int32_t currentY = 0;
+    int32_t bandTop = 0;
+    bool haveRow = false;
+    auto closeBand = [&](int32_t bandBottom) {
+        for (const Span& s : previous)
+            rects.emplace_back(s.x0, bandTop, s.x1 - s.x0, bandBottom - bandTop + 1);
+    };
+    auto sameSpans = [](const std::vector<Span>& a, const std::vector<Span>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x0 != b[i].x0 || a[i].x1 != b[i].x1) return false;
+        return true;
+    };
+    auto finishRow = [&]() {
+        if (!haveRow) return;
+        if (!previous.empty() && sameSpans(previous, current) && previous.front().y + 1 == currentY) {
+            for (Span& s : previous)
+                s.y = currentY;
+        } else {
+            if (!previous.empty()) closeBand(previous.front().y);
+            previous = current;
+            bandTop = currentY;
+        }
+        current.clear();
+        haveRow = false;
+    };
+    ScanRings(rings, winding, INT32_MIN, INT32_MAX, [&](const Span& s) {
+        if (haveRow && s.y != currentY) finishRow();
+        currentY = s.y;
+        haveRow = true;
+        current.push_back(s);
+    });
+    finishRow();
+    if (!previous.empty()) closeBand(previous.front().y);
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+} // namespace gdi

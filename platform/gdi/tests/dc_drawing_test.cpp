@@ -1,0 +1,367 @@
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/raster_dc.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// A 200 x 200 white back buffer and the pixels it holds.
+class Canvas : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dc = CreateRasterDC(200, 200);
+        ASSERT_NE(dc, 0u);
+    }
+    void TearDown() override {
+        for (HGDIOBJ object : made)
+            DeleteObject(object);
+        DeleteDC(dc);
+    }
+    // The colour of a pixel read straight from the buffer (whatever the clip).
+    COLORREF At(int x, int y) const {
+        const QImage* image = RasterDCImage(dc);
+        const QRgb p = image->pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    }
+    QImage Copy() const { return RasterDCImage(dc)->copy(); }
+    HGDIOBJ Keep(HGDIOBJ object) {
+        made.push_back(object);
+        return object;
+    }
+    void UsePen(int style, int width, COLORREF colour) {
+        SelectObject(dc, Keep(CreatePen(style, width, colour)));
+    }
+    void UseBrush(COLORREF colour) { SelectObject(dc, Keep(CreateSolidBrush(colour))); }
+    int CountColour(COLORREF colour) const {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+
+    HDC dc = 0;
+    std::vector<HGDIOBJ> made;
+};
+
+TEST_F(Canvas, HorizontalLineLandsOnItsRowInPenColourAndWidth) {
+    struct Case {
+        int width;
+        int firstRow;
+        int lastRow;
+    };
+    for (const Case& c : {Case{0, 100, 100}, Case{1, 100, 100}, Case{3, 99, 101}, Case{5, 98, 102}}) {
+        PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+        UsePen(PS_SOLID, c.width, kRed);
+        MoveToEx(dc, 20, 100, nullptr);
+        LineTo(dc, 180, 100);
+        for (int y = 90; y <= 110; ++y) {
+            const bool inside = y >= c.firstRow && y <= c.lastRow;
+            EXPECT_EQ(At(100, y), inside ? kRed : kWhite) << "width " << c.width << " row " << y;
+        }
+        if (c.width <= 1) {
+            // A thin line leaves out its last pixel, so consecutive lines never overlap.
+            EXPECT_EQ(At(20, 100), kRed);
+            EXPECT_EQ(At(179, 100), kRed);
+            EXPECT_EQ(At(180, 100), kWhite);
+        }
+    }
+}
+
+TEST_F(Canvas, XorDrawnTwiceRestoresTheBufferExactly) {
+    // A picture with several colours under the XOR drawing.
+    UseBrush(RGB(12, 200, 77));
+    const POINT box[4] = {{30, 30}, {150, 40}, {160, 170}, {20, 140}};
+    Polygon(dc, box, 4);
+    const QImage before = Copy();
+
+    SetROP2(dc, R2_XORPEN);
+    UsePen(PS_SOLID, 0, kWhite ^ kBlue);
+    UseBrush(RGB(90, 33, 250));
+    auto drawAll = [&] {
+        const POINT band[5] = {{5, 5}, {190, 20}, {100, 180}, {10, 120}, {60, 60}};
+        Polyline(dc, band, 5);
+        MoveToEx(dc, 0, 199, nullptr);
+        LineTo(dc, 199, 0);
+        const POINT star[5] = {{100, 10}, {160, 190}, {10, 70}, {190, 70}, {40, 190}};
+        Polygon(dc, star, 5);
+        SetPixel(dc, 3, 3, kRed);
+    };
+    drawAll();
+    EXPECT_NE(Copy(), before);
+    drawAll();
+    EXPECT_EQ(Copy(), before);
+}
+
+TEST_F(Canvas, XorOnTheBackgroundDrawsTheWantedColour) {
+    SetROP2(dc, R2_XORPEN);
+    UsePen(PS_SOLID, 0, kWhite ^ kBlue);
+    MoveToEx(dc, 10, 50, nullptr);
+    LineTo(dc, 100, 50);
+    EXPECT_EQ(At(50, 50), kBlue);
+}
+
+TEST_F(Canvas, NotInvertsTheDestinationWhateverThePen) {
+    UseBrush(RGB(10, 20, 30));
+    PatBlt(dc, 0, 0, 100, 200, PATCOPY);
+    SetROP2(dc, R2_NOT);
+    UsePen(PS_SOLID, 0, kRed);
+    MoveToEx(dc, 50, 80, nullptr);
+    LineTo(dc, 150, 80);
+    EXPECT_EQ(At(60, 80), RGB(245, 235, 225));
+    EXPECT_EQ(At(140, 80), RGB(0, 0, 0));
+    EXPECT_EQ(At(60, 81), RGB(10, 20, 30));
+}
+
+TEST_F(Canvas, EveryBinaryRasterOperationCombinesPenAndDestination) {
+    const COLORREF d = RGB(0xF0, 0x0F, 0x55);
+    const COLORREF p = RGB(0xCC, 0x33, 0xFF);
+    struct Case {
+        int rop;
+        COLORREF expected;
+    };
+    const COLORREF m = 0xFFFFFF;
+    const Case cases[] = {
+        {R2_BLACK, 0},
+        {R2_NOTMERGEPEN, ~(p | d) & m},
+        {R2_MASKNOTPEN, ~p & d & m},
+        {R2_NOTCOPYPEN, ~p & m},
+        {R2_MASKPENNOT, p & ~d & m},
+        {R2_NOT, ~d & m},
+        {R2_XORPEN, p ^ d},
+        {R2_NOTMASKPEN, ~(p & d) & m},
+        {R2_MASKPEN, p & d},
+        {R2_NOTXORPEN, ~(p ^ d) & m},
+        {R2_NOP, d},
+        {R2_MERGENOTPEN, (~p | d) & m},
+        {R2_COPYPEN, p},
+        {R2_MERGEPENNOT, (p | ~d) & m},
+        {R2_MERGEPEN, p | d},
+        {R2_WHITE, m},
+    };
+    for (const Case& c : cases) {
+        SetROP2(dc, R2_COPYPEN);
+        SetPixel(dc, 7, 7, d);
+        SetROP2(dc, c.rop);
+        SetPixel(dc, 7, 7, p);
+        EXPECT_EQ(At(7, 7), c.expected) << "rop " << c.rop;
+    }
+}
+
+TEST_F(Canvas, ClipRegionStopsDrawingAndCanBeRemoved) {
+    const HRGN clip = CreateRectRgn(50, 50, 100, 100);
+    EXPECT_EQ(SelectClipRgn(dc, clip), SIMPLEREGION);
+    DeleteObject(clip); // the context keeps its own copy
+    UsePen(PS_SOLID, 0, kRed);
+    MoveToEx(dc, 0, 75, nullptr);
+    LineTo(dc, 200, 75);
+    EXPECT_EQ(At(49, 75), kWhite);
+    EXPECT_EQ(At(50, 75), kRed);
+    EXPECT_EQ(At(99, 75), kRed);
+    EXPECT_EQ(At(100, 75), kWhite);
+    EXPECT_FALSE(PtVisible(dc, 10, 10));
+    EXPECT_TRUE(PtVisible(dc, 60, 60));
+    EXPECT_EQ(GetPixel(dc, 10, 75), 0xFFFFFFFFu);
+
+    // A polygon region intersected with the clip leaves only their common part.
+    const POINT triangle[3] = {{0, 0}, {150, 0}, {0, 150}};
+    const HRGN below = CreatePolygonRgn(triangle, 3, ALTERNATE);
+    ExtSelectClipRgn(dc, below, RGN_AND);
+    DeleteObject(below);
+    UseBrush(kBlue);
+    PatBlt(dc, 0, 0, 200, 200, PATCOPY);
+    EXPECT_EQ(At(55, 55), kBlue);
+    EXPECT_NE(At(98, 98), kBlue);
+
+    SelectClipRgn(dc, 0);
+    MoveToEx(dc, 0, 150, nullptr);
+    LineTo(dc, 200, 150);
+    EXPECT_EQ(At(10, 150), kRed);
+}
+
+TEST_F(Canvas, PolygonFillModesDifferOnASelfIntersectingStar) {
+    // A five-pointed star drawn in one stroke: its centre pentagon is wound twice.
+    const POINT star[5] = {{100, 10}, {153, 180}, {15, 75}, {185, 75}, {47, 180}};
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    UseBrush(kRed);
+    EXPECT_EQ(SetPolyFillMode(dc, ALTERNATE), ALTERNATE);
+    Polygon(dc, star, 5);
+    EXPECT_EQ(At(100, 105), kWhite); // centre left empty by the alternate rule
+    EXPECT_EQ(At(100, 30), kRed);    // a point of the star
+    const int alternate = CountColour(kRed);
+
+    PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+    SetPolyFillMode(dc, WINDING);
+    Polygon(dc, star, 5);
+    EXPECT_EQ(At(100, 105), kRed);
+    EXPECT_EQ(At(100, 30), kRed);
+    EXPECT_GT(CountColour(kRed), alternate);
+
+    // The region of the same points covers the same pixels as the fill.
+    const HRGN region = CreatePolygonRgn(star, 5, WINDING);
+    int inRegion = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool in = PtInRegion(region, x, y) != 0;
+            inRegion += in;
+            EXPECT_EQ(in, At(x, y) == kRed) << x << "," << y;
+        }
+    EXPECT_EQ(inRegion, CountColour(kRed));
+    DeleteObject(region);
+}
+
+TEST_F(Canvas, RectanglePolygonCoversLeftAndTopEdgesOnly) {
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    UseBrush(kRed);
+    const POINT square[4] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    Polygon(dc, square, 4);
+    EXPECT_EQ(CountColour(kRed), 100);
+    EXPECT_EQ(At(10, 10), kRed);
+    EXPECT_EQ(At(19, 19), kRed);
+    EXPECT_EQ(At(20, 15), kWhite);
+}
+
+TEST_F(Canvas, PolyPolygonLeavesAHoleByTheAlternateRule) {
+    const POINT rings[8] = {{20, 20}, {180, 20}, {180, 180}, {20, 180},
+                            {80, 80}, {120, 80}, {120, 120}, {80, 120}};
+    const int32_t counts[2] = {4, 4};
+    UsePen(PS_SOLID, 0, kBlue);
+    UseBrush(kRed);
+    PolyPolygon(dc, rings, counts, 2);
+    EXPECT_EQ(At(50, 50), kRed);
+    EXPECT_EQ(At(100, 100), kWhite);
+    EXPECT_EQ(At(20, 100), kBlue); // outline of the outer ring
+    EXPECT_EQ(At(80, 100), kBlue); // outline of the hole
+}
+
+TEST_F(Canvas, DashedThinPenPaintsGapsOnlyWhenOpaque) {
+    SetBkColor(dc, kBlue);
+    UsePen(PS_DASH, 0, kRed);
+    MoveToEx(dc, 0, 10, nullptr);
+    LineTo(dc, 48, 10);
+    EXPECT_EQ(At(0, 10), kRed);
+    EXPECT_EQ(At(17, 10), kRed);
+    EXPECT_EQ(At(18, 10), kBlue);
+    EXPECT_EQ(At(24, 10), kRed);
+
+    SetBkMode(dc, TRANSPARENT);
+    MoveToEx(dc, 0, 20, nullptr);
+    LineTo(dc, 48, 20);
+    EXPECT_EQ(At(18, 20), kWhite);
+    EXPECT_EQ(At(30, 20), kRed);
+}
+
+TEST_F(Canvas, PatternBrushTilesTextAndBackgroundColours) {
+    // Rows of a 2 x 2 checker, each padded to a 16-bit word.
+    const uint8_t rows[16] = {0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, 0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0};
+    const HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
+    const HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    SelectObject(dc, brush);
+    SetTextColor(dc, kRed);
+    SetBkColor(dc, kBlue);
+    PatBlt(dc, 0, 0, 16, 16, PATCOPY);
+    EXPECT_EQ(At(0, 0), kBlue); // bit 1
+    EXPECT_EQ(At(2, 0), kRed);  // bit 0
+    EXPECT_EQ(At(0, 2), kRed);
+    EXPECT_EQ(At(8, 8), kBlue); // the tile repeats
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST_F(Canvas, SaveAndRestoreBringBackPenRasterOperationAndClip) {
+    const HPEN red = CreatePen(PS_SOLID, 0, kRed);
+    SelectObject(dc, red);
+    const int first = SaveDC(dc);
+    EXPECT_EQ(first, 1);
+    SetROP2(dc, R2_XORPEN);
+    const HRGN clip = CreateRectRgn(0, 0, 10, 10);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_EQ(SaveDC(dc), 2);
+    EXPECT_TRUE(RestoreDC(dc, first));
+    EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), red);
+    EXPECT_TRUE(PtVisible(dc, 100, 100));
+    EXPECT_FALSE(RestoreDC(dc, -1)); // the states after the one restored are gone
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+}
+
+TEST_F(Canvas, MemoryContextDrawsIntoItsBitmapForBitBlt) {
+    const HDC memory = CreateCompatibleDC(dc);
+    const HBITMAP bitmap = CreateCompatibleBitmap(dc, 20, 10);
+    const HGDIOBJ original = SelectObject(memory, bitmap);
+    EXPECT_NE(original, 0u);
+    UseBrush(kRed);
+    SelectObject(memory, GetCurrentObject(dc, OBJ_BRUSH));
+    PatBlt(memory, 0, 0, 20, 10, PATCOPY);
+    EXPECT_TRUE(BitBlt(dc, 50, 60, 20, 10, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(At(50, 60), kRed);
+    EXPECT_EQ(At(69, 69), kRed);
+    EXPECT_EQ(At(70, 60), kWhite);
+    EXPECT_TRUE(BitBlt(dc, 50, 60, 20, 10, memory, 0, 0, SRCINVERT));
+    EXPECT_EQ(At(50, 60), RGB(0, 0, 0));
+    SelectObject(memory, original);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
+TEST_F(Canvas, FarAwayEndPointsDrawOnlyTheVisiblePart) {
+    UsePen(PS_SOLID, 0, kRed);
+    MoveToEx(dc, -2000000000, 100, nullptr);
+    LineTo(dc, 2000000000, 100);
+    EXPECT_EQ(At(0, 100), kRed);
+    EXPECT_EQ(At(199, 100), kRed);
+    MoveToEx(dc, -2000000000, -2000000000, nullptr);
+    LineTo(dc, 2000000000, 2000000000);
+    EXPECT_EQ(At(50, 50), kRed);
+}
+
+TEST_F(Canvas, ViewportOriginShiftsDrawingAndConversions) {
+    SetViewportOrgEx(dc, 10, 20, nullptr);
+    SetPixel(dc, 5, 5, kRed);
+    EXPECT_EQ(At(15, 25), kRed);
+    POINT p{5, 5};
+    LPtoDP(dc, &p, 1);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 25);
+    DPtoLP(dc, &p, 1);
+    EXPECT_EQ(p.x, 5);
+}
+
+TEST(GdiHandles, StaleAndWrongKindHandlesAreRefused) {
+    const HPEN pen = CreatePen(PS_SOLID, 0, kRed);
+    EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_FALSE(DeleteObject(pen));
+    const HPEN next = CreatePen(PS_SOLID, 0, kBlue); // may reuse the slot, never the handle
+    EXPECT_NE(next, pen);
+    EXPECT_FALSE(DeleteDC(next));
+    EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN)));
+    EXPECT_EQ(SelectObject(0, next), 0u);
+    DeleteObject(next);
+}
+
+TEST(GdiHandles, DeviceCapsDescribeTheBackBuffer) {
+    const HDC dc = CreateRasterDC(300, 150);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 300);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 150);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_TRUE(ResizeRasterDC(dc, 400, 100));
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 400);
+    EXPECT_EQ(CreateRasterDC(0, 10), 0u);
+    DeleteDC(dc);
+}
+
+} // namespace
