@@ -22,14 +22,33 @@ constexpr double kFallbackWinAscent = 1854.0;
 constexpr double kFallbackWinDescent = 434.0;
 constexpr double kFallbackTypoAscent = 1491.0;
 
-FT_Library Library() {
-    static FT_Library library = [] {
-        FT_Library made = nullptr;
-        if (FT_Init_FreeType(&made) != 0) made = nullptr;
-        return made;
-    }();
-    return library;
-}
+// FreeType and fontconfig for the life of the library. Faces stay open: a conversion measures
+// the same few fonts for every text it places. Everything is released at unload, so leak checkers
+// see no memory held by the font libraries.
+class FontLibraries {
+  public:
+    static FontLibraries& Get() {
+        static FontLibraries libraries;
+        return libraries;
+    }
+    FT_Library Library() const { return library_; }
+    std::map<std::string, FT_Face>& Faces() { return faces_; }
+
+  private:
+    FontLibraries() {
+        fontconfig_ = FcInit() != FcFalse;
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    ~FontLibraries() {
+        for (auto& entry : faces_)
+            if (entry.second != nullptr) FT_Done_Face(entry.second);
+        if (library_ != nullptr) FT_Done_FreeType(library_);
+        if (fontconfig_) FcFini();
+    }
+    FT_Library library_ = nullptr;
+    bool fontconfig_ = false;
+    std::map<std::string, FT_Face> faces_;
+};
 
 // The font file and face index fontconfig chooses for a face, weight and slant.
 bool ResolveFont(const std::string& family, bool bold, bool italic, std::string& file, int& index) {
@@ -57,18 +76,17 @@ bool ResolveFont(const std::string& family, bool bold, bool italic, std::string&
     return found;
 }
 
-// Faces stay open for the life of the library: a conversion measures the same few fonts for
-// every text it places.
 FT_Face OpenFace(const std::string& family, bool bold, bool italic) {
-    static std::map<std::string, FT_Face> faces;
+    FontLibraries& libraries = FontLibraries::Get();
+    std::map<std::string, FT_Face>& faces = libraries.Faces();
     std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "");
     auto found = faces.find(key);
     if (found != faces.end()) return found->second;
     FT_Face face = nullptr;
     std::string file;
     int index = 0;
-    if (Library() != nullptr && ResolveFont(family, bold, italic, file, index)) {
-        if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) face = nullptr;
+    if (libraries.Library() != nullptr && ResolveFont(family, bold, italic, file, index)) {
+        if (FT_New_Face(libraries.Library(), file.c_str(), index, &face) != 0) face = nullptr;
     }
     faces.emplace(key, face);
     return face;
@@ -88,8 +106,6 @@ void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c) {
 } // namespace
 
 void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out) {
-    static bool initialised = FcInit() != FcFalse;
-    (void)initialised;
     std::string family = platform::Utf16ToUtf8(platform::AnsiToUtf16(face != nullptr ? face : ""));
     FT_Face ftFace = OpenFace(family, bold, italic);
 
