@@ -92,7 +92,8 @@ RecordDOC& DOC() {
 }
 
 void InitProgram(const void* instance) {
-    FreeLanguageTable();
+    void* table = g_project.gv.languageTable; // a second start (tests) releases the first table
+    if (table) Deallocate(table);
     std::memset(&g_project.gv, 0, sizeof g_project.gv);
     RecordGV& gv = GV();
     gv.instance = instance;

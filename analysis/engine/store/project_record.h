@@ -21,14 +21,17 @@ struct RecordGV {
     char programFolderName[260]; // "/" + the program folder's name
     char installRoot[260];       // the folder that holds the program folder
     char cadBase[260];           // base folder of the CAD program's exchange files
-    PrintFontRecord printFont;   // value codes 12 / -12
-    UnitRecordWide unitAngle;    // 1000
-    UnitRecord unitLength;       // 1100
-    UnitRecord unitTime;         // 1200
-    UnitRecord unitMass;         // 1300
-    UnitRecordWide unitForce;    // 1400
-    UnitRecord unitTemperature;  // 1500
-    UnitRecord unitDerived[kDerivedUnitCount]; // 1001, 1101-1105, 1401, 1403, 1406, 1410, 1601, 1602
+    // The records below are byte-exact (packed); they are kept aligned here so that their fields
+    // can be used in place.
+    alignas(8) PrintFontRecord printFont;  // value codes 12 / -12
+    alignas(8) UnitRecordWide unitAngle;   // 1000
+    alignas(8) UnitRecord unitLength;      // 1100
+    alignas(8) UnitRecord unitTime;        // 1200
+    alignas(8) UnitRecord unitMass;        // 1300
+    alignas(8) UnitRecordWide unitForce;   // 1400
+    alignas(8) UnitRecord unitTemperature; // 1500
+    alignas(8)
+        UnitRecord unitDerived[kDerivedUnitCount]; // 1001, 1101-1105, 1401, 1403, 1406, 1410, 1601, 1602
     char16_t banner[128];
     int32_t languageMode;   // 1 language files in use, -1 collection of report texts
     int32_t* languageTable; // the loaded language table (count, {id, length} pairs, texts)
@@ -41,7 +44,7 @@ struct RecordDOC {
     char16_t documentName[128];
     int32_t analysisBits; // 1 mesh, 2 thermal, 4 domains, 8 shear (value code -4)
     int32_t savedFlag;    // 1 unchanged since created, loaded or saved (value code -3)
-    FileHeader24 documentHeader;
+    alignas(4) FileHeader24 documentHeader;
     int32_t referenceSystem;       // 2
     int32_t secondReference;       // 0
     int32_t domainType;            // 4 N-Mx, 5 N-My, 6 and 7 N-Mx-My

@@ -1,0 +1,50 @@
+// A started analysis engine for the fuzzers: an installation in a temporary folder, silent
+// message boxes that answer No to questions, and the input written to a file the engine reads.
+// A fatal-error report is a finding: the default handler aborts.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/app/services/install_folder.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/project_record.h"
+
+namespace pxrfuzz {
+
+struct Engine {
+    std::string root;
+    std::string program;
+    Engine() {
+        char pattern[] = "/tmp/pxr-fuzz-XXXXXX";
+        root = ::mkdtemp(pattern);
+        program = root + "/Prog";
+        ::mkdir(program.c_str(), 0700);
+        ::mkdir((program + "/System").c_str(), 0700);
+        ::mkdir((root + "/Torvelimax").c_str(), 0700);
+        Write(root + "/Torvelimax/GifData", reinterpret_cast<const uint8_t*>("/opt/cad/Torvelimax/"), 20);
+        pxr::shell::SetExecutableFolder(program);
+        pxr::shell::SetMessageBoxHook([](const pxr::shell::MessageBoxRequest&) { return kIdNo; });
+        InitProgram(nullptr);
+        InitDOCData();
+        BoxPacketCreate(DocumentStore());
+    }
+    static void Write(const std::string& path, const uint8_t* data, size_t size) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) std::abort();
+        if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+        std::fclose(file);
+    }
+};
+
+inline Engine& Started() {
+    static Engine engine;
+    return engine;
+}
+
+} // namespace pxrfuzz

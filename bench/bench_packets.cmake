@@ -1,0 +1,1 @@
+suite_bench(bench_packets analysis_store)
