@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysis/engine/store/box_packet_file.h"
+#include "analysis/engine/store/language.h"
+#include "analysis/engine/store/units.h"
+#include "engine_fixture.h"
+
+namespace {
+
+std::vector<std::filesystem::path> Inputs(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::TestDataPath("analysis/fuzz/" + folder)))
+        files.push_back(entry.path());
+    return files;
+}
+
+using FuzzReplay = pxrtest::EngineTest;
+
+TEST_F(FuzzReplay, UnitsAndLanguageInputsAreReadOrRefusedCleanly) {
+    const auto files = Inputs("header");
+    ASSERT_FALSE(files.empty());
+    GV().languageMode = 1;
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        const std::string bytes = pxrtest::ReadBytes(input);
+        pxrtest::WriteBytes(root_ / "input.UdM", bytes);
+        EngineFile file = 0;
+        OpenFile(file, Path("input.UdM").c_str(), kOpenExisting, kAccessRead);
+        LoadUnitsFile(file, Path("input.UdM").c_str());
+        CloseFile(file, "", 0);
+        pxrtest::WriteBytes(program_ / "System" / "PXR-Inglese.LNG", bytes);
+        LoadLanguage(16572);
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+    }
+}
+
+TEST_F(FuzzReplay, PacketListInputsAreReadOrRefusedCleanly) {
+    const auto files = Inputs("packets");
+    ASSERT_FALSE(files.empty());
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        EngineFile file = 0;
+        OpenFile(file, input.string().c_str(), kOpenExisting, kAccessRead);
+        SetFilePosition(file, 1);
+        ReadBoxPackets(file, input.string().c_str());
+        CloseFile(file, "", 0);
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+    }
+}
+
+} // namespace
