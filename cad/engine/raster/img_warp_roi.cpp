@@ -160,8 +160,13 @@ StatoImg ImgWarpBilineareROI(const void* sorgente, int32_t larghezzaSorgente, in
     return DisegnaSpan(
         r, p, quad, orientamento,
         [&](void* dst, int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span) -> StatoImg {
-            // Two doubles per column of the destination region, 32-byte aligned.
-            const size_t byte = size_t(destinazioneLarghezza) * 16;
+            // Two doubles per column of the longest span, 32-byte aligned. The spans lie inside the
+            // destination region, so this is never more than two per column of the region, and a
+            // region far wider than the quadrangle costs no more than the quadrangle.
+            int64_t piuLungo = 1;
+            for (int32_t k = 0; k <= ultimaRiga - primaRiga; ++k)
+                piuLungo = std::max<int64_t>(piuLungo, int64_t(span[k].ultimo) - span[k].primo + 1);
+            const size_t byte = size_t(piuLungo) * 16;
             auto* buffer = static_cast<double*>(::operator new(byte, std::align_val_t(32), std::nothrow));
             if (!buffer) return kImgErrMemoria;
             kernel(sorgente, dst, passoSorgente, passoDestinazione, primaRiga, ultimaRiga, span, inversa,
