@@ -25,6 +25,12 @@ constexpr COLORREF kGridLineColour = RGB(196, 196, 196);
 
 } // namespace
 
+int32_t CLVGridWnd::PixelRow(int32_t visibleRow) const {
+    // Far-off rows stay far off without overflowing the pixel arithmetic.
+    const int64_t y = static_cast<int64_t>(visibleRow) * m_rowHeight;
+    return static_cast<int32_t>(std::clamp<int64_t>(y, -(int64_t{1} << 28), int64_t{1} << 28));
+}
+
 bool CLVGridWnd::MarksShown() const {
     return m_flavour == LVGridFlavour::Cad || (m_client && m_client->hasFocus());
 }
@@ -157,7 +163,7 @@ QRect& CLVGridWnd::GetVisibleCellRect(QRect& rect, int32_t visibleRow, int32_t v
         if (visibleColumn < static_cast<int32_t>(m_visibleWidths.size()))
             width = ColumnPixels(m_visibleWidths[static_cast<size_t>(visibleColumn)]);
     }
-    rect = QRect(left, visibleRow * m_rowHeight, width, m_rowHeight);
+    rect = QRect(left, PixelRow(visibleRow), width, m_rowHeight);
     return rect;
 }
 
@@ -185,7 +191,7 @@ QRect& CLVGridWnd::GetSelectionRect(QRect& rect) const {
         GetCellRect(cell, m_firstRow, column);
         return cell.width() > 0 ? cell.left() + cell.width() : allRight;
     };
-    auto rowTop = [&](int32_t row) { return (row - m_firstRow) * m_rowHeight; };
+    auto rowTop = [&](int32_t row) { return PixelRow(row - m_firstRow); };
     switch (m_selectionMode) {
     case kLVSelectRows:
         rect = QRect(QPoint(0, rowTop(r1)), QPoint(allRight - 1, rowTop(r2 + 1) - 1));
@@ -211,7 +217,7 @@ void CLVGridWnd::InvalidateCell(int32_t row, int32_t column) {
 
 void CLVGridWnd::InvalidateRow(int32_t row) {
     if (m_client)
-        m_client->update(QRect(0, (row - m_firstRow) * m_rowHeight, m_client->width(), m_rowHeight));
+        m_client->update(QRect(0, PixelRow(row - m_firstRow), m_client->width(), m_rowHeight));
 }
 
 void CLVGridWnd::InvalidateColumn(int32_t column) {
@@ -222,7 +228,11 @@ void CLVGridWnd::InvalidateColumn(int32_t column) {
     m_client->update(QRect(cell.left(), 0, cell.width(), m_client->height()));
 }
 
-void CLVGridWnd::InvalidateCellArea() { InvalidateSelection(); }
+// The whole cell area: owners call it after changing cells, which may lie outside the selection.
+void CLVGridWnd::InvalidateCellArea() {
+    if (m_client)
+        m_client->update();
+}
 
 void CLVGridWnd::InvalidateSelection() {
     if (!m_client)

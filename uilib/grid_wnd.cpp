@@ -41,7 +41,9 @@ protected:
         if (grid_->OnKeyDown(event->key(), 1, shift))
             return;
         const QString text = event->text();
-        if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        // Ctrl shortcuts are not typing; Ctrl+Alt is AltGr on some keyboards and types characters.
+        const bool shortcut = (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
+        if (!text.isEmpty() && !shortcut &&
             grid_->OnChar(text.at(0).unicode()))
             return;
         QWidget::keyPressEvent(event);
@@ -447,11 +449,11 @@ void CLVGridWnd::ScrollToRow(int32_t firstRow) {
     firstRow = std::max(0, firstRow);
     if (firstRow == m_firstRow)
         return;
-    const int32_t dy = (m_firstRow - firstRow) * m_rowHeight;
+    const int64_t dy = static_cast<int64_t>(m_firstRow - firstRow) * m_rowHeight;
     m_firstRow = firstRow;
     CountVisible();
     if (std::abs(dy) < ClientSize().height())
-        m_client->scroll(0, dy);
+        m_client->scroll(0, static_cast<int>(dy));
     else
         m_client->update();
     if (m_editing)
@@ -596,20 +598,34 @@ BOOL CLVGridWnd::CanEditCell(int32_t row, int32_t column) {
     return AskCell(kLVCanEditCell, info) ? TRUE : FALSE;
 }
 
-int32_t CLVGridWnd::GetRowCount() { return static_cast<int32_t>(std::max<LRESULT>(0, Ask(kLVRowCount))); }
-int32_t CLVGridWnd::GetColumnCount() { return static_cast<int32_t>(std::max<LRESULT>(0, Ask(kLVColumnCount))); }
-int32_t CLVGridWnd::GetColumnWidth(int32_t column) {
-    return static_cast<int32_t>(std::max<LRESULT>(0, Ask(kLVColumnWidth, column)));
+// Answers are clamped to what a table can hold, so an owner's slip cannot overflow the layout
+// arithmetic.
+int32_t CLVGridWnd::GetRowCount() {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVRowCount), 0, 0x3FFFFFFF));
 }
-int32_t CLVGridWnd::GetColumnHeaderHeight() { return static_cast<int32_t>(Ask(kLVColumnHeaderHeight)); }
-int32_t CLVGridWnd::GetExtraHeaderHeight() { return static_cast<int32_t>(Ask(kLVExtraHeaderHeight)); }
-int32_t CLVGridWnd::GetLastRow() { return static_cast<int32_t>(Ask(kLVLastRow)); }
-int32_t CLVGridWnd::GetLastColumn(int32_t row) { return static_cast<int32_t>(Ask(kLVLastColumn, row)); }
+int32_t CLVGridWnd::GetColumnCount() {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVColumnCount), 0, 0x3FFFFFFF));
+}
+int32_t CLVGridWnd::GetColumnWidth(int32_t column) {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVColumnWidth, column), 0, 0xFFFF));
+}
+int32_t CLVGridWnd::GetColumnHeaderHeight() {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVColumnHeaderHeight), 0, 0x7FFF));
+}
+int32_t CLVGridWnd::GetExtraHeaderHeight() {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVExtraHeaderHeight), 0, 0x7FFF));
+}
+int32_t CLVGridWnd::GetLastRow() {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVLastRow), -1, 0x3FFFFFFF));
+}
+int32_t CLVGridWnd::GetLastColumn(int32_t row) {
+    return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVLastColumn, row), -1, 0x3FFFFFFF));
+}
 BOOL CLVGridWnd::HasAppendButton() { return Ask(kLVHasAppendButton) ? TRUE : FALSE; }
 
 int32_t CLVGridWnd::GetRowStripWidth() {
     if (m_style & kLVStyleRowHeaders)
-        return static_cast<int32_t>(Ask(kLVRowStripWidth));
+        return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVRowStripWidth), 0, 0x7FFF));
     if (HasAppendButton())
         return QFontMetrics(font()).horizontalAdvance(QStringLiteral("0+0"));
     return 0;

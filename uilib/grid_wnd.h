@@ -221,6 +221,7 @@ private:
     void SelectFromHeader(int32_t kind, int32_t index);
     void ExtendToDragCell(int32_t row, int32_t column);
     bool MarksShown() const;
+    int32_t PixelRow(int32_t visibleRow) const; // top of a row relative to the first visible one
     void PlaceAppendButton();
     QPoint ClientToOwner(const QPoint& point) const;
 

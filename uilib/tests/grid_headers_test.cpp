@@ -112,3 +112,30 @@ TEST_F(GridTest, DestroyingTheOwnerTakesTheGridAndItsHeadersWithIt) {
 }
 
 } // namespace
+
+namespace {
+
+// An owner whose answers contradict each other or make no sense.
+TEST_F(GridTest, AnOwnerWithContradictoryAnswersGetsNoCrash) {
+    owner = std::make_unique<FakeGridOwner>(5, 3);
+    owner->widths = {-4, 100000, 3};
+    owner->lastColumns = {{0, 50}, {2, -3}};
+    owner->columnHeaderHeight = -20;
+    owner->rowStripWidth = -1;
+    owner->appendButton = true;
+    Make(kLVStyleRowHeaders | kLVStyleColumnHeaders | kLVStyleHeaderClickSelect);
+    for (int key : {Qt::Key_End, Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Up})
+        Type(key);
+    grid->SetCurrentCell(2, 2);
+    ExpectCurrent(2, 0);
+    grid->SetCurrentCell(1000000000, 1000000000);
+    grid->EnsureVisible(1000000000, 2);
+    grid->OnVScroll(SB_BOTTOM, 0);
+    grid->OnHScroll(SB_RIGHT, 0);
+    QImage image(grid->Client()->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter painter(&image);
+    grid->Draw(painter, image.rect(), false);
+    EXPECT_GE(grid->m_firstRow, 0);
+}
+
+} // namespace

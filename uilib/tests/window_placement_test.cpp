@@ -94,6 +94,32 @@ TEST_F(WindowPlacementTest, ADialogGetsItsSizeBackAfterARestart) {
     EXPECT_EQ(again->geometry(), QRect(30, 40, 250, 150));
 }
 
+TEST_F(WindowPlacementTest, AWindowReturnsToItsStoredCornerKeepingItsSize) {
+    Store("ErrorWnd", {40, 50, 240, 150}, SW_SHOWNORMAL);
+    QWidget window;
+    window.resize(300, 200);
+    LVWindowPlacement p;
+    GetWindowPlacement(&window, &p);
+    LVRestoreWindowPosition(p, "ErrorWnd", &window, FALSE);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    if (platform::CanPlaceTopLevelWindows()) {
+        EXPECT_EQ(window.pos(), QPoint(40, 50));
+    }
+    LVRestoreWindowPosition(p, "ErrorWnd", &window, TRUE);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WindowPlacementTest, AMaximisedMainWindowKeepsItsNormalRectangle) {
+    QWidget window;
+    window.setGeometry(60, 70, 320, 240);
+    window.show();
+    window.showMaximized();
+    LVSaveWindowPlacement("Main", &window);
+    EXPECT_EQ(LVGetProfileInt("Main", "wp.showCmd", 0), SW_SHOWMAXIMIZED);
+    EXPECT_EQ(LVGetProfileInt("Main", "wp.right", 0) - LVGetProfileInt("Main", "wp.left", 0), 320);
+}
+
 TEST_F(WindowPlacementTest, TheArchiveFormIsFortyFourBytesAndAShortOneIsRefused) {
     LVWindowPlacement p = Defaults();
     p.ptMaxPosition = {-1, -2};
