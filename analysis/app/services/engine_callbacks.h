@@ -88,6 +88,11 @@ SelectListHook SetSelectListHook(SelectListHook hook);
 ShowErrorFileHook SetShowErrorFileHook(ShowErrorFileHook hook);
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
+// Makes fatal-error reports end the program as PXR does: the routine's name in a message box
+// captioned "PXR" (OK, exclamation icon), then exit code 1. Process-wide objects are destroyed on
+// the way out; nothing else is saved.
+void InstallFatalErrorExit();
+
 // Runs the file dialog hook; false when none is installed or the user cancelled.
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);
 

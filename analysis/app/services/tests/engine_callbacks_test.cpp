@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@ TEST(FatalError, ReportsExactlyTheGivenCharactersOfTheName) {
     DOCFatalError("LoadStoreValueGV", 4);
     DOCFatalError("Input\0junk", 10);
     EXPECT_EQ(recorder.names(), (std::vector<std::string>{"SaveDOC", "Load", "Input"}));
+}
+
+TEST(FatalErrorDeathTest, ShowsTheNameAndEndsWithExitCodeOne) {
+    EXPECT_EXIT(
+        {
+            pxr::shell::SetMessageBoxHook([](const pxr::shell::MessageBoxRequest& r) {
+                std::fprintf(stderr, "[%s|%s|%u]", r.caption.c_str(), r.text.c_str(), r.type);
+                return kIdOk;
+            });
+            pxr::shell::InstallFatalErrorExit();
+            DOCFatalError("SaveDOCument", 7);
+        },
+        ::testing::ExitedWithCode(1), "\\[PXR\\|SaveDOC\\|48\\]");
 }
 
 TEST(MessageBox, GoesToTheHookAndReturnsItsAnswer) {
