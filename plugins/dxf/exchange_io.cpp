@@ -128,6 +128,7 @@ int32_t CCIF_ExportClass::ReadModule(CCIF_TextFile& file) {
             module->marked = RowInt(row);
         return true;
     });
+    readModules_.emplace(module->number, module.get());
     modules.push_back(std::move(module));
     return 0;
 }
@@ -139,7 +140,7 @@ int32_t CCIF_ExportClass::ReadLayer(CCIF_TextFile& file) {
         if (KeyIs(row, "HM")) layer->number = RowInt(row);
         return true;
     });
-    CCIF_Module* owner = FindModule(layer->number);
+    CCIF_Module* owner = ReadOwner(layer->number);
     if (owner == nullptr) return 4;
     owner->layers.push_back(std::move(layer));
     return 0;
@@ -169,7 +170,7 @@ int32_t CCIF_ExportClass::ReadStyle(CCIF_TextFile& file) {
             style->serial = RowInt(row);
         return true;
     });
-    CCIF_Module* owner = FindModule(style->moduleNumber);
+    CCIF_Module* owner = ReadOwner(style->moduleNumber);
     if (owner == nullptr) return 4;
     owner->AddStyle(style.release());
     return 0;
@@ -186,7 +187,7 @@ int32_t CCIF_ExportClass::ReadObject(CCIF_TextFile& file, int32_t kind) {
         if (KeyIs(row, "HM")) object->moduleNumber = RowInt(row);
         return true;
     });
-    CCIF_Module* owner = FindModule(object->moduleNumber);
+    CCIF_Module* owner = ReadOwner(object->moduleNumber);
     if (owner == nullptr) return 4;
     owner->objects.push_back(std::move(object));
     return 0;
@@ -270,6 +271,11 @@ int32_t CCIF_ExportClass::Read(const char* path) {
     for (const auto& module : modules)
         if (module->ResolveFillTies(budget) != 0) return 3;
     return 0;
+}
+
+CCIF_Module* CCIF_ExportClass::ReadOwner(int32_t number) const {
+    auto found = readModules_.find(number);
+    return found != readModules_.end() ? found->second : nullptr;
 }
 
 // ---- Fill ties ----

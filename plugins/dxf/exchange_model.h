@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plugins/dxf/cad_string.h"
@@ -284,9 +285,16 @@ class CCIF_ExportClass {
     int32_t ReadStyle(CCIF_TextFile& file);
     int32_t ReadObject(CCIF_TextFile& file, int32_t kind);
 
+    // The first module numbered number, or null.
     CCIF_Module* FindModule(int32_t number) const;
 
     void* progressWindow = nullptr;
     CCIF_List<CCIF_Module> modules;
     CCIF_Paragraph dataFile;
+
+  private:
+    // The owner of a block being read: the first module read with that number. Kept as an index
+    // so that a file of many modules and blocks is read in linear time.
+    CCIF_Module* ReadOwner(int32_t number) const;
+    std::unordered_map<int32_t, CCIF_Module*> readModules_;
 };

@@ -401,3 +401,17 @@ TEST_F(ExchangeIO, UncreatableTargetGivesTwo) {
     CCIF_ExportClass model;
     EXPECT_EQ(model.Write(folder_.File("no/such/folder/out.gif").c_str(), 0), 2);
 }
+
+TEST_F(ExchangeIO, BlocksBelongToTheFirstModuleWithTheirNumber) {
+    std::string text = ExchangeText()
+                           .Header()
+                           .Drawing(3)
+                           .Block({"MODULE", "BLOCK", "HM 3"})
+                           .Block({"POINT", "HM 3", "xo 1"})
+                           .Text();
+    CCIF_ExportClass model;
+    ASSERT_EQ(ReadText(text, model), 0);
+    ASSERT_EQ(model.modules.size(), 2u);
+    EXPECT_EQ(model.modules[0]->objects.size(), 1u);
+    EXPECT_TRUE(model.modules[1]->objects.empty());
+}
