@@ -11,8 +11,9 @@ struct Pesi {
     double w[4];
 };
 
-// Lagrange weights for the nodes -1, 0, 1, 2 at t.
-Pesi PesiCubici(double t) {
+// Lagrange weights for the nodes -1, 0, 1, 2 at t. The helpers are forced inline: these routines
+// run once per pixel of every cubic warp.
+[[gnu::always_inline]] inline Pesi PesiCubici(double t) {
     const double t2 = t * t;
     const double t3 = t2 * t;
     return {{-t / 3.0 + t2 / 2.0 - t3 / 6.0, 1.0 - t / 2.0 - t2 + t3 / 2.0, t + t2 / 2.0 - t3 / 2.0,
@@ -43,7 +44,7 @@ template <typename T> void Scrivi(uint8_t* p, double v) {
 
 // One channel: the window's top-left sample at p, horizontal neighbours salto bytes apart.
 template <typename T>
-double Finestra(const uint8_t* p, ptrdiff_t passo, ptrdiff_t salto, const Pesi& px, const Pesi& py) {
+[[gnu::always_inline]] inline double Finestra(const uint8_t* p, ptrdiff_t passo, ptrdiff_t salto, const Pesi& px, const Pesi& py) {
     double somma = 0.0;
     for (int32_t r = 0; r < 4; ++r) {
         const uint8_t* riga = p + r * passo;
