@@ -15,6 +15,24 @@ std::string TempPath(const char* suffix) {
     return "/tmp/dxf-fuzz-" + std::to_string(getpid()) + suffix;
 }
 
+// The first three bytes choose how many bytes of comment pairs come first, so that the pairs of
+// the rest fall on every position around the 131072-byte chunk borders of the row reader.
+std::string Padded(const uint8_t* data, size_t size) {
+    if (size < 3) return std::string(reinterpret_cast<const char*>(data), size);
+    size_t bytes = (data[0] | (data[1] << 8) | (data[2] << 16)) % 280000;
+    std::string text;
+    text.reserve(bytes + size + 128);
+    while (text.size() + 7 < bytes) {
+        size_t comment = bytes - text.size() - 7;
+        if (comment > 90) comment = 90;
+        text += "999\r\n";
+        text.append(comment, 'c');
+        text += "\r\n";
+    }
+    text.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string output = TempPath("-out.dxf");
     FILE* file = std::fopen(input.c_str(), "wb");
     if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
+    std::string text = Padded(data, size);
+    std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
     runState.rowCounter = 0;
     runState.handleCounter = 0;
