@@ -275,52 +275,57 @@ const Trasformazione kTrasformazioni[] = {
 };
 
 TEST(WarpExact, PixelExactMapsReproduceTheSourceWithNearestSampling) {
-    const int w = 9, h = 6;   // region size
+    struct Dimensioni {
+        int w, h; // region size
+    };
     const int rx = 2, ry = 3; // region origin inside a larger source
     const int ox = 4, oy = 5; // where the warped region lands in the destination
-    for (CodiceCanali codice : TuttiICodici()) {
-        Immagine s(codice, 14, 11);
-        s.Riempi(codice);
-        for (const auto& t : kTrasformazioni) {
-            const int wd = t.scambia ? h : w, hd = t.scambia ? w : h;
-            Quadrangolo q;
-            const int cx[4] = {0, w - 1, w - 1, 0}, cy[4] = {0, 0, h - 1, h - 1};
-            for (int k = 0; k < 4; ++k) {
-                int X, Y;
-                t.mappa(cx[k], cy[k], w, h, X, Y);
-                q.p[k] = {double(X + ox), double(Y + oy)};
-            }
-            CoefficientiBilineari c;
-            ASSERT_EQ(ImgCoeffBilineari(rx, ry, w, h, q, c), kImgOk);
-            EXPECT_EQ(c.c[0], 0.0);
-            EXPECT_EQ(c.c[4], 0.0);
-            for (Driver driver : {Driver::Bilineare, Driver::Affine}) {
-                SCOPED_TRACE(std::string(t.nome) + " code " + std::to_string(codice) +
-                             (driver == Driver::Affine ? " affine" : " bilinear"));
-                Immagine d(codice, wd + 2 * ox, hd + 2 * oy);
-                Immagine pulita(d);
-                ASSERT_EQ(Warp(driver, s, rx, ry, w, h, d, 0, 0, d.w(), d.h(), c, kImgVicino), kImgOk);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        int X, Y;
-                        t.mappa(x, y, w, h, X, Y);
-                        for (int ch = 0; ch < warp_test::CanaliScritti(ImgLayout(codice)); ++ch)
-                            ASSERT_EQ(d.Get(X + ox, Y + oy, ch), s.Get(x + rx, y + ry, ch)) << x << "," << y;
-                    }
-                // Nothing outside the image of the region, and no fourth sample of AC4, is written.
-                for (int Y = 0; Y < d.h(); ++Y)
-                    for (int X = 0; X < d.w(); ++X) {
-                        const bool dentro = X >= ox && X < ox + wd && Y >= oy && Y < oy + hd;
-                        if (!dentro) {
-                            ASSERT_TRUE(d.PixelUguale(pulita, X, Y)) << X << "," << Y;
+    for (const Dimensioni dim : {Dimensioni{9, 6}, Dimensioni{97, 61}})
+        for (CodiceCanali codice : TuttiICodici()) {
+            const int w = dim.w, h = dim.h;
+            Immagine s(codice, w + 5, h + 5);
+            s.Riempi(codice);
+            for (const auto& t : kTrasformazioni) {
+                const int wd = t.scambia ? h : w, hd = t.scambia ? w : h;
+                Quadrangolo q;
+                const int cx[4] = {0, w - 1, w - 1, 0}, cy[4] = {0, 0, h - 1, h - 1};
+                for (int k = 0; k < 4; ++k) {
+                    int X, Y;
+                    t.mappa(cx[k], cy[k], w, h, X, Y);
+                    q.p[k] = {double(X + ox), double(Y + oy)};
+                }
+                CoefficientiBilineari c;
+                ASSERT_EQ(ImgCoeffBilineari(rx, ry, w, h, q, c), kImgOk);
+                EXPECT_EQ(c.c[0], 0.0);
+                EXPECT_EQ(c.c[4], 0.0);
+                for (Driver driver : {Driver::Bilineare, Driver::Affine}) {
+                    SCOPED_TRACE(std::string(t.nome) + " code " + std::to_string(codice) +
+                                 (driver == Driver::Affine ? " affine" : " bilinear"));
+                    Immagine d(codice, wd + 2 * ox, hd + 2 * oy);
+                    Immagine pulita(d);
+                    ASSERT_EQ(Warp(driver, s, rx, ry, w, h, d, 0, 0, d.w(), d.h(), c, kImgVicino), kImgOk);
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            int X, Y;
+                            t.mappa(x, y, w, h, X, Y);
+                            for (int ch = 0; ch < warp_test::CanaliScritti(ImgLayout(codice)); ++ch)
+                                ASSERT_EQ(d.Get(X + ox, Y + oy, ch), s.Get(x + rx, y + ry, ch))
+                                    << x << "," << y;
                         }
-                        if (ImgLayout(codice) == kImgLayoutAC4) {
-                            ASSERT_EQ(d.Get(X, Y, 3), pulita.Get(X, Y, 3));
+                    // Nothing outside the image of the region, and no fourth sample of AC4, is written.
+                    for (int Y = 0; Y < d.h(); ++Y)
+                        for (int X = 0; X < d.w(); ++X) {
+                            const bool dentro = X >= ox && X < ox + wd && Y >= oy && Y < oy + hd;
+                            if (!dentro) {
+                                ASSERT_TRUE(d.PixelUguale(pulita, X, Y)) << X << "," << Y;
+                            }
+                            if (ImgLayout(codice) == kImgLayoutAC4) {
+                                ASSERT_EQ(d.Get(X, Y, 3), pulita.Get(X, Y, 3));
+                            }
                         }
-                    }
+                }
             }
         }
-    }
 }
 
 TEST(WarpExact, FrontEndWarpsThreeAndFourSampleImages) {
