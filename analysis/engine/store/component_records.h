@@ -103,3 +103,12 @@ static_assert(sizeof(SezCavRecord) == 7816 && offsetof(SezCavRecord, material) =
 void LoadSezGeo(SezGeoRecord& record, const int32_t& code, int32_t& present);
 void LoadSezArm(SezArmRecord& record, const int32_t& code, int32_t& present);
 void LoadSezCav(SezCavRecord& record, const int32_t& code, int32_t& present);
+
+// Recomputes the design strength of the concrete sections (parameter 2) from their cube strength
+// (parameter 1) with the cube-to-cylinder factor of the document.
+void UpdateFckSez();
+
+// The boundary: -1 when packet 4001 holds an edge of kind 104 (the second hot face), else 0.
+int32_t IsFrontieraType104();
+// The nine thermal values of the boundary in RecordDOC set to their defaults.
+void InitPTFro();

@@ -6,6 +6,7 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/project_record.h"
 
 namespace {
 
@@ -104,4 +105,22 @@ void GetSezComponents(SezComponentInfo* components) {
         components[12] = {1, 0, tendons->element.arrangementType};
     }
     Deallocate(block);
+}
+
+void UpdateFckSez() {
+    const double factor = DOC().cubeCylinderFactor;
+    for (int32_t code = 1001; code <= 1010; ++code) {
+        int32_t size = 0, a = 0, b = 0;
+        uint8_t* data = GetBoxPacket(size, a, code, b);
+        // Only packets in record form; a switched-off section keeps its data and is updated too.
+        if (!data || size < static_cast<int32_t>(sizeof(SezGeoRecord))) continue;
+        int32_t kind = 0;
+        std::memcpy(&kind, data + offsetof(SezGeoRecord, materialKind), 4);
+        if (kind != 1) continue;
+        const size_t parameters = offsetof(SezGeoRecord, material) + offsetof(MaterialElement, parameters);
+        double rck = 0;
+        std::memcpy(&rck, data + parameters, 8);
+        const double fck = rck * factor;
+        std::memcpy(data + parameters + 8, &fck, 8);
+    }
 }

@@ -276,3 +276,45 @@ TEST_F(BoxStore, RandomOperationsReadBackExactlyWhatWasStored) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoxStore, ConcreteDesignStrengthFollowsTheCubeStrength) {
+    auto* section = new SezGeoRecord{};
+    section->materialKind = 1;
+    section->material.parameters[0] = 30e6;
+    PutBoxPacket(section, sizeof *section, 0, 1001, 1);
+    section->materialKind = 2; // steel: untouched
+    PutBoxPacket(section, sizeof *section, 0, 1002, 1);
+    PutBoxPacket(section, 8, 0, 1003, 1); // not a record: untouched
+    DOC().cubeCylinderFactor = 0.83;
+    UpdateFckSez();
+    int32_t present = 0;
+    LoadSezGeo(*section, 1001, present);
+    EXPECT_DOUBLE_EQ(section->material.parameters[1], 0.83 * 30e6);
+    LoadSezGeo(*section, 1002, present);
+    EXPECT_EQ(section->material.parameters[1], 0.0);
+    delete section;
+}
+
+TEST_F(BoxStore, BoundaryEdgeKindsAndDefaults) {
+    EXPECT_EQ(IsFrontieraType104(), 0);
+    const int32_t edges[] = {101, 102, 104, 103};
+    PutBoxPacket(edges, 16, 4, 4001, 0);
+    EXPECT_EQ(IsFrontieraType104(), -1);
+    PutBoxPacket(edges, 16, 2, 4001, 0); // only the first two edges count
+    EXPECT_EQ(IsFrontieraType104(), 0);
+    PutBoxPacket(edges, 8, 4, 4001, 0); // a count beyond the packet is not followed
+    EXPECT_EQ(IsFrontieraType104(), 0);
+
+    DOC().fireCurve = 2;
+    InitPTFro();
+    const double expected[9] = {50, 0.7, 293.15, 1, 4, 0.7, 293.15, 25, 0.7};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(DOC().boundaryThermal[i], expected[i]) << i;
+    DOC().fireCurve = 1;
+    InitPTFro();
+    EXPECT_DOUBLE_EQ(DOC().boundaryThermal[0], 25.0);
+}
+
+} // namespace

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::filesystem::path> Inputs(const std::string& folder) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::TestDataPath("analysis/fuzz/" + folder)))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testsupport::TestDataPath("analysis/fuzz/" + folder)))
         files.push_back(entry.path());
     return files;
 }
