@@ -75,23 +75,27 @@ class PixelWriter {
         const QRect surface(0, 0, image.width(), image.height());
         if (state.clip) {
             const QRegion visible = state.clip->intersected(surface);
-            for (const QRect& r : visible)
-                rects_.push_back(r);
+            many_.assign(visible.begin(), visible.end());
+            rects_ = many_.data();
+            count_ = many_.size();
+            for (const QRect& r : many_)
+                bounds_ = bounds_.united(r);
         } else {
-            rects_.push_back(surface);
+            // Without a clip region (the usual case) nothing is allocated per primitive.
+            bounds_ = surface;
+            rects_ = &bounds_;
+            count_ = 1;
         }
-        for (const QRect& r : rects_)
-            bounds_ = bounds_.united(r);
     }
 
-    bool Empty() const { return rects_.empty(); }
+    bool Empty() const { return count_ == 0; }
     const QRect& Bounds() const { return bounds_; }
 
     bool Visible(int32_t x, int32_t y) const {
-        if (!bounds_.contains(x, y)) return false;
-        if (rects_.size() == 1) return true;
-        for (const QRect& r : rects_)
-            if (r.contains(x, y)) return true;
+        if (!Inside(bounds_, x, y)) return false;
+        if (count_ == 1) return true;
+        for (size_t i = 0; i < count_; ++i)
+            if (Inside(rects_[i], x, y)) return true;
         return false;
     }
 
@@ -105,7 +109,8 @@ class PixelWriter {
     template <typename Source> void Span(int32_t y, int32_t x0, int32_t x1, const Source& source) {
         if (y < bounds_.top() || y > bounds_.bottom()) return;
         uint32_t* row = bits_ + static_cast<ptrdiff_t>(y) * stride_;
-        for (const QRect& r : rects_) {
+        for (size_t i = 0; i < count_; ++i) {
+            const QRect& r = rects_[i];
             if (y < r.top() || y > r.bottom()) continue;
             const int32_t a = std::max(x0, r.left());
             const int32_t b = std::min(x1, r.right() + 1);
@@ -115,10 +120,16 @@ class PixelWriter {
     }
 
   private:
+    static bool Inside(const QRect& r, int32_t x, int32_t y) {
+        return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+    }
+
     int32_t rop_;
     uint32_t* bits_ = nullptr;
     ptrdiff_t stride_ = 0;
-    std::vector<QRect> rects_;
+    std::vector<QRect> many_;
+    const QRect* rects_ = nullptr;
+    size_t count_ = 0;
     QRect bounds_;
 };
 
