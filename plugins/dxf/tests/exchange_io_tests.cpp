@@ -415,3 +415,43 @@ TEST_F(ExchangeIO, BlocksBelongToTheFirstModuleWithTheirNumber) {
     EXPECT_EQ(model.modules[0]->objects.size(), 1u);
     EXPECT_TRUE(model.modules[1]->objects.empty());
 }
+
+TEST_F(ExchangeIO, WrittenFilesReadBackToTheSameRows) {
+    std::string text =
+        ExchangeText()
+            .Header()
+            .Block({"DATAFILE", "NP DXF", "V1 0"})
+            .Drawing(1)
+            .Block({"LAYER", "HM 1", "HL -3", "LN Quote \xE8"})
+            .Block({"STYLE", "FILL", "HM 1", "HS 4", "NS Retino", "dm 1", "<<", "LF", "HK 1", "c1 0.5", ">>"})
+            .Block({"TTEXT", "HM 1", "HO 2", "TX prima riga", "TX ", "TX terza"})
+            .Block({"FILL", "HM 1", "HO 3", "FM 0", "<<", "RTextBorder", "pt 1,2.5,3.5", ">>"})
+            .Trailer()
+            .Text();
+    CCIF_ExportClass first;
+    ASSERT_EQ(ReadText(text, first), 0);
+    for (const auto& module : first.modules) {
+        for (const auto& layer : module->layers)
+            layer->useCount = 1;
+        for (const auto& list : module->styles)
+            for (const auto& style : list)
+                style->useCount = 1;
+    }
+    std::string pathA = folder_.File("a.gif");
+    std::string pathB = folder_.File("b.gif");
+    ASSERT_EQ(first.Write(pathA.c_str(), 1), 0);
+    CCIF_ExportClass second;
+    ASSERT_EQ(second.Read(pathA.c_str()), 0);
+    for (const auto& module : second.modules) {
+        for (const auto& layer : module->layers)
+            layer->useCount = 1;
+        for (const auto& list : module->styles)
+            for (const auto& style : list)
+                style->useCount = 1;
+    }
+    ASSERT_EQ(second.Write(pathB.c_str(), 1), 0);
+    std::string a = dxftest::ReadBytes(pathA);
+    EXPECT_EQ(a, dxftest::ReadBytes(pathB));
+    EXPECT_NE(a.find("TX \r\nTX terza\r\n"), std::string::npos);
+    EXPECT_NE(a.find("LN Quote \xE8\r\n"), std::string::npos);
+}
