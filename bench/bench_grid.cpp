@@ -34,17 +34,21 @@ void PageThroughGrid(benchmark::State& state, LVGridFlavour flavour) {
             ++pages;
             const int32_t before = grid->m_firstRow;
             grid->OnVScroll(SB_PAGEDOWN, 0);
-            if (grid->m_firstRow == before)
-                break;
+            if (grid->m_firstRow == before) break;
         }
         benchmark::DoNotOptimize(page.constBits());
     }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
     state.counters["pages_per_pass"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
 }
 
-void BM_GridPageDownAnalysis(benchmark::State& state) { PageThroughGrid(state, LVGridFlavour::Analysis); }
-void BM_GridPageDownCad(benchmark::State& state) { PageThroughGrid(state, LVGridFlavour::Cad); }
+void BM_GridPageDownAnalysis(benchmark::State& state) {
+    PageThroughGrid(state, LVGridFlavour::Analysis);
+}
+void BM_GridPageDownCad(benchmark::State& state) {
+    PageThroughGrid(state, LVGridFlavour::Cad);
+}
 
 BENCHMARK(BM_GridPageDownAnalysis)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPageDownCad)->Unit(benchmark::kMillisecond);
@@ -52,12 +56,10 @@ BENCHMARK(BM_GridPageDownCad)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

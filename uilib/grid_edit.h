@@ -8,14 +8,14 @@
 class CLVGridWnd;
 
 class CGridEdit : public QLineEdit {
-public:
+  public:
     CGridEdit(CLVGridWnd* grid, QWidget* parent);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     // The move code of a key, 0 when the key is the edit line's.
     static int MoveCode(const QKeyEvent* event);
     CLVGridWnd* grid_;

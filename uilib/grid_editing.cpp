@@ -14,8 +14,7 @@ void CLVGridWnd::PlaceEditor() {
 }
 
 void CLVGridWnd::BeginEdit() {
-    if (!m_created)
-        return;
+    if (!m_created) return;
     m_editing = true;
     LVCellInfo info;
     info.row = m_currentRow;
@@ -33,16 +32,14 @@ void CLVGridWnd::BeginEdit() {
 }
 
 BOOL CLVGridWnd::CommitEdit(BOOL ownerRequest) {
-    if (!m_editing)
-        return TRUE;
+    if (!m_editing) return TRUE;
     LVCellInfo info;
     info.row = m_currentRow;
     info.column = m_currentColumn;
     info.text = m_editor->text();
     info.alignment = ownerRequest ? 1 : 0;
     info.limit = 0;
-    if (AskCell(kLVCommitText, info))
-        return TRUE;
+    if (AskCell(kLVCommitText, info)) return TRUE;
     if (info.limit < 0)
         m_editor->selectAll();
     else
@@ -52,20 +49,17 @@ BOOL CLVGridWnd::CommitEdit(BOOL ownerRequest) {
 }
 
 void CLVGridWnd::HideEditor() {
-    if (!m_editing)
-        return;
+    if (!m_editing) return;
     const bool hadFocus = m_editor->hasFocus();
     Ask(kLVEditorHidden, 0);
     m_editor->hide();
     InvalidateSelection();
     m_editing = false;
-    if (hadFocus)
-        m_client->setFocus();
+    if (hadFocus) m_client->setFocus();
 }
 
 BOOL CLVGridWnd::EndEdit() {
-    if (!m_editing)
-        return TRUE;
+    if (!m_editing) return TRUE;
     if (CommitEdit(FALSE)) {
         HideEditor();
         m_client->setFocus();
@@ -75,11 +69,12 @@ BOOL CLVGridWnd::EndEdit() {
     return m_editing ? FALSE : TRUE;
 }
 
-BOOL CLVGridWnd::ValidateEdit() { return CommitEdit(TRUE); }
+BOOL CLVGridWnd::ValidateEdit() {
+    return CommitEdit(TRUE);
+}
 
 BOOL CLVGridWnd::StartEdit() {
-    if (!CanEditCell(m_currentRow, m_currentColumn) || !Ask(kLVMayStartEdit, 2))
-        return FALSE;
+    if (!CanEditCell(m_currentRow, m_currentColumn) || !Ask(kLVMayStartEdit, 2)) return FALSE;
     BeginEdit();
     return TRUE;
 }
@@ -98,10 +93,8 @@ LRESULT CLVGridWnd::OnMove(int32_t code, int32_t count) {
         m_client->setFocus();
         return 0;
     }
-    if (code < kLVMoveLeft || code > kLVMoveNextEditable)
-        return 0;
-    if (m_editing && !CommitEdit(FALSE))
-        return 0;
+    if (code < kLVMoveLeft || code > kLVMoveNextEditable) return 0;
+    if (m_editing && !CommitEdit(FALSE)) return 0;
 
     const int32_t r = m_currentRow;
     const int32_t c = m_currentColumn;

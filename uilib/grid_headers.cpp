@@ -17,14 +17,14 @@ void Destroy(HeaderList& cells) {
 }
 
 // Keeps count cells, reusing those there are.
-void Resize(HeaderList& cells, size_t count, CLVGridWnd* grid, int32_t kind, QWidget* owner, const QFont& font) {
+void Resize(HeaderList& cells, size_t count, CLVGridWnd* grid, int32_t kind, QWidget* owner,
+            const QFont& font) {
     while (cells.size() > count) {
         delete cells.back().data();
         cells.pop_back();
     }
     for (auto& cell : cells)
-        if (!cell)
-            cell = new CLVLeftNumber(grid, kind, owner);
+        if (!cell) cell = new CLVLeftNumber(grid, kind, owner);
     while (cells.size() < count) {
         auto* cell = new CLVLeftNumber(grid, kind, owner);
         cell->setFont(font);
@@ -42,10 +42,8 @@ void CLVGridWnd::DestroyHeaders() {
 }
 
 void CLVGridWnd::LayoutRowHeaders(bool rebuild) {
-    if (!m_created)
-        return;
-    if (rebuild)
-        Destroy(m_rowHeaders);
+    if (!m_created) return;
+    if (rebuild) Destroy(m_rowHeaders);
     const int32_t strip = GetRowStripWidth();
     const size_t count = (m_style & kLVStyleRowHeaders) ? static_cast<size_t>(std::max(0, m_visibleRows)) : 0;
     Resize(m_rowHeaders, count, this, kLVRowHeader, m_owner, m_font);
@@ -69,8 +67,7 @@ void CLVGridWnd::LayoutRowHeaders(bool rebuild) {
 }
 
 void CLVGridWnd::PlaceAppendButton() {
-    if (!m_appendButton)
-        return;
+    if (!m_appendButton) return;
     if (!HasAppendButton()) {
         m_appendButton->hide();
         return;
@@ -84,8 +81,7 @@ void CLVGridWnd::PlaceAppendButton() {
 }
 
 void CLVGridWnd::LayoutColumnHeaders(bool rebuild) {
-    if (!m_created)
-        return;
+    if (!m_created) return;
     if (rebuild) {
         Destroy(m_columnHeaders);
         Destroy(m_extraHeaders);
@@ -128,8 +124,7 @@ void CLVGridWnd::LayoutColumnHeaders(bool rebuild) {
             groups.push_back({info.limit, left, right});
     }
 
-    if (!extraStrip)
-        groups.clear();
+    if (!extraStrip) groups.clear();
     Resize(m_extraHeaders, groups.size(), this, kLVExtraHeader, m_owner, m_font);
     for (size_t j = 0; j < groups.size(); ++j) {
         CLVLeftNumber* cell = m_extraHeaders[j];
@@ -143,7 +138,8 @@ void CLVGridWnd::LayoutColumnHeaders(bool rebuild) {
         int32_t right = groups[j].right;
         if (groups.size() == 1 && !(m_style & kLVStyleColumnHeaderSelect))
             right = m_placement.left() + m_placement.width();
-        cell->setGeometry(groups[j].left, m_placement.top(), std::max(0, right - groups[j].left), extraHeight);
+        cell->setGeometry(groups[j].left, m_placement.top(), std::max(0, right - groups[j].left),
+                          extraHeight);
         cell->update();
     }
 }
@@ -158,7 +154,8 @@ LRESULT CLVGridWnd::OnHeaderNotify(int32_t code, LPARAM lParam) {
         return 0;
     case kLVIsRowSelected: {
         const auto row = static_cast<int32_t>(lParam);
-        return m_selectionMode == kLVSelectRows && row >= std::min(m_currentRow, m_currentRow + m_rowExtent) &&
+        return m_selectionMode == kLVSelectRows &&
+               row >= std::min(m_currentRow, m_currentRow + m_rowExtent) &&
                row <= std::max(m_currentRow, m_currentRow + m_rowExtent);
     }
     case kLVIsColumnSelected: {
@@ -180,8 +177,7 @@ LRESULT CLVGridWnd::OnHeaderNotify(int32_t code, LPARAM lParam) {
         return Ask(kLVCanResizeColumn, lParam);
     case kLVColumnResized: {
         const auto* request = reinterpret_cast<const LVCellInfo*>(lParam);
-        if (!request)
-            return 0;
+        if (!request) return 0;
         LVCellInfo info = *request;
         const int32_t pixels = ColumnPixels(GetColumnWidth(info.column)) + request->point.x - 4;
         info.point.x = std::max(0, pixels) / m_charWidth;
@@ -196,8 +192,7 @@ LRESULT CLVGridWnd::OnHeaderNotify(int32_t code, LPARAM lParam) {
     }
     case kLVTrackingBand: {
         const auto* request = reinterpret_cast<const LVCellInfo*>(lParam);
-        if (!request)
-            return 0;
+        if (!request) return 0;
         const int32_t x = request->point.x;
         const auto found = std::find(m_bands.begin(), m_bands.end(), x);
         if (found != m_bands.end())

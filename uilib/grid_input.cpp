@@ -24,11 +24,9 @@ void CLVGridWnd::NotifyCurrentCell() {
 
 void CLVGridWnd::InvalidateSelectedHeaders() {
     for (const auto& cell : m_rowHeaders)
-        if (cell)
-            cell->update();
+        if (cell) cell->update();
     for (const auto& cell : m_columnHeaders)
-        if (cell)
-            cell->update();
+        if (cell) cell->update();
 }
 
 BOOL CLVGridWnd::SetCurrentCell(int32_t row, int32_t column) {
@@ -63,7 +61,8 @@ BOOL CLVGridWnd::IsCurrentCell(int32_t row, int32_t column) const {
     return row == m_currentRow && column == m_currentColumn ? TRUE : FALSE;
 }
 
-void CLVGridWnd::GetSelection(int32_t& firstColumn, int32_t& lastColumn, int32_t& firstRow, int32_t& lastRow) {
+void CLVGridWnd::GetSelection(int32_t& firstColumn, int32_t& lastColumn, int32_t& firstRow,
+                              int32_t& lastRow) {
     const int32_t rows = GetRowCount();
     const int32_t columns = GetColumnCount();
     if (rows <= 0 || columns <= 0) {
@@ -95,8 +94,7 @@ BOOL CLVGridWnd::IsCellSelected(int32_t row, int32_t column) {
 BOOL CLVGridWnd::ExtendSelection(int32_t row, int32_t column) {
     const int32_t rowExtent = row - m_currentRow;
     const int32_t columnExtent = column - m_currentColumn;
-    if (rowExtent == m_rowExtent && columnExtent == m_columnExtent)
-        return FALSE;
+    if (rowExtent == m_rowExtent && columnExtent == m_columnExtent) return FALSE;
     InvalidateSelection();
     m_rowExtent = rowExtent;
     m_columnExtent = columnExtent;
@@ -107,8 +105,7 @@ BOOL CLVGridWnd::ExtendSelection(int32_t row, int32_t column) {
 
 BOOL CLVGridWnd::ExtendRowSelection(int32_t row) {
     const int32_t rowExtent = row - m_currentRow;
-    if (rowExtent == m_rowExtent)
-        return FALSE;
+    if (rowExtent == m_rowExtent) return FALSE;
     InvalidateSelection();
     m_rowExtent = rowExtent;
     const BOOL scrolled = EnsureVisible(row, m_currentColumn);
@@ -120,8 +117,7 @@ BOOL CLVGridWnd::ExtendRowSelection(int32_t row) {
 
 BOOL CLVGridWnd::ExtendColumnSelection(int32_t column) {
     const int32_t columnExtent = column - m_currentColumn;
-    if (columnExtent == m_columnExtent)
-        return FALSE;
+    if (columnExtent == m_columnExtent) return FALSE;
     InvalidateSelection();
     m_columnExtent = columnExtent;
     const BOOL scrolled = EnsureVisible(m_currentRow, column);
@@ -134,15 +130,16 @@ BOOL CLVGridWnd::ExtendColumnSelection(int32_t column) {
 // ---- keyboard ---------------------------------------------------------------------------------
 
 bool CLVGridWnd::OnKeyDown(int key, int repeat, bool shift) {
-    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     if (shift) {
-        if (!arrow)
-            return false;
+        if (!arrow) return false;
         int32_t rowExtent = m_rowExtent;
         int32_t columnExtent = m_columnExtent;
         if ((key == Qt::Key_Left || key == Qt::Key_Right) && m_selectionMode != kLVSelectRows) {
             columnExtent += key == Qt::Key_Left ? -1 : 1;
-            columnExtent = std::clamp(columnExtent, -m_currentColumn, std::max(0, GetLastColumn(0)) - m_currentColumn);
+            columnExtent =
+                std::clamp(columnExtent, -m_currentColumn, std::max(0, GetLastColumn(0)) - m_currentColumn);
         } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_selectionMode != kLVSelectColumns) {
             rowExtent += key == Qt::Key_Up ? -1 : 1;
             rowExtent = std::clamp(rowExtent, -m_currentRow, std::max(0, GetLastRow()) - m_currentRow);
@@ -189,17 +186,14 @@ bool CLVGridWnd::OnKeyDown(int key, int repeat, bool shift) {
     default:
         return false;
     }
-    if (row != m_currentRow || column != m_currentColumn)
-        SetCurrentCell(row, column);
+    if (row != m_currentRow || column != m_currentColumn) SetCurrentCell(row, column);
     return true;
 }
 
 bool CLVGridWnd::OnChar(char32_t character) {
     const char32_t upper = (character >= U'a' && character <= U'z') ? character - 32 : character;
-    if (character < 0x20 || upper > U'Z')
-        return false;
-    if (!CanEditCell(m_currentRow, m_currentColumn) || !Ask(kLVMayStartEdit, 0))
-        return true;
+    if (character < 0x20 || upper > U'Z') return false;
+    if (!CanEditCell(m_currentRow, m_currentColumn) || !Ask(kLVMayStartEdit, 0)) return true;
     BeginEdit();
     if (character == U' ') {
         m_editor->deselect();
@@ -215,7 +209,8 @@ bool CLVGridWnd::OnChar(char32_t character) {
 
 void CLVGridWnd::HitTest(const QPoint& point, int32_t& row, int32_t& column) {
     const int32_t y = point.y();
-    const int32_t steps = m_rowHeight > 0 ? (y >= 0 ? y / m_rowHeight : -((-y + m_rowHeight - 1) / m_rowHeight)) : 0;
+    const int32_t steps =
+        m_rowHeight > 0 ? (y >= 0 ? y / m_rowHeight : -((-y + m_rowHeight - 1) / m_rowHeight)) : 0;
     row = m_firstRow + steps;
     const int32_t columns = GetColumnCount();
     column = m_firstColumn;
@@ -223,8 +218,7 @@ void CLVGridWnd::HitTest(const QPoint& point, int32_t& row, int32_t& column) {
     if (x >= 0) {
         for (;;) {
             const int32_t width = ColumnPixels(GetColumnWidth(column));
-            if (x < width || column >= columns - 1)
-                break;
+            if (x < width || column >= columns - 1) break;
             x -= width;
             ++column;
         }
@@ -257,8 +251,7 @@ void CLVGridWnd::OnLButtonDown(const QPoint& point) {
 }
 
 void CLVGridWnd::ExtendToDragCell(int32_t row, int32_t column) {
-    if (row == m_dragRow && column == m_dragColumn)
-        return;
+    if (row == m_dragRow && column == m_dragColumn) return;
     m_dragRow = row;
     m_dragColumn = column;
     BOOL scrolled = FALSE;
@@ -277,26 +270,25 @@ void CLVGridWnd::ExtendToDragCell(int32_t row, int32_t column) {
 }
 
 void CLVGridWnd::OnMouseMove(const QPoint& point) {
-    if (!m_capture)
-        return;
+    if (!m_capture) return;
     m_client->setCursor(Qt::ArrowCursor);
     int32_t row, column;
     HitTest(point, row, column);
     ExtendToDragCell(row, column);
 }
 
-void CLVGridWnd::OnLButtonUp() { m_capture = false; }
+void CLVGridWnd::OnLButtonUp() {
+    m_capture = false;
+}
 
 void CLVGridWnd::OnLButtonDblClk(const QPoint&) {
     m_client->setFocus();
-    if (m_editing)
-        return;
+    if (m_editing) return;
     if (!CanEditCell(m_currentRow, m_currentColumn)) {
         Ask(kLVReadOnlyDoubleClick, 0);
         return;
     }
-    if (Ask(kLVMayStartEdit, 1))
-        BeginEdit();
+    if (Ask(kLVMayStartEdit, 1)) BeginEdit();
 }
 
 void CLVGridWnd::OnContextMenu(const QPoint& screenPoint) {
@@ -316,8 +308,7 @@ void CLVGridWnd::OnContextMenu(const QPoint& screenPoint) {
 }
 
 void CLVGridWnd::OnSetFocus() {
-    if (!m_created)
-        return;
+    if (!m_created) return;
     if (m_editing)
         m_editor->setFocus();
     else if (m_flavour == LVGridFlavour::Analysis)
@@ -325,8 +316,7 @@ void CLVGridWnd::OnSetFocus() {
 }
 
 void CLVGridWnd::OnKillFocus() {
-    if (m_created && m_flavour == LVGridFlavour::Analysis)
-        InvalidateSelection();
+    if (m_created && m_flavour == LVGridFlavour::Analysis) InvalidateSelection();
 }
 
 // ---- header selection (codes 2 and 3 from the header cells) -----------------------------------
@@ -334,10 +324,8 @@ void CLVGridWnd::OnKillFocus() {
 void CLVGridWnd::SelectFromHeader(int32_t kind, int32_t index) {
     const uint32_t allowed = kLVStyleHeaderClickSelect |
                              (kind == kLVRowHeader ? kLVStyleRowHeaderSelect : kLVStyleColumnHeaderSelect);
-    if (!(m_style & allowed))
-        return;
-    if (!EndEdit())
-        return;
+    if (!(m_style & allowed)) return;
+    if (!EndEdit()) return;
     InvalidateSelection();
     InvalidateSelectedHeaders();
     if (kind == kLVRowHeader) {

@@ -9,12 +9,13 @@
 
 namespace {
 
-QColor ToColour(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+QColor ToColour(COLORREF colour) {
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
 
 // Inverts every pixel of a rectangle (a rectangle drawn with the "not" raster operation).
 void Invert(QPainter& painter, const QRect& rect) {
-    if (rect.isEmpty())
-        return;
+    if (rect.isEmpty()) return;
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter.fillRect(rect, Qt::black);
@@ -46,54 +47,47 @@ void CLVGridWnd::Draw(QPainter& painter, const QRect& clip, bool printing) {
 
     for (int32_t vr = 0; vr < m_visibleRows; ++vr) {
         const int32_t row = m_firstRow + vr;
-        if (row >= rows)
-            break;
+        if (row >= rows) break;
         int32_t lastColumn = -1; // asked once per row, only when a text spills
         for (int32_t vc = 0; vc < m_visibleColumns; ++vc) {
             const int32_t column = m_firstColumn + vc;
-            if (column >= columns)
-                break;
+            if (column >= columns) break;
             QRect cell;
             GetVisibleCellRect(cell, vr, vc);
-            if (!cell.intersects(clip))
-                continue;
+            if (!cell.intersects(clip)) continue;
             LVCellInfo info;
             info.row = row;
             info.column = column;
-            if (!AskCell(kLVCellText, info))
-                continue;
+            if (!AskCell(kLVCellText, info)) continue;
             QRect area = cell;
             const int32_t textWidth = metrics.horizontalAdvance(info.text);
             if (textWidth > area.width() - 4 && info.alignment != kLVAlignCentre) {
-                if (lastColumn < 0)
-                    lastColumn = GetLastColumn(row);
+                if (lastColumn < 0) lastColumn = GetLastColumn(row);
                 if (info.alignment == kLVAlignLeft) {
-                    for (int32_t next = vc + 1; textWidth > area.width() - 4 && next < m_visibleColumns; ++next) {
+                    for (int32_t next = vc + 1; textWidth > area.width() - 4 && next < m_visibleColumns;
+                         ++next) {
                         const int32_t nextColumn = m_firstColumn + next;
-                        if (nextColumn >= lastColumn)
-                            break;
+                        if (nextColumn >= lastColumn) break;
                         LVCellInfo neighbour;
                         neighbour.row = row;
                         neighbour.column = nextColumn;
-                        if (AskCell(kLVCellText, neighbour))
-                            break;
+                        if (AskCell(kLVCellText, neighbour)) break;
                         QRect nextCell;
                         GetVisibleCellRect(nextCell, vr, next);
                         area.setRight(nextCell.right());
                     }
                 } else {
-                    for (int32_t previous = column - 1; textWidth > area.width() - 4 && previous >= 0; --previous) {
+                    for (int32_t previous = column - 1; textWidth > area.width() - 4 && previous >= 0;
+                         --previous) {
                         LVCellInfo neighbour;
                         neighbour.row = row;
                         neighbour.column = previous;
-                        if (AskCell(kLVCellText, neighbour))
-                            break;
+                        if (AskCell(kLVCellText, neighbour)) break;
                         area.setLeft(area.left() - ColumnPixels(GetColumnWidth(previous)));
                     }
                 }
             }
-            if (info.background != kLVWindowColour)
-                painter.fillRect(area, ToColour(info.background));
+            if (info.background != kLVWindowColour) painter.fillRect(area, ToColour(info.background));
             const Qt::Alignment align = info.alignment == kLVAlignCentre  ? Qt::AlignHCenter
                                         : info.alignment == kLVAlignRight ? Qt::AlignRight
                                                                           : Qt::AlignLeft;
@@ -185,8 +179,7 @@ QRect& CLVGridWnd::GetSelectionRect(QRect& rect) const {
         return cell.left();
     };
     auto columnRight = [&](int32_t column) {
-        if (column < m_firstColumn)
-            return 0;
+        if (column < m_firstColumn) return 0;
         QRect cell;
         GetCellRect(cell, m_firstRow, column);
         return cell.width() > 0 ? cell.left() + cell.width() : allRight;
@@ -203,26 +196,22 @@ QRect& CLVGridWnd::GetSelectionRect(QRect& rect) const {
         rect = QRect(QPoint(columnLeft(c1), rowTop(r1)), QPoint(columnRight(c2) - 1, rowTop(r2 + 1) - 1));
         break;
     }
-    if (rect.width() <= 0 || rect.height() <= 0)
-        rect = QRect();
+    if (rect.width() <= 0 || rect.height() <= 0) rect = QRect();
     return rect;
 }
 
 void CLVGridWnd::InvalidateCell(int32_t row, int32_t column) {
-    if (!m_client)
-        return;
+    if (!m_client) return;
     QRect cell;
     m_client->update(GetCellRect(cell, row, column));
 }
 
 void CLVGridWnd::InvalidateRow(int32_t row) {
-    if (m_client)
-        m_client->update(QRect(0, PixelRow(row - m_firstRow), m_client->width(), m_rowHeight));
+    if (m_client) m_client->update(QRect(0, PixelRow(row - m_firstRow), m_client->width(), m_rowHeight));
 }
 
 void CLVGridWnd::InvalidateColumn(int32_t column) {
-    if (!m_client)
-        return;
+    if (!m_client) return;
     QRect cell;
     GetCellRect(cell, m_firstRow, column);
     m_client->update(QRect(cell.left(), 0, cell.width(), m_client->height()));
@@ -230,13 +219,11 @@ void CLVGridWnd::InvalidateColumn(int32_t column) {
 
 // The whole cell area: owners call it after changing cells, which may lie outside the selection.
 void CLVGridWnd::InvalidateCellArea() {
-    if (m_client)
-        m_client->update();
+    if (m_client) m_client->update();
 }
 
 void CLVGridWnd::InvalidateSelection() {
-    if (!m_client)
-        return;
+    if (!m_client) return;
     QRect selection;
     GetSelectionRect(selection);
     QRect current;

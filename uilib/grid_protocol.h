@@ -17,11 +17,11 @@ static_assert(WM_LVGRID_NOTIFY == 0x8064 && WM_LVGRID_MOVE == 0x8065);
 
 // Codes of WM_LVGRID_NOTIFY.
 enum LVGridCode : int32_t {
-    kLVCanEditCell = 1,         // record: row, column -> nonzero when editable
-    kLVSelectRowHeader = 2,     // strip to grid: row index
-    kLVSelectColumnHeader = 3,  // strip to grid: column index
-    kLVIsRowSelected = 4,       // strip to grid: row index
-    kLVIsColumnSelected = 5,    // strip to grid: column index
+    kLVCanEditCell = 1,        // record: row, column -> nonzero when editable
+    kLVSelectRowHeader = 2,    // strip to grid: row index
+    kLVSelectColumnHeader = 3, // strip to grid: column index
+    kLVIsRowSelected = 4,      // strip to grid: row index
+    kLVIsColumnSelected = 5,   // strip to grid: column index
     kLVRowCount = 6,
     kLVColumnCount = 7,
     kLVCommitText = 8,          // record: text, alignment = commit flag -> accepted; limit = wrong position
@@ -37,11 +37,11 @@ enum LVGridCode : int32_t {
     kLVHeaderSelectable = 18,   // strip to grid: kind 0 row, 1 column, 2 extra
     kLVCurrentCellChanged = 19, // grid to parent: record with the current cell
     kLVLastRow = 20,
-    kLVLastColumn = 21,         // row index -> last column of that row
-    kLVMayStartEdit = 22,       // 0 typing, 1 double-click, 2 program request
-    kLVCanResizeColumn = 23,    // column index
-    kLVColumnResized = 24,      // record: column, point.x = distance (strip) / new width (owner), point.y
-    kLVTrackingBand = 25,       // strip to grid: record point.x
+    kLVLastColumn = 21,      // row index -> last column of that row
+    kLVMayStartEdit = 22,    // 0 typing, 1 double-click, 2 program request
+    kLVCanResizeColumn = 23, // column index
+    kLVColumnResized = 24,   // record: column, point.x = distance (strip) / new width (owner), point.y
+    kLVTrackingBand = 25,    // strip to grid: record point.x
     kLVReadOnlyDoubleClick = 26,
     kLVEditorShown = 27,
     kLVEditorHidden = 28,

@@ -24,28 +24,26 @@ constexpr int kBorder = 2;
 
 // The cell area: paints through the grid and hands it its keys, mouse and focus.
 class GridClient : public QWidget {
-public:
+  public:
     explicit GridClient(CLVGridWnd* grid) : QWidget(grid), grid_(grid) {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(false);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         grid_->Draw(painter, event->rect(), false);
     }
     void keyPressEvent(QKeyEvent* event) override {
         const bool shift = event->modifiers() & Qt::ShiftModifier;
-        if (grid_->OnKeyDown(event->key(), 1, shift))
-            return;
+        if (grid_->OnKeyDown(event->key(), 1, shift)) return;
         const QString text = event->text();
         // Ctrl shortcuts are not typing; Ctrl+Alt is AltGr on some keyboards and types characters.
-        const bool shortcut = (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
-        if (!text.isEmpty() && !shortcut &&
-            grid_->OnChar(text.at(0).unicode()))
-            return;
+        const bool shortcut =
+            (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
+        if (!text.isEmpty() && !shortcut && grid_->OnChar(text.at(0).unicode())) return;
         QWidget::keyPressEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -56,18 +54,16 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override { grid_->OnMouseMove(event->position().toPoint()); }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            grid_->OnLButtonUp();
+        if (event->button() == Qt::LeftButton) grid_->OnLButtonUp();
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            grid_->OnLButtonDblClk(event->position().toPoint());
+        if (event->button() == Qt::LeftButton) grid_->OnLButtonDblClk(event->position().toPoint());
     }
     void contextMenuEvent(QContextMenuEvent* event) override { grid_->OnContextMenu(event->globalPos()); }
     void focusInEvent(QFocusEvent*) override { grid_->OnSetFocus(); }
     void focusOutEvent(QFocusEvent*) override { grid_->OnKillFocus(); }
 
-private:
+  private:
     CLVGridWnd* grid_;
 };
 
@@ -94,7 +90,8 @@ int ScrollCode(int action) {
 
 } // namespace
 
-CLVGridWnd::CLVGridWnd(CWnd* owner, LVGridFlavour flavour) : CWnd(nullptr), m_owner(owner), m_flavour(flavour) {}
+CLVGridWnd::CLVGridWnd(CWnd* owner, LVGridFlavour flavour)
+    : CWnd(nullptr), m_owner(owner), m_flavour(flavour) {}
 
 CLVGridWnd::~CLVGridWnd() {
     // The cell area goes first, while the grid is whole: losing the focus calls back into it.
@@ -108,8 +105,7 @@ CLVGridWnd::~CLVGridWnd() {
 }
 
 BOOL CLVGridWnd::CreateGrid(uint32_t, const QRect& rect, CWnd* owner, int controlId, void*) {
-    if (m_created || !owner)
-        return FALSE;
+    if (m_created || !owner) return FALSE;
     m_owner = owner;
     setParent(owner);
     SetDlgCtrlID(controlId);
@@ -166,50 +162,54 @@ BOOL CLVGridWnd::SetStyleBits(uint32_t mask, BOOL on) {
     return any;
 }
 
-BOOL CLVGridWnd::SetRowHeaderStyle(BOOL on) { return SetStyleBits(kLVStyleRowHeaders, on); }
-BOOL CLVGridWnd::SetColumnHeaderStyle(BOOL on) { return SetStyleBits(kLVStyleColumnHeaders, on); }
+BOOL CLVGridWnd::SetRowHeaderStyle(BOOL on) {
+    return SetStyleBits(kLVStyleRowHeaders, on);
+}
+BOOL CLVGridWnd::SetColumnHeaderStyle(BOOL on) {
+    return SetStyleBits(kLVStyleColumnHeaders, on);
+}
 
 BOOL CLVGridWnd::SetExtraHeaderStyle(BOOL on) {
-    if (on && !(m_style & kLVStyleColumnHeaders))
-        return FALSE;
+    if (on && !(m_style & kLVStyleColumnHeaders)) return FALSE;
     return SetStyleBits(kLVStyleExtraHeaders, on);
 }
 
 BOOL CLVGridWnd::SetHeaderClickSelect(BOOL on) {
     const BOOL previous = SetStyleBits(kLVStyleHeaderClickSelect, on);
-    if (on)
-        m_style |= kLVStyleRowHeaderSelect | kLVStyleColumnHeaderSelect;
+    if (on) m_style |= kLVStyleRowHeaderSelect | kLVStyleColumnHeaderSelect;
     return previous;
 }
 
 BOOL CLVGridWnd::SetRowHeaderSelect(BOOL on) {
     const BOOL previous = SetStyleBits(kLVStyleRowHeaderSelect, on);
-    if (on)
-        m_style &= ~(kLVStyleColumnHeaderSelect | kLVStyleHeaderClickSelect);
+    if (on) m_style &= ~(kLVStyleColumnHeaderSelect | kLVStyleHeaderClickSelect);
     return previous;
 }
 
 BOOL CLVGridWnd::SetColumnHeaderSelect(BOOL on) {
     const BOOL previous = SetStyleBits(kLVStyleColumnHeaderSelect, on);
-    if (on)
-        m_style &= ~(kLVStyleRowHeaderSelect | kLVStyleHeaderClickSelect);
+    if (on) m_style &= ~(kLVStyleRowHeaderSelect | kLVStyleHeaderClickSelect);
     return previous;
 }
 
 BOOL CLVGridWnd::SetWholeRowSelection(BOOL on) {
     const BOOL previous = SetStyleBits(kLVStyleWholeRowSelection, on);
-    if (on)
-        m_selectionMode = kLVSelectRows;
+    if (on) m_selectionMode = kLVSelectRows;
     return previous;
 }
 
-BOOL CLVGridWnd::SetStyleBit4(BOOL on) { return SetStyleBits(kLVStyleBit4, on); }
-BOOL CLVGridWnd::SetGridLines(BOOL on) { return SetStyleBits(kLVStyleGridLines, on); }
-BOOL CLVGridWnd::SetEnterAlongRows(BOOL on) { return SetStyleBits(kLVStyleEnterAlongRows, on); }
+BOOL CLVGridWnd::SetStyleBit4(BOOL on) {
+    return SetStyleBits(kLVStyleBit4, on);
+}
+BOOL CLVGridWnd::SetGridLines(BOOL on) {
+    return SetStyleBits(kLVStyleGridLines, on);
+}
+BOOL CLVGridWnd::SetEnterAlongRows(BOOL on) {
+    return SetStyleBits(kLVStyleEnterAlongRows, on);
+}
 
 BOOL CLVGridWnd::SetColumnResize(BOOL on) {
-    if (on && !(m_style & kLVStyleColumnHeaders))
-        return FALSE;
+    if (on && !(m_style & kLVStyleColumnHeaders)) return FALSE;
     return SetStyleBits(kLVStyleColumnResize, on);
 }
 
@@ -225,12 +225,9 @@ QFont CLVGridWnd::SetGridFont(const QFont& font) {
     const QFont previous = m_font;
     m_font = font;
     setFont(font);
-    if (m_client)
-        m_client->setFont(font);
-    if (m_editor)
-        m_editor->setFont(font);
-    if (m_appendButton)
-        m_appendButton->setFont(font);
+    if (m_client) m_client->setFont(font);
+    if (m_editor) m_editor->setFont(font);
+    if (m_appendButton) m_appendButton->setFont(font);
     ComputeFontMetrics();
     m_rebuildHeaders = true;
     if (m_created) {
@@ -247,8 +244,7 @@ int32_t CLVGridWnd::ColumnWidthFromPercent(int32_t percent) const {
 
 void CLVGridWnd::SetPlacement(const QRect& rect) {
     m_placement = rect;
-    if (!m_created)
-        return;
+    if (!m_created) return;
     const int32_t strip = GetRowStripWidth();
     const int32_t top = ((m_style & kLVStyleColumnHeaders) ? GetColumnHeaderHeight() : 0) +
                         ((m_style & kLVStyleExtraHeaders) ? GetExtraHeaderHeight() : 0);
@@ -267,25 +263,21 @@ void CLVGridWnd::ResetGrid(const QRect& rect) {
     m_totalWidth = SumColumnWidths(0, GetColumnCount());
     m_rebuildHeaders = true;
     SetPlacement(rect);
-    if (m_client)
-        m_client->update();
+    if (m_client) m_client->update();
 }
 
 void CLVGridWnd::OnRowsChanged() {
-    if (!m_created)
-        return;
+    if (!m_created) return;
     const int32_t rows = GetRowCount();
     const int32_t fit = m_rowHeight > 0 ? m_client->height() / m_rowHeight : 0;
-    if (rows - m_firstRow <= fit)
-        m_firstRow = std::max(0, rows - fit);
+    if (rows - m_firstRow <= fit) m_firstRow = std::max(0, rows - fit);
     UpdateScrollBars();
     LayoutRowHeaders(true);
     m_client->update();
 }
 
 void CLVGridWnd::Refresh() {
-    if (!m_created)
-        return;
+    if (!m_created) return;
     m_totalWidth = SumColumnWidths(0, GetColumnCount());
     m_rebuildHeaders = true;
     SetPlacement(m_placement);
@@ -298,11 +290,12 @@ QPoint CLVGridWnd::ClientToOwner(const QPoint& point) const {
 
 // ---- layout, counts and scroll bars -----------------------------------------------------------
 
-QSize CLVGridWnd::ClientSize() const { return m_client ? m_client->size() : QSize(); }
+QSize CLVGridWnd::ClientSize() const {
+    return m_client ? m_client->size() : QSize();
+}
 
 void CLVGridWnd::LayoutChildren() {
-    if (!m_client)
-        return;
+    if (!m_client) return;
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const QRect inner = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
     const int width = std::max(0, inner.width() - (m_vbar->isHidden() ? 0 : extent));
@@ -329,15 +322,13 @@ void CLVGridWnd::CountVisible() {
         m_visibleWidths.push_back(width);
         ++m_visibleColumns;
         pixels += ColumnPixels(width);
-        if (pixels > client.width())
-            break;
+        if (pixels > client.width()) break;
         ++m_whollyVisibleColumns;
     }
 }
 
 void CLVGridWnd::UpdateScrollBars() {
-    if (m_inScrollBars || !m_created)
-        return;
+    if (m_inScrollBars || !m_created) return;
     m_inScrollBars = true;
     // Showing or hiding one bar changes the client size and so the counts; two passes settle it.
     for (int pass = 0; pass < 3; ++pass) {
@@ -352,8 +343,7 @@ void CLVGridWnd::UpdateScrollBars() {
                                                                 : hMax >= 0 && hPage <= hMax;
         const int32_t vMax = rows - 1 + (HasAppendButton() ? 1 : 0);
         const int32_t vPage = m_whollyVisibleRows;
-        if (vMax <= 0)
-            m_firstRow = 0;
+        if (vMax <= 0) m_firstRow = 0;
         const bool vShow = vMax > 0 && vPage <= vMax;
 
         m_hbar->setRange(0, std::max(0, hMax - hPage + 1));
@@ -363,8 +353,7 @@ void CLVGridWnd::UpdateScrollBars() {
         m_vbar->setPageStep(std::max(1, vPage));
         m_vbar->setValue(m_firstRow);
 
-        if (hShow == !m_hbar->isHidden() && vShow == !m_vbar->isHidden())
-            break;
+        if (hShow == !m_hbar->isHidden() && vShow == !m_vbar->isHidden()) break;
         m_hbar->setVisible(hShow);
         m_vbar->setVisible(vShow);
         LayoutChildren();
@@ -374,14 +363,12 @@ void CLVGridWnd::UpdateScrollBars() {
 
 int32_t CLVGridWnd::LastFirstColumn(int32_t lastColumn) {
     const int32_t width = ClientSize().width();
-    if (lastColumn < 0)
-        return 0;
+    if (lastColumn < 0) return 0;
     int32_t first = lastColumn;
     int32_t pixels = ColumnPixels(GetColumnWidth(lastColumn));
     while (first > 0) {
         const int32_t next = pixels + ColumnPixels(GetColumnWidth(first - 1));
-        if (next > width)
-            break;
+        if (next > width) break;
         pixels = next;
         --first;
     }
@@ -394,11 +381,9 @@ int32_t CLVGridWnd::MaxFirstRow() {
 }
 
 void CLVGridWnd::OnSize() {
-    if (m_inSize || !m_created)
-        return;
+    if (m_inSize || !m_created) return;
     m_inSize = true;
-    if (m_editing)
-        m_editor->hide();
+    if (m_editing) m_editor->hide();
     UpdateScrollBars();
     const int32_t oldFirstRow = m_firstRow;
     const int32_t oldFirstColumn = m_firstColumn;
@@ -407,16 +392,13 @@ void CLVGridWnd::OnSize() {
         m_firstColumn = std::min(m_firstColumn, LastFirstColumn(lastColumn));
     const int32_t rows = GetRowCount();
     const int32_t fit = m_rowHeight > 0 ? ClientSize().height() / m_rowHeight : 0;
-    if (rows - m_firstRow <= fit)
-        m_firstRow = std::max(0, rows - fit);
+    if (rows - m_firstRow <= fit) m_firstRow = std::max(0, rows - fit);
     const bool moved = m_firstRow != oldFirstRow || m_firstColumn != oldFirstColumn;
-    if (moved)
-        UpdateScrollBars();
+    if (moved) UpdateScrollBars();
     LayoutRowHeaders(m_rebuildHeaders);
     LayoutColumnHeaders(m_rebuildHeaders);
     m_rebuildHeaders = false;
-    if (moved)
-        m_client->update();
+    if (moved) m_client->update();
     if (m_editing) {
         PlaceEditor();
         m_editor->show();
@@ -447,8 +429,7 @@ void CLVGridWnd::paintEvent(QPaintEvent*) {
 
 void CLVGridWnd::ScrollToRow(int32_t firstRow) {
     firstRow = std::max(0, firstRow);
-    if (firstRow == m_firstRow)
-        return;
+    if (firstRow == m_firstRow) return;
     const int64_t dy = static_cast<int64_t>(m_firstRow - firstRow) * m_rowHeight;
     m_firstRow = firstRow;
     CountVisible();
@@ -456,29 +437,25 @@ void CLVGridWnd::ScrollToRow(int32_t firstRow) {
         m_client->scroll(0, static_cast<int>(dy));
     else
         m_client->update();
-    if (m_editing)
-        PlaceEditor();
+    if (m_editing) PlaceEditor();
     UpdateScrollBars();
     LayoutRowHeaders(false);
 }
 
 void CLVGridWnd::ScrollToColumn(int32_t firstColumn) {
     firstColumn = std::max(0, firstColumn);
-    if (firstColumn == m_firstColumn)
-        return;
+    if (firstColumn == m_firstColumn) return;
     int32_t dx = 0;
     for (int32_t c = std::min(firstColumn, m_firstColumn); c < std::max(firstColumn, m_firstColumn); ++c)
         dx += ColumnPixels(GetColumnWidth(c));
-    if (firstColumn > m_firstColumn)
-        dx = -dx;
+    if (firstColumn > m_firstColumn) dx = -dx;
     m_firstColumn = firstColumn;
     CountVisible();
     if (std::abs(dx) < ClientSize().width())
         m_client->scroll(dx, 0);
     else
         m_client->update();
-    if (m_editing)
-        PlaceEditor();
+    if (m_editing) PlaceEditor();
     UpdateScrollBars();
     LayoutColumnHeaders(false);
 }
@@ -518,8 +495,7 @@ void CLVGridWnd::OnVScroll(int code, int position) {
 
 void CLVGridWnd::OnHScroll(int code, int position) {
     const int32_t columns = GetColumnCount();
-    if (columns <= 0)
-        return;
+    if (columns <= 0) return;
     const int32_t maxFirst = std::min(LastFirstColumn(columns - 1), columns - 1);
     const int32_t page = std::max(1, m_whollyVisibleColumns - 1);
     int32_t first = m_firstColumn;
@@ -621,13 +597,14 @@ int32_t CLVGridWnd::GetLastRow() {
 int32_t CLVGridWnd::GetLastColumn(int32_t row) {
     return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVLastColumn, row), -1, 0x3FFFFFFF));
 }
-BOOL CLVGridWnd::HasAppendButton() { return Ask(kLVHasAppendButton) ? TRUE : FALSE; }
+BOOL CLVGridWnd::HasAppendButton() {
+    return Ask(kLVHasAppendButton) ? TRUE : FALSE;
+}
 
 int32_t CLVGridWnd::GetRowStripWidth() {
     if (m_style & kLVStyleRowHeaders)
         return static_cast<int32_t>(std::clamp<LRESULT>(Ask(kLVRowStripWidth), 0, 0x7FFF));
-    if (HasAppendButton())
-        return QFontMetrics(font()).horizontalAdvance(QStringLiteral("0+0"));
+    if (HasAppendButton()) return QFontMetrics(font()).horizontalAdvance(QStringLiteral("0+0"));
     return 0;
 }
 
@@ -639,11 +616,8 @@ int32_t CLVGridWnd::SumColumnWidths(int32_t firstColumn, int32_t count) {
 }
 
 LRESULT CLVGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LVGRID_MOVE)
-        return OnMove(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
-    if (message == WM_LVGRID_NOTIFY)
-        return OnHeaderNotify(static_cast<int32_t>(wParam), lParam);
-    if (message == WM_GETDLGCODE)
-        return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    if (message == WM_LVGRID_MOVE) return OnMove(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+    if (message == WM_LVGRID_NOTIFY) return OnHeaderNotify(static_cast<int32_t>(wParam), lParam);
+    if (message == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     return CWnd::WindowProc(message, wParam, lParam);
 }

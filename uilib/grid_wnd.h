@@ -53,13 +53,14 @@ inline constexpr int32_t kLVColumnHeader = 1;
 inline constexpr int32_t kLVExtraHeader = 2;
 
 class CLVGridWnd : public CWnd {
-public:
+  public:
     explicit CLVGridWnd(CWnd* owner, LVGridFlavour flavour = LVGridFlavour::Analysis);
     ~CLVGridWnd() override;
 
     // Makes the grid a child of the owner with the owner's font, its editor and append button.
     // The window style is accepted for callers; the grid always has a border and both bars.
-    BOOL CreateGrid(uint32_t windowStyle, const QRect& rect, CWnd* owner, int controlId, void* context = nullptr);
+    BOOL CreateGrid(uint32_t windowStyle, const QRect& rect, CWnd* owner, int controlId,
+                    void* context = nullptr);
 
     // Style setters: each returns the previous state of its bit.
     BOOL SetRowHeaderStyle(BOOL on);
@@ -189,11 +190,11 @@ public:
     bool m_editing = false;
     int32_t m_selectionMode = kLVSelectBlock;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     friend class CLVLeftNumber;
 
     LRESULT Ask(int32_t code, LPARAM lParam = 0);

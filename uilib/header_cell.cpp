@@ -63,8 +63,7 @@ void CLVLeftNumber::paintEvent(QPaintEvent*) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         const qsizetype cr = line.indexOf(QLatin1Char('\r'));
-        if (cr >= 0)
-            line.truncate(cr);
+        if (cr >= 0) line.truncate(cr);
         const int width = metrics.horizontalAdvance(line);
         int x = inner.left() + 1;
         if (m_alignment == kLVAlignCentre)
@@ -77,8 +76,7 @@ void CLVLeftNumber::paintEvent(QPaintEvent*) {
 }
 
 int32_t CLVLeftNumber::HotColumn(int x) {
-    if (!m_resizable || m_kind != kLVColumnHeader)
-        return -1;
+    if (!m_resizable || m_kind != kLVColumnHeader) return -1;
     if (x >= width() - kHotZone && m_grid->SendMessage(WM_LVGRID_NOTIFY, kLVCanResizeColumn, m_index))
         return m_index;
     if (x < kHotZone && m_index > 0 && m_grid->SendMessage(WM_LVGRID_NOTIFY, kLVCanResizeColumn, m_index - 1))
@@ -98,8 +96,7 @@ void CLVLeftNumber::Band(int32_t x) {
 }
 
 void CLVLeftNumber::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() != Qt::LeftButton) return;
     const QPoint point = event->position().toPoint();
     const int32_t column = HotColumn(point.x());
     if (column >= 0) {
@@ -132,8 +129,7 @@ void CLVLeftNumber::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CLVLeftNumber::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() != Qt::LeftButton) return;
     const QPoint point = event->position().toPoint();
     if (m_resizeColumn >= 0) {
         // The band goes before the owner decides, so a refused width leaves no trace.
@@ -147,6 +143,5 @@ void CLVLeftNumber::mouseReleaseEvent(QMouseEvent* event) {
         m_grid->SendMessage(WM_LVGRID_NOTIFY, kLVColumnResized, reinterpret_cast<LPARAM>(&info));
         return;
     }
-    if (m_grid->HasCapture())
-        m_grid->OnLButtonUp();
+    if (m_grid->HasCapture()) m_grid->OnLButtonUp();
 }

@@ -13,7 +13,7 @@
 class CLVGridWnd;
 
 class CLVLeftNumber : public CWnd {
-public:
+  public:
     CLVLeftNumber(CLVGridWnd* grid, int32_t kind, QWidget* parent);
     ~CLVLeftNumber() override;
 
@@ -29,13 +29,13 @@ public:
     bool m_resizable = false;
     int32_t m_resizeColumn = -1;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     // The column whose right border lies under x (6-pixel hot zones), or -1.
     int32_t HotColumn(int x);
     // x in the grid's client coordinates.

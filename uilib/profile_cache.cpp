@@ -7,7 +7,9 @@
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -24,8 +26,7 @@ double LVParseProfileDouble(const QString& text) {
     const char* last = first + bytes.size();
     while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
         ++first;
-    if (first != last && *first == '+')
-        ++first;
+    if (first != last && *first == '+') ++first;
     double value = 0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     return result.ec == std::errc() ? value : 0.0;
@@ -52,7 +53,8 @@ int32_t CLVProfileEntry::GetInt(const QString& section, int32_t fallback) {
 uint32_t CLVProfileEntry::GetFlags(const QString& section, uint32_t fallback) {
     if (m_kind == kLVProfileNotRead) {
         m_kind = kLVProfileFlags;
-        m_flags = static_cast<uint32_t>(platform::GetProfileInt(section, m_key, static_cast<int32_t>(fallback)));
+        m_flags =
+            static_cast<uint32_t>(platform::GetProfileInt(section, m_key, static_cast<int32_t>(fallback)));
     }
     return m_flags;
 }
@@ -79,13 +81,10 @@ BOOL CLVProfileEntry::GetBinary(const QString& section, const uint8_t** data, ui
     if (m_kind == kLVProfileNotRead) {
         m_kind = kLVProfileBinary;
         QByteArray block;
-        if (platform::GetProfileBinary(section, m_key, block))
-            m_binary = block;
+        if (platform::GetProfileBinary(section, m_key, block)) m_binary = block;
     }
-    if (data)
-        *data = m_binary.isEmpty() ? nullptr : reinterpret_cast<const uint8_t*>(m_binary.constData());
-    if (length)
-        *length = static_cast<uint32_t>(m_binary.size());
+    if (data) *data = m_binary.isEmpty() ? nullptr : reinterpret_cast<const uint8_t*>(m_binary.constData());
+    if (length) *length = static_cast<uint32_t>(m_binary.size());
     return m_binary.isEmpty() ? FALSE : TRUE;
 }
 
@@ -126,15 +125,15 @@ BOOL CLVProfileEntry::WriteDouble(double value) {
 
 BOOL CLVProfileEntry::WriteBinary(const uint8_t* data, uint32_t length) {
     m_kind = kLVProfileBinary;
-    m_binary = data && length ? QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length))
-                              : QByteArray();
+    m_binary = data && length
+                   ? QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length))
+                   : QByteArray();
     m_changed = true;
     return TRUE;
 }
 
 void CLVProfileEntry::Flush(const QString& section) const {
-    if (!m_changed)
-        return;
+    if (!m_changed) return;
     switch (m_kind) {
     case kLVProfileString:
         platform::WriteProfileString(section, m_key, m_string);
@@ -161,8 +160,7 @@ void CLVProfileEntry::Flush(const QString& section) const {
 
 CLVProfileEntry* CLVProfileEntryList::Find(const QString& key) const {
     for (const auto& entry : entries_)
-        if (SameName(entry->m_key, key))
-            return entry.get();
+        if (SameName(entry->m_key, key)) return entry.get();
     return nullptr;
 }
 
@@ -173,8 +171,7 @@ CLVProfileEntry* CLVProfileEntryList::Append(const QString& key) {
 
 CLVProfileSection* CLVProfileSectionList::Find(const QString& name) const {
     for (const auto& section : sections_)
-        if (SameName(section->m_name, name))
-            return section.get();
+        if (SameName(section->m_name, name)) return section.get();
     return nullptr;
 }
 
@@ -199,11 +196,9 @@ struct Found {
 Found Lookup(const QString& sectionName, const QString& key) {
     CLVProfileSectionList& sections = LVProfileSections();
     CLVProfileSection* section = sections.Find(sectionName);
-    if (!section)
-        section = sections.Append(sectionName);
+    if (!section) section = sections.Append(sectionName);
     CLVProfileEntry* entry = section->m_entries.Find(key);
-    if (!entry)
-        entry = section->m_entries.Append(key);
+    if (!entry) entry = section->m_entries.Append(key);
     return {entry, section->m_name};
 }
 
@@ -270,8 +265,7 @@ BOOL LVWriteProfileBinary(const QString& section, const QString& key, const uint
 BOOL LVLoadObject(const QString& section, const QString& key, CObject& object, CDocument* document) {
     const uint8_t* data = nullptr;
     uint32_t length = 0;
-    if (!LVGetProfileBinary(section, key, &data, &length))
-        return FALSE;
+    if (!LVGetProfileBinary(section, key, &data, &length)) return FALSE;
     CMemFile file(data, length);
     CArchive archive(&file, CArchive::load, 4096);
     archive.m_pDocument = document;

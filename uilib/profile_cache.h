@@ -30,7 +30,7 @@ enum LVProfileKind : int32_t {
 // then returns its own kind's field for good; a write sets the kind, the value and the changed
 // flag and never touches the profile.
 class CLVProfileEntry : public CObject {
-public:
+  public:
     explicit CLVProfileEntry(const QString& key);
 
     QString GetString(const QString& section, const QString& fallback);
@@ -63,17 +63,17 @@ public:
 };
 
 class CLVProfileEntryList {
-public:
+  public:
     CLVProfileEntry* Find(const QString& key) const;
     CLVProfileEntry* Append(const QString& key);
     const std::vector<std::unique_ptr<CLVProfileEntry>>& Entries() const { return entries_; }
 
-private:
+  private:
     std::vector<std::unique_ptr<CLVProfileEntry>> entries_;
 };
 
 class CLVProfileSection : public CObject {
-public:
+  public:
     explicit CLVProfileSection(const QString& name) : m_name(name) {}
     QString m_name;
     CLVProfileEntryList m_entries;
@@ -81,14 +81,14 @@ public:
 
 // The process-wide list of cached sections, in order of first use.
 class CLVProfileSectionList {
-public:
+  public:
     CLVProfileSection* Find(const QString& name) const;
     CLVProfileSection* Append(const QString& name);
     const std::vector<std::unique_ptr<CLVProfileSection>>& Sections() const { return sections_; }
     // Forgets every cached value (a fresh start of the cache, as at the next run of the program).
     void RemoveAll() { sections_.clear(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<CLVProfileSection>> sections_;
 };
 

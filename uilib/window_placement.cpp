@@ -2,36 +2,42 @@
 
 #include <QRect>
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/ui/archive.h"
 #include "uilib/profile_cache.h"
 
 namespace {
 
-// The keys in the order they are read and written, with the field each holds.
+// The keys in the order they are read and written, with the byte offset of the 32-bit field
+// each holds.
 struct PlacementKey {
     const char* name;
-    int32_t* (*field)(WINDOWPLACEMENT&);
+    size_t offset;
 };
 
-int32_t* ShowCmd(WINDOWPLACEMENT& p) { return reinterpret_cast<int32_t*>(&p.showCmd); }
-int32_t* Flags(WINDOWPLACEMENT& p) { return reinterpret_cast<int32_t*>(&p.flags); }
-int32_t* MinX(WINDOWPLACEMENT& p) { return &p.ptMinPosition.x; }
-int32_t* MinY(WINDOWPLACEMENT& p) { return &p.ptMinPosition.y; }
-int32_t* MaxX(WINDOWPLACEMENT& p) { return &p.ptMaxPosition.x; }
-int32_t* MaxY(WINDOWPLACEMENT& p) { return &p.ptMaxPosition.y; }
-int32_t* Left(WINDOWPLACEMENT& p) { return &p.rcNormalPosition.left; }
-int32_t* Right(WINDOWPLACEMENT& p) { return &p.rcNormalPosition.right; }
-int32_t* Top(WINDOWPLACEMENT& p) { return &p.rcNormalPosition.top; }
-int32_t* Bottom(WINDOWPLACEMENT& p) { return &p.rcNormalPosition.bottom; }
+constexpr size_t kMin = offsetof(WINDOWPLACEMENT, ptMinPosition);
+constexpr size_t kMax = offsetof(WINDOWPLACEMENT, ptMaxPosition);
+constexpr size_t kNormal = offsetof(WINDOWPLACEMENT, rcNormalPosition);
 
 const PlacementKey kKeys[] = {
-    {"wp.showCmd", ShowCmd},          {"wp.flags", Flags},
-    {"wp.ptMinPosition.x", MinX},     {"wp.ptMinPosition.y", MinY},
-    {"wp.ptMaxPosition.x", MaxX},     {"wp.ptMaxPosition.y", MaxY},
-    {"wp.left", Left},                {"wp.right", Right},
-    {"wp.top", Top},                  {"wp.bottom", Bottom},
+    {"wp.showCmd", offsetof(WINDOWPLACEMENT, showCmd)}, {"wp.flags", offsetof(WINDOWPLACEMENT, flags)},
+    {"wp.ptMinPosition.x", kMin + offsetof(POINT, x)},  {"wp.ptMinPosition.y", kMin + offsetof(POINT, y)},
+    {"wp.ptMaxPosition.x", kMax + offsetof(POINT, x)},  {"wp.ptMaxPosition.y", kMax + offsetof(POINT, y)},
+    {"wp.left", kNormal + offsetof(RECT, left)},        {"wp.right", kNormal + offsetof(RECT, right)},
+    {"wp.top", kNormal + offsetof(RECT, top)},          {"wp.bottom", kNormal + offsetof(RECT, bottom)},
 };
+
+int32_t Field(const WINDOWPLACEMENT& placement, size_t offset) {
+    int32_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&placement) + offset, sizeof value);
+    return value;
+}
+
+void SetField(WINDOWPLACEMENT& placement, size_t offset, int32_t value) {
+    std::memcpy(reinterpret_cast<char*>(&placement) + offset, &value, sizeof value);
+}
 
 // Whether two rectangles (right and bottom exclusive) share at least one pixel.
 bool MeetsScreen(const RECT& r) {
@@ -45,19 +51,19 @@ bool MeetsScreen(const RECT& r) {
 
 } // namespace
 
-LVWindowPlacement::LVWindowPlacement() : WINDOWPLACEMENT{} { length = sizeof(WINDOWPLACEMENT); }
+LVWindowPlacement::LVWindowPlacement() : WINDOWPLACEMENT{} {
+    length = sizeof(WINDOWPLACEMENT);
+}
 
 void LVWindowPlacement::Load(const QString& section) {
-    for (const PlacementKey& key : kKeys) {
-        int32_t* field = key.field(*this);
-        *field = LVGetProfileInt(section, QString::fromLatin1(key.name), *field);
-    }
+    for (const PlacementKey& key : kKeys)
+        SetField(*this, key.offset,
+                 LVGetProfileInt(section, QString::fromLatin1(key.name), Field(*this, key.offset)));
 }
 
 void LVWindowPlacement::Save(const QString& section) const {
-    auto& self = const_cast<LVWindowPlacement&>(*this);
     for (const PlacementKey& key : kKeys)
-        LVWriteProfileInt(section, QString::fromLatin1(key.name), *key.field(self));
+        LVWriteProfileInt(section, QString::fromLatin1(key.name), Field(*this, key.offset));
 }
 
 void LVSaveWindowPlacement(LVWindowPlacement& placement, const QString& section, const QWidget* window) {
@@ -81,8 +87,7 @@ void LVLoadWindowPlacement(LVWindowPlacement& placement, const QString& section,
         placement.ptMaxPosition = kept.ptMaxPosition;
         placement.rcNormalPosition = kept.rcNormalPosition;
     }
-    if (hide)
-        placement.showCmd = SW_HIDE;
+    if (hide) placement.showCmd = SW_HIDE;
 }
 
 void LVRestoreDialogPlacement(LVWindowPlacement& placement, const QString& section, QWidget* dialog,
@@ -91,7 +96,8 @@ void LVRestoreDialogPlacement(LVWindowPlacement& placement, const QString& secti
     SetWindowPlacement(dialog, &placement);
 }
 
-void LVRestoreWindowPosition(LVWindowPlacement& placement, const QString& section, QWidget* window, BOOL hide) {
+void LVRestoreWindowPosition(LVWindowPlacement& placement, const QString& section, QWidget* window,
+                             BOOL hide) {
     LVLoadWindowPlacement(placement, section, hide);
     MoveWindowTo(window, placement.rcNormalPosition.left, placement.rcNormalPosition.top);
     ShowWindow(window, static_cast<int32_t>(placement.showCmd));
@@ -99,12 +105,12 @@ void LVRestoreWindowPosition(LVWindowPlacement& placement, const QString& sectio
 
 void LVWriteWindowPlacement(CArchive& archive, const LVWindowPlacement& p) {
     archive << p.length << p.flags << p.showCmd << p.ptMinPosition.x << p.ptMinPosition.y << p.ptMaxPosition.x
-            << p.ptMaxPosition.y << p.rcNormalPosition.left << p.rcNormalPosition.top << p.rcNormalPosition.right
-            << p.rcNormalPosition.bottom;
+            << p.ptMaxPosition.y << p.rcNormalPosition.left << p.rcNormalPosition.top
+            << p.rcNormalPosition.right << p.rcNormalPosition.bottom;
 }
 
 void LVReadWindowPlacement(CArchive& archive, LVWindowPlacement& p) {
-    archive >> p.length >> p.flags >> p.showCmd >> p.ptMinPosition.x >> p.ptMinPosition.y >> p.ptMaxPosition.x >>
-        p.ptMaxPosition.y >> p.rcNormalPosition.left >> p.rcNormalPosition.top >> p.rcNormalPosition.right >>
-        p.rcNormalPosition.bottom;
+    archive >> p.length >> p.flags >> p.showCmd >> p.ptMinPosition.x >> p.ptMinPosition.y >>
+        p.ptMaxPosition.x >> p.ptMaxPosition.y >> p.rcNormalPosition.left >> p.rcNormalPosition.top >>
+        p.rcNormalPosition.right >> p.rcNormalPosition.bottom;
 }

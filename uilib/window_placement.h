@@ -37,7 +37,8 @@ void LVRestoreDialogPlacement(LVWindowPlacement& placement, const QString& secti
                               BOOL hide);
 // Loads, moves the window to the stored top-left corner keeping its size, and shows it with the
 // stored show command.
-void LVRestoreWindowPosition(LVWindowPlacement& placement, const QString& section, QWidget* window, BOOL hide);
+void LVRestoreWindowPosition(LVWindowPlacement& placement, const QString& section, QWidget* window,
+                             BOOL hide);
 
 // The archive form. Writing to a loading archive raises its read-only error; reading from a
 // storing archive its write-only error, and a short read its end-of-file error.

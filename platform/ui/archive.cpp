@@ -14,15 +14,13 @@ CMemFile::CMemFile(const uint8_t* data, int64_t length)
 int64_t CMemFile::Read(void* buffer, int64_t count) {
     const int64_t available = std::max<int64_t>(0, bytes_.size() - position_);
     const int64_t n = std::clamp<int64_t>(count, 0, available);
-    if (n > 0)
-        std::memcpy(buffer, bytes_.constData() + position_, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(buffer, bytes_.constData() + position_, static_cast<size_t>(n));
     position_ += n;
     return n;
 }
 
 void CMemFile::Write(const void* buffer, int64_t count) {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     const int64_t end = position_ + count;
     if (end > bytes_.size()) {
         if (end > bytes_.capacity())
@@ -43,20 +41,17 @@ QByteArray CMemFile::Detach() {
 CArchive::CArchive(CMemFile* file, Mode mode, int) : file_(file), mode_(mode) {}
 
 int64_t CArchive::Read(void* buffer, int64_t count) {
-    if (!IsLoading())
-        throw CArchiveException(CArchiveException::writeOnly);
+    if (!IsLoading()) throw CArchiveException(CArchiveException::writeOnly);
     return file_->Read(buffer, count);
 }
 
 void CArchive::Write(const void* buffer, int64_t count) {
-    if (!IsStoring())
-        throw CArchiveException(CArchiveException::readOnly);
+    if (!IsStoring()) throw CArchiveException(CArchiveException::readOnly);
     file_->Write(buffer, count);
 }
 
 void CArchive::ReadExactly(void* buffer, int64_t count) {
-    if (Read(buffer, count) != count)
-        throw CArchiveException(CArchiveException::endOfFile);
+    if (Read(buffer, count) != count) throw CArchiveException(CArchiveException::endOfFile);
 }
 
 CArchive& CArchive::operator<<(int32_t value) {

@@ -11,16 +11,24 @@
 class CDocument;
 
 class CArchiveException {
-public:
-    enum Cause { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4, badIndex = 5,
-                 badClass = 6, badSchema = 7 };
+  public:
+    enum Cause {
+        none = 0,
+        genericException = 1,
+        readOnly = 2,
+        endOfFile = 3,
+        writeOnly = 4,
+        badIndex = 5,
+        badClass = 6,
+        badSchema = 7
+    };
     explicit CArchiveException(int cause) : m_cause(cause) {}
     int m_cause;
 };
 
 // A block of bytes in memory read and written like a file.
 class CMemFile {
-public:
+  public:
     explicit CMemFile(int growBytes = 1024);
     // A file over a copy of the bytes, positioned at the start.
     CMemFile(const uint8_t* data, int64_t length);
@@ -35,14 +43,14 @@ public:
     // Hands the bytes to the caller and leaves the file empty.
     QByteArray Detach();
 
-private:
+  private:
     QByteArray bytes_;
     int64_t position_ = 0;
     int growBytes_;
 };
 
 class CArchive {
-public:
+  public:
     enum Mode { store = 0, load = 1 };
     CArchive(CMemFile* file, Mode mode, int bufferSize = 4096);
     CArchive(const CArchive&) = delete;
@@ -68,7 +76,7 @@ public:
 
     CDocument* m_pDocument = nullptr;
 
-private:
+  private:
     void ReadExactly(void* buffer, int64_t count);
 
     CMemFile* file_;
@@ -76,7 +84,7 @@ private:
 };
 
 class CObject {
-public:
+  public:
     virtual ~CObject() = default;
     virtual void Serialize(CArchive& archive);
 };

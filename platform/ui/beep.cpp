@@ -11,4 +11,6 @@ void MessageBeep(UINT) {
     QApplication::beep();
 }
 
-int64_t platform::MessageBeepCount() { return g_beeps; }
+int64_t platform::MessageBeepCount() {
+    return g_beeps;
+}

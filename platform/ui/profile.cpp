@@ -40,11 +40,9 @@ QSettings& Store() {
 // The stored spelling of a name among candidates, matched without regard to case; the name
 // itself when none matches.
 QString StoredSpelling(const QStringList& candidates, const QString& name) {
-    if (candidates.contains(name))
-        return name;
+    if (candidates.contains(name)) return name;
     for (const QString& candidate : candidates)
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-            return candidate;
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0) return candidate;
     return name;
 }
 
@@ -67,7 +65,9 @@ void SetProfileKey(const QString& organisation, const QString& application) {
     StoreSlot().reset();
 }
 
-QString ProfileFileName() { return Store().fileName(); }
+QString ProfileFileName() {
+    return Store().fileName();
+}
 
 QString GetProfileString(const QString& section, const QString& key, const QString& fallback) {
     QSettings& store = Store();
@@ -78,17 +78,14 @@ QString GetProfileString(const QString& section, const QString& key, const QStri
 int32_t GetProfileInt(const QString& section, const QString& key, int32_t fallback) {
     QSettings& store = Store();
     const QVariant value = store.value(StoredPath(store, section, key));
-    if (!value.isValid())
-        return fallback;
+    if (!value.isValid()) return fallback;
     const QByteArray text = value.toString().trimmed().toLatin1();
     const char* first = text.constData();
     const char* last = first + text.size();
-    if (first != last && *first == '+')
-        ++first;
+    if (first != last && *first == '+') ++first;
     int64_t number = 0;
     const auto [end, error] = std::from_chars(first, last, number);
-    if (error != std::errc() || end != last || number < INT32_MIN || number > UINT32_MAX)
-        return fallback;
+    if (error != std::errc() || end != last || number < INT32_MIN || number > UINT32_MAX) return fallback;
     // Values above INT32_MAX are bit sets written unsigned; they come back as the same 32 bits.
     return static_cast<int32_t>(static_cast<uint32_t>(number));
 }
@@ -96,8 +93,7 @@ int32_t GetProfileInt(const QString& section, const QString& key, int32_t fallba
 bool GetProfileBinary(const QString& section, const QString& key, QByteArray& data) {
     QSettings& store = Store();
     const QVariant value = store.value(StoredPath(store, section, key));
-    if (!value.isValid())
-        return false;
+    if (!value.isValid()) return false;
     data = value.toByteArray();
     return true;
 }

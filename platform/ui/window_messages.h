@@ -79,5 +79,9 @@ inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
 constexpr WPARAM MAKEWPARAM(uint32_t low, uint32_t high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
 }
-constexpr uint32_t LOWORD(uintptr_t value) { return static_cast<uint32_t>(value & 0xFFFFu); }
-constexpr uint32_t HIWORD(uintptr_t value) { return static_cast<uint32_t>((value >> 16) & 0xFFFFu); }
+constexpr uint32_t LOWORD(uintptr_t value) {
+    return static_cast<uint32_t>(value & 0xFFFFu);
+}
+constexpr uint32_t HIWORD(uintptr_t value) {
+    return static_cast<uint32_t>((value >> 16) & 0xFFFFu);
+}

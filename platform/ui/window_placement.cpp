@@ -12,8 +12,7 @@ namespace {
 QRect NormalRect(const QWidget* window) {
     if (window->isWindow() && (window->isMaximized() || window->isMinimized() || window->isFullScreen())) {
         const QRect normal = window->normalGeometry();
-        if (normal.isValid())
-            return normal;
+        if (normal.isValid()) return normal;
     }
     return window->geometry();
 }
@@ -21,8 +20,7 @@ QRect NormalRect(const QWidget* window) {
 } // namespace
 
 bool GetWindowPlacement(const QWidget* window, WINDOWPLACEMENT* placement) {
-    if (!window || !placement)
-        return false;
+    if (!window || !placement) return false;
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = 0;
     if (window->isMinimized())
@@ -40,14 +38,12 @@ bool GetWindowPlacement(const QWidget* window, WINDOWPLACEMENT* placement) {
 }
 
 void MoveWindowTo(QWidget* window, int32_t left, int32_t top) {
-    if (!window || (window->isWindow() && !platform::CanPlaceTopLevelWindows()))
-        return;
+    if (!window || (window->isWindow() && !platform::CanPlaceTopLevelWindows())) return;
     window->move(left, top);
 }
 
 void ShowWindow(QWidget* window, int32_t showCmd) {
-    if (!window)
-        return;
+    if (!window) return;
     switch (showCmd) {
     case SW_HIDE:
         window->hide();
@@ -66,14 +62,12 @@ void ShowWindow(QWidget* window, int32_t showCmd) {
 }
 
 bool SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT* placement) {
-    if (!window || !placement)
-        return false;
+    if (!window || !placement) return false;
     const RECT& r = placement->rcNormalPosition;
     const int width = std::max(0, r.right - r.left);
     const int height = std::max(0, r.bottom - r.top);
     const bool maximized = window->isMaximized();
-    if (maximized)
-        window->showNormal();
+    if (maximized) window->showNormal();
     if (window->isWindow() && !platform::CanPlaceTopLevelWindows())
         window->resize(width, height);
     else
@@ -103,8 +97,7 @@ namespace platform {
 QRect PrimaryScreenRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize();
-    if (size.width() <= 0 || size.height() <= 0)
-        return QRect(0, 0, 1024, 768);
+    if (size.width() <= 0 || size.height() <= 0) return QRect(0, 0, 1024, 768);
     return QRect(QPoint(0, 0), size);
 }
 

@@ -9,7 +9,7 @@ const char kControlIdProperty[] = "suiteControlId";
 
 // A posted message waiting in the event queue of its target.
 class PostedMessageEvent : public QEvent {
-public:
+  public:
     static QEvent::Type EventType() {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
@@ -36,22 +36,29 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(this); }
+int CWnd::GetDlgCtrlID() const {
+    return ::GetDlgCtrlID(this);
+}
 
-void CWnd::SetDlgCtrlID(int id) { ::SetDlgCtrlID(this, id); }
+void CWnd::SetDlgCtrlID(int id) {
+    ::SetDlgCtrlID(this, id);
+}
 
-CWnd* CWnd::GetParent() const { return dynamic_cast<CWnd*>(parentWidget()); }
+CWnd* CWnd::GetParent() const {
+    return dynamic_cast<CWnd*>(parentWidget());
+}
 
 QWidget* CWnd::GetDlgItem(int id) const {
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && ::GetDlgCtrlID(widget) == id)
-            return widget;
+        if (widget && ::GetDlgCtrlID(widget) == id) return widget;
     }
     return nullptr;
 }
 
-LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) { return 0; }
+LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 bool CWnd::event(QEvent* event) {
     if (event->type() == PostedMessageEvent::EventType()) {
@@ -77,6 +84,5 @@ int GetDlgCtrlID(const QWidget* widget) {
 }
 
 void SetDlgCtrlID(QWidget* widget, int id) {
-    if (widget)
-        widget->setProperty(kControlIdProperty, id);
+    if (widget) widget->setProperty(kControlIdProperty, id);
 }

@@ -9,7 +9,7 @@
 #include "platform/ui/window_messages.h"
 
 class CWnd : public QWidget {
-public:
+  public:
     explicit CWnd(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~CWnd() override;
 
@@ -27,7 +27,7 @@ public:
     // Handles one numbered message; the default answers 0.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 };
 

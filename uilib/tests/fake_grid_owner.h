@@ -12,7 +12,7 @@
 #include "uilib/grid_protocol.h"
 
 class FakeGridOwner : public CWnd {
-public:
+  public:
     FakeGridOwner(int32_t rowCount = 10000, int32_t columnCount = 20)
         : rows(rowCount), columns(columnCount), widths(static_cast<size_t>(columnCount), 8) {}
 
@@ -43,8 +43,8 @@ public:
     // What the owner was asked and told.
     std::map<int32_t, int> asked;
     std::vector<std::pair<int32_t, int32_t>> currentCells; // code 19
-    std::vector<LVCellInfo> commits;                        // code 8
-    std::vector<LVCellInfo> resizes;                        // code 24
+    std::vector<LVCellInfo> commits;                       // code 8
+    std::vector<LVCellInfo> resizes;                       // code 24
     int appendClicks = 0;
     int contextMenus = 0;
 
@@ -63,8 +63,7 @@ public:
             ++appendClicks;
             return 0;
         }
-        if (message != WM_LVGRID_NOTIFY)
-            return 0;
+        if (message != WM_LVGRID_NOTIFY) return 0;
         const auto code = static_cast<int32_t>(wParam);
         ++asked[code];
         auto* info = reinterpret_cast<LVCellInfo*>(lParam);
@@ -74,8 +73,9 @@ public:
         case kLVColumnCount:
             return columns;
         case kLVColumnWidth:
-            return lParam >= 0 && lParam < static_cast<LPARAM>(widths.size()) ? widths[static_cast<size_t>(lParam)]
-                                                                              : 0;
+            return lParam >= 0 && lParam < static_cast<LPARAM>(widths.size())
+                       ? widths[static_cast<size_t>(lParam)]
+                       : 0;
         case kLVLastRow:
             return rows - 1;
         case kLVLastColumn:
@@ -89,8 +89,7 @@ public:
         default:
             break;
         }
-        if (minimal)
-            return 0;
+        if (minimal) return 0;
         switch (code) {
         case kLVCanEditCell:
             return editable(info->row, info->column);
@@ -134,8 +133,7 @@ public:
             return resizable;
         case kLVColumnResized:
             resizes.push_back(*info);
-            if (!acceptResize)
-                return 0;
+            if (!acceptResize) return 0;
             widths[static_cast<size_t>(info->column)] = info->point.x;
             return 1;
         case kLVHasAppendButton:

@@ -43,8 +43,7 @@ TEST_F(GridTest, AHeaderTextBreaksAtLineFeedsAndEndsItsLineAtACarriageReturn) {
         int right = 0;
         for (int y = 1; y < image.height() - 1; ++y)
             for (int x = 1; x < image.width() - 1; ++x)
-                if (qGray(image.pixel(x, y)) < 100)
-                    right = std::max(right, x);
+                if (qGray(image.pixel(x, y)) < 100) right = std::max(right, x);
         return right;
     };
     EXPECT_EQ(rightmostInk("Ab\rCd"), rightmostInk("Ab"));
@@ -62,7 +61,8 @@ TEST_F(GridTest, ANewFontRelaysTheGridAndItsHeadersOut) {
     EXPECT_EQ(grid->m_rowHeight, QFontMetrics(big).height() + 4);
     ASSERT_FALSE(grid->RowHeaders().empty());
     EXPECT_NE(grid->RowHeaders()[0].data(), oldCell) << "headers are made anew after a font change";
-    EXPECT_EQ(grid->RowHeaders()[1]->geometry().top() - grid->RowHeaders()[0]->geometry().top(), grid->m_rowHeight);
+    EXPECT_EQ(grid->RowHeaders()[1]->geometry().top() - grid->RowHeaders()[0]->geometry().top(),
+              grid->m_rowHeight);
     EXPECT_EQ(grid->m_editor->font().pixelSize(), 24);
 }
 

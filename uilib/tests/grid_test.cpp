@@ -26,7 +26,8 @@ TEST_F(GridTest, AMinimalOwnerGetsAReadOnlyGridWithoutStripsOrButton) {
 TEST_F(GridTest, StripsTakeTheirSizesFromTheOwner) {
     Make(kLVStyleRowHeaders | kLVStyleColumnHeaders | kLVStyleExtraHeaders);
     EXPECT_EQ(grid->geometry().topLeft(),
-              kPlacement.topLeft() + QPoint(owner->rowStripWidth, owner->columnHeaderHeight + owner->extraHeaderHeight));
+              kPlacement.topLeft() +
+                  QPoint(owner->rowStripWidth, owner->columnHeaderHeight + owner->extraHeaderHeight));
     ASSERT_FALSE(grid->RowHeaders().empty());
     EXPECT_EQ(grid->RowHeaders()[0]->GetWindowText(), "1");
     EXPECT_EQ(grid->RowHeaders()[0]->GetDlgCtrlID(), kLVRowHeaderFirstId);
@@ -83,9 +84,8 @@ TEST_F(GridTest, KeysMoveTheCurrentCellWithinTheTable) {
         int32_t column;
     };
     const Step steps[] = {
-        {Qt::Key_Left, 0, 0},   {Qt::Key_Up, 0, 0},      {Qt::Key_Right, 0, 1},
-        {Qt::Key_Down, 1, 1},   {Qt::Key_End, 9999, 4},  {Qt::Key_Down, 9999, 4},
-        {Qt::Key_Right, 9999, 4}, {Qt::Key_Home, 0, 0},
+        {Qt::Key_Left, 0, 0},   {Qt::Key_Up, 0, 0},      {Qt::Key_Right, 0, 1},    {Qt::Key_Down, 1, 1},
+        {Qt::Key_End, 9999, 4}, {Qt::Key_Down, 9999, 4}, {Qt::Key_Right, 9999, 4}, {Qt::Key_Home, 0, 0},
     };
     for (const Step& step : steps) {
         Type(step.key);
@@ -300,7 +300,7 @@ TEST_F(GridTest, CtrlArrowsInTheEditorMoveToTheNextEditableCell) {
     ExpectCurrent(1, 0);
     Type(Qt::Key_End, Qt::ControlModifier);
     ExpectCurrent(1, 0); // the last cell is read-only: the editor stays
-    Type(Qt::Key_Left); // a plain arrow is the edit line's own
+    Type(Qt::Key_Left);  // a plain arrow is the edit line's own
     ExpectCurrent(1, 0);
     EXPECT_TRUE(grid->m_editing);
 }
@@ -440,7 +440,8 @@ TEST_F(GridTest, ATrackingBandSentTwiceLeavesTheGridAsItWas) {
     owner = std::make_unique<FakeGridOwner>(5, 3);
     Make(0, LVGridFlavour::Cad);
     const QSize size = grid->Client()->size();
-    QImage before(size, QImage::Format_RGB32), after(size, QImage::Format_RGB32), between(size, QImage::Format_RGB32);
+    QImage before(size, QImage::Format_RGB32), after(size, QImage::Format_RGB32),
+        between(size, QImage::Format_RGB32);
     auto paint = [&](QImage& image) {
         QPainter painter(&image);
         grid->Draw(painter, QRect(QPoint(0, 0), size), false);
@@ -497,8 +498,7 @@ TEST_F(GridTest, WithoutRowHeadersTheAppendButtonTakesAStripOfZeroPlusZero) {
 bool HasInk(const QImage& image, const QRect& cell) {
     for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
         for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                return true;
+            if (qGray(image.pixel(x, y)) < 128) return true;
     return false;
 }
 

@@ -13,7 +13,7 @@
 #include "uilib/tests/fake_grid_owner.h"
 
 class GridTest : public ::testing::Test {
-protected:
+  protected:
     // Makes the grid with extra style bits set through the setters and lays it out in
     // kPlacement. Configure the owner before calling.
     void Make(uint32_t style = 0, LVGridFlavour flavour = LVGridFlavour::Analysis) {
@@ -36,7 +36,8 @@ protected:
         return rect.center();
     }
 
-    static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {}) {
+    static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = {},
+                    const QString& text = {}) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(target, &press);
     }

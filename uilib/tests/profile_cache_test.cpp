@@ -12,7 +12,7 @@ namespace {
 
 // A profile in a fresh temporary folder and an empty cache, as at the first run of a program.
 class ProfileCache : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
@@ -85,8 +85,7 @@ TEST_F(ProfileCache, DoublesAreWrittenWithSixDecimalsInTheCLocaleWhateverTheUser
     LVWriteProfileDouble("S", "Grande", -12345.5);
     ASSERT_TRUE(LVFlushProfile());
     QLocale::setDefault(QLocale::c());
-    if (previous)
-        std::setlocale(LC_NUMERIC, "C");
+    if (previous) std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(Stored("S/Piccolo"), "0.000000");
     EXPECT_EQ(Stored("S/Grande"), "-12345.500000");
     Restart();

@@ -9,7 +9,7 @@ namespace {
 
 // Points the user profile at a fresh temporary folder.
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());

@@ -14,7 +14,7 @@ struct Received {
 };
 
 class RecordingWnd : public CWnd {
-public:
+  public:
     using CWnd::CWnd;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         received.push_back({message, wParam, lParam});
