@@ -81,7 +81,9 @@ void CCIF_TextFile::FillBuffer() {
             continue;
         }
         if (rowCount_ == rowCapacity_) {
-            int32_t capacity = rowCapacity_ + kRowArrayStep;
+            // At least 512 more entries, and doubling beyond that: a chunk of very short rows
+            // (up to 65536 of them) would otherwise copy the array over and over.
+            int32_t capacity = rowCapacity_ + (rowCapacity_ > kRowArrayStep ? rowCapacity_ : kRowArrayStep);
             auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
             if (grown == nullptr) throw std::bad_alloc();
             if (rows_ != nullptr) std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));

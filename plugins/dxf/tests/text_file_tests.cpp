@@ -133,3 +133,17 @@ TEST(TextFile, FullDiskIsReportedOnClose) {
     file.WriteLine("data");
     EXPECT_NE(file.Close(), 0);
 }
+
+TEST(TextFile, ChunksOfOnlyEmptyRowsAreDeliveredWhole) {
+    dxftest::TempFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 150000; ++i)
+        bytes += "\r\n";
+    bytes += "end\r\n";
+    std::string path = folder.File("empty-rows.txt");
+    dxftest::WriteBytes(path, bytes);
+    std::vector<std::string> rows = ReadAllRows(path);
+    ASSERT_EQ(rows.size(), 150001u);
+    EXPECT_EQ(rows.back(), "end");
+    EXPECT_TRUE(rows[149999].empty());
+}
