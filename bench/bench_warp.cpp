@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QTransform>
 #include <cmath>
 #include <cstdint>
@@ -26,8 +27,9 @@ struct Lavoro {
     std::vector<uint8_t> destinazione;
     int larghezzaDest = 0, altezzaDest = 0, passoDest = 0;
     CoefficientiBilineari coeff{};
-    QImage immagine;   // the source as Qt's three-byte format (the same bytes)
-    QImage immagine32; // the source converted once to Qt's native 32-bit format
+    CoefficientiBilineari coeffGenerico{}; // the rotated rectangle with two corners pulled in
+    QImage immagine;                       // the source as Qt's three-byte format (the same bytes)
+    QImage immagine32;                     // the source converted once to Qt's native 32-bit format
 
     Lavoro() {
         passoSorgente = (kLarghezza * 3 + 3) & ~3;
@@ -56,6 +58,13 @@ struct Lavoro {
             q.p[k].y = dy + (xs[k] - cx) * s + (ys[k] - cy) * c;
         }
         ImgCoeffBilineari(0, 0, kLarghezza, kAltezza, q, coeff);
+        // A general convex quadrangle (the inverse needs its square root): corners 1 and 2 moved
+        // a tenth of the way towards the centre.
+        for (int k = 1; k <= 2; ++k) {
+            q.p[k].x += (dx - q.p[k].x) * 0.1;
+            q.p[k].y += (dy - q.p[k].y) * 0.1;
+        }
+        ImgCoeffBilineari(0, 0, kLarghezza, kAltezza, q, coeffGenerico);
         immagine = QImage(sorgente.data(), kLarghezza, kAltezza, passoSorgente, QImage::Format_RGB888);
         immagine32 = immagine.convertToFormat(QImage::Format_RGB32);
     }
@@ -98,6 +107,20 @@ void BM_WarpBilineare(benchmark::State& state) {
     Conta(state);
 }
 
+// A general quadrangle through the bilinear driver.
+void BM_WarpQuadrangoloGenerico(benchmark::State& state) {
+    Lavoro& l = LavoroCondiviso();
+    for (auto _ : state) {
+        const StatoImg stato = ImgWarpBilineareROI(
+            l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza, kAltezza,
+            l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest, l.altezzaDest,
+            ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), l.coeffGenerico, int32_t(state.range(0)));
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    }
+    Conta(state);
+}
+
 // The picture painter's entry point (it picks the driver from the coefficients).
 void BM_WarpBilineare24(benchmark::State& state) {
     Lavoro& l = LavoroCondiviso();
@@ -122,6 +145,27 @@ void Riferimento(benchmark::State& state, const QImage& immagine) {
     }
     Conta(state);
 }
+// Reference drawn like the warp: into a destination made beforehand, by a painter with the
+// rotation about the centres (0: fast, 1: smooth pixmap transform).
+void BM_RiferimentoQPainter(benchmark::State& state) {
+    Lavoro& l = LavoroCondiviso();
+    QImage destinazione(l.larghezzaDest, l.altezzaDest, QImage::Format_RGB32);
+    destinazione.fill(0);
+    QTransform t;
+    t.translate((l.larghezzaDest - 1) / 2.0, (l.altezzaDest - 1) / 2.0);
+    t.rotate(kAngolo);
+    t.translate(-(kLarghezza - 1) / 2.0, -(kAltezza - 1) / 2.0);
+    for (auto _ : state) {
+        QPainter painter(&destinazione);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, state.range(0) != 0);
+        painter.setTransform(t);
+        painter.drawImage(0, 0, l.immagine32);
+        painter.end();
+        benchmark::DoNotOptimize(destinazione.constBits());
+    }
+    Conta(state);
+}
+
 void BM_RiferimentoQImage(benchmark::State& state) {
     Riferimento(state, LavoroCondiviso().immagine);
 }
@@ -145,6 +189,13 @@ BENCHMARK(BM_WarpBilineare)
     ->Arg(kImgCubico)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_WarpQuadrangoloGenerico)
+    ->ArgName("mode")
+    ->Arg(kImgVicino)
+    ->Arg(kImgLineare)
+    ->Arg(kImgCubico)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WarpBilineare24)
     ->ArgName("mode")
     ->Arg(kImgVicino)
@@ -153,6 +204,12 @@ BENCHMARK(BM_WarpBilineare24)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RiferimentoQImage)
+    ->ArgName("smooth")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RiferimentoQPainter)
     ->ArgName("smooth")
     ->Arg(0)
     ->Arg(1)
