@@ -291,9 +291,11 @@ TEST_F(BoxStore, ConcreteDesignStrengthFollowsTheCubeStrength) {
     UpdateFckSez();
     int32_t present = 0;
     LoadSezGeo(*section, 1001, present);
-    EXPECT_DOUBLE_EQ(section->material.parameters[1], 0.83 * 30e6);
+    double fck = section->material.parameters[1]; // a packed field: copied before it is compared
+    EXPECT_DOUBLE_EQ(fck, 0.83 * 30e6);
     LoadSezGeo(*section, 1002, present);
-    EXPECT_EQ(section->material.parameters[1], 0.0);
+    fck = section->material.parameters[1];
+    EXPECT_EQ(fck, 0.0);
     delete section;
 }
 
