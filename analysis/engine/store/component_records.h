@@ -1,6 +1,8 @@
 // The records of the section components kept in the box packets: geometric sections
 // (1001-1010), bar groups (2001, 2002) and tendons (3001), byte-exact since they are stored and
-// written as they are, and their loaders.
+// written as they are, and their loaders. Their reals lie at offsets that are not multiples of 8
+// (the stored layout fixes them), so use the fields by name and copy them out: never bind a
+// reference or a double pointer to one.
 #pragma once
 
 #include <cstddef>
