@@ -36,7 +36,8 @@ bool Planare(CodiceCanali codice) {
     return layout == kImgLayoutP3 || layout == kImgLayoutP4;
 }
 
-// Steps 1 to 4 of both drivers, with the channel code refused when no table entry serves it.
+// The argument checks both drivers share, in the order that decides the status: pointers,
+// sizes, steps, mode, then the channel code (refused when no table entry serves it).
 StatoImg ControllaArgomenti(const Richiesta& r) {
     if (!r.sorgente || !r.destinazione) return kImgErrPuntatore;
     if (r.larghezzaSorgente <= 0 || r.altezzaSorgente <= 0 || r.regioneX < 0 || r.regioneY < 0 ||
@@ -64,7 +65,7 @@ StatoImg ControllaPiani(const Richiesta& r) {
     return kImgOk;
 }
 
-// Steps 6 to 8: the mode, the smooth-edge bit and the source region clipped to the image.
+// The mode without its smooth-edge bit, that bit, and the source region clipped to the image.
 StatoImg Prepara(const Richiesta& r, Preparata& p) {
     p.bordiMorbidi = (r.interpolazione & kImgBordiMorbidi) != 0;
     p.modo = r.interpolazione & kImgModoMask;
@@ -97,8 +98,8 @@ struct DestinazioneRiga {
     }
 };
 
-// Steps 12 to 18 common to both drivers once the quadrangle, the orientation and the inverse are
-// known: spans, kernel, smooth edges.
+// What both drivers do once the quadrangle, its orientation and the inverse are known: the spans,
+// the kernel over them, and the smooth-edge pass.
 template <typename Disegna>
 StatoImg DisegnaSpan(const Richiesta& r, const Preparata& p, const Quadrangolo& quad, int32_t orientamento,
                      Disegna disegna) {
