@@ -19,3 +19,8 @@ inline constexpr int32_t kLayerMin = -127;
 inline constexpr int32_t kLayerMax = 127;
 // The table holds one spare entry ahead of layer -127.
 inline constexpr int32_t kLayerTableEntries = 256;
+
+// The 0-based index of a layer's entry in the table (layer -127 at 1, layer 0 at 128).
+constexpr int32_t IndiceLayer(int32_t layer) {
+    return layer - kLayerMin + 1;
+}

@@ -6,6 +6,7 @@
 #include "cad/app/services/engine_services.h"
 #include "cad/app/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/view_record.h"
 
 namespace {
@@ -221,10 +222,12 @@ void OpenModulo(RecordDocumento& document, RecordModulo*& module, int32_t kind, 
         InsertNewModulo(document, found, kind, name);
         if (found) {
             code = found->codice;
-            SetViewOriginScaleGRC(found->grc, kOrigineVistaNuova, kOrigineVistaNuova, kScalaVistaNuova);
+            const double view[3] = {kOrigineVistaNuova, kOrigineVistaNuova, kScalaVistaNuova};
+            SetVistaGRC(found->grc, view, 11);
         }
     }
     if (!found) return;
+    AddStandardStiliModulo(*found);
     module = found;
     module->aperto = 1;
 }

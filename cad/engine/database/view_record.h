@@ -1,24 +1,153 @@
-// The module's view record (GRC): a 2652-byte zero-filled block. Its device handles are 32-bit
-// ids, so the block is byte-copied whole between modules; its stored part is a file format.
+// The module's view record (GRC): a 2652-byte zero-filled block through which the renderer
+// draws, and whose values the application reads and writes by code. Device and window handles
+// and the current input record are 32-bit ids, so the block is byte-copied whole between modules;
+// its stored part (1116 bytes) is written to files as it is.
+//
+// Layout (byte offsets from the record's start; the renderer's working fields are laid out here
+// once so that every reader agrees):
+//   0 device handles (output, second)        8 shell words (codes 1, 301), input record id (10)
+//  20 renderer words                         32 stop word (4)        36 shell word (8)
+//  40 temporary switches (252..255)          56 renderer state (window, pixels, frames, projection,
+//                                               colours, pen and text state, clip and pick boxes)
+// 1408 stored part (offsets kS... below)   2524 renderer state     2616 per-object switches
 #pragma once
 
 #include <cstdint>
 
+struct RecordModulo;
+struct RecordStileLinea;
+
 inline constexpr int32_t kSizeGRC = 2652;
-// The stored part (1116 bytes) begins after the device, shell and renderer words.
+
+// ---- fields before the stored part (absolute offsets) -----------------------------------------
+inline constexpr int32_t kGRCDcUscita = 0;        // output device context (32-bit handle)
+inline constexpr int32_t kGRCDcSecondo = 4;       // window or attribute device context
+inline constexpr int32_t kGRCShell1 = 8;          // code 1
+inline constexpr int32_t kGRCShell301 = 12;       // code 301
+inline constexpr int32_t kGRCInput = 16;          // code 10: id of the current input record
+inline constexpr int32_t kGRCStop = 32;           // code 4
+inline constexpr int32_t kGRCShell8 = 36;         // code 8
+inline constexpr int32_t kGRCSnapTemp = 40;       // codes 252..255, four words
+inline constexpr int32_t kGRCFinestra = 56;       // code 2: window handle
+inline constexpr int32_t kGRCTecnologia = 60;     // device technology
+inline constexpr int32_t kGRCLarghezzaPixel = 64; // window size in pixels
+inline constexpr int32_t kGRCAltezzaPixel = 68;
+inline constexpr int32_t kGRCPixelX = 72; // paper size of one pixel (metres)
+inline constexpr int32_t kGRCPixelY = 80;
+inline constexpr int32_t kGRCCartaX = 88; // paper size of the window
+inline constexpr int32_t kGRCCartaY = 96;
+inline constexpr int32_t kGRCCartaDiagonale = 104;
+inline constexpr int32_t kGRCModoColore = 112;
+inline constexpr int32_t kGRCScopo = 116; // draw purpose, default 1
+inline constexpr int32_t kGRCInterruzione = 120;
+inline constexpr int32_t kGRCLivelloIstanza = 140;
+inline constexpr int32_t kGRCSpecchioIstanza = 144;
+inline constexpr int32_t kGRCRenderer302 = 148;   // code 302 (write only)
+inline constexpr int32_t kGRCRealeIstanza = 152;  // the real ahead of the instance frame, default 1.0
+inline constexpr int32_t kGRCOrigineIstanza = 160; // 3 doubles
+inline constexpr int32_t kGRCMatriceIstanza = 184; // 3 x 3, column by column, default identity
+inline constexpr int32_t kGRCOrigineTrasf = 256;
+inline constexpr int32_t kGRCMatriceTrasf = 280;
+inline constexpr int32_t kGRCMatriceProiezione = 352;
+inline constexpr int32_t kGRCMatriceProiezioneInversa = 424;
+inline constexpr int32_t kGRCLayerForzato = 496;
+inline constexpr int32_t kGRCColoreLayer = 500;
+inline constexpr int32_t kGRCFlagsLayer = 504;
+inline constexpr int32_t kGRCColorePenna = 508;
+inline constexpr int32_t kGRCColoreBordo = 512;
+inline constexpr int32_t kGRCColoreForzato = 516; // code 81 (read only)
+inline constexpr int32_t kGRCComandoInCorso = 520;
+inline constexpr int32_t kGRCStatoPenna = 524;  // pen and text state of the renderer, up to the boxes
+inline constexpr int32_t kGRCBoxVista = 1120;    // 4 corners x 3 doubles
+inline constexpr int32_t kGRCBoxRidisegno = 1216;
+inline constexpr int32_t kGRCBoxSelezione = 1312;
+
+// ---- stored part --------------------------------------------------------------------------------
 inline constexpr int32_t kGRCStoredOffset = 1408;
 inline constexpr int32_t kGRCStoredSize = 1116;
 // Offsets inside the stored part.
 inline constexpr int32_t kGRCOriginX = 20;
 inline constexpr int32_t kGRCOriginY = 28;
+inline constexpr int32_t kGRCMondoX = 36;
+inline constexpr int32_t kGRCMondoY = 44;
+inline constexpr int32_t kGRCMondoDiagonale = 52;
 inline constexpr int32_t kGRCScale = 60;
+inline constexpr int32_t kGRCTypedValues = 352; // 520 bytes of typed-value memory
+inline constexpr int32_t kGRCTypedValuesSize = 520;
+
+// ---- after the stored part ------------------------------------------------------------------------
+inline constexpr int32_t kGRCRendererTail = 2524; // 92 bytes of renderer state
+inline constexpr int32_t kGRCAttributi = 2616;    // per-object switches, 36 bytes; code 61 = first word
+inline constexpr int32_t kGRCEstensioneCartaX = 2628; // largest printable paper, default 2.0 m
+inline constexpr int32_t kGRCEstensioneCartaY = 2636;
 
 inline constexpr double kGRCMinScale = 1e-9;
 inline constexpr double kGRCMaxScale = 1e9;
 
-// Sets the view defaults of a freshly obtained view record.
+// Draw modes (ModoDisegno) that the colour sample uses.
+inline constexpr int32_t kModoDisegnoNormale = 301;
+inline constexpr int32_t kModoDisegnoFisso = 303;
+inline constexpr int32_t kModoDisegnoElastico = 305;
+
+// The drawing services of the renderer and the interactive commands that view-record routines
+// call. The database cannot link those layers (they are built on it), so they register their
+// routines here at start-up; a service left empty does nothing (reads give 0).
+struct ServiziVistaGRC {
+    // ZoomLimitiModulo: the view window to the module's extents with a margin.
+    void (*zoomLimitiModulo)(RecordModulo& module) = nullptr;
+    // Reads value 3 (int32), 6 (the option list, an address cell) or 7 (int32) of an input record.
+    void (*valoreInput)(void* input, void* value, int32_t code) = nullptr;
+    void (*setModeDraw)(uint8_t* grc, int32_t mode) = nullptr;
+    void (*stileLinea)(uint8_t* grc, const RecordStileLinea& style) = nullptr;
+    void (*createPenLine)(uint8_t* grc, uint32_t (&pens)[2]) = nullptr;
+    void (*deletePenLine)(uint8_t* grc, uint32_t (&pens)[2]) = nullptr;
+    void (*drawLine)(uint8_t* grc, const double (&segment)[6]) = nullptr;
+    void (*trasMondoPixel)(uint8_t* grc, int32_t (&pixel)[2], const double (&world)[3]) = nullptr;
+    void (*drawCursor)(uint8_t* grc, int32_t x, int32_t y, int32_t mode) = nullptr;
+    void (*drawMarker)(uint8_t* grc, int32_t x, int32_t y) = nullptr;
+    void (*disegnaMarkerPunto)(uint8_t* grc, const double (&point)[3]) = nullptr;
+};
+void SetServiziVistaGRC(const ServiziVistaGRC& services);
+const ServiziVistaGRC& GetServiziVistaGRC();
+
+// Obtains a zero-filled view record and sets its defaults; TerminateGRC frees it.
+void CreateGRC(uint8_t*& record);
+void TerminateGRC(uint8_t*& record);
+void SetDeviceGRC(uint8_t* record, uint32_t device, uint32_t second);
+// Copies the whole view record of source over target's.
+void CopyGRCModulo(RecordModulo& target, const RecordModulo& source);
+// Sets every view default, recomputes the projection and the lighting point; other fields stay.
 void SetDefaultGRC(uint8_t* record);
-// Places the view's lower-left world origin at (x, y) with the given scale (clamped to
-// 1e-9..1e9): the part of the renderer's view change that the module store needs.
-void SetViewOriginScaleGRC(uint8_t* record, double x, double y, double scale);
+void InitGRCModulo(RecordModulo& module);
+
+// Values by code: a negative code reads into value, a positive one writes from value (value
+// points to an int32, a double, three or four doubles, or an address cell as the code's type
+// says). LoadValueGRC always reads (-|code|), StoreValueGRC always writes (|code|). Unknown codes
+// and the missing form of a read-only or write-only code are the fatal error "LoadStoreValueGRC";
+// reading code 9 is the fatal error "***".
+void LoadStoreValueGRC(RecordModulo& module, void* value, int32_t code);
+void LoadValueGRC(RecordModulo& module, void* value, int32_t code);
+void StoreValueGRC(RecordModulo& module, void* value, int32_t code);
+
+// The view changes that the database itself makes. Operation 11: values are (x, y, scale): the
+// lower-left world origin and the scale (clamped to 1e-9..1e9). Operation 12: values are two
+// opposite corners (x1, y1, x2, y2) of a world rectangle fitted and centred in the window; a
+// rectangle without width or height changes nothing. Both rebuild the world window and the clip
+// boxes from the window's paper size. The renderer's other operations change nothing here.
+void SetVistaGRC(uint8_t* record, const void* values, int32_t operation);
+// The projection matrix and its inverse from the projection kind (code 273) and the three view
+// angles (code 275). A kind outside 1..4 (a damaged file, say) gives identity matrices.
+void ProiezioneSet(uint8_t* record);
+
+// Draws the sample figure of the colour settings dialog into the record's window.
+void DisegnaCampioneColori(uint8_t* record);
+// Sets every layer's object count to the number of the module's objects on that layer.
+void ContaOggettiLayer(RecordModulo& module);
+
+// The scale factor the interactive scale command derives from the difference (dx, dy) of the
+// last two picked points: max(d x view scale, pixel paper size) / program value 111, d the
+// length of (dx, dy).
+double FattoreScalaPunti(const uint8_t* record, double dx, double dy);
+
+// A real of the stored part (offset inside it).
 double ViewRecordReal(const uint8_t* record, int32_t storedOffset);
