@@ -312,6 +312,24 @@ TEST_F(Units, DamagedUnitsFilesChangeNothing) {
     }
 }
 
+TEST_F(Units, BlockInsideADocumentLeavesThePointerAfterIt) {
+    EngineFile file = 0;
+    OpenFile(file, Path("doc.bin").c_str(), kCreateAlways, kAccessReadWrite);
+    WriteFile(file, 1, "head", 4);
+    WriteUnitRecords(file);
+    const int32_t end = FilePosition(file);
+    WriteFile(file, 0, "tail", 4);
+    GV().unitLength.value = 0.5;
+    SetFilePosition(file, 5);
+    ReadUnitRecords(file);
+    EXPECT_DOUBLE_EQ(GV().unitLength.value, 1.0);
+    EXPECT_EQ(FilePosition(file), end);
+    char tail[4];
+    ReadFile(file, 0, tail, 4);
+    EXPECT_EQ(std::string(tail, 4), "tail");
+    CloseFile(file, "", 0);
+}
+
 TEST_F(Units, EveryNewDocumentLoadsTheAutomaticUnitsFile) {
     GV().unitLength.value = 0.01;
     Save("Prog/AutoLoad-PXR.UdM");
