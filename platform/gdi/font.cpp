@@ -16,6 +16,22 @@
 #include "platform/gdi/gdi_font.h"
 #include "platform/gdi/handle_table.h"
 
+// fontconfig keeps blocks of its parsed configuration for the life of the process; under the
+// leak checker of sanitizer builds they are not faults of ours. Weak, so that another library
+// of the programs may bring the same list.
+#if defined(__SANITIZE_ADDRESS__)
+#define SUITE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef SUITE_LEAK_CHECKED
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace gdi {
 namespace {
 

@@ -95,7 +95,8 @@ DWORD GetObjectType(HGDIOBJ object);
 
 // Right and bottom edges are outside.
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
-// The pixels a polygon of n points (n >= 2) covers by ALTERNATE or WINDING, as Polygon fills them.
+// The pixels a polygon of n points (n >= 2) covers by ALTERNATE or WINDING, as Polygon fills them
+// (rows -65536 ... 65535 only).
 HRGN CreatePolygonRgn(const POINT* points, int32_t n, int32_t mode);
 // The same for rings of counts[0], counts[1], ... points taken together.
 HRGN CreatePolyPolygonRgn(const POINT* points, const int32_t* counts, int32_t rings, int32_t mode);

@@ -116,6 +116,9 @@ void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32
 }
 
 QRegion RegionOfRings(const std::vector<Ring>& rings, bool winding) {
+    // Rows far beyond any surface are left out, so that a polygon with far-away points costs
+    // no more than one that spans the pixel range of the drawing code (-32767 ... 32767).
+    constexpr int32_t kRegionRows = 65536;
     // Rows with the same spans become one band of rectangles, as QRegion::setRects needs them.
     std::vector<QRect> rects;
     std::vector<Span> previous;
@@ -146,7 +149,7 @@ QRegion RegionOfRings(const std::vector<Ring>& rings, bool winding) {
         current.clear();
         haveRow = false;
     };
-    ScanRings(rings, winding, INT32_MIN, INT32_MAX, [&](const Span& s) {
+    ScanRings(rings, winding, -kRegionRows, kRegionRows - 1, [&](const Span& s) {
         if (haveRow && s.y != currentY) finishRow();
         currentY = s.y;
         haveRow = true;
