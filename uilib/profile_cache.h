@@ -47,6 +47,16 @@ class CLVProfileEntry : public CObject {
     BOOL WriteFloat(float value);
     BOOL WriteDouble(double value);
     BOOL WriteBinary(const uint8_t* data, uint32_t length);
+    // The same writes with the section named, as the global operations pass it; writes never
+    // touch the profile, so the section is not needed.
+    BOOL WriteString(const QString&, const QString& text) { return WriteString(text); }
+    BOOL WriteInt(const QString&, int32_t value) { return WriteInt(value); }
+    BOOL WriteFlags(const QString&, uint32_t value) { return WriteFlags(value); }
+    BOOL WriteFloat(const QString&, float value) { return WriteFloat(value); }
+    BOOL WriteDouble(const QString&, double value) { return WriteDouble(value); }
+    BOOL WriteBinary(const QString&, const uint8_t* data, uint32_t length) {
+        return WriteBinary(data, length);
+    }
 
     // Writes the value to the profile by its kind when it has changed.
     void Flush(const QString& section) const;

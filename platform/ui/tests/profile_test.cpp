@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +64,34 @@ TEST_F(ProfileTest, IntegerTextThatIsNotANumberGivesTheFallback) {
     EXPECT_EQ(platform::GetProfileInt("S", "K", 9), 9);
     platform::WriteProfileString("S", "K", " +12 ");
     EXPECT_EQ(platform::GetProfileInt("S", "K", 9), 12);
+}
+
+// The file is written whole beside the old one and renamed over it, so a crash during a write
+// leaves either the old profile or the new one.
+TEST_F(ProfileTest, SyncReplacesTheFileWhole) {
+    platform::WriteProfileInt("S", "K", 1);
+    ASSERT_TRUE(platform::SyncProfile());
+    struct stat before {};
+    ASSERT_EQ(stat(platform::ProfileFileName().toLocal8Bit().constData(), &before), 0);
+    platform::WriteProfileInt("S", "K", 2);
+    ASSERT_TRUE(platform::SyncProfile());
+    struct stat after {};
+    ASSERT_EQ(stat(platform::ProfileFileName().toLocal8Bit().constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    Restart();
+    EXPECT_EQ(platform::GetProfileInt("S", "K", 0), 2);
+}
+
+TEST_F(ProfileTest, AnUnwritableFolderIsReported) {
+    const QString blocker = dir_.path() + "/blocker";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A plain file where the profile's folder should be.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker);
+    Restart();
+    platform::WriteProfileInt("S", "K", 1);
+    EXPECT_FALSE(platform::SyncProfile());
 }
 
 } // namespace
