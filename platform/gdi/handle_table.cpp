@@ -3,6 +3,7 @@
 #include "platform/gdi/handle_table.h"
 
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace gdi {
@@ -10,8 +11,9 @@ namespace {
 
 constexpr uint32_t kSlotBits = 20;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
-constexpr uint32_t kGenerationBits = 8;
+constexpr uint32_t kGenerationBits = 12;
 constexpr uint32_t kGenerationMask = (1u << kGenerationBits) - 1;
+constexpr size_t kReuseQueue = 1024;
 
 struct Slot {
     std::shared_ptr<GdiObject> object;
@@ -21,7 +23,7 @@ struct Slot {
 
 struct Table {
     std::vector<Slot> entries{Slot{}}; // slot 0 is never used: handle 0 is null
-    std::vector<uint32_t> free;
+    std::deque<uint32_t> free;         // oldest first
     std::array<uint32_t, kDefaultBitmap + 1> stock{};
     int32_t live = 0;
 };
@@ -31,9 +33,8 @@ Table& TheTable() {
     return table;
 }
 
-uint32_t MakeHandle(uint32_t slot, uint32_t generation, DWORD kind) {
-    return slot | ((generation & kGenerationMask) << kSlotBits) |
-           ((kind & 0xF) << (kSlotBits + kGenerationBits));
+uint32_t MakeHandle(uint32_t slot, uint32_t generation) {
+    return slot | ((generation & kGenerationMask) << kSlotBits);
 }
 
 Slot* SlotOf(uint32_t handle) {
@@ -42,7 +43,7 @@ Slot* SlotOf(uint32_t handle) {
     if (slot == 0 || slot >= table.entries.size()) return nullptr;
     Slot& s = table.entries[slot];
     if (!s.object) return nullptr;
-    if (MakeHandle(slot, s.generation, s.object->kind) != handle) return nullptr;
+    if (MakeHandle(slot, s.generation) != handle) return nullptr;
     return &s;
 }
 
@@ -107,9 +108,11 @@ uint32_t AddObject(std::shared_ptr<GdiObject> object) {
     if (!object) return 0;
     Table& table = TheTable();
     uint32_t slot;
-    if (!table.free.empty()) {
-        slot = table.free.back();
-        table.free.pop_back();
+    // Freed slots wait in line behind many others before they are used again, so that a handle
+    // kept after its object was deleted stays stale for millions of creations, not a few.
+    if (table.free.size() >= kReuseQueue || (!table.free.empty() && table.entries.size() > kSlotMask)) {
+        slot = table.free.front();
+        table.free.pop_front();
     } else {
         if (table.entries.size() > kSlotMask) return 0;
         slot = static_cast<uint32_t>(table.entries.size());
@@ -118,7 +121,7 @@ uint32_t AddObject(std::shared_ptr<GdiObject> object) {
     Slot& s = table.entries[slot];
     s.object = std::move(object);
     ++table.live;
-    return MakeHandle(slot, s.generation, s.object->kind);
+    return MakeHandle(slot, s.generation);
 }
 
 std::shared_ptr<GdiObject> FindObject(uint32_t handle) {

@@ -1,6 +1,6 @@
 // The table that turns device contexts and drawing objects into 32-bit handles (internal to
-// platform/gdi). A handle holds its slot, a generation that changes when the slot is reused (so a
-// stale handle is refused, not confused with a newer object) and the object kind. Used on the
+// platform/gdi). A handle holds its slot (20 bits) and a generation (12 bits) that changes when
+// the slot is reused, so a stale handle is refused, not confused with a newer object. Used on the
 // user-interface thread only, like every drawing call.
 #pragma once
 

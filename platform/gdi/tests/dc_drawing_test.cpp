@@ -338,6 +338,61 @@ TEST_F(Canvas, ViewportOriginShiftsDrawingAndConversions) {
     EXPECT_EQ(p.x, 5);
 }
 
+TEST_F(Canvas, GeometricPensDrawTheirEndCapsAndJoins) {
+    struct Case {
+        int cap;
+        COLORREF beforeStart; // 3 pixels before the first point, on the line
+    };
+    for (const Case& c :
+         {Case{PS_ENDCAP_FLAT, kWhite}, Case{PS_ENDCAP_SQUARE, kRed}, Case{PS_ENDCAP_ROUND, kRed}}) {
+        PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+        const LOGBRUSH red{BS_SOLID, kRed, 0};
+        SelectObject(
+            dc, Keep(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | c.cap | PS_JOIN_MITER, 10, &red, 0, nullptr)));
+        MoveToEx(dc, 50, 100, nullptr);
+        LineTo(dc, 150, 100);
+        EXPECT_EQ(At(47, 100), c.beforeStart) << c.cap;
+        EXPECT_EQ(At(100, 96), kRed);
+        EXPECT_EQ(At(100, 106), kWhite);
+    }
+    // At a right-angle corner a mitre fills the outer corner, a bevel cuts it off.
+    for (const int join : {PS_JOIN_MITER, PS_JOIN_BEVEL}) {
+        PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+        const LOGBRUSH red{BS_SOLID, kRed, 0};
+        SelectObject(
+            dc, Keep(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | join, 20, &red, 0, nullptr)));
+        const POINT corner[3] = {{40, 150}, {150, 150}, {150, 40}};
+        Polyline(dc, corner, 3);
+        EXPECT_EQ(At(158, 158), join == PS_JOIN_MITER ? kRed : kWhite) << join;
+        EXPECT_EQ(At(145, 145), kRed);
+    }
+}
+
+TEST_F(Canvas, RegionsOfFarAwayPointsAreMadeQuickly) {
+    const POINT far[4] = {{-2000000000, -2000000000},
+                          {2000000000, -2000000000},
+                          {2000000000, 2000000000},
+                          {-2000000000, 2000000000}};
+    const HRGN region = CreatePolygonRgn(far, 4, ALTERNATE);
+    ASSERT_NE(region, 0u);
+    EXPECT_TRUE(PtInRegion(region, 0, 0));
+    EXPECT_TRUE(PtInRegion(region, -30000, 30000));
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    EXPECT_TRUE(PtVisible(dc, 199, 199));
+}
+
+TEST(GdiHandles, ADeletedHandleStaysStaleThroughManyCreations) {
+    const HPEN old = CreatePen(PS_SOLID, 0, kRed);
+    DeleteObject(old);
+    for (int i = 0; i < 20000; ++i) {
+        const HBRUSH brush = CreateSolidBrush(RGB(i & 0xFF, 0, 0));
+        ASSERT_NE(brush, old);
+        DeleteObject(brush);
+    }
+    EXPECT_EQ(GetObjectType(old), 0u);
+}
+
 TEST(GdiHandles, StaleAndWrongKindHandlesAreRefused) {
     const HPEN pen = CreatePen(PS_SOLID, 0, kRed);
     EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
