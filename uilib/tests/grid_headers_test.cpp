@@ -139,3 +139,27 @@ TEST_F(GridTest, AnOwnerWithContradictoryAnswersGetsNoCrash) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, TheAnalysisGridMarksTheCurrentCellWhileFocused) {
+    owner = std::make_unique<FakeGridOwner>(3, 3);
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t r = 0; r < 3; ++r)
+            owner->texts[{r, c}] = QString();
+    Make();
+    owner->activateWindow();
+    grid->FocusGrid();
+    QApplication::processEvents();
+    if (!grid->Client()->hasFocus()) GTEST_SKIP() << "the window system gives no focus here";
+    QImage image(grid->Client()->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        grid->Draw(painter, image.rect(), false);
+    }
+    QRect current;
+    grid->GetCellRect(current, 0, 0);
+    EXPECT_LT(qGray(image.pixel(current.left() + 1, current.top() + 1)), 128);
+}
+
+} // namespace
