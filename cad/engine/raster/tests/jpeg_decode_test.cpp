@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +231,20 @@ TEST(JPEGGetSize, ReadsTheSizeFromTheHeaderOnly) {
     EXPECT_EQ(JPEGGetSize(hugeFile, width, height), 1);
     EXPECT_EQ(width, 65000);
     EXPECT_EQ(height, 65000);
+
+    // The image-insert command reads the size from a file on disk.
+    char path[] = "/tmp/suite-jpeg-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    platform::CFile onDisk;
+    ASSERT_TRUE(onDisk.Open(path));
+    width = height = 0;
+    EXPECT_EQ(JPEGGetSize(onDisk, width, height), 1) << DIBDecodeMessage();
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 16);
+    std::remove(path);
 
     platform::CMemFile empty(nullptr, 0);
     width = height = -7;

@@ -310,6 +310,17 @@ TEST(TIFFToDIB, SurvivesEveryTruncationOfAValidFile) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// TIFF offsets count from the first byte whatever the file's position when it is handed over.
+TEST(TIFFToDIB, ReadsFromTheStartOfAFileAlreadyRead) {
+    const std::vector<uint8_t> bytes = PlainImage(2, 1, 1, 8, 1).Build({10, 20});
+    platform::CMemFile file(bytes.data(), static_cast<int64_t>(bytes.size()));
+    char skipped[5];
+    ASSERT_EQ(file.Read(skipped, 5), 5);
+    DIBPtr dib(TIFFToDIB(file));
+    ASSERT_NE(dib, nullptr) << DIBDecodeMessage();
+    EXPECT_EQ(PixelRGB(dib.get(), 1, 0), (RGB{20, 20, 20}));
+}
+
 void RecordingHandler(const char*, const char*, va_list) {}
 
 TEST(TIFFToDIB, PutsBackTheProcessWideHandlers) {
