@@ -314,17 +314,19 @@ void NewCodeBox(Box& box, int32_t& code, int32_t& pos) {
     const int64_t q = (h * 10) / (box.count + 1);
     int64_t chosen = h + 1;
     if (q > 11) {
-        // Codes are sparse: take the lowest free one.
+        // Codes are sparse: take the lowest free one. count elements leave one of 1..count + 1
+        // free, so flags for the codes up to there find it, however large the highest code is.
+        const int64_t limit = std::min<int64_t>(h, static_cast<int64_t>(box.count) + 1);
         void* flags = nullptr;
-        Allocate(flags, static_cast<int32_t>(std::min<int64_t>(h + 1, INT32_MAX)));
+        Allocate(flags, static_cast<int32_t>(limit + 1));
         if (!flags) return;
         auto* taken = static_cast<uint8_t*>(flags);
         for (int32_t i = 1; i <= box.count; ++i) {
             const int32_t c = ReadWord(BoxElement(box, i, s) + 8);
-            if (c >= 1 && c <= h) taken[c] = 1;
+            if (c >= 1 && c <= limit) taken[c] = 1;
         }
         chosen = 1;
-        while (chosen <= h && taken[chosen])
+        while (chosen <= limit && taken[chosen])
             ++chosen;
         Deallocate(flags);
     }

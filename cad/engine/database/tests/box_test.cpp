@@ -254,6 +254,41 @@ TEST(Box, SparseRuleAppliesOnceRatioExceedsEleven) {
     TerminateBox(box);
 }
 
+TEST(Box, SparseRuleFindsLowestFreeCodeUnderAHugeHighestCode) {
+    Box box;
+    CreateBox(box, kBoxVariabili);
+    for (int32_t code : {1, 2, 2000000000, 3})
+        Append(box, code, {});
+    int32_t code = 0, pos = 0;
+    NewCodeBox(box, code, pos);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(box.highestCode, 2000000000);
+    for (int32_t c : {4, 5, 6})
+        Append(box, c, {});
+    NewCodeBox(box, code, pos);
+    EXPECT_EQ(code, 7);
+    TerminateBox(box);
+}
+
+TEST(Box, CompattaReportsAUsedCountThatDoesNotMatchTheData) {
+    testsupport::FatalErrorRecorder fatal;
+    for (bool inOrder : {true, false}) {
+        Box box;
+        CreateBox(box, kBoxStili);
+        Append(box, 1, Bytes(30, 1));
+        Append(box, 2, Bytes(20, 2), inOrder ? 0 : 1);
+        box.used += 5;
+        CompattaBox(box);
+        EXPECT_EQ(fatal.last(), "CompattaBox");
+        EXPECT_EQ(box.heapSize, 55);
+        EXPECT_EQ(box.used, 50);
+        EXPECT_EQ(box.nextFree, 51);
+        EXPECT_EQ(Data(box, inOrder ? 1 : 2), Bytes(30, 1));
+        TerminateBox(box);
+        fatal.clear();
+    }
+}
+
 TEST(Box, CheckedLookupByPositionOrCode) {
     testsupport::FatalErrorRecorder fatal;
     Box box;
