@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/engine/raster/img_tronca.h"
+#include "cad/engine/raster/img_truncate.h"
 #include "platform/core/memory.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "cad/engine/raster/img_map.h"
-#include "cad/engine/raster/img_tronca.h"
+#include "cad/engine/raster/img_truncate.h"
 #include "cad/engine/raster/img_warp_roi.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <new>
 
-#include "cad/engine/raster/img_kernel_affini.h"
-#include "cad/engine/raster/img_kernel_bilineari.h"
+#include "cad/engine/raster/img_kernel_affine.h"
+#include "cad/engine/raster/img_kernel_bilinear.h"
 #include "cad/engine/raster/img_map.h"
 #include "cad/engine/raster/img_span.h"
 

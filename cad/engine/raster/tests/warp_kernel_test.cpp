@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cad/engine/raster/img_kernel_affini.h"
-#include "cad/engine/raster/img_kernel_bilineari.h"
-#include "cad/engine/raster/img_kernel_quadquad.h"
-#include "cad/engine/raster/img_kernel_rettangolo.h"
+#include "cad/engine/raster/img_kernel_affine.h"
+#include "cad/engine/raster/img_kernel_bilinear.h"
+#include "cad/engine/raster/img_kernel_quad_to_quad.h"
+#include "cad/engine/raster/img_kernel_rectangle.h"
 #include "cad/engine/raster/img_map.h"
 #include "cad/engine/raster/img_span.h"
 #include "warp_test_images.h"
