@@ -149,7 +149,7 @@ uint8_t GreyLevel(uint32_t sample, uint16_t bits, uint16_t photometric) {
     case 8: v = sample; break;
     default: v = sample >> 8; break; // 16
     }
-    if (photometric == kWhiteIsZero) v = bits == 4 ? 255 - sample * 16 : 255 - v;
+    if (photometric == kWhiteIsZero) v = 255 - v;
     return static_cast<uint8_t>(v);
 }
 
