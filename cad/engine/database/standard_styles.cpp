@@ -111,7 +111,8 @@ bool StandardRecord(int32_t kind, StileEspanso& record, int32_t& length, int32_t
         nameId = kIdPuntoCroce;
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     ComprimiStile(record.byte, length, kind);
     return true;
@@ -146,7 +147,8 @@ void AddStandardStiliModulo(RecordModulo& module) {
         for (StiliModulo& table : module.stili)
             AddStandardStili(table);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

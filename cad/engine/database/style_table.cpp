@@ -67,7 +67,8 @@ void GetEntry(const StiliModulo& table, int32_t pos, BoxElementHead& entry, uint
               DescrittoreNomeStile& nameEntry, char16_t* name) {
     entry = EntryAt(table.voci, pos);
     const int32_t recordBytes = std::clamp(entry.dataSize, 0, kDimStileMassima);
-    if (recordBytes > 0) std::memcpy(record, BoxElementData(table.voci, pos), static_cast<size_t>(recordBytes));
+    if (recordBytes > 0)
+        std::memcpy(record, BoxElementData(table.voci, pos), static_cast<size_t>(recordBytes));
     const DescrittoreNomeStile& stored = NameAt(table.nomi, pos);
     const int32_t nameBytes = std::clamp(stored.dataSize, 0, 2 * kSlotNomeStile) & ~1;
     nameEntry.dataSize = nameBytes;
@@ -119,14 +120,29 @@ void LoadStoreValueSM(StiliModulo& table, void* value, int32_t code) {
         std::memcpy(value, &address, sizeof address);
         return;
     }
-    case -4: std::memcpy(value, &table.voci.count, sizeof(int32_t)); return;
-    case -5: std::memcpy(value, &table.testa.scala, sizeof(double)); return;
-    case 5: std::memcpy(&table.testa.scala, value, sizeof(double)); return;
-    case -6: std::memcpy(value, &table.testa.scala2, sizeof(double)); return;
-    case 6: std::memcpy(&table.testa.scala2, value, sizeof(double)); return;
-    case -7: std::memcpy(value, &table.testa.codiceCorrente, sizeof(int32_t)); return;
-    case 7: std::memcpy(&table.testa.codiceCorrente, value, sizeof(int32_t)); return;
-    default: CADFatalError("LoadStoreValueSM");
+    case -4:
+        std::memcpy(value, &table.voci.count, sizeof(int32_t));
+        return;
+    case -5:
+        std::memcpy(value, &table.testa.scala, sizeof(double));
+        return;
+    case 5:
+        std::memcpy(&table.testa.scala, value, sizeof(double));
+        return;
+    case -6:
+        std::memcpy(value, &table.testa.scala2, sizeof(double));
+        return;
+    case 6:
+        std::memcpy(&table.testa.scala2, value, sizeof(double));
+        return;
+    case -7:
+        std::memcpy(value, &table.testa.codiceCorrente, sizeof(int32_t));
+        return;
+    case 7:
+        std::memcpy(&table.testa.codiceCorrente, value, sizeof(int32_t));
+        return;
+    default:
+        CADFatalError("LoadStoreValueSM");
     }
 }
 
@@ -173,7 +189,8 @@ void AccessStiEdit(RecordModulo& module, StiliModulo& table, BoxElementHead& ent
         if (pos != 0) DeleteEntry(table, pos);
         return;
     }
-    default: CADFatalError("AccessStiEdit");
+    default:
+        CADFatalError("AccessStiEdit");
     }
 }
 

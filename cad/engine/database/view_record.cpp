@@ -172,7 +172,8 @@ void InvalidateExtents(RecordModulo& module) {
     const Box& objects = module.oggetti;
     for (int32_t pos = 1; pos <= objects.count; ++pos) {
         const auto* element = reinterpret_cast<const BoxElementHead*>(BoxElementAt(objects, pos));
-        if (element->dataSize >= static_cast<int32_t>(sizeof(int32_t))) PutInt(BoxElementData(objects, pos), 0, 0);
+        if (element->dataSize >= static_cast<int32_t>(sizeof(int32_t)))
+            PutInt(BoxElementData(objects, pos), 0, 0);
     }
     module.limiti.tick = 0;
 }
@@ -277,15 +278,14 @@ struct DefaultReal {
 };
 
 constexpr DefaultInt kDefaultInts[] = {
-    {kGRCScopo, 1},
-    {S(88), 0xFFFFFF},  {S(92), 0xFF0000},  {S(96), 0},        {S(100), 0xFF0000}, {S(104), 0xFF00FF},
-    {S(108), 0xFF0000}, {S(112), 0x606060}, {S(116), 0xC0C0C0}, {S(136), 0},       {S(140), 0},
-    {S(144), 1},        {S(148), 1},        {S(152), 1},        {S(156), 1},        {S(160), 1},
-    {S(164), 1},        {S(168), 1},        {S(204), 1},        {S(208), 1},        {S(212), 1},
-    {S(236), 0},        {S(240), 1},        {S(268), 1},        {S(272), 1},        {S(276), 1},
-    {S(280), 0},        {S(312), 3},        {S(316), 6},        {S(320), 101},      {S(324), 1},
-    {S(344), 1},        {S(348), 0},        {S(872), 2},        {S(876), 11},       {S(880), 1},
-    {S(884), 1},        {S(524), 1},        {S(588), 1},
+    {kGRCScopo, 1},     {S(88), 0xFFFFFF},  {S(92), 0xFF0000},  {S(96), 0},         {S(100), 0xFF0000},
+    {S(104), 0xFF00FF}, {S(108), 0xFF0000}, {S(112), 0x606060}, {S(116), 0xC0C0C0}, {S(136), 0},
+    {S(140), 0},        {S(144), 1},        {S(148), 1},        {S(152), 1},        {S(156), 1},
+    {S(160), 1},        {S(164), 1},        {S(168), 1},        {S(204), 1},        {S(208), 1},
+    {S(212), 1},        {S(236), 0},        {S(240), 1},        {S(268), 1},        {S(272), 1},
+    {S(276), 1},        {S(280), 0},        {S(312), 3},        {S(316), 6},        {S(320), 101},
+    {S(324), 1},        {S(344), 1},        {S(348), 0},        {S(872), 2},        {S(876), 11},
+    {S(880), 1},        {S(884), 1},        {S(524), 1},        {S(588), 1},
 };
 
 constexpr double kUnitDirection = 0.5773502691896257; // 1 / √3
@@ -332,7 +332,8 @@ void ComputeLightingPoint(uint8_t* record) {
 
 // ---- the colour sample -------------------------------------------------------------------------
 
-void DrawSampleLine(uint8_t* record, int32_t mode, const RecordStileLinea& style, const double (&segment)[6]) {
+void DrawSampleLine(uint8_t* record, int32_t mode, const RecordStileLinea& style,
+                    const double (&segment)[6]) {
     if (g_services.setModeDraw) g_services.setModeDraw(record, mode);
     if (g_services.stileLinea) g_services.stileLinea(record, style);
     uint32_t pens[2] = {0, 0};
@@ -445,7 +446,8 @@ void LoadStoreValueGRC(RecordModulo& module, void* value, int32_t code) {
             PutInt(record, kOffConteggio + 4, count);
         }
         return;
-    default: break;
+    default:
+        break;
     }
     const Campo* campo = FindCampo(key);
     if (!campo || !(campo->access & (get ? kRead : kWrite))) {
@@ -462,13 +464,16 @@ void LoadStoreValueGRC(RecordModulo& module, void* value, int32_t code) {
     case 53:
         if (GetInt(record, campo->offset) != 0) InvalidateExtents(module);
         return;
-    case 271: ZoomToExtents(module); return;
+    case 271:
+        ZoomToExtents(module);
+        return;
     case 273:
     case 275:
         ProiezioneSet(record);
         ZoomToExtents(module);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -496,15 +501,16 @@ void SetVistaGRC(uint8_t* record, const void* values, int32_t operation) {
         const double x1 = std::min(v[0], v[2]), x2 = std::max(v[0], v[2]);
         const double y1 = std::min(v[1], v[3]), y2 = std::max(v[1], v[3]);
         if (!(x2 > x1) || !(y2 > y1)) return;
-        const double scale =
-            ClampScale(std::min(GetReal(record, kGRCCartaX) / (x2 - x1), GetReal(record, kGRCCartaY) / (y2 - y1)));
+        const double scale = ClampScale(
+            std::min(GetReal(record, kGRCCartaX) / (x2 - x1), GetReal(record, kGRCCartaY) / (y2 - y1)));
         PutReal(record, S(kGRCScale), scale);
         PutReal(record, S(kGRCOriginX), (x1 + x2 - GetReal(record, kGRCCartaX) / scale) / 2);
         PutReal(record, S(kGRCOriginY), (y1 + y2 - GetReal(record, kGRCCartaY) / scale) / 2);
         RebuildWindow(record);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -514,7 +520,8 @@ void ProiezioneSet(uint8_t* record) {
     Matrice G = Identity();
     switch (GetInt(record, kOffProiezione)) {
     case 1:
-        G = RotationZYX(GetReal(record, kOffAngoli), GetReal(record, kOffAngoli + 8), GetReal(record, kOffAngoli + 16));
+        G = RotationZYX(GetReal(record, kOffAngoli), GetReal(record, kOffAngoli + 8),
+                        GetReal(record, kOffAngoli + 16));
         P = Transpose(G);
         break;
     case 2:
@@ -529,7 +536,8 @@ void ProiezioneSet(uint8_t* record) {
         P = FromRows({{-kC3, kC3, 0}, {-0.5, -0.5, 1}, {kC4, kC4, 0}});
         G = Inverse(P);
         break;
-    default: break;
+    default:
+        break;
     }
     PutMatrix(record, kGRCMatriceProiezione, P);
     PutMatrix(record, kGRCMatriceProiezioneInversa, G);
@@ -566,7 +574,9 @@ void DisegnaCampioneColori(uint8_t* record) {
             style.sp = h / 40;
             DrawSampleLine(record, kModoDisegnoFisso, style, segment);
             break;
-        case 6: DrawSampleLine(record, kModoDisegnoElastico, style, segment); break;
+        case 6:
+            DrawSampleLine(record, kModoDisegnoElastico, style, segment);
+            break;
         case 7:
             PutInt(record, kGRCColoreForzato, GetInt(record, kOffColoreSelezioneU));
             DrawSampleLine(record, kModoDisegnoNormale, style, segment);
@@ -587,7 +597,8 @@ void DisegnaCampioneColori(uint8_t* record) {
             PutInt(record, kGRCColoreForzato, GetInt(record, kOffColoreGriglia));
             DrawSampleLine(record, kModoDisegnoNormale, style, segment);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

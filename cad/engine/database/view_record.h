@@ -42,8 +42,8 @@ inline constexpr int32_t kGRCScopo = 116; // draw purpose, default 1
 inline constexpr int32_t kGRCInterruzione = 120;
 inline constexpr int32_t kGRCLivelloIstanza = 140;
 inline constexpr int32_t kGRCSpecchioIstanza = 144;
-inline constexpr int32_t kGRCRenderer302 = 148;   // code 302 (write only)
-inline constexpr int32_t kGRCRealeIstanza = 152;  // the real ahead of the instance frame, default 1.0
+inline constexpr int32_t kGRCRenderer302 = 148;    // code 302 (write only)
+inline constexpr int32_t kGRCRealeIstanza = 152;   // the real ahead of the instance frame, default 1.0
 inline constexpr int32_t kGRCOrigineIstanza = 160; // 3 doubles
 inline constexpr int32_t kGRCMatriceIstanza = 184; // 3 x 3, column by column, default identity
 inline constexpr int32_t kGRCOrigineTrasf = 256;
@@ -57,8 +57,8 @@ inline constexpr int32_t kGRCColorePenna = 508;
 inline constexpr int32_t kGRCColoreBordo = 512;
 inline constexpr int32_t kGRCColoreForzato = 516; // code 81 (read only)
 inline constexpr int32_t kGRCComandoInCorso = 520;
-inline constexpr int32_t kGRCStatoPenna = 524;  // pen and text state of the renderer, up to the boxes
-inline constexpr int32_t kGRCBoxVista = 1120;    // 4 corners x 3 doubles
+inline constexpr int32_t kGRCStatoPenna = 524; // pen and text state of the renderer, up to the boxes
+inline constexpr int32_t kGRCBoxVista = 1120;  // 4 corners x 3 doubles
 inline constexpr int32_t kGRCBoxRidisegno = 1216;
 inline constexpr int32_t kGRCBoxSelezione = 1312;
 
@@ -76,8 +76,8 @@ inline constexpr int32_t kGRCTypedValues = 352; // 520 bytes of typed-value memo
 inline constexpr int32_t kGRCTypedValuesSize = 520;
 
 // ---- after the stored part ------------------------------------------------------------------------
-inline constexpr int32_t kGRCRendererTail = 2524; // 92 bytes of renderer state
-inline constexpr int32_t kGRCAttributi = 2616;    // per-object switches, 36 bytes; code 61 = first word
+inline constexpr int32_t kGRCRendererTail = 2524;     // 92 bytes of renderer state
+inline constexpr int32_t kGRCAttributi = 2616;        // per-object switches, 36 bytes; code 61 = first word
 inline constexpr int32_t kGRCEstensioneCartaX = 2628; // largest printable paper, default 2.0 m
 inline constexpr int32_t kGRCEstensioneCartaY = 2636;
 

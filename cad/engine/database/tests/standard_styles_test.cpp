@@ -14,10 +14,10 @@
 namespace {
 
 const std::u16string kNomiPalette[kNumColoriStandard] = {
-    u"Rosso",       u"Bordeaux",      u"Magenta",       u"Rosa",           u"Rosa chiaro",
-    u"Giallo chiaro", u"Giallo",      u"Verde",         u"Verde scuro",    u"Verde oliva",
-    u"Blu scuro",   u"Blu",           u"Azzurro scuro", u"Azzurro",        u"Azzurro chiaro",
-    u"Bianco",      u"Grigio chiaro", u"Grigio medio",  u"Grigio scuro",   u"Nero",
+    u"Rosso",         u"Bordeaux",      u"Magenta",       u"Rosa",         u"Rosa chiaro",
+    u"Giallo chiaro", u"Giallo",        u"Verde",         u"Verde scuro",  u"Verde oliva",
+    u"Blu scuro",     u"Blu",           u"Azzurro scuro", u"Azzurro",      u"Azzurro chiaro",
+    u"Bianco",        u"Grigio chiaro", u"Grigio medio",  u"Grigio scuro", u"Nero",
 };
 
 const BoxElementHead& Entry(const StiliModulo& table, int32_t pos) {
@@ -105,8 +105,11 @@ TEST_F(StandardStyles, NewDrawingModuleHasPaletteAndOneEntryPerOtherTable) {
     struct Case {
         int32_t kind;
         std::u16string name;
-    } cases[] = {{kStileLinea, u"Linea solida"}, {kStileTesto, u"Standard"}, {kStileQuota, u"Standard"},
-                 {kStileCampitura, u"Standard"}, {kStilePunto, u"Croce"}};
+    } cases[] = {{kStileLinea, u"Linea solida"},
+                 {kStileTesto, u"Standard"},
+                 {kStileQuota, u"Standard"},
+                 {kStileCampitura, u"Standard"},
+                 {kStilePunto, u"Croce"}};
     for (const Case& c : cases) {
         const StiliModulo& table = Table(c.kind);
         ASSERT_EQ(table.voci.count, 1) << c.kind;
@@ -128,12 +131,13 @@ TEST_F(StandardStyles, StandardRecordsAreStoredCompressed) {
     struct Case {
         int32_t kind;
         int32_t expanded;
-    } cases[] = {{kStileTesto, kDimStileTesto}, {kStileQuota, kDimStileQuota},
-                 {kStileCampitura, kDimStileTratteggio}};
+    } cases[] = {
+        {kStileTesto, kDimStileTesto}, {kStileQuota, kDimStileQuota}, {kStileCampitura, kDimStileTratteggio}};
     for (const Case& c : cases) {
         const StiliModulo& table = Table(c.kind);
         StileEspanso record{};
-        std::memcpy(record.byte, BoxElementData(table.voci, 1), static_cast<size_t>(Entry(table, 1).dataSize));
+        std::memcpy(record.byte, BoxElementData(table.voci, 1),
+                    static_cast<size_t>(Entry(table, 1).dataSize));
         EXPECT_LT(Entry(table, 1).dataSize, c.expanded) << c.kind;
         EXPECT_EQ(EspandiStile(record.byte, c.kind), kStileLetto) << c.kind;
     }

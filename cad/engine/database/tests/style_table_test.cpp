@@ -254,7 +254,8 @@ TEST_F(StyleTableEntries, AbsentCodeChangesNothingForGetReplaceAndDelete) {
         char16_t name[kSlotNomeStile] = {u'X'};
         BoxElementHead entry{0, 0, 42, 3};
         DescrittoreNomeStile nameEntry{0, 2};
-        AccessStiEdit(*module, table, entry, reinterpret_cast<uint8_t*>(&record), nameEntry, name, 0, operation);
+        AccessStiEdit(*module, table, entry, reinterpret_cast<uint8_t*>(&record), nameEntry, name, 0,
+                      operation);
         EXPECT_EQ(entry.code, 42);
         EXPECT_EQ(entry.fourth, 3);
     }

@@ -66,12 +66,12 @@ TEST_F(ViewRecord, DefaultsOfTheIntegerAndColourCodes) {
         int32_t code;
         int32_t value;
     } cases[] = {
-        {101, 0xFFFFFF}, {102, 0xFF0000}, {103, 0},   {104, 0xFF0000}, {105, 0xC0C0C0}, {106, 0xFF00FF},
-        {107, 0xFF0000}, {108, 0x606060}, {111, 0},   {112, 0},        {11, 1},         {12, 1},
-        {13, 1},         {14, 1},         {15, 1},    {16, 1},         {19, 1},         {51, 1},
-        {52, 1},         {53, 1},         {221, 0},   {207, 1},        {204, 1},        {205, 1},
-        {206, 1},        {208, 0},        {400, 3},   {401, 101},      {402, 1},        {92, 1},
-        {93, 0},         {271, 2},        {272, 11},  {273, 1},        {278, 1},
+        {101, 0xFFFFFF}, {102, 0xFF0000}, {103, 0},  {104, 0xFF0000}, {105, 0xC0C0C0}, {106, 0xFF00FF},
+        {107, 0xFF0000}, {108, 0x606060}, {111, 0},  {112, 0},        {11, 1},         {12, 1},
+        {13, 1},         {14, 1},         {15, 1},   {16, 1},         {19, 1},         {51, 1},
+        {52, 1},         {53, 1},         {221, 0},  {207, 1},        {204, 1},        {205, 1},
+        {206, 1},        {208, 0},        {400, 3},  {401, 101},      {402, 1},        {92, 1},
+        {93, 0},         {271, 2},        {272, 11}, {273, 1},        {278, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetInt(c.code), c.value) << c.code;
@@ -147,9 +147,9 @@ TEST_F(ViewRecord, LightingPointFollowsTheInverseProjection) {
 // Every read/write code: a write followed by a read gives the value back, whichever sign the
 // caller passes.
 TEST_F(ViewRecord, EveryReadWriteCodeRoundTrips) {
-    const int32_t ints[] = {1,   4,   11,  12,  13,  14,  15,  16,  19,  41,  42,  43,  44,  51,  54, 72,
-                            92,  93,  101, 102, 103, 104, 105, 106, 107, 108, 111, 112, 204, 205, 206, 207,
-                            208, 221, 251, 252, 253, 254, 255, 272, 278, 301, 401, 402};
+    const int32_t ints[] = {1,   4,   11,  12,  13,  14,  15,  16,  19,  41,  42,  43,  44,  51,  54,
+                            72,  92,  93,  101, 102, 103, 104, 105, 106, 107, 108, 111, 112, 204, 205,
+                            206, 207, 208, 221, 251, 252, 253, 254, 255, 272, 278, 301, 401, 402};
     int32_t n = 0;
     for (int32_t code : ints) {
         int32_t v = 1000 + n++;
@@ -329,7 +329,8 @@ TEST_F(ViewRecord, StyleSwitchWritesInvalidateCachedExtentsWhenNotZero) {
         int32_t code;
         int32_t value;
         bool invalidates;
-    } cases[] = {{52, 0, false}, {53, 0, false}, {51, 2, false}, {54, 1, false}, {52, 2, true}, {53, 1, true}};
+    } cases[] = {{52, 0, false}, {53, 0, false}, {51, 2, false},
+                 {54, 1, false}, {52, 2, true},  {53, 1, true}};
     for (const Case& c : cases) {
         std::memcpy(BoxElementData(module->oggetti, 1), &tick, 4);
         module->limiti.tick = 99;
@@ -515,16 +516,16 @@ ServiziVistaGRC RecordingServices() {
         c.style = style;
         g_calls.push_back(c);
     };
-    s.createPenLine = [](uint8_t*, uint32_t (&pens)[2]) {
+    s.createPenLine = [](uint8_t*, uint32_t(&pens)[2]) {
         pens[0] = 31;
         pens[1] = 32;
         g_calls.push_back({"pen"});
     };
-    s.deletePenLine = [](uint8_t*, uint32_t (&pens)[2]) {
+    s.deletePenLine = [](uint8_t*, uint32_t(&pens)[2]) {
         g_calls.push_back({"unpen", static_cast<int32_t>(pens[0]), static_cast<int32_t>(pens[1])});
     };
-    s.drawLine = [](uint8_t*, const double (&seg)[6]) { g_calls.push_back({"line", 0, 0, seg[0], seg[1]}); };
-    s.trasMondoPixel = [](uint8_t*, int32_t (&pixel)[2], const double (&world)[3]) {
+    s.drawLine = [](uint8_t*, const double(&seg)[6]) { g_calls.push_back({"line", 0, 0, seg[0], seg[1]}); };
+    s.trasMondoPixel = [](uint8_t*, int32_t(&pixel)[2], const double(&world)[3]) {
         pixel[0] = static_cast<int32_t>(world[0] * 10);
         pixel[1] = static_cast<int32_t>(world[1] * 10);
     };
@@ -532,7 +533,9 @@ ServiziVistaGRC RecordingServices() {
         g_calls.push_back({"cursor", x, y, 0, 0, mode});
     };
     s.drawMarker = [](uint8_t*, int32_t x, int32_t y) { g_calls.push_back({"marker", x, y}); };
-    s.disegnaMarkerPunto = [](uint8_t*, const double (&p)[3]) { g_calls.push_back({"point", 0, 0, p[0], p[1]}); };
+    s.disegnaMarkerPunto = [](uint8_t*, const double(&p)[3]) {
+        g_calls.push_back({"point", 0, 0, p[0], p[1]});
+    };
     return s;
 }
 
