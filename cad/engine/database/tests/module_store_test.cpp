@@ -109,6 +109,21 @@ TEST_F(Document, ModuleCodesAreNeverReusedWhileDense) {
     EXPECT_EQ(Element(kModuloDisegno, 3).modulo, fourth);
 }
 
+TEST_F(Document, ModuleTableHoldsSixtyFourModulesThenGrowsByTen) {
+    for (int32_t i = 1; i <= 64; ++i)
+        Insert(kModuloVariabili, u"V");
+    EXPECT_EQ(Table(kModuloVariabili).capacity, 1024);
+    Insert(kModuloVariabili, u"V");
+    EXPECT_EQ(Table(kModuloVariabili).capacity, (10 + 64) * 16);
+    for (int32_t i = 66; i <= 74; ++i)
+        Insert(kModuloVariabili, u"V");
+    EXPECT_EQ(Table(kModuloVariabili).capacity, (10 + 64) * 16);
+    Insert(kModuloVariabili, u"V");
+    EXPECT_EQ(Table(kModuloVariabili).capacity, (10 + 74) * 16);
+    EXPECT_EQ(Element(kModuloVariabili, 74).code, 74);
+    EXPECT_EQ(Element(kModuloVariabili, 74).modulo->codice, 74);
+}
+
 TEST_F(Document, DeletingTheOnlyModuleShrinksTheTable) {
     Insert(kModuloBlocco, u"B");
     EliminaModulo(*doc, kModuloBlocco, 1);
