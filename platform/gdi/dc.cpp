@@ -48,6 +48,13 @@ QImage* RasterDCImage(HDC dc) {
     return raster->BackBuffer();
 }
 
+QRect TakeRasterDCDirtyRect(HDC dc) {
+    auto object = FindDc(dc);
+    if (!object || object->memory) return QRect();
+    auto* raster = dynamic_cast<gdi::RasterBackend*>(object->backend.get());
+    return raster ? raster->TakeDirty() : QRect();
+}
+
 BOOL ResizeRasterDC(HDC dc, int32_t width, int32_t height) {
     auto object = FindDc(dc);
     if (!object || object->memory) return 0;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -68,7 +69,7 @@ inline uint32_t Rop2(int32_t rop, uint32_t p, uint32_t d) {
 // destination by a raster operation.
 class PixelWriter {
   public:
-    PixelWriter(QImage& image, const DcState& state, int32_t rop) : rop_(rop) {
+    PixelWriter(QImage& image, const DcState& state, int32_t rop, QRect* dirty) : rop_(rop), dirty_(dirty) {
         if (image.isNull()) return;
         bits_ = reinterpret_cast<uint32_t*>(image.bits());
         stride_ = image.bytesPerLine() / 4;
@@ -88,6 +89,13 @@ class PixelWriter {
         }
     }
 
+    ~PixelWriter() {
+        if (dirty_ && touchedLeft_ <= touchedRight_)
+            *dirty_ |= QRect(QPoint(touchedLeft_, touchedTop_), QPoint(touchedRight_, touchedBottom_));
+    }
+    PixelWriter(const PixelWriter&) = delete;
+    PixelWriter& operator=(const PixelWriter&) = delete;
+
     bool Empty() const { return count_ == 0; }
     const QRect& Bounds() const { return bounds_; }
 
@@ -103,6 +111,7 @@ class PixelWriter {
         if (!Visible(x, y)) return;
         uint32_t& d = bits_[static_cast<ptrdiff_t>(y) * stride_ + x];
         d = 0xFF000000u | (Rop2(rop_, colour, d) & 0xFFFFFFu);
+        Touch(x, x, y);
     }
 
     // Pixels x0 <= x < x1 of row y, each in the colour source(x, y) gives.
@@ -116,10 +125,18 @@ class PixelWriter {
             const int32_t b = std::min(x1, r.right() + 1);
             for (int32_t x = a; x < b; ++x)
                 row[x] = 0xFF000000u | (Rop2(rop_, source(x, y), row[x]) & 0xFFFFFFu);
+            if (a < b) Touch(a, b - 1, y);
         }
     }
 
   private:
+    void Touch(int32_t left, int32_t right, int32_t y) {
+        touchedLeft_ = std::min(touchedLeft_, left);
+        touchedRight_ = std::max(touchedRight_, right);
+        touchedTop_ = std::min(touchedTop_, y);
+        touchedBottom_ = std::max(touchedBottom_, y);
+    }
+
     static bool Inside(const QRect& r, int32_t x, int32_t y) {
         return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
     }
@@ -131,6 +148,11 @@ class PixelWriter {
     const QRect* rects_ = nullptr;
     size_t count_ = 0;
     QRect bounds_;
+    QRect* dirty_;
+    int32_t touchedLeft_ = INT32_MAX;
+    int32_t touchedRight_ = INT32_MIN;
+    int32_t touchedTop_ = INT32_MAX;
+    int32_t touchedBottom_ = INT32_MIN;
 };
 
 // On and off runs of the dash styles of one-pixel pens, in pixels.
@@ -370,7 +392,18 @@ bool RasterBackend::Resize(int32_t width, int32_t height) {
         std::copy_n(reinterpret_cast<const uint32_t*>(image_.constScanLine(y)), w,
                     reinterpret_cast<uint32_t*>(resized.scanLine(y)));
     image_ = resized;
+    dirty_ = image_.rect();
     return true;
+}
+
+QRect* RasterBackend::DirtyOf(const QImage* image) {
+    return ownsImage_ && image == &image_ ? &dirty_ : nullptr;
+}
+
+QRect RasterBackend::TakeDirty() {
+    const QRect dirty = dirty_;
+    dirty_ = QRect();
+    return dirty;
 }
 
 QImage* RasterBackend::Target(const DcState& state) {
@@ -410,7 +443,7 @@ int32_t RasterBackend::DeviceCaps(int32_t index) const {
 void RasterBackend::Polyline(const DcState& state, const POINT* points, int32_t n) {
     QImage* image = Target(state);
     if (!image || n < 2) return;
-    PixelWriter writer(*image, state, state.rop2);
+    PixelWriter writer(*image, state, state.rop2, DirtyOf(image));
     DrawLines(writer, state, points, n, false);
 }
 
@@ -418,7 +451,7 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
                                 int32_t rings) {
     QImage* image = Target(state);
     if (!image || rings < 1) return;
-    PixelWriter writer(*image, state, state.rop2);
+    PixelWriter writer(*image, state, state.rop2, DirtyOf(image));
     if (writer.Empty()) return;
     if (state.brush && state.brush->style != BS_NULL) {
         std::vector<Ring> fillRings;
@@ -444,7 +477,7 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
 COLORREF RasterBackend::SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) {
     QImage* image = Target(state);
     if (!image) return kInvalidColour;
-    PixelWriter writer(*image, state, state.rop2);
+    PixelWriter writer(*image, state, state.rop2, DirtyOf(image));
     if (!writer.Visible(x, y)) return kInvalidColour;
     writer.Plot(x, y, ToPixel(colour));
     return colour & 0xFFFFFF;
@@ -489,7 +522,7 @@ bool RasterBackend::PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w
         y += h;
         h = -h;
     }
-    PixelWriter writer(*image, state, rop2);
+    PixelWriter writer(*image, state, rop2, DirtyOf(image));
     if (writer.Empty()) return true;
     const BrushObject none;
     const bool noBrush = !state.brush || state.brush->style == BS_NULL;
@@ -533,7 +566,7 @@ bool RasterBackend::BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w
     const QImage block = source.copy(available).convertToFormat(QImage::Format_RGB32);
     const int32_t dx = x + (available.left() - sx);
     const int32_t dy = y + (available.top() - sy);
-    PixelWriter writer(*image, state, rop2);
+    PixelWriter writer(*image, state, rop2, DirtyOf(image));
     for (int32_t row = 0; row < block.height(); ++row) {
         const auto* line = reinterpret_cast<const uint32_t*>(block.constScanLine(row));
         writer.Span(dy + row, dx, dx + block.width(),

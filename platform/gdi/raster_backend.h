@@ -29,11 +29,15 @@ class RasterBackend : public DeviceBackend {
     // The owned back buffer (nullptr for memory contexts).
     QImage* BackBuffer() { return ownsImage_ ? &image_ : nullptr; }
     bool Resize(int32_t width, int32_t height);
+    // The pixels of the back buffer changed since the last call, then forgotten.
+    QRect TakeDirty();
 
   private:
     QImage* Target(const DcState& state);
+    QRect* DirtyOf(const QImage* image);
 
     QImage image_;
+    QRect dirty_;
     bool ownsImage_;
     int32_t dpi_;
 };

@@ -2,6 +2,7 @@
 // shows a view's back buffer and for tests that look at pixels. Not for engine code.
 #pragma once
 
+#include <QRect>
 #include <memory>
 
 #include "platform/gdi/gdi_types.h"
@@ -19,3 +20,7 @@ HDC CreateDcOverBackend(std::unique_ptr<DeviceBackend> backend, bool memory);
 // context; nullptr for another handle. Valid until the context is resized, deleted or (memory
 // contexts) selects another bitmap. Drawing through the context changes it in place.
 QImage* RasterDCImage(HDC dc);
+
+// The rectangle of back-buffer pixels that drawing through a CreateRasterDC context changed since
+// the last call (empty when none), for the window to repaint only that part; then forgotten.
+QRect TakeRasterDCDirtyRect(HDC dc);

@@ -29,6 +29,10 @@ double Clamp(double v) {
     return std::clamp(v, -kLimit, kLimit);
 }
 
+// A crossing computed a hair right of a whole pixel (rounding of the slope) still counts as on it,
+// so that rounding never moves a pixel from one side of an edge to the other.
+constexpr double kTolerance = 1e-7;
+
 } // namespace
 
 void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32_t maxY,
@@ -98,8 +102,8 @@ void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32
                     if (winding ? c == 0 : (c & 1) == 0) break;
                 }
                 if (j >= crossings.size()) j = crossings.size() - 1;
-                const auto x0 = static_cast<int32_t>(std::ceil(crossings[i].x));
-                const auto x1 = static_cast<int32_t>(std::ceil(crossings[j].x));
+                const auto x0 = static_cast<int32_t>(std::ceil(crossings[i].x - kTolerance));
+                const auto x1 = static_cast<int32_t>(std::ceil(crossings[j].x - kTolerance));
                 if (x1 > x0) {
                     if (!row.empty() && row.back().x1 >= x0)
                         row.back().x1 = std::max(row.back().x1, x1);

@@ -228,6 +228,21 @@ TEST_F(Canvas, RectanglePolygonCoversLeftAndTopEdgesOnly) {
     EXPECT_EQ(At(20, 15), kWhite);
 }
 
+TEST_F(Canvas, PolygonsSharingAnEdgeCoverEveryPixelOnce) {
+    // Two triangles that make a rectangle, filled in XOR: a pixel covered twice or missed would
+    // keep the background colour.
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    UseBrush(kWhite ^ kRed);
+    SetROP2(dc, R2_XORPEN);
+    const POINT first[3] = {{7, 3}, {160, 3}, {7, 170}};
+    const POINT second[3] = {{160, 3}, {160, 170}, {7, 170}};
+    Polygon(dc, first, 3);
+    Polygon(dc, second, 3);
+    EXPECT_EQ(CountColour(kRed), (160 - 7) * (170 - 3));
+    EXPECT_EQ(At(7, 3), kRed);
+    EXPECT_EQ(At(159, 169), kRed);
+}
+
 TEST_F(Canvas, PolyPolygonLeavesAHoleByTheAlternateRule) {
     const POINT rings[8] = {{20, 20}, {180, 20}, {180, 180}, {20, 180},
                             {80, 80}, {120, 80}, {120, 120}, {80, 120}};
@@ -313,6 +328,33 @@ TEST_F(Canvas, MemoryContextDrawsIntoItsBitmapForBitBlt) {
     SelectObject(memory, original);
     DeleteDC(memory);
     DeleteObject(bitmap);
+}
+
+TEST_F(Canvas, DirtyRectangleHoldsExactlyThePixelsChanged) {
+    TakeRasterDCDirtyRect(dc);
+    UsePen(PS_SOLID, 0, kRed);
+    MoveToEx(dc, 10, 20, nullptr);
+    LineTo(dc, 50, 20);
+    SetPixel(dc, 5, 30, kRed);
+    EXPECT_EQ(TakeRasterDCDirtyRect(dc), QRect(QPoint(5, 20), QPoint(49, 30)));
+    EXPECT_TRUE(TakeRasterDCDirtyRect(dc).isEmpty());
+    // Nothing drawn outside the clip, nothing dirty.
+    const HRGN clip = CreateRectRgn(100, 100, 110, 110);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 50, 0);
+    EXPECT_TRUE(TakeRasterDCDirtyRect(dc).isEmpty());
+}
+
+TEST_F(Canvas, ALineOfOneRepeatedPointDrawsNothing) {
+    // The drawing code sets such a pixel itself; the platform line leaves out its last pixel.
+    UsePen(PS_SOLID, 0, kRed);
+    const POINT same[2] = {{40, 40}, {40, 40}};
+    Polyline(dc, same, 2);
+    MoveToEx(dc, 60, 60, nullptr);
+    LineTo(dc, 60, 60);
+    EXPECT_EQ(CountColour(kRed), 0);
 }
 
 TEST_F(Canvas, FarAwayEndPointsDrawOnlyTheVisiblePart) {
