@@ -63,7 +63,9 @@ char16_t FoldUCChar(char16_t c) {
     if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
     // Latin-1: capitals U+00C0..U+00DE except the multiplication sign.
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-    if (c == 0x178) return 0xFF; // Y with diaeresis
+    if (c == 0x178) return 0xFF;  // Y with diaeresis
+    if (c == 0x17F) return u's';  // long s
+    if (c == 0x1E9E) return 0xDF; // capital sharp s
     // Latin Extended-A: capital and small letters in pairs; capitals even except in the two runs
     // U+0139..U+0148 and U+0179..U+017E, where they are odd. Dotted I and dotless i pair with i.
     if (c == 0x130 || c == 0x131) return u'i';

@@ -68,7 +68,7 @@ TEST(Names, ComparisonIgnoresCaseAcrossTheLatinRange) {
     } cases[] = {
         {u"Piano", u"PIANO", 1},   {u"città", u"CITTÀ", 1}, {u"perché", u"PERCHÉ", 1},
         {u"Ñandú", u"ñANDÚ", 1},   {u"ÿ", u"Ÿ", 1},         {u"Łódź", u"łÓDŹ", 1},
-        {u"Œuvre", u"œuvre", 1},   {u"ẞ", u"ß", 0},         {u"×", u"÷", 0},
+        {u"Œuvre", u"œuvre", 1},   {u"ẞ", u"ß", 1},         {u"×", u"÷", 0},
         {u"Piano", u"Piano_1", 0}, {u"è", u"e", 0},         {u"", u"", 1},
         {u"Ǎ", u"ǎ", 1},           {u"Ș", u"ș", 1},         {u"Ả", u"ả", 1},
     };
