@@ -13,6 +13,14 @@
 #include "uilib/tests/fake_grid_owner.h"
 
 class GridTest : public ::testing::Test {
+  public:
+    static void Mouse(QWidget* target, QEvent::Type type, const QPoint& point,
+                      Qt::MouseButtons held = Qt::LeftButton) {
+        QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
   protected:
     // Makes the grid with extra style bits set through the setters and lays it out in
     // kPlacement. Configure the owner before calling.
@@ -44,12 +52,6 @@ class GridTest : public ::testing::Test {
     // A key typed where the user's focus is: the editor while editing, else the grid.
     void Type(int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {}) {
         Key(grid->m_editing ? static_cast<QWidget*>(grid->m_editor) : grid->Client(), key, modifiers, text);
-    }
-    static void Mouse(QWidget* target, QEvent::Type type, const QPoint& point,
-                      Qt::MouseButtons held = Qt::LeftButton) {
-        QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)), Qt::LeftButton, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
     }
     static void Click(QWidget* target, const QPoint& point) {
         Mouse(target, QEvent::MouseButtonPress, point);
