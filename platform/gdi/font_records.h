@@ -136,9 +136,15 @@ static_assert(sizeof(TTPOLYGONHEADER) == 16);
 static_assert(sizeof(TTPOLYCURVE) == 12);
 static_assert(offsetof(TTPOLYCURVE, apfx) == 4);
 
-// The fixed-point value of a double (rounded to the nearest 1/65536) and back.
+// The fixed-point value of a double, rounded to the nearest 1/65536 and kept within the format's
+// range (-32768 ... 32767.99998); and back.
 inline FIXED ToFixed(double value) {
-    const auto raw = static_cast<int32_t>(value * 65536.0 + (value >= 0 ? 0.5 : -0.5));
+    const double scaled = value * 65536.0 + (value >= 0 ? 0.5 : -0.5);
+    const double limited = scaled != scaled         ? 0.0
+                           : scaled < -2147483648.0 ? -2147483648.0
+                           : scaled > 2147483647.0  ? 2147483647.0
+                                                    : scaled;
+    const auto raw = static_cast<int32_t>(limited);
     return FIXED{static_cast<uint16_t>(raw & 0xFFFF), static_cast<int16_t>(raw >> 16)};
 }
 inline double FixedToDouble(FIXED f) {

@@ -168,6 +168,10 @@ TEST_F(Canvas, ClipRegionStopsDrawingAndCanBeRemoved) {
     EXPECT_EQ(At(100, 75), kWhite);
     EXPECT_FALSE(PtVisible(dc, 10, 10));
     EXPECT_TRUE(PtVisible(dc, 60, 60));
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 50);
+    EXPECT_EQ(box.bottom, 100);
     EXPECT_EQ(GetPixel(dc, 10, 75), 0xFFFFFFFFu);
 
     // A polygon region intersected with the clip leaves only their common part.

@@ -94,6 +94,15 @@ std::vector<ParsedContour> Parse(const std::vector<uint8_t>& buffer) {
     return contours;
 }
 
+TEST(FixedPoint, RoundsToTheNearestStepAndStaysInRange) {
+    EXPECT_EQ(FixedToDouble(ToFixed(-0.5)), -0.5);
+    EXPECT_EQ(FixedToDouble(ToFixed(12.25)), 12.25);
+    EXPECT_EQ(ToFixed(-0.5).value, -1);
+    EXPECT_EQ(ToFixed(-0.5).fract, 0x8000);
+    EXPECT_EQ(ToFixed(1e9).value, 32767);
+    EXPECT_EQ(ToFixed(-1e9).value, -32768);
+}
+
 TEST(FontResolution, WindowsFaceNamesFindMetricCompatibleFreeFaces) {
     struct Case {
         const char* face;
