@@ -36,15 +36,28 @@ class GridClient : public QWidget {
         QPainter painter(this);
         grid_->Draw(painter, event->rect(), false);
     }
+    // The grid wants every key (arrows, characters, Enter, Esc and Tab), as its dialog code
+    // says: keys it has no use for do nothing rather than reach the dialog around it. Shortcuts
+    // of the window are not keys and still work.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                keyPressEvent(static_cast<QKeyEvent*>(event));
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
+        event->accept();
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         if (grid_->OnKeyDown(event->key(), 1, shift)) return;
         const QString text = event->text();
         // Ctrl shortcuts are not typing; Ctrl+Alt is AltGr on some keyboards and types characters.
         const bool shortcut =
             (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
-        if (!text.isEmpty() && !shortcut && grid_->OnChar(text.at(0).unicode())) return;
-        QWidget::keyPressEvent(event);
+        if (!text.isEmpty() && !shortcut) grid_->OnChar(text.at(0).unicode());
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)

@@ -163,3 +163,20 @@ TEST_F(GridTest, TheAnalysisGridMarksTheCurrentCellWhileFocused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, TheGridKeepsEveryKeyFromTheDialogAroundIt) {
+    Make();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_F5}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        press.ignore();
+        QApplication::sendEvent(grid->Client(), &press);
+        EXPECT_TRUE(press.isAccepted()) << key;
+    }
+    EXPECT_TRUE(grid->Client()->hasFocus() || !grid->Client()->isActiveWindow());
+    ExpectCurrent(0, 0);
+    EXPECT_FALSE(grid->m_editing);
+}
+
+} // namespace
