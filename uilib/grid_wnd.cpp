@@ -150,6 +150,10 @@ BOOL CLVGridWnd::CreateGrid(uint32_t, const QRect& rect, CWnd* owner, int contro
     m_appendButton = new QPushButton(QStringLiteral("+"), owner);
     ::SetDlgCtrlID(m_appendButton, kLVAppendButtonId);
     m_appendButton->setFont(m_font);
+    // Not a default button of the dialog (Enter must never append), and not a Tab stop.
+    m_appendButton->setAutoDefault(false);
+    m_appendButton->setDefault(false);
+    m_appendButton->setFocusPolicy(Qt::ClickFocus);
     m_appendButton->hide();
     QObject::connect(m_appendButton.data(), &QPushButton::clicked, this, [this]() {
         ::SendMessage(m_owner, WM_COMMAND, MAKEWPARAM(kLVAppendButtonId, BN_CLICKED), 0);
