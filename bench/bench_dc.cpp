@@ -2,6 +2,7 @@
 // each, and polylines, as a repaint of a drawing issues them. Reports lines per second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,31 @@ void Polylines(benchmark::State& state) {
     DeleteDC(dc);
 }
 BENCHMARK(Polylines)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Hatch lines across a fill under a round clip region of many bands, as pattern fills draw them.
+void HatchUnderClipRegion(benchmark::State& state) {
+    constexpr int kLinesPerPass = 2000;
+    const HDC dc = CreateRasterDC(kWidth, kHeight);
+    std::vector<POINT> circle;
+    for (int i = 0; i < 360; ++i) {
+        const double a = i * 3.14159265358979 / 180.0;
+        circle.push_back(POINT{static_cast<int32_t>(960 + 500 * std::cos(a)),
+                               static_cast<int32_t>(540 + 500 * std::sin(a))});
+    }
+    const HRGN region = CreatePolygonRgn(circle.data(), static_cast<int32_t>(circle.size()), ALTERNATE);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    for (auto _ : state) {
+        for (int i = 0; i < kLinesPerPass; ++i) {
+            MoveToEx(dc, 0, i * kHeight / kLinesPerPass, nullptr);
+            LineTo(dc, kWidth, i * kHeight / kLinesPerPass + 400);
+        }
+    }
+    state.counters["lines_per_second"] = benchmark::Counter(
+        static_cast<double>(kLinesPerPass) * state.iterations(), benchmark::Counter::kIsRate);
+    DeleteDC(dc);
+}
+BENCHMARK(HatchUnderClipRegion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -102,7 +102,7 @@ class PixelWriter {
     bool Visible(int32_t x, int32_t y) const {
         if (!Inside(bounds_, x, y)) return false;
         if (count_ == 1) return true;
-        for (size_t i = 0; i < count_; ++i)
+        for (size_t i = FirstOfRow(y); i < count_ && rects_[i].top() <= y; ++i)
             if (Inside(rects_[i], x, y)) return true;
         return false;
     }
@@ -118,9 +118,9 @@ class PixelWriter {
     template <typename Source> void Span(int32_t y, int32_t x0, int32_t x1, const Source& source) {
         if (y < bounds_.top() || y > bounds_.bottom()) return;
         uint32_t* row = bits_ + static_cast<ptrdiff_t>(y) * stride_;
-        for (size_t i = 0; i < count_; ++i) {
+        for (size_t i = FirstOfRow(y); i < count_ && rects_[i].top() <= y; ++i) {
             const QRect& r = rects_[i];
-            if (y < r.top() || y > r.bottom()) continue;
+            if (y > r.bottom()) continue;
             const int32_t a = std::max(x0, r.left());
             const int32_t b = std::min(x1, r.right() + 1);
             for (int32_t x = a; x < b; ++x)
@@ -130,6 +130,16 @@ class PixelWriter {
     }
 
   private:
+    // The clip's rectangles come in bands from the top (rectangles of one band share top and
+    // bottom), so the first rectangle that can hold row y is found by bisection: complex clip
+    // regions (fill boundaries, glyphs) cost a search per row, not a walk of every rectangle.
+    size_t FirstOfRow(int32_t y) const {
+        if (count_ <= 4) return 0;
+        const QRect* found = std::lower_bound(rects_, rects_ + count_, y,
+                                              [](const QRect& r, int32_t row) { return r.bottom() < row; });
+        return static_cast<size_t>(found - rects_);
+    }
+
     void Touch(int32_t left, int32_t right, int32_t y) {
         touchedLeft_ = std::min(touchedLeft_, left);
         touchedRight_ = std::max(touchedRight_, right);

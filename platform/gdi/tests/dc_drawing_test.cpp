@@ -1,6 +1,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -188,6 +189,31 @@ TEST_F(Canvas, ClipRegionStopsDrawingAndCanBeRemoved) {
     MoveToEx(dc, 0, 150, nullptr);
     LineTo(dc, 200, 150);
     EXPECT_EQ(At(10, 150), kRed);
+}
+
+TEST_F(Canvas, AComplexClipRegionLetsThroughExactlyItsPixels) {
+    std::vector<POINT> circle;
+    for (int i = 0; i < 90; ++i) {
+        const double a = i * 4 * 3.14159265358979 / 180.0;
+        circle.push_back(POINT{static_cast<int32_t>(100 + 70 * std::cos(a)),
+                               static_cast<int32_t>(100 + 70 * std::sin(a))});
+    }
+    const HRGN region = CreatePolygonRgn(circle.data(), static_cast<int32_t>(circle.size()), ALTERNATE);
+    SelectClipRgn(dc, region);
+    UsePen(PS_SOLID, 0, kRed);
+    for (int y = 0; y < 200; y += 2) {
+        MoveToEx(dc, 0, y, nullptr);
+        LineTo(dc, 200, y);
+    }
+    UseBrush(kBlue);
+    PatBlt(dc, 0, 1, 200, 1, PATCOPY);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool in = PtInRegion(region, x, y) != 0;
+            const COLORREF drawn = y == 1 ? kBlue : y % 2 == 0 ? kRed : kWhite;
+            ASSERT_EQ(At(x, y), in ? drawn : kWhite) << x << "," << y;
+        }
+    DeleteObject(region);
 }
 
 TEST_F(Canvas, PolygonFillModesDifferOnASelfIntersectingStar) {
