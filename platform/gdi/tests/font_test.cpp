@@ -1,3 +1,4 @@
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_font.h"
+#include "platform/gdi/raster_dc.h"
 
 namespace {
 
@@ -238,6 +240,68 @@ TEST_F(FontContext, MatrixScalesTheOutline) {
     Outline('H', doubled, &twice);
     EXPECT_NEAR(static_cast<double>(doubled.gmBlackBoxX), 2.0 * plain.gmBlackBoxX, 2.0);
     EXPECT_NEAR(doubled.gmCellIncX, 2 * plain.gmCellIncX, 1);
+}
+
+// Draws a glyph from its outline the way the text drawing does: control points become quadratic
+// pieces, each contour a ring of one poly-polygon.
+void DrawGlyph(HDC dc, const std::vector<uint8_t>& buffer, int originX, int originY) {
+    std::vector<POINT> points;
+    std::vector<int32_t> counts;
+    auto put = [&](ParsedPoint p) {
+        points.push_back(POINT{originX + static_cast<int32_t>(std::lround(p.x)),
+                               originY - static_cast<int32_t>(std::lround(p.y))});
+    };
+    for (const ParsedContour& contour : Parse(buffer)) {
+        const size_t first = points.size();
+        ParsedPoint last = contour.start;
+        put(last);
+        for (const auto& [type, list] : contour.records) {
+            if (type == TT_PRIM_LINE) {
+                for (const ParsedPoint& p : list)
+                    put(last = p);
+                continue;
+            }
+            for (size_t j = 0; j + 1 < list.size(); ++j) {
+                const ParsedPoint b = list[j];
+                const ParsedPoint c = j + 2 == list.size() ? list[j + 1]
+                                                           : ParsedPoint{(list[j].x + list[j + 1].x) / 2,
+                                                                         (list[j].y + list[j + 1].y) / 2};
+                for (int k = 1; k <= 6; ++k) {
+                    const double t = k / 6.0, u = 1 - t;
+                    put(ParsedPoint{u * u * last.x + 2 * t * u * b.x + t * t * c.x,
+                                    u * u * last.y + 2 * t * u * b.y + t * t * c.y});
+                }
+                last = c;
+            }
+        }
+        counts.push_back(static_cast<int32_t>(points.size() - first));
+    }
+    PolyPolygon(dc, points.data(), counts.data(), static_cast<int32_t>(counts.size()));
+}
+
+TEST_F(FontContext, GlyphsDrawnFromOutlinesInXorVanishWhenDrawnAgain) {
+    Use(100, "Times New Roman");
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255) ^ RGB(255, 255, 255));
+    const HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 255) ^ RGB(255, 255, 255));
+    SelectObject(dc, brush);
+    SelectObject(dc, pen);
+    SetROP2(dc, R2_XORPEN);
+    GLYPHMETRICS gm{};
+    const auto o = Outline('O', gm);
+    const QImage before = RasterDCImage(dc)->copy();
+    DrawGlyph(dc, o, 20, 150);
+    const QImage drawn = RasterDCImage(dc)->copy();
+    // The ring of the letter is blue, its counter is not.
+    const int middle = 20 + gm.gmptGlyphOrigin.x + static_cast<int>(gm.gmBlackBoxX) / 2;
+    const int centreY = 150 - (gm.gmptGlyphOrigin.y - static_cast<int>(gm.gmBlackBoxY) / 2);
+    EXPECT_EQ(drawn.pixel(middle, centreY), qRgb(255, 255, 255));
+    EXPECT_EQ(drawn.pixel(middle, 150 - gm.gmptGlyphOrigin.y + 3), qRgb(0, 0, 255));
+    DrawGlyph(dc, o, 20, 150);
+    EXPECT_EQ(*RasterDCImage(dc), before);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(brush);
+    DeleteObject(pen);
 }
 
 TEST_F(FontContext, NoFontFileMeansFailureNotACrash) {
