@@ -153,6 +153,33 @@ TEST_F(FontContext, OutlineOfCapitalIIsOneClosedStraightContourInsideItsBlackBox
     EXPECT_GT(gm.gmCellIncX, static_cast<int16_t>(xMax));
 }
 
+TEST_F(FontContext, EveryAnsiGlyphOfTheUsualFacesIsWellFormed) {
+    for (const char* face : {"Arial", "Times New Roman", "MS Sans Serif"}) {
+        Use(200, face);
+        for (UINT ch = 0x21; ch <= 0xFF; ++ch) {
+            if (ch == 0x81 || ch == 0x8D || ch == 0x8F || ch == 0x90 || ch == 0x9D || ch == 0xA0) continue;
+            GLYPHMETRICS gm{};
+            const auto contours = Parse(Outline(ch, gm));
+            const double left = gm.gmptGlyphOrigin.x;
+            const double top = gm.gmptGlyphOrigin.y;
+            const double right = left + gm.gmBlackBoxX;
+            const double bottom = top - gm.gmBlackBoxY;
+            // On-curve points (starts and ends of records) lie in the black box.
+            for (const ParsedContour& contour : contours) {
+                auto inside = [&](ParsedPoint p) {
+                    return p.x >= left - 1e-3 && p.x <= right + 1e-3 && p.y >= bottom - 1e-3 &&
+                           p.y <= top + 1e-3;
+                };
+                EXPECT_TRUE(inside(contour.start)) << face << " " << ch;
+                for (const auto& [type, list] : contour.records) {
+                    ASSERT_TRUE(type == TT_PRIM_LINE || type == TT_PRIM_QSPLINE) << face << " " << ch;
+                    EXPECT_TRUE(inside(list.back())) << face << " " << ch;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FontContext, CurvedGlyphsKeepTheirQuadraticPoints) {
     Use(200, "Arial");
     GLYPHMETRICS gm{};
