@@ -125,6 +125,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
     if (!object) return 0;
     switch (kind) {
     case OBJ_PEN:
+    case OBJ_EXTPEN:
         return object->state.penHandle;
     case OBJ_BRUSH:
         return object->state.brushHandle;
