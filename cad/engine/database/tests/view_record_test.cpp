@@ -586,11 +586,14 @@ TEST_F(ViewRecord, ColourSampleDrawsTenRowsTopToBottom) {
         EXPECT_EQ(c[4].a, 31);
         EXPECT_EQ(c[4].b, 32);
     }
-    EXPECT_EQ(lines[1].style.sp, 10.0 / 40);
-    EXPECT_EQ(lines[6].style.sp, 0.0);
+    // The style record is packed: its reals are read by value.
+    const double thick = lines[1].style.sp, thin = lines[6].style.sp;
+    EXPECT_EQ(thick, 10.0 / 40);
+    EXPECT_EQ(thin, 0.0);
     const RecordStileLinea& dashed = lines[16].style;
     EXPECT_EQ(dashed.TY, 2);
-    EXPECT_EQ(dashed.lc, 0.003);
+    const double cycle = dashed.lc;
+    EXPECT_EQ(cycle, 0.003);
     EXPECT_EQ(dashed.P[0], 100);
     EXPECT_EQ(dashed.P[1], 100);
     EXPECT_EQ(lines[21].style.TY, 1);
