@@ -131,7 +131,8 @@ BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD lines)
 BOOL Polygon(HDC dc, const POINT* points, int32_t n);
 // Several closed rings filled together by the fill mode (holes by ALTERNATE), each outlined.
 BOOL PolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t rings);
-// Sets one pixel through the raster operation; returns the colour set, 0xFFFFFFFF when clipped.
+// Sets one pixel through the raster operation, like a pen (an XOR pixel drawn twice vanishes as XOR
+// lines do); returns the colour given, 0xFFFFFFFF when the pixel is clipped.
 COLORREF SetPixel(HDC dc, int32_t x, int32_t y, COLORREF colour);
 BOOL SetPixelV(HDC dc, int32_t x, int32_t y, COLORREF colour);
 // The colour of a pixel, 0xFFFFFFFF outside the surface or the clip.
