@@ -45,7 +45,7 @@ void DOCGetDocumentTitle(DOCWindow mainWindow, char* buffer);
 void DOCSelectList(const char16_t* items, int32_t& count, int32_t& stride, int32_t& titleId,
                    int32_t& selection);
 
-// Shows the text of an open engine file (its handle, Part of the file primitives) under a title.
+// Shows the text of an open engine file (an engine file handle: the descriptor + 1) under a title.
 void DOCShowErrorFile(int32_t& file, int32_t& titleId);
 
 namespace pxr::shell {

@@ -249,7 +249,8 @@ TEST_F(HeaderCheck, OlderDocumentsAreConvertedUnlessVersionZeroOrOne) {
     CheckDOCVersion(read, expected, "/d/a.pxr", 1, refused);
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(boxes.back().caption, "Attenzione");
-    EXPECT_NE(boxes.back().text.find("automaticamente convertito"), std::string::npos);
+    // Boxes get Windows-1252 text: "è" is one byte.
+    EXPECT_NE(boxes.back().text.find("dati \xe8 automaticamente convertito"), std::string::npos);
     read.version = 1;
     CheckDOCVersion(read, expected, "/d/a.pxr", 1, refused);
     EXPECT_EQ(refused, 1);
