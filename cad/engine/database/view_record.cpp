@@ -161,6 +161,10 @@ constexpr int32_t kOffColoreSelezioneI = S(140);
 constexpr int32_t kOffColoreAssi = S(112);
 constexpr int32_t kOffColoreGriglia = S(116);
 
+// The reserved words of the stored part that the defaults clear.
+constexpr int32_t kGRCStoredReserved = 4;
+constexpr int32_t kGRCStoredReservedSize = 16;
+
 constexpr int32_t kConteggioMin = 3;
 // The program's scaling distance (value 111) as it starts, for a program value not yet set.
 constexpr double kDistanzaScalaPredefinita = 0.03;
@@ -387,6 +391,7 @@ void SetDefaultGRC(uint8_t* record) {
         PutInt(record, d.offset, d.value);
     for (const DefaultReal& d : kDefaultReals)
         PutReal(record, d.offset, d.value);
+    std::memset(record + S(kGRCStoredReserved), 0, kGRCStoredReservedSize);
     PutMatrix(record, kGRCMatriceIstanza, Identity());
     std::memset(record + S(kGRCTypedValues), 0, kGRCTypedValuesSize);
     for (int32_t at : kTypedOnes)

@@ -297,6 +297,24 @@ TEST_F(StyleTableEntries, GetNeverCopiesMoreThanTheNameSlot) {
     EXPECT_EQ(name[kSlotNomeStile], u'#');
 }
 
+TEST_F(StyleTableEntries, GetNeverCopiesMoreThanTheLargestRecord) {
+    // A damaged entry whose stored record is longer than any expanded record.
+    StiliModulo& table = Table(kStileLinea);
+    std::vector<uint8_t> stored(kDimStileMassima + 400, 0x11);
+    BoxElementHead element{0, static_cast<int32_t>(stored.size()), 1, 0};
+    BoxElementIns(table.voci, 1, &element, stored.data());
+    DescrittoreNomeStile name{0, 0};
+    BoxElementIns(table.nomi, 1, &name, nullptr);
+    std::vector<uint8_t> buffer(kDimStileMassima + 8, 0xEE);
+    char16_t units[kSlotNomeStile];
+    BoxElementHead entry{0, 0, 1, 0};
+    DescrittoreNomeStile nameEntry{};
+    AccessStiEdit(*module, table, entry, buffer.data(), nameEntry, units, 0, kAccessoLeggi);
+    EXPECT_EQ(buffer[kDimStileMassima - 1], 0x11);
+    EXPECT_EQ(buffer[kDimStileMassima], 0xEE);
+    EXPECT_EQ(nameEntry.dataSize, 0);
+}
+
 TEST_F(StyleTableEntries, PointerStileAndCodeAtPositionReportAbsentEntries) {
     AppendColour(RGBColore(5, 6, 7), u"A");
     StiliModulo& table = Table(kStileColore);

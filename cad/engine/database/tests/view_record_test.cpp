@@ -124,6 +124,11 @@ TEST_F(ViewRecord, DefaultsOfTheTypedValuesFramesAndSwitches) {
 
 TEST_F(ViewRecord, DefaultsKeepFieldsWithoutADefault) {
     uint8_t* r = module->grc;
+    std::memset(r + Stored(0), 0x7E, 24); // reserved word, reserved block, origin x
+    SetDefaultGRC(r);
+    EXPECT_EQ(IntAt(r, Stored(0)), 0x7E7E7E7E);
+    for (int32_t at = 4; at < 20; at += 4)
+        EXPECT_EQ(IntAt(r, Stored(at)), 0) << at;
     PutReal(r, Stored(kGRCOriginX), 7.5);
     int32_t snap = 0x5F;
     StoreValueGRC(*module, &snap, 251);
