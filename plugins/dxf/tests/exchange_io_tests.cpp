@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "plugins/dxf/exchange_model.h"
@@ -400,6 +402,22 @@ TEST_F(ExchangeIO, NestedSubBlocksAreWrittenBeforeTheKeys) {
 TEST_F(ExchangeIO, UncreatableTargetGivesTwo) {
     CCIF_ExportClass model;
     EXPECT_EQ(model.Write(folder_.File("no/such/folder/out.gif").c_str(), 0), 2);
+}
+
+TEST_F(ExchangeIO, TargetThatCannotBeWrittenWholeGivesTwo) {
+    CCIF_ExportClass model;
+    AddModule(model, 1, 0, 1, 0, 3000);
+    // A file-size limit makes the system refuse writes past it, as a full disk does.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int32_t result = model.Write(folder_.File("limited.gif").c_str(), 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 2);
 }
 
 TEST_F(ExchangeIO, BlocksBelongToTheFirstModuleWithTheirNumber) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "plugins/dxf/tests/test_files.h"
@@ -127,11 +129,24 @@ TEST(TextFile, MissingFileFailsToOpenAndDeliversNothing) {
     file.WriteLine("x");
 }
 
-TEST(TextFile, FullDiskIsReportedOnClose) {
+TEST(TextFile, WriteFailureIsReportedOnClose) {
+    // A file-size limit makes the system refuse writes past it, as a full disk does.
+    dxftest::TempFolder folder;
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     CCIF_TextFile file;
-    if (file.Open("/dev/full", 0) == 0) GTEST_SKIP() << "no /dev/full";
-    file.WriteLine("data");
-    EXPECT_NE(file.Close(), 0);
+    int32_t opened = file.Open(folder.File("limited.txt").c_str(), 0);
+    for (int i = 0; i < 2000; ++i)
+        file.WriteLine("0123456789012345678901234567890123456789");
+    int32_t closed = file.Close();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_NE(opened, 0);
+    EXPECT_NE(closed, 0);
 }
 
 TEST(TextFile, ChunksOfOnlyEmptyRowsAreDeliveredWhole) {
