@@ -98,6 +98,28 @@ void HatchUnderClipRegion(benchmark::State& state) {
 }
 BENCHMARK(HatchUnderClipRegion)->Unit(benchmark::kMillisecond);
 
+// A shaded face painted pixel by pixel where its clip region lets pixels through.
+void ShadedFacePixels(benchmark::State& state) {
+    const HDC dc = CreateRasterDC(kWidth, kHeight);
+    const POINT face[5] = {{200, 100}, {1700, 150}, {1500, 1000}, {900, 700}, {300, 950}};
+    const HRGN region = CreatePolygonRgn(face, 5, ALTERNATE);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        for (int y = 1; y < kHeight; ++y)
+            for (int x = 1; x < kWidth; ++x)
+                if (PtVisible(dc, x, y)) {
+                    SetPixel(dc, x, y, RGB(x & 0xFF, y & 0xFF, 128));
+                    ++pixels;
+                }
+    }
+    state.counters["pixels_per_second"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+    DeleteDC(dc);
+}
+BENCHMARK(ShadedFacePixels)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

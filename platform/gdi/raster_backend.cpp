@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gdi/region_search.h"
 #include "platform/gdi/scan_fill.h"
 
 namespace gdi {
@@ -75,12 +76,12 @@ class PixelWriter {
         stride_ = image.bytesPerLine() / 4;
         const QRect surface(0, 0, image.width(), image.height());
         if (state.clip) {
-            const QRegion visible = state.clip->intersected(surface);
-            many_.assign(visible.begin(), visible.end());
-            rects_ = many_.data();
-            count_ = many_.size();
-            for (const QRect& r : many_)
-                bounds_ = bounds_.united(r);
+            // The clip's own rectangles, read in place: nothing is copied per primitive. Those
+            // reaching beyond the surface are cut by bounds_ where pixels are written.
+            rects_ = state.clip->begin();
+            count_ = static_cast<size_t>(state.clip->rectCount());
+            bounds_ = state.clip->boundingRect() & surface;
+            if (bounds_.isEmpty()) count_ = 0;
         } else {
             // Without a clip region (the usual case) nothing is allocated per primitive.
             bounds_ = surface;
@@ -121,8 +122,8 @@ class PixelWriter {
         for (size_t i = FirstOfRow(y); i < count_ && rects_[i].top() <= y; ++i) {
             const QRect& r = rects_[i];
             if (y > r.bottom()) continue;
-            const int32_t a = std::max(x0, r.left());
-            const int32_t b = std::min(x1, r.right() + 1);
+            const int32_t a = std::max({x0, r.left(), bounds_.left()});
+            const int32_t b = std::min({x1, r.right() + 1, bounds_.right() + 1});
             for (int32_t x = a; x < b; ++x)
                 row[x] = 0xFF000000u | (Rop2(rop_, source(x, y), row[x]) & 0xFFFFFFu);
             if (a < b) Touch(a, b - 1, y);
@@ -130,15 +131,7 @@ class PixelWriter {
     }
 
   private:
-    // The clip's rectangles come in bands from the top (rectangles of one band share top and
-    // bottom), so the first rectangle that can hold row y is found by bisection: complex clip
-    // regions (fill boundaries, glyphs) cost a search per row, not a walk of every rectangle.
-    size_t FirstOfRow(int32_t y) const {
-        if (count_ <= 4) return 0;
-        const QRect* found = std::lower_bound(rects_, rects_ + count_, y,
-                                              [](const QRect& r, int32_t row) { return r.bottom() < row; });
-        return static_cast<size_t>(found - rects_);
-    }
+    size_t FirstOfRow(int32_t y) const { return count_ <= 4 ? 0 : FirstRectOfRow(rects_, count_, y); }
 
     void Touch(int32_t left, int32_t right, int32_t y) {
         touchedLeft_ = std::min(touchedLeft_, left);
@@ -154,7 +147,6 @@ class PixelWriter {
     int32_t rop_;
     uint32_t* bits_ = nullptr;
     ptrdiff_t stride_ = 0;
-    std::vector<QRect> many_;
     const QRect* rects_ = nullptr;
     size_t count_ = 0;
     QRect bounds_;
@@ -485,18 +477,20 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
 }
 
 COLORREF RasterBackend::SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) {
+    // Pixel by pixel painters (shaded faces) call this for every pixel of a face: no set-up here.
     QImage* image = Target(state);
-    if (!image) return kInvalidColour;
-    PixelWriter writer(*image, state, state.rop2, DirtyOf(image));
-    if (!writer.Visible(x, y)) return kInvalidColour;
-    writer.Plot(x, y, ToPixel(colour));
+    if (!image || !image->rect().contains(x, y)) return kInvalidColour;
+    if (state.clip && !RegionContains(*state.clip, x, y)) return kInvalidColour;
+    uint32_t& d = reinterpret_cast<uint32_t*>(image->scanLine(y))[x];
+    d = 0xFF000000u | (Rop2(state.rop2, ToPixel(colour), d) & 0xFFFFFFu);
+    if (QRect* dirty = DirtyOf(image)) *dirty |= QRect(x, y, 1, 1);
     return colour & 0xFFFFFF;
 }
 
 COLORREF RasterBackend::GetPixel(const DcState& state, int32_t x, int32_t y) const {
     const QImage* image = Surface(state);
     if (!image || !image->rect().contains(x, y)) return kInvalidColour;
-    if (state.clip && !state.clip->contains(QPoint(x, y))) return kInvalidColour;
+    if (state.clip && !RegionContains(*state.clip, x, y)) return kInvalidColour;
     return FromPixel(reinterpret_cast<const uint32_t*>(image->constScanLine(y))[x]);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/gdi/device_backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/handle_table.h"
+#include "platform/gdi/region_search.h"
 #include "platform/gdi/scan_fill.h"
 
 namespace {
@@ -85,7 +86,7 @@ int32_t CombineRgn(HRGN destination, HRGN a, HRGN b, int32_t mode) {
 
 BOOL PtInRegion(HRGN region, int32_t x, int32_t y) {
     auto object = RegionOf(region);
-    return object && object->region.contains(QPoint(x, y)) ? 1 : 0;
+    return object && gdi::RegionContains(object->region, x, y) ? 1 : 0;
 }
 
 int32_t GetRgnBox(HRGN region, RECT* box) {
@@ -154,5 +155,5 @@ BOOL PtVisible(HDC dc, int32_t x, int32_t y) {
     if (!object) return 0;
     const POINT d = gdi::ToDevice(object->state, POINT{x, y});
     if (!SurfaceRect(*object).contains(d.x, d.y)) return 0;
-    return !object->state.clip || object->state.clip->contains(QPoint(d.x, d.y)) ? 1 : 0;
+    return !object->state.clip || gdi::RegionContains(*object->state.clip, d.x, d.y) ? 1 : 0;
 }

@@ -213,6 +213,13 @@ TEST_F(Canvas, AComplexClipRegionLetsThroughExactlyItsPixels) {
             const COLORREF drawn = y == 1 ? kBlue : y % 2 == 0 ? kRed : kWhite;
             ASSERT_EQ(At(x, y), in ? drawn : kWhite) << x << "," << y;
         }
+    // Single pixels and visibility tests give the same answer.
+    for (int x = 0; x < 200; ++x) {
+        const bool in = PtInRegion(region, x, 3) != 0;
+        EXPECT_EQ(PtVisible(dc, x, 3) != 0, in) << x;
+        EXPECT_EQ(SetPixel(dc, x, 3, kBlue) != 0xFFFFFFFFu, in) << x;
+        EXPECT_EQ(At(x, 3), in ? kBlue : kWhite) << x;
+    }
     DeleteObject(region);
 }
 
