@@ -10,15 +10,14 @@
 namespace {
 
 // Replays every input kept from fuzzing one reader; each must be read (or refused) cleanly.
-template <typename Run>
-int ReplayFolder(const std::string& folder, Run run) {
+template <typename Run> int ReplayFolder(const std::string& folder, Run run) {
     dxftest::TempFolder scratch;
     std::error_code error;
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(testsupport::TestDataPath(folder), error)) {
         std::string bytes = dxftest::ReadBytes(entry.path().string());
-        run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scratch.File("in"), scratch.File("out"),
-            entry.path().filename().string());
+        run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scratch.File("in"),
+            scratch.File("out"), entry.path().filename().string());
         ++replayed;
     }
     return replayed;
@@ -27,11 +26,12 @@ int ReplayFolder(const std::string& folder, Run run) {
 } // namespace
 
 TEST(FuzzRegression, KeptExchangeInputsAreReadOrRefusedCleanly) {
-    int replayed = ReplayFolder("dxf/fuzz-exchange", [](const uint8_t* data, size_t size, const std::string& in,
-                                                        const std::string& out, const std::string& name) {
-        int32_t result = dxffuzz::ExchangeInput(data, size, in, out);
-        EXPECT_TRUE(result == 0 || result == 3 || result == 5) << name << " gave " << result;
-    });
+    int replayed =
+        ReplayFolder("dxf/fuzz-exchange", [](const uint8_t* data, size_t size, const std::string& in,
+                                             const std::string& out, const std::string& name) {
+            int32_t result = dxffuzz::ExchangeInput(data, size, in, out);
+            EXPECT_TRUE(result == 0 || result == 3 || result == 5) << name << " gave " << result;
+        });
     EXPECT_GT(replayed, 0);
 }
 
