@@ -228,7 +228,11 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
             box.nextFree = box.used + 1;
         }
         WriteWord(slot, box.nextFree);
-        WriteWord(static_cast<uint8_t*>(element), box.nextFree);
+        // An element passed straight from this Box's own array stays as it is: writing into it
+        // would move the data of the element it is a copy of.
+        auto* callers = static_cast<uint8_t*>(element);
+        if (!(box.elements && callers >= box.elements && callers < box.elements + box.elementsBlockSize))
+            WriteWord(callers, box.nextFree);
         if (f > 0) std::memcpy(box.heap + box.nextFree - 1, bytes, static_cast<size_t>(f));
         box.used += f;
         box.nextFree += f;

@@ -390,6 +390,19 @@ TEST(Box, CopyIsDeepAndKeepsHeapGapsAndCodeCache) {
     TerminateBox(target);
 }
 
+TEST(Box, ElementTakenFromTheBoxItselfIsDuplicatedWithoutChangingIt) {
+    Box box;
+    CreateBox(box, kBoxStili);
+    Append(box, 1, Bytes(10, 1));
+    Append(box, 2, Bytes(10, 2));
+    BoxElementIns(box, 3, BoxElementAt(box, 2), BoxElementData(box, 2));
+    EXPECT_EQ(Head(box, 2).dataPos, 11);
+    EXPECT_EQ(Head(box, 3).dataPos, 21);
+    EXPECT_EQ(Data(box, 2), Bytes(10, 2));
+    EXPECT_EQ(Data(box, 3), Bytes(10, 2));
+    TerminateBox(box);
+}
+
 TEST(Box, DataTakenFromTheBoxItselfSurvivesAHeapRebuild) {
     Box box;
     CreateBox(box, kBoxStili);
