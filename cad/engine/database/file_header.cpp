@@ -60,8 +60,11 @@ int32_t CheckHeader(const uint8_t* read, const uint8_t* expected, int32_t size, 
 
 // Reads the first `size` bytes of the file when it holds them; the code otherwise.
 int32_t ReadHeaderBytes(platform::FileHandle file, uint8_t* buffer, int32_t size, int32_t& fileSize) {
-    GetFileSize(file, fileSize);
-    if (fileSize < size) return kMsgFileIncompatibile;
+    // The length is asked of the platform directly: a file too long for 32-bit positions is
+    // refused like any other foreign file instead of reaching the file wrappers' fatal path.
+    int64_t length = 0;
+    if (!platform::FileLength(file, length) || length > INT32_MAX || length < size) return kMsgFileIncompatibile;
+    fileSize = static_cast<int32_t>(length);
     ReadFile(file, 1, buffer, size);
     return 0;
 }
