@@ -1,0 +1,36 @@
+// The engine block of a document file: the document record's module counts, head, code lists
+// and two data blocks, then every module in a frame (a 64-byte header and a 16-byte slot ahead of
+// the stored module). The block follows the 224-byte file header and the shell's own block.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/file.h"
+
+struct RecordDocumento;
+
+inline constexpr int32_t kMaxLenListeCodici = 580;
+inline constexpr int32_t kCodificaDecodifica = 1; // decode from the block into the document
+inline constexpr int32_t kCodificaCodifica = 2;   // encode the document into the block
+// Message shown when the ties between a read document's objects are broken.
+inline constexpr int32_t kMsgTieAvariati = 13111;
+
+// The code-list codec over a block of at least 580 bytes. Encoding sets the document's number of
+// lists to 16 and returns the bytes used in length. Decoding reads length bytes: the number of
+// lists and the high byte of each stored item; the keys and counts in memory stay. Returns 0, or
+// 14702 for a block that does not hold what it declares (more than 16 lists, more than 8 items,
+// counts past its length); the document is then unchanged.
+int32_t CodificaListeCodici(RecordDocumento& document, uint8_t* block, int32_t& length, int32_t direction);
+
+// Writes the engine block behind the header and the shell's block, fills the header's format,
+// block position and block length, and cuts the file behind the block; the position afterwards
+// is the end of the file. CloseCodiciFile1 finishes the header afterwards.
+void WriteDocumento(platform::FileHandle file, RecordDocumento& document);
+
+// Reads the engine block of a file whose header has passed ControlCodiciFile1 into document, a
+// record just made by CreateDocumento. The file is outside input: the block is read into a fresh
+// record that replaces document's content only when it was read whole. A block that does not fit
+// the file or is malformed shows its message (14703 or 14702), leaves document as it was and
+// gives result 1; a document read whole whose load checks fail gives result 1 after their
+// message, and the caller drops it. Result 0: the document is ready.
+void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result);
