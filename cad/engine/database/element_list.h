@@ -1,0 +1,49 @@
+// Element lists of polylines, dimensions and fills: the elements kept in a working object's
+// variable part (all headers first, then all bodies), read and edited by access code, and the
+// carrying over of an object's parameter list when it changes type.
+#pragma once
+
+#include <cstdint>
+
+struct OggettoEspanso;
+
+// Polyline element kinds and their body sizes.
+inline constexpr int32_t kEPLSegmento = 203101;
+inline constexpr int32_t kEPLQSpline = 203103;
+inline constexpr int32_t kEPLCSpline = 203105;
+inline constexpr int32_t kEPLArco = 203200;
+
+// Header sizes of the three lists and the body size of a dimension point.
+inline constexpr int32_t kDimTestaElementoPL = 8;
+inline constexpr int32_t kDimTestaElementoQU = 16;
+inline constexpr int32_t kDimTestaElementoFI = 8;
+inline constexpr int32_t kDimCorpoElementoQU = 168;
+
+// Count and bytes-in-use fields of the fixed parts.
+inline constexpr int32_t kOffPolilineaNumElementi = 96;
+inline constexpr int32_t kOffPolilineaDimElementi = 100;
+inline constexpr int32_t kOffPolilineaChiusa = 105;
+inline constexpr int32_t kOffQuotaNumPunti = 112;
+inline constexpr int32_t kOffQuotaDimPunti = 116;
+inline constexpr int32_t kOffRiempimentoNumBordi = 104;
+inline constexpr int32_t kOffRiempimentoDimBordi = 108;
+
+// Body size of a polyline element kind; an unknown kind is the fatal error "SizeEPL" and gives 0.
+int32_t DimCorpoElementoPL(int32_t kind);
+// Number of parameters of a polyline element kind (3 per end vector and control point); 0 after
+// the fatal error "SizeEPL" for an unknown kind.
+int32_t NumParametriElementoPL(int32_t kind);
+
+// Access codes 11 get, 12 append (position not read), 13 insert before position, 14 replace,
+// 15 delete (header and body not read). For 12-14 the header's body length is set from the
+// element kind (polylines), to 168 (dimensions) or taken as the caller gives it (fills).
+void AccessElemPL(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
+void AccessElemQU(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
+void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
+
+// Address of element position's header and body in the object's list (no copy); false after the
+// fatal error of the list's access routine when the list or the position is not sound.
+bool ElementoLista(const OggettoEspanso& oggetto, int32_t position, uint8_t*& header, uint8_t*& body);
+
+// Gives target (already of its new type) a parameter list derived from source's.
+void CopyPar(OggettoEspanso& target, const OggettoEspanso& source);
