@@ -490,27 +490,252 @@ void StoreValueGRC(RecordModulo& module, void* value, int32_t code) {
     LoadStoreValueGRC(module, value, code == INT32_MIN ? INT32_MIN : std::abs(code));
 }
 
+namespace {
+
+// The print settings block as operation 13 reads it.
+constexpr int32_t kStampaOrigine = 0;   // page origin x, y (world)
+constexpr int32_t kStampaSfondo = 16;   // background colour
+constexpr int32_t kStampaRegole = 20;   // colour, thickness and size rules
+constexpr int32_t kStampaScala = 32;    // paper / world
+constexpr int32_t kStampaFinestra = 40; // x1, y1, x2, y2 (world)
+constexpr int32_t kStampaCarta = 72;    // paper width and height (metres)
+
+constexpr double kPixelLimit = 32767.0;
+constexpr double kZoomMin = 0.01;
+constexpr double kZoomMax = 100.0;
+
+double WorldX(const uint8_t* record) {
+    return GetReal(record, S(kGRCMondoX));
+}
+double WorldY(const uint8_t* record) {
+    return GetReal(record, S(kGRCMondoY));
+}
+double Scale(const uint8_t* record) {
+    return GetReal(record, S(kGRCScale));
+}
+
+void SetOriginScale(uint8_t* record, double x, double y, double scale) {
+    PutReal(record, S(kGRCOriginX), x);
+    PutReal(record, S(kGRCOriginY), y);
+    PutReal(record, S(kGRCScale), ClampScale(scale));
+}
+
+// Rounds half away from zero after clamping to the pixel range.
+int32_t PixelCoordinate(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -kPixelLimit, kPixelLimit);
+    return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+// Flips, orders and widens a pixel rectangle, then gives its world corners (lower-left, upper-right).
+void PixelRectToWorld(const uint8_t* record, const int32_t* corners, double (&lo)[3], double (&hi)[3]) {
+    int32_t a[2], b[2];
+    InvertiYPixel(record, a, {corners[0], corners[1]});
+    InvertiYPixel(record, b, {corners[2], corners[3]});
+    int32_t x1 = std::min(a[0], b[0]), x2 = std::max(a[0], b[0]);
+    int32_t y1 = std::min(a[1], b[1]), y2 = std::max(a[1], b[1]);
+    if (x1 == x2) ++x2;
+    if (y1 == y2) ++y2;
+    TrasPixelMondoSu(record, lo, {x1, y1});
+    TrasPixelMondoSu(record, hi, {x2, y2});
+}
+
+void PutBoxXY(uint8_t* record, int32_t box, double xlo, double ylo, double xhi, double yhi) {
+    const double corners[4][2] = {{xlo, ylo}, {xhi, ylo}, {xhi, yhi}, {xlo, yhi}};
+    for (int i = 0; i < 4; ++i) {
+        PutReal(record, box + 24 * i, corners[i][0]);
+        PutReal(record, box + 24 * i + 8, corners[i][1]);
+    }
+}
+
+void SetWindow(uint8_t* record, const uint8_t* data) {
+    int32_t words[4];
+    double pixel[2];
+    std::memcpy(words, data, sizeof words);
+    std::memcpy(pixel, data + 16, sizeof pixel);
+    PutInt(record, kGRCFinestra, words[0]);
+    PutInt(record, kGRCTecnologia, words[1]);
+    PutInt(record, kGRCLarghezzaPixel, words[2]);
+    PutInt(record, kGRCAltezzaPixel, words[3]);
+    PutReal(record, kGRCPixelX, pixel[0]);
+    PutReal(record, kGRCPixelY, pixel[1]);
+    const double cx = (words[2] - 1) * pixel[0];
+    const double cy = (words[3] - 1) * pixel[1];
+    PutReal(record, kGRCCartaX, cx);
+    PutReal(record, kGRCCartaY, cy);
+    PutReal(record, kGRCCartaDiagonale, std::sqrt(cx * cx + cy * cy));
+    RebuildWindow(record);
+}
+
+void SetPrintPage(uint8_t* record, const uint8_t* data) {
+    auto real = [data](int32_t at) {
+        double v;
+        std::memcpy(&v, data + at, sizeof v);
+        return v;
+    };
+    double s = real(kStampaScala);
+    LimitaScala(s);
+    const double x0 = real(kStampaOrigine), y0 = real(kStampaOrigine + 8);
+    SetOriginScale(record, x0, y0, s);
+    const double wx = real(kStampaCarta) / s, wy = real(kStampaCarta + 8) / s;
+    PutReal(record, S(kGRCMondoX), wx);
+    PutReal(record, S(kGRCMondoY), wy);
+    PutReal(record, S(kGRCMondoDiagonale), std::sqrt(wx * wx + wy * wy));
+    const double x1 = real(kStampaFinestra), y1 = real(kStampaFinestra + 8);
+    const double x2 = real(kStampaFinestra + 16), y2 = real(kStampaFinestra + 24);
+    const double xlo = std::max(std::min(x1, x2), x0);
+    const double xhi =
+        std::max(xlo, std::min({std::max(x1, x2), x0 + wx, x0 + GetReal(record, kGRCEstensioneCartaX) / s}));
+    const double ylo = std::max(std::min(y1, y2), y0);
+    const double yhi =
+        std::max(ylo, std::min({std::max(y1, y2), y0 + wy, y0 + GetReal(record, kGRCEstensioneCartaY) / s}));
+    PutBoxXY(record, kGRCBoxRidisegno, xlo, ylo, xhi, yhi);
+    const double m = 0.001 / s; // 1 mm of paper
+    PutBoxXY(record, kGRCBoxVista, xlo - m, ylo - m, xhi + m, yhi + m);
+    int32_t word;
+    std::memcpy(&word, data + kStampaSfondo, 4);
+    PutInt(record, S(kGRCColoreSfondo), word);
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(&word, data + kStampaRegole + 4 * i, 4);
+        PutInt(record, S(kGRCRegolaColori) + 4 * i, word);
+    }
+}
+
+} // namespace
+
+void LimitaScala(double& scale) {
+    scale = ClampScale(scale);
+}
+
+void SetOrigineVista(uint8_t* record, double x, double y) {
+    if (!record) return;
+    PutReal(record, S(kGRCOriginX), x);
+    PutReal(record, S(kGRCOriginY), y);
+    RebuildWindow(record);
+}
+
+void TrasPixelMondo(const uint8_t* record, double (&world)[3], const int32_t (&pixel)[2]) {
+    const double s = Scale(record);
+    world[0] = GetReal(record, S(kGRCOriginX)) + pixel[0] * GetReal(record, kGRCPixelX) / s;
+    world[1] = GetReal(record, S(kGRCOriginY)) +
+               (GetInt(record, kGRCAltezzaPixel) - pixel[1] - 1) * GetReal(record, kGRCPixelY) / s;
+    world[2] = 0.0;
+}
+
+void TrasPixelMondoSu(const uint8_t* record, double (&world)[3], const int32_t (&pixel)[2]) {
+    const double s = Scale(record);
+    world[0] = GetReal(record, S(kGRCOriginX)) + pixel[0] * GetReal(record, kGRCPixelX) / s;
+    world[1] = GetReal(record, S(kGRCOriginY)) + pixel[1] * GetReal(record, kGRCPixelY) / s;
+    world[2] = 0.0;
+}
+
+void TrasMondoPixelSu(const uint8_t* record, int32_t (&pixel)[2], const double (&world)[3]) {
+    const double s = Scale(record);
+    pixel[0] = PixelCoordinate((world[0] - GetReal(record, S(kGRCOriginX))) * s / GetReal(record, kGRCPixelX));
+    pixel[1] = PixelCoordinate((world[1] - GetReal(record, S(kGRCOriginY))) * s / GetReal(record, kGRCPixelY));
+}
+
+void TrasMondoPixel(const uint8_t* record, int32_t (&pixel)[2], const double (&world)[3]) {
+    TrasMondoPixelSu(record, pixel, world);
+    pixel[1] = GetInt(record, kGRCAltezzaPixel) - pixel[1] - 1;
+}
+
+void InvertiYPixel(const uint8_t* record, int32_t (&out)[2], const int32_t (&in)[2]) {
+    out[0] = in[0];
+    out[1] = GetInt(record, kGRCAltezzaPixel) - in[1] - 1;
+}
+
 void SetVistaGRC(uint8_t* record, const void* values, int32_t operation) {
-    if (!record || !values) return;
+    if (!record) return;
+    const auto* data = static_cast<const uint8_t*>(values);
+    const bool needsData = operation != 7 && operation != 8 && operation != 9 && operation != 10;
+    if (needsData && !data) return;
     double v[4];
+    int32_t p[4];
     switch (operation) {
+    case 1:
+        SetWindow(record, data);
+        return;
+    case 2: {
+        std::memcpy(p, data, sizeof p);
+        double lo[3], hi[3];
+        PixelRectToWorld(record, p, lo, hi);
+        const double scale = std::min(GetReal(record, kGRCCartaX) / (hi[0] - lo[0]),
+                                      GetReal(record, kGRCCartaY) / (hi[1] - lo[1]));
+        SetOriginScale(record, lo[0], lo[1], scale);
+        RebuildWindow(record);
+        return;
+    }
+    case 3: {
+        std::memcpy(p, data, 2 * sizeof(int32_t));
+        std::memcpy(v, data + 8, sizeof(double));
+        const double factor = std::isnan(v[0]) ? 1.0 : std::clamp(v[0], kZoomMin, kZoomMax);
+        double P[3];
+        TrasPixelMondo(record, P, {p[0], p[1]});
+        const double scale = ClampScale(Scale(record) * factor);
+        const double wx = GetReal(record, kGRCCartaX) / scale, wy = GetReal(record, kGRCCartaY) / scale;
+        SetOriginScale(record, P[0] - wx / 2, P[1] - wy / 2, scale);
+        RebuildWindow(record);
+        return;
+    }
+    case 4:
+    case 5: {
+        std::memcpy(p, data, sizeof p);
+        double A[3], B[3];
+        TrasPixelMondo(record, A, {p[0], p[1]});
+        TrasPixelMondo(record, B, {p[2], p[3]});
+        const double sign = operation == 4 ? 1.0 : -1.0;
+        SetOrigineVista(record, GetReal(record, S(kGRCOriginX)) + sign * (A[0] - B[0]),
+                        GetReal(record, S(kGRCOriginY)) + sign * (A[1] - B[1]));
+        return;
+    }
+    case 6: {
+        std::memcpy(p, data, 2 * sizeof(int32_t));
+        std::memcpy(v, data + 8, sizeof(double));
+        double P[3];
+        TrasPixelMondo(record, P, {p[0], p[1]});
+        SetOriginScale(record, P[0], P[1], Scale(record) * v[0]);
+        RebuildWindow(record);
+        return;
+    }
+    case 10: {
+        const double d = -0.01 / Scale(record);
+        SetOrigineVista(record, d, d);
+        return;
+    }
     case 11:
-        std::memcpy(v, values, 3 * sizeof(double));
-        PutReal(record, S(kGRCOriginX), v[0]);
-        PutReal(record, S(kGRCOriginY), v[1]);
-        PutReal(record, S(kGRCScale), ClampScale(v[2]));
+        std::memcpy(v, data, 3 * sizeof(double));
+        SetOriginScale(record, v[0], v[1], v[2]);
         RebuildWindow(record);
         return;
     case 12: {
-        std::memcpy(v, values, 4 * sizeof(double));
+        std::memcpy(v, data, 4 * sizeof(double));
         const double x1 = std::min(v[0], v[2]), x2 = std::max(v[0], v[2]);
         const double y1 = std::min(v[1], v[3]), y2 = std::max(v[1], v[3]);
         if (!(x2 > x1) || !(y2 > y1)) return;
         const double scale = ClampScale(
             std::min(GetReal(record, kGRCCartaX) / (x2 - x1), GetReal(record, kGRCCartaY) / (y2 - y1)));
-        PutReal(record, S(kGRCScale), scale);
-        PutReal(record, S(kGRCOriginX), (x1 + x2 - GetReal(record, kGRCCartaX) / scale) / 2);
-        PutReal(record, S(kGRCOriginY), (y1 + y2 - GetReal(record, kGRCCartaY) / scale) / 2);
+        SetOriginScale(record, (x1 + x2 - GetReal(record, kGRCCartaX) / scale) / 2,
+                       (y1 + y2 - GetReal(record, kGRCCartaY) / scale) / 2, scale);
+        RebuildWindow(record);
+        return;
+    }
+    case 13:
+        SetPrintPage(record, data);
+        return;
+    case 14: {
+        std::memcpy(p, data, sizeof p);
+        double lo[3], hi[3];
+        PixelRectToWorld(record, p, lo, hi);
+        const double mx = 0.01 * WorldX(record), my = 0.01 * WorldY(record);
+        PutBoxXY(record, kGRCBoxRidisegno, lo[0] - mx, lo[1] - my, hi[0] + mx, hi[1] + my);
+        return;
+    }
+    case 15: {
+        std::memcpy(v, data, 3 * sizeof(double));
+        const double scale = ClampScale(v[2]);
+        SetOriginScale(record, v[0] - GetReal(record, kGRCCartaX) / scale / 2,
+                       v[1] - GetReal(record, kGRCCartaY) / scale / 2, scale);
         RebuildWindow(record);
         return;
     }

@@ -25,6 +25,9 @@ inline constexpr int32_t kGRCDcSecondo = 4;       // window or attribute device 
 inline constexpr int32_t kGRCShell1 = 8;          // code 1
 inline constexpr int32_t kGRCShell301 = 12;       // code 301
 inline constexpr int32_t kGRCInput = 16;          // code 10: id of the current input record
+inline constexpr int32_t kGRCColpito = 20;        // 1 = the object of a test pass hit the pick box
+inline constexpr int32_t kGRCForzaSottile = 24;   // 1 = every line is drawn thin
+inline constexpr int32_t kGRCBufferProfondita = 28; // id of the depth buffer of the current pass
 inline constexpr int32_t kGRCStop = 32;           // code 4
 inline constexpr int32_t kGRCShell8 = 36;         // code 8
 inline constexpr int32_t kGRCSnapTemp = 40;       // codes 252..255, four words
@@ -40,6 +43,10 @@ inline constexpr int32_t kGRCCartaDiagonale = 104;
 inline constexpr int32_t kGRCModoColore = 112;
 inline constexpr int32_t kGRCScopo = 116; // draw purpose, default 1
 inline constexpr int32_t kGRCInterruzione = 120;
+inline constexpr int32_t kGRCFiltroModo = 124;
+inline constexpr int32_t kGRCFiltroPrimo = 128;
+inline constexpr int32_t kGRCFiltroUltimo = 132;
+inline constexpr int32_t kGRCContatoreInterruzione = 136;
 inline constexpr int32_t kGRCLivelloIstanza = 140;
 inline constexpr int32_t kGRCSpecchioIstanza = 144;
 inline constexpr int32_t kGRCRenderer302 = 148;    // code 302 (write only)
@@ -58,6 +65,27 @@ inline constexpr int32_t kGRCColoreBordo = 512;
 inline constexpr int32_t kGRCColoreForzato = 516; // code 81 (read only)
 inline constexpr int32_t kGRCComandoInCorso = 520;
 inline constexpr int32_t kGRCStatoPenna = 524; // pen and text state of the renderer, up to the boxes
+// The pen state, from kGRCStatoPenna on.
+inline constexpr int32_t kGRCStileTrattoGDI = 524;
+inline constexpr int32_t kGRCModoRiempimento = 528;
+inline constexpr int32_t kGRCTipoLinea = 532;
+inline constexpr int32_t kGRCTipoLineaSalvato = 536;
+inline constexpr int32_t kGRCCapoSegmento = 540;
+inline constexpr int32_t kGRCGiunzione = 544;
+inline constexpr int32_t kGRCCapoIniziale = 548;
+inline constexpr int32_t kGRCCapoFinale = 552;
+inline constexpr int32_t kGRCSpessoriElemento = 556;
+inline constexpr int32_t kGRCNumeroTratti = 560;
+inline constexpr int32_t kGRCFaseTratteggio = 568;  // double
+inline constexpr int32_t kGRCSpessore = 576;        // double
+inline constexpr int32_t kGRCPassoTratteggio = 584; // double
+inline constexpr int32_t kGRCSpessoreIniziale = 592;
+inline constexpr int32_t kGRCSpessoreFinale = 600;
+inline constexpr int32_t kGRCMaxTratti = 6;
+inline constexpr int32_t kGRCTratti = 608;            // kGRCMaxTratti doubles
+inline constexpr int32_t kGRCSpessoriSalvati = 656;   // 3 doubles
+inline constexpr int32_t kGRCTratteggioSalvato = 680; // dash unit, then kGRCMaxTratti doubles
+inline constexpr int32_t kGRCStatoTesto = 736;        // text state, up to the boxes
 inline constexpr int32_t kGRCBoxVista = 1120;  // 4 corners x 3 doubles
 inline constexpr int32_t kGRCBoxRidisegno = 1216;
 inline constexpr int32_t kGRCBoxSelezione = 1312;
@@ -72,11 +100,33 @@ inline constexpr int32_t kGRCMondoX = 36;
 inline constexpr int32_t kGRCMondoY = 44;
 inline constexpr int32_t kGRCMondoDiagonale = 52;
 inline constexpr int32_t kGRCScale = 60;
+inline constexpr int32_t kGRCColoreSfondo = 88; // code 101
+inline constexpr int32_t kGRCColoreCursore = 92; // code 102
+inline constexpr int32_t kGRCColoreFisso = 96;   // code 103
+inline constexpr int32_t kGRCColoreElastico = 100; // code 104
+inline constexpr int32_t kGRCColoreMarker = 104; // code 106
+inline constexpr int32_t kGRCColoreAssi = 112;   // code 108
+inline constexpr int32_t kGRCColoreGriglia = 116; // code 105
+inline constexpr int32_t kGRCRegolaColori = 204; // codes 51, 52, 53
+inline constexpr int32_t kGRCRegolaSpessori = 208;
+inline constexpr int32_t kGRCRegolaDimensioni = 212;
+inline constexpr int32_t kGRCPianoLavoro = 240;  // code 207
+inline constexpr int32_t kGRCModoVista = 872;    // code 271
+inline constexpr int32_t kGRCModoResa = 876;     // code 272
+inline constexpr int32_t kGRCTipoProiezione = 880; // code 273
+inline constexpr int32_t kGRCPuntoVista = 888;   // code 274, 3 doubles
+inline constexpr int32_t kGRCAngoliVista = 912;  // code 275, 3 doubles
+inline constexpr int32_t kGRCDistanzaProspettiva = 936; // code 279
 inline constexpr int32_t kGRCTypedValues = 352; // 520 bytes of typed-value memory
 inline constexpr int32_t kGRCTypedValuesSize = 520;
 
 // ---- after the stored part ------------------------------------------------------------------------
 inline constexpr int32_t kGRCRendererTail = 2524;     // 92 bytes of renderer state
+inline constexpr int32_t kGRCAngoloIstanza = 2524;    // double: rotation of the instance frame
+inline constexpr int32_t kGRCTipoOggettoCorrente = 2532;
+inline constexpr int32_t kGRCAttributoColori = 2616;
+inline constexpr int32_t kGRCAttributoSpessori = 2620;
+inline constexpr int32_t kGRCAttributoDimensioni = 2624;
 inline constexpr int32_t kGRCAttributi = 2616;        // per-object switches, 36 bytes; code 61 = first word
 inline constexpr int32_t kGRCEstensioneCartaX = 2628; // largest printable paper, default 2.0 m
 inline constexpr int32_t kGRCEstensioneCartaY = 2636;
@@ -129,12 +179,35 @@ void LoadStoreValueGRC(RecordModulo& module, void* value, int32_t code);
 void LoadValueGRC(RecordModulo& module, void* value, int32_t code);
 void StoreValueGRC(RecordModulo& module, void* value, int32_t code);
 
-// The view changes that the database itself makes. Operation 11: values are (x, y, scale): the
-// lower-left world origin and the scale (clamped to 1e-9..1e9). Operation 12: values are two
-// opposite corners (x1, y1, x2, y2) of a world rectangle fitted and centred in the window; a
-// rectangle without width or height changes nothing. Both rebuild the world window and the clip
-// boxes from the window's paper size. The renderer's other operations change nothing here.
+// Changes the view by operation code; values is a record whose form the code gives:
+//  1 window: four int32 (handle, device technology, width, height in pixels), two doubles (pixel
+//    width and height in metres); origin and scale are kept.
+//  2 zoom to two pixel points (four int32, y down).   3 zoom about a pixel point by a factor
+//    (two int32, a double; the factor is clamped to 0.01..100).
+//  4, 5 pan from pixel point a to b (four int32), the other way.
+//  6 pixel point (two int32) becomes the origin, scale times factor (a double).
+// 10 world origin 1 cm of paper inside the lower-left corner.
+// 11 origin x, y and scale (three doubles).   12 fit a world rectangle (four doubles; a rectangle
+//    without width or height changes nothing).   13 print page (the module's print settings).
+// 14 repaint box of a pixel rectangle (four int32: left, top, right, bottom).
+// 15 centre on world x, y at a scale (three doubles).
+// Every scale is clamped to 1e-9..1e9; other codes change nothing. All but 13 and 14 rebuild the
+// world window and the clip boxes from the window's paper size.
 void SetVistaGRC(uint8_t* record, const void* values, int32_t operation);
+// Sets the lower-left world origin and rebuilds the world window with the current scale.
+void SetOrigineVista(uint8_t* record, double x, double y);
+// Clamps a scale in place to 1e-9..1e9 (NaN gives 1e-9).
+void LimitaScala(double& scale);
+// Pixel point (y down from the top row) to world point (z = 0); the Su form takes y up from the
+// bottom row.
+void TrasPixelMondo(const uint8_t* record, double (&world)[3], const int32_t (&pixel)[2]);
+void TrasPixelMondoSu(const uint8_t* record, double (&world)[3], const int32_t (&pixel)[2]);
+// World point to pixel point, each coordinate clamped to -32767..32767 and rounded half away
+// from zero before y is flipped (the Su form does not flip).
+void TrasMondoPixel(const uint8_t* record, int32_t (&pixel)[2], const double (&world)[3]);
+void TrasMondoPixelSu(const uint8_t* record, int32_t (&pixel)[2], const double (&world)[3]);
+// (x, y) to (x, height - y - 1).
+void InvertiYPixel(const uint8_t* record, int32_t (&out)[2], const int32_t (&in)[2]);
 // The projection matrix and its inverse from the projection kind (code 273) and the three view
 // angles (code 275). A kind outside 1..4 (a damaged file, say) gives identity matrices.
 void ProiezioneSet(uint8_t* record);

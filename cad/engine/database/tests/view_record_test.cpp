@@ -460,7 +460,7 @@ TEST_F(ViewRecord, FitRectangleCentresItAndIgnoresFlatOnes) {
     const double flat[4] = {1.0, 2.0, 5.0, 2.0};
     SetVistaGRC(r, flat, 12);
     EXPECT_EQ(0, std::memcmp(before.data(), r, kSizeGRC));
-    SetVistaGRC(r, flat, 3); // the renderer's other operations change nothing here
+    SetVistaGRC(r, flat, 7); // operations 7, 8 and 9 change nothing
     EXPECT_EQ(0, std::memcmp(before.data(), r, kSizeGRC));
 }
 

@@ -1,0 +1,199 @@
+#include "cad/engine/render/pen_state.h"
+
+#include <algorithm>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+using grc::Int;
+using grc::SetInt;
+using grc::SetReal;
+
+HDC Output(const uint8_t* grc) {
+    return static_cast<HDC>(Int(grc, kGRCDcUscita));
+}
+HDC Attribute(const uint8_t* grc) {
+    return static_cast<HDC>(Int(grc, kGRCDcSecondo));
+}
+
+// Caps, join and fill mode, shared by line styles and hatch families.
+void LoadCapsAndJoin(uint8_t* grc, uint8_t mode, uint8_t cap, uint8_t join) {
+    SetInt(grc, kGRCCapoSegmento, cap);
+    SetInt(grc, kGRCCapoIniziale, cap);
+    SetInt(grc, kGRCCapoFinale, cap);
+    SetInt(grc, kGRCGiunzione, join);
+    SetInt(grc, kGRCModoRiempimento, (mode & 8) ? 1 : 0);
+    SetInt(grc, kGRCSpessoriElemento, 0);
+}
+
+void SetDashes(uint8_t* grc, std::initializer_list<double> values) {
+    int32_t k = 0;
+    for (double v : values)
+        SetReal(grc, kGRCTratti + 8 * k++, v);
+    SetInt(grc, kGRCNumeroTratti, k);
+}
+
+// An 8 x 8 checker of 2 x 2 pixel cells; rows are padded to two bytes.
+constexpr uint8_t kRetinoFisso[16] = {0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, 0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0};
+
+} // namespace
+
+int32_t StileLinea(uint8_t* grc, const RecordStileLinea& style) {
+    LoadCapsAndJoin(grc, style.MD, style.LC, style.LJ);
+    const double sp = style.sp;
+    const double lc = style.lc;
+    SetReal(grc, kGRCSpessore, sp);
+    SetReal(grc, kGRCPassoTratteggio, lc);
+    const int32_t ty = style.TY;
+    if (ty == 1) SetInt(grc, kGRCTipoLinea, sp > 0 ? kLineaContinuaSpessa : kLineaContinuaSottile);
+    if (ty >= 2 && ty <= 5) SetInt(grc, kGRCTipoLinea, sp > 0 ? kLineaTratteggiataSpessa : kLineaTratteggiataSottile);
+    if (Int(grc, kGRCForzaSottile)) SetInt(grc, kGRCTipoLinea, kLineaContinuaSottile);
+    if (ty == 1) return 1;
+    if (ty < 1 || ty > 5) {
+        ReportDatoInutilizzabile("StileLinea");
+        return 0;
+    }
+    const double u = lc * 0.005;
+    const double p1 = style.P[0] * u, p2 = style.P[1] * u, p3 = style.P[2] * u, p4 = style.P[3] * u;
+    switch (ty) {
+    case 2:
+        SetDashes(grc, {p1, -p2});
+        break;
+    case 3:
+        SetDashes(grc, {p1, -p2, p3, -p2});
+        break;
+    case 4:
+        SetDashes(grc, {p1, -p2, p3, -p2, p3, -p2});
+        break;
+    default:
+        SetDashes(grc, {p1, -p2, p3, -p4});
+        break;
+    }
+    return 1;
+}
+
+int32_t StileFillToGRC(uint8_t* grc, const FamigliaTratteggio& family, const double (&parameters)[7]) {
+    LoadCapsAndJoin(grc, family.MD, family.LC, family.LJ);
+    const double fs = parameters[5];
+    const double fc = parameters[6];
+    SetReal(grc, kGRCSpessore, fs);
+    const double step = fc > 0 ? fc : 1.0;
+    SetReal(grc, kGRCPassoTratteggio, step);
+    if (family.TY == 1) {
+        SetInt(grc, kGRCTipoLinea, fs > 0 ? kLineaContinuaSpessa : kLineaContinuaSottile);
+        return 1;
+    }
+    if (family.TY != 2) {
+        ReportDatoInutilizzabile("StileFillToGRC");
+        return 0;
+    }
+    SetInt(grc, kGRCTipoLinea, fs > 0 ? kLineaTratteggiataSpessa : kLineaTratteggiataSottile);
+    // A count outside 0..6 comes from a damaged style; keep to the values the family holds.
+    const int32_t count = std::clamp<int32_t>(family.NC, 0, kMaxTrattiFamiglia);
+    SetInt(grc, kGRCNumeroTratti, count);
+    for (int32_t k = 0; k < count; ++k)
+        SetReal(grc, kGRCTratti + 8 * k, family.c[k] * step);
+    return 1;
+}
+
+void CreatePenLine(uint8_t* grc, PennaLinea& pen) {
+    pen = PennaLinea{};
+    int32_t style = PS_SOLID;
+    const int32_t modoColore = Int(grc, kGRCModoColore);
+    const int32_t tipo = Int(grc, kGRCTipoLinea);
+    if (modoColore == 3 && (tipo == kLineaContinuaSottile || tipo == kLineaTratteggiataSottile)) {
+        switch (Int(grc, kGRCStileTrattoGDI)) {
+        case 0:
+            style = PS_DOT;
+            break;
+        case 1:
+            style = PS_DASH;
+            break;
+        case 2:
+            style = PS_DASHDOT;
+            break;
+        case 3:
+            style = PS_DASHDOTDOT;
+            break;
+        default:
+            CADFatalError("CreatePenLine");
+            break;
+        }
+        if (Output(grc)) pen.modoSfondo = SetBkMode(Output(grc), TRANSPARENT);
+    }
+    const auto colour = static_cast<COLORREF>(Int(grc, kGRCColorePenna));
+    const HPEN made = CreatePen(style, 0, colour);
+    if (!made) {
+        CADFatalError("CreatePenLine");
+    } else {
+        pen.pennaPrecedente = SelectObjectGRC(grc, made);
+    }
+    HBRUSH brush = 0;
+    switch (modoColore) {
+    case 1:
+    case 2:
+        brush = CreateSolidBrush(colour);
+        break;
+    case 3: {
+        const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kRetinoFisso);
+        brush = CreatePatternBrush(pattern);
+        DeleteObject(pattern);
+        break;
+    }
+    default:
+        break;
+    }
+    if (brush) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
+}
+
+void DeletePenLine(uint8_t* grc, PennaLinea& pen) {
+    if (pen.pennaPrecedente) DeleteObject(SelectObjectGRC(grc, pen.pennaPrecedente));
+    if (pen.pennelloPrecedente) DeleteObject(SelectObjectGRC(grc, pen.pennelloPrecedente));
+    if (pen.modoSfondo && Output(grc)) SetBkMode(Output(grc), pen.modoSfondo);
+    pen = PennaLinea{};
+}
+
+uint32_t SelectObjectGRC(uint8_t* grc, uint32_t object) {
+    const HDC out = Output(grc), attr = Attribute(grc);
+    HGDIOBJ previous = 0;
+    if (out && out != attr) previous = SelectObject(out, object);
+    if (attr) previous = SelectObject(attr, object);
+    return previous;
+}
+
+void SelectClipRgnGRC(uint8_t* grc, uint32_t region) {
+    const HDC out = Output(grc), attr = Attribute(grc);
+    const int32_t mode = region ? RGN_AND : RGN_COPY;
+    if (out && out != attr) ExtSelectClipRgn(out, region, mode);
+    if (attr) ExtSelectClipRgn(attr, region, mode);
+}
+
+int32_t SaveDCGRC(uint8_t* grc) {
+    const HDC out = Output(grc), attr = Attribute(grc);
+    int32_t state = 0;
+    if (attr) state = SaveDC(attr);
+    if (out) {
+        const int32_t saved = SaveDC(out);
+        if (saved && out != attr) return -1;
+    }
+    return state;
+}
+
+int32_t RestoreDCGRC(uint8_t* grc, int32_t state) {
+    const HDC out = Output(grc), attr = Attribute(grc);
+    BOOL ok = 0;
+    if (out && out != attr) ok = RestoreDC(out, state);
+    if (attr) ok = RestoreDC(attr, state);
+    return ok ? -1 : 0;
+}
+
+void ComponentiRGB(int32_t colour, int32_t& red, int32_t& green, int32_t& blue) {
+    red = colour & 0xFF;
+    green = colour >> 8 & 0xFF;
+    blue = colour >> 16 & 0xFF;
+}

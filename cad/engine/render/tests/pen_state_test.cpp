@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/tests/render_fixture.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+using rendertest::Canvas;
+using rendertest::Field;
+using rendertest::SetField;
+using rendertest::Stored;
+
+RecordStileLinea Style(uint8_t ty, double sp, double lc, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
+                       uint8_t p4 = 0) {
+    RecordStileLinea s;
+    InitStileLinea(s);
+    s.TY = ty, s.sp = sp, s.lc = lc, s.MD = 8, s.LC = 2, s.LJ = 3;
+    s.P[0] = p1, s.P[1] = p2, s.P[2] = p3, s.P[3] = p4;
+    return s;
+}
+
+using PenState = Canvas;
+
+TEST_F(PenState, LineStylesGiveKindCapsAndDashes) {
+    struct Case {
+        uint8_t ty;
+        double sp;
+        int32_t kind, count;
+        double dashes[6];
+    };
+    // lc = 8, so one percent unit is 0.04.
+    const Case cases[] = {
+        {1, 0, kLineaContinuaSottile, 0, {}},
+        {1, 0.5, kLineaContinuaSpessa, 0, {}},
+        {2, 0, kLineaTratteggiataSottile, 2, {4, -2}},
+        {3, 0, kLineaTratteggiataSottile, 4, {4, -2, 0, -2}},
+        {4, 1, kLineaTratteggiataSpessa, 6, {4, -2, 0, -2, 0, -2}},
+        {5, 0, kLineaTratteggiataSottile, 4, {4, -2, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SetField<int32_t>(grc, kGRCNumeroTratti, 0);
+        EXPECT_EQ(StileLinea(grc, Style(c.ty, c.sp, 8, 100, 50, 0, 25)), 1);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), c.kind) << int(c.ty);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCNumeroTratti), c.count) << int(c.ty);
+        for (int32_t k = 0; k < c.count; ++k)
+            EXPECT_DOUBLE_EQ(Field<double>(grc, kGRCTratti + 8 * k), c.dashes[k]) << int(c.ty) << " " << k;
+        EXPECT_EQ(Field<int32_t>(grc, kGRCCapoIniziale), 2);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCGiunzione), 3);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCModoRiempimento), 1);
+        EXPECT_EQ(Field<double>(grc, kGRCPassoTratteggio), 8);
+    }
+}
+
+TEST_F(PenState, ForcedThinLoadsThePatternButDrawsContinuousThin) {
+    SetField<int32_t>(grc, kGRCForzaSottile, 1);
+    StileLinea(grc, Style(2, 0.5, 8, 100, 100));
+    EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), kLineaContinuaSottile);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCNumeroTratti), 2);
+    EXPECT_EQ(Field<double>(grc, kGRCSpessore), 0.5);
+}
+
+// A line type outside 1..5 comes from the document: the object is skipped and the problem is
+// reported once, never through the fatal path.
+TEST_F(PenState, UnusableLineTypeIsReportedOnceAndKeepsTheKind) {
+    testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
+    static std::string reported;
+    reported.clear();
+    const RenderDataReportHook before = SetRenderDataReportHook([](const char* tag) { reported += tag; });
+    StileLinea(grc, Style(2, 0, 8, 1, 1));
+    for (const uint8_t ty : {0, 6, 0}) {
+        EXPECT_EQ(StileLinea(grc, Style(ty, 0.5, 8)), 0);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), kLineaTratteggiataSottile);
+    }
+    EXPECT_EQ(reported, "StileLinea");
+    EXPECT_EQ(ContaDatoInutilizzabile("StileLinea"), 3);
+    EXPECT_TRUE(fatal.empty());
+    SetRenderDataReportHook(before);
+}
+
+TEST_F(PenState, HatchFamilyLoadsWidthAndScaledDashes) {
+    FamigliaTratteggio family;
+    InitFamigliaTratteggio(family);
+    family.TY = 2, family.NC = 3, family.LC = 1;
+    family.c[0] = 0.5, family.c[1] = -0.25, family.c[2] = 0.125;
+    const double params[7] = {0, 0, 0, 0, 0, 0.2, 4.0};
+    EXPECT_EQ(StileFillToGRC(grc, family, params), 1);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), kLineaTratteggiataSpessa);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCNumeroTratti), 3);
+    EXPECT_DOUBLE_EQ(Field<double>(grc, kGRCTratti + 8), -1.0);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCCapoFinale), 1);
+    const double noDash[7] = {0, 0, 0, 0, 0, 0, -1};
+    family.TY = 1;
+    StileFillToGRC(grc, family, noDash);
+    EXPECT_EQ(Field<double>(grc, kGRCPassoTratteggio), 1.0);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), kLineaContinuaSottile);
+    family.TY = 9;
+    EXPECT_EQ(StileFillToGRC(grc, family, params), 0);
+}
+
+TEST_F(PenState, PenAndBrushFollowTheColourModeAndAreReleased) {
+    const HGDIOBJ pen0 = GetCurrentObject(dc, OBJ_PEN);
+    const HGDIOBJ brush0 = GetCurrentObject(dc, OBJ_BRUSH);
+    struct Case {
+        int32_t mode;
+        bool brush, transparent;
+    };
+    for (const Case c : {Case{kModoOggetti, true, false}, Case{kModoFisso, true, true},
+                         Case{kModoElasticoXor, false, false}}) {
+        SetModeDraw(grc, c.mode);
+        SetField<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSottile);
+        SetField<int32_t>(grc, kGRCStileTrattoGDI, 1);
+        PennaLinea pen;
+        CreatePenLine(grc, pen);
+        EXPECT_NE(GetCurrentObject(dc, OBJ_PEN), pen0);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH) != brush0, c.brush) << c.mode;
+        EXPECT_EQ(GetBkMode(dc) == TRANSPARENT, c.transparent) << c.mode;
+        DeletePenLine(grc, pen);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen0);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush0);
+        EXPECT_NE(GetBkMode(dc), TRANSPARENT);
+        EXPECT_EQ(pen.pennaPrecedente, 0u);
+    }
+}
+
+TEST_F(PenState, FixedColourModeDrawsThinLinesWithTheDashStyle) {
+    SetModeDraw(grc, kModoFisso);
+    SetField<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSottile);
+    SetField<int32_t>(grc, kGRCStileTrattoGDI, 1);
+    PennaLinea pen;
+    CreatePenLine(grc, pen);
+    const POINT line[2] = {{0, 10}, {199, 10}};
+    Polyline(dc, line, 2);
+    int32_t gaps = 0;
+    for (int32_t x = 0; x < 199; ++x)
+        if (Pixel(x, 10) == RGB(255, 255, 255)) ++gaps;
+    EXPECT_GT(gaps, 0);
+    EXPECT_LT(gaps, 199);
+    DeletePenLine(grc, pen);
+
+    testsupport::FatalErrorRecorder fatal;
+    SetField<int32_t>(grc, kGRCStileTrattoGDI, 7);
+    CreatePenLine(grc, pen);
+    EXPECT_EQ(fatal.last(), "CreatePenLine");
+    DeletePenLine(grc, pen);
+}
+
+TEST_F(PenState, SaveOnOneContextTwiceAndRestoreBoth) {
+    SetDeviceGRC(grc, dc, dc);
+    const int32_t state = SaveDCGRC(grc);
+    EXPECT_EQ(state, 1);
+    SetROP2(dc, R2_XORPEN);
+    EXPECT_EQ(RestoreDCGRC(grc, state), -1);
+    EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+    EXPECT_EQ(RestoreDCGRC(grc, 1), 0); // both saves are gone
+    SetDeviceGRC(grc, dc, 0);
+    EXPECT_EQ(SaveDCGRC(grc), -1);
+    EXPECT_EQ(RestoreDCGRC(grc, -1), -1);
+}
+
+TEST_F(PenState, ClipRegionOnBothContextsIntersectsAndResets) {
+    const HDC second = CreateRasterDC(200, 200);
+    SetDeviceGRC(grc, dc, second);
+    const HRGN left = CreateRectRgn(0, 0, 100, 200);
+    const HRGN top = CreateRectRgn(0, 0, 200, 100);
+    SelectClipRgnGRC(grc, left);
+    SelectClipRgnGRC(grc, top);
+    for (const HDC c : {dc, second}) {
+        EXPECT_TRUE(PtVisible(c, 50, 50));
+        EXPECT_FALSE(PtVisible(c, 150, 50));
+        EXPECT_FALSE(PtVisible(c, 50, 150));
+    }
+    SelectClipRgnGRC(grc, 0);
+    EXPECT_TRUE(PtVisible(dc, 150, 150));
+    EXPECT_TRUE(PtVisible(second, 150, 150));
+    DeleteObject(left);
+    DeleteObject(top);
+    DeleteDC(second);
+}
+
+TEST(Colours, ComponentsOfAPackedColour) {
+    int32_t r = 0, g = 0, b = 0;
+    ComponentiRGB(RGBColore(300, 20, -1), r, g, b);
+    EXPECT_EQ(r, 44);
+    EXPECT_EQ(g, 20);
+    EXPECT_EQ(b, 255);
+}
+
+} // namespace

@@ -1,0 +1,466 @@
+#include "cad/engine/render/thin_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/render/box_corners.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+struct Limiti2 {
+    double xmin, ymin, xmax, ymax;
+};
+
+Limiti2 Bounds(const BoxQuattroAngoli& box) {
+    return {box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y};
+}
+
+bool Inside(const Limiti2& b, double x, double y) {
+    return b.xmin <= x && x <= b.xmax && b.ymin <= y && y <= b.ymax;
+}
+
+// Both end points beyond one bound.
+bool Rejected(const Limiti2& b, const Vettore3 (&s)[2]) {
+    return std::min(s[0].x, s[1].x) > b.xmax || std::max(s[0].x, s[1].x) < b.xmin ||
+           std::min(s[0].y, s[1].y) > b.ymax || std::max(s[0].y, s[1].y) < b.ymin;
+}
+
+double RoundHalfAway(double v) {
+    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+}
+
+BoxQuattroAngoli BoxAt(const uint8_t* grc, int32_t at) {
+    return grc::Get<BoxQuattroAngoli>(grc, at);
+}
+
+void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n, bool limited) {
+    const double x0 = grc::OrigineX(grc), y0 = grc::OrigineY(grc), s = grc::Scala(grc);
+    const double fx = s / grc::Real(grc, kGRCPixelX), fy = s / grc::Real(grc, kGRCPixelY);
+    const int32_t h = grc::Int(grc, kGRCAltezzaPixel);
+    // The two arrays may overlap (a pixel point is no larger than a world point), so each point
+    // is read whole before its pixel is written.
+    const auto* in = reinterpret_cast<const uint8_t*>(world);
+    auto* out = reinterpret_cast<uint8_t*>(pixel);
+    for (int32_t i = 0; i < n; ++i) {
+        double p[3];
+        std::memcpy(p, in + sizeof(Vettore3) * static_cast<size_t>(i), sizeof p);
+        double u = fx * (p[0] - x0), v = fy * (p[1] - y0);
+        if (limited) {
+            u = std::clamp(u, -2e9, 2e9);
+            v = std::clamp(v, -2e9, 2e9);
+        }
+        const POINT q{static_cast<int32_t>(RoundHalfAway(u)), h - static_cast<int32_t>(RoundHalfAway(v)) - 1};
+        std::memcpy(out + sizeof(POINT) * static_cast<size_t>(i), &q, sizeof q);
+    }
+}
+
+// Draws one segment already known to meet the repaint box: clip, convert, draw.
+void DrawSegment(uint8_t* grc, const BoxQuattroAngoli& vista, Vettore3 (&s)[2]) {
+    int32_t flag = 0;
+    ClipSegmentoBox(vista, s, flag);
+    if (!flag) return;
+    POINT pixels[2];
+    TrasPuntiPixel(grc, s, pixels, 2);
+    DrawPolylineGDI(grc, pixels, 2);
+}
+
+// Walks the edges of a ring (the closing edge last when closed) and stops at the first that
+// touches the box; a waiting mouse move abandons the walk. Returns false when abandoned.
+bool EdgesTouch(const BoxQuattroAngoli& box, const Vettore3* p, int32_t n, bool closed, int32_t& flag) {
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (TestMouseMove()) return false;
+        TestSegmentoBox(box, {p[i], p[i + 1]}, flag);
+        if (flag) return true;
+    }
+    if (closed && n >= 2) {
+        TestSegmentoBox(box, {p[n - 1], p[0]}, flag);
+        if (flag) return true;
+    }
+    return true;
+}
+
+bool AllInside(const BoxQuattroAngoli& box, const Vettore3* p, int32_t n) {
+    const Limiti2 b = Bounds(box);
+    for (int32_t i = 0; i < n; ++i)
+        if (!Inside(b, p[i].x, p[i].y)) return false;
+    return true;
+}
+
+// Clips the polygon against one bound: value(p) >= 0 is the inner side.
+template <typename Side>
+int32_t ClipBound(const Vettore3* in, int32_t n, Vettore3*& out, int32_t& outSize, Side side) {
+    int32_t written = 0;
+    auto put = [&](const Vettore3& p) {
+        const int32_t used = written * static_cast<int32_t>(sizeof(Vettore3));
+        if (outSize - used - static_cast<int32_t>(sizeof(Vettore3)) < 48) {
+            Vettore3* bigger = nullptr;
+            const int32_t grown = used + 2400 + static_cast<int32_t>(sizeof(Vettore3));
+            Allocate(bigger, grown);
+            if (!bigger) return;
+            if (used) std::memcpy(bigger, out, static_cast<size_t>(used));
+            Deallocate(out);
+            out = bigger;
+            outSize = grown;
+        }
+        out[written++] = p;
+    };
+    for (int32_t k = 0; k < n; ++k) {
+        const Vettore3& a = in[k];
+        const Vettore3& b = in[(k + 1) % n];
+        const double va = side(a), vb = side(b);
+        if (va >= 0) put(a);
+        if ((va > 0 && vb < 0) || (va < 0 && vb > 0)) {
+            const double t = va / (va - vb);
+            put(Vettore3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+void RispostaTest(uint8_t* grc, int32_t flag) {
+    if (grc::Scopo(grc) == 2) {
+        grc::SetInt(grc, kGRCColpito, flag ? 1 : 0);
+        grc::SetInt(grc, kGRCStop, flag ? 0 : 1);
+    } else if (flag) {
+        grc::SetInt(grc, kGRCColpito, 1);
+        grc::SetInt(grc, kGRCStop, 1);
+    }
+}
+
+void TrasPuntiPixel(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n) {
+    ToPixels(grc, world, pixel, n, false);
+}
+
+void TrasPuntiPixelLimitati(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n) {
+    ToPixels(grc, world, pixel, n, true);
+}
+
+void TrasPuntiDevice(const uint8_t* grc, const Vettore3* world, POINT* points, int32_t n) {
+    ToPixels(grc, world, points, n, false);
+    const auto dc = static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
+    if (dc && n > 0) LPtoDP(dc, points, n);
+}
+
+void DrawPolylineGDI(uint8_t* grc, const POINT* points, int32_t n) {
+    if (n < 1) return;
+    const auto dc = static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
+    if (!dc) return;
+    if (n == 1 || (n == 2 && points[0].x == points[1].x && points[0].y == points[1].y)) {
+        SetPixelV(dc, points[0].x, points[0].y, static_cast<COLORREF>(grc::Int(grc, kGRCColorePenna)));
+        return;
+    }
+    Polyline(dc, points, n);
+}
+
+void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]) {
+    TestInterruzione(grc);
+    if (grc::Stopped(grc)) return;
+    Vettore3 s[2] = {segment[0], segment[1]};
+    int32_t flag = 0;
+    switch (grc::Scopo(grc)) {
+    case 1:
+    case 4:
+        TestSegmentoBox(BoxAt(grc, kGRCBoxRidisegno), s, flag);
+        if (flag) DrawSegment(grc, BoxAt(grc, kGRCBoxVista), s);
+        return;
+    case 2:
+    case 3:
+        TestSegmentoFinestra(BoxAt(grc, kGRCBoxSelezione), s, flag, grc::Scopo(grc) == 2 ? kTestInterno : kTestTocca);
+        RispostaTest(grc, flag);
+        return;
+    default:
+        CADFatalError("DrawLineCF");
+        return;
+    }
+}
+
+void DrawPolylineCF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t closed) {
+    const bool chiusa = closed == kPolilineaChiusa;
+    int32_t flag = 0;
+    switch (grc::Scopo(grc)) {
+    case 1:
+    case 4: {
+        const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno);
+        const BoxQuattroAngoli vista = BoxAt(grc, kGRCBoxVista);
+        const int32_t segments = chiusa ? n : n - 1;
+        for (int32_t i = 0; i < segments; ++i) {
+            Vettore3 s[2] = {points[i], points[(i + 1) % n]};
+            TestSegmentoBox(ridisegno, s, flag);
+            if (flag) DrawSegment(grc, vista, s);
+            TestInterruzione(grc);
+            if (grc::Stopped(grc)) return;
+        }
+        return;
+    }
+    case 2:
+    case 3:
+        TestPolilineaFinestra(BoxAt(grc, kGRCBoxSelezione), points, n, flag, closed,
+                              grc::Scopo(grc) == 2 ? kTestInterno : kTestTocca);
+        RispostaTest(grc, flag);
+        return;
+    default:
+        CADFatalError("DrawPolylineCF");
+        return;
+    }
+}
+
+void ClipSegmentoBox(const BoxQuattroAngoli& box, Vettore3 (&segment)[2], int32_t& flag) {
+    flag = 0;
+    const Limiti2 b = Bounds(box);
+    Vettore3& p1 = segment[0];
+    Vettore3& p2 = segment[1];
+    if (Rejected(b, segment)) return;
+    if (Inside(b, p1.x, p1.y) && Inside(b, p2.x, p2.y)) {
+        flag = 1;
+        return;
+    }
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double ux = length > 0 ? dx / length : 1.0, uy = length > 0 ? dy / length : 0.0;
+    auto w = [&](const Vettore3& c) { return (c.y - p1.y) * ux - (c.x - p1.x) * uy; };
+    double cx[2], cy[2];
+    int32_t found = 0;
+    for (int32_t k = 0; k < 4 && found < 2; ++k) {
+        const Vettore3& a = box.angolo[k];
+        const Vettore3& c = box.angolo[(k + 1) % 4];
+        const double wa = w(a), wc = w(c);
+        if (wa == 0) {
+            cx[found] = a.x, cy[found] = a.y;
+            ++found;
+        } else if ((wa < 0 && wc > 0) || (wa > 0 && wc < 0)) {
+            const double t = wa / (wa - wc);
+            cx[found] = a.x + t * (c.x - a.x), cy[found] = a.y + t * (c.y - a.y);
+            ++found;
+        }
+    }
+    if (found < 2) return;
+    double s1 = (cx[0] - p1.x) * ux + (cy[0] - p1.y) * uy;
+    double s2 = (cx[1] - p1.x) * ux + (cy[1] - p1.y) * uy;
+    int32_t i1 = 0, i2 = 1;
+    if (s1 > s2) {
+        std::swap(s1, s2);
+        std::swap(i1, i2);
+    }
+    if (s1 > length || s2 < 0) return;
+    const Vettore3 start = p1;
+    if (s1 > 0) p1 = Vettore3{cx[i1], cy[i1], start.z};
+    if (s2 < length) p2 = Vettore3{cx[i2], cy[i2], p2.z};
+    flag = 1;
+}
+
+void TestSegmentoBox(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag) {
+    Vettore3 copy[2] = {segment[0], segment[1]};
+    ClipSegmentoBox(box, copy, flag);
+}
+
+void ClipPoligonoBox(const BoxQuattroAngoli& box, Vettore3*& buffer, int32_t& size, int32_t& n) {
+    if (n < 2) {
+        n = 0;
+        return;
+    }
+    const Limiti2 b = Bounds(box);
+    Vettore3* spare = nullptr;
+    int32_t spareSize = std::max(size, 48 + static_cast<int32_t>(sizeof(Vettore3)));
+    Allocate(spare, spareSize);
+    if (!spare) return;
+    auto bound = [&](auto side) {
+        n = ClipBound(buffer, n, spare, spareSize, side);
+        std::swap(buffer, spare);
+        std::swap(size, spareSize);
+        if (n < 2) n = 0;
+        return n > 0;
+    };
+    bound([&](const Vettore3& p) { return p.y - b.ymin; }) && bound([&](const Vettore3& p) { return b.ymax - p.y; }) &&
+        bound([&](const Vettore3& p) { return p.x - b.xmin; }) && bound([&](const Vettore3& p) { return b.xmax - p.x; });
+    Deallocate(spare);
+}
+
+void ClipPoliPoligonoBox(const BoxQuattroAngoli& box, Vettore3*& buffer, int32_t& size, int32_t* counts,
+                         int32_t& rings) {
+    Vettore3* output = nullptr;
+    int32_t outputSize = 0, outputCount = 0, kept = 0, start = 0;
+    for (int32_t r = 0; r < rings; ++r) {
+        int32_t count = std::max(counts[r], 0);
+        Vettore3* work = nullptr;
+        int32_t workSize = std::max(count, 1) * static_cast<int32_t>(sizeof(Vettore3));
+        Allocate(work, workSize);
+        if (!work) break;
+        if (count) std::memcpy(work, buffer + start, sizeof(Vettore3) * static_cast<size_t>(count));
+        start += count;
+        ClipPoligonoBox(box, work, workSize, count);
+        if (count >= 1) {
+            const int32_t needed = (outputCount + count) * static_cast<int32_t>(sizeof(Vettore3));
+            if (needed > outputSize) {
+                if (output)
+                    Reallocate(output, needed);
+                else
+                    Allocate(output, needed);
+                outputSize = needed;
+            }
+            std::memcpy(output + outputCount, work, sizeof(Vettore3) * static_cast<size_t>(count));
+            outputCount += count;
+            counts[kept++] = count;
+        }
+        Deallocate(work);
+    }
+    Deallocate(buffer);
+    buffer = output;
+    size = output ? outputSize : 0;
+    rings = kept;
+}
+
+void BoxSpessore(const uint8_t* grc, const BoxQuattroAngoli& box, BoxQuattroAngoli& out) {
+    double m = grc::Int(grc, kGRCSpessoriElemento) == 1
+                   ? std::max(grc::Real(grc, kGRCSpessoreIniziale), grc::Real(grc, kGRCSpessoreFinale))
+                   : grc::Real(grc, kGRCSpessore);
+    m /= 2;
+    const double limit = std::max(32000 - grc::Int(grc, kGRCLarghezzaPixel), 0) / grc::Scala(grc);
+    m = std::min(m, limit);
+    constexpr double kSign[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    out = box;
+    for (int k = 0; k < 4; ++k) {
+        out.angolo[k].x += kSign[k][0] * m;
+        out.angolo[k].y += kSign[k][1] * m;
+    }
+}
+
+void PuntoInBox(const BoxQuattroAngoli& box, const Vettore3& point, int32_t& flag) {
+    flag = Inside(Bounds(box), point.x, point.y) ? 1 : 0;
+}
+
+void PuntiInBox(const BoxQuattroAngoli& box, const Vettore3* points, int32_t n, int32_t& flag) {
+    const Limiti2 b = Bounds(box);
+    flag = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (Inside(b, points[i].x, points[i].y)) {
+            flag = 1;
+            return;
+        }
+}
+
+void TestSegmentoFinestra(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag, int32_t mode) {
+    flag = 0;
+    const Limiti2 b = Bounds(box);
+    if (Rejected(b, segment)) return;
+    const bool in1 = Inside(b, segment[0].x, segment[0].y), in2 = Inside(b, segment[1].x, segment[1].y);
+    if (mode == kTestInterno) {
+        flag = in1 && in2 ? 1 : 0;
+    } else if (mode == kTestTocca) {
+        if (in1 || in2)
+            flag = 1;
+        else
+            TestSegmentoBox(box, segment, flag);
+    }
+}
+
+void TestPolilineaFinestra(const BoxQuattroAngoli& box, const Vettore3* points, int32_t n, int32_t& flag,
+                           int32_t closed, int32_t mode) {
+    if (mode == kTestInterno) {
+        flag = AllInside(box, points, n) ? 1 : 0;
+    } else if (mode == kTestTocca) {
+        PuntiInBox(box, points, n, flag);
+        if (flag) return;
+        EdgesTouch(box, points, n, closed == kPolilineaChiusa, flag);
+    }
+}
+
+void TestPoligonoFinestra(const BoxQuattroAngoli& box, const Vettore3* points, int32_t n, int32_t& flag,
+                          int32_t mode) {
+    if (mode == kTestInterno) {
+        flag = AllInside(box, points, n) ? 1 : 0;
+    } else if (mode == kTestTocca) {
+        PuntiInBox(box, points, n, flag);
+        if (flag) return;
+        for (const Vettore3& corner : box.angolo) {
+            PuntoInternoPoligono(points, n, corner, flag);
+            if (flag) return;
+        }
+        EdgesTouch(box, points, n, true, flag);
+    }
+}
+
+void TestPoliPoligonoBordo(const BoxQuattroAngoli& box, const Vettore3* points, const int32_t* counts,
+                           int32_t rings, int32_t& flag, int32_t mode) {
+    int32_t total = 0;
+    for (int32_t r = 0; r < rings; ++r)
+        total += std::max(counts[r], 0);
+    if (mode == kTestInterno) {
+        flag = AllInside(box, points, total) ? 1 : 0;
+        return;
+    }
+    if (mode != kTestTocca) return;
+    PuntiInBox(box, points, total, flag);
+    if (flag) return;
+    for (int32_t r = 0, start = 0; r < rings; start += std::max(counts[r], 0), ++r) {
+        if (!EdgesTouch(box, points + start, std::max(counts[r], 0), true, flag) || flag) return;
+    }
+}
+
+void TestPoliPoligonoFinestra(const BoxQuattroAngoli& box, const Vettore3* points, const int32_t* counts,
+                              int32_t rings, int32_t& flag, int32_t mode) {
+    int32_t total = 0;
+    for (int32_t r = 0; r < rings; ++r)
+        total += std::max(counts[r], 0);
+    if (mode == kTestInterno) {
+        flag = AllInside(box, points, total) ? 1 : 0;
+        return;
+    }
+    if (mode != kTestTocca) return;
+    PuntiInBox(box, points, total, flag);
+    if (flag) return;
+    flag = 0;
+    for (int32_t r = 0, start = 0; r < rings; start += std::max(counts[r], 0), ++r) {
+        if (TestMouseMove()) return;
+        for (const Vettore3& corner : box.angolo) {
+            int32_t inside = 0;
+            PuntoInternoPoligono(points + start, std::max(counts[r], 0), corner, inside);
+            if (inside) {
+                flag ^= 1;
+                break;
+            }
+        }
+    }
+    if (flag) return;
+    for (int32_t r = 0, start = 0; r < rings; start += std::max(counts[r], 0), ++r) {
+        if (!EdgesTouch(box, points + start, std::max(counts[r], 0), true, flag) || flag) return;
+    }
+}
+
+void PuntoInternoPoligono(const Vettore3* points, int32_t n, const Vettore3& point, int32_t& flag) {
+    flag = 0;
+    if (n < 1) return;
+    double maxDx = 0, maxDy = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const Vettore3& a = points[k];
+        const Vettore3& b = points[(k + 1) % n];
+        maxDx = std::max(maxDx, std::fabs(b.x - a.x));
+        maxDy = std::max(maxDy, std::fabs(b.y - a.y));
+    }
+    double e = std::min(maxDx, maxDy);
+    if (e == 0) e = 1;
+    for (int32_t k = 0; k < n; ++k)
+        if (std::hypot(points[k].x - point.x, points[k].y - point.y) < 1e-6 * e) return;
+    int32_t left = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const Vettore3& a = points[k];
+        const Vettore3& b = points[(k + 1) % n];
+        const double da = a.y - point.y, db = b.y - point.y;
+        double x;
+        if (da == 0)
+            x = a.x;
+        else if ((da < 0 && db > 0) || (da > 0 && db < 0))
+            x = a.x + da / (da - db) * (b.x - a.x);
+        else
+            continue;
+        if (x <= point.x) ++left;
+    }
+    flag = left % 2;
+}
