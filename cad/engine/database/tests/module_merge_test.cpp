@@ -1,0 +1,236 @@
+#include "cad/engine/database/module_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/code_tables.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+constexpr int32_t kRefColore = 128; // a line's colour and line style references
+constexpr int32_t kRefLinea = 132;
+
+void AddStyle(RecordModulo& m, int32_t kind, int32_t code, int32_t counter, const std::vector<uint8_t>& record,
+              const std::u16string& name) {
+    StiliModulo& t = m.stili[kind - kStileColore];
+    const int32_t pos = t.voci.count + 1;
+    BoxElementHead head{0, static_cast<int32_t>(record.size()), code, counter};
+    BoxElementIns(t.voci, pos, &head, record.data());
+    DescrittoreNomeStile d{0, static_cast<int32_t>(2 * name.size())};
+    BoxElementIns(t.nomi, pos, &d, name.data());
+}
+std::vector<uint8_t> Colour(int32_t c1, int32_t c2) {
+    RecordStileColore r{c1, c2};
+    std::vector<uint8_t> b(8);
+    std::memcpy(b.data(), &r, 8);
+    return b;
+}
+std::vector<uint8_t> Line(double width) {
+    RecordStileLinea r;
+    InitStileLinea(r);
+    r.sp = width;
+    std::vector<uint8_t> b(sizeof r);
+    std::memcpy(b.data(), &r, sizeof r);
+    return b;
+}
+
+// Appends a line with the given colour and line style references and at most one tie.
+void AddLine(RecordModulo& m, int32_t code, int32_t colour, int32_t line, int32_t tie = -1, double x = 0) {
+    OggettoEspanso o;
+    CreateOggettoTipo(o, kTipoRetta);
+    o.codice = code;
+    std::memcpy(o.fissa + kRefColore, &colour, 4);
+    std::memcpy(o.fissa + kRefLinea, &line, 4);
+    std::memcpy(o.fissa + 64, &x, 8);
+    if (tie >= 0) {
+        std::memset(o.legami, 0, 24);
+        std::memcpy(o.legami + 8, &tie, 4);
+        o.numLegami = 1;
+    }
+    DescrittoreOggetto d{};
+    uint8_t* block = nullptr;
+    Allocate(block, 64);
+    ComprimiOggetto(o, d, block);
+    BoxElementIns(m.oggetti, m.oggetti.count + 1, &d, block);
+    Deallocate(block);
+    TerminateOggetto(o);
+}
+
+struct Linea {
+    int32_t code, colour, line, tie;
+    double x;
+};
+Linea ReadLine(const RecordModulo& m, int32_t pos) {
+    DescrittoreOggetto d;
+    std::memcpy(&d, BoxElementAt(m.oggetti, pos), sizeof d);
+    OggettoEspanso o;
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(m.oggetti, pos), d);
+    Linea l{o.codice, 0, 0, -1, 0};
+    std::memcpy(&l.colour, o.fissa + kRefColore, 4);
+    std::memcpy(&l.line, o.fissa + kRefLinea, 4);
+    std::memcpy(&l.x, o.fissa + 64, 8);
+    if (o.numLegami > 0) std::memcpy(&l.tie, o.legami + 8, 4);
+    TerminateOggetto(o);
+    return l;
+}
+
+const BoxElementHead& StyleAt(const RecordModulo& m, int32_t kind, int32_t pos) {
+    return *reinterpret_cast<const BoxElementHead*>(BoxElement(m.stili[kind - kStileColore].voci, pos, 16));
+}
+std::u16string StyleName(const RecordModulo& m, int32_t kind, int32_t pos) {
+    const Box& names = m.stili[kind - kStileColore].nomi;
+    const auto* d = reinterpret_cast<const DescrittoreNomeStile*>(BoxElement(names, pos, 8));
+    const auto* u = reinterpret_cast<const char16_t*>(BoxElementData(names, pos));
+    return std::u16string(u, u + d->dataSize / 2);
+}
+
+struct Modules {
+    Modules() {
+        CreateModulo(target, kModuloDisegno);
+        CreateModulo(source, kModuloDisegno);
+        CreateTabelleCodici(tables);
+    }
+    ~Modules() {
+        TerminateTabelleCodici(tables);
+        TerminateModulo(target);
+        TerminateModulo(source);
+    }
+    void Map() {
+        MappaOggettiModulo(source, tables);
+        MappaStiliModulo(source, tables);
+        AbbinaStiliMappe(target, source, tables);
+        AggiungiStiliMappe(target, tables);
+    }
+    RecordModulo target;
+    RecordModulo source;
+    TabelleCodici tables;
+};
+
+TEST(ModuleMerge, ObjectsArriveWithStylesMatchedOrAddedAndTiesFollowingThem) {
+    Modules m;
+    AddStyle(m.target, kStileColore, 21, 1, Colour(255, 0), u"Rosso");
+    AddStyle(m.target, kStileColore, 22, 1, Colour(0, 255), u"Blu");
+    AddLine(m.target, 1, 21, 0, -1, 100.0);
+    const std::vector<uint8_t> ownObject(BoxElementData(m.target.oggetti, 1),
+                                         BoxElementData(m.target.oggetti, 1) + 200);
+
+    AddStyle(m.source, kStileColore, 21, 2, Colour(9, 9), u"BLU");     // same name, other colour
+    AddStyle(m.source, kStileColore, 30, 3, Colour(255, 0), u"rosso"); // equal to the target's
+    AddStyle(m.source, kStileLinea, 5, 1, Line(0.5), u"Spessa");
+    AddLine(m.source, 1, 21, 5, 2, 1.0);
+    AddLine(m.source, 2, 30, 0, 0, 2.0);
+    m.Map();
+
+    const VoceCodiceStile* colours = VociStili(m.tables, kTabStiliColore);
+    EXPECT_EQ(colours[0].stato, kStatoRinominato);
+    EXPECT_EQ(colours[1].stato, kStatoAbbinato);
+    EXPECT_EQ(std::u16string(colours[1].nuovoNome), u"Rosso"); // as the target writes it
+    EXPECT_EQ(VociStili(m.tables, kTabStiliColore + 1)[0].stato, kStatoAggiunto);
+
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaModulo(m.target, m.source, m.tables, 0, 0);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+
+    ASSERT_EQ(m.target.oggetti.count, 3);
+    EXPECT_EQ(std::memcmp(BoxElementData(m.target.oggetti, 1), ownObject.data(), 16), 0);
+    EXPECT_EQ(ReadLine(m.target, 1).colour, 21);
+    EXPECT_EQ(ReadLine(m.target, 1).x, 100.0);
+
+    ASSERT_EQ(m.target.stili[0].voci.count, 3);
+    EXPECT_EQ(StyleAt(m.target, kStileColore, 1).fourth, 4); // 1 + the source's 3 uses
+    const int32_t added = StyleAt(m.target, kStileColore, 3).code;
+    EXPECT_NE(added, 21);
+    EXPECT_NE(added, 22);
+    EXPECT_EQ(StyleAt(m.target, kStileColore, 3).fourth, 2);
+    EXPECT_EQ(StyleName(m.target, kStileColore, 3), std::u16string(colours[0].nuovoNome));
+    EXPECT_NE(StyleName(m.target, kStileColore, 3), u"BLU");
+    ASSERT_EQ(m.target.stili[1].voci.count, 1);
+    const int32_t line = StyleAt(m.target, kStileLinea, 1).code;
+
+    const Linea a = ReadLine(m.target, 2);
+    const Linea b = ReadLine(m.target, 3);
+    EXPECT_EQ(a.x, 1.0);
+    EXPECT_EQ(a.colour, added);
+    EXPECT_EQ(a.line, line);
+    EXPECT_EQ(a.tie, b.code);
+    EXPECT_EQ(b.colour, 21);
+    EXPECT_EQ(b.line, 0);
+    EXPECT_EQ(b.tie, 0);
+    EXPECT_NE(a.code, 1);
+    EXPECT_NE(b.code, 1);
+    EXPECT_EQ(VociOggetti(m.tables)[0].nuovoCodice, a.code);
+}
+
+TEST(ModuleMerge, InsertPositionPlacesObjectsBeforeTheOneThere) {
+    Modules m;
+    for (int32_t i = 1; i <= 10; ++i) AddLine(m.target, i, 0, 0, -1, i);
+    for (int32_t i = 1; i <= 3; ++i) AddLine(m.source, i, 0, 0, -1, 100 + i);
+    m.Map();
+    IncorporaModulo(m.target, m.source, m.tables, 7, 8);
+    ASSERT_EQ(m.target.oggetti.count, 13);
+    EXPECT_EQ(ReadLine(m.target, 7).x, 7.0);
+    EXPECT_EQ(ReadLine(m.target, 8).x, 101.0);
+    EXPECT_EQ(ReadLine(m.target, 10).x, 103.0);
+    EXPECT_EQ(ReadLine(m.target, 11).x, 8.0);
+}
+
+TEST(ModuleMerge, LayersComeOnlyWhereTheTargetHasNone) {
+    Modules m;
+    struct Case {
+        int32_t layer, targetFlags, sourceFlags, expectedFlags;
+    } cases[] = {{0, 0, 5, 0}, {3, 0, 5, 5}, {4, 2, 5, 2}, {-127, 0, 9, 9}, {127, 0, 0, 0}};
+    for (const Case& c : cases) {
+        m.target.layer[IndiceLayer(c.layer)].flags = c.targetFlags;
+        m.source.layer[IndiceLayer(c.layer)].flags = c.sourceFlags;
+        m.source.layer[IndiceLayer(c.layer)].nome[0] = u'S';
+    }
+    m.Map();
+    IncorporaModulo(m.target, m.source, m.tables, 0, 0);
+    for (const Case& c : cases) {
+        const VoceLayer& v = m.target.layer[IndiceLayer(c.layer)];
+        EXPECT_EQ(v.flags, c.expectedFlags) << c.layer;
+        EXPECT_EQ(v.nome[0], c.expectedFlags == c.sourceFlags && c.sourceFlags != 0 ? u'S' : u'\0') << c.layer;
+    }
+    EXPECT_EQ(m.target.oggetti.count, 0);
+}
+
+TEST(ModuleMerge, FaultyTablesAreFatalWithTheirNames) {
+    struct Case {
+        const char* expected;
+        void (*spoil)(Modules&);
+    } cases[] = {
+        {"IncorporaModulo", [](Modules& m) { VociStili(m.tables, kTabStiliColore)[0].stato = 4; }},
+        {"IncorporaModulo", [](Modules& m) { m.tables.tabelle[kTabOggetti].numero = 0; }},
+        {"IncorporaModuloResetEStiCodeG",
+         [](Modules& m) {
+             VoceCodiceStile& v = VociStili(m.tables, kTabStiliColore)[0];
+             v.stato = kStatoAbbinato;
+             std::memcpy(v.nuovoNome, u"Nessuno", 16);
+         }},
+    };
+    for (const Case& c : cases) {
+        Modules m;
+        AddStyle(m.source, kStileColore, 21, 0, Colour(1, 1), u"A");
+        AddLine(m.source, 1, 21, 0);
+        m.Map();
+        c.spoil(m);
+        testsupport::FatalErrorRecorder fatal;
+        IncorporaModulo(m.target, m.source, m.tables, 0, 0);
+        EXPECT_EQ(fatal.names().front(), c.expected);
+    }
+}
+
+} // namespace
