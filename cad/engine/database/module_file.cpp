@@ -315,6 +315,11 @@ bool ReadStyleSection(Lettore& in, StiliModulo& table) {
         return false;
     TabellaLetta read;
     if (!ReadTable(in, sizes, kSizeVoceStile, 8, read)) return false;
+    // Style use counters are plain counts.
+    for (int32_t i = 0; i < read.count; ++i) {
+        if (Word(read.elements.data() + static_cast<size_t>(i) * kSizeVoceStile + 12) < 0)
+            return in.Fail(kMsgFileIncompatibile);
+    }
     table.testa.codiceCorrente = current;
     table.testa.scala = scale;
     table.testa.scala2 = scale2;

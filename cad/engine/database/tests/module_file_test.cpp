@@ -407,6 +407,22 @@ TEST(ModuleFile, MalformedRecordsAreRefused) {
     EXPECT_TRUE(fatal.empty()) << fatal.last();
 }
 
+TEST(ModuleFile, NegativeStyleUseCounterIsRefused) {
+    ModuleHolder holder(kModuloDisegno);
+    AddStandardStiliModulo(*holder.module);
+    reinterpret_cast<BoxElementHead*>(BoxElementAt(holder.module->stili[2].voci, 1))->fourth = 3;
+    std::vector<uint8_t> bytes = Written(*holder.module);
+    ASSERT_EQ(static_cast<uint32_t>(GetI32(bytes, 20)) >> 11, 1u << 2); // only section 13
+    // Behind the head, view, print and layer sections: four sizes, current, two scales, entry.
+    const size_t entry = 28 + 4 + 1116 + 4 + 92 + 4 + 4 + 16 + 4 + 16;
+    ASSERT_EQ(GetI32(bytes, entry + 12), 3);
+    SetI32(bytes, entry + 12, -1);
+    testsupport::FatalErrorRecorder fatal;
+    ModuleHolder back(kModuloDisegno);
+    EXPECT_EQ(ReadInto(bytes, *back.module), 14702);
+    EXPECT_TRUE(fatal.empty());
+}
+
 TEST(ModuleFile, FixedBlocksOfTheWrongSizeAndBadLayersAreRefused) {
     ModuleHolder holder(kModuloDisegno);
     const std::vector<uint8_t> good = Written(*holder.module);
