@@ -1,0 +1,20 @@
+// The merge of a whole document into another: the source's modules are added to the target
+// under new codes (or matched with target modules of the same name), and the links between
+// modules and to global variables are rewritten through the translation tables (code_tables.h).
+#pragma once
+
+#include <cstdint>
+
+struct RecordDocumento;
+struct TabelleCodici;
+
+// Tables 0-4: one entry (state 2, own name) per module of the source, its root module left out.
+void CreaTabelleModuli(RecordDocumento& source, TabelleCodici& tables);
+// Marks state 1 the incoming drawing, block, process and procedure modules whose name the target
+// already has (case ignored); they take that module's code and its name as the target writes it.
+void AbbinaModuliPerNome(RecordDocumento& target, TabelleCodici& tables);
+// Gives the modules that will be added names that neither the target nor the other incoming
+// modules have; each renamed entry becomes state 3.
+void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables);
+// Adds copies of the source's modules to the target and relinks them; the source keeps its own.
+void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables);

@@ -1,0 +1,201 @@
+#include "cad/engine/database/document_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cad/app/services/import_name_wizard.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/code_tables.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/variables.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+RecordModulo* Add(RecordDocumento& d, int32_t kind, const std::u16string& name, int32_t counter = 0) {
+    RecordModulo* m = nullptr;
+    InsertNewModulo(d, m, kind, name.c_str());
+    Box* table = nullptr;
+    GetPointerBoxModuli(d, kind, table);
+    reinterpret_cast<ElementModulo*>(BoxElement(*table, table->count, 16))->counter = counter;
+    return m;
+}
+
+void AddVariable(RecordModulo& m, int32_t code, int32_t globalModule, int32_t globalCode, int32_t counter = 0) {
+    VoceVariabile v{};
+    v.lunghezza = 4;
+    v.codice = code;
+    v.contatore = counter;
+    v.moduloGlobale = globalModule;
+    v.codiceGlobale = globalCode;
+    v.tipo = 13;
+    const int32_t value = 7;
+    BoxElementIns(m.variabili, m.variabili.count + 1, &v, &value);
+    const char16_t name[2] = {u'v', static_cast<char16_t>(u'0' + code)};
+    ElementoNomeVariabile n{0, 4};
+    BoxElementIns(m.nomiVariabili, m.nomiVariabili.count + 1, &n, name);
+}
+const VoceVariabile& Var(const RecordModulo& m, int32_t pos) {
+    return *reinterpret_cast<const VoceVariabile*>(BoxElement(m.variabili, pos, 60));
+}
+
+const Box& Table(RecordDocumento& d, int32_t kind) {
+    Box* table = nullptr;
+    GetPointerBoxModuli(d, kind, table);
+    return *table;
+}
+const ElementModulo& At(RecordDocumento& d, int32_t kind, int32_t pos) {
+    return *reinterpret_cast<const ElementModulo*>(BoxElement(Table(d, kind), pos, 16));
+}
+std::u16string Name(const RecordModulo& m) { return std::u16string(m.nome); }
+
+struct Documents {
+    Documents() {
+        CreateDocumento(target);
+        CreateDocumento(source);
+        CreateTabelleCodici(tables);
+    }
+    ~Documents() {
+        TerminateTabelleCodici(tables);
+        TerminateDocumento(target);
+        TerminateDocumento(source);
+    }
+    RecordDocumento target;
+    RecordDocumento source;
+    TabelleCodici tables;
+};
+
+constexpr int32_t kKinds[] = {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura, kModuloVariabili};
+
+// Both documents have one module of every kind under the same name, letter case aside.
+void Clash(Documents& d) {
+    for (int32_t kind : kKinds) {
+        Add(d.target, kind, u"Comune");
+        Add(d.source, kind, u"COMUNE", 3);
+    }
+}
+
+TEST(DocumentMerge, ImportAddsEveryModuleUnderANameTheTargetLacks) {
+    Documents d;
+    Clash(d);
+    RecordModulo* globals = At(d.source, kModuloVariabili, 1).modulo;
+    AddVariable(*globals, 4, 0, 0, 1);
+    RecordModulo* drawing = At(d.source, kModuloDisegno, 1).modulo;
+    AddVariable(*drawing, 1, At(d.source, kModuloVariabili, 1).code + 0, 4);
+    AddVariable(*drawing, 2, 0, 9); // unlinked: the stray global code is cleared
+    // The target's own variables module gets a higher code, so codes differ after the merge.
+    Add(d.target, kModuloVariabili, u"Altri");
+
+    CreaTabelleModuli(d.source, d.tables);
+    RinominaModuliIncorporati(d.target, d.tables);
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaDocumento(d.target, d.source, d.tables);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+
+    for (int32_t kind : kKinds) {
+        const Box& table = Table(d.target, kind);
+        const int32_t own = kind == kModuloVariabili ? 2 : 1;
+        ASSERT_EQ(table.count, own + 1) << kind;
+        EXPECT_EQ(Name(*At(d.target, kind, 1).modulo), u"Comune") << kind;
+        const RecordModulo& added = *At(d.target, kind, own + 1).modulo;
+        EXPECT_NE(Name(added), u"COMUNE") << kind;
+        EXPECT_NE(Name(added), u"Comune") << kind;
+        EXPECT_EQ(added.codice, At(d.target, kind, own + 1).code) << kind;
+        EXPECT_EQ(added.tipo, kind);
+        EXPECT_EQ(At(d.target, kind, own + 1).counter, 3);
+        EXPECT_EQ(Table(d.source, kind).count, 1) << kind; // the source keeps its own
+    }
+    const RecordModulo& addedDrawing = *At(d.target, kModuloDisegno, 2).modulo;
+    ASSERT_EQ(addedDrawing.variabili.count, 2);
+    EXPECT_EQ(Var(addedDrawing, 1).moduloGlobale, At(d.target, kModuloVariabili, 3).code);
+    EXPECT_EQ(Var(addedDrawing, 1).codiceGlobale, 4);
+    EXPECT_EQ(Var(addedDrawing, 2).moduloGlobale, 0);
+    EXPECT_EQ(Var(addedDrawing, 2).codiceGlobale, 0);
+    EXPECT_EQ(Var(*drawing, 2).codiceGlobale, 9); // the source module is only read
+}
+
+TEST(DocumentMerge, PasteMatchesNamesAndCountsTheSourcesUses) {
+    Documents d;
+    Add(d.target, kModuloDisegno, u"Pianta", 1);
+    Add(d.target, kModuloBlocco, u"Porta", 2);
+    Add(d.source, kModuloDisegno, u"PIANTA", 3);
+    Add(d.source, kModuloBlocco, u"porta", -1);
+    Add(d.source, kModuloVariabili, u"Globali");
+    RecordModulo* drawing = At(d.source, kModuloDisegno, 1).modulo;
+    RecordModulo* globals = At(d.source, kModuloVariabili, 1).modulo;
+    AddVariable(*globals, 5, 0, 0, 2);
+    AddVariable(*drawing, 1, At(d.source, kModuloVariabili, 1).code, 5);
+
+    CreaTabelleModuli(d.source, d.tables);
+    AbbinaModuliPerNome(d.target, d.tables);
+    RinominaModuliIncorporati(d.target, d.tables);
+    int32_t result = -1;
+    ShowImportNameWizard(d.target, *At(d.target, kModuloDisegno, 1).modulo, d.tables, result);
+    ASSERT_EQ(result, 0); // the stand-in accepts the proposed states
+    const VoceCodiceModulo& matched = VociModuli(d.tables, kTabModuliDisegno)[0];
+    EXPECT_EQ(matched.stato, kStatoAbbinato);
+    EXPECT_EQ(std::u16string(matched.nuovoNome), u"Pianta");
+    EXPECT_EQ(VociModuli(d.tables, kTabModuliVariabili)[0].stato, kStatoAggiunto);
+
+    IncorporaDocumento(d.target, d.source, d.tables);
+    EXPECT_EQ(Table(d.target, kModuloDisegno).count, 1);
+    EXPECT_EQ(At(d.target, kModuloDisegno, 1).counter, 4);
+    EXPECT_EQ(Table(d.target, kModuloBlocco).count, 1);
+    EXPECT_EQ(At(d.target, kModuloBlocco, 1).counter, 2);
+    EXPECT_EQ(Table(d.target, kModuloVariabili).count, 1);
+    // The matched drawing is not copied, so its link no longer counts for the global.
+    EXPECT_EQ(Var(*globals, 1).contatore, 1);
+}
+
+TEST(DocumentMerge, TheRootModuleStaysOutOfTheTables) {
+    Documents d;
+    Add(d.source, kModuloBlocco, u"A");
+    Add(d.source, kModuloBlocco, u"B");
+    Add(d.source, kModuloBlocco, u"C");
+    d.source.testa[1] = kModuloBlocco;
+    d.source.testa[2] = At(d.source, kModuloBlocco, 2).code;
+    CreaTabelleModuli(d.source, d.tables);
+    ASSERT_EQ(d.tables.tabelle[kTabModuliBlocco].numero, 2);
+    EXPECT_EQ(std::u16string(VociModuli(d.tables, kTabModuliBlocco)[1].vecchioNome), u"C");
+}
+
+TEST(DocumentMerge, TwoIncomingModulesOfOneNameAreBothAddedTheFirstRenamed) {
+    Documents d;
+    Add(d.source, kModuloDisegno, u"Doppio");
+    Add(d.source, kModuloDisegno, u"doppio");
+    CreaTabelleModuli(d.source, d.tables);
+    RinominaModuliIncorporati(d.target, d.tables);
+    const VoceCodiceModulo* v = VociModuli(d.tables, kTabModuliDisegno);
+    EXPECT_EQ(v[0].stato, kStatoRinominato);
+    EXPECT_EQ(v[1].stato, kStatoAggiunto);
+    IncorporaDocumento(d.target, d.source, d.tables);
+    EXPECT_EQ(Table(d.target, kModuloDisegno).count, 2);
+}
+
+TEST(DocumentMerge, FaultyStatesAndRootsAreFatal) {
+    {
+        Documents d;
+        Add(d.source, kModuloDisegno, u"X");
+        CreaTabelleModuli(d.source, d.tables);
+        VociModuli(d.tables, kTabModuliDisegno)[0].stato = 4;
+        testsupport::FatalErrorRecorder fatal;
+        IncorporaDocumento(d.target, d.source, d.tables);
+        EXPECT_EQ(fatal.last(), "*");
+        EXPECT_EQ(Table(d.target, kModuloDisegno).count, 0);
+    }
+    {
+        Documents d;
+        Add(d.source, kModuloVariabili, u"G");
+        d.source.testa[1] = kModuloVariabili;
+        d.source.testa[2] = At(d.source, kModuloVariabili, 1).code;
+        testsupport::FatalErrorRecorder fatal;
+        CreaTabelleModuli(d.source, d.tables);
+        EXPECT_EQ(fatal.last(), "*");
+    }
+}
+
+} // namespace
