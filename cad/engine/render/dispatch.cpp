@@ -1,0 +1,232 @@
+#include "cad/engine/render/dispatch.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/repaint.h"
+#include "cad/engine/render/thin_lines.h"
+#include "cad/engine/render/transforms.h"
+
+namespace {
+
+using grc::Int;
+using grc::SetInt;
+
+ServiziDisegno g_services;
+
+constexpr int32_t kLayerNascosto = 1 << 0;
+constexpr int32_t kLayerColore = 1 << 11;
+// The end vector of a line object, after its frame.
+constexpr int32_t kOffRettaVettore = kDimRiferimento;
+
+const VoceLayer* LayerEntry(const RecordModulo& module, int32_t layer) {
+    if (layer < kLayerMin || layer > kLayerMax) return nullptr;
+    return &module.layer[IndiceLayer(layer)];
+}
+
+// The object's colour through the rule of the per-object switch: 0 the inverse of the
+// background, 2 the layer colour, otherwise the object's own.
+int32_t ColourByRule(const uint8_t* grc, int32_t colour) {
+    switch (Int(grc, kGRCAttributoColori)) {
+    case 0:
+        return Int(grc, grc::Stored(kGRCColoreSfondo)) ^ 0xFFFFFF;
+    case 2:
+        return Int(grc, kGRCColoreLayer);
+    default:
+        return colour;
+    }
+}
+
+// The colour step: only in colour mode 1 do objects bring their own colours.
+void LoadColours(uint8_t* grc, const OggettoEspanso& object) {
+    if (Int(grc, kGRCModoColore) != 1) return;
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || layout->slot[kIndiceColore] < 0) return;
+    const auto own = grc::Get<RecordStileColore>(object.fissa, layout->slot[kIndiceColore]);
+    SetInt(grc, kGRCColorePenna, ColourByRule(grc, own.C1));
+    SetInt(grc, kGRCColoreBordo, ColourByRule(grc, own.C2));
+}
+
+// The line-style step with the object's own copy of its style. Returns 0 when the style cannot
+// be drawn (reported once); the object is then skipped.
+int32_t LoadLineStyle(uint8_t* grc, const OggettoEspanso& object) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || layout->slot[kIndiceLinea] < 0) return 0;
+    const auto style = grc::Get<RecordStileLinea>(object.fissa, layout->slot[kIndiceLinea]);
+    return StileLinea(grc, style);
+}
+
+MatriceRotazione FrameMatrix(const OggettoEspanso& object) {
+    return grc::Get<MatriceRotazione>(object.fissa, kOffMatrice);
+}
+Vettore3 FrameOrigin(const OggettoEspanso& object) {
+    return grc::Get<Vettore3>(object.fissa, kOffOrigine);
+}
+
+// A line object drawn thin and continuous; the other line kinds come with their own drawers.
+void RettaSottile(uint8_t* grc, const OggettoEspanso& object) {
+    if (Int(grc, kGRCTipoLinea) != kLineaContinuaSottile) {
+        NonDisegnatoAncora(grc, object);
+        return;
+    }
+    Vettore3 points[2] = {{0, 0, 0}, grc::Get<Vettore3>(object.fissa, kOffRettaVettore)};
+    SetTrasfGRC(grc, FrameOrigin(object), FrameMatrix(object));
+    TrasPuntiGRC(grc, points, 2);
+    TrasPW(grc, points, 2);
+    DrawLineCF(grc, points);
+}
+
+void DrawCurve(uint8_t* grc, const OggettoEspanso& object) {
+    LoadColours(grc, object);
+    if (!LoadLineStyle(grc, object)) return;
+    PennaLinea pen;
+    CreatePenLine(grc, pen);
+    if (object.tipo == kTipoRetta)
+        RettaSottile(grc, object);
+    else
+        NonDisegnatoAncora(grc, object);
+    DeletePenLine(grc, pen);
+}
+
+} // namespace
+
+void SetServiziDisegno(const ServiziDisegno& services) {
+    g_services = services;
+}
+
+void NonDisegnatoAncora(uint8_t* /*grc*/, const OggettoEspanso& /*object*/) {}
+
+void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object) {
+    uint8_t* grc = module.grc;
+    TestInterruzione(grc);
+    if (grc::Stopped(grc)) return;
+    const VoceLayer* layer = LayerEntry(module, object.layer);
+    const int32_t layerFlags = layer ? layer->flags : 0;
+    if (layerFlags & kLayerNascosto) return;
+    if (Int(grc, kGRCLayerForzato) == 0) {
+        SetInt(grc, kGRCFlagsLayer, layerFlags);
+        SetInt(grc, kGRCColoreLayer, layer ? layer->colore : 0);
+    } else if (!(Int(grc, kGRCFlagsLayer) & kLayerColore)) {
+        SetInt(grc, kGRCColoreLayer, layer ? layer->colore : 0);
+    }
+    SetAttributiOggetto(grc, object, 2);
+    grc::SetReal(grc, kGRCFaseTratteggio, 0.0);
+
+    switch (object.tipo) {
+    case kTipoRetta:
+    case kTipoQSpline:
+    case kTipoCSpline:
+    case kTipoArcoCerchio:
+    case kTipoArcoEllisse:
+    case kTipoRettangolo:
+    case kTipoCerchio:
+    case kTipoEllisse:
+    case kTipoPoligono:
+    case kTipoPolilinea:
+    case kTipoSuperficie:
+        DrawCurve(grc, object);
+        return;
+    case kTipoPunto:
+    case kTipoQuota:
+    case kTipoRiempimento:
+    case kTipoScritta:
+    case kTipoTesto:
+    case kTipoImmagine:
+    case kTipoPrisma:
+    case kTipoCilindro:
+        NonDisegnatoAncora(grc, object);
+        return;
+    case kTipoModulo:
+        if (grc::Scopo(grc) == kScopoMetafile) {
+            if (g_services.esportaMetafileModulo) g_services.esportaMetafileModulo(document, module, object);
+            return;
+        }
+        DisegnaOggetto_Modulo(document, module, object);
+        return;
+    default:
+        CADFatalError("DisegnaOggetto");
+        return;
+    }
+}
+
+void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance) {
+    uint8_t* grc = module.grc;
+    RecordModulo* shown = nullptr;
+    GetPointerModulo(document, grc::Int(instance.fissa, kOffModuloTipo), grc::Int(instance.fissa, kOffModuloCodice),
+                     shown);
+    if (!shown) return;
+    const int32_t level = Int(grc, kGRCLivelloIstanza);
+    if (level >= kMaxLivelloIstanza) {
+        ReportDatoInutilizzabile("DisegnaOggetto_Modulo_Livello");
+        return;
+    }
+    // Save the instance frame and the layer fields; every one is put back at the end, so nested
+    // instances compose and unwind level by level.
+    constexpr int32_t kFrameStart = kGRCLivelloIstanza;
+    constexpr int32_t kFrameEnd = kGRCMatriceIstanza + 72;
+    uint8_t savedFrame[kFrameEnd - kFrameStart];
+    std::memcpy(savedFrame, grc + kFrameStart, sizeof savedFrame);
+    const double savedAngle = grc::Real(grc, kGRCAngoloIstanza);
+    int32_t accumulator[3] = {Int(grc, kGRCLayerForzato), Int(grc, kGRCColoreLayer), Int(grc, kGRCFlagsLayer)};
+    const int32_t savedLayer[3] = {accumulator[0], accumulator[1], accumulator[2]};
+
+    Vettore3 o;
+    MatriceRotazione M;
+    TrasformazioneOModulo(instance.fissa, o, M);
+    const auto U = grc::Get<MatriceRotazione>(grc, kGRCMatriceIstanza);
+    const auto u = grc::Get<Vettore3>(grc, kGRCOrigineIstanza);
+    MatriceRotazione UM;
+    Vettore3 origin = o;
+    TrasPunti(u, U, &origin, 1);
+    for (int j = 0; j < 3; ++j) {
+        Vettore3 column{M.m[3 * j], M.m[3 * j + 1], M.m[3 * j + 2]};
+        TrasPunti(Vettore3{0, 0, 0}, U, &column, 1);
+        UM.m[3 * j] = column.x, UM.m[3 * j + 1] = column.y, UM.m[3 * j + 2] = column.z;
+    }
+    SetInt(grc, kGRCLivelloIstanza, level + 1);
+    grc::Put(grc, kGRCOrigineIstanza, origin);
+    grc::Put(grc, kGRCMatriceIstanza, UM);
+    double angle = std::atan2(UM.m[1], UM.m[0]);
+    if (angle < 0) angle += 2 * std::numbers::pi;
+    grc::SetReal(grc, kGRCAngoloIstanza, angle);
+    int32_t modeByte = 0;
+    ModoOggetto(instance, modeByte, 1);
+    if (modeByte & kModoSpecchiato) SetInt(grc, kGRCSpecchioIstanza, Int(grc, kGRCSpecchioIstanza) ^ kModoSpecchiato);
+    if (const VoceLayer* layer = LayerEntry(module, instance.layer)) AccumulaAttributiOModulo(*layer, accumulator);
+    SetInt(grc, kGRCLayerForzato, accumulator[0]);
+    SetInt(grc, kGRCColoreLayer, accumulator[1]);
+    SetInt(grc, kGRCFlagsLayer, accumulator[2]);
+
+    uint8_t* ownRecord = shown->grc;
+    shown->grc = grc;
+    switch (shown->tipo) {
+    case kModuloDisegno:
+    case kModuloBlocco:
+        for (int32_t pos = 1; pos <= shown->oggetti.count && !grc::Stopped(grc); ++pos)
+            DisegnaOggettoCDM(document, *shown, pos);
+        break;
+    case kModuloProcesso:
+    case kModuloProcedura:
+        if (g_services.drawProcesso) g_services.drawProcesso(document, module, *shown);
+        break;
+    default:
+        CADFatalError("DisegnaOggetto_Modulo");
+        break;
+    }
+    shown->grc = ownRecord;
+    std::memcpy(grc + kFrameStart, savedFrame, sizeof savedFrame);
+    grc::SetReal(grc, kGRCAngoloIstanza, savedAngle);
+    SetInt(grc, kGRCLayerForzato, savedLayer[0]);
+    SetInt(grc, kGRCColoreLayer, savedLayer[1]);
+    SetInt(grc, kGRCFlagsLayer, savedLayer[2]);
+}

@@ -1,0 +1,261 @@
+#include "cad/engine/render/repaint.h"
+
+#include <algorithm>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/extents.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/render/box_corners.h"
+#include "cad/engine/render/dispatch.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/transforms.h"
+#include "platform/core/pointer_ids.h"
+
+namespace {
+
+using grc::Int;
+using grc::SetInt;
+
+// The window size the depth buffer was made for, kept beside it in the renderer's tail.
+constexpr int32_t kGRCProfonditaLarghezza = kGRCRendererTail + 12;
+constexpr int32_t kGRCProfonditaAltezza = kGRCRendererTail + 16;
+constexpr double kLontano = 1e100;
+
+constexpr int32_t kLayerNascosto = 1 << 0;
+constexpr int32_t kLayerNonStampato = 1 << 3;
+constexpr int32_t kLayerColore = 1 << 11;
+constexpr int32_t kLayerSenzaSpessore = 1 << 12;
+
+// The layer entry of a layer number, or nullptr for a number outside -127..127 (damaged data:
+// the object is then drawn as if on a plain layer).
+const VoceLayer* LayerEntry(const RecordModulo& module, int32_t layer) {
+    if (layer < kLayerMin || layer > kLayerMax) return nullptr;
+    return &module.layer[IndiceLayer(layer)];
+}
+
+// The cached extents brought into view coordinates: through the instance frame, then projected.
+// False when the extents are not valid (they are then not used for culling).
+bool ExtentsInView(const uint8_t* grc, const Limiti& limiti, double (&lo)[2], double (&hi)[2]) {
+    if (limiti.tick == 0) return false;
+    Vettore3 corners[8];
+    for (int k = 0; k < 8; ++k)
+        corners[k] = Vettore3{(k & 1) ? limiti.massimo[0] : limiti.minimo[0],
+                              (k & 2) ? limiti.massimo[1] : limiti.minimo[1],
+                              (k & 4) ? limiti.massimo[2] : limiti.minimo[2]};
+    if (Int(grc, kGRCLivelloIstanza) > 0)
+        TrasPunti(grc::Get<Vettore3>(grc, kGRCOrigineIstanza), grc::Get<MatriceRotazione>(grc, kGRCMatriceIstanza),
+                  corners, 8);
+    ProiettaPunti(grc, corners, 8);
+    TrasPW(grc, corners, 8);
+    lo[0] = hi[0] = corners[0].x;
+    lo[1] = hi[1] = corners[0].y;
+    for (const Vettore3& c : corners) {
+        lo[0] = std::min(lo[0], c.x), hi[0] = std::max(hi[0], c.x);
+        lo[1] = std::min(lo[1], c.y), hi[1] = std::max(hi[1], c.y);
+    }
+    return true;
+}
+
+} // namespace
+
+void AzzeraProfondita(RecordModulo& module) {
+    uint8_t* grc = module.grc;
+    const int32_t w = std::max(Int(grc, kGRCLarghezzaPixel), 0);
+    const int32_t h = std::max(Int(grc, kGRCAltezzaPixel), 0);
+    const int64_t count = static_cast<int64_t>(w) * h;
+    RilasciaProfondita(module);
+    if (count <= 0 || count > INT32_MAX / 8) return;
+    Allocate(module.bufferProfondita, static_cast<int32_t>(count * 8));
+    auto* depth = static_cast<double*>(module.bufferProfondita);
+    if (!depth) return;
+    std::fill(depth, depth + count, kLontano);
+    SetInt(grc, kGRCBufferProfondita, static_cast<int32_t>(platform::PointerId(depth)));
+    SetInt(grc, kGRCProfonditaLarghezza, w);
+    SetInt(grc, kGRCProfonditaAltezza, h);
+}
+
+void RilasciaProfondita(RecordModulo& module) {
+    if (module.grc) {
+        const auto id = static_cast<uint32_t>(Int(module.grc, kGRCBufferProfondita));
+        if (id) platform::ReleasePointerId(id);
+        SetInt(module.grc, kGRCBufferProfondita, 0);
+        SetInt(module.grc, kGRCProfonditaLarghezza, 0);
+        SetInt(module.grc, kGRCProfonditaAltezza, 0);
+    }
+    if (module.bufferProfondita) Deallocate(module.bufferProfondita);
+}
+
+double* BufferProfondita(const uint8_t* grc, int32_t& count) {
+    count = 0;
+    auto* depth = static_cast<double*>(platform::PointerFromId(static_cast<uint32_t>(Int(grc, kGRCBufferProfondita))));
+    const int32_t w = Int(grc, kGRCLarghezzaPixel), h = Int(grc, kGRCAltezzaPixel);
+    if (!depth || w <= 0 || h <= 0 || Int(grc, kGRCProfonditaLarghezza) != w || Int(grc, kGRCProfonditaAltezza) != h)
+        return nullptr;
+    count = w * h;
+    return depth;
+}
+
+void OnDrawMD(RecordDocumento& /*document*/, RecordModulo& module, const RecordRidisegno& request) {
+    uint8_t* grc = module.grc;
+    if (!grc) {
+        CADFatalError("OnDrawMD");
+        return;
+    }
+    SetInt(grc, kGRCStop, 0);
+    // Cached extents are kept only while their styles stay; any style change or a change of the
+    // module's data makes them be computed again.
+    const bool restyled = request[3] || request[4] || request[5] || request[7];
+    int32_t mode = kModoOggetti;
+    switch (request[0]) {
+    case 0:
+        break;
+    case 1:
+        break;
+    case 2:
+    case 3:
+        mode = kModoInverti;
+        break;
+    default:
+        CADFatalError("OnDrawMD_1");
+        return;
+    }
+    if (restyled || request[0] == 1) {
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+            auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(module.oggetti, pos));
+            if (head->dataSize >= static_cast<int32_t>(sizeof(int32_t)))
+                grc::SetInt(BoxElementData(module.oggetti, pos), 0, 0);
+        }
+        module.limiti.tick = 0;
+    }
+    SetInt(grc, kGRCScopo, kScopoVisualizza);
+    SetInt(grc, kGRCInterruzione, request[0] == 2 || request[1] == 1 || request[1] == 2 ? 1 : 0);
+    SetModeDraw(grc, mode);
+    // One depth buffer for the whole pass, instances included, made before the first object
+    // whether or not that object is drawn.
+    if (grc::ModoVista(grc) == 3 && Int(grc, grc::Stored(kGRCModoResa)) == 21 && Int(grc, kGRCLivelloIstanza) == 0)
+        AzzeraProfondita(module);
+}
+
+void OnDrawMDEnd(RecordDocumento& /*document*/, RecordModulo& module, const RecordRidisegno& /*request*/) {
+    uint8_t* grc = module.grc;
+    if (!grc) {
+        CADFatalError("OnDrawMD");
+        return;
+    }
+    SetInt(grc, kGRCStop, 0);
+    SetInt(grc, kGRCScopo, kScopoVisualizza);
+    SetInt(grc, kGRCInterruzione, 0);
+    if (Int(grc, kGRCLivelloIstanza) == 0) RilasciaProfondita(module);
+}
+
+void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t position) {
+    uint8_t* grc = module.grc;
+    if (!grc || Int(grc, kGRCDcUscita) == 0) {
+        CADFatalError("DisegnaOggettoCDM_0");
+        return;
+    }
+    if (position < 1 || position > module.oggetti.count) return;
+    const auto* descriptor = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
+    const uint8_t* data = BoxElementData(module.oggetti, position);
+    const VoceLayer* layer = LayerEntry(module, descriptor->layer);
+    const int32_t layerFlags = layer ? layer->flags : 0;
+    if (layerFlags & kLayerNascosto) return;
+
+    const int32_t scopo = grc::Scopo(grc);
+    switch (scopo) {
+    case kScopoVisualizza:
+    case kScopoInterno:
+    case kScopoTocca: {
+        if (descriptor->lunghezza < kDimTestaOggetto) break;
+        const Limiti limiti = grc::Get<Limiti>(data, 0);
+        double lo[2], hi[2];
+        if (!ExtentsInView(grc, limiti, lo, hi)) break;
+        const auto box = grc::Get<BoxQuattroAngoli>(grc, scopo == kScopoVisualizza ? kGRCBoxRidisegno : kGRCBoxSelezione);
+        const double left = box.angolo[0].x, bottom = box.angolo[0].y, right = box.angolo[2].x, top = box.angolo[2].y;
+        if (lo[0] > right || lo[1] > top || left > hi[0] || bottom > hi[1]) return;
+        if (scopo != kScopoVisualizza && left <= lo[0] && hi[0] <= right && bottom <= lo[1] && hi[1] <= top) {
+            SetInt(grc, kGRCColpito, 1);
+            return;
+        }
+        break;
+    }
+    case kScopoMetafile:
+    case kScopoEsplodi:
+        break;
+    default:
+        CADFatalError("DisegnaOggettoCDM");
+        break;
+    }
+
+    if (Int(grc, kGRCLayerForzato) == 0) SetInt(grc, kGRCFlagsLayer, layerFlags);
+    const int32_t inForce = layerFlags | Int(grc, kGRCFlagsLayer);
+    if (inForce & kLayerNascosto) return;
+    if ((inForce & kLayerNonStampato) && grc::Int(module.stampa, kPrintFlagOffset) == 1) return;
+
+    OggettoEspanso object;
+    CreateOggetto(object);
+    object.codice = descriptor->codice;
+    object.tipo = descriptor->tipo;
+    object.layer = descriptor->layer;
+    EspandiOggetto(object, data, *descriptor);
+    DisegnaOggetto(document, module, object);
+    TerminateOggetto(object);
+}
+
+void SetAttributiOggetto(uint8_t* grc, OggettoEspanso& object, int32_t mode) {
+    int32_t colori = 0, spessori = 0, dimensioni = 0;
+    const int32_t scopo = grc::Scopo(grc);
+    if (mode == 1 || (mode != 0 && (scopo == kScopoAppunti || scopo == kScopoEsplodi))) {
+        colori = spessori = dimensioni = 1;
+    } else if (mode != 0) {
+        const int32_t flags = Int(grc, kGRCFlagsLayer);
+        int32_t modeFlags = 0;
+        bool read = false;
+        auto bit = [&](int32_t n) {
+            if (!read) {
+                ModoOggetto(object, modeFlags, 1);
+                read = true;
+            }
+            return (modeFlags >> n) & 1;
+        };
+        switch (Int(grc, grc::Stored(kGRCRegolaColori))) {
+        case 1:
+            colori = (flags & kLayerColore) ? 2 : 1;
+            break;
+        case 2:
+            colori = bit(4);
+            break;
+        default:
+            break;
+        }
+        switch (Int(grc, grc::Stored(kGRCRegolaSpessori))) {
+        case 1:
+            spessori = (flags & kLayerSenzaSpessore) ? 0 : 1;
+            break;
+        case 2:
+            spessori = bit(5);
+            break;
+        default:
+            break;
+        }
+        switch (Int(grc, grc::Stored(kGRCRegolaDimensioni))) {
+        case 1:
+            dimensioni = 1;
+            break;
+        case 2:
+            dimensioni = bit(6);
+            break;
+        default:
+            break;
+        }
+    }
+    SetInt(grc, kGRCAttributoColori, colori);
+    SetInt(grc, kGRCAttributoSpessori, spessori);
+    SetInt(grc, kGRCAttributoDimensioni, dimensioni);
+}
