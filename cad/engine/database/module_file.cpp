@@ -131,17 +131,20 @@ void WriteObjectSection(Scrittore& out, const Box& objects) {
         data += std::max(0, ElementDataSize(objects, i) - kSizeTestaOggetto);
     out.Int(n * kSizeDescrittoreFile);
     out.Int(data);
-    uint8_t element[kSizeDescrittoreFile];
-    for (int32_t i = 1; i <= n; ++i) {
-        std::memcpy(element, BoxElementAt(objects, i), sizeof element);
-        SetWord(element + 4, std::max(0, Word(element + 4) - kSizeTestaOggetto));
-        out.Bytes(element, sizeof element);
+    // Descriptors and data each go out in one write.
+    std::vector<uint8_t> bytes(static_cast<size_t>(n) * kSizeDescrittoreFile + static_cast<size_t>(data));
+    uint8_t* descriptor = bytes.data();
+    uint8_t* packed = bytes.data() + static_cast<size_t>(n) * kSizeDescrittoreFile;
+    for (int32_t i = 1; i <= n; ++i, descriptor += kSizeDescrittoreFile) {
+        std::memcpy(descriptor, BoxElementAt(objects, i), kSizeDescrittoreFile);
+        const int32_t length = std::max(0, Word(descriptor + 4) - kSizeTestaOggetto);
+        SetWord(descriptor + 4, length);
+        if (length > 0) {
+            std::memcpy(packed, BoxElementData(objects, i) + kSizeTestaOggetto, static_cast<size_t>(length));
+            packed += length;
+        }
     }
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t length = ElementDataSize(objects, i);
-        if (length > kSizeTestaOggetto)
-            out.Bytes(BoxElementData(objects, i) + kSizeTestaOggetto, length - kSizeTestaOggetto);
-    }
+    out.Bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 int32_t AdjustVariable(uint8_t* element) {
@@ -362,15 +365,19 @@ bool ReadObjectSection(Lettore& in, RecordModulo& module) {
         codes[static_cast<size_t>(i)] = Word(d + 8);
     }
     if (sum != dataBytes || !CodesSound(codes)) return in.Fail(kMsgFileIncompatibile);
+    std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
+    if (!in.Bytes(data.data(), dataBytes)) return false;
     TerminateBox(module.oggetti);
     CreateBox(module.oggetti, kBoxOggetti);
     std::vector<uint8_t> packed(static_cast<size_t>(kSizeTestaOggetto) + static_cast<size_t>(longest), 0);
     uint8_t element[kSizeDescrittoreFile];
+    const uint8_t* from = data.data();
     for (int32_t i = 0; i < n; ++i) {
         std::memcpy(element, descriptors.data() + static_cast<size_t>(i) * kSizeDescrittoreFile, sizeof element);
         const int32_t length = Word(element + 4);
         // The head stays zero: the cached extents count as not computed.
-        if (!in.Bytes(packed.data() + kSizeTestaOggetto, length)) return false;
+        if (length > 0) std::memcpy(packed.data() + kSizeTestaOggetto, from, static_cast<size_t>(length));
+        from += length;
         SetWord(element + 4, length + kSizeTestaOggetto);
         BoxElementIns(module.oggetti, i + 1, element, packed.data());
     }

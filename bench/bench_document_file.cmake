@@ -1,0 +1,1 @@
+suite_bench(bench_document_file cad_database)
