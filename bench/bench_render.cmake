@@ -1,0 +1,1 @@
+suite_bench(bench_render cad_render cad_database)
