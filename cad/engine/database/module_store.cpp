@@ -7,6 +7,7 @@
 #include "cad/app/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/standard_styles.h"
+#include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
 
 namespace {
@@ -327,8 +328,13 @@ void DuplicaModulo(RecordDocumento& document, int32_t kind, int32_t code, const 
     BoxElementIns(*table, pos, &element, nullptr);
     copy->codice = newCode;
     CopyName(copy->nome, name);
-    // The use counters of the modules and global variables the copy refers to are raised by the
-    // object and variable layers once they can read those references.
+    // The copy's variables linked to global variables are further uses of those globals. (The
+    // modules its objects place are counted once object references can be read.)
+    for (int32_t pos = 1; pos <= copy->variabili.count; ++pos) {
+        VoceVariabile entry;
+        std::memcpy(&entry, BoxElementAt(copy->variabili, pos), sizeof entry);
+        UpdateCounterGlobalVar(document, entry, kContatoreAumenta);
+    }
 }
 
 void NewCodeC(int32_t& counter, int32_t step) {

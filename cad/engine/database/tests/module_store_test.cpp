@@ -472,4 +472,29 @@ TEST_F(Document, DuplicateAppendsACopyUnderANewCodeAndName) {
     EXPECT_EQ(0, std::memcmp(added.modulo->layer, source->layer, sizeof source->layer));
 }
 
+TEST_F(Document, DuplicateCountsTheCopysLinksToGlobalVariables) {
+    RecordModulo* globals = Insert(kModuloVariabili, u"Globali");
+    const int32_t value = 0;
+    uint8_t global[60] = {};
+    const int32_t globalWords[4] = {0, 4, 1, 0};
+    std::memcpy(global, globalWords, sizeof globalWords);
+    BoxElementIns(globals->variabili, 1, global, &value);
+
+    RecordModulo* drawing = Insert(kModuloDisegno, u"Disegno");
+    uint8_t linked[60] = {};
+    const int32_t linkedWords[6] = {0, 4, 1, 0, globals->codice, 1};
+    std::memcpy(linked, linkedWords, sizeof linkedWords);
+    BoxElementIns(drawing->variabili, 1, linked, &value);
+    uint8_t unlinked[60] = {};
+    const int32_t unlinkedWords[4] = {0, 4, 2, 0};
+    std::memcpy(unlinked, unlinkedWords, sizeof unlinkedWords);
+    BoxElementIns(drawing->variabili, 2, unlinked, &value);
+
+    DuplicaModulo(*doc, kModuloDisegno, drawing->codice, u"Copia");
+    DuplicaModulo(*doc, kModuloDisegno, drawing->codice, u"Copia 2");
+    int32_t counter = 0;
+    std::memcpy(&counter, BoxElementAt(globals->variabili, 1) + 12, 4);
+    EXPECT_EQ(counter, 2);
+}
+
 } // namespace
