@@ -10,7 +10,9 @@
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/standard_styles.h"
+#include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
 
 static_assert(std::endian::native == std::endian::little, "stored records are byte-copied little-endian");
@@ -29,6 +31,13 @@ constexpr int32_t kVarLunghezza = 4;
 constexpr int32_t kVarCodice = 8;
 constexpr int32_t kVarContatore = 12;
 constexpr int32_t kVarTick = 28;
+static_assert(kSizeDescrittoreFile == sizeof(DescrittoreOggetto) && kSizeTestaOggetto == kDimTestaOggetto);
+static_assert(offsetof(DescrittoreOggetto, lunghezza) == 4 && offsetof(DescrittoreOggetto, codice) == 8);
+static_assert(kSizeVoceVariabileFile == sizeof(VoceVariabile));
+static_assert(offsetof(VoceVariabile, posizione) == kVarPosizione && offsetof(VoceVariabile, lunghezza) == kVarLunghezza);
+static_assert(offsetof(VoceVariabile, codice) == kVarCodice && offsetof(VoceVariabile, contatore) == kVarContatore);
+static_assert(offsetof(VoceVariabile, tick) == kVarTick);
+static_assert(kSizeVoceStile == sizeof(BoxElementHead) && kSizeVoceNome == sizeof(DescrittoreNomeStile));
 // Variable names are compared over at most 31 characters (a 32-unit slot).
 constexpr int32_t kSlotNomeVariabile = 32;
 constexpr int32_t kMaxNomeModulo = kLenNomeModulo - 1;
