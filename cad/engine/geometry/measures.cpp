@@ -1,0 +1,186 @@
+// Measures of objects by type: closed forms for the regular shapes and solids, sums over the
+// faces of a surface and over the points of a polyline.
+#include "cad/engine/geometry/measures.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/geometry/angle.h"
+#include "cad/engine/geometry/vector.h"
+
+namespace {
+
+double ReadReal(const uint8_t* at) {
+    double v;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+int32_t ReadWord(const uint8_t* at) {
+    int32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+Vettore3 ReadVector(const uint8_t* at) {
+    return {ReadReal(at), ReadReal(at + 8), ReadReal(at + 16)};
+}
+Vettore3 Sub(const Vettore3& a, const Vettore3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vettore3 Cross(const Vettore3& a, const Vettore3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Norm(const Vettore3& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// π/n, taken as 0 for fewer than one side.
+double AngoloLato(int32_t n) {
+    return n < 1 ? 0.0 : kPi / n;
+}
+
+// Surface: face sums over the variable part (vertices, the faces' vertex counts, the 1-based
+// vertex indices). Counts and indices come from files, so a face that reaches outside the
+// vertices or the block ends the sums where it stands.
+void MisureSuperficie(const OggettoEspanso& o, double (&m)[5]) {
+    const int64_t vertices = ReadWord(o.fissa + 96);
+    const int64_t faces = ReadWord(o.fissa + 100);
+    const int64_t size = o.dimVariabile;
+    if (vertices < 0 || faces < 0 || !o.variabile || 24 * vertices + 4 * faces > size) return;
+    const uint8_t* counts = o.variabile + 24 * vertices;
+    int64_t next = 24 * vertices + 4 * faces; // byte offset of the current face's indices
+    double surface = 0.0, volume = 0.0;
+    std::vector<Vettore3> p;
+    for (int64_t f = 0; f < faces; ++f) {
+        const int64_t n = ReadWord(counts + 4 * f);
+        if (n < 0 || next + 4 * n > size) break;
+        p.clear();
+        bool sound = true;
+        for (int64_t i = 0; i < n; ++i) {
+            const int64_t index = ReadWord(o.variabile + next + 4 * i);
+            if (index < 1 || index > vertices) {
+                sound = false;
+                break;
+            }
+            p.push_back(ReadVector(o.variabile + 24 * (index - 1)));
+        }
+        next += 4 * n;
+        if (!sound || n <= 2) continue;
+        Vettore3 c{0, 0, 0};
+        for (const Vettore3& q : p)
+            c = {c.x + q.x / n, c.y + q.y / n, c.z + q.z / n};
+        Vettore3 v{0, 0, 0};
+        for (int64_t i = 0; i < n; ++i) {
+            const Vettore3 w = Cross(Sub(p[i], c), Sub(p[(i + 1) % n], c));
+            v = {v.x + w.x, v.y + w.y, v.z + w.z};
+        }
+        const double a = Norm(v);
+        surface += a;
+        if (a > 0) volume += c.x * v.x + c.y * v.y + c.z * v.z; // abs(v) × (c · unit(v))
+    }
+    m[kMisuraSuperficie] = surface / 2;
+    m[kMisuraVolume] = volume / 6;
+}
+
+// Polyline of segments: the closed sequence of the element ends. Curved elements are measured
+// through their sampled points, which the polyline element routines give; until they are
+// reachable here such a polyline keeps its measures uncomputed.
+void MisurePolilinea(const OggettoEspanso& o, double (&m)[5]) {
+    const int32_t count = ReadWord(o.fissa + kOffPolilineaNumElementi);
+    std::vector<Vettore3> p{{0, 0, 0}};
+    for (int32_t i = 1; i <= count; ++i) {
+        uint8_t *header = nullptr, *body = nullptr;
+        if (!ElementoLista(o, i, header, body)) return;
+        if (ReadWord(header) != kEPLSegmento) return;
+        const Vettore3 start = p.back();
+        const Vettore3 v = ReadVector(body);
+        p.push_back(start);
+        p.push_back({start.x + v.x, start.y + v.y, start.z + v.z});
+    }
+    if (count == 0) p.clear();
+    double total = 0.0, closing = 0.0;
+    Vettore3 area{0, 0, 0};
+    for (size_t k = 0; k < p.size(); ++k) {
+        const Vettore3& a = p[k];
+        const Vettore3& b = p[(k + 1) % p.size()];
+        const double d = Norm(Sub(b, a));
+        total += d;
+        if (k + 1 == p.size()) closing = d;
+        const Vettore3 w = Cross(a, b);
+        area = {area.x + w.x, area.y + w.y, area.z + w.z};
+    }
+    m[kMisuraPerimetro] = total;
+    m[kMisuraLunghezza] = total - closing;
+    m[kMisuraArea] = Norm(area) / 2;
+}
+
+} // namespace
+
+void MisureOggetto(const OggettoEspanso& oggetto, double (&misure)[5]) {
+    for (double& m : misure)
+        m = kMisuraNonCalcolata;
+    const LayoutOggetto* layout = LayoutTipoOggetto(oggetto.tipo);
+    if (!layout || !oggetto.fissa || oggetto.dimFissa < layout->dimFissa) return;
+    const uint8_t* f = oggetto.fissa;
+    const double r = ReadReal(f + 96);
+    switch (oggetto.tipo) {
+    case kTipoRetta:
+        misure[kMisuraLunghezza] = Norm(ReadVector(f + 96));
+        break;
+    case kTipoArcoCerchio: {
+        const double sweep = ReadReal(f + 112);
+        const double s = std::fabs(sweep) == kDuePi ? kDuePi : std::fabs(std::fmod(sweep, kDuePi));
+        const double a = std::fabs(r);
+        misure[kMisuraLunghezza] = a * s;
+        misure[kMisuraPerimetro] = a * (s + 2 * std::sin(s / 2));
+        misure[kMisuraArea] = a * a * (s - std::sin(s)) / 2;
+        break;
+    }
+    case kTipoEllisse:
+        misure[kMisuraArea] = kPi * std::fabs(r * ReadReal(f + 104));
+        break;
+    case kTipoRettangolo: {
+        const double h = ReadReal(f + 104);
+        misure[kMisuraLunghezza] = misure[kMisuraPerimetro] = 2 * (std::fabs(r) + std::fabs(h));
+        misure[kMisuraArea] = std::fabs(r * h);
+        break;
+    }
+    case kTipoCerchio:
+        misure[kMisuraLunghezza] = misure[kMisuraPerimetro] = kDuePi * std::fabs(r);
+        misure[kMisuraArea] = kPi * r * r;
+        break;
+    case kTipoPoligono: {
+        const int32_t n = ReadWord(f + 104);
+        const double a = AngoloLato(n);
+        misure[kMisuraLunghezza] = misure[kMisuraPerimetro] = 2 * n * std::fabs(r) * std::sin(a);
+        misure[kMisuraArea] = n * r * r * std::sin(a) * std::cos(a);
+        break;
+    }
+    case kTipoPolilinea:
+        MisurePolilinea(oggetto, misure);
+        break;
+    case kTipoSuperficie:
+        MisureSuperficie(oggetto, misure);
+        break;
+    case kTipoPrisma: {
+        const double a = ReadReal(f + 96), b = ReadReal(f + 104), c = ReadReal(f + 112);
+        misure[kMisuraSuperficie] = 2 * (a * b + (a + b) * c);
+        misure[kMisuraVolume] = a * b * c;
+        break;
+    }
+    case kTipoCilindro: {
+        const double h = ReadReal(f + 104);
+        const int32_t n = ReadWord(f + 112);
+        const double a = AngoloLato(n);
+        const double j = r * std::sin(a);
+        misure[kMisuraSuperficie] = 2 * n * j * (h + r * std::cos(a));
+        misure[kMisuraVolume] = h * n * r * std::cos(a) * j;
+        break;
+    }
+    default: // splines, ellipse arcs and the ellipse's length are sampled along the curve
+        break;
+    }
+}
