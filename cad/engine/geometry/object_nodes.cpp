@@ -1,0 +1,270 @@
+// Single nodes of objects by kind.
+#include "cad/engine/geometry/object_nodes.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/geometry/angle.h"
+#include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/vector.h"
+
+namespace {
+
+constexpr int32_t kOffQuotaTipo = 120;
+constexpr int32_t kOffQuotaX = 96;
+
+double ReadReal(const uint8_t* at) {
+    double v;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+int32_t ReadWord(const uint8_t* at) {
+    int32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+Vettore3 ReadVector(const uint8_t* at) {
+    return {ReadReal(at), ReadReal(at + 8), ReadReal(at + 16)};
+}
+
+// origin + frame × local.
+Vettore3 InModulo(const OggettoEspanso& o, const Vettore3& p) {
+    MatriceRotazione m;
+    std::memcpy(m.m, o.fissa + kOffMatrice, sizeof m.m);
+    const Vettore3 origin = ReadVector(o.fissa + kOffOrigine);
+    return {origin.x + m.m[0] * p.x + m.m[3] * p.y + m.m[6] * p.z,
+            origin.y + m.m[1] * p.x + m.m[4] * p.y + m.m[7] * p.z,
+            origin.z + m.m[2] * p.x + m.m[5] * p.y + m.m[8] * p.z};
+}
+
+// The four corners of a rectangle or picture in its own frame, c1..c4.
+void Angoli(const OggettoEspanso& o, Vettore3 (&c)[4]) {
+    const double w = ReadReal(o.fissa + 96), h = ReadReal(o.fissa + 104);
+    c[0] = {0, 0, 0};
+    c[1] = {w, 0, 0};
+    c[2] = {w, h, 0};
+    c[3] = {0, h, 0};
+    if (o.tipo == kTipoImmagine) {
+        for (int32_t i = 0; i < 4; ++i) {
+            c[i].x += ReadReal(o.fissa + 112 + 16 * i);
+            c[i].y += ReadReal(o.fissa + 120 + 16 * i);
+        }
+    }
+}
+
+// The end of element n (the sum of the end vectors of elements 1..n); false after the fatal
+// report of an element of an unknown kind.
+bool FineElemento(const OggettoEspanso& o, int32_t n, Vettore3& end) {
+    end = {0, 0, 0};
+    for (int32_t i = 1; i <= n; ++i) {
+        uint8_t *header = nullptr, *body = nullptr;
+        if (!ElementoLista(o, i, header, body)) return false;
+        int32_t first = 0;
+        switch (ReadWord(header)) {
+        case kEPLSegmento:
+            first = 0;
+            break;
+        case kEPLQSpline:
+        case kEPLArco:
+            first = 3;
+            break;
+        case kEPLCSpline:
+            first = 6;
+            break;
+        default:
+            CADFatalError("NodeObjectGetPt_Polilinea");
+            return false;
+        }
+        const Vettore3 v = ReadVector(body + 8 * first);
+        end = {end.x + v.x, end.y + v.y, end.z + v.z};
+    }
+    return true;
+}
+
+bool Tra(int32_t n, int32_t lo, int32_t hi) {
+    return n >= lo && n <= hi;
+}
+
+} // namespace
+
+void NodeObjectGetPt_Polilinea(const OggettoEspanso& oggetto, int32_t& selector, Vettore3& point,
+                               int32_t kind) {
+    const int32_t m = ReadWord(oggetto.fissa + kOffPolilineaNumElementi);
+    const bool closed = oggetto.fissa[kOffPolilineaChiusa] == 1;
+    switch (kind) {
+    case kNodoContaEstremi:
+        selector = 2;
+        return;
+    case kNodoContaVertici:
+        selector = closed ? m : m - 1;
+        return;
+    case kNodoEstremo:
+        if (selector == 1)
+            point = {0, 0, 0};
+        else
+            FineElemento(oggetto, m, point);
+        return;
+    case kNodoVertice:
+        if (selector + 1 <= m && selector >= 1)
+            FineElemento(oggetto, selector, point);
+        else
+            point = {0, 0, 0};
+        return;
+    default:
+        return;
+    }
+}
+
+void NodeObjectGetPt_Quota(const OggettoEspanso& oggetto, int32_t& selector, Vettore3& point, int32_t kind) {
+    const int32_t m = ReadWord(oggetto.fissa + kOffQuotaNumPunti);
+    const int32_t k = oggetto.fissa[kOffQuotaTipo];
+    const bool cartesian = k == 10 || k == 30 || k == 60 || k == 70;
+    const bool polar = k == 20 || k == 80;
+    if (kind == kNodoContaEstremi) {
+        if (Tra(k, 10, 80)) selector = m;
+        return;
+    }
+    if (kind == kNodoContaVertici) {
+        if (cartesian) selector = m;
+        if (polar || k == 40 || k == 50) selector = 0;
+        return;
+    }
+    if (kind != kNodoVertice && kind != kNodoEstremo && kind != kNodoPuntoQuota) return;
+    if (selector < 1 || selector > m) {
+        CADFatalError("NodeObjectGetPt_Quota");
+        return;
+    }
+    uint8_t *header = nullptr, *body = nullptr;
+    if (!ElementoLista(oggetto, selector, header, body)) return;
+    const double d = ReadReal(body);
+    double e = kind == kNodoPuntoQuota ? 0.0 : ReadReal(body + 8);
+    if (cartesian) {
+        if (k == 70 && kind == kNodoVertice) {
+            selector = 0;
+            return;
+        }
+        if ((k == 10 || k == 30) && kind == kNodoVertice) e = 0.0;
+        point = {d, e, 0};
+    } else if (k == 40 || k == 50) {
+        point = {ReadReal(oggetto.fissa + kOffQuotaX), 0, 0};
+    } else if (polar) {
+        point = {d * std::cos(e), d * std::sin(e), 0};
+    } else {
+        selector = 0; // a dimension kind without nodes
+    }
+}
+
+void GetNodeOggetto(const OggettoEspanso& oggetto, Vettore3& point, int32_t& selector, int32_t& status,
+                    int32_t kind) {
+    status = 0;
+    const LayoutOggetto* layout = LayoutTipoOggetto(oggetto.tipo);
+    if (!layout || !oggetto.fissa || oggetto.dimFissa < layout->dimFissa) {
+        CADFatalError("GetNodeOggetto");
+        status = 1;
+        return;
+    }
+    if (kind == kNodoRiferimento) {
+        point = ReadVector(oggetto.fissa + kOffOrigine);
+        status = 1;
+        return;
+    }
+    const uint8_t* f = oggetto.fissa;
+    const int32_t n = selector;
+    Vettore3 local{0, 0, 0};
+    switch (oggetto.tipo) {
+    case kTipoRetta: {
+        const Vettore3 v = ReadVector(f + 96);
+        if (kind == kNodoMedio)
+            local = {v.x / 2, v.y / 2, v.z / 2};
+        else if (kind == kNodoEstremo)
+            local = n == 1 ? Vettore3{0, 0, 0} : v;
+        else {
+            if (kind == kNodoContaEstremi) status = 2;
+            return;
+        }
+        break;
+    }
+    case kTipoCerchio:
+    case kTipoEllisse: {
+        if (kind == kNodoCentro) break;
+        if (kind != kNodoQuadrante) return;
+        const double a = ReadReal(f + 96);
+        const double b = oggetto.tipo == kTipoCerchio ? a : ReadReal(f + 104);
+        const double angle = (n - 1) * 0.25 * kDuePi;
+        local = {a * std::cos(angle), b * std::sin(angle), 0};
+        break;
+    }
+    case kTipoPoligono: {
+        const int32_t sides = ReadWord(f + 104);
+        if (kind == kNodoContaVertici) {
+            status = sides;
+            return;
+        }
+        if (kind == kNodoCentro) break;
+        if (kind != kNodoVertice || sides < 1) return;
+        const double r = ReadReal(f + 96);
+        const double angle = (n - 1) * kDuePi / sides;
+        local = {r * std::cos(angle), r * std::sin(angle), 0};
+        break;
+    }
+    case kTipoRettangolo:
+    case kTipoImmagine: {
+        if (kind == kNodoContaVertici) {
+            status = 4;
+            return;
+        }
+        Vettore3 c[4];
+        Angoli(oggetto, c);
+        if (kind == kNodoCentro) {
+            local = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, 0};
+        } else if (kind == kNodoMedio && Tra(n, 1, 4)) {
+            const Vettore3& p = c[n - 1];
+            const Vettore3& q = c[n % 4];
+            local = {(p.x + q.x) / 2, (p.y + q.y) / 2, 0};
+        } else if (kind == kNodoVertice && Tra(n, 1, 4)) {
+            local = c[n - 1];
+        } else {
+            return;
+        }
+        break;
+    }
+    case kTipoPolilinea:
+    case kTipoQuota: {
+        const bool polyline = oggetto.tipo == kTipoPolilinea;
+        auto nodes = polyline ? NodeObjectGetPt_Polilinea : NodeObjectGetPt_Quota;
+        if (kind == kNodoContaVertici || kind == kNodoContaEstremi) {
+            int32_t count = 0;
+            nodes(oggetto, count, local, kind);
+            status = count;
+            return;
+        }
+        if (kind != kNodoVertice && kind != kNodoEstremo && (polyline || kind != kNodoPuntoQuota)) return;
+        nodes(oggetto, selector, local, kind);
+        if (selector == 0) return;
+        break;
+    }
+    case kTipoSuperficie: {
+        const int32_t vertices = ReadWord(f + 96);
+        if (kind == kNodoContaVerticiSolido) {
+            status = vertices;
+            return;
+        }
+        // Vertices come from the variable part; one outside it gives no node.
+        if (kind != kNodoVerticeSolido || n < 1 || n > vertices || !oggetto.variabile ||
+            static_cast<int64_t>(n) * 24 > oggetto.dimVariabile)
+            return;
+        local = ReadVector(oggetto.variabile + 24 * static_cast<int64_t>(n - 1));
+        break;
+    }
+    default:
+        // Points, fills, labels, texts and module instances have their reference point only;
+        // the curves and solids whose nodes come from their evaluators give none here.
+        return;
+    }
+    point = InModulo(oggetto, local);
+    status = 1;
+}
