@@ -86,6 +86,10 @@ inline constexpr int32_t kGRCTratti = 608;            // kGRCMaxTratti doubles
 inline constexpr int32_t kGRCSpessoriSalvati = 656;   // 3 doubles
 inline constexpr int32_t kGRCTratteggioSalvato = 680; // dash unit, then kGRCMaxTratti doubles
 inline constexpr int32_t kGRCStatoTesto = 736;        // text state, up to the boxes
+inline constexpr int32_t kGRCTestoGrassetto = 736;    // 1 = bold
+inline constexpr int32_t kGRCTestoCorsivo = 740;      // 1 = italic
+inline constexpr int32_t kGRCTestoFont = 744;         // face name, 64 UTF-16 characters
+inline constexpr int32_t kGRCTestoFontMax = 64;
 inline constexpr int32_t kGRCBoxVista = 1120;  // 4 corners x 3 doubles
 inline constexpr int32_t kGRCBoxRidisegno = 1216;
 inline constexpr int32_t kGRCBoxSelezione = 1312;

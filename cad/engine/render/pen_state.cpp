@@ -1,8 +1,10 @@
 #include "cad/engine/render/pen_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cad/app/services/engine_services.h"
+#include "cad/app/services/font_services.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/grc_access.h"
@@ -40,6 +42,46 @@ void SetDashes(uint8_t* grc, std::initializer_list<double> values) {
 
 // An 8 x 8 checker of 2 x 2 pixel cells; rows are padded to two bytes.
 constexpr uint8_t kRetinoFisso[16] = {0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, 0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0};
+
+// The GDI dash style of thin lines in colour mode 3; an unknown code reports tag and gives solid.
+int32_t DashStyle(const uint8_t* grc, const char* tag) {
+    switch (Int(grc, kGRCStileTrattoGDI)) {
+    case 0:
+        return PS_DOT;
+    case 1:
+        return PS_DASH;
+    case 2:
+        return PS_DASHDOT;
+    case 3:
+        return PS_DASHDOTDOT;
+    default:
+        CADFatalError(tag);
+        return PS_SOLID;
+    }
+}
+
+// The brush of a colour mode: solid in 1 and 2, the checker pattern in 3, none otherwise.
+HBRUSH MakeBrush(const uint8_t* grc, COLORREF colour) {
+    switch (Int(grc, kGRCModoColore)) {
+    case 1:
+    case 2:
+        return CreateSolidBrush(colour);
+    case 3: {
+        const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kRetinoFisso);
+        const HBRUSH brush = CreatePatternBrush(pattern);
+        DeleteObject(pattern);
+        return brush;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Selects back what was there before and deletes what comes back.
+void PutBack(uint8_t* grc, uint32_t& previous) {
+    if (previous) DeleteObject(SelectObjectGRC(grc, previous));
+    previous = 0;
+}
 
 } // namespace
 
@@ -104,58 +146,66 @@ int32_t StileFillToGRC(uint8_t* grc, const FamigliaTratteggio& family, const dou
 void CreatePenLine(uint8_t* grc, PennaLinea& pen) {
     pen = PennaLinea{};
     int32_t style = PS_SOLID;
-    const int32_t modoColore = Int(grc, kGRCModoColore);
     const int32_t tipo = Int(grc, kGRCTipoLinea);
-    if (modoColore == 3 && (tipo == kLineaContinuaSottile || tipo == kLineaTratteggiataSottile)) {
-        switch (Int(grc, kGRCStileTrattoGDI)) {
-        case 0:
-            style = PS_DOT;
-            break;
-        case 1:
-            style = PS_DASH;
-            break;
-        case 2:
-            style = PS_DASHDOT;
-            break;
-        case 3:
-            style = PS_DASHDOTDOT;
-            break;
-        default:
-            CADFatalError("CreatePenLine");
-            break;
-        }
+    if (Int(grc, kGRCModoColore) == 3 && (tipo == kLineaContinuaSottile || tipo == kLineaTratteggiataSottile)) {
+        style = DashStyle(grc, "CreatePenLine");
         if (Output(grc)) pen.modoSfondo = SetBkMode(Output(grc), TRANSPARENT);
     }
     const auto colour = static_cast<COLORREF>(Int(grc, kGRCColorePenna));
     const HPEN made = CreatePen(style, 0, colour);
-    if (!made) {
+    if (!made)
         CADFatalError("CreatePenLine");
-    } else {
+    else
         pen.pennaPrecedente = SelectObjectGRC(grc, made);
-    }
-    HBRUSH brush = 0;
-    switch (modoColore) {
-    case 1:
-    case 2:
-        brush = CreateSolidBrush(colour);
-        break;
-    case 3: {
-        const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kRetinoFisso);
-        brush = CreatePatternBrush(pattern);
-        DeleteObject(pattern);
-        break;
-    }
-    default:
-        break;
-    }
-    if (brush) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
+    if (const HBRUSH brush = MakeBrush(grc, colour)) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
 }
 
 void DeletePenLine(uint8_t* grc, PennaLinea& pen) {
-    if (pen.pennaPrecedente) DeleteObject(SelectObjectGRC(grc, pen.pennaPrecedente));
-    if (pen.pennelloPrecedente) DeleteObject(SelectObjectGRC(grc, pen.pennelloPrecedente));
+    PutBack(grc, pen.pennaPrecedente);
+    PutBack(grc, pen.pennelloPrecedente);
     if (pen.modoSfondo && Output(grc)) SetBkMode(Output(grc), pen.modoSfondo);
     pen = PennaLinea{};
+}
+
+void CreatePenText(uint8_t* grc, PennaTesto& pen) {
+    pen = PennaTesto{};
+    int32_t style = PS_SOLID;
+    int32_t width = 0;
+    if (Int(grc, kGRCModoColore) != 4) {
+        double w = grc::Real(grc, kGRCSpessore) * grc::Scala(grc) / grc::Real(grc, kGRCPixelX);
+        if (!(w < 2e9)) w = std::isnan(w) ? 0 : 2e9;
+        w = w < 0 ? -std::floor(-w + 0.5) : std::floor(w + 0.5);
+        width = static_cast<int32_t>(std::min(w, 32000.0));
+        if (Int(grc, kGRCModoColore) == 3 && width == 0) {
+            style = DashStyle(grc, "*");
+            if (Output(grc)) pen.modoSfondo = SetBkMode(Output(grc), TRANSPARENT);
+        }
+    }
+    const auto colour = static_cast<COLORREF>(Int(grc, kGRCColorePenna));
+    if (const HPEN made = CreatePen(style, width, colour)) pen.pennaPrecedente = SelectObjectGRC(grc, made);
+    if (const HBRUSH brush = MakeBrush(grc, colour)) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
+    if (const uint32_t font = CreateFontText(grc)) pen.fontPrecedente = SelectObjectGRC(grc, font);
+}
+
+uint32_t CreateFontText(uint8_t* grc) {
+    const HDC dc = Attribute(grc) ? Attribute(grc) : Output(grc);
+    POINT height{200, 0};
+    if (dc) DPtoLP(dc, &height, 1);
+    char16_t face[kGRCTestoFontMax + 1] = {};
+    std::memcpy(face, grc + kGRCTestoFont, sizeof(char16_t) * kGRCTestoFontMax);
+    constexpr DWORD kDefaultCharset = 1;
+    constexpr DWORD kOutTtOnlyPrecis = 7;
+    return CADCreateFont(height.x, 0, 0, 0, Int(grc, kGRCTestoGrassetto) == 1 ? 700 : 400,
+                         static_cast<DWORD>(Int(grc, kGRCTestoCorsivo)), 0, 0, kDefaultCharset, kOutTtOnlyPrecis, 0,
+                         0, 0, face);
+}
+
+void DeletePenText(uint8_t* grc, PennaTesto& pen) {
+    PutBack(grc, pen.pennaPrecedente);
+    PutBack(grc, pen.pennelloPrecedente);
+    if (pen.modoSfondo && Output(grc)) SetBkMode(Output(grc), pen.modoSfondo);
+    PutBack(grc, pen.fontPrecedente);
+    pen = PennaTesto{};
 }
 
 uint32_t SelectObjectGRC(uint8_t* grc, uint32_t object) {

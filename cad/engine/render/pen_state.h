@@ -23,6 +23,15 @@ struct PennaLinea {
     int32_t modoSfondo = 0;
 };
 
+// What CreatePenText selected over: previous pen, brush, background mode and font (0 when the
+// item was not made).
+struct PennaTesto {
+    uint32_t pennaPrecedente = 0;
+    uint32_t pennelloPrecedente = 0;
+    int32_t modoSfondo = 0;
+    uint32_t fontPrecedente = 0;
+};
+
 // Loads the pen state from a line style already scaled to the view. Returns 1, or 0 when the
 // style's line type is outside 1..5: that is document data the drawers cannot use, reported once
 // ("StileLinea"); the caller skips the object. The pen state is then left as far as it was set.
@@ -34,6 +43,11 @@ int32_t StileFillToGRC(uint8_t* grc, const FamigliaTratteggio& family, const dou
 // Makes a cosmetic pen (and by colour mode a brush) from the pen state and selects them.
 void CreatePenLine(uint8_t* grc, PennaLinea& pen);
 void DeletePenLine(uint8_t* grc, PennaLinea& pen);
+// Pen (as wide as the pen state's width, except for rubber bands), brush and font for texts.
+void CreatePenText(uint8_t* grc, PennaTesto& pen);
+// The font of the text state, 200 device pixels high, made but not selected (0 on failure).
+uint32_t CreateFontText(uint8_t* grc);
+void DeletePenText(uint8_t* grc, PennaTesto& pen);
 
 // Both device contexts of the view record: the output context when it differs from the
 // attribute context, and the attribute context when there is one.

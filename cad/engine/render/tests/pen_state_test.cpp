@@ -193,3 +193,46 @@ TEST(Colours, ComponentsOfAPackedColour) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PenState, TextPenBrushAndFontAreSelectedAndReleased) {
+    const std::u16string face = u"Liberation Sans";
+    std::memcpy(grc + kGRCTestoFont, face.data(), face.size() * sizeof(char16_t));
+    SetModeDraw(grc, kModoOggetti);
+    SetField(grc, kGRCSpessore, 3.0); // three world units: three pixels here
+    const HGDIOBJ pen0 = GetCurrentObject(dc, OBJ_PEN);
+    const HGDIOBJ font0 = GetCurrentObject(dc, OBJ_FONT);
+    PennaTesto pen;
+    CreatePenText(grc, pen);
+    EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), font0);
+    EXPECT_NE(pen.fontPrecedente, 0u);
+    const POINT line[2] = {{10, 100}, {150, 100}};
+    Polyline(dc, line, 2);
+    EXPECT_EQ(Pixel(50, 101), RGB(0, 0, 0)); // wider than one pixel
+    DeletePenText(grc, pen);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font0);
+    EXPECT_EQ(pen.fontPrecedente, 0u);
+
+    // A font of the text state is made on its own, not selected.
+    const uint32_t font = CreateFontText(grc);
+    EXPECT_NE(font, 0u);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font0);
+    DeleteObject(font);
+}
+
+TEST_F(PenState, ThinTextPenInFixedColourModeTakesTheDashStyle) {
+    testsupport::FatalErrorRecorder fatal;
+    SetModeDraw(grc, kModoFisso);
+    SetField(grc, kGRCSpessore, 0.0);
+    SetField<int32_t>(grc, kGRCStileTrattoGDI, 9);
+    PennaTesto pen;
+    CreatePenText(grc, pen);
+    EXPECT_EQ(fatal.last(), "*");
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    DeletePenText(grc, pen);
+    EXPECT_NE(GetBkMode(dc), TRANSPARENT);
+}
+
+} // namespace
