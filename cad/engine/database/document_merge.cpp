@@ -10,8 +10,12 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/module_merge_references.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/variables.h"
 
 namespace {
@@ -53,6 +57,50 @@ std::vector<char16_t> ModuleNames(const Box& table) {
         std::memcpy(names.data() + (i - 1) * w, m->nome, static_cast<size_t>(std::min(n, w - 1)) * 2);
     }
     return names;
+}
+
+// Every object of an added module that places a module is pointed at that module's code in the
+// target. False after a fatal report.
+bool RelinkObjects(RecordModulo& module, const TabelleCodici& tables) {
+    OggettoEspanso o;
+    CreateOggetto(o);
+    bool ok = true;
+    for (int32_t pos = 1; pos <= module.oggetti.count && ok; ++pos) {
+        DescrittoreOggetto d;
+        std::memcpy(&d, BoxElementAt(module.oggetti, pos), sizeof d);
+        if (d.tipo != kTipoModulo && d.tipo != kTipoRiempimento) continue;
+        EspandiOggettoBox(module.oggetti, pos, o);
+        uint8_t* kindCell = nullptr;
+        uint8_t* codeCell = nullptr;
+        if (!CelleModuloOggetto(o, kindCell, codeCell)) continue;
+        int32_t kind = 0, code = 0;
+        std::memcpy(&kind, kindCell, 4);
+        std::memcpy(&code, codeCell, 4);
+        const int32_t table = IndiceTabellaModuli(kind);
+        if (table < kTabModuliProcedura || table > kTabModuliBlocco) {
+            CADFatalError("IncorporaDocumento_NewLinkMD");
+            ok = false;
+            break;
+        }
+        const int32_t before = code;
+        IncorporaDocumentoNewCodeGEM(VociModuli(tables, table), tables.tabelle[table].numero, code);
+        if (code == before) {
+            // Unchanged either because the entry maps the code to itself or because the lookup
+            // failed and reported; a failed lookup ends the merge.
+            bool found = false;
+            for (int32_t e = 0; e < tables.tabelle[table].numero; ++e)
+                if (VociModuli(tables, table)[e].vecchioCodice == before) found = true;
+            if (!found) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        std::memcpy(codeCell, &code, 4);
+        SostituisciOggettoBox(module.oggetti, pos, o);
+    }
+    TerminateOggetto(o);
+    return ok;
 }
 
 } // namespace
@@ -220,6 +268,7 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
             if (voci[i].stato != kStatoAggiunto && voci[i].stato != kStatoRinominato) continue;
             RecordModulo* m = ModuleByCode(target, kTipiTabelle[t], voci[i].nuovoCodice);
             if (!m) continue;
+            if (!RelinkObjects(*m, tables)) return;
             for (int32_t p = 1; p <= m->variabili.count; ++p) {
                 VoceVariabile& v = Variable(*m, p);
                 if (v.moduloGlobale > 0) {

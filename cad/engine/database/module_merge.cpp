@@ -9,6 +9,7 @@
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/module_merge_references.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
@@ -38,12 +39,87 @@ void NameSlot(const Box& names, int32_t pos, char16_t* slot) {
     if (units > 0) std::memcpy(slot, BoxElementData(names, pos), static_cast<size_t>(units) * 2);
 }
 
+constexpr int32_t kOffIstanzaTipo = 120;
+constexpr int32_t kOffIstanzaCodice = 124;
+
+// True when no object of the module places a module other than a block.
+bool SoloBlocchi(const RecordModulo& module) {
+    OggettoEspanso o;
+    CreateOggetto(o);
+    bool only = true;
+    for (int32_t pos = 1; pos <= module.oggetti.count && only; ++pos) {
+        const int32_t tipo = Oggetto(module.oggetti, pos).tipo;
+        if (tipo != kTipoModulo && tipo != kTipoRiempimento) continue;
+        EspandiOggetto(o, BoxElementData(module.oggetti, pos), Oggetto(module.oggetti, pos));
+        uint8_t* kind = nullptr;
+        uint8_t* code = nullptr;
+        if (!CelleModuloOggetto(o, kind, code)) continue;
+        int32_t value = 0;
+        std::memcpy(&value, kind, 4);
+        if (value != kModuloBlocco) only = false;
+    }
+    TerminateOggetto(o);
+    return only;
+}
+
 // The target style whose name equals name (case ignored): its position, 0 when none.
 int32_t FindStyleByName(const StiliModulo& table, const char16_t* name) {
     return CompareBoxUCNome(table.nomi, name, 0);
 }
 
 } // namespace
+
+bool CelleModuloOggetto(OggettoEspanso& object, uint8_t*& kind, uint8_t*& code) {
+    kind = nullptr;
+    code = nullptr;
+    if (!object.fissa) return false;
+    if (object.tipo == kTipoModulo && object.dimFissa >= kOffIstanzaCodice + 4) {
+        kind = object.fissa + kOffIstanzaTipo;
+        code = object.fissa + kOffIstanzaCodice;
+    } else if (object.tipo == kTipoRiempimento && object.dimFissa >= kOffRiempimentoModulo + 8 &&
+               object.fissa[kOffRiempimentoModo] == 3) {
+        kind = object.fissa + kOffRiempimentoModulo;
+        code = object.fissa + kOffRiempimentoModulo + 4;
+    }
+    return kind != nullptr;
+}
+
+void EspandiOggettoBox(const Box& objects, int32_t pos, OggettoEspanso& object) {
+    const DescrittoreOggetto d = Oggetto(objects, pos);
+    EspandiOggetto(object, BoxElementData(objects, pos), d);
+}
+
+void SostituisciOggettoBox(Box& objects, int32_t pos, OggettoEspanso& object) {
+    DescrittoreOggetto d = Oggetto(objects, pos);
+    uint8_t* packed = nullptr;
+    Allocate(packed, 64);
+    ComprimiOggetto(object, d, packed);
+    if (!packed) return;
+    BoxElementDel(objects, pos);
+    BoxElementIns(objects, pos, &d, packed);
+    Deallocate(packed);
+}
+
+void TestIncorporaModulo(const RecordModulo& source, int32_t targetKind, int32_t& result) {
+    const int32_t kind = source.tipo;
+    bool allowed = false;
+    switch (targetKind) {
+    case kModuloDisegno:
+    case kModuloProcesso:
+        allowed = kind == kModuloDisegno || kind == kModuloBlocco || kind == kModuloProcesso;
+        break;
+    case kModuloBlocco:
+        allowed = kind == kModuloBlocco || (kind == kModuloDisegno && SoloBlocchi(source));
+        break;
+    case kModuloProcedura:
+        allowed = kind == kModuloDisegno || kind == kModuloBlocco || kind == kModuloProcesso ||
+                  kind == kModuloProcedura;
+        break;
+    default:
+        break;
+    }
+    result = allowed ? 0 : 1;
+}
 
 void MappaOggettiModulo(const RecordModulo& source, TabelleCodici& tables) {
     const int32_t n = source.oggetti.count;
@@ -219,6 +295,24 @@ void IncorporaModulo(RecordModulo& target, const RecordModulo& source, TabelleCo
             ref = IncorporaDocumento_NewCodeGES(VociStili(tables, kTabStiliColore + k),
                                                 tables.tabelle[kTabStiliColore + k].numero, ref);
             std::memcpy(cell, &ref, 4);
+        }
+        uint8_t* kindCell = nullptr;
+        uint8_t* codeCell = nullptr;
+        if (CelleModuloOggetto(o, kindCell, codeCell)) {
+            int32_t kind = 0, ref = 0;
+            std::memcpy(&kind, kindCell, 4);
+            std::memcpy(&ref, codeCell, 4);
+            const int32_t table = IndiceTabellaModuli(kind);
+            if (table < kTabModuliProcedura || table > kTabModuliBlocco) {
+                TerminateOggetto(o);
+                CADFatalError("IncorporaModulo");
+                return;
+            }
+            // With no modules travelling (explosion, templates) the reference stays as it is.
+            if (tables.tabelle[table].numero > 0) {
+                IncorporaDocumentoNewCodeGEM(VociModuli(tables, table), tables.tabelle[table].numero, ref);
+                std::memcpy(codeCell, &ref, 4);
+            }
         }
         for (int32_t t = 0; t < o.numLegami; ++t) {
             uint8_t* cell = o.legami + static_cast<int64_t>(t) * kDimLegame + kPosCodiceLegame;

@@ -9,6 +9,9 @@
 struct RecordModulo;
 struct TabelleCodici;
 
+// result 0 when the source may be placed into a module of the target kind, 1 otherwise. A drawing
+// goes into a block only when its objects place no modules other than blocks.
+void TestIncorporaModulo(const RecordModulo& source, int32_t targetKind, int32_t& result);
 // Table 11: one entry (type, code, 0) per object of the source, in table order.
 void MappaOggettiModulo(const RecordModulo& source, TabelleCodici& tables);
 // Tables 5-10: one entry per style of each of the source's six tables, state 2, its own name.

@@ -199,3 +199,99 @@ TEST(DocumentMerge, FaultyStatesAndRootsAreFatal) {
 }
 
 } // namespace
+
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+
+namespace {
+
+void Place(RecordModulo& m, int32_t kind, int32_t placed, bool fill = false) {
+    OggettoEspanso o;
+    CreateOggettoTipo(o, fill ? kTipoRiempimento : kTipoModulo);
+    o.codice = m.oggetti.count + 1;
+    const int32_t at = fill ? kOffRiempimentoModulo : 120;
+    if (fill) o.fissa[kOffRiempimentoModo] = 3;
+    std::memcpy(o.fissa + at, &kind, 4);
+    std::memcpy(o.fissa + at + 4, &placed, 4);
+    DescrittoreOggetto d{};
+    uint8_t* block = nullptr;
+    Allocate(block, 64);
+    ComprimiOggetto(o, d, block);
+    BoxElementIns(m.oggetti, m.oggetti.count + 1, &d, block);
+    Deallocate(block);
+    TerminateOggetto(o);
+}
+int32_t PlacedCode(const RecordModulo& m, int32_t pos) {
+    DescrittoreOggetto d;
+    std::memcpy(&d, BoxElementAt(m.oggetti, pos), sizeof d);
+    OggettoEspanso o;
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(m.oggetti, pos), d);
+    int32_t code = 0;
+    std::memcpy(&code, o.fissa + (o.tipo == kTipoModulo ? 124 : kOffRiempimentoModulo + 4), 4);
+    TerminateOggetto(o);
+    return code;
+}
+
+TEST(DocumentMerge, PlacementsFollowAddedAndMatchedModulesWhateverTheirOrder) {
+    Documents d;
+    // Target: blocks "Porta" (1) and "Tavolo" (2) and drawing "Pianta" (1).
+    Add(d.target, kModuloBlocco, u"Porta");
+    Add(d.target, kModuloBlocco, u"Tavolo");
+    Add(d.target, kModuloDisegno, u"Pianta");
+    // Source: drawing "Pianta" placing block 2 "Finestra" (added), block 1 "PORTA" (matched) and,
+    // through a module fill, drawing 2 "Dettaglio" that comes after it in its table.
+    RecordModulo* pianta = Add(d.source, kModuloDisegno, u"Pianta");
+    Add(d.source, kModuloDisegno, u"Dettaglio");
+    Add(d.source, kModuloBlocco, u"PORTA");
+    Add(d.source, kModuloBlocco, u"Finestra");
+    Place(*pianta, kModuloBlocco, 2);
+    Place(*pianta, kModuloBlocco, 1);
+    Place(*pianta, kModuloDisegno, 2, true);
+
+    CreaTabelleModuli(d.source, d.tables);
+    AbbinaModuliPerNome(d.target, d.tables);
+    VociModuli(d.tables, kTabModuliDisegno)[0].stato = kStatoAggiunto; // the wizard adds "Pianta"
+    std::memcpy(VociModuli(d.tables, kTabModuliDisegno)[0].nuovoNome, u"Pianta", 14);
+    RinominaModuliIncorporati(d.target, d.tables);
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaDocumento(d.target, d.source, d.tables);
+    ASSERT_TRUE(fatal.empty()) << fatal.last();
+
+    ASSERT_EQ(Table(d.target, kModuloDisegno).count, 3);
+    const RecordModulo& added = *At(d.target, kModuloDisegno, 2).modulo;
+    EXPECT_NE(Name(added), u"Pianta");
+    ASSERT_EQ(added.oggetti.count, 3);
+    const int32_t finestra = VociModuli(d.tables, kTabModuliBlocco)[1].nuovoCodice;
+    EXPECT_EQ(finestra, 3);
+    EXPECT_EQ(PlacedCode(added, 1), finestra);
+    EXPECT_EQ(PlacedCode(added, 2), 1); // the target's own "Porta"
+    EXPECT_EQ(PlacedCode(added, 3), At(d.target, kModuloDisegno, 3).code);
+    EXPECT_EQ(PlacedCode(*pianta, 1), 2); // the source keeps its own links
+    // The target's own modules are as they were.
+    EXPECT_EQ(Name(*At(d.target, kModuloDisegno, 1).modulo), u"Pianta");
+    EXPECT_EQ(At(d.target, kModuloDisegno, 1).modulo->oggetti.count, 0);
+}
+
+TEST(DocumentMerge, APlacementOfAVariablesModuleOrOfAnUnknownModuleIsFatal) {
+    struct Case {
+        int32_t kind, code;
+        const char* expected;
+    } cases[] = {{kModuloVariabili, 1, "IncorporaDocumento_NewLinkMD"},
+                 {kModuloBlocco, 7, "IncorporaDocumentoNewCodeGEM"}};
+    for (const Case& c : cases) {
+        Documents d;
+        RecordModulo* m = Add(d.source, kModuloDisegno, u"A");
+        Add(d.source, kModuloBlocco, u"B");
+        Place(*m, c.kind, c.code);
+        CreaTabelleModuli(d.source, d.tables);
+        RinominaModuliIncorporati(d.target, d.tables);
+        testsupport::FatalErrorRecorder fatal;
+        IncorporaDocumento(d.target, d.source, d.tables);
+        EXPECT_EQ(fatal.last(), c.expected);
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/engine/database/box.h"
@@ -231,6 +232,111 @@ TEST(ModuleMerge, FaultyTablesAreFatalWithTheirNames) {
         IncorporaModulo(m.target, m.source, m.tables, 0, 0);
         EXPECT_EQ(fatal.names().front(), c.expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Appends a module instance (or a fill in module mode) placing (kind, code).
+void AddPlacement(RecordModulo& m, int32_t code, int32_t kind, int32_t placed, bool fill = false) {
+    OggettoEspanso o;
+    CreateOggettoTipo(o, fill ? kTipoRiempimento : kTipoModulo);
+    o.codice = code;
+    if (fill) {
+        o.fissa[kOffRiempimentoModo] = 3;
+        std::memcpy(o.fissa + kOffRiempimentoModulo, &kind, 4);
+        std::memcpy(o.fissa + kOffRiempimentoModulo + 4, &placed, 4);
+    } else {
+        const double one = 1.0;
+        for (int32_t at : {96, 104, 112}) std::memcpy(o.fissa + at, &one, 8);
+        std::memcpy(o.fissa + 120, &kind, 4);
+        std::memcpy(o.fissa + 124, &placed, 4);
+    }
+    DescrittoreOggetto d{};
+    uint8_t* block = nullptr;
+    Allocate(block, 64);
+    ComprimiOggetto(o, d, block);
+    BoxElementIns(m.oggetti, m.oggetti.count + 1, &d, block);
+    Deallocate(block);
+    TerminateOggetto(o);
+}
+
+std::pair<int32_t, int32_t> Placed(const RecordModulo& m, int32_t pos) {
+    DescrittoreOggetto d;
+    std::memcpy(&d, BoxElementAt(m.oggetti, pos), sizeof d);
+    OggettoEspanso o;
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(m.oggetti, pos), d);
+    int32_t kind = 0, code = 0;
+    const int32_t at = o.tipo == kTipoModulo ? 120 : kOffRiempimentoModulo;
+    std::memcpy(&kind, o.fissa + at, 4);
+    std::memcpy(&code, o.fissa + at + 4, 4);
+    TerminateOggetto(o);
+    return {kind, code};
+}
+
+TEST(ModuleMerge, WhichModulesMayBePlacedIntoWhich) {
+    struct Case {
+        int32_t source, target, result;
+    } cases[] = {
+        {kModuloDisegno, kModuloDisegno, 0},   {kModuloBlocco, kModuloDisegno, 0},
+        {kModuloProcesso, kModuloDisegno, 0},  {kModuloProcedura, kModuloDisegno, 1},
+        {kModuloProcedura, kModuloProcesso, 1}, {kModuloBlocco, kModuloBlocco, 0},
+        {kModuloProcesso, kModuloBlocco, 1},   {kModuloProcedura, kModuloProcedura, 0},
+        {kModuloDisegno, kModuloProcedura, 0}, {kModuloDisegno, kModuloVariabili, 1},
+        {kModuloVariabili, kModuloDisegno, 1},
+    };
+    for (const Case& c : cases) {
+        RecordModulo m;
+        CreateModulo(m, c.source);
+        int32_t result = -1;
+        TestIncorporaModulo(m, c.target, result);
+        EXPECT_EQ(result, c.result) << c.source << " into " << c.target;
+        TerminateModulo(m);
+    }
+}
+
+TEST(ModuleMerge, ADrawingGoesIntoABlockOnlyWhenItPlacesNothingButBlocks) {
+    RecordModulo m;
+    CreateModulo(m, kModuloDisegno);
+    AddPlacement(m, 1, kModuloBlocco, 4);
+    AddPlacement(m, 2, kModuloBlocco, 5, true);
+    int32_t result = -1;
+    TestIncorporaModulo(m, kModuloBlocco, result);
+    EXPECT_EQ(result, 0);
+    AddPlacement(m, 3, kModuloProcesso, 2);
+    TestIncorporaModulo(m, kModuloBlocco, result);
+    EXPECT_EQ(result, 1);
+    TerminateModulo(m);
+}
+
+TEST(ModuleMerge, ModuleReferencesFollowTheModuleTablesOnlyWhenModulesTravel) {
+    for (const bool travelling : {false, true}) {
+        Modules m;
+        AddPlacement(m.source, 1, kModuloBlocco, 5);
+        AddPlacement(m.source, 2, kModuloBlocco, 5, true);
+        m.Map();
+        if (travelling) {
+            NuovaTabellaCodici(m.tables, kTabModuliBlocco, 1);
+            VociModuli(m.tables, kTabModuliBlocco)[0] = VoceCodiceModulo{kStatoAggiunto, 5, 9, {}, {}};
+        }
+        testsupport::FatalErrorRecorder fatal;
+        IncorporaModulo(m.target, m.source, m.tables, 0, 0);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        const int32_t expected = travelling ? 9 : 5;
+        EXPECT_EQ(Placed(m.target, 1), std::make_pair(kModuloBlocco, expected));
+        EXPECT_EQ(Placed(m.target, 2), std::make_pair(kModuloBlocco, expected));
+    }
+}
+
+TEST(ModuleMerge, AReferenceToAVariablesModuleIsFatal) {
+    Modules m;
+    AddPlacement(m.source, 1, kModuloVariabili, 1);
+    m.Map();
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaModulo(m.target, m.source, m.tables, 0, 0);
+    EXPECT_EQ(fatal.last(), "IncorporaModulo");
 }
 
 } // namespace
