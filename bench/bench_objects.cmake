@@ -1,0 +1,1 @@
+suite_bench(bench_objects cad_geometry cad_database)
