@@ -20,6 +20,9 @@ inline constexpr int32_t kNodoContaVertici = 10;
 inline constexpr int32_t kNodoContaEstremi = 11;
 inline constexpr int32_t kNodoContaVerticiSolido = 14;
 
+// Replaces the caller's nodes block (null or an engine block) with the object's node array in
+// its own frame; count receives the number of nodes.
+void NodeObject(const OggettoEspanso& oggetto, Vettore3*& nodes, int32_t& count);
 // One node (status 1) or one count (status = the count) of the object, in module coordinates;
 // status 0 when the kind does not apply to the type.
 void GetNodeOggetto(const OggettoEspanso& oggetto, Vettore3& point, int32_t& selector, int32_t& status,

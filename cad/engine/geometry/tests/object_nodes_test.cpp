@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cad/engine/database/element_list.h"
+#include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/geometry/angle.h"
@@ -172,6 +173,99 @@ TEST(GetNodeOggetto, OnlyTheReferencePointForPointsAndAFatalReportForUnknownType
     EXPECT_EQ(Get(w.o, kNodoRiferimento).status, 1);
     EXPECT_EQ(recorder.last(), "GetNodeOggetto");
     w.o.tipo = kTipoTesto;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<Vettore3> Nodes(const OggettoEspanso& o) {
+    Vettore3* block = nullptr;
+    int32_t count = -1;
+    NodeObject(o, block, count);
+    std::vector<Vettore3> v(block, block + std::max(0, count));
+    if (block) Deallocate(block);
+    return v;
+}
+
+void ExpectNodes(const std::vector<Vettore3>& got, const std::vector<Vettore3>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, expected[i].x, 1e-12) << i;
+        EXPECT_NEAR(got[i].y, expected[i].y, 1e-12) << i;
+        EXPECT_NEAR(got[i].z, expected[i].z, 1e-12) << i;
+    }
+}
+
+TEST(NodeObject, ArraysByType) {
+    Working dimension(kTipoQuota);
+    dimension.o.fissa[120] = 20;
+    dimension.Real(96, 4);
+    dimension.DimensionPoint(2, kPi / 2);
+    dimension.DimensionPoint(1, 0);
+    dimension.DimensionPoint(3, kPi);
+    ExpectNodes(Nodes(dimension.o), {{0, 0, 0}, {4, 0, 0}, {0, 2, 0}, {1, 0, 0}, {-3, 0, 0}});
+
+    Working cylinder(kTipoCilindro);
+    cylinder.Real(96, 1);
+    cylinder.Real(104, 2);
+    cylinder.Word(112, 12);
+    const std::vector<Vettore3> c = Nodes(cylinder.o);
+    ASSERT_EQ(c.size(), 24u);
+    EXPECT_NEAR(c[12].z, 2, 1e-12);
+    EXPECT_NEAR(c[3].y, 1, 1e-12);
+    cylinder.o.fissa[116] = 2; // mirrored
+    EXPECT_NEAR(Nodes(cylinder.o)[12].z, -2, 1e-12);
+
+    Working polyline(kTipoPolilinea);
+    polyline.Segment(1, 0);
+    double arc[6] = {1, 1, 0, 0, 2, 0};
+    uint8_t header[8] = {};
+    std::memcpy(header, &kEPLArco, 4);
+    int32_t pos = 0;
+    AccessElemPL(polyline.o, pos, header, arc, 12);
+    ExpectNodes(Nodes(polyline.o), {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 0}});
+
+    Working arcObject(kTipoArcoCerchio);
+    arcObject.Real(96, 2);
+    arcObject.Real(112, kPi);
+    ExpectNodes(Nodes(arcObject.o), {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}});
+
+    Working prism(kTipoPrisma);
+    prism.Real(96, 1);
+    prism.Real(104, 2);
+    prism.Real(112, 3);
+    const std::vector<Vettore3> p = Nodes(prism.o);
+    ASSERT_EQ(p.size(), 8u);
+    ExpectNodes({p[2], p[7]}, {{1, 2, 0}, {0, 2, 3}});
+
+    Working circle(kTipoCerchio);
+    circle.Real(96, 1);
+    ExpectNodes(Nodes(circle.o), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}});
+}
+
+TEST(GetNodeOggetto, CurvesGiveMiddleAndEndsByTheirParameter) {
+    Working spline(kTipoQSpline);
+    spline.Real(96, 1);
+    spline.Real(104, 1);
+    spline.Real(120, 2);
+    ExpectPoint(Get(spline.o, kNodoMedio), 1, 0.5, 0); // 2·0.5·C + 0.25·(E − 2C)
+    ExpectPoint(Get(spline.o, kNodoEstremo, 2), 2, 0, 0);
+
+    Working arc(kTipoArcoEllisse);
+    arc.Real(96, 2);
+    arc.Real(104, 1);
+    arc.Real(120, kPi / 2);
+    ExpectPoint(Get(arc.o, kNodoEstremo, 2), 0, 1, 0);
+    ExpectPoint(Get(arc.o, kNodoCentro), 0, 0, 0);
+    EXPECT_EQ(Get(arc.o, kNodoContaEstremi).status, 2);
+
+    Working prism(kTipoPrisma);
+    prism.Real(96, 1);
+    prism.Real(104, 2);
+    prism.Real(112, 3);
+    EXPECT_EQ(Get(prism.o, kNodoContaVerticiSolido).status, 8);
+    ExpectPoint(Get(prism.o, kNodoVerticeSolido, 7), 1, 2, 3);
 }
 
 } // namespace
