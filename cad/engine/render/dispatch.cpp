@@ -9,6 +9,8 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/variable_values.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
@@ -47,11 +49,39 @@ int32_t ColourByRule(const uint8_t* grc, int32_t colour) {
     }
 }
 
+// Copies the table entry that the object's style number names into the object's own copy of
+// that style; a number below 1 keeps the own copy. An entry missing from the table is damaged
+// document data: reported once, and the object draws with the default style of the kind (its
+// own copy is not stored while it names a table entry).
+template <typename Record, typename Reader>
+void LoadTableStyle(RecordModulo& module, OggettoEspanso& object, int32_t index, Reader read,
+                    void (*initialise)(Record&) = nullptr) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || layout->riferimento[index] < 0 || layout->slot[index] < 0) return;
+    const int32_t code = grc::Int(object.fissa, layout->riferimento[index]);
+    if (code < 1) return;
+    const Box& entries = module.stili[index].voci;
+    const int32_t position = BoxElementFind(entries, code);
+    if (position < 1) {
+        ReportDatoInutilizzabile("PointerStile");
+        Record fallback{};
+        if (initialise) initialise(fallback);
+        grc::Put(object.fissa, layout->slot[index], fallback);
+        return;
+    }
+    const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(entries, position));
+    const uint8_t* stream = BoxElementData(entries, position);
+    Record record{};
+    read(stream, stream + head->dataSize, record);
+    grc::Put(object.fissa, layout->slot[index], record);
+}
+
 // The colour step: only in colour mode 1 do objects bring their own colours.
-void LoadColours(uint8_t* grc, const OggettoEspanso& object) {
+void LoadColours(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     if (Int(grc, kGRCModoColore) != 1) return;
     const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
     if (!layout || layout->slot[kIndiceColore] < 0) return;
+    LoadTableStyle<RecordStileColore>(module, object, kIndiceColore, EspandiStileColore);
     const auto own = grc::Get<RecordStileColore>(object.fissa, layout->slot[kIndiceColore]);
     SetInt(grc, kGRCColorePenna, ColourByRule(grc, own.C1));
     SetInt(grc, kGRCColoreBordo, ColourByRule(grc, own.C2));
@@ -59,9 +89,10 @@ void LoadColours(uint8_t* grc, const OggettoEspanso& object) {
 
 // The line-style step with the object's own copy of its style. Returns 0 when the style cannot
 // be drawn (reported once); the object is then skipped.
-int32_t LoadLineStyle(uint8_t* grc, const OggettoEspanso& object) {
+int32_t LoadLineStyle(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
     if (!layout || layout->slot[kIndiceLinea] < 0) return 0;
+    LoadTableStyle<RecordStileLinea>(module, object, kIndiceLinea, EspandiStileLinea, InitStileLinea);
     const auto style = grc::Get<RecordStileLinea>(object.fissa, layout->slot[kIndiceLinea]);
     return StileLinea(grc, style);
 }
@@ -86,9 +117,9 @@ void RettaSottile(uint8_t* grc, const OggettoEspanso& object) {
     DrawLineCF(grc, points);
 }
 
-void DrawCurve(uint8_t* grc, const OggettoEspanso& object) {
-    LoadColours(grc, object);
-    if (!LoadLineStyle(grc, object)) return;
+void DrawCurve(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
+    LoadColours(module, grc, object);
+    if (!LoadLineStyle(module, grc, object)) return;
     PennaLinea pen;
     CreatePenLine(grc, pen);
     if (object.tipo == kTipoRetta)
@@ -134,7 +165,7 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
     case kTipoPoligono:
     case kTipoPolilinea:
     case kTipoSuperficie:
-        DrawCurve(grc, object);
+        DrawCurve(module, grc, object);
         return;
     case kTipoPunto:
     case kTipoQuota:
@@ -209,19 +240,26 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
 
     uint8_t* ownRecord = shown->grc;
     shown->grc = grc;
-    switch (shown->tipo) {
-    case kModuloDisegno:
-    case kModuloBlocco:
-        for (int32_t pos = 1; pos <= shown->oggetti.count && !grc::Stopped(grc); ++pos)
-            DisegnaOggettoCDM(document, *shown, pos);
-        break;
-    case kModuloProcesso:
-    case kModuloProcedura:
-        if (g_services.drawProcesso) g_services.drawProcesso(document, module, *shown);
-        break;
-    default:
+    const bool drawable = shown->tipo == kModuloDisegno || shown->tipo == kModuloBlocco ||
+                          shown->tipo == kModuloProcesso || shown->tipo == kModuloProcedura;
+    if (!drawable) {
         CADFatalError("DisegnaOggetto_Modulo");
-        break;
+    } else {
+        // Parametric objects of the shown module draw with current values, linked globals
+        // included; a procedure module hands its own values over to the globals first and takes
+        // them back after.
+        if (module.tipo == kModuloProcedura) TransfertCurrentGlobalVar(document, module);
+        SetVariabiliCorrentiMod(document, *shown, 1);
+        if (shown->tipo == kModuloDisegno || shown->tipo == kModuloBlocco) {
+            for (int32_t pos = 1; pos <= shown->oggetti.count && !grc::Stopped(grc); ++pos)
+                DisegnaOggettoCDM(document, *shown, pos);
+        } else if (g_services.drawProcesso) {
+            g_services.drawProcesso(document, module, *shown);
+        }
+        if (shown->tipo == kModuloProcedura) {
+            TransfertCurrentGlobalVar(document, *shown);
+            TransfertGlobalCurrentVar(document, module);
+        }
     }
     shown->grc = ownRecord;
     std::memcpy(grc + kFrameStart, savedFrame, sizeof savedFrame);

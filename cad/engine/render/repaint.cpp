@@ -10,6 +10,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/variable_values.h"
 #include "cad/engine/render/box_corners.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
@@ -101,7 +102,7 @@ double* BufferProfondita(const uint8_t* grc, int32_t& count) {
     return depth;
 }
 
-void OnDrawMD(RecordDocumento& /*document*/, RecordModulo& module, const RecordRidisegno& request) {
+void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidisegno& request) {
     uint8_t* grc = module.grc;
     if (!grc) {
         CADFatalError("OnDrawMD");
@@ -135,6 +136,13 @@ void OnDrawMD(RecordDocumento& /*document*/, RecordModulo& module, const RecordR
     }
     SetInt(grc, kGRCScopo, kScopoVisualizza);
     SetInt(grc, kGRCInterruzione, request[0] == 2 || request[1] == 1 || request[1] == 2 ? 1 : 0);
+    // Parametric objects draw with current values: those of every variables module, then this
+    // module's own, with linked globals only when the module asks for them.
+    const Box& variables = document.moduli[kNumTipiModulo - 1];
+    for (int32_t pos = 1; pos <= variables.count; ++pos)
+        if (RecordModulo* m = reinterpret_cast<const ElementModulo*>(BoxElementAt(variables, pos))->modulo)
+            RicostruisciValoriCorrenti(*m);
+    if (module.tipo != kModuloVariabili) SetVariabiliCorrentiMod(document, module, 0);
     SetModeDraw(grc, mode);
     // One depth buffer for the whole pass, instances included, made before the first object
     // whether or not that object is drawn.

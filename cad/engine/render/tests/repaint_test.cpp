@@ -10,6 +10,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/render/data_report.h"
@@ -57,7 +58,7 @@ MatriceRotazione Identity() {
 }
 
 void AddLine(RecordModulo& module, double x1, double y1, double x2, double y2, int32_t layer = 0, uint8_t ty = 1,
-             const Limiti* extents = nullptr) {
+             const Limiti* extents = nullptr, int32_t lineStyleCode = 0) {
     OggettoEspanso o;
     CreateOggettoTipo(o, kTipoRetta);
     o.layer = layer;
@@ -70,6 +71,7 @@ void AddLine(RecordModulo& module, double x1, double y1, double x2, double y2, i
     style.TY = ty;
     style.sp = 0;
     PutAt(o.fissa, layout->slot[kIndiceLinea], style);
+    PutAt(o.fissa, layout->riferimento[kIndiceLinea], lineStyleCode);
     Insert(module, o, extents);
     TerminateOggetto(o);
 }
@@ -262,6 +264,29 @@ TEST_F(Repaint, UnusableLineTypeSkipsTheObjectAndIsReportedOnce) {
     EXPECT_EQ(ContaDatoInutilizzabile("StileLinea"), 3);
     EXPECT_EQ(GetPixel(dc, 20, 149), kWhite);
     EXPECT_EQ(GetPixel(dc, 20, 119), kBlack);
+}
+
+TEST_F(Repaint, MissingStyleEntryIsReportedOnceAndTheOwnStyleDraws) {
+    testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
+    AddLine(*drawing, 10, 50, 150, 50, 0, 1, nullptr, 9999);
+    Draw(*drawing);
+    Draw(*drawing);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(ContaDatoInutilizzabile("PointerStile"), 2);
+    EXPECT_EQ(GetPixel(dc, 20, 149), kBlack);
+}
+
+TEST_F(Repaint, StyleNumbersLoadTheEntriesOfTheModuleTables) {
+    AddStandardStiliModulo(*drawing);
+    const Box& lines = drawing->stili[kIndiceLinea].voci;
+    ASSERT_GT(lines.count, 0);
+    // The first line entry of a new module, used by code: it must not be reported missing.
+    const int32_t code = reinterpret_cast<const BoxElementHead*>(BoxElementAt(lines, 1))->code;
+    AzzeraDatiInutilizzabili();
+    AddLine(*drawing, 10, 50, 150, 50, 0, 1, nullptr, code);
+    Draw(*drawing);
+    EXPECT_EQ(ContaDatoInutilizzabile("PointerStile"), 0);
 }
 
 TEST_F(Repaint, KindsWithoutADrawerYetDrawNothingAndFailNothing) {
