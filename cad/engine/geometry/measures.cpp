@@ -117,6 +117,98 @@ void MisurePolilinea(const OggettoEspanso& o, double (&m)[5]) {
     m[kMisuraArea] = Norm(area) / 2;
 }
 
+// Points of the curves measured by sampling, in the object's own frame, as their polygonal
+// approximation gives them: splines at equal steps of t, the ellipse at equal steps of the
+// eccentric angle, the ellipse arc between the eccentric angles of its end points.
+constexpr int32_t kPuntiMisura = 1000;
+
+std::vector<Vettore3> PuntiCampionati(const OggettoEspanso& o) {
+    const uint8_t* f = o.fissa;
+    const int32_t n = kPuntiMisura;
+    std::vector<Vettore3> p;
+    p.reserve(n);
+    switch (o.tipo) {
+    case kTipoQSpline: {
+        const Vettore3 c = ReadVector(f + 96), e = ReadVector(f + 120);
+        for (int32_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / (n - 1);
+            p.push_back({2 * t * c.x + t * t * (e.x - 2 * c.x), 2 * t * c.y + t * t * (e.y - 2 * c.y),
+                         2 * t * c.z + t * t * (e.z - 2 * c.z)});
+        }
+        break;
+    }
+    case kTipoCSpline: {
+        const Vettore3 a = ReadVector(f + 96), b = ReadVector(f + 120), e = ReadVector(f + 144);
+        for (int32_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / (n - 1);
+            auto at = [t](double a1, double b1, double e1) {
+                return 3 * t * a1 + t * t * (3 * b1 - 6 * a1) + t * t * t * (e1 - 3 * b1 + 3 * a1);
+            };
+            p.push_back({at(a.x, b.x, e.x), at(a.y, b.y, e.y), at(a.z, b.z, e.z)});
+        }
+        break;
+    }
+    case kTipoEllisse: {
+        const double a = ReadReal(f + 96), b = ReadReal(f + 104);
+        for (int32_t i = 0; i < n; ++i) {
+            const double phi = kDuePi * i / n;
+            p.push_back({a * std::cos(phi), b * std::sin(phi), 0});
+        }
+        break;
+    }
+    case kTipoArcoEllisse: {
+        const double a = ReadReal(f + 96), b = ReadReal(f + 104);
+        const double start = ReadReal(f + 112), sweep = ReadReal(f + 120);
+        auto eccentric = [a, b](double theta) {
+            return std::atan2(a * std::sin(theta), b * std::cos(theta));
+        };
+        if (a != 0 && b != 0 && sweep != 0) {
+            const double phi0 = eccentric(start);
+            double delta = eccentric(start + sweep) - phi0;
+            // A damaged sweep can only need a turn or two; the loops stop on any real value.
+            for (int32_t k = 0; k < 4 && sweep >= 0 && delta <= 0; ++k)
+                delta += kDuePi;
+            for (int32_t k = 0; k < 4 && sweep < 0 && delta > 0; ++k)
+                delta -= kDuePi;
+            for (int32_t i = 0; i < n; ++i) {
+                const double phi = phi0 + i * delta / (n - 1);
+                p.push_back({a * std::cos(phi), b * std::sin(phi), 0});
+            }
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                const double theta = start + i * sweep / (n - 1);
+                p.push_back({a * std::cos(theta), b * std::sin(theta), 0});
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return p;
+}
+
+void MisureCampionate(const OggettoEspanso& o, double (&m)[5]) {
+    const std::vector<Vettore3> p = PuntiCampionati(o);
+    const size_t n = p.size();
+    if (n == 0) return;
+    Vettore3 c{0, 0, 0};
+    for (const Vettore3& q : p)
+        c = {c.x + q.x / n, c.y + q.y / n, c.z + q.z / n};
+    double perimeter = 0.0;
+    Vettore3 area{0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const Vettore3& a = p[i];
+        const Vettore3& b = p[(i + 1) % n];
+        perimeter += Norm(Sub(b, a));
+        const Vettore3 w = Cross(Sub(a, c), Sub(b, c));
+        area = {area.x + w.x, area.y + w.y, area.z + w.z};
+    }
+    m[kMisuraPerimetro] = perimeter;
+    m[kMisuraLunghezza] = o.tipo == kTipoEllisse ? perimeter : perimeter - Norm(Sub(p.front(), p.back()));
+    m[kMisuraArea] = Norm(area) / 2;
+}
+
 } // namespace
 
 void MisureOggetto(const OggettoEspanso& oggetto, double (&misure)[5]) {
@@ -140,7 +232,13 @@ void MisureOggetto(const OggettoEspanso& oggetto, double (&misure)[5]) {
         break;
     }
     case kTipoEllisse:
+        MisureCampionate(oggetto, misure);
         misure[kMisuraArea] = kPi * std::fabs(r * ReadReal(f + 104));
+        break;
+    case kTipoQSpline:
+    case kTipoCSpline:
+    case kTipoArcoEllisse:
+        MisureCampionate(oggetto, misure);
         break;
     case kTipoRettangolo: {
         const double h = ReadReal(f + 104);
@@ -180,7 +278,7 @@ void MisureOggetto(const OggettoEspanso& oggetto, double (&misure)[5]) {
         misure[kMisuraVolume] = h * n * r * std::cos(a) * j;
         break;
     }
-    default: // splines, ellipse arcs and the ellipse's length are sampled along the curve
+    default:
         break;
     }
 }

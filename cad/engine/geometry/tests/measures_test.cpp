@@ -173,3 +173,74 @@ TEST(MisureOggetto, SurfaceWithIndicesOutsideItsVerticesIsMeasuredWithoutThem) {
 }
 
 } // namespace
+
+namespace {
+
+// Reference integration (composite Simpson) of a speed over [a, b].
+template <class F> double Integrate(F speed, double a, double b) {
+    const int32_t n = 200000;
+    const double h = (b - a) / n;
+    double sum = speed(a) + speed(b);
+    for (int32_t i = 1; i < n; ++i)
+        sum += speed(a + i * h) * (i % 2 ? 4 : 2);
+    return sum * h / 3;
+}
+
+TEST(MisureOggetto, EllipseAndEllipseArcMatchReferenceIntegration) {
+    const double a = 3, b = 1;
+    auto speed = [=](double phi) { return std::hypot(a * std::sin(phi), b * std::cos(phi)); };
+    Working ellipse(kTipoEllisse);
+    ellipse.Real(96, a);
+    ellipse.Real(104, b);
+    double m[5];
+    MisureOggetto(ellipse.o, m);
+    const double full = Integrate(speed, 0, kDuePi);
+    EXPECT_NEAR(m[kMisuraLunghezza], full, full * 1e-5);
+    EXPECT_NEAR(m[kMisuraPerimetro], full, full * 1e-5);
+    EXPECT_NEAR(m[kMisuraArea], 3 * kPi, 1e-12);
+
+    // A quarter arc between the polar angles 0 and π/2 (eccentric 0 and π/2 as well), clockwise
+    // the other way round: the same length.
+    for (double sweep : {kPi / 2, -3 * kPi / 2}) {
+        SCOPED_TRACE(sweep);
+        Working arc(kTipoArcoEllisse);
+        arc.Real(96, a);
+        arc.Real(104, b);
+        arc.Real(112, sweep > 0 ? 0.0 : kPi / 2);
+        arc.Real(120, sweep);
+        MisureOggetto(arc.o, m);
+        const double length = sweep > 0 ? Integrate(speed, 0, kPi / 2) : Integrate(speed, kPi / 2, 2 * kPi);
+        const double delta = std::fabs(sweep);
+        EXPECT_NEAR(m[kMisuraLunghezza], length, length * 1e-5);
+        // Closed by its chord: the elliptic segment ab(Δ − sin Δ)/2.
+        EXPECT_NEAR(m[kMisuraArea], a * b * (delta - std::sin(delta)) / 2, 1e-4);
+        EXPECT_NEAR(m[kMisuraPerimetro] - m[kMisuraLunghezza], std::hypot(a, b), 1e-9);
+    }
+}
+
+TEST(MisureOggetto, SplinesMatchReferenceIntegration) {
+    Working q(kTipoQSpline);
+    q.Real(96, 1);
+    q.Real(104, 2);
+    q.Real(120, 3);
+    double m[5];
+    MisureOggetto(q.o, m);
+    // P'(t) = 2C + 2t(E − 2C) with C = (1, 2), E = (3, 0).
+    const double ql = Integrate([](double t) { return std::hypot(2 + 2 * t, 4 - 8 * t); }, 0, 1);
+    EXPECT_NEAR(m[kMisuraLunghezza], ql, ql * 1e-5);
+    // Closed by the chord from E to the start: ∫ y dx over the curve, exactly 4/3 × the triangle.
+    EXPECT_NEAR(m[kMisuraArea], 2.0, 1e-4);
+
+    Working c(kTipoCSpline);
+    c.Real(96, 0);
+    c.Real(104, 1);
+    c.Real(120, 1);
+    c.Real(128, 1);
+    c.Real(144, 1);
+    MisureOggetto(c.o, m);
+    // P'(t) = 3A + 2t(3B − 6A) + 3t²(E − 3B + 3A) with A = (0, 1), B = (1, 1), E = (1, 0).
+    const double cl = Integrate([](double t) { return std::hypot(6 * t - 6 * t * t, 3 - 6 * t); }, 0, 1);
+    EXPECT_NEAR(m[kMisuraLunghezza], cl, cl * 1e-5);
+}
+
+} // namespace
