@@ -2,10 +2,12 @@
 // faces of a surface and over the points of a polyline.
 #include "cad/engine/geometry/measures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "cad/app/services/engine_services.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -13,6 +15,9 @@
 #include "cad/engine/geometry/vector.h"
 
 namespace {
+
+// Points per curve (or curved polyline element) for the sampled measures.
+constexpr int32_t kPuntiMisura = 1000;
 
 double ReadReal(const uint8_t* at) {
     double v;
@@ -85,22 +90,79 @@ void MisureSuperficie(const OggettoEspanso& o, double (&m)[5]) {
     m[kMisuraVolume] = volume / 6;
 }
 
-// Polyline of segments: the closed sequence of the element ends. Curved elements are measured
-// through their sampled points, which the polyline element routines give; until they are
-// reachable here such a polyline keeps its measures uncomputed.
+// Points of one polyline element relative to its start: a segment its two ends, the curved
+// pieces kPuntiMisura points (splines at equal steps of t, the arc piece at equal steps of the
+// angle on the circle through its start, M and E).
+void PuntiElemento(int32_t kind, const uint8_t* body, std::vector<Vettore3>& p) {
+    const int32_t n = kPuntiMisura;
+    p.clear();
+    if (kind == kEPLSegmento) {
+        p = {{0, 0, 0}, ReadVector(body)};
+        return;
+    }
+    const Vettore3 a = ReadVector(body), b = ReadVector(body + 24);
+    if (kind == kEPLQSpline) {
+        for (int32_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / (n - 1);
+            p.push_back({2 * t * a.x + t * t * (b.x - 2 * a.x), 2 * t * a.y + t * t * (b.y - 2 * a.y),
+                         2 * t * a.z + t * t * (b.z - 2 * a.z)});
+        }
+    } else if (kind == kEPLCSpline) {
+        const Vettore3 e = ReadVector(body + 48);
+        for (int32_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / (n - 1);
+            auto at = [t](double a1, double b1, double e1) {
+                return 3 * t * a1 + t * t * (3 * b1 - 6 * a1) + t * t * t * (e1 - 3 * b1 + 3 * a1);
+            };
+            p.push_back({at(a.x, b.x, e.x), at(a.y, b.y, e.y), at(a.z, b.z, e.z)});
+        }
+    } else {
+        // Arc piece from the start through M = a to E = b.
+        const Vettore3 w = Cross(a, b);
+        const double w2 = w.x * w.x + w.y * w.y + w.z * w.z;
+        const double scale = std::max({Norm(a), Norm(b), 1e-300});
+        if (w2 <= 1e-24 * scale * scale * scale * scale) {
+            p = {{0, 0, 0}, b}; // three points on a line: the chord
+            return;
+        }
+        const double a2 = a.x * a.x + a.y * a.y + a.z * a.z, b2 = b.x * b.x + b.y * b.y + b.z * b.z;
+        const Vettore3 u = Cross(b, w), v = Cross(w, a);
+        const Vettore3 c{(a2 * u.x + b2 * v.x) / (2 * w2), (a2 * u.y + b2 * v.y) / (2 * w2),
+                         (a2 * u.z + b2 * v.z) / (2 * w2)};
+        const double r = Norm(c);
+        const double wn = std::sqrt(w2);
+        const Vettore3 x{-c.x / r, -c.y / r, -c.z / r};
+        const Vettore3 nz{w.x / wn, w.y / wn, w.z / wn};
+        const Vettore3 y = Cross(nz, x);
+        const Vettore3 be = Sub(b, c);
+        double sweep = std::atan2(be.x * y.x + be.y * y.y + be.z * y.z, be.x * x.x + be.y * x.y + be.z * x.z);
+        if (sweep <= 0) sweep += kDuePi;
+        for (int32_t i = 0; i < n; ++i) {
+            const double theta = sweep * i / (n - 1);
+            const double cs = r * std::cos(theta), sn = r * std::sin(theta);
+            p.push_back({c.x + cs * x.x + sn * y.x, c.y + cs * x.y + sn * y.y, c.z + cs * x.z + sn * y.z});
+        }
+    }
+}
+
+// Polyline: the points of its elements in turn, closed back to the first point.
 void MisurePolilinea(const OggettoEspanso& o, double (&m)[5]) {
     const int32_t count = ReadWord(o.fissa + kOffPolilineaNumElementi);
-    std::vector<Vettore3> p{{0, 0, 0}};
+    std::vector<Vettore3> p, element;
+    Vettore3 start{0, 0, 0};
     for (int32_t i = 1; i <= count; ++i) {
         uint8_t *header = nullptr, *body = nullptr;
         if (!ElementoLista(o, i, header, body)) return;
-        if (ReadWord(header) != kEPLSegmento) return;
-        const Vettore3 start = p.back();
-        const Vettore3 v = ReadVector(body);
-        p.push_back(start);
-        p.push_back({start.x + v.x, start.y + v.y, start.z + v.z});
+        const int32_t kind = ReadWord(header);
+        if (kind != kEPLSegmento && kind != kEPLQSpline && kind != kEPLCSpline && kind != kEPLArco) {
+            CADFatalError("PolilineaElemToRP");
+            return;
+        }
+        PuntiElemento(kind, body, element);
+        for (const Vettore3& q : element)
+            p.push_back({start.x + q.x, start.y + q.y, start.z + q.z});
+        start = p.back();
     }
-    if (count == 0) p.clear();
     double total = 0.0, closing = 0.0;
     Vettore3 area{0, 0, 0};
     for (size_t k = 0; k < p.size(); ++k) {
@@ -120,7 +182,6 @@ void MisurePolilinea(const OggettoEspanso& o, double (&m)[5]) {
 // Points of the curves measured by sampling, in the object's own frame, as their polygonal
 // approximation gives them: splines at equal steps of t, the ellipse at equal steps of the
 // eccentric angle, the ellipse arc between the eccentric angles of its end points.
-constexpr int32_t kPuntiMisura = 1000;
 
 std::vector<Vettore3> PuntiCampionati(const OggettoEspanso& o) {
     const uint8_t* f = o.fissa;

@@ -244,3 +244,34 @@ TEST(MisureOggetto, SplinesMatchReferenceIntegration) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MisureOggetto, PolylineWithAnArcPieceMeasuresAHalfDisc) {
+    Working w(kTipoPolilinea);
+    const double arc[6] = {1, 1, 0, 2, 0, 0};
+    const double back[3] = {-2, 0, 0};
+    uint8_t header[8] = {};
+    int32_t pos = 0;
+    std::memcpy(header, &kEPLArco, 4);
+    AccessElemPL(w.o, pos, header, const_cast<double*>(arc), 12);
+    std::memcpy(header, &kEPLSegmento, 4);
+    AccessElemPL(w.o, pos, header, const_cast<double*>(back), 12);
+    double m[5];
+    MisureOggetto(w.o, m);
+    EXPECT_NEAR(m[kMisuraLunghezza], kPi + 2, 1e-5);
+    EXPECT_NEAR(m[kMisuraPerimetro], kPi + 2, 1e-5);
+    EXPECT_NEAR(m[kMisuraArea], kPi / 2, 1e-5);
+
+    // A quadratic piece C = (1, 2), E = (3, 0): its length by reference integration.
+    Working q(kTipoPolilinea);
+    const double piece[6] = {1, 2, 0, 3, 0, 0};
+    std::memcpy(header, &kEPLQSpline, 4);
+    AccessElemPL(q.o, pos, header, const_cast<double*>(piece), 12);
+    MisureOggetto(q.o, m);
+    const double ql = Integrate([](double t) { return std::hypot(2 + 2 * t, 4 - 8 * t); }, 0, 1);
+    EXPECT_NEAR(m[kMisuraLunghezza], ql, ql * 1e-5);
+    EXPECT_NEAR(m[kMisuraArea], 2.0, 1e-4);
+}
+
+} // namespace
