@@ -14,6 +14,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/geometry/measures.h"
 #include "cad/engine/geometry/parametric_objects.h"
 
 namespace {
@@ -131,7 +132,32 @@ void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {
         ScriviReali(target, reals);
         return;
     }
-    if (source.tipo != kTipoPolilinea) return; // curves into polylines: widths along the lengths
+    if (source.tipo != kTipoPolilinea) {
+        if (source.tipo < kTipoRetta || source.tipo > kTipoPoligono) return;
+        // A curve made into a polyline: its start and end widths run along the elements' lengths.
+        const int32_t m = ReadWord(target.fissa + kOffPolilineaNumElementi);
+        std::vector<double> cumulative{0.0};
+        for (int32_t i = 1; i <= m; ++i) {
+            uint8_t *header = nullptr, *body = nullptr;
+            if (!ElementoLista(target, i, header, body)) return;
+            const int32_t kind = ReadWord(header);
+            if (kind != kEPLSegmento && kind != kEPLQSpline && kind != kEPLCSpline && kind != kEPLArco) {
+                CADFatalError("PolilineaElemToRP");
+                return;
+            }
+            cumulative.push_back(cumulative.back() + LunghezzaElementoPolilinea(kind, body));
+        }
+        const double w0 = reals[0], w1 = reals.size() > 1 ? reals[1] : reals[0];
+        const double total = cumulative.back();
+        const double g = total > 0 ? (w1 - w0) / total : 1.0;
+        std::vector<double> out;
+        for (int32_t i = 1; i <= m; ++i) {
+            out.push_back(w0 + g * cumulative[i - 1]);
+            out.push_back(w0 + g * cumulative[i]);
+        }
+        ScriviReali(target, out);
+        return;
+    }
     const int32_t targetCount = ReadWord(target.fissa + kOffPolilineaNumElementi);
     const int32_t sourceCount = ReadWord(source.fissa + kOffPolilineaNumElementi);
     std::vector<double> out(static_cast<size_t>(2 * std::max(0, targetCount)), 0.0);

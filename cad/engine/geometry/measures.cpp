@@ -343,3 +343,12 @@ void MisureOggetto(const OggettoEspanso& oggetto, double (&misure)[5]) {
         break;
     }
 }
+
+double LunghezzaElementoPolilinea(int32_t kind, const uint8_t* body) {
+    std::vector<Vettore3> p;
+    PuntiElemento(kind, body, p);
+    double length = 0.0;
+    for (size_t i = 1; i < p.size(); ++i)
+        length += Norm(Sub(p[i], p[i - 1]));
+    return length;
+}

@@ -17,3 +17,7 @@ inline constexpr int32_t kMisuraVolume = 4;
 
 // Sets all five measures to kMisuraNonCalcolata, then those the object's type has.
 void MisureOggetto(const OggettoEspanso& oggetto, double (&misure)[5]);
+
+// Length of one polyline element (kind 203101, 203103, 203105 or 203200) as the sum of the chords
+// of its points: 2 for a segment, 1000 for a curved piece.
+double LunghezzaElementoPolilinea(int32_t kind, const uint8_t* body);

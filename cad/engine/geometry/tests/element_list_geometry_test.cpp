@@ -135,3 +135,21 @@ TEST(CopySpe, ZeroLengthPieceKeepsItsStartWidthAndOtherTypesCopyTwoReals) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CopySpe, CurveWidthsRunAlongTheLengthsOfThePolylineElements) {
+    Working line(kTipoRetta), polyline(kTipoPolilinea);
+    line.Reals({1, 3});
+    polyline.Element(kEPLSegmento, {1, 0, 0});
+    polyline.Element(kEPLSegmento, {0, 3, 0});
+    CopySpe(polyline.o, line.o);
+    const std::vector<double> w = polyline.Reals();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_NEAR(w[0], 1, 1e-12);
+    EXPECT_NEAR(w[1], 1.5, 1e-12);
+    EXPECT_NEAR(w[2], 1.5, 1e-12);
+    EXPECT_NEAR(w[3], 3, 1e-12);
+}
+
+} // namespace
