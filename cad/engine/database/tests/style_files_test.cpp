@@ -289,3 +289,55 @@ TEST(StyleFiles, LoadingAddsOnlyWhatTheTableLacks) {
 }
 
 } // namespace
+
+namespace {
+
+// Files whose body has been damaged at random behind a sound header: every one is either read
+// whole or refused with its message, never by the fatal path and never past its bytes.
+TEST(StyleFiles, RandomlyDamagedBodiesNeverReachTheFatalPath) {
+    Record rec(kStileTesto);
+    std::memcpy(rec.r.nome, u"Testi", 10);
+    Add(rec.r.tabella, 2, 0, Text(3), u"Uno");
+    Add(rec.r.tabella, 3, 1, Text(31), u"Due");
+    Add(rec.r.tabella, 4, 0, Text(0), u"Tre");
+    TempFile file;
+    WriteFileStili(file.handle(), rec.r, 1);
+    const std::vector<uint8_t> good = file.Bytes();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int32_t read = 0;
+    for (int32_t round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bad = good;
+        const int32_t changes = 1 + static_cast<int32_t>(next() % 4);
+        for (int32_t c = 0; c < changes; ++c) {
+            const size_t at = 64 + next() % (bad.size() - 64);
+            bad[at] = static_cast<uint8_t>(next());
+        }
+        if (round % 5 == 0) bad.resize(64 + next() % (bad.size() - 64));
+        file.Set(Resealed(bad));
+        Record target(kStileTesto);
+        testsupport::FatalErrorRecorder fatal;
+        MessageObserver messages;
+        int32_t status = -1;
+        ReadFileStili(file.handle(), target.r, status);
+        ASSERT_TRUE(fatal.empty()) << round << " " << fatal.last();
+        if (status == 0) {
+            ++read;
+            EXPECT_TRUE(messages.texts().empty());
+            StiliModulo into;
+            CreateStiliModuloSetScala(into, kStileTesto);
+            IncorporaFileStili(into, target.r);
+            EXPECT_TRUE(fatal.empty()) << round << " " << fatal.last();
+            TerminateStiliModulo(into);
+        } else {
+            EXPECT_EQ(messages.texts().size(), 1u);
+            EXPECT_EQ(target.r.tabella.voci.count, 0);
+        }
+    }
+    EXPECT_GT(read, 0); // some damage (inside names, say) leaves a readable file
+}
+
+} // namespace
