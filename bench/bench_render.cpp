@@ -90,7 +90,8 @@ void BM_RepaintLines(benchmark::State& state) {
             DisegnaOggettoCDM(scene.document, *scene.module, p);
         OnDrawMDEnd(scene.document, *scene.module, request);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RepaintLines)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +116,8 @@ void BM_ThinPolylines(benchmark::State& state) {
         for (int32_t i = 0; i < 10000; ++i)
             DrawPolylineCF(grc, points.data() + i * kPoints, kPoints, 1);
     DeletePenLine(grc, pen);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThinPolylines)->Unit(benchmark::kMillisecond);
 

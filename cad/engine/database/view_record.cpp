@@ -631,8 +631,10 @@ void TrasPixelMondoSu(const uint8_t* record, double (&world)[3], const int32_t (
 
 void TrasMondoPixelSu(const uint8_t* record, int32_t (&pixel)[2], const double (&world)[3]) {
     const double s = Scale(record);
-    pixel[0] = PixelCoordinate((world[0] - GetReal(record, S(kGRCOriginX))) * s / GetReal(record, kGRCPixelX));
-    pixel[1] = PixelCoordinate((world[1] - GetReal(record, S(kGRCOriginY))) * s / GetReal(record, kGRCPixelY));
+    pixel[0] =
+        PixelCoordinate((world[0] - GetReal(record, S(kGRCOriginX))) * s / GetReal(record, kGRCPixelX));
+    pixel[1] =
+        PixelCoordinate((world[1] - GetReal(record, S(kGRCOriginY))) * s / GetReal(record, kGRCPixelY));
 }
 
 void TrasMondoPixel(const uint8_t* record, int32_t (&pixel)[2], const double (&world)[3]) {

@@ -20,20 +20,20 @@ struct RecordStileLinea;
 inline constexpr int32_t kSizeGRC = 2652;
 
 // ---- fields before the stored part (absolute offsets) -----------------------------------------
-inline constexpr int32_t kGRCDcUscita = 0;        // output device context (32-bit handle)
-inline constexpr int32_t kGRCDcSecondo = 4;       // window or attribute device context
-inline constexpr int32_t kGRCShell1 = 8;          // code 1
-inline constexpr int32_t kGRCShell301 = 12;       // code 301
-inline constexpr int32_t kGRCInput = 16;          // code 10: id of the current input record
-inline constexpr int32_t kGRCColpito = 20;        // 1 = the object of a test pass hit the pick box
-inline constexpr int32_t kGRCForzaSottile = 24;   // 1 = every line is drawn thin
+inline constexpr int32_t kGRCDcUscita = 0;          // output device context (32-bit handle)
+inline constexpr int32_t kGRCDcSecondo = 4;         // window or attribute device context
+inline constexpr int32_t kGRCShell1 = 8;            // code 1
+inline constexpr int32_t kGRCShell301 = 12;         // code 301
+inline constexpr int32_t kGRCInput = 16;            // code 10: id of the current input record
+inline constexpr int32_t kGRCColpito = 20;          // 1 = the object of a test pass hit the pick box
+inline constexpr int32_t kGRCForzaSottile = 24;     // 1 = every line is drawn thin
 inline constexpr int32_t kGRCBufferProfondita = 28; // id of the depth buffer of the current pass
-inline constexpr int32_t kGRCStop = 32;           // code 4
-inline constexpr int32_t kGRCShell8 = 36;         // code 8
-inline constexpr int32_t kGRCSnapTemp = 40;       // codes 252..255, four words
-inline constexpr int32_t kGRCFinestra = 56;       // code 2: window handle
-inline constexpr int32_t kGRCTecnologia = 60;     // device technology
-inline constexpr int32_t kGRCLarghezzaPixel = 64; // window size in pixels
+inline constexpr int32_t kGRCStop = 32;             // code 4
+inline constexpr int32_t kGRCShell8 = 36;           // code 8
+inline constexpr int32_t kGRCSnapTemp = 40;         // codes 252..255, four words
+inline constexpr int32_t kGRCFinestra = 56;         // code 2: window handle
+inline constexpr int32_t kGRCTecnologia = 60;       // device technology
+inline constexpr int32_t kGRCLarghezzaPixel = 64;   // window size in pixels
 inline constexpr int32_t kGRCAltezzaPixel = 68;
 inline constexpr int32_t kGRCPixelX = 72; // paper size of one pixel (metres)
 inline constexpr int32_t kGRCPixelY = 80;
@@ -90,7 +90,7 @@ inline constexpr int32_t kGRCTestoGrassetto = 736;    // 1 = bold
 inline constexpr int32_t kGRCTestoCorsivo = 740;      // 1 = italic
 inline constexpr int32_t kGRCTestoFont = 744;         // face name, 64 UTF-16 characters
 inline constexpr int32_t kGRCTestoFontMax = 64;
-inline constexpr int32_t kGRCBoxVista = 1120;  // 4 corners x 3 doubles
+inline constexpr int32_t kGRCBoxVista = 1120; // 4 corners x 3 doubles
 inline constexpr int32_t kGRCBoxRidisegno = 1216;
 inline constexpr int32_t kGRCBoxSelezione = 1312;
 
@@ -104,29 +104,29 @@ inline constexpr int32_t kGRCMondoX = 36;
 inline constexpr int32_t kGRCMondoY = 44;
 inline constexpr int32_t kGRCMondoDiagonale = 52;
 inline constexpr int32_t kGRCScale = 60;
-inline constexpr int32_t kGRCColoreSfondo = 88; // code 101
-inline constexpr int32_t kGRCColoreCursore = 92; // code 102
-inline constexpr int32_t kGRCColoreFisso = 96;   // code 103
+inline constexpr int32_t kGRCColoreSfondo = 88;    // code 101
+inline constexpr int32_t kGRCColoreCursore = 92;   // code 102
+inline constexpr int32_t kGRCColoreFisso = 96;     // code 103
 inline constexpr int32_t kGRCColoreElastico = 100; // code 104
-inline constexpr int32_t kGRCColoreMarker = 104; // code 106
-inline constexpr int32_t kGRCColoreAssi = 112;   // code 108
-inline constexpr int32_t kGRCColoreGriglia = 116; // code 105
-inline constexpr int32_t kGRCRegolaColori = 204; // codes 51, 52, 53
+inline constexpr int32_t kGRCColoreMarker = 104;   // code 106
+inline constexpr int32_t kGRCColoreAssi = 112;     // code 108
+inline constexpr int32_t kGRCColoreGriglia = 116;  // code 105
+inline constexpr int32_t kGRCRegolaColori = 204;   // codes 51, 52, 53
 inline constexpr int32_t kGRCRegolaSpessori = 208;
 inline constexpr int32_t kGRCRegolaDimensioni = 212;
-inline constexpr int32_t kGRCPianoLavoro = 240;  // code 207
-inline constexpr int32_t kGRCModoVista = 872;    // code 271
-inline constexpr int32_t kGRCModoResa = 876;     // code 272
-inline constexpr int32_t kGRCTipoProiezione = 880; // code 273
-inline constexpr int32_t kGRCPuntoVista = 888;   // code 274, 3 doubles
-inline constexpr int32_t kGRCAngoliVista = 912;  // code 275, 3 doubles
+inline constexpr int32_t kGRCPianoLavoro = 240;         // code 207
+inline constexpr int32_t kGRCModoVista = 872;           // code 271
+inline constexpr int32_t kGRCModoResa = 876;            // code 272
+inline constexpr int32_t kGRCTipoProiezione = 880;      // code 273
+inline constexpr int32_t kGRCPuntoVista = 888;          // code 274, 3 doubles
+inline constexpr int32_t kGRCAngoliVista = 912;         // code 275, 3 doubles
 inline constexpr int32_t kGRCDistanzaProspettiva = 936; // code 279
-inline constexpr int32_t kGRCTypedValues = 352; // 520 bytes of typed-value memory
+inline constexpr int32_t kGRCTypedValues = 352;         // 520 bytes of typed-value memory
 inline constexpr int32_t kGRCTypedValuesSize = 520;
 
 // ---- after the stored part ------------------------------------------------------------------------
-inline constexpr int32_t kGRCRendererTail = 2524;     // 92 bytes of renderer state
-inline constexpr int32_t kGRCAngoloIstanza = 2524;    // double: rotation of the instance frame
+inline constexpr int32_t kGRCRendererTail = 2524;  // 92 bytes of renderer state
+inline constexpr int32_t kGRCAngoloIstanza = 2524; // double: rotation of the instance frame
 inline constexpr int32_t kGRCTipoOggettoCorrente = 2532;
 inline constexpr int32_t kGRCAttributoColori = 2616;
 inline constexpr int32_t kGRCAttributoSpessori = 2620;

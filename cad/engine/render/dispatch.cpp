@@ -137,6 +137,10 @@ void SetServiziDisegno(const ServiziDisegno& services) {
 
 void NonDisegnatoAncora(uint8_t* /*grc*/, const OggettoEspanso& /*object*/) {}
 
+void DisegnaSolido(RecordModulo& module, OggettoEspanso& surface) {
+    DrawCurve(module, module.grc, surface);
+}
+
 void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object) {
     uint8_t* grc = module.grc;
     TestInterruzione(grc);
@@ -193,8 +197,8 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
 void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance) {
     uint8_t* grc = module.grc;
     RecordModulo* shown = nullptr;
-    GetPointerModulo(document, grc::Int(instance.fissa, kOffModuloTipo), grc::Int(instance.fissa, kOffModuloCodice),
-                     shown);
+    GetPointerModulo(document, grc::Int(instance.fissa, kOffModuloTipo),
+                     grc::Int(instance.fissa, kOffModuloCodice), shown);
     if (!shown) return;
     const int32_t level = Int(grc, kGRCLivelloIstanza);
     if (level >= kMaxLivelloIstanza) {
@@ -208,7 +212,8 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
     uint8_t savedFrame[kFrameEnd - kFrameStart];
     std::memcpy(savedFrame, grc + kFrameStart, sizeof savedFrame);
     const double savedAngle = grc::Real(grc, kGRCAngoloIstanza);
-    int32_t accumulator[3] = {Int(grc, kGRCLayerForzato), Int(grc, kGRCColoreLayer), Int(grc, kGRCFlagsLayer)};
+    int32_t accumulator[3] = {Int(grc, kGRCLayerForzato), Int(grc, kGRCColoreLayer),
+                              Int(grc, kGRCFlagsLayer)};
     const int32_t savedLayer[3] = {accumulator[0], accumulator[1], accumulator[2]};
 
     Vettore3 o;
@@ -232,8 +237,10 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
     grc::SetReal(grc, kGRCAngoloIstanza, angle);
     int32_t modeByte = 0;
     ModoOggetto(instance, modeByte, 1);
-    if (modeByte & kModoSpecchiato) SetInt(grc, kGRCSpecchioIstanza, Int(grc, kGRCSpecchioIstanza) ^ kModoSpecchiato);
-    if (const VoceLayer* layer = LayerEntry(module, instance.layer)) AccumulaAttributiOModulo(*layer, accumulator);
+    if (modeByte & kModoSpecchiato)
+        SetInt(grc, kGRCSpecchioIstanza, Int(grc, kGRCSpecchioIstanza) ^ kModoSpecchiato);
+    if (const VoceLayer* layer = LayerEntry(module, instance.layer))
+        AccumulaAttributiOModulo(*layer, accumulator);
     SetInt(grc, kGRCLayerForzato, accumulator[0]);
     SetInt(grc, kGRCColoreLayer, accumulator[1]);
     SetInt(grc, kGRCFlagsLayer, accumulator[2]);

@@ -11,6 +11,9 @@ struct OggettoEspanso;
 
 void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object);
 void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance);
+// Draws a temporary surface that the prism or cylinder drawer built, with the solid's colour
+// and line style.
+void DisegnaSolido(RecordModulo& module, OggettoEspanso& surface);
 // The drawer of the object kinds whose drawers are not written yet (dashed and thick lines,
 // curves other than lines, polygons, texts, fills, dimensions, pictures, surfaces): draws
 // nothing and answers no hit.
@@ -24,6 +27,7 @@ struct ServiziDisegno {
     // Runs the procedure tree of a process or procedure module S drawn into module's view record.
     void (*drawProcesso)(RecordDocumento& document, RecordModulo& module, RecordModulo& shown) = nullptr;
     // Writes a module instance into the metafile being made (draw purpose 4).
-    void (*esportaMetafileModulo)(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance) = nullptr;
+    void (*esportaMetafileModulo)(RecordDocumento& document, RecordModulo& module,
+                                  OggettoEspanso& instance) = nullptr;
 };
 void SetServiziDisegno(const ServiziDisegno& services);

@@ -8,12 +8,12 @@
 struct RecordModulo;
 
 // ModoDisegno.
-inline constexpr int32_t kModoOggetti = 301;         // objects' own colours, copy pen
-inline constexpr int32_t kModoCancella = 302;        // background colour, copy pen
-inline constexpr int32_t kModoFisso = 303;           // fixed colour, copy pen
-inline constexpr int32_t kModoInverti = 304;         // fixed colour, invert the destination
-inline constexpr int32_t kModoElastico = 305;        // rubber-band colour, copy pen
-inline constexpr int32_t kModoElasticoXor = 306;     // background XOR rubber-band colour, XOR pen
+inline constexpr int32_t kModoOggetti = 301;     // objects' own colours, copy pen
+inline constexpr int32_t kModoCancella = 302;    // background colour, copy pen
+inline constexpr int32_t kModoFisso = 303;       // fixed colour, copy pen
+inline constexpr int32_t kModoInverti = 304;     // fixed colour, invert the destination
+inline constexpr int32_t kModoElastico = 305;    // rubber-band colour, copy pen
+inline constexpr int32_t kModoElasticoXor = 306; // background XOR rubber-band colour, XOR pen
 
 // ScopoDisegno.
 inline constexpr int32_t kScopoVisualizza = 1;

@@ -93,7 +93,8 @@ int32_t StileLinea(uint8_t* grc, const RecordStileLinea& style) {
     SetReal(grc, kGRCPassoTratteggio, lc);
     const int32_t ty = style.TY;
     if (ty == 1) SetInt(grc, kGRCTipoLinea, sp > 0 ? kLineaContinuaSpessa : kLineaContinuaSottile);
-    if (ty >= 2 && ty <= 5) SetInt(grc, kGRCTipoLinea, sp > 0 ? kLineaTratteggiataSpessa : kLineaTratteggiataSottile);
+    if (ty >= 2 && ty <= 5)
+        SetInt(grc, kGRCTipoLinea, sp > 0 ? kLineaTratteggiataSpessa : kLineaTratteggiataSottile);
     if (Int(grc, kGRCForzaSottile)) SetInt(grc, kGRCTipoLinea, kLineaContinuaSottile);
     if (ty == 1) return 1;
     if (ty < 1 || ty > 5) {
@@ -147,7 +148,8 @@ void CreatePenLine(uint8_t* grc, PennaLinea& pen) {
     pen = PennaLinea{};
     int32_t style = PS_SOLID;
     const int32_t tipo = Int(grc, kGRCTipoLinea);
-    if (Int(grc, kGRCModoColore) == 3 && (tipo == kLineaContinuaSottile || tipo == kLineaTratteggiataSottile)) {
+    if (Int(grc, kGRCModoColore) == 3 &&
+        (tipo == kLineaContinuaSottile || tipo == kLineaTratteggiataSottile)) {
         style = DashStyle(grc, "CreatePenLine");
         if (Output(grc)) pen.modoSfondo = SetBkMode(Output(grc), TRANSPARENT);
     }
@@ -196,8 +198,8 @@ uint32_t CreateFontText(uint8_t* grc) {
     constexpr DWORD kDefaultCharset = 1;
     constexpr DWORD kOutTtOnlyPrecis = 7;
     return CADCreateFont(height.x, 0, 0, 0, Int(grc, kGRCTestoGrassetto) == 1 ? 700 : 400,
-                         static_cast<DWORD>(Int(grc, kGRCTestoCorsivo)), 0, 0, kDefaultCharset, kOutTtOnlyPrecis, 0,
-                         0, 0, face);
+                         static_cast<DWORD>(Int(grc, kGRCTestoCorsivo)), 0, 0, kDefaultCharset,
+                         kOutTtOnlyPrecis, 0, 0, 0, face);
 }
 
 void DeletePenText(uint8_t* grc, PennaTesto& pen) {

@@ -50,8 +50,8 @@ bool ExtentsInView(const uint8_t* grc, const Limiti& limiti, double (&lo)[2], do
                               (k & 2) ? limiti.massimo[1] : limiti.minimo[1],
                               (k & 4) ? limiti.massimo[2] : limiti.minimo[2]};
     if (Int(grc, kGRCLivelloIstanza) > 0)
-        TrasPunti(grc::Get<Vettore3>(grc, kGRCOrigineIstanza), grc::Get<MatriceRotazione>(grc, kGRCMatriceIstanza),
-                  corners, 8);
+        TrasPunti(grc::Get<Vettore3>(grc, kGRCOrigineIstanza),
+                  grc::Get<MatriceRotazione>(grc, kGRCMatriceIstanza), corners, 8);
     ProiettaPunti(grc, corners, 8);
     TrasPW(grc, corners, 8);
     lo[0] = hi[0] = corners[0].x;
@@ -94,9 +94,11 @@ void RilasciaProfondita(RecordModulo& module) {
 
 double* BufferProfondita(const uint8_t* grc, int32_t& count) {
     count = 0;
-    auto* depth = static_cast<double*>(platform::PointerFromId(static_cast<uint32_t>(Int(grc, kGRCBufferProfondita))));
+    auto* depth =
+        static_cast<double*>(platform::PointerFromId(static_cast<uint32_t>(Int(grc, kGRCBufferProfondita))));
     const int32_t w = Int(grc, kGRCLarghezzaPixel), h = Int(grc, kGRCAltezzaPixel);
-    if (!depth || w <= 0 || h <= 0 || Int(grc, kGRCProfonditaLarghezza) != w || Int(grc, kGRCProfonditaAltezza) != h)
+    if (!depth || w <= 0 || h <= 0 || Int(grc, kGRCProfonditaLarghezza) != w ||
+        Int(grc, kGRCProfonditaAltezza) != h)
         return nullptr;
     count = w * h;
     return depth;
@@ -146,7 +148,8 @@ void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidis
     SetModeDraw(grc, mode);
     // One depth buffer for the whole pass, instances included, made before the first object
     // whether or not that object is drawn.
-    if (grc::ModoVista(grc) == 3 && Int(grc, grc::Stored(kGRCModoResa)) == 21 && Int(grc, kGRCLivelloIstanza) == 0)
+    if (grc::ModoVista(grc) == 3 && Int(grc, grc::Stored(kGRCModoResa)) == 21 &&
+        Int(grc, kGRCLivelloIstanza) == 0)
         AzzeraProfondita(module);
 }
 
@@ -169,7 +172,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         return;
     }
     if (position < 1 || position > module.oggetti.count) return;
-    const auto* descriptor = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
+    const auto* descriptor =
+        reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
     const uint8_t* data = BoxElementData(module.oggetti, position);
     const VoceLayer* layer = LayerEntry(module, descriptor->layer);
     const int32_t layerFlags = layer ? layer->flags : 0;
@@ -184,8 +188,10 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         const Limiti limiti = grc::Get<Limiti>(data, 0);
         double lo[2], hi[2];
         if (!ExtentsInView(grc, limiti, lo, hi)) break;
-        const auto box = grc::Get<BoxQuattroAngoli>(grc, scopo == kScopoVisualizza ? kGRCBoxRidisegno : kGRCBoxSelezione);
-        const double left = box.angolo[0].x, bottom = box.angolo[0].y, right = box.angolo[2].x, top = box.angolo[2].y;
+        const auto box =
+            grc::Get<BoxQuattroAngoli>(grc, scopo == kScopoVisualizza ? kGRCBoxRidisegno : kGRCBoxSelezione);
+        const double left = box.angolo[0].x, bottom = box.angolo[0].y, right = box.angolo[2].x,
+                     top = box.angolo[2].y;
         if (lo[0] > right || lo[1] > top || left > hi[0] || bottom > hi[1]) return;
         if (scopo != kScopoVisualizza && left <= lo[0] && hi[0] <= right && bottom <= lo[1] && hi[1] <= top) {
             SetInt(grc, kGRCColpito, 1);

@@ -173,7 +173,8 @@ void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]) {
         return;
     case 2:
     case 3:
-        TestSegmentoFinestra(BoxAt(grc, kGRCBoxSelezione), s, flag, grc::Scopo(grc) == 2 ? kTestInterno : kTestTocca);
+        TestSegmentoFinestra(BoxAt(grc, kGRCBoxSelezione), s, flag,
+                             grc::Scopo(grc) == 2 ? kTestInterno : kTestTocca);
         RispostaTest(grc, flag);
         return;
     default:
@@ -278,8 +279,10 @@ void ClipPoligonoBox(const BoxQuattroAngoli& box, Vettore3*& buffer, int32_t& si
         if (n < 2) n = 0;
         return n > 0;
     };
-    bound([&](const Vettore3& p) { return p.y - b.ymin; }) && bound([&](const Vettore3& p) { return b.ymax - p.y; }) &&
-        bound([&](const Vettore3& p) { return p.x - b.xmin; }) && bound([&](const Vettore3& p) { return b.xmax - p.x; });
+    bound([&](const Vettore3& p) { return p.y - b.ymin; }) &&
+        bound([&](const Vettore3& p) { return b.ymax - p.y; }) &&
+        bound([&](const Vettore3& p) { return p.x - b.xmin; }) &&
+        bound([&](const Vettore3& p) { return b.xmax - p.x; });
     Deallocate(spare);
 }
 
@@ -346,7 +349,8 @@ void PuntiInBox(const BoxQuattroAngoli& box, const Vettore3* points, int32_t n, 
         }
 }
 
-void TestSegmentoFinestra(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag, int32_t mode) {
+void TestSegmentoFinestra(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag,
+                          int32_t mode) {
     flag = 0;
     const Limiti2 b = Bounds(box);
     if (Rejected(b, segment)) return;

@@ -40,7 +40,8 @@ void ClipPoliPoligonoBox(const BoxQuattroAngoli& box, Vettore3*& buffer, int32_t
 // The box grown by half the current line width (bounded so that pixels stay within 32000).
 void BoxSpessore(const uint8_t* grc, const BoxQuattroAngoli& box, BoxQuattroAngoli& out);
 
-void TestSegmentoFinestra(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag, int32_t mode);
+void TestSegmentoFinestra(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag,
+                          int32_t mode);
 void TestPolilineaFinestra(const BoxQuattroAngoli& box, const Vettore3* points, int32_t n, int32_t& flag,
                            int32_t closed, int32_t mode);
 void TestPoligonoFinestra(const BoxQuattroAngoli& box, const Vettore3* points, int32_t n, int32_t& flag,

@@ -66,8 +66,8 @@ void TrasPunti(const Vettore3& origin, const MatriceRotazione& matrix, Vettore3*
 }
 
 void TrasPuntiGRC(const uint8_t* grc, Vettore3* points, int32_t n) {
-    TrasPunti(grc::Get<Vettore3>(grc, kGRCOrigineTrasf), grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf), points,
-              n);
+    TrasPunti(grc::Get<Vettore3>(grc, kGRCOrigineTrasf), grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf),
+              points, n);
 }
 
 void ProiettaPunti(const uint8_t* grc, Vettore3* points, int32_t n) {
@@ -129,7 +129,8 @@ void ScalaSpessoreTrasf(uint8_t* grc, int32_t operation) {
         const auto U = grc::Get<MatriceRotazione>(grc, kGRCMatriceIstanza);
         double k = 0;
         for (int j = 0; j < 3; ++j)
-            k += std::sqrt(U.m[3 * j] * U.m[3 * j] + U.m[3 * j + 1] * U.m[3 * j + 1] + U.m[3 * j + 2] * U.m[3 * j + 2]);
+            k += std::sqrt(U.m[3 * j] * U.m[3 * j] + U.m[3 * j + 1] * U.m[3 * j + 1] +
+                           U.m[3 * j + 2] * U.m[3 * j + 2]);
         k /= 3;
         if (k == 0) k = 1;
         for (int i = 0; i < 3; ++i)

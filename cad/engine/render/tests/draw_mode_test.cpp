@@ -21,8 +21,8 @@ TEST_F(DrawMode, ModesSetColourModeForcedColoursAndRasterOperation) {
         int32_t mode, modoColore, colour, rop;
     };
     const Case cases[] = {
-        {kModoCancella, 2, 0xFFFFFF, R2_COPYPEN},    {kModoFisso, 3, 0x000010, R2_COPYPEN},
-        {kModoInverti, 3, 0x000010, R2_NOT},         {kModoElastico, 4, 0xFF0000, R2_COPYPEN},
+        {kModoCancella, 2, 0xFFFFFF, R2_COPYPEN},   {kModoFisso, 3, 0x000010, R2_COPYPEN},
+        {kModoInverti, 3, 0x000010, R2_NOT},        {kModoElastico, 4, 0xFF0000, R2_COPYPEN},
         {kModoElasticoXor, 4, 0x00FFFF, R2_XORPEN},
     };
     for (const Case& c : cases) {

@@ -57,8 +57,8 @@ MatriceRotazione Identity() {
     return MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 }
 
-void AddLine(RecordModulo& module, double x1, double y1, double x2, double y2, int32_t layer = 0, uint8_t ty = 1,
-             const Limiti* extents = nullptr, int32_t lineStyleCode = 0) {
+void AddLine(RecordModulo& module, double x1, double y1, double x2, double y2, int32_t layer = 0,
+             uint8_t ty = 1, const Limiti* extents = nullptr, int32_t lineStyleCode = 0) {
     OggettoEspanso o;
     CreateOggettoTipo(o, kTipoRetta);
     o.layer = layer;
@@ -76,7 +76,8 @@ void AddLine(RecordModulo& module, double x1, double y1, double x2, double y2, i
     TerminateOggetto(o);
 }
 
-void AddInstance(RecordModulo& module, const RecordModulo& shown, const Vettore3& origin, double angle, double scale) {
+void AddInstance(RecordModulo& module, const RecordModulo& shown, const Vettore3& origin, double angle,
+                 double scale) {
     OggettoEspanso o;
     CreateOggettoTipo(o, kTipoModulo);
     MatriceRotazione M;

@@ -100,9 +100,8 @@ TEST_F(ThinLines, ClosedPolylineDrawsItsClosingSegment) {
 }
 
 TEST_F(ThinLines, WaitingMouseMoveInterruptsTheLine) {
-    const CADPeekMessageHook before = SetCADPeekMessageHook([](void*, uintptr_t, uint32_t, uint32_t, uint32_t) {
-        return int32_t{1};
-    });
+    const CADPeekMessageHook before =
+        SetCADPeekMessageHook([](void*, uintptr_t, uint32_t, uint32_t, uint32_t) { return int32_t{1}; });
     SetField<int32_t>(grc, kGRCInterruzione, 1);
     Line(10, 50, 150, 50);
     EXPECT_EQ(Field<int32_t>(grc, kGRCStop), 1);
@@ -118,12 +117,12 @@ TEST_F(ThinLines, PickPurposesAnswerThroughHitAndStop) {
         int32_t colpito, stop;
     };
     const Case cases[] = {
-        {2, {45, 45, 0}, {60, 60, 0}, 1, 0},  // inside, corner on the border
-        {2, {45, 45, 0}, {61, 50, 0}, 0, 1},  // partly outside
-        {3, {0, 50, 0}, {100, 50, 0}, 1, 1},  // crosses, no end point inside
-        {3, {0, 61, 0}, {100, 61, 0}, 0, 0},  // passes above: nothing changes
-        {3, {60, 0, 0}, {60, 100, 0}, 1, 1},  // runs along the right edge
-        {3, {30, 30, 0}, {40, 40, 0}, 1, 1},  // ends on the corner
+        {2, {45, 45, 0}, {60, 60, 0}, 1, 0}, // inside, corner on the border
+        {2, {45, 45, 0}, {61, 50, 0}, 0, 1}, // partly outside
+        {3, {0, 50, 0}, {100, 50, 0}, 1, 1}, // crosses, no end point inside
+        {3, {0, 61, 0}, {100, 61, 0}, 0, 0}, // passes above: nothing changes
+        {3, {60, 0, 0}, {60, 100, 0}, 1, 1}, // runs along the right edge
+        {3, {30, 30, 0}, {40, 40, 0}, 1, 1}, // ends on the corner
     };
     for (const Case& c : cases) {
         SetScopo(c.scopo);
@@ -156,12 +155,12 @@ TEST(SegmentClip, CutsAtTheBoxEdgesAndKeepsInnerEnds) {
         Vettore3 ca, cb;
     };
     const Case cases[] = {
-        {{-5, 2, 0}, {-1, 8, 0}, 0, {-5, 2, 0}, {-1, 8, 0}},   // both left: rejected
-        {{-5, -5, 7}, {15, 15, 7}, 1, {0, 0, 7}, {10, 10, 7}}, // diagonal: cut at both crossings
-        {{5, 5, 1}, {15, 5, 2}, 1, {5, 5, 1}, {10, 5, 2}},     // starts inside
-        {{2, 3, 0}, {4, 5, 0}, 1, {2, 3, 0}, {4, 5, 0}},       // inside: unchanged
+        {{-5, 2, 0}, {-1, 8, 0}, 0, {-5, 2, 0}, {-1, 8, 0}},     // both left: rejected
+        {{-5, -5, 7}, {15, 15, 7}, 1, {0, 0, 7}, {10, 10, 7}},   // diagonal: cut at both crossings
+        {{5, 5, 1}, {15, 5, 2}, 1, {5, 5, 1}, {10, 5, 2}},       // starts inside
+        {{2, 3, 0}, {4, 5, 0}, 1, {2, 3, 0}, {4, 5, 0}},         // inside: unchanged
         {{-5, 26, 0}, {26, -5, 0}, 0, {-5, 26, 0}, {26, -5, 0}}, // passes beyond the corner
-        {{8, 8, 0}, {20, 20, 0}, 1, {8, 8, 0}, {10, 10, 0}},   // leaves through a corner
+        {{8, 8, 0}, {20, 20, 0}, 1, {8, 8, 0}, {10, 10, 0}},     // leaves through a corner
     };
     for (const Case& c : cases) {
         Vettore3 s[2] = {c.a, c.b};
@@ -220,7 +219,8 @@ TEST(PolygonClip, ClipsToTheBoxAndGrowsItsBlock) {
 
 TEST(PolygonClip, RingsThatVanishAreDropped) {
     const BoxQuattroAngoli box = MakeBox(0, 0, 10, 10);
-    const Vettore3 rings[7] = {{20, 20, 0}, {30, 20, 0}, {25, 30, 0}, {1, 1, 0}, {5, 1, 0}, {5, 5, 0}, {1, 5, 0}};
+    const Vettore3 rings[7] = {{20, 20, 0}, {30, 20, 0}, {25, 30, 0}, {1, 1, 0},
+                               {5, 1, 0},   {5, 5, 0},   {1, 5, 0}};
     Vettore3* buffer = nullptr;
     int32_t size = 7 * static_cast<int32_t>(sizeof(Vettore3));
     Allocate(buffer, size);
