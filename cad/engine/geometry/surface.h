@@ -1,0 +1,48 @@
+// The geometry of the object types that are not curves: surfaces (a mesh of vertices and
+// polygonal faces), the prism and cylinder solids (through their corner points, and as
+// surfaces), and pictures (a raster image in a four-cornered frame); with the measures of a
+// closed point list and the insert command's comparison of control points.
+#pragma once
+
+#include <cstdint>
+
+struct OggettoEspanso;
+struct Vettore3;
+struct RecordInput;
+struct VocePuntoControllo;
+
+// Fixed-part fields of the surface.
+inline constexpr int32_t kOffSuperficieNumVertici = 96;
+inline constexpr int32_t kOffSuperficieNumFacce = 100;
+inline constexpr int32_t kOffSuperficieDimVariabile = 104;
+inline constexpr int32_t kOffSuperficieChiusura = 109;
+inline constexpr int32_t kOffSuperficieStili = 112;
+inline constexpr int32_t kDimStiliSolidi = 48;
+// The largest side count of a cylinder.
+inline constexpr int32_t kMaxLatiCilindro = 80;
+
+// The 8 corners of a prism from its fixed part.
+void PrismaVertici(const uint8_t* fissa, Vettore3* punti);
+void LimitiPrisma(const uint8_t* fissa, Vettore3* punti);
+// The 2·m vertices of a cylinder, m its side count taken within 3..80.
+void CilindroVertici(const uint8_t* fissa, Vettore3* punti);
+void LimitiCilindro(const uint8_t* fissa, Vettore3* punti);
+// Side count used for a cylinder's vertices and faces.
+int32_t LatiCilindro(const uint8_t* fissa);
+
+void PrismaToSuperficie(OggettoEspanso& target, const OggettoEspanso& prisma);
+void CilindroToSuperficie(OggettoEspanso& target, const OggettoEspanso& cilindro);
+// The V vertices of a surface (as many as its variable part holds).
+void SuperficieToNodi(const OggettoEspanso& superficie, Vettore3* punti);
+
+// The frame corners C1..C4 of a picture, counter-clockwise from the origin.
+void ImmagineVertici(const uint8_t* fissa, Vettore3* punti);
+void ImmagineNodi(const uint8_t* fissa, Vettore3* punti);
+// target: a fresh polyline working record.
+void ImmagineToPolilinea(OggettoEspanso& target, const OggettoEspanso& immagine);
+
+// misure: open length, perimeter, signed area, second moment of area about the x axis.
+void MisurePoligono(const Vettore3* punti, int32_t count, double (&misure)[4]);
+
+// 1 same control point at exactly the same x and y, 2 same control point elsewhere, 3 another.
+void ConfrontaPuntoControllo(const RecordInput& record, const VocePuntoControllo& voce, int32_t& risultato);
