@@ -19,7 +19,7 @@ struct Lista {
     const char* nomeCodice; // unknown access code
 };
 
-constexpr Lista kPL{kTipoPolilinea, kOffPolilineaNumElementi, kOffPolilineaDimElementi, kDimTestaElementoPL,
+constexpr Lista kPL{kTipoPolilinea, kOffPLNumElementi, kOffPLDimElementi, kDimTestaElementoPL,
                     "AccessElemPL", "AccessElemPL_1",         "AccessElemPL_2"};
 constexpr Lista kQU{kTipoQuota,     kOffQuotaNumPunti, kOffQuotaDimPunti, kDimTestaElementoQU,
                     "AccessElemQU", "AccessElemQU_1",  "AccessElemQU_2"};

@@ -20,9 +20,9 @@ inline constexpr int32_t kDimTestaElementoFI = 8;
 inline constexpr int32_t kDimCorpoElementoQU = 168;
 
 // Count and bytes-in-use fields of the fixed parts.
-inline constexpr int32_t kOffPolilineaNumElementi = 96;
-inline constexpr int32_t kOffPolilineaDimElementi = 100;
-inline constexpr int32_t kOffPolilineaChiusa = 105;
+inline constexpr int32_t kOffPLNumElementi = 96;
+inline constexpr int32_t kOffPLDimElementi = 100;
+inline constexpr int32_t kOffPLChiusa = 105;
 inline constexpr int32_t kOffQuotaNumPunti = 112;
 inline constexpr int32_t kOffQuotaDimPunti = 116;
 inline constexpr int32_t kOffRiempimentoNumBordi = 104;

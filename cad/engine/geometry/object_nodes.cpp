@@ -162,8 +162,8 @@ int32_t VerticiSolido(const OggettoEspanso& o, std::vector<Vettore3>& v) {
 
 void NodeObjectGetPt_Polilinea(const OggettoEspanso& oggetto, int32_t& selector, Vettore3& point,
                                int32_t kind) {
-    const int32_t m = ReadWord(oggetto.fissa + kOffPolilineaNumElementi);
-    const bool closed = oggetto.fissa[kOffPolilineaChiusa] == 1;
+    const int32_t m = ReadWord(oggetto.fissa + kOffPLNumElementi);
+    const bool closed = oggetto.fissa[kOffPLChiusa] == 1;
     switch (kind) {
     case kNodoContaEstremi:
         selector = 2;
@@ -412,7 +412,7 @@ void NodeObject(const OggettoEspanso& oggetto, Vettore3*& nodes, int32_t& count)
     case kTipoPolilinea: {
         v = {{0, 0, 0}};
         Vettore3 start{0, 0, 0};
-        const int32_t m = ReadWord(f + kOffPolilineaNumElementi);
+        const int32_t m = ReadWord(f + kOffPLNumElementi);
         for (int32_t i = 1; i <= m; ++i) {
             uint8_t *header = nullptr, *body = nullptr;
             if (!ElementoLista(oggetto, i, header, body)) return;
