@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/grc_access.h"
 
 namespace {
@@ -96,7 +96,9 @@ void TrasPW(const uint8_t* grc, Vettore3* points, int32_t n) {
     case 4:
         return;
     default:
-        CADFatalError("TrasPW");
+        // The kind is stored with the view: a damaged value is reported once and the view is
+        // drawn as a parallel projection, rather than failing on every object of every repaint.
+        ReportDatoInutilizzabile("TrasPW");
         return;
     }
 }
@@ -211,7 +213,7 @@ void Proiezione(const uint8_t* grc, double& x, double& y, double& z, int32_t& si
         return;
     }
     default:
-        CADFatalError("Proiezione");
+        ReportDatoInutilizzabile("Proiezione"); // as in TrasPW; the point is left as it is
         return;
     }
 }

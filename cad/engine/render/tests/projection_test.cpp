@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/tests/render_fixture.h"
 #include "cad/engine/render/transforms.h"
 #include "testsupport/fatal_recorder.h"
@@ -156,17 +157,26 @@ TEST_F(Projection, InstanceScaleDoublesWidthsAndRestoresThemExactly) {
     EXPECT_EQ(Field<double>(grc, kGRCTratti), 1.5);
 }
 
-TEST_F(Projection, UnknownKindIsTheFatalErrorOfTheRoutineThatMetIt) {
+// The projection kind is stored with the document's view: a damaged kind must not fail every
+// object of every repaint, so it is reported once and the points are left alone.
+TEST_F(Projection, StoredUnknownKindIsReportedOnceAndLeavesPoints) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     SetField<int32_t>(grc, Stored(kGRCModoVista), 3);
     SetField<int32_t>(grc, Stored(kGRCTipoProiezione), 5);
-    Vettore3 p{1, 2, 3};
-    TrasPW(grc, &p, 1);
-    EXPECT_EQ(fatal.last(), "TrasPW");
-    double x = 0, y = 0, z = 0;
+    for (int i = 0; i < 3; ++i) {
+        Vettore3 p{1, 2, 3};
+        TrasPW(grc, &p, 1);
+        ExpectNear(p, {1, 2, 3});
+    }
+    double x = 4, y = 5, z = 0;
     int32_t side = 0;
     Proiezione(grc, x, y, z, side);
-    EXPECT_EQ(fatal.last(), "Proiezione");
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(side, 1);
+    EXPECT_TRUE(fatal.empty());
+    EXPECT_EQ(ContaDatoInutilizzabile("TrasPW"), 3);
+    EXPECT_EQ(ContaDatoInutilizzabile("Proiezione"), 1);
 }
 
 } // namespace
