@@ -290,6 +290,60 @@ TEST_F(Repaint, StyleNumbersLoadTheEntriesOfTheModuleTables) {
     EXPECT_EQ(ContaDatoInutilizzabile("PointerStile"), 0);
 }
 
+TEST_F(Repaint, NotPrintedLayerIsSkippedOnlyWhilePrinting) {
+    drawing->layer[IndiceLayer(2)].flags |= 1 << 3;
+    AddLine(*drawing, 10, 50, 150, 50, 2);
+    const int32_t printing = 1;
+    std::memcpy(drawing->stampa + kPrintFlagOffset, &printing, sizeof printing);
+    Draw(*drawing);
+    EXPECT_EQ(Inked(), 0);
+    std::memset(drawing->stampa + kPrintFlagOffset, 0, sizeof(int32_t));
+    Draw(*drawing);
+    EXPECT_EQ(GetPixel(dc, 20, 149), kBlack);
+}
+
+TEST_F(Repaint, DataChangeRepaintInvalidatesCachedExtentsBeforeCulling) {
+    const Limiti stale{1, 0, {500, 500, 0}, {600, 500, 0}};
+    AddLine(*drawing, 10, 50, 150, 50, 0, 1, &stale);
+    Draw(*drawing, 0);
+    EXPECT_EQ(Inked(), 0);
+    Draw(*drawing, 1);
+    EXPECT_EQ(GetPixel(dc, 20, 149), kBlack);
+}
+
+TEST_F(Repaint, RubberBandModeKeepsItsXorColourAndLayerColourIsImposedInInstances) {
+    AddLine(*drawing, 10, 50, 150, 50);
+    uint8_t* grc = drawing->grc;
+    SetModeDraw(grc, kModoElasticoXor);
+    OggettoEspanso o;
+    CreateOggetto(o);
+    const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(drawing->oggetti, 1));
+    EspandiOggetto(o, BoxElementData(drawing->oggetti, 1), *d);
+    DisegnaOggetto(document, *drawing, o);
+    // White background XOR (background XOR rubber-band blue) leaves the rubber-band colour.
+    EXPECT_EQ(GetPixel(dc, 20, 149), COLORREF{0xFF0000});
+    DisegnaOggetto(document, *drawing, o);
+    EXPECT_EQ(Inked(), 0);
+    TerminateOggetto(o);
+
+    // An instance on a layer that imposes its colour: the block's line takes that colour.
+    drawing->layer[IndiceLayer(4)].flags |= 1 << 11;
+    drawing->layer[IndiceLayer(4)].colore = RGB(0, 128, 0);
+    AddLine(*block, 0, 0, 20, 0);
+    OggettoEspanso instance;
+    CreateOggettoTipo(instance, kTipoModulo);
+    instance.layer = 4;
+    Frame(instance, {100, 100, 0}, Identity());
+    PutAt(instance.fissa, kOffModuloScala, Vettore3{1, 1, 1});
+    PutAt(instance.fissa, kOffModuloTipo, block->tipo);
+    PutAt(instance.fissa, kOffModuloCodice, block->codice);
+    Insert(*drawing, instance);
+    TerminateOggetto(instance);
+    SetField<int32_t>(grc, Stored(kGRCRegolaColori), 1);
+    Draw(*drawing);
+    EXPECT_EQ(GetPixel(dc, 105, 99), RGB(0, 128, 0));
+}
+
 TEST_F(Repaint, KindsWithoutADrawerYetDrawNothingAndFailNothing) {
     testsupport::FatalErrorRecorder fatal;
     for (const int32_t tipo : {kTipoCerchio, kTipoPolilinea, kTipoScritta, kTipoRiempimento, kTipoQuota}) {
