@@ -527,3 +527,65 @@ TEST(ObjectPacking, ReusedBufferGivesTheSameBytesAsANewBlock) {
 }
 
 } // namespace
+
+namespace {
+
+// Once a working record and a packing buffer have grown to the largest object, packing and
+// expanding any object again obtains no block: every address stays where it was.
+TEST(ObjectPacking, RepeatedConversionsReuseTheGrownBlocks) {
+    std::vector<OggettoEspanso> objects(std::size(kTipi));
+    for (size_t i = 0; i < objects.size(); ++i)
+        Build(objects[i], kTipi[i], i % 2 == 0);
+    OggettoEspanso working;
+    CreateOggetto(working);
+    uint8_t* buffer = nullptr;
+    int32_t capacity = 0;
+    auto pass = [&] {
+        for (OggettoEspanso& o : objects) {
+            if (o.tipo == kTipoQuota) PutI32(o.fissa + kOffQuotaDimVariabile, 2 * kDimElementoQuota);
+            DescrittoreOggetto d{};
+            ComprimiOggettoBuffer(o, d, buffer, capacity);
+            EspandiOggetto(working, buffer, d);
+        }
+    };
+    pass();
+    const void* before[6] = {buffer,         working.fissa,     working.variabile,
+                             working.legami, working.parametri, working.reali};
+    pass();
+    pass();
+    const void* after[6] = {buffer,         working.fissa,     working.variabile,
+                            working.legami, working.parametri, working.reali};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(before[i], after[i]) << i;
+    Deallocate(buffer);
+    TerminateOggetto(working);
+    for (OggettoEspanso& o : objects)
+        TerminateOggetto(o);
+}
+
+TEST(ObjectPacking, ConversionByDirectionExpandsPacksOrDoesNothing) {
+    OggettoEspanso o, back;
+    Build(o, kTipoArcoCerchio, true);
+    CreateOggetto(back);
+    uint8_t* block = nullptr;
+    Allocate(block, 64);
+    int32_t length = 0;
+    EspandiComprimiOggetto(o, block, length, kDirezioneComprimi);
+    EXPECT_GT(length, 56 + 136);
+    back.tipo = o.tipo;
+    back.numLegami = o.numLegami;
+    back.numParametri = o.numParametri;
+    back.numReali = o.numReali;
+    EspandiComprimiOggetto(back, block, length, kDirezioneEspandi);
+    EXPECT_EQ(std::memcmp(back.fissa, o.fissa, 176), 0);
+    uint8_t* same = block;
+    const int32_t kept = length;
+    EspandiComprimiOggetto(o, block, length, 0);
+    EXPECT_EQ(block, same);
+    EXPECT_EQ(length, kept);
+    Deallocate(block);
+    TerminateOggetto(o);
+    TerminateOggetto(back);
+}
+
+} // namespace
