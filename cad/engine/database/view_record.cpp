@@ -400,6 +400,9 @@ void SetDefaultGRC(uint8_t* record) {
         PutReal(record, S(at), kMezzoPi);
     PutInt(record, S(524), 1);
     PutInt(record, S(588), 1);
+    // The pen state starts as a thin continuous line, so that a style scaled to the view before
+    // any line style was loaded meets a known line kind.
+    PutInt(record, kGRCTipoLinea, 1);
     ProiezioneSet(record);
     ComputeLightingPoint(record);
 }

@@ -11,6 +11,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
@@ -34,19 +35,6 @@ constexpr int32_t kOffRettaVettore = kDimRiferimento;
 const VoceLayer* LayerEntry(const RecordModulo& module, int32_t layer) {
     if (layer < kLayerMin || layer > kLayerMax) return nullptr;
     return &module.layer[IndiceLayer(layer)];
-}
-
-// The object's colour through the rule of the per-object switch: 0 the inverse of the
-// background, 2 the layer colour, otherwise the object's own.
-int32_t ColourByRule(const uint8_t* grc, int32_t colour) {
-    switch (Int(grc, kGRCAttributoColori)) {
-    case 0:
-        return Int(grc, grc::Stored(kGRCColoreSfondo)) ^ 0xFFFFFF;
-    case 2:
-        return Int(grc, kGRCColoreLayer);
-    default:
-        return colour;
-    }
 }
 
 // Copies the table entry that the object's style number names into the object's own copy of
@@ -82,9 +70,9 @@ void LoadColours(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
     if (!layout || layout->slot[kIndiceColore] < 0) return;
     LoadTableStyle<RecordStileColore>(module, object, kIndiceColore, EspandiStileColore);
-    const auto own = grc::Get<RecordStileColore>(object.fissa, layout->slot[kIndiceColore]);
-    SetInt(grc, kGRCColorePenna, ColourByRule(grc, own.C1));
-    SetInt(grc, kGRCColoreBordo, ColourByRule(grc, own.C2));
+    auto pair = grc::Get<RecordStileColore>(object.fissa, layout->slot[kIndiceColore]);
+    ColoreModoGRC(grc, pair);
+    SetColoreGRC(grc, pair);
 }
 
 // The line-style step with the object's own copy of its style. Returns 0 when the style cannot
@@ -93,7 +81,8 @@ int32_t LoadLineStyle(RecordModulo& module, uint8_t* grc, OggettoEspanso& object
     const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
     if (!layout || layout->slot[kIndiceLinea] < 0) return 0;
     LoadTableStyle<RecordStileLinea>(module, object, kIndiceLinea, EspandiStileLinea, InitStileLinea);
-    const auto style = grc::Get<RecordStileLinea>(object.fissa, layout->slot[kIndiceLinea]);
+    auto style = grc::Get<RecordStileLinea>(object.fissa, layout->slot[kIndiceLinea]);
+    StileLineaToGRC(grc, style);
     return StileLinea(grc, style);
 }
 
