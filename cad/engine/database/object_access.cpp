@@ -1,0 +1,264 @@
+#include "cad/engine/database/object_access.h"
+
+#include <cstring>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/app/services/procedure_tree_notices.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/undo.h"
+#include "cad/engine/database/use_counters.h"
+#include "cad/engine/database/view_record.h"
+#include "platform/core/ticks.h"
+
+namespace {
+
+constexpr int32_t kModoCancellaOggetti = 302; // everything in the view's background colour
+constexpr int32_t kScopoVisualizzazione = 1;
+
+DisegnaOggettoFn gDraw = nullptr;
+SetModeDrawFn gSetMode = nullptr;
+
+bool TreeModule(const RecordModulo& module) {
+    return module.tipo == kModuloProcesso || module.tipo == kModuloProcedura;
+}
+
+// Change ticks are compared as signed values, so a stamp never lowers them.
+void Stamp(RecordModulo& module) {
+    const int32_t now = platform::TickCount();
+    if (now > module.tickModifica) module.tickModifica = now;
+}
+
+const DescrittoreOggetto& DescriptorAt(const RecordModulo& module, int32_t pos) {
+    return *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos));
+}
+
+int32_t CodeAt(const RecordModulo& module, int32_t pos) {
+    return DescriptorAt(module, pos).codice;
+}
+
+int32_t ReadInt(const uint8_t* at) {
+    int32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+void WriteInt(uint8_t* at, int32_t v) {
+    std::memcpy(at, &v, 4);
+}
+
+// Packs the object and puts it at pos, with its counters raised when `count` is set.
+void PackAndInsert(RecordDocumento* document, RecordModulo& module, OggettoEspanso& object, int32_t pos) {
+    uint8_t* data = nullptr;
+    Allocate(data, 0);
+    if (!data) return;
+    if (document) AggiornaContatori(*document, module, object, kContatoriAumenta);
+    DescrittoreOggetto d{};
+    ComprimiOggetto(object, d, data);
+    BoxElementIns(module.oggetti, pos, &d, data);
+    Deallocate(data);
+}
+
+// Lowers the counters of what the object at pos refers to.
+void Uncount(RecordDocumento& document, RecordModulo& module, int32_t pos) {
+    OggettoEspanso old{};
+    CreateOggetto(old);
+    EspandiOggetto(old, BoxElementData(module.oggetti, pos), DescriptorAt(module, pos));
+    AggiornaContatori(document, module, old, kContatoriDiminuisci);
+    TerminateOggetto(old);
+}
+
+void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
+            int32_t placement, int32_t nodePlacement) {
+    const int32_t n = module.oggetti.count;
+    const bool tree = TreeModule(module);
+    int32_t node = 0;
+    if (tree && (nodePlacement == kNodoPrima || nodePlacement == kNodoDopo) && position >= 1 && position <= n)
+        node = nodePlacement == kNodoPrima ? CodeAt(module, position) : -CodeAt(module, position);
+    int32_t code = 0;
+    int32_t append = 0;
+    NewCodeBox(module.oggetti, code, append);
+    if (append == 0) return;
+    int32_t pos = position;
+    if (placement == kInserisciDopo)
+        pos = position + 1;
+    else if (placement == kInserisciInFondo)
+        pos = append;
+    // Refused before any counter moves, so a bad position leaves the module as it was.
+    if (pos < 1 || pos > n + 1) {
+        CADFatalError("AccessMDOgg");
+        return;
+    }
+    object.codice = code;
+    PackAndInsert(&document, module, object, pos);
+    if (module.oggetti.count != n + 1) return;
+    if (tree) ProcessoObjectAdded(module, code, object.tipo, node);
+    UndoSaveOggetti(module, pos, 0, kPassoInserito);
+}
+
+void Remove(RecordDocumento& document, RecordModulo& module, int32_t pos) {
+    const int32_t code = CodeAt(module, pos);
+    Uncount(document, module, pos);
+    UndoSaveOggetti(module, pos, 0, kPassoRimosso);
+    if (TreeModule(module)) ProcessoObjectDeleted(module, code);
+    BoxElementDel(module.oggetti, pos);
+}
+
+// Replaces the object at pos; with a document the counters follow, without they do not.
+void Replace(RecordDocumento* document, RecordModulo& module, OggettoEspanso& object, int32_t pos) {
+    const bool tree = TreeModule(module);
+    PosizioneDisegno where{};
+    if (tree) {
+        where.parole[0] = pos;
+        where.parole[2] = CodeAt(module, pos);
+        ProcessoRememberObjectNode(module, where);
+    }
+    if (document) Uncount(*document, module, pos);
+    UndoSaveOggetti(module, pos, 0, kPassoRimosso);
+    if (tree) ProcessoObjectDeleted(module, where.parole[2]);
+    BoxElementDel(module.oggetti, pos);
+    PackAndInsert(document, module, object, pos);
+    if (pos > module.oggetti.count) return;
+    if (tree) {
+        if (document) where.parole[2] = CodeAt(module, pos);
+        ProcessoRestoreObjectNode(module, where);
+    }
+    UndoSaveOggetti(module, pos, 0, kPassoInserito);
+}
+
+} // namespace
+
+void SetAccessDrawing(DisegnaOggettoFn draw, SetModeDrawFn setMode) {
+    gDraw = draw;
+    gSetMode = setMode;
+}
+
+void AccessMDOgg(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
+                 int32_t access, int32_t placement, int32_t nodePlacement) {
+    Stamp(module);
+    if (access == kAccessoInserisci) {
+        Insert(document, module, object, position, placement, nodePlacement);
+        return;
+    }
+    if ((access != kAccessoSostituisci && access != kAccessoElimina) || position < 1 ||
+        position > module.oggetti.count) {
+        CADFatalError("AccessMDOgg");
+        return;
+    }
+    if (access == kAccessoSostituisci)
+        Replace(&document, module, object, position);
+    else
+        Remove(document, module, position);
+}
+
+void AccessOggReplace(RecordModulo& module, OggettoEspanso& object, int32_t position) {
+    Stamp(module);
+    if (position < 1 || position > module.oggetti.count) {
+        CADFatalError("AccessOggReplace");
+        return;
+    }
+    Replace(nullptr, module, object, position);
+}
+
+void AccessOggMove(RecordModulo& module, int32_t from, int32_t to) {
+    const int32_t n = module.oggetti.count;
+    if (from == to) return;
+    if (from < 1 || from > n || to < 1 || to > n) {
+        CADFatalError("AccessOggMove");
+        return;
+    }
+    constexpr int32_t s = static_cast<int32_t>(sizeof(DescrittoreOggetto));
+    uint8_t moved[s];
+    std::memcpy(moved, BoxElementAt(module.oggetti, from), s);
+    if (from < to)
+        std::memmove(BoxElementAt(module.oggetti, from), BoxElementAt(module.oggetti, from + 1),
+                     static_cast<size_t>(to - from) * s);
+    else
+        std::memmove(BoxElementAt(module.oggetti, to + 1), BoxElementAt(module.oggetti, to),
+                     static_cast<size_t>(from - to) * s);
+    std::memcpy(BoxElementAt(module.oggetti, to), moved, s);
+    // The heap no longer holds the data in element order.
+    module.oggetti.heapInOrder = 0;
+    UndoSaveOggetti(module, from, to, kPassoSpostato);
+}
+
+void AccessOggDeleteList(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count,
+                         void*& undoBlock) {
+    Stamp(module);
+    void* own = module.undo;
+    Deallocate(undoBlock);
+    Allocate(undoBlock, kDimTestaUndo);
+    module.undo = undoBlock;
+    uint8_t* grc = module.grc;
+    int32_t purpose = 0;
+    if (grc) {
+        WriteInt(grc + kGRCStop, 0);
+        purpose = ReadInt(grc + kGRCScopo);
+        WriteInt(grc + kGRCScopo, kScopoVisualizzazione);
+        if (gSetMode) gSetMode(grc, kModoCancellaOggetti);
+    }
+    OggettoEspanso scratch{};
+    CreateOggetto(scratch);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t pos = BoxElementFind(module.oggetti, codes[i]);
+        if (pos != 0 && gDraw) gDraw(document, module, pos);
+        AccessMDOgg(document, module, scratch, pos, kAccessoElimina, 0, 0);
+    }
+    TerminateOggetto(scratch);
+    if (grc) {
+        WriteInt(grc + kGRCStop, 0);
+        WriteInt(grc + kGRCScopo, purpose);
+    }
+    undoBlock = module.undo;
+    module.undo = own;
+}
+
+void GetTipoOggetto(const RecordModulo& module, int32_t& code) {
+    const int32_t pos = BoxElementFind(module.oggetti, code);
+    if (pos == 0) {
+        code = 0;
+        return;
+    }
+    const DescrittoreOggetto& d = DescriptorAt(module, pos);
+    const uint8_t* fixed = BoxElementData(module.oggetti, pos) + kDimTestaOggetto;
+    const int32_t stored = d.lunghezza - kDimTestaOggetto;
+    code = d.tipo;
+    if (d.tipo == kTipoRiempimento && stored > kOffRiempimentoModo) {
+        const int32_t mode = fixed[kOffRiempimentoModo];
+        if (mode >= 1 && mode <= 4) code = kTipoRiempimento + 10 * mode;
+    } else if (d.tipo == kTipoModulo && stored >= kOffModuloTipo + 4) {
+        code = ReadInt(fixed + kOffModuloTipo);
+    }
+}
+
+void GetTypeElemMD(const RecordModulo& module, int32_t& result) {
+    result = 0;
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        int32_t kind = 0;
+        int32_t code = 0;
+        GetModuloOggetto(module, pos, kind, code);
+        if (kind == 0) continue;
+        int32_t rank = 0;
+        switch (kind) {
+        case kModuloBlocco:
+            rank = 1;
+            break;
+        case kModuloDisegno:
+            rank = 2;
+            break;
+        case kModuloProcesso:
+            rank = 3;
+            break;
+        case kModuloProcedura:
+            rank = 4;
+            break;
+        default:
+            CADFatalError("GetTypeElemMD");
+            return;
+        }
+        if (rank > result) result = rank;
+    }
+}

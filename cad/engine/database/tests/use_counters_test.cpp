@@ -1,0 +1,178 @@
+#include "cad/engine/database/use_counters.h"
+
+#include <gtest/gtest.h>
+
+#include "object_access_test_support.h"
+#include "testsupport/fatal_recorder.h"
+
+using namespace accesstest;
+
+namespace {
+
+struct UseCounters : ::testing::Test {
+    int32_t VariableCounter(const RecordModulo& m, int32_t code) {
+        return GetInt(BoxElementAt(m.variabili, BoxElementFind(m.variabili, code)), 12);
+    }
+    Documento d;
+};
+
+TEST_F(UseCounters, OnlyPositiveStyleReferencesCount) {
+    RecordModulo& m = *d.drawing;
+    const int32_t line = StyleCounter(m, kIndiceLinea, 1);
+    const int32_t colour = StyleCounter(m, kIndiceColore, 1);
+    Oggetto o(kTipoRetta);
+    SetStyle(o.o, kIndiceLinea, 1);
+    SetStyle(o.o, kIndiceColore, 0); // its own colour
+    AggiornaContatori(d.doc, m, o.o, kContatoriAumenta);
+    EXPECT_EQ(StyleCounter(m, kIndiceLinea, 1), line + 1);
+    EXPECT_EQ(StyleCounter(m, kIndiceColore, 1), colour);
+    AggiornaContatori(d.doc, m, o.o, kContatoriDiminuisci);
+    EXPECT_EQ(StyleCounter(m, kIndiceLinea, 1), line);
+}
+
+TEST_F(UseCounters, ParameterIndexFieldsCountOnlyWhenPositive) {
+    RecordModulo& m = *d.drawing;
+    const int32_t a = d.AddVariable(m, u"A");
+    const int32_t b = d.AddVariable(m, u"B");
+    const int32_t c = d.AddVariable(m, u"C");
+    Oggetto o(kTipoPunto);
+    SetParameters(o.o, {a, -b, c, 0, b, 0});
+    AggiornaContatori(d.doc, m, o.o, kContatoriAumenta);
+    EXPECT_EQ(VariableCounter(m, a), 1);
+    EXPECT_EQ(VariableCounter(m, b), 1); // only through the second entry
+    EXPECT_EQ(VariableCounter(m, c), 1);
+    AggiornaContatori(d.doc, m, o.o, kContatoriDiminuisci);
+    EXPECT_EQ(VariableCounter(m, a), -1); // referred to earlier, no longer
+}
+
+TEST_F(UseCounters, ReferencesToMissingEntriesAreSkipped) {
+    RecordModulo& m = *d.drawing;
+    Oggetto o(kTipoRetta);
+    SetStyle(o.o, kIndiceLinea, 4711);
+    SetParameters(o.o, {999, 0, 0});
+    testsupport::FatalErrorRecorder fatal;
+    AggiornaContatori(d.doc, m, o.o, kContatoriAumenta);
+    EXPECT_TRUE(fatal.empty());
+}
+
+TEST_F(UseCounters, LoweringAStyleBelowZeroIsFatal) {
+    Oggetto o(kTipoRetta);
+    SetStyle(o.o, kIndiceLinea, 1);
+    const int32_t before = StyleCounter(*d.drawing, kIndiceLinea, 1);
+    testsupport::FatalErrorRecorder fatal;
+    for (int32_t i = 0; i <= before; ++i)
+        AggiornaContatori(d.doc, *d.drawing, o.o, kContatoriDiminuisci);
+    EXPECT_EQ(fatal.last(), "AggiornaContatori");
+    EXPECT_EQ(StyleCounter(*d.drawing, kIndiceLinea, 1), 0);
+}
+
+TEST_F(UseCounters, PlacedModulesCountOncePerInstance) {
+    Oggetto instance(kTipoModulo);
+    SetInstance(instance.o, kModuloBlocco, d.block->codice);
+    d.Insert(*d.drawing, instance.o);
+    Oggetto fill(kTipoRiempimento);
+    SetModuleFill(fill.o, kModuloBlocco, d.block->codice);
+    d.Insert(*d.drawing, fill.o);
+    EXPECT_EQ(ModuleElement(d.doc, *d.block).counter, 2);
+}
+
+TEST_F(UseCounters, RightCountersAfterReadingShowNoMessage) {
+    Oggetto o(kTipoRetta);
+    SetStyle(o.o, kIndiceLinea, 1);
+    const int32_t v = d.AddVariable(*d.drawing, u"V");
+    SetParameters(o.o, {v, 0, 0});
+    d.Insert(*d.drawing, o.o);
+    Oggetto instance(kTipoModulo);
+    SetInstance(instance.o, kModuloBlocco, d.block->codice);
+    d.Insert(*d.drawing, instance.o);
+    MessageRecorder messages;
+    ControllaContatori(d.doc);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(UseCounters, WrongTablesAreRepairedWithOneMessageEach) {
+    RecordModulo& m = *d.drawing;
+    Oggetto o(kTipoRetta);
+    SetStyle(o.o, kIndiceLinea, 1);
+    d.Insert(m, o.o);
+    const int32_t right = StyleCounter(m, kIndiceLinea, 1);
+    // Two wrong colour counters and one wrong dimension counter.
+    auto wrong = [&](int32_t k, int32_t pos, int32_t value) {
+        reinterpret_cast<BoxElementHead*>(BoxElementAt(m.stili[k].voci, pos))->fourth = value;
+    };
+    wrong(kIndiceColore, 1, 7);
+    if (m.stili[kIndiceColore].voci.count >= 2) wrong(kIndiceColore, 2, 3);
+    wrong(kIndiceQuota, 1, 5);
+    wrong(kIndiceLinea, 1, right + 4);
+    ModuleElement(d.doc, *d.block).counter = 9;
+    MessageRecorder messages;
+    ControllaContatori(d.doc);
+    // Colour, line and dimension tables of the drawing, then the block's own counter: four
+    // notices, each naming its module.
+    ASSERT_EQ(messages.texts().size(), 4u);
+    EXPECT_NE(messages.texts()[0].find("Disegno"), std::string::npos);
+    EXPECT_NE(messages.texts()[3].find("Blocco"), std::string::npos);
+    EXPECT_EQ(StyleCounter(m, kIndiceLinea, 1), right);
+    EXPECT_EQ(GetInt(BoxElementAt(m.stili[kIndiceColore].voci, 1), 12), 0);
+    EXPECT_EQ(ModuleElement(d.doc, *d.block).counter, 0);
+}
+
+struct Ties : UseCounters {
+    // Gives the object with that code the tie entries and stores it again.
+    void SetTies(RecordModulo& m, int32_t code, const std::vector<int32_t>& partners) {
+        const int32_t pos = BoxElementFind(m.oggetti, code);
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggetto(o, BoxElementData(m.oggetti, pos), Descriptor(m, pos));
+        const int32_t bytes = static_cast<int32_t>(partners.size()) * kDimLegame;
+        if (bytes > o.dimLegami) {
+            Deallocate(o.legami);
+            Allocate(o.legami, bytes);
+            o.dimLegami = bytes;
+        }
+        for (size_t i = 0; i < partners.size(); ++i) {
+            const int32_t tie[6] = {2, 0, partners[i], 0, 0, 0};
+            std::memcpy(o.legami + i * kDimLegame, tie, sizeof tie);
+        }
+        o.numLegami = static_cast<int32_t>(partners.size());
+        AccessOggReplace(m, o, pos);
+        TerminateOggetto(o);
+    }
+};
+
+TEST_F(Ties, EveryTieNeedsExactlyOnePartnerEntry) {
+    struct Case {
+        std::vector<int32_t> fromA; // partners of A (by object index 0 = A, 1 = B)
+        std::vector<int32_t> fromB;
+        int32_t status;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {{1}, {0}, 0, 0},
+        {{1}, {}, 1, 1},
+        {{1}, {0, 0}, 1, 1},
+        {{}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Documento doc;
+        RecordModulo& m = *doc.drawing;
+        Oggetto a(kTipoPunto);
+        Oggetto b(kTipoPunto);
+        const int32_t codes[2] = {doc.Insert(m, a.o), doc.Insert(m, b.o)};
+        auto partners = [&](const std::vector<int32_t>& list) {
+            std::vector<int32_t> out;
+            for (int32_t i : list)
+                out.push_back(codes[i]);
+            return out;
+        };
+        SetTies(m, codes[0], partners(c.fromA));
+        SetTies(m, codes[1], partners(c.fromB));
+        MessageRecorder messages;
+        int32_t status = -1;
+        ControllaTie(doc.doc, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(messages.texts().size(), c.messages);
+    }
+}
+
+} // namespace

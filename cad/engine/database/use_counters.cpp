@@ -1,0 +1,228 @@
+#include "cad/engine/database/use_counters.h"
+
+#include <cstring>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/app/services/procedure_tree_notices.h"
+#include "cad/engine/database/engine_messages.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/variables.h"
+
+namespace {
+
+// The order in which the document's modules are walked.
+constexpr int32_t kOrdineTipi[kNumTipiModulo] = {kModuloProcedura, kModuloProcesso, kModuloDisegno,
+                                                 kModuloBlocco, kModuloVariabili};
+
+Box& Table(RecordDocumento& document, int32_t kind) {
+    return document.moduli[IndiceTipoModulo(kind) - 1];
+}
+
+ElementModulo& ModuleElementAt(const Box& table, int32_t pos) {
+    return *reinterpret_cast<ElementModulo*>(BoxElementAt(table, pos));
+}
+
+BoxElementHead& StyleEntryAt(const Box& entries, int32_t pos) {
+    return *reinterpret_cast<BoxElementHead*>(BoxElementAt(entries, pos));
+}
+
+VoceVariabile& VariableAt(const Box& variables, int32_t pos) {
+    return *reinterpret_cast<VoceVariabile*>(BoxElementAt(variables, pos));
+}
+
+// How a found counter changes: by NewCodeC's rules (raise, lower) or by plain counting.
+enum class Passo { Aumenta, Diminuisci, Conta };
+
+void Change(int32_t& counter, Passo step) {
+    if (step == Passo::Conta)
+        ++counter;
+    else
+        NewCodeC(counter, step == Passo::Aumenta ? 1 : -1);
+}
+
+// References 1 to 3 of one expanded object.
+void CountObject(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& object, Passo step) {
+    intptr_t styles[7];
+    StiliOggetto(object, styles, kStiliLeggiValori);
+    for (int32_t k = 0; k < kNumTipiStile; ++k) {
+        const auto code = static_cast<int32_t>(styles[k + 1]);
+        if (code <= 0) continue;
+        const Box& entries = module.stili[k].voci;
+        const int32_t pos = BoxElementFind(entries, code);
+        if (pos == 0) continue;
+        int32_t& counter = StyleEntryAt(entries, pos).fourth;
+        if (step == Passo::Diminuisci && counter < 1) {
+            CADFatalError("AggiornaContatori");
+            continue;
+        }
+        counter += step == Passo::Diminuisci ? -1 : 1;
+    }
+    for (int32_t e = 0; e < object.numParametri && object.parametri; ++e) {
+        for (int32_t w = 0; w < 3; ++w) {
+            const int32_t code = object.parametri[3 * e + w];
+            if (w == 0 ? code == 0 : code <= 0) continue;
+            const int32_t pos = BoxElementFind(module.variabili, code);
+            if (pos != 0) Change(VariableAt(module.variabili, pos).contatore, step);
+        }
+    }
+    int32_t kind = 0;
+    int32_t code = 0;
+    GetModuloRecordOggetto(object, kind, code);
+    if (IndiceTipoModulo(kind) == 0) return;
+    const Box& table = Table(document, kind);
+    const int32_t pos = BoxElementFind(table, code);
+    if (pos != 0) Change(ModuleElementAt(table, pos).counter, step);
+}
+
+template <class Visit> void ForEachModule(RecordDocumento& document, Visit visit) {
+    for (int32_t kind : kOrdineTipi) {
+        const Box& table = Table(document, kind);
+        for (int32_t pos = 1; pos <= table.count; ++pos) {
+            RecordModulo* module = ModuleElementAt(table, pos).modulo;
+            if (module) visit(kind, pos, *module);
+        }
+    }
+}
+
+void Expand(const RecordModulo& module, int32_t pos, OggettoEspanso& object) {
+    const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos));
+    EspandiOggetto(object, BoxElementData(module.oggetti, pos), d);
+}
+
+int32_t TieWord(const OggettoEspanso& object, int32_t tie, int32_t word) {
+    int32_t v;
+    std::memcpy(&v, object.legami + static_cast<int64_t>(tie) * kDimLegame + 4 * word, 4);
+    return v;
+}
+
+} // namespace
+
+void AggiornaContatori(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& object,
+                       int32_t operation) {
+    CountObject(document, module, object,
+                operation == kContatoriDiminuisci ? Passo::Diminuisci : Passo::Aumenta);
+}
+
+void RicontaContatori(RecordDocumento& document) {
+    ForEachModule(document, [&](int32_t kind, int32_t pos, RecordModulo& module) {
+        ModuleElementAt(Table(document, kind), pos).counter = 0;
+        for (StiliModulo& table : module.stili)
+            for (int32_t e = 1; e <= table.voci.count; ++e)
+                StyleEntryAt(table.voci, e).fourth = 0;
+        for (int32_t v = 1; v <= module.variabili.count; ++v)
+            VariableAt(module.variabili, v).contatore = 0;
+    });
+    ForEachModule(document, [&](int32_t kind, int32_t, RecordModulo& module) {
+        OggettoEspanso object{};
+        CreateOggetto(object);
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+            Expand(module, pos, object);
+            CountObject(document, module, object, Passo::Conta);
+        }
+        TerminateOggetto(object);
+        if (kind == kModuloProcesso || kind == kModuloProcedura)
+            ProcessoCountVarUses(module, module.variabili.elements, module.variabili.count);
+        for (int32_t v = 1; v <= module.variabili.count; ++v) {
+            const VoceVariabile& entry = VariableAt(module.variabili, v);
+            if (entry.moduloGlobale == 0) continue;
+            const Box& globals = Table(document, kModuloVariabili);
+            const int32_t at = BoxElementFind(globals, entry.moduloGlobale);
+            const RecordModulo* owner = at ? ModuleElementAt(globals, at).modulo : nullptr;
+            if (!owner) continue;
+            const int32_t g = BoxElementFind(owner->variabili, entry.codiceGlobale);
+            if (g != 0) ++VariableAt(owner->variabili, g).contatore;
+        }
+    });
+}
+
+void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy) {
+    for (int32_t kind : kOrdineTipi) {
+        const Box& table = Table(document, kind);
+        const Box& other = Table(copy, kind);
+        for (int32_t pos = 1; pos <= table.count && pos <= other.count; ++pos) {
+            ElementModulo& element = ModuleElementAt(table, pos);
+            const ElementModulo& recount = ModuleElementAt(other, pos);
+            RecordModulo* module = element.modulo;
+            const RecordModulo* counted = recount.modulo;
+            if (!module || !counted) continue;
+            if (element.counter != recount.counter) {
+                MessageCodeNome(kMsgContatoreModulo, 3, module->nome, kLenNomeModulo);
+                element.counter = recount.counter;
+            }
+            for (int32_t k = 0; k < kNumTipiStile; ++k) {
+                const Box& entries = module->stili[k].voci;
+                const Box& recounted = counted->stili[k].voci;
+                bool told = false;
+                for (int32_t e = 1; e <= entries.count && e <= recounted.count; ++e) {
+                    int32_t& c = StyleEntryAt(entries, e).fourth;
+                    const int32_t right = StyleEntryAt(recounted, e).fourth;
+                    if (c == right) continue;
+                    if (!told) MessageCodeNome(kMsgContatoriStili + k, 3, module->nome, kLenNomeModulo);
+                    told = true;
+                    c = right;
+                }
+            }
+            bool told = false;
+            for (int32_t v = 1; v <= module->variabili.count && v <= counted->variabili.count; ++v) {
+                int32_t& c = VariableAt(module->variabili, v).contatore;
+                const int32_t right = VariableAt(counted->variabili, v).contatore;
+                if (c == right) continue;
+                if (!told) MessageCodeNome(kMsgContatoriVariabili, 3, module->nome, kLenNomeModulo);
+                told = true;
+                c = right;
+            }
+        }
+    }
+}
+
+void ControllaContatori(RecordDocumento& document) {
+    RecordDocumento copy{};
+    CreateDocumento(copy);
+    CopyDocumento(copy, document);
+    RicontaContatori(copy);
+    CorreggiContatori(document, copy);
+    TerminateDocumento(copy);
+}
+
+void ControllaTie(RecordDocumento& document, int32_t& status) {
+    status = 1;
+    OggettoEspanso object{};
+    OggettoEspanso tied{};
+    CreateOggetto(object);
+    CreateOggetto(tied);
+    bool consistent = true;
+    for (int32_t kind : kOrdineTipi) {
+        if (kind == kModuloVariabili || !consistent) continue;
+        const Box& table = Table(document, kind);
+        for (int32_t m = 1; m <= table.count && consistent; ++m) {
+            const RecordModulo* module = ModuleElementAt(table, m).modulo;
+            if (!module) continue;
+            for (int32_t pos = 1; pos <= module->oggetti.count && consistent; ++pos) {
+                Expand(*module, pos, object);
+                for (int32_t t = 0; t < object.numLegami && consistent; ++t) {
+                    const int32_t at = BoxElementFind(module->oggetti, TieWord(object, t, 2));
+                    if (at == 0) {
+                        consistent = false;
+                        break;
+                    }
+                    Expand(*module, at, tied);
+                    int32_t back = 0;
+                    for (int32_t u = 0; u < tied.numLegami; ++u)
+                        if (TieWord(tied, u, 2) == object.codice) ++back;
+                    consistent = back == 1;
+                }
+            }
+        }
+    }
+    TerminateOggetto(object);
+    TerminateOggetto(tied);
+    if (!consistent) {
+        int32_t answer = 0;
+        MessageCode(kMsgTieAvariati, answer);
+        return;
+    }
+    status = 0;
+}

@@ -1,0 +1,33 @@
+// Use counters of style entries, modules and module variables: their update when one object
+// enters or leaves a module, the check and repair of every counter after a document was read,
+// and the check of the ties between objects that follows it.
+#pragma once
+
+#include <cstdint>
+
+struct OggettoEspanso;
+struct RecordDocumento;
+struct RecordModulo;
+
+// Operations of AggiornaContatori (any other value raises, as 4 does).
+inline constexpr int32_t kContatoriAumenta = 4;
+inline constexpr int32_t kContatoriDiminuisci = 5;
+
+// Notices shown when a counter was found wrong after reading, and the broken-ties error.
+inline constexpr int32_t kMsgContatoreModulo = 13101;
+inline constexpr int32_t kMsgContatoriStili = 13102; // + style index 0..5 (colour .. point)
+inline constexpr int32_t kMsgContatoriVariabili = 13108;
+inline constexpr int32_t kMsgTieAvariati = 13111;
+
+// Raises or lowers the counters of what one expanded object of the module refers to: its
+// styles, the variables its parameters name and the module it places. References to codes
+// that their table does not hold are skipped.
+void AggiornaContatori(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& object,
+                       int32_t operation);
+
+void ControllaContatori(RecordDocumento& document);
+void RicontaContatori(RecordDocumento& document);
+void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy);
+// status 0 when every tie has exactly one partner entry in the object it names, else 1 (after
+// the message 13111).
+void ControllaTie(RecordDocumento& document, int32_t& status);
