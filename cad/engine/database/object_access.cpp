@@ -9,6 +9,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
@@ -71,6 +72,56 @@ void Uncount(RecordDocumento& document, RecordModulo& module, int32_t pos) {
     TerminateOggetto(old);
 }
 
+// The other ends of the ties of the object at pos: withdrawn (5) before it leaves, entered (4)
+// after it arrives. Each changed partner is stored back through AccessOggReplace, so that its
+// change lands in the undo buffer with the rest of the command and undo restores it exactly.
+void TieEnds(RecordModulo& module, int32_t pos, int32_t operation) {
+    OggettoEspanso self{};
+    CreateOggetto(self);
+    EspandiOggettoModulo(module, pos, self);
+    const int32_t code = self.codice;
+    OggettoEspanso partner{};
+    CreateOggetto(partner);
+    for (int32_t t = 1; t <= self.numLegami; ++t) {
+        const VoceLegame e = LegameOggetto(self, t);
+        if (e.codice == code) continue; // a tie to itself has no other end
+        const int32_t at = BoxElementFind(module.oggetti, e.codice);
+        if (at == 0) {
+            CADFatalError("TieObject");
+            break;
+        }
+        EspandiOggettoModulo(module, at, partner);
+        if (operation == kTieRimuovi) {
+            int32_t found = 0;
+            for (int32_t q = 1; q <= partner.numLegami && found == 0; ++q) {
+                const VoceLegame b = LegameOggetto(partner, q);
+                if (b.codice == code && (b.tipo == e.tipo || b.tipo == -e.tipo)) found = q;
+            }
+            if (found == 0) continue;
+            VoceLegame unused{};
+            AccessTie(partner, found, unused, kAccessoElimina);
+        } else if (e.tipo == kLegameSemplice) {
+            bool present = false;
+            for (int32_t q = 1; q <= partner.numLegami && !present; ++q) {
+                const VoceLegame b = LegameOggetto(partner, q);
+                present = b.tipo == kLegameSemplice && b.codice == code;
+            }
+            if (present) continue;
+            VoceLegame back{kLegameSemplice, 0, code, 0, 0, 0};
+            AccessTie(partner, 0, back, kAccessoAggiungi);
+        } else if (e.tipo == kLegameAppeso || e.tipo == kLegameSostiene) {
+            VoceLegame back{-e.tipo, 0, code, e.nodo1, e.nodo2, e.nodo3};
+            AccessTie(partner, 0, back, kAccessoAggiungi);
+        } else {
+            CADFatalError("TieObject");
+            break;
+        }
+        AccessOggReplace(module, partner, at);
+    }
+    TerminateOggetto(partner);
+    TerminateOggetto(self);
+}
+
 void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
             int32_t placement, int32_t nodePlacement) {
     const int32_t n = module.oggetti.count;
@@ -97,9 +148,11 @@ void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& obj
     if (module.oggetti.count != n + 1) return;
     if (tree) ProcessoObjectAdded(module, code, object.tipo, node);
     UndoSaveOggetti(module, pos, 0, kPassoInserito);
+    TieEnds(module, pos, kTieInserisci);
 }
 
 void Remove(RecordDocumento& document, RecordModulo& module, int32_t pos) {
+    TieEnds(module, pos, kTieRimuovi);
     const int32_t code = CodeAt(module, pos);
     Uncount(document, module, pos);
     UndoSaveOggetti(module, pos, 0, kPassoRimosso);
@@ -110,6 +163,8 @@ void Remove(RecordDocumento& document, RecordModulo& module, int32_t pos) {
 // Replaces the object at pos; with a document the counters follow, without they do not.
 void Replace(RecordDocumento* document, RecordModulo& module, OggettoEspanso& object, int32_t pos) {
     const bool tree = TreeModule(module);
+    // The ties are withdrawn first: that rewrites the partners, which may move the heap data.
+    if (document) TieEnds(module, pos, kTieRimuovi);
     PosizioneDisegno where{};
     if (tree) {
         where.parole[0] = pos;
@@ -127,6 +182,7 @@ void Replace(RecordDocumento* document, RecordModulo& module, OggettoEspanso& ob
         ProcessoRestoreObjectNode(module, where);
     }
     UndoSaveOggetti(module, pos, 0, kPassoInserito);
+    if (document) TieEnds(module, pos, kTieInserisci);
 }
 
 } // namespace

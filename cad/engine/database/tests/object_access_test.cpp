@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
@@ -212,6 +213,40 @@ TEST_F(ObjectAccess, ModuleWithoutUndoBufferRecordsNothing) {
     EXPECT_EQ(m.undo, nullptr);
     EXPECT_EQ(m.oggetti.count, 2);
     Allocate(m.undo, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ObjectAccessTies, InsertEntersTheOtherEndAndUndoTakesItBack) {
+    Documento d;
+    RecordModulo& m = *d.drawing;
+    Oggetto a(kTipoPunto);
+    const int32_t codeA = d.Insert(m, a.o);
+    TakeUndo(m);
+    const auto before = Snapshot(m);
+
+    Oggetto b(kTipoPunto);
+    const int32_t tie[6] = {2, 0, codeA, 0, 0, 0};
+    std::memcpy(b.o.legami, tie, sizeof tie);
+    b.o.numLegami = 1;
+    d.Insert(m, b.o);
+    EXPECT_EQ(Descriptor(m, 1).numLegami, 1); // A holds the other end
+    int32_t status = -1;
+    ControllaTie(d.doc, status);
+    EXPECT_EQ(status, 0);
+
+    const auto record = TakeUndo(m);
+    const auto after = Snapshot(m);
+    const auto redo = Apply(d.doc, m, record);
+    EXPECT_EQ(Snapshot(m), before);
+    Apply(d.doc, m, redo);
+    EXPECT_EQ(Snapshot(m), after);
+
+    Oggetto unused(kTipoPunto);
+    AccessMDOgg(d.doc, m, unused.o, 2, kAccessoElimina, 0, 0);
+    EXPECT_EQ(Descriptor(m, 1).numLegami, 0); // deleting B withdraws A's end
 }
 
 } // namespace
