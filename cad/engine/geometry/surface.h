@@ -10,6 +10,7 @@ struct OggettoEspanso;
 struct Vettore3;
 struct RecordInput;
 struct VocePuntoControllo;
+struct RecordModulo;
 
 // Fixed-part fields of the surface.
 inline constexpr int32_t kOffSuperficieNumVertici = 96;
@@ -43,6 +44,14 @@ void ImmagineToPolilinea(OggettoEspanso& target, const OggettoEspanso& immagine)
 
 // misure: open length, perimeter, signed area, second moment of area about the x axis.
 void MisurePoligono(const Vettore3* punti, int32_t count, double (&misure)[4]);
+
+// Fills the input record's object under construction (a surface) from its construction
+// parameters: the surface given directly (mode 0), or built by extrusion (1) or revolution (2) of
+// the profile named by the first selection entry. Section counts below 2 are taken as 2.
+void CostruisciSuperficie(RecordModulo& module, RecordInput& input);
+// Gives the fill under construction its boundary from the selection entries of state 2: as
+// boundary elements (mode 0) or as ties to those objects (mode 1); another mode does nothing.
+void CostruisciFillSelezione(RecordModulo& module, RecordInput& input, int32_t mode);
 
 // 1 same control point at exactly the same x and y, 2 same control point elsewhere, 3 another.
 void ConfrontaPuntoControllo(const RecordInput& record, const VocePuntoControllo& voce, int32_t& risultato);
