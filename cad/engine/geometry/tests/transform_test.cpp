@@ -564,3 +564,72 @@ TEST(ObjectTransforms, DamagedFillListIsReportedWithoutReadingPastIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A linear dimension (kind 204110) or an angular one (204120) with two points.
+void MakeDimension(Working& w, int8_t kind) {
+    Fill(w);
+    w.o.fissa[120] = static_cast<uint8_t>(kind);
+    w.W(112, 2);
+    w.W(116, 2 * 184);
+    Reallocate(w.o.variabile, 2 * 184);
+    w.o.dimVariabile = 2 * 184;
+    for (int32_t j = 0; j < 2; ++j)
+        for (int32_t k = 0; k < 4; ++k) {
+            const double v = 0.5 + j + 0.25 * k;
+            std::memcpy(w.o.variabile + 32 + 168 * j + 8 * k, &v, 8);
+        }
+}
+
+double ElementReal(const Working& w, int32_t j, int32_t k) {
+    double v;
+    std::memcpy(&v, w.o.variabile + 32 + 168 * (j - 1) + 8 * (k - 1), 8);
+    return v;
+}
+
+TEST(ObjectTransforms, DimensionsRoundTripAndScaleOnlyTheirLengths) {
+    for (int8_t kind : {10, 20}) {
+        Working w(kTipoQuota);
+        MakeDimension(w, kind);
+        const auto before = Snapshot(w);
+        testsupport::FatalErrorRecorder fatal;
+        double f = 4;
+        ScalaOggetto(w.o, {1, 1, 1}, f);
+        EXPECT_EQ(ElementReal(w, 1, 1), 0.5 * 4);
+        EXPECT_EQ(ElementReal(w, 1, 2), kind == 10 ? 0.75 * 4 : 0.75); // an angle stays
+        f = 0.25;
+        ScalaOggetto(w.o, {1, 1, 1}, f);
+        SpecchioOggetto(w.o, {0, 0, 0}, {0, 1, 0});
+        SpecchioOggetto(w.o, {0, 0, 0}, {0, 1, 0});
+        MatriceRotazione M;
+        MatRotazLA(M, 1.0, 3);
+        RuotaOggettoMatrice(w.o, {0, 1, 0}, M, kRuotaLocale);
+        MatRotazLA(M, -1.0, 3);
+        RuotaOggettoMatrice(w.o, {0, 1, 0}, M, kRuotaLocale);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        ExpectSameWithin(w, before, "dimension");
+    }
+}
+
+TEST(ObjectTransforms, StretchDimensionTurnsItsAxisTowardsSecondNode) {
+    Working w(kTipoQuota);
+    MakeDimension(w, 10);
+    w.Identity();
+    // Nodes: origin, end of the dimension line, then one per dimension point.
+    Vettore3 nodes[4] = {{1, 1, 0}, {1, 4, 0}, {2, 1, 0}, {1, 3, 0}};
+    testsupport::FatalErrorRecorder fatal;
+    StiraOggetto(w.o, nodes, {0, 0, 0});
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(w.V(0).x, 1);
+    EXPECT_EQ(w.R(96), 3);
+    const MatriceRotazione F = w.Frame();
+    EXPECT_NEAR(F.m[0], 0, kTol); // x axis now along world +y
+    EXPECT_NEAR(F.m[1], 1, kTol);
+    // Element points stay in the frame before the turn.
+    EXPECT_EQ(ElementReal(w, 1, 1), 1);
+    EXPECT_EQ(ElementReal(w, 1, 2), 0);
+    EXPECT_EQ(ElementReal(w, 2, 2), 2);
+}
+
+} // namespace
