@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "cad/engine/database/document_record.h"
@@ -12,6 +13,10 @@
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/use_counters.h"
+#include "platform/core/fatal.h"
 
 static_assert(std::endian::native == std::endian::little, "the engine block is byte-copied little-endian");
 
@@ -45,14 +50,41 @@ int32_t StartOfBlock(const CodiciFile1& header) {
                                              : kSizeCodiciFile1 + 1;
 }
 
+// The load checks expand every stored object and would end the program on a damaged one, so a
+// document read from a file must first show that each of its objects expands cleanly: the fatal
+// reports of the expansion are trapped here, and a damaged object refuses the file instead.
+bool g_oggettoAvariato = false;
+void TrappolaOggettoAvariato(std::string_view) { g_oggettoAvariato = true; }
+
+bool OggettiEspandibili(RecordDocumento& document) {
+    g_oggettoAvariato = false;
+    const platform::FatalErrorHandler previous = platform::SetFatalErrorHandler(&TrappolaOggettoAvariato);
+    OggettoEspanso oggetto{};
+    CreateOggetto(oggetto);
+    for (Box& table : document.moduli) {
+        for (int32_t m = 1; m <= table.count && !g_oggettoAvariato; ++m) {
+            const RecordModulo* module = reinterpret_cast<const ElementModulo*>(table.elements)[m - 1].modulo;
+            const Box& objects = module->oggetti;
+            for (int32_t pos = 1; pos <= objects.count && !g_oggettoAvariato; ++pos) {
+                const auto& descriptor = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, pos));
+                EspandiOggetto(oggetto, BoxElementData(objects, pos), descriptor);
+            }
+        }
+    }
+    TerminateOggetto(oggetto);
+    platform::SetFatalErrorHandler(previous);
+    return !g_oggettoAvariato;
+}
+
 // The load checks of a document read whole: the use counters of styles, modules and variables are
-// checked and repaired, and the ties between the objects of every module but the variables
-// modules are checked. Neither check exists yet, so every document passes; this is the one place
-// where the read document meets them. Returns 0 when the document is sound, else the message of
-// the fault (kMsgTieAvariati for broken ties).
+// checked and repaired (with a notice per repaired table), then the ties between the objects of
+// every module but the variables modules are checked. Returns 0 when the ties are sound, else 1
+// after the broken-ties message has been shown.
 int32_t ControlliDocumentoLetto(RecordDocumento& document) {
-    (void)document;
-    return 0;
+    ControllaContatori(document);
+    int32_t status = 1;
+    ControllaTie(document, status);
+    return status;
 }
 
 // Reads from the current position and refuses, before every read, what the file no longer holds.
@@ -282,6 +314,7 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
     }
     CreateDocumento(*fresh);
     int32_t code = ReadBlock(file, *fresh);
+    if (code == 0 && !OggettiEspandibili(*fresh)) code = kMsgFileIncompatibile;
     if (code != 0) {
         TerminateDocumento(*fresh);
         Deallocate(fresh);
@@ -293,10 +326,5 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
     TerminateDocumento(document);
     std::memcpy(static_cast<void*>(&document), fresh, sizeof document);
     Deallocate(fresh);
-    code = ControlliDocumentoLetto(document);
-    result = 0;
-    if (code != 0) {
-        MessageCode(code, result);
-        result = 1;
-    }
+    result = ControlliDocumentoLetto(document) == 0 ? 0 : 1;
 }

@@ -12,8 +12,6 @@ struct RecordDocumento;
 inline constexpr int32_t kMaxLenListeCodici = 580;
 inline constexpr int32_t kCodificaDecodifica = 1; // decode from the block into the document
 inline constexpr int32_t kCodificaCodifica = 2;   // encode the document into the block
-// Message shown when the ties between a read document's objects are broken.
-inline constexpr int32_t kMsgTieAvariati = 13111;
 
 // The code-list codec over a block of at least 580 bytes. Encoding sets the document's number of
 // lists to 16 and returns the bytes used in length. Decoding reads length bytes: the number of

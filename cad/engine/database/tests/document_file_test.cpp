@@ -16,6 +16,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/tests/document_file_test_support.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -121,16 +122,20 @@ std::vector<uint8_t> WithoutTick(std::vector<uint8_t> file) {
     return file;
 }
 
-void AddObject(RecordModulo& module, int32_t code, int32_t extra) {
-    std::vector<uint8_t> data(static_cast<size_t>(56 + extra), static_cast<uint8_t>(code));
-    std::fill(data.begin(), data.begin() + 56, 0);
-    int32_t element[8] = {0, 56 + extra, code, 1, 0, 0, 0, 0};
-    BoxElementIns(module.oggetti, module.oggetti.count + 1, element, data.data());
+// Appends a point through the object access routines, so that every counter stays right and the
+// load checks after reading find the document sound.
+void AddObject(RecordDocumento& document, RecordModulo& module, double x) {
+    accesstest::Oggetto point(kTipoPunto);
+    accesstest::SetFrame(point.o, x, 2 * x, 0);
+    for (int32_t k = 0; k < kNumTipiStile; ++k)
+        accesstest::SetStyle(point.o, k, 1); // the standard entry of every table a point refers to
+    int32_t pos = 0;
+    AccessMDOgg(document, module, point.o, pos, kAccessoInserisci, kInserisciInFondo, 0);
 }
 
 void AddVariable(RecordModulo& module, int32_t code, const std::u16string& name) {
     uint8_t entry[60] = {};
-    const int32_t size = 8, counter = 2;
+    const int32_t size = 8, counter = 0; // nothing refers to the variable
     std::memcpy(entry + 4, &size, 4);
     std::memcpy(entry + 8, &code, 4);
     std::memcpy(entry + 12, &counter, 4);
@@ -154,12 +159,12 @@ void FillDocument(RecordDocumento& document, int32_t objects = 5) {
             ASSERT_NE(module, nullptr);
             if (kind != kModuloVariabili) {
                 AddStandardStiliModulo(*module);
-                for (StiliModulo& table : module->stili)
-                    reinterpret_cast<BoxElementHead*>(BoxElementAt(table.voci, 1))->fourth = 1 + copy;
                 module->layer[IndiceLayer(copy)].colore = 0x123456;
             }
-            for (int32_t i = 1; i <= objects; ++i)
-                AddObject(*module, i, 4 * (i % 9));
+            // Variables modules hold no drawing objects.
+            if (kind != kModuloVariabili)
+                for (int32_t i = 1; i <= objects; ++i)
+                    AddObject(document, *module, 1.5 * i);
             AddVariable(*module, 1, u"lunghezza");
             AddVariable(*module, 2, u"Larghezza");
         }
@@ -288,8 +293,12 @@ TEST(DocumentFile, SaveLoadSaveGivesTheSameFile) {
     RecordModulo* drawing = reinterpret_cast<ElementModulo*>(BoxElementAt(back.document.moduli[0], 2))->modulo;
     EXPECT_EQ(drawing->oggetti.count, 5);
     EXPECT_EQ(drawing->variabili.count, 2);
-    for (const StiliModulo& table : drawing->stili)
-        EXPECT_EQ(table.voci.count, 1);
+    // Unused standard entries are not stored; those the points refer to come back.
+    const LayoutOggetto* point = LayoutTipoOggetto(kTipoPunto);
+    for (int32_t k = 0; k < kNumTipiStile; ++k)
+        if (point->riferimento[k] >= 0) {
+            EXPECT_EQ(drawing->stili[k].voci.count, 1) << k;
+        }
     EXPECT_EQ(back.document.testa[9], -5);
     EXPECT_EQ(static_cast<uint32_t>(back.document.liste[9].codici[5]) >> 24, 0x80u);
     TempFile second;

@@ -57,7 +57,7 @@ TEST(Messages, RangeOfTheCodeChoosesTitleButtonsIconAndPreset) {
         {14702, 1, "File incompatibile", "Errore", MessageButtons::Ok, MessageIcon::Error, 1},
         {14715, 1, "L'oggetto introduce ricorsività", "Errore", MessageButtons::Ok, MessageIcon::Error, 1},
         {14801, 1, "Errore", "Errore", MessageButtons::Ok, MessageIcon::Error, 1},
-        {13101, 1, "", "Errore", MessageButtons::Ok, MessageIcon::Error, 1},
+        {13190, 1, "", "Errore", MessageButtons::Ok, MessageIcon::Error, 1},
     };
     InitValuePRO(nullptr);
     int owner = 0;

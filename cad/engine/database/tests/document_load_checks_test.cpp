@@ -1,0 +1,117 @@
+// A document read from a file goes through the load checks: wrong use counters are repaired with
+// a notice, and broken ties make the read fail with the broken-ties message.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cad/engine/database/document_file.h"
+#include "cad/engine/database/file_header.h"
+#include "document_file_test_support.h"
+#include "object_access_test_support.h"
+#include "testsupport/fatal_recorder.h"
+
+using namespace accesstest;
+
+namespace {
+
+// Gives the object with that code the tie entries and stores it again.
+void SetTies(RecordModulo& m, int32_t code, const std::vector<int32_t>& partners) {
+    const int32_t pos = BoxElementFind(m.oggetti, code);
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(m.oggetti, pos), Descriptor(m, pos));
+    const int32_t bytes = static_cast<int32_t>(partners.size()) * kDimLegame;
+    if (bytes > o.dimLegami) {
+        Deallocate(o.legami);
+        Allocate(o.legami, bytes);
+        o.dimLegami = bytes;
+    }
+    for (size_t i = 0; i < partners.size(); ++i) {
+        const int32_t tie[6] = {2, 0, partners[i], 0, 0, 0};
+        std::memcpy(o.legami + i * kDimLegame, tie, sizeof tie);
+    }
+    o.numLegami = static_cast<int32_t>(partners.size());
+    AccessOggReplace(m, o, pos);
+    TerminateOggetto(o);
+}
+
+// Saves the document as the shell does and reads it into a fresh one; returns ReadDocumento's result.
+int32_t SaveAndRead(RecordDocumento& source, RecordDocumento& target) {
+    filetest::TempFile file;
+    CodiciFile1 header;
+    GetCodiciFile1(header, kFileDocumento);
+    WriteFile(file.handle(), 1, &header, kSizeCodiciFile1);
+    WriteDocumento(file.handle(), source);
+    CloseCodiciFile1(file.handle());
+    int32_t result = -1;
+    ControlCodiciFile1(file.handle(), kFileDocumento, kControlloApertura, result);
+    EXPECT_EQ(result, 0);
+    ReadDocumento(file.handle(), target, result);
+    return result;
+}
+
+struct DocumentLoadChecks : ::testing::Test {
+    DocumentLoadChecks() { CreateDocumento(read); }
+    ~DocumentLoadChecks() override { TerminateDocumento(read); }
+    Documento d;
+    RecordDocumento read{};
+};
+
+TEST_F(DocumentLoadChecks, OneSidedTieFailsTheReadWithTheBrokenTiesMessage) {
+    RecordModulo& m = *d.drawing;
+    Oggetto a(kTipoPunto);
+    Oggetto b(kTipoPunto);
+    const int32_t codeA = d.Insert(m, a.o);
+    d.Insert(m, b.o);
+    SetTies(m, codeA, {b.o.codice});
+    MessageRecorder messages;
+    EXPECT_EQ(SaveAndRead(d.doc, read), 1);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("Tie"), std::string::npos);
+}
+
+TEST_F(DocumentLoadChecks, WrongModuleCounterIsRepairedWithANotice) {
+    ModuleElement(d.doc, *d.block).counter = 5; // nothing places the block
+    MessageRecorder messages;
+    EXPECT_EQ(SaveAndRead(d.doc, read), 0);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("contatore del modulo"), std::string::npos);
+    EXPECT_NE(messages.texts()[0].find("Blocco"), std::string::npos);
+    Box* blocks = nullptr;
+    GetPointerBoxModuli(read, kModuloBlocco, blocks);
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(reinterpret_cast<ElementModulo*>(blocks->elements)[0].counter, 0);
+}
+
+TEST_F(DocumentLoadChecks, ObjectThatDoesNotExpandRefusesTheFileWithoutFatalError) {
+    RecordModulo& m = *d.drawing;
+    // A stored object whose packed data is not an object of its type (a damaged file).
+    std::vector<uint8_t> data(80, 0x5A);
+    std::fill(data.begin(), data.begin() + 56, 0);
+    int32_t element[8] = {0, 80, 1, kTipoRetta, 0, 0, 0, 0};
+    BoxElementIns(m.oggetti, 1, element, data.data());
+    testsupport::FatalErrorRecorder fatal;
+    MessageRecorder messages;
+    EXPECT_EQ(SaveAndRead(d.doc, read), 1);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(messages.texts().size(), 1u);
+    Box* drawings = nullptr;
+    GetPointerBoxModuli(read, kModuloDisegno, drawings);
+    ASSERT_NE(drawings, nullptr);
+    EXPECT_EQ(drawings->count, 0); // the document read into is left as it was
+}
+
+TEST_F(DocumentLoadChecks, SoundDocumentReadsWithoutMessages) {
+    RecordModulo& m = *d.drawing;
+    Oggetto a(kTipoPunto);
+    Oggetto b(kTipoPunto);
+    const int32_t codeA = d.Insert(m, a.o);
+    const int32_t codeB = d.Insert(m, b.o);
+    SetTies(m, codeA, {codeB});
+    SetTies(m, codeB, {codeA});
+    MessageRecorder messages;
+    EXPECT_EQ(SaveAndRead(d.doc, read), 0);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+} // namespace
