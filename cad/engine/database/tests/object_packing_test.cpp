@@ -332,7 +332,11 @@ TEST(ObjectPacking, DimensionElementsKeepOnlyNonZeroPieces) {
 
     OggettoEspanso back;
     CreateOggetto(back);
-    back.variabile[200] = 0xAB; // a reused block: pieces left out must still read as 0
+    // A reused block with stale bytes: pieces left out must still read as 0.
+    void* grown = back.variabile;
+    ExpandMemoryEx(grown, back.dimVariabile, 512);
+    back.variabile = static_cast<uint8_t*>(grown);
+    back.variabile[200] = 0xAB;
     EspandiOggetto(back, bytes.data(), d);
     EXPECT_EQ(GetI32(back.fissa + kOffQuotaDimVariabile), 2 * kDimElementoQuota);
     EXPECT_EQ(GetI32(back.variabile + 4), 168);
