@@ -1,9 +1,11 @@
 #include "cad/engine/render/render_init.h"
 
+#include "cad/engine/database/object_access.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/repaint.h"
 #include "cad/engine/render/thin_lines.h"
 
 namespace {
@@ -51,4 +53,6 @@ void InitRenderer() {
     services.drawLine = DrawLineHook;
     services.trasMondoPixel = TrasMondoPixelHook;
     SetServiziVistaGRC(services);
+    // Deleting a list of objects erases them from the module's window.
+    SetAccessDrawing(DisegnaOggettoCDM, SetModeDraw);
 }
