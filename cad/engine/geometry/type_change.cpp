@@ -16,6 +16,7 @@
 #include "cad/engine/geometry/nearest_point.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/surface.h"
 #include "cad/engine/geometry/vector.h"
 
 // The element-list header repeats the polyline field offsets that polyline_element.h defines, so
@@ -133,9 +134,38 @@ bool ElementoNullo(const TestaElementoPL& testa, const double* corpo, bool& noto
     return true;
 }
 
+// The source type of the conversion keyed by a sum of type codes, 0 when there is none. A sum
+// alone also matches the reverse direction (a surface asked to become a prism sums like a prism
+// asked to become a surface), so the source is checked as well.
+int32_t SorgenteConversione(int32_t somma) {
+    switch (somma) {
+    case kTipoCerchio + kTipoArcoCerchio:
+    case kTipoCerchio + kTipoEllisse:
+        return kTipoCerchio;
+    case kTipoEllisse + kTipoArcoEllisse:
+        return kTipoEllisse;
+    case kTipoRettangolo + kTipoPolilinea:
+        return kTipoRettangolo;
+    case kTipoPoligono + kTipoPolilinea:
+        return kTipoPoligono;
+    case kTipoImmagine + kTipoPolilinea:
+        return kTipoImmagine;
+    case kTipoPrisma + kTipoSuperficie:
+        return kTipoPrisma;
+    case kTipoCilindro + kTipoSuperficie:
+        return kTipoCilindro;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 void ChangeObjectToObject(OggettoEspanso& oggetto, int32_t tipo) {
+    if (SorgenteConversione(oggetto.tipo + tipo) != oggetto.tipo) {
+        CADFatalError("ChangeObjectToObject");
+        return;
+    }
     OggettoEspanso nuovo{};
     CreateOggettoTipo(nuovo, tipo);
     switch (oggetto.tipo + tipo) {
@@ -154,8 +184,16 @@ void ChangeObjectToObject(OggettoEspanso& oggetto, int32_t tipo) {
     case kTipoPoligono + kTipoPolilinea:
         PoligonoToPolilinea(nuovo, oggetto);
         break;
+    case kTipoImmagine + kTipoPolilinea:
+        ImmagineToPolilinea(nuovo, oggetto);
+        break;
+    case kTipoPrisma + kTipoSuperficie:
+        PrismaToSuperficie(nuovo, oggetto);
+        break;
+    case kTipoCilindro + kTipoSuperficie:
+        CilindroToSuperficie(nuovo, oggetto);
+        break;
     default:
-        // Pictures, prisms and cylinders wait for their surface conversions; any other pair has none.
         CADFatalError("ChangeObjectToObject");
         TerminateOggetto(nuovo);
         return;
