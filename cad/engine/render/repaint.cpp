@@ -11,6 +11,8 @@
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/variable_values.h"
+#include "cad/engine/geometry/parametric_objects.h"
+#include "cad/engine/geometry/tie_placement.h"
 #include "cad/engine/render/box_corners.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
@@ -218,6 +220,9 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     object.tipo = descriptor->tipo;
     object.layer = descriptor->layer;
     EspandiOggetto(object, data, *descriptor);
+    // Parametric objects take the variables' current values, then hanging objects their place.
+    ParametriOggetto(module, object);
+    ApplicaTieOggetto(module, object);
     DisegnaOggetto(document, module, object);
     TerminateOggetto(object);
 }
