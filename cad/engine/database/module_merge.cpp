@@ -15,6 +15,8 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/database/undo.h"
+#include "cad/app/services/procedure_tree_notices.h"
 
 namespace {
 
@@ -202,9 +204,73 @@ void AggiungiStiliMappe(const RecordModulo& target, TabelleCodici& tables) {
     }
 }
 
+namespace {
+
+void PutWordAt(uint8_t* at, int32_t value) { std::memcpy(at, &value, 4); }
+
+// Replaces the target's undo buffer by a group record that holds the buffer's own record (the
+// inserted objects) and, per style kind, the styles the merge appended, so that one undo takes
+// the whole merge back.
+void AvvolgiUndoIncorpora(RecordModulo& target, const TabelleCodici& tables) {
+    int32_t previous = 0;
+    std::memcpy(&previous, target.undo, 4);
+    // A buffer that never received a step (used length below its own head) is carried as an
+    // empty object record, so that the group stays a sequence of well-formed records.
+    const bool empty = previous < kDimTestaUndo;
+    const int32_t carried = empty ? kDimTestaUndo : previous;
+    int32_t added = 0;
+    for (int32_t k = 0; k < kNumTipiStile; ++k) {
+        const VoceCodiceStile* voci = VociStili(tables, kTabStiliColore + k);
+        for (int32_t i = 0; i < tables.tabelle[kTabStiliColore + k].numero; ++i)
+            if (voci[i].stato == kStatoAggiunto || voci[i].stato == kStatoRinominato) ++added;
+    }
+    const int64_t total = int64_t{kDimTestaGruppo} + carried + kNumTipiStile * int64_t{kDimTestaUndo} +
+                          int64_t{kDimPassoStile} * added;
+    void* group = nullptr;
+    Allocate(group, static_cast<int32_t>(total));
+    if (!group) return;
+    auto* out = static_cast<uint8_t*>(group);
+    PutWordAt(out, static_cast<int32_t>(total));
+    PutWordAt(out + 4, kUndoGruppo);
+    int64_t at = kDimTestaGruppo;
+    if (empty) {
+        PutWordAt(out + at, kDimTestaUndo);
+        PutWordAt(out + at + 4, kUndoOggetti);
+        PutWordAt(out + at + 8, 0);
+    } else {
+        std::memcpy(out + at, target.undo, static_cast<size_t>(previous));
+    }
+    at += carried;
+    for (int32_t k = 0; k < kNumTipiStile; ++k) {
+        const VoceCodiceStile* voci = VociStili(tables, kTabStiliColore + k);
+        const int32_t n = tables.tabelle[kTabStiliColore + k].numero;
+        const int64_t head = at;
+        at += kDimTestaUndo;
+        int32_t steps = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (voci[i].stato != kStatoAggiunto && voci[i].stato != kStatoRinominato) continue;
+            const Box& entries = target.stili[k].voci;
+            const int32_t pos = BoxElementFind(entries, voci[i].nuovoCodice);
+            const int32_t counter = pos != 0 ? Entry(entries, pos).fourth : 0;
+            PutWordAt(out + at, pos);
+            PutWordAt(out + at + 4, 0);
+            PutWordAt(out + at + 8, voci[i].nuovoCodice);
+            PutWordAt(out + at + 12, counter);
+            at += kDimPassoStile;
+            ++steps;
+        }
+        PutWordAt(out + head, static_cast<int32_t>(at - head));
+        PutWordAt(out + head + 4, kUndoStili + 1 + k);
+        PutWordAt(out + head + 8, steps);
+    }
+    Deallocate(target.undo);
+    target.undo = group;
+}
+
+} // namespace
+
 void IncorporaModulo(RecordModulo& target, const RecordModulo& source, TabelleCodici& tables,
                      int32_t insertPosition, int32_t placeObject) {
-    (void)placeObject; // read by the procedure tree's notice, which needs an undo buffer
     // 1. Matched styles take the code of the target style of their new name.
     for (int32_t k = 0; k < kNumTipiStile; ++k) {
         VoceCodiceStile* voci = VociStili(tables, kTabStiliColore + k);
@@ -272,7 +338,14 @@ void IncorporaModulo(RecordModulo& target, const RecordModulo& source, TabelleCo
         d.codice = code;
         BoxElementIns(target.oggetti, pos, &d, BoxElementData(source.oggetti, i));
         oggetti[i - 1].nuovoCodice = code;
+        if (target.undo) {
+            if (target.tipo == kModuloProcesso || target.tipo == kModuloProcedura)
+                ProcessoObjectAdded(target, code, d.tipo, insertPosition == 0 ? 0 : -placeObject);
+            UndoSaveOggetti(target, pos, 0, kPassoInserito);
+        }
     }
+    // 5. One undo step for the whole merge: the objects' record and the added styles.
+    if (target.undo) AvvolgiUndoIncorpora(target, tables);
     // 6. Style references and ties of the incoming objects follow the tables.
     for (int32_t i = 0; i < count; ++i) {
         const int32_t pos = BoxElementFind(target.oggetti, oggetti[i].nuovoCodice);

@@ -16,6 +16,8 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/undo.h"
+#include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {
@@ -340,3 +342,87 @@ TEST(ModuleMerge, AReferenceToAVariablesModuleIsFatal) {
 }
 
 } // namespace
+
+TEST(ModuleMergeUndo, OneUndoOfTheMergeRemovesTheMergedObjectsAndAddedStyles) {
+    accesstest::Documento d;
+    RecordModulo& target = *d.drawing;
+    ASSERT_NE(target.undo, nullptr);
+    AddLine(target, 1, 0, 0, -1, 100.0);
+    accesstest::TakeUndo(target);
+    const auto before = accesstest::Snapshot(target);
+    const int32_t lineStyles = target.stili[1].voci.count;
+
+    RecordModulo source;
+    CreateModulo(source, kModuloDisegno);
+    TabelleCodici tables;
+    CreateTabelleCodici(tables);
+    AddStyle(source, kStileLinea, 5, 2, Line(0.7), u"Spessa nuova");
+    AddLine(source, 1, 0, 5, 2, 1.0);
+    AddLine(source, 2, 0, 5, 1, 2.0);
+    MappaOggettiModulo(source, tables);
+    MappaStiliModulo(source, tables);
+    AbbinaStiliMappe(target, source, tables);
+    AggiungiStiliMappe(target, tables);
+
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaModulo(target, source, tables, 0, 0);
+    ASSERT_TRUE(fatal.empty()) << fatal.last();
+    ASSERT_EQ(target.oggetti.count, 3);
+    ASSERT_EQ(target.stili[1].voci.count, lineStyles + 1);
+
+    const auto record = accesstest::TakeUndo(target);
+    ASSERT_EQ(accesstest::GetInt(record.data(), 4), kUndoGruppo);
+    // The group wraps the objects' record (two inserted steps of 32 bytes) and six style
+    // records, of which the line styles' one lists the added style.
+    const int32_t objects = accesstest::GetInt(record.data(), 8);
+    EXPECT_EQ(objects, 12 + 2 * 32);
+    EXPECT_EQ(accesstest::GetInt(record.data(), 0), 80 + objects + 16);
+    EXPECT_EQ(accesstest::GetInt(record.data(), 8 + objects + 12 + 4), kUndoStili + 2);
+    EXPECT_EQ(accesstest::GetInt(record.data(), 8 + objects + 12 + 8), 1);
+
+    const auto inverse = accesstest::Apply(d.doc, target, record);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(target.oggetti.count, 1);
+    EXPECT_EQ(target.stili[1].voci.count, lineStyles);
+    EXPECT_EQ(accesstest::Snapshot(target), before);
+    // Redo brings the merge back.
+    accesstest::Apply(d.doc, target, inverse);
+    EXPECT_EQ(target.oggetti.count, 3);
+    EXPECT_EQ(target.stili[1].voci.count, lineStyles + 1);
+
+    TerminateTabelleCodici(tables);
+    TerminateModulo(source);
+}
+
+TEST(ModuleMergeUndo, AModuleWithoutUndoBufferGetsNone) {
+    Modules m;
+    if (m.target.undo) Deallocate(m.target.undo);
+    m.target.undo = nullptr;
+    AddLine(m.source, 1, 0, 0);
+    m.Map();
+    IncorporaModulo(m.target, m.source, m.tables, 0, 0);
+    EXPECT_EQ(m.target.oggetti.count, 1);
+    EXPECT_EQ(m.target.undo, nullptr);
+}
+
+TEST(ModuleMergeUndo, AMergeWithoutObjectsStillGivesAWellFormedGroup) {
+    accesstest::Documento d;
+    RecordModulo& target = *d.drawing;
+    accesstest::TakeUndo(target);
+    std::memset(target.undo, 0, 12);
+    Modules m;
+    AddStyle(m.source, kStileLinea, 5, 0, Line(0.9), u"Solo stile");
+    MappaOggettiModulo(m.source, m.tables);
+    MappaStiliModulo(m.source, m.tables);
+    AbbinaStiliMappe(target, m.source, m.tables);
+    AggiungiStiliMappe(target, m.tables);
+    const int32_t lineStyles = target.stili[1].voci.count;
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaModulo(target, m.source, m.tables, 0, 0);
+    ASSERT_EQ(target.stili[1].voci.count, lineStyles + 1);
+    const auto record = accesstest::TakeUndo(target);
+    EXPECT_EQ(accesstest::GetInt(record.data(), 8), 12); // an empty objects' record, not 0 bytes
+    accesstest::Apply(d.doc, target, record);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(target.stili[1].voci.count, lineStyles);
+}
