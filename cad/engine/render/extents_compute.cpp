@@ -1,0 +1,382 @@
+#include "cad/engine/render/extents_compute.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/extents.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/variables.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/parametric_objects.h"
+#include "cad/engine/geometry/polyline_element.h"
+#include "cad/engine/geometry/surface.h"
+#include "cad/engine/geometry/tie_placement.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/dispatch.h"
+#include "cad/engine/render/transforms.h"
+#include "platform/core/ticks.h"
+
+namespace {
+
+// Curve sample counts of extents: coarser than the standard counts of fills and hatching.
+constexpr int32_t kPuntiArco = 9;
+constexpr int32_t kPuntiQSpline = 9;
+constexpr int32_t kPuntiCSpline = 17;
+constexpr int32_t kPuntiCerchioLimiti = 16;
+constexpr int32_t kPuntiEllisseLimiti = 24;
+// Counts read from object data beyond this are damaged data: no points are sampled.
+constexpr int32_t kMaxPunti = 1 << 22;
+
+// Module instances nested deeper than this (a module that refers to itself) are not followed.
+int32_t gProfondita = 0;
+
+struct Annidamento {
+    bool ok;
+    Annidamento() : ok(gProfondita < kMaxLivelloIstanza) {
+        if (ok) ++gProfondita;
+        else ReportDatoInutilizzabile("LimitiOModulo_Livello");
+    }
+    ~Annidamento() {
+        if (ok) --gProfondita;
+    }
+};
+
+bool Unset(const Limiti& box) {
+    return std::fabs(box.massimo[0]) > kLimiteNonImpostato;
+}
+
+void Expand(OggettoEspanso& object, const DescrittoreOggetto& d, const uint8_t* data) {
+    CreateOggetto(object);
+    object.codice = d.codice;
+    object.tipo = d.tipo;
+    object.layer = d.layer;
+    EspandiOggetto(object, data, d);
+}
+
+// The width of the object's line style: -1 none, a positive code the module's table entry
+// (copied into the object's own record), otherwise the object's own record.
+double LineWidth(RecordModulo& module, OggettoEspanso& object) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || layout->slot[kIndiceLinea] < 0 || !object.fissa) return 0;
+    const int32_t slot = layout->slot[kIndiceLinea];
+    if (slot + static_cast<int32_t>(sizeof(RecordStileLinea)) > object.dimFissa) return 0;
+    int32_t code = 0;
+    if (layout->riferimento[kIndiceLinea] >= 0)
+        code = InteroFissa(object.fissa, layout->riferimento[kIndiceLinea]);
+    if (code == -1) return 0;
+    if (code >= 1) {
+        const Box& entries = module.stili[kIndiceLinea].voci;
+        const int32_t position = BoxElementFind(entries, code);
+        if (position >= 1) {
+            const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(entries, position));
+            const uint8_t* stream = BoxElementData(entries, position);
+            RecordStileLinea record{};
+            EspandiStileLinea(stream, stream + head->dataSize, record);
+            std::memcpy(object.fissa + slot, &record, sizeof record);
+        }
+    }
+    RecordStileLinea own;
+    std::memcpy(&own, object.fissa + slot, sizeof own);
+    return std::isfinite(own.sp) ? std::fabs(own.sp) : 0;
+}
+
+bool HasLineStyle(int32_t tipo) {
+    switch (tipo) {
+    case kTipoPunto:
+    case kTipoQuota:
+    case kTipoRiempimento:
+    case kTipoImmagine:
+    case kTipoScritta:
+    case kTipoTesto:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Writes the type's sample points in the object's own frame. False for a type without extents.
+// Dimensions, fills, labels and texts write none yet (their layout services are not built), so
+// their box is the small cube around their origin.
+bool SamplePoints(const OggettoEspanso& o, std::vector<Vettore3>& p) {
+    const uint8_t* f = o.fissa;
+    auto take = [&](int32_t n) {
+        p.assign(static_cast<size_t>(std::clamp(n, 0, kMaxPunti)), Vettore3{0, 0, 0});
+        return static_cast<int32_t>(p.size());
+    };
+    switch (o.tipo) {
+    case kTipoPunto:
+        take(4), LimitiPunto(f, p.data());
+        return true;
+    case kTipoRetta:
+        take(2), RettaToRP(f, p.data());
+        return true;
+    case kTipoQSpline:
+        QSplineToRP(f, p.data(), take(kPuntiQSpline));
+        return true;
+    case kTipoCSpline:
+        CSplineToRP(f, p.data(), take(kPuntiCSpline));
+        return true;
+    case kTipoArcoCerchio:
+        ArcoCerchioToRP(f, p.data(), take(kPuntiArco));
+        return true;
+    case kTipoArcoEllisse:
+        ArcoEllisseToRP(f, p.data(), take(kPuntiArco));
+        return true;
+    case kTipoRettangolo:
+        take(4), RettangoloToRP(f, p.data());
+        return true;
+    case kTipoCerchio:
+        CerchioToRP(f, p.data(), take(kPuntiCerchioLimiti));
+        return true;
+    case kTipoEllisse:
+        EllisseToRP(f, p.data(), take(kPuntiEllisseLimiti));
+        return true;
+    case kTipoPoligono: {
+        const int32_t n = InteroFissa(f, 104);
+        if (n > 0 && n <= kMaxPunti) take(n), PoligonoToRP(f, p.data());
+        return true;
+    }
+    case kTipoPolilinea: {
+        int32_t n = 0;
+        PolilineaGetNv(o, n, 3);
+        if (n > 0 && n <= kMaxPunti) {
+            take(n);
+            PolilineaToRP(o, p.data(), n, 3);
+            p.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int32_t>(p.size()))));
+        }
+        return true;
+    }
+    case kTipoImmagine:
+        take(4), ImmagineVertici(f, p.data());
+        return true;
+    case kTipoSuperficie: {
+        const int32_t n = std::min(InteroFissa(f, kOffSuperficieNumVertici), o.dimVariabile / 24);
+        if (n > 0) take(n), SuperficieToNodi(o, p.data());
+        return true;
+    }
+    case kTipoPrisma:
+        take(8), LimitiPrisma(f, p.data());
+        return true;
+    case kTipoCilindro: {
+        const int32_t n = 2 * LatiCilindro(f);
+        std::vector<Vettore3> all(2 * kMaxLatiCilindro + 6);
+        LimitiCilindro(f, all.data());
+        all.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int32_t>(all.size()))));
+        p = std::move(all);
+        return true;
+    }
+    case kTipoQuota:
+    case kTipoRiempimento:
+    case kTipoScritta:
+    case kTipoTesto:
+        p.clear();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Recomputes the box of an object that is not a module instance into head.
+void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariables, Limiti& head) {
+    ResetLimiti(head, 1);
+    if (o.numParametri > 0) ParametriOggetto(module, o);
+    if (o.numLegami > 0) ApplicaTieOggetto(module, o);
+    std::vector<Vettore3> points;
+    if (!o.fissa || o.dimFissa < kDimRiferimento || !SamplePoints(o, points)) {
+        CADFatalError("LimitiOggetto");
+        return;
+    }
+    double w = HasLineStyle(o.tipo) ? LineWidth(module, o) : 0;
+    for (int32_t i = 0; i < o.numReali && o.reali; ++i)
+        if (std::isfinite(o.reali[i])) w = std::max(w, o.reali[i]);
+    const double h = w * 0.5;
+    if (o.tipo != kTipoRiempimento && !points.empty()) {
+        Vettore3 origin;
+        MatriceRotazione matrix;
+        RiferimentoFissa(o.fissa, origin, matrix);
+        TrasPunti(origin, matrix, points.data(), static_cast<int32_t>(points.size()));
+    }
+    head.tick = platform::TickCount();
+    for (const Vettore3& q : points) {
+        const double c[3] = {q.x, q.y, q.z};
+        for (int32_t k = 0; k < 3; ++k) {
+            head.minimo[k] = std::min(head.minimo[k], c[k] - h);
+            head.massimo[k] = std::max(head.massimo[k], c[k] + h);
+        }
+    }
+    LimitiMinimiOggetto(o, head);
+    if (usesVariables == 0 && o.numLegami == 0) head.tick = kTickPermanente;
+}
+
+int32_t Later(int32_t a, int32_t b) {
+    return a > b ? a : b;
+}
+
+RecordModulo* ReferredModule(RecordDocumento& document, const OggettoEspanso& instance) {
+    if (!instance.fissa || instance.dimFissa < kOffModuloCodice + 4) return nullptr;
+    RecordModulo* referred = nullptr;
+    GetPointerModulo(document, InteroFissa(instance.fissa, kOffModuloTipo),
+                     InteroFissa(instance.fissa, kOffModuloCodice), referred);
+    return referred;
+}
+
+} // namespace
+
+void TickDipendenzeOModulo(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& instance,
+                           int32_t& tick) {
+    const Annidamento guard;
+    if (!guard.ok) return;
+    int32_t mode = 0;
+    if (module.variabili.count > 0) {
+        mode = 1;
+        for (int32_t v = 1; v <= module.variabili.count; ++v)
+            if (reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, v))->moduloGlobale != 0)
+                mode = 2;
+    }
+    int32_t newest = 0, uses = 0;
+    TickVariabiliOggetto(module, instance, newest, uses);
+    if (uses == 1) mode = 1;
+    int32_t base = module.tickModifica;
+    if (mode == 1) {
+        if (module.tipo == kModuloProcesso || module.tipo == kModuloProcedura)
+            base = Later(module.tickModifica, document.tickGlobali);
+        else if (module.tipo != kModuloDisegno && module.tipo != kModuloBlocco)
+            base = 0;
+    } else if (mode == 2) {
+        base = Later(module.tickModifica, document.tickGlobali);
+    }
+    tick = Later(Later(tick, base), newest);
+
+    RecordModulo* referred = ReferredModule(document, instance);
+    if (!referred) return;
+    for (int32_t pos = 1; pos <= referred->oggetti.count; ++pos) {
+        const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(referred->oggetti, pos));
+        if (d.tipo != kTipoModulo) continue;
+        OggettoEspanso nested;
+        Expand(nested, d, BoxElementData(referred->oggetti, pos));
+        TickDipendenzeOModulo(document, *referred, nested, tick);
+        TerminateOggetto(nested);
+    }
+}
+
+void LimitiOModulo(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance, Limiti& box) {
+    RecordModulo* referred = ReferredModule(document, instance);
+    if (!referred) return;
+    const Annidamento guard;
+    if (!guard.ok) return;
+    // Text boxes of the referred module are measured through the holding module's view.
+    uint8_t* ownView = referred->grc;
+    referred->grc = module.grc;
+    int32_t t = 0;
+    TickDipendenzeOModulo(document, module, instance, t);
+    if (t >= referred->limiti.tick) {
+        ResetLimiti(referred->limiti, 1);
+        if (module.tipo == kModuloProcedura) TransfertCurrentGlobalVar(document, module);
+        SetVariabiliCorrentiMod(document, *referred, 1);
+        if (referred->tipo == kModuloDisegno || referred->tipo == kModuloBlocco) {
+            for (int32_t pos = 1; pos <= referred->oggetti.count; ++pos) LimitiOggetto(document, *referred, pos);
+        } else {
+            CADFatalError("LimitiOModulo");
+            referred->grc = ownView;
+            return;
+        }
+        referred->limiti.tick = platform::TickCount();
+    }
+    Vettore3 origin;
+    MatriceRotazione matrix;
+    TrasformazioneOModulo(instance.fissa, origin, matrix);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    double m[9];
+    std::memcpy(m, &matrix, sizeof m);
+    if (Unset(referred->limiti))
+        ResetLimiti(box, 0);
+    else
+        TrasformaLimiti(o, m, box, referred->limiti);
+    box.tick = platform::TickCount();
+    referred->grc = ownView;
+}
+
+void LimitiOggetto(RecordDocumento& document, RecordModulo& module, int32_t position) {
+    const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
+    uint8_t* data = BoxElementData(module.oggetti, position);
+    if (d.lunghezza < kDimTestaOggetto) return;
+    Limiti head;
+    std::memcpy(&head, data, sizeof head);
+    if (d.tipo != kTipoModulo && head.tick > module.tickModifica && d.numParametri == 0 && d.numLegami == 0) {
+        UnisciLimiti(module.limiti, head);
+        return;
+    }
+    OggettoEspanso o;
+    Expand(o, d, data);
+    if (d.tipo == kTipoModulo) {
+        int32_t t = 0;
+        TickDipendenzeOModulo(document, module, o, t);
+        if (!(head.tick > t)) {
+            if (o.numParametri > 0) ParametriOggetto(module, o);
+            if (o.numLegami > 0) ApplicaTieOggetto(module, o);
+            LimitiOModulo(document, module, o, head);
+            LimitiMinimiOggetto(o, head);
+        }
+    } else {
+        int32_t newest = 0, uses = 0;
+        TickVariabiliOggetto(module, o, newest, uses);
+        if (!(head.tick > newest && o.numLegami == 0)) ComputeObject(module, o, uses, head);
+    }
+    TerminateOggetto(o);
+    // The module's heap may have moved while nested modules were computed only if it is one of
+    // them; the data is fetched again before the head is written back.
+    data = BoxElementData(module.oggetti, position);
+    std::memcpy(data, &head, sizeof head);
+    UnisciLimiti(module.limiti, head);
+}
+
+void LimitiModulo(RecordDocumento& document, RecordModulo& module) {
+    ResetLimiti(module.limiti, 1);
+    SetVariabiliCorrentiMod(document, module, 0);
+    if (module.tipo != kModuloDisegno && module.tipo != kModuloBlocco) {
+        CADFatalError("LimitiModulo");
+        return;
+    }
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) LimitiOggetto(document, module, pos);
+    Limiti& box = module.limiti;
+    if (Unset(box)) {
+        for (int32_t k = 0; k < 3; ++k) box.minimo[k] = -1, box.massimo[k] = 1;
+    } else {
+        for (int32_t k = 0; k < 3; ++k)
+            if (!(box.minimo[k] < box.massimo[k])) box.massimo[k] *= 1.001;
+    }
+    box.tick = platform::TickCount();
+}
+
+void LimitiToView(const uint8_t* grc, Limiti& result, const Limiti& source) {
+    const double* lo = source.minimo;
+    const double* hi = source.massimo;
+    const int32_t n = lo[2] == hi[2] ? 4 : 8;
+    Vettore3 corners[8];
+    for (int32_t c = 0; c < n; ++c) {
+        const int32_t k = c % 4;
+        corners[c] = Vettore3{(k == 1 || k == 2) ? hi[0] : lo[0], k >= 2 ? hi[1] : lo[1], c >= 4 ? hi[2] : lo[2]};
+    }
+    ProiettaPunti(grc, corners, n);
+    TrasPW(grc, corners, n);
+    ResetLimiti(result, 0);
+    for (int32_t c = 0; c < n; ++c) {
+        result.minimo[0] = std::min(result.minimo[0], corners[c].x);
+        result.minimo[1] = std::min(result.minimo[1], corners[c].y);
+        result.massimo[0] = std::max(result.massimo[0], corners[c].x);
+        result.massimo[1] = std::max(result.massimo[1], corners[c].y);
+    }
+    result.minimo[2] = result.massimo[2] = 0;
+}

@@ -1,0 +1,31 @@
+// Extents of objects, module instances and modules computed from their geometry, and a box
+// brought into view coordinates. These routines sample curves with the geometry kernel and
+// project through the view record, so they live in the renderer library, which links both; the
+// box record and the operations that need no geometry stay in the data store.
+#pragma once
+
+#include <cstdint>
+
+struct Limiti;
+struct OggettoEspanso;
+struct RecordDocumento;
+struct RecordModulo;
+
+// Brings the cached box of the object at the 1-based position up to date (recomputing it when
+// stale) and merges it into the module's box. A type without extents is the fatal error
+// "LimitiOggetto".
+void LimitiOggetto(RecordDocumento& document, RecordModulo& module, int32_t position);
+// The box of a module instance (working form) in the holding module's coordinates; the referred
+// module's box is refreshed first when a tick it depends on is not older than it. The box's tick
+// is set to the current tick count.
+void LimitiOModulo(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance, Limiti& box);
+// Recomputes the box of a drawing module or block from all its objects and stamps it; an empty
+// module gets (-1,-1,-1)-(1,1,1). Another kind is the fatal error "LimitiModulo".
+void LimitiModulo(RecordDocumento& document, RecordModulo& module);
+// Raises tick to the newest tick that the box of the instance depends on, following nested
+// instances of the referred module.
+void TickDipendenzeOModulo(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& instance,
+                           int32_t& tick);
+// The box of source's corners projected into view coordinates (x, y); both z are 0 and result's
+// tick is kept. Four corners when source is flat in z, else eight.
+void LimitiToView(const uint8_t* grc, Limiti& result, const Limiti& source);
