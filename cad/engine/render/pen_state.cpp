@@ -5,8 +5,11 @@
 
 #include "cad/app/services/engine_services.h"
 #include "cad/app/services/font_services.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/render/data_report.h"
+#include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "platform/gdi/gdi.h"
 
@@ -83,7 +86,53 @@ void PutBack(uint8_t* grc, uint32_t& previous) {
     previous = 0;
 }
 
+// True when a width, seen at the view's scale, is narrower than one pixel. Widths are kept
+// whatever the scale for exchange, clipboard and explode output.
+bool SottoUnPixel(const uint8_t* grc, double width) {
+    const int32_t scopo = grc::Scopo(grc);
+    if (scopo >= kScopoScambio && scopo <= kScopoEsplodi) return false;
+    if (scopo < kScopoVisualizza || scopo > kScopoEsplodi) {
+        CADFatalError("SpessoreCtrl");
+        return false;
+    }
+    return grc::Scala(grc) * width < std::min(grc::Real(grc, kGRCPixelX), grc::Real(grc, kGRCPixelY));
+}
+
 } // namespace
+
+void StileLineaElemento(uint8_t* grc, const OggettoEspanso& polilinea, int32_t elemento) {
+    if (elemento == 1)
+        SetInt(grc, kGRCTipoLineaSalvato, Int(grc, kGRCTipoLinea));
+    else
+        SetInt(grc, kGRCTipoLinea, Int(grc, kGRCTipoLineaSalvato));
+    const bool larghezze = polilinea.tipo == kTipoPolilinea && polilinea.reali != nullptr && elemento >= 1 &&
+                           polilinea.numReali >= 2 * elemento;
+    if (larghezze && Int(grc, kGRCAttributoSpessori) != 0) {
+        double inizio = polilinea.reali[2 * (elemento - 1)];
+        double fine = polilinea.reali[2 * (elemento - 1) + 1];
+        // A width that is not a number (damaged data) draws nothing wide.
+        if (!std::isfinite(inizio)) inizio = 0;
+        if (!std::isfinite(fine)) fine = 0;
+        const double m = std::max(inizio, fine);
+        if (m != 0) {
+            SetInt(grc, kGRCSpessoriElemento, 1);
+            int32_t tipo = Int(grc, kGRCTipoLinea);
+            if (SottoUnPixel(grc, m)) {
+                inizio = fine = 0;
+                if (tipo == kLineaContinuaSpessa) tipo = kLineaContinuaSottile;
+                if (tipo == kLineaTratteggiataSpessa) tipo = kLineaTratteggiataSottile;
+            } else {
+                if (tipo == kLineaContinuaSottile) tipo = kLineaContinuaSpessa;
+                if (tipo == kLineaTratteggiataSottile) tipo = kLineaTratteggiataSpessa;
+            }
+            SetReal(grc, kGRCSpessoreIniziale, inizio);
+            SetReal(grc, kGRCSpessoreFinale, fine);
+            SetInt(grc, kGRCTipoLinea, tipo);
+            return;
+        }
+    }
+    SetInt(grc, kGRCSpessoriElemento, 0);
+}
 
 int32_t StileLinea(uint8_t* grc, const RecordStileLinea& style) {
     LoadCapsAndJoin(grc, style.MD, style.LC, style.LJ);
