@@ -16,6 +16,7 @@
 #include "cad/engine/render/box_corners.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/transforms.h"
 #include "platform/core/pointer_ids.h"
@@ -187,6 +188,10 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     case kScopoInterno:
     case kScopoTocca: {
         if (descriptor->lunghezza < kDimTestaOggetto) break;
+        // A stale box is recomputed first (which also widens the module's box), so objects
+        // that moved or were packed again are culled by where they are now.
+        LimitiOggetto(document, module, position);
+        data = BoxElementData(module.oggetti, position);
         const Limiti limiti = grc::Get<Limiti>(data, 0);
         double lo[2], hi[2];
         if (!ExtentsInView(grc, limiti, lo, hi)) break;

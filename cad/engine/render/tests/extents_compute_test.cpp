@@ -17,7 +17,9 @@
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/extents_compute.h"
+#include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
 #include "cad/engine/render/transforms.h"
 #include "testsupport/fatal_recorder.h"
@@ -388,6 +390,62 @@ TEST_F(ViewBox, ProjectionTakesFourCornersWhenFlatElseEight) {
     View3D(4);
     LimitiToView(grc, result, MakeLimiti({0, 0, 0}, {0, 0, 1}));
     ExpectBox(result, {0, 0, 0}, {0, 1, 0});
+}
+
+} // namespace
+
+namespace {
+
+// The repaint of a drawing over a 200 x 200 buffer, one world unit per pixel.
+class RepaintExtents : public Extents {
+  protected:
+    void SetUp() override {
+        Extents::SetUp();
+        dc = CreateRasterDC(rendertest::kSide, rendertest::kSide);
+        SetDeviceGRC(drawing->grc, dc, 0);
+        rendertest::SetWindow(drawing->grc, rendertest::kSide, rendertest::kSide);
+        const double origin[3] = {0.0, 0.0, rendertest::kPixel};
+        SetVistaGRC(drawing->grc, origin, 11);
+    }
+    void TearDown() override {
+        DeleteDC(dc);
+        Extents::TearDown();
+    }
+    HDC dc = 0;
+};
+
+TEST_F(RepaintExtents, StaleBoxesAreRecomputedBeforeCullingAndWidenTheModuleBox) {
+    OggettoEspanso near = Make(kTipoRetta, {10, 50, 0});
+    PutAt(near.fissa, kDimRiferimento, Vettore3{140, 0, 0});
+    Insert(*drawing, near);
+    OggettoEspanso far = Make(kTipoRetta, {5000, 5000, 0});
+    PutAt(far.fissa, kDimRiferimento, Vettore3{10, 0, 0});
+    Insert(*drawing, far);
+    ResetLimiti(drawing->limiti, 1);
+    ASSERT_EQ(Head(*drawing, 1).tick, 0);
+
+    const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
+    OnDrawMD(document, *drawing, request);
+    for (int32_t p = 1; p <= drawing->oggetti.count; ++p) DisegnaOggettoCDM(document, *drawing, p);
+    OnDrawMDEnd(document, *drawing, request);
+
+    EXPECT_EQ(GetPixel(dc, 20, 149), RGB(0, 0, 0));
+    ExpectBox(Head(*drawing, 1), {10, 50, 0}, {150, 50, 0});
+    ExpectBox(Head(*drawing, 2), {5000, 5000, 0}, {5010, 5000, 0});
+    ExpectBox(drawing->limiti, {10, 50, 0}, {5010, 5000, 0});
+
+    // A freshly packed object wholly inside a pick box is decided by its recomputed box.
+    uint8_t* grc = drawing->grc;
+    ResetLimitiOggetti(*drawing, 0);
+    const BoxQuattroAngoli pick = rendertest::MakeBox(0, 40, 160, 60);
+    std::memcpy(grc + kGRCBoxSelezione, &pick, sizeof pick);
+    SetField<int32_t>(grc, kGRCScopo, kScopoInterno);
+    for (const auto& [position, hit] : {std::pair{1, 1}, std::pair{2, 0}}) {
+        SetField<int32_t>(grc, kGRCColpito, 0);
+        SetField<int32_t>(grc, kGRCStop, 0);
+        DisegnaOggettoCDM(document, *drawing, position);
+        EXPECT_EQ(rendertest::Field<int32_t>(grc, kGRCColpito), hit) << position;
+    }
 }
 
 } // namespace
