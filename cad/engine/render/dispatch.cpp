@@ -83,7 +83,10 @@ int32_t LoadLineStyle(RecordModulo& module, uint8_t* grc, OggettoEspanso& object
     LoadTableStyle<RecordStileLinea>(module, object, kIndiceLinea, EspandiStileLinea, InitStileLinea);
     auto style = grc::Get<RecordStileLinea>(object.fissa, layout->slot[kIndiceLinea]);
     StileLineaToGRC(grc, style);
-    return StileLinea(grc, style);
+    if (!StileLinea(grc, style)) return 0;
+    // A polyline's first element may carry widths of its own.
+    StileLineaElemento(grc, object, 1);
+    return 1;
 }
 
 MatriceRotazione FrameMatrix(const OggettoEspanso& object) {

@@ -16,6 +16,8 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/render/dispatch.h"
+#include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
@@ -24,6 +26,7 @@ namespace {
 using rendertest::Field;
 using rendertest::kPixel;
 using rendertest::kSide;
+using rendertest::SetField;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -148,6 +151,31 @@ TEST_F(RepaintEvaluated, HangingLineDrawsWhereItsHostEndsAfterTheHostsParameters
     EXPECT_EQ(At(110, 105), kBlack);
     EXPECT_EQ(At(40, 80), kWhite);
     EXPECT_EQ(At(0, 30), kWhite);
+}
+
+TEST_F(RepaintEvaluated, DrawingAPolylinePreparesTheWidthsOfItsFirstElement) {
+    OggettoEspanso o;
+    CreateOggettoTipo(o, kTipoPolilinea);
+    PutAt(o.fissa, kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
+    const LayoutOggetto* layout = LayoutTipoOggetto(kTipoPolilinea);
+    PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
+    RecordStileLinea style;
+    InitStileLinea(style);
+    style.TY = 1;
+    style.sp = 0;
+    PutAt(o.fissa, layout->slot[kIndiceLinea], style);
+    Reallocate(o.reali, 16);
+    o.dimReali = 16;
+    o.reali[0] = 2;
+    o.reali[1] = 3;
+    o.numReali = 2;
+    uint8_t* grc = drawing->grc;
+    SetField<int32_t>(grc, kGRCAttributoSpessori, 1);
+    DisegnaOggetto(document, *drawing, o);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCSpessoriElemento), 1);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLineaSalvato), kLineaContinuaSottile);
+    EXPECT_EQ(Field<double>(grc, kGRCSpessoreFinale), 3);
+    TerminateOggetto(o);
 }
 
 } // namespace
