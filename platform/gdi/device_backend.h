@@ -47,4 +47,17 @@ class DeviceBackend {
     virtual const QImage* Surface(const DcState& state) const = 0;
 };
 
+// The binary raster operation of a pattern blit (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS,
+// WHITENESS); false for any other operation, which no backend supports.
+inline bool PatternRopToRop2(DWORD rop, int32_t& rop2) {
+    switch (rop) {
+    case PATCOPY: rop2 = R2_COPYPEN; return true;
+    case PATINVERT: rop2 = R2_XORPEN; return true;
+    case DSTINVERT: rop2 = R2_NOT; return true;
+    case BLACKNESS: rop2 = R2_BLACK; return true;
+    case WHITENESS: rop2 = R2_WHITE; return true;
+    default: return false;
+    }
+}
+
 } // namespace gdi

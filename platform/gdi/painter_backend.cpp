@@ -174,26 +174,8 @@ class PainterBackend : public DeviceBackend {
     COLORREF GetPixel(const DcState&, int32_t, int32_t) const override { return kInvalidColour; }
 
     bool PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, DWORD rop) override {
-        int32_t rop2;
-        switch (rop) {
-        case PATCOPY:
-            rop2 = R2_COPYPEN;
-            break;
-        case PATINVERT:
-            rop2 = R2_XORPEN;
-            break;
-        case DSTINVERT:
-            rop2 = R2_NOT;
-            break;
-        case BLACKNESS:
-            rop2 = R2_BLACK;
-            break;
-        case WHITENESS:
-            rop2 = R2_WHITE;
-            break;
-        default:
-            return false;
-        }
+        int32_t rop2 = 0;
+        if (!PatternRopToRop2(rop, rop2)) return false;
         const QRect rect = QRect(x, y, w, h).normalized();
         PainterScope scope(*painter_, state, rop2);
         if (rop2 == R2_BLACK || rop2 == R2_WHITE || rop2 == R2_NOT) {

@@ -497,26 +497,8 @@ COLORREF RasterBackend::GetPixel(const DcState& state, int32_t x, int32_t y) con
 bool RasterBackend::PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, DWORD rop) {
     QImage* image = Target(state);
     if (!image) return false;
-    int32_t rop2;
-    switch (rop) {
-    case PATCOPY:
-        rop2 = R2_COPYPEN;
-        break;
-    case PATINVERT:
-        rop2 = R2_XORPEN;
-        break;
-    case DSTINVERT:
-        rop2 = R2_NOT;
-        break;
-    case BLACKNESS:
-        rop2 = R2_BLACK;
-        break;
-    case WHITENESS:
-        rop2 = R2_WHITE;
-        break;
-    default:
-        return false;
-    }
+    int32_t rop2 = 0;
+    if (!PatternRopToRop2(rop, rop2)) return false;
     // A negative width or height extends the rectangle the other way from (x, y).
     if (w < 0) {
         x += w;
