@@ -60,4 +60,16 @@ inline bool PatternRopToRop2(DWORD rop, int32_t& rop2) {
     }
 }
 
+// The binary raster operation of a source blit (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT); false
+// for any other operation, which the backends hand on to their pattern blit.
+inline bool SourceRopToRop2(DWORD rop, int32_t& rop2) {
+    switch (rop) {
+    case SRCCOPY: rop2 = R2_COPYPEN; return true;
+    case SRCPAINT: rop2 = R2_MERGEPEN; return true;
+    case SRCAND: rop2 = R2_MASKPEN; return true;
+    case SRCINVERT: rop2 = R2_XORPEN; return true;
+    default: return false;
+    }
+}
+
 } // namespace gdi

@@ -188,23 +188,8 @@ class PainterBackend : public DeviceBackend {
 
     bool BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, const QImage& source,
                 int32_t sx, int32_t sy, DWORD rop) override {
-        int32_t rop2;
-        switch (rop) {
-        case SRCCOPY:
-            rop2 = R2_COPYPEN;
-            break;
-        case SRCPAINT:
-            rop2 = R2_MERGEPEN;
-            break;
-        case SRCAND:
-            rop2 = R2_MASKPEN;
-            break;
-        case SRCINVERT:
-            rop2 = R2_XORPEN;
-            break;
-        default:
-            return PatBlt(state, x, y, w, h, rop);
-        }
+        int32_t rop2 = 0;
+        if (!SourceRopToRop2(rop, rop2)) return PatBlt(state, x, y, w, h, rop);
         PainterScope scope(*painter_, state, rop2);
         painter_->drawImage(QPoint(x, y), source, QRect(sx, sy, w, h));
         return true;

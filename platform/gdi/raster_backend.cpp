@@ -526,23 +526,8 @@ bool RasterBackend::PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w
 
 bool RasterBackend::BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h,
                            const QImage& source, int32_t sx, int32_t sy, DWORD rop) {
-    int32_t rop2;
-    switch (rop) {
-    case SRCCOPY:
-        rop2 = R2_COPYPEN;
-        break;
-    case SRCPAINT:
-        rop2 = R2_MERGEPEN;
-        break;
-    case SRCAND:
-        rop2 = R2_MASKPEN;
-        break;
-    case SRCINVERT:
-        rop2 = R2_XORPEN;
-        break;
-    default:
-        return PatBlt(state, x, y, w, h, rop);
-    }
+    int32_t rop2 = 0;
+    if (!SourceRopToRop2(rop, rop2)) return PatBlt(state, x, y, w, h, rop);
     QImage* image = Target(state);
     if (!image || w <= 0 || h <= 0) return image != nullptr;
     // A copy of the source first, so that a block copied within one picture reads unchanged pixels.
