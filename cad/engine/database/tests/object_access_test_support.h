@@ -172,6 +172,27 @@ struct Documento {
     RecordModulo* procedure = nullptr;
 };
 
+// Gives the object with that code the tie entries (one per partner code) and stores it again.
+inline void SetTies(RecordModulo& m, int32_t code, const std::vector<int32_t>& partners) {
+    const int32_t pos = BoxElementFind(m.oggetti, code);
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(m.oggetti, pos), Descriptor(m, pos));
+    const int32_t bytes = static_cast<int32_t>(partners.size()) * kDimLegame;
+    if (bytes > o.dimLegami) {
+        Deallocate(o.legami);
+        Allocate(o.legami, bytes);
+        o.dimLegami = bytes;
+    }
+    for (size_t i = 0; i < partners.size(); ++i) {
+        const int32_t tie[6] = {2, 0, partners[i], 0, 0, 0};
+        std::memcpy(o.legami + i * kDimLegame, tie, sizeof tie);
+    }
+    o.numLegami = static_cast<int32_t>(partners.size());
+    AccessOggReplace(m, o, pos);
+    TerminateOggetto(o);
+}
+
 // Takes the module's current undo buffer as one record and gives the module a fresh buffer, as
 // the shell does when a command ends.
 inline std::vector<uint8_t> TakeUndo(RecordModulo& m) {
