@@ -90,9 +90,27 @@ inline constexpr int32_t kGRCTestoGrassetto = 736;    // 1 = bold
 inline constexpr int32_t kGRCTestoCorsivo = 740;      // 1 = italic
 inline constexpr int32_t kGRCTestoFont = 744;         // face name, 64 UTF-16 characters
 inline constexpr int32_t kGRCTestoFontMax = 64;
+// The rest of the text state follows the face name; the text layout reads it.
+inline constexpr int32_t kGRCTestoAncora = 872;              // anchor code 1..9 (from the object)
+inline constexpr int32_t kGRCTestoPieno = 876;               // non-zero = filled glyphs
+inline constexpr int32_t kGRCTestoBordo = 880;               // 1 = border around a label
+inline constexpr int32_t kGRCTestoProporzionale = 884;       // 1 = proportional pitch
+inline constexpr int32_t kGRCTestoLarghezzaCella = 888;      // double: cell width
+inline constexpr int32_t kGRCTestoAltezza = 896;             // double: character height
+inline constexpr int32_t kGRCTestoScalaFontX = 904;          // double: units per font pixel along x
+inline constexpr int32_t kGRCTestoScalaFontY = 912;          // double: units per font pixel along y
+inline constexpr int32_t kGRCTestoInclinazione = 920;        // double: x shift per unit of height
+inline constexpr int32_t kGRCTestoPassoB = 928;              // double: horizontal step factor
+inline constexpr int32_t kGRCTestoPassoH = 936;              // double: vertical step factor
+inline constexpr int32_t kGRCTestoLunghezzaFont = 944;       // face name length in characters
+inline constexpr int32_t kGRCTestoOpzione = 948;             // signed byte: the loader's option
+inline constexpr int32_t kGRCFineStatoTesto = 949;
 inline constexpr int32_t kGRCBoxVista = 1120; // 4 corners x 3 doubles
 inline constexpr int32_t kGRCBoxRidisegno = 1216;
 inline constexpr int32_t kGRCBoxSelezione = 1312;
+static_assert(kGRCTestoFont + 2 * kGRCTestoFontMax == kGRCTestoAncora,
+              "the text state goes on right after the face name");
+static_assert(kGRCFineStatoTesto <= kGRCBoxVista, "the text state ends before the boxes");
 
 // ---- stored part --------------------------------------------------------------------------------
 inline constexpr int32_t kGRCStoredOffset = 1408;

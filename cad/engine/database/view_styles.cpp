@@ -16,6 +16,7 @@ int32_t Int(const uint8_t* grc, int32_t at) {
     return v;
 }
 void SetInt(uint8_t* grc, int32_t at, int32_t v) { std::memcpy(grc + at, &v, 4); }
+void SetReal(uint8_t* grc, int32_t at, double v) { std::memcpy(grc + at, &v, 8); }
 double Real(const uint8_t* grc, int32_t at) {
     double v;
     std::memcpy(&v, grc + at, 8);
@@ -67,6 +68,34 @@ void StileTestoToGRC(uint8_t* grc, RecordStileTesto& style, double factor) {
     } else {
         style.FS = 0;
     }
+}
+
+void StileTestoSetGRC(uint8_t* grc, const RecordStileTesto& style, int8_t option) {
+    const auto bit = [](uint8_t byte, int n) { return static_cast<int32_t>((byte >> n) & 1); };
+    const auto sign = [&](int n) { return bit(style.MD, n) != 0 ? -1.0 : 1.0; };
+    const double hc = style.hc;
+    const double bc = style.BC / 100.0;
+    SetInt(grc, kGRCSpessoriElemento, 0);
+    SetReal(grc, kGRCSpessore, style.FS * hc * 0.00025);
+    SetReal(grc, kGRCPassoTratteggio, 1.0);
+    SetInt(grc, kGRCTestoGrassetto, bit(style.TY, 0));
+    SetInt(grc, kGRCTestoCorsivo, bit(style.TY, 1));
+    SetInt(grc, kGRCTestoPieno, bit(style.TY, 2));
+    SetInt(grc, kGRCTestoBordo, bit(style.TY, 3));
+    SetInt(grc, kGRCTestoProporzionale, bit(style.MD, 1));
+    SetReal(grc, kGRCTestoLarghezzaCella, hc * bc);
+    SetReal(grc, kGRCTestoAltezza, hc);
+    SetReal(grc, kGRCTestoScalaFontX, sign(4) * bc * (hc / 200.0));
+    SetReal(grc, kGRCTestoScalaFontY, sign(3) * (hc / 200.0));
+    SetReal(grc, kGRCTestoInclinazione, sign(5) * (style.DC / 100.0));
+    SetReal(grc, kGRCTestoPassoB, sign(6) * (style.PB / 100.0));
+    SetReal(grc, kGRCTestoPassoH, sign(7) * (style.PH / 100.0));
+    // The length comes from a stored style; keep the copy inside the face-name field.
+    const int32_t length = std::clamp<int32_t>(style.NN, 0, kGRCTestoFontMax);
+    SetInt(grc, kGRCTestoLunghezzaFont, length);
+    std::memcpy(grc + kGRCTestoOpzione, &option, 1);
+    std::memset(grc + kGRCTestoFont, 0, sizeof(char16_t) * kGRCTestoFontMax);
+    std::memcpy(grc + kGRCTestoFont, style.NF, sizeof(char16_t) * static_cast<size_t>(length));
 }
 
 void ColoreModoGRC(uint8_t* grc, RecordStileColore& pair) {

@@ -18,6 +18,12 @@ void StileLineaToGRC(uint8_t* grc, RecordStileLinea& style);
 // unless its zoom bit keeps it; a stroke thickness below one pixel, or any when the view draws no
 // line widths, becomes 0.
 void StileTestoToGRC(uint8_t* grc, RecordStileTesto& style, double factor);
+// Loads a text style into the view's text state: the pen (kind 0, width FS x hc x 0.00025, dash
+// unit 1.0), the bold, italic, solid, border and proportional flags, cell width and height, the
+// two font scales, slant and steps with their signs, the face name with its length, and the
+// caller's option byte. The anchor code is the object's and is left as it is. A name length
+// outside 0..64 is clamped, and the unused tail of the face name is cleared.
+void StileTestoSetGRC(uint8_t* grc, const RecordStileTesto& style, int8_t option);
 // Colour switch 0: both colours become the inverse of the view's background; 2: both become the
 // colour of the object's layer; otherwise the pair is kept.
 void ColoreModoGRC(uint8_t* grc, RecordStileColore& pair);
