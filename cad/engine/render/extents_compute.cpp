@@ -18,6 +18,7 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/parametric_objects.h"
 #include "cad/engine/geometry/polyline_element.h"
@@ -358,6 +359,26 @@ void LimitiModulo(RecordDocumento& document, RecordModulo& module) {
             if (!(box.minimo[k] < box.massimo[k])) box.massimo[k] *= 1.001;
     }
     box.tick = platform::TickCount();
+}
+
+void LimitiToUCS(const uint8_t* grc, Limiti& result, const Limiti& source) {
+    result = source;
+    int32_t level;
+    std::memcpy(&level, grc + kGRCLivelloIstanza, sizeof level);
+    if (level <= 0) return;
+    Vettore3 origin;
+    MatriceRotazione axes;
+    std::memcpy(&origin, grc + kGRCOrigineIstanza, sizeof origin);
+    std::memcpy(&axes, grc + kGRCMatriceIstanza, sizeof axes);
+    Vettore3 corners[2] = {{source.minimo[0], source.minimo[1], source.minimo[2]},
+                           {source.massimo[0], source.massimo[1], source.massimo[2]}};
+    TrasPunti(origin, axes, corners, 2);
+    result.minimo[0] = corners[0].x;
+    result.minimo[1] = corners[0].y;
+    result.minimo[2] = corners[0].z;
+    result.massimo[0] = corners[1].x;
+    result.massimo[1] = corners[1].y;
+    result.massimo[2] = corners[1].z;
 }
 
 void LimitiToView(const uint8_t* grc, Limiti& result, const Limiti& source) {

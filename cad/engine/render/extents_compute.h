@@ -26,6 +26,10 @@ void LimitiModulo(RecordDocumento& document, RecordModulo& module);
 // instances of the referred module.
 void TickDipendenzeOModulo(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& instance,
                            int32_t& tick);
+// Copies source (tick included) into result and, while a module instance is being drawn (the
+// view's instance level above 0), maps its minimum and its maximum corner each by the instance
+// frame: p' = axes x p + origin. Only those two corners are mapped; the result is not re-sorted.
+void LimitiToUCS(const uint8_t* grc, Limiti& result, const Limiti& source);
 // The box of source's corners projected into view coordinates (x, y); both z are 0 and result's
 // tick is kept. Four corners when source is flat in z, else eight.
 void LimitiToView(const uint8_t* grc, Limiti& result, const Limiti& source);
