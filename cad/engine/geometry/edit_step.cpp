@@ -10,6 +10,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/engine/geometry/nearest_point.h"
 #include "cad/engine/geometry/object_nodes.h"
 #include "cad/engine/geometry/parametric_objects.h"
 #include "cad/engine/geometry/rotation.h"
@@ -142,7 +143,7 @@ void ModificaOggettoOffset(RecordModulo& module, RecordInput& input, OggettoEspa
         case kModuloBlocco: {
             input.offsetSide = 1;
             int32_t side = 0;
-            OffsetPosizione(oggetto, Entry(input, 1).puntoModello, side);
+            OffsetPosizioneVista(module.grc, oggetto, Entry(input, 1).punto, side);
             if (side == 0) {
                 input.result = kRisultatoScartaOggetto;
                 return;

@@ -160,6 +160,20 @@ void IntersezionePuntoCurva_Polilinea(const OggettoEspanso& polilinea, const Vet
     }
 }
 
+void OffsetPosizioneVista(const uint8_t* grc, const OggettoEspanso& oggetto, const Vettore3& punto, int32_t& lato) {
+    Vettore3 p = punto;
+    int32_t sideOfEye = 1; // a two-dimensional view leaves the point as it is
+    if (grc && gProiezione) {
+        sideOfEye = 0;
+        gProiezione(grc, p.x, p.y, p.z, sideOfEye);
+    }
+    if (sideOfEye == 0) {
+        lato = 0;
+        return;
+    }
+    OffsetPosizione(oggetto, p, lato);
+}
+
 void IntersezionePuntoCurva(const uint8_t* grc, const OggettoEspanso& curva, const Vettore3& punto,
                             PuntoSuCurva& risultato) {
     Vettore3 p = punto;

@@ -32,6 +32,10 @@ using ProiezioneHook = void (*)(const uint8_t* grc, double& x, double& y, double
 // Installs the projection and returns the one installed before; nullptr restores the default.
 ProiezioneHook SetProiezioneHook(ProiezioneHook hook);
 
+// On which side of a curve a picked view point lies: the point is first put on the view's working
+// plane by the installed projection (side 0 when that gives none), then as OffsetPosizione.
+void OffsetPosizioneVista(const uint8_t* grc, const OggettoEspanso& oggetto, const Vettore3& punto, int32_t& lato);
+
 // Another object type is the fatal error "IntersezionePuntoCurva" and leaves the result as it
 // was; t is snapped to 0 or 1 within 1e-6 in every case.
 void IntersezionePuntoCurva(const uint8_t* grc, const OggettoEspanso& curva, const Vettore3& punto,

@@ -2,11 +2,13 @@
 
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/nearest_point.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/thin_lines.h"
+#include "cad/engine/render/transforms.h"
 
 namespace {
 
@@ -55,4 +57,6 @@ void InitRenderer() {
     SetServiziVistaGRC(services);
     // Deleting a list of objects erases them from the module's window.
     SetAccessDrawing(DisegnaOggettoCDM, SetModeDraw);
+    // Picked points of three-dimensional views come back onto the working plane.
+    SetProiezioneHook(Proiezione);
 }

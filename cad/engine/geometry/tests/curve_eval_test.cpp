@@ -9,6 +9,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/nearest_point.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -343,6 +344,30 @@ TEST(CurveEval, SideOfAPoint) {
     OffsetPosizione(pl.o, {0, 0, 0}, side);
     EXPECT_EQ(side, 0);
     EXPECT_EQ(recorder.last(), "OffsetPosizione");
+}
+
+// A projection that moves every picked point one unit up and can say "no point on the plane".
+int32_t g_projectionSide = 1;
+void ShiftUp(const uint8_t*, double&, double& y, double& z, int32_t& side) {
+    y += 1;
+    z = 0;
+    side = g_projectionSide;
+}
+
+TEST(CurveEval, OffsetSideInAViewUsesThePointOnTheWorkingPlane) {
+    Oggetto line(kTipoRetta, {1, 0, 0});
+    uint8_t grc[8] = {};
+    int32_t side = 5;
+    OffsetPosizioneVista(grc, line.o, {0.5, -0.5, 0}, side); // no projection installed: as given
+    EXPECT_EQ(side, -1);
+    const ProiezioneHook before = SetProiezioneHook(&ShiftUp);
+    OffsetPosizioneVista(grc, line.o, {0.5, -0.5, 0}, side); // lands above the line
+    EXPECT_EQ(side, 1);
+    g_projectionSide = 0;
+    OffsetPosizioneVista(grc, line.o, {0.5, -0.5, 0}, side);
+    EXPECT_EQ(side, 0);
+    g_projectionSide = 1;
+    SetProiezioneHook(before);
 }
 
 TEST(CurveEval, PointSymbolCornersUseTheLargerPercentage) {
