@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/app/services/fatal_exit.h"
+#include "platform/core/message_box.h"
+
+namespace {
+
+int32_t PrintBox(const platform::MessageBoxRequest& r) {
+    std::fprintf(stderr, "[%.*s|%.*s|%d]", static_cast<int>(r.title.size()), r.title.data(),
+                 static_cast<int>(r.text.size()), r.text.data(), static_cast<int>(r.icon));
+    return platform::kMessageOk;
+}
+
+// A report made while the box is open, as a repaint re-entering the engine would.
+int32_t ReenteringBox(const platform::MessageBoxRequest& r) {
+    PrintBox(r);
+    CADFatalError("DrawAgain", 9);
+    std::fprintf(stderr, "returned into the engine");
+    return platform::kMessageOk;
+}
+
+TEST(CADFatalExitDeathTest, ShowsTheRoutineOnceAndEndsWithoutReturning) {
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxHandler(&PrintBox);
+            InstallCADFatalErrorExit();
+            CADFatalError("BoxElementInsXYZ", 13);
+            std::fprintf(stderr, "returned into the engine");
+        },
+        ::testing::ExitedWithCode(1), "^\\[Torvelimax\\|BoxElementIns\\|0\\]$");
+}
+
+TEST(CADFatalExitDeathTest, AReportDuringTheBoxEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxHandler(&ReenteringBox);
+            InstallCADFatalErrorExit();
+            CADFatalError("StileLinea", 10);
+        },
+        ::testing::ExitedWithCode(1), "^\\[Torvelimax\\|StileLinea\\|0\\]$");
+}
+
+} // namespace
