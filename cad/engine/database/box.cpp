@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cad/app/services/engine_services.h"
+#include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 
@@ -34,15 +35,8 @@ int32_t ElementSize(const Box& box) {
     return size;
 }
 
-int32_t ReadWord(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-void WriteWord(uint8_t* at, int32_t v) {
-    std::memcpy(at, &v, 4);
-}
+using byte_fields::ReadWord;
+using byte_fields::WriteWord;
 
 // Makes block hold at least `requested` bytes, keeping its first `keep` bytes. A block that must
 // grow at least doubles, so that fixed requested steps still copy O(total) bytes.

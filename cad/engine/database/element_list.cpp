@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cad/app/services/engine_services.h"
+#include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -26,14 +27,8 @@ constexpr Lista kQU{kTipoQuota,     kOffQuotaNumPunti, kOffQuotaDimPunti, kDimTe
 constexpr Lista kFI{kTipoRiempimento, kOffRiempimentoNumBordi, kOffRiempimentoDimBordi, kDimTestaElementoFI,
                     "AccessElemFI",   "AccessElemFI_1",        "AccessElemFI_2"};
 
-int32_t ReadWord(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-void WriteWord(uint8_t* at, int32_t v) {
-    std::memcpy(at, &v, 4);
-}
+using byte_fields::ReadWord;
+using byte_fields::WriteWord;
 
 const Lista* ListaDelTipo(int32_t tipo) {
     if (tipo == kTipoPolilinea) return &kPL;

@@ -8,6 +8,7 @@
 
 #include "cad/app/services/engine_services.h"
 #include "cad/engine/database/box.h"
+#include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
@@ -23,11 +24,7 @@ constexpr int32_t kPrefissoPolilinea = 112;
 constexpr int32_t kSegmentiArco = 99;
 constexpr int32_t kSegmentiSpline = 50;
 
-int32_t ReadWord(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
+using byte_fields::ReadWord;
 
 // Body bytes of a boundary curve's fixed part; 0 for a type that cannot bound a fill here.
 int32_t CorpoBordo(int32_t type) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/app/services/engine_services.h"
+#include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -19,16 +20,9 @@ namespace {
 // Points per curve (or curved polyline element) for the sampled measures.
 constexpr int32_t kPuntiMisura = 1000;
 
-double ReadReal(const uint8_t* at) {
-    double v;
-    std::memcpy(&v, at, 8);
-    return v;
-}
-int32_t ReadWord(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
+using byte_fields::ReadReal;
+using byte_fields::ReadWord;
+
 Vettore3 ReadVector(const uint8_t* at) {
     return {ReadReal(at), ReadReal(at + 8), ReadReal(at + 16)};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/app/services/engine_services.h"
+#include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
@@ -22,16 +23,9 @@ constexpr int32_t kOffQuotaX = 96;
 // Cylinders have at most 80 sides; a larger count (only from a damaged file) gives no vertices.
 constexpr int32_t kMaxLatiCilindro = 80;
 
-double ReadReal(const uint8_t* at) {
-    double v;
-    std::memcpy(&v, at, 8);
-    return v;
-}
-int32_t ReadWord(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
+using byte_fields::ReadReal;
+using byte_fields::ReadWord;
+
 Vettore3 ReadVector(const uint8_t* at) {
     return {ReadReal(at), ReadReal(at + 8), ReadReal(at + 16)};
 }

@@ -7,6 +7,7 @@
 
 #include "cad/app/services/engine_services.h"
 #include "cad/engine/database/box.h"
+#include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
@@ -49,22 +50,10 @@ struct Valore {
 
 enum class Lettura { kSalta, kLetto, kFatale };
 
-double ReadReal(const uint8_t* at) {
-    double v;
-    std::memcpy(&v, at, 8);
-    return v;
-}
-void WriteReal(uint8_t* at, double v) {
-    std::memcpy(at, &v, 8);
-}
-int32_t ReadWord(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-void WriteWord(uint8_t* at, int32_t v) {
-    std::memcpy(at, &v, 4);
-}
+using byte_fields::ReadReal;
+using byte_fields::WriteReal;
+using byte_fields::ReadWord;
+using byte_fields::WriteWord;
 
 const VoceVariabile& EntryAt(const RecordModulo& module, int32_t pos) {
     return *reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, pos));
