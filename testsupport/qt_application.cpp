@@ -9,7 +9,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "platform_ui_tests";
+        static char name[] = "suite_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }
