@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cad/app/services/engine_services.h"
@@ -15,6 +16,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/measures.h"
 #include "cad/engine/geometry/parametric_objects.h"
 
@@ -74,7 +76,19 @@ std::vector<double> Reali(const OggettoEspanso& o) {
 
 } // namespace
 
-void FillAddObject(RecordModulo& /*module*/, OggettoEspanso& fill, const OggettoEspanso& curve) {
+void FillAddObject(RecordModulo& module, OggettoEspanso& fill, const OggettoEspanso& curve) {
+    if (curve.tipo == kTipoScritta) {
+        // A label enters as the polyline of its border.
+        OggettoEspanso label, border;
+        CreateOggetto(label);
+        CopyOggetto(label, curve);
+        CreateOggettoTipo(border, kTipoPolilinea);
+        RTestoBordo(module, label, border);
+        if (ReadWord(border.fissa + kOffPLNumElementi) > 0) FillAddObject(module, fill, border);
+        TerminateOggetto(border);
+        TerminateOggetto(label);
+        return;
+    }
     uint8_t header[8] = {};
     std::memcpy(header, &curve.tipo, 4);
     int32_t position = 0;
@@ -97,7 +111,6 @@ void FillAddObject(RecordModulo& /*module*/, OggettoEspanso& fill, const Oggetto
         return;
     }
     const int32_t length = CorpoBordo(curve.tipo);
-    // A label enters as the polyline of its border, which the polyline element routines build.
     if (length == 0 || curve.dimFissa < length) {
         CADFatalError("FillAddObject");
         return;
@@ -115,6 +128,15 @@ void FillAssGetObject(RecordModulo& module, OggettoEspanso& oggetto, int32_t cod
     EspandiOggettoModulo(module, pos, oggetto);
     ParametriOggetto(module, oggetto);
     type = oggetto.tipo;
+    if (oggetto.tipo == kTipoScritta) {
+        // The caller's record comes back holding the polyline of the label's border.
+        OggettoEspanso border;
+        CreateOggettoTipo(border, kTipoPolilinea);
+        RTestoBordo(module, oggetto, border);
+        std::swap(oggetto, border);
+        TerminateOggetto(border);
+        return;
+    }
     if (oggetto.tipo != kTipoPolilinea && CorpoBordo(oggetto.tipo) == 0) CADFatalError("FillAssGetObject");
 }
 

@@ -8,10 +8,13 @@
 struct OggettoEspanso;
 struct RecordModulo;
 
-// Appends the curve (a working object) as a boundary element of the fill (a working object).
+// Appends the curve (a working object) as a boundary element of the fill (a working object). A
+// label enters as the polyline of its border (RTestoBordo, laid out in the module's view record);
+// when no border could be laid out nothing is appended.
 void FillAddObject(RecordModulo& module, OggettoEspanso& fill, const OggettoEspanso& curve);
 // Expands the module object with the code into the caller's created record, evaluates its
-// parameters and returns its type.
+// parameters and returns its type. A label comes back as the polyline of its border (the record
+// then holds that polyline) while the type returned is still the label's.
 void FillAssGetObject(RecordModulo& module, OggettoEspanso& oggetto, int32_t code, int32_t& type);
 // Gives target a real list derived from source's.
 void CopySpe(OggettoEspanso& target, const OggettoEspanso& source);
