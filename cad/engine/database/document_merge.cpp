@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/app/services/document_callbacks.h"
 #include "cad/app/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
@@ -280,4 +281,24 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
             }
         }
     }
+}
+
+void ImportaDocumento(RecordDocumento& document, int32_t kind) {
+    RecordDocumento* imported = nullptr;
+    Allocate(imported, static_cast<int32_t>(sizeof(RecordDocumento)));
+    if (!imported) return;
+    CreateDocumento(*imported);
+    int32_t failed = 1;
+    ImportDocFile(*imported, kind, failed);
+    if (failed == 0) {
+        // No matching by name: an import adds every module, renamed where its name is taken.
+        TabelleCodici tables;
+        CreateTabelleCodici(tables);
+        CreaTabelleModuli(*imported, tables);
+        RinominaModuliIncorporati(document, tables);
+        IncorporaDocumento(document, *imported, tables);
+        TerminateTabelleCodici(tables);
+    }
+    TerminateDocumento(*imported);
+    Deallocate(imported);
 }

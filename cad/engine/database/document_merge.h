@@ -18,3 +18,7 @@ void AbbinaModuliPerNome(RecordDocumento& target, TabelleCodici& tables);
 void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables);
 // Adds copies of the source's modules to the target and relinks them; the source keeps its own.
 void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables);
+// Imports a whole document file that the program reads (ImportDocFile with kind; the import
+// command passes 10004) into document: every incoming module is added, under a changed name
+// where its name is taken. A file that is not read leaves document unchanged.
+void ImportaDocumento(RecordDocumento& document, int32_t kind);
