@@ -1,0 +1,276 @@
+#include "cad/app/document_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+
+#include "cad/app/unit_records.h"
+#include "cad/engine/database/document_file.h"
+#include "cad/engine/database/file_header.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the application block is byte-copied little-endian");
+
+namespace {
+
+// The application block as this program writes it.
+constexpr int32_t kPlacementFlag = 1;
+constexpr int32_t kContentUnits = 1;   // bit 0: the unit records follow
+constexpr int32_t kContentPrinter = 2; // bit 1: the printer section follows
+constexpr int32_t kPrinterVersion = 2;
+constexpr int64_t kPlacementEntrySize = 8 + sizeof(WINDOWPLACEMENT);
+static_assert(kPlacementEntrySize == 52);
+
+// Where the header keeps the application block: 1-based position and length.
+constexpr int64_t kOffsetPosApplicazione = offsetof(CodiciFile2, posApplicazione);
+static_assert(kOffsetPosApplicazione == 36 && offsetof(CodiciFile2, lenApplicazione) == 40);
+
+void AppendInt(QByteArray& block, int32_t value) {
+    block.append(reinterpret_cast<const char*>(&value), 4);
+}
+
+void AppendSizedBlock(QByteArray& block, const QByteArray& bytes) {
+    AppendInt(block, static_cast<int32_t>(bytes.size()));
+    block.append(bytes);
+}
+
+// Reads within [position, end) of a file; every count is checked against what is left before
+// anything is allocated or read, and a section that does not fit refuses the file.
+class SectionReader {
+  public:
+    SectionReader(platform::FileHandle file, int64_t start, int64_t end, const QString& path)
+        : file_(file), position_(start), end_(end), path_(path) {}
+
+    [[noreturn]] void Refuse(int cause) const { throw CDocumentFileException(cause, path_); }
+
+    int64_t Left() const { return end_ - position_; }
+
+    void Bytes(void* buffer, int64_t count) {
+        Check(count);
+        int64_t got = 0;
+        if (count > 0 && (!platform::FileSeek(file_, position_) ||
+                          !platform::FileReadAll(file_, buffer, count, got) || got != count))
+            Refuse(CArchiveException::endOfFile);
+        position_ += count;
+    }
+    int32_t Int() {
+        int32_t value = 0;
+        Bytes(&value, 4);
+        return value;
+    }
+    // A block of count bytes, count read from the file.
+    QByteArray Block(int32_t count) {
+        Check(count);
+        QByteArray bytes(count, '\0');
+        Bytes(bytes.data(), count);
+        return bytes;
+    }
+    void Skip(int64_t count) {
+        Check(count);
+        position_ += count;
+    }
+    // Leaves the file's position behind what was read.
+    void Settle() const {
+        if (!platform::FileSeek(file_, position_)) Refuse(CArchiveException::endOfFile);
+    }
+
+  private:
+    void Check(int64_t count) const {
+        if (count < 0) Refuse(CArchiveException::badIndex);
+        if (count > Left()) Refuse(CArchiveException::endOfFile);
+    }
+
+    platform::FileHandle file_;
+    int64_t position_;
+    int64_t end_;
+    QString path_;
+};
+
+// What one application block holds, read whole before any of it is put to use.
+struct PrinterSection {
+    bool replacesBlocks = false; // version 2 and later; versions 0 and 1 keep the blocks
+    QByteArray devNames;
+    QByteArray devMode;
+};
+struct ApplicationBlock {
+    std::optional<CurrentUnits> units;
+    PrinterSection printer;
+    bool hasPlacements = false;
+    std::vector<WINDOWPLACEMENT> placements;
+    std::vector<int32_t> codes;
+    std::vector<int32_t> kinds;
+};
+
+// The lengths of the unit texts never exceed the fields they count, whatever the file says.
+void ClampUnitTexts(CurrentUnits& units) {
+    units.m_unitLinear.m_nAbbrevLen = std::min<uint8_t>(units.m_unitLinear.m_nAbbrevLen, kMaxUnitAbbrev);
+    units.m_unitLinear.m_nNameLen = std::min<uint8_t>(units.m_unitLinear.m_nNameLen, kMaxUnitName);
+    units.m_unitAngle.m_nAbbrevLen = std::min<uint8_t>(units.m_unitAngle.m_nAbbrevLen, kMaxUnitAbbrev);
+    units.m_unitAngle.m_nNameLen = std::min<uint8_t>(units.m_unitAngle.m_nNameLen, kMaxUnitName);
+}
+
+PrinterSection ReadPrinterSection(SectionReader& in, bool withDocument) {
+    PrinterSection section;
+    const int32_t version = in.Int();
+    if (version < 0) in.Refuse(CArchiveException::badIndex);
+    if (version >= kPrinterVersion) {
+        // Without a document the blocks are skipped, never allocated.
+        const int32_t namesSize = in.Int();
+        if (withDocument)
+            section.devNames = in.Block(namesSize);
+        else
+            in.Skip(namesSize);
+        const int32_t modeSize = in.Int();
+        if (withDocument)
+            section.devMode = in.Block(modeSize);
+        else
+            in.Skip(modeSize);
+        section.replacesBlocks = true;
+        return section;
+    }
+    // Versions 0 and 1 name a printer and three of its settings. No printer is looked up by
+    // name here, so the document keeps its blocks, as when the printer is not installed.
+    if (version == 1) in.Skip(4);
+    in.Skip(in.Int()); // printer name
+    in.Skip(3 * 4);    // orientation, paper size, duplex mode
+    return section;
+}
+
+ApplicationBlock ReadApplicationBlock(SectionReader& in, bool withDocument) {
+    ApplicationBlock block;
+    const int32_t placementFlag = in.Int();
+    const int32_t content = in.Int();
+    if (content & kContentUnits) {
+        CurrentUnits units{};
+        in.Bytes(&units.m_unitLinear, sizeof units.m_unitLinear);
+        in.Bytes(&units.m_unitAngle, sizeof units.m_unitAngle);
+        ClampUnitTexts(units);
+        block.units = units;
+    }
+    if (content & kContentPrinter) block.printer = ReadPrinterSection(in, withDocument);
+    if (placementFlag != 0) {
+        const int32_t count = in.Int();
+        if (count < 0) in.Refuse(CArchiveException::badIndex);
+        if (count * kPlacementEntrySize > in.Left()) in.Refuse(CArchiveException::endOfFile);
+        if (!withDocument) {
+            in.Skip(count * kPlacementEntrySize);
+        } else {
+            block.hasPlacements = true;
+            block.kinds.resize(static_cast<size_t>(count));
+            block.codes.resize(static_cast<size_t>(count));
+            block.placements.resize(static_cast<size_t>(count));
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+                block.kinds[i] = in.Int();
+                block.codes[i] = in.Int();
+                in.Bytes(&block.placements[i], sizeof(WINDOWPLACEMENT));
+            }
+        }
+    }
+    return block;
+}
+
+void ApplyPrinterSection(const PrinterSection& section, DocumentFileData* document) {
+    if (!document || !section.replacesBlocks) return;
+    document->m_hDevNames = section.devNames;
+    document->m_hDevMode = section.devMode;
+}
+
+void WriteAll(platform::FileHandle file, const void* bytes, int64_t count) {
+    if (!platform::FileWriteAll(file, bytes, count))
+        throw CArchiveException(CArchiveException::genericException);
+}
+
+} // namespace
+
+void WriteDocumentFile(platform::FileHandle file, const DocumentFileData* document, RecordDocumento& engine,
+                       int32_t kind) {
+    QByteArray block;
+    AppendInt(block, kPlacementFlag);
+    AppendInt(block, kContentUnits | kContentPrinter);
+    const CurrentUnits& units = ApplicationUnits();
+    block.append(reinterpret_cast<const char*>(&units.m_unitLinear), sizeof units.m_unitLinear);
+    block.append(reinterpret_cast<const char*>(&units.m_unitAngle), sizeof units.m_unitAngle);
+    AppendInt(block, kPrinterVersion);
+    AppendSizedBlock(block, document ? document->m_hDevNames : QByteArray());
+    AppendSizedBlock(block, document ? document->m_hDevMode : QByteArray());
+
+    // Only frames of a real module (code 1 or more) are kept, and the count counts those.
+    int32_t count = 0;
+    const size_t entries = document
+                               ? std::min({document->m_aPlacements.size(), document->m_aModuleCodes.size(),
+                                           document->m_aModuleKinds.size()})
+                               : 0;
+    for (size_t i = 0; i < entries; ++i)
+        if (document->m_aModuleCodes[i] >= 1) ++count;
+    AppendInt(block, count);
+    for (size_t i = 0; i < entries; ++i) {
+        if (document->m_aModuleCodes[i] < 1) continue;
+        AppendInt(block, document->m_aModuleKinds[i]);
+        AppendInt(block, document->m_aModuleCodes[i]);
+        block.append(reinterpret_cast<const char*>(&document->m_aPlacements[i]), sizeof(WINDOWPLACEMENT));
+    }
+    if (block.size() > INT32_MAX - kSizeCodiciFile1)
+        throw CArchiveException(CArchiveException::genericException);
+
+    CodiciFile1 header;
+    GetCodiciFile1(header, kind);
+    header.testa.posApplicazione = kSizeCodiciFile1 + 1;
+    header.testa.lenApplicazione = static_cast<int32_t>(block.size());
+    if (!platform::FileSeek(file, 0)) throw CArchiveException(CArchiveException::genericException);
+    WriteAll(file, &header, kSizeCodiciFile1);
+    WriteAll(file, block.constData(), block.size());
+    // The engine body goes behind the block (its position comes from the header) and the
+    // engine completes the header with the file's length and check code.
+    WriteDocumento(file, engine);
+    CloseCodiciFile1(file);
+}
+
+void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFileData* document,
+                      RecordDocumento& engine, int32_t kind) {
+    int32_t result = 0;
+    ControlCodiciFile1(file, kind, kControlloApertura, result);
+    if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
+
+    int64_t length = 0;
+    CodiciFile1 header;
+    int64_t got = 0;
+    if (!platform::FileLength(file, length) || !platform::FileSeek(file, 0) ||
+        !platform::FileReadAll(file, &header, kSizeCodiciFile1, got) || got != kSizeCodiciFile1)
+        throw CDocumentFileException(CArchiveException::badIndex, path);
+
+    ApplicationBlock block;
+    const int32_t position = header.testa.posApplicazione;
+    if (position >= 1) {
+        // The block must lie inside the file as the header declares it.
+        const int64_t start = static_cast<int64_t>(position) - 1;
+        const int64_t end = start + header.testa.lenApplicazione;
+        if (header.testa.lenApplicazione < 0 || end > length)
+            throw CDocumentFileException(CArchiveException::badIndex, path);
+        SectionReader in(file, start, end, path);
+        block = ReadApplicationBlock(in, document != nullptr);
+    }
+
+    ReadDocumento(file, engine, result);
+    if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
+
+    // Read whole: the program takes the document's units, the document its printer and windows.
+    if (block.units) ApplicationUnits() = *block.units;
+    ApplyPrinterSection(block.printer, document);
+    if (document && block.hasPlacements) {
+        document->m_aPlacements = std::move(block.placements);
+        document->m_aModuleCodes = std::move(block.codes);
+        document->m_aModuleKinds = std::move(block.kinds);
+    }
+}
+
+void ReadPrinterFromFile(platform::FileHandle file, const QString& path, DocumentFileData* document) {
+    int64_t position = 0;
+    int64_t length = 0;
+    if (!platform::FileTell(file, position) || !platform::FileLength(file, length))
+        throw CDocumentFileException(CArchiveException::endOfFile, path);
+    SectionReader in(file, position, length, path);
+    const PrinterSection section = ReadPrinterSection(in, document != nullptr);
+    in.Settle();
+    ApplyPrinterSection(section, document);
+}

@@ -1,0 +1,53 @@
+// The program's writer and readers of whole document files: documents (kind 10001), the
+// clipboard document (10002) and document templates (10003). A file is the engine's 224-byte
+// header, the program's own application block (the current linear and angle units, the
+// document's printer blocks and its module window placements) and the engine body.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/file.h"
+#include "platform/ui/archive.h"
+#include "platform/ui/window_placement.h"
+
+struct RecordDocumento;
+
+// What a document keeps in its file besides the engine body. The document class will own it;
+// the readers and the writer take a pointer, nullptr meaning "without a document": nothing of
+// this is written then (empty printer blocks, no placements) and it is skipped on reading.
+struct DocumentFileData {
+    QByteArray m_hDevNames; // the printer's DEVNAMES block; empty when the document has none
+    QByteArray m_hDevMode;  // the printer's DEVMODE block; empty when none
+    std::vector<WINDOWPLACEMENT> m_aPlacements; // module frames, one entry per frame
+    std::vector<int32_t> m_aModuleCodes;        // module code of each placement
+    std::vector<int32_t> m_aModuleKinds;        // module kind of each placement
+};
+
+// A document file that cannot be read: an archive exception that also names the file.
+class CDocumentFileException : public CArchiveException {
+  public:
+    CDocumentFileException(int cause, const QString& path) : CArchiveException(cause), m_strFileName(path) {}
+    QString m_strFileName;
+};
+
+// Writes a complete document file of the kind into an open, empty file: header, application
+// block (units from ApplicationUnits(), printer blocks and placements from document) and the
+// engine body of engine. Throws CArchiveException (generic) when the file refuses a write.
+void WriteDocumentFile(platform::FileHandle file, const DocumentFileData* document, RecordDocumento& engine,
+                       int32_t kind);
+
+// Reads a complete document file into engine, a record just made by CreateDocumento. The
+// file's units become the program's current units and, with a document, its printer blocks and
+// placements replace the document's, but only once the whole file has been read: a refused file
+// changes none of them. Throws CDocumentFileException (bad index for a header or body the
+// engine refuses, end of file or bad index for a damaged application block) naming path.
+void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFileData* document,
+                      RecordDocumento& engine, int32_t kind);
+
+// Reads one printer section at the file's position; with a document its blocks are replaced
+// (version 2 and later) or kept (versions 0 and 1, which name a printer that is not looked up).
+// Throws CDocumentFileException naming path when the section does not fit the file.
+void ReadPrinterFromFile(platform::FileHandle file, const QString& path, DocumentFileData* document);

@@ -1,0 +1,145 @@
+#include "cad/app/engine_document_callbacks.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cad/app/document_file.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/services/document_callbacks.h"
+#include "cad/app/services/string_table.h"
+#include "cad/app/temp_folder.h"
+#include "cad/engine/database/file_header.h"
+#include "platform/core/file.h"
+#include "platform/core/message_box.h"
+
+namespace {
+
+constexpr int32_t kMsgAccessoNegato = 2115;
+constexpr int32_t kMsgAperturaFallita = 2131;
+constexpr const char* kClipboardFile = "CADCLIP.GRC";
+constexpr const char* kSaveFile = "CADSAVE.SAV";
+
+// Shows the wait cursor while alive (when the program has a window system at all).
+class WaitCursor {
+  public:
+    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (shown_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (shown_) QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    bool shown_;
+};
+
+// Closes a file when the reading ends, also by an exception.
+class OpenedFile {
+  public:
+    explicit OpenedFile(platform::FileHandle handle) : handle_(handle) {}
+    ~OpenedFile() { platform::CloseFile(handle_); }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    platform::FileHandle handle() const { return handle_; }
+
+  private:
+    platform::FileHandle handle_;
+};
+
+// The text of a string id filled like printf; the formats are the program's own table entries.
+template <class... Args> std::string FormatString(int32_t id, Args... args) {
+    const char* format = cad::FindString(id);
+    if (!format) return {};
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0) return {};
+    std::vector<char> text(static_cast<size_t>(n) + 1);
+    std::snprintf(text.data(), text.size(), format, args...);
+    return std::string(text.data(), static_cast<size_t>(n));
+}
+
+void ShowWarning(const std::string& text) {
+    platform::ShowMessageBox(
+        {text, "Torvelimax", platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, nullptr});
+}
+
+// Reads the open file into document; false when the file is refused.
+bool ReadInto(platform::FileHandle file, const QString& path, RecordDocumento& document, int32_t kind) {
+    try {
+        ReadDocumentFile(file, path, nullptr, document, kind);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void InstallDocumentCallbacks() {
+    SetSaveDocToTempFileHandler(&ShellSaveDocToTempFile);
+    SetImportDocFileHandler(&ShellImportDocFile);
+}
+
+void ShellSaveDocToTempFile(RecordDocumento& document, int32_t kind) {
+    const std::string folder = CadTempFolder();
+    if (folder.empty()) return;
+    const std::string path = folder + (kind == kFileAppunti ? kClipboardFile : kSaveFile);
+    platform::OpenError error = platform::OpenError::None;
+    const platform::FileHandle handle = platform::OpenFile(path, platform::OpenMode::Create, true, error);
+    if (handle == platform::kInvalidFile) return;
+    OpenedFile file(handle);
+    try {
+        WriteDocumentFile(file.handle(), nullptr, document, kind);
+    } catch (...) {
+        // A clipboard document that could not be written whole is no clipboard document.
+        platform::FileSeek(file.handle(), 0);
+        platform::FileTruncateHere(file.handle());
+    }
+}
+
+void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed) {
+    WaitCursor wait;
+    failed = 1;
+    try {
+        if (kind == kFileAppunti) {
+            const std::string folder = CadTempFolder();
+            if (folder.empty()) return;
+            const std::string path = folder + kClipboardFile;
+            platform::OpenError error = platform::OpenError::None;
+            const platform::FileHandle handle =
+                platform::OpenFile(path, platform::OpenMode::ReadWrite, true, error);
+            if (handle == platform::kInvalidFile) return;
+            OpenedFile file(handle);
+            if (ReadInto(file.handle(), QString::fromStdString(path), document, kind)) failed = 0;
+            return;
+        }
+
+        CLVFileDialog dialog(true, QStringLiteral("ImportDoc"), QString(), QStringLiteral("grc"), QString());
+        dialog.m_aFilterNames.append(QStringLiteral("CAD files (*.grc) "));
+        dialog.m_aFilterExts.append(QStringLiteral("*.grc"));
+        if (dialog.DoModal() != kFileDialogOk) return;
+        const QString path = dialog.GetPathName();
+        const std::string localPath = path.toStdString();
+        platform::OpenError error = platform::OpenError::None;
+        const platform::FileHandle handle =
+            platform::OpenFile(localPath, platform::OpenMode::ReadWrite, true, error);
+        // The system's error number, taken before anything else can change it.
+        const unsigned number = static_cast<unsigned>(errno);
+        if (handle == platform::kInvalidFile) {
+            if (error == platform::OpenError::SharingViolation)
+                ShowWarning(FormatString(kMsgAccessoNegato, localPath.c_str()));
+            else
+                ShowWarning(FormatString(kMsgAperturaFallita, localPath.c_str(), number, number));
+            return;
+        }
+        OpenedFile file(handle);
+        if (ReadInto(file.handle(), path, document, kind)) failed = 0;
+    } catch (...) {
+        failed = 1;
+    }
+}

@@ -1,0 +1,21 @@
+// The program's side of the engine's document call-backs (SaveDocToTempFile, ImportDocFile):
+// the clipboard document and the save document in the program's temporary folder, and the
+// import of a document file the user picks. The program installs them at start-up.
+#pragma once
+
+#include <cstdint>
+
+struct RecordDocumento;
+
+// Makes the engine's document call-backs run the two functions below.
+void InstallDocumentCallbacks();
+
+// Writes "CADCLIP.GRC" (kind 10002) or "CADSAVE.SAV" in the temporary folder, created afresh and
+// held exclusively while it is written, without a document; nothing happens when it cannot be
+// made or written.
+void ShellSaveDocToTempFile(RecordDocumento& document, int32_t kind);
+// Reads a document file into document without a document object: for kind 10002 the clipboard
+// document of the temporary folder (silently failed when missing or held elsewhere), for other
+// kinds a file chosen in the "ImportDoc" open dialog (failures to open are shown). failed: 0
+// when read, 1 otherwise. The file's units become the program's.
+void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed);

@@ -1,0 +1,6 @@
+#include "cad/app/unit_records.h"
+
+CurrentUnits& ApplicationUnits() {
+    static CurrentUnits units{};
+    return units;
+}

@@ -1,0 +1,55 @@
+// The program's units of measure: the linear and angle unit records, stored byte for byte in
+// document files and in dimension styles, and the process-wide current units that lengths and
+// angles are shown and typed in. Opening, importing or pasting a document that carries unit
+// records switches the current units to the document's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct LinearUnit {
+    double m_dFactor;    // size of one unit in metres
+    uint8_t m_nKind;     // 1 metres, 2 centimetres, 3 millimetres, 4 inches, 5 user unit
+    uint8_t m_nFormat;   // 1 decimal, 2 exponential, 3 mixed
+    uint8_t m_nDecimals; // 0-8
+    uint8_t m_nFlags;    // bit 0: show a plus sign on positive values
+    uint8_t m_reserved[2];
+    uint8_t m_nAbbrevLen;   // characters used in m_szAbbrev
+    uint8_t m_nNameLen;     // characters used in m_szName
+    char16_t m_szAbbrev[8]; // not terminated
+    char16_t m_szName[32];  // not terminated
+};
+struct AngleUnit {
+    double m_dFactor;        // size of one unit in radians
+    double m_dZeroDirection; // direction read as zero, radians anticlockwise from East
+    uint8_t m_nKind;     // 1 radians, 2 sexagesimal, 3 centesimal, 4 degrees-minutes-seconds, 5 topographic
+    uint8_t m_nZeroCode; // 1 East, 2 North, 3 West, 4 South, 5 user direction
+    uint8_t m_nDecimals; // 0-8
+    uint8_t m_nFlags;    // bit 0: show a plus sign; bit 1: angles run clockwise
+    uint8_t m_nRange;    // 0 not reduced, 1 to 0 ... 2pi, 2 to -pi ... +pi
+    uint8_t m_reserved;
+    uint8_t m_nAbbrevLen;
+    uint8_t m_nNameLen;
+    char16_t m_szAbbrev[8];
+    char16_t m_szName[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(LinearUnit) == 96);
+static_assert(offsetof(LinearUnit, m_nKind) == 8 && offsetof(LinearUnit, m_nAbbrevLen) == 14);
+static_assert(offsetof(LinearUnit, m_szAbbrev) == 16 && offsetof(LinearUnit, m_szName) == 32);
+static_assert(sizeof(AngleUnit) == 104);
+static_assert(offsetof(AngleUnit, m_nKind) == 16 && offsetof(AngleUnit, m_nRange) == 20);
+static_assert(offsetof(AngleUnit, m_nAbbrevLen) == 22 && offsetof(AngleUnit, m_szAbbrev) == 24);
+static_assert(offsetof(AngleUnit, m_szName) == 40);
+
+inline constexpr int32_t kMaxUnitAbbrev = 8;
+inline constexpr int32_t kMaxUnitName = 32;
+
+// The current units of the program. They belong to the application object; until it exists
+// they live here, and the application object will take them over unchanged.
+struct CurrentUnits {
+    LinearUnit m_unitLinear;
+    AngleUnit m_unitAngle;
+};
+CurrentUnits& ApplicationUnits();
