@@ -2,11 +2,13 @@
 
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/nearest_point.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/repaint.h"
+#include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/thin_lines.h"
 #include "cad/engine/render/transforms.h"
 
@@ -59,4 +61,7 @@ void InitRenderer() {
     SetAccessDrawing(DisegnaOggettoCDM, SetModeDraw);
     // Picked points of three-dimensional views come back onto the working plane.
     SetProiezioneHook(Proiezione);
+    // Label borders (fill boundaries) are laid out with the view's fonts and object switches.
+    SetBordoTestoHook(BordoTestoVista);
+    SetAttributiOggettoHook(SetAttributiOggetto);
 }

@@ -1,0 +1,209 @@
+// Line placement of text objects and the border corners of labels and texts.
+#include "cad/engine/render/text_extents.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/byte_fields.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/database/view_styles.h"
+#include "cad/engine/geometry/label_border.h"
+#include "cad/engine/geometry/vector.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/text_layout.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+using byte_fields::ReadReal;
+using byte_fields::ReadWord;
+
+// Horizontal and vertical fractions of an anchor code; codes outside 1..9 anchor nothing, which
+// is the lower-left corner (code 1).
+void Frazioni(int32_t code, double& hf, double& vf) {
+    hf = vf = 0.0;
+    if (code < 1 || code > 9) return;
+    hf = 0.5 * ((code - 1) / 3);
+    vf = 0.5 * ((code + 2) % 3);
+}
+
+bool Anchored(int32_t code) {
+    return code >= 1 && code <= 9;
+}
+
+// The characters of one line, copied out of the variable part (a line may begin at any byte).
+std::vector<char16_t> Caratteri(const OggettoEspanso& text, const RigaTesto& riga) {
+    std::vector<char16_t> chars(static_cast<size_t>(riga.caratteri));
+    if (riga.caratteri > 0) std::memcpy(chars.data(), text.variabile + riga.inizio, 2 * chars.size());
+    return chars;
+}
+
+// Line origins of the shared placement, and each line's string box (no widening).
+void PosizioniRighe(uint8_t* grc, const OggettoEspanso& text, const std::vector<RigaTesto>& righe,
+                    Vettore3* origins, std::vector<Vettore3>& lower) {
+    double hf, vf;
+    Frazioni(grc::Int(grc, kGRCTestoAncora), hf, vf);
+    const double stepX = ReadReal(text.fissa + kOffTestoPassoX);
+    const double stepY = ReadReal(text.fissa + kOffTestoPassoY);
+    double X = 0, Y = 0;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    lower.assign(righe.size(), Vettore3{0, 0, 0});
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const std::vector<char16_t> chars = Caratteri(text, righe[i]);
+        Vettore3 box[2];
+        StringToBox(grc, box, chars.data(), righe[i].caratteri, 0);
+        const double w = box[1].x - box[0].x, h = box[1].y - box[0].y;
+        const double bx = w * hf, by = h * vf;
+        origins[i] = {X - box[0].x - bx, Y - box[0].y - by, 0};
+        lower[i] = box[0];
+        minX = std::min(minX, X - bx);
+        maxX = std::max(maxX, X - bx + w);
+        minY = std::min(minY, Y - by);
+        maxY = std::max(maxY, Y - by + h);
+        X += stepX;
+        Y -= stepY;
+    }
+    const double dx = minX + hf * (maxX - minX), dy = minY + vf * (maxY - minY);
+    for (size_t i = 0; i < righe.size(); ++i) {
+        origins[i].x -= dx;
+        origins[i].y -= dy;
+    }
+}
+
+// The border of a string with the font already selected, placed as BordoTestoVista says.
+void BordoStringa(uint8_t* grc, Vettore3* corners, const char16_t* text, int32_t n, int32_t anchor,
+                  int32_t& count) {
+    count = 0;
+    if (Anchored(anchor)) {
+        StringToBordo(grc, corners, text, n, anchor, count);
+    } else {
+        // The border routine always moves by its code; code 1 moves by the box's lower-left
+        // corner, which is put back so the border stays around the unanchored cells.
+        StringToBordo(grc, corners, text, n, 1, count);
+        Vettore3 box[2];
+        StringToBox(grc, box, text, n, 0);
+        for (int32_t i = 0; i < std::clamp(count, 0, kMaxAngoliBordo); ++i) {
+            corners[i].x += box[0].x;
+            corners[i].y += box[0].y;
+        }
+    }
+    count = std::clamp(count, 0, kMaxAngoliBordo);
+}
+
+// Loads the object's text style into the module's view record: the style of its table entry or
+// its own (refreshed from the entry), at its size factor, with its anchor code and mode byte.
+void CaricaStile(RecordModulo& module, OggettoEspanso& object, int32_t offFattore, int32_t offModo,
+                 int32_t offAncora) {
+    RecordStileTesto style{};
+    StileTestoOggetto(module, object, style, true);
+    StileTestoToGRC(module.grc, style, ReadReal(object.fissa + offFattore));
+    grc::SetInt(module.grc, kGRCTestoAncora, static_cast<int8_t>(object.fissa[offAncora]));
+    StileTestoSetGRC(module.grc, style, static_cast<int8_t>(object.fissa[offModo]));
+}
+
+bool Usabile(const RecordModulo& module, const OggettoEspanso& object, int32_t tipo) {
+    return module.grc && object.tipo == tipo && object.fissa &&
+           object.dimFissa >= LayoutTipoOggetto(tipo)->dimFissa;
+}
+
+} // namespace
+
+std::vector<RigaTesto> RigheTesto(const OggettoEspanso& text) {
+    std::vector<RigaTesto> righe;
+    if (text.tipo != kTipoTesto || !text.fissa || text.dimFissa <= kOffTestoTabella + 4 || !text.variabile)
+        return righe;
+    const int64_t caratteri = ReadWord(text.fissa + kOffTestoCaratteri);
+    const int64_t tabella = ReadWord(text.fissa + kOffTestoTabella);
+    if (caratteri < 0 || tabella < 4 || caratteri + tabella > text.dimVariabile) return righe;
+    const uint8_t* table = text.variabile + caratteri;
+    const int64_t count = std::min<int64_t>(ReadWord(table), (tabella - 4) / 4);
+    int64_t record = 4 + 4 * count; // the first line record, from the table's start
+    int64_t inizio = 0;             // bytes of the characters of the lines before
+    for (int64_t i = 0; i < count; ++i) {
+        if (record < 0 || record + 2 > tabella) break;
+        int16_t bytes;
+        std::memcpy(&bytes, table + record, 2);
+        const int64_t length = std::max<int64_t>(0, bytes);
+        const int64_t readable = std::clamp<int64_t>(std::min(length, caratteri - inizio), 0, length);
+        righe.push_back(
+            {static_cast<int32_t>(std::min(inizio, caratteri)), static_cast<int32_t>(readable / 2)});
+        inizio += length;
+        record += ReadWord(table + 4 + 4 * i);
+    }
+    return righe;
+}
+
+int32_t TestoNumeroRighe(const OggettoEspanso& text) {
+    return static_cast<int32_t>(RigheTesto(text).size());
+}
+
+void TestoPosizioniCaratteri(uint8_t* grc, const OggettoEspanso& text, Vettore3* origins) {
+    const std::vector<RigaTesto> righe = RigheTesto(text);
+    if (righe.empty()) return;
+    std::vector<Vettore3> lower;
+    PosizioniRighe(grc, text, righe, origins, lower);
+}
+
+void LimitiLabel(RecordModulo& module, OggettoEspanso& label, Vettore3* corners, int32_t& count) {
+    count = 0;
+    if (!Usabile(module, label, kTipoScritta)) {
+        CADFatalError("LimitiLabel");
+        return;
+    }
+    CaricaStile(module, label, kOffScrittaFattore, kOffScrittaModo, kOffScrittaAncora);
+    PennaTesto pen;
+    CreatePenText(module.grc, pen);
+    char16_t text[kMaxCaratteriScritta] = {};
+    const int32_t n = CaratteriScritta(label, text);
+    BordoStringa(module.grc, corners, text, n, grc::Int(module.grc, kGRCTestoAncora), count);
+    DeletePenText(module.grc, pen);
+}
+
+void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, int32_t& count) {
+    count = 0;
+    if (!Usabile(module, text, kTipoTesto)) {
+        CADFatalError("LimitiTesto");
+        return;
+    }
+    uint8_t* grc = module.grc;
+    CaricaStile(module, text, kOffTestoFattore, kOffTestoModo, kOffTestoAncora);
+    const std::vector<RigaTesto> righe = RigheTesto(text);
+    if (righe.empty()) return;
+    PennaTesto pen;
+    CreatePenText(grc, pen);
+    std::vector<Vettore3> origins(righe.size()), lower;
+    PosizioniRighe(grc, text, righe, origins.data(), lower);
+    const int32_t anchor = grc::Int(grc, kGRCTestoAncora);
+    grc::SetInt(grc, kGRCTestoAncora, 0);
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const std::vector<char16_t> chars = Caratteri(text, righe[i]);
+        Vettore3 scratch[kMaxAngoliBordo] = {};
+        int32_t n = 0;
+        StringToBordo(grc, scratch, chars.data(), righe[i].caratteri, 1, n);
+        n = std::clamp(n, 0, kMaxAngoliBordo);
+        // Code 1 gives the corners from the lower-left corner of the line's box; the line's
+        // characters lie from its origin plus that corner.
+        const double dx = origins[i].x + lower[i].x, dy = origins[i].y + lower[i].y;
+        for (int32_t k = 0; k < n; ++k)
+            corners[count++] = {scratch[k].x + dx, scratch[k].y + dy, 0};
+    }
+    grc::SetInt(grc, kGRCTestoAncora, anchor);
+    DeletePenText(grc, pen);
+}
+
+void BordoTestoVista(uint8_t* grc, Vettore3* corners, const char16_t* text, int32_t n, int32_t anchor,
+                     int32_t& count) {
+    const uint32_t font = CreateFontText(grc);
+    const uint32_t previous = font ? SelectObjectGRC(grc, font) : 0;
+    BordoStringa(grc, corners, text, n, anchor, count);
+    if (font) {
+        SelectObjectGRC(grc, previous);
+        DeleteObject(font);
+    }
+}

@@ -1,0 +1,63 @@
+// Where the lines of a text object go and the border corners of labels and texts, in the
+// object's own frame: what the extents, snaps and explode of these objects use. The lines of a
+// text are laid out one under the other (by the text's two line steps), each placed on its own
+// insertion point by the anchor code, and the whole block is then anchored on the object's origin.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct OggettoEspanso;
+struct RecordModulo;
+struct Vettore3;
+
+// Text (206120) fields.
+inline constexpr int32_t kOffTestoFattore = 96; // real: size factor
+inline constexpr int32_t kOffTestoPassoX = 104; // real: step from one line's insertion point to the next, x
+inline constexpr int32_t kOffTestoPassoY = 112; // real: the same step downwards, y
+inline constexpr int32_t kOffTestoCaratteri = 120; // bytes of the characters, where the line table begins
+inline constexpr int32_t kOffTestoTabella = 124;   // bytes of the line table
+inline constexpr int32_t kOffTestoModo = 128;      // mode byte
+inline constexpr int32_t kOffTestoAncora = 129;    // signed byte: anchor code 1..9
+
+// One line of a text: where its characters begin in the variable part (bytes) and how many
+// UTF-16 characters it has.
+struct RigaTesto {
+    int32_t inizio;
+    int32_t caratteri;
+};
+
+// The lines of a text object. The variable part holds the characters of all lines one after
+// the other, then the line table: the line count, one record size per line, then the line
+// records, each beginning with the line's length in bytes (16 bits). A text has no line table
+// (and no lines) when its table size is below 4 or the table does not lie inside the variable
+// part; a damaged table gives the lines up to the first record outside it, and characters are
+// never read beyond the character bytes.
+std::vector<RigaTesto> RigheTesto(const OggettoEspanso& text);
+// The number of lines RigheTesto gives.
+int32_t TestoNumeroRighe(const OggettoEspanso& text);
+
+// The origin of every line of a text object (one Vettore3 per line, TestoNumeroRighe of them,
+// z = 0) in the object's own frame, placed by the anchor code of the view's text state (codes
+// outside 1..9 place as code 1). The caller has loaded the text's style and selected its font.
+void TestoPosizioniCaratteri(uint8_t* grc, const OggettoEspanso& text, Vettore3* origins);
+
+// The border corners of a label (z = 0) in its own frame: the label's style (the module's table
+// entry named by its text-style reference, which is first copied over its own record) at its
+// size factor and anchor code, measured through the module's view record. corners holds 6;
+// count is 4, or 6 when the characters run diagonally.
+void LimitiLabel(RecordModulo& module, OggettoEspanso& label, Vettore3* corners, int32_t& count);
+
+// The border corners of every line of a text object (z = 0) in its own frame, line after line,
+// each line's 4 or 6 corners around that line's characters where the line is placed; a line
+// without characters still gives 4 corners (its empty box with the margins). corners must hold
+// 6 per line (6 x TestoNumeroRighe). A text without a line table gives count 0 and no corners.
+// The style is taken as LimitiLabel takes it.
+void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, int32_t& count);
+
+// The border of a string laid out with the view's text state in a font of its own (made,
+// selected, then released), placed by the anchor code as the anchored cells are (no shift for
+// codes outside 1..9). corners holds 6; count is 4 or 6. The geometry kernel's label borders
+// reach it through the hook that InitRenderer installs.
+void BordoTestoVista(uint8_t* grc, Vettore3* corners, const char16_t* text, int32_t n, int32_t anchor,
+                     int32_t& count);
