@@ -8,6 +8,7 @@
 #include "cad/app/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/extents.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
@@ -25,7 +26,9 @@
 #include "cad/engine/geometry/surface.h"
 #include "cad/engine/geometry/tie_placement.h"
 #include "cad/engine/render/data_report.h"
+#include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dispatch.h"
+#include "cad/engine/render/fill_extents.h"
 #include "cad/engine/render/transforms.h"
 #include "platform/core/ticks.h"
 
@@ -107,10 +110,11 @@ bool HasLineStyle(int32_t tipo) {
     }
 }
 
-// Writes the type's sample points in the object's own frame. False for a type without extents.
-// Dimensions, fills, labels and texts write none yet (their layout services are not built), so
-// their box is the small cube around their origin.
-bool SamplePoints(const OggettoEspanso& o, std::vector<Vettore3>& p) {
+// Writes the type's sample points in the object's own frame, except for fills, whose two corners
+// are already in the module's coordinates. False for a type without extents. Labels and texts
+// write none yet (their layout services are not built), so their box is the small cube around
+// their origin; so is the box of a fill without a boundary of 3 or more points.
+bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>& p) {
     const uint8_t* f = o.fissa;
     auto take = [&](int32_t n) {
         p.assign(static_cast<size_t>(std::clamp(n, 0, kMaxPunti)), Vettore3{0, 0, 0});
@@ -178,8 +182,26 @@ bool SamplePoints(const OggettoEspanso& o, std::vector<Vettore3>& p) {
         p = std::move(all);
         return true;
     }
-    case kTipoQuota:
-    case kTipoRiempimento:
+    case kTipoQuota: {
+        // Room for 3 points per dimension point + 2; the routine says how many it wrote.
+        const int32_t n = o.dimFissa >= kOffQuotaNumPunti + 4 ? InteroFissa(f, kOffQuotaNumPunti) : 0;
+        p.clear();
+        if (n < 0 || n > (kMaxPunti - 2) / 3) return true;
+        take(3 * n + 2);
+        int32_t count = 0;
+        LimitiQuota(module, o, p.data(), count);
+        p.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(p.size()))));
+        return true;
+    }
+    case kTipoRiempimento: {
+        double e[6];
+        LimitiFill(module, o, e);
+        p.clear();
+        // A fill without a boundary keeps the empty box (1e300 .. -1e300); taken as two corners
+        // it would span the whole space.
+        if (e[0] <= e[3] && e[1] <= e[4] && e[2] <= e[5]) p = {{e[0], e[1], e[2]}, {e[3], e[4], e[5]}};
+        return true;
+    }
     case kTipoScritta:
     case kTipoTesto:
         p.clear();
@@ -195,7 +217,7 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
     if (o.numParametri > 0) ParametriOggetto(module, o);
     if (o.numLegami > 0) ApplicaTieOggetto(module, o);
     std::vector<Vettore3> points;
-    if (!o.fissa || o.dimFissa < kDimRiferimento || !SamplePoints(o, points)) {
+    if (!o.fissa || o.dimFissa < kDimRiferimento || !SamplePoints(module, o, points)) {
         CADFatalError("LimitiOggetto");
         return;
     }
@@ -203,6 +225,8 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
     for (int32_t i = 0; i < o.numReali && o.reali; ++i)
         if (std::isfinite(o.reali[i])) w = std::max(w, o.reali[i]);
     const double h = w * 0.5;
+    // A fill's corners are in module coordinates already; every other type's points are in its
+    // own frame.
     if (o.tipo != kTipoRiempimento && !points.empty()) {
         Vettore3 origin;
         MatriceRotazione matrix;

@@ -1,0 +1,108 @@
+#include "cad/engine/render/dimension_extents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/object_nodes.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/dimension_style_scale.h"
+
+namespace {
+
+// Mode byte of a dimension: bit value 2 reverses it (marks, texts and stacked lines turn over).
+constexpr uint8_t kQuotaRovesciata = 0x02;
+// Stacked baseline lines are L5 steps of 2 % of D apart.
+constexpr double kPassoBase = 0.02;
+// The two reals xp and yp at the head of a point's body.
+constexpr int32_t kDimCorpoMinimo = 16;
+
+bool Polare(int32_t kind) {
+    return kind == kQuotaAngolare || kind == kQuotaAngolareBase;
+}
+
+// The dimension's own style, refreshed from the module's table when its style code is positive.
+// A code the table lacks is damaged document data: reported once, and the default style stands
+// in, as the drawing does.
+RecordStileQuota StileQuota(const RecordModulo& module, const OggettoEspanso& quota,
+                            const LayoutOggetto& layout) {
+    RecordStileQuota style;
+    std::memcpy(&style, quota.fissa + layout.slot[kIndiceQuota], sizeof style);
+    const int32_t code = InteroFissa(quota.fissa, layout.riferimento[kIndiceQuota]);
+    if (code <= 0) return style;
+    const Box& entries = module.stili[kIndiceQuota].voci;
+    const int32_t position = BoxElementFind(entries, code);
+    if (position < 1) {
+        ReportDatoInutilizzabile("PointerStile");
+        InitStileQuota(style);
+        return style;
+    }
+    const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(entries, position));
+    const uint8_t* stream = BoxElementData(entries, position);
+    EspandiStileQuota(stream, stream + head->dataSize, style);
+    return style;
+}
+
+} // namespace
+
+void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes) {
+    // The node array of every type is built in one place; a dimension's is taken from there.
+    if (quota.tipo != kTipoQuota || !quota.fissa || quota.dimFissa < kOffQuotaTipo + 1) return;
+    const int32_t room = std::max(0, InteroFissa(quota.fissa, kOffQuotaNumPunti)) + 2;
+    Vettore3* block = nullptr;
+    int32_t count = 0;
+    NodeObject(quota, block, count);
+    if (block && count > 0)
+        std::memcpy(static_cast<void*>(nodes), block, sizeof(Vettore3) * std::min(count, room));
+    if (block) Deallocate(block);
+}
+
+void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, int32_t& count) {
+    count = 0;
+    const LayoutOggetto& layout = *LayoutTipoOggetto(kTipoQuota);
+    if (quota.tipo != kTipoQuota || !quota.fissa || quota.dimFissa < layout.dimFissa) return;
+    uint8_t* f = quota.fissa;
+
+    RecordStileQuota style = StileQuota(module, quota, layout);
+    style.dm = DimensioneStileQuota(module.grc, style, RealeFissa(f, kOffQuotaScalaStile));
+    std::memcpy(f + layout.slot[kIndiceQuota], &style, sizeof style);
+
+    const int32_t kind = f[kOffQuotaTipo];
+    const double ds = RealeFissa(f, kOffQuotaDistanza);
+    const bool base = kind == kQuotaLineareBase || kind == kQuotaAngolareBase;
+    // The spacing is a signed step count.
+    double b = base ? static_cast<int8_t>(style.L5) * style.dm * kPassoBase : 0.0;
+    if (kind == kQuotaLineareBase && (f[layout.modo] & kQuotaRovesciata) != 0) b = -b;
+
+    points[count++] = {0, 0, 0};
+    points[count++] = {ds, 0, 0};
+    const int32_t n = InteroFissa(f, kOffQuotaNumPunti);
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t *header = nullptr, *body = nullptr;
+        if (!ElementoLista(quota, i + 1, header, body)) return;
+        // A point whose body is too short to hold its two reals is damaged data: stop there.
+        if (InteroFissa(header, 4) < kDimCorpoMinimo) return;
+        const double xp = RealeFissa(body, 0);
+        const double yp = RealeFissa(body, 8);
+        if (Polare(kind)) {
+            const double r = i * b + ds;
+            const double c = std::cos(yp), s = std::sin(yp);
+            points[count++] = {r * c, r * s, 0};
+            points[count++] = {xp * c, xp * s, 0};
+            if (kind == kQuotaAngolareBase) points[count++] = {r, 0, 0};
+        } else {
+            points[count++] = {xp, i * b, 0};
+            points[count++] = {xp, yp, 0};
+            if (kind == kQuotaLineareBase) points[count++] = {0, i * b, 0};
+        }
+    }
+}
