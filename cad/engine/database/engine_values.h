@@ -22,7 +22,7 @@ struct RecordPRO {
     double aperturaPick;                          // side of the pick window
     double aperturaSnap;                          // side of the pick window while snapping
     double distanzaScala;                         // drag length that means a scale factor of 1
-    double margineTesto;                          // margin around texts, fraction of the character height
+    double margineTesto;                          // margin around texts, fraction of the cell width
     double limiteSpigolo;                         // mitre limit of polyline joins
 };
 

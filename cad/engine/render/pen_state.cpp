@@ -240,8 +240,10 @@ void CreatePenText(uint8_t* grc, PennaTesto& pen) {
 
 uint32_t CreateFontText(uint8_t* grc) {
     const HDC dc = Attribute(grc) ? Attribute(grc) : Output(grc);
-    POINT height{200, 0};
-    if (dc) DPtoLP(dc, &height, 1);
+    // 200 device pixels as a logical length: map both ends, so a context origin does not count.
+    POINT ends[2] = {{0, 0}, {200, 0}};
+    if (dc) DPtoLP(dc, ends, 2);
+    const POINT height{ends[1].x - ends[0].x, 0};
     char16_t face[kGRCTestoFontMax + 1] = {};
     std::memcpy(face, grc + kGRCTestoFont, sizeof(char16_t) * kGRCTestoFontMax);
     constexpr DWORD kDefaultCharset = 1;
