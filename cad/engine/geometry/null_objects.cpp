@@ -14,6 +14,7 @@
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/text_lines.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/measures.h"
 #include "cad/engine/geometry/polyline_element.h"
@@ -26,8 +27,6 @@ namespace {
 // Fixed-part fields read by the tests (offsets from the start of the fixed part).
 constexpr int32_t kOffScala = 96;          // point, label, text
 constexpr int32_t kOffQuotaScala = 104;    // dimension
-constexpr int32_t kOffTestoCaratteri = 120; // text: bytes of its characters, where its line table begins
-constexpr int32_t kOffTestoTabella = 124;   // text: bytes of its line table
 constexpr int32_t kOffPoligonoLati = 104;
 constexpr int32_t kDimFissaPolilineaBordo = 112; // a polyline boundary's copy of the fixed part
 constexpr int32_t kMaxPuntiBordo = 1 << 20;
@@ -151,25 +150,12 @@ bool ScrittaNulla(const OggettoEspanso& o) {
 // The line table lies after the characters: line count, record size, then one record per line
 // beginning with the line's length in bytes (16 bits). Reads stay inside the variable part.
 bool TestoNullo(const OggettoEspanso& o) {
-    const int32_t tabella = Intero(o.fissa, kOffTestoCaratteri);
-    if (tabella == 0) return true;
+    if (Intero(o.fissa, kOffTestoCaratteri) == 0) return true; // no line table
     if (Zero(Reale(o.fissa, kOffScala))) return true;
-    const int64_t fine = int64_t{tabella} + Intero(o.fissa, kOffTestoTabella);
-    const int64_t limite = std::min<int64_t>(fine, o.dimVariabile);
-    if (tabella < 0 || !o.variabile || int64_t{tabella} + 8 > limite) return true;
-    const int32_t righe = Intero(o.variabile, tabella);
-    const int32_t dimRecord = Intero(o.variabile, tabella + 4);
-    if (righe <= 0) return true;
-    int64_t carattere = 0;
-    for (int32_t r = 0; r < righe; ++r) {
-        const int64_t at = int64_t{tabella} + 8 + int64_t{r} * dimRecord;
-        if (dimRecord < 2 || at + 2 > limite) break;
-        uint16_t bytes;
-        std::memcpy(&bytes, o.variabile + at, 2);
-        for (int64_t b = 0; b + 1 < bytes; b += 2, carattere += 2) {
-            if (carattere + 2 > tabella) return true;
+    for (const RigaTesto& riga : RigheTesto(o)) {
+        for (int32_t k = 0; k < riga.caratteri; ++k) {
             char16_t c;
-            std::memcpy(&c, o.variabile + carattere, 2);
+            std::memcpy(&c, o.variabile + riga.inizio + 2 * k, 2);
             if (!Vuoto(c)) return false;
         }
     }

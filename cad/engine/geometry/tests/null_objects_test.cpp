@@ -13,6 +13,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/geometry/element_list_geometry.h"
+#include "cad/engine/geometry/tests/text_objects.h"
 #include "cad/engine/geometry/transform.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -133,6 +134,25 @@ TEST(NullObjectTest, ATextIsNullWhenItsLinesHoldOnlyBlanksOrItHasNoLineTable) {
     int32_t null = -1;
     NullObjectTest(empty.o, null);
     EXPECT_EQ(null, 1);
+}
+
+// Every line is read through the line table (count, one record size per line, the records), so
+// a character on a later line counts.
+TEST(NullObjectTest, ATextOfSeveralLinesIsTestedOnEveryLine) {
+    struct Case {
+        std::vector<std::u16string> lines;
+        int32_t null;
+    };
+    const Case cases[] = {{{u"  ", u" ", u"   "}, 1}, {{u"  ", u" ", u"  B"}, 0}, {{u"", u"A"}, 0}};
+    for (const Case& c : cases) {
+        OggettoEspanso o;
+        CreateOggetto(o);
+        texttest::MakeText(o, c.lines, 1, 0, 1);
+        int32_t null = -1;
+        NullObjectTest(o, null);
+        EXPECT_EQ(null, c.null);
+        TerminateOggetto(o);
+    }
 }
 
 struct NullFill : ::testing::Test {
