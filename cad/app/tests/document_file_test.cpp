@@ -65,7 +65,7 @@ WINDOWPLACEMENT Placement(int32_t left) {
 // A document with printer blocks and three frames, the middle one without a module.
 DocumentFileData Owned() {
     DocumentFileData d;
-    d.m_hDevNames = QByteArray("\x08\x00\x10\x00stampante", 15);
+    d.m_hDevNames = QByteArray("\x08\x00\x10\x00stampante", 13);
     d.m_hDevMode = QByteArray(220, '\x5A');
     d.m_aPlacements = {Placement(10), Placement(20), Placement(30)};
     d.m_aModuleCodes = {2, 0, 5};
