@@ -29,6 +29,8 @@
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/fill_extents.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/transforms.h"
 #include "platform/core/ticks.h"
 
@@ -110,10 +112,20 @@ bool HasLineStyle(int32_t tipo) {
     }
 }
 
+// Labels and texts are measured with the font of the module's view record, which needs a device
+// context for the glyph metrics; a view not yet attached to a window has none.
+bool CanMeasureText(const RecordModulo& module) {
+    return module.grc && (grc::Int(module.grc, kGRCDcUscita) != 0 || grc::Int(module.grc, kGRCDcSecondo) != 0);
+}
+
+bool IsText(int32_t tipo) {
+    return tipo == kTipoScritta || tipo == kTipoTesto;
+}
+
 // Writes the type's sample points in the object's own frame, except for fills, whose two corners
-// are already in the module's coordinates. False for a type without extents. Labels and texts
-// write none yet (their layout services are not built), so their box is the small cube around
-// their origin; so is the box of a fill without a boundary of 3 or more points.
+// are already in the module's coordinates. False for a type without extents. The box of a fill
+// without a boundary of 3 or more points, and of a label or text that cannot be measured yet (no
+// device context) or has no lines, is the small cube around the origin.
 bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>& p) {
     const uint8_t* f = o.fissa;
     auto take = [&](int32_t n) {
@@ -202,10 +214,25 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
         if (e[0] <= e[3] && e[1] <= e[4] && e[2] <= e[5]) p = {{e[0], e[1], e[2]}, {e[3], e[4], e[5]}};
         return true;
     }
-    case kTipoScritta:
-    case kTipoTesto:
+    case kTipoScritta: {
         p.clear();
+        if (!CanMeasureText(module)) return true;
+        take(6);
+        int32_t count = 0;
+        LimitiLabel(module, o, p.data(), count);
+        p.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(p.size()))));
         return true;
+    }
+    case kTipoTesto: {
+        p.clear();
+        const int32_t lines = TestoNumeroRighe(o);
+        if (!CanMeasureText(module) || lines > kMaxPunti / 6) return true;
+        take(6 * lines);
+        int32_t count = 0;
+        if (lines > 0) LimitiTesto(module, o, p.data(), count);
+        p.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(p.size()))));
+        return true;
+    }
     default:
         return false;
     }
@@ -242,7 +269,12 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
         }
     }
     LimitiMinimiOggetto(o, head);
-    if (usesVariables == 0 && o.numLegami == 0) head.tick = kTickPermanente;
+    // A text measured without a device context keeps a stale tick, so it is measured again on
+    // the next request, once the view may have one.
+    if (IsText(o.tipo) && !CanMeasureText(module))
+        head.tick = 0;
+    else if (usesVariables == 0 && o.numLegami == 0)
+        head.tick = kTickPermanente;
 }
 
 int32_t Later(int32_t a, int32_t b) {

@@ -12,6 +12,9 @@
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/tests/text_objects.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/extents.h"
+#include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/render_init.h"
 #include "cad/engine/render/tests/render_fixture.h"
@@ -319,3 +322,73 @@ TEST_F(TextExtents, LabelBorderPolylineFollowsTheLaidOutBorderOnceTheRendererIsS
 }
 
 } // namespace
+
+// The cached box of a stored label or text is the box of its border corners placed by its
+// frame; a module whose view has no device context yet cannot measure them, so their box stays
+// invalid (the small cube around the origin) until the view has one.
+class TextObjectExtents : public TextExtents {
+  protected:
+    Limiti BoxAt(int32_t position) {
+        LimitiOggetto(document, *module, position);
+        Limiti head;
+        std::memcpy(&head, BoxElementData(module->oggetti, position), sizeof head);
+        return head;
+    }
+    static Box2 Placed(const Vettore3* corners, int32_t n, const Vettore3& origin) {
+        const Box2 b = BoxOf(corners, n);
+        return {b.x0 + origin.x, b.y0 + origin.y, b.x1 + origin.x, b.y1 + origin.y};
+    }
+    static void ExpectBox(const Limiti& box, const Box2& expected) {
+        EXPECT_NEAR(box.minimo[0], expected.x0, 1e-9);
+        EXPECT_NEAR(box.minimo[1], expected.y0, 1e-9);
+        EXPECT_NEAR(box.massimo[0], expected.x1, 1e-9);
+        EXPECT_NEAR(box.massimo[1], expected.y1, 1e-9);
+    }
+};
+
+TEST_F(TextObjectExtents, LabelAndTextBoxesAreTheirBordersInTheModule) {
+    const Vettore3 at{40, -5, 0};
+    OggettoEspanso label;
+    MakeLabel(label, u"Sezione A", 5, 2.0, at);
+    Vettore3 labelCorners[kMaxAngoliBordo];
+    int32_t labelCount = 0;
+    LimitiLabel(*module, label, labelCorners, labelCount);
+    Store(*module, label);
+    ExpectBox(BoxAt(module->oggetti.count), Placed(labelCorners, labelCount, at));
+
+    OggettoEspanso text;
+    MakeText(text, {u"Trave", u"IPE 300", u"L = 6 m"}, 1, 0, 1.5);
+    Vettore3 textCorners[3 * kMaxAngoliBordo];
+    int32_t textCount = 0;
+    LimitiTesto(*module, text, textCorners, textCount);
+    ASSERT_EQ(textCount, 12);
+    Store(*module, text);
+    const Limiti box = BoxAt(module->oggetti.count);
+    ExpectBox(box, Placed(textCorners, textCount, {0, 0, 0}));
+    EXPECT_NEAR(box.massimo[1] - box.minimo[1], 4.0, 1e-9) << "three lines of height 1, each 1.5 below the last";
+}
+
+TEST_F(TextObjectExtents, WithoutADeviceContextTheBoxWaitsForOne) {
+    SetDeviceGRC(grc, 0, 0);
+    testsupport::FatalErrorRecorder fatal;
+    OggettoEspanso label;
+    MakeLabel(label, u"Pilastro", 1, 1.0, {3, 4, 0});
+    Store(*module, label);
+    const int32_t position = module->oggetti.count;
+    const Limiti before = BoxAt(position);
+    EXPECT_TRUE(fatal.empty());
+    EXPECT_EQ(before.tick, 0) << "left invalid";
+    EXPECT_LT(before.massimo[0] - before.minimo[0], 1.0) << "only the small cube at the origin";
+
+    SetDeviceGRC(grc, dc, 0);
+    const Limiti after = BoxAt(position);
+    EXPECT_NE(after.tick, 0);
+    OggettoEspanso again;
+    MakeLabel(again, u"Pilastro", 1, 1.0, {3, 4, 0});
+    Vettore3 corners[kMaxAngoliBordo];
+    int32_t count = 0;
+    LimitiLabel(*module, again, corners, count);
+    TerminateOggetto(again);
+    ExpectBox(after, Placed(corners, count, {3, 4, 0}));
+    EXPECT_NEAR(after.minimo[1], 4.0, 1e-9) << "anchored at the bottom on the origin";
+}
