@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <cstddef>
 #include <optional>
 
 #include "cad/app/unit_records.h"
@@ -23,8 +23,7 @@ constexpr int64_t kPlacementEntrySize = 8 + sizeof(WINDOWPLACEMENT);
 static_assert(kPlacementEntrySize == 52);
 
 // Where the header keeps the application block: 1-based position and length.
-constexpr int64_t kOffsetPosApplicazione = offsetof(CodiciFile2, posApplicazione);
-static_assert(kOffsetPosApplicazione == 36 && offsetof(CodiciFile2, lenApplicazione) == 40);
+static_assert(offsetof(CodiciFile2, posApplicazione) == 36 && offsetof(CodiciFile2, lenApplicazione) == 40);
 
 void AppendInt(QByteArray& block, int32_t value) {
     block.append(reinterpret_cast<const char*>(&value), 4);
