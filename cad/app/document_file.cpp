@@ -7,6 +7,7 @@
 
 #include "cad/app/unit_records.h"
 #include "cad/engine/database/document_file.h"
+#include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/file_header.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -241,13 +242,19 @@ void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFi
     ApplicationBlock block;
     const int32_t position = header.testa.posApplicazione;
     if (position >= 1) {
-        // The block must lie inside the file as the header declares it.
-        const int64_t start = static_cast<int64_t>(position) - 1;
-        const int64_t end = start + header.testa.lenApplicazione;
-        if (header.testa.lenApplicazione < 0 || end > length)
-            throw CDocumentFileException(CArchiveException::badIndex, path);
-        SectionReader in(file, start, end, path);
-        block = ReadApplicationBlock(in, document != nullptr);
+        try {
+            // The block must lie inside the file as the header declares it.
+            const int64_t start = static_cast<int64_t>(position) - 1;
+            const int64_t end = start + header.testa.lenApplicazione;
+            if (header.testa.lenApplicazione < 0 || end > length)
+                throw CDocumentFileException(CArchiveException::badIndex, path);
+            SectionReader in(file, start, end, path);
+            block = ReadApplicationBlock(in, document != nullptr);
+        } catch (const CDocumentFileException&) {
+            // Said the way the engine says it of a damaged body, so that no refusal goes unseen.
+            MessageCode(kMsgFileIncompatibile, result);
+            throw;
+        }
     }
 
     ReadDocumento(file, engine, result);

@@ -275,6 +275,7 @@ TEST_F(DocumentFile, DamagedFilesAreRefusedAndChangeNothing) {
         read.m_aModuleCodes = {7, 8, 9};
         ApplicationUnits() = Metres();
         Document engine;
+        const size_t shown = messages.texts().size();
         bool refused = false;
         try {
             ReadDocumentFile(file.handle(), file.qpath(), &read, engine.record, 10001);
@@ -283,6 +284,7 @@ TEST_F(DocumentFile, DamagedFilesAreRefusedAndChangeNothing) {
             EXPECT_EQ(e.m_strFileName, file.qpath()) << c.what;
         }
         EXPECT_TRUE(refused) << c.what;
+        EXPECT_GT(messages.texts().size(), shown) << c.what << ": the user is told";
         EXPECT_TRUE(SameUnits(ApplicationUnits(), Metres())) << c.what;
         EXPECT_EQ(read.m_aModuleCodes, (std::vector<int32_t>{7, 8, 9})) << c.what;
         EXPECT_EQ(read.m_hDevMode, Owned().m_hDevMode) << c.what;
