@@ -146,7 +146,6 @@ TEST(NullObjectTest, ATextOfSeveralLinesIsTestedOnEveryLine) {
     const Case cases[] = {{{u"  ", u" ", u"   "}, 1}, {{u"  ", u" ", u"  B"}, 0}, {{u"", u"A"}, 0}};
     for (const Case& c : cases) {
         OggettoEspanso o;
-        CreateOggetto(o);
         texttest::MakeText(o, c.lines, 1, 0, 1);
         int32_t null = -1;
         NullObjectTest(o, null);
