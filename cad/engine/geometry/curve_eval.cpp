@@ -379,6 +379,44 @@ void GetPointOnCurve(const OggettoEspanso& oggetto, Vettore3& p, double t, int32
         p = Per(M, p);
 }
 
+void CurvaToRP(const OggettoEspanso& oggetto, Vettore3* punti, int32_t& n, int32_t divisore) {
+    const uint8_t* f = oggetto.fissa;
+    switch (oggetto.tipo) {
+    case kTipoRetta:
+        RettaToRP(f, punti);
+        return;
+    case kTipoQSpline:
+        QSplineToRP(f, punti, n);
+        return;
+    case kTipoCSpline:
+        CSplineToRP(f, punti, n);
+        return;
+    case kTipoArcoCerchio:
+        ArcoCerchioToRP(f, punti, n);
+        return;
+    case kTipoCerchio:
+        CerchioToRP(f, punti, n);
+        return;
+    case kTipoArcoEllisse:
+        ArcoEllisseToRP(f, punti, n);
+        return;
+    case kTipoEllisse:
+        EllisseToRP(f, punti, n);
+        return;
+    case kTipoRettangolo:
+        RettangoloToRP(f, punti);
+        return;
+    case kTipoPoligono:
+        PoligonoToRP(f, punti);
+        return;
+    case kTipoPolilinea:
+        PolilineaToRP(oggetto, punti, n, divisore);
+        return;
+    default:
+        return;
+    }
+}
+
 void GetPolygonalOnCurve(const OggettoEspanso& oggetto, Vettore3*& buffer, int32_t& count) {
     const uint8_t* f = oggetto.fissa;
     int32_t n = 0;
@@ -425,38 +463,7 @@ void GetPolygonalOnCurve(const OggettoEspanso& oggetto, Vettore3*& buffer, int32
     else
         Allocate(buffer, bytes);
     if (!buffer) return;
-    switch (oggetto.tipo) {
-    case kTipoRetta:
-        RettaToRP(f, buffer);
-        break;
-    case kTipoQSpline:
-        QSplineToRP(f, buffer, n);
-        break;
-    case kTipoCSpline:
-        CSplineToRP(f, buffer, n);
-        break;
-    case kTipoArcoCerchio:
-        ArcoCerchioToRP(f, buffer, n);
-        break;
-    case kTipoCerchio:
-        CerchioToRP(f, buffer, n);
-        break;
-    case kTipoArcoEllisse:
-        ArcoEllisseToRP(f, buffer, n);
-        break;
-    case kTipoEllisse:
-        EllisseToRP(f, buffer, n);
-        break;
-    case kTipoRettangolo:
-        RettangoloToRP(f, buffer);
-        break;
-    case kTipoPoligono:
-        PoligonoToRP(f, buffer);
-        break;
-    default:
-        PolilineaToRP(oggetto, buffer, n, 1);
-        break;
-    }
+    CurvaToRP(oggetto, buffer, n, 1);
     if (chiusa && count > 0) {
         buffer[count] = buffer[0];
         ++count;

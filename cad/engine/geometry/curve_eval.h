@@ -81,6 +81,12 @@ void LimitiPunto(const uint8_t* fissa, Vettore3* angoli);
 // curve object; element is the polyline element (1-based). Another type: "GetPointOnCurve".
 void GetPointOnCurve(const OggettoEspanso& oggetto, Vettore3& p, double t, int32_t elemento, int32_t mode);
 
+// The region points of a curve (line, splines, arcs, rectangle, circle, ellipse, polygon,
+// polyline) in its own frame: n points for the types that take a count, the type's own number
+// for lines (2), rectangles (4) and polygons (their sides); a polyline writes the points of
+// PolilineaGetNv with the divisor and returns their count in n. Another type writes nothing.
+void CurvaToRP(const OggettoEspanso& oggetto, Vettore3* punti, int32_t& n, int32_t divisore);
+
 // The approximation at the standard count into buffer (re-obtained for count + 1 points);
 // closed curves get their first point once more. Another type: "GetPolygonalOnCurve".
 void GetPolygonalOnCurve(const OggettoEspanso& oggetto, Vettore3*& buffer, int32_t& count);

@@ -118,40 +118,9 @@ void FillBordoToRP(const OggettoEspanso& bordo, Vettore3*& buffer, int32_t& coun
     else
         Allocate(buffer, bytes);
     if (!buffer || n == 0) return;
-    switch (bordo.tipo) {
-    case kTipoQSpline:
-        QSplineToRP(f, buffer, n);
-        break;
-    case kTipoCSpline:
-        CSplineToRP(f, buffer, n);
-        break;
-    case kTipoArcoCerchio:
-        ArcoCerchioToRP(f, buffer, n);
-        break;
-    case kTipoCerchio:
-        CerchioToRP(f, buffer, n);
-        break;
-    case kTipoArcoEllisse:
-        ArcoEllisseToRP(f, buffer, n);
-        break;
-    case kTipoEllisse:
-        EllisseToRP(f, buffer, n);
-        break;
-    case kTipoRettangolo:
-        RettangoloToRP(f, buffer);
-        break;
-    case kTipoPoligono:
-        PoligonoToRP(f, buffer);
-        break;
-    case kTipoPolilinea: {
-        int32_t written = n;
-        PolilineaToRP(bordo, buffer, written, kDivisorePolilinea);
-        n = std::clamp(written, 0, n);
-        break;
-    }
-    default:
-        break;
-    }
+    int32_t written = n;
+    CurvaToRP(bordo, buffer, written, kDivisorePolilinea);
+    if (bordo.tipo == kTipoPolilinea) n = std::clamp(written, 0, n);
     count = n;
 }
 
