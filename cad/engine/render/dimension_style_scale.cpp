@@ -7,36 +7,11 @@
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/line_widths.h"
 
 namespace {
 
 constexpr uint8_t kModoDimensioneCarta = 0x01;
-constexpr int32_t kUltimoCodiceSottile = 100;
-constexpr int32_t kUltimoCodiceSpessore = 250;
-
-// The width of a dimension width code at size D (mode 1 of the width codes): codes up to 100 go
-// in steps of 0.0005, codes 101..250 continue from 0.051 in steps of 0.001, larger codes are no
-// width.
-double LarghezzaCodice(double size, int32_t code) {
-    double w = 0;
-    if (code <= kUltimoCodiceSottile)
-        w = code * 0.0005;
-    else if (code <= kUltimoCodiceSpessore)
-        w = (2.0 * code - 100) * 0.0005;
-    return w * size;
-}
-
-// True when a width would show narrower than one pixel. Exchange and export purposes keep every
-// width whatever the view scale; an unknown purpose is the fatal error "SpessoreCtrl".
-bool SottoUnPixel(const uint8_t* grc, double width) {
-    const int32_t scopo = grc::Scopo(grc);
-    if (scopo >= kScopoScambio && scopo <= kScopoEsplodi) return false;
-    if (scopo < kScopoVisualizza || scopo > kScopoEsplodi) {
-        CADFatalError("SpessoreCtrl");
-        return false;
-    }
-    return grc::Scala(grc) * width < std::min(grc::Real(grc, kGRCPixelX), grc::Real(grc, kGRCPixelY));
-}
 
 // One pen and brush colour pair of the style under the view's colour rule (the record is
 // packed, so the pair is copied out and back).
@@ -63,7 +38,7 @@ void ScalaStileQuota(uint8_t* grc, RecordStileQuota& style, double factor) {
                           &style.MK[0].SP, &style.MK[1].SP, &style.L2};
     const bool shown = grc::Int(grc, kGRCAttributoSpessori) != 0;
     for (uint8_t* code : widths)
-        if (!shown || SottoUnPixel(grc, LarghezzaCodice(style.dm, *code))) *code = 0;
+        if (!shown || SpessoreCtrl(grc, SpessoreDaCodice(style.dm, *code, 1))) *code = 0;
     for (GruppoLineeQuota& group : style.SG)
         Colori(grc, group, &GruppoLineeQuota::C1, &GruppoLineeQuota::C2);
     for (SimboloQuota& mark : style.MK)

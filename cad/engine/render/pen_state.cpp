@@ -11,6 +11,7 @@
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/line_widths.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -86,18 +87,6 @@ void PutBack(uint8_t* grc, uint32_t& previous) {
     previous = 0;
 }
 
-// True when a width, seen at the view's scale, is narrower than one pixel. Widths are kept
-// whatever the scale for exchange, clipboard and explode output.
-bool SottoUnPixel(const uint8_t* grc, double width) {
-    const int32_t scopo = grc::Scopo(grc);
-    if (scopo >= kScopoScambio && scopo <= kScopoEsplodi) return false;
-    if (scopo < kScopoVisualizza || scopo > kScopoEsplodi) {
-        CADFatalError("SpessoreCtrl");
-        return false;
-    }
-    return grc::Scala(grc) * width < std::min(grc::Real(grc, kGRCPixelX), grc::Real(grc, kGRCPixelY));
-}
-
 } // namespace
 
 void StileLineaElemento(uint8_t* grc, const OggettoEspanso& polilinea, int32_t elemento) {
@@ -117,7 +106,7 @@ void StileLineaElemento(uint8_t* grc, const OggettoEspanso& polilinea, int32_t e
         if (m != 0) {
             SetInt(grc, kGRCSpessoriElemento, 1);
             int32_t tipo = Int(grc, kGRCTipoLinea);
-            if (SottoUnPixel(grc, m)) {
+            if (SpessoreCtrl(grc, m)) {
                 inizio = fine = 0;
                 if (tipo == kLineaContinuaSpessa) tipo = kLineaContinuaSottile;
                 if (tipo == kLineaTratteggiataSpessa) tipo = kLineaTratteggiataSottile;
