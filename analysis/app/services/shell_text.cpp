@@ -1,16 +1,15 @@
 #include "analysis/app/services/shell_text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "analysis/engine/store/texts.h"
 #include "platform/core/codepage.h"
 #include "platform/core/ticks.h"
+#include "platform/core/user_temp_folder.h"
 
 std::string DOCLoadString(int32_t id) {
     char16_t text[256] = {};
@@ -77,19 +76,7 @@ bool DOCFileExists(const std::string& path) {
 namespace pxr::shell {
 
 std::string TempFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = runtime && *runtime ? runtime : (tmp && *tmp ? tmp : "/tmp");
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    const std::string folder = base + "/pxr-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    // A folder someone else made (or a link planted in a shared temp folder) is never used.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
-        return {};
-    return folder + "/";
+    return platform::UserTempFolder("pxr");
 }
 
 std::string MakeTempFileName(const std::string& folder, uint32_t tick, std::string_view extension) {
