@@ -2,6 +2,7 @@
 #include "cad/engine/render/text_extents.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "cad/app/services/engine_services.h"
@@ -107,6 +108,16 @@ void CaricaStile(RecordModulo& module, OggettoEspanso& object, int32_t offFattor
     StileTestoSetGRC(module.grc, style, static_cast<int8_t>(object.fissa[offModo]));
 }
 
+// A text of zero, negative or non-finite size (a label at size factor 0 is a legal null object;
+// a damaged style may hold anything) has no layout: its cells would be the fatal error of the
+// layout routines, so it gets no border at all.
+bool Misurabile(const uint8_t* grc) {
+    const double w = grc::Real(grc, kGRCTestoLarghezzaCella), h = grc::Real(grc, kGRCTestoAltezza);
+    return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 &&
+           std::isfinite(grc::Real(grc, kGRCTestoInclinazione)) && std::isfinite(grc::Real(grc, kGRCTestoPassoB)) &&
+           std::isfinite(grc::Real(grc, kGRCTestoPassoH));
+}
+
 bool Usabile(const RecordModulo& module, const OggettoEspanso& object, int32_t tipo) {
     return module.grc && object.tipo == tipo && object.fissa &&
            object.dimFissa >= LayoutTipoOggetto(tipo)->dimFissa;
@@ -128,6 +139,7 @@ void LimitiLabel(RecordModulo& module, OggettoEspanso& label, Vettore3* corners,
         return;
     }
     CaricaStile(module, label, kOffScrittaFattore, kOffScrittaModo, kOffScrittaAncora);
+    if (!Misurabile(module.grc)) return;
     PennaTesto pen;
     CreatePenText(module.grc, pen);
     char16_t text[kMaxCaratteriScritta] = {};
@@ -145,7 +157,7 @@ void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, 
     uint8_t* grc = module.grc;
     CaricaStile(module, text, kOffTestoFattore, kOffTestoModo, kOffTestoAncora);
     const std::vector<RigaTesto> righe = RigheTesto(text);
-    if (righe.empty()) return;
+    if (righe.empty() || !Misurabile(grc)) return;
     PennaTesto pen;
     CreatePenText(grc, pen);
     std::vector<Vettore3> origins(righe.size()), lower;
@@ -170,6 +182,8 @@ void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, 
 
 void BordoTestoVista(uint8_t* grc, Vettore3* corners, const char16_t* text, int32_t n, int32_t anchor,
                      int32_t& count) {
+    count = 0;
+    if (!Misurabile(grc)) return;
     const uint32_t font = CreateFontText(grc);
     const uint32_t previous = font ? SelectObjectGRC(grc, font) : 0;
     BordoStringa(grc, corners, text, n, anchor, count);

@@ -392,3 +392,42 @@ TEST_F(TextObjectExtents, WithoutADeviceContextTheBoxWaitsForOne) {
     ExpectBox(after, Placed(corners, count, {3, 4, 0}));
     EXPECT_NEAR(after.minimo[1], 4.0, 1e-9) << "anchored at the bottom on the origin";
 }
+
+// A label at size factor 0 is a legal (null) object and a damaged style may hold any height:
+// such texts have no border, no box beyond their origin and never reach the layout's fatal
+// error.
+TEST_F(TextObjectExtents, TextsWithoutASizeHaveNoBorder) {
+    InitRenderer();
+    testsupport::FatalErrorRecorder fatal;
+    const double nan = std::nan("");
+    struct Case {
+        double factor, height;
+    };
+    for (const Case c : {Case{0.0, 1.0}, Case{-2.0, 1.0}, Case{1.0, 0.0}, Case{1.0, nan}, Case{nan, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << c.factor << " x " << c.height);
+        OggettoEspanso label;
+        MakeLabel(label, u"Trave", 5, c.factor, {2, 3, 0}, Identity(), Style(c.height));
+        Vettore3 corners[kMaxAngoliBordo];
+        int32_t count = -1;
+        LimitiLabel(*module, label, corners, count);
+        EXPECT_EQ(count, 0);
+
+        OggettoEspanso border;
+        CreateOggetto(border);
+        RTestoBordo(*module, label, border);
+        EXPECT_EQ(GetAt<int32_t>(border.fissa + 96), 0) << "no border segments";
+        TerminateOggetto(border);
+
+        OggettoEspanso text;
+        MakeText(text, {u"Trave", u"IPE"}, 1, 0, 1.5, c.factor, Style(c.height));
+        Vettore3 textCorners[2 * kMaxAngoliBordo];
+        LimitiTesto(*module, text, textCorners, count);
+        EXPECT_EQ(count, 0);
+        TerminateOggetto(text);
+
+        Store(*module, label);
+        const Limiti box = BoxAt(module->oggetti.count);
+        EXPECT_LT(box.massimo[0] - box.minimo[0], 1.0) << "only the small box at the origin";
+    }
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+}
