@@ -1,0 +1,1 @@
+suite_bench(bench_text_extents cad_render cad_database)
