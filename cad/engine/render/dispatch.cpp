@@ -12,11 +12,14 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/view_styles.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/repaint.h"
+#include "cad/engine/render/text_drawing.h"
+#include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/thin_lines.h"
 #include "cad/engine/render/transforms.h"
 
@@ -121,6 +124,31 @@ void DrawCurve(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     DeletePenLine(grc, pen);
 }
 
+// A label or a text: colours, its text style (table entry or own copy) with the object's anchor
+// and mode bytes, the text pen, brush and font, then the characters. A fixed part too short for
+// the type is damaged document data, reported once and skipped before anything is read from it;
+// a text of no measurable size draws nothing.
+void DrawText(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || !object.fissa || object.dimFissa < layout->dimFissa) {
+        ReportDatoInutilizzabile("DisegnaOggetto_Testo");
+        return;
+    }
+    LoadColours(module, grc, object);
+    if (!CaricaStileTesto(module, object)) return;
+    if (!TestoMisurabile(grc)) return;
+    PennaTesto pen;
+    CreatePenText(grc, pen);
+    if (object.tipo == kTipoScritta) {
+        char16_t text[kMaxCaratteriScritta] = {};
+        const int32_t n = CaratteriScritta(object, text);
+        Label(grc, FrameOrigin(object), FrameMatrix(object), text, n);
+    } else {
+        DisegnaRigheTesto(grc, object);
+    }
+    DeletePenText(grc, pen);
+}
+
 } // namespace
 
 void SetServiziDisegno(const ServiziDisegno& services) {
@@ -163,11 +191,13 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
     case kTipoSuperficie:
         DrawCurve(module, grc, object);
         return;
+    case kTipoScritta:
+    case kTipoTesto:
+        DrawText(module, grc, object);
+        return;
     case kTipoPunto:
     case kTipoQuota:
     case kTipoRiempimento:
-    case kTipoScritta:
-    case kTipoTesto:
     case kTipoImmagine:
     case kTipoPrisma:
     case kTipoCilindro:

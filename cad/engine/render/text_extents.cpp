@@ -38,13 +38,6 @@ bool Anchored(int32_t code) {
     return code >= 1 && code <= 9;
 }
 
-// The characters of one line, copied out of the variable part (a line may begin at any byte).
-std::vector<char16_t> Caratteri(const OggettoEspanso& text, const RigaTesto& riga) {
-    std::vector<char16_t> chars(static_cast<size_t>(riga.caratteri));
-    if (riga.caratteri > 0) std::memcpy(chars.data(), text.variabile + riga.inizio, 2 * chars.size());
-    return chars;
-}
-
 // Line origins of the shared placement, and each line's string box (no widening).
 void PosizioniRighe(uint8_t* grc, const OggettoEspanso& text, const std::vector<RigaTesto>& righe,
                     Vettore3* origins, std::vector<Vettore3>& lower) {
@@ -56,7 +49,7 @@ void PosizioniRighe(uint8_t* grc, const OggettoEspanso& text, const std::vector<
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     lower.assign(righe.size(), Vettore3{0, 0, 0});
     for (size_t i = 0; i < righe.size(); ++i) {
-        const std::vector<char16_t> chars = Caratteri(text, righe[i]);
+        const std::vector<char16_t> chars = CaratteriRigaTesto(text, righe[i]);
         Vettore3 box[2];
         StringToBox(grc, box, chars.data(), righe[i].caratteri, 0);
         const double w = box[1].x - box[0].x, h = box[1].y - box[0].y;
@@ -97,33 +90,35 @@ void BordoStringa(uint8_t* grc, Vettore3* corners, const char16_t* text, int32_t
     count = std::clamp(count, 0, kMaxAngoliBordo);
 }
 
-// Loads the object's text style into the module's view record: the style of its table entry or
-// its own (refreshed from the entry), at its size factor, with its anchor code and mode byte.
-void CaricaStile(RecordModulo& module, OggettoEspanso& object, int32_t offFattore, int32_t offModo,
-                 int32_t offAncora) {
-    RecordStileTesto style{};
-    StileTestoOggetto(module, object, style, true);
-    StileTestoToGRC(module.grc, style, ReadReal(object.fissa + offFattore));
-    grc::SetInt(module.grc, kGRCTestoAncora, static_cast<int8_t>(object.fissa[offAncora]));
-    StileTestoSetGRC(module.grc, style, static_cast<int8_t>(object.fissa[offModo]));
+} // namespace
+
+std::vector<char16_t> CaratteriRigaTesto(const OggettoEspanso& text, const RigaTesto& riga) {
+    std::vector<char16_t> chars(static_cast<size_t>(std::max(riga.caratteri, 0)));
+    if (!chars.empty()) std::memcpy(chars.data(), text.variabile + riga.inizio, 2 * chars.size());
+    return chars;
 }
 
-// A text of zero, negative or non-finite size (a label at size factor 0 is a legal null object;
-// a damaged style may hold anything) has no layout: its cells would be the fatal error of the
-// layout routines, so it gets no border at all.
-bool Misurabile(const uint8_t* grc) {
+bool TestoMisurabile(const uint8_t* grc) {
     const double w = grc::Real(grc, kGRCTestoLarghezzaCella), h = grc::Real(grc, kGRCTestoAltezza);
     return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 &&
-           std::isfinite(grc::Real(grc, kGRCTestoInclinazione)) && std::isfinite(grc::Real(grc, kGRCTestoPassoB)) &&
-           std::isfinite(grc::Real(grc, kGRCTestoPassoH));
+           std::isfinite(grc::Real(grc, kGRCTestoInclinazione)) &&
+           std::isfinite(grc::Real(grc, kGRCTestoPassoB)) && std::isfinite(grc::Real(grc, kGRCTestoPassoH));
 }
 
-bool Usabile(const RecordModulo& module, const OggettoEspanso& object, int32_t tipo) {
-    return module.grc && object.tipo == tipo && object.fissa &&
-           object.dimFissa >= LayoutTipoOggetto(tipo)->dimFissa;
+int32_t CaricaStileTesto(RecordModulo& module, OggettoEspanso& object) {
+    const bool label = object.tipo == kTipoScritta;
+    if (!label && object.tipo != kTipoTesto) return 0;
+    if (!module.grc || !object.fissa || object.dimFissa < LayoutTipoOggetto(object.tipo)->dimFissa) return 0;
+    RecordStileTesto style{};
+    StileTestoOggetto(module, object, style, true);
+    StileTestoToGRC(module.grc, style,
+                    ReadReal(object.fissa + (label ? kOffScrittaFattore : kOffTestoFattore)));
+    grc::SetInt(module.grc, kGRCTestoAncora,
+                static_cast<int8_t>(object.fissa[label ? kOffScrittaAncora : kOffTestoAncora]));
+    StileTestoSetGRC(module.grc, style,
+                     static_cast<int8_t>(object.fissa[label ? kOffScrittaModo : kOffTestoModo]));
+    return 1;
 }
-
-} // namespace
 
 void TestoPosizioniCaratteri(uint8_t* grc, const OggettoEspanso& text, Vettore3* origins) {
     const std::vector<RigaTesto> righe = RigheTesto(text);
@@ -134,12 +129,11 @@ void TestoPosizioniCaratteri(uint8_t* grc, const OggettoEspanso& text, Vettore3*
 
 void LimitiLabel(RecordModulo& module, OggettoEspanso& label, Vettore3* corners, int32_t& count) {
     count = 0;
-    if (!Usabile(module, label, kTipoScritta)) {
+    if (label.tipo != kTipoScritta || !CaricaStileTesto(module, label)) {
         CADFatalError("LimitiLabel");
         return;
     }
-    CaricaStile(module, label, kOffScrittaFattore, kOffScrittaModo, kOffScrittaAncora);
-    if (!Misurabile(module.grc)) return;
+    if (!TestoMisurabile(module.grc)) return;
     PennaTesto pen;
     CreatePenText(module.grc, pen);
     char16_t text[kMaxCaratteriScritta] = {};
@@ -150,14 +144,13 @@ void LimitiLabel(RecordModulo& module, OggettoEspanso& label, Vettore3* corners,
 
 void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, int32_t& count) {
     count = 0;
-    if (!Usabile(module, text, kTipoTesto)) {
+    if (text.tipo != kTipoTesto || !CaricaStileTesto(module, text)) {
         CADFatalError("LimitiTesto");
         return;
     }
     uint8_t* grc = module.grc;
-    CaricaStile(module, text, kOffTestoFattore, kOffTestoModo, kOffTestoAncora);
     const std::vector<RigaTesto> righe = RigheTesto(text);
-    if (righe.empty() || !Misurabile(grc)) return;
+    if (righe.empty() || !TestoMisurabile(grc)) return;
     PennaTesto pen;
     CreatePenText(grc, pen);
     std::vector<Vettore3> origins(righe.size()), lower;
@@ -165,7 +158,7 @@ void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, 
     const int32_t anchor = grc::Int(grc, kGRCTestoAncora);
     grc::SetInt(grc, kGRCTestoAncora, 0);
     for (size_t i = 0; i < righe.size(); ++i) {
-        const std::vector<char16_t> chars = Caratteri(text, righe[i]);
+        const std::vector<char16_t> chars = CaratteriRigaTesto(text, righe[i]);
         Vettore3 scratch[kMaxAngoliBordo] = {};
         int32_t n = 0;
         StringToBordo(grc, scratch, chars.data(), righe[i].caratteri, 1, n);
@@ -183,7 +176,7 @@ void LimitiTesto(RecordModulo& module, OggettoEspanso& text, Vettore3* corners, 
 void BordoTestoVista(uint8_t* grc, Vettore3* corners, const char16_t* text, int32_t n, int32_t anchor,
                      int32_t& count) {
     count = 0;
-    if (!Misurabile(grc)) return;
+    if (!TestoMisurabile(grc)) return;
     const uint32_t font = CreateFontText(grc);
     const uint32_t previous = font ? SelectObjectGRC(grc, font) : 0;
     BordoStringa(grc, corners, text, n, anchor, count);

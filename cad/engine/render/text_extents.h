@@ -13,6 +13,21 @@ struct OggettoEspanso;
 struct RecordModulo;
 struct Vettore3;
 
+// Loads the text style of a label (206110) or text (206120) into the module's view record: the
+// module's table entry named by its text-style reference (copied first over its own record) or
+// its own record, at its size factor, with its anchor code and mode byte. Returns 0, loading
+// nothing, for another type or a fixed part too short for the type.
+int32_t CaricaStileTesto(RecordModulo& module, OggettoEspanso& object);
+
+// True when the view's text state can be laid out: a finite positive cell width and height and
+// finite slant and steps. A text of zero, negative or non-finite size (a label at size factor 0
+// is a legal null object; a damaged style may hold anything) is neither measured nor drawn, so
+// it never reaches the layout's fatal error.
+bool TestoMisurabile(const uint8_t* grc);
+
+// The characters of one line of a text object.
+std::vector<char16_t> CaratteriRigaTesto(const OggettoEspanso& text, const RigaTesto& riga);
+
 // The origin of every line of a text object (one Vettore3 per line, TestoNumeroRighe of them,
 // z = 0) in the object's own frame, placed by the anchor code of the view's text state (codes
 // outside 1..9 place as code 1). The caller has loaded the text's style and selected its font.
