@@ -525,6 +525,48 @@ TEST_F(TextDrawing, InterruptedLabelStopsBeforeTheNextCharacter) {
     TerminateOggetto(label);
 }
 
+TEST_F(TextDrawing, ElementFilterChoosesTheLinesAndAnInterruptionEndsThem) {
+    OggettoEspanso text;
+    MakeText(text, {u"AB", u"CD"}, 1, 0.0, 60.0, 1.0, Stile(40, kPieno));
+    PutAt(text.fissa + kOffOrigine, Vettore3{30, 40, 0});
+    ASSERT_EQ(CaricaStileTesto(*module, text), 1);
+    // The second line lies below y = 90 (pixel row 109), the first above it.
+    const Riquadro upper = PixelBox(0, 90, 199, 199, 0), lower = PixelBox(0, 0, 199, 89.5, 0);
+    auto draw = [&] {
+        Pulisci();
+        SetField<int32_t>(grc, kGRCStop, 0);
+        PennaTesto pen;
+        CreatePenText(grc, pen);
+        DisegnaRigheTesto(grc, text);
+        DeletePenText(grc, pen);
+    };
+    SetField<int32_t>(grc, kGRCInterruzione, 2);
+    SetField<int32_t>(grc, kGRCContatoreInterruzione, 1000);
+    SetField<int32_t>(grc, kGRCFiltroModo, 4);
+    SetField<int32_t>(grc, kGRCFiltroPrimo, 2);
+    SetField<int32_t>(grc, kGRCFiltroUltimo, 2);
+    draw();
+    EXPECT_EQ(InkedIn(upper), 0) << "line 1 filtered out";
+    EXPECT_GT(InkedIn(lower), 100);
+    // Two characters let through: the first line, and the pass ends before the second.
+    SetField<int32_t>(grc, kGRCFiltroModo, 0);
+    SetField<int32_t>(grc, kGRCContatoreInterruzione, 2);
+    draw();
+    EXPECT_GT(InkedIn(upper), 100);
+    EXPECT_EQ(InkedIn(lower), 0);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCStop), 1);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCTestoAncora), 1);
+    TerminateOggetto(text);
+}
+
+TEST_F(TextDrawing, UnknownDrawPurposeIsFatalAndDrawsAsForDisplay) {
+    testsupport::FatalErrorRecorder fatal;
+    SetField<int32_t>(grc, kGRCScopo, kScopoEsplodi);
+    EXPECT_GT(Inchiostro(u"Ok", Stile(40, kPieno)), 100);
+    ASSERT_EQ(fatal.names().size(), 1u) << "reported once for the string";
+    EXPECT_EQ(fatal.last(), "Label");
+}
+
 TEST_F(TextDrawing, TextsOfNoMeasurableSizeDrawNothingAndReachNoFatalError) {
     testsupport::FatalErrorRecorder fatal;
     for (const double factor :
