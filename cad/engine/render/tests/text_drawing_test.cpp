@@ -296,6 +296,19 @@ TEST_F(TextDrawing, CurveStepsFollowThePaperSizeOfTheText) {
     }
 }
 
+TEST_F(TextDrawing, CurveStepsTakeTheScaleOfTheEnclosingInstance) {
+    OggettoEspanso label;
+    MakeLabel(label, u"A", 1, 1.0, {0, 0, 0}, Identity(), Stile(80)); // 21 mm on paper
+    CaricaStileTesto(*module, label);
+    TerminateOggetto(label);
+    EXPECT_EQ(PassiCurvaTesto(grc), 6);
+    // Inside an instance turned by 90 degrees and scaled by 0.3: 6.3 mm.
+    SetField<int32_t>(grc, kGRCLivelloIstanza, 1);
+    SetField(grc, kGRCMatriceIstanza, MatriceRotazione{{0, 0.3, 0, -0.3, 0, 0, 0, 0, 0.3}});
+    EXPECT_EQ(PassiCurvaTesto(grc), 3);
+    SetField<int32_t>(grc, kGRCLivelloIstanza, 0);
+}
+
 TEST_F(TextDrawing, QuadraticRecordsPassThroughMidpointsAndStraightControlsAddOnlyTheEnd) {
     Contorno c(0, 0);
     // Controls (1, 1) and (3, 1): on-curve midpoint (2, 1), then the end (4, 0). Then a control

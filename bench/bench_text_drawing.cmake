@@ -1,0 +1,1 @@
+suite_bench(bench_text_drawing cad_render cad_database)
