@@ -302,11 +302,14 @@ void ClipPoliPoligonoBox(const BoxQuattroAngoli& box, Vettore3*& buffer, int32_t
         if (count >= 1) {
             const int32_t needed = (outputCount + count) * static_cast<int32_t>(sizeof(Vettore3));
             if (needed > outputSize) {
-                if (output)
-                    Reallocate(output, needed);
-                else
-                    Allocate(output, needed);
-                outputSize = needed;
+                // Grown keeping the rings already clipped (a plain reallocation starts empty).
+                void* grown = output;
+                ExpandMemoryDouble(grown, outputSize, needed);
+                output = static_cast<Vettore3*>(grown);
+                if (!output || needed > outputSize) {
+                    Deallocate(work);
+                    break;
+                }
             }
             std::memcpy(output + outputCount, work, sizeof(Vettore3) * static_cast<size_t>(count));
             outputCount += count;

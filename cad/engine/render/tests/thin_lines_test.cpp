@@ -234,6 +234,34 @@ TEST(PolygonClip, RingsThatVanishAreDropped) {
     Deallocate(buffer);
 }
 
+// Every ring kept survives the growth of the output (a glyph keeps its holes).
+TEST(PolygonClip, AllKeptRingsSurviveTheGrowingOutput) {
+    const BoxQuattroAngoli box = MakeBox(0, 0, 100, 100);
+    std::vector<Vettore3> rings;
+    for (int r = 0; r < 5; ++r) {
+        const double o = 10.0 * r;
+        rings.insert(rings.end(), {{o + 1, 1, 0}, {o + 5, 1, 0}, {o + 5, 5, 0}, {o + 1, 5, 0}});
+    }
+    Vettore3* buffer = nullptr;
+    int32_t size = static_cast<int32_t>(rings.size() * sizeof(Vettore3));
+    Allocate(buffer, size);
+    std::copy(rings.begin(), rings.end(), buffer);
+    int32_t counts[5] = {4, 4, 4, 4, 4};
+    int32_t n = 5;
+    ClipPoliPoligonoBox(box, buffer, size, counts, n);
+    ASSERT_EQ(n, 5);
+    int32_t at = 0;
+    for (int r = 0; r < 5; ++r) {
+        ASSERT_EQ(counts[r], 4);
+        double minX = 1e300;
+        for (int k = 0; k < 4; ++k)
+            minX = std::min(minX, buffer[at + k].x);
+        EXPECT_EQ(minX, 10.0 * r + 1) << "ring " << r;
+        at += counts[r];
+    }
+    Deallocate(buffer);
+}
+
 TEST(PickWindow, TestsOfPointsPolylinesAndAreas) {
     const BoxQuattroAngoli pick = MakeBox(4, 4, 6, 6);
     int32_t flag = -1;
