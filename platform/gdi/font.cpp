@@ -206,7 +206,7 @@ DWORD GlyphOutline(HDC dc, char32_t ch, UINT format, GLYPHMETRICS* metrics, DWOR
     const auto needed = static_cast<DWORD>(outline.size());
     if (size == 0 || buffer == nullptr) return needed;
     if (size < needed) return GDI_ERROR;
-    std::memcpy(buffer, outline.data(), needed);
+    if (needed > 0) std::memcpy(buffer, outline.data(), needed); // a blank has no outline bytes
     return needed;
 }
 

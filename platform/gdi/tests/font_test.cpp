@@ -244,6 +244,10 @@ TEST_F(FontContext, BufferQueriesAndFailuresFollowTheNativeProtocol) {
     EXPECT_EQ(GetGlyphOutlineA(dc, 'A', GGO_NATIVE, &gm, size - 1, small.data(), nullptr), GDI_ERROR);
     EXPECT_EQ(GetGlyphOutlineA(dc, ' ', GGO_NATIVE, &gm, 0, nullptr, nullptr), 0u);
     EXPECT_GT(gm.gmCellIncX, 0);
+    // A blank fetched into a buffer writes nothing and says so.
+    std::vector<uint8_t> blank(16, 0xAB);
+    EXPECT_EQ(GetGlyphOutlineA(dc, ' ', GGO_NATIVE, &gm, 16, blank.data(), nullptr), 0u);
+    EXPECT_EQ(blank[0], 0xAB);
     EXPECT_EQ(GetGlyphOutlineA(dc, 'A', 1 /* bitmap */, &gm, 0, nullptr, nullptr), GDI_ERROR);
 }
 
