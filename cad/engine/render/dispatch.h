@@ -15,7 +15,7 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
 // and line style.
 void DisegnaSolido(RecordModulo& module, OggettoEspanso& surface);
 // The drawer of the object kinds whose drawers are not written yet (dashed and thick lines,
-// curves other than lines, polygons, texts, fills, dimensions, pictures, surfaces): draws
+// curves other than lines, polygons, fills, dimensions, pictures, surfaces): draws
 // nothing and answers no hit.
 void NonDisegnatoAncora(uint8_t* grc, const OggettoEspanso& object);
 // Deepest nesting of module instances that is drawn; a module that contains itself, directly or
