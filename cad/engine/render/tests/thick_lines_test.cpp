@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -477,6 +478,44 @@ TEST_F(ThickLines, PickPassesTestTheLineAsAnArea) {
     Pick(kScopoTocca, MakeBox(103, 55, 104, 56)); // beside a gap (10..20 up)
     DrawPolyline(grc, l, 3, 1);
     EXPECT_EQ(Colpito(), 0);
+}
+
+TEST_F(ThickLines, WidthsAreScaledInsideAModuleInstanceAndPutBack) {
+    // An instance drawn at twice its size doubles the width of its lines while they are drawn.
+    SetField<int32_t>(grc, kGRCLivelloIstanza, 1);
+    const double doubled[9] = {2, 0, 0, 0, 2, 0, 0, 0, 2};
+    std::memcpy(grc + kGRCMatriceIstanza, doubled, sizeof doubled);
+    for (const int32_t kind : {kLineaContinuaSpessa, kLineaTratteggiataSpessa}) {
+        SCOPED_TRACE(kind);
+        Clear();
+        SetField<int32_t>(grc, kGRCTipoLinea, kind);
+        Dashes({10, -10}, 20);
+        DrawLine(grc, kRow);
+        EXPECT_TRUE(Ink(45, 108));
+        EXPECT_FALSE(Ink(45, 112));
+        Clear();
+        Dashes({10, -10}, 20);
+        DrawPolyline(grc, kRow, 2, 1);
+        EXPECT_TRUE(Ink(45, 108));
+        EXPECT_EQ(Field<double>(grc, kGRCSpessore), 10);
+    }
+}
+
+TEST_F(ThickLines, ClosedDashedPolylineDashesItsClosingSide) {
+    SetField<int32_t>(grc, kGRCTipoLinea, kLineaTratteggiataSpessa);
+    Dashes({10, -10}, 20);
+    const Vettore3 square[4] = {{40, 40, 0}, {160, 40, 0}, {160, 160, 0}, {40, 160, 0}};
+    DrawPolyline(grc, square, 4, kPolilineaChiusa);
+    // The closing side runs down from (40, 160): 360 units in, the pattern is back at its start.
+    EXPECT_TRUE(Ink(40, 155));
+    EXPECT_FALSE(Ink(40, 145));
+    EXPECT_TRUE(Ink(40, 135));
+    // Any other flag leaves it open.
+    Clear();
+    Dashes({10, -10}, 20);
+    DrawPolyline(grc, square, 4, 7);
+    EXPECT_FALSE(Ink(40, 155));
+    EXPECT_TRUE(Ink(45, 40));
 }
 
 TEST_F(ThickLines, DashesFollowThePatternAndPhase) {
