@@ -11,6 +11,7 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/box_corners.h"
+#include "cad/engine/render/dashed_lines.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
@@ -404,7 +405,8 @@ void DrawLine(uint8_t* grc, const Vettore3 (&segment)[2]) {
     case kLineaContinuaSpessa:
         DrawLineCS(grc, segment);
         return;
-    case kLineaTratteggiataSottile: // the thin dashed routine joins this dispatch once it is built
+    case kLineaTratteggiataSottile:
+        DrawLineTF(grc, segment);
         return;
     case kLineaTratteggiataSpessa:
         DrawLineTS(grc, segment);
@@ -422,7 +424,8 @@ void DrawPolyline(uint8_t* grc, const Vettore3* points, int32_t n, int32_t close
     case kLineaContinuaSpessa:
         DrawPolylineCS(grc, points, n, closed);
         return;
-    case kLineaTratteggiataSottile: // as in DrawLine
+    case kLineaTratteggiataSottile:
+        DrawPolylineTF(grc, points, n, closed);
         return;
     case kLineaTratteggiataSpessa:
         DrawPolylineTS(grc, points, n, closed);

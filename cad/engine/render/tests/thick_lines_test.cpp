@@ -367,6 +367,9 @@ TEST_F(ThickLines, DispatchFollowsTheLineKind) {
         EXPECT_EQ(inkOf(kLineaContinuaSottile, polyline), thin);
         const int32_t thick = inkOf(kLineaContinuaSpessa, polyline);
         EXPECT_GT(thick, thin * 10);
+        const int32_t dashedThin = inkOf(kLineaTratteggiataSottile, polyline);
+        EXPECT_GT(dashedThin, thin / 3);
+        EXPECT_LT(dashedThin, thin * 2 / 3);
         const int32_t dashedThick = inkOf(kLineaTratteggiataSpessa, polyline);
         EXPECT_GT(dashedThick, thick / 3);
         EXPECT_LT(dashedThick, thick * 2 / 3);
