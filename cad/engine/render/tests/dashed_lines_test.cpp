@@ -164,6 +164,15 @@ TEST_F(DashedLines, ClippedStartStaysInPhaseWithTheWholeSegment) {
     EXPECT_EQ(Runs(75, 0, 70), clipped);
 }
 
+TEST_F(DashedLines, FarStartOutsideTheViewIsWalkedOnlyOverItsVisiblePart) {
+    // 1e8 units before the view: a walk from the start would take 1e7 periods; the dashes in
+    // the view still fall where the pattern puts them (1e8 is a whole number of periods).
+    Line(-1e8, 100, 60, 100);
+    Polyline({{-1e8, 50, 0}, {60, 50, 0}});
+    EXPECT_EQ(Runs(100, 0, 40), "######....######....######....######....#");
+    EXPECT_EQ(Runs(50, 0, 40), Runs(100, 0, 40));
+}
+
 TEST_F(DashedLines, PolylineReenteringTheViewRestartsItsDashesInPhase) {
     SetBox(kGRCBoxVista, MakeBox(0, 0, 199, 120));
     // The second segment leaves the view box and the third comes back into it.

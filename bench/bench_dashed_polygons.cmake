@@ -1,0 +1,1 @@
+suite_bench(bench_dashed_polygons cad_render cad_database)
