@@ -65,6 +65,15 @@ int32_t StanzaBlocco(int32_t n) {
     return std::max(n, 1) + 2 * kPuntiCapoMassimi - 2;
 }
 
+// A block of count points, or null when its size does not fit a block (the outline of a
+// polyline of tens of millions of points): the caller then draws nothing.
+Vettore3* BloccoPunti(int64_t count) {
+    const int64_t bytes = count * static_cast<int64_t>(sizeof(Vettore3));
+    Vettore3* block = nullptr;
+    if (count > 0 && bytes <= INT32_MAX) Allocate(block, static_cast<int32_t>(bytes));
+    return block;
+}
+
 struct Lato {
     Vettore3* p;
     int32_t n;
@@ -297,8 +306,7 @@ void TrattoSpesso(uint8_t* grc, int32_t& r, PuntoSpessore* rec, double L) {
     rec[kept - 1].c = rec[kept - 2].c, rec[kept - 1].s = rec[kept - 2].s;
 
     const int32_t stanza = Stanza(grc, kept), blocco = StanzaBlocco(kept);
-    Vettore3* block = nullptr;
-    Allocate(block, 4 * blocco * static_cast<int32_t>(sizeof(Vettore3)));
+    Vettore3* block = BloccoPunti(4 * static_cast<int64_t>(blocco));
     if (block) {
         Vettore3* left = block;
         Vettore3* right = block + blocco;
@@ -460,9 +468,8 @@ void DrawPolylineCS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
     // One block: the vertex records (5 doubles each, counted as points rounded up), then the two
     // sides, then the outline.
     const int32_t blocco = chiusa ? std::max(n, 0) + 1 : StanzaBlocco(n);
-    const int32_t puntiRecord = (records * 5 + 2) / 3;
-    Vettore3* block = nullptr;
-    if (n >= 1) Allocate(block, (puntiRecord + 4 * blocco) * static_cast<int32_t>(sizeof(Vettore3)));
+    const int64_t puntiRecord = (static_cast<int64_t>(records) * 5 + 2) / 3;
+    Vettore3* block = n >= 1 ? BloccoPunti(puntiRecord + 4 * static_cast<int64_t>(blocco)) : nullptr;
     PuntoSpessore* rec = reinterpret_cast<PuntoSpessore*>(block);
     if (block) {
         RecordPolilinea(grc, points, n, chiusa, rec);
@@ -491,19 +498,19 @@ void DrawPolylineCS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
 }
 
 void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
-    TestInterruzione(grc);
-    if (grc::Stopped(grc)) return;
     double periodo = 0;
     if (!TrattiValidi(grc, periodo)) {
         // A pattern that cannot be walked draws the line continuous rather than lose it.
         DrawLineCS(grc, segment);
         return;
     }
+    TestInterruzione(grc);
+    if (grc::Stopped(grc)) return;
     ScalaSpessoreTrasf(grc, 1);
     ScalaSpessoreTrasf(grc, 2);
     ScalaTratteggioTrasf(grc, segment, 1);
     ScalaTratteggioTrasf(grc, segment, 2);
-    TrattiValidi(grc, periodo);
+    const bool cammina = TrattiValidi(grc, periodo);
 
     double L = 0, c = 1, s = 0;
     DirezioneSegmento(&segment[0].x, &segment[1].x, L, c, s);
@@ -512,7 +519,7 @@ void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
     const double g = (h1 - h0) / (L == 0 ? 1 : L);
     const double U = grc::Real(grc, kGRCPassoTratteggio);
     const double f0 = grc::Real(grc, kGRCFaseTratteggio);
-    AggiornaFase(grc, f0, L);
+    if (cammina) AggiornaFase(grc, f0, L);
 
     Vettore3 q[2] = {segment[0], segment[1]};
     int32_t flag = 0;
@@ -521,7 +528,7 @@ void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
     if (flag) {
         const double D = Distanza(q[0], q[1]);
         const double H = Distanza(q[0], segment[0]);
-        if (D / periodo > kPeriodiMassimi) {
+        if (!cammina || D / periodo > kPeriodiMassimi) {
             PezzoSpesso(grc, q[0], c, s, 0, D, h0, g, H);
         } else {
             const double pos = f0 + H / U;
@@ -591,10 +598,10 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         double c = 1, s = 0;
         DirezioneSegmento(&segment[0].x, &segment[1].x, L, c, s);
         const double f0 = grc::Real(grc, kGRCFaseTratteggio);
-        AggiornaFase(grc, f0, L);
+        const bool cammina = TrattiValidi(grc, periodo);
+        if (cammina) AggiornaFase(grc, f0, L);
         const double partenza = inizio;
         inizio += L;
-        if (!TrattiValidi(grc, periodo)) continue;
 
         Vettore3 q[2] = {segment[0], segment[1]};
         int32_t flag = 0;
@@ -614,7 +621,7 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
             run = static_cast<PuntoSpessore*>(cell);
             if (run && size >= (r + 1) * static_cast<int32_t>(sizeof(PuntoSpessore))) run[r++] = punto(at);
         };
-        if (D / periodo > kPeriodiMassimi) {
+        if (!cammina || D / periodo > kPeriodiMassimi) {
             // Dashes closer than a pixel: the visible piece goes on the run as one stretch.
             if (r == 0) aggiungi(0);
             aggiungi(D);

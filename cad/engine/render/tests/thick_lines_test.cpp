@@ -569,6 +569,37 @@ TEST_F(ThickLines, DashAcrossACornerIsOneMitredOutline) {
     EXPECT_TRUE(Ink(60, 70));
 }
 
+TEST_F(ThickLines, DashRunLongerThanItsFirstBlockIsDrawnWhole) {
+    // One dash over a zigzag of 301 vertices: its run outgrows the first block of 100 records
+    // and must come out as the same outline as the continuous line.
+    std::vector<Vettore3> zigzag;
+    for (int32_t i = 0; i <= 300; ++i)
+        zigzag.push_back(Vettore3{20 + 0.5 * i, i % 2 ? 110.0 : 90.0, 0});
+    Width(4);
+    DrawPolyline(grc, zigzag.data(), 301, 1);
+    const int32_t continuous = Inked();
+    Clear();
+    SetField<int32_t>(grc, kGRCTipoLinea, kLineaTratteggiataSpessa);
+    Dashes({100000, -1}, 100001);
+    DrawPolyline(grc, zigzag.data(), 301, 1);
+    EXPECT_EQ(Inked(), continuous);
+}
+
+TEST_F(ThickLines, DashesCloserThanAPixelAreDrawnContinuous) {
+    DrawLine(grc, kRow);
+    const int32_t continuous = Inked();
+    SetField<int32_t>(grc, kGRCTipoLinea, kLineaTratteggiataSpessa);
+    for (const bool polyline : {false, true}) {
+        Clear();
+        Dashes({1e-5, -1e-5}, 2e-5);
+        if (polyline)
+            DrawPolyline(grc, kRow, 2, 1);
+        else
+            DrawLine(grc, kRow);
+        EXPECT_EQ(Inked(), continuous);
+    }
+}
+
 TEST_F(ThickLines, PatternWithoutLengthDrawsTheLineContinuous) {
     SetField<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSpessa);
     DrawLine(grc, kRow);
