@@ -13,14 +13,15 @@
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/geometry/label_border.h"
+#include "cad/engine/render/curve_drawers.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/point_style_scale.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/text_drawing.h"
 #include "cad/engine/render/text_extents.h"
-#include "cad/engine/render/thin_lines.h"
 #include "cad/engine/render/transforms.h"
 
 namespace {
@@ -32,8 +33,6 @@ ServiziDisegno g_services;
 
 constexpr int32_t kLayerNascosto = 1 << 0;
 constexpr int32_t kLayerColore = 1 << 11;
-// The end vector of a line object, after its frame.
-constexpr int32_t kOffRettaVettore = kDimRiferimento;
 
 const VoceLayer* LayerEntry(const RecordModulo& module, int32_t layer) {
     if (layer < kLayerMin || layer > kLayerMax) return nullptr;
@@ -99,17 +98,43 @@ Vettore3 FrameOrigin(const OggettoEspanso& object) {
     return grc::Get<Vettore3>(object.fissa, kOffOrigine);
 }
 
-// A line object drawn thin and continuous; the other line kinds come with their own drawers.
-void RettaSottile(uint8_t* grc, const OggettoEspanso& object) {
-    if (Int(grc, kGRCTipoLinea) != kLineaContinuaSottile) {
+// The drawer of a curve type; the surface has none yet.
+void DisegnaCurva(uint8_t* grc, const OggettoEspanso& object) {
+    switch (object.tipo) {
+    case kTipoRetta:
+        Retta(grc, object);
+        return;
+    case kTipoQSpline:
+        QSpline(grc, object);
+        return;
+    case kTipoCSpline:
+        CSpline(grc, object);
+        return;
+    case kTipoArcoCerchio:
+        ArcoCerchio(grc, object);
+        return;
+    case kTipoArcoEllisse:
+        ArcoEllisse(grc, object);
+        return;
+    case kTipoRettangolo:
+        Rettangolo(grc, object);
+        return;
+    case kTipoCerchio:
+        Cerchio(grc, object);
+        return;
+    case kTipoEllisse:
+        Ellisse(grc, object);
+        return;
+    case kTipoPoligono:
+        Poligono(grc, object);
+        return;
+    case kTipoPolilinea:
+        Polilinea(grc, object);
+        return;
+    default:
         NonDisegnatoAncora(grc, object);
         return;
     }
-    Vettore3 points[2] = {{0, 0, 0}, grc::Get<Vettore3>(object.fissa, kOffRettaVettore)};
-    SetTrasfGRC(grc, FrameOrigin(object), FrameMatrix(object));
-    TrasPuntiGRC(grc, points, 2);
-    TrasPW(grc, points, 2);
-    DrawLineCF(grc, points);
 }
 
 void DrawCurve(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
@@ -117,10 +142,26 @@ void DrawCurve(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     if (!LoadLineStyle(module, grc, object)) return;
     PennaLinea pen;
     CreatePenLine(grc, pen);
-    if (object.tipo == kTipoRetta)
-        RettaSottile(grc, object);
-    else
-        NonDisegnatoAncora(grc, object);
+    DisegnaCurva(grc, object);
+    DeletePenLine(grc, pen);
+}
+
+// A point: colours, its point style (table entry or own copy) scaled to the view, the pen of its
+// symbol, then the symbol.
+void DrawPoint(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || !object.fissa || object.dimFissa < layout->dimFissa) {
+        ReportDatoInutilizzabile("DisegnaOggetto_Punto");
+        return;
+    }
+    LoadColours(module, grc, object);
+    LoadTableStyle<RecordStilePunto>(module, object, kIndicePunto, EspandiStilePunto, InitStilePunto);
+    auto style = grc::Get<RecordStilePunto>(object.fissa, layout->slot[kIndicePunto]);
+    ScalaStilePunto(grc, style, 1.0);
+    StileLineaPunto(grc, style);
+    PennaLinea pen;
+    CreatePenLine(grc, pen);
+    Punto(grc, object, style);
     DeletePenLine(grc, pen);
 }
 
@@ -196,6 +237,8 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
         DrawText(module, grc, object);
         return;
     case kTipoPunto:
+        DrawPoint(module, grc, object);
+        return;
     case kTipoQuota:
     case kTipoRiempimento:
     case kTipoImmagine:

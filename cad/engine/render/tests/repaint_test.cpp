@@ -346,14 +346,13 @@ TEST_F(Repaint, RubberBandModeKeepsItsXorColourAndLayerColourIsImposedInInstance
 
 TEST_F(Repaint, KindsWithoutADrawerYetDrawNothingAndFailNothing) {
     testsupport::FatalErrorRecorder fatal;
-    for (const int32_t tipo : {kTipoCerchio, kTipoPolilinea, kTipoScritta, kTipoRiempimento, kTipoQuota}) {
+    for (const int32_t tipo : {kTipoScritta, kTipoRiempimento, kTipoQuota}) {
         OggettoEspanso o;
         CreateOggettoTipo(o, tipo);
         Frame(o, {100, 100, 0}, Identity());
         Insert(*drawing, o);
         TerminateOggetto(o);
     }
-    AddLine(*drawing, 10, 50, 150, 50, 0, 2); // dashed: its drawer comes later
     Draw(*drawing);
     EXPECT_TRUE(fatal.empty()) << fatal.last();
     EXPECT_EQ(Inked(), 0);

@@ -1,0 +1,543 @@
+#include "cad/engine/render/curve_drawers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "cad/app/services/engine_services.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/polyline_element.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/transforms.h"
+#include "cad/engine/render/polygons.h"
+#include "cad/engine/render/thick_lines.h"
+
+namespace {
+
+using grc::Int;
+using grc::Real;
+using grc::SetInt;
+using grc::SetReal;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDuePiGreco = 2 * std::numbers::pi;
+
+// Closed flags of the line drawers.
+constexpr int32_t kAperta = 1;
+constexpr int32_t kChiusa = 2;
+
+// Geometric fields of the fixed parts.
+constexpr int32_t kOffGeo = 96;
+constexpr int32_t kOffLati = 104;
+
+// Points of a curve at the largest factor, and of a polyline element.
+constexpr int32_t kMaxFattore = 4;
+constexpr int32_t kPuntiElementoArco = 100;
+constexpr int32_t kPuntiElementoSpline = 51;
+constexpr int32_t kMaxPuntiCurva = kPuntiEllisse * kMaxFattore;
+// Sides of a regular polygon beyond which its data is taken for damaged.
+constexpr int32_t kMaxLati = 1 << 22;
+// Points of a join polygon (the round join).
+constexpr int32_t kMaxPuntiGiunzione = 32;
+
+// Join codes.
+constexpr int32_t kGiunzioneNessuna = 0;
+constexpr int32_t kGiunzioneSmussata = 1;
+constexpr int32_t kGiunzioneTonda = 2;
+constexpr int32_t kGiunzioneMitra = 3;
+
+OsservatoreCurve g_observer;
+
+// The line and polygon drawers, seen by the observer first.
+void TracciaLinea(uint8_t* grc, const Vettore3 (&segment)[2]) {
+    if (g_observer.linea) g_observer.linea(g_observer.context, segment, 2, kAperta);
+    DrawLine(grc, segment);
+}
+
+void TracciaPolilinea(uint8_t* grc, const Vettore3* points, int32_t n, int32_t closed) {
+    if (g_observer.linea) g_observer.linea(g_observer.context, points, n, closed);
+    DrawPolyline(grc, points, n, closed);
+}
+
+void TracciaPoligono(uint8_t* grc, Vettore3* points, int32_t n) {
+    if (g_observer.poligono) g_observer.poligono(g_observer.context, points, n);
+    DrawPolygon(grc, points, n);
+}
+
+Vettore3 Origine(const OggettoEspanso& object) {
+    return grc::Get<Vettore3>(object.fissa, kOffOrigine);
+}
+MatriceRotazione Matrice(const OggettoEspanso& object) {
+    return grc::Get<MatriceRotazione>(object.fissa, kOffMatrice);
+}
+
+// The common frame step: the object's frame into the view transform.
+void Cornice(uint8_t* grc, const OggettoEspanso& object) {
+    SetTrasfGRC(grc, Origine(object), Matrice(object));
+}
+// Points of the object's frame to view coordinates.
+void AllaVista(const uint8_t* grc, Vettore3* points, int32_t n) {
+    TrasPuntiGRC(grc, points, n);
+    TrasPW(grc, points, n);
+}
+
+// Builds, transforms and draws an open or closed polyline through the object's frame.
+void DisegnaPunti(uint8_t* grc, const OggettoEspanso& object, Vettore3* points, int32_t n, int32_t closed) {
+    if (n < 1) return;
+    Cornice(grc, object);
+    AllaVista(grc, points, n);
+    TracciaPolilinea(grc, points, n, closed);
+}
+
+double Reale(const OggettoEspanso& object, int32_t offset) {
+    return RealeFissa(object.fissa, offset);
+}
+
+// The largest of count doubles stored from the geometric fields on.
+double MassimoReali(const OggettoEspanso& object, int32_t count) {
+    double m = Reale(object, kOffGeo);
+    for (int32_t k = 1; k < count; ++k)
+        m = std::max(m, Reale(object, kOffGeo + 8 * k));
+    return m;
+}
+
+// The polyline's width pair of element k (1-based); false when it has none.
+bool CoppiaLarghezze(const OggettoEspanso& polyline, int32_t k, double& start, double& end) {
+    if (polyline.tipo != kTipoPolilinea || !polyline.reali || k < 1 || polyline.numReali < 2 * k) return false;
+    start = polyline.reali[2 * (k - 1)];
+    end = polyline.reali[2 * (k - 1) + 1];
+    if (!std::isfinite(start)) start = 0;
+    if (!std::isfinite(end)) end = 0;
+    return true;
+}
+
+// A stroke of a point symbol from (x1, y1) to (x2, y2) of the symbol's frame.
+void Tratto(uint8_t* grc, const RecordStilePunto& style, double x1, double y1, double x2, double y2) {
+    if (grc::Stopped(grc)) return;
+    Vettore3 s[2] = {{x1, y1, 0}, {x2, y2, 0}};
+    AllaVista(grc, s, 2);
+    PuntoParte(grc, style, s, 2, kParteTratto);
+}
+
+void Plus(uint8_t* grc, const RecordStilePunto& style, double size) {
+    Tratto(grc, style, -size / 2, 0, size / 2, 0);
+    Tratto(grc, style, 0, -size / 2, 0, size / 2);
+}
+// The plus turned by 45 degrees, its strokes from corner to corner of the square of half side c.
+void Croce(uint8_t* grc, const RecordStilePunto& style, double c) {
+    Tratto(grc, style, -c, -c, c, c);
+    Tratto(grc, style, c, -c, -c, c);
+}
+
+// One and a half pixels long.
+void Dot(uint8_t* grc, const RecordStilePunto& style) {
+    Tratto(grc, style, 0, 0, 1.5 * Real(grc, kGRCPixelX) / grc::Scala(grc), 0);
+}
+
+// Shape 4 (circle), 5 (square) or 6 (diamond) of size A.
+void Forma(uint8_t* grc, const RecordStilePunto& style, int32_t shape, double A) {
+    Vettore3 p[40];
+    int32_t n = 0;
+    if (shape == 4) {
+        for (int32_t k = 0; k < 40; ++k) {
+            const double a = kDuePiGreco * k / 40;
+            p[n++] = {A / 2 * std::cos(a), A / 2 * std::sin(a), 0};
+        }
+    } else if (shape == 5) {
+        p[n++] = {-A / 2, -A / 2, 0};
+        p[n++] = {A / 2, -A / 2, 0};
+        p[n++] = {A / 2, A / 2, 0};
+        p[n++] = {-A / 2, A / 2, 0};
+    } else {
+        const double d = 0.707107 * A;
+        p[n++] = {0, -d, 0};
+        p[n++] = {d, 0, 0};
+        p[n++] = {0, d, 0};
+        p[n++] = {-d, 0, 0};
+    }
+    AllaVista(grc, p, n);
+    PuntoParte(grc, style, p, n, kParteChiusa);
+}
+
+// The elements of a polyline read in order within its variable part.
+class LettoreElementi {
+  public:
+    explicit LettoreElementi(const OggettoEspanso& polyline) {
+        const int32_t n = InteroFissa(polyline.fissa, kOffPolilineaNumElementi);
+        const int32_t size =
+            std::min(InteroFissa(polyline.fissa, kOffPolilineaDimVariabile), polyline.dimVariabile);
+        valid_ = n >= 0 && size >= 0 && int64_t{8} * n <= size && (n == 0 || polyline.variabile);
+        data_ = polyline.variabile;
+        n_ = valid_ ? n : 0;
+        size_ = size;
+        body_ = int64_t{8} * n_;
+    }
+    bool valid() const { return valid_; }
+    int32_t count() const { return n_; }
+    // Element i (1-based, in order): its header and up to kMaxRealiElemento reals of its body.
+    // False when the element does not lie within the variable part.
+    bool Next(int32_t i, TestaElementoPL& head, double* body) {
+        std::memcpy(&head, data_ + 8 * (i - 1), sizeof head);
+        if (head.lunghezza < 0 || body_ + head.lunghezza > size_) return false;
+        const int32_t bytes = std::min<int32_t>(head.lunghezza, 8 * kMaxRealiElemento);
+        std::fill(body, body + kMaxRealiElemento, 0.0);
+        std::memcpy(body, data_ + body_, static_cast<size_t>(bytes));
+        body_ += head.lunghezza;
+        return true;
+    }
+
+  private:
+    const uint8_t* data_ = nullptr;
+    int32_t n_ = 0;
+    int32_t size_ = 0;
+    int64_t body_ = 0;
+    bool valid_ = false;
+};
+
+// Points of one polyline element relative to its start; 0 for an unknown kind or a body shorter
+// than its kind needs.
+int32_t PuntiElemento(const TestaElementoPL& head, const double* body, Vettore3* points) {
+    int32_t needed = 0, count = 0;
+    switch (head.tipo) {
+    case kElementoSegmento:
+        needed = 24, count = 2;
+        break;
+    case kElementoQSpline:
+        needed = 48, count = kPuntiElementoSpline;
+        break;
+    case kElementoCSpline:
+        needed = 72, count = kPuntiElementoSpline;
+        break;
+    case kElementoArco:
+        needed = 48, count = kPuntiElementoArco;
+        break;
+    default:
+        return 0;
+    }
+    if (head.lunghezza < needed) return 0;
+    PolilineaElemToRP(head, body, points, count);
+    return count;
+}
+
+} // namespace
+
+OsservatoreCurve SetOsservatoreCurve(const OsservatoreCurve& observer) {
+    const OsservatoreCurve before = g_observer;
+    g_observer = observer;
+    return before;
+}
+
+int32_t FattorePuntiCurva(const uint8_t* grc, double size) {
+    const double diagonal = Real(grc, grc::Stored(kGRCMondoDiagonale));
+    const double f = diagonal > 0 ? std::trunc(size / diagonal) : 1;
+    if (!(f >= 1)) return 1;
+    if (f > kMaxFattore) return kMaxFattore;
+    return static_cast<int32_t>(f);
+}
+
+void PuntoParte(uint8_t* grc, const RecordStilePunto& style, Vettore3* points, int32_t n, int32_t mode) {
+    if (grc::Stopped(grc)) return;
+    if (mode != kParteChiusa) {
+        TracciaPolilinea(grc, points, n, kAperta);
+        return;
+    }
+    const bool filled = (style.MD & 2) != 0 && Int(grc, kGRCModoColore) != 4;
+    if (filled) {
+        const int32_t fill = Int(grc, kGRCModoRiempimento);
+        SetInt(grc, kGRCModoRiempimento, 2);
+        TracciaPoligono(grc, points, n);
+        SetInt(grc, kGRCModoRiempimento, fill);
+        if (grc::Stopped(grc) || Int(grc, kGRCTipoLinea) != kLineaContinuaSpessa) return;
+    }
+    TracciaPolilinea(grc, points, n, kChiusa);
+}
+
+void Punto(uint8_t* grc, const OggettoEspanso& object, const RecordStilePunto& style) {
+    const double A = style.F1 * style.dm / 100;
+    const double B = style.F2 * style.dm / 100;
+    const int32_t ty = style.TY;
+    if (ty < 1 || ty > 15) {
+        CADFatalError("Punto");
+        return;
+    }
+    Cornice(grc, object);
+    if (ty <= 6) {
+        switch (ty) {
+        case 1:
+            Dot(grc, style);
+            return;
+        case 2:
+            Plus(grc, style, A);
+            return;
+        case 3:
+            Croce(grc, style, A / 2 * std::sin(kPi / 4));
+            return;
+        default:
+            Forma(grc, style, ty, A);
+            return;
+        }
+    }
+    // 7..9 a dot, 10..12 a plus, 13..15 a cross of size B, then the shape of 4, 5 or 6.
+    const int32_t group = (ty - 7) / 3;
+    if (group == 0)
+        Dot(grc, style);
+    else if (group == 1)
+        Plus(grc, style, B);
+    else
+        Croce(grc, style, 0.353553 * B);
+    if (grc::Stopped(grc)) return;
+    Forma(grc, style, 4 + (ty - 7) % 3, A);
+}
+
+void Retta(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[2];
+    RettaToRP(object.fissa, points);
+    Cornice(grc, object);
+    AllaVista(grc, points, 2);
+    TracciaLinea(grc, points);
+}
+
+void QSpline(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[kMaxPuntiCurva];
+    const int32_t m = kPuntiSpline * FattorePuntiCurva(grc, MassimoReali(object, 6));
+    QSplineToRP(object.fissa, points, m);
+    DisegnaPunti(grc, object, points, m, kAperta);
+}
+
+void CSpline(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[kMaxPuntiCurva];
+    const int32_t m = kPuntiSpline * FattorePuntiCurva(grc, MassimoReali(object, 9));
+    for (int32_t k = 0; k < m; ++k)
+        CSplineValuta(object.fissa, points[k], static_cast<double>(k) / (m - 1));
+    DisegnaPunti(grc, object, points, m, kAperta);
+}
+
+void ArcoCerchio(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[kMaxPuntiCurva];
+    const double rc = Reale(object, kOffGeo), an = Reale(object, kOffGeo + 8), da = Reale(object, kOffGeo + 16);
+    const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
+    for (int32_t k = 0; k < m; ++k) {
+        const double a = an + k * da / (m - 1);
+        points[k] = {rc * std::cos(a), rc * std::sin(a), 0};
+    }
+    DisegnaPunti(grc, object, points, m, kAperta);
+}
+
+void ArcoEllisse(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[kMaxPuntiCurva];
+    const double size = std::max(Reale(object, kOffGeo), Reale(object, kOffGeo + 8));
+    const int32_t m = kPuntiEllisse * FattorePuntiCurva(grc, size);
+    ArcoEllisseToRPCorpo(object.fissa, points, m);
+    DisegnaPunti(grc, object, points, m, kAperta);
+}
+
+void Rettangolo(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[4];
+    RettangoloToRP(object.fissa, points);
+    DisegnaPunti(grc, object, points, 4, kChiusa);
+}
+
+void Cerchio(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[kMaxPuntiCurva];
+    const double rc = Reale(object, kOffGeo);
+    const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
+    for (int32_t k = 0; k < m; ++k) {
+        const double a = kDuePiGreco * k / m;
+        points[k] = {rc * std::cos(a), rc * std::sin(a), 0};
+    }
+    // A thick outline with per-element widths takes the direction of its first segment at the seam.
+    SetInt(grc, kGRCTipoOggettoCorrente, kTipoCerchio);
+    DisegnaPunti(grc, object, points, m, kChiusa);
+    SetInt(grc, kGRCTipoOggettoCorrente, 0);
+}
+
+void Ellisse(uint8_t* grc, const OggettoEspanso& object) {
+    Vettore3 points[kMaxPuntiCurva];
+    const double rx = Reale(object, kOffGeo), ry = Reale(object, kOffGeo + 8);
+    const int32_t m = kPuntiEllisse * FattorePuntiCurva(grc, std::max(rx, ry));
+    for (int32_t k = 0; k < m; ++k) {
+        const double a = kDuePiGreco * k / m;
+        points[k] = {rx * std::cos(a), ry * std::sin(a), 0};
+    }
+    SetInt(grc, kGRCTipoOggettoCorrente, kTipoEllisse);
+    DisegnaPunti(grc, object, points, m, kChiusa);
+    SetInt(grc, kGRCTipoOggettoCorrente, 0);
+}
+
+void Poligono(uint8_t* grc, const OggettoEspanso& object) {
+    const double rc = Reale(object, kOffGeo);
+    const int32_t sides = InteroFissa(object.fissa, kOffLati);
+    if (sides < 1) return;
+    if (sides > kMaxLati) {
+        ReportDatoInutilizzabile("Poligono");
+        return;
+    }
+    std::vector<Vettore3> points(static_cast<size_t>(sides));
+    for (int32_t k = 0; k < sides; ++k) {
+        const double a = kDuePiGreco * k / sides;
+        points[static_cast<size_t>(k)] = {rc * std::cos(a), rc * std::sin(a), 0};
+    }
+    DisegnaPunti(grc, object, points.data(), sides, kChiusa);
+}
+
+void Polilinea(uint8_t* grc, const OggettoEspanso& object) {
+    LettoreElementi elements(object);
+    if (!elements.valid()) {
+        ReportDatoInutilizzabile("Polilinea_Elementi");
+        return;
+    }
+    const int32_t n = elements.count();
+    const bool closed = object.fissa[kOffPolilineaChiusa] == 1;
+    Cornice(grc, object);
+    Vettore3 position{0, 0, 0};
+    Vettore3 points[kPuntiElementoArco];
+    // The last two points of the element before, and the first two of element 1, for the joins.
+    Vettore3 previous[2] = {};
+    bool havePrevious = false;
+    Vettore3 first[2] = {};
+    bool haveFirst = false;
+    for (int32_t i = 1; i <= n; ++i) {
+        int32_t draw = 1;
+        FiltroElemento(grc, i, n, draw);
+        if (grc::Stopped(grc)) return;
+        TestaElementoPL head{};
+        double body[kMaxRealiElemento];
+        if (!elements.Next(i, head, body)) {
+            ReportDatoInutilizzabile("Polilinea_Elementi");
+            return;
+        }
+        const int32_t count = PuntiElemento(head, body, points);
+        if (count == 0) {
+            CADFatalError("Polilinea");
+            havePrevious = false;
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k)
+            points[k] = {points[k].x + position.x, points[k].y + position.y, points[k].z + position.z};
+        position = points[count - 1];
+        AllaVista(grc, points, count);
+        if (i == 1) {
+            first[0] = points[0], first[1] = points[1];
+            haveFirst = true;
+        }
+        if (draw) {
+            const int32_t startCap = Int(grc, kGRCCapoIniziale);
+            const int32_t endCap = Int(grc, kGRCCapoFinale);
+            SetInt(grc, kGRCCapoIniziale, 0);
+            SetInt(grc, kGRCCapoFinale, 0);
+            StileLineaElemento(grc, object, i);
+            if (!closed) {
+                if (i == 1) SetInt(grc, kGRCCapoIniziale, Int(grc, kGRCCapoSegmento));
+                if (i == n) SetInt(grc, kGRCCapoFinale, Int(grc, kGRCCapoSegmento));
+            }
+            TracciaPolilinea(grc, points, count, kAperta);
+            SetInt(grc, kGRCCapoIniziale, startCap);
+            SetInt(grc, kGRCCapoFinale, endCap);
+            if (grc::Stopped(grc)) return;
+            const int32_t kind = Int(grc, kGRCTipoLinea);
+            if (kind == kLineaContinuaSpessa || kind == kLineaTratteggiataSpessa) {
+                if (i > 1 && havePrevious) {
+                    const Vettore3 join[3] = {previous[0], previous[1], points[1]};
+                    GiunzioneElementi(grc, object, join, i, n);
+                    if (grc::Stopped(grc)) return;
+                }
+                if (closed && i == n && n > 1 && haveFirst) {
+                    const Vettore3 join[3] = {points[count - 2], points[count - 1], first[1]};
+                    GiunzioneElementi(grc, object, join, 1, n);
+                    if (grc::Stopped(grc)) return;
+                }
+            }
+        }
+        previous[0] = points[count - 2];
+        previous[1] = points[count - 1];
+        havePrevious = true;
+    }
+}
+
+void GiunzioneElementi(uint8_t* grc, const OggettoEspanso& polyline, const Vettore3 (&join)[3], int32_t i,
+                       int32_t n) {
+    const double width = Real(grc, kGRCSpessore);
+    double s1 = 0, e1 = 0, s0 = 0, e0 = 0;
+    const int32_t before = i > 1 ? i - 1 : n;
+    if (CoppiaLarghezze(polyline, i, s1, e1) && CoppiaLarghezze(polyline, before, s0, e0)) {
+        const double d = s1 + e1 == 0 ? width : s1;
+        const double e = s0 + e0 == 0 ? width : e0;
+        if (!(e >= std::min(0.9999 * d, 1.0001 * d) && e <= std::max(0.9999 * d, 1.0001 * d))) return;
+        SetReal(grc, kGRCSpessore, e);
+    }
+    const double joined = Real(grc, kGRCSpessore);
+    if (joined != 0) {
+        ScalaSpessoreTrasf(grc, 1);
+        ScalaSpessoreTrasf(grc, 2);
+        Vettore3 out[kMaxPuntiGiunzione];
+        int32_t count = 0;
+        Polilinea_LineJoin(grc, join[0], join[1], join[2], Real(grc, kGRCSpessore) / 2, out, count);
+        if (count > 0) TracciaPoligono(grc, out, count);
+        ScalaSpessoreTrasf(grc, 3);
+    }
+    SetReal(grc, kGRCSpessore, width);
+}
+
+void Polilinea_LineJoin(const uint8_t* grc, const Vettore3& A, const Vettore3& B, const Vettore3& C, double h,
+                        Vettore3* out, int32_t& count) {
+    count = 0;
+    double c1 = 1, s1 = 0, c2 = 1, s2 = 0;
+    DirezioneVettore(A.x, A.y, B.x, B.y, c1, s1);
+    DirezioneVettore(B.x, B.y, C.x, C.y, c2, s2);
+    // Left normals of the two directions.
+    const double m1x = -s1, m1y = c1, m2x = -s2, m2y = c2;
+    const double cross = c1 * s2 - s1 * c2;
+    const double dot = c1 * c2 + s1 * s2;
+    auto at = [&](double x, double y) { out[count++] = {B.x + x, B.y + y, B.z}; };
+    auto bevel = [&] {
+        at(h * m1x, h * m1y);
+        at(h * m2x, h * m2y);
+        at(-h * m2x, -h * m2y);
+        at(-h * m1x, -h * m1y);
+    };
+    switch (Int(grc, kGRCGiunzione)) {
+    case kGiunzioneNessuna:
+        return;
+    case kGiunzioneSmussata:
+        bevel();
+        return;
+    case kGiunzioneTonda: {
+        const double t1 = std::atan2(s1, c1);
+        const double step = std::atan2(cross, dot) / 15;
+        for (int32_t k = 0; k < 16; ++k) {
+            const double a = t1 - kPi / 2 + k * step;
+            at(h * std::cos(a), h * std::sin(a));
+        }
+        for (int32_t k = 0; k < 16; ++k) {
+            const double a = t1 + kPi / 2 + (15 - k) * step;
+            at(h * std::cos(a), h * std::sin(a));
+        }
+        return;
+    }
+    case kGiunzioneMitra: {
+        const double V = dot <= -0.9999 ? 100 : cross / (1 + dot);
+        if (std::fabs(V) > ValoriPRO().limiteSpigolo) {
+            bevel();
+            return;
+        }
+        at(-h * m1x, -h * m1y);
+        at(-h * m1x + V * h * c1, -h * m1y + V * h * s1);
+        at(-h * m2x, -h * m2y);
+        at(h * m2x, h * m2y);
+        at(h * m2x + V * h * c2, h * m2y + V * h * s2);
+        at(h * m1x, h * m1y);
+        return;
+    }
+    default:
+        CADFatalError("Polilinea_LineJoin");
+        return;
+    }
+}
