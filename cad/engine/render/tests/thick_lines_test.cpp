@@ -432,6 +432,15 @@ TEST_F(ThickLines, ClosedPolylineFillsTheBandBetweenItsRings) {
     Clear();
     DrawPolylineCS(grc, square, 4, 3);
     EXPECT_EQ(Inked(), 0);
+
+    // Picked, the band is the area: the middle of the square is a hole.
+    SetField<int32_t>(grc, kGRCSpessoriElemento, 0);
+    Pick(kScopoTocca, MakeBox(98, 98, 102, 102));
+    DrawPolyline(grc, square, 4, kPolilineaChiusa);
+    EXPECT_EQ(Colpito(), 0);
+    Pick(kScopoTocca, MakeBox(41, 100, 43, 102));
+    DrawPolyline(grc, square, 4, kPolilineaChiusa);
+    EXPECT_EQ(Colpito(), 1);
 }
 
 TEST_F(ThickLines, OutlineBeyondItsRoomIsReportedButDrawnWhole) {
