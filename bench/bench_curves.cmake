@@ -1,0 +1,1 @@
+suite_bench(bench_curves cad_render cad_database)
