@@ -105,7 +105,7 @@ struct Chiamata {
     int32_t closed;
     std::vector<Vettore3> points;
     int32_t startCap, endCap, fillMode, objectType;
-    double width, startWidth, endWidth;
+    double width, startWidth, endWidth, dashPhase;
 };
 
 class CurveDrawers : public Canvas {
@@ -138,7 +138,8 @@ class CurveDrawers : public Canvas {
         calls.push_back({polygon, closed, std::vector<Vettore3>(p, p + n), Field<int32_t>(grc, kGRCCapoIniziale),
                          Field<int32_t>(grc, kGRCCapoFinale), Field<int32_t>(grc, kGRCModoRiempimento),
                          Field<int32_t>(grc, kGRCTipoOggettoCorrente), Field<double>(grc, kGRCSpessore),
-                         Field<double>(grc, kGRCSpessoreIniziale), Field<double>(grc, kGRCSpessoreFinale)});
+                         Field<double>(grc, kGRCSpessoreIniziale), Field<double>(grc, kGRCSpessoreFinale),
+                         Field<double>(grc, kGRCFaseTratteggio)});
     }
     // Some pixel within one of the world point (x, y) is inked.
     bool InkNear(double x, double y) const {
@@ -888,6 +889,27 @@ TEST_F(CurveDrawers, ThickCurvesDrawBandsAndFilledShapes) {
     EXPECT_TRUE(InkNear(163, 43));
     EXPECT_FALSE(InkNear(168, 40));
     EXPECT_TRUE(fatal.empty()) << fatal.last();
+}
+
+} // namespace
+
+namespace {
+
+// The dash pattern runs on from one polyline element to the next instead of starting afresh.
+TEST_F(CurveDrawers, DashPhaseRunsOnAcrossPolylineElements) {
+    PolilineaTest p({{kElementoSegmento, {37, 0, 0}}, {kElementoSegmento, {0, 40, 0}}}, {20, 20, 0});
+    SetField<int32_t>(grc, kGRCTipoLinea, kLineaTratteggiataSottile);
+    SetField<int32_t>(grc, kGRCNumeroTratti, 2);
+    SetField<double>(grc, kGRCTratti, 10.0);
+    SetField<double>(grc, kGRCTratti + 8, -5.0);
+    SetField<double>(grc, kGRCPassoTratteggio, 15.0); // one cycle of the pattern
+    SetField<double>(grc, kGRCFaseTratteggio, 0.0);
+    Polilinea(grc, p.o);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].dashPhase, 0.0);
+    EXPECT_NEAR(calls[1].dashPhase, 37.0 / 15 - 2, 1e-9);
+    EXPECT_TRUE(InkNear(22, 20));  // the first dash
+    EXPECT_FALSE(InkNear(32, 20)); // the first gap
 }
 
 } // namespace
