@@ -913,3 +913,36 @@ TEST_F(CurveDrawers, DashPhaseRunsOnAcrossPolylineElements) {
 }
 
 } // namespace
+
+namespace {
+
+// Curves inside a module instance go through the instance frame: a circle of a block placed
+// turned and doubled is drawn at twice its radius around the instance's origin.
+TEST_F(RepaintCurves, CirclesOfAScaledInstanceDoubleTheirRadius) {
+    RecordModulo* block = nullptr;
+    InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
+    ASSERT_NE(block, nullptr);
+    std::swap(drawing, block); // Add packs into drawing
+    Oggetto circle(kTipoCerchio, {0, 0, 0});
+    circle.Reali({30});
+    Add(circle.o);
+    std::swap(drawing, block);
+    Oggetto instance(kTipoModulo, {100, 100, 0}, kPi / 2);
+    const Vettore3 scale{2, 2, 2};
+    std::memcpy(instance.o.fissa + kOffModuloScala, &scale, sizeof scale);
+    instance.Intero(kOffModuloTipo, block->tipo).Intero(kOffModuloCodice, block->codice);
+    instance.o.codice = drawing->oggetti.count + 1;
+    DescrittoreOggetto d{};
+    uint8_t* packed = nullptr;
+    Allocate(packed, 64);
+    ComprimiOggetto(instance.o, d, packed);
+    BoxElementIns(drawing->oggetti, drawing->oggetti.count + 1, &d, packed);
+    Deallocate(packed);
+    Draw();
+    EXPECT_TRUE(Ink(160, 100));
+    EXPECT_TRUE(Ink(100, 40));
+    EXPECT_FALSE(Ink(130, 100));
+    EXPECT_EQ(Field<int32_t>(drawing->grc, kGRCLivelloIstanza), 0);
+}
+
+} // namespace
