@@ -6,6 +6,7 @@
 #include "cad/engine/geometry/nearest_point.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/grid_cursor.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/text_extents.h"
@@ -56,6 +57,9 @@ void InitRenderer() {
     services.deletePenLine = DeletePenHook;
     services.drawLine = DrawLineHook;
     services.trasMondoPixel = TrasMondoPixelHook;
+    // The view record's own cursor and marker requests draw the renderer's XOR shapes.
+    services.drawCursor = DrawCursor;
+    services.drawMarker = DrawMarker;
     SetServiziVistaGRC(services);
     // Deleting a list of objects erases them from the module's window.
     SetAccessDrawing(DisegnaOggettoCDM, SetModeDraw);
