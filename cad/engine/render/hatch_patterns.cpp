@@ -94,6 +94,7 @@ struct PuntiBordo {
         if (punti) Deallocate(punti);
     }
     bool Leggi(RecordModulo& module, const OggettoEspanso& fill, int32_t boundary) {
+        if (boundary < 1 || boundary > NumeroBordiFill(fill)) return false;
         if (!BordoFillToRP(module, fill, boundary, punti, count, origin, matrix)) count = 0;
         return punti && count >= kMinPuntiBordo;
     }
