@@ -1,0 +1,226 @@
+#include "cad/engine/render/picture_painter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/raster/dib.h"
+#include "cad/engine/raster/img_warp.h"
+#include "cad/engine/raster/jpeg_decode.h"
+#include "cad/engine/raster/tiff_decode.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/core/cfile.h"
+#include "platform/core/memory.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+// The colour table entry of a palette pixel as B, G, R.
+struct Tabella {
+    const uint8_t* entries = nullptr;
+    int64_t count = 0;
+    int64_t step = 4; // 4 after a 40-byte header, 3 after a core header
+};
+
+// A stored or decoded picture brought to 32-bit pixels (B, G, R, 255), rows in stored order.
+struct Sorgente {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+};
+
+// The header of a DIB block as width, height, bit count and colour table; false for headers the
+// painter does not draw (compressed, top-down or of another bit count).
+bool LeggiIntestazione(const ImmagineDIB* dib, int64_t blockSize, int64_t& width, int64_t& height, int32_t& bits,
+                       Tabella& table) {
+    if (blockSize < 12) return false;
+    uint32_t headerSize;
+    std::memcpy(&headerSize, dib, 4);
+    const auto* base = reinterpret_cast<const uint8_t*>(dib);
+    int64_t colours = 0;
+    if (headerSize == 12) {
+        DIBCoreHeader core;
+        std::memcpy(&core, dib, sizeof core);
+        width = core.width, height = core.height, bits = core.bitCount;
+        table.step = 3;
+    } else {
+        if (headerSize < kDIBInfoHeaderSize || blockSize < kDIBInfoHeaderSize) return false;
+        ImmagineDIB info;
+        std::memcpy(&info, dib, sizeof info);
+        if (info.compression != 0) return false;
+        width = info.width, height = info.height, bits = info.bitCount;
+        colours = info.colorsUsed;
+        table.step = 4;
+    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+    if (bits <= 8) {
+        const int64_t most = int64_t{1} << bits;
+        table.count = colours > 0 ? std::min(colours, most) : most;
+        table.entries = base + headerSize;
+    }
+    return width >= 1 && height >= 1 && width * height <= kMaxPixelImmagine;
+}
+
+// Converts the rows of a DIB block into 32-bit pixels; false when the block's rows do not fit.
+bool DaDIB(const ImmagineDIB* dib, int64_t blockSize, Sorgente& out) {
+    int64_t width = 0, height = 0;
+    int32_t bits = 0;
+    Tabella table;
+    if (!LeggiIntestazione(dib, blockSize, width, height, bits, table)) return false;
+    const uint8_t* rows = DIBGetBits(dib, blockSize);
+    if (!rows) return false;
+    if (table.entries && table.entries + table.count * table.step > rows) return false;
+    const int64_t step = DIBRowSize(width, bits);
+    out.width = static_cast<int32_t>(width);
+    out.height = static_cast<int32_t>(height);
+    out.pixels.assign(static_cast<size_t>(width * height * 4), 0);
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = rows + y * step;
+        uint8_t* to = out.pixels.data() + y * width * 4;
+        for (int64_t x = 0; x < width; ++x, to += 4) {
+            if (bits >= 24) {
+                const uint8_t* p = row + x * (bits / 8);
+                to[0] = p[0], to[1] = p[1], to[2] = p[2];
+            } else {
+                const int64_t bit = x * bits;
+                const int32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+                // An index beyond the table shows black rather than reading past it.
+                if (index < table.count) {
+                    const uint8_t* e = table.entries + index * table.step;
+                    to[0] = e[0], to[1] = e[1], to[2] = e[2];
+                }
+            }
+            to[3] = 255;
+        }
+    }
+    return true;
+}
+
+// Decodes the picture data into 32-bit pixels; false when it cannot be drawn.
+bool Decodifica(const uint8_t* data, int32_t size, Sorgente& out) {
+    if (!data || size < 4) return false;
+    int32_t kind;
+    std::memcpy(&kind, data, 4);
+    const uint8_t* bytes = data + 4;
+    const int64_t count = size - 4;
+    switch (kind) {
+    case kImmagineDIB:
+        return DaDIB(reinterpret_cast<const ImmagineDIB*>(bytes), count, out);
+    case kImmagineTIFF:
+    case kImmagineJPEG: {
+        platform::CMemFile file(bytes, count);
+        if (kind == kImmagineJPEG) {
+            int32_t w = 0, h = 0;
+            if (!JPEGGetSize(file, w, h) || int64_t{w} * h > kMaxPixelImmagine) return false;
+            file.Seek(0, platform::CFile::begin);
+        }
+        ImmagineDIB* dib = kind == kImmagineTIFF ? TIFFToDIB(file) : JPEGToDIB(file);
+        if (!dib) return false;
+        // A decoded block is ours: its size follows from its own header.
+        const int64_t rowSize = DIBRowSize(dib->width, dib->bitCount);
+        const int64_t entries = dib->bitCount <= 8 ? (dib->colorsUsed ? dib->colorsUsed : 1u << dib->bitCount) : 0;
+        const int64_t blockSize = kDIBInfoHeaderSize + 4 * entries + rowSize * std::max(dib->height, 0);
+        const bool ok = DaDIB(dib, blockSize, out);
+        platform::ReleaseBlock(dib);
+        return ok;
+    }
+    default:
+        // Metafiles (kind 1) have no player on this platform; other kinds are unknown.
+        return false;
+    }
+}
+
+// Narrows the clip of the context to the polygon (logical points; regions are in device pixels).
+void ClipPoligono(HDC dc, const POINT* clip, int32_t count) {
+    std::vector<POINT> device(clip, clip + count);
+    LPtoDP(dc, device.data(), count);
+    if (const HRGN region = CreatePolygonRgn(device.data(), count, WINDING)) {
+        ExtSelectClipRgn(dc, region, RGN_AND);
+        DeleteObject(region);
+    }
+}
+
+// Inverts the pixels of the clip polygon: the mark of a picture whose frame cannot be warped.
+void Inverti(HDC dc, const POINT* clip, int32_t count) {
+    const int32_t state = SaveDC(dc);
+    ClipPoligono(dc, clip, count);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(dc, R2_NOT);
+    Polygon(dc, clip, count);
+    RestoreDC(dc, state);
+}
+
+} // namespace
+
+void RettangoloPunti(RECT& rectangle, const POINT* points, int32_t count) {
+    rectangle = RECT{0, 0, 0, 0};
+    if (count <= 0) return;
+    rectangle = RECT{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (int32_t i = 1; i < count; ++i) {
+        rectangle.left = std::min(rectangle.left, points[i].x);
+        rectangle.top = std::min(rectangle.top, points[i].y);
+        rectangle.right = std::max(rectangle.right, points[i].x);
+        rectangle.bottom = std::max(rectangle.bottom, points[i].y);
+    }
+}
+
+void DisplayRasterImage(RecordModulo& module, POINT (&corners)[4], POINT* clip, int32_t& count,
+                        const uint8_t*& data, int32_t& size, OggettoEspanso& /*picture*/) {
+    const uint8_t* grc = module.grc;
+    if (!grc || !clip || count < 3) return;
+    const auto dc = static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
+    // An interrupted repaint draws nothing; the picture is not even decoded.
+    if (!dc || grc::Stopped(grc)) return;
+    Sorgente source;
+    if (!Decodifica(data, size, source)) return;
+
+    RECT box;
+    RettangoloPunti(box, clip, count);
+    const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+    Quadrangolo quad;
+    for (int32_t k = 0; k < 4; ++k)
+        quad.p[k] = {double(corners[k].x) - box.left, double(corners[k].y) - box.top};
+    CoefficientiBilineari coeff;
+    if (ImgCoeffBilineari(0, 0, source.width, source.height, quad, coeff) != kImgOk) {
+        Inverti(dc, clip, count);
+        return;
+    }
+    if (bw < 1 || bh < 1) return;
+    // The warp writes the pixels of the frame inside the box; the fourth byte (255) marks them,
+    // so that the pixels of the box it leaves are not painted.
+    std::vector<uint8_t> warped(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4, 0);
+    const StatoImg status =
+        ImgWarpBilineare32(source.pixels.data(), source.width, source.height, source.width * 4, 0, 0, source.width,
+                           source.height, warped.data(), bw * 4, 0, 0, bw, bh, coeff, kImgVicino);
+    if (status != kImgOk) return;
+    const bool colour = grc::Int(grc, kGRCAttributoColori) != 0;
+    std::vector<uint32_t> image(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    std::vector<uint32_t> mask(image.size(), 0x00FFFFFF);
+    for (size_t i = 0; i < image.size(); ++i) {
+        const uint8_t* p = warped.data() + 4 * i;
+        if (p[3] == 0) continue;
+        uint32_t b = p[0], g = p[1], r = p[2];
+        if (!colour) b = g = r = (1225 * b + 2404 * g + 467 * r) >> 12;
+        image[i] = r << 16 | g << 8 | b;
+        mask[i] = 0;
+    }
+    // Two transfers inside the clip polygon: the mask clears the painted pixels, the image sets
+    // them, and the pixels the warp left keep what is under them.
+    const HBITMAP maskBitmap = CreateBitmap(bw, bh, 1, 32, mask.data());
+    const HBITMAP imageBitmap = CreateBitmap(bw, bh, 1, 32, image.data());
+    const HDC memory = CreateCompatibleDC(dc);
+    if (maskBitmap && imageBitmap && memory) {
+        const int32_t state = SaveDC(dc);
+        ClipPoligono(dc, clip, count);
+        const HGDIOBJ previous = SelectObject(memory, maskBitmap);
+        BitBlt(dc, box.left, box.top, bw, bh, memory, 0, 0, SRCAND);
+        SelectObject(memory, imageBitmap);
+        BitBlt(dc, box.left, box.top, bw, bh, memory, 0, 0, SRCPAINT);
+        SelectObject(memory, previous);
+        RestoreDC(dc, state);
+    }
+    if (memory) DeleteDC(memory);
+    if (maskBitmap) DeleteObject(maskBitmap);
+    if (imageBitmap) DeleteObject(imageBitmap);
+}
