@@ -9,14 +9,20 @@
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/curve_drawers.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_drawing.h"
+#include "cad/engine/render/dimension_texts.h"
+#include "cad/engine/render/tests/dimension_objects.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
 namespace {
 
+using dimtest::QuotaProva;
+using dimtest::StileProva;
 using rendertest::Canvas;
+using rendertest::kSide;
 using rendertest::SetField;
 
 constexpr double kPi = std::numbers::pi;
@@ -128,6 +134,199 @@ TEST_F(DimensionPrimitives, PrimitivesFollowTheThickLineKindOfThePenState) {
     EXPECT_TRUE(InkNear(100, 103));
     EXPECT_TRUE(InkNear(100, 97));
     EXPECT_FALSE(InkNear(100, 110));
+}
+
+// --- Whole dimensions ---------------------------------------------------------------------------
+
+// A canvas drawing dimensions in their own colours on white; every line handed to the line
+// drawers records whether a probe point was visible through the clip then and how many device
+// context states were saved.
+class DimensionWhole : public Canvas {
+  protected:
+    void SetUp() override {
+        Canvas::SetUp();
+        SetField<int32_t>(grc, rendertest::Stored(kGRCColoreSfondo), 0xFFFFFF);
+        SetModeDraw(grc, kModoOggetti);
+        OsservatoreCurve observer;
+        observer.linea = [](void* c, const Vettore3*, int32_t, int32_t) {
+            auto* self = static_cast<DimensionWhole*>(c);
+            self->visible.push_back(PtVisible(self->dc, self->probeX, self->probeY) != 0);
+            const int32_t level = SaveDC(self->dc);
+            RestoreDC(self->dc, level);
+            self->levels.push_back(level);
+        };
+        observer.context = this;
+        before = SetOsservatoreCurve(observer);
+    }
+    void TearDown() override {
+        SetOsservatoreCurve(before);
+        Canvas::TearDown();
+    }
+    // Sets the probe at the world point (x, y).
+    void Probe(double x, double y) {
+        probeX = static_cast<int32_t>(std::lround(x));
+        probeY = kSide - 1 - static_cast<int32_t>(std::lround(y));
+    }
+    bool InkNear(double x, double y) const {
+        const auto px = static_cast<int32_t>(std::lround(x)), py = kSide - 1 - static_cast<int32_t>(std::lround(y));
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (Pixel(px + dx, py + dy) != kWhite) return true;
+        return false;
+    }
+    // Inked pixels within the world rectangle (x0, y0)-(x1, y1).
+    int32_t InkIn(double x0, double y0, double x1, double y1) const {
+        int32_t count = 0;
+        for (int32_t py = 0; py < kSide; ++py)
+            for (int32_t px = 0; px < kSide; ++px) {
+                const double x = px, y = kSide - 1 - py;
+                if (x >= x0 && x <= x1 && y >= y0 && y <= y1 && Pixel(px, py) != kWhite) ++count;
+            }
+        return count;
+    }
+    // The text boxes of a dimension as Quota computes them.
+    std::vector<BoxQuota> Boxes(QuotaProva& q) {
+        std::vector<BoxQuota> boxes(static_cast<size_t>(NumeroElementiQuota(q.o)));
+        QuotaBox(grc, q.o, boxes.data());
+        return boxes;
+    }
+
+    OsservatoreCurve before;
+    std::vector<bool> visible;
+    std::vector<int32_t> levels;
+    int32_t probeX = 0, probeY = 0;
+};
+
+// A linear dimension at (20, 100) over 150 units, its points 30 below the dimension line, whose
+// text is a row of blanks: a box that inks nothing, centred on the line.
+RecordStileQuota StileTaglio(uint8_t cut) {
+    RecordStileQuota s = StileProva();
+    s.T2 = cut;
+    s.T3 = 0;
+    s.T4 = 15;
+    return s;
+}
+
+TEST_F(DimensionWhole, LinesAreCutBehindTheTextBoxes) {
+    QuotaProva q(kQuotaLineare, 0, StileTaglio(1), Vettore3{20, 100, 0});
+    q.Punto(0, -30).Punto(150, -30, u"          ");
+    const BoxQuota box = Boxes(q)[1];
+    ASSERT_GT(box.larghezza, 10);
+    Probe(20 + 75, 100);
+    Quota(grc, q.o);
+    EXPECT_FALSE(InkNear(95, 100)) << "the dimension line is cut under the text";
+    EXPECT_TRUE(InkNear(20 + 75 - box.larghezza / 2 - 4, 100));
+    EXPECT_TRUE(InkNear(20 + 75 + box.larghezza / 2 + 4, 100));
+    ASSERT_FALSE(visible.empty());
+    for (size_t i = 0; i < visible.size(); ++i) {
+        EXPECT_FALSE(visible[i]) << i;
+        EXPECT_EQ(levels[i], 2) << i << ": one state saved under the clip";
+    }
+    // The state is put back: the probe is visible again and nothing stays saved.
+    EXPECT_TRUE(PtVisible(dc, probeX, probeY));
+    EXPECT_EQ(SaveDC(dc), 1);
+}
+
+TEST_F(DimensionWhole, LinesRunThroughTheTextWhenTheStyleDoesNotCut) {
+    QuotaProva q(kQuotaLineare, 0, StileTaglio(0), Vettore3{20, 100, 0});
+    q.Punto(0, -30).Punto(150, -30, u"          ");
+    Probe(20 + 75, 100);
+    Quota(grc, q.o);
+    EXPECT_TRUE(InkNear(95, 100));
+    for (size_t i = 0; i < visible.size(); ++i) {
+        EXPECT_TRUE(visible[i]) << i;
+        EXPECT_EQ(levels[i], 1) << i;
+    }
+}
+
+TEST_F(DimensionWhole, NoRegionIsSelectedWhenNoTextBoxLiesInTheRepaintBox) {
+    // The only text is shifted far outside the view; another dimension has no element with a text.
+    QuotaProva far(kQuotaLineare, 0, StileTaglio(1), Vettore3{20, 100, 0});
+    far.Punto(0, -30).Punto(150, -30, u"          ", 5000, 0);
+    QuotaProva filtered(kQuotaRaggio, 30, StileTaglio(1), Vettore3{60, 60, 0});
+    filtered.Punto(60, 0).Punto(80, 30);
+    Probe(95, 100);
+    Quota(grc, far.o);
+    ASSERT_FALSE(levels.empty());
+    const size_t first = levels.size();
+    SetField<int32_t>(grc, kGRCInterruzione, 1);
+    SetField<int32_t>(grc, kGRCFiltroModo, 4);
+    SetField<int32_t>(grc, kGRCFiltroPrimo, 1);
+    SetField<int32_t>(grc, kGRCFiltroUltimo, 1);
+    EXPECT_EQ(Boxes(filtered)[1].usato, 0);
+    Quota(grc, filtered.o);
+    EXPECT_GT(levels.size(), first);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i], 1) << i << ": no state saved";
+        EXPECT_TRUE(visible[i]) << i;
+    }
+}
+
+TEST_F(DimensionWhole, StoppedTestPassDrawsNothingAfterTheBoxes) {
+    QuotaProva q(kQuotaLineare, 0, StileTaglio(1), Vettore3{20, 100, 0});
+    q.Punto(0, -30).Punto(150, -30);
+    SetField<int32_t>(grc, kGRCStop, 1);
+    Quota(grc, q.o);
+    EXPECT_TRUE(levels.empty());
+    EXPECT_EQ(InkIn(0, 0, kSide, kSide), 0);
+}
+
+TEST_F(DimensionWhole, ObjectTooShortForADimensionIsReportedAndLeftUndrawn) {
+    AzzeraDatiInutilizzabili();
+    QuotaProva q(kQuotaLineare, 0, StileTaglio(1), Vettore3{20, 100, 0});
+    q.Punto(0, -30).Punto(150, -30);
+    q.o.dimFissa = 200;
+    Quota(grc, q.o);
+    EXPECT_EQ(ContaDatoInutilizzabile("Quota"), 1);
+    EXPECT_EQ(InkIn(0, 0, kSide, kSide), 0);
+}
+
+struct CasoQuota {
+    const char* name;
+    int32_t kind;
+    double ds;
+    Vettore3 origin;
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::pair<double, double>> inked; // world points on its lines
+};
+
+TEST_F(DimensionWhole, WholeDimensionInksItsLinesAndItsText) {
+    const double a = std::numbers::pi / 12;
+    const CasoQuota cases[] = {
+        {"linear", kQuotaLineare, 0, {20, 100, 0}, {{0, -30}, {150, -30}}, {{40, 100}, {20, 85}, {170, 85}}},
+        {"angular", kQuotaAngolare, 120, {30, 30, 0}, {{100, 0}, {100, std::numbers::pi / 3}},
+         {{30 + 120 * std::cos(a), 30 + 120 * std::sin(a)}, {30 + 110, 30}}},
+        {"radius", kQuotaRaggio, 30, {100, 100, 0}, {{60, 0}, {80, 30}}, {{145, 100}, {170, 115}}},
+        {"baseline", kQuotaLineareBase, 0, {20, 40, 0}, {{60, -20}, {150, -20}}, {{30, 40}, {30, 50}, {170, 35}}},
+    };
+    for (const CasoQuota& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                SetPixelV(dc, x, y, kWhite);
+        RecordStileQuota s = StileProva();
+        s.T2 = 1;
+        s.T3 = 1;
+        s.T4 = 15;
+        QuotaProva q(c.kind, c.ds, s, c.origin);
+        for (const auto& [x, y] : c.points)
+            q.Punto(x, y);
+        Quota(grc, q.o);
+        for (const auto& [x, y] : c.inked)
+            EXPECT_TRUE(InkNear(x, y)) << x << ", " << y;
+        const std::vector<BoxQuota> boxes = Boxes(q);
+        int32_t texts = 0;
+        for (const BoxQuota& b : boxes) {
+            if (b.usato != 1) continue;
+            ++texts;
+            // The box's centre, whatever its turn.
+            const double cx = b.x + (b.larghezza * std::cos(b.angolo) - b.altezza * std::sin(b.angolo)) / 2;
+            const double cy = b.y + (b.larghezza * std::sin(b.angolo) + b.altezza * std::cos(b.angolo)) / 2;
+            const double X = c.origin.x + cx, Y = c.origin.y + cy;
+            EXPECT_GT(InkIn(X - 4, Y - 3, X + 4, Y + 3), 0) << "text at " << X << ", " << Y;
+        }
+        EXPECT_GT(texts, 0);
+    }
 }
 
 } // namespace
