@@ -1,0 +1,1 @@
+suite_bench(bench_solids cad_render cad_database)
