@@ -424,9 +424,12 @@ void QuotaBox(uint8_t* grc, OggettoEspanso& quota, BoxQuota* boxes) {
     for (int32_t c = 1; c <= n; ++c)
         elements[c - 1] = LeggiElemento(quota, n, c);
 
-    for (int32_t c = 1; c <= n; ++c)
-        if (PassaFiltro(grc, c, n)) Ancora(s, fissa, elements.data(), c, n, boxes[c - 1]);
-    if (grc::Stopped(grc)) return;
+    for (int32_t c = 1; c <= n; ++c) {
+        const bool draw = PassaFiltro(grc, c, n);
+        // A filter of a range stops the pass past its last element.
+        if (grc::Stopped(grc)) return;
+        if (draw) Ancora(s, fissa, elements.data(), c, n, boxes[c - 1]);
+    }
     QuotaGetBox(grc, boxes, quota);
     if (grc::Stopped(grc)) return;
     for (int32_t c = 1; c <= n; ++c) {

@@ -393,6 +393,22 @@ TEST_F(DimensionBoxes, ElementFilterLeavesOutTheElementsItExcludes) {
     EXPECT_EQ(boxes[2].usato, 0);
 }
 
+TEST_F(DimensionBoxes, StopBetweenThePassesKeepsTheAnchorsMadeSoFar) {
+    // The filter of a range ends the pass past its last element.
+    QuotaProva q(kQuotaLineareBase, 0);
+    q.Punto(10, 0).Punto(20, 0).Punto(30, 0);
+    SetField<int32_t>(grc, kGRCInterruzione, 1);
+    SetField<int32_t>(grc, kGRCFiltroModo, 3);
+    SetField<int32_t>(grc, kGRCFiltroPrimo, 1);
+    SetField<int32_t>(grc, kGRCFiltroUltimo, 1);
+    const std::vector<BoxQuota> boxes = Boxes(q);
+    EXPECT_EQ(Field<int32_t>(grc, kGRCStop), 1);
+    EXPECT_EQ(boxes[0].usato, 1);
+    EXPECT_NEAR(boxes[0].x, 5, 1e-12); // the anchor of the first pass
+    EXPECT_EQ(boxes[0].larghezza, 0);   // never measured nor placed
+    EXPECT_EQ(boxes[1].usato, 0);
+}
+
 TEST_F(DimensionBoxes, DamagedElementListGivesNoBoxes) {
     QuotaProva q(kQuotaLineare, 0);
     q.Punto(0, 0).Punto(10, 0);
