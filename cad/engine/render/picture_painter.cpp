@@ -36,6 +36,7 @@ bool LeggiIntestazione(const ImmagineDIB* dib, int64_t blockSize, int64_t& width
     if (blockSize < 12) return false;
     uint32_t headerSize;
     std::memcpy(&headerSize, dib, 4);
+    if (headerSize > blockSize) return false;
     const auto* base = reinterpret_cast<const uint8_t*>(dib);
     int64_t colours = 0;
     if (headerSize == 12) {

@@ -239,6 +239,9 @@ TEST_F(PictureDrawing, DamagedPicturesDrawNothingAndNeverCrash) {
     badBits[14] = 7;
     std::vector<uint8_t> compressed = Quadrants();
     compressed[16] = 1;
+    std::vector<uint8_t> hugeHeader = Quadrants();
+    const uint32_t headerSize = 0xFFFFFF00u;
+    std::memcpy(hugeHeader.data(), &headerSize, 4);
     std::vector<uint8_t> truncatedHeader(20, 0);
     truncatedHeader[0] = 40;
     const std::vector<uint8_t> noise = {'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF, 1, 2, 3};
@@ -253,6 +256,7 @@ TEST_F(PictureDrawing, DamagedPicturesDrawNothingAndNeverCrash) {
         {"DIB of 7 bits", kImmagineDIB, &badBits},
         {"compressed DIB", kImmagineDIB, &compressed},
         {"DIB header cut short", kImmagineDIB, &truncatedHeader},
+        {"DIB header larger than the data", kImmagineDIB, &hugeHeader},
         {"TIFF of noise", kImmagineTIFF, &noise},
         {"JPEG cut after its first marker", kImmagineJPEG, &jpegHead},
         {"metafile", kImmagineMetafile, &noise},
