@@ -8,6 +8,7 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/surface.h"
@@ -451,6 +452,40 @@ TEST_F(SurfaceDrawing, SolidsWithATruncatedFixedPartAreSkippedAndReported) {
     EXPECT_EQ(ContaDatoInutilizzabile("Prisma"), 1);
     EXPECT_EQ(ContaDatoInutilizzabile("Cilindro"), 1);
     EXPECT_EQ(Inked(), 0);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+}
+
+// The temporary surfaces carry the solid's own colour and line style to the solid drawer of the
+// dispatch, which loads them into the view record before it draws the surface.
+TEST_F(SurfaceDrawing, SolidsHandTheirOwnStylesToTheSolidDrawer) {
+    testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
+    SetField<int32_t>(grc, kGRCAttributoColori, 1);
+    struct Case {
+        int32_t tipo, colourSlot, lineSlot;
+        COLORREF colour;
+    };
+    const Case cases[] = {{kTipoPrisma, 136, 144, RGB(10, 20, 30)}, {kTipoCilindro, 128, 136, RGB(40, 50, 60)}};
+    for (const Case& c : cases) {
+        OggettoEspanso solid{};
+        CreateOggettoTipo(solid, c.tipo);
+        ScriviRealeFissa(solid.fissa, 96, 40.0);
+        ScriviRealeFissa(solid.fissa, 104, 30.0);
+        const MatriceRotazione I{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        std::memcpy(solid.fissa + kOffMatrice, &I, sizeof I);
+        const RecordStileColore colours{static_cast<int32_t>(c.colour), static_cast<int32_t>(c.colour)};
+        std::memcpy(solid.fissa + c.colourSlot, &colours, sizeof colours);
+        RecordStileLinea line;
+        InitStileLinea(line);
+        std::memcpy(solid.fissa + c.lineSlot, &line, sizeof line);
+        if (c.tipo == kTipoPrisma)
+            Prisma(module, solid);
+        else
+            Cilindro(module, solid);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCColorePenna), static_cast<int32_t>(c.colour)) << c.tipo;
+        TerminateOggetto(solid);
+    }
+    EXPECT_EQ(ContaDatoInutilizzabile("StileLinea"), 0);
     EXPECT_TRUE(fatal.empty()) << fatal.last();
 }
 
