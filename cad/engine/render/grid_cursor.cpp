@@ -302,7 +302,8 @@ void DisegnaGriglia(uint8_t* grc) {
     const double x0 = passi ? std::trunc(grc::OrigineX(grc) / sx) * sx : grc::OrigineX(grc);
     const double y0 = passi ? std::trunc(grc::OrigineY(grc) / sy) * sy : grc::OrigineY(grc);
 
-    if (passi && sx * scala >= kPassoMinimoCarta && sy * scala >= kPassoMinimoCarta && modo != kGrigliaNessuna) {
+    if (passi && sx * scala >= kPassoMinimoCarta && sy * scala >= kPassoMinimoCarta &&
+        modo != kGrigliaNessuna) {
         // The 2 mm limit bounds the counts by the window's paper size; the clamp only guards a
         // damaged window record.
         const int64_t nx = std::min<int64_t>(Indice(mondoX, sx), 100000);

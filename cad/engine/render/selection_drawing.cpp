@@ -85,7 +85,8 @@ bool Conta(const RecordInput& in, int32_t flags, int32_t mask) {
 // The object at a position, expanded; false when the position is outside the module.
 bool Espandi(RecordModulo& module, int32_t position, OggettoEspanso& object) {
     if (position < 1 || position > module.oggetti.count) return false;
-    const auto* descriptor = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
+    const auto* descriptor =
+        reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
     CreateOggetto(object);
     object.codice = descriptor->codice;
     object.tipo = descriptor->tipo;
@@ -123,7 +124,8 @@ bool Trasforma(RecordModulo& module, RecordInput& in, OggettoEspanso& object) {
 
 // Draws the object at a position with mark m, then its nodes when the command shows nodes.
 // false when the pass must end (a command that cannot transform).
-bool PassoOggetto(RecordDocumento& document, RecordModulo& module, uint8_t* input, int32_t position, int32_t m) {
+bool PassoOggetto(RecordDocumento& document, RecordModulo& module, uint8_t* input, int32_t position,
+                  int32_t m) {
     RecordInput& in = Input(input);
     if (!(in.drawFlags & kNodiSenzaOggetti)) {
         OggettoEspanso object{};
@@ -177,7 +179,8 @@ int64_t NodiRegistrati(const RecordInput& in) {
 void Registra(RecordInput& in, int32_t code, int32_t count) {
     const int32_t entries = std::max(in.stretchList ? in.stretchCount : 0, 0);
     const int64_t states = NodiRegistrati(in);
-    const int64_t listBytes = (static_cast<int64_t>(entries) + 1) * static_cast<int64_t>(sizeof(VoceStiraOggetto));
+    const int64_t listBytes =
+        (static_cast<int64_t>(entries) + 1) * static_cast<int64_t>(sizeof(VoceStiraOggetto));
     if (listBytes > INT32_MAX || states + count > INT32_MAX) {
         CADFatalError("Allocate");
         return;
@@ -191,7 +194,8 @@ void Registra(RecordInput& in, int32_t code, int32_t count) {
         if (flags) Deallocate(flags);
         return;
     }
-    if (entries > 0) std::memcpy(list, in.stretchList, sizeof(VoceStiraOggetto) * static_cast<size_t>(entries));
+    if (entries > 0)
+        std::memcpy(list, in.stretchList, sizeof(VoceStiraOggetto) * static_cast<size_t>(entries));
     if (states > 0 && in.stretchFlags) std::memcpy(flags, in.stretchFlags, static_cast<size_t>(states));
     list[entries] = {code, count};
     if (in.stretchList) Deallocate(in.stretchList);
@@ -257,7 +261,8 @@ void DisegnaOggettoSKE(RecordDocumento& document, RecordModulo& module, uint8_t*
     Deallocate(segni.marks);
 }
 
-void DisegnaOggettoSKEIndice(RecordDocumento& document, RecordModulo& module, uint8_t* input, int32_t position) {
+void DisegnaOggettoSKEIndice(RecordDocumento& document, RecordModulo& module, uint8_t* input,
+                             int32_t position) {
     if (!input || g_segni.module != &module || position < 1 || position > g_segni.count) return;
     // The object list may have changed under the marks; the position is checked again there.
     if (position > module.oggetti.count) return;
@@ -286,7 +291,8 @@ void DisegnaOggettiSKNodi(RecordModulo& module, uint8_t* input, int32_t position
     TrasPunti(origin, frame, nodes, count);
 
     int32_t run = 0;
-    if ((in.drawFlags & kNodiRegistra) && TrovaNodi(in, object.codice, run) < 0) Registra(in, object.codice, count);
+    if ((in.drawFlags & kNodiRegistra) && TrovaNodi(in, object.codice, run) < 0)
+        Registra(in, object.codice, count);
 
     if (in.drawFlags & kNodiScegli) {
         const int64_t at = TrovaNodi(in, object.codice, run);
@@ -320,7 +326,8 @@ void DisegnaOggettiSKNodi(RecordModulo& module, uint8_t* input, int32_t position
         const double h = kMezzoLatoNodo / grc::Scala(grc);
         for (int32_t i = 0; i < count && !grc::Stopped(grc); ++i) {
             const bool scelto = states && i < run && states[i] != 0;
-            if (!(scelto ? (in.drawFlags & kNodiDisegnaScelti) : (in.drawFlags & kNodiDisegnaLiberi))) continue;
+            if (!(scelto ? (in.drawFlags & kNodiDisegnaScelti) : (in.drawFlags & kNodiDisegnaLiberi)))
+                continue;
             const Vettore3 c = PuntoVista(grc, nodes[i]);
             const Vettore3 square[4] = {
                 {c.x - h, c.y - h, 0}, {c.x + h, c.y - h, 0}, {c.x + h, c.y + h, 0}, {c.x - h, c.y + h, 0}};

@@ -71,7 +71,8 @@ TEST_F(Grid, SpacingFollowsTheZoomAndStepsFinerThanTwoMillimetresAreSkipped) {
         double step;
         int32_t spacing; // pixels between dots, 0 = no grid
     };
-    const Case cases[] = {{1, 10, 10}, {2, 10, 20}, {4, 5, 20}, {0.5, 20, 10}, {0.5, 10, 0}, {1, 7, 0}, {1, 8, 8}};
+    const Case cases[] = {{1, 10, 10},  {2, 10, 20}, {4, 5, 20}, {0.5, 20, 10},
+                          {0.5, 10, 0}, {1, 7, 0},   {1, 8, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " step " << c.step);
         PatBlt(dc, 0, 0, kSide, kSide, WHITENESS);

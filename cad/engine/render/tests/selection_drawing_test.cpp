@@ -123,7 +123,9 @@ class Selection : public ::testing::Test {
         input->pointBufferBytes = sizeof points;
         input->pointCount = 2;
     }
-    void Draw(int32_t mask) { DisegnaOggettoSKE(document, *drawing, reinterpret_cast<uint8_t*>(input.get()), mask); }
+    void Draw(int32_t mask) {
+        DisegnaOggettoSKE(document, *drawing, reinterpret_cast<uint8_t*>(input.get()), mask);
+    }
     // True when the row of world height y has ink along the middle of the lines.
     bool LineAt(double y) const { return GetPixel(dc, 35, static_cast<int32_t>(199 - y)) != kWhite; }
     int32_t Inked(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
@@ -301,8 +303,10 @@ TEST_F(Selection, NodeMarkersKeepTheirPaperSizeAtEveryZoom) {
         // The marker about the node (10, 20): its ink on the node's pixel row.
         const int32_t cx = static_cast<int32_t>(10 * zoom), cy = static_cast<int32_t>(199 - 20 * zoom);
         int32_t left = cx, right = cx;
-        while (left > 0 && GetPixel(dc, left - 1, cy) == kWhite) --left;
-        while (right < kSide - 1 && GetPixel(dc, right + 1, cy) == kWhite) ++right;
+        while (left > 0 && GetPixel(dc, left - 1, cy) == kWhite)
+            --left;
+        while (right < kSide - 1 && GetPixel(dc, right + 1, cy) == kWhite)
+            ++right;
         widths.push_back(right - left);
     }
     // 2 mm of paper is about 7.6 pixels at 96 dpi whatever the zoom: the blank inside the

@@ -1,0 +1,1 @@
+suite_bench(bench_grid_cursor cad_render cad_database)
