@@ -9,6 +9,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
@@ -108,6 +109,7 @@ class FillDrawing : public ::testing::Test {
         Colours(kRed, kRed);
         g_calls.clear();
         g_dc = dc;
+        g_grc = grc;
     }
     void TearDown() override {
         SetServiziDisegno(ServiziDisegno{});
@@ -173,14 +175,19 @@ class FillDrawing : public ::testing::Test {
     // visible through the clip at that moment.
     struct Call {
         std::vector<bool> visible;
+        int32_t livello = 0;
+        int32_t specchio = 0;
     };
     static inline std::vector<Call> g_calls;
     static inline std::vector<Vettore3> g_probes;
     static inline HDC g_dc = 0;
+    static inline const uint8_t* g_grc = nullptr;
     static void Probe(RecordDocumento&, RecordModulo&, RecordModulo&) {
         Call call;
         for (const Vettore3& p : g_probes)
             call.visible.push_back(PtVisible(g_dc, static_cast<int32_t>(p.x), Row(p.y)) != 0);
+        call.livello = Field<int32_t>(g_grc, kGRCLivelloIstanza);
+        call.specchio = Field<int32_t>(g_grc, kGRCSpecchioIstanza);
         g_calls.push_back(call);
     }
     void CountProcessDraws(std::vector<Vettore3> probes) {
@@ -374,6 +381,36 @@ TEST_F(FillDrawing, ModuleFillPlacesTheModuleByTheFillFrameAndScale) {
     EXPECT_EQ(At(75, 100), kBlue);
     EXPECT_EQ(At(90, 100), kWhite);
     EXPECT_EQ(At(10, 100), kWhite);
+}
+
+TEST_F(FillDrawing, ModuleFillPassesItsMirrorBitAndUnwindsTheInstanceFrame) {
+    CountProcessDraws({});
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "not mirrored");
+        g_calls.clear();
+        Riempimento fill(*drawing, kFillModulo, {{20, 20, 60, 60}}, false);
+        fill.Modulo(*process);
+        if (mirrored) fill.o.fissa[kOffModoFill] |= kModoSpecchiato;
+        Fill(fill.o);
+        ASSERT_EQ(g_calls.size(), 1u);
+        EXPECT_EQ(g_calls[0].livello, 1);
+        EXPECT_EQ(g_calls[0].specchio & kModoSpecchiato, mirrored ? kModoSpecchiato : 0);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCLivelloIstanza), 0);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCSpecchioIstanza), 0);
+    }
+}
+
+TEST_F(FillDrawing, ModuleFillContentFollowsTheFillsLayerNotLayerZero) {
+    // Layer 0 is hidden; the fill lies on layer 3, which is shown, so its copy of the module is
+    // drawn as an instance placed on layer 3 would be.
+    drawing->layer[IndiceLayer(0)].flags |= 1;
+    AddLine(*block, {-1000, 0, 0}, {1000, 0, 0}, kBlue);
+    Riempimento fill(*drawing, kFillModulo, {{20, 90, 60, 20}}, false);
+    fill.Modulo(*block);
+    fill.o.layer = 3;
+    PutAt(fill.o.fissa, kOffOrigine, Vettore3{0, 100, 0});
+    Fill(fill.o);
+    EXPECT_EQ(At(50, 100), kBlue);
 }
 
 TEST_F(FillDrawing, ModuleFillStaysInsideAClipAlreadyInForce) {
