@@ -304,10 +304,11 @@ void DisegnaGriglia(uint8_t* grc) {
 
     if (passi && sx * scala >= kPassoMinimoCarta && sy * scala >= kPassoMinimoCarta &&
         modo != kGrigliaNessuna) {
-        // The 2 mm limit bounds the counts by the window's paper size; the clamp only guards a
-        // damaged window record.
-        const int64_t nx = std::min<int64_t>(Indice(mondoX, sx), 100000);
-        const int64_t ny = std::min<int64_t>(Indice(mondoY, sy), 100000);
+        // A visible step is at least one pixel on any real device (2 mm of paper), so there are
+        // never more steps than pixels; the clamp only guards a damaged window record.
+        const int64_t nx =
+            std::min<int64_t>(Indice(mondoX, sx), std::max(Int(grc, kGRCLarghezzaPixel), 0) + 2);
+        const int64_t ny = std::min<int64_t>(Indice(mondoY, sy), std::max(Int(grc, kGRCAltezzaPixel), 0) + 2);
         const COLORREF colour = Colore(grc, kGRCColoreGriglia);
         switch (modo) {
         case kGrigliaPunti:
