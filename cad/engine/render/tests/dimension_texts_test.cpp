@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_texts.h"
 #include "cad/engine/render/draw_mode.h"
@@ -407,6 +409,46 @@ TEST_F(DimensionBoxes, StopBetweenThePassesKeepsTheAnchorsMadeSoFar) {
     EXPECT_NEAR(boxes[0].x, 5, 1e-12); // the anchor of the first pass
     EXPECT_EQ(boxes[0].larghezza, 0);   // never measured nor placed
     EXPECT_EQ(boxes[1].usato, 0);
+}
+
+TEST_F(DimensionBoxes, DamagedStyleLengthsAndCodesStayWithinTheStyle) {
+    RecordStileQuota s = StileProva();
+    s.T1 = 1 | 2 | 4 | 8;
+    s.T5 = 1 | 2 | 4;
+    s.NT[0] = s.NT[1] = s.NT[2] = s.NT[3] = 255;
+    s.UL.NA = 255;
+    s.T4 = -127;
+    s.T3 = 255;
+    QuotaProva q(kQuotaLineare, 0, s);
+    q.Punto(0, 0).Punto(10, 0);
+    const BoxQuota b = Boxes(q)[1];
+    EXPECT_EQ(b.parti[kPartePrefisso].lunghezza, kMaxTestoQuotaLungo);
+    EXPECT_EQ(b.parti[kParteSuffisso].lunghezza, kMaxTestoQuotaLungo);
+    EXPECT_EQ(b.parti[kParteTolleranzaSuperiore].lunghezza, kMaxTestoQuotaCorto);
+    EXPECT_EQ(b.parti[kParteUnita].lunghezza, kMaxSiglaUnita);
+    QuotaTesti(grc, q.o, std::vector<BoxQuota>{b, b}.data());
+}
+
+TEST_F(DimensionBoxes, UnitOfNoSizeGivesNoValueTextAndIsReported) {
+    AzzeraDatiInutilizzabili();
+    RecordStileQuota s = StileProva();
+    s.UL.ms = 0;
+    QuotaProva q(kQuotaLineare, 0, s);
+    q.Punto(0, 0).Punto(10, 0);
+    EXPECT_EQ(Boxes(q)[1].parti[kParteValore].lunghezza, 0);
+    EXPECT_GE(ContaDatoInutilizzabile("QuotaGetBox_vUdMA"), 1);
+}
+
+TEST_F(DimensionBoxes, TextStyleOfNoSizeIsNeitherMeasuredNorDrawn) {
+    RecordStileQuota s = StileProva();
+    s.ST.hc = std::numeric_limits<double>::quiet_NaN();
+    QuotaProva q(kQuotaLineare, 0, s);
+    q.Punto(0, 0).Punto(10, 0);
+    testsupport::FatalErrorRecorder fatal;
+    std::vector<BoxQuota> boxes = Boxes(q);
+    EXPECT_EQ(boxes[1].larghezza, 0);
+    QuotaTesti(grc, q.o, boxes.data());
+    EXPECT_TRUE(fatal.empty());
 }
 
 TEST_F(DimensionBoxes, DamagedElementListGivesNoBoxes) {
