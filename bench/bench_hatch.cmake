@@ -1,0 +1,1 @@
+suite_bench(bench_hatch cad_render cad_geometry cad_database)
