@@ -16,10 +16,14 @@
 #include "cad/engine/render/curve_drawers.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/fill_drawing.h"
+#include "cad/engine/render/fill_style_scale.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/picture_drawing.h"
 #include "cad/engine/render/point_style_scale.h"
 #include "cad/engine/render/repaint.h"
+#include "cad/engine/render/surface_drawing.h"
 #include "cad/engine/render/text_drawing.h"
 #include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/transforms.h"
@@ -33,6 +37,8 @@ ServiziDisegno g_services;
 
 constexpr int32_t kLayerNascosto = 1 << 0;
 constexpr int32_t kLayerColore = 1 << 11;
+// The fill's own scale (the scale of its module copy).
+constexpr int32_t kOffFillScala = 96;
 
 const VoceLayer* LayerEntry(const RecordModulo& module, int32_t layer) {
     if (layer < kLayerMin || layer > kLayerMax) return nullptr;
@@ -98,8 +104,8 @@ Vettore3 FrameOrigin(const OggettoEspanso& object) {
     return grc::Get<Vettore3>(object.fissa, kOffOrigine);
 }
 
-// The drawer of a curve type; the surface has none yet.
-void DisegnaCurva(uint8_t* grc, const OggettoEspanso& object) {
+// The drawer of a curve type or of a surface (solids draw through their temporary surface).
+void DisegnaCurva(uint8_t* grc, OggettoEspanso& object) {
     switch (object.tipo) {
     case kTipoRetta:
         Retta(grc, object);
@@ -131,6 +137,9 @@ void DisegnaCurva(uint8_t* grc, const OggettoEspanso& object) {
     case kTipoPolilinea:
         Polilinea(grc, object);
         return;
+    case kTipoSuperficie:
+        SuperficieFiFe(grc, object);
+        return;
     default:
         NonDisegnatoAncora(grc, object);
         return;
@@ -143,6 +152,54 @@ void DrawCurve(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     PennaLinea pen;
     CreatePenLine(grc, pen);
     DisegnaCurva(grc, object);
+    DeletePenLine(grc, pen);
+}
+
+// A fill: colours, its fill style (table entry or own copy), scaled to the view in the fill's
+// own copy unless its style number is negative, at the fill's own scale; the fill drawers make
+// their own pens.
+void DrawFill(RecordDocumento& document, RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || !object.fissa || object.dimFissa < layout->dimFissa || layout->slot[kIndiceRiempimento] < 0) {
+        ReportDatoInutilizzabile("DisegnaOggetto_Riempimento");
+        return;
+    }
+    // A fill type outside solid, hatch, module and shade is damaged document data: reported once
+    // and skipped, so that a bad file cannot end the program at its first repaint.
+    const int32_t tipo = object.fissa[kOffRiempimentoModo];
+    if (tipo < 1 || tipo > 4) {
+        ReportDatoInutilizzabile("Fill1");
+        return;
+    }
+    LoadColours(module, grc, object);
+    LoadTableStyle<RecordStileTratteggio>(module, object, kIndiceRiempimento, EspandiStileTratteggio,
+                                          InitStileTratteggio);
+    const int32_t number = layout->riferimento[kIndiceRiempimento] >= 0
+                               ? grc::Int(object.fissa, layout->riferimento[kIndiceRiempimento])
+                               : 0;
+    if (number >= 0) {
+        const double scale = grc::Real(object.fissa, kOffFillScala);
+        auto style = grc::Get<RecordStileTratteggio>(object.fissa, layout->slot[kIndiceRiempimento]);
+        ScalaStileFill(grc, style, std::isfinite(scale) && scale > 0 ? scale : 1.0);
+        grc::Put(object.fissa, layout->slot[kIndiceRiempimento], style);
+    }
+    ObjectFillToRP(document, module, object);
+}
+
+// A picture: in colour mode 1 pen and brush take the inverse of the background; the default
+// line style gives the pen of its frame.
+void DrawPicture(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
+    if (Int(grc, kGRCModoColore) == 1) {
+        const int32_t inverse = ~Int(grc, grc::Stored(kGRCColoreSfondo)) & 0x00FFFFFF;
+        RecordStileColore pair{inverse, inverse};
+        SetColoreGRC(grc, pair);
+    }
+    RecordStileLinea style;
+    InitStileLinea(style);
+    if (!StileLinea(grc, style)) return;
+    PennaLinea pen;
+    CreatePenLine(grc, pen);
+    DisegnaImmagine(module, object);
     DeletePenLine(grc, pen);
 }
 
@@ -239,11 +296,19 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
     case kTipoPunto:
         DrawPoint(module, grc, object);
         return;
-    case kTipoQuota:
-    case kTipoRiempimento:
     case kTipoImmagine:
+        DrawPicture(module, grc, object);
+        return;
     case kTipoPrisma:
+        Prisma(module, object);
+        return;
     case kTipoCilindro:
+        Cilindro(module, object);
+        return;
+    case kTipoRiempimento:
+        DrawFill(document, module, grc, object);
+        return;
+    case kTipoQuota:
         NonDisegnatoAncora(grc, object);
         return;
     case kTipoModulo:

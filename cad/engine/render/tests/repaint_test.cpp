@@ -10,8 +10,10 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/geometry/element_list_geometry.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dispatch.h"
@@ -344,9 +346,35 @@ TEST_F(Repaint, RubberBandModeKeepsItsXorColourAndLayerColourIsImposedInInstance
     EXPECT_EQ(GetPixel(dc, 105, 99), RGB(0, 128, 0));
 }
 
-TEST_F(Repaint, KindsWithoutADrawerYetDrawNothingAndFailNothing) {
+// A solid fill drawn through the repaint covers its boundary; a fill whose type byte is not
+// one of the four kinds is damaged data, skipped without ending the program.
+TEST_F(Repaint, SolidFillsCoverTheirBoundaryAndUntypedFillsAreSkipped) {
     testsupport::FatalErrorRecorder fatal;
-    for (const int32_t tipo : {kTipoScritta, kTipoRiempimento, kTipoQuota}) {
+    for (const uint8_t kind : {uint8_t{1}, uint8_t{9}}) {
+        OggettoEspanso fill;
+        CreateOggettoTipo(fill, kTipoRiempimento);
+        Frame(fill, {0, 0, 0}, Identity());
+        fill.fissa[kOffRiempimentoModo] = kind;
+        OggettoEspanso r;
+        CreateOggettoTipo(r, kTipoRettangolo);
+        Frame(r, {20 + 100.0 * (kind == 9), 20, 0}, Identity());
+        PutAt(r.fissa, 96, 40.0);
+        PutAt(r.fissa, 104, 40.0);
+        FillAddObject(*drawing, fill, r);
+        TerminateOggetto(r);
+        Insert(*drawing, fill);
+        TerminateOggetto(fill);
+    }
+    Draw(*drawing);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_NE(GetPixel(dc, 40, kSide - 1 - 40), kWhite) << "inside the solid fill";
+    EXPECT_EQ(GetPixel(dc, 10, kSide - 1 - 10), kWhite) << "outside it";
+    EXPECT_EQ(GetPixel(dc, 140, kSide - 1 - 40), kWhite) << "the untyped fill draws nothing";
+}
+
+TEST_F(Repaint, EmptyLabelsAndBareDimensionsDrawNothingAndFailNothing) {
+    testsupport::FatalErrorRecorder fatal;
+    for (const int32_t tipo : {kTipoScritta, kTipoQuota}) {
         OggettoEspanso o;
         CreateOggettoTipo(o, tipo);
         Frame(o, {100, 100, 0}, Identity());
