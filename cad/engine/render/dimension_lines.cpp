@@ -1,6 +1,7 @@
 #include "cad/engine/render/dimension_lines.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
@@ -33,14 +34,21 @@ constexpr uint8_t kEstensioneFinale = 4;
 
 OsservatoreLineeQuota g_observer;
 
+// Points that are not numbers come from damaged data: such a part is skipped.
+bool Finiti(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 void Segmento(uint8_t* grc, const DatiQuota& q, double x1, double y1, double x2, double y2) {
-    if (grc::Stopped(grc)) return;
+    if (grc::Stopped(grc) || !Finiti({x1, y1, x2, y2})) return;
     if (g_observer.linea) g_observer.linea(g_observer.context, x1, y1, x2, y2);
     QuotaLinea(grc, q.origine, q.matrice, x1, y1, x2, y2);
 }
 
 void Arco(uint8_t* grc, const DatiQuota& q, double radius, double start, double sweep) {
-    if (grc::Stopped(grc)) return;
+    if (grc::Stopped(grc) || !Finiti({radius, start, sweep})) return;
     if (g_observer.arco) g_observer.arco(g_observer.context, radius, start, sweep);
     QuotaArco(grc, q.origine, q.matrice, radius, start, sweep);
 }

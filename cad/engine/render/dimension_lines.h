@@ -1,7 +1,8 @@
 // The lines of a dimension: the extension lines from the measured points to the dimension line,
 // and the dimension lines with their gaps at the extension lines and their optional extensions
 // beyond the first and last one. Every segment and arc goes through the dimension's segment and
-// arc primitives, so it follows the pen state like any line or arc object.
+// arc primitives, so it follows the pen state like any line or arc object; a part whose
+// coordinates are not numbers (damaged data) is skipped.
 #pragma once
 
 #include <cstdint>

@@ -154,6 +154,9 @@ void QuotaMark_GRC_Mark(uint8_t* grc, const Vettore3& origin, const MatriceRotaz
         break;
     }
 
+    // A mark whose size or place is not a number comes from damaged data and is skipped.
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return;
     SetTrasfGRC(grc, origin, frame);
     TrasPuntiGRC(grc, p, n);
     TrasPW(grc, p, n);

@@ -42,7 +42,8 @@ void QuotaMarkLinea(uint8_t* grc, const uint8_t* fissa, RecordStileLinea& style,
                     int32_t sign, int32_t k);
 
 // One mark at (x, y) of the frame, pointing along angle, with the pen state in force. A type
-// outside 1..9 is the fatal error "QuotaMark_GRC_Mark" and draws nothing.
+// outside 1..9 is the fatal error "QuotaMark_GRC_Mark" and draws nothing; a mark whose vertices
+// are not all numbers (damaged data) is skipped.
 void QuotaMark_GRC_Mark(uint8_t* grc, const Vettore3& origin, const MatriceRotazione& frame, double x, double y,
                         double angle, const ParametriMark& mark);
 

@@ -419,4 +419,41 @@ TEST_F(DimensionLines, ObjectWithoutAWholeFixedPartIsLeftAlone) {
     EXPECT_TRUE(tratti.empty());
 }
 
+TEST_F(DimensionLines, SpanWithAPointThatIsNotANumberIsSkipped) {
+    Dimensione d(kQuotaLineare, {{0, 0}, {std::nan(""), 0}, {70, 0}});
+    d.stile.L1 = 2;
+    QuotaLineeQuota(grc, d.Pronta());
+    EXPECT_TRUE(tratti.empty());
+    Dimensione a(kQuotaAngolare, {{10, 0}, {10, 1}}, HUGE_VAL);
+    a.stile.L1 = 2;
+    QuotaLineeQuota(grc, a.Pronta());
+    EXPECT_TRUE(archi.empty());
+}
+
+TEST_F(DimensionLines, UnusableNumbersDrawWithoutHarm) {
+    testsupport::FatalErrorRecorder fatal;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (int32_t kind : {kQuotaLineare, kQuotaAngolare, kQuotaCoordinata, kQuotaRaggio, kQuotaDiametro,
+                         kQuotaDirettrice, kQuotaLineareBase, kQuotaAngolareBase, 0, 255}) {
+        for (double big : {nan, inf}) {
+            Dimensione d(kind, {{big, 1}, {2, big}, {1e308, -1e308}}, big);
+            d.stile.dm = big;
+            d.stile.L1 = 7;
+            d.stile.L2 = d.stile.L3 = d.stile.L4 = 255;
+            d.stile.L5 = 128;
+            d.stile.L7 = 3;
+            for (GruppoLineeQuota& g : d.stile.SG) {
+                g.ME = 7;
+                g.L1 = 255;
+                g.L2 = g.L3 = 255;
+                g.L4 = -128;
+                g.R[0] = g.R[1] = g.R[2] = g.R[3] = 255;
+            }
+            QuotaLineeEstensione(grc, d.Pronta());
+            QuotaLineeQuota(grc, d.o);
+        }
+    }
+    SUCCEED();
+}
+
 } // namespace

@@ -202,6 +202,14 @@ TEST_F(DimensionMarks, TypeOutsideOneToNineIsFatalAndDrawsNothing) {
     EXPECT_EQ(Inked(), 0);
 }
 
+TEST_F(DimensionMarks, MarkAtAPlaceThatIsNotANumberIsSkipped) {
+    Disegna(Mark(2, 100), std::nan(""), 60);
+    Disegna(Mark(6, std::nan("")), 50, 60);
+    EXPECT_TRUE(forme.empty());
+    Disegna(Mark(2, 100), 50, 60);
+    EXPECT_EQ(forme.size(), 1u);
+}
+
 TEST_F(DimensionMarks, MarkGoesThroughTheGivenFrame) {
     const MatriceRotazione R{{0, 1, 0, -1, 0, 0, 0, 0, 1}}; // a quarter turn
     QuotaMark_GRC_Mark(grc, Vettore3{100, 50, 0}, R, 10, 0, 0, Mark(9, 100));
@@ -406,6 +414,27 @@ TEST_F(DimensionPlacements, BadMarkTypeInTheStyleIsReportedPerMark) {
     QuotaMarks(grc, d.Pronta());
     EXPECT_EQ(fatal.names(), (std::vector<std::string>{"QuotaMark_GRC_Mark", "QuotaMark_GRC_Mark"}));
     EXPECT_TRUE(forme.empty());
+}
+
+TEST_F(DimensionPlacements, UnusableNumbersDrawWithoutHarm) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (int32_t kind : {kQuotaLineare, kQuotaAngolare, kQuotaCoordinata, kQuotaRaggio, kQuotaDiametro,
+                         kQuotaDirettrice, kQuotaLineareBase, kQuotaAngolareBase, 0, 255}) {
+        for (double big : {nan, inf}) {
+            Dimensione d(kind, {{big, 1}, {2, big}, {1e308, -1e308}}, big);
+            Simboli(d, 3, 3);
+            d.stile.dm = big;
+            d.stile.L5 = 128;
+            for (SimboloQuota& m : d.stile.MK) {
+                m.TY = 6;
+                m.MD = 1;
+                m.SP = 255;
+                m.D[0] = m.D[1] = m.D[2] = m.D[3] = 255;
+            }
+            QuotaMarks(grc, d.Pronta());
+        }
+    }
+    SUCCEED();
 }
 
 } // namespace
