@@ -10,6 +10,7 @@
 
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/data_report.h"
+#include "cad/engine/render/curve_drawers.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_texts.h"
 #include "cad/engine/render/draw_mode.h"
@@ -535,6 +536,37 @@ TEST_F(DimensionTexts, FrameAroundTheTextFollowsTheBox) {
     EXPECT_TRUE(inked(x0 + b.larghezza, y0 + b.altezza / 2));
     EXPECT_TRUE(inked(x0 + b.larghezza / 2, y0));
     EXPECT_TRUE(inked(x0 + b.larghezza / 2, y0 + b.altezza));
+}
+
+TEST_F(DimensionTexts, TextBorderFramesEveryShownPart) {
+    RecordStileQuota s = StileProva();
+    s.T1 = 1 | 2;
+    s.T3 = 0;
+    s.ST.TY |= 1 << 3; // border
+    dimtest::Testo(s.SP, s.NT[0], u"R");
+    dimtest::Testo(s.ULA, s.UL.NA, u"m");
+    QuotaProva q(kQuotaLineare, 0, s, Vettore3{20, 100, 0});
+    q.Punto(0, 0).Punto(150, 0);
+    std::vector<BoxQuota> boxes = Boxes(q);
+    std::vector<std::vector<Vettore3>> frames;
+    OsservatoreCurve observer;
+    observer.linea = [](void* c, const Vettore3* p, int32_t n, int32_t closed) {
+        if (n == 4 && closed == 2) static_cast<std::vector<std::vector<Vettore3>>*>(c)->emplace_back(p, p + n);
+    };
+    observer.context = &frames;
+    const OsservatoreCurve before = SetOsservatoreCurve(observer);
+    QuotaTesti(grc, q.o, boxes.data());
+    SetOsservatoreCurve(before);
+    const BoxQuota& b = boxes[1];
+    ASSERT_EQ(frames.size(), 3u); // prefix, value, unit
+    int32_t k = 0;
+    for (int32_t part : {kPartePrefisso, kParteValore, kParteUnita}) {
+        const ParteTestoQuota& p = b.parti[part];
+        EXPECT_NEAR(frames[k][0].x, 20 + b.x + p.angoloX, 1e-9) << part;
+        EXPECT_NEAR(frames[k][0].y, 100 + b.y + p.angoloY, 1e-9) << part;
+        EXPECT_NEAR(frames[k][2].x - frames[k][0].x, p.larghezza, 1e-9) << part;
+        ++k;
+    }
 }
 
 TEST_F(DimensionTexts, TextColoursAreTheStylesInObjectColourMode) {
