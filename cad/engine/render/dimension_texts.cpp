@@ -371,6 +371,19 @@ MatriceRotazione Prodotto(const MatriceRotazione& a, const MatriceRotazione& b) 
     return c;
 }
 
+// The text of a number for a dimension. The values and the decimals come from the drawing and
+// its style, so a number too wide for the text is damaged data: reported once and no text,
+// rather than the formatter's fatal error on a document the user merely opened.
+int32_t TestoReale(double x, char16_t* text, int32_t width, int32_t style, int32_t decimals, int32_t sign) {
+    int32_t length = 0;
+    if (width > 0) FormatNumberForEngine(text, length, width, x, style, decimals, sign);
+    if (length < 1) {
+        ReportDatoInutilizzabile("Real8ToUCString");
+        return 0;
+    }
+    return length;
+}
+
 // The point (x, y) of the box turned by angle, moved to the box's origin.
 void NelBox(const BoxQuota& box, double x, double y, double& X, double& Y) {
     const double c = std::cos(box.angolo), s = std::sin(box.angolo);
@@ -379,9 +392,9 @@ void NelBox(const BoxQuota& box, double x, double y, double& X, double& Y) {
 }
 
 // The digits of a value text: number x by style, decimals and sign flag, from at on with the
-// room that is left of the buffer. False when it does not fit (reported by the formatter).
+// room that is left of the buffer. False when it does not fit (reported as damaged data).
 bool Numero(char16_t* buffer, int32_t& at, double x, int32_t style, int32_t decimals, int32_t sign) {
-    const int32_t n = Real8ToUCString(x, buffer + at, kMaxTestoValoreQuota - at, style, decimals, sign);
+    const int32_t n = TestoReale(x, buffer + at, kMaxTestoValoreQuota - at, style, decimals, sign);
     if (n < 1) return false;
     at += n;
     return true;
@@ -507,7 +520,7 @@ void QuotaGetBox_vUdMA(const uint8_t* fissa, double value, char16_t* buffer, int
         return;
     }
     if (s.Tm > kPassoMinimo && std::abs(x / s.Tm) < kQuozienteMassimo) x = std::round(x / s.Tm) * s.Tm;
-    length = Real8ToUCString(x, buffer, kMaxTestoValoreQuota, s.UL.FM, s.UL.ND, s.UL.MD & 1);
+    length = TestoReale(x, buffer, kMaxTestoValoreQuota, s.UL.FM, s.UL.ND, s.UL.MD & 1);
 }
 
 void QuotaTestoAngolo(char16_t* buffer, double angle, int32_t& length, const RecordStileQuota& style) {
@@ -516,11 +529,12 @@ void QuotaTestoAngolo(char16_t* buffer, double angle, int32_t& length, const Rec
     const double x = NormalizzaAngolo(angle) / unit.ms;
     const int32_t code = unit.CU;
     if (code >= 1 && code <= kUnitaAngoloUltimaSemplice) {
-        length = Real8ToUCString(x, buffer, kMaxTestoValoreQuota, 1, unit.ND, unit.MD & 1);
+        length = TestoReale(x, buffer, kMaxTestoValoreQuota, 1, unit.ND, unit.MD & 1);
         return;
     }
     if (code != kUnitaGradiPrimiSecondi) {
-        CADFatalError("QuotaGetBox_vUdMA");
+        // An angle unit the style cannot have: damaged style data, no text.
+        ReportDatoInutilizzabile("QuotaGetBox_vUdMA");
         return;
     }
     // Degrees, the unit text, minutes, an apostrophe, seconds and a double quote, without blanks.

@@ -130,21 +130,27 @@ TEST(DimensionValueText, DegreesMinutesSecondsRunTogetherWithTheUnitText) {
     EXPECT_EQ(AngleText(s, -0.5 * kPi / 180), u"-0\u00B030'0.0\"");
 }
 
-TEST(DimensionValueText, UnknownAngleUnitIsFatalAndGivesNoText) {
+// Styles and values come from documents: what cannot be written gives no text and is reported
+// as damaged data, never the end of the program.
+TEST(DimensionValueText, UnknownAngleUnitGivesNoTextAndIsReported) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     RecordStileQuota s = StileProva();
     s.UA.CU = 5;
     EXPECT_EQ(AngleText(s, 1.0), u"");
-    EXPECT_TRUE(Saw(fatal, "QuotaGetBox_vUdMA"));
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GE(ContaDatoInutilizzabile("QuotaGetBox_vUdMA"), 1);
 }
 
-TEST(DimensionValueText, NumberThatDoesNotFitIsTheFormattersFatalError) {
+TEST(DimensionValueText, NumberThatDoesNotFitGivesNoTextAndIsReported) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     RecordStileQuota s = StileProva();
     s.UL.ND = 70; // more decimals than the buffer holds
     QuotaProva q(kQuotaLineare, 0, s);
     EXPECT_EQ(ValueText(q, 1.0), u"");
-    EXPECT_TRUE(Saw(fatal, "Real8ToUCString"));
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GE(ContaDatoInutilizzabile("Real8ToUCString"), 1);
 }
 
 // --- Boxes --------------------------------------------------------------------------------------
