@@ -15,6 +15,9 @@
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/curve_drawers.h"
 #include "cad/engine/render/data_report.h"
+#include "cad/engine/render/dimension_drawing.h"
+#include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/dimension_style_scale.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/fill_drawing.h"
 #include "cad/engine/render/fill_style_scale.h"
@@ -153,6 +156,22 @@ void DrawCurve(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     CreatePenLine(grc, pen);
     DisegnaCurva(grc, object);
     DeletePenLine(grc, pen);
+}
+
+// A dimension: its dimension style (table entry or own copy) scaled to the view at the
+// dimension's own size multiplier, in the working copy the dimension drawers read; they make
+// their own pens and colours.
+void DrawDimension(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
+    if (!layout || !object.fissa || object.dimFissa < layout->dimFissa || layout->slot[kIndiceQuota] < 0) {
+        ReportDatoInutilizzabile("DisegnaOggetto_Quota");
+        return;
+    }
+    LoadTableStyle<RecordStileQuota>(module, object, kIndiceQuota, EspandiStileQuota, InitStileQuota);
+    auto style = grc::Get<RecordStileQuota>(object.fissa, layout->slot[kIndiceQuota]);
+    ScalaStileQuota(grc, style, grc::Real(object.fissa, kOffQuotaScalaStile));
+    grc::Put(object.fissa, layout->slot[kIndiceQuota], style);
+    Quota(grc, object);
 }
 
 // A fill: colours, its fill style (table entry or own copy), scaled to the view in the fill's
@@ -309,7 +328,7 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
         DrawFill(document, module, grc, object);
         return;
     case kTipoQuota:
-        NonDisegnatoAncora(grc, object);
+        DrawDimension(module, grc, object);
         return;
     case kTipoModulo:
         if (grc::Scopo(grc) == kScopoMetafile) {

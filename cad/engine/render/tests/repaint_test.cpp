@@ -19,6 +19,7 @@
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/repaint.h"
+#include "cad/engine/render/tests/dimension_objects.h"
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -370,6 +371,18 @@ TEST_F(Repaint, SolidFillsCoverTheirBoundaryAndUntypedFillsAreSkipped) {
     EXPECT_NE(GetPixel(dc, 40, kSide - 1 - 40), kWhite) << "inside the solid fill";
     EXPECT_EQ(GetPixel(dc, 10, kSide - 1 - 10), kWhite) << "outside it";
     EXPECT_EQ(GetPixel(dc, 140, kSide - 1 - 40), kWhite) << "the untyped fill draws nothing";
+}
+
+// A linear dimension drawn through the repaint puts ink along its dimension line, with the
+// style from the module's table scaled to the view.
+TEST_F(Repaint, LinearDimensionsDrawThroughTheRepaint) {
+    testsupport::FatalErrorRecorder fatal;
+    dimtest::QuotaProva q(10, 0, dimtest::StileProva(), {20, 100, 0});
+    q.Punto(0, 0).Punto(120, 0);
+    Insert(*drawing, q.o);
+    Draw(*drawing);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GT(Inked(), 100);
 }
 
 TEST_F(Repaint, EmptyLabelsAndBareDimensionsDrawNothingAndFailNothing) {
