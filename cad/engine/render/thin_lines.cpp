@@ -39,6 +39,11 @@ BoxQuattroAngoli BoxAt(const uint8_t* grc, int32_t at) {
     return grc::Get<BoxQuattroAngoli>(grc, at);
 }
 
+int32_t ToInt32(double x) {
+    if (!(x == x)) return 0;
+    return static_cast<int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+}
+
 void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n, bool limited) {
     const double x0 = grc::OrigineX(grc), y0 = grc::OrigineY(grc), s = grc::Scala(grc);
     const double fx = s / grc::Real(grc, kGRCPixelX), fy = s / grc::Real(grc, kGRCPixelY);
@@ -55,7 +60,9 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
             u = std::clamp(u, -2e9, 2e9);
             v = std::clamp(v, -2e9, 2e9);
         }
-        const POINT q{static_cast<int32_t>(RoundHalfAway(u)), h - static_cast<int32_t>(RoundHalfAway(v)) - 1};
+        // Far-off or non-finite points (unclipped callers, damaged data) still give defined
+        // 32-bit pixels: the conversion itself is held to the integer range.
+        const POINT q{ToInt32(RoundHalfAway(u)), ToInt32(h - RoundHalfAway(v) - 1)};
         std::memcpy(out + sizeof(POINT) * static_cast<size_t>(i), &q, sizeof q);
     }
 }

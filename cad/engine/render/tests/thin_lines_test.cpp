@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include <vector>
 
 #include "cad/app/services/message_peek.h"
@@ -83,6 +86,22 @@ TEST_F(ThinLines, SegmentsOutsideTheRepaintBoxAreNotDrawn) {
     Line(10, 10, 40, 10);
     EXPECT_EQ(Pixel(120, 79), kWhite);
     EXPECT_EQ(Pixel(20, 189), kBlack);
+}
+
+// Points far beyond the integer pixel range, or not numbers at all, convert to defined pixels.
+TEST_F(ThinLines, FarAndNonFinitePointsGiveDefinedPixels) {
+    const double nan = std::nan("");
+    const Vettore3 world[4] = {{1e300, -1e300, 0}, {-1e300, 1e300, 0}, {nan, nan, 0}, {10, 10, 0}};
+    POINT pixels[4];
+    TrasPuntiPixel(grc, world, pixels, 4);
+    EXPECT_EQ(pixels[0].x, INT32_MAX);
+    EXPECT_EQ(pixels[0].y, INT32_MAX);
+    EXPECT_EQ(pixels[1].x, INT32_MIN);
+    EXPECT_EQ(pixels[1].y, INT32_MIN);
+    EXPECT_EQ(pixels[2].x, 0);
+    POINT near[1];
+    TrasPuntiPixel(grc, world + 3, near, 1);
+    EXPECT_EQ(pixels[3].x, near[0].x);
 }
 
 TEST_F(ThinLines, ZeroLengthSegmentSetsOnePixel) {
