@@ -23,6 +23,19 @@ inline double ElementoMatrice(const MatriceRotazione& M, int32_t row, int32_t co
     return M.m[3 * (column - 1) + row - 1];
 }
 
+// The product a · b (b's frame expressed through a).
+inline MatriceRotazione ProdottoMatrici(const MatriceRotazione& a, const MatriceRotazione& b) {
+    MatriceRotazione c{};
+    for (int32_t column = 1; column <= 3; ++column)
+        for (int32_t row = 1; row <= 3; ++row) {
+            double sum = 0;
+            for (int32_t k = 1; k <= 3; ++k)
+                sum += ElementoMatrice(a, row, k) * ElementoMatrice(b, k, column);
+            ElementoMatrice(c, row, column) = sum;
+        }
+    return c;
+}
+
 // Rotation by angle about z (axis 1), y (axis 2) or x (axis 3). Another axis code gives the
 // identity and the fatal error "MatRotazLA".
 void MatRotazLA(MatriceRotazione& M, double angle, int32_t axis);

@@ -39,23 +39,11 @@ Vettore3 Apply(const MatriceRotazione& m, const Vettore3& v) {
             m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
 }
 
-MatriceRotazione Multiply(const MatriceRotazione& a, const MatriceRotazione& b) {
-    MatriceRotazione c{};
-    for (int32_t col = 1; col <= 3; ++col)
-        for (int32_t row = 1; row <= 3; ++row) {
-            double sum = 0;
-            for (int32_t k = 1; k <= 3; ++k)
-                sum += ElementoMatrice(a, row, k) * ElementoMatrice(b, k, col);
-            ElementoMatrice(c, row, col) = sum;
-        }
-    return c;
-}
-
 // The placement p (relative to o's frame) brought into o's parent frame: o's origin + o's frame × p.
 Placement Compose(const Placement& outer, const Placement& inner) {
     const Vettore3 moved = Apply(outer.frame, inner.origin);
     return {{outer.origin.x + moved.x, outer.origin.y + moved.y, outer.origin.z + moved.z},
-            Multiply(outer.frame, inner.frame)};
+            ProdottoMatrici(outer.frame, inner.frame)};
 }
 
 // The first hanging entry with a partner, or false.

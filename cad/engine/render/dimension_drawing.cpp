@@ -57,19 +57,6 @@ Vettore3 PuntoDelRiferimento(const Vettore3& origin, const MatriceRotazione& m, 
             origin.z + m.m[2] * x + m.m[5] * y};
 }
 
-// a · b of two matrices stored column by column.
-MatriceRotazione Prodotto(const MatriceRotazione& a, const MatriceRotazione& b) {
-    MatriceRotazione c{};
-    for (int32_t i = 1; i <= 3; ++i)
-        for (int32_t j = 1; j <= 3; ++j) {
-            double s = 0;
-            for (int32_t k = 1; k <= 3; ++k)
-                s += ElementoMatrice(a, i, k) * ElementoMatrice(b, k, j);
-            ElementoMatrice(c, i, j) = s;
-        }
-    return c;
-}
-
 // The text boxes cut out of the repaint box, in device units. Returns 0 when the region may not
 // be used: a fatal error was reported (the dimension is then left undrawn, ok false), or no box
 // was cut out, or nothing is left.
@@ -190,7 +177,7 @@ void QuotaRiquadro(uint8_t* grc, const Vettore3& origin, const MatriceRotazione&
     MatriceRotazione turn;
     MatRotazLA(turn, angle, 1);
     OggettoTemporaneo box(kTipoRettangolo);
-    box.Riferimento(PuntoDelRiferimento(origin, frame, x, y), Prodotto(frame, turn));
+    box.Riferimento(PuntoDelRiferimento(origin, frame, x, y), ProdottoMatrici(frame, turn));
     box.Reale(0, width);
     box.Reale(1, height);
     Rettangolo(grc, box.oggetto);

@@ -358,19 +358,6 @@ MatriceRotazione MatriceQuota(const uint8_t* fissa) {
     return grc::Get<MatriceRotazione>(fissa, kOffMatrice);
 }
 
-// a · b, column by column.
-MatriceRotazione Prodotto(const MatriceRotazione& a, const MatriceRotazione& b) {
-    MatriceRotazione c{};
-    for (int32_t i = 1; i <= 3; ++i)
-        for (int32_t j = 1; j <= 3; ++j) {
-            double sum = 0;
-            for (int32_t k = 1; k <= 3; ++k)
-                sum += ElementoMatrice(a, i, k) * ElementoMatrice(b, k, j);
-            ElementoMatrice(c, i, j) = sum;
-        }
-    return c;
-}
-
 // The text of a number for a dimension. The values and the decimals come from the drawing and
 // its style, so a number too wide for the text is damaged data: reported once and no text,
 // rather than the formatter's fatal error on a document the user merely opened.
@@ -586,7 +573,7 @@ void QuotaTesti(uint8_t* grc, OggettoEspanso& quota, BoxQuota* boxes) {
         SetInt(grc, kGRCTestoAncora, 0);
         MatriceRotazione turn;
         MatRotazLA(turn, box.angolo, 1);
-        const MatriceRotazione frame = Prodotto(M, turn);
+        const MatriceRotazione frame = ProdottoMatrici(M, turn);
         for (const ParteTestoQuota& part : box.parti) {
             if (!Mostrata(part) || grc::Stopped(grc)) continue;
             SetReal(grc, kGRCTestoLarghezzaCella, width * part.scala);
