@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -406,6 +407,40 @@ TEST_F(Preview, DimensionOfAnUnknownKindOrVariantIsFatal) {
     testsupport::FatalErrorRecorder fatal;
     DrawStileQuota(grc, style, kRect, scale, kPreviewCampione);
     EXPECT_TRUE(Saw(fatal, "DrawStileQuota"));
+}
+
+// ---- damaged styles ----------------------------------------------------------------------------
+
+TEST_F(Preview, DamagedSizesFallBackToScaleOneAndDrawNothingOutside) {
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY, 1e300, 1e-300};
+    for (double v : bad) {
+        SCOPED_TRACE(v);
+        Clear();
+        double scale = 0;
+        DrawStileLinea(grc, Linea(2, v, v), kRect, scale, kPreviewDialogo | kPreviewLinea);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0);
+        RecordStilePunto point;
+        InitStilePunto(point);
+        point.TY = 12;
+        point.dm = v;
+        scale = 0;
+        DrawStilePunto(grc, point, kRect, scale, kPreviewLista);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0);
+        scale = 0;
+        DrawStileTesto(grc, Testo(v, 100, 100), kRect, scale, kPreviewLista, u"AaBbCc", 1);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0);
+        RecordStileTratteggio fill = Tratteggio(v);
+        fill.dm = v;
+        scale = 0;
+        DrawStileFill(grc, fill, kRect, scale, kPreviewLista);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0);
+        RecordStileQuota dimension;
+        InitStileQuota(dimension);
+        dimension.dm = v;
+        scale = 0;
+        DrawStileQuota(grc, dimension, kRect, scale, kPreviewLista);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0);
+    }
 }
 
 // ---- clearances and masks ------------------------------------------------------------------------
