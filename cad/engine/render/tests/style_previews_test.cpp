@@ -393,6 +393,23 @@ TEST_F(Preview, RepeatedPreviewsOnOneViewRecordGiveTheSamePicture) {
     EXPECT_EQ(first.y0, second.y0);
 }
 
+TEST_F(Preview, LeaderDimensionCarriesTheLeaderText) {
+    // Only the leader text grows with the text height of the style.
+    int32_t ink[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        Clear();
+        RecordStileQuota style;
+        InitStileQuota(style);
+        style.TY = 60;
+        style.ST.hc = i == 0 ? 0.5 : 1.5;
+        double scale = 0;
+        DrawStileQuota(grc, style, kRect, scale, kPreviewLista);
+        ink[i] = Ink().count;
+        ExpectInside(Ink());
+    }
+    EXPECT_GT(ink[1], ink[0] + 20);
+}
+
 TEST_F(Preview, DimensionOfAnUnknownKindOrVariantIsFatal) {
     RecordStileQuota style;
     InitStileQuota(style);
