@@ -425,12 +425,7 @@ void DrawStileQuota(uint8_t* grc, const RecordStileQuota& input, const Rettangol
             break;
         default: { // 60: a leader whose last point carries the sample text
             char16_t text[kMaxCaratteriElementoQuota + 1] = {};
-            int32_t n = LoadUCString(kIdTestoDirettrice, text, kMaxCaratteriElementoQuota + 1);
-            if (n <= 0) {
-                static constexpr char16_t kTesto[] = u"TESTO DIRETTRICE";
-                n = static_cast<int32_t>(std::size(kTesto)) - 1;
-                std::memcpy(text, kTesto, sizeof kTesto);
-            }
+            const int32_t n = std::max(0, LoadUCString(kIdTestoDirettrice, text, kMaxCaratteriElementoQuota + 1));
             AggiungiPuntoQuota(quota, 0.3 * d, 0.3 * d);
             AggiungiPuntoQuota(quota, 0.5 * d, 0.1 * d);
             AggiungiPuntoQuota(quota, 0.8 * d, 0.2 * d);
