@@ -15,20 +15,12 @@
 #include "cad/engine/render/polygons.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_view.h"
+
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr double kPixel = 0.0254 / 96;
+using namespace benchview;
 
-struct Finestra {
-    int32_t handle, technology, width, height;
-    double pixelX, pixelY;
-};
-
-template <typename T> void PutAt(uint8_t* at, int32_t offset, const T& v) {
-    std::memcpy(at + offset, &v, sizeof v);
-}
 
 // A view record over a back buffer with a dash pattern of 6 on, 4 off, and a solid pen.
 struct View {
@@ -39,11 +31,7 @@ struct View {
     View() {
         CreateGRC(grc);
         dc = CreateRasterDC(kWidth, kHeight);
-        SetDeviceGRC(grc, dc, 0);
-        const Finestra window{1, DT_RASDISPLAY, kWidth, kHeight, kPixel, kPixel};
-        SetVistaGRC(grc, &window, 1);
-        const double origin[3] = {0.0, 0.0, kPixel};
-        SetVistaGRC(grc, origin, 11);
+        Attach(grc, dc);
         SetModeDraw(grc, kModoOggetti);
         PutAt<int32_t>(grc, kGRCTipoLinea, 3);
         PutAt<int32_t>(grc, kGRCModoRiempimento, 2);

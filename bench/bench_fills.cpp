@@ -25,20 +25,12 @@
 #include "cad/engine/render/pen_state.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_view.h"
+
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr double kPixel = 0.0254 / 96;
+using namespace benchview;
 
-struct Finestra {
-    int32_t handle, technology, width, height;
-    double pixelX, pixelY;
-};
-
-template <typename T> void PutAt(uint8_t* at, int32_t offset, const T& v) {
-    std::memcpy(at + offset, &v, sizeof v);
-}
 
 // kind: 0 solid ring as one region, 1 the two circles as separate areas, 2 the ring hatched,
 // 3 the ring touch-tested.
@@ -54,11 +46,7 @@ struct Scene {
         InsertNewModulo(document, module, kModuloDisegno, u"Disegno");
         grc = module->grc;
         dc = CreateRasterDC(kWidth, kHeight);
-        SetDeviceGRC(grc, dc, 0);
-        const Finestra window{1, DT_RASDISPLAY, kWidth, kHeight, kPixel, kPixel};
-        SetVistaGRC(grc, &window, 1);
-        const double origin[3] = {0.0, 0.0, kPixel};
-        SetVistaGRC(grc, origin, 11);
+        Attach(grc, dc);
         SetModeDraw(grc, kModoOggetti);
         PutAt<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSottile);
         PutAt<int32_t>(grc, kGRCColorePenna, 0x0000FF);

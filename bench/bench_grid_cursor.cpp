@@ -9,20 +9,12 @@
 #include "cad/engine/render/grid_cursor.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_view.h"
+
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr double kPixel = 0.0254 / 96;
+using namespace benchview;
 
-struct Finestra {
-    int32_t handle, technology, width, height;
-    double pixelX, pixelY;
-};
-
-template <typename T> void PutAt(uint8_t* at, int32_t offset, const T& v) {
-    std::memcpy(at + offset, &v, sizeof v);
-}
 
 struct View {
     uint8_t* grc = nullptr;

@@ -21,20 +21,12 @@
 #include "cad/engine/render/thin_lines.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_view.h"
+
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr double kPixel = 0.0254 / 96;
+using namespace benchview;
 
-struct Finestra {
-    int32_t handle, technology, width, height;
-    double pixelX, pixelY;
-};
-
-template <typename T> void PutAt(uint8_t* at, int32_t offset, const T& v) {
-    std::memcpy(at + offset, &v, sizeof v);
-}
 
 struct Scene {
     RecordDocumento document{};
@@ -45,11 +37,7 @@ struct Scene {
         CreateDocumento(document);
         InsertNewModulo(document, module, kModuloDisegno, u"Bench");
         dc = CreateRasterDC(kWidth, kHeight);
-        SetDeviceGRC(module->grc, dc, 0);
-        const Finestra window{1, DT_RASDISPLAY, kWidth, kHeight, kPixel, kPixel};
-        SetVistaGRC(module->grc, &window, 1);
-        const double origin[3] = {0.0, 0.0, kPixel}; // one world unit per pixel
-        SetVistaGRC(module->grc, origin, 11);
+        Attach(module->grc, dc);
         std::mt19937 random(7);
         std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
         const LayoutOggetto* layout = LayoutTipoOggetto(kTipoRetta);

@@ -21,16 +21,14 @@
 #include "cad/engine/render/text_extents.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_view.h"
+
 namespace {
 
-constexpr double kPixel = 0.0254 / 96;
+using namespace benchview;
+
 constexpr int32_t kSide = 400;
 const std::u16string kText = u"Pilastro P12 - 40x40";
-
-struct Finestra {
-    int32_t handle, technology, width, height;
-    double pixelX, pixelY;
-};
 
 template <typename T> void PutAt(uint8_t* at, const T& v) {
     std::memcpy(at, &v, sizeof v);
@@ -46,11 +44,7 @@ struct Scene {
         CreateDocumento(document);
         InsertNewModulo(document, module, kModuloDisegno, u"Bench");
         dc = CreateRasterDC(kSide, kSide);
-        SetDeviceGRC(module->grc, dc, 0);
-        const Finestra window{1, DT_RASDISPLAY, kSide, kSide, kPixel, kPixel};
-        SetVistaGRC(module->grc, &window, 1);
-        const double origin[3] = {0.0, 0.0, kPixel};
-        SetVistaGRC(module->grc, origin, 11);
+        Attach(module->grc, dc, kSide, kSide);
         const int32_t mode = 1;
         PutAt(module->grc + kGRCModoColore, mode);
         // A label 20 pixels high across the middle of the window.

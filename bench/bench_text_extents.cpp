@@ -18,14 +18,12 @@
 #include "cad/engine/render/text_extents.h"
 #include "platform/gdi/gdi.h"
 
+#include "bench/bench_view.h"
+
 namespace {
 
-constexpr double kPixel = 0.0254 / 96;
+using namespace benchview;
 
-struct Finestra {
-    int32_t handle, technology, width, height;
-    double pixelX, pixelY;
-};
 
 template <typename T> void PutAt(uint8_t* at, const T& v) {
     std::memcpy(at, &v, sizeof v);
@@ -40,11 +38,7 @@ struct Scene {
         CreateDocumento(document);
         InsertNewModulo(document, module, kModuloDisegno, u"Bench");
         dc = CreateRasterDC(64, 64);
-        SetDeviceGRC(module->grc, dc, 0);
-        const Finestra window{1, DT_RASDISPLAY, 64, 64, kPixel, kPixel};
-        SetVistaGRC(module->grc, &window, 1);
-        const double origin[3] = {0.0, 0.0, kPixel};
-        SetVistaGRC(module->grc, origin, 11);
+        Attach(module->grc, dc, 64, 64);
     }
     ~Scene() {
         TerminateDocumento(document);
