@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
@@ -20,12 +21,9 @@
 #include "cad/engine/render/repaint.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 struct Scene {
     RecordDocumento document{};

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/dashed_lines.h"
@@ -15,12 +16,9 @@
 #include "cad/engine/render/polygons.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 // A view record over a back buffer with a dash pattern of 6 on, 4 off, and a solid pen.
 struct View {

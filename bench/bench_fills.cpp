@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
@@ -25,12 +26,9 @@
 #include "cad/engine/render/pen_state.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 // kind: 0 solid ring as one region, 1 the two circles as separate areas, 2 the ring hatched,
 // 3 the ring touch-tested.

@@ -5,16 +5,14 @@
 
 #include <cstring>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 struct View {
     uint8_t* grc = nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -18,8 +19,6 @@
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/hatch_patterns.h"
 #include "platform/gdi/gdi.h"
-
-#include "bench/bench_view.h"
 
 namespace {
 

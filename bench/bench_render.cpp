@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
@@ -21,12 +22,9 @@
 #include "cad/engine/render/thin_lines.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 struct Scene {
     RecordDocumento document{};

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
@@ -21,12 +22,9 @@
 #include "cad/engine/render/surface_drawing.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 struct Canvas {
     uint8_t* grc = nullptr;

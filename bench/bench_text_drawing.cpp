@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -20,8 +21,6 @@
 #include "cad/engine/render/text_drawing.h"
 #include "cad/engine/render/text_extents.h"
 #include "platform/gdi/gdi.h"
-
-#include "bench/bench_view.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_view.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
@@ -18,12 +19,9 @@
 #include "cad/engine/render/text_extents.h"
 #include "platform/gdi/gdi.h"
 
-#include "bench/bench_view.h"
-
 namespace {
 
 using namespace benchview;
-
 
 template <typename T> void PutAt(uint8_t* at, const T& v) {
     std::memcpy(at, &v, sizeof v);
