@@ -1,7 +1,9 @@
 #include "cad/engine/render/dispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "cad/app/services/engine_services.h"
 #include "cad/engine/database/document_record.h"
@@ -37,6 +39,8 @@ using grc::Int;
 using grc::SetInt;
 
 ServiziDisegno g_services;
+// The modules whose instances are being drawn, outermost first.
+std::vector<const RecordModulo*> g_shownModules;
 
 constexpr int32_t kLayerNascosto = 1 << 0;
 constexpr int32_t kLayerColore = 1 << 11;
@@ -354,6 +358,15 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
         ReportDatoInutilizzabile("DisegnaOggetto_Modulo_Livello");
         return;
     }
+    // A module that shows itself, directly or through others, can only come from a damaged file
+    // (inserting such an instance is refused); with two such instances the nesting limit alone
+    // would still leave exponentially many draws, so the chain of modules being shown is kept and
+    // a repeat is skipped.
+    if (shown == &module || std::find(g_shownModules.begin(), g_shownModules.end(), shown) != g_shownModules.end()) {
+        ReportDatoInutilizzabile("DisegnaOggetto_Modulo_Ricorsione");
+        return;
+    }
+    g_shownModules.push_back(shown);
     // Save the instance frame and the layer fields; every one is put back at the end, so nested
     // instances compose and unwind level by level.
     constexpr int32_t kFrameStart = kGRCLivelloIstanza;
@@ -418,6 +431,7 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
         }
     }
     shown->grc = ownRecord;
+    g_shownModules.pop_back();
     std::memcpy(grc + kFrameStart, savedFrame, sizeof savedFrame);
     grc::SetReal(grc, kGRCAngoloIstanza, savedAngle);
     SetInt(grc, kGRCLayerForzato, savedLayer[0]);

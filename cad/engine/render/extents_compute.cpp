@@ -59,6 +59,29 @@ struct Annidamento {
     }
 };
 
+// The modules being followed through their instances, outermost first, one chain per routine.
+// A module met again on its own chain refers to itself (only a damaged file holds one): with two
+// such instances the nesting limit alone would leave exponentially many steps, so the repeat is
+// reported and not followed.
+struct Catena {
+    std::vector<const RecordModulo*>& chain;
+    bool ok;
+    Catena(std::vector<const RecordModulo*>& c, const RecordModulo& holder, const RecordModulo* referred)
+        : chain(c), ok(referred && referred != &holder && std::find(c.begin(), c.end(), referred) == c.end()) {
+        if (ok)
+            chain.push_back(referred);
+        else if (referred)
+            ReportDatoInutilizzabile("LimitiOModulo_Ricorsione");
+    }
+    ~Catena() {
+        if (ok) chain.pop_back();
+    }
+    Catena(const Catena&) = delete;
+    Catena& operator=(const Catena&) = delete;
+};
+std::vector<const RecordModulo*> gCatenaLimiti;
+std::vector<const RecordModulo*> gCatenaTick;
+
 bool Unset(const Limiti& box) {
     return std::fabs(box.massimo[0]) > kLimiteNonImpostato;
 }
@@ -318,6 +341,8 @@ void TickDipendenzeOModulo(RecordDocumento& document, RecordModulo& module, cons
 
     RecordModulo* referred = ReferredModule(document, instance);
     if (!referred) return;
+    const Catena chain(gCatenaTick, module, referred);
+    if (!chain.ok) return;
     for (int32_t pos = 1; pos <= referred->oggetti.count; ++pos) {
         const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(referred->oggetti, pos));
         if (d.tipo != kTipoModulo) continue;
@@ -333,6 +358,8 @@ void LimitiOModulo(RecordDocumento& document, RecordModulo& module, OggettoEspan
     if (!referred) return;
     const Annidamento guard;
     if (!guard.ok) return;
+    const Catena chain(gCatenaLimiti, module, referred);
+    if (!chain.ok) return;
     // Text boxes of the referred module are measured through the holding module's view.
     uint8_t* ownView = referred->grc;
     referred->grc = module.grc;

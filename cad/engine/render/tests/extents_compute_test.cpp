@@ -18,6 +18,7 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
@@ -324,9 +325,14 @@ TEST_F(Extents, InstanceOfAnEmptyModuleIsTheCubeAroundItsOrigin) {
     ExpectBox(Head(*drawing, 1), {0, 0, 0}, {0, 0, 0});
 }
 
+// Two instances of itself would take 2^64 steps under the nesting limit alone: the repeat is
+// reported and not followed.
 TEST_F(Extents, ModuleReferringToItselfStopsInsteadOfRecursingForever) {
+    AzzeraDatiInutilizzabili();
     OggettoEspanso instance = MakeInstance(*block, {1, 0, 0}, 0, 1);
     Insert(*block, instance);
+    OggettoEspanso second = MakeInstance(*block, {2, 0, 0}, 0, 1);
+    Insert(*block, second);
     OggettoEspanso outer = MakeInstance(*block, {0, 0, 0}, 0, 1);
     Insert(*drawing, outer);
     int32_t tick = 0;
@@ -334,7 +340,7 @@ TEST_F(Extents, ModuleReferringToItselfStopsInsteadOfRecursingForever) {
     TickDipendenzeOModulo(document, *drawing, probe, tick); // returns
     TerminateOggetto(probe);
     LimitiModulo(document, *drawing); // returns
-    SUCCEED();
+    EXPECT_GT(ContaDatoInutilizzabile("LimitiOModulo_Ricorsione"), 0);
 }
 
 TEST_F(Extents, InstanceTickFollowsItsModuleAndNestedInstances) {

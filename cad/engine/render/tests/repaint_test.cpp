@@ -215,13 +215,18 @@ TEST_F(Repaint, NestedInstanceDrawsRotatedAndScaledAndUnwinds) {
     EXPECT_EQ(block->grc != drawing->grc, true);
 }
 
-TEST_F(Repaint, ModuleContainingItselfStopsAtTheDepthLimit) {
+// A block holding instances of itself (only a damaged file can hold one) is drawn once; its
+// instances of itself are skipped and reported, so two of them are not followed 2^64 times.
+TEST_F(Repaint, ModuleContainingItselfIsDrawnOnceAndReported) {
+    testsupport::FatalErrorRecorder fatal;
     AddLine(*block, 0, 0, 20, 0);
     AddInstance(*block, *block, {1, 0, 0}, 0, 1);
+    AddInstance(*block, *block, {2, 0, 0}, 0, 1);
     AddInstance(*drawing, *block, {10, 10, 0}, 0, 1);
     AzzeraDatiInutilizzabili();
     Draw(*drawing);
-    EXPECT_GT(ContaDatoInutilizzabile("DisegnaOggetto_Modulo_Livello"), 0);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GT(ContaDatoInutilizzabile("DisegnaOggetto_Modulo_Ricorsione"), 0);
     EXPECT_EQ(Field<int32_t>(drawing->grc, kGRCLivelloIstanza), 0);
     EXPECT_EQ(GetPixel(dc, 15, 189), kBlack);
 }
