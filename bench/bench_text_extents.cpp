@@ -15,6 +15,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/tests/text_objects.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/text_extents.h"
 #include "platform/gdi/gdi.h"
@@ -22,10 +23,6 @@
 namespace {
 
 using namespace benchview;
-
-template <typename T> void PutAt(uint8_t* at, const T& v) {
-    std::memcpy(at, &v, sizeof v);
-}
 
 struct Scene {
     RecordDocumento document{};
@@ -44,59 +41,10 @@ struct Scene {
     }
 };
 
-RecordStileTesto Style() {
-    RecordStileTesto s;
-    InitStileTesto(s);
-    s.hc = 2.5;
-    return s;
-}
-
-void MakeLabel(OggettoEspanso& o, const std::u16string& text) {
-    CreateOggettoTipo(o, kTipoScritta);
-    PutAt(o.fissa + kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
-    PutAt(o.fissa + 96, 1.0);
-    o.fissa[105] = 5;
-    o.fissa[106] = static_cast<uint8_t>(text.size());
-    std::memcpy(o.fissa + 272, text.data(), 2 * text.size());
-    PutAt(o.fissa + 128, Style());
-}
-
-void MakeText(OggettoEspanso& o, const std::vector<std::u16string>& lines) {
-    CreateOggettoTipo(o, kTipoTesto);
-    PutAt(o.fissa + kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
-    PutAt(o.fissa + kOffTestoFattore, 1.0);
-    PutAt(o.fissa + kOffTestoPassoY, 4.0);
-    o.fissa[kOffTestoAncora] = 1;
-    PutAt(o.fissa + 152, Style());
-    std::vector<uint8_t> data;
-    for (const std::u16string& line : lines) {
-        const auto* b = reinterpret_cast<const uint8_t*>(line.data());
-        data.insert(data.end(), b, b + 2 * line.size());
-    }
-    const int32_t characters = static_cast<int32_t>(data.size());
-    auto word = [&](int32_t v) {
-        const auto* b = reinterpret_cast<const uint8_t*>(&v);
-        data.insert(data.end(), b, b + 4);
-    };
-    word(static_cast<int32_t>(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i)
-        word(2);
-    for (const std::u16string& line : lines) {
-        const int16_t length = static_cast<int16_t>(2 * line.size());
-        const auto* b = reinterpret_cast<const uint8_t*>(&length);
-        data.insert(data.end(), b, b + 2);
-    }
-    Reallocate(o.variabile, static_cast<int32_t>(data.size()));
-    o.dimVariabile = static_cast<int32_t>(data.size());
-    std::memcpy(o.variabile, data.data(), data.size());
-    PutAt(o.fissa + kOffTestoCaratteri, characters);
-    PutAt(o.fissa + kOffTestoTabella, static_cast<int32_t>(data.size()) - characters);
-}
-
 void BM_LabelBorder(benchmark::State& state) {
     Scene scene;
     OggettoEspanso label;
-    MakeLabel(label, u"Pilastro P12 - 40x40");
+    texttest::MakeLabel(label, u"Pilastro P12 - 40x40", 5, 1.0, {0, 0, 0}, texttest::Identity(), texttest::Style(2.5));
     Vettore3 corners[6];
     for (auto _ : state) {
         int32_t count = 0;
@@ -111,7 +59,7 @@ BENCHMARK(BM_LabelBorder);
 void BM_TextCorners(benchmark::State& state) {
     Scene scene;
     OggettoEspanso text;
-    MakeText(text, {u"Trave T3", u"IPE 300 S275", u"L = 6.40 m"});
+    texttest::MakeText(text, {u"Trave T3", u"IPE 300 S275", u"L = 6.40 m"}, 1, 0.0, 4.0, 1.0, texttest::Style(2.5));
     Vettore3 corners[18];
     for (auto _ : state) {
         int32_t count = 0;
