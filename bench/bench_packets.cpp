@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/box_packet_file.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/file_primitives.h"

@@ -9,8 +9,8 @@
 
 #include "cad/app/document_file.h"
 #include "cad/app/file_dialog.h"
-#include "cad/app/services/document_callbacks.h"
-#include "cad/app/services/string_table.h"
+#include "cad/services/document_callbacks.h"
+#include "cad/services/string_table.h"
 #include "cad/app/temp_folder.h"
 #include "cad/engine/database/file_header.h"
 #include "platform/core/file.h"

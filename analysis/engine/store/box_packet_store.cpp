@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/file_primitives.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"

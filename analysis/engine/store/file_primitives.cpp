@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 #include "platform/core/codepage.h"

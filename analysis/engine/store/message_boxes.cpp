@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 #include "platform/core/codepage.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "analysis/app/services/install_folder.h"
+#include "analysis/services/install_folder.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/texts.h"

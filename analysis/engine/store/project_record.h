@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/unit_record.h"
 

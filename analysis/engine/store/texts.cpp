@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/app/services/string_table.h"
+#include "analysis/services/string_table.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cad/app/file_dialog.h"
-#include "cad/app/services/document_callbacks.h"
+#include "cad/services/document_callbacks.h"
 #include "cad/app/temp_folder.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/app/unit_records.h"

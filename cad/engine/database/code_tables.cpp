@@ -1,6 +1,6 @@
 #include "cad/engine/database/code_tables.h"
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
 
 namespace {

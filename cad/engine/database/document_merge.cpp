@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/services/document_callbacks.h"
-#include "cad/app/services/engine_services.h"
+#include "cad/services/document_callbacks.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_record.h"

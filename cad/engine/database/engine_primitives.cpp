@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "platform/core/memory.h"
 
 int32_t Allocate(void*& block, int32_t size) {

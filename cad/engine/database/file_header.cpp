@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "platform/core/ticks.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/services/procedure_tree.h"
+#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/file_header.h"

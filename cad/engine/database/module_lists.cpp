@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"

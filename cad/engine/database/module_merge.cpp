@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -16,7 +16,7 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/undo.h"
-#include "cad/app/services/procedure_tree_notices.h"
+#include "cad/services/procedure_tree_notices.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/procedure_tree.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/variables.h"

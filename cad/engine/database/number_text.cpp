@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/procedure_tree_notices.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/procedure_tree_notices.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/style_record_stream.h"
 
 namespace style_stream {

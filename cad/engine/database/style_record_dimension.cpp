@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_record_stream.h"
 #include "cad/engine/database/style_table.h"

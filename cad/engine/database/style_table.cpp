@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_record.h"
 #include "platform/core/ticks.h"

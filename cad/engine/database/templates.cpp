@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "cad/app/services/import_name_wizard.h"
-#include "cad/app/services/procedure_tree.h"
+#include "cad/services/import_name_wizard.h"
+#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_record.h"

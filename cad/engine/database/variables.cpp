@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_texts.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/message_peek.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/message_peek.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/object_record.h"

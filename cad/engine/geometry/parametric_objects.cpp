@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/byte_fields.h"
 #include "cad/engine/database/element_list.h"

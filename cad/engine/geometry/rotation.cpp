@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/geometry/angle.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/render/box_corners.h"

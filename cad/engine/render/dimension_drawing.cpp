@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/engine_primitives.h"

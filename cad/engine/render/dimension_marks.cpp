@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"

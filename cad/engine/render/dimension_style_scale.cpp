@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/draw_mode.h"

@@ -1,7 +1,7 @@
 #include "cad/engine/render/draw_mode.h"
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/message_peek.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/message_peek.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/render/grc_access.h"
 #include "platform/gdi/gdi.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 

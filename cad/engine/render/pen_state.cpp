@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/font_services.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/font_services.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <memory>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_record.h"

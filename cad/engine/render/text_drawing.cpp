@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/font_services.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/font_services.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/font_services.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/font_services.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/grc_access.h"

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analysis/app/services/engine_callbacks.h"
-#include "analysis/app/services/install_folder.h"
+#include "analysis/services/engine_callbacks.h"
+#include "analysis/services/install_folder.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/project_record.h"
 

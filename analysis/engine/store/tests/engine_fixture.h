@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/app/services/engine_callbacks.h"
-#include "analysis/app/services/install_folder.h"
+#include "analysis/services/engine_callbacks.h"
+#include "analysis/services/install_folder.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "engine_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cad/app/services/document_callbacks.h"
+#include "cad/services/document_callbacks.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/services/import_name_wizard.h"
+#include "cad/services/import_name_wizard.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_merge.h"

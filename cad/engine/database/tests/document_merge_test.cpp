@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "cad/app/services/import_name_wizard.h"
+#include "cad/services/import_name_wizard.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_record.h"

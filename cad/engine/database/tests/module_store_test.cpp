@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/services/procedure_tree.h"
+#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/view_record.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/services/import_name_wizard.h"
-#include "cad/app/services/procedure_tree.h"
+#include "cad/services/import_name_wizard.h"
+#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/file_header.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/app/services/message_peek.h"
+#include "cad/services/message_peek.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/intersection.h"
 #include "intersection_test_objects.h"

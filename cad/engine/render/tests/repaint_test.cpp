@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "cad/app/services/message_peek.h"
+#include "cad/services/message_peek.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"

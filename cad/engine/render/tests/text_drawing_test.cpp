@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/services/font_services.h"
+#include "cad/services/font_services.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"

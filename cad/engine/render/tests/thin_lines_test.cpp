@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "cad/app/services/message_peek.h"
+#include "cad/services/message_peek.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"

@@ -1,4 +1,4 @@
-#include "cad/app/services/import_name_wizard.h"
+#include "cad/services/import_name_wizard.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Stand-ins until the procedure tree view exists: no frame shows a module, so every notice is
 // answered as the engine expects in that case.
-#include "cad/app/services/procedure_tree_notices.h"
+#include "cad/services/procedure_tree_notices.h"
 
 void ProcessoCountVarUses(RecordModulo&, uint8_t*, int32_t) {}
 

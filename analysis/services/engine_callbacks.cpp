@@ -1,4 +1,4 @@
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "analysis/app/services/shell_text.h"
+#include "analysis/services/shell_text.h"
 #include "platform/core/fatal.h"
 
 namespace pxr::shell {

@@ -1,4 +1,4 @@
-#include "cad/app/services/document_callbacks.h"
+#include "cad/services/document_callbacks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/app/services/shell_text.h"
+#include "analysis/services/shell_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "cad/app/services/message_peek.h"
+#include "cad/services/message_peek.h"
 
 namespace {
 

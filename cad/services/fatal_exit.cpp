@@ -1,4 +1,4 @@
-#include "cad/app/services/fatal_exit.h"
+#include "cad/services/fatal_exit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "cad/app/services/string_table.h"
+#include "cad/services/string_table.h"
 #include "platform/core/codepage.h"
 #include "platform/core/fatal.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/app/services/string_table.h"
+#include "analysis/services/string_table.h"
 
 #include "platform/core/string_table.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "cad/app/services/font_services.h"
-#include "cad/app/services/message_peek.h"
+#include "cad/services/font_services.h"
+#include "cad/services/message_peek.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_font.h"
 

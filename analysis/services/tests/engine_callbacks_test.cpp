@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/app/services/engine_callbacks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The least procedure tree the engine needs until the procedure language takes it over: a root
 // holding a list of child node kinds, created with its one end-of-block node. Saved blocks carry
 // the stored header (-1, format version, root value) followed by the child count and kinds.
-#include "cad/app/services/procedure_tree.h"
+#include "cad/services/procedure_tree.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cad/app/services/font_services.h"
+#include "cad/services/font_services.h"
 
 #include <string>
 

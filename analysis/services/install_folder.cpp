@@ -1,4 +1,4 @@
-#include "analysis/app/services/install_folder.h"
+#include "analysis/services/install_folder.h"
 
 #include <climits>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "cad/app/services/string_table.h"
+#include "cad/services/string_table.h"
 
 #include "platform/core/string_table.h"
 

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-#include "cad/app/services/engine_services.h"
+#include "cad/services/engine_services.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {

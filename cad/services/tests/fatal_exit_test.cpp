@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "cad/app/services/engine_services.h"
-#include "cad/app/services/fatal_exit.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/fatal_exit.h"
 #include "platform/core/message_box.h"
 
 namespace {

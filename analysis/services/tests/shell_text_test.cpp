@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/app/services/shell_text.h"
-#include "analysis/app/services/string_table.h"
+#include "analysis/services/shell_text.h"
+#include "analysis/services/string_table.h"
 #include "analysis/engine/store/project_record.h"
 #include "platform/core/codepage.h"
 
