@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <algorithm>
@@ -100,4 +103,41 @@ QString SetupApplicationPaths() {
     SetupProgramPaths(QCoreApplication::applicationDirPath(), QStringLiteral("Torvelimax"),
                       folders.m_strExchangeDir, folders.m_strDataDir, workDir);
     return workDir;
+}
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QString mapped = QString::fromStdString(platform::FromWindowsPath(path.toStdString()));
+    const qsizetype slash = mapped.lastIndexOf(kSlash);
+    const QString name = mapped.mid(slash + 1);
+    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
+        return QFileInfo::exists(mapped);
+    const QDir folder(slash < 0 ? QStringLiteral(".") : mapped.left(slash + 1));
+    if (!folder.exists()) return false;
+    // "*.*" names every entry, also those without a dot; an existing folder always has its own.
+    if (name == QStringLiteral("*.*") || name == QStringLiteral("*")) return true;
+    // Letter case is ignored, as in every name the programs look for.
+    return !folder.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .isEmpty();
+}
+
+QString GetMyDocumentsFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return WithSlash(folder);
+}
+
+QString GetLocaleInfoString(int type) {
+    const QLocale locale = QLocale::system();
+    switch (type) {
+    case LOCALE_SDECIMAL:
+        return locale.decimalPoint();
+    case LOCALE_STHOUSAND:
+        return locale.groupSeparator();
+    case LOCALE_SLIST:
+        // Where the decimal separator is a comma, lists are separated by semicolons.
+        return locale.decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
+    default:
+        return {};
+    }
 }

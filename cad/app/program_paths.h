@@ -41,3 +41,18 @@ void SetupProgramPaths(const QString& programFolder, const QString& applicationK
 // name "Torvelimax", filling ApplicationFolders(). Returns the working folder (the data folder
 // without its closing "/"), which start-up makes the current directory.
 QString SetupApplicationPaths();
+
+// True when something matches path: a file or folder, or with "*" and "?" in its last part any
+// entry of its folder ("folder/*.*" matches in every existing folder, as the programs expect of
+// it). Patterns are matched by the program itself, never by a shell.
+bool FileExists(const QString& path);
+
+// The user's documents folder, with a closing "/".
+QString GetMyDocumentsFolder();
+
+// A value of the user's locale as text: 12 (list separator), 14 (decimal separator), 15
+// (thousands separator); empty for any other.
+inline constexpr int LOCALE_SLIST = 0x0C;
+inline constexpr int LOCALE_SDECIMAL = 0x0E;
+inline constexpr int LOCALE_STHOUSAND = 0x0F;
+QString GetLocaleInfoString(int type);

@@ -136,3 +136,41 @@ TEST(StripPathSuffix, RemovesOnlyAWholeTrailingFolderName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileExists, FindsFilesFoldersAndPatternsWithoutRegardToCase) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString dir = root.path() + QStringLiteral("/Disegni");
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/vuota")));
+    QFile file(dir + QStringLiteral("/Pianta.GRC"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QString path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {dir + QStringLiteral("/Pianta.GRC"), true},
+        {dir + QStringLiteral("/Sezione.grc"), false},
+        {dir, true},
+        {dir + QStringLiteral("/*.*"), true},
+        {dir + QStringLiteral("/vuota/*.*"), true}, // an empty folder still matches
+        {dir + QStringLiteral("/manca/*.*"), false},
+        {dir + QStringLiteral("/*.grc"), true},
+        {dir + QStringLiteral("/P?anta.*"), true},
+        {dir + QStringLiteral("/*.dxf"), false},
+        {dir + QStringLiteral("\\Pianta.GRC"), true},
+        {dir + QStringLiteral("/$(touch x)*"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileExists(c.path), c.exists) << c.path.toStdString();
+}
+
+TEST(GetMyDocumentsFolder, EndsWithASlash) {
+    EXPECT_TRUE(GetMyDocumentsFolder().endsWith(QLatin1Char('/')));
+}
+
+} // namespace
