@@ -30,6 +30,13 @@ QString CutAt(const QString& text, const QString& mark) {
     return at < 0 ? text : text.left(at);
 }
 
+// Shows text in the control when the exchange goes out to the controls; false when it reads.
+bool Shown(CDataExchange* pDX, int id, const QString& text) {
+    if (pDX->m_bSaveAndValidate) return false;
+    if (QWidget* control = pDX->PrepareEditCtrl(id)) SetWindowText(control, text);
+    return true;
+}
+
 [[noreturn]] void Refuse(CDataExchange* pDX, int32_t messageId) {
     ShellMessageBox(messageId, platform::MessageIcon::Exclamation);
     pDX->Fail();
@@ -42,11 +49,7 @@ double UnitPower(int32_t power) {
 } // namespace
 
 void DDX_UnitLength(CDataExchange* pDX, int id, double& metres) {
-    if (!pDX->m_bSaveAndValidate) {
-        if (QWidget* control = pDX->PrepareEditCtrl(id))
-            SetWindowText(control, FormatLength(LengthPower, true, true, metres));
-        return;
-    }
+    if (Shown(pDX, id, FormatLength(LengthPower, true, true, metres))) return;
     QString text;
     if (!ReadableText(pDX, id, kMaxUnitTextChars, text)) return;
     // The unit and the remainder in brackets are the program's own additions to a shown value.
@@ -58,11 +61,7 @@ void DDX_UnitLength(CDataExchange* pDX, int id, double& metres) {
 
 void DDX_UnitAngle(CDataExchange* pDX, int id, double& radians) {
     const AngleUnit& unit = *g_pCurrentAngleUnit;
-    if (!pDX->m_bSaveAndValidate) {
-        if (QWidget* control = pDX->PrepareEditCtrl(id))
-            SetWindowText(control, FormatAngleUnit(unit, true, true, radians));
-        return;
-    }
+    if (Shown(pDX, id, FormatAngleUnit(unit, true, true, radians))) return;
     QString text;
     if (!ReadableText(pDX, id, kMaxUnitTextChars, text)) return;
     // The unit shown is that of the record the text is read in; in degrees, minutes and
@@ -74,12 +73,9 @@ void DDX_UnitAngle(CDataExchange* pDX, int id, double& radians) {
 }
 
 void DDX_Percent(CDataExchange* pDX, int id, double& value) {
-    if (!pDX->m_bSaveAndValidate) {
-        if (QWidget* control = pDX->PrepareEditCtrl(id))
-            SetWindowText(control, QString::fromStdString(platform::FormatCNumber(value, 'g', 15)) +
-                                       QStringLiteral(" %"));
+    if (Shown(pDX, id,
+              QString::fromStdString(platform::FormatCNumber(value, 'g', 15)) + QStringLiteral(" %")))
         return;
-    }
     QString text;
     if (!ReadableText(pDX, id, kMaxPercentChars, text)) return;
     double number = 0;
@@ -88,11 +84,7 @@ void DDX_Percent(CDataExchange* pDX, int id, double& value) {
 }
 
 void DDX_PercentInt(CDataExchange* pDX, int id, int32_t& value) {
-    if (!pDX->m_bSaveAndValidate) {
-        if (QWidget* control = pDX->PrepareEditCtrl(id))
-            SetWindowText(control, QString::number(value) + QStringLiteral(" %"));
-        return;
-    }
+    if (Shown(pDX, id, QString::number(value) + QStringLiteral(" %"))) return;
     QString text;
     if (!ReadableText(pDX, id, kMaxPercentChars, text)) return;
     // The leading whole number, as the C library reads one; 0 when there is none.

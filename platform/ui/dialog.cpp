@@ -305,6 +305,8 @@ bool CDialog::Build() {
 
 int CDialog::CreateControls(CDlgTemplate& source, int dx, int dy) {
     int made = 0;
+    // The radio buttons of another template never join a group of this one.
+    m_pRadioGroup = nullptr;
     while (const DialogItemTemplate* item = source.NextItem()) {
         const QRect rect = source.MapDialogRect(item->x, item->y, item->cx, item->cy).translated(dx, dy);
         QWidget* control = MakeControl(m_pBody, *item, source.m_strClassName, source.m_strText, rect);
