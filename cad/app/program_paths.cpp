@@ -107,12 +107,11 @@ QString SetupApplicationPaths() {
 
 bool FileExists(const QString& path) {
     if (path.isEmpty()) return false;
-    const QString mapped = QString::fromStdString(platform::FromWindowsPath(path.toStdString()));
-    const qsizetype slash = mapped.lastIndexOf(kSlash);
-    const QString name = mapped.mid(slash + 1);
+    const qsizetype slash = path.lastIndexOf(kSlash);
+    const QString name = path.mid(slash + 1);
     if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
-        return QFileInfo::exists(mapped);
-    const QDir folder(slash < 0 ? QStringLiteral(".") : mapped.left(slash + 1));
+        return QFileInfo::exists(path);
+    const QDir folder(slash < 0 ? QStringLiteral(".") : path.left(slash + 1));
     if (!folder.exists()) return false;
     // "*.*" names every entry, also those without a dot; an existing folder always has its own.
     if (name == QStringLiteral("*.*") || name == QStringLiteral("*")) return true;

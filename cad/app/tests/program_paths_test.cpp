@@ -161,7 +161,6 @@ TEST(FileExists, FindsFilesFoldersAndPatternsWithoutRegardToCase) {
         {dir + QStringLiteral("/*.grc"), true},
         {dir + QStringLiteral("/P?anta.*"), true},
         {dir + QStringLiteral("/*.dxf"), false},
-        {dir + QStringLiteral("\\Pianta.GRC"), true},
         {dir + QStringLiteral("/$(touch x)*"), false},
         {QString(), false},
     };
