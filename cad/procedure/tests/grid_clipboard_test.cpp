@@ -92,7 +92,7 @@ TEST_F(GridClipboard, StopsAtTheFirstMissingOrRefusedValueKeepingEarlierCells) {
 
 TEST(GridCell, TypedTextStoresTheElementOrReportsWhereItFailed) {
     CCADVarValue var;
-    var.SetOwnValue(expression_test::MakeEntry(kVariabileReale, 1, 1, 3), u"r");
+    var.SetOwnValue(expression_test::VariableEntry(kVariabileReale, 1, 1, 3), u"r");
     LVCellInfo cell;
     cell.text = QStringLiteral("2.5");
     EXPECT_TRUE(SetValueFromText(cell, var, 2, 0));

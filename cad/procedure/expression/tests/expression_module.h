@@ -9,6 +9,7 @@
 
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
 #include "cad/procedure/expression/binary_node.h"
@@ -17,22 +18,7 @@
 
 namespace expression_test {
 
-inline VoceVariabile MakeEntry(uint8_t type, uint8_t dims = 0, int16_t l1 = 0, int16_t u1 = 0, int16_t l2 = 0,
-                               int16_t u2 = 0, uint8_t textLength = 0) {
-    VoceVariabile e{};
-    e.tipo = type;
-    e.dimensioni = dims;
-    e.lunghezzaTesto = textLength;
-    e.inferiore1 = l1;
-    e.superiore1 = u1;
-    e.inferiore2 = l2;
-    e.superiore2 = u2;
-    int32_t count = 1;
-    if (dims >= 1) count *= u1 - l1 + 1;
-    if (dims >= 2) count *= u2 - l2 + 1;
-    e.lunghezza = count * DimElementoVariabile(e);
-    return e;
-}
+using database_test::VariableEntry;
 
 // The module's variables: i = 7 (integer), x = 2.5 (real), b = true (logical), s = "Ab" (text of
 // 20 units), v[1..5] = 10, 20, 30, 40, 50, a[1..3, 1..4] = element number (first index fastest),
@@ -43,20 +29,20 @@ class ExpressionModule {
         Allocate(document, static_cast<int32_t>(sizeof(RecordDocumento)));
         CreateDocumento(*document);
         InsertNewModulo(*document, module, kModuloProcedura, u"Procedura");
-        i = Add(MakeEntry(kVariabileIntera), u"i", Ints({7}));
-        x = Add(MakeEntry(kVariabileReale), u"x", Reals({2.5}));
-        b = Add(MakeEntry(kVariabileLogica), u"b", Ints({1}));
-        s = Add(MakeEntry(kVariabileTesto, 0, 0, 0, 0, 0, 20), u"s", Text(u"Ab", 20));
-        v = Add(MakeEntry(kVariabileIntera, 1, 1, 5), u"v", Ints({10, 20, 30, 40, 50}));
+        i = Add(VariableEntry(kVariabileIntera), u"i", Ints({7}));
+        x = Add(VariableEntry(kVariabileReale), u"x", Reals({2.5}));
+        b = Add(VariableEntry(kVariabileLogica), u"b", Ints({1}));
+        s = Add(VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 20), u"s", Text(u"Ab", 20));
+        v = Add(VariableEntry(kVariabileIntera, 1, 1, 5), u"v", Ints({10, 20, 30, 40, 50}));
         std::vector<int32_t> cells(12);
         for (int32_t k = 0; k < 12; ++k)
             cells[static_cast<size_t>(k)] = k;
-        a = Add(MakeEntry(kVariabileIntera, 2, 1, 3, 1, 4), u"a", Ints(cells));
+        a = Add(VariableEntry(kVariabileIntera, 2, 1, 3, 1, 4), u"a", Ints(cells));
         std::vector<uint8_t> texts = Text(u"uno", 8);
         const std::vector<uint8_t> second = Text(u"due", 8);
         texts.insert(texts.end(), second.begin(), second.end());
-        t = Add(MakeEntry(kVariabileTesto, 1, 0, 1, 0, 0, 8), u"t", texts);
-        n = Add(MakeEntry(kVariabileIntera), u"n", Ints({-7}));
+        t = Add(VariableEntry(kVariabileTesto, 1, 0, 1, 0, 0, 8), u"t", texts);
+        n = Add(VariableEntry(kVariabileIntera), u"n", Ints({-7}));
         RicostruisciValoriCorrenti(*module);
     }
     ~ExpressionModule() {

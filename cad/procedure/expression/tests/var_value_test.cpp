@@ -8,7 +8,7 @@
 
 namespace {
 
-using expression_test::MakeEntry;
+using expression_test::VariableEntry;
 
 VoceVariabile WithRule(VoceVariabile e, int32_t c1, double b1, int32_t c2, double b2) {
     const int32_t rule = c2 * 256 + c1;
@@ -68,7 +68,7 @@ TEST(ValidationRule, TextAndCheckOfEachShapeOfRule) {
     };
     for (const auto& c : cases) {
         CCADVarValue var;
-        var.SetOwnValue(WithRule(MakeEntry(kVariabileIntera), c.c1, c.b1, c.c2, c.b2), u"n");
+        var.SetOwnValue(WithRule(VariableEntry(kVariabileIntera), c.c1, c.b1, c.c2, c.b2), u"n");
         EXPECT_EQ(ValidationRuleText(var.RuleWord(), c.b1, c.b2, false, kUnitaNumero, "n"), c.text);
         std::string message;
         for (int32_t x : c.pass)
@@ -88,7 +88,7 @@ TEST_F(UnitsInCentimetres, RealBoundsAreShownInTheirUnit) {
     EXPECT_EQ(ValidationRuleText(kCheckMaggiore, 0.5, 0, true, kUnitaLunghezza, "l"), "l > 50 cm");
     EXPECT_EQ(ValidationRuleText(kCheckMaggiore, 0.25, 0, true, kUnitaNumero, "l"), "l > 0.25");
     CCADVarValue var;
-    var.SetOwnValue(WithRule(MakeEntry(kVariabileReale), kCheckMinore, 2.5, 0, 0), u"r");
+    var.SetOwnValue(WithRule(VariableEntry(kVariabileReale), kCheckMinore, 2.5, 0, 0), u"r");
     std::string message;
     EXPECT_EQ(var.ValidateReal(2.4999, message), 1);
     EXPECT_EQ(var.ValidateReal(2.5, message), 0);
@@ -111,7 +111,7 @@ TEST(ValidationRule, ShortTextNamesTheValueX) {
     };
     for (const auto& c : cases) {
         CCADVarValue var;
-        var.SetOwnValue(WithRule(MakeEntry(kVariabileIntera), c.c1, c.b1, c.c2, c.b2), u"n");
+        var.SetOwnValue(WithRule(VariableEntry(kVariabileIntera), c.c1, c.b1, c.c2, c.b2), u"n");
         EXPECT_EQ(var.GetShortRuleText(), c.text);
     }
 }
@@ -125,34 +125,34 @@ TEST_F(UnitsInCentimetres, ValueTextsOfEachTypeAndShape) {
         return var;
     };
     using M = expression_test::ExpressionModule;
-    VoceVariabile length = MakeEntry(kVariabileReale);
+    VoceVariabile length = VariableEntry(kVariabileReale);
     length.attributi = kUnitaLunghezza;
-    VoceVariabile angle = MakeEntry(kVariabileReale);
+    VoceVariabile angle = VariableEntry(kVariabileReale);
     angle.attributi = kUnitaAngolo | 8;
-    EXPECT_EQ(make(MakeEntry(kVariabileIntera), M::Ints({-7}))->FormatValue(true, false), "-7");
-    EXPECT_EQ(make(MakeEntry(kVariabileLogica), M::Ints({2}))->FormatValue(true, false), "TRUE");
-    EXPECT_EQ(make(MakeEntry(kVariabileLogica), M::Ints({0}))->FormatValue(true, false), "FALSE");
-    EXPECT_EQ(make(MakeEntry(kVariabileReale), M::Reals({0.1}))->FormatValue(true, false), "0.1");
+    EXPECT_EQ(make(VariableEntry(kVariabileIntera), M::Ints({-7}))->FormatValue(true, false), "-7");
+    EXPECT_EQ(make(VariableEntry(kVariabileLogica), M::Ints({2}))->FormatValue(true, false), "TRUE");
+    EXPECT_EQ(make(VariableEntry(kVariabileLogica), M::Ints({0}))->FormatValue(true, false), "FALSE");
+    EXPECT_EQ(make(VariableEntry(kVariabileReale), M::Reals({0.1}))->FormatValue(true, false), "0.1");
     EXPECT_EQ(make(length, M::Reals({2.5}))->FormatValue(true, false), "2.5 (250 cm)");
     EXPECT_EQ(make(length, M::Reals({2.5}))->FormatValue(false, false), "250");
     EXPECT_EQ(make(angle, M::Reals({3.141592653589793}))->FormatValue(true, false), "3.14159 (180\xB0)");
-    EXPECT_EQ(make(MakeEntry(kVariabileTesto, 0, 0, 0, 0, 0, 6), M::Text(u"caff\u00E8", 6))
+    EXPECT_EQ(make(VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 6), M::Text(u"caff\u00E8", 6))
                   ->FormatValue(true, false),
               "caff\xE8");
 
-    auto six = make(MakeEntry(kVariabileIntera, 1, 1, 6), M::Ints({1, 2, 3, 4, 5, 6}));
+    auto six = make(VariableEntry(kVariabileIntera, 1, 1, 6), M::Ints({1, 2, 3, 4, 5, 6}));
     std::string text = six->FormatValue(false, false);
     ASSERT_GE(text.size(), 11u);
     EXPECT_EQ(text.substr(0, 2), "0x");
     EXPECT_EQ(text.substr(10), " (1, 2, 3, 4, 5, ...)");
-    auto five = make(MakeEntry(kVariabileIntera, 1, 1, 5), M::Ints({1, 2, 3, 4, 5}));
+    auto five = make(VariableEntry(kVariabileIntera, 1, 1, 5), M::Ints({1, 2, 3, 4, 5}));
     EXPECT_EQ(five->FormatValue(false, false).substr(10), " (1, 2, 3, 4, 5)");
     EXPECT_EQ(five->FormatValue(false, true), "1, 2, 3, 4, 5, ");
 
     std::vector<int32_t> cells(144);
     for (int32_t k = 0; k < 144; ++k)
         cells[static_cast<size_t>(k)] = k;
-    auto square = make(MakeEntry(kVariabileIntera, 2, 1, 12, 1, 12), M::Ints(cells));
+    auto square = make(VariableEntry(kVariabileIntera, 2, 1, 12, 1, 12), M::Ints(cells));
     text = square->FormatValue(false, true);
     size_t lines = 0;
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2)
@@ -170,10 +170,10 @@ TEST(VarValue, TypeNamesInBothCodeLanguages) {
         const char* c;
         const char* fortran;
     } cases[] = {
-        {MakeEntry(kVariabileIntera), "int", "INTEGER(4)"},
-        {MakeEntry(kVariabileLogica), "BOOL", "LOGICAL(4)"},
-        {MakeEntry(kVariabileReale), "double", "REAL(8)"},
-        {MakeEntry(kVariabileTesto, 0, 0, 0, 0, 0, 32), "char[32]", "CHARACTER(32)"},
+        {VariableEntry(kVariabileIntera), "int", "INTEGER(4)"},
+        {VariableEntry(kVariabileLogica), "BOOL", "LOGICAL(4)"},
+        {VariableEntry(kVariabileReale), "double", "REAL(8)"},
+        {VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 32), "char[32]", "CHARACTER(32)"},
     };
     for (const auto& c : cases) {
         CCADVarValue var;
@@ -184,12 +184,12 @@ TEST(VarValue, TypeNamesInBothCodeLanguages) {
 }
 
 TEST_F(UnitsInCentimetres, TypedCellTextsAreCheckedAndStored) {
-    VoceVariabile length = MakeEntry(kVariabileReale);
+    VoceVariabile length = VariableEntry(kVariabileReale);
     length.attributi = kUnitaLunghezza;
-    VoceVariabile angle = MakeEntry(kVariabileReale);
+    VoceVariabile angle = VariableEntry(kVariabileReale);
     angle.attributi = kUnitaAngolo;
     const VoceVariabile ruled =
-        WithRule(MakeEntry(kVariabileIntera), kCheckMaggioreUguale, 1, kCheckMinoreUguale, 10);
+        WithRule(VariableEntry(kVariabileIntera), kCheckMaggioreUguale, 1, kCheckMinoreUguale, 10);
     const struct {
         VoceVariabile entry;
         const char* text;
@@ -198,21 +198,21 @@ TEST_F(UnitsInCentimetres, TypedCellTextsAreCheckedAndStored) {
         int32_t integer;
         double real;
     } cases[] = {
-        {MakeEntry(kVariabileLogica), "true", true, 0, 1, 0},
-        {MakeEntry(kVariabileLogica), " False ", true, 0, 0, 0},
-        {MakeEntry(kVariabileLogica), "2", true, 1, 2, 0},
-        {MakeEntry(kVariabileLogica), "yes", false, 0, 0, 0},
-        {MakeEntry(kVariabileIntera), " -12 ", true, 3, -12, 0},
-        {MakeEntry(kVariabileIntera), "+12", true, 3, 12, 0},
-        {MakeEntry(kVariabileIntera), "12x", false, 2, 0, 0},
-        {MakeEntry(kVariabileIntera), "99999999999", false, 0, 0, 0},
-        {MakeEntry(kVariabileIntera), "  ", false, -1, 0, 0},
+        {VariableEntry(kVariabileLogica), "true", true, 0, 1, 0},
+        {VariableEntry(kVariabileLogica), " False ", true, 0, 0, 0},
+        {VariableEntry(kVariabileLogica), "2", true, 1, 2, 0},
+        {VariableEntry(kVariabileLogica), "yes", false, 0, 0, 0},
+        {VariableEntry(kVariabileIntera), " -12 ", true, 3, -12, 0},
+        {VariableEntry(kVariabileIntera), "+12", true, 3, 12, 0},
+        {VariableEntry(kVariabileIntera), "12x", false, 2, 0, 0},
+        {VariableEntry(kVariabileIntera), "99999999999", false, 0, 0, 0},
+        {VariableEntry(kVariabileIntera), "  ", false, -1, 0, 0},
         {ruled, "10", true, 2, 10, 0},
         {ruled, "11", false, 2, 0, 0},
-        {MakeEntry(kVariabileReale), "1.5e3", true, 5, 0, 1500},
-        {MakeEntry(kVariabileReale), "1,5", false, 1, 0, 0},
-        {MakeEntry(kVariabileReale), "1e999", false, 0, 0, 0},
-        {MakeEntry(kVariabileReale), "nan", false, 0, 0, 0},
+        {VariableEntry(kVariabileReale), "1.5e3", true, 5, 0, 1500},
+        {VariableEntry(kVariabileReale), "1,5", false, 1, 0, 0},
+        {VariableEntry(kVariabileReale), "1e999", false, 0, 0, 0},
+        {VariableEntry(kVariabileReale), "nan", false, 0, 0, 0},
         {length, "12.5", true, 4, 0, 0.125},
         {angle, "90", true, 0, 0, 3.141592653589793 / 2},
         {angle, "9O", false, 0, 0, 0},
@@ -236,7 +236,7 @@ TEST_F(UnitsInCentimetres, TypedCellTextsAreCheckedAndStored) {
 
 TEST(VarValue, TypedTextKeepsRoomForTheTerminatingZeroOfItsElement) {
     CCADVarValue var;
-    var.SetOwnValue(MakeEntry(kVariabileTesto, 1, 1, 2, 0, 0, 4), u"t");
+    var.SetOwnValue(VariableEntry(kVariabileTesto, 1, 1, 2, 0, 0, 4), u"t");
     int32_t errorPos = 0;
     ASSERT_TRUE(SetValueFromText("abcdef", errorPos, var, 2, 0));
     EXPECT_EQ(var.FormatValue(false, true), ", abc, ");
@@ -246,7 +246,7 @@ TEST(VarValue, TypedTextKeepsRoomForTheTerminatingZeroOfItsElement) {
 TEST(VarValue, RedefineCarriesValuesOver) {
     using M = expression_test::ExpressionModule;
     CCADVarValue texts;
-    texts.SetOwnValue(MakeEntry(kVariabileTesto, 1, 1, 2, 0, 0, 10), u"t");
+    texts.SetOwnValue(VariableEntry(kVariabileTesto, 1, 1, 2, 0, 0, 10), u"t");
     std::vector<uint8_t> bytes = M::Text(u"abcdefghi", 10), second = M::Text(u"xyz", 10);
     bytes.insert(bytes.end(), second.begin(), second.end());
     std::memcpy(texts.value, bytes.data(), bytes.size());
@@ -255,7 +255,7 @@ TEST(VarValue, RedefineCarriesValuesOver) {
     EXPECT_EQ(texts.FormatValue(false, true), "abcd, xyz, ");
 
     CCADVarValue numbers;
-    numbers.SetOwnValue(MakeEntry(kVariabileIntera, 1, 1, 3), u"n");
+    numbers.SetOwnValue(VariableEntry(kVariabileIntera, 1, 1, 3), u"n");
     std::memcpy(numbers.value, M::Ints({4, -5, 6}).data(), 12);
     numbers.Redefine(kVariabileReale, kUnitaLunghezza, 0, 1, 0, 2, 0, 0, 3, 9, kCheckMinore,
                      kRidefinisciConverti);
