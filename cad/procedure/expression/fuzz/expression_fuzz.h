@@ -1,6 +1,7 @@
 // The properties the expression fuzzers check, shared with the test that replays their finds:
 // any text parses or fails with a syntax error, a parsed tree evaluates and survives a store and
-// read unchanged; any bytes are read as a tree or refused, and a tree read writes its bytes back.
+// read unchanged; any bytes are read as a tree or refused, and a tree read writes itself back
+// in as many bytes, then the same bytes at every further round.
 #pragma once
 
 #include <cmath>
@@ -83,10 +84,9 @@ inline void CheckStoredTree(const uint8_t* data, size_t size) {
     CCADBinaryNode tree;
     if (!tree.Read(in, version)) return;
     Require(TreeDepth(&tree) <= kMaxExpressionDepth);
-    if (version == kNodeStreamVersion) {
-        const std::vector<uint8_t> bytes = Store(tree);
-        Require(bytes.size() == in.Position() && std::memcmp(bytes.data(), data + 1, bytes.size()) == 0);
-    }
+    // Written again the tree takes as many bytes as it was read from; only the presence words of
+    // right operands, any non-zero value when read, become 1.
+    if (version == kNodeStreamVersion) Require(Store(tree).size() == in.Position());
     CheckRoundTrip(tree);
 }
 
