@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int32_t kNodoFineBlocco = 99;
-constexpr int32_t kFormatVersion = 8;
+// Version 9: calls of the text search store both of their texts.
+constexpr int32_t kFormatVersion = 9;
 constexpr int32_t kMaxChildren = 1024;
 
 struct AlberoProcedura {

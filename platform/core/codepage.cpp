@@ -27,17 +27,40 @@ unsigned char UnicodeToAnsi(char16_t ch) {
     return '?';
 }
 
+unsigned char AnsiUpper(unsigned char byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<unsigned char>(byte - 0x20);
+    if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) return static_cast<unsigned char>(byte - 0x20);
+    if (byte == 0x9A || byte == 0x9C || byte == 0x9E) return static_cast<unsigned char>(byte - 0x10);
+    if (byte == 0xFF) return 0x9F;
+    return byte;
+}
+
+unsigned char AnsiLower(unsigned char byte) {
+    if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
+    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 0x20);
+    if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<unsigned char>(byte + 0x10);
+    if (byte == 0x9F) return 0xFF;
+    return byte;
+}
+
+bool IsAnsiLetter(unsigned char byte) {
+    if (AnsiUpper(byte) != byte || AnsiLower(byte) != byte) return true;
+    return byte == 0xDF || byte == 0xB5 || byte == 0xAA || byte == 0xBA || byte == 0x83;
+}
+
 std::u16string AnsiToUtf16(std::string_view ansi) {
     std::u16string out;
     out.reserve(ansi.size());
-    for (char c : ansi) out.push_back(AnsiToUnicode(static_cast<unsigned char>(c)));
+    for (char c : ansi)
+        out.push_back(AnsiToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char16_t c : text) out.push_back(static_cast<char>(UnicodeToAnsi(c)));
+    for (char16_t c : text)
+        out.push_back(static_cast<char>(UnicodeToAnsi(c)));
     return out;
 }
 
@@ -69,8 +92,10 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
                     if ((b & 0xC0) != 0x80) ok = false;
                     v = (v << 6) | (b & 0x3F);
                 }
-                if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = v;
-                else len = 1;
+                if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+                    cp = v;
+                else
+                    len = 1;
             }
         }
         if (cp >= 0x10000) {
@@ -90,7 +115,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {

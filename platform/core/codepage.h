@@ -13,6 +13,16 @@ char16_t AnsiToUnicode(unsigned char byte);
 // The Windows-1252 byte of a UTF-16 character; characters outside the code page become '?'.
 unsigned char UnicodeToAnsi(char16_t ch);
 
+// Upper and lower case of a Windows-1252 byte, fixed by the code page and never by the user's
+// locale: ASCII letters, the accented letters 0xC0..0xFE (not the signs 0xD7 and 0xF7, not the
+// sharp s) and the pairs 0x8A/0x9A, 0x8C/0x9C, 0x8E/0x9E, 0x9F/0xFF. Other bytes map to
+// themselves.
+unsigned char AnsiUpper(unsigned char byte);
+unsigned char AnsiLower(unsigned char byte);
+// True for a byte that is a letter of the code page (those above and the small letters without
+// a capital: sharp s, micro sign, the ordinal indicators and the florin sign).
+bool IsAnsiLetter(unsigned char byte);
+
 std::u16string AnsiToUtf16(std::string_view ansi);
 std::string Utf16ToAnsi(std::u16string_view text);
 

@@ -18,7 +18,8 @@ TEST(Memory, BlocksAreZeroFilledAndAtLeast64Bytes) {
         auto* block = static_cast<unsigned char*>(platform::AllocateZeroed(asked, real));
         ASSERT_NE(block, nullptr);
         EXPECT_GE(real, std::max<int64_t>(asked, 64));
-        for (int64_t i = 0; i < real; ++i) ASSERT_EQ(block[i], 0) << "byte " << i << " of " << asked;
+        for (int64_t i = 0; i < real; ++i)
+            ASSERT_EQ(block[i], 0) << "byte " << i << " of " << asked;
         platform::ReleaseBlock(block);
     }
 }
@@ -31,7 +32,7 @@ TEST(Ticks, NeverRunBackwardsWithinARun) {
 }
 
 class TempFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/suite-core-XXXXXX";
         const int fd = mkstemp(name);
@@ -82,7 +83,8 @@ TEST_F(TempFile, ExclusiveOpenRefusesASecondExclusiveOpen) {
 
 TEST(OpenFile, MissingFileIsNotFound) {
     platform::OpenError err;
-    EXPECT_EQ(platform::OpenFile("/nonexistent/dir/x", platform::OpenMode::Read, false, err), platform::kInvalidFile);
+    EXPECT_EQ(platform::OpenFile("/nonexistent/dir/x", platform::OpenMode::Read, false, err),
+              platform::kInvalidFile);
     EXPECT_EQ(err, platform::OpenError::NotFound);
 }
 
@@ -94,6 +96,24 @@ TEST(CodePage, Windows1252RoundTripsEveryAssignedByte) {
     EXPECT_EQ(platform::AnsiToUnicode(0x80), u'\u20AC');
     EXPECT_EQ(platform::AnsiToUnicode(0xE8), u'è');
     EXPECT_EQ(platform::UnicodeToAnsi(u'\u4E2D'), '?');
+}
+
+TEST(CodePage, CaseOfEveryByteFollowsTheCodePageNotTheLocale) {
+    const struct {
+        unsigned char lower, upper;
+    } pairs[] = {{'a', 'A'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xE8, 0xC8}, {0xFE, 0xDE},
+                 {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
+    for (const auto& p : pairs) {
+        EXPECT_EQ(platform::AnsiUpper(p.lower), p.upper) << int(p.lower);
+        EXPECT_EQ(platform::AnsiLower(p.upper), p.lower) << int(p.upper);
+        EXPECT_TRUE(platform::IsAnsiLetter(p.lower) && platform::IsAnsiLetter(p.upper));
+    }
+    // Signs, digits and letters without a capital keep their byte.
+    for (unsigned char b : std::initializer_list<unsigned char>{'1', '_', '[', 0xD7, 0xF7, 0xDF, 0xB5, 0x80})
+        EXPECT_EQ(platform::AnsiUpper(b), b) << int(b);
+    for (unsigned char b : std::initializer_list<unsigned char>{'1', '_', 0xD7, 0xF7, 0x80, 0xA0})
+        EXPECT_FALSE(platform::IsAnsiLetter(b)) << int(b);
+    EXPECT_TRUE(platform::IsAnsiLetter(0xDF));
 }
 
 TEST(CodePage, Utf8AndUtf16RoundTrip) {

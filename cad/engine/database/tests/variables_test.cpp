@@ -7,6 +7,7 @@
 
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
 #include "platform/core/ticks.h"
@@ -14,23 +15,7 @@
 
 namespace {
 
-// An entry of the given type and shape with a zero value of the right length.
-VoceVariabile Entry(uint8_t type, uint8_t dims = 0, int16_t l1 = 0, int16_t u1 = 0, int16_t l2 = 0,
-                    int16_t u2 = 0, uint8_t textLength = 0) {
-    VoceVariabile e{};
-    e.tipo = type;
-    e.dimensioni = dims;
-    e.lunghezzaTesto = textLength;
-    e.inferiore1 = l1;
-    e.superiore1 = u1;
-    e.inferiore2 = l2;
-    e.superiore2 = u2;
-    int32_t count = 1;
-    if (dims >= 1) count *= u1 - l1 + 1;
-    if (dims >= 2) count *= u2 - l2 + 1;
-    e.lunghezza = count * DimElementoVariabile(e);
-    return e;
-}
+using database_test::VariableEntry;
 
 template <class T> std::vector<uint8_t> Bytes(const std::vector<T>& values) {
     std::vector<uint8_t> b(values.size() * sizeof(T));
@@ -129,18 +114,18 @@ class Variables : public ::testing::Test {
 
 TEST_F(Variables, CreateAppendsWithNextCodeOrLowestFreeWhenSparse) {
     for (const char16_t* name : {u"a", u"b", u"c"})
-        Add(*drawing, Entry(kVariabileIntera), name);
-    EXPECT_EQ(Add(*drawing, Entry(kVariabileIntera), u"d"), 4);
+        Add(*drawing, VariableEntry(kVariabileIntera), name);
+    EXPECT_EQ(Add(*drawing, VariableEntry(kVariabileIntera), u"d"), 4);
     EXPECT_EQ(Codes(*drawing), (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(NameOf(*drawing, -4), u"d");
 
     RecordModulo* block = nullptr;
     InsertNewModulo(*doc, block, kModuloBlocco, u"Blocco");
     for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"})
-        Add(*block, Entry(kVariabileIntera), name);
+        Add(*block, VariableEntry(kVariabileIntera), name);
     Delete(*block, 3);
     Delete(*block, 4);
-    EXPECT_EQ(Add(*block, Entry(kVariabileReale), u"f"), 3);
+    EXPECT_EQ(Add(*block, VariableEntry(kVariabileReale), u"f"), 3);
     EXPECT_EQ(Codes(*block), (std::vector<int32_t>{1, 2, 5, 3}));
     EXPECT_EQ(NameOf(*block, 3), u"f");
     EXPECT_EQ(block->variabili.count, block->nomiVariabili.count);
@@ -148,7 +133,7 @@ TEST_F(Variables, CreateAppendsWithNextCodeOrLowestFreeWhenSparse) {
 
 TEST_F(Variables, CreateResetsCounterStampsEntryAndModule) {
     const int32_t before = platform::TickCount();
-    VoceVariabile entry = Entry(kVariabileIntera);
+    VoceVariabile entry = VariableEntry(kVariabileIntera);
     entry.contatore = 7;
     entry.codice = 99;
     const int32_t code = Add(*drawing, entry, u"x", Bytes<int32_t>({42}));
@@ -172,12 +157,12 @@ TEST_F(Variables, EveryTypeKeepsItsValueAttributesAndInputLimits) {
         bool realLimits;
     };
     std::vector<Case> cases = {
-        {Entry(kVariabileIntera, 1, 1, 3), Bytes<int32_t>({-5, 0, 2147483647}), kCheckMaggioreUguale,
+        {VariableEntry(kVariabileIntera, 1, 1, 3), Bytes<int32_t>({-5, 0, 2147483647}), kCheckMaggioreUguale,
          kCheckMinore, false},
-        {Entry(kVariabileLogica), Bytes<int32_t>({1}), kCheckNessuno, kCheckNessuno, false},
-        {Entry(kVariabileReale, 2, 0, 1, 1, 2), Bytes<double>({0.5, -1e300, 3.25, 1e-300}), kCheckMaggiore,
-         kCheckDiverso, true},
-        {Entry(kVariabileTesto, 1, 1, 2, 0, 0, 5), {}, kCheckNessuno, kCheckNessuno, false},
+        {VariableEntry(kVariabileLogica), Bytes<int32_t>({1}), kCheckNessuno, kCheckNessuno, false},
+        {VariableEntry(kVariabileReale, 2, 0, 1, 1, 2), Bytes<double>({0.5, -1e300, 3.25, 1e-300}),
+         kCheckMaggiore, kCheckDiverso, true},
+        {VariableEntry(kVariabileTesto, 1, 1, 2, 0, 0, 5), {}, kCheckNessuno, kCheckNessuno, false},
     };
     {
         std::vector<uint8_t> a = Text(u"ciao", 5), b = Text(u"è√", 5);
@@ -239,14 +224,14 @@ TEST_F(Variables, EveryTypeKeepsItsValueAttributesAndInputLimits) {
 }
 
 TEST_F(Variables, ClashingNamesAreMadeUniqueIgnoringCase) {
-    Add(*drawing, Entry(kVariabileIntera), u"Quota");
-    VoceVariabile entry = Entry(kVariabileIntera);
+    Add(*drawing, VariableEntry(kVariabileIntera), u"Quota");
+    VoceVariabile entry = VariableEntry(kVariabileIntera);
     ElementoNomeVariabile element{0, 10};
     int32_t zero = 0;
     AccessEditVar(*doc, *drawing, entry, &zero, element, u"QUOTA", kAccessoAggiungi);
     EXPECT_EQ(NameOf(*drawing, entry.codice), u"QUOTA_1");
     EXPECT_EQ(element.lunghezza, 14);
-    EXPECT_EQ(Add(*drawing, Entry(kVariabileIntera), u"quota_1"), 3);
+    EXPECT_EQ(Add(*drawing, VariableEntry(kVariabileIntera), u"quota_1"), 3);
     EXPECT_EQ(NameOf(*drawing, 3), u"quota_2");
 
     // A variable replaced under its own name keeps it; under another's it gets a suffix.
@@ -257,18 +242,18 @@ TEST_F(Variables, ClashingNamesAreMadeUniqueIgnoringCase) {
 
     // A name of the longest length keeps its suffix within that length.
     const std::u16string longest(kMaxCaratteriNomeVariabile, u'z');
-    Add(*drawing, Entry(kVariabileIntera), longest);
-    Add(*drawing, Entry(kVariabileIntera), longest);
+    Add(*drawing, VariableEntry(kVariabileIntera), longest);
+    Add(*drawing, VariableEntry(kVariabileIntera), longest);
     const std::u16string made = NameOf(*drawing, -5);
     EXPECT_EQ(made.size(), static_cast<size_t>(kMaxCaratteriNomeVariabile));
     EXPECT_EQ(made.substr(made.size() - 2), u"_1");
 }
 
 TEST_F(Variables, LinksMoveTheGlobalCountersOnCreateReplaceAndDelete) {
-    const int32_t g1 = Add(*globals, Entry(kVariabileReale), u"g1");
-    const int32_t g2 = Add(*globals, Entry(kVariabileReale), u"g2");
-    const int32_t a = AddLinked(*drawing, Entry(kVariabileReale), u"a", g1);
-    const int32_t b = AddLinked(*drawing, Entry(kVariabileReale), u"b", g1);
+    const int32_t g1 = Add(*globals, VariableEntry(kVariabileReale), u"g1");
+    const int32_t g2 = Add(*globals, VariableEntry(kVariabileReale), u"g2");
+    const int32_t a = AddLinked(*drawing, VariableEntry(kVariabileReale), u"a", g1);
+    const int32_t b = AddLinked(*drawing, VariableEntry(kVariabileReale), u"b", g1);
     EXPECT_EQ(Counter(*globals, g1), 2);
     EXPECT_EQ(Counter(*globals, g2), 0);
 
@@ -289,7 +274,7 @@ TEST_F(Variables, LinksMoveTheGlobalCountersOnCreateReplaceAndDelete) {
 }
 
 TEST_F(Variables, UpdateCounterVarFollowsTheCounterRule) {
-    const int32_t code = Add(*drawing, Entry(kVariabileIntera), u"n");
+    const int32_t code = Add(*drawing, VariableEntry(kVariabileIntera), u"n");
     UpdateCounterVar(*drawing, code, 1);
     UpdateCounterVar(*drawing, code, 1);
     EXPECT_EQ(Counter(*drawing, code), 2);
@@ -307,8 +292,8 @@ TEST_F(Variables, UpdateCounterVarFollowsTheCounterRule) {
 }
 
 TEST_F(Variables, RefusesUnknownAccessCodesOperationsAndAbsentVariables) {
-    const int32_t g = Add(*globals, Entry(kVariabileIntera), u"g");
-    const int32_t code = AddLinked(*drawing, Entry(kVariabileIntera), u"v", g);
+    const int32_t g = Add(*globals, VariableEntry(kVariabileIntera), u"g");
+    const int32_t code = AddLinked(*drawing, VariableEntry(kVariabileIntera), u"v", g);
     struct Case {
         const char* expected;
         std::function<void()> call;
@@ -323,13 +308,13 @@ TEST_F(Variables, RefusesUnknownAccessCodesOperationsAndAbsentVariables) {
         {"AccessEditVar", [&] { Delete(*drawing, 55); }},
         {"AccessEditVar",
          [&] {
-             VoceVariabile e = Entry(kVariabileIntera);
+             VoceVariabile e = VariableEntry(kVariabileIntera);
              e.codice = 55;
              Replace(*drawing, e, u"w");
          }},
         {"AccessEditVar",
          [&] {
-             VoceVariabile e = Entry(kVariabileReale);
+             VoceVariabile e = VariableEntry(kVariabileReale);
              ElementoNomeVariabile n{0, 2};
              AccessEditVar(*doc, *drawing, e, nullptr, n, u"w", kAccessoAggiungi);
          }},
@@ -359,14 +344,14 @@ TEST_F(Variables, RefusesUnknownAccessCodesOperationsAndAbsentVariables) {
         EXPECT_EQ(Counter(*globals, g), 1);
     }
     // An unlinked entry moves no counter at all.
-    UpdateCounterGlobalVar(*doc, Entry(kVariabileIntera), kContatoreAumenta);
+    UpdateCounterGlobalVar(*doc, VariableEntry(kVariabileIntera), kContatoreAumenta);
     EXPECT_EQ(Counter(*globals, g), 1);
 }
 
 TEST_F(Variables, StoreHoldsPairsThenValuesAndStampsWithNewestTick) {
-    const int32_t a = Add(*drawing, Entry(kVariabileIntera), u"a", Bytes<int32_t>({11}));
-    Add(*drawing, Entry(kVariabileReale, 1, 1, 2), u"b", Bytes<double>({1.5, 2.5}));
-    Add(*drawing, Entry(kVariabileTesto, 0, 0, 0, 0, 0, 3), u"c", Text(u"ok", 3));
+    const int32_t a = Add(*drawing, VariableEntry(kVariabileIntera), u"a", Bytes<int32_t>({11}));
+    Add(*drawing, VariableEntry(kVariabileReale, 1, 1, 2), u"b", Bytes<double>({1.5, 2.5}));
+    Add(*drawing, VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 3), u"c", Text(u"ok", 3));
     auto* entry = reinterpret_cast<VoceVariabile*>(BoxElementAt(drawing->variabili, 1));
     entry->tick = drawing->tickVariabili + 1000;
     drawing->tickModifica = 0;
@@ -394,7 +379,7 @@ TEST_F(Variables, RebuildingAnEmptyStoreOnlyRaisesTheModuleTickToTheVariablesTic
 }
 
 TEST_F(Variables, PointerForWritingStampsEntryAndModule) {
-    const int32_t code = Add(*drawing, Entry(kVariabileIntera), u"a", Bytes<int32_t>({3}));
+    const int32_t code = Add(*drawing, VariableEntry(kVariabileIntera), u"a", Bytes<int32_t>({3}));
     SetVariabiliCorrentiMod(*doc, *drawing, 0);
     VoceVariabile* entry = nullptr;
     uint8_t* current = nullptr;
@@ -415,9 +400,9 @@ TEST_F(Variables, PointerForWritingStampsEntryAndModule) {
 }
 
 TEST_F(Variables, CurrentValueOfAVariableCreatedSinceTheLastRebuildIsRefused) {
-    Add(*drawing, Entry(kVariabileIntera), u"a");
+    Add(*drawing, VariableEntry(kVariabileIntera), u"a");
     SetVariabiliCorrentiMod(*doc, *drawing, 0);
-    const int32_t code = Add(*drawing, Entry(kVariabileReale, 1, 1, 40), u"b");
+    const int32_t code = Add(*drawing, VariableEntry(kVariabileReale, 1, 1, 40), u"b");
     testsupport::FatalErrorRecorder recorder;
     VoceVariabile* entry = nullptr;
     uint8_t* current = nullptr;
@@ -436,23 +421,24 @@ struct CopyCase {
 
 TEST(CopyVariabiliArray, CopiesByMatchingIndices) {
     const std::vector<CopyCase> cases = {
-        {"vector 1..3 into 2..5", Entry(kVariabileIntera, 1, 2, 5), Entry(kVariabileIntera, 1, 1, 3),
-         Bytes<int32_t>({20, 30, 40, 50}), Bytes<int32_t>({1, 2, 3}), Bytes<int32_t>({2, 3, 40, 50})},
-        {"scalar into matrix 0..2 x 0..2", Entry(kVariabileReale, 2, 0, 2, 0, 2), Entry(kVariabileReale),
-         Bytes<double>({0, 0, 0, 0, 0, 0, 0, 0, 0}), Bytes<double>({9.5}),
+        {"vector 1..3 into 2..5", VariableEntry(kVariabileIntera, 1, 2, 5),
+         VariableEntry(kVariabileIntera, 1, 1, 3), Bytes<int32_t>({20, 30, 40, 50}),
+         Bytes<int32_t>({1, 2, 3}), Bytes<int32_t>({2, 3, 40, 50})},
+        {"scalar into matrix 0..2 x 0..2", VariableEntry(kVariabileReale, 2, 0, 2, 0, 2),
+         VariableEntry(kVariabileReale), Bytes<double>({0, 0, 0, 0, 0, 0, 0, 0, 0}), Bytes<double>({9.5}),
          Bytes<double>({0, 0, 0, 0, 9.5, 0, 0, 0, 0})},
-        {"scalar into vector 2..4", Entry(kVariabileIntera, 1, 2, 4), Entry(kVariabileIntera),
+        {"scalar into vector 2..4", VariableEntry(kVariabileIntera, 1, 2, 4), VariableEntry(kVariabileIntera),
          Bytes<int32_t>({5, 6, 7}), Bytes<int32_t>({1}), Bytes<int32_t>({5, 6, 7})},
-        {"matrix into matrix, overlap only", Entry(kVariabileIntera, 2, 1, 2, 1, 2),
-         Entry(kVariabileIntera, 2, 2, 3, 0, 1), Bytes<int32_t>({11, 21, 12, 22}),
+        {"matrix into matrix, overlap only", VariableEntry(kVariabileIntera, 2, 1, 2, 1, 2),
+         VariableEntry(kVariabileIntera, 2, 2, 3, 0, 1), Bytes<int32_t>({11, 21, 12, 22}),
          Bytes<int32_t>({-20, -30, -21, -31}), Bytes<int32_t>({11, -21, 12, 22})},
-        {"vector into scalar", Entry(kVariabileReale), Entry(kVariabileReale, 1, 0, 2), Bytes<double>({1}),
-         Bytes<double>({7, 8, 9}), Bytes<double>({8})},
-        {"text 10 into text 4", Entry(kVariabileTesto, 0, 0, 0, 0, 0, 4),
-         Entry(kVariabileTesto, 0, 0, 0, 0, 0, 10), Text(u"wxyz", 4), Text(u"abcdefghi", 10),
+        {"vector into scalar", VariableEntry(kVariabileReale), VariableEntry(kVariabileReale, 1, 0, 2),
+         Bytes<double>({1}), Bytes<double>({7, 8, 9}), Bytes<double>({8})},
+        {"text 10 into text 4", VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 4),
+         VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 10), Text(u"wxyz", 4), Text(u"abcdefghi", 10),
          Text(u"abc", 4)},
-        {"text 10 into text 20", Entry(kVariabileTesto, 0, 0, 0, 0, 0, 20),
-         Entry(kVariabileTesto, 0, 0, 0, 0, 0, 10), Bytes(std::vector<char16_t>(20, u'#')),
+        {"text 10 into text 20", VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 20),
+         VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 10), Bytes(std::vector<char16_t>(20, u'#')),
          Text(u"abcdefghi", 10),
          [] {
              std::vector<char16_t> t(20, u'#');
@@ -476,11 +462,11 @@ TEST(CopyVariabiliArray, CopiesByMatchingIndices) {
 
 TEST(CopyVariabiliArray, RefusesConversionsLogicalsAndEmptyTexts) {
     const std::vector<std::pair<VoceVariabile, VoceVariabile>> cases = {
-        {Entry(kVariabileIntera), Entry(kVariabileReale)},
-        {Entry(kVariabileReale), Entry(kVariabileIntera)},
-        {Entry(kVariabileLogica), Entry(kVariabileLogica)},
-        {Entry(kVariabileTesto, 0, 0, 0, 0, 0, 0), Entry(kVariabileTesto, 0, 0, 0, 0, 0, 5)},
-        {Entry(7), Entry(7)},
+        {VariableEntry(kVariabileIntera), VariableEntry(kVariabileReale)},
+        {VariableEntry(kVariabileReale), VariableEntry(kVariabileIntera)},
+        {VariableEntry(kVariabileLogica), VariableEntry(kVariabileLogica)},
+        {VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 0), VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 5)},
+        {VariableEntry(7), VariableEntry(7)},
     };
     for (const auto& [d, s] : cases) {
         testsupport::FatalErrorRecorder recorder;
@@ -493,8 +479,8 @@ TEST(CopyVariabiliArray, RefusesConversionsLogicalsAndEmptyTexts) {
 
 TEST(CopyVariabiliArray, NeverReachesPastAValueShorterThanItsShape) {
     // Entries from a damaged file may promise more elements than their values hold.
-    VoceVariabile destination = Entry(kVariabileIntera, 1, 1, 4);
-    VoceVariabile source = Entry(kVariabileIntera, 1, 1, 4);
+    VoceVariabile destination = VariableEntry(kVariabileIntera, 1, 1, 4);
+    VoceVariabile source = VariableEntry(kVariabileIntera, 1, 1, 4);
     destination.lunghezza = 8;
     source.lunghezza = 12;
     std::vector<int32_t> to = {0, 0, -1, -1}, from = {1, 2, 3, 4};
@@ -504,10 +490,10 @@ TEST(CopyVariabiliArray, NeverReachesPastAValueShorterThanItsShape) {
 }
 
 TEST_F(Variables, GlobalsFlowIntoLinkedVariablesWithTheirTicks) {
-    const int32_t g = Add(*globals, Entry(kVariabileReale, 1, 1, 3), u"g", Bytes<double>({1, 2, 3}));
-    VoceVariabile local = Entry(kVariabileReale, 1, 2, 4);
+    const int32_t g = Add(*globals, VariableEntry(kVariabileReale, 1, 1, 3), u"g", Bytes<double>({1, 2, 3}));
+    VoceVariabile local = VariableEntry(kVariabileReale, 1, 2, 4);
     const int32_t v = AddLinked(*drawing, local, u"v", g);
-    Add(*drawing, Entry(kVariabileIntera), u"free", Bytes<int32_t>({4}));
+    Add(*drawing, VariableEntry(kVariabileIntera), u"free", Bytes<int32_t>({4}));
     InitVariabiliGlobali(*doc);
 
     VoceVariabile* globalEntry = nullptr;
@@ -540,8 +526,8 @@ TEST_F(Variables, GlobalsFlowIntoLinkedVariablesWithTheirTicks) {
 }
 
 TEST_F(Variables, LinkedVariablesFlowOutToTheGlobalsAndStampTheDocument) {
-    const int32_t g = Add(*globals, Entry(kVariabileTesto, 0, 0, 0, 0, 0, 4), u"g", Text(u"old", 4));
-    const int32_t v = AddLinked(*drawing, Entry(kVariabileTesto, 0, 0, 0, 0, 0, 8), u"v", g);
+    const int32_t g = Add(*globals, VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 4), u"g", Text(u"old", 4));
+    const int32_t v = AddLinked(*drawing, VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 8), u"v", g);
     InitVariabiliGlobali(*doc);
     SetVariabiliCorrentiMod(*doc, *drawing, 0);
     VoceVariabile* entry = nullptr;
@@ -564,8 +550,8 @@ TEST_F(Variables, LinkedVariablesFlowOutToTheGlobalsAndStampTheDocument) {
 }
 
 TEST_F(Variables, TransfersRefuseALinkToAGlobalThatIsGone) {
-    const int32_t g = Add(*globals, Entry(kVariabileIntera), u"g");
-    AddLinked(*drawing, Entry(kVariabileIntera), u"v", g);
+    const int32_t g = Add(*globals, VariableEntry(kVariabileIntera), u"g");
+    AddLinked(*drawing, VariableEntry(kVariabileIntera), u"v", g);
     InitVariabiliGlobali(*doc);
     SetVariabiliCorrentiMod(*doc, *drawing, 0);
     EliminaVariabile(*doc, *globals, 1);
@@ -584,13 +570,13 @@ TEST_F(Variables, TransfersRefuseALinkToAGlobalThatIsGone) {
 }
 
 TEST_F(Variables, ReplacingAModulesVariablesMovesTheGlobalCounters) {
-    const int32_t g1 = Add(*globals, Entry(kVariabileIntera), u"g1");
-    const int32_t g2 = Add(*globals, Entry(kVariabileIntera), u"g2");
-    AddLinked(*drawing, Entry(kVariabileIntera), u"a", g1);
+    const int32_t g1 = Add(*globals, VariableEntry(kVariabileIntera), u"g1");
+    const int32_t g2 = Add(*globals, VariableEntry(kVariabileIntera), u"g2");
+    AddLinked(*drawing, VariableEntry(kVariabileIntera), u"a", g1);
     RecordModulo* block = nullptr;
     InsertNewModulo(*doc, block, kModuloBlocco, u"Sorgente");
-    AddLinked(*block, Entry(kVariabileIntera), u"b", g2);
-    Add(*block, Entry(kVariabileIntera), u"c", Bytes<int32_t>({8}));
+    AddLinked(*block, VariableEntry(kVariabileIntera), u"b", g2);
+    Add(*block, VariableEntry(kVariabileIntera), u"c", Bytes<int32_t>({8}));
     ASSERT_EQ(Counter(*globals, g1), 1);
     ASSERT_EQ(Counter(*globals, g2), 1);
 
