@@ -224,8 +224,10 @@ bool UnpackActions(const ActionTable& table) {
     const uint8_t* data = GetBoxPacket(size, rows, table.code, b);
     if (!data || size <= 0) return true;
     const int32_t rowBytes = table.fixedBytes + kLabelBytes;
-    // Every packed row holds at least its values and its label length.
-    if (rows < 0 || int64_t{rows} * (table.fixedBytes + 4) > size) return false;
+    // Every packed row holds at least its values and its label length; the expanded rows must fit
+    // one block.
+    if (rows < 0 || int64_t{rows} * (table.fixedBytes + 4) > size || int64_t{rows} * rowBytes > INT32_MAX)
+        return false;
     void* block = nullptr;
     Allocate(block, rows * rowBytes);
     if (!block) return false;
