@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/profile.h"
+#include "testsupport/decimal_comma_locale.h"
 
 namespace {
 
@@ -79,13 +80,16 @@ TEST_F(ProfileCache, EveryKindSurvivesFlushAndRestart) {
 }
 
 TEST_F(ProfileCache, DoublesAreWrittenWithSixDecimalsInTheCLocaleWhateverTheUserLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, "it_IT.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    LVWriteProfileDouble("S", "Piccolo", 0.0000001);
-    LVWriteProfileDouble("S", "Grande", -12345.5);
-    ASSERT_TRUE(LVFlushProfile());
-    QLocale::setDefault(QLocale::c());
-    if (previous) std::setlocale(LC_NUMERIC, "C");
+    {
+        testsupport::DecimalCommaLocale italian(LC_NUMERIC, "it_IT.UTF-8");
+        ASSERT_TRUE(italian.set()) << "the locale it_IT.UTF-8 is missing: run scripts/setup";
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        LVWriteProfileDouble("S", "Piccolo", 0.0000001);
+        LVWriteProfileDouble("S", "Grande", -12345.5);
+        const bool flushed = LVFlushProfile();
+        QLocale::setDefault(QLocale::c());
+        ASSERT_TRUE(flushed);
+    }
     EXPECT_EQ(Stored("S/Piccolo"), "0.000000");
     EXPECT_EQ(Stored("S/Grande"), "-12345.500000");
     Restart();

@@ -14,14 +14,10 @@
 #include "cad/app/document_file.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/fuzz/fuzz_file.h"
 #include "cad/engine/database/module_store.h"
-#include "platform/core/message_box.h"
 
 namespace blockfuzz {
-
-inline int32_t AnswerOk(const platform::MessageBoxRequest&) {
-    return platform::kMessageOk;
-}
 
 inline std::vector<uint8_t> FileBytes(int file) {
     const off_t length = ::lseek(file, 0, SEEK_END);
@@ -67,7 +63,7 @@ inline void ReadAnyApplicationBlock(const uint8_t* data, size_t size) {
     header.testa.crc = NumberCRC(&header, kSizeCodiciFile1);
     std::memcpy(file.data(), &header, sizeof header);
 
-    const platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(&AnswerOk);
+    fuzzfile::SilentMessages silent;
     const int fd = memfd_create("block", 0);
     if (fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size())) {
         for (const bool withDocument : {true, false}) {
@@ -82,7 +78,6 @@ inline void ReadAnyApplicationBlock(const uint8_t* data, size_t size) {
         }
     }
     if (fd >= 0) ::close(fd);
-    platform::SetMessageBoxHandler(previous);
 }
 
 } // namespace blockfuzz

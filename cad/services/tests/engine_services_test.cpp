@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cad/services/engine_services.h"
+#include "testsupport/decimal_comma_locale.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {
@@ -42,10 +43,10 @@ TEST(FormatNumberForEngine, TooSmallBufferGivesEmptyText) {
 }
 
 TEST(FormatNumberForEngine, UserLocaleNeverChangesTheDecimalPoint) {
-    const char* it = std::setlocale(LC_ALL, "it_IT.UTF-8");
+    testsupport::DecimalCommaLocale italian(LC_ALL, "it_IT.UTF-8");
+    ASSERT_TRUE(italian.set()) << "the locale it_IT.UTF-8 is missing: run scripts/setup";
     int32_t length = 0;
     EXPECT_EQ(Format(32, 1.5, 1, 1, 0, length), u"1.5");
-    if (it) std::setlocale(LC_ALL, "C");
 }
 
 TEST(CADFloorCeil, RoundTowardsInfinities) {

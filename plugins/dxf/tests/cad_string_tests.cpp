@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plugins/dxf/cad_string.h"
+#include "testsupport/decimal_comma_locale.h"
 
 TEST(CADString, ShorterFormatReusesBufferWithExactLength) {
     CCADString text;
@@ -28,14 +29,15 @@ TEST(CADString, EmptyFormatKeepsPreviousText) {
 }
 
 TEST(CADString, FormatIgnoresTheUserLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous != nullptr ? previous : "C";
-    // Any locale with a decimal comma, when one is installed, must not change the text.
-    if (std::setlocale(LC_NUMERIC, "it_IT.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    CCADString text;
-    text.Format("%.12g", 1.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_STREQ(text.Text(), "1.5");
+    for (const char* name : {"it_IT.UTF-8", "de_DE.UTF-8"}) {
+        CCADString text;
+        {
+            testsupport::DecimalCommaLocale comma(LC_NUMERIC, name);
+            ASSERT_TRUE(comma.set()) << "the locale " << name << " is missing: run scripts/setup";
+            text.Format("%.12g", 1.5);
+        }
+        EXPECT_STREQ(text.Text(), "1.5") << name;
+    }
 }
 
 TEST(CADString, SlicesLimitTheirCounts) {

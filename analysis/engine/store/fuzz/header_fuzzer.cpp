@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the header checks, the units-file reader and the language-file reader.
+// Feeds arbitrary bytes to the header checks (documents, units, languages and the three section
+// data base kinds), the units-file reader and the language-file reader.
 #include <cstring>
 
 #include "analysis/engine/store/file_header.h"
@@ -12,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pxrfuzz::Engine& engine = pxrfuzz::Started();
     FileHeader24 read{};
     std::memcpy(&read, data, size < sizeof read ? size : sizeof read);
-    FileHeader24 expected[4]{};
+    FileHeader24 expected[6]{};
     DOCFileHeader(expected[0]);
     UnitsFileHeader(expected[1]);
     LanguageFileHeader(expected[2]);
-    GetCodesDBE(expected[3], 200101);
+    for (int32_t code = 200101; code <= 200103; ++code) GetCodesDBE(expected[code - 200098], code);
     const std::string name = engine.root + "/input.bin";
     for (const FileHeader24& kind : expected) {
         for (int32_t mode = 0; mode <= 3; ++mode) {
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckFileHeader(read, kind, name.c_str(), static_cast<int64_t>(size), mode, refused);
             CheckDOCVersion(read, kind, name.c_str(), mode, refused);
             CheckUnitsVersion(read, kind, name.c_str(), mode, refused);
+            CheckDBEVersion(read, kind, name.c_str(), mode, refused);
         }
     }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "analysis/engine/store/box_packet_file.h"
 #include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/packed_elements.h"
+#include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/units.h"
 #include "engine_fixture.h"
 
@@ -95,6 +97,21 @@ TEST_F(FuzzReplay, PackedElementInputsAreExpandedOrRefused) {
         }
         Deallocate(element);
         EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+    }
+}
+
+TEST_F(FuzzReplay, CadDataInputsGiveAUsableBaseOrNoneCleanly) {
+    const auto files = Inputs("cad-data");
+    ASSERT_FALSE(files.empty());
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        const std::string bytes = pxrtest::ReadBytes(input);
+        pxrtest::WriteBytes(root_ / "Torvelimax" / "GifData", bytes);
+        GetDirectoryInstall();
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+        const std::string base(GV().cadBase, strnlen(GV().cadBase, sizeof GV().cadBase));
+        EXPECT_LT(base.size(), sizeof GV().cadBase) << input;
+        EXPECT_EQ(bytes.compare(0, base.size(), base), 0) << input;
     }
 }
 

@@ -12,17 +12,13 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/fuzz/fuzz_file.h"
 #include "cad/engine/database/module_store.h"
-#include "platform/core/message_box.h"
 
 namespace documentfuzz {
 
-inline int32_t AnswerOk(const platform::MessageBoxRequest&) {
-    return platform::kMessageOk;
-}
-
 inline void ReadAnyDocumentFile(const uint8_t* data, size_t size) {
-    const platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(&AnswerOk);
+    fuzzfile::SilentMessages silent;
     const int file = memfd_create("document", 0);
     if (file >= 0) {
         if (size > 0 && ::write(file, data, size) != static_cast<ssize_t>(size)) size = 0;
@@ -47,7 +43,6 @@ inline void ReadAnyDocumentFile(const uint8_t* data, size_t size) {
         TerminateDocumento(document);
         ::close(file);
     }
-    platform::SetMessageBoxHandler(previous);
 }
 
 } // namespace documentfuzz

@@ -9,9 +9,11 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/fuzz/style_file_fuzz.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/tests/document_file_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/fuzz_inputs.h"
 
 using filetest::GetI32;
 using filetest::MessageObserver;
@@ -338,6 +340,11 @@ TEST(StyleFiles, RandomlyDamagedBodiesNeverReachTheFatalPath) {
         }
     }
     EXPECT_GT(read, 0); // some damage (inside names, say) leaves a readable file
+}
+
+// The fuzzer's seeds and finds, read as every kind, added to a table and written again.
+TEST(StyleFiles, KeptFuzzInputsAreReadOrRefusedWithoutTheFatalPath) {
+    testsupport::ReplayFuzzInputs("database/style-files", &stylefuzz::ReadAnyStyleFile);
 }
 
 } // namespace

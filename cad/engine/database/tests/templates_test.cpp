@@ -11,6 +11,7 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/fuzz/module_template_fuzz.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/style_files.h"
@@ -18,6 +19,7 @@
 #include "cad/engine/database/tests/document_file_test_support.h"
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/fuzz_inputs.h"
 
 using filetest::MessageObserver;
 using filetest::SetI32;
@@ -209,6 +211,11 @@ TEST(Templates, RefusedFilesChangeNothingAndShowTheirMessage) {
         EXPECT_EQ(target.m.layer[IndiceLayer(4)].flags, 0);
         EXPECT_EQ(target.m.stili[0].voci.count, 0);
     }
+}
+
+// The fuzzer's seeds and finds, loaded with and without the styles.
+TEST(Templates, KeptFuzzInputsAreLoadedOrRefusedWithoutTheFatalPath) {
+    testsupport::ReplayFuzzInputs("database/module-templates", &templatefuzz::LoadAnyModuleTemplate);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "cad/engine/raster/tests/jpeg_fixture.h"
 #include "platform/core/cfile.h"
 #include "platform/core/memory.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -253,6 +257,20 @@ TEST(JPEGGetSize, ReadsTheSizeFromTheHeaderOnly) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(DIBDecodeMessage(), "Empty input file");
     EXPECT_EQ(width, -7) << "nothing is written on failure";
+}
+
+// The fuzzer's seeds, one small file of every kind the decoder takes (scripts/make-image-seeds).
+TEST(JPEGToDIB, DecodesEverySeedPictureOfTheFuzzer) {
+    int32_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::TestDataPath("raster/seeds/jpeg"))) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const DIBPtr dib = Decode(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_NE(dib, nullptr) << entry.path();
+        EXPECT_EQ(dib->width, 19) << entry.path();
+        EXPECT_EQ(dib->height, 13) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
 }
 
 } // namespace

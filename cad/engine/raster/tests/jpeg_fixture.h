@@ -16,10 +16,17 @@ struct JpegImage {
     uint8_t densityUnit = 0;      // 0 none, 1 dots per inch, 2 dots per centimetre
     uint16_t xDensity = 1, yDensity = 1;
     bool progressive = false;
+    // Coding choices beyond the defaults the tests rely on (quality 100, no subsampling, no
+    // restart markers, Huffman coding with the standard tables).
+    int quality = 100;
+    int lumaSampling = 1;     // horizontal and vertical sampling factor of the first component
+    unsigned restartRows = 0; // a restart marker every so many rows of blocks
+    bool arithmetic = false;
+    bool optimizeTables = false;
 };
 
-// Writes image at quality 100 without chroma subsampling, so flat areas come back within a level
-// or two of what was written.
+// Writes image; with the defaults at quality 100 without chroma subsampling, so flat areas come
+// back within a level or two of what was written.
 inline std::vector<uint8_t> WriteJpeg(const JpegImage& image) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -33,11 +40,14 @@ inline std::vector<uint8_t> WriteJpeg(const JpegImage& image) {
     info.input_components = image.components;
     info.in_color_space = image.space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_set_quality(&info, image.quality, TRUE);
     for (int c = 0; c < info.num_components; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
+        info.comp_info[c].h_samp_factor = c == 0 ? image.lumaSampling : 1;
+        info.comp_info[c].v_samp_factor = c == 0 ? image.lumaSampling : 1;
     }
+    info.restart_in_rows = static_cast<int>(image.restartRows);
+    info.arith_code = image.arithmetic ? TRUE : FALSE;
+    info.optimize_coding = image.optimizeTables ? TRUE : FALSE;
     info.write_JFIF_header = image.space == JCS_GRAYSCALE || image.space == JCS_RGB;
     info.density_unit = image.densityUnit;
     info.X_density = image.xDensity;

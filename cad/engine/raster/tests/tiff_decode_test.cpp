@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cad/engine/raster/tiff_decode.h"
 #include "platform/core/cfile.h"
 #include "platform/core/memory.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -329,6 +331,19 @@ TEST(TIFFToDIB, PutsBackTheProcessWideHandlers) {
     EXPECT_EQ(Decode({'x'}), nullptr);
     EXPECT_EQ(TIFFSetErrorHandler(before), &RecordingHandler);
     EXPECT_EQ(TIFFSetWarningHandler(warningBefore), &RecordingHandler);
+}
+
+// The fuzzer's seeds, one small file of every kind the decoder takes (scripts/make-image-seeds).
+TEST(TIFFToDIB, DecodesEverySeedPictureOfTheFuzzer) {
+    int32_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::TestDataPath("raster/seeds/tiff"))) {
+        const DIBPtr dib = Decode(tifftest::ReadWholeFile(entry.path().string()));
+        ASSERT_NE(dib, nullptr) << entry.path();
+        EXPECT_EQ(dib->width, 12) << entry.path();
+        EXPECT_EQ(dib->height, 8) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
 }
 
 } // namespace

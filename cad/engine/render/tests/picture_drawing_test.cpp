@@ -12,11 +12,13 @@
 #include "cad/engine/raster/tests/jpeg_fixture.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/fuzz/dib_picture_fuzz.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/picture_drawing.h"
 #include "cad/engine/render/picture_painter.h"
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/fuzz_inputs.h"
 
 namespace {
 
@@ -315,6 +317,12 @@ TEST_F(PictureDrawing, PaletteDIBsAndJPEGsAreDecodedAndDrawn) {
     const COLORREF top = At(100, 140), bottom = At(100, 60);
     EXPECT_GT(int(top & 0xFF), 200);        // red above
     EXPECT_GT(int((bottom >> 16) & 0xFF), 200); // blue below
+}
+
+// The fuzzer's seeds (every header and depth the painter takes) and finds, painted in colour
+// and in grey.
+TEST(PictureDrawingFuzz, KeptDIBInputsArePaintedOrLeftOutWithoutTheFatalPath) {
+    testsupport::ReplayFuzzInputs("render/dib-pictures", &dibfuzz::PaintAnyDIB);
 }
 
 } // namespace
