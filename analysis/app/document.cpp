@@ -1,0 +1,212 @@
+#include "analysis/app/document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "analysis/app/shell_messages.h"
+#include "analysis/app/wait_cursor.h"
+#include "analysis/services/engine_callbacks.h"
+
+namespace pxr::app {
+namespace {
+
+// The document's default extension and the file filter of its dialogs.
+constexpr const char* kDefaultExtension = ".pxr";
+
+struct OpenEngineFile {
+    EngineFile handle = 0;
+    QByteArray name;
+    OpenEngineFile(const QString& path, int32_t disposition, int32_t access) : name(path.toUtf8()) {
+        OpenFile(handle, name.constData(), disposition, access);
+    }
+    ~OpenEngineFile() { Close(); }
+    void Close() {
+        const int32_t keep = 0;
+        if (handle != 0) CloseFile(handle, name.constData(), keep);
+        handle = 0;
+    }
+};
+
+QString BackupName(const QString& path) { return path + QString::fromLatin1(kBackupSuffix); }
+
+} // namespace
+
+CDOCDoc::CDOCDoc(const DocumentEngine& engine) : engine_(engine) { SetPathName(QString()); }
+
+CDOCDoc::~CDOCDoc() { DeleteContents(); }
+
+void CDOCDoc::SetPathName(const QString& path) {
+    path_ = path;
+    title_ = path.isEmpty() ? ShellText(kTextUntitled) : QFileInfo(path).fileName();
+}
+
+bool CDOCDoc::OnNewDocument() {
+    DeleteContents();
+    SetModifiedFlag(false);
+    SetPathName(QString());
+    {
+        WaitCursor wait;
+        engine_.newDocument();
+    }
+    engineDocument_ = 1;
+    if (notifyFrame) notifyFrame(1);
+    return true;
+}
+
+bool CDOCDoc::CheckFile(const QString& path, int32_t mode) {
+    const QByteArray name = path.toUtf8();
+    int32_t refused = 0;
+    OpenEngineFile file(path, kOpenExisting, kAccessRead);
+    if (file.handle != 0) {
+        engine_.checkFile(file.handle, name.constData(), mode, refused);
+        return refused == 0;
+    }
+    EngineFile none = 0;
+    engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
+    return refused == 0;
+}
+
+bool CDOCDoc::OnOpenDocument(const QString& path) {
+    const QByteArray name = path.toUtf8();
+    {
+        OpenEngineFile file(path, kOpenExisting, kAccessRead);
+        int32_t refused = 0;
+        if (file.handle == 0) {
+            EngineFile none = 0;
+            engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
+            return false;
+        }
+        engine_.checkFile(file.handle, name.constData(), kCheckOpen, refused);
+        if (refused != 0) return false;
+    }
+    // The framework's open: the old project goes, the new one is read through its handle.
+    loadStarted_ = true;
+    DeleteContents();
+    SetModifiedFlag(false);
+    OpenEngineFile file(path, kOpenExisting, kAccessRead);
+    if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return false;
+    file.Close();
+    SetPathName(path);
+    if (notifyFrame) notifyFrame(8);
+    return true;
+}
+
+bool CDOCDoc::OpenDocumentFile(const QString& path) {
+    if (!SaveModified()) return false;
+    loadStarted_ = false;
+    if (OnOpenDocument(path)) return true;
+    // A load that failed half-way leaves nothing of the file: the engine's project is emptied
+    // and a new one starts. A refused file never reached the engine, so the open project stays.
+    if (loadStarted_) OnNewDocument();
+    return false;
+}
+
+bool CDOCDoc::Serialize(EngineFile& file, Direction direction) {
+    int32_t status = 0;
+    if (direction == Direction::Load) {
+        engine_.newDocument();
+        engineDocument_ = 1;
+        engine_.load(file, status);
+    } else {
+        engine_.save(file, status);
+    }
+    return status <= 0;
+}
+
+bool CDOCDoc::WriteFile(const QString& path) {
+    OpenEngineFile file(path, kCreateAlways, kAccessReadWrite);
+    if (file.handle == 0) return false;
+    return Serialize(file.handle, Direction::Store);
+}
+
+bool CDOCDoc::OnSaveDocument(const QString& path) {
+    saveChecked_ = 0;
+    if (!CheckFile(path, kCheckSave)) return false;
+
+    // The old file becomes the backup; a backup that cannot be made stops the save before
+    // anything is overwritten.
+    const QString backup = BackupName(path);
+    const bool hadFile = QFileInfo::exists(path);
+    if (hadFile) {
+        if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) QFile::remove(backup);
+        if (!QFile::rename(path, backup)) {
+            ShowShellMessage(kTextBackupImpossible, {QDir::toNativeSeparators(path)});
+            SetModifiedFlag(true);
+            return false;
+        }
+    }
+    saveChecked_ = 1;
+    {
+        WaitCursor wait;
+        if (WriteFile(path)) {
+            SetModifiedFlag(false);
+            return true;
+        }
+    }
+
+    // The save failed: what it wrote is not a document. The old file comes back under its name;
+    // the project stays open and unsaved.
+    if (QFileInfo(path).isFile()) QFile::remove(path);
+    if (hadFile) {
+        if (QFile::rename(backup, path)) {
+            ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
+        } else {
+            ShowShellMessage(kTextSaveFailedBackupKept,
+                             {QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)});
+        }
+    } else {
+        ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
+    }
+    SetModifiedFlag(true);
+    return false;
+}
+
+QString CDOCDoc::ProposedSaveName() const {
+    if (!path_.isEmpty()) return path_;
+    QString name = title_;
+    const int cut = name.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
+    if (cut >= 0) name.truncate(cut);
+    return name + QString::fromLatin1(kDefaultExtension);
+}
+
+bool CDOCDoc::DoSave(const QString& path, bool replace) {
+    QString target = path;
+    if (target.isEmpty()) {
+        pxr::shell::FileDialogRequest request;
+        request.kind = 2;
+        request.title = replace ? "Salva con nome" : "Salva una copia";
+        request.filter = {"PXR Files (*.pxr)", "*.pxr;*.PXR", "Tutti i file (*.*)", "*"};
+        request.overwritePrompt = true;
+        request.proposed = ProposedSaveName().toStdString();
+        std::string chosen;
+        if (!pxr::shell::RunFileDialog(request, chosen)) return false;
+        target = QString::fromStdString(chosen);
+    }
+    // A failed save deletes nothing of the user's: OnSaveDocument has already put the old file
+    // back and said so.
+    if (!OnSaveDocument(target)) return false;
+    if (replace) SetPathName(target);
+    return true;
+}
+
+bool CDOCDoc::SaveModified() {
+    if (engineDocument_ != 0 && engine_.savedFlag() == 0) SetModifiedFlag(true);
+    if (!IsModified()) return true;
+    switch (AskShellQuestion(kTextAskToSave, {title_})) {
+    case kIdYes:
+        return DoSave(path_);
+    case kIdNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDOCDoc::DeleteContents() {
+    if (engineDocument_ != 0) engine_.close();
+    engineDocument_ = 0;
+}
+
+} // namespace pxr::app
