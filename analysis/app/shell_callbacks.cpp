@@ -80,6 +80,13 @@ int32_t ShowEngineMessageBox(QWidget* owner, const QString& text, const QString&
     return defs.size() > 1 ? defs.back().id : kIdOk;
 }
 
+int32_t ShowSelectList(const pxr::shell::SelectListRequest& request) {
+    QStringList items;
+    for (const std::string& item : request.items)
+        items << FromAnsi(item);
+    return static_cast<int32_t>(RunSelectList(FromAnsi(request.title), items, request.selected));
+}
+
 void InstallShellCallbacks(ShellWindows windows) {
     pxr::shell::SetMessageBoxHook([windows](const pxr::shell::MessageBoxRequest& request) {
         return ShowEngineMessageBox(ActiveOwner(windows), FromAnsi(request.text), FromAnsi(request.caption),
@@ -88,12 +95,7 @@ void InstallShellCallbacks(ShellWindows windows) {
     pxr::shell::SetDocumentTitleHook([windows](DOCWindow) {
         return windows.documentTitle ? ToAnsi(windows.documentTitle()) : std::string();
     });
-    pxr::shell::SetSelectListHook([](const pxr::shell::SelectListRequest& request) {
-        QStringList items;
-        for (const std::string& item : request.items)
-            items << FromAnsi(item);
-        return static_cast<int32_t>(RunSelectList(FromAnsi(request.title), items, request.selected));
-    });
+    pxr::shell::SetSelectListHook(&ShowSelectList);
     pxr::shell::SetFileDialogHook([windows](const pxr::shell::FileDialogRequest& request, std::string& path) {
         QStringList filters;
         for (size_t i = 0; i + 1 < request.filter.size(); i += 2) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "analysis/services/engine_callbacks.h"
+
 class QWidget;
 
 namespace pxr::app {
@@ -20,5 +22,8 @@ void InstallShellCallbacks(ShellWindows windows);
 // owned by the window that is active now (a dialog over the main window, or the main window).
 // Returns the pressed button as the engine counts buttons.
 int32_t ShowEngineMessageBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type);
+
+// The list choice the engine asks for, in CSelectListDlg: the 0-based row chosen, -1 for none.
+int32_t ShowSelectList(const pxr::shell::SelectListRequest& request);
 
 } // namespace pxr::app
