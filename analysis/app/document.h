@@ -15,10 +15,10 @@ namespace pxr::app {
 // The engine routines the document calls, in one place, so that a save that fails half-way can be
 // shown in tests. All take their arguments by reference, as the engine does.
 struct DocumentEngine {
-    void (*checkFile)(EngineFile& file, const char* path, const int32_t& mode, int32_t& refused);
+    void (*checkFile)(const EngineFile& file, const char* path, const int32_t& mode, int32_t& refused);
     void (*newDocument)();
-    void (*load)(EngineFile& file, int32_t& status);
-    void (*save)(EngineFile& file, int32_t& status);
+    void (*load)(const EngineFile& file, int32_t& status);
+    void (*save)(const EngineFile& file, int32_t& status);
     void (*close)();
     // The engine's saved flag: 1 while the project has no unsaved change.
     int32_t (*savedFlag)();

@@ -36,7 +36,7 @@ std::string ReadAll(EngineFile file) {
     return bytes;
 }
 
-void FakeCheck(EngineFile& file, const char*, const int32_t& mode, int32_t& refused) {
+void FakeCheck(const EngineFile& file, const char*, const int32_t& mode, int32_t& refused) {
     g_engine.calls.push_back("check " + std::to_string(mode));
     refused = file != 0 && ReadAll(file).rfind("REFUSE", 0) == 0 ? 1 : 0;
 }
@@ -45,13 +45,13 @@ void FakeNew() {
     g_engine.project.clear();
     g_engine.saved = 1;
 }
-void FakeLoad(EngineFile& file, int32_t& status) {
+void FakeLoad(const EngineFile& file, int32_t& status) {
     g_engine.calls.push_back("load");
     const std::string bytes = ReadAll(file);
     status = bytes.rfind("DOC:", 0) == 0 ? 0 : 1;
     if (status == 0) g_engine.project = bytes.substr(4);
 }
-void FakeSave(EngineFile& file, int32_t& status) {
+void FakeSave(const EngineFile& file, int32_t& status) {
     g_engine.calls.push_back("save");
     const std::string bytes = "DOC:" + g_engine.project;
     const int32_t start = 1;
