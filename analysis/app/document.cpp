@@ -7,6 +7,8 @@
 
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/wait_cursor.h"
+#include "platform/ui/frame_wnd.h"
+#include "platform/ui/win_app.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace pxr::app {
@@ -33,19 +35,32 @@ QString BackupName(const QString& path) { return path + QString::fromLatin1(kBac
 
 } // namespace
 
-CDOCDoc::CDOCDoc(const DocumentEngine& engine) : engine_(engine) { SetPathName(QString()); }
+CDOCDoc::CDOCDoc(const DocumentEngine& engine) : engine_(engine) {
+    SetPathName(QString(), FALSE);
+    OnCommand(kSaveCommand, [this] { DoSave(GetPathName()); });
+    OnCommand(kSaveAsCommand, [this] { DoSave(QString()); });
+}
 
 CDOCDoc::~CDOCDoc() { DeleteContents(); }
 
-void CDOCDoc::SetPathName(const QString& path) {
-    path_ = path;
-    title_ = path.isEmpty() ? ShellText(kTextUntitled) : QFileInfo(path).fileName();
+void CDOCDoc::SetPathName(const QString& path, BOOL addToRecent) {
+    m_strPathName = path;
+    m_strTitle = path.isEmpty() ? ShellText(kTextUntitled) : QFileInfo(path).fileName();
+    if (CWinApp* app = AfxGetApp()) {
+        if (addToRecent && !path.isEmpty()) app->AddToRecentFileList(path);
+        if (app->m_pMainWnd) app->m_pMainWnd->OnUpdateFrameTitle(TRUE);
+    }
 }
 
-bool CDOCDoc::OnNewDocument() {
+void CDOCDoc::SetTitle(const QString& title) {
+    // The framework numbers untitled documents; PXR holds one and calls it by one name.
+    m_strTitle = m_strPathName.isEmpty() ? ShellText(kTextUntitled) : title;
+}
+
+BOOL CDOCDoc::OnNewDocument() {
     DeleteContents();
     SetModifiedFlag(false);
-    SetPathName(QString());
+    SetPathName(QString(), FALSE);
     {
         WaitCursor wait;
         engine_.newDocument();
@@ -68,7 +83,7 @@ bool CDOCDoc::CheckFile(const QString& path, int32_t mode) {
     return refused == 0;
 }
 
-bool CDOCDoc::OnOpenDocument(const QString& path) {
+BOOL CDOCDoc::OnOpenDocument(const QString& path) {
     const QByteArray name = path.toUtf8();
     {
         OpenEngineFile file(path, kOpenExisting, kAccessRead);
@@ -121,7 +136,7 @@ bool CDOCDoc::WriteFile(const QString& path) {
     return Serialize(file.handle, Direction::Store);
 }
 
-bool CDOCDoc::OnSaveDocument(const QString& path) {
+BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     saveChecked_ = 0;
     if (!CheckFile(path, kCheckSave)) return false;
 
@@ -164,8 +179,8 @@ bool CDOCDoc::OnSaveDocument(const QString& path) {
 }
 
 QString CDOCDoc::ProposedSaveName() const {
-    if (!path_.isEmpty()) return path_;
-    QString name = title_;
+    if (!m_strPathName.isEmpty()) return m_strPathName;
+    QString name = m_strTitle;
     const int cut = name.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
     if (cut >= 0) name.truncate(cut);
     return name + QString::fromLatin1(kDefaultExtension);
@@ -191,12 +206,12 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
     return true;
 }
 
-bool CDOCDoc::SaveModified() {
+BOOL CDOCDoc::SaveModified() {
     if (engineDocument_ != 0 && engine_.savedFlag() == 0) SetModifiedFlag(true);
     if (!IsModified()) return true;
-    switch (AskShellQuestion(kTextAskToSave, {title_})) {
+    switch (AskShellQuestion(kTextAskToSave, {m_strTitle})) {
     case kIdYes:
-        return DoSave(path_);
+        return DoSave(m_strPathName);
     case kIdNo:
         return true;
     default:

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "analysis/engine/store/file_primitives.h"
+#include "platform/ui/doc_view.h"
 
 namespace pxr::app {
 
@@ -40,36 +41,36 @@ inline constexpr int32_t kTextUntitled = 20514;
 // The suffix of the copy an overwritten document keeps.
 inline constexpr const char* kBackupSuffix = ".Backup";
 
-class CDOCDoc {
+inline constexpr UINT kSaveCommand = 57603;
+inline constexpr UINT kSaveAsCommand = 57604;
+
+class CDOCDoc : public CDocument {
   public:
     explicit CDOCDoc(const DocumentEngine& engine = TheEngineDocument());
-    ~CDOCDoc();
+    ~CDOCDoc() override;
     CDOCDoc(const CDOCDoc&) = delete;
     CDOCDoc& operator=(const CDOCDoc&) = delete;
 
     // Sent to the frame after a new document (1) and after a document was opened (8).
     std::function<void(int32_t code)> notifyFrame;
 
-    bool OnNewDocument();
-    bool OnOpenDocument(const QString& path);
-    bool OnSaveDocument(const QString& path);
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const QString& path) override;
+    BOOL OnSaveDocument(const QString& path) override;
     // Save (replace true) or save a copy (false) under path, or under a name asked from the user
     // when path is empty. False when the user cancelled or the save failed.
     bool DoSave(const QString& path, bool replace = true);
     // Asks whether to save a changed project: false when the user cancelled (or the save failed).
-    bool SaveModified();
-    void DeleteContents();
+    BOOL SaveModified() override;
+    void DeleteContents() override;
 
     // The framework's open of a file chosen by the user: on a refused file the current project
     // stays; after a failed load a new project takes its place.
     bool OpenDocumentFile(const QString& path);
 
-    const QString& GetPathName() const { return path_; }
-    void SetPathName(const QString& path);
-    // The file name of the path, or the name of an untitled document.
-    const QString& GetTitle() const { return title_; }
-    bool IsModified() const { return modified_; }
-    void SetModifiedFlag(bool modified) { modified_ = modified; }
+    // The path and, as the title, its file name; an untitled document has one name only.
+    void SetPathName(const QString& path, BOOL addToRecent = TRUE) override;
+    void SetTitle(const QString& title) override;
     bool HoldsEngineDocument() const { return engineDocument_ != 0; }
 
     // The name proposed in the save dialog for a document that has no path yet.
@@ -87,9 +88,6 @@ class CDOCDoc {
     int32_t engineDocument_ = 0;
     int32_t saveChecked_ = 0;
     bool loadStarted_ = false; // the last open emptied the project before the engine read
-    QString path_;
-    QString title_;
-    bool modified_ = false;
 };
 
 } // namespace pxr::app
