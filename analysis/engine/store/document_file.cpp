@@ -1,0 +1,590 @@
+// The project document: check, new, load, save, and the packed forms of its packets.
+#include "analysis/engine/store/document_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/engine/store/box_packet_file.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/language.h"
+#include "analysis/engine/store/packed_elements.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/units.h"
+#include "analysis/services/engine_callbacks.h"
+#include "platform/core/fatal.h"
+
+namespace {
+
+void Fatal(const char* name) {
+    DOCFatalError(name, static_cast<int32_t>(std::strlen(name)));
+}
+
+int32_t g_kind = kDocRefused;
+char g_path[kPathBytes] = {}; // the checked file, for the messages
+
+// The first bytes of an FdS exchange text ("§§_First_Block__[§" in the ANSI code page), and the
+// variant that only an FdS export may overwrite.
+constexpr char kFdsMarker[] = "\xA7\xA7_First_Block__[\xA7";
+constexpr char kFdsMarkerAlt[] = ";\xA7_First_Block__[\xA7";
+constexpr int32_t kFdsMarkerBytes = 18;
+static_assert(sizeof kFdsMarker == kFdsMarkerBytes + 1 && sizeof kFdsMarkerAlt == kFdsMarkerBytes + 1);
+
+constexpr int32_t kTitleUnits = 128;
+constexpr int32_t kTitleKeptUnits = 127;
+constexpr int32_t kLabelBytes = 128; // the label of an action-table row: 64 UTF-16 units
+constexpr int32_t kLabelKeptUnits = 63;
+
+// --- the document block ---
+
+void ToBlock(const RecordDOC& doc, DocGlobalBlock& block) {
+    std::memset(&block, 0, sizeof block);
+    block.referenceSystem = doc.referenceSystem;
+    block.secondReference = doc.secondReference;
+    block.domainType = doc.domainType;
+    block.referenceStandard = doc.referenceStandard;
+    block.laws[0] = doc.concreteLaw;
+    block.laws[1] = doc.structuralSteelLaw;
+    block.laws[2] = doc.reinforcingSteelLaw;
+    block.laws[3] = doc.tendonLaw;
+    block.shearOption = doc.shearOption;
+    block.domainPrecision = doc.domainPrecision;
+    block.fireCurve = doc.fireCurve;
+    block.printLanguage = doc.printLanguage;
+    block.shearKind = doc.shearKind;
+    std::memcpy(block.meshSize, doc.meshSize, sizeof block.meshSize);
+    block.exposureTime = doc.exposureTime;
+    std::memcpy(block.boundaryThermal, doc.boundaryThermal, sizeof block.boundaryThermal);
+    block.concreteFactor = doc.concreteFactor;
+    block.cubeCylinderFactor = doc.cubeCylinderFactor;
+    std::memcpy(block.shearParameters, doc.shearParameters, sizeof block.shearParameters);
+    std::memcpy(block.resultOptions, doc.resultOptions, sizeof block.resultOptions);
+    std::memcpy(block.materialModes, doc.materialModes, sizeof block.materialModes);
+}
+
+void FromBlock(const DocGlobalBlock& block, RecordDOC& doc) {
+    doc.referenceSystem = block.referenceSystem;
+    doc.secondReference = block.secondReference;
+    doc.domainType = block.domainType;
+    doc.referenceStandard = block.referenceStandard;
+    doc.concreteLaw = block.laws[0];
+    doc.structuralSteelLaw = block.laws[1];
+    doc.reinforcingSteelLaw = block.laws[2];
+    doc.tendonLaw = block.laws[3];
+    doc.shearOption = block.shearOption;
+    doc.domainPrecision = block.domainPrecision;
+    doc.fireCurve = block.fireCurve;
+    doc.printLanguage = block.printLanguage;
+    doc.shearKind = block.shearKind;
+    std::memcpy(doc.meshSize, block.meshSize, sizeof doc.meshSize);
+    doc.exposureTime = block.exposureTime;
+    std::memcpy(doc.boundaryThermal, block.boundaryThermal, sizeof doc.boundaryThermal);
+    doc.concreteFactor = block.concreteFactor;
+    doc.cubeCylinderFactor = block.cubeCylinderFactor;
+    std::memcpy(doc.shearParameters, block.shearParameters, sizeof doc.shearParameters);
+    std::memcpy(doc.resultOptions, block.resultOptions, sizeof doc.resultOptions);
+    std::memcpy(doc.materialModes, block.materialModes, sizeof doc.materialModes);
+}
+
+// Units of a UTF-16 text before its first zero, at most limit.
+int32_t UnitsBefore(const char16_t* text, int32_t limit) {
+    int32_t n = 0;
+    while (n < limit && text[n] != u'\0')
+        ++n;
+    return n;
+}
+
+// --- packed components ---
+
+// A piece of a component record as it is packed: an element of a kind, or bytes kept as they are.
+struct RecordPiece {
+    int32_t elementKind; // 0: raw bytes
+    int32_t offset;
+    int32_t size; // raw bytes only
+};
+
+struct ComponentLayout {
+    int32_t firstCode;
+    int32_t lastCode;
+    int32_t recordSize;
+    int32_t packedMax;
+    RecordPiece pieces[6];
+    int32_t pieceCount;
+};
+
+constexpr ComponentLayout kSezGeoLayout{
+    1001,
+    1010,
+    5404,
+    5420,
+    {{0, 0, 4}, {kElementOutline, 4, 0}, {0, 3024, 24}, {200201, 3048, 0}, {0, 3500, 32}, {0, 3532, 1872}},
+    6};
+constexpr ComponentLayout kSezArmLayout{
+    2001, 2002, 30376, 30392, {{kElementBars, 0, 0}, {0, 29068, 24}, {200204, 29092, 0}, {0, 29544, 832}}, 4};
+constexpr ComponentLayout kSezCavLayout{
+    3001, 3001, 7816, 7832, {{kElementTendons, 0, 0}, {0, 6092, 24}, {200205, 6116, 0}, {0, 6568, 1248}}, 4};
+static_assert(sizeof(SezGeoRecord) == 5404 && sizeof(SezArmRecord) == 30376 && sizeof(SezCavRecord) == 7816);
+
+void PackComponents(const ComponentLayout& layout) {
+    void* record = nullptr;
+    void* packed = nullptr;
+    void* element = nullptr;
+    Allocate(record, layout.recordSize);
+    Allocate(packed, layout.packedMax);
+    if (!record || !packed) return;
+    auto* in = static_cast<uint8_t*>(record);
+    auto* out = static_cast<uint8_t*>(packed);
+    for (int32_t code = layout.firstCode; code <= layout.lastCode; ++code) {
+        int32_t size = 0, a = 0, b = 0;
+        const uint8_t* data = GetBoxPacket(size, a, code, b);
+        if (!data || size <= 0) continue;
+        std::memset(in, 0, static_cast<size_t>(layout.recordSize));
+        std::memcpy(in, data, static_cast<size_t>(std::min(size, layout.recordSize)));
+        int32_t used = 0;
+        for (int32_t p = 0; p < layout.pieceCount; ++p) {
+            const RecordPiece& piece = layout.pieces[p];
+            if (piece.elementKind == 0) {
+                std::memcpy(out + used, in + piece.offset, static_cast<size_t>(piece.size));
+                used += piece.size;
+                continue;
+            }
+            int32_t length = 0;
+            ComprimiElem(in + piece.offset, element, length, piece.elementKind);
+            if (!element) break;
+            std::memcpy(out + used, element, static_cast<size_t>(length));
+            used += length;
+        }
+        PutBoxPacket(out, used, 0, code, b);
+    }
+    if (element) Deallocate(element);
+    Deallocate(record);
+    Deallocate(packed);
+}
+
+// Expands the packed components of a layout; false at the first packet that does not fit.
+bool UnpackComponents(const ComponentLayout& layout) {
+    void* record = nullptr;
+    void* element = nullptr;
+    Allocate(record, layout.recordSize);
+    if (!record) return false;
+    auto* out = static_cast<uint8_t*>(record);
+    bool fits = true;
+    for (int32_t code = layout.firstCode; fits && code <= layout.lastCode; ++code) {
+        int32_t size = 0, a = 0, b = 0;
+        const uint8_t* data = GetBoxPacket(size, a, code, b);
+        if (!data || size <= 0) continue;
+        std::memset(out, 0, static_cast<size_t>(layout.recordSize));
+        int32_t at = 0;
+        for (int32_t p = 0; fits && p < layout.pieceCount; ++p) {
+            const RecordPiece& piece = layout.pieces[p];
+            if (piece.elementKind == 0) {
+                fits = size - at >= piece.size;
+                if (fits) std::memcpy(out + piece.offset, data + at, static_cast<size_t>(piece.size));
+                at += piece.size;
+                continue;
+            }
+            int32_t consumed = 0;
+            fits = EspandiElem(element, data + at, consumed, piece.elementKind, size - at);
+            if (fits)
+                std::memcpy(out + piece.offset, element, static_cast<size_t>(ElementSize(piece.elementKind)));
+            at += consumed;
+        }
+        if (fits) PutBoxPacket(out, layout.recordSize, 0, code, b);
+    }
+    if (element) Deallocate(element);
+    Deallocate(record);
+    return fits;
+}
+
+// --- packed action tables ---
+
+struct ActionTable {
+    int32_t code;
+    int32_t fixedBytes; // the row's values before its label
+};
+constexpr ActionTable kActionTables[] = {{4004, 8}, {4011, 24}, {4012, 24}};
+
+void PackActions(const ActionTable& table) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, table.code, b);
+    if (!data || size <= 0) return;
+    const int32_t rowBytes = table.fixedBytes + kLabelBytes;
+    rows = std::clamp(rows, 0, size / rowBytes);
+    void* block = nullptr;
+    Allocate(block, rows * (rowBytes + 4));
+    if (!block) return;
+    auto* out = static_cast<uint8_t*>(block);
+    int32_t used = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* row = data + int64_t{r} * rowBytes;
+        char16_t label[kLabelBytes / 2] = {};
+        std::memcpy(label, row + table.fixedBytes, kLabelBytes);
+        // A label that fills its field packs whole; the reader keeps what fits with a terminator.
+        const int32_t units = UnitsBefore(label, kLabelBytes / 2);
+        std::memcpy(out + used, row, static_cast<size_t>(table.fixedBytes));
+        std::memcpy(out + used + table.fixedBytes, &units, 4);
+        std::memcpy(out + used + table.fixedBytes + 4, label, static_cast<size_t>(2 * units));
+        used += table.fixedBytes + 4 + 2 * units;
+    }
+    PutBoxPacket(out, used, rows, table.code, 0);
+    Deallocate(block);
+}
+
+bool UnpackActions(const ActionTable& table) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, table.code, b);
+    if (!data || size <= 0) return true;
+    const int32_t rowBytes = table.fixedBytes + kLabelBytes;
+    // Every packed row holds at least its values and its label length.
+    if (rows < 0 || int64_t{rows} * (table.fixedBytes + 4) > size) return false;
+    void* block = nullptr;
+    Allocate(block, rows * rowBytes);
+    if (!block) return false;
+    auto* out = static_cast<uint8_t*>(block);
+    int64_t at = 0;
+    bool fits = true;
+    for (int32_t r = 0; fits && r < rows; ++r) {
+        uint8_t* row = out + int64_t{r} * rowBytes;
+        int32_t units = 0;
+        fits = at + table.fixedBytes + 4 <= size;
+        if (!fits) break;
+        std::memcpy(row, data + at, static_cast<size_t>(table.fixedBytes));
+        std::memcpy(&units, data + at + table.fixedBytes, 4);
+        at += table.fixedBytes + 4;
+        fits = units >= 0 && at + int64_t{units} * 2 <= size;
+        if (!fits) break;
+        std::memcpy(row + table.fixedBytes, data + at,
+                    static_cast<size_t>(2 * std::min(units, kLabelKeptUnits)));
+        at += int64_t{units} * 2;
+    }
+    if (fits) PutBoxPacket(out, rows * rowBytes, rows, table.code, b);
+    Deallocate(block);
+    return fits;
+}
+
+// --- writing without ending the program ---
+
+// While a document is written, a failing write or truncation is recorded instead of ending the
+// program: the save is then reported as failed and the project stays open. Every other report goes
+// on to the handler that was installed.
+bool g_writeFailed = false;
+platform::FatalErrorHandler g_outerHandler = nullptr;
+
+void RecordWriteFailure(std::string_view routine) {
+    if (routine == "WriteFile" || routine == "TruncateFile") {
+        g_writeFailed = true;
+        return;
+    }
+    g_outerHandler(routine);
+}
+
+class WriteFailureTrap {
+  public:
+    WriteFailureTrap() {
+        g_writeFailed = false;
+        g_outerHandler = platform::SetFatalErrorHandler(RecordWriteFailure);
+    }
+    ~WriteFailureTrap() { platform::SetFatalErrorHandler(g_outerHandler); }
+    WriteFailureTrap(const WriteFailureTrap&) = delete;
+    WriteFailureTrap& operator=(const WriteFailureTrap&) = delete;
+    bool failed() const { return g_writeFailed; }
+};
+
+// --- reading ---
+
+// Everything a load may change, to put back when the file is refused.
+struct ProjectSnapshot {
+    RecordDOC doc;
+    RecordGV gv;
+    BoxPacketStore store;
+};
+
+void Refuse() {
+    MessageBoxFileName(g_path, 18511);
+}
+
+bool ReadWholeBody(const EngineFile& file) {
+    int32_t fileSize = 0;
+    GetFileSize(file, fileSize);
+    DocGlobalBlock block{};
+    int32_t titleBytes = 0;
+    if (!TryReadFile(file, kFileHeaderSize + 1, &block, sizeof block) ||
+        !TryReadFile(file, 0, &titleBytes, 4) || titleBytes < 0) {
+        Refuse();
+        return false;
+    }
+    const int32_t at = FilePosition(file);
+    if (at < 1 || int64_t{at} + titleBytes > int64_t{fileSize} + 1) {
+        Refuse();
+        return false;
+    }
+    // A longer title than the field holds (never written here) keeps its first 127 units.
+    char16_t title[kTitleUnits] = {};
+    const int32_t kept = std::min(titleBytes, 2 * kTitleKeptUnits);
+    PrintFontRecord font{};
+    if (!TryReadFile(file, at, title, kept) || !SetFilePosition(file, at + titleBytes) ||
+        !TryReadFile(file, 0, &font, sizeof font)) {
+        Refuse();
+        return false;
+    }
+    if (!ReadUnitRecords(file, g_path) || !ReadBoxPackets(file, g_path)) return false;
+    RecordDOC& doc = DOC();
+    FromBlock(block, doc);
+    std::memset(doc.documentName, 0, sizeof doc.documentName);
+    std::memcpy(doc.documentName, title, static_cast<size_t>(kept / 2) * 2);
+    std::memcpy(&GV().printFont, &font, sizeof font);
+    return true;
+}
+
+} // namespace
+
+int32_t DocFileKind() {
+    return g_kind;
+}
+
+void NewDOC() {
+    BoxPacketFree(DocumentStore()); // a project still open is released, never leaked
+    BoxPacketCreate(DocumentStore());
+    FreeLanguageTable();
+    InitDOCData();
+    if (GV().languageMode != -1) GV().languageMode = 1;
+}
+
+void CloseDOC() {
+    BoxPacketFree(DocumentStore());
+    FreeLanguageTable();
+}
+
+void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode, int32_t& refused) {
+    if (file == 0) {
+        refused = 1;
+        return;
+    }
+    refused = 0;
+    std::memset(g_path, 0, sizeof g_path);
+    if (path) std::memcpy(g_path, path, strnlen(path, kPathBytes - 1));
+    if (mode == 0) {
+        g_kind = kDocNewFile;
+        return;
+    }
+    int32_t size = 0;
+    GetFileSize(file, size);
+    FileHeader24 read{};
+    if (size >= kFileHeaderSize && !TryReadFile(file, 1, &read, kFileHeaderSize)) read = {};
+    FileHeader24 expected{};
+    DOCFileHeader(expected);
+    const auto startsWith = [&read](const char* marker) {
+        return std::memcmp(&read, marker, kFdsMarkerBytes) == 0;
+    };
+    int32_t headerRefused = 0;
+    switch (mode) {
+    case 1:
+        if (startsWith(kFdsMarker)) {
+            g_kind = kDocFdsText;
+            break;
+        }
+        CheckFileHeader(read, expected, g_path, size, 1, headerRefused);
+        if (headerRefused == 0) CheckDOCVersion(read, expected, g_path, 1, headerRefused);
+        g_kind = headerRefused == 0 ? kDocBinary : kDocRefused;
+        break;
+    case 2:
+        CheckFileHeader(read, expected, g_path, size, 2, headerRefused);
+        g_kind = headerRefused == 0 ? kDocBinary : kDocRefused;
+        break;
+    case 3: {
+        if (startsWith(kFdsMarker) || startsWith(kFdsMarkerAlt)) {
+            g_kind = kDocFdsText;
+            break;
+        }
+        FileHeader24 fds = expected;
+        std::memcpy(&fds, kFdsMarker, kFdsMarkerBytes);
+        CheckFileHeader(read, fds, g_path, size, 2, headerRefused);
+        g_kind = kDocRefused;
+        break;
+    }
+    default:
+        g_kind = kDocRefused;
+        break;
+    }
+    const bool accepted = (mode == 1 && (g_kind == kDocBinary || g_kind == kDocFdsText)) ||
+                          (mode == 2 && g_kind == kDocBinary) || (mode == 3 && g_kind == kDocFdsText);
+    refused = accepted ? 0 : 1;
+}
+
+void LoadDOC(const EngineFile& file, int32_t& status) {
+    status = 0;
+    if (g_kind == kDocFdsText) {
+        // The FdS reader is not part of this program yet.
+        MessageBoxIds(18415, 2);
+        status = 1;
+        return;
+    }
+    if (g_kind != kDocBinary) {
+        Fatal("LoadDOC");
+        return;
+    }
+    FileHeader24 header{};
+    if (!TryReadFile(file, 1, &header, kFileHeaderSize)) {
+        Refuse();
+        status = 1;
+        return;
+    }
+    if (header.format != kDocumentFormat) {
+        // Newer formats come from a later program; the older ones need a converter this program
+        // does not have. Either way the file is refused, not half read.
+        MessageBoxFileName(g_path, header.format > kDocumentFormat ? 18514 : 18512);
+        status = 1;
+        return;
+    }
+    if (!ReadDOCBody(file)) {
+        status = 1;
+        return;
+    }
+    RecordDOC& doc = DOC();
+    doc.analysisBits = 0;
+    doc.savedFlag = 1;
+    UpdateFckSez();
+}
+
+bool ReadDOCBody(const EngineFile& file) {
+    // The packets are read into an empty store; the project's own store, document block and
+    // program block come back whole when the file is refused.
+    static ProjectSnapshot snapshot;
+    snapshot = {DOC(), GV(), DocumentStore()};
+    DocumentStore() = BoxPacketStore{};
+    BoxPacketCreate(DocumentStore());
+    bool read = ReadWholeBody(file);
+    if (read) {
+        SetDOCFixedOptions();
+        read = UnpackDOCPackets();
+        if (!read) Refuse();
+    }
+    if (!read) {
+        BoxPacketFree(DocumentStore());
+        DOC() = snapshot.doc;
+        GV() = snapshot.gv;
+        DocumentStore() = snapshot.store;
+    } else {
+        BoxPacketFree(snapshot.store);
+        LoadLanguage(DOC().printLanguage);
+    }
+    snapshot.store = {};
+    return read;
+}
+
+void WriteDOCBody(const EngineFile& file) {
+    RecordDOC& doc = DOC();
+    uint8_t start[kFileHeaderSize + sizeof(DocGlobalBlock)] = {};
+    DocGlobalBlock block{};
+    ToBlock(doc, block);
+    std::memcpy(start, &doc.documentHeader, kFileHeaderSize);
+    std::memcpy(start + kFileHeaderSize, &block, sizeof block);
+    WriteFile(file, 1, start, sizeof start);
+    // The title field always ends with a zero: at most 127 units are written.
+    const int32_t titleBytes = 2 * UnitsBefore(doc.documentName, kTitleKeptUnits);
+    WriteFile(file, 0, &titleBytes, 4);
+    WriteFile(file, 0, doc.documentName, titleBytes);
+    WriteFile(file, 0, &GV().printFont, sizeof GV().printFont);
+    WriteUnitRecords(file);
+    WriteBoxPackets(file);
+}
+
+bool AccessDOCBody(const EngineFile& file, const int32_t& mode) {
+    if (mode == 1) return ReadDOCBody(file);
+    if (mode == 2) WriteDOCBody(file);
+    return true;
+}
+
+void SaveDOC(const EngineFile& file, int32_t& status) {
+    status = 0;
+    if (g_kind != kDocNewFile && g_kind != kDocBinary) {
+        Fatal("SaveDOC");
+        return;
+    }
+    PackDOCPackets();
+    bool failed = false;
+    {
+        WriteFailureTrap trap;
+        WriteDOCBody(file);
+        TruncateFile(file, 0);
+        failed = trap.failed();
+    }
+    UnpackDOCPackets();
+    if (failed) {
+        MessageBoxFileName(g_path, kTextWriteFailed);
+        status = 1;
+        return;
+    }
+    DOC().savedFlag = 1;
+    LanguageResource(0, nullptr, 0, 3);
+}
+
+void SetDOCFixedOptions() {
+    RecordDOC& doc = DOC();
+    doc.concreteLaw = 104;
+    doc.structuralSteelLaw = 203;
+    doc.reinforcingSteelLaw = 403;
+    doc.tendonLaw = 504;
+    doc.referenceStandard = 1;
+}
+
+void PackSezGeoPackets() {
+    PackComponents(kSezGeoLayout);
+}
+void PackSezArmPackets() {
+    PackComponents(kSezArmLayout);
+}
+void PackSezCavPackets() {
+    PackComponents(kSezCavLayout);
+}
+void PackActionPackets() {
+    for (const ActionTable& table : kActionTables)
+        PackActions(table);
+}
+
+bool UnpackSezGeoPackets() {
+    return UnpackComponents(kSezGeoLayout);
+}
+bool UnpackSezArmPackets() {
+    return UnpackComponents(kSezArmLayout);
+}
+bool UnpackSezCavPackets() {
+    return UnpackComponents(kSezCavLayout);
+}
+bool UnpackActionPackets() {
+    for (const ActionTable& table : kActionTables)
+        if (!UnpackActions(table)) return false;
+    return true;
+}
+
+void PackDOCPackets() {
+    PackSezGeoPackets();
+    PackSezArmPackets();
+    PackSezCavPackets();
+    PackActionPackets();
+}
+
+bool UnpackDOCPackets() {
+    return UnpackSezGeoPackets() && UnpackSezArmPackets() && UnpackSezCavPackets() && UnpackActionPackets();
+}
+
+bool KeepDocumentBackup(const char* path) {
+    if (!path || path[0] == '\0') return false;
+    struct stat st {};
+    if (::stat(path, &st) != 0) return false;
+    const std::string backup = std::string(path) + ".Backup";
+    ::unlink(backup.c_str());
+    return ::rename(path, backup.c_str()) == 0;
+}
+
+bool RestoreDocumentBackup(const char* path) {
+    if (!path || path[0] == '\0') return false;
+    const std::string backup = std::string(path) + ".Backup";
+    return ::rename(backup.c_str(), path) == 0;
+}
