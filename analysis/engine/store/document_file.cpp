@@ -362,6 +362,14 @@ void CloseDOC() {
 }
 
 void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode, int32_t& refused) {
+    // Mode 0 marks a file that does not exist yet (the shell could not open it): it has no handle.
+    if (mode == 0) {
+        refused = 0;
+        std::memset(g_path, 0, sizeof g_path);
+        if (path) std::memcpy(g_path, path, strnlen(path, kPathBytes - 1));
+        g_kind = kDocNewFile;
+        return;
+    }
     if (file == 0) {
         refused = 1;
         return;
@@ -369,10 +377,6 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
     refused = 0;
     std::memset(g_path, 0, sizeof g_path);
     if (path) std::memcpy(g_path, path, strnlen(path, kPathBytes - 1));
-    if (mode == 0) {
-        g_kind = kDocNewFile;
-        return;
-    }
     int32_t size = 0;
     GetFileSize(file, size);
     FileHeader24 read{};
