@@ -9,6 +9,7 @@
 #include "analysis/app/wait_cursor.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/win_app.h"
+#include "analysis/engine/store/document_file.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace pxr::app {
@@ -59,7 +60,7 @@ void CDOCDoc::SetTitle(const QString& title) {
 
 BOOL CDOCDoc::OnNewDocument() {
     DeleteContents();
-    SetModifiedFlag(false);
+    SetModifiedFlag(FALSE);
     SetPathName(QString(), FALSE);
     {
         WaitCursor wait;
@@ -78,9 +79,10 @@ bool CDOCDoc::CheckFile(const QString& path, int32_t mode) {
         engine_.checkFile(file.handle, name.constData(), mode, refused);
         return refused == 0;
     }
+    // A file that cannot be opened is a new one for the engine: its answer does not stop a save.
     EngineFile none = 0;
     engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
-    return refused == 0;
+    return true;
 }
 
 BOOL CDOCDoc::OnOpenDocument(const QString& path) {
@@ -99,7 +101,7 @@ BOOL CDOCDoc::OnOpenDocument(const QString& path) {
     // The framework's open: the old project goes, the new one is read through its handle.
     loadStarted_ = true;
     DeleteContents();
-    SetModifiedFlag(false);
+    SetModifiedFlag(FALSE);
     OpenEngineFile file(path, kOpenExisting, kAccessRead);
     if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return false;
     file.Close();
@@ -142,40 +144,37 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
 
     // The old file becomes the backup; a backup that cannot be made stops the save before
     // anything is overwritten.
-    const QString backup = BackupName(path);
+    const QByteArray name = path.toUtf8();
     const bool hadFile = QFileInfo::exists(path);
-    if (hadFile) {
-        if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) QFile::remove(backup);
-        if (!QFile::rename(path, backup)) {
-            ShowShellMessage(kTextBackupImpossible, {QDir::toNativeSeparators(path)});
-            SetModifiedFlag(true);
-            return false;
-        }
+    if (hadFile && !KeepDocumentBackup(name.constData())) {
+        ShowShellMessage(kTextBackupImpossible, {QDir::toNativeSeparators(path)});
+        SetModifiedFlag(TRUE);
+        return FALSE;
     }
     saveChecked_ = 1;
     {
         WaitCursor wait;
         if (WriteFile(path)) {
-            SetModifiedFlag(false);
-            return true;
+            SetModifiedFlag(FALSE);
+            return TRUE;
         }
     }
 
     // The save failed: what it wrote is not a document. The old file comes back under its name;
     // the project stays open and unsaved.
-    if (QFileInfo(path).isFile()) QFile::remove(path);
     if (hadFile) {
-        if (QFile::rename(backup, path)) {
+        if (RestoreDocumentBackup(name.constData())) {
             ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
         } else {
             ShowShellMessage(kTextSaveFailedBackupKept,
-                             {QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)});
+                             {QDir::toNativeSeparators(path), QDir::toNativeSeparators(BackupName(path))});
         }
     } else {
+        if (QFileInfo(path).isFile()) QFile::remove(path);
         ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
     }
-    SetModifiedFlag(true);
-    return false;
+    SetModifiedFlag(TRUE);
+    return FALSE;
 }
 
 QString CDOCDoc::ProposedSaveName() const {
@@ -207,7 +206,7 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
 }
 
 BOOL CDOCDoc::SaveModified() {
-    if (engineDocument_ != 0 && engine_.savedFlag() == 0) SetModifiedFlag(true);
+    if (engineDocument_ != 0 && engine_.savedFlag() == 0) SetModifiedFlag(TRUE);
     if (!IsModified()) return true;
     switch (AskShellQuestion(kTextAskToSave, {m_strTitle})) {
     case kIdYes:
