@@ -2,7 +2,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
+#include <cstdlib>
 
 #include "analysis/app/document.h"
 #include "analysis/app/view.h"
@@ -146,6 +148,80 @@ TEST_F(PxrAppTest, AnItemWithoutItsRoutineSaysTheFunctionIsNotEnabled) {
     name->trigger();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Funzione non abilitata");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DpiFactor, IsDotsPerInchOverNinetySixInHundredthsRounded) {
+    struct Case {
+        int dpi;
+        int32_t factor;
+    };
+    for (const Case& c : {Case{96, 100}, Case{144, 150}, Case{120, 125}, Case{97, 101}, Case{72, 75}})
+        EXPECT_EQ(pxr::app::DpiFactorOf(c.dpi), c.factor) << c.dpi;
+}
+
+TEST_F(PxrAppTest, TheBackgroundPictureIsStretchedOverTheWholeView) {
+    // A picture of two halves, red over blue.
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    ASSERT_TRUE(picture.save(root.filePath("Prog/Sfondo.jpg"), "JPG", 100));
+    Start();
+    pxr::app::CDOCView* view = frame->Views().front();
+    ASSERT_TRUE(view->HasPicture());
+    view->resize(300, 400);
+    const QImage shown = view->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    };
+    EXPECT_TRUE(near(shown.pixelColor(5, 5), Qt::red));
+    EXPECT_TRUE(near(shown.pixelColor(295, 150), Qt::red));
+    EXPECT_TRUE(near(shown.pixelColor(5, 250), Qt::blue));
+    EXPECT_TRUE(near(shown.pixelColor(295, 395), Qt::blue));
+}
+
+TEST_F(PxrAppTest, TwoPanesOnRequestAndAClickMakesAPaneActive) {
+    Start();
+    frame->SendMessage(pxr::app::WM_DOCFRAME_NOTIFY, pxr::app::kNotifyRebuildPanes, 200);
+    ASSERT_EQ(frame->Views().size(), 2u);
+    pxr::app::CDOCView* left = frame->Views()[0];
+    pxr::app::CDOCView* right = frame->Views()[1];
+    EXPECT_EQ(left->IsActivePane(), 1);
+    EXPECT_EQ(right->IsActivePane(), 0);
+    EXPECT_EQ(left->IsCaptionHidden(), 0);
+    QTest::mouseClick(right, Qt::LeftButton, {}, QPoint(10, 40));
+    EXPECT_EQ(left->IsActivePane(), 0);
+    EXPECT_EQ(right->IsActivePane(), 1);
+    EXPECT_EQ(frame->GetActiveView(), right);
+
+    frame->SendMessage(pxr::app::WM_DOCFRAME_NOTIFY, pxr::app::kNotifyRebuildPanes, 100);
+    ASSERT_EQ(frame->Views().size(), 1u);
+    EXPECT_EQ(frame->centralWidget(), frame->Views().front());
+}
+
+TEST_F(PxrAppTest, AProjectSavedFromTheFileMenuOpensAgainUnderItsName) {
+    Start();
+    const QString path = root.filePath("Trave.pxr");
+    auto previous = pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+        chosen = path.toStdString();
+        return true;
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(frame->windowTitle(), "PXR - Trave.pxr");
+
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    EXPECT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    EXPECT_EQ(frame->windowTitle(), "PXR - Trave.pxr");
+    EXPECT_EQ(app.Document()->GetPathName(), path);
+    EXPECT_TRUE(boxes.empty());
+    pxr::shell::SetFileDialogHook(previous);
 }
 
 } // namespace
