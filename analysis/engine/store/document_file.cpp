@@ -43,53 +43,36 @@ constexpr int32_t kLabelKeptUnits = 63;
 
 // --- the document block ---
 
-void ToBlock(const RecordDOC& doc, DocGlobalBlock& block) {
-    std::memset(&block, 0, sizeof block);
-    block.referenceSystem = doc.referenceSystem;
-    block.secondReference = doc.secondReference;
-    block.domainType = doc.domainType;
-    block.referenceStandard = doc.referenceStandard;
-    block.laws[0] = doc.concreteLaw;
-    block.laws[1] = doc.structuralSteelLaw;
-    block.laws[2] = doc.reinforcingSteelLaw;
-    block.laws[3] = doc.tendonLaw;
-    block.shearOption = doc.shearOption;
-    block.domainPrecision = doc.domainPrecision;
-    block.fireCurve = doc.fireCurve;
-    block.printLanguage = doc.printLanguage;
-    block.shearKind = doc.shearKind;
-    std::memcpy(block.meshSize, doc.meshSize, sizeof block.meshSize);
-    block.exposureTime = doc.exposureTime;
-    std::memcpy(block.boundaryThermal, doc.boundaryThermal, sizeof block.boundaryThermal);
-    block.concreteFactor = doc.concreteFactor;
-    block.cubeCylinderFactor = doc.cubeCylinderFactor;
-    std::memcpy(block.shearParameters, doc.shearParameters, sizeof block.shearParameters);
-    std::memcpy(block.resultOptions, doc.resultOptions, sizeof block.resultOptions);
-    std::memcpy(block.materialModes, doc.materialModes, sizeof block.materialModes);
-}
-
-void FromBlock(const DocGlobalBlock& block, RecordDOC& doc) {
-    doc.referenceSystem = block.referenceSystem;
-    doc.secondReference = block.secondReference;
-    doc.domainType = block.domainType;
-    doc.referenceStandard = block.referenceStandard;
-    doc.concreteLaw = block.laws[0];
-    doc.structuralSteelLaw = block.laws[1];
-    doc.reinforcingSteelLaw = block.laws[2];
-    doc.tendonLaw = block.laws[3];
-    doc.shearOption = block.shearOption;
-    doc.domainPrecision = block.domainPrecision;
-    doc.fireCurve = block.fireCurve;
-    doc.printLanguage = block.printLanguage;
-    doc.shearKind = block.shearKind;
-    std::memcpy(doc.meshSize, block.meshSize, sizeof doc.meshSize);
-    doc.exposureTime = block.exposureTime;
-    std::memcpy(doc.boundaryThermal, block.boundaryThermal, sizeof doc.boundaryThermal);
-    doc.concreteFactor = block.concreteFactor;
-    doc.cubeCylinderFactor = block.cubeCylinderFactor;
-    std::memcpy(doc.shearParameters, block.shearParameters, sizeof doc.shearParameters);
-    std::memcpy(doc.resultOptions, block.resultOptions, sizeof doc.resultOptions);
-    std::memcpy(doc.materialModes, block.materialModes, sizeof doc.materialModes);
+// Copies the saved fields of the document block to the file's block (toBlock) or back.
+void ExchangeBlock(RecordDOC& doc, DocGlobalBlock& block, bool toBlock) {
+    const auto field = [toBlock](auto& inDoc, auto& inBlock) {
+        static_assert(sizeof inDoc == sizeof inBlock);
+        if (toBlock)
+            std::memcpy(&inBlock, &inDoc, sizeof inBlock);
+        else
+            std::memcpy(&inDoc, &inBlock, sizeof inDoc);
+    };
+    field(doc.referenceSystem, block.referenceSystem);
+    field(doc.secondReference, block.secondReference);
+    field(doc.domainType, block.domainType);
+    field(doc.referenceStandard, block.referenceStandard);
+    field(doc.concreteLaw, block.laws[0]);
+    field(doc.structuralSteelLaw, block.laws[1]);
+    field(doc.reinforcingSteelLaw, block.laws[2]);
+    field(doc.tendonLaw, block.laws[3]);
+    field(doc.shearOption, block.shearOption);
+    field(doc.domainPrecision, block.domainPrecision);
+    field(doc.fireCurve, block.fireCurve);
+    field(doc.printLanguage, block.printLanguage);
+    field(doc.shearKind, block.shearKind);
+    field(doc.meshSize, block.meshSize);
+    field(doc.exposureTime, block.exposureTime);
+    field(doc.boundaryThermal, block.boundaryThermal);
+    field(doc.concreteFactor, block.concreteFactor);
+    field(doc.cubeCylinderFactor, block.cubeCylinderFactor);
+    field(doc.shearParameters, block.shearParameters);
+    field(doc.resultOptions, block.resultOptions);
+    field(doc.materialModes, block.materialModes);
 }
 
 // Units of a UTF-16 text before its first zero, at most limit.
@@ -241,8 +224,10 @@ bool UnpackActions(const ActionTable& table) {
     const uint8_t* data = GetBoxPacket(size, rows, table.code, b);
     if (!data || size <= 0) return true;
     const int32_t rowBytes = table.fixedBytes + kLabelBytes;
-    // Every packed row holds at least its values and its label length.
-    if (rows < 0 || int64_t{rows} * (table.fixedBytes + 4) > size) return false;
+    // Every packed row holds at least its values and its label length; the expanded rows must fit
+    // one block.
+    if (rows < 0 || int64_t{rows} * (table.fixedBytes + 4) > size || int64_t{rows} * rowBytes > INT32_MAX)
+        return false;
     void* block = nullptr;
     Allocate(block, rows * rowBytes);
     if (!block) return false;
@@ -335,7 +320,7 @@ bool ReadWholeBody(const EngineFile& file) {
     }
     if (!ReadUnitRecords(file, g_path) || !ReadBoxPackets(file, g_path)) return false;
     RecordDOC& doc = DOC();
-    FromBlock(block, doc);
+    ExchangeBlock(doc, block, false);
     std::memset(doc.documentName, 0, sizeof doc.documentName);
     std::memcpy(doc.documentName, title, static_cast<size_t>(kept / 2) * 2);
     std::memcpy(&GV().printFont, &font, sizeof font);
@@ -486,7 +471,7 @@ void WriteDOCBody(const EngineFile& file) {
     RecordDOC& doc = DOC();
     uint8_t start[kFileHeaderSize + sizeof(DocGlobalBlock)] = {};
     DocGlobalBlock block{};
-    ToBlock(doc, block);
+    ExchangeBlock(doc, block, true);
     std::memcpy(start, &doc.documentHeader, kFileHeaderSize);
     std::memcpy(start + kFileHeaderSize, &block, sizeof block);
     WriteFile(file, 1, start, sizeof start);

@@ -23,8 +23,8 @@ inline constexpr int32_t kDocFdsText = 3;
 inline constexpr int32_t kDocumentFormat = 104;
 inline constexpr int32_t kTextWriteFailed = 18516; // "[§V]\nErrore di scrittura: ..."
 
-#pragma pack(push, 1)
-// The 504 bytes of the document block after the header (file offsets 24-527).
+// The 504 bytes of the document block after the header (file offsets 24-527). Every field lies at
+// its natural alignment, so the record needs no packing.
 struct DocGlobalBlock {
     uint8_t reserved24[184]; // file 24-207: zero
     int32_t referenceSystem; // 208
@@ -52,7 +52,6 @@ struct DocGlobalBlock {
     int32_t materialModes[11]; // 480
     uint8_t reserved524[4];
 };
-#pragma pack(pop)
 static_assert(sizeof(DocGlobalBlock) == 504);
 static_assert(offsetof(DocGlobalBlock, referenceSystem) == 208 - 24 &&
               offsetof(DocGlobalBlock, laws) == 236 - 24 && offsetof(DocGlobalBlock, shearKind) == 272 - 24 &&

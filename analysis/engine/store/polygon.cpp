@@ -36,16 +36,19 @@ void DropWorkVertex(double* work, int32_t& n, int32_t i) {
     --n;
 }
 
-// True when the boundary turns straight back at vertex v (0-based): the unit directions of the edge
-// entering it and the edge leaving it add up to exactly nothing.
-bool TurnsBack(double* work, int32_t n, int32_t v) {
+// The sum of the unit directions of the edge entering vertex v (0-based) and of the edge leaving it.
+Vertex DirectionSum(double* work, int32_t n, int32_t v) {
     const int32_t before = (v + n - 1) % n;
     const int32_t after = (v + 1) % n;
-    const double inX = (WX(work, v) - WX(work, before)) / WL(work, before);
-    const double inY = (WY(work, v) - WY(work, before)) / WL(work, before);
-    const double outX = (WX(work, after) - WX(work, v)) / WL(work, v);
-    const double outY = (WY(work, after) - WY(work, v)) / WL(work, v);
-    return inX + outX == 0.0 && inY + outY == 0.0;
+    return {
+        (WX(work, v) - WX(work, before)) / WL(work, before) + (WX(work, after) - WX(work, v)) / WL(work, v),
+        (WY(work, v) - WY(work, before)) / WL(work, before) + (WY(work, after) - WY(work, v)) / WL(work, v)};
+}
+
+// True when the boundary turns straight back at vertex v: the two directions cancel exactly.
+bool TurnsBack(double* work, int32_t n, int32_t v) {
+    const Vertex sum = DirectionSum(work, n, v);
+    return sum.x == 0.0 && sum.y == 0.0;
 }
 
 double Distance(double ax, double ay, double bx, double by) {
@@ -235,11 +238,6 @@ void DistanzaPuntoPoligono(const double* polygon, const int32_t& n, const double
         return;
     }
     const int32_t v = nearestVertex;
-    const int32_t before = (v + m - 1) % m;
-    const int32_t after = (v + 1) % m;
-    const double inX = (WX(w, v) - WX(w, before)) / WL(w, before);
-    const double inY = (WY(w, v) - WY(w, before)) / WL(w, before);
-    const double outX = (WX(w, after) - WX(w, v)) / WL(w, v);
-    const double outY = (WY(w, after) - WY(w, v)) / WL(w, v);
-    side = Cross(WX(w, v) - x, WY(w, v) - y, inX + outX, inY + outY) >= 0.0 ? 1 : 2;
+    const Vertex sum = DirectionSum(w, m, v);
+    side = Cross(WX(w, v) - x, WY(w, v) - y, sum.x, sum.y) >= 0.0 ? 1 : 2;
 }

@@ -232,6 +232,7 @@ class MaskConfirm : public pxrtest::EngineTest {
     }
     void TearDown() override {
         SetMaskRoutines(10020, {});
+        SetMaskRoutines(17025, {});
         SetMaskRoutines(10171, {});
         SetMaskRoutines(10159, {});
         SetMaterialMaskRoutines(10083, {});
@@ -327,6 +328,39 @@ TEST_F(MaskConfirm, AFieldThatChangesTheLayoutAsksForTheMaskAgain) {
     InputControlField(mask.d, 1, 1, result);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(MaskConfirm, AcceptedFieldsRefreshWhatDependsOnThem) {
+    SetMaskRoutines(17025, {Exchange, Build, Check});
+    SetMaskRoutines(10159, {Exchange, Build, Check});
+    SetMaskRoutines(10020, {Exchange, Build, Check});
+    struct Case {
+        int32_t maskId;
+        int32_t key;
+        int32_t layoutChanges; // the stand-in rebuild adds a column when set
+        int32_t result;
+        std::vector<std::string> log;
+    };
+    const std::vector<std::string> rebuilt = {"exchange 2", "build", "exchange 1"};
+    const Case cases[] = {
+        {17025, 0, 0, 0, {"exchange 2", "exchange 1"}}, // the header page regenerates its rows
+        {17025, 1002, 0, 0, {}},                        // a geometry page does not
+        {10020, 10020, 1, 2, rebuilt},
+        {10159, 11300, 1, 2, rebuilt},
+        {10159, 11303, 1, 0, {}},
+        {10160, 11311, 1, 0, rebuilt}, // shown results: rebuilt, never reported as changed
+        {10241, 0, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Mask mask(c.maskId, {{kMaskDouble, 8, 0}}, 1);
+        mask.d.key = c.key;
+        g_log.clear();
+        g_errors = c.layoutChanges;
+        int32_t result = -1;
+        InputControlField(mask.d, 1, 1, result);
+        EXPECT_EQ(result, c.result) << c.maskId << " " << c.key;
+        EXPECT_EQ(g_log, c.log) << c.maskId << " " << c.key;
+    }
 }
 
 TEST_F(MaskConfirm, CellColoursFollowTheEngineFilledValuesAndTheRowData) {

@@ -458,9 +458,16 @@ TEST_F(DocumentFile, TheCheckSortsDocumentsFdsTextsAndOtherFiles) {
                   c.incompatible)
             << c.file << " " << c.mode;
     }
-    int32_t refused = 0;
-    CheckDOCFile(0, "", 1, refused);
-    EXPECT_EQ(refused, 1);
+    // Without a handle only a new file (mode 0, a name that does not exist yet) passes.
+    for (int32_t mode = 1; mode <= 3; ++mode) {
+        int32_t refused = 0;
+        CheckDOCFile(0, Doc("Nuovo.pxr").c_str(), mode, refused);
+        EXPECT_EQ(refused, 1) << mode;
+    }
+    int32_t refused = 1;
+    CheckDOCFile(0, Doc("Nuovo.pxr").c_str(), 0, refused);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(DocFileKind(), kDocNewFile);
 }
 
 } // namespace

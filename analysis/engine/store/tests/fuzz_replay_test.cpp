@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "analysis/engine/store/box_packet_file.h"
+#include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/language.h"
+#include "analysis/engine/store/packed_elements.h"
 #include "analysis/engine/store/units.h"
 #include "engine_fixture.h"
 
@@ -47,6 +49,51 @@ TEST_F(FuzzReplay, PacketListInputsAreReadOrRefusedCleanly) {
         SetFilePosition(file, 1);
         ReadBoxPackets(file, input.string().c_str());
         CloseFile(file, "", 0);
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+    }
+}
+
+TEST_F(FuzzReplay, DocumentInputsAreLoadedOrRefusedWhole) {
+    const auto files = Inputs("document");
+    ASSERT_FALSE(files.empty());
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        EngineFile file = 0;
+        OpenFile(file, input.string().c_str(), kOpenExisting, kAccessRead);
+        int32_t refused = 1;
+        CheckDOCFile(file, input.string().c_str(), 1, refused);
+        int32_t status = 0;
+        if (refused == 0 && DocFileKind() == kDocBinary) {
+            NewDOC();
+            LoadDOC(file, status);
+        }
+        CloseFile(file, "", 0);
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+        // A refused file leaves the new project empty.
+        if (status != 0) {
+            EXPECT_EQ(DocumentStore().count, 0) << input;
+        }
+    }
+}
+
+TEST_F(FuzzReplay, PackedElementInputsAreExpandedOrRefused) {
+    static constexpr int32_t kKinds[] = {kElementOutline, kElementBars, kElementTendons, 200201, 200205};
+    const auto files = Inputs("elements");
+    ASSERT_FALSE(files.empty());
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        const std::string bytes = pxrtest::ReadBytes(input);
+        ASSERT_FALSE(bytes.empty()) << input;
+        void* element = nullptr;
+        int32_t consumed = -1;
+        const int32_t kind = kKinds[static_cast<uint8_t>(bytes[0]) % 5];
+        const int32_t available = static_cast<int32_t>(bytes.size() - 1);
+        if (EspandiElem(element, bytes.data() + 1, consumed, kind, available)) {
+            EXPECT_LE(consumed, available) << input;
+        } else {
+            EXPECT_EQ(consumed, 0) << input;
+        }
+        Deallocate(element);
         EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
     }
 }
