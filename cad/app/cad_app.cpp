@@ -6,14 +6,15 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
 
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
+#include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/program_paths.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
@@ -69,7 +70,8 @@ CCADApp* CADMainApp() {
 // Base level.
 
 CCADBaseApp::CCADBaseApp()
-    : CWinApp(QStringLiteral("Torvelimax")), m_aViews(CADViewList()),
+    : CWinApp(QStringLiteral("Torvelimax")), m_strExchangeDir(ApplicationFolders().m_strExchangeDir),
+      m_strDataDir(ApplicationFolders().m_strDataDir), m_aViews(CADViewList()),
       m_unitLinear(ApplicationUnits().m_unitLinear), m_unitAngle(ApplicationUnits().m_unitAngle) {
     InstallCADResourceStrings();
     MapCommand(kCmdManualEnglish, [this] { OnHelpManual(QStringLiteral("Manual_e.pdf")); });
@@ -79,18 +81,14 @@ CCADBaseApp::CCADBaseApp()
 CCADBaseApp::~CCADBaseApp() = default;
 
 BOOL CCADBaseApp::InitInstance() {
-    // The keyboard hook for the Ctrl key is installed here once the engine text utilities exist.
+    InstallKeyboardHook();
     SetRegistryKey(kProfileKey);
-    // Units: InitUnitSettings takes its place here once the units work is merged.
+    InitUnitSettings();
+    // The default printer is taken here once the printer set-up is merged.
     LoadStdProfileSettings(4);
     m_dMonitorScaleH = LVGetProfileDouble(kSettings, QStringLiteral("MHScale"), m_dMonitorScaleH);
     m_dMonitorScaleV = LVGetProfileDouble(kSettings, QStringLiteral("MVScale"), m_dMonitorScaleV);
-    // Program paths: until the set-up that reads "GifData" is merged, every folder is the
-    // program's own.
-    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    m_strExchangeDir = programDir;
-    m_strDataDir = programDir;
-    m_strWorkDir = programDir;
+    m_strWorkDir = SetupApplicationPaths();
     struct Manual {
         const char* file;
         UINT command;
@@ -108,9 +106,8 @@ BOOL CCADBaseApp::InitInstance() {
         LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QStringLiteral("0,0,0,0")));
     // Preferences, printer and plug-ins are read here once their own work is merged.
     QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
     m_strDefaultFolder = folder;
     return TRUE;
 }

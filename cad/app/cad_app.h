@@ -46,8 +46,8 @@ class CCADBaseApp : public CWinApp {
 
     void OnHelpManual(const QString& fileName) const;
 
-    QString m_strExchangeDir; // ends with "/"
-    QString m_strDataDir;     // ends with "/"; holds Help/
+    QString& m_strExchangeDir; // ends with "/"
+    QString& m_strDataDir;     // ends with "/"; holds Help/
     QString m_strWorkDir;
     int32_t m_nBackMode = 0;
     uint32_t m_crBackColor = 0x00A0A0A0; // RGB(160,160,160) as 0x00BBGGRR

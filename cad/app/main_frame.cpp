@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "cad/app/angle_unit_dialog.h"
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
@@ -118,6 +119,13 @@ CMainFrame::CMainFrame() {
     });
     MapUpdateRange(33100, 33131, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(33047, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapCommand(32902, [this] {
+        CCADBaseApp* app = CADApp();
+        AngleUnit unit = app->m_unitAngle;
+        if (!EditAngleUnit(unit, this)) return;
+        app->m_unitAngle = unit;
+        SendMessage(WM_CAD_NOTIFY, 29, 0);
+    });
     MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
     MapCommand(ID_WINDOW_ARRANGE, [this] { MDITile(); });
