@@ -57,20 +57,20 @@ QString ProgramFolder() {
 }
 
 CDOCApp::CDOCApp() : CWinApp(QStringLiteral("PXR")) {
-    OnCommand(kAboutCommand, [this] {
+    MapCommand(kAboutCommand, [this] {
         QMessageBox::about(m_pMainWnd, QStringLiteral("Informazioni su PXR"),
                            QString::fromUtf16(GV().banner).trimmed());
     });
-    OnCommand(ID_FILE_OPEN, [this] { OnFileOpenAsked(); });
-    OnCommand(ID_FILE_NEW, [this] {
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpenAsked(); });
+    MapCommand(ID_FILE_NEW, [this] {
         if (CDOCDoc* document = Document(); document && !document->SaveModified()) return;
         OnFileNew();
     });
-    OnCommandRange(kFirstLanguageCommand, kLastLanguageCommand, [this](UINT id) {
+    MapCommandRange(kFirstLanguageCommand, kLastLanguageCommand, [this](UINT id) {
         const qsizetype index = static_cast<qsizetype>(id - kFirstLanguageCommand);
         if (index < printLanguages_.size()) PutValueGV(&printLanguages_[index], kValuePrintLanguage);
     });
-    OnUpdateCommandRange(kFirstLanguageCommand, kLastLanguageCommand, [this](CCmdUI* ui) {
+    MapUpdateRange(kFirstLanguageCommand, kLastLanguageCommand, [this](CCmdUI* ui) {
         const qsizetype index = static_cast<qsizetype>(ui->m_nID - kFirstLanguageCommand);
         int32_t current = 0;
         GetValueGV(&current, kValuePrintLanguage);

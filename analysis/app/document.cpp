@@ -38,8 +38,8 @@ QString BackupName(const QString& path) { return path + QString::fromLatin1(kBac
 
 CDOCDoc::CDOCDoc(const DocumentEngine& engine) : engine_(engine) {
     SetPathName(QString(), FALSE);
-    OnCommand(kSaveCommand, [this] { DoSave(GetPathName()); });
-    OnCommand(kSaveAsCommand, [this] { DoSave(QString()); });
+    MapCommand(kSaveCommand, [this] { DoSave(GetPathName()); });
+    MapCommand(kSaveAsCommand, [this] { DoSave(QString()); });
 }
 
 CDOCDoc::~CDOCDoc() { DeleteContents(); }

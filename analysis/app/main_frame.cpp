@@ -73,11 +73,11 @@ QString ReadCommandText(const QString& path) {
 }
 
 CDOCMainFrame::CDOCMainFrame() {
-    CCmdTarget::OnCommandRange(kFirstEngineCommand, kLastEngineCommand, [this](UINT) { OnEngineCommand(); });
-    CCmdTarget::OnCommand(kToolBarCommand, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
-    OnUpdateCommand(kToolBarCommand, [this](CCmdUI* ui) { ui->SetCheck(toolBar_ && toolBar_->isVisible()); });
-    CCmdTarget::OnCommand(kStatusBarCommand, [this] { statusBar_->setVisible(!statusBar_->isVisible()); });
-    OnUpdateCommand(kStatusBarCommand,
+    MapCommandRange(kFirstEngineCommand, kLastEngineCommand, [this](UINT) { OnEngineCommand(); });
+    MapCommand(kToolBarCommand, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
+    MapUpdate(kToolBarCommand, [this](CCmdUI* ui) { ui->SetCheck(toolBar_ && toolBar_->isVisible()); });
+    MapCommand(kStatusBarCommand, [this] { statusBar_->setVisible(!statusBar_->isVisible()); });
+    MapUpdate(kStatusBarCommand,
                     [this](CCmdUI* ui) { ui->SetCheck(statusBar_ && statusBar_->isVisible()); });
     setAcceptDrops(true);
     showText = [this](const QString& title, const QString& text) { ShowCommandText(this, title, text); };

@@ -4,6 +4,7 @@
 // records switches the current units to the document's.
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,6 +47,36 @@ static_assert(offsetof(AngleUnit, m_szName) == 40);
 inline constexpr int32_t kMaxUnitAbbrev = 8;
 inline constexpr int32_t kMaxUnitName = 32;
 
+// Unit kinds and zero directions as the records store them.
+inline constexpr uint8_t kLinearMetres = 1;
+inline constexpr uint8_t kLinearUser = 5;
+inline constexpr uint8_t kAngleRadians = 1;
+inline constexpr uint8_t kAngleSexagesimal = 2;
+inline constexpr uint8_t kAngleCentesimal = 3;
+inline constexpr uint8_t kAngleDegMinSec = 4;
+inline constexpr uint8_t kAngleTopographic = 5;
+inline constexpr uint8_t kZeroEast = 1;
+inline constexpr uint8_t kZeroUser = 5;
+// Flag bits.
+inline constexpr uint8_t kUnitPlusSign = 0x01;
+inline constexpr uint8_t kAngleClockwise = 0x02;
+// Reductions of shown and typed angles.
+inline constexpr uint8_t kRangeNone = 0;
+inline constexpr uint8_t kRangeFullTurn = 1; // 0 ... 2pi
+inline constexpr uint8_t kRangeHalfTurn = 2; // -pi ... +pi
+
+// The texts of a record. Writing goes through the single-byte code page (characters it lacks
+// become '?') and stops at the field's size; the length byte gets the characters written.
+// Reading takes the number of characters the length byte gives, at most the field's size.
+QString UnitAbbrev(const LinearUnit& unit);
+QString UnitAbbrev(const AngleUnit& unit);
+QString UnitName(const LinearUnit& unit);
+QString UnitName(const AngleUnit& unit);
+void SetUnitAbbrev(LinearUnit& unit, const QString& text);
+void SetUnitAbbrev(AngleUnit& unit, const QString& text);
+void SetUnitName(LinearUnit& unit, const QString& text);
+void SetUnitName(AngleUnit& unit, const QString& text);
+
 // The current units of the program. They belong to the application object; until it exists
 // they live here, and the application object will take them over unchanged.
 struct CurrentUnits {
@@ -53,3 +84,12 @@ struct CurrentUnits {
     AngleUnit m_unitAngle;
 };
 CurrentUnits& ApplicationUnits();
+
+// The angle record that angle texts are shown and read in: the current angle unit, or the
+// working record of an angle-unit dialog while it runs (its caller points it there and back).
+extern AngleUnit* g_pCurrentAngleUnit;
+
+// Sets both current units to their defaults (metres with 3 decimals; radians from East,
+// anticlockwise, 3 decimals, not reduced) and points g_pCurrentAngleUnit at the angle unit.
+// Called once at start-up, before any length or angle is shown.
+void InitUnitSettings();

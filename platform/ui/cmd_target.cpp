@@ -36,18 +36,18 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, CCmdUI* ui) {
     return FALSE;
 }
 
-void CCmdTarget::OnCommand(UINT id, std::function<void()> handler) {
+void CCmdTarget::MapCommand(UINT id, std::function<void()> handler) {
     map_.push_back({id, id, [h = std::move(handler)](UINT) { h(); }, {}});
 }
 
-void CCmdTarget::OnCommandRange(UINT first, UINT last, Handler handler) {
+void CCmdTarget::MapCommandRange(UINT first, UINT last, Handler handler) {
     map_.push_back({first, last, std::move(handler), {}});
 }
 
-void CCmdTarget::OnUpdateCommand(UINT id, UpdateHandler handler) {
+void CCmdTarget::MapUpdate(UINT id, UpdateHandler handler) {
     map_.push_back({id, id, {}, std::move(handler)});
 }
 
-void CCmdTarget::OnUpdateCommandRange(UINT first, UINT last, UpdateHandler handler) {
+void CCmdTarget::MapUpdateRange(UINT first, UINT last, UpdateHandler handler) {
     map_.push_back({first, last, {}, std::move(handler)});
 }

@@ -39,10 +39,10 @@ class CCmdTarget {
     virtual BOOL OnCmdMsg(UINT id, CCmdUI* ui);
 
     // The command map. Later entries for the same id take precedence over earlier ones.
-    void OnCommand(UINT id, std::function<void()> handler);
-    void OnCommandRange(UINT first, UINT last, Handler handler);
-    void OnUpdateCommand(UINT id, UpdateHandler handler);
-    void OnUpdateCommandRange(UINT first, UINT last, UpdateHandler handler);
+    void MapCommand(UINT id, std::function<void()> handler);
+    void MapCommandRange(UINT first, UINT last, Handler handler);
+    void MapUpdate(UINT id, UpdateHandler handler);
+    void MapUpdateRange(UINT first, UINT last, UpdateHandler handler);
 
   private:
     struct Entry {

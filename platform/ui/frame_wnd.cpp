@@ -245,6 +245,8 @@ void CMDIFrameWnd::ForgetChild(CMDIChildWnd* child) {
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
     QMdiSubWindow* window = mdiArea_->activeSubWindow();
     if (!window) window = mdiArea_->currentSubWindow();
+    // A child that is closing is no longer the active one.
+    if (window && window->property("suiteClosing").toBool()) return nullptr;
     return dynamic_cast<CMDIChildWnd*>(window);
 }
 

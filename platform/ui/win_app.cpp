@@ -71,12 +71,12 @@ void CCommandLineInfo::ParseParam(const QString& param, BOOL flag, BOOL) {
 
 CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName) {
     g_app = this;
-    OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
-    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    OnCommand(ID_APP_EXIT, [this] {
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_APP_EXIT, [this] {
         if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
     });
-    OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
+    MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
         const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
         if (index < recent_.size()) OpenDocumentFile(recent_[index]);
     });

@@ -57,7 +57,7 @@ struct FrameFixture {
     void Handle(UINT id, const std::string& targets) {
         auto add = [&](CCmdTarget& target, const char* name) {
             if (targets.find(name) != std::string::npos)
-                target.OnCommand(id, [this, name] { log.taken += name; });
+                target.MapCommand(id, [this, name] { log.taken += name; });
         };
         add(*view, "view");
         add(*document, "doc");
@@ -120,8 +120,8 @@ TEST(FrameMenu, OpeningAPopupAsksUpdateHandlersAndDisablesItemsNobodyHandles) {
     FrameFixture setup;
     setup.Handle(kPaste, "doc");
     bool gridOn = true;
-    setup.child->OnUpdateCommand(kGrid, [&](CCmdUI* ui) { ui->SetCheck(gridOn ? 1 : 0); });
-    setup.frame.OnUpdateCommand(kCut, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    setup.child->MapUpdate(kGrid, [&](CCmdUI* ui) { ui->SetCheck(gridOn ? 1 : 0); });
+    setup.frame.MapUpdate(kCut, [](CCmdUI* ui) { ui->Enable(FALSE); });
     CMenu vista = setup.frame.GetMenu().GetSubMenu(1);
     CMenu file = setup.frame.GetMenu().GetSubMenu(0);
     setup.frame.OnInitMenuPopup(vista, 1, FALSE);
@@ -212,8 +212,8 @@ TEST(StatusBar, PanesTakeTheirTextsFromUpdateHandlersAndTheStretchPaneTakesTheRe
     const UINT ids[] = {ID_SEPARATOR, 500, 501};
     bar->SetIndicators(ids, 3);
     bar->setFixedWidth(600);
-    setup.frame.OnUpdateCommand(500, [](CCmdUI* ui) { ui->SetText("GRIGLIA"); });
-    setup.frame.OnUpdateCommand(501, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    setup.frame.MapUpdate(500, [](CCmdUI* ui) { ui->SetText("GRIGLIA"); });
+    setup.frame.MapUpdate(501, [](CCmdUI* ui) { ui->Enable(FALSE); });
     setup.frame.OnIdleUpdateCmdUI();
     EXPECT_EQ(bar->GetPaneText(bar->CommandToIndex(500)), QString("GRIGLIA"));
     EXPECT_TRUE(bar->GetPaneStyle(2) & SBPS_DISABLED);

@@ -1,0 +1,34 @@
+// Texts between the program and the engine: the engine keeps UTF-16 texts with explicit
+// lengths, and multi-line texts without line breaks plus a table of line lengths. Also the
+// display names of object and module kinds and the check of typed names.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window_messages.h"
+
+// The text of length UTF-16 characters (a negative length: up to the first zero), cut at the
+// first zero character.
+void WideToCString(int32_t length, const char16_t* text, QString& out);
+
+// A multi-line text for the engine: the characters without line breaks (CR LF, CR or LF each end
+// a line), its byte length, and the line table: int32 line count n, n int32 words holding 2, then
+// n int16 line lengths in bytes. A text without line breaks is one line.
+void SplitTextForEngine(const QString& text, std::u16string& out, int32_t& byteLength,
+                        std::vector<uint8_t>& table, int32_t& tableSize);
+// The text back from the engine, its lines joined by "\n". Without a table (nullptr), or with one
+// whose line count does not fit its tableSize bytes, it is byteLength / 2 characters in one line.
+// Line lengths that run past byteLength are cut there.
+void JoinEngineText(QString& out, const char16_t* text, int32_t byteLength, const uint8_t* table,
+                    int32_t tableSize);
+
+// Trims name, cuts it to maxLength characters and trims its end again; an empty result shows
+// "Il nome inserito è vuoto o contiene solo caratteri spazio." and returns FALSE.
+BOOL ValidateNameText(QString& name, int32_t maxLength);
+
+// The string id of the display name of an object type or module kind ("Retta", "Modulo
+// Disegno", ...); 2002 "NULL" for any other code.
+int32_t ObjectTypeNameId(int32_t code);

@@ -1,0 +1,72 @@
+// Helpers of the dialog tests: a recorder of message boxes, and a dialog with edits 100-103 whose
+// data exchange the test chooses.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/message_box.h"
+#include "platform/ui/dialog.h"
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace dialogtest {
+
+// Records every message box shown while alive and answers OK.
+class MessageRecorder {
+  public:
+    MessageRecorder() { previous_ = platform::SetMessageBoxHandler(&Record); }
+    ~MessageRecorder() {
+        platform::SetMessageBoxHandler(previous_);
+        Texts().clear();
+    }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    static std::vector<std::string>& Texts() {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+
+  private:
+    static int32_t Record(const platform::MessageBoxRequest& request) {
+        Texts().emplace_back(request.text);
+        return platform::kMessageOk;
+    }
+    platform::MessageBoxHandler previous_;
+};
+
+inline constexpr int32_t kEditsTemplate = 9101;
+
+inline void RegisterEditsTemplate() {
+    static const DialogItemTemplate items[] = {
+        {WS_CHILD | WS_VISIBLE | WS_TABSTOP, 100, 5, 5, 80, 12, kClassEdit, nullptr, nullptr},
+        {WS_CHILD | WS_VISIBLE | WS_TABSTOP, 101, 5, 20, 80, 12, kClassEdit, nullptr, nullptr},
+    };
+    static const DialogTemplate templates[] = {
+        {kEditsTemplate, DS_SETFONT, 100, 40, "Prova", 8, "DejaVu Sans", items, 2},
+    };
+    RegisterDialogTemplates(templates);
+}
+
+// A dialog whose exchange is a function of the test.
+class ExchangeDialog : public CDialog {
+  public:
+    explicit ExchangeDialog(std::function<void(CDataExchange*)> exchange)
+        : CDialog((RegisterEditsTemplate(), kEditsTemplate)), exchange_(std::move(exchange)) {}
+    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(id)); }
+
+  protected:
+    void DoDataExchange(CDataExchange* pDX) override { exchange_(pDX); }
+
+  private:
+    std::function<void(CDataExchange*)> exchange_;
+};
+
+} // namespace dialogtest
