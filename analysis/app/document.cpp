@@ -7,15 +7,15 @@
 
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/wait_cursor.h"
-#include "platform/ui/frame_wnd.h"
-#include "platform/ui/win_app.h"
 #include "analysis/engine/store/document_file.h"
 #include "analysis/services/engine_callbacks.h"
+#include "platform/ui/frame_wnd.h"
+#include "platform/ui/win_app.h"
 
 namespace pxr::app {
 namespace {
 
-// The document's default extension and the file filter of its dialogs.
+// The extension proposed for a document saved for the first time.
 constexpr const char* kDefaultExtension = ".pxr";
 
 struct OpenEngineFile {
@@ -68,7 +68,7 @@ BOOL CDOCDoc::OnNewDocument() {
     }
     engineDocument_ = 1;
     if (notifyFrame) notifyFrame(1);
-    return true;
+    return TRUE;
 }
 
 bool CDOCDoc::CheckFile(const QString& path, int32_t mode) {
@@ -93,21 +93,21 @@ BOOL CDOCDoc::OnOpenDocument(const QString& path) {
         if (file.handle == 0) {
             EngineFile none = 0;
             engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
-            return false;
+            return FALSE;
         }
         engine_.checkFile(file.handle, name.constData(), kCheckOpen, refused);
-        if (refused != 0) return false;
+        if (refused != 0) return FALSE;
     }
     // The framework's open: the old project goes, the new one is read through its handle.
     loadStarted_ = true;
     DeleteContents();
     SetModifiedFlag(FALSE);
     OpenEngineFile file(path, kOpenExisting, kAccessRead);
-    if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return false;
+    if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return FALSE;
     file.Close();
     SetPathName(path);
     if (notifyFrame) notifyFrame(8);
-    return true;
+    return TRUE;
 }
 
 bool CDOCDoc::OpenDocumentFile(const QString& path) {
@@ -139,8 +139,7 @@ bool CDOCDoc::WriteFile(const QString& path) {
 }
 
 BOOL CDOCDoc::OnSaveDocument(const QString& path) {
-    saveChecked_ = 0;
-    if (!CheckFile(path, kCheckSave)) return false;
+    if (!CheckFile(path, kCheckSave)) return FALSE;
 
     // The old file becomes the backup; a backup that cannot be made stops the save before
     // anything is overwritten.
@@ -151,7 +150,6 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
         SetModifiedFlag(TRUE);
         return FALSE;
     }
-    saveChecked_ = 1;
     {
         WaitCursor wait;
         if (WriteFile(path)) {
@@ -207,14 +205,14 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
 
 BOOL CDOCDoc::SaveModified() {
     if (engineDocument_ != 0 && engine_.savedFlag() == 0) SetModifiedFlag(TRUE);
-    if (!IsModified()) return true;
+    if (!IsModified()) return TRUE;
     switch (AskShellQuestion(kTextAskToSave, {m_strTitle})) {
     case kIdYes:
-        return DoSave(m_strPathName);
+        return DoSave(m_strPathName) ? TRUE : FALSE;
     case kIdNo:
-        return true;
+        return TRUE;
     default:
-        return false;
+        return FALSE;
     }
 }
 

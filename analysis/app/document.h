@@ -86,7 +86,6 @@ class CDOCDoc : public CDocument {
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;
-    int32_t saveChecked_ = 0;
     bool loadStarted_ = false; // the last open emptied the project before the engine read
 };
 
