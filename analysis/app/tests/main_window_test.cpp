@@ -204,8 +204,15 @@ TEST_F(PxrAppTest, TwoPanesOnRequestAndAClickMakesAPaneActive) {
     EXPECT_EQ(frame->centralWidget(), frame->Views().front());
 }
 
+int g_drawingCommands = 0;
+void CountDrawingCommand(MenuNode&, CommandResult&) { ++g_drawingCommands; }
+
+// Opening a project also sends its drawings to the CAD program (the drawing command, once); a new
+// project sends nothing.
 TEST_F(PxrAppTest, AProjectSavedFromTheFileMenuOpensAgainUnderItsName) {
     Start();
+    const EseguiRoutine previousDrawing = SetEseguiRoutine(10, &CountDrawingCommand);
+    g_drawingCommands = 0;
     const QString path = root.filePath("Trave.pxr");
     auto previous = pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
         chosen = path.toStdString();
@@ -217,8 +224,11 @@ TEST_F(PxrAppTest, AProjectSavedFromTheFileMenuOpensAgainUnderItsName) {
 
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
     EXPECT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    EXPECT_EQ(g_drawingCommands, 0);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
     EXPECT_EQ(frame->windowTitle(), "PXR - Trave.pxr");
+    EXPECT_EQ(g_drawingCommands, 1);
+    SetEseguiRoutine(10, previousDrawing);
     EXPECT_EQ(app.Document()->GetPathName(), path);
     EXPECT_TRUE(boxes.empty());
     pxr::shell::SetFileDialogHook(previous);
