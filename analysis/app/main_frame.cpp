@@ -139,10 +139,14 @@ void CDOCMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
                                  [this, child] { OnInitMenuPopup(CMenu(child), 0, FALSE); });
             }
             if (!PathOf(action).isEmpty() && !action->menu()) {
-                QObject::connect(action, &QAction::triggered, this, [this, action] {
+                const auto command = static_cast<WPARAM>(PathOf(action).back());
+                QObject::connect(action, &QAction::triggered, this, [this, action, command] {
                     menuPath_ = PathOf(action);
-                    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(menuPath_.back()), 0), 0);
+                    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(command), 0), 0);
                 });
+                // The item's prompt is the text of its command id.
+                QObject::connect(action, &QAction::hovered, this,
+                                 [this, command] { SendMessage(WM_SETMESSAGESTRING, command, 0); });
             }
         }
     }

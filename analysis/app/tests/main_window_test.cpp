@@ -11,6 +11,7 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "app_fixture.h"
+#include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
 
 namespace {
@@ -84,8 +85,13 @@ TEST_F(PxrAppTest, TheDataMenuIsRebuiltFromTheEngineEachTimeItOpens) {
     EXPECT_TRUE(geometry->isEnabled());
     Open(geometry->menu());
     QAction* second = geometry->menu()->actions().at(1);
+    EXPECT_EQ(second->text(), "Sezione 2");
     EXPECT_TRUE(second->isEnabled());
     EXPECT_FALSE(geometry->menu()->actions().at(0)->isEnabled());
+
+    // Pointing at an item shows its prompt in the message pane.
+    geometry->menu()->actions().at(0)->hover();
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(0), "Sezione base o principale");
 }
 
 MenuNode g_seen;
