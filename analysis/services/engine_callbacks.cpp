@@ -53,12 +53,33 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook) {
 }
 
 namespace {
-[[noreturn]] void ShowAndExit(std::string_view routine) {
-    const std::string name(routine);
-    DOCMessageBox(0, name.c_str(), "PXR", kMbOk | kMbIconExclamation);
-    std::exit(1);
+
+FatalExitCleanup& FatalExitCleanupSlot() {
+    static FatalExitCleanup cleanup;
+    return cleanup;
 }
+
+bool g_endingOnFatalError = false;
+
+[[noreturn]] void ShowAndExit(std::string_view routine) {
+    if (!g_endingOnFatalError) {
+        g_endingOnFatalError = true;
+        const std::string name(routine);
+        DOCMessageBox(0, name.c_str(), "PXR", kMbOk | kMbIconExclamation);
+        // Taken out of its slot first, so that a cleanup that fails into a second report cannot
+        // run itself again.
+        const FatalExitCleanup cleanup = std::exchange(FatalExitCleanupSlot(), FatalExitCleanup{});
+        if (cleanup) cleanup();
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 } // namespace
+
+FatalExitCleanup SetFatalExitCleanup(FatalExitCleanup cleanup) {
+    return std::exchange(FatalExitCleanupSlot(), std::move(cleanup));
+}
 
 void InstallFatalErrorExit() {
     platform::SetFatalErrorHandler(&ShowAndExit);

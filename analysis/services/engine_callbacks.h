@@ -76,6 +76,7 @@ struct FileDialogRequest {
     std::string title;               // ANSI
     std::vector<std::string> filter; // name, pattern, name, pattern ... (ANSI)
     bool overwritePrompt = false;
+    std::string proposed;            // the name proposed to the user (UTF-8), or empty
     int32_t pathSize = 260;
 };
 // Returns true and the chosen path (UTF-8) when the user chose a file.
@@ -89,9 +90,17 @@ ShowErrorFileHook SetShowErrorFileHook(ShowErrorFileHook hook);
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
 // Makes fatal-error reports end the program as PXR does: the routine's name in a message box
-// captioned "PXR" (OK, exclamation icon), then exit code 1. Process-wide objects are destroyed on
-// the way out; nothing else is saved.
+// captioned "PXR" (OK, exclamation icon), then the fatal-exit cleanup, then exit code 1 at once.
+// No exit handler or destructor runs (the engine's state is not to be trusted, and the window
+// objects are still on the stack); changed settings are not written. A report that arrives while
+// the box is open (a repaint re-entering the engine) skips the box and ends at once.
 void InstallFatalErrorExit();
+
+// What must still happen when the program ends on a fatal error (its temporary session file
+// closed and deleted, a linked program let go). Installs a cleanup and returns the previous one;
+// an empty one removes it. It runs once, after the box, before the program ends.
+using FatalExitCleanup = std::function<void()>;
+FatalExitCleanup SetFatalExitCleanup(FatalExitCleanup cleanup);
 
 // Runs the file dialog hook; false when none is installed or the user cancelled.
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);

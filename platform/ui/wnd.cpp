@@ -23,18 +23,34 @@ class PostedMessageEvent : public QEvent {
 
 } // namespace
 
-CWnd::CWnd(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
-
-CWnd::~CWnd() = default;
-
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CMessageWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowProc(message, wParam, lParam);
 }
 
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    QCoreApplication::postEvent(this, new PostedMessageEvent(message, wParam, lParam));
+BOOL CMessageWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    QCoreApplication::postEvent(self_, new PostedMessageEvent(message, wParam, lParam));
     return TRUE;
 }
+
+LRESULT CMessageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) OnCommand(wParam, lParam);
+    return 0;
+}
+
+BOOL CMessageWnd::OnCommand(WPARAM wParam, LPARAM) {
+    return OnCmdMsg(LOWORD(wParam), nullptr);
+}
+
+bool CMessageWnd::DispatchPostedMessage(QEvent* event) {
+    if (event->type() != PostedMessageEvent::EventType()) return false;
+    auto* posted = static_cast<PostedMessageEvent*>(event);
+    WindowProc(posted->message, posted->wParam, posted->lParam);
+    return true;
+}
+
+CWnd::CWnd(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), CMessageWnd(this) {}
+
+CWnd::~CWnd() = default;
 
 int CWnd::GetDlgCtrlID() const {
     return ::GetDlgCtrlID(this);
@@ -56,26 +72,22 @@ QWidget* CWnd::GetDlgItem(int id) const {
     return nullptr;
 }
 
-LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) {
-    return 0;
-}
-
 bool CWnd::event(QEvent* event) {
-    if (event->type() == PostedMessageEvent::EventType()) {
-        auto* posted = static_cast<PostedMessageEvent*>(event);
-        WindowProc(posted->message, posted->wParam, posted->lParam);
-        return true;
-    }
+    if (DispatchPostedMessage(event)) return true;
     return QWidget::event(event);
 }
 
+CMessageWnd* MessageWndOf(QWidget* widget) {
+    return dynamic_cast<CMessageWnd*>(widget);
+}
+
 LRESULT SendMessage(QWidget* target, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* wnd = dynamic_cast<CWnd*>(target);
+    CMessageWnd* wnd = MessageWndOf(target);
     return wnd ? wnd->SendMessage(message, wParam, lParam) : 0;
 }
 
 BOOL PostMessage(QWidget* target, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* wnd = dynamic_cast<CWnd*>(target);
+    CMessageWnd* wnd = MessageWndOf(target);
     return wnd ? wnd->PostMessage(message, wParam, lParam) : FALSE;
 }
 

@@ -31,6 +31,33 @@ TEST(FatalErrorDeathTest, ShowsTheNameAndEndsWithExitCodeOne) {
         ::testing::ExitedWithCode(1), "\\[PXR\\|SaveDOC\\|48\\]");
 }
 
+// A report made while the box is open (a repaint that re-enters the engine) or by the cleanup
+// ends the program at once: no second box, no second cleanup, no return into the engine.
+TEST(FatalErrorDeathTest, ARepeatedReportEndsAtOnceAndTheCleanupRunsOnceAfterTheBox) {
+    struct Case {
+        bool reportFromBox;
+        const char* output;
+    };
+    for (const Case& c : {Case{true, "^\\[box Input\\]$"}, Case{false, "^\\[box Input\\]\\[cleanup\\]$"}}) {
+        EXPECT_EXIT(
+            {
+                pxr::shell::SetMessageBoxHook([&](const pxr::shell::MessageBoxRequest& r) {
+                    std::fprintf(stderr, "[box %s]", r.text.c_str());
+                    if (c.reportFromBox) DOCFatalError("Repaint", 7);
+                    return kIdOk;
+                });
+                pxr::shell::SetFatalExitCleanup([] {
+                    std::fprintf(stderr, "[cleanup]");
+                    DOCFatalError("Cleanup", 7);
+                });
+                pxr::shell::InstallFatalErrorExit();
+                DOCFatalError("Input", 5);
+                std::fprintf(stderr, "returned into the engine");
+            },
+            ::testing::ExitedWithCode(1), c.output);
+    }
+}
+
 TEST(MessageBox, GoesToTheHookAndReturnsItsAnswer) {
     pxr::shell::MessageBoxRequest seen;
     auto previous = pxr::shell::SetMessageBoxHook([&](const pxr::shell::MessageBoxRequest& r) {

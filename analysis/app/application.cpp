@@ -1,0 +1,198 @@
+#include "analysis/app/application.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <unistd.h>
+
+#include "analysis/app/command_text_dialog.h"
+#include "analysis/app/document.h"
+#include "analysis/app/main_frame.h"
+#include "analysis/app/shell_callbacks.h"
+#include "analysis/app/shell_messages.h"
+#include "analysis/app/view.h"
+#include "analysis/engine/store/language.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/services/engine_callbacks.h"
+#include "analysis/services/install_folder.h"
+#include "analysis/services/shell_text.h"
+#include "analysis/services/string_table.h"
+#include "platform/core/codepage.h"
+#include "platform/ui/doc_view.h"
+#include "platform/ui/resource_strings.h"
+#include "uilib/profile_cache.h"
+
+namespace pxr::app {
+namespace {
+
+constexpr UINT kAboutCommand = 57664;
+
+// The text an engine file holds from its start (its own position is left alone).
+QString EngineFileText(int32_t file) {
+    std::string bytes;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(file - 1, buffer, sizeof buffer, at);
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+        at += got;
+    }
+    const std::u16string wide = platform::AnsiToUtf16(bytes);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+int32_t DpiFactorOf(int dotsPerInch) {
+    // Rounded half away from zero, as an integer multiply-divide does.
+    return static_cast<int32_t>((static_cast<int64_t>(dotsPerInch) * 100 + 48) / 96);
+}
+
+QString ProgramFolder() {
+    if (auto* app = dynamic_cast<CDOCApp*>(AfxGetApp()); app && !app->ProgramFolder().isEmpty())
+        return app->ProgramFolder();
+    return QString::fromStdString(pxr::shell::ExecutableFolder()) + QLatin1Char('/');
+}
+
+CDOCApp::CDOCApp() : CWinApp(QStringLiteral("PXR")) {
+    MapCommand(kAboutCommand, [this] {
+        QMessageBox::about(m_pMainWnd, QStringLiteral("Informazioni su PXR"),
+                           QString::fromUtf16(GV().banner).trimmed());
+    });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpenAsked(); });
+    MapCommand(ID_FILE_NEW, [this] {
+        if (CDOCDoc* document = Document(); document && !document->SaveModified()) return;
+        OnFileNew();
+    });
+    MapCommandRange(kFirstLanguageCommand, kLastLanguageCommand, [this](UINT id) {
+        const qsizetype index = static_cast<qsizetype>(id - kFirstLanguageCommand);
+        if (index < printLanguages_.size()) PutValueGV(&printLanguages_[index], kValuePrintLanguage);
+    });
+    MapUpdateRange(kFirstLanguageCommand, kLastLanguageCommand, [this](CCmdUI* ui) {
+        const qsizetype index = static_cast<qsizetype>(ui->m_nID - kFirstLanguageCommand);
+        int32_t current = 0;
+        GetValueGV(&current, kValuePrintLanguage);
+        ui->Enable(TRUE);
+        ui->SetCheck(index < printLanguages_.size() && printLanguages_[index] == current ? 1 : 0);
+    });
+}
+
+CDOCApp::~CDOCApp() = default;
+
+CDOCMainFrame* CDOCApp::MainFrame() const { return dynamic_cast<CDOCMainFrame*>(m_pMainWnd); }
+
+CDOCDoc* CDOCApp::Document() const {
+    for (const auto& docTemplate : DocTemplates())
+        for (CDocument* document : docTemplate->Documents())
+            if (auto* found = dynamic_cast<CDOCDoc*>(document)) return found;
+    return nullptr;
+}
+
+BOOL CDOCApp::InitInstance() {
+    platform::SetResourceStrings(&pxr::FindString);
+    SetRegistryKey(QStringLiteral("Velbo Software"));
+    programFolder_ = QString::fromStdString(pxr::shell::ExecutableFolder()) + QLatin1Char('/');
+    // The engine's boxes and its fatal-error exit are in place before the engine starts.
+    InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
+                           [this] { return Document() ? Document()->GetTitle() : QString(); }});
+    InitProgram(nullptr);
+    pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
+        ShowCommandText(m_pMainWnd, QString::fromStdString(DOCLoadString(titleId)), EngineFileText(file));
+    });
+    LoadStdProfileSettings(4);
+    RegisterDocTemplate();
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    dpiFactor_ = DpiFactorOf(screen ? static_cast<int>(screen->logicalDotsPerInchX() + 0.5) : 96);
+
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (!ProcessShellCommand(info)) return FALSE;
+    CDOCMainFrame* frame = MainFrame();
+    if (!frame) return FALSE;
+    if (auto* view = dynamic_cast<CDOCView*>(frame->GetActiveView())) frame->AdoptFirstView(view);
+
+    // The new or opened document has switched the language files on, so the list starts with
+    // Italian.
+    printLanguages_.clear();
+    for (int32_t code = 0;;) {
+        GetNextLanguage(code);
+        if (code == 0) break;
+        printLanguages_ << code;
+    }
+    FillLanguageMenu();
+
+    if (!OpenSessionFile()) return FALSE;
+
+    int32_t status = 0;
+    GetStartStatus(status);
+    if (status == 0) frame->SendMessage(WM_DOCFRAME_NOTIFY, kNotifyStartDrawings, 0);
+    return TRUE;
+}
+
+void CDOCApp::FillLanguageMenu() {
+    const CMenu bar = m_pMainWnd->GetMenu();
+    for (int top = 0; top < bar.GetMenuItemCount(); ++top) {
+        const CMenu popup = bar.GetSubMenu(top);
+        if (!popup.IsValid()) continue;
+        for (int item = 0; item < popup.GetMenuItemCount(); ++item) {
+            CMenu inner = popup.GetSubMenu(item);
+            if (!inner.IsValid() || inner.GetMenuItemCount() == 0 ||
+                inner.GetMenuItemID(0) != kLanguagePlaceholder)
+                continue;
+            inner.RemoveMenu(0);
+            for (qsizetype i = 0; i < printLanguages_.size(); ++i)
+                inner.AppendMenu(MF_STRING, kFirstLanguageCommand + static_cast<UINT>(i), ShellText(printLanguages_[i]));
+        }
+    }
+}
+
+BOOL CDOCApp::OpenSessionFile() { return session_.Open() ? TRUE : FALSE; }
+
+int CDOCApp::ExitInstance() {
+    session_.Close();
+    LVFlushProfile();
+    return CWinApp::ExitInstance();
+}
+
+CDocument* CDOCApp::OpenDocumentFile(const QString& path) {
+    CDOCDoc* document = Document();
+    if (!document) return CWinApp::OpenDocumentFile(path);
+    const bool opened = document->OpenDocumentFile(path);
+    if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle(TRUE);
+    return opened ? document : nullptr;
+}
+
+void CDOCApp::OnFileOpenAsked() {
+    pxr::shell::FileDialogRequest request;
+    request.kind = 1;
+    request.title = "Apri";
+    request.filter = {"PXR Files", "*.pxr;*.PXR", "Tutti i file", "*"};
+    std::string path;
+    if (pxr::shell::RunFileDialog(request, path)) OpenDocumentFile(QString::fromStdString(path));
+}
+
+void CPXRApp::RegisterDocTemplate() {
+    AddDocTemplate(new CSingleDocTemplate(
+        kMainResourceId,
+        [this]() -> CDocument* {
+            auto* document = new CDOCDoc;
+            document->notifyFrame = [this](int32_t code) {
+                if (m_pMainWnd) m_pMainWnd->SendMessage(WM_DOCFRAME_NOTIFY, static_cast<WPARAM>(code), 0);
+            };
+            return document;
+        },
+        []() -> CFrameWnd* {
+            auto* frame = new CDOCMainFrame;
+            if (!frame->OnCreate()) {
+                delete frame;
+                return nullptr;
+            }
+            return frame;
+        },
+        []() -> CView* { return new CDOCView; }));
+}
+
+} // namespace pxr::app

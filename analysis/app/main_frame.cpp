@@ -1,0 +1,307 @@
+#include "analysis/app/main_frame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+
+#include "analysis/app/application.h"
+#include "analysis/app/command_text_dialog.h"
+#include "analysis/app/document.h"
+#include "analysis/app/view.h"
+#include "analysis/app/wait_cursor.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/services/shell_text.h"
+#include "platform/core/codepage.h"
+#include "platform/core/pointer_ids.h"
+#include "platform/ui/splitter.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/toolbar.h"
+#include "uilib/profile_cache.h"
+#include "uilib/window_placement.h"
+
+namespace pxr::app {
+namespace {
+
+const MenuItemDef kMainMenu[] = {
+#include "analysis/app/resources/main_menu.inc"
+};
+const AccelDef kAccelerators[] = {
+#include "analysis/app/resources/accelerators.inc"
+};
+// The toolbar of resource 128 (0: a separator).
+const UINT kToolBarButtons[] = {57600, 57601, 57603, 0, 57607, 0, 57664};
+// The status bar: the message pane, then the keyboard indicators.
+const UINT kIndicators[] = {ID_SEPARATOR, 59137, 59138, 59139};
+
+constexpr const char* kPlacementSection = "MainDOC";
+constexpr int32_t kValueMainWindow = 1;
+
+QIcon ToolIcon(QStyle* style, UINT id) {
+    switch (id) {
+    case 57600:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case 57601:
+        return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case 57603:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case 57607:
+        return QIcon::fromTheme(QStringLiteral("document-print"), style->standardIcon(QStyle::SP_ComputerIcon));
+    default:
+        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    }
+}
+
+QString TempWorkFile() { return QString::fromStdString(DOCMakeTempFileName(".TMP")); }
+
+} // namespace
+
+QString ReadCommandText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = file.readAll();
+    const std::u16string wide = platform::AnsiToUtf16(std::string_view(bytes.constData(), bytes.size()));
+    QString text = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+CDOCMainFrame::CDOCMainFrame() {
+    MapCommandRange(kFirstEngineCommand, kLastEngineCommand, [this](UINT) { OnEngineCommand(); });
+    MapCommand(kToolBarCommand, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
+    MapUpdate(kToolBarCommand, [this](CCmdUI* ui) { ui->SetCheck(toolBar_ && toolBar_->isVisible()); });
+    MapCommand(kStatusBarCommand, [this] { statusBar_->setVisible(!statusBar_->isVisible()); });
+    MapUpdate(kStatusBarCommand,
+                    [this](CCmdUI* ui) { ui->SetCheck(statusBar_ && statusBar_->isVisible()); });
+    setAcceptDrops(true);
+    showText = [this](const QString& title, const QString& text) { ShowCommandText(this, title, text); };
+}
+
+CDOCMainFrame::~CDOCMainFrame() = default;
+
+BOOL CDOCMainFrame::OnCreate() {
+    LoadFrame(kMainMenu, static_cast<int>(std::size(kMainMenu)), kAccelerators,
+              static_cast<int>(std::size(kAccelerators)), QStringLiteral("PXR"));
+    // The engine's boxes are owned by this window.
+    const auto id = static_cast<DOCWindow>(platform::PointerId(this));
+    PutValueGV(&id, kValueMainWindow);
+
+    // An engine pop-up carries its path from the start, so that it is rebuilt when it opens.
+    const QList<QAction*> top = menuBar()->actions();
+    for (int32_t position : {kDataMenuPosition, kAnalysisMenuPosition}) {
+        if (position < top.size() && top[position]->menu()) SetPath(top[position]->menu(), MenuPath{position});
+    }
+
+    toolBar_ = new CToolBar(this, kToolBarCommand);
+    toolBar_->LoadToolBar(kToolBarButtons, static_cast<int>(std::size(kToolBarButtons)));
+    for (UINT button : kToolBarButtons)
+        if (button != 0) toolBar_->SetButtonIcon(button, ToolIcon(style(), button));
+    toolBar_->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+
+    statusBar_ = new CStatusBar(this);
+    if (!statusBar_->SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) return FALSE;
+    SetStatusBar(statusBar_);
+    setStatusBar(statusBar_);
+
+    resize(900, 640);
+    LVWindowPlacement placement;
+    GetWindowPlacement(this, &placement);
+    placement.showCmd = SW_SHOW;
+    placement.flags = 0;
+    LVRestoreDialogPlacement(placement, QString::fromLatin1(kPlacementSection), this, FALSE);
+    return TRUE;
+}
+
+void CDOCMainFrame::AdoptFirstView(CDOCView* view) {
+    views_ = {view};
+    view->SetActivePane(1);
+    view->SetCaptionHidden(1);
+}
+
+CDOCDoc* CDOCMainFrame::Document() const { return dynamic_cast<CDOCDoc*>(GetActiveDocument()); }
+
+void CDOCMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
+    if (IsEngineMenuPath(PathOf(popup.Popup()))) {
+        RebuildEnginePopup(popup.Popup());
+        // Pop-ups made by the rebuild open through this same step.
+        for (QAction* action : popup.Popup()->actions()) {
+            QMenu* child = action->menu();
+            if (child && !child->property("pxrConnected").toBool()) {
+                child->setProperty("pxrConnected", true);
+                QObject::connect(child, &QMenu::aboutToShow, this,
+                                 [this, child] { OnInitMenuPopup(CMenu(child), 0, FALSE); });
+            }
+            if (!PathOf(action).isEmpty() && !action->menu()) {
+                const auto command = static_cast<WPARAM>(PathOf(action).back());
+                QObject::connect(action, &QAction::triggered, this, [this, action, command] {
+                    menuPath_ = PathOf(action);
+                    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(command), 0), 0);
+                });
+                // The item's prompt is the text of its command id.
+                QObject::connect(action, &QAction::hovered, this,
+                                 [this, command] { SendMessage(WM_SETMESSAGESTRING, command, 0); });
+            }
+        }
+    }
+    CFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+}
+
+LRESULT CDOCMainFrame::OnSetMessageString(WPARAM id, LPARAM text) {
+    if (id >= kFirstEngineCommand && id <= kLastEngineCommand && statusBar_) {
+        // Engine items are string ids: their prompt is their own text.
+        statusBar_->SetPaneText(0, QString::fromStdString(DOCLoadString(static_cast<int32_t>(id))));
+        m_nIDLastMessage = m_nIDTracking = static_cast<UINT>(id);
+        return 0;
+    }
+    return CFrameWnd::OnSetMessageString(id, text);
+}
+
+void CDOCMainFrame::OnEngineCommand() {
+    const QString workFile = TempWorkFile();
+    WaitCursor wait;
+    EngineFile file = 0;
+    const QByteArray name = workFile.toUtf8();
+    OpenFile(file, name.constData(), kCreateAlways, kAccessReadWrite);
+    if (file != 0) {
+        CommandResult result{};
+        result.outputFile = file;
+        MenuNode node = WalkMenuPath(menuPath_);
+        if (!menuPath_.isEmpty() && menuPath_.front() == kDataMenuPosition)
+            Input(node, result);
+        else if (!menuPath_.isEmpty() && menuPath_.front() == kAnalysisMenuPosition)
+            Esegui(node, result);
+        const int32_t keep = 0;
+        CloseFile(file, name.constData(), keep);
+        AfterEngineCommand(workFile, result);
+    }
+    QFile::remove(workFile);
+}
+
+void CDOCMainFrame::AfterEngineCommand(const QString& workFile, const CommandResult& result) {
+    if (result.refresh != 0) {
+        SendMessage(WM_DOCFRAME_NOTIFY, kNotifyRefresh, 0);
+        if (postCadRefresh) postCadRefresh();
+        lastResult_ = result;
+    }
+    if (result.textTitle > 0 && showText) {
+        showText(QString::fromStdString(DOCLoadString(result.textTitle)), ReadCommandText(workFile));
+    }
+}
+
+void CDOCMainFrame::RunStartupDrawings() {
+    WaitCursor wait;
+    MenuNode node{};
+    node.node = 10;
+    CommandResult result{};
+    Esegui(node, result);
+    AfterEngineCommand(QString(), result);
+}
+
+void CDOCMainFrame::RefreshStep() {
+    lastResult_.textTitle = 0;
+    if (lastResult_.refresh != 0) {
+        SendMessage(WM_DOCFRAME_NOTIFY, kNotifyRefresh, 0);
+        if (postCadRefresh) postCadRefresh();
+    }
+}
+
+LRESULT CDOCMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DOCFRAME_NOTIFY) return OnDocNotify(wParam, lParam);
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CDOCMainFrame::OnDocNotify(WPARAM code, LPARAM lParam) {
+    switch (code) {
+    case kNotifyPaneClicked:
+        if (splitter_) {
+            auto* clicked = reinterpret_cast<CDOCView*>(lParam);
+            for (CDOCView* view : views_)
+                view->SetActivePane(view == clicked ? 1 : 0);
+            SetActiveView(clicked);
+        }
+        break;
+    case kNotifyRebuildPanes:
+        RebuildPanes(lParam);
+        break;
+    case kNotifyStartDrawings:
+        RunStartupDrawings();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool CDOCMainFrame::CreateViews(int panes) {
+    CDocument* document = GetActiveDocument();
+    views_.clear();
+    if (panes == 1) {
+        auto* view = new CDOCView;
+        view->SetDocument(document);
+        setCentralWidget(view);
+        SetActiveView(view);
+        views_ = {view};
+    } else {
+        splitter_ = new CSplitterWnd(Qt::Horizontal, this);
+        auto* left = new CDOCView;
+        auto* right = new CDOCView;
+        left->SetDocument(document);
+        right->SetDocument(document);
+        splitter_->AddPane(left, width() / 2);
+        splitter_->AddPane(right, 0);
+        setCentralWidget(splitter_);
+        SetActiveView(left);
+        views_ = {left, right};
+    }
+    for (CDOCView* view : views_)
+        view->SetActivePane(view == views_.front() ? 1 : 0);
+    return true;
+}
+
+void CDOCMainFrame::RebuildPanes(LPARAM wanted) {
+    const bool toOne = splitter_ && wanted >= 100 && wanted <= 199;
+    const bool toTwo = !splitter_ && wanted >= 200 && wanted <= 299;
+    if (toOne || toTwo) {
+        // The old panes go with the central widget; the document stays.
+        splitter_ = nullptr;
+        if (!CreateViews(toOne ? 1 : 2)) {
+            QApplication::quit();
+            return;
+        }
+    }
+    if (!views_.empty()) views_.front()->SetCaptionHidden(0);
+    for (CDOCView* view : views_)
+        view->OnInitialUpdate();
+}
+
+void CDOCMainFrame::OnDestroy() {
+    if (splitter_ && !views_.empty())
+        LVWriteProfileInt(QString::fromLatin1(kPlacementSection), QStringLiteral("SplitPos"), views_.front()->width());
+    LVSaveWindowPlacement(QString::fromLatin1(kPlacementSection), this);
+    CFrameWnd::OnDestroy();
+}
+
+void CDOCMainFrame::moveEvent(QMoveEvent* event) {
+    CFrameWnd::moveEvent(event);
+    SendMessage(WM_DOCFRAME_NOTIFY, kNotifyResized, 0);
+}
+
+void CDOCMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CDOCMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(urls.front().toLocalFile());
+}
+
+} // namespace pxr::app

@@ -1,0 +1,102 @@
+// CDOCMainFrame: the one frame window of PXR. It carries the menu bar, the toolbar and the status
+// bar, hosts the view (two side by side on request), rebuilds the engine's "&Inserisci" and
+// "&Analisi" menus each time one of their pop-ups opens, sends the chosen engine command to the
+// engine's Input or Esegui, and shows the text the command wrote for the user.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "analysis/app/engine_menu.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "platform/ui/frame_wnd.h"
+
+class CStatusBar;
+class CToolBar;
+class CSplitterWnd;
+
+namespace pxr::app {
+
+class CDOCView;
+class CDOCDoc;
+
+// The frame's notification message and its codes.
+inline constexpr UINT WM_DOCFRAME_NOTIFY = WM_APP + 13;
+inline constexpr WPARAM kNotifyNewDocument = 1;
+inline constexpr WPARAM kNotifyPainted = 2;
+inline constexpr WPARAM kNotifyPaneClicked = 3;
+inline constexpr WPARAM kNotifyNoPrintFile = 4;
+inline constexpr WPARAM kNotifyRefresh = 5;
+inline constexpr WPARAM kNotifyResized = 6;
+inline constexpr WPARAM kNotifyRebuildPanes = 7;
+inline constexpr WPARAM kNotifyStartDrawings = 8;
+inline constexpr WPARAM kNotifySplitterTracking = 9;
+
+inline constexpr UINT kMainResourceId = 128;
+inline constexpr UINT kToolBarCommand = 59392;
+inline constexpr UINT kStatusBarCommand = 59393;
+
+class CDOCMainFrame : public CFrameWnd {
+  public:
+    CDOCMainFrame();
+    ~CDOCMainFrame() override;
+
+    // Menus, accelerators, bars, the engine's owner window and the saved placement. FALSE when
+    // a bar cannot be made.
+    BOOL OnCreate();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) override;
+    LRESULT OnSetMessageString(WPARAM id, LPARAM text) override;
+
+    // Runs the engine command of the last chosen engine item (the menu path).
+    void OnEngineCommand();
+    // After an engine command: a refresh of the drawings, and the command's text for the user.
+    void AfterEngineCommand(const QString& workFile, const CommandResult& result);
+
+    // The path of the engine item chosen last.
+    const MenuPath& GetMenuPath() const { return menuPath_; }
+    const CommandResult& LastCommandResult() const { return lastResult_; }
+    CToolBar* ToolBar() const { return toolBar_; }
+    CStatusBar* StatusBar() const { return statusBar_; }
+    // The panes, left to right; the first is the main pane.
+    const std::vector<CDOCView*>& Views() const { return views_; }
+    CDOCDoc* Document() const;
+
+    // Shows a command's text under its title (the text window of the engine's reports). Tests
+    // replace it to read what the user would see.
+    std::function<void(const QString& title, const QString& text)> showText;
+
+    // A refresh of the CAD program's drawings (its link comes with the drawing exchange).
+    std::function<void()> postCadRefresh;
+
+    // Records the view the framework placed as the first pane.
+    void AdoptFirstView(CDOCView* view);
+
+  protected:
+    void OnDestroy() override;
+    void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    LRESULT OnDocNotify(WPARAM code, LPARAM lParam);
+    void RunStartupDrawings();
+    void RefreshStep();
+    bool CreateViews(int panes);
+    void RebuildPanes(LPARAM wanted);
+
+    CToolBar* toolBar_ = nullptr;
+    CStatusBar* statusBar_ = nullptr;
+    CSplitterWnd* splitter_ = nullptr;
+    std::vector<CDOCView*> views_;
+    CommandResult lastResult_{};
+    MenuPath menuPath_;
+};
+
+// The text a command left in its work file, as the user reads it (CR LF lines, Windows-1252).
+QString ReadCommandText(const QString& path);
+
+} // namespace pxr::app

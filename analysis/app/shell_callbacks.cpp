@@ -1,0 +1,128 @@
+#include "analysis/app/shell_callbacks.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "analysis/app/select_list_dialog.h"
+#include "analysis/services/engine_callbacks.h"
+#include "platform/core/codepage.h"
+
+namespace pxr::app {
+namespace {
+
+QString FromAnsi(const std::string& ansi) {
+    const std::u16string wide = platform::AnsiToUtf16(ansi);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+std::string ToAnsi(const QString& text) {
+    return platform::Utf16ToAnsi(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+QMessageBox::Icon IconOf(uint32_t type) {
+    switch (type & kMbIconMask) {
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// Button sets by their message-box type, with the engine's button ids.
+struct ButtonDef {
+    const char* text;
+    int32_t id;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<ButtonDef> ButtonsOf(uint32_t type) {
+    switch (type & kMbButtonMask) {
+    case 1:
+        return {{"OK", kIdOk, QMessageBox::AcceptRole}, {"Annulla", kIdCancel, QMessageBox::RejectRole}};
+    case 3:
+        return {{"&Sì", kIdYes, QMessageBox::YesRole},
+                {"&No", kIdNo, QMessageBox::NoRole},
+                {"Annulla", kIdCancel, QMessageBox::RejectRole}};
+    case 4:
+        return {{"&Sì", kIdYes, QMessageBox::YesRole}, {"&No", kIdNo, QMessageBox::NoRole}};
+    default:
+        return {{"OK", kIdOk, QMessageBox::AcceptRole}};
+    }
+}
+
+QWidget* ActiveOwner(const ShellWindows& windows) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return windows.mainWindow ? windows.mainWindow() : nullptr;
+}
+
+} // namespace
+
+int32_t ShowEngineMessageBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
+    QMessageBox box(IconOf(type), caption, text, QMessageBox::NoButton, owner);
+    const std::vector<ButtonDef> defs = ButtonsOf(type);
+    std::vector<std::pair<QAbstractButton*, int32_t>> buttons;
+    for (const ButtonDef& def : defs)
+        buttons.emplace_back(box.addButton(QString::fromUtf8(def.text), def.role), def.id);
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
+    if (defs.size() > 1) box.setEscapeButton(buttons.back().first);
+    box.exec();
+    for (const auto& [button, id] : buttons)
+        if (box.clickedButton() == button) return id;
+    return defs.size() > 1 ? defs.back().id : kIdOk;
+}
+
+int32_t ShowSelectList(const pxr::shell::SelectListRequest& request) {
+    QStringList items;
+    for (const std::string& item : request.items)
+        items << FromAnsi(item);
+    return static_cast<int32_t>(RunSelectList(FromAnsi(request.title), items, request.selected));
+}
+
+void InstallShellCallbacks(ShellWindows windows) {
+    pxr::shell::SetMessageBoxHook([windows](const pxr::shell::MessageBoxRequest& request) {
+        return ShowEngineMessageBox(ActiveOwner(windows), FromAnsi(request.text), FromAnsi(request.caption),
+                                    request.type);
+    });
+    pxr::shell::SetDocumentTitleHook([windows](DOCWindow) {
+        return windows.documentTitle ? ToAnsi(windows.documentTitle()) : std::string();
+    });
+    pxr::shell::SetSelectListHook(&ShowSelectList);
+    pxr::shell::SetFileDialogHook([windows](const pxr::shell::FileDialogRequest& request, std::string& path) {
+        QStringList filters;
+        for (size_t i = 0; i + 1 < request.filter.size(); i += 2) {
+            // Qt takes the patterns from the name's last parentheses: the name's own are replaced.
+            QString name = FromAnsi(request.filter[i]);
+            const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+            if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
+            QString patterns = FromAnsi(request.filter[i + 1]);
+            patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+            filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        }
+        QWidget* owner = ActiveOwner(windows);
+        const QString caption = FromAnsi(request.title);
+        const QString proposed = QString::fromStdString(request.proposed);
+        QString chosen;
+        if (request.kind == 2) {
+            chosen = QFileDialog::getSaveFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")),
+                                                  nullptr,
+                                                  request.overwritePrompt ? QFileDialog::Options{}
+                                                                          : QFileDialog::DontConfirmOverwrite);
+        } else {
+            chosen = QFileDialog::getOpenFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")));
+        }
+        path = chosen.toStdString();
+        return !chosen.isEmpty();
+    });
+    pxr::shell::InstallFatalErrorExit();
+}
+
+} // namespace pxr::app

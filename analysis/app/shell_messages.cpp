@@ -1,0 +1,46 @@
+#include "analysis/app/shell_messages.h"
+
+#include "analysis/services/engine_callbacks.h"
+#include "analysis/services/shell_text.h"
+#include "platform/core/codepage.h"
+
+namespace pxr::app {
+namespace {
+
+constexpr uint32_t kMbYesNoCancel = 0x00000003;
+
+std::string ToAnsi(const QString& text) {
+    return platform::Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                     static_cast<size_t>(text.size())));
+}
+
+} // namespace
+
+QString ShellText(int32_t id) {
+    const std::u16string wide = platform::AnsiToUtf16(DOCLoadString(id));
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+QString ShellText(int32_t id, const QStringList& arguments) {
+    QString text = ShellText(id);
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0) break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return text;
+}
+
+void ShowShellMessage(int32_t id, const QStringList& arguments) {
+    DOCMessageBox(0, ToAnsi(ShellText(id, arguments)).c_str(), "PXR", kMbOk | kMbIconExclamation);
+}
+
+int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {
+    const int32_t answer =
+        DOCMessageBox(0, ToAnsi(ShellText(id, arguments)).c_str(), "PXR", kMbYesNoCancel | kMbIconExclamation);
+    return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
+}
+
+} // namespace pxr::app

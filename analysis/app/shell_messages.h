@@ -1,0 +1,21 @@
+// The shell's own texts and boxes: string-table texts as Qt strings, with "%s" filled in order,
+// shown through the engine's message box so that tests see and answer them like any other box.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace pxr::app {
+
+// The text of a string id.
+QString ShellText(int32_t id);
+// The text of id with each "%s" replaced in turn by the next argument.
+QString ShellText(int32_t id, const QStringList& arguments);
+
+// A warning box with an OK button, captioned "PXR".
+void ShowShellMessage(int32_t id, const QStringList& arguments = {});
+// A question with Yes, No and Cancel; returns kIdYes, kIdNo or kIdCancel.
+int32_t AskShellQuestion(int32_t id, const QStringList& arguments = {});
+
+} // namespace pxr::app

@@ -1,0 +1,87 @@
+// A started PXR for window tests: an installation in a fresh temporary folder, the settings and
+// the temporary files kept in that folder too, and the application object started offscreen as
+// the program starts it (without its event loop). Boxes are recorded and answered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "analysis/app/application.h"
+#include "analysis/app/main_frame.h"
+#include "analysis/services/engine_callbacks.h"
+#include "analysis/services/install_folder.h"
+
+namespace pxrtest {
+
+class PxrAppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("Prog/System"));
+        QDir(root.path()).mkpath(QStringLiteral("runtime"));
+        QDir(root.path()).mkpath(QStringLiteral("config"));
+        QDir(root.path()).mkpath(QStringLiteral("Torvelimax"));
+        QFile cadData(root.filePath(QStringLiteral("Torvelimax/GifData")));
+        ASSERT_TRUE(cadData.open(QIODevice::WriteOnly));
+        cadData.write(root.filePath(QStringLiteral("Torvelimax/")).toUtf8());
+        cadData.close();
+        qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+        pxr::shell::SetExecutableFolder(root.filePath(QStringLiteral("Prog")).toStdString());
+    }
+
+    // Starts the program; the engine's boxes are recorded from then on.
+    void Start() {
+        ASSERT_TRUE(app.InitInstance());
+        pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            if (answers.empty()) return kIdOk;
+            const int32_t answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->showText = [this](const QString& title, const QString& text) { shown.push_back({title, text}); };
+        frame->show();
+    }
+
+    void TearDown() override {
+        if (frame) {
+            app.ExitInstance();
+            delete frame;
+        }
+        pxr::shell::SetMessageBoxHook({});
+        pxr::shell::SetExecutableFolder("");
+    }
+
+    // The files left in the program's temporary folder.
+    QStringList TemporaryFiles() const {
+        QStringList files;
+        QDirIterator it(root.filePath(QStringLiteral("runtime")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    struct Shown {
+        QString title;
+        QString text;
+    };
+
+    QTemporaryDir root;
+    pxr::app::CPXRApp app;
+    pxr::app::CDOCMainFrame* frame = nullptr;
+    std::vector<std::string> boxes;
+    std::deque<int32_t> answers;
+    std::vector<Shown> shown;
+};
+
+} // namespace pxrtest

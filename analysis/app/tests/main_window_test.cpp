@@ -1,0 +1,243 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <cstdlib>
+
+#include "analysis/app/document.h"
+#include "analysis/app/view.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "app_fixture.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/toolbar.h"
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+QStringList Titles(const QList<QAction*>& actions) {
+    QStringList titles;
+    for (const QAction* action : actions)
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return titles;
+}
+
+QMenu* TopMenu(QMainWindow* frame, int position) { return frame->menuBar()->actions().at(position)->menu(); }
+
+// Opens a pop-up as the user does: its contents are made just before it shows.
+void Open(QMenu* popup) { emit popup->aboutToShow(); }
+
+QAction* Item(QMenu* popup, const QString& text) {
+    for (QAction* action : popup->actions())
+        if (action->text().remove(QLatin1Char('&')) == text) return action;
+    return nullptr;
+}
+
+TEST_F(PxrAppTest, TheMainWindowStartsWithItsMenusBarsAndBackgroundView) {
+    Start();
+    EXPECT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    EXPECT_EQ(Titles(frame->menuBar()->actions()),
+              (QStringList{"&File", "&Edita", "&Inserisci", "&Analisi", "Unità", "&Strumenti", "&?"}));
+    ASSERT_NE(frame->ToolBar(), nullptr);
+    EXPECT_TRUE(frame->ToolBar()->isVisible());
+    EXPECT_NE(frame->ToolBar()->ButtonOf(57603), nullptr);
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    ASSERT_EQ(frame->Views().size(), 1u);
+    EXPECT_EQ(frame->centralWidget(), frame->Views().front());
+    EXPECT_EQ(frame->Views().front()->IsCaptionHidden(), 1);
+    EXPECT_FALSE(frame->Views().front()->HasPicture()) << "no Sfondo.jpg in the program folder";
+
+    // Without language files the language list holds Italian alone, checked as the print language.
+    QMenu* file = TopMenu(frame, 0);
+    QMenu* languages = Item(file, "Lingua")->menu();
+    Open(file);
+    Open(languages);
+    ASSERT_EQ(Titles(languages->actions()), QStringList{"Italiano"});
+    EXPECT_TRUE(languages->actions().front()->isChecked());
+    EXPECT_EQ(CommandIdOf(languages->actions().front()), 21189u);
+}
+
+TEST_F(PxrAppTest, TheSessionFileLivesFromStartToExitOnly) {
+    Start();
+    const QString session = app.Session().Path();
+    EXPECT_TRUE(QFile::exists(session));
+    EXPECT_EQ(TemporaryFiles(), QStringList{session});
+    app.ExitInstance();
+    EXPECT_TRUE(TemporaryFiles().isEmpty());
+}
+
+TEST_F(PxrAppTest, TheDataMenuIsRebuiltFromTheEngineEachTimeItOpens) {
+    Start();
+    QMenu* data = TopMenu(frame, 2);
+    Open(data);
+    QAction* geometry = data->actions().at(5);
+    ASSERT_NE(geometry->menu(), nullptr);
+    EXPECT_FALSE(geometry->isEnabled()) << "no section exists yet";
+
+    // A section appears in the project: the next opening shows it.
+    void* packet = NewBoxPacket(16, 0, 1002, 1);
+    ASSERT_NE(packet, nullptr);
+    Open(data);
+    geometry = data->actions().at(5);
+    EXPECT_TRUE(geometry->isEnabled());
+    Open(geometry->menu());
+    QAction* second = geometry->menu()->actions().at(1);
+    EXPECT_EQ(second->text(), "Sezione 2");
+    EXPECT_TRUE(second->isEnabled());
+    EXPECT_FALSE(geometry->menu()->actions().at(0)->isEnabled());
+
+    // Pointing at an item shows its prompt in the message pane.
+    geometry->menu()->actions().at(0)->hover();
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(0), "Sezione base o principale");
+}
+
+MenuNode g_seen;
+void RecordInput(const int32_t& code, int32_t& status) {
+    g_seen.node = code;
+    status = 0;
+}
+
+TEST_F(PxrAppTest, AChosenDataItemReachesInputWithItsMenuRecord) {
+    Start();
+    NewBoxPacket(16, 0, 1002, 1);
+    const InputMaskRoutine previous = SetInputRoutine(10002, &RecordInput);
+    g_seen = {};
+    QMenu* data = TopMenu(frame, 2);
+    Open(data);
+    QMenu* geometry = data->actions().at(5)->menu();
+    Open(geometry);
+    geometry->actions().at(1)->trigger();
+    SetInputRoutine(10002, previous);
+
+    EXPECT_EQ(g_seen.node, 10002);
+    const MenuNode chosen = pxr::app::WalkMenuPath(frame->GetMenuPath());
+    EXPECT_EQ(chosen.node, 10002);
+    EXPECT_EQ(chosen.caption, 16033);
+    EXPECT_EQ(chosen.command, 16034);
+    EXPECT_EQ(chosen.parent, 10031);
+    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+}
+
+void WriteDataReport(MenuNode&, CommandResult& result) {
+    const char text[] = "DATI DEL PROGETTO\r\nSezione 1\r\n";
+    const int32_t start = 1;
+    WriteFile(result.outputFile, start, text, static_cast<int32_t>(sizeof text - 1));
+    result.textTitle = 11051;
+}
+
+TEST_F(PxrAppTest, AnAnalysisItemReachesEseguiAndItsTextIsShownUnderItsTitle) {
+    Start();
+    const EseguiRoutine previous = SetEseguiRoutine(3, &WriteDataReport);
+    QMenu* analysis = TopMenu(frame, 3);
+    Open(analysis);
+    QAction* showData = Item(analysis, "Visualizza dati");
+    ASSERT_NE(showData, nullptr);
+    showData->trigger();
+    SetEseguiRoutine(3, previous);
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Visualizzazione dati");
+    EXPECT_EQ(shown[0].text, "DATI DEL PROGETTO\nSezione 1\n");
+    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+}
+
+TEST_F(PxrAppTest, AnItemWithoutItsRoutineSaysTheFunctionIsNotEnabled) {
+    Start();
+    QMenu* data = TopMenu(frame, 2);
+    Open(data);
+    QAction* name = data->actions().at(0);
+    ASSERT_TRUE(name->isEnabled());
+    boxes.clear();
+    name->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Funzione non abilitata");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DpiFactor, IsDotsPerInchOverNinetySixInHundredthsRounded) {
+    struct Case {
+        int dpi;
+        int32_t factor;
+    };
+    for (const Case& c : {Case{96, 100}, Case{144, 150}, Case{120, 125}, Case{97, 101}, Case{72, 75}})
+        EXPECT_EQ(pxr::app::DpiFactorOf(c.dpi), c.factor) << c.dpi;
+}
+
+TEST_F(PxrAppTest, TheBackgroundPictureIsStretchedOverTheWholeView) {
+    // A picture of two halves, red over blue.
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    ASSERT_TRUE(picture.save(root.filePath("Prog/Sfondo.jpg"), "JPG", 100));
+    Start();
+    pxr::app::CDOCView* view = frame->Views().front();
+    ASSERT_TRUE(view->HasPicture());
+    view->resize(300, 400);
+    const QImage shown = view->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    };
+    EXPECT_TRUE(near(shown.pixelColor(5, 5), Qt::red));
+    EXPECT_TRUE(near(shown.pixelColor(295, 150), Qt::red));
+    EXPECT_TRUE(near(shown.pixelColor(5, 250), Qt::blue));
+    EXPECT_TRUE(near(shown.pixelColor(295, 395), Qt::blue));
+}
+
+TEST_F(PxrAppTest, TwoPanesOnRequestAndAClickMakesAPaneActive) {
+    Start();
+    frame->SendMessage(pxr::app::WM_DOCFRAME_NOTIFY, pxr::app::kNotifyRebuildPanes, 200);
+    ASSERT_EQ(frame->Views().size(), 2u);
+    pxr::app::CDOCView* left = frame->Views()[0];
+    pxr::app::CDOCView* right = frame->Views()[1];
+    EXPECT_EQ(left->IsActivePane(), 1);
+    EXPECT_EQ(right->IsActivePane(), 0);
+    EXPECT_EQ(left->IsCaptionHidden(), 0);
+    QTest::mouseClick(right, Qt::LeftButton, {}, QPoint(10, 40));
+    EXPECT_EQ(left->IsActivePane(), 0);
+    EXPECT_EQ(right->IsActivePane(), 1);
+    EXPECT_EQ(frame->GetActiveView(), right);
+
+    frame->SendMessage(pxr::app::WM_DOCFRAME_NOTIFY, pxr::app::kNotifyRebuildPanes, 100);
+    ASSERT_EQ(frame->Views().size(), 1u);
+    EXPECT_EQ(frame->centralWidget(), frame->Views().front());
+}
+
+int g_drawingCommands = 0;
+void CountDrawingCommand(MenuNode&, CommandResult&) { ++g_drawingCommands; }
+
+// Opening a project also sends its drawings to the CAD program (the drawing command, once); a new
+// project sends nothing.
+TEST_F(PxrAppTest, AProjectSavedFromTheFileMenuOpensAgainUnderItsName) {
+    Start();
+    const EseguiRoutine previousDrawing = SetEseguiRoutine(10, &CountDrawingCommand);
+    g_drawingCommands = 0;
+    const QString path = root.filePath("Trave.pxr");
+    auto previous = pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+        chosen = path.toStdString();
+        return true;
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(frame->windowTitle(), "PXR - Trave.pxr");
+
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    EXPECT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    EXPECT_EQ(g_drawingCommands, 0);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    EXPECT_EQ(frame->windowTitle(), "PXR - Trave.pxr");
+    EXPECT_EQ(g_drawingCommands, 1);
+    SetEseguiRoutine(10, previousDrawing);
+    EXPECT_EQ(app.Document()->GetPathName(), path);
+    EXPECT_TRUE(boxes.empty());
+    pxr::shell::SetFileDialogHook(previous);
+}
+
+} // namespace

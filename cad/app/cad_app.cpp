@@ -1,0 +1,272 @@
+#include "cad/app/cad_app.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QUrl>
+#include <cmath>
+
+#include "cad/app/cad_doc.h"
+#include "cad/app/cad_resources.h"
+#include "cad/app/keyboard_hook.h"
+#include "cad/app/main_frame.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/program_paths.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/cad_view.h"
+#include "platform/core/memory.h"
+#include "platform/ui/doc_view.h"
+#include "platform/ui/instance_guard.h"
+#include "platform/ui/resource_strings.h"
+#include "uilib/profile_cache.h"
+
+const double g_dDegToRad = std::acos(0.0) / 90.0;
+
+namespace {
+
+const QString kProfileKey = QStringLiteral("Pelkari");
+const QString kSettings = QStringLiteral("Settings");
+
+// The command line of the program: the first file named; "-X" (a start on behalf of the
+// analysis program) and other switches name no file.
+class CCADCommandLineInfo : public CCommandLineInfo {};
+
+// Reads up to four integers "l,r,t,b" the way the stored margins were written; fields after the
+// first that is not a number stay 0.
+QRect ParseMargins(const QString& text) {
+    int values[4] = {0, 0, 0, 0};
+    const QStringList parts = text.split(QLatin1Char(','));
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts[i].trimmed().toInt(&ok);
+        if (!ok) break;
+        values[i] = value;
+    }
+    // Stored as left, right, top, bottom.
+    QRect margins;
+    margins.setLeft(values[0]);
+    margins.setRight(values[1]);
+    margins.setTop(values[2]);
+    margins.setBottom(values[3]);
+    return margins;
+}
+
+} // namespace
+
+CCADBaseApp* CADApp() {
+    return dynamic_cast<CCADBaseApp*>(AfxGetApp());
+}
+
+CCADApp* CADMainApp() {
+    return dynamic_cast<CCADApp*>(AfxGetApp());
+}
+
+// Base level.
+
+CCADBaseApp::CCADBaseApp()
+    : CWinApp(QStringLiteral("Torvelimax")), m_strExchangeDir(ApplicationFolders().m_strExchangeDir),
+      m_strDataDir(ApplicationFolders().m_strDataDir), m_aViews(CADViewList()),
+      m_unitLinear(ApplicationUnits().m_unitLinear), m_unitAngle(ApplicationUnits().m_unitAngle) {
+    InstallCADResourceStrings();
+    MapCommand(kCmdManualEnglish, [this] { OnHelpManual(QStringLiteral("Manual_e.pdf")); });
+    MapCommand(kCmdManualItalian, [this] { OnHelpManual(QStringLiteral("Manual_i.pdf")); });
+}
+
+CCADBaseApp::~CCADBaseApp() = default;
+
+BOOL CCADBaseApp::InitInstance() {
+    InstallKeyboardHook();
+    SetRegistryKey(kProfileKey);
+    InitUnitSettings();
+    // The default printer is taken here once the printer set-up is merged.
+    LoadStdProfileSettings(4);
+    m_dMonitorScaleH = LVGetProfileDouble(kSettings, QStringLiteral("MHScale"), m_dMonitorScaleH);
+    m_dMonitorScaleV = LVGetProfileDouble(kSettings, QStringLiteral("MVScale"), m_dMonitorScaleV);
+    m_strWorkDir = SetupApplicationPaths();
+    struct Manual {
+        const char* file;
+        UINT command;
+        int32_t text;
+    };
+    for (const Manual& manual :
+         {Manual{"Manual_e.pdf", kCmdManualEnglish, 3247}, Manual{"Manual_i.pdf", kCmdManualItalian, 3246}}) {
+        if (!QFileInfo::exists(m_strDataDir + QStringLiteral("Help/") + QLatin1String(manual.file))) continue;
+        m_aManualCommands.push_back(manual.command);
+        m_aManualStrings.push_back(manual.text);
+    }
+    QDir::setCurrent(m_strWorkDir);
+    InitValuePRO(nullptr);
+    m_rcMargins = ParseMargins(
+        LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QStringLiteral("0,0,0,0")));
+    // Preferences, printer and plug-ins are read here once their own work is merged.
+    QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
+    m_strDefaultFolder = folder;
+    return TRUE;
+}
+
+int CCADBaseApp::ExitInstance() {
+    for (auto [key, value] : {std::pair{QStringLiteral("MHScale"), m_dMonitorScaleH},
+                              std::pair{QStringLiteral("MVScale"), m_dMonitorScaleV}}) {
+        CLVProfileEntry* entry = LVFindProfileEntry(kSettings, key);
+        entry->m_kind = kLVProfileDouble;
+        entry->m_double = value;
+        entry->m_changed = true;
+    }
+    // The preferences are written here once their own work is merged.
+    LVFlushProfile();
+    return CWinApp::ExitInstance();
+}
+
+BOOL CCADBaseApp::OnIdle(long count) {
+    // The active module window goes to the top of its siblings (never the main window itself,
+    // which would jump over other programs' windows).
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd)) {
+        const QList<QMdiSubWindow*> stack = frame->MDIClient()->subWindowList(QMdiArea::StackingOrder);
+        QMdiSubWindow* active = frame->MDIClient()->activeSubWindow();
+        if (active && !stack.isEmpty() && stack.last() != active) active->raise();
+    }
+    return CWinApp::OnIdle(count);
+}
+
+int CCADBaseApp::PumpWaitingMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QCoreApplication::closingDown() || (m_pMainWnd && !m_pMainWnd->isVisible())) return 0;
+    RunIdle();
+    return 1;
+}
+
+void CCADBaseApp::OnHelpManual(const QString& fileName) const {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_strDataDir + QStringLiteral("Help/") + fileName));
+}
+
+// Program level.
+
+CCADApp::CCADApp() {
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapUpdate(ID_FILE_NEW, [](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(0);
+    });
+}
+
+CCADApp::~CCADApp() = default;
+
+bool CCADApp::HasLinkSwitch(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("-X"), Qt::CaseSensitive);
+}
+
+QStringList CCADApp::AbsoluteArguments(const QStringList& arguments) {
+    QStringList absolute;
+    for (const QString& argument : arguments) {
+        const bool isSwitch = argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+        absolute.push_back(isSwitch ? argument : QFileInfo(argument).absoluteFilePath());
+    }
+    return absolute;
+}
+
+BOOL CCADApp::InitInstance() {
+    m_strMainClass = QLatin1String(kInstanceName) + QStringLiteral("_2");
+    m_pInstanceGuard = std::make_unique<CInstanceGuard>(QLatin1String(kInstanceName));
+    if (!m_pInstanceGuard->Acquire()) {
+        // Another copy runs: it gets the whole command line, comes to the front and opens the
+        // file; this copy ends without showing anything.
+        m_pInstanceGuard->Forward(AbsoluteArguments(Arguments()));
+        return FALSE;
+    }
+    m_pInstanceGuard->onArguments = [this](const QStringList& arguments) { OnForwardedArguments(arguments); };
+    if (!CCADBaseApp::InitInstance()) return FALSE;
+    const QStringList arguments = Arguments();
+    if (!HasLinkSwitch(arguments)) m_nLinkClients += 1;
+    QFile::remove(m_strExchangeDir + QStringLiteral("GifApp"));
+    int32_t size = 0;
+    GetSizeStructure(size, 1);
+    int64_t realSize = 0;
+    m_pEngineDocument = static_cast<RecordDocumento*>(platform::AllocateZeroed(size, realSize));
+    if (!m_pEngineDocument) return FALSE;
+    // The recovery of temporary copies left by a crash runs here once it is merged.
+    m_pDocTemplate = new CMultiDocTemplate(
+        128, [] { return new CCADDoc; }, nullptr, nullptr);
+    AddDocTemplate(m_pDocTemplate);
+    m_pDrawingTemplate = new CMultiDocTemplate(
+        183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CCADView; });
+    AddDocTemplate(m_pDrawingTemplate);
+    m_pProcessTemplate = new CMultiDocTemplate(
+        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return new CCADView; });
+    AddDocTemplate(m_pProcessTemplate);
+
+    auto* frame = new CMainFrame;
+    m_pMainWnd = frame;
+    if (!frame->Create()) return FALSE;
+
+    CCADCommandLineInfo info;
+    ParseCommandLine(info);
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
+        OnFileNew();
+        if (!m_pMainWnd) return FALSE;
+        m_nCmdShow = SW_SHOWNORMAL;
+    } else if (!ProcessShellCommand(info)) {
+        return FALSE;
+    }
+    ShowWindow(frame, m_nCmdShow);
+    frame->activateWindow();
+    frame->setFocus();
+    void* window = frame;
+    StoreValuePRO(&window, 6);
+    QDir::setCurrent(m_strDataDir);
+    return TRUE;
+}
+
+int CCADApp::ExitInstance() {
+    const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    if (m_pEngineDocument) {
+        platform::ReleaseBlock(m_pEngineDocument);
+        m_pEngineDocument = nullptr;
+    }
+    // A copy that only handed its file over leaves the profile of the running copy alone.
+    if (!running) return CWinApp::m_nExitCode;
+    return CCADBaseApp::ExitInstance();
+}
+
+CDocument* CCADApp::OpenDocumentFile(const QString& path) {
+    // One document at a time: the open one goes first, unless its changes are to be kept.
+    if (m_pCurrentDoc) {
+        if (!m_pCurrentDoc->SaveModified()) return nullptr;
+        if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->SendMessage(WM_CAD_NOTIFY, 31, 0);
+        delete m_pCurrentDoc;
+    }
+    CDocument* document = m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+    if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle(TRUE);
+    return document;
+}
+
+void CCADApp::OnFileNew() {
+    OpenDocumentFile(QString());
+}
+
+void CCADApp::OnForwardedArguments(const QStringList& arguments) {
+    if (m_pMainWnd) {
+        if (m_pMainWnd->isMinimized()) m_pMainWnd->showNormal();
+        m_pMainWnd->raise();
+        m_pMainWnd->activateWindow();
+    }
+    for (const QString& argument : arguments) {
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) continue;
+        OpenDocumentFile(argument);
+        break;
+    }
+}
+
+void CCADApp::OnAppAbout() {
+    // The About dialog comes with the dialog templates.
+}

@@ -1,0 +1,114 @@
+// The CAD program's application object, in two levels. CCADBaseApp holds the process-wide state
+// (profile, folders, preferences, units, the view list, the current document) and the start-up
+// and shut-down steps every part of the program relies on; CCADApp adds the single-instance
+// guard, the document templates, the main window and the users of this instance.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cad/app/unit_records.h"
+#include "platform/ui/win_app.h"
+
+class CCADDoc;
+class CCADView;
+class CInstanceGuard;
+class CMultiDocTemplate;
+struct RecordDocumento;
+
+// The instance name: a fixed text of the program, the same in every copy of it.
+inline constexpr char kInstanceName[] = "6F2C1A94_3B7D_4E05_A8C6_19D4E7B2F053";
+// Commands of the application object.
+inline constexpr UINT kCmdPreferences = 32893;
+inline constexpr UINT kCmdPrintSetup = 57606;
+inline constexpr UINT kCmdPageSetup = 57605;
+inline constexpr UINT kCmdManualEnglish = 34123;
+inline constexpr UINT kCmdManualItalian = 34122;
+
+class CCADBaseApp : public CWinApp {
+  public:
+    CCADBaseApp();
+    ~CCADBaseApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // Brings the active frame to the top, then the framework's idle work.
+    BOOL OnIdle(long count) override;
+
+    // Lets waiting window events run, then idle work; 0 when the program is ending.
+    int PumpWaitingMessages();
+    // The engine's record of the current document (nullptr before start-up made it).
+    virtual RecordDocumento* EngineDocument() const { return nullptr; }
+
+    void OnHelpManual(const QString& fileName) const;
+
+    QString& m_strExchangeDir; // ends with "/"
+    QString& m_strDataDir;     // ends with "/"; holds Help/
+    QString m_strWorkDir;
+    int32_t m_nBackMode = 0;
+    uint32_t m_crBackColor = 0x00A0A0A0; // RGB(160,160,160) as 0x00BBGGRR
+    QString m_strBackImageName;
+    int32_t m_nBackImageMode = 0;
+    BOOL m_bCreateBAK = TRUE;
+    BOOL m_bAutoSave = TRUE;
+    int32_t m_nAutoSaveTime = 1; // minutes
+    BOOL m_bInAutoSave = FALSE;
+    std::vector<CCADView*>& m_aViews;
+    LinearUnit& m_unitLinear;
+    AngleUnit& m_unitAngle;
+    double m_dMonitorScaleH = 1.0;
+    double m_dMonitorScaleV = 1.0;
+    QRect m_rcMargins; // left, top, right, bottom in hundredths of a millimetre
+    BOOL m_bProcedurePrinting = FALSE;
+    CCADDoc* m_pCurrentDoc = nullptr;
+    int32_t m_nNodeCounter = 0;
+    std::vector<UINT> m_aManualCommands;
+    std::vector<int32_t> m_aManualStrings;
+    // The background picture, decoded once when first needed.
+    QImage m_backImage;
+    bool m_bBackImageLoaded = false;
+};
+
+class CCADApp : public CCADBaseApp {
+  public:
+    CCADApp();
+    ~CCADApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    RecordDocumento* EngineDocument() const override { return m_pEngineDocument; }
+
+    // Opens a file as the document: the one call for a file on the command line and for a file
+    // another start handed over.
+    CDocument* OpenDocumentFile(const QString& path) override;
+    // Arguments another start handed over: the running program comes to the front and opens
+    // the file among them.
+    void OnForwardedArguments(const QStringList& arguments);
+    void OnFileNew();
+    void OnAppAbout();
+
+    // True when the arguments hold the switch "-X" as a whole argument.
+    static bool HasLinkSwitch(const QStringList& arguments);
+    // The arguments with file names made absolute (the running copy may have another folder).
+    static QStringList AbsoluteArguments(const QStringList& arguments);
+
+    CMultiDocTemplate* m_pDocTemplate = nullptr;
+    CMultiDocTemplate* m_pDrawingTemplate = nullptr;
+    CMultiDocTemplate* m_pProcessTemplate = nullptr;
+    QString m_strMainClass;
+    int32_t m_nLinkClients = 0;
+
+  private:
+    std::unique_ptr<CInstanceGuard> m_pInstanceGuard;
+    RecordDocumento* m_pEngineDocument = nullptr;
+};
+
+// The application object (theApp) as the CAD program's own, or nullptr.
+CCADBaseApp* CADApp();
+CCADApp* CADMainApp();
+// π / 180, for the procedure language's expressions.
+extern const double g_dDegToRad;

@@ -1,0 +1,789 @@
+#include "cad/app/main_frame.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "cad/app/angle_unit_dialog.h"
+#include "cad/app/cad_app.h"
+#include "cad/app/cad_doc.h"
+#include "cad/app/cad_resources.h"
+#include "cad/app/cad_status_bar.h"
+#include "cad/app/command_options.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/temp_folder.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/number_bars.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/doc_view.h"
+#include "platform/ui/resource_strings.h"
+#include "platform/ui/toolbar.h"
+#include "uilib/profile_cache.h"
+#include "uilib/window_placement.h"
+
+namespace {
+
+constexpr UINT kWindowListFirst = 65280;
+constexpr UINT kWindowListMore = 65289;
+constexpr UINT kCmdOpenModule = 32897;
+constexpr UINT kCmdInputBar = 33051;
+constexpr UINT kCmdOutputBar = 32903;
+constexpr int32_t kValueInputBar = 92;
+constexpr int32_t kValueOutputBar = 93;
+constexpr int32_t kMaxLogShown = 16000;
+constexpr int32_t kKindDrawing = 10101;
+constexpr int32_t kKindBlock = 10201;
+// Commands that stay enabled in restricted mode: views and snaps.
+constexpr UINT kRestrictedAllowed[] = {32819, 32820, 32822, 32823, 32824, 32825, 32826, 32866, 33042};
+
+QString String(int32_t id) {
+    return platform::LoadResourceString(id);
+}
+
+bool AllowedWhenRestricted(UINT id) {
+    if (id >= 33000 && id <= 33010) return true;
+    for (UINT allowed : kRestrictedAllowed)
+        if (id == allowed) return true;
+    return false;
+}
+
+QColor ColorOf(uint32_t colorref) {
+    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
+                  static_cast<int>((colorref >> 16) & 0xFF));
+}
+
+// A bar at the bottom of the frame without a title bar of its own, hidden at first.
+QDockWidget* BottomBar(CMainFrame* frame, QWidget* content, const QString& name) {
+    auto* dock = new QDockWidget(frame);
+    dock->setObjectName(name);
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setWidget(content);
+    frame->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->hide();
+    return dock;
+}
+
+// Keeps the MDI area's background painted by the preferences when its size changes.
+class BackgroundWatcher : public QObject {
+  public:
+    explicit BackgroundWatcher(CMainFrame* frame) : QObject(frame), frame_(frame) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) frame_->UpdateBackground();
+        return false;
+    }
+
+  private:
+    CMainFrame* frame_;
+};
+
+} // namespace
+
+CMainFrame::CMainFrame() {
+    setAcceptDrops(true);
+    MapCommand(kCmdOpenModule, [this] { OnOpenModule(); });
+    MapCommand(32886, [] {
+        // Importing a document into the open one comes with the document's commands.
+    });
+    MapCommand(34060, [] {
+        // The toolbar selection dialog is not built yet.
+    });
+    MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
+    MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
+    for (auto [command, code] :
+         {std::pair{kCmdInputBar, kValueInputBar}, std::pair{kCmdOutputBar, kValueOutputBar}}) {
+        MapUpdate(command, [this, code](CCmdUI* ui) {
+            ui->Enable(TRUE);
+            CCADFrame* frame = ActiveModuleFrame();
+            int32_t value = 0;
+            if (frame && frame->m_pModule) LoadValueGRC(*frame->m_pModule, &value, code);
+            ui->SetCheck(value != 0 ? 1 : 0);
+        });
+    }
+    MapCommandRange(kWindowListFirst, kWindowListMore, [this](UINT id) {
+        const size_t index = id - kWindowListFirst;
+        // The full list of windows comes with the window selection dialog.
+        if (id != kWindowListMore && index < m_aWindowList.size()) ActivateModuleFrame(m_aWindowList[index]);
+    });
+    MapUpdateRange(33100, 33131, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    MapUpdate(33047, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapCommand(32902, [this] {
+        CCADBaseApp* app = CADApp();
+        AngleUnit unit = app->m_unitAngle;
+        if (!EditAngleUnit(unit, this)) return;
+        app->m_unitAngle = unit;
+        SendMessage(WM_CAD_NOTIFY, 29, 0);
+    });
+    MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
+    MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
+    MapCommand(ID_WINDOW_ARRANGE, [this] { MDITile(); });
+}
+
+CMainFrame::~CMainFrame() {
+    delete m_pProgress;
+    if (m_bLogOpen) {
+        m_fileLog.close();
+        QFile::remove(m_strLogPath);
+    }
+}
+
+BOOL CMainFrame::Create() {
+    m_mainMenu = CreateMenuSet(kMainMenu, kMainMenuCount);
+    m_moduleMenu = CreateMenuSet(kModuleMenu, kModuleMenuCount);
+    // The option sub-pop-ups of the module menu, filled once.
+    SetMenuSet(m_moduleMenu);
+    FillModuleMenuOptions(GetMenu());
+    SetMenuSet(m_mainMenu);
+    m_bShowingModuleMenu = false;
+    LoadAccelTable(kAccelerators, kAcceleratorCount);
+    m_strTitle = QStringLiteral("Torvelimax");
+    MDIClient()->viewport()->installEventFilter(new BackgroundWatcher(this));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    for (int i = 0; i < kToolbarCount; ++i) {
+        auto* bar = new CToolBar(this, static_cast<UINT>(i));
+        bar->setWindowTitle(String(966 + i));
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->hide();
+        m_aToolBars[static_cast<size_t>(i)] = bar;
+    }
+    m_aToolBars[0]->LoadToolBar(kMainToolbar, kMainToolbarCount);
+
+    m_wndStatusBar = new CCADStatusBar(this);
+    SetStatusBar(m_wndStatusBar);
+    m_wndInputBar = new CInputNumDlg;
+    m_wndOutputBar = new COutputNumDlg;
+    m_pInputDock = BottomBar(this, m_wndInputBar, QStringLiteral("inputBar"));
+    m_pOutputDock = BottomBar(this, m_wndOutputBar, QStringLiteral("outputBar"));
+
+    LVWindowPlacement placement;
+    resize(1024, 720);
+    GetWindowPlacement(this, &placement);
+    placement.showCmd = SW_SHOW;
+    LVLoadWindowPlacement(placement, QStringLiteral("Main"));
+    SetWindowPlacement(this, &placement);
+
+    m_nTBUserSelect = LVGetProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserSelect"),
+                                        kDefaultToolbarSelection);
+    m_nTBUserFlag = LVGetProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserFlag"), 0);
+    ShowToolbars();
+    UpdateBackground();
+    OpenLog();
+
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(kAutosaveTimerPeriod);
+    m_pTimer->setTimerType(Qt::CoarseTimer);
+    QObject::connect(m_pTimer, &QTimer::timeout, this, [this] { SendMessage(WM_TIMER, kAutosaveTimer, 0); });
+    m_pTimer->start();
+    OnUpdateFrameTitle(TRUE);
+    return TRUE;
+}
+
+void CMainFrame::OpenLog() {
+    // A name of our own in the user's private temporary folder, held open while the program runs.
+    const QString folder = QString::fromStdString(CadTempFolder());
+    if (folder.isEmpty()) return;
+    for (int attempt = 0; attempt < 100 && !m_bLogOpen; ++attempt) {
+        const QString path =
+            folder + QStringLiteral("~LOG%1.TMP")
+                         .arg(static_cast<quint32>(QCoreApplication::applicationPid() * 131 + attempt), 0, 16)
+                         .toUpper();
+        if (QFileInfo::exists(path)) continue;
+        m_fileLog.setFileName(path);
+        if (m_fileLog.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::NewOnly)) {
+            m_strLogPath = path;
+            m_bLogOpen = TRUE;
+        }
+    }
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kAutosaveTimer) SendMessage(WM_CAD_NOTIFY, 10, 0);
+        return 0;
+    case WM_CAD_ENGINEMESSAGE:
+        return OnEngineMessage(wParam, lParam);
+    case WM_CAD_NOTIFY:
+        return OnAppNotify(wParam, lParam);
+    case WM_CAD_FRAMECOMMAND: {
+        CCADFrame* frame = ActiveModuleFrame();
+        return frame ? frame->SendMessage(WM_CAD_FRAMECOMMAND, wParam, lParam) : 0;
+    }
+    case WM_CAD_TOOLBARS:
+        if (wParam == 0) ShowToolbars();
+        return 0;
+    case WM_CAD_PROGRESS:
+        return OnProgress(wParam, lParam);
+    default:
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+CCADFrame* CMainFrame::ActiveModuleFrame() const {
+    return dynamic_cast<CCADFrame*>(MDIGetActive());
+}
+
+std::vector<CCADFrame*> CMainFrame::GetModuleFrames() const {
+    std::vector<CCADFrame*> frames;
+    for (CMDIChildWnd* child : MDIChildren()) {
+        auto* frame = dynamic_cast<CCADFrame*>(child);
+        if (frame && frame->SendMessage(WM_CAD_NOTIFY, 11, 0) != 0) frames.push_back(frame);
+    }
+    return frames;
+}
+
+CCADFrame* CMainFrame::FindFrameByModule(int32_t code, int32_t kind) const {
+    for (CMDIChildWnd* child : MDIChildren()) {
+        auto* frame = dynamic_cast<CCADFrame*>(child);
+        if (frame && frame->SendMessage(WM_CAD_NOTIFY, 11, 0) == code &&
+            frame->SendMessage(WM_CAD_NOTIFY, 17, 0) == kind)
+            return frame;
+    }
+    return nullptr;
+}
+
+CCADFrame* CMainFrame::FindFrameByName(const QString& name, int32_t kind) const {
+    for (CCADFrame* frame : GetModuleFrames()) {
+        if (!frame->m_pModule || frame->SendMessage(WM_CAD_NOTIFY, 17, 0) != kind) continue;
+        char16_t text[kSlotNomeModulo + 1] = {};
+        LoadValueMD(*frame->m_pModule, text, 1);
+        if (QString::fromUtf16(text) == name) return frame;
+    }
+    return nullptr;
+}
+
+LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
+    CCADBaseApp* app = CADApp();
+    CCADDoc* document = app ? app->m_pCurrentDoc : nullptr;
+    switch (code) {
+    case 10:
+        AutosaveTick();
+        return 0;
+    case 12:
+    case 23:
+        for (CCADFrame* frame : GetModuleFrames())
+            frame->SendMessage(WM_CAD_NOTIFY, code, data);
+        return 0;
+    case 20:
+        return m_pInputDock && m_pInputDock->isVisible() ? reinterpret_cast<LRESULT>(m_wndInputBar) : 0;
+    case 24:
+        for (CMDIChildWnd* child : MDIChildren())
+            if (child->SendMessage(WM_CAD_NOTIFY, 8, 0) == data)
+                return reinterpret_cast<LRESULT>(dynamic_cast<CCADFrame*>(child));
+        return 0;
+    case 29:
+        if (document) document->SetModifiedFlag(TRUE);
+        return 0;
+    case 31:
+        for (CCADFrame* frame : GetModuleFrames())
+            frame->SendMessage(WM_CLOSE);
+        // The toolbar layout is saved with the toolbars' own work.
+        return 0;
+    case 32:
+        if (!document) return 0;
+        for (CCADFrame* frame : GetModuleFrames()) {
+            WINDOWPLACEMENT placement{};
+            placement.length = sizeof placement;
+            GetWindowPlacement(frame, &placement);
+            document->m_aPlacements.push_back(placement);
+            document->m_aModuleCodes.push_back(
+                static_cast<int32_t>(frame->SendMessage(WM_CAD_NOTIFY, 11, 0)));
+            document->m_aModuleKinds.push_back(
+                static_cast<int32_t>(frame->SendMessage(WM_CAD_NOTIFY, 17, 0)));
+        }
+        return 0;
+    case 33:
+        RestoreModuleFrames();
+        UpdateBarFromModule(m_pInputDock, kValueInputBar);
+        UpdateBarFromModule(m_pOutputDock, kValueOutputBar);
+        return 0;
+    case 34:
+        OnUpdateFrameTitle(TRUE);
+        return 0;
+    case 38: {
+        ChooseMenu();
+        UpdateBarFromModule(m_pInputDock, kValueInputBar);
+        UpdateBarFromModule(m_pOutputDock, kValueOutputBar);
+        SendMessage(WM_CAD_TOOLBARS, 0, 0);
+        m_wndStatusBar->ForgetPaneSet();
+        SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+        m_wndStatusBar->OnUpdateCmdUI(this);
+        m_wndInputBar->SetEventRecord(nullptr);
+        if (data == 1) {
+            if (GetModuleFrames().empty()) {
+                m_pInputDock->hide();
+                m_pOutputDock->hide();
+            }
+            if (CCADFrame* active = ActiveModuleFrame()) active->SendMessage(WM_CAD_NOTIFY, 35, 0);
+        }
+        return 0;
+    }
+    case 49:
+        return m_bPreviewPrinted;
+    case 51: {
+        auto* edit = static_cast<QPlainTextEdit*>(m_wndOutputBar->Edit());
+        if (reinterpret_cast<CCADFrame*>(data) == ActiveModuleFrame() && data != 0)
+            ActiveModuleFrame()->SendMessage(WM_CAD_NOTIFY, 50, reinterpret_cast<LPARAM>(edit));
+        edit->setEnabled(true);
+        return 0;
+    }
+    case 56:
+    case 57:
+        // The layer drop-down list comes with the toolbars' own work.
+        return 0;
+    case 58:
+        if (data == 1) {
+            m_wndStatusBar->hide();
+            m_pInputDock->hide();
+            m_pOutputDock->hide();
+        } else if (data == 2) {
+            m_wndStatusBar->show();
+            UpdateBarFromModule(m_pInputDock, kValueInputBar);
+            UpdateBarFromModule(m_pOutputDock, kValueOutputBar);
+        }
+        return 0;
+    case 59:
+        m_bRestricted = data == 0;
+        return 0;
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+    case 204: {
+        static constexpr int32_t kKinds[] = {10101, 10201, 10301, 10401, 10501};
+        return reinterpret_cast<LRESULT>(FindFrameByModule(static_cast<int32_t>(data), kKinds[code - 200]));
+    }
+    default: {
+        CCADFrame* frame = ActiveModuleFrame();
+        return frame ? frame->SendMessage(WM_CAD_NOTIFY, code, data) : 0;
+    }
+    }
+}
+
+void CMainFrame::AutosaveTick() {
+    CCADBaseApp* app = CADApp();
+    if (CCADFrame* frame = ActiveModuleFrame(); frame && frame->SendMessage(WM_CAD_NOTIFY, 1, 0) != 0) return;
+    CCADDoc* document = app ? app->m_pCurrentDoc : nullptr;
+    if (!document) return;
+    // A 64-bit monotonic clock: the interval test keeps working however long the program runs.
+    const int64_t now = MonotonicMilliseconds();
+    if (now < static_cast<int64_t>(app->m_nAutoSaveTime) * 60000 + document->m_nLastSaveTick) return;
+    if (document->m_bChangedSinceAutoSave && app->m_bAutoSave) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        app->m_bInAutoSave = TRUE;
+        const QString title = document->GetTitle();
+        const BOOL modified = document->IsModified();
+        document->SetModifiedFlag(TRUE);
+        document->m_bAutoSaving = TRUE;
+        document->OnSaveDocument(TempCopyPath);
+        document->m_bAutoSaving = FALSE;
+        document->SetModifiedFlag(modified);
+        document->SetTitle(title);
+        document->m_bChangedSinceAutoSave = FALSE;
+        app->m_bInAutoSave = FALSE;
+        QApplication::restoreOverrideCursor();
+    }
+    document->m_nLastSaveTick = now;
+}
+
+LRESULT CMainFrame::OnEngineMessage(WPARAM wParam, LPARAM stringId) {
+    if (wParam != 1) return 0;
+    const QString text = String(static_cast<int32_t>(stringId));
+    if (stringId >= 14300 && stringId <= 14399) {
+        MessageBeep(MB_ICONEXCLAMATION);
+    } else if ((stringId >= 14500 && stringId <= 14599) || (stringId >= 14700 && stringId <= 14799)) {
+        AfxMessageBox(text, MB_OK);
+    } else if (stringId >= 14600 && stringId <= 14699) {
+        AfxMessageBox(text, MB_OKCANCEL);
+    } else if (stringId >= 14800 && stringId <= 14899) {
+        AfxMessageBox(text, MB_OK);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return 0;
+}
+
+void CMainFrame::MoveProgressBar() {
+    if (!m_pProgress) return;
+    const int index = m_wndStatusBar->CommandToIndex(kPaneMessage);
+    m_pProgress->setGeometry(index >= 0 ? m_wndStatusBar->GetItemRect(index) : QRect());
+}
+
+LRESULT CMainFrame::OnProgress(WPARAM step, LPARAM value) {
+    if (step == 1) {
+        if (m_pProgress) m_pProgress->setValue(static_cast<int>(value / m_nProgressScale));
+        return 0;
+    }
+    if (step == 2) {
+        if (m_pProgress) {
+            delete m_pProgress;
+            m_pProgress = nullptr;
+            PostMessage(WM_KICKIDLE, 0, 0);
+        }
+        return 0;
+    }
+    delete m_pProgress;
+    m_pProgress = new QProgressBar(m_wndStatusBar);
+    m_pProgress->setTextVisible(false);
+    const int64_t total = value;
+    int64_t upper = total;
+    m_nProgressScale = 1;
+    if (total >= 65536) {
+        m_nProgressScale = 2;
+        while (total / m_nProgressScale > 65535)
+            m_nProgressScale *= 2;
+        upper = total / m_nProgressScale;
+    }
+    m_pProgress->setRange(0, static_cast<int>(upper));
+    MoveProgressBar();
+    m_pProgress->show();
+    return 0;
+}
+
+LRESULT CMainFrame::OnSetMessageString(WPARAM id, LPARAM text) {
+    if (id != AFX_IDS_IDLEMESSAGE) return CMDIFrameWnd::OnSetMessageString(id, text);
+    m_wndStatusBar->ChoosePanes();
+    CADPromptRecord record{static_cast<UINT>(id), nullptr};
+    if (CCADFrame* frame = ActiveModuleFrame())
+        frame->SendMessage(WM_CAD_NOTIFY, 2, reinterpret_cast<LPARAM>(&record));
+    if (record.stringId != m_nIDLastMessage) {
+        const QString shown = record.stringId == 0 && record.text
+                                  ? QString::fromUtf8(record.text)
+                                  : String(static_cast<int32_t>(record.stringId));
+        if (int index = m_wndStatusBar->CommandToIndex(kPaneMessage); index >= 0)
+            m_wndStatusBar->SetPaneText(index, shown);
+        m_nIDLastMessage = m_nIDTracking = record.stringId;
+    }
+    return CMDIFrameWnd::OnSetMessageString(record.stringId, reinterpret_cast<LPARAM>(record.text));
+}
+
+void CMainFrame::OnIdleUpdateCmdUI() {
+    // The idle message: the status bar chooses its panes and shows the running command's prompt.
+    SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+    CMDIFrameWnd::OnIdleUpdateCmdUI();
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle) {
+    CCADBaseApp* app = CADApp();
+    CCADDoc* document = app ? app->m_pCurrentDoc : nullptr;
+    if (addToTitle && document && !document->GetTitle().isEmpty())
+        setWindowTitle(m_strTitle + QStringLiteral(" - ") + document->GetTitle());
+    else
+        setWindowTitle(m_strTitle);
+}
+
+void CMainFrame::FillWindowList(CMenu popup) {
+    // Trailing separators and listed windows go; the window commands stay.
+    for (int i = popup.GetMenuItemCount() - 1; i >= 0; --i) {
+        const UINT id = popup.GetMenuItemID(i);
+        if (id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST) break;
+        if (id == 0 || (id >= kWindowListFirst && id != kMenuPopupId))
+            popup.RemoveMenu(i);
+        else
+            break;
+    }
+    m_aWindowList.clear();
+    const std::vector<CCADFrame*> frames = GetModuleFrames();
+    if (frames.empty()) return;
+    CCADFrame* active = ActiveModuleFrame();
+    if (frames.size() <= 9) {
+        m_aWindowList = frames;
+    } else {
+        m_aWindowList.assign(frames.begin(), frames.begin() + 8);
+        const bool activeListed =
+            std::find(m_aWindowList.begin(), m_aWindowList.end(), active) != m_aWindowList.end();
+        m_aWindowList.push_back(active && !activeListed ? active : frames[8]);
+    }
+    popup.AppendMenu(MF_SEPARATOR);
+    for (size_t i = 0; i < m_aWindowList.size(); ++i) {
+        QString title = m_aWindowList[i]->GetWindowText();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        popup.AppendMenu(m_aWindowList[i] == active ? MF_CHECKED : MF_STRING,
+                         kWindowListFirst + static_cast<UINT>(i),
+                         QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+    }
+    if (frames.size() > 9) popup.AppendMenu(MF_STRING, kWindowListMore, String(943));
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
+    bool hasWindowCommands = false;
+    for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
+        const UINT id = popup.GetMenuItemID(i);
+        hasWindowCommands = hasWindowCommands || (id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST);
+    }
+    if (hasWindowCommands) {
+        FillWindowList(popup);
+        if (m_aWindowList.empty()) return;
+    }
+    // The plug-ins' import and export items come with the plug-in host.
+    CCADBaseApp* app = CADApp();
+    if (app && popup.GetMenuItemID(0) == ID_APP_ABOUT && !app->m_aManualCommands.empty() &&
+        popup.FindItem(app->m_aManualCommands.front()) < 0) {
+        popup.AppendMenu(MF_SEPARATOR);
+        for (size_t i = 0; i < app->m_aManualCommands.size(); ++i)
+            popup.AppendMenu(MF_STRING, app->m_aManualCommands[i], String(app->m_aManualStrings[i]));
+    }
+    // The framework's update; the window-list entries keep their check marks.
+    CMDIFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+    for (size_t i = 0; i < m_aWindowList.size() && hasWindowCommands; ++i)
+        popup.CheckMenuItem(kWindowListFirst + static_cast<UINT>(i), m_aWindowList[i] == ActiveModuleFrame());
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
+    if (m_bRestricted && ui) {
+        if (!AllowedWhenRestricted(id)) {
+            ui->Enable(FALSE);
+            return TRUE;
+        }
+    }
+    CCADBaseApp* app = CADApp();
+    if (app && app->m_pCurrentDoc && app->m_pCurrentDoc->OnCmdMsg(id, ui)) return TRUE;
+    if (m_pInputDock && m_pInputDock->isVisible() && m_wndInputBar->OnCmdMsg(id, ui)) return TRUE;
+    if (m_pOutputDock && m_pOutputDock->isVisible() && m_wndOutputBar->OnCmdMsg(id, ui)) return TRUE;
+    if (ui && id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST && CCmdTarget::OnCmdMsg(id, ui)) {
+        ui->Enable(!GetModuleFrames().empty());
+        return TRUE;
+    }
+    return CMDIFrameWnd::OnCmdMsg(id, ui);
+}
+
+void CMainFrame::OnClose() {
+    if (m_bInPreview) return;
+    for (CCADFrame* frame : GetModuleFrames())
+        if (frame->SendMessage(WM_CAD_NOTIFY, 62, 0) != 0) return;
+    LVWriteProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserSelect"), m_nTBUserSelect);
+    LVWriteProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserFlag"), m_nTBUserFlag);
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy() {
+    LVSaveWindowPlacement(QStringLiteral("Main"), this);
+    m_pTimer->stop();
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    CMDIFrameWnd::resizeEvent(event);
+    MoveProgressBar();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+            // Restoring the window: the engine learns whether Ctrl is held.
+            int32_t ctrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
+            StoreValuePRO(&ctrl, 71);
+        }
+    }
+    CMDIFrameWnd::changeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(url.toLocalFile());
+        break; // one document at a time
+    }
+}
+
+BOOL CMainFrame::RunSelectModuleDialog(ModuleChoice&) {
+    return FALSE;
+}
+
+void CMainFrame::ActivateModuleFrame(CCADFrame* frame) {
+    if (!frame) return;
+    MDIActivate(frame);
+    frame->SendMessage(WM_CAD_NOTIFY, 35, 0);
+    if (frame->isMinimized()) frame->showNormal();
+}
+
+void CMainFrame::OnOpenModule() {
+    if (GetModuleFrames().size() >= static_cast<size_t>(kMaxModuleFrames)) {
+        AfxMessageBox(String(944).replace(QStringLiteral("%d"), QString::number(kMaxModuleFrames)));
+        return;
+    }
+    ModuleChoice choice;
+    if (!RunSelectModuleDialog(choice)) return;
+    if (CCADFrame* frame = FindFrameByModule(choice.code, choice.kind); frame && choice.code != 0) {
+        ActivateModuleFrame(frame);
+        return;
+    }
+    CCADFrame* frame = OpenModuleFrame(choice);
+    if (!frame) return;
+    SendMessage(WM_CAD_NOTIFY, 38, 0);
+    if (choice.code == 0) SendMessage(WM_CAD_NOTIFY, 29, 0);
+}
+
+CCADFrame* CMainFrame::OpenModuleFrame(const ModuleChoice& choice) {
+    CCADApp* app = CADMainApp();
+    if (!app) return nullptr;
+    const bool drawing = choice.kind == kKindDrawing || choice.kind == kKindBlock;
+    CMultiDocTemplate* docTemplate = drawing ? app->m_pDrawingTemplate : app->m_pProcessTemplate;
+    if (!docTemplate) return nullptr;
+    auto* frame = dynamic_cast<CCADFrame*>(docTemplate->CreateNewFrame(app->m_pCurrentDoc));
+    if (!frame) return nullptr;
+    frame->SetModule(choice.name, choice.code, choice.kind, choice.sourceCode, choice.sourceKind,
+                     choice.copyView, choice.copyStyles);
+    docTemplate->InitialUpdateFrame(frame, app->m_pCurrentDoc, TRUE);
+    frame->SendMessage(WM_CAD_NOTIFY, 35, 0);
+    return frame;
+}
+
+void CMainFrame::RestoreModuleFrames() {
+    CCADApp* app = CADMainApp();
+    CCADDoc* document = app ? app->m_pCurrentDoc : nullptr;
+    if (!document) return;
+    setUpdatesEnabled(false);
+    RecordDocumento* engine = app->EngineDocument();
+    for (size_t i = document->m_aPlacements.size(); i-- > 0;) {
+        if (i >= document->m_aModuleCodes.size() || i >= document->m_aModuleKinds.size()) continue;
+        ModuleChoice choice;
+        choice.code = document->m_aModuleCodes[i];
+        choice.kind = document->m_aModuleKinds[i];
+        if (engine) {
+            int32_t count = 0;
+            GetNumModuli(*engine, count, choice.kind);
+            for (int32_t position = 1; position <= count; ++position) {
+                DOC_ValueMD summary{};
+                ReadValueModulo(*engine, summary, position, choice.kind);
+                if (summary.codice != choice.code) continue;
+                choice.name = QString::fromUtf16(
+                    summary.nome, std::find(std::begin(summary.nome), std::end(summary.nome), u'\0') -
+                                      std::begin(summary.nome));
+                break;
+            }
+        }
+        CCADFrame* frame = OpenModuleFrame(choice);
+        if (frame) SetWindowPlacement(frame, &document->m_aPlacements[i]);
+    }
+    SendMessage(WM_CAD_NOTIFY, 38, 0);
+    setFocus();
+    setUpdatesEnabled(true);
+    update();
+}
+
+void CMainFrame::UpdateBarFromModule(QDockWidget* bar, int32_t code) {
+    CCADFrame* frame = ActiveModuleFrame();
+    auto* module = frame ? reinterpret_cast<RecordModulo*>(frame->SendMessage(WM_CAD_NOTIFY, 8, 0)) : nullptr;
+    if (!module || !bar) return;
+    int32_t value = 0;
+    LoadValueGRC(*module, &value, code);
+    bar->setVisible(value != 0);
+    bar->setEnabled(value != 0);
+}
+
+void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {
+    CCADFrame* frame = ActiveModuleFrame();
+    auto* module = frame ? reinterpret_cast<RecordModulo*>(frame->SendMessage(WM_CAD_NOTIFY, 8, 0)) : nullptr;
+    if (module) {
+        int32_t value = 0;
+        LoadValueGRC(*module, &value, code);
+        value = value != 0 ? 0 : (code == kValueInputBar ? 3 : 1);
+        StoreValueGRC(*module, &value, code);
+    }
+    if (!GetModuleFrames().empty()) UpdateBarFromModule(bar, code);
+}
+
+void CMainFrame::ShowToolbars() {
+    // Toolbar 0 follows the user's choice alone; the others also the active module's kind.
+    CCADFrame* frame = ActiveModuleFrame();
+    const uint32_t moduleMask = frame ? static_cast<uint32_t>(frame->SendMessage(WM_CAD_NOTIFY, 44, 0)) : 0;
+    const uint32_t mask = m_nTBUserSelect & (moduleMask | 1u);
+    for (int i = 0; i < kToolbarCount; ++i)
+        m_aToolBars[static_cast<size_t>(i)]->setVisible((mask >> i) & 1u);
+}
+
+void CMainFrame::ChooseMenu() {
+    const bool module = ActiveModuleFrame() != nullptr;
+    if (module == m_bShowingModuleMenu) return;
+    SetMenuSet(module ? m_moduleMenu : m_mainMenu);
+    m_bShowingModuleMenu = module;
+}
+
+void CMainFrame::AppendOutputText(const QByteArray& text) {
+    QMutexLocker lock(&m_csLog);
+    QPlainTextEdit* edit = m_wndOutputBar->Edit();
+    if (!m_bLogOpen) {
+        edit->clear();
+        edit->setEnabled(true);
+        return;
+    }
+    m_fileLog.seek(m_fileLog.size());
+    m_fileLog.write(text);
+    m_fileLog.flush();
+    const qint64 length = m_fileLog.size();
+    const qint64 shown = std::min<qint64>(length, kMaxLogShown);
+    qint64 start = length - shown;
+    if (start > 0) {
+        // Start after the first line feed at or after the cut, so no line shows half.
+        m_fileLog.seek(start);
+        char byte = 0;
+        while (m_fileLog.getChar(&byte) && byte != '\n') {
+        }
+        start = m_fileLog.pos();
+    }
+    m_fileLog.seek(start);
+    const QByteArray tail = m_fileLog.read(shown);
+    edit->setUpdatesEnabled(false);
+    edit->setPlainText(QString::fromUtf8(tail));
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    edit->setUpdatesEnabled(true);
+    edit->setEnabled(true);
+}
+
+void CMainFrame::UpdateBackground() {
+    CCADBaseApp* app = CADApp();
+    QMdiArea* area = MDIClient();
+    if (!app || !area) return;
+    const QColor color = ColorOf(app->m_crBackColor);
+    if (!app->m_bBackImageLoaded && app->m_nBackMode == 1) {
+        app->m_bBackImageLoaded = true;
+        QFile file(app->m_strBackImageName);
+        // Only bitmap files are taken: their first two bytes are "BM".
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (bytes.size() > 14 && bytes.startsWith("BM"))
+                app->m_backImage = QImage::fromData(bytes, "BMP");
+        }
+    }
+    const QImage& image = app->m_backImage;
+    if (app->m_nBackMode != 1 || image.isNull()) {
+        area->setBackground(color);
+        return;
+    }
+    if (app->m_nBackImageMode == 1) {
+        area->setBackground(QBrush(image));
+        return;
+    }
+    const QSize size = area->viewport()->size().expandedTo(QSize(1, 1));
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(color);
+    QPainter painter(&canvas);
+    if (app->m_nBackImageMode == 2)
+        painter.drawImage(QRect(QPoint(0, 0), size), image);
+    else
+        painter.drawImage((size.width() - image.width()) / 2, (size.height() - image.height()) / 2, image);
+    painter.end();
+    area->setBackground(QBrush(canvas));
+}

@@ -1,0 +1,132 @@
+// CMainFrame: the program's main window, an MDI frame whose children are the module windows.
+// It owns the status bar, the number input and output bars, the toolbars, the output log file,
+// the progress bar of long operations and the 5-second timer that drives the autosave. It is the
+// hub of WM_CAD_NOTIFY between module frames, views and the document: it answers its own codes
+// and passes every other code to the active module frame. It shows the engine's messages, builds
+// the window list, and opens and restores module windows.
+#pragma once
+
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/frame_wnd.h"
+
+class CCADFrame;
+class CCADStatusBar;
+class CInputNumDlg;
+class COutputNumDlg;
+class CToolBar;
+class QDockWidget;
+class QProgressBar;
+class QTimer;
+
+inline constexpr UINT kAutosaveTimer = 111;
+inline constexpr int kAutosaveTimerPeriod = 5000; // ms
+inline constexpr int32_t kMaxModuleFrames = 32;
+inline constexpr int32_t kToolbarCount = 11;
+inline constexpr uint32_t kDefaultToolbarSelection = 1215; // toolbars 0-5, 7 and 10
+
+// What the module selection dialog gives back when the user opens a module.
+struct ModuleChoice {
+    QString name;
+    int32_t code = 0; // 0: a new module
+    int32_t kind = 0;
+    int32_t sourceCode = 0;
+    int32_t sourceKind = 0;
+    BOOL copyView = FALSE;
+    BOOL copyStyles = FALSE;
+};
+
+class CMainFrame : public CMDIFrameWnd {
+  public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the window: menus, toolbars, bars, placement, log file and timer. FALSE on failure.
+    BOOL Create();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
+    void OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) override;
+    LRESULT OnSetMessageString(WPARAM id, LPARAM text) override;
+    void OnIdleUpdateCmdUI() override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+
+    LRESULT OnAppNotify(WPARAM code, LPARAM data);
+    LRESULT OnEngineMessage(WPARAM wParam, LPARAM stringId);
+    LRESULT OnProgress(WPARAM step, LPARAM value);
+
+    // Module frames, topmost first (children whose module code is not 0).
+    std::vector<CCADFrame*> GetModuleFrames() const;
+    CCADFrame* FindFrameByModule(int32_t code, int32_t kind) const;
+    CCADFrame* FindFrameByName(const QString& name, int32_t kind) const;
+    // The active child when it is a module frame.
+    CCADFrame* ActiveModuleFrame() const;
+    // Appends to the output log and shows its last 16000 bytes in the output bar.
+    void AppendOutputText(const QByteArray& text);
+    void OnOpenModule();
+    // Makes a module window for a module (from the template of its kind) and shows it.
+    CCADFrame* OpenModuleFrame(const ModuleChoice& choice);
+    void RestoreModuleFrames();
+
+    CCADStatusBar* StatusBar() const { return m_wndStatusBar; }
+    CInputNumDlg* InputBar() const { return m_wndInputBar; }
+    COutputNumDlg* OutputBar() const { return m_wndOutputBar; }
+    QProgressBar* ProgressBar() const { return m_pProgress; }
+    int32_t ProgressScale() const { return m_nProgressScale; }
+    const QString& LogPath() const { return m_strLogPath; }
+    CToolBar* ToolBar(int index) const { return m_aToolBars[static_cast<size_t>(index)]; }
+    // Re-applies the background preferences to the MDI area.
+    void UpdateBackground();
+
+    BOOL m_bRestricted = FALSE;
+    BOOL m_bPreviewPrinted = FALSE;
+    BOOL m_bInPreview = FALSE;
+    uint32_t m_nTBUserSelect = kDefaultToolbarSelection;
+    uint32_t m_nTBUserFlag = 0;
+
+  protected:
+    void OnClose() override;
+    void OnDestroy() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The module selection dialog in open mode; FALSE when cancelled. No dialog exists yet.
+    virtual BOOL RunSelectModuleDialog(ModuleChoice& choice);
+
+  private:
+    void AutosaveTick();
+    void FillWindowList(CMenu popup);
+    void ActivateModuleFrame(CCADFrame* frame);
+    void UpdateBarFromModule(QDockWidget* bar, int32_t code);
+    void ToggleBarInModule(QDockWidget* bar, int32_t code);
+    void ShowToolbars();
+    void MoveProgressBar();
+    void OpenLog();
+    // Shows the main menu or the module menu, by whether a module window is active.
+    void ChooseMenu();
+
+    CCADStatusBar* m_wndStatusBar = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    int32_t m_nProgressScale = 1;
+    CInputNumDlg* m_wndInputBar = nullptr;
+    COutputNumDlg* m_wndOutputBar = nullptr;
+    QDockWidget* m_pInputDock = nullptr;
+    QDockWidget* m_pOutputDock = nullptr;
+    std::array<CToolBar*, kToolbarCount> m_aToolBars{};
+    QTimer* m_pTimer = nullptr;
+    QMutex m_csLog;
+    QFile m_fileLog;
+    QString m_strLogPath;
+    BOOL m_bLogOpen = FALSE;
+    MenuSet m_mainMenu;
+    MenuSet m_moduleMenu;
+    bool m_bShowingModuleMenu = false;
+    std::vector<CCADFrame*> m_aWindowList; // frames of the window-list commands 65280-65288
+};

@@ -1,0 +1,99 @@
+// CCADFrame: the MDI child window of one module of the document. It binds the window to its
+// engine module, names the window after it, remembers the last ten commands the user started,
+// keeps the texts of the three command panes of the status bar, answers the status bar's
+// requests (repeat the last command, its variants, its values, the recent commands) and the
+// notification codes of its module. CMDSFrame shows drawing and block modules, CProcessFrame
+// process and procedure modules. Undo and redo, variables, style tables and module templates
+// are not here yet.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "platform/ui/frame_wnd.h"
+
+struct RecordModulo;
+class CCADView;
+
+inline constexpr int32_t kMaxRecentCommands = 10;
+// Pane ids of the command panes.
+inline constexpr UINT kPaneCommand = 32849;
+inline constexpr UINT kPaneSubCommand = 32850;
+inline constexpr UINT kPaneValues = 33041;
+
+// The record of WM_CAD_NOTIFY code 15: the engine reports the running command's option.
+struct CADCommandRecord {
+    int32_t unused;
+    int32_t engineCode;
+    int32_t option;
+};
+
+class CCADFrame : public CMDIChildWnd {
+  public:
+    CCADFrame();
+    ~CCADFrame() override;
+
+    // Binds the frame to a module of the current document (code 0: a new module).
+    virtual void SetModule(const QString& name, int32_t code, int32_t kind, int32_t sourceCode,
+                           int32_t sourceKind, BOOL copyView, BOOL copyStyles);
+    virtual CCADView* GetDrawingView() const;
+    // Refresh flags of a dialog: 2 repaints the drawing.
+    virtual void Refresh(int32_t flags);
+    void UpdateTitle();
+
+    // Recent commands: the command joins the list as newest, replacing any command of its group
+    // (first..last); the oldest of ten drops out.
+    void AddRecentCommand(int32_t command, int32_t first, int32_t last);
+    // The main menu's text of a command (of its group when it lies in a sub-pop-up), without the
+    // shortcut part; empty when the menu has no such command.
+    QString MenuTextOf(int32_t command) const;
+    // The last command (0 when none).
+    int32_t LastCommand() const { return m_nRecent > 0 ? m_aRecent[m_nRecent - 1] : 0; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual LRESULT OnAppNotify(WPARAM code, LPARAM data);
+    LRESULT OnFrameCommand(WPARAM code, LPARAM data);
+    void OnMDIActivate(BOOL activate) override;
+    void OnClose() override;
+
+    RecordModulo* m_pModule = nullptr;
+    int32_t m_nModuleCode = 0;
+    int32_t m_nModuleKind = 0;
+    QString m_strModuleName;
+    std::array<int32_t, kMaxRecentCommands> m_aRecent{}; // entry 0 oldest
+    int32_t m_nRecent = 0;
+    QString m_strPaneCommand;
+    QString m_strPaneSubCommand;
+    QString m_strPaneValues;
+    int32_t m_nSubCommandId = 0;
+    int32_t m_nUndoCommand = 0;
+    BOOL m_bEatClick = FALSE;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void OnUpdatePane(CCmdUI* ui);
+    void ApplyCommandOption(CADCommandRecord& record);
+    // The recent commands as a pop-up at a screen point; with the query commands for code 21.
+    void ShowRecentMenu(const QPoint& point, bool withQueries);
+    static void PostToMain(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT SendToMain(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT SendToView(UINT message, WPARAM wParam, LPARAM lParam) const;
+};
+
+// Frames of drawing and block modules: their toolbar mask is 1278.
+class CMDSFrame : public CCADFrame {
+  public:
+    CMDSFrame();
+    LRESULT OnAppNotify(WPARAM code, LPARAM data) override;
+};
+
+// Frames of process and procedure modules: toolbar mask 2046; code 62 tells whether the
+// procedure debugger runs (it never does yet).
+class CProcessFrame : public CCADFrame {
+  public:
+    LRESULT OnAppNotify(WPARAM code, LPARAM data) override;
+};

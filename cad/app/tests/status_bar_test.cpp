@@ -1,0 +1,103 @@
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/view_record.h"
+
+namespace {
+
+using apptest::PaneIds;
+using apptest::RunningApp;
+
+void SetCtrl(int32_t down) {
+    StoreValuePRO(&down, 71);
+}
+
+int32_t ModuleValue(CCADFrame* frame, int32_t code) {
+    int32_t value = 0;
+    LoadValueGRC(*frame->m_pModule, &value, code);
+    return value;
+}
+
+void Click(CCADStatusBar& bar, UINT pane, Qt::MouseButton button = Qt::LeftButton) {
+    const int index = bar.CommandToIndex(pane);
+    ASSERT_GE(index, 0) << pane;
+    QTest::mouseClick(&bar, button, {}, bar.GetItemRect(index).center());
+}
+
+TEST(StatusBar, ThePaneSetFollowsTheLastCommandsKindAndTheCtrlKey) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    const std::vector<UINT> modes = {kPaneMessage, kPaneGrid, kPaneSnap, kPaneOrtho,
+                                     kPaneCx,      kPaneSx,   kPaneZx,   kPaneOM};
+    CCADFrame* frame = run.OpenModule("Pianta");
+    struct Case {
+        int32_t command, first, last;
+        std::vector<UINT> leading; // command panes before the mode panes
+    } cases[] = {
+        {32831, 32831, 32831, {kPaneCommand}},
+        {32844, 32843, 32846, {kPaneCommand, kPaneSubCommand}},
+        {32840, 32839, 32841, {kPaneCommand, kPaneSubCommand, kPaneValues}},
+    };
+    EXPECT_EQ(PaneIds(run.statusBar()), modes);
+    for (const Case& c : cases) {
+        frame->AddRecentCommand(c.command, c.first, c.last);
+        run.Idle();
+        std::vector<UINT> expected = c.leading;
+        expected.insert(expected.end(), modes.begin(), modes.end());
+        EXPECT_EQ(PaneIds(run.statusBar()), expected) << c.command;
+    }
+    // Ctrl held: the engine's fields (none here), the message pane and six mode panes.
+    SetCtrl(1);
+    run.Idle();
+    EXPECT_EQ(PaneIds(run.statusBar()), std::vector<UINT>(modes.begin(), modes.end() - 1));
+    SetCtrl(0);
+    run.Idle();
+    EXPECT_EQ(PaneIds(run.statusBar()).size(), 11u);
+}
+
+TEST(StatusBar, ClicksSwitchTheModulesModesAndRedrawWhereTheDrawingChanges) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    CCADFrame* frame = run.OpenModule("Pianta");
+    int redraws = 0;
+    run.frame().MapCommand(32828, [&] { ++redraws; });
+    CCADStatusBar& bar = run.statusBar();
+    int32_t cx = 2;
+    StoreValueGRC(*frame->m_pModule, &cx, 51);
+    Click(bar, kPaneCx);
+    EXPECT_EQ(ModuleValue(frame, 51), 0);
+    EXPECT_EQ(redraws, 1);
+    const int32_t snap = ModuleValue(frame, 43);
+    Click(bar, kPaneSnap);
+    EXPECT_EQ(ModuleValue(frame, 43), snap != 0 ? 0 : 1);
+    EXPECT_EQ(redraws, 1);
+    // A right click on the snap pane asks for the snap settings.
+    int settings = 0;
+    run.frame().MapCommand(33042, [&] { ++settings; });
+    Click(bar, kPaneSnap, Qt::RightButton);
+    EXPECT_EQ(settings, 1);
+}
+
+TEST(StatusBar, TextsFitTheirPanesAndTheMessageGoesToItsPane) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    run.OpenModule("Pianta");
+    CCADStatusBar& bar = run.statusBar();
+    bar.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Selezionare il centro"));
+    EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneMessage)), QString("Selezionare il centro"));
+    const char* wide = "un testo molto più lungo del pannello";
+    bar.SendMessage(WM_CAD_STATUSTEXT, kPaneGrid, reinterpret_cast<LPARAM>(wide));
+    UINT id = 0, style = 0;
+    int width = 0;
+    bar.GetPaneInfo(bar.CommandToIndex(kPaneGrid), id, style, width);
+    EXPECT_EQ(width, bar.TextWidth(QString::fromUtf8(wide)));
+    // Without a module window: two panes, and a click changes nothing.
+    run.frame().SendMessage(WM_CAD_NOTIFY, 31, 0);
+    run.Idle();
+    EXPECT_EQ(PaneIds(bar).size(), 2u);
+    Click(bar, kPaneProgram);
+}
+
+} // namespace

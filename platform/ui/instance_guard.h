@@ -1,0 +1,43 @@
+// One running copy of a program per user. The first start holds a lock file and listens on a
+// local socket, both named after the program in the user's runtime folder ($XDG_RUNTIME_DIR,
+// closed to other users). A later start finds the lock taken, hands its arguments to the running
+// copy over the socket and ends. A lock or socket left behind by a crashed copy is taken over:
+// the lock records its holder's process, and a socket without a live holder is removed.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+class CInstanceGuard : public QObject {
+  public:
+    // name: a fixed text of the program, the same in every copy of it.
+    explicit CInstanceGuard(const QString& name);
+    ~CInstanceGuard() override;
+
+    // True when this process is now the running copy (it holds the lock and listens).
+    bool Acquire();
+    bool IsPrimary() const { return server_ != nullptr; }
+    // Hands arguments to the running copy; true once it has confirmed receiving them. Waits up
+    // to timeoutMs for a copy that is still starting.
+    bool Forward(const QStringList& arguments, int timeoutMs = 2000) const;
+
+    // Called in the running copy with the arguments another start handed over.
+    std::function<void(const QStringList&)> onArguments;
+
+    // The socket's and the lock's paths.
+    QString SocketPath() const;
+    QString LockPath() const;
+
+  private:
+    void ReadClient(class QLocalSocket* socket);
+
+    QString name_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+};

@@ -1,0 +1,70 @@
+#include "platform/ui/instance_guard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// Each test gets its own runtime folder, as another user session would have.
+class InstanceGuardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        old_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", old_); }
+
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+TEST_F(InstanceGuardTest, TheFirstStartHoldsTheGuardAndALaterOneDoesNot) {
+    CInstanceGuard first("guard-test");
+    CInstanceGuard second("guard-test");
+    EXPECT_TRUE(first.Acquire());
+    EXPECT_TRUE(first.IsPrimary());
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_TRUE(first.SocketPath().startsWith(dir_.path()));
+}
+
+TEST_F(InstanceGuardTest, ASocketLeftBehindWithoutItsHolderDoesNotStopTheNextStart) {
+    // What a crash leaves: a listening socket file nobody serves any more, and no live lock.
+    {
+        QLocalServer leftover;
+        leftover.setSocketOptions(QLocalServer::UserAccessOption);
+        ASSERT_TRUE(leftover.listen(dir_.path() + "/guard-test"));
+    }
+    QFile stray(dir_.path() + "/guard-test");
+    if (!stray.exists()) {
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+        stray.close();
+    }
+    CInstanceGuard next("guard-test");
+    EXPECT_TRUE(next.Acquire());
+    QStringList received;
+    next.onArguments = [&](const QStringList& arguments) { received = arguments; };
+    // The socket really serves now: a later start reaches it.
+    CInstanceGuard later("guard-test");
+    EXPECT_FALSE(later.Acquire());
+    std::atomic<int> forwarded{-1};
+    std::thread client([&] { forwarded = later.Forward({"/a b/è.grc", "-X"}, 3000) ? 1 : 0; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return forwarded != -1; }, 4000));
+    client.join();
+    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(received, (QStringList{"/a b/è.grc", "-X"}));
+}
+
+TEST_F(InstanceGuardTest, ForwardWithoutARunningCopyGivesUpAfterItsTimeout) {
+    CInstanceGuard lonely("guard-test");
+    EXPECT_FALSE(lonely.Forward({"a"}, 200));
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include "platform/ui/win_app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "platform/core/message_box.h"
+#include "platform/ui/doc_view.h"
+#include "platform/ui/frame_wnd.h"
+#include "platform/ui/profile.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+const QString kRecentSection = QStringLiteral("Recent File List");
+
+int32_t ShowQtMessageBox(const platform::MessageBoxRequest& request) {
+    QMessageBox box;
+    box.setWindowTitle(QString::fromUtf8(request.title.data(), static_cast<qsizetype>(request.title.size())));
+    box.setText(QString::fromUtf8(request.text.data(), static_cast<qsizetype>(request.text.size())));
+    switch (request.icon) {
+    case platform::MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case platform::MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case platform::MessageIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case platform::MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (request.buttons) {
+    case platform::MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case platform::MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case platform::MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return platform::kMessageCancel;
+    case QMessageBox::Yes:
+        return platform::kMessageYes;
+    case QMessageBox::No:
+        return platform::kMessageNo;
+    default:
+        return platform::kMessageOk;
+    }
+}
+
+} // namespace
+
+void CCommandLineInfo::ParseParam(const QString& param, BOOL flag, BOOL) {
+    if (flag || !m_strFileName.isEmpty()) return;
+    m_strFileName = param;
+    m_nShellCommand = FileOpen;
+}
+
+CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName) {
+    g_app = this;
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_APP_EXIT, [this] {
+        if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
+    });
+    MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
+        const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+        if (index < recent_.size()) OpenDocumentFile(recent_[index]);
+    });
+}
+
+CWinApp::~CWinApp() {
+    templates_.clear();
+    if (g_app == this) g_app = nullptr;
+}
+
+int CWinApp::ExitInstance() {
+    if (maxRecent_ > 0) {
+        for (int i = 0; i < maxRecent_; ++i) {
+            const QString key = QStringLiteral("File%1").arg(i + 1);
+            platform::WriteProfileString(kRecentSection, key, i < recent_.size() ? recent_[i] : QString());
+        }
+    }
+    platform::SyncProfile();
+    return m_nExitCode;
+}
+
+BOOL CWinApp::OnIdle(long count) {
+    if (count == 0 && m_pMainWnd) m_pMainWnd->OnIdleUpdateCmdUI();
+    return FALSE;
+}
+
+void CWinApp::RunIdle() {
+    if (inIdle_) return;
+    inIdle_ = true;
+    for (long count = 0; OnIdle(count); ++count) {
+    }
+    inIdle_ = false;
+}
+
+BOOL CWinApp::PumpMessage() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return QCoreApplication::closingDown() ? FALSE : TRUE;
+}
+
+int CWinApp::Run(int& argc, char** argv) {
+    std::unique_ptr<QApplication> owned;
+    if (!QCoreApplication::instance()) owned = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(m_pszAppName);
+    int code = 0;
+    if (InitInstance()) {
+        // Idle work runs each time the event loop has nothing more to do.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                         [this] { RunIdle(); });
+        QApplication::exec();
+    }
+    code = ExitInstance();
+    return code;
+}
+
+void CWinApp::SetRegistryKey(const QString& key) {
+    m_pszRegistryKey = key;
+    platform::SetProfileKey(key, m_pszAppName);
+}
+
+void CWinApp::LoadStdProfileSettings(int maxRecent) {
+    maxRecent_ = maxRecent;
+    recent_.clear();
+    for (int i = 0; i < maxRecent; ++i) {
+        const QString path =
+            platform::GetProfileString(kRecentSection, QStringLiteral("File%1").arg(i + 1), QString());
+        if (!path.isEmpty()) recent_.push_back(path);
+    }
+}
+
+void CWinApp::AddToRecentFileList(const QString& path) {
+    if (maxRecent_ <= 0 || path.isEmpty()) return;
+    recent_.removeAll(path);
+    recent_.prepend(path);
+    while (recent_.size() > maxRecent_)
+        recent_.removeLast();
+}
+
+QStringList CWinApp::Arguments() const {
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    return arguments;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
+    const QStringList arguments = Arguments();
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool flag = argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+        info.ParseParam(flag ? argument.mid(1) : argument, flag, i + 1 == arguments.size());
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return TRUE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName) ? TRUE : FALSE;
+    default:
+        return TRUE;
+    }
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
+    templates_.emplace_back(docTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(const QString& path) {
+    return templates_.empty() ? nullptr : templates_.front()->OpenDocumentFile(path);
+}
+
+void CWinApp::OnFileNew() {
+    if (!templates_.empty()) templates_.front()->OpenDocumentFile(QString());
+}
+
+void CWinApp::OnFileOpen() {
+    QString filter;
+    if (!templates_.empty()) {
+        const CDocTemplate& first = *templates_.front();
+        filter = first.GetDocString(3);
+    }
+    const QString path = QFileDialog::getOpenFileName(m_pMainWnd, QString(), m_strDefaultFolder, filter);
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+int AfxMessageBox(const QString& text, UINT type) {
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray title = (g_app ? g_app->m_pszAppName : QCoreApplication::applicationName()).toUtf8();
+    const auto buttons = static_cast<platform::MessageButtons>(type & 0x0F);
+    const auto icon = static_cast<platform::MessageIcon>(type & 0xF0);
+    return platform::ShowMessageBox({std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                                     std::string_view(title.constData(), static_cast<size_t>(title.size())),
+                                     buttons, icon, g_app ? g_app->m_pMainWnd : nullptr});
+}
+
+void InstallWindowMessageBoxes() {
+    platform::SetMessageBoxHandler(&ShowQtMessageBox);
+}
