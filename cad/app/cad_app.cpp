@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "cad/app/about_dialog.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/keyboard_hook.h"
@@ -229,6 +230,8 @@ int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
+    // The document lets go of the engine's record before the record itself goes.
+    delete m_pCurrentDoc;
     if (m_pEngineDocument) {
         platform::ReleaseBlock(m_pEngineDocument);
         m_pEngineDocument = nullptr;
@@ -268,5 +271,6 @@ void CCADApp::OnForwardedArguments(const QStringList& arguments) {
 }
 
 void CCADApp::OnAppAbout() {
-    // The About dialog comes with the dialog templates.
+    CAboutDlg dialog(m_pMainWnd);
+    dialog.DoModal();
 }

@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include "cad/app/about_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -126,6 +128,21 @@ TEST(MainWindow, TheStoredMarginsAndScalesAreReadAtStart) {
     EXPECT_TRUE(app.m_aManualCommands.empty());
     EXPECT_TRUE(app.m_strDefaultFolder.endsWith('/'));
     app.ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AboutBox, ShowsTheProgramVersionAndTheMakersAddressAsALink) {
+    CAboutDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle(), QString("Informazioni su Torvelimax..."));
+    EXPECT_EQ(GetWindowText(dialog.GetDlgItem(1754)), QString("Torvelimax APPLICATIVO vers. 1.12"));
+    auto* link = qobject_cast<QLabel*>(dialog.GetDlgItem(1755));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->openExternalLinks());
+    dialog.close();
 }
 
 } // namespace
