@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -262,6 +264,16 @@ void CCADApp::OnForwardedArguments(const QStringList& arguments) {
         if (m_pMainWnd->isMinimized()) m_pMainWnd->showNormal();
         m_pMainWnd->raise();
         m_pMainWnd->activateWindow();
+    }
+    OpenForwardedFile(arguments);
+}
+
+void CCADApp::OpenForwardedFile(const QStringList& arguments) {
+    // The file is opened from the main event loop only: never under a modal dialog or inside a
+    // long operation that lets events through, where the open document must stay as it is.
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(250, qApp, [this, arguments] { OpenForwardedFile(arguments); });
+        return;
     }
     for (const QString& argument : arguments) {
         if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) continue;
