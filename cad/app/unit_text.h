@@ -35,7 +35,9 @@ double RoundTo(double value, double step);
 // before the degrees makes the whole angle negative.
 BOOL ParseAngle(const AngleUnit& unit, const QString& text, double& radians, bool relative);
 
-// The text of an angle in radians in unit, as ParseAngle reads it back.
+// The text of an angle in radians in unit, with the unit's abbreviation when withUnit; with
+// relative it is measured from the unit's zero direction. ParseAngle reads the number back (in
+// degrees, minutes and seconds the text with its abbreviation).
 QString FormatAngleUnit(const AngleUnit& unit, bool withUnit, bool relative, double radians);
 // FormatAngleUnit in the record g_pCurrentAngleUnit points at.
 QString FormatAngle(bool withUnit, bool relative, double radians);

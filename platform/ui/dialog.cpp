@@ -349,7 +349,7 @@ bool CDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (auto* control = qobject_cast<QWidget*>(watched)) {
             const UINT code = event->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS;
-            // Posted, as the system does: the handler runs once the focus has settled.
+            // Posted: the handler runs once the focus has settled.
             m_pBody->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), 0);
         }
     }
