@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
+#include "cad/app/about_dialog.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/keyboard_hook.h"
@@ -229,6 +232,8 @@ int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
+    // The document lets go of the engine's record before the record itself goes.
+    delete m_pCurrentDoc;
     if (m_pEngineDocument) {
         platform::ReleaseBlock(m_pEngineDocument);
         m_pEngineDocument = nullptr;
@@ -260,6 +265,16 @@ void CCADApp::OnForwardedArguments(const QStringList& arguments) {
         m_pMainWnd->raise();
         m_pMainWnd->activateWindow();
     }
+    OpenForwardedFile(arguments);
+}
+
+void CCADApp::OpenForwardedFile(const QStringList& arguments) {
+    // The file is opened from the main event loop only: never under a modal dialog or inside a
+    // long operation that lets events through, where the open document must stay as it is.
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(250, qApp, [this, arguments] { OpenForwardedFile(arguments); });
+        return;
+    }
     for (const QString& argument : arguments) {
         if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) continue;
         OpenDocumentFile(argument);
@@ -268,5 +283,6 @@ void CCADApp::OnForwardedArguments(const QStringList& arguments) {
 }
 
 void CCADApp::OnAppAbout() {
-    // The About dialog comes with the dialog templates.
+    CAboutDlg dialog(m_pMainWnd);
+    dialog.DoModal();
 }

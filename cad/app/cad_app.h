@@ -103,6 +103,8 @@ class CCADApp : public CCADBaseApp {
     int32_t m_nLinkClients = 0;
 
   private:
+    void OpenForwardedFile(const QStringList& arguments);
+
     std::unique_ptr<CInstanceGuard> m_pInstanceGuard;
     RecordDocumento* m_pEngineDocument = nullptr;
 };

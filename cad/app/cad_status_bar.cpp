@@ -59,7 +59,7 @@ bool IsCommandPane(UINT pane) {
 }
 
 bool IsFieldPane(UINT pane) {
-    return pane >= 34100 && pane <= 34121;
+    return pane == kPaneUnknownField || (pane >= 34100 && pane <= 34121);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ CCADStatusBar::CCADStatusBar(QWidget* parent) : CStatusBar(parent) {
 UINT CCADStatusBar::FieldPane(int32_t code) {
     for (const FieldPaneEntry& entry : kFieldPanes)
         if (entry.code == code) return entry.pane;
-    return 34121;
+    return kPaneUnknownField;
 }
 
 LRESULT CCADStatusBar::NotifyParent(UINT message, WPARAM code, LPARAM data) const {
@@ -133,8 +133,14 @@ void CCADStatusBar::ChoosePanes() {
         ids.push_back(kPaneMessage);
         ids.insert(ids.end(), std::begin(kModePanes), std::end(kModePanes) - 1); // "OM" is left out
         Install(ids);
-        for (int32_t i = 0; i < count; ++i)
+        for (int32_t i = 0; i < count; ++i) {
             SetPaneStyle(i, GetPaneStyle(i) | SBPS_OWNERDRAW);
+            // A field the table does not name shows its code.
+            if (ids[static_cast<size_t>(i)] != kPaneUnknownField) continue;
+            const QString code = QString::number(fields[i].code);
+            SetPaneText(i, code);
+            SetPaneInfo(i, kPaneUnknownField, GetPaneStyle(i), TextWidth(code));
+        }
     } else {
         const UINT commandPanes[] = {kPaneCommand, kPaneSubCommand, kPaneValues};
         ids.insert(ids.end(), commandPanes, commandPanes + std::clamp(set - 1, 0, 3));

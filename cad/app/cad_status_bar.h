@@ -23,6 +23,7 @@ inline constexpr UINT kPaneCx = 32871;
 inline constexpr UINT kPaneSx = 32867;
 inline constexpr UINT kPaneZx = 32874;
 inline constexpr UINT kPaneOM = 32907;
+inline constexpr UINT kPaneUnknownField = 34099; // an engine field the table does not name
 inline constexpr int32_t kPaneSetCtrl = 1000;
 
 // One engine status field of a module: view value 6 points to an array of these, value 7 counts them.
@@ -47,7 +48,8 @@ class CCADStatusBar : public CStatusBar {
     int HitTest(const QPoint& point) const;
     // Inverts the state of the first field of the module with that code.
     void ToggleEngineField(int32_t code);
-    // The pane id that shows an engine field code (fields outside the table show as 34121).
+    // The pane id that shows an engine field code; kPaneUnknownField (showing the code) for
+    // codes outside the table.
     static UINT FieldPane(int32_t code);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

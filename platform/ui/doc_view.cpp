@@ -95,8 +95,9 @@ CDocTemplate::CDocTemplate(UINT resourceId, DocumentFactory document, ViewFactor
     : resourceId_(resourceId), documentFactory_(std::move(document)), viewFactory_(std::move(view)) {}
 
 CDocTemplate::~CDocTemplate() {
-    for (CDocument* document : documents_)
-        document->m_pDocTemplate = nullptr;
+    // The documents still open go with their template (each removes itself from the list).
+    while (!documents_.empty())
+        delete documents_.back();
 }
 
 QString CDocTemplate::GetDocString(int index) const {

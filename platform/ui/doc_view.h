@@ -83,6 +83,7 @@ class CDocTemplate : public CCmdTarget {
     using ViewFactory = std::function<CView*()>;
 
     CDocTemplate(UINT resourceId, DocumentFactory document, ViewFactory view);
+    // Deletes the documents it still holds.
     ~CDocTemplate() override;
 
     // Field index of the resource string: 0 window title, 1 document name, 2 new-file name,

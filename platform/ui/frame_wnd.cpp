@@ -149,7 +149,9 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM id, LPARAM text) {
     } else if (id != 0) {
         message = platform::LoadResourceString(static_cast<int32_t>(id));
     }
-    if (statusBar_) statusBar_->SetPaneText(0, message);
+    // The bar decides which pane shows the message (the first one unless it says otherwise).
+    const QByteArray utf8 = message.toUtf8();
+    if (statusBar_) statusBar_->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(utf8.constData()));
     m_nIDLastMessage = static_cast<UINT>(id);
     return 0;
 }

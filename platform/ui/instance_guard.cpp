@@ -1,6 +1,5 @@
 #include "platform/ui/instance_guard.h"
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -8,13 +7,14 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QtEndian>
 
 namespace {
 
 // Every message starts with this tag, so a stray connection is told apart from a copy.
-constexpr quint32 kTag = 0x54564931; // "TVI1"
+constexpr quint32 kTag = 0x54564931; // the bytes "1IVT" on the wire
 // Arguments are paths and switches: more than this is not a copy of the program talking.
-constexpr qint64 kMaxMessage = 1 << 20;
+constexpr quint32 kMaxMessage = 1 << 20;
 constexpr char kConfirm = 'K';
 
 QString RuntimeFolder() {
@@ -66,23 +66,26 @@ bool CInstanceGuard::Acquire() {
 }
 
 void CInstanceGuard::ReadClient(QLocalSocket* socket) {
+    // A message: the tag, the payload's byte length (both 32-bit little-endian), then the
+    // arguments in UTF-8, each ended by a zero byte. Anything else ends the connection.
     if (socket->property("suiteDone").toBool()) return;
-    if (socket->bytesAvailable() > kMaxMessage) {
+    if (socket->bytesAvailable() < 8) return;
+    const QByteArray head = socket->peek(8);
+    const quint32 tag = qFromLittleEndian<quint32>(head.constData());
+    const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
+    if (tag != kTag || length > kMaxMessage) {
+        socket->setProperty("suiteDone", true);
         socket->abort();
         return;
     }
-    QDataStream in(socket);
-    in.setVersion(QDataStream::Qt_6_0);
-    in.startTransaction();
-    quint32 tag = 0;
-    QStringList arguments;
-    in >> tag >> arguments;
-    if (!in.commitTransaction()) return; // wait for the rest
+    if (socket->bytesAvailable() < 8 + static_cast<qint64>(length)) return; // wait for the rest
+    socket->read(8);
+    const QByteArray payload = socket->read(length);
     socket->setProperty("suiteDone", true);
-    if (tag != kTag) {
-        socket->abort();
-        return;
-    }
+    QStringList arguments;
+    for (const QByteArray& argument : payload.split('\0'))
+        arguments.push_back(QString::fromUtf8(argument));
+    if (!arguments.isEmpty()) arguments.removeLast(); // after the last terminator
     socket->write(&kConfirm, 1);
     socket->flush();
     if (onArguments) onArguments(arguments);
@@ -98,11 +101,15 @@ bool CInstanceGuard::Forward(const QStringList& arguments, int timeoutMs) const 
         if (deadline.hasExpired()) return false;
         QThread::msleep(50);
     }
-    QByteArray message;
-    QDataStream out(&message, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kTag << arguments;
-    socket.write(message);
+    QByteArray payload;
+    for (const QString& argument : arguments)
+        payload += argument.toUtf8() + '\0';
+    if (payload.size() > kMaxMessage) return false;
+    char head[8];
+    qToLittleEndian<quint32>(kTag, head);
+    qToLittleEndian<quint32>(static_cast<quint32>(payload.size()), head + 4);
+    socket.write(head, sizeof head);
+    socket.write(payload);
     if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
         return false;
     while (socket.bytesAvailable() < 1) {

@@ -122,6 +122,14 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* target) {
     }
 }
 
+LRESULT CStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+        SetPaneText(0, lParam ? QString::fromUtf8(reinterpret_cast<const char*>(lParam)) : QString());
+        return TRUE;
+    }
+    return CMessageWnd::WindowProc(message, wParam, lParam);
+}
+
 QSize CStatusBar::sizeHint() const {
     const int h = QFontMetrics(font()).height() + 4 * kBorder;
     return QSize(200, h);

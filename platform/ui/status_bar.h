@@ -46,6 +46,9 @@ class CStatusBar : public QStatusBar, public CMessageWnd {
     // Fills pane texts and enabled states from the target's update handlers.
     virtual void OnUpdateCmdUI(CFrameWnd* target);
 
+    // WM_SETTEXT (lParam a UTF-8 text) sets the first pane's text.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -101,6 +101,11 @@ TEST(CommandPanes, PanesNameTheGroupTheChosenVariantAndTheNumberOfSides) {
     EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneCommand)), QString("Poligono"));
     EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneSubCommand)), QString("Circoscritto"));
     EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneValues)), QString(" 6 lati "));
+    // Later idle times show the prompt in the message pane and leave the command panes alone.
+    run.Idle();
+    run.Idle();
+    EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneCommand)), QString("Poligono"));
+    EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneMessage)), QString("Pronto"));
     // A copy-or-move command without an option names the view's copy mode.
     frame->AddRecentCommand(32941, 32940, 32944);
     int32_t copy = 1;

@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include "cad/app/about_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -126,6 +128,70 @@ TEST(MainWindow, TheStoredMarginsAndScalesAreReadAtStart) {
     EXPECT_TRUE(app.m_aManualCommands.empty());
     EXPECT_TRUE(app.m_strDefaultFolder.endsWith('/'));
     app.ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AboutBox, ShowsTheProgramVersionAndTheMakersAddressAsALink) {
+    CAboutDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle(), QString("Informazioni su Torvelimax..."));
+    EXPECT_EQ(GetWindowText(dialog.GetDlgItem(1754)), QString("Torvelimax APPLICATIVO vers. 1.12"));
+    auto* link = qobject_cast<QLabel*>(dialog.GetDlgItem(1755));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->openExternalLinks());
+    dialog.close();
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, ModuleWindowsCollectedBeforeASaveComeBackInTheirOrder) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    CCADFrame* drawing = run.OpenModule("Pianta");
+    CCADFrame* block = run.OpenModule("Blocco", 10201);
+    const int32_t drawingCode = drawing->m_nModuleCode;
+    CCADDoc* document = run.app().m_pCurrentDoc;
+    run.frame().SendMessage(WM_CAD_NOTIFY, 32, 0);
+    EXPECT_EQ(document->m_aModuleKinds, (std::vector<int32_t>{10201, 10101}));
+    run.frame().SendMessage(WM_CAD_NOTIFY, 31, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(run.frame().GetModuleFrames().empty());
+    (void)block;
+    run.frame().SendMessage(WM_CAD_NOTIFY, 33, 0);
+    const std::vector<CCADFrame*> frames = run.frame().GetModuleFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->GetWindowText(), QString("Modulo Blocco: Blocco"));
+    EXPECT_EQ(frames[1]->GetWindowText(), QString("Modulo Disegno: Pianta"));
+    EXPECT_EQ(frames[1]->m_nModuleCode, drawingCode);
+}
+
+TEST(MainWindow, RestrictedModeLeavesOnlyViewAndSnapCommandsEnabled) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    run.OpenModule("Pianta");
+    CMainFrame& frame = run.frame();
+    frame.MapCommand(32819, [] {});
+    frame.MapCommand(32886, [] {});
+    frame.MapCommand(33042, [] {});
+    frame.SendMessage(WM_CAD_NOTIFY, 59, 0);
+    struct Case {
+        UINT id;
+        BOOL enabled;
+    } cases[] = {{32819, TRUE}, {33042, TRUE}, {32886, FALSE}, {33011, FALSE}};
+    for (const Case& c : cases) {
+        CCmdUI ui(c.id);
+        frame.OnCmdMsg(c.id, &ui);
+        EXPECT_EQ(ui.m_bEnabled, c.enabled) << c.id;
+    }
+    frame.SendMessage(WM_CAD_NOTIFY, 59, 1);
+    CCmdUI ui(32886);
+    EXPECT_TRUE(frame.OnCmdMsg(32886, &ui));
+    EXPECT_TRUE(ui.m_bEnabled);
 }
 
 } // namespace

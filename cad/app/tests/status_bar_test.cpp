@@ -101,3 +101,23 @@ TEST(StatusBar, TextsFitTheirPanesAndTheMessageGoesToItsPane) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StatusBar, EngineFieldsShowInTheirOwnPanesAndUnknownOnesByCode) {
+    struct Case {
+        int32_t code;
+        UINT pane;
+    } cases[] = {{101, 34100},
+                 {111, 34105},
+                 {223, 34120},
+                 {201, 34121},
+                 {501, 34108},
+                 {509, 34116},
+                 {510, kPaneUnknownField},
+                 {0, kPaneUnknownField}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CCADStatusBar::FieldPane(c.code), c.pane) << c.code;
+}
+
+} // namespace

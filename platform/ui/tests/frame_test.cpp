@@ -253,3 +253,29 @@ TEST(DocTemplate, OpeningMakesADocumentInANewChildFrameWithItsViewAndExitKeepsIt
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocTemplate, ASingleDocumentTemplateKeepsOneDocumentInOneFrame) {
+    CWinApp app{"FrameTest"};
+    int frames = 0;
+    auto* docTemplate = new CSingleDocTemplate(
+        0, [] { return new TestDocument; },
+        [&frames] {
+            ++frames;
+            return new CFrameWnd;
+        },
+        [] { return new TestView; });
+    app.AddDocTemplate(docTemplate);
+    CDocument* first = app.OpenDocumentFile("/tmp/a.fds");
+    CDocument* second = app.OpenDocumentFile("/tmp/b.fds");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(first->GetPathName(), QString("/tmp/b.fds"));
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(app.m_pMainWnd->GetActiveDocument(), first);
+    EXPECT_TRUE(app.m_pMainWnd->windowTitle().endsWith("b.fds"));
+    delete app.m_pMainWnd;
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -65,6 +66,27 @@ TEST_F(InstanceGuardTest, ASocketLeftBehindWithoutItsHolderDoesNotStopTheNextSta
 TEST_F(InstanceGuardTest, ForwardWithoutARunningCopyGivesUpAfterItsTimeout) {
     CInstanceGuard lonely("guard-test");
     EXPECT_FALSE(lonely.Forward({"a"}, 200));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstanceGuardTest, AConnectionThatIsNotACopyOfTheProgramIsDropped) {
+    CInstanceGuard running("guard-test");
+    ASSERT_TRUE(running.Acquire());
+    int calls = 0;
+    running.onArguments = [&](const QStringList&) { ++calls; };
+    for (const QByteArray& junk :
+         {QByteArray("GET / HTTP/1.0\r\n\r\n"), QByteArray("1IVT\xff\xff\xff\x7f", 8)}) {
+        QLocalSocket socket;
+        socket.connectToServer(running.SocketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(junk);
+        socket.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace
