@@ -18,6 +18,7 @@
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/program_paths.h"
+#include "cad/app/unit_text_hooks.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
@@ -87,6 +88,7 @@ BOOL CCADBaseApp::InitInstance() {
     InstallKeyboardHook();
     SetRegistryKey(kProfileKey);
     InitUnitSettings();
+    InstallUnitTextHooks();
     // The default printer is taken here once the printer set-up is merged.
     LoadStdProfileSettings(4);
     m_dMonitorScaleH = LVGetProfileDouble(kSettings, QStringLiteral("MHScale"), m_dMonitorScaleH);
