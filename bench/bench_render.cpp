@@ -113,7 +113,8 @@ void BM_ThinPolylines(benchmark::State& state) {
 BENCHMARK(BM_ThinPolylines)->Unit(benchmark::kMillisecond);
 
 // A drawing of `count` thin objects spread over a 1600 x 1000 window: lines, polylines of four
-// segments and circle arcs in turn, each a few tens of pixels across.
+// segments and circle arcs in turn, from a few pixels to a few tens across, as a large drawing
+// shows its objects at its full extent.
 struct MixedScene {
     static constexpr int32_t kW = 1600, kH = 1000;
     RecordDocumento document{};
@@ -126,7 +127,7 @@ struct MixedScene {
         dc = CreateRasterDC(kW, kH);
         Attach(module->grc, dc, kW, kH);
         std::mt19937 random(13);
-        std::uniform_real_distribution<double> x(0, kW), y(0, kH), step(-30, 30), radius(4, 40),
+        std::uniform_real_distribution<double> x(0, kW), y(0, kH), step(-8, 8), radius(1.5, 12),
             angle(0, 6.283185307179586);
         RecordStileLinea style;
         InitStileLinea(style);

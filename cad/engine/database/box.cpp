@@ -22,6 +22,11 @@ constexpr KindSteps kSteps[6] = {
 };
 
 constexpr int32_t kInitialBlock = 1024;
+
+uint32_t g_generazione = 0;
+void NewGeneration(Box& box) {
+    box.generazione = ++g_generazione;
+}
 constexpr int64_t kMaxBlock = INT32_MAX;
 
 bool ValidKind(int32_t kind) {
@@ -148,6 +153,7 @@ void CreateBox(Box& box, int32_t kind) {
         return;
     }
     box.kind = kind;
+    NewGeneration(box);
     box.capacity = kInitialBlock;
     box.elementsBlockSize = Allocate(box.elements, kInitialBlock);
     box.heapInOrder = 1;
@@ -193,6 +199,7 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
         CADFatalError("BoxElementIns");
         return;
     }
+    NewGeneration(box);
     uint8_t slot[64];
     std::memcpy(slot, element, static_cast<size_t>(s));
     const KindSteps& steps = kSteps[box.kind];
@@ -255,6 +262,7 @@ void BoxElementDel(Box& box, int32_t pos) {
         CADFatalError("BoxElementDel");
         return;
     }
+    NewGeneration(box);
     const KindSteps& steps = kSteps[box.kind];
     if (box.kind == kBoxModuli) {
         ReleaseModule(*reinterpret_cast<ElementModulo*>(BoxElement(box, pos, s)));
@@ -361,6 +369,7 @@ void CopyBox(Box& target, const Box& source) {
         for (int32_t i = target.count; i >= 1; --i)
             ReleaseModule(*reinterpret_cast<ElementModulo*>(BoxElement(target, i, s)));
     }
+    NewGeneration(target);
     const int64_t bytes = static_cast<int64_t>(source.count) * s;
     if (target.elements) Deallocate(target.elements);
     target.elementsBlockSize = Allocate(target.elements, static_cast<int32_t>(bytes));

@@ -34,6 +34,8 @@ struct Box {
     int64_t elementsBlockSize; // real size of the element array block
     int64_t heapBlockSize;     // real size of the heap block
     int32_t heapInOrder;       // 1: heap data in element order, no gaps, nothing beyond next free
+    uint32_t generazione;      // new at every creation, insertion, deletion and copy (from one
+                               // count over all Boxes), so that a record kept beside a Box sees changes
 };
 
 inline constexpr int32_t kBoxModuli = 1;    // modules of one kind in a document

@@ -32,12 +32,19 @@ bool Rejected(const Limiti2& b, const Vettore3 (&s)[2]) {
            std::min(s[0].y, s[1].y) > b.ymax || std::max(s[0].y, s[1].y) < b.ymin;
 }
 
-double RoundHalfAway(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 BoxQuattroAngoli BoxAt(const uint8_t* grc, int32_t at) {
     return grc::Get<BoxQuattroAngoli>(grc, at);
+}
+
+// v rounded half away from zero as an integer, held to +-2^40 (beyond any window, so that the
+// caller's holding to 32 bits gives what the rounded real would); not a number gives 0. Integer
+// truncation of |v| + 0.5 is its floor, with no call for the rounding.
+int64_t RoundedPixel(double v) {
+    constexpr double kFar = 1099511627776.0; // 2^40
+    if (!(v == v)) return 0;
+    const double a = std::fabs(v) + 0.5;
+    const int64_t r = a < kFar ? static_cast<int64_t>(a) : static_cast<int64_t>(kFar);
+    return v < 0 ? -r : r;
 }
 
 int32_t ToInt32(double x) {
@@ -63,7 +70,8 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
         }
         // Far-off or non-finite points (unclipped callers, damaged data) still give defined
         // 32-bit pixels: the conversion itself is held to the integer range.
-        const POINT q{ToInt32(RoundHalfAway(u)), ToInt32(h - RoundHalfAway(v) - 1)};
+        const int32_t row = v == v ? ToInt32(static_cast<double>(h - RoundedPixel(v) - 1)) : 0;
+        const POINT q{ToInt32(static_cast<double>(RoundedPixel(u))), row};
         std::memcpy(out + sizeof(POINT) * static_cast<size_t>(i), &q, sizeof q);
     }
 }
