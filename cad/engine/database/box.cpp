@@ -254,6 +254,18 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
     box.count = n + 1;
 }
 
+void RiservaBox(Box& box, int32_t elements, int64_t heapBytes) {
+    const int32_t s = ElementSize(box);
+    if (s == 0 || elements < 0 || heapBytes < 0) return;
+    // With the spare room the growth rules ask for at the last append.
+    const KindSteps& steps = kSteps[box.kind];
+    if (!ReserveBlock(box.elements, box.elementsBlockSize, static_cast<int64_t>(box.count) * s,
+                      (static_cast<int64_t>(elements) + steps.spareElements) * s))
+        return;
+    if (box.kind != kBoxModuli)
+        ReserveBlock(box.heap, box.heapBlockSize, box.nextFree - 1, heapBytes + steps.spareHeap);
+}
+
 void BoxElementDel(Box& box, int32_t pos) {
     const int32_t s = ElementSize(box);
     if (s == 0) return;

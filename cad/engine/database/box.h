@@ -72,6 +72,9 @@ void GetSCodeBox(const Box& box, int32_t& size);
 // stored copy and the caller's element.
 void BoxElementIns(Box& box, int32_t pos, void* element, const void* data);
 void BoxElementDel(Box& box, int32_t pos);
+// Makes the blocks underneath hold `elements` elements and `heapBytes` bytes of data, so that
+// appending up to that much moves nothing; the sizes the growth rules request stay as they are.
+void RiservaBox(Box& box, int32_t elements, int64_t heapBytes);
 int32_t BoxElementFind(const Box& box, int32_t code);
 int32_t KEBox(const Box& box, int32_t key);
 void NewCodeBox(Box& box, int32_t& code, int32_t& pos);
