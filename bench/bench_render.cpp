@@ -182,10 +182,14 @@ struct MixedScene {
         const double origin[3] = {kW * 0.45, kH * 0.45, 10 * kPixel};
         SetVistaGRC(module->grc, origin, 11);
     }
-    void Repaint() {
+    // everyPosition: the loop hands every position to DisegnaOggettoCDM; otherwise it asks for
+    // the next position to draw.
+    void Repaint(bool everyPosition) {
         const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
         OnDrawMD(document, *module, request);
-        for (int32_t p = 1; p <= module->oggetti.count; ++p)
+        const int32_t n = module->oggetti.count;
+        for (int32_t p = everyPosition ? 1 : ProssimoOggettoCDM(*module, 0); p <= n;
+             p = everyPosition ? p + 1 : ProssimoOggettoCDM(*module, p))
             DisegnaOggettoCDM(document, *module, p);
         OnDrawMDEnd(document, *module, request);
     }
@@ -193,10 +197,11 @@ struct MixedScene {
 
 void RepaintMixed(benchmark::State& state, bool zoomed) {
     MixedScene scene(static_cast<int32_t>(state.range(0)));
+    const bool everyPosition = state.range(1) != 0;
     if (zoomed) scene.Zoom();
-    scene.Repaint(); // the objects' boxes are worked out once, as the first repaint of a view does
+    scene.Repaint(everyPosition); // the objects' boxes are worked out once, as a view's first repaint does
     for (auto _ : state)
-        scene.Repaint();
+        scene.Repaint(everyPosition);
     state.counters["objects_per_second"] = benchmark::Counter(
         static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -206,8 +211,14 @@ void BM_RepaintMixed(benchmark::State& state) {
 void BM_RepaintMixedZoomed(benchmark::State& state) {
     RepaintMixed(state, true);
 }
-BENCHMARK(BM_RepaintMixed)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintMixedZoomed)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintMixed)
+    ->ArgNames({"objects", "every_position"})
+    ->ArgsProduct({{200000, 1000000}, {0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintMixedZoomed)
+    ->ArgNames({"objects", "every_position"})
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
