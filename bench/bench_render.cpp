@@ -199,7 +199,9 @@ void RepaintMixed(benchmark::State& state, bool zoomed) {
     MixedScene scene(static_cast<int32_t>(state.range(0)));
     const bool everyPosition = state.range(1) != 0;
     if (zoomed) scene.Zoom();
-    scene.Repaint(everyPosition); // the objects' boxes are worked out once, as a view's first repaint does
+    // A view's first repaint works out the objects' boxes, the next makes the object index.
+    scene.Repaint(everyPosition);
+    scene.Repaint(everyPosition);
     for (auto _ : state)
         scene.Repaint(everyPosition);
     state.counters["objects_per_second"] = benchmark::Counter(
