@@ -98,7 +98,8 @@ void BM_ReadDocument(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDocument)->Arg(10000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocument)->Arg(10000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(
+    benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,9 @@
 // Repaint of a module of 100,000 thin lines into a 1920 x 1080 back buffer, and 10,000 thin
 // polylines of 20 points drawn through the same view record; figures in frames per second.
+// Then large drawings in a 1600 x 1000 buffer: 200,000 and 1,000,000 mixed thin objects (lines,
+// polylines of four segments and circle arcs, a third each) repainted whole, and the 1,000,000
+// seen at ten times the scale, where a hundredth of them is in view; figures in milliseconds per
+// repaint and objects per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/draw_mode.h"
@@ -106,6 +111,116 @@ void BM_ThinPolylines(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThinPolylines)->Unit(benchmark::kMillisecond);
+
+// A drawing of `count` thin objects spread over a 1600 x 1000 window: lines, polylines of four
+// segments and circle arcs in turn, from a few pixels to a few tens across, as a large drawing
+// shows its objects at its full extent.
+struct MixedScene {
+    static constexpr int32_t kW = 1600, kH = 1000;
+    RecordDocumento document{};
+    RecordModulo* module = nullptr;
+    HDC dc = 0;
+
+    explicit MixedScene(int32_t count) {
+        CreateDocumento(document);
+        InsertNewModulo(document, module, kModuloDisegno, u"Bench");
+        dc = CreateRasterDC(kW, kH);
+        Attach(module->grc, dc, kW, kH);
+        std::mt19937 random(13);
+        std::uniform_real_distribution<double> x(0, kW), y(0, kH), step(-8, 8), radius(1.5, 12),
+            angle(0, 6.283185307179586);
+        RecordStileLinea style;
+        InitStileLinea(style);
+        style.TY = 1;
+        uint8_t* block = nullptr;
+        int32_t capacity = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            static constexpr int32_t kTypes[3] = {kTipoRetta, kTipoPolilinea, kTipoArcoCerchio};
+            const int32_t type = kTypes[i % 3];
+            OggettoEspanso o;
+            CreateOggettoTipo(o, type);
+            o.codice = i + 1;
+            PutAt(o.fissa, kOffOrigine, Vettore3{x(random), y(random), 0});
+            PutAt(o.fissa, kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
+            if (type == kTipoRetta) {
+                PutAt(o.fissa, kDimRiferimento, Vettore3{2 * step(random), 2 * step(random), 0});
+            } else if (type == kTipoArcoCerchio) {
+                const double geometry[3] = {radius(random), angle(random), angle(random)};
+                PutAt(o.fissa, kDimRiferimento, geometry);
+            } else {
+                constexpr int32_t kElements = 4;
+                TestaElementoPL heads[kElements];
+                double bodies[3 * kElements];
+                for (int32_t k = 0; k < kElements; ++k) {
+                    heads[k] = {kElementoSegmento, 24};
+                    bodies[3 * k] = step(random), bodies[3 * k + 1] = step(random), bodies[3 * k + 2] = 0;
+                }
+                const int32_t size = static_cast<int32_t>(sizeof heads + sizeof bodies);
+                Reallocate(o.variabile, size);
+                o.dimVariabile = size;
+                std::memcpy(o.variabile, heads, sizeof heads);
+                std::memcpy(o.variabile + sizeof heads, bodies, sizeof bodies);
+                PutAt(o.fissa, kOffPolilineaNumElementi, kElements);
+                PutAt(o.fissa, kOffPolilineaDimVariabile, size);
+            }
+            const LayoutOggetto* layout = LayoutTipoOggetto(type);
+            PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
+            PutAt(o.fissa, layout->slot[kIndiceLinea], style);
+            DescrittoreOggetto d{};
+            ComprimiOggettoBuffer(o, d, block, capacity);
+            BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
+            TerminateOggetto(o);
+        }
+        if (block) Deallocate(block);
+    }
+    ~MixedScene() {
+        DeleteDC(dc);
+        TerminateDocumento(document);
+    }
+    // Ten times the scale about the window's centre.
+    void Zoom() {
+        const double origin[3] = {kW * 0.45, kH * 0.45, 10 * kPixel};
+        SetVistaGRC(module->grc, origin, 11);
+    }
+    // everyPosition: the loop hands every position to DisegnaOggettoCDM; otherwise it asks for
+    // the next position to draw.
+    void Repaint(bool everyPosition) {
+        const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
+        OnDrawMD(document, *module, request);
+        const int32_t n = module->oggetti.count;
+        for (int32_t p = everyPosition ? 1 : ProssimoOggettoCDM(*module, 0); p <= n;
+             p = everyPosition ? p + 1 : ProssimoOggettoCDM(*module, p))
+            DisegnaOggettoCDM(document, *module, p);
+        OnDrawMDEnd(document, *module, request);
+    }
+};
+
+void RepaintMixed(benchmark::State& state, bool zoomed) {
+    MixedScene scene(static_cast<int32_t>(state.range(0)));
+    const bool everyPosition = state.range(1) != 0;
+    if (zoomed) scene.Zoom();
+    // A view's first repaint works out the objects' boxes, the next makes the object index.
+    scene.Repaint(everyPosition);
+    scene.Repaint(everyPosition);
+    for (auto _ : state)
+        scene.Repaint(everyPosition);
+    state.counters["objects_per_second"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+void BM_RepaintMixed(benchmark::State& state) {
+    RepaintMixed(state, false);
+}
+void BM_RepaintMixedZoomed(benchmark::State& state) {
+    RepaintMixed(state, true);
+}
+BENCHMARK(BM_RepaintMixed)
+    ->ArgNames({"objects", "every_position"})
+    ->ArgsProduct({{200000, 1000000}, {0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintMixedZoomed)
+    ->ArgNames({"objects", "every_position"})
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

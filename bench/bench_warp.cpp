@@ -1,11 +1,14 @@
 // Image warp throughput: a 4000 x 3000 three-sample 8-bit image warped onto the same rectangle
 // rotated by 30 degrees (same area), with nearest, linear and cubic sampling, through the affine
 // and the bilinear driver. Beside it, the same job done by QImage::transformed as a plain
-// reference. Figures are megapixels of source per second.
+// reference. Figures are megapixels of source per second. Then a 2000 x 2000 picture turned by 30
+// degrees with linear sampling, beside QImage::transformed (smooth) on the same picture, each once
+// as it is and once right after Qt has painted (so that Qt's vector code runs just before).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTransform>
 #include <cmath>
 #include <cstdint>
@@ -173,8 +176,110 @@ void BM_RiferimentoQImage32(benchmark::State& state) {
     Riferimento(state, LavoroCondiviso().immagine32);
 }
 
+// The 2000 x 2000 picture and the rotation of it, as a picture placement turns it.
+struct Foto {
+    static constexpr int kLato = 2000;
+    QImage immagine{kLato, kLato, QImage::Format_RGB888};
+    QImage immagine32; // the same picture in Qt's native 32-bit format, Qt's fastest case
+    QImage destinazione;
+    CoefficientiBilineari coeff{};
+    QImage tela{256, 256, QImage::Format_ARGB32_Premultiplied};
+
+    Foto() {
+        for (int y = 0; y < kLato; ++y) {
+            uint8_t* riga = immagine.scanLine(y);
+            for (int x = 0; x < kLato; ++x) {
+                riga[3 * x] = uint8_t(x * 7 + y);
+                riga[3 * x + 1] = uint8_t((x ^ y) + 31);
+                riga[3 * x + 2] = uint8_t(x * y >> 5);
+            }
+        }
+        immagine32 = immagine.convertToFormat(QImage::Format_RGB32);
+        const double a = kAngolo * M_PI / 180.0;
+        const double c = std::cos(a), s = std::sin(a);
+        const int lato = int(std::ceil(kLato * (c + s))) + 2;
+        destinazione = QImage(lato, lato, QImage::Format_RGB888);
+        destinazione.fill(0);
+        const double centro = (kLato - 1) / 2.0, centroDest = (lato - 1) / 2.0;
+        const double xs[4] = {0, kLato - 1.0, kLato - 1.0, 0};
+        const double ys[4] = {0, 0, kLato - 1.0, kLato - 1.0};
+        Quadrangolo q;
+        for (int k = 0; k < 4; ++k) {
+            q.p[k].x = centroDest + (xs[k] - centro) * c - (ys[k] - centro) * s;
+            q.p[k].y = centroDest + (xs[k] - centro) * s + (ys[k] - centro) * c;
+        }
+        ImgCoeffBilineari(0, 0, kLato, kLato, q, coeff);
+    }
+    // A little antialiased Qt painting, as a window's repaint does between two picture draws.
+    void DipingiConQt() {
+        QPainter painter(&tela);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.fillRect(tela.rect(), QColor(250, 250, 240, 200));
+        painter.setPen(QPen(Qt::darkBlue, 2.5));
+        painter.drawEllipse(QRectF(10.5, 20.25, 200, 150));
+        painter.rotate(7);
+        painter.drawImage(QRectF(30, 30, 120, 90), immagine, QRectF(0, 0, 240, 180));
+    }
+};
+
+Foto& FotoCondivisa() {
+    static Foto foto;
+    return foto;
+}
+
+void ContaFoto(benchmark::State& state) {
+    state.counters["MPix/s"] = benchmark::Counter(Foto::kLato * double(Foto::kLato) / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// range(0): 1 when Qt paints just before each warp (not timed).
+void BM_RuotaFoto(benchmark::State& state) {
+    Foto& f = FotoCondivisa();
+    for (auto _ : state) {
+        if (state.range(0)) {
+            state.PauseTiming();
+            f.DipingiConQt();
+            state.ResumeTiming();
+        }
+        const StatoImg stato = ImgWarpBilineare24(
+            f.immagine.constBits(), Foto::kLato, Foto::kLato, int32_t(f.immagine.bytesPerLine()), 0, 0,
+            Foto::kLato, Foto::kLato, f.destinazione.bits(), int32_t(f.destinazione.bytesPerLine()), 0, 0,
+            f.destinazione.width(), f.destinazione.height(), f.coeff, kImgLineare);
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    }
+    ContaFoto(state);
+}
+
+// Qt on one thread: its pool then runs each piece of the transform in turn. range(1): 1 for the
+// 32-bit copy of the picture.
+void BM_RiferimentoFoto(benchmark::State& state) {
+    Foto& f = FotoCondivisa();
+    const QImage& immagine = state.range(1) ? f.immagine32 : f.immagine;
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    for (auto _ : state) {
+        if (state.range(0)) {
+            state.PauseTiming();
+            f.DipingiConQt();
+            state.ResumeTiming();
+        }
+        QImage ruotata = immagine.transformed(QTransform().rotate(kAngolo), Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(ruotata.constBits());
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    ContaFoto(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_RuotaFoto)->ArgName("after_qt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RiferimentoFoto)
+    ->ArgNames({"after_qt", "rgb32"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WarpAffine)
     ->ArgName("mode")
     ->Arg(kImgVicino)

@@ -108,11 +108,22 @@ class PixelWriter {
         return false;
     }
 
-    void Plot(int32_t x, int32_t y, uint32_t colour) {
-        if (!Visible(x, y)) return;
+    // One pixel; false when it is not visible. The caller reports the pixels it set through
+    // Touch, keeping their box in its own registers (the image's words may alias this writer).
+    bool Plot(int32_t x, int32_t y, uint32_t colour) {
+        if (!Visible(x, y)) return false;
         uint32_t& d = bits_[static_cast<ptrdiff_t>(y) * stride_ + x];
-        d = 0xFF000000u | (Rop2(rop_, colour, d) & 0xFFFFFFu);
-        Touch(x, x, y);
+        // The plain copy does not read the destination: a thin line over a large picture then
+        // waits for no memory at its pixels.
+        d = 0xFF000000u | ((rop_ == R2_COPYPEN ? colour : Rop2(rop_, colour, d)) & 0xFFFFFFu);
+        return true;
+    }
+
+    void Touch(int32_t left, int32_t right, int32_t top, int32_t bottom) {
+        touchedLeft_ = std::min(touchedLeft_, left);
+        touchedRight_ = std::max(touchedRight_, right);
+        touchedTop_ = std::min(touchedTop_, top);
+        touchedBottom_ = std::max(touchedBottom_, bottom);
     }
 
     // Pixels x0 <= x < x1 of row y, each in the colour source(x, y) gives.
@@ -126,19 +137,12 @@ class PixelWriter {
             const int32_t b = std::min({x1, r.right() + 1, bounds_.right() + 1});
             for (int32_t x = a; x < b; ++x)
                 row[x] = 0xFF000000u | (Rop2(rop_, source(x, y), row[x]) & 0xFFFFFFu);
-            if (a < b) Touch(a, b - 1, y);
+            if (a < b) Touch(a, b - 1, y, y);
         }
     }
 
   private:
     size_t FirstOfRow(int32_t y) const { return count_ <= 4 ? 0 : FirstRectOfRow(rects_, count_, y); }
-
-    void Touch(int32_t left, int32_t right, int32_t y) {
-        touchedLeft_ = std::min(touchedLeft_, left);
-        touchedRight_ = std::max(touchedRight_, right);
-        touchedTop_ = std::min(touchedTop_, y);
-        touchedBottom_ = std::max(touchedBottom_, y);
-    }
 
     static bool Inside(const QRect& r, int32_t x, int32_t y) {
         return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
@@ -199,6 +203,13 @@ struct ThinPen {
     const DashPattern* pattern;
 };
 
+// a * b / c truncated, b and c positive: in 64 bits where the product fits, else in 128.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+    constexpr int64_t kLimit = int64_t{1} << 31;
+    if (a > -kLimit && a < kLimit && b < kLimit) return a * b / c;
+    return static_cast<int64_t>(Wide{a} * b / c);
+}
+
 // One line of pixels from a towards b, b itself left out. The pixel of step i along the major
 // axis is rounded from the exact line (halves towards a), so only the steps that can reach the
 // visible bounds are walked, however far the end points lie. stylePos counts the pixels of the
@@ -234,30 +245,44 @@ void ThinSegment(PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_
     } else {
         const int64_t lo = sMinor > 0 ? minorLo - n0 : n0 - minorHi;
         const int64_t hi = sMinor > 0 ? minorHi - n0 : n0 - minorLo;
-        first = std::max(first, static_cast<int64_t>(Wide{lo} * major / minor - 1));
-        last = std::min(last, static_cast<int64_t>(Wide{hi + 1} * major / minor + 1));
+        first = std::max(first, MulDiv(lo, major, minor) - 1);
+        last = std::min(last, MulDiv(hi + 1, major, minor) + 1);
     }
     if (first <= last) {
         // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
         const int64_t denominator = 2 * major;
-        const Wide numerator = Wide{2} * first * minor + major - 1;
-        auto q = static_cast<int64_t>(numerator / denominator);
-        auto r = static_cast<int64_t>(numerator % denominator);
+        int64_t q, r;
+        if (first < (int64_t{1} << 30) && minor < (int64_t{1} << 31)) {
+            const int64_t numerator = 2 * first * minor + major - 1;
+            q = numerator / denominator;
+            r = numerator % denominator;
+        } else {
+            const Wide numerator = Wide{2} * first * minor + major - 1;
+            q = static_cast<int64_t>(numerator / denominator);
+            r = static_cast<int64_t>(numerator % denominator);
+        }
+        int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
         for (int64_t i = first; i <= last; ++i) {
             const int64_t m = m0 + sMajor * i;
             const int64_t n = n0 + sMinor * q;
             const auto x = static_cast<int32_t>(xMajor ? m : n);
             const auto y = static_cast<int32_t>(xMajor ? n : m);
+            bool set = false;
             if (!pen.pattern || DashOn(*pen.pattern, stylePos + i))
-                writer.Plot(x, y, pen.colour);
+                set = writer.Plot(x, y, pen.colour);
             else if (pen.paintGaps)
-                writer.Plot(x, y, pen.gapColour);
+                set = writer.Plot(x, y, pen.gapColour);
+            if (set) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
             r += 2 * minor;
             if (r >= denominator) {
                 r -= denominator;
                 ++q;
             }
         }
+        if (left <= right) writer.Touch(left, right, top, bottom);
     }
     stylePos += major;
 }

@@ -22,6 +22,11 @@ constexpr KindSteps kSteps[6] = {
 };
 
 constexpr int32_t kInitialBlock = 1024;
+
+uint32_t g_generazione = 0;
+void NewGeneration(Box& box) {
+    box.generazione = ++g_generazione;
+}
 constexpr int64_t kMaxBlock = INT32_MAX;
 
 bool ValidKind(int32_t kind) {
@@ -148,6 +153,7 @@ void CreateBox(Box& box, int32_t kind) {
         return;
     }
     box.kind = kind;
+    NewGeneration(box);
     box.capacity = kInitialBlock;
     box.elementsBlockSize = Allocate(box.elements, kInitialBlock);
     box.heapInOrder = 1;
@@ -193,6 +199,7 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
         CADFatalError("BoxElementIns");
         return;
     }
+    NewGeneration(box);
     uint8_t slot[64];
     std::memcpy(slot, element, static_cast<size_t>(s));
     const KindSteps& steps = kSteps[box.kind];
@@ -247,6 +254,18 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
     box.count = n + 1;
 }
 
+void RiservaBox(Box& box, int32_t elements, int64_t heapBytes) {
+    const int32_t s = ElementSize(box);
+    if (s == 0 || elements < 0 || heapBytes < 0) return;
+    // With the spare room the growth rules ask for at the last append.
+    const KindSteps& steps = kSteps[box.kind];
+    if (!ReserveBlock(box.elements, box.elementsBlockSize, static_cast<int64_t>(box.count) * s,
+                      (static_cast<int64_t>(elements) + steps.spareElements) * s))
+        return;
+    if (box.kind != kBoxModuli)
+        ReserveBlock(box.heap, box.heapBlockSize, box.nextFree - 1, heapBytes + steps.spareHeap);
+}
+
 void BoxElementDel(Box& box, int32_t pos) {
     const int32_t s = ElementSize(box);
     if (s == 0) return;
@@ -255,6 +274,7 @@ void BoxElementDel(Box& box, int32_t pos) {
         CADFatalError("BoxElementDel");
         return;
     }
+    NewGeneration(box);
     const KindSteps& steps = kSteps[box.kind];
     if (box.kind == kBoxModuli) {
         ReleaseModule(*reinterpret_cast<ElementModulo*>(BoxElement(box, pos, s)));
@@ -361,6 +381,7 @@ void CopyBox(Box& target, const Box& source) {
         for (int32_t i = target.count; i >= 1; --i)
             ReleaseModule(*reinterpret_cast<ElementModulo*>(BoxElement(target, i, s)));
     }
+    NewGeneration(target);
     const int64_t bytes = static_cast<int64_t>(source.count) * s;
     if (target.elements) Deallocate(target.elements);
     target.elementsBlockSize = Allocate(target.elements, static_cast<int32_t>(bytes));

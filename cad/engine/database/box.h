@@ -34,6 +34,8 @@ struct Box {
     int64_t elementsBlockSize; // real size of the element array block
     int64_t heapBlockSize;     // real size of the heap block
     int32_t heapInOrder;       // 1: heap data in element order, no gaps, nothing beyond next free
+    uint32_t generazione;      // new at every creation, insertion, deletion and copy (from one
+                               // count over all Boxes), so that a record kept beside a Box sees changes
 };
 
 inline constexpr int32_t kBoxModuli = 1;    // modules of one kind in a document
@@ -70,6 +72,9 @@ void GetSCodeBox(const Box& box, int32_t& size);
 // stored copy and the caller's element.
 void BoxElementIns(Box& box, int32_t pos, void* element, const void* data);
 void BoxElementDel(Box& box, int32_t pos);
+// Makes the blocks underneath hold `elements` elements and `heapBytes` bytes of data, so that
+// appending up to that much moves nothing; the sizes the growth rules request stay as they are.
+void RiservaBox(Box& box, int32_t elements, int64_t heapBytes);
 int32_t BoxElementFind(const Box& box, int32_t code);
 int32_t KEBox(const Box& box, int32_t key);
 void NewCodeBox(Box& box, int32_t& code, int32_t& pos);

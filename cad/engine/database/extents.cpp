@@ -7,6 +7,7 @@
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_index.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/variables.h"
@@ -70,6 +71,7 @@ void TrasformaLimiti(const double (&origin)[3], const double (&matrix)[9], Limit
 
 void ResetLimitiOggetti(RecordModulo& module, int32_t styleKind) {
     if (styleKind < 0 || styleKind > 6) return;
+    ScartaIndiceOggetti(module);
     for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
         const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos));
         uint8_t* data = BoxElementData(module.oggetti, pos);

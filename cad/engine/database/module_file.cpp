@@ -374,19 +374,35 @@ bool ReadObjectSection(Lettore& in, RecordModulo& module) {
         codes[static_cast<size_t>(i)] = Word(d + 8);
     }
     if (sum != dataBytes || !CodesSound(codes)) return in.Fail(kMsgFileIncompatibile);
-    std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
-    if (!in.Bytes(data.data(), dataBytes)) return false;
     TerminateBox(module.oggetti);
     CreateBox(module.oggetti, kBoxOggetti);
+    RiservaBox(module.oggetti, n, static_cast<int64_t>(dataBytes) + static_cast<int64_t>(kSizeTestaOggetto) * n);
+    // The data is read a piece at a time, each object copied from the piece behind its zero head
+    // (its cached extents count as not computed) and on into the heap.
+    constexpr int32_t kPezzo = 1 << 20;
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min(kPezzo, std::max(dataBytes, 1))));
+    int32_t inPiece = 0, taken = 0, unread = dataBytes;
     std::vector<uint8_t> packed(static_cast<size_t>(kSizeTestaOggetto) + static_cast<size_t>(longest), 0);
     uint8_t element[kSizeDescrittoreFile];
-    const uint8_t* from = data.data();
     for (int32_t i = 0; i < n; ++i) {
         std::memcpy(element, descriptors.data() + static_cast<size_t>(i) * kSizeDescrittoreFile, sizeof element);
         const int32_t length = Word(element + 4);
-        // The head stays zero: the cached extents count as not computed.
-        if (length > 0) std::memcpy(packed.data() + kSizeTestaOggetto, from, static_cast<size_t>(length));
-        from += length;
+        for (int32_t copied = 0; copied < length;) {
+            if (taken == inPiece) {
+                inPiece = std::min(unread, static_cast<int32_t>(piece.size()));
+                if (!in.Bytes(piece.data(), inPiece)) {
+                    TerminateBox(module.oggetti);
+                    CreateBox(module.oggetti, kBoxOggetti);
+                    return false;
+                }
+                unread -= inPiece;
+                taken = 0;
+            }
+            const int32_t part = std::min(length - copied, inPiece - taken);
+            std::memcpy(packed.data() + kSizeTestaOggetto + copied, piece.data() + taken, static_cast<size_t>(part));
+            copied += part;
+            taken += part;
+        }
         SetWord(element + 4, length + kSizeTestaOggetto);
         BoxElementIns(module.oggetti, i + 1, element, packed.data());
     }

@@ -41,6 +41,8 @@ enum IndiceValoreAutomatico : int32_t {
     kAutoRaccordoCSpline,
 };
 
+struct IndiceOggetti;
+
 struct RecordModulo {
     Limiti limiti;                   // extents of the module
     uint8_t ultimaModifica[8];       // FILETIME (UTC) of the last change
@@ -63,6 +65,7 @@ struct RecordModulo {
     void* valoriCorrenti;                // current values of the variables
     void* undo;                          // undo record
     void* bufferProfondita;              // renderer's depth buffer
+    IndiceOggetti* indiceOggetti;        // spatial index of the objects' boxes, never stored
     int32_t layerCorrente;               // -127..127
     VoceLayer layer[kLayerTableEntries]; // spare entry, then layers -127..127
     StiliModulo stili[kNumTipiStile];    // kinds 20101..20106 in order

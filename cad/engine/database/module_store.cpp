@@ -6,6 +6,7 @@
 #include "cad/services/engine_services.h"
 #include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/object_index.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
@@ -186,6 +187,7 @@ void TerminateModulo(RecordModulo& module) {
     ReleaseIfHeld(module.valoriCorrenti);
     ReleaseIfHeld(module.undo);
     ReleaseIfHeld(module.bufferProfondita);
+    ScartaIndiceOggetti(module);
     for (StiliModulo& table : module.stili)
         TerminateStiliModulo(table);
     TerminateBox(module.oggetti);

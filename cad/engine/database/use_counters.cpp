@@ -1,6 +1,7 @@
 #include "cad/engine/database/use_counters.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cad/services/engine_services.h"
 #include "cad/services/procedure_tree_notices.h"
@@ -138,6 +139,32 @@ void RicontaContatori(RecordDocumento& document) {
     });
 }
 
+namespace {
+
+// Visits the counters of document in the order CorreggiContatori reports them: per module, its
+// own counter (kind 0), those of its style tables (kind 1 + style kind), those of its variables
+// (kind 1 + kNumTipiStile). Modules missing from their element are passed over.
+template <class Visit> void ForEachCounter(RecordDocumento& document, Visit visit) {
+    for (int32_t kind : kOrdineTipi) {
+        const Box& table = Table(document, kind);
+        for (int32_t pos = 1; pos <= table.count; ++pos) {
+            ElementModulo& element = ModuleElementAt(table, pos);
+            RecordModulo* module = element.modulo;
+            if (!module) continue;
+            visit(*module, 0, element.counter);
+            for (int32_t k = 0; k < kNumTipiStile; ++k) {
+                const Box& entries = module->stili[k].voci;
+                for (int32_t e = 1; e <= entries.count; ++e)
+                    visit(*module, 1 + k, StyleEntryAt(entries, e).fourth);
+            }
+            for (int32_t v = 1; v <= module->variabili.count; ++v)
+                visit(*module, 1 + kNumTipiStile, VariableAt(module->variabili, v).contatore);
+        }
+    }
+}
+
+} // namespace
+
 void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy) {
     for (int32_t kind : kOrdineTipi) {
         const Box& table = Table(document, kind);
@@ -179,12 +206,27 @@ void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy) {
 }
 
 void ControllaContatori(RecordDocumento& document) {
-    RecordDocumento copy{};
-    CreateDocumento(copy);
-    CopyDocumento(copy, document);
-    RicontaContatori(copy);
-    CorreggiContatori(document, copy);
-    TerminateDocumento(copy);
+    // The counters as stored are kept aside, the document is recounted in place, and every table
+    // whose counters were wrong is reported once, in the order CorreggiContatori reports them:
+    // what a recount of a copy would give, without copying the objects of a large document.
+    std::vector<int32_t> stored;
+    ForEachCounter(document, [&](RecordModulo&, int32_t, int32_t& counter) { stored.push_back(counter); });
+    RicontaContatori(document);
+    size_t at = 0;
+    const RecordModulo* told = nullptr;
+    int32_t toldKind = -1;
+    ForEachCounter(document, [&](RecordModulo& module, int32_t kind, int32_t& counter) {
+        const int32_t before = stored[at++];
+        if (before == counter || (told == &module && toldKind == kind && kind != 0)) return;
+        told = &module;
+        toldKind = kind;
+        if (kind == 0)
+            MessageCodeNome(kMsgContatoreModulo, 3, module.nome, kLenNomeModulo);
+        else if (kind <= kNumTipiStile)
+            MessageCodeNome(kMsgContatoriStili + kind - 1, 3, module.nome, kLenNomeModulo);
+        else
+            MessageCodeNome(kMsgContatoriVariabili, 3, module.nome, kLenNomeModulo);
+    });
 }
 
 void ControllaTie(RecordDocumento& document, int32_t& status) {

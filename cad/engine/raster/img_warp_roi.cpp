@@ -31,6 +31,17 @@ struct Preparata {
     int32_t w, h;
 };
 
+// The kernels are compiled for the base instruction set. Qt's own vector code, run just before
+// (a window's painting), may leave the upper halves of the wide registers in use; base-set vector
+// instructions then pay for merging them on every use. Clearing those halves on entry costs a
+// few cycles once per warp.
+void PulisciRegistriAmpi() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool ampi = __builtin_cpu_supports("avx");
+    if (ampi) __asm__ volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 bool Planare(CodiceCanali codice) {
     const int32_t layout = ImgLayout(codice);
     return layout == kImgLayoutP3 || layout == kImgLayoutP4;
@@ -135,6 +146,7 @@ StatoImg ImgWarpBilineareROI(const void* sorgente, int32_t larghezzaSorgente, in
                              int32_t passoDestinazione, int32_t destinazioneX, int32_t destinazioneY,
                              int32_t destinazioneLarghezza, int32_t destinazioneAltezza, CodiceCanali codice,
                              const CoefficientiBilineari& coeff, ModoInterpolazione interpolazione) {
+    PulisciRegistriAmpi();
     const Richiesta r{
         sorgente,      larghezzaSorgente, altezzaSorgente,       passoSorgente,       regioneX,
         regioneY,      regioneLarghezza,  regioneAltezza,        destinazione,        passoDestinazione,
@@ -183,6 +195,7 @@ StatoImg ImgWarpAffineROI(const void* sorgente, int32_t larghezzaSorgente, int32
                           int32_t destinazioneX, int32_t destinazioneY, int32_t destinazioneLarghezza,
                           int32_t destinazioneAltezza, CodiceCanali codice, const CoefficientiAffini& coeff,
                           ModoInterpolazione interpolazione) {
+    PulisciRegistriAmpi();
     const Richiesta r{
         sorgente,      larghezzaSorgente, altezzaSorgente,       passoSorgente,       regioneX,
         regioneY,      regioneLarghezza,  regioneAltezza,        destinazione,        passoDestinazione,

@@ -89,6 +89,26 @@ void AllaVista(const uint8_t* grc, Vettore3* points, int32_t n) {
     TrasPW(grc, points, n);
 }
 
+// (rx cos a, ry sin a, 0) for a = start + k step, k = 0 .. m - 1: the first direction is worked
+// out directly and each next one turned from it by the step's rotation, within 1e-13 of the
+// directions worked out one by one for the counts drawn here; the last is worked out directly
+// again, so that an arc ends exactly where it should.
+void PuntiEllittici(Vettore3* points, int32_t m, double rx, double ry, double start, double step) {
+    if (m < 1) return;
+    const double cs = std::cos(step), sn = std::sin(step);
+    double c = std::cos(start), s = std::sin(start);
+    for (int32_t k = 0; k < m; ++k) {
+        points[k] = {rx * c, ry * s, 0};
+        const double turned = c * cs - s * sn;
+        s = s * cs + c * sn;
+        c = turned;
+    }
+    if (m > 1) {
+        const double a = start + (m - 1) * step;
+        points[m - 1] = {rx * std::cos(a), ry * std::sin(a), 0};
+    }
+}
+
 // Builds, transforms and draws an open or closed polyline through the object's frame.
 void DisegnaPunti(uint8_t* grc, const OggettoEspanso& object, Vettore3* points, int32_t n, int32_t closed) {
     if (n < 1) return;
@@ -324,10 +344,7 @@ void ArcoCerchio(uint8_t* grc, const OggettoEspanso& object) {
     Vettore3 points[kMaxPuntiCurva];
     const double rc = Reale(object, kOffGeo), an = Reale(object, kOffGeo + 8), da = Reale(object, kOffGeo + 16);
     const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
-    for (int32_t k = 0; k < m; ++k) {
-        const double a = an + k * da / (m - 1);
-        points[k] = {rc * std::cos(a), rc * std::sin(a), 0};
-    }
+    PuntiEllittici(points, m, rc, rc, an, da / (m - 1));
     DisegnaPunti(grc, object, points, m, kAperta);
 }
 
@@ -349,10 +366,7 @@ void Cerchio(uint8_t* grc, const OggettoEspanso& object) {
     Vettore3 points[kMaxPuntiCurva];
     const double rc = Reale(object, kOffGeo);
     const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
-    for (int32_t k = 0; k < m; ++k) {
-        const double a = kDuePiGreco * k / m;
-        points[k] = {rc * std::cos(a), rc * std::sin(a), 0};
-    }
+    PuntiEllittici(points, m, rc, rc, 0, kDuePiGreco / m);
     // A thick outline with per-element widths takes the direction of its first segment at the seam.
     SetInt(grc, kGRCTipoOggettoCorrente, kTipoCerchio);
     DisegnaPunti(grc, object, points, m, kChiusa);
@@ -363,10 +377,7 @@ void Ellisse(uint8_t* grc, const OggettoEspanso& object) {
     Vettore3 points[kMaxPuntiCurva];
     const double rx = Reale(object, kOffGeo), ry = Reale(object, kOffGeo + 8);
     const int32_t m = kPuntiEllisse * FattorePuntiCurva(grc, std::max(rx, ry));
-    for (int32_t k = 0; k < m; ++k) {
-        const double a = kDuePiGreco * k / m;
-        points[k] = {rx * std::cos(a), ry * std::sin(a), 0};
-    }
+    PuntiEllittici(points, m, rx, ry, 0, kDuePiGreco / m);
     SetInt(grc, kGRCTipoOggettoCorrente, kTipoEllisse);
     DisegnaPunti(grc, object, points, m, kChiusa);
     SetInt(grc, kGRCTipoOggettoCorrente, 0);

@@ -8,6 +8,7 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/extents.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_index.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/variable_values.h"
@@ -66,7 +67,27 @@ bool ExtentsInView(const uint8_t* grc, const Limiti& limiti, double (&lo)[2], do
     return true;
 }
 
+// The objects a repaint of the module may draw, from the module's object index: only for the
+// view purpose, outside module instances, in a 2-D view (where cached boxes are compared with
+// the repaint box as they are); nullptr when every object has to be visited.
+const InsiemeOggetti* OggettiDaVedere(RecordModulo& module) {
+    const uint8_t* grc = module.grc;
+    if (grc::Scopo(grc) != kScopoVisualizza || Int(grc, kGRCLivelloIstanza) != 0 || grc::ModoVista(grc) == 3)
+        return nullptr;
+    const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxRidisegno);
+    return OggettiNelBox(module, BoxXY{box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y});
+}
+
 } // namespace
+
+int32_t ProssimoOggettoCDM(RecordModulo& module, int32_t position) {
+    if (module.grc && position >= 0 && position < module.oggetti.count)
+        if (const InsiemeOggetti* visible = OggettiDaVedere(module)) {
+            const int32_t next = visible->Dopo(position);
+            return next > 0 ? next : module.oggetti.count + 1;
+        }
+    return position + 1;
+}
 
 void AzzeraProfondita(RecordModulo& module) {
     uint8_t* grc = module.grc;
@@ -131,7 +152,9 @@ void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidis
         CADFatalError("OnDrawMD_1");
         return;
     }
+    NuovaRipresaIndiceOggetti(module);
     if (restyled || request[0] == 1) {
+        ScartaIndiceOggetti(module);
         for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
             auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(module.oggetti, pos));
             if (head->dataSize >= static_cast<int32_t>(sizeof(int32_t)))
@@ -175,6 +198,9 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         return;
     }
     if (position < 1 || position > module.oggetti.count) return;
+    // A plain repaint passes over the objects whose cached boxes miss the repaint box without
+    // reading them.
+    if (const InsiemeOggetti* visible = OggettiDaVedere(module); visible && !visible->Contiene(position)) return;
     const auto* descriptor =
         reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
     const uint8_t* data = BoxElementData(module.oggetti, position);

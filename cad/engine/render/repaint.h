@@ -18,6 +18,11 @@ using RecordRidisegno = int32_t[8];
 
 void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidisegno& request);
 void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t position);
+// The position after `position` of the next object the repaint may draw (count + 1 when none):
+// objects whose cached boxes miss the repaint box are passed over, so that a loop
+//   for (p = ProssimoOggettoCDM(module, 0); p <= count; p = ProssimoOggettoCDM(module, p))
+// visits only what the view can show. Drawing order stays the module's order.
+int32_t ProssimoOggettoCDM(RecordModulo& module, int32_t position);
 void OnDrawMDEnd(RecordDocumento& document, RecordModulo& module, const RecordRidisegno& request);
 // Sizes the module's depth buffer to the window and fills it with 1e100.
 void AzzeraProfondita(RecordModulo& module);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -31,12 +32,19 @@ bool Rejected(const Limiti2& b, const Vettore3 (&s)[2]) {
            std::min(s[0].y, s[1].y) > b.ymax || std::max(s[0].y, s[1].y) < b.ymin;
 }
 
-double RoundHalfAway(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 BoxQuattroAngoli BoxAt(const uint8_t* grc, int32_t at) {
     return grc::Get<BoxQuattroAngoli>(grc, at);
+}
+
+// v rounded half away from zero as an integer, held to +-2^40 (beyond any window, so that the
+// caller's holding to 32 bits gives what the rounded real would); not a number gives 0. Integer
+// truncation of |v| + 0.5 is its floor, with no call for the rounding.
+int64_t RoundedPixel(double v) {
+    constexpr double kFar = 1099511627776.0; // 2^40
+    if (!(v == v)) return 0;
+    const double a = std::fabs(v) + 0.5;
+    const int64_t r = a < kFar ? static_cast<int64_t>(a) : static_cast<int64_t>(kFar);
+    return v < 0 ? -r : r;
 }
 
 int32_t ToInt32(double x) {
@@ -62,7 +70,8 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
         }
         // Far-off or non-finite points (unclipped callers, damaged data) still give defined
         // 32-bit pixels: the conversion itself is held to the integer range.
-        const POINT q{ToInt32(RoundHalfAway(u)), ToInt32(h - RoundHalfAway(v) - 1)};
+        const int32_t row = v == v ? ToInt32(static_cast<double>(h - RoundedPixel(v) - 1)) : 0;
+        const POINT q{ToInt32(static_cast<double>(RoundedPixel(u))), row};
         std::memcpy(out + sizeof(POINT) * static_cast<size_t>(i), &q, sizeof q);
     }
 }
@@ -75,6 +84,86 @@ void DrawSegment(uint8_t* grc, const BoxQuattroAngoli& vista, Vettore3 (&s)[2]) 
     POINT pixels[2];
     TrasPuntiPixel(grc, s, pixels, 2);
     DrawPolylineGDI(grc, pixels, 2);
+}
+
+// Where both boxes hold a point: a segment with both ends there meets the repaint box and needs
+// no clipping to the view.
+Limiti2 Common(const BoxQuattroAngoli& ridisegno, const BoxQuattroAngoli& vista) {
+    const Limiti2 r = Bounds(ridisegno), v = Bounds(vista);
+    return {std::max(r.xmin, v.xmin), std::max(r.ymin, v.ymin), std::min(r.xmax, v.xmax), std::min(r.ymax, v.ymax)};
+}
+
+// Connected segments that need no clipping, gathered as window pixels and drawn as one polyline,
+// points that land on the pixel before them merged. A segment whose ends share a pixel sets that
+// pixel, so a run that ends on merged points sets its last pixel as well.
+class PixelRun {
+  public:
+    explicit PixelRun(uint8_t* grc) : grc_(grc) {}
+    ~PixelRun() { Flush(); }
+    PixelRun(const PixelRun&) = delete;
+    PixelRun& operator=(const PixelRun&) = delete;
+
+    void Segment(const POINT& a, const POINT& b) {
+        if (n_ == 0) points_[n_++] = a;
+        if (b.x == points_[n_ - 1].x && b.y == points_[n_ - 1].y) {
+            lastMerged_ = true;
+            return;
+        }
+        lastMerged_ = false;
+        points_[n_++] = b;
+        if (n_ == kCapacity) {
+            // The polyline goes on from its last point, whose pixel the next part draws.
+            DrawPolylineGDI(grc_, points_, n_);
+            points_[0] = points_[n_ - 1];
+            n_ = 1;
+        }
+    }
+    void Flush() {
+        if (n_ == 0) return;
+        DrawPolylineGDI(grc_, points_, n_);
+        if (n_ > 1 && lastMerged_) DrawPolylineGDI(grc_, points_ + n_ - 1, 1);
+        n_ = 0;
+        lastMerged_ = false;
+    }
+
+  private:
+    static constexpr int32_t kCapacity = 256;
+    uint8_t* grc_;
+    POINT points_[kCapacity];
+    int32_t n_ = 0;
+    bool lastMerged_ = false;
+};
+
+// The segments of a polyline (the closing one included when segments is n): those inside both
+// boxes in runs, the others one by one, clipped.
+void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const BoxQuattroAngoli& vista,
+                      const Vettore3* points, int32_t n, int32_t segments) {
+    const Limiti2 both = Common(ridisegno, vista);
+    constexpr int32_t kOnStack = 1024;
+    POINT onStack[kOnStack];
+    std::vector<POINT> onHeap;
+    POINT* pixels = onStack;
+    if (n > kOnStack) {
+        onHeap.resize(static_cast<size_t>(n));
+        pixels = onHeap.data();
+    }
+    TrasPuntiPixel(grc, points, pixels, n);
+    PixelRun run(grc);
+    bool inside = Inside(both, points[0].x, points[0].y);
+    for (int32_t i = 0; i < segments; ++i) {
+        const int32_t j = i + 1 < n ? i + 1 : 0;
+        const bool next = Inside(both, points[j].x, points[j].y);
+        if (inside && next) {
+            run.Segment(pixels[i], pixels[j]);
+        } else {
+            run.Flush();
+            Vettore3 s[2] = {points[i], points[j]};
+            int32_t flag = 0;
+            TestSegmentoBox(ridisegno, s, flag);
+            if (flag) DrawSegment(grc, vista, s);
+        }
+        inside = next;
+    }
 }
 
 // Walks the edges of a ring (the closing edge last when closed) and stops at the first that
@@ -174,10 +263,19 @@ void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]) {
     int32_t flag = 0;
     switch (grc::Scopo(grc)) {
     case 1:
-    case 4:
-        TestSegmentoBox(BoxAt(grc, kGRCBoxRidisegno), s, flag);
-        if (flag) DrawSegment(grc, BoxAt(grc, kGRCBoxVista), s);
+    case 4: {
+        const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno), vista = BoxAt(grc, kGRCBoxVista);
+        const Limiti2 both = Common(ridisegno, vista);
+        if (Inside(both, s[0].x, s[0].y) && Inside(both, s[1].x, s[1].y)) {
+            POINT pixels[2];
+            TrasPuntiPixel(grc, s, pixels, 2);
+            DrawPolylineGDI(grc, pixels, 2);
+            return;
+        }
+        TestSegmentoBox(ridisegno, s, flag);
+        if (flag) DrawSegment(grc, vista, s);
         return;
+    }
     case 2:
     case 3:
         TestSegmentoFinestra(BoxAt(grc, kGRCBoxSelezione), s, flag,
@@ -199,6 +297,12 @@ void DrawPolylineCF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno);
         const BoxQuattroAngoli vista = BoxAt(grc, kGRCBoxVista);
         const int32_t segments = chiusa ? n : n - 1;
+        // An interruptible repaint counts and checks segment by segment; otherwise the segments
+        // inside both boxes go to the device context in runs.
+        if (grc::Int(grc, kGRCInterruzione) == 0 && n >= 2) {
+            DrawPolylineRuns(grc, ridisegno, vista, points, n, segments);
+            return;
+        }
         for (int32_t i = 0; i < segments; ++i) {
             Vettore3 s[2] = {points[i], points[(i + 1) % n]};
             TestSegmentoBox(ridisegno, s, flag);

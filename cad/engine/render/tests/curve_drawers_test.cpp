@@ -259,6 +259,47 @@ TEST_F(CurveDrawers, EveryCurveTypeInksItsClosedForm) {
 
 // Curves get more points as they grow against the window: a factor of trunc(size / diagonal),
 // from 1 to 4, on 51 (splines), 100 (circles and arcs) or 160 (ellipses) points.
+// A whole-turn arc, large or tiny, comes back onto its first point, its points lie where the
+// angle puts them, and its pixels form one closed ring: each inked pixel has two inked
+// neighbours or more, none lies over a pixel off the circle, and the ring goes all the way round.
+TEST_F(CurveDrawers, LargeAndTinyWholeTurnArcsAreClosedAndSmooth) {
+    for (const double r : {90.0, 2.0}) {
+        SCOPED_TRACE(r);
+        PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
+        calls.clear();
+        Oggetto arc(kTipoArcoCerchio, {100, 100, 0});
+        arc.Reali({r, 0.25, 2 * kPi});
+        ArcoCerchio(grc, arc.o);
+        ASSERT_EQ(lines().size(), 1u);
+        const std::vector<Vettore3> p = lines()[0].points;
+        const int32_t m = static_cast<int32_t>(p.size());
+        for (int32_t k = 0; k < m; ++k) {
+            const double a = 0.25 + k * (2 * kPi) / (m - 1);
+            EXPECT_NEAR(p[k].x, 100 + r * std::cos(a), 1e-9 * r) << k;
+            EXPECT_NEAR(p[k].y, 100 + r * std::sin(a), 1e-9 * r) << k;
+        }
+        EXPECT_NEAR(p[m - 1].x, p[0].x, 1e-12 * r);
+        EXPECT_NEAR(p[m - 1].y, p[0].y, 1e-12 * r);
+        int32_t inked = 0;
+        bool quadrant[4] = {};
+        for (int32_t y = 0; y < rendertest::kSide; ++y)
+            for (int32_t x = 0; x < rendertest::kSide; ++x) {
+                if (Pixel(x, y) == kWhite) continue;
+                ++inked;
+                const double dx = x - 100.0, dy = (199 - y) - 100.0;
+                EXPECT_NEAR(std::hypot(dx, dy), r, 1.0) << x << "," << y;
+                quadrant[(dx >= 0 ? 0 : 1) + (dy >= 0 ? 0 : 2)] = true;
+                int32_t neighbours = 0;
+                for (int32_t v = -1; v <= 1; ++v)
+                    for (int32_t u = -1; u <= 1; ++u)
+                        if ((u || v) && Pixel(x + u, y + v) != kWhite) ++neighbours;
+                EXPECT_GE(neighbours, 2) << x << "," << y;
+            }
+        EXPECT_GE(inked, static_cast<int32_t>(4 * r));
+        EXPECT_TRUE(quadrant[0] && quadrant[1] && quadrant[2] && quadrant[3]);
+    }
+}
+
 TEST_F(CurveDrawers, PointCountsGrowWithTheCurveAgainstTheWindow) {
     const double d = Diagonal();
     ASSERT_GT(d, 0);

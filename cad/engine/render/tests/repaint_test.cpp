@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "cad/services/message_peek.h"
 #include "cad/engine/database/box.h"
@@ -15,6 +16,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/element_list_geometry.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/render/curve_drawers.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
@@ -436,6 +438,78 @@ TEST_F(Repaint, SwitchesFollowTheViewRulesAndThePurpose) {
     SetAttributiOggetto(grc, o, 0);
     EXPECT_EQ(Field<int32_t>(grc, kGRCAttributoDimensioni), 0);
     TerminateOggetto(o);
+}
+
+// A zoomed repaint of a module large enough for its object index visits, in module order, exactly
+// the objects whose cached boxes meet the repaint box, whether the loop asks for every position
+// or only for the next one to draw; an object added in view afterwards is drawn at once.
+TEST_F(Repaint, ZoomedRepaintDrawsExactlyTheObjectsInView) {
+    constexpr int32_t kGrid = 64;
+    for (int32_t j = 0; j < kGrid; ++j)
+        for (int32_t i = 0; i < kGrid; ++i)
+            AddLine(*drawing, 3.0 * i, 3.0 * j, 3.0 * i + 2, 3.0 * j + 0.5);
+    Draw(*drawing); // works out every cached box
+    const double zoom[3] = {60.0, 60.0, 10 * kPixel};
+    SetVistaGRC(drawing->grc, zoom, 11);
+
+    struct Seen {
+        std::vector<Vettore3> starts;
+    } seen;
+    OsservatoreCurve observer;
+    observer.linea = [](void* c, const Vettore3* p, int32_t, int32_t) {
+        static_cast<Seen*>(c)->starts.push_back(p[0]);
+    };
+    observer.context = &seen;
+    const OsservatoreCurve before = SetOsservatoreCurve(observer);
+    auto drawn = [&](bool everyPosition) {
+        seen.starts.clear();
+        const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
+        OnDrawMD(document, *drawing, request);
+        const int32_t n = drawing->oggetti.count;
+        for (int32_t p = everyPosition ? 1 : ProssimoOggettoCDM(*drawing, 0); p <= n;
+             p = everyPosition ? p + 1 : ProssimoOggettoCDM(*drawing, p))
+            DisegnaOggettoCDM(document, *drawing, p);
+        OnDrawMDEnd(document, *drawing, request);
+        return seen.starts;
+    };
+    auto expected = [&] {
+        const auto box = Field<BoxQuattroAngoli>(drawing->grc, kGRCBoxRidisegno);
+        std::vector<Vettore3> starts;
+        for (int32_t p = 1; p <= drawing->oggetti.count; ++p) {
+            const auto head = Field<Limiti>(BoxElementData(drawing->oggetti, p), 0);
+            if (head.minimo[0] > box.angolo[2].x || head.minimo[1] > box.angolo[2].y ||
+                box.angolo[0].x > head.massimo[0] || box.angolo[0].y > head.massimo[1])
+                continue;
+            OggettoEspanso o;
+            CreateOggetto(o);
+            const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(drawing->oggetti, p));
+            EspandiOggetto(o, BoxElementData(drawing->oggetti, p), d);
+            starts.push_back(Field<Vettore3>(o.fissa, kOffOrigine));
+            TerminateOggetto(o);
+        }
+        return starts;
+    };
+    auto same = [](const std::vector<Vettore3>& a, const std::vector<Vettore3>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (std::fabs(a[k].x - b[k].x) > 1e-9 || std::fabs(a[k].y - b[k].y) > 1e-9) return false;
+        return true;
+    };
+    const std::vector<Vettore3> inView = expected();
+    ASSERT_GT(inView.size(), 10u);
+    ASSERT_LT(inView.size(), static_cast<size_t>(kGrid * kGrid / 20));
+    EXPECT_TRUE(same(drawn(true), inView));
+    EXPECT_TRUE(same(drawn(false), inView));
+
+    // The new object's box is worked out as it is drawn.
+    AddLine(*drawing, 70, 70, 71, 72);
+    const std::vector<Vettore3> afterAdding = drawn(false);
+    const std::vector<Vettore3> withNew = expected();
+    ASSERT_EQ(withNew.size(), inView.size() + 1);
+    EXPECT_TRUE(same(afterAdding, withNew));
+    EXPECT_TRUE(same(drawn(false), withNew));
+    EXPECT_TRUE(same(drawn(true), withNew));
+    SetOsservatoreCurve(before);
 }
 
 } // namespace
