@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "uilib/profile_cache.h"
@@ -55,6 +56,11 @@ QString SuffixOf(QString ext) {
     return ext;
 }
 
+// The path up to and including its last "/".
+QString FolderOf(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
 
 CLVFileDialog::CLVFileDialog(bool open, const QString& key, const QString& defaultFolder,
@@ -80,10 +86,21 @@ int32_t CLVFileDialog::DoModal() {
     answer.filterIndex = request.filterIndex;
     if (!gRunner(request, answer) || answer.path.isEmpty()) return kFileDialogCancel;
     m_strPathName = answer.path;
-    const QString folder = answer.path.left(answer.path.lastIndexOf(QLatin1Char('/')) + 1);
-    LVWriteProfileString(kSection, m_strKey, folder);
+    LVWriteProfileString(kSection, m_strKey, FolderOf(answer.path));
     LVWriteProfileInt(kSection, m_strKey + kFilterSuffix, answer.filterIndex);
     return kFileDialogOk;
+}
+
+void CLVFileDialog::SaveDefaultDirectory() const {
+    if (m_strPathName.isEmpty()) return;
+    QString folder = FolderOf(m_strPathName);
+    if (QFileInfo(m_strPathName).isDir())
+        folder = m_strPathName.endsWith(QLatin1Char('/')) ? m_strPathName : m_strPathName + QLatin1Char('/');
+    LVWriteProfileString(kSection, m_strKey, folder);
+}
+
+bool RunFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    return gRunner(request, answer);
 }
 
 FileDialogRunner SetFileDialogRunner(FileDialogRunner runner) {

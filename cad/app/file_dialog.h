@@ -35,6 +35,9 @@ class CLVFileDialog {
     int32_t DoModal();
     // The chosen file after OK.
     QString GetPathName() const { return m_strPathName; }
+    // Remembers the chosen path as the key's folder when it names an existing folder, else the
+    // folder of the chosen file (for callers whose choice may be a folder).
+    void SaveDefaultDirectory() const;
 
     QString m_strKey;
     QString m_strInitialDir;
@@ -54,3 +57,5 @@ class CLVFileDialog {
 // installed before. Tests install a runner that answers without a window.
 using FileDialogRunner = bool (*)(const FileDialogRequest& request, FileDialogAnswer& answer);
 FileDialogRunner SetFileDialogRunner(FileDialogRunner runner);
+// Runs the installed runner.
+bool RunFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer);
