@@ -16,6 +16,7 @@ bool RunToolkitDialog(const FileDialogRequest& request, FileDialogAnswer& answer
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
     if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (!request.filters.isEmpty()) {
@@ -39,14 +40,6 @@ QString PatternOf(const QString& ext) {
     while (pattern.startsWith(QStringLiteral("**")))
         pattern.remove(0, 1);
     return pattern;
-}
-
-// A filter entry for the toolkit: the description, with the pattern in brackets unless the
-// description already ends with it.
-QString FilterEntry(const QString& description, const QString& ext) {
-    const QString text = description.trimmed();
-    const QString bracketed = QStringLiteral("(") + PatternOf(ext) + QStringLiteral(")");
-    return text.endsWith(bracketed) ? text : text + QStringLiteral(" ") + bracketed;
 }
 
 // The suffix the toolkit adds to a typed name: the extension without asterisks and dot.
@@ -77,7 +70,7 @@ int32_t CLVFileDialog::DoModal() {
     const int32_t pairs = static_cast<int32_t>(std::min(m_aFilterNames.size(), m_aFilterExts.size()));
     if (pairs > 0) {
         for (int32_t i = 0; i < pairs; ++i)
-            request.filters.append(FilterEntry(m_aFilterNames[i], m_aFilterExts[i]));
+            request.filters.append(FileFilterEntry(m_aFilterNames[i], m_aFilterExts[i]));
         request.filterIndex = std::clamp(LVGetProfileInt(kSection, m_strKey + kFilterSuffix, 1), 1, pairs);
         request.defaultSuffix = SuffixOf(m_aFilterExts[request.filterIndex - 1]);
     }
@@ -89,6 +82,14 @@ int32_t CLVFileDialog::DoModal() {
     LVWriteProfileString(kSection, m_strKey, FolderOf(answer.path));
     LVWriteProfileInt(kSection, m_strKey + kFilterSuffix, answer.filterIndex);
     return kFileDialogOk;
+}
+
+// A filter entry for the toolkit: the description, with the pattern in brackets unless the
+// description already ends with it.
+QString FileFilterEntry(const QString& description, const QString& ext) {
+    const QString text = description.trimmed();
+    const QString bracketed = QStringLiteral("(") + PatternOf(ext) + QStringLiteral(")");
+    return text.endsWith(bracketed) ? text : text + QStringLiteral(" ") + bracketed;
 }
 
 void CLVFileDialog::SaveDefaultDirectory() const {
