@@ -138,6 +138,33 @@ TEST_F(UndoFiles, RecordsThatChangeNothingAreNotPushed) {
     EXPECT_EQ(md.m_undo.Top(), 0);
 }
 
+TEST_F(UndoFiles, ViewStepsAreUndoneByTheCallerAndLeaveTheModuleAlone) {
+    CCADUndoMD& md = store.GetModuleUndo(d.drawing->codice, d.drawing->tipo);
+    const int32_t zoom[] = {20, kUndoVista, 0, 2, 5}; // a view step of the caller's own form
+    ASSERT_TRUE(md.Push(3058, zoom));
+    const auto before = Stored(*d.drawing);
+    std::vector<uint8_t> handed;
+    ASSERT_TRUE(md.Undo(d.doc, *d.drawing, [&](const std::vector<uint8_t>& record) {
+        handed = record;
+        std::vector<uint8_t> inverse = record;
+        inverse[16] = 7;
+        return inverse;
+    }));
+    EXPECT_EQ(handed, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(zoom),
+                                           reinterpret_cast<const uint8_t*>(zoom) + sizeof zoom));
+    EXPECT_EQ(Stored(*d.drawing), before);
+    int32_t tag = 0;
+    int32_t length = 0;
+    const platform::FileHandle file = md.m_redo.PopRecord(tag, length);
+    ASSERT_NE(file, platform::kInvalidFile);
+    EXPECT_EQ(tag, 3058);
+    ASSERT_EQ(length, 20);
+    int32_t words[5] = {};
+    int64_t got = 0;
+    platform::FileReadAll(file, words, sizeof words, got);
+    EXPECT_EQ(words[4], 7);
+}
+
 TEST_F(UndoFiles, MenuTextsNameTheTopOperationOrSayThereIsNone) {
     CCADUndoMD& md = store.GetModuleUndo(d.drawing->codice, d.drawing->tipo);
     EXPECT_EQ(md.m_undo.GetMenuText(kUndoMenuPattern), "Impossibile annullare\tCtrl+Z");
