@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "uilib/profile_cache.h"
@@ -15,6 +16,7 @@ bool RunToolkitDialog(const FileDialogRequest& request, FileDialogAnswer& answer
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
     if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (!request.filters.isEmpty()) {
@@ -40,19 +42,16 @@ QString PatternOf(const QString& ext) {
     return pattern;
 }
 
-// A filter entry for the toolkit: the description, with the pattern in brackets unless the
-// description already ends with it.
-QString FilterEntry(const QString& description, const QString& ext) {
-    const QString text = description.trimmed();
-    const QString bracketed = QStringLiteral("(") + PatternOf(ext) + QStringLiteral(")");
-    return text.endsWith(bracketed) ? text : text + QStringLiteral(" ") + bracketed;
-}
-
 // The suffix the toolkit adds to a typed name: the extension without asterisks and dot.
 QString SuffixOf(QString ext) {
     while (ext.startsWith(QLatin1Char('*')) || ext.startsWith(QLatin1Char('.')))
         ext.remove(0, 1);
     return ext;
+}
+
+// The path up to and including its last "/".
+QString FolderOf(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
@@ -71,7 +70,7 @@ int32_t CLVFileDialog::DoModal() {
     const int32_t pairs = static_cast<int32_t>(std::min(m_aFilterNames.size(), m_aFilterExts.size()));
     if (pairs > 0) {
         for (int32_t i = 0; i < pairs; ++i)
-            request.filters.append(FilterEntry(m_aFilterNames[i], m_aFilterExts[i]));
+            request.filters.append(FileFilterEntry(m_aFilterNames[i], m_aFilterExts[i]));
         request.filterIndex = std::clamp(LVGetProfileInt(kSection, m_strKey + kFilterSuffix, 1), 1, pairs);
         request.defaultSuffix = SuffixOf(m_aFilterExts[request.filterIndex - 1]);
     }
@@ -80,10 +79,29 @@ int32_t CLVFileDialog::DoModal() {
     answer.filterIndex = request.filterIndex;
     if (!gRunner(request, answer) || answer.path.isEmpty()) return kFileDialogCancel;
     m_strPathName = answer.path;
-    const QString folder = answer.path.left(answer.path.lastIndexOf(QLatin1Char('/')) + 1);
-    LVWriteProfileString(kSection, m_strKey, folder);
+    LVWriteProfileString(kSection, m_strKey, FolderOf(answer.path));
     LVWriteProfileInt(kSection, m_strKey + kFilterSuffix, answer.filterIndex);
     return kFileDialogOk;
+}
+
+// A filter entry for the toolkit: the description, with the pattern in brackets unless the
+// description already ends with it.
+QString FileFilterEntry(const QString& description, const QString& ext) {
+    const QString text = description.trimmed();
+    const QString bracketed = QStringLiteral("(") + PatternOf(ext) + QStringLiteral(")");
+    return text.endsWith(bracketed) ? text : text + QStringLiteral(" ") + bracketed;
+}
+
+void CLVFileDialog::SaveDefaultDirectory() const {
+    if (m_strPathName.isEmpty()) return;
+    QString folder = FolderOf(m_strPathName);
+    if (QFileInfo(m_strPathName).isDir())
+        folder = m_strPathName.endsWith(QLatin1Char('/')) ? m_strPathName : m_strPathName + QLatin1Char('/');
+    LVWriteProfileString(kSection, m_strKey, folder);
+}
+
+bool RunFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    return gRunner(request, answer);
 }
 
 FileDialogRunner SetFileDialogRunner(FileDialogRunner runner) {

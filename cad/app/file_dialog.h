@@ -14,6 +14,7 @@ inline constexpr int32_t kFileDialogCancel = 2;
 // What a file dialog is asked to show, and what the user chose.
 struct FileDialogRequest {
     bool open = true;        // open an existing file, else save
+    QString title;           // the window title; empty: the toolkit's own
     QString folder;          // the folder it starts in
     QString fileName;        // the initial file name
     QStringList filters;     // "description (pattern)" entries
@@ -35,6 +36,9 @@ class CLVFileDialog {
     int32_t DoModal();
     // The chosen file after OK.
     QString GetPathName() const { return m_strPathName; }
+    // Remembers the chosen path as the key's folder when it names an existing folder, else the
+    // folder of the chosen file (for callers whose choice may be a folder).
+    void SaveDefaultDirectory() const;
 
     QString m_strKey;
     QString m_strInitialDir;
@@ -54,3 +58,8 @@ class CLVFileDialog {
 // installed before. Tests install a runner that answers without a window.
 using FileDialogRunner = bool (*)(const FileDialogRequest& request, FileDialogAnswer& answer);
 FileDialogRunner SetFileDialogRunner(FileDialogRunner runner);
+// The toolkit's filter entry of a description and an extension or pattern (".grc", "*.grc"):
+// "description (*.grc)".
+QString FileFilterEntry(const QString& description, const QString& ext);
+// Runs the installed runner.
+bool RunFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer);

@@ -80,4 +80,24 @@ TEST_F(FileDialog, CancelRemembersNothing) {
     }
 }
 
+TEST_F(FileDialog, SaveDefaultDirectoryKeepsAChosenFolderWholeAndAFilesFolder) {
+    const QString existing = QString::fromStdString(std::filesystem::temp_directory_path().string());
+    struct Case {
+        QString chosen;
+        QString stored;
+    };
+    const Case cases[] = {
+        {existing, existing + "/"},
+        {"/home/anna/foto/pianta.tif", "/home/anna/foto/"},
+    };
+    for (const Case& c : cases) {
+        CLVFileDialog dialog = Images();
+        gAnswer = c.chosen;
+        ASSERT_EQ(dialog.DoModal(), kFileDialogOk);
+        LVWriteProfileString("DefaultDirectory", "ImportIMG", "");
+        dialog.SaveDefaultDirectory();
+        EXPECT_EQ(LVGetProfileString("DefaultDirectory", "ImportIMG", ""), c.stored);
+    }
+}
+
 } // namespace
