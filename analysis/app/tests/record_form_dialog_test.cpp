@@ -10,6 +10,7 @@
 
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/engine/masks/mask_checks.h"
+#include "analysis/engine/store/error_list.h"
 
 namespace {
 
@@ -20,10 +21,14 @@ class RecordFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::memset(&descriptor_, 0, sizeof descriptor_);
-        // A table whose record check the test installs: exchange and check do nothing.
+        // A table whose record check the test installs: an integer of 13 is an error.
         descriptor_.maskId = 10075;
         previous_ = SetMaskRoutines(10075, MaskRoutines{[](MaskDescriptor&, const int32_t&) {}, nullptr,
-                                                        [](ErrorList&, MaskDescriptor&) {}});
+                                                        [](ErrorList& list, MaskDescriptor& descriptor) {
+                                                            int32_t value;
+                                                            std::memcpy(&value, MaskValues(descriptor), 4);
+                                                            if (value == 13) ErrorListAdd(list, 18111, 2);
+                                                        }});
         descriptor_.rows = 1;
         descriptor_.columns = kColumns;
         const int32_t types[] = {kMaskInt32, kMaskDouble, kMaskInt32, kMaskInt32, kMaskInt32, kMaskAnsiText, kMaskInt32};
@@ -206,6 +211,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, FormButtonTest,
                                            ButtonCase{0, 1009, kMaskButtonCancel},
                                            ButtonCase{kFormWizardClear | kFormPrintRow, 1010, kMaskButtonOk},
                                            ButtonCase{kFormWizardClear | kFormUpdateRow, 1012, kMaskButtonFormUpdate}));
+
+TEST_F(RecordFormTest, RecordWithErrorsKeepsTheFormOpen) {
+    auto dialog = Open();
+    Enter(*dialog, kInteger, "13");
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1004)), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Edit(*dialog, kInteger)->text(), "13");
+}
 
 TEST_F(RecordFormTest, WizardButtonsFollowTheirFlags) {
     auto dialog = Open(kFormNextEnabled);
