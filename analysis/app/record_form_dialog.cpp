@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/shell_text.h"
@@ -37,65 +38,6 @@ QString FromAnsi(const std::string& text) {
 
 std::string ToAnsi(const QString& text) {
     return platform::Utf16ToAnsi(text.toStdU16String());
-}
-
-bool IsIntegerType(int32_t type) {
-    return (type >= kMaskInt8 && type <= kMaskInt32) || (type >= kMaskBool8 && type <= kMaskBool32);
-}
-
-bool IsRealType(int32_t type) {
-    return type == kMaskFloat || type == kMaskDouble;
-}
-
-int32_t ReadInteger(const uint8_t* cell, int32_t type) {
-    switch (type) {
-    case kMaskInt8:
-    case kMaskBool8:
-        return static_cast<int8_t>(cell[0]);
-    case kMaskInt16:
-    case kMaskBool16: {
-        int16_t value;
-        std::memcpy(&value, cell, 2);
-        return value;
-    }
-    default: {
-        int32_t value;
-        std::memcpy(&value, cell, 4);
-        return value;
-    }
-    }
-}
-
-void WriteInteger(uint8_t* cell, int32_t type, int32_t value) {
-    if (type >= kMaskBool8) value = value != 0 ? 1 : 0;
-    if (type == kMaskInt8 || type == kMaskBool8) {
-        cell[0] = static_cast<uint8_t>(value);
-    } else if (type == kMaskInt16 || type == kMaskBool16) {
-        const auto narrow = static_cast<int16_t>(value);
-        std::memcpy(cell, &narrow, 2);
-    } else {
-        std::memcpy(cell, &value, 4);
-    }
-}
-
-double ReadReal(const uint8_t* cell, int32_t type) {
-    if (type == kMaskFloat) {
-        float value;
-        std::memcpy(&value, cell, 4);
-        return value;
-    }
-    double value;
-    std::memcpy(&value, cell, 8);
-    return value;
-}
-
-void WriteReal(uint8_t* cell, int32_t type, double value) {
-    if (type == kMaskFloat) {
-        const auto narrow = static_cast<float>(value);
-        std::memcpy(cell, &narrow, 4);
-    } else {
-        std::memcpy(cell, &value, 8);
-    }
 }
 
 QColor FromColourRef(int32_t colour) {
@@ -131,14 +73,6 @@ CDOCDlgInputDlg::CDOCDlgInputDlg(MaskDescriptor& descriptor, int32_t flags, QWid
 
 CDOCDlgInputDlg::~CDOCDlgInputDlg() = default;
 
-std::string CDOCDlgInputDlg::FormatRealValue(int column, double stored) const {
-    return pxr::shell::FormatShownReal(stored, m_descriptor.unitCodes[column], m_units[column]);
-}
-
-double CDOCDlgInputDlg::ToInternalUnits(int column, double shown) const {
-    return pxr::shell::ToStoredReal(shown, m_descriptor.unitCodes[column], m_units[column]);
-}
-
 void CDOCDlgInputDlg::FetchUnits() {
     for (int i = 0; i < kMaskSlots; ++i) m_units[i] = pxr::shell::ResolveColumnUnit(m_descriptor.unitCodes[i]);
 }
@@ -161,7 +95,7 @@ BOOL CDOCDlgInputDlg::OnInitDialog() {
         const uint8_t* cell = MaskCellAddress(m_descriptor, 1, i + 1);
         if (code == 501 && GetDlgItem(kCheckBase + i))
             m_nStartId = kCheckBase + i;
-        else if ((code == 511 || code == 512) && cell && ReadInteger(cell, m_descriptor.dataTypes[i]) != 0)
+        else if ((code == 511 || code == 512) && cell && pxr::shell::ReadMaskInteger(cell, m_descriptor.dataTypes[i]) != 0)
             m_nStartId = kRadioBase + i;
         else if (code < 500 && (code < 200 || code > 399) && GetDlgItem(kEditBase + i))
             m_nStartId = kEditBase + i;
@@ -370,29 +304,14 @@ void CDOCDlgInputDlg::DestroyFields() {
 }
 
 std::string CDOCDlgInputDlg::ValueText(int column) const {
-    const uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
-    if (!cell) return {};
-    const int32_t type = m_descriptor.dataTypes[column];
-    const int32_t size = m_descriptor.byteSizes[column];
-    if (IsIntegerType(type)) return std::to_string(ReadInteger(cell, type));
-    if (IsRealType(type)) return FormatRealValue(column, ReadReal(cell, type));
-    if (type == kMaskAnsiText) {
-        const auto* text = reinterpret_cast<const char*>(cell);
-        return std::string(text, strnlen(text, size_t(std::max(0, size))));
-    }
-    if (type == kMaskUtf16Text) {
-        std::vector<char16_t> wide(size_t(std::max(0, size / 2)));
-        std::memcpy(wide.data(), cell, wide.size() * 2);
-        return DOCWideToAnsi(wide.data(), int32_t(wide.size()));
-    }
-    return {};
+    return pxr::shell::MaskCellText(m_descriptor, 1, column + 1, m_units[column]);
 }
 
 void CDOCDlgInputDlg::ShowValue(int column) {
     const uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
     const int32_t code = m_descriptor.checkCodes[column];
     const int32_t type = m_descriptor.dataTypes[column];
-    const int32_t value = cell && IsIntegerType(type) ? ReadInteger(cell, type) : 0;
+    const int32_t value = cell && pxr::shell::IsMaskIntegerType(type) ? pxr::shell::ReadMaskInteger(cell, type) : 0;
     if (auto* box = qobject_cast<QCheckBox*>(GetDlgItem(kCheckBase + column))) {
         if (code == 502) {
             box->setCheckState(value != 0 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -443,35 +362,9 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     m_bBusy = true;
     const QString shown = edit->text();
     const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
-    const std::string text = ToAnsi(shown);
-    const int32_t type = m_descriptor.dataTypes[column];
-    const int32_t size = m_descriptor.byteSizes[column];
-    int32_t errorPosition = int32_t(text.size());
-    bool converted = true;
-    if (type == kMaskAnsiText) {
-        std::memset(cell, 0, size_t(size));
-        std::memcpy(cell, text.data(), std::min(text.size(), size_t(std::max(0, size - 1))));
-    } else if (type == kMaskUtf16Text) {
-        std::vector<char16_t> wide(size_t(std::max(0, size / 2)), u'\0');
-        DOCAnsiToWide(text, wide.data(), std::max(0, size / 2 - 1));
-        std::memset(cell, 0, size_t(size));
-        std::memcpy(cell, wide.data(), wide.size() * 2);
-    } else if (IsIntegerType(type)) {
-        int32_t value = 0;
-        converted = pxr::shell::ParseMaskInteger(text, value, errorPosition);
-        if (converted) WriteInteger(cell, type, value);
-    } else if (IsRealType(type)) {
-        double value = 0;
-        converted = pxr::shell::ParseMaskReal(text, value, errorPosition);
-        if (converted) {
-            // Stored as shown: printed with the column's format and read back.
-            char rounded[512];
-            const std::string& format = m_units[column].format;
-            std::snprintf(rounded, sizeof rounded, format.empty() ? "%f" : format.c_str(), value);
-            value = std::strtod(rounded, nullptr);
-            WriteReal(cell, type, ToInternalUnits(column, value));
-        }
-    }
+    int32_t errorPosition = 0;
+    const bool converted =
+        pxr::shell::StoreMaskCellText(m_descriptor, 1, column + 1, ToAnsi(shown), m_units[column], errorPosition);
     const bool accepted = converted && CheckField(column);
     if (accepted) {
         ShowValue(column);
@@ -495,10 +388,10 @@ void CDOCDlgInputDlg::ButtonClicked(int column) {
     uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
     const int32_t code = m_descriptor.checkCodes[column];
     const int32_t type = m_descriptor.dataTypes[column];
-    if (cell && IsIntegerType(type)) {
+    if (cell && pxr::shell::IsMaskIntegerType(type)) {
         if (code == 501) {
             auto* box = qobject_cast<QCheckBox*>(GetDlgItem(kCheckBase + column));
-            WriteInteger(cell, type, box && box->isChecked() ? 1 : 0);
+            pxr::shell::WriteMaskInteger(cell, type, box && box->isChecked() ? 1 : 0);
         } else if (code == 511 || code == 512) {
             // The group runs back to its first radio (511) and on over the following 512s.
             int first = column;
@@ -507,8 +400,8 @@ void CDOCDlgInputDlg::ButtonClicked(int column) {
             while (last + 1 < m_descriptor.columns && m_descriptor.checkCodes[last + 1] == 512) ++last;
             for (int k = first; k <= last; ++k)
                 if (uint8_t* member = MaskCellAddress(m_descriptor, 1, k + 1))
-                    WriteInteger(member, m_descriptor.dataTypes[k], 0);
-            WriteInteger(cell, type, 1);
+                    pxr::shell::WriteMaskInteger(member, m_descriptor.dataTypes[k], 0);
+            pxr::shell::WriteMaskInteger(cell, type, 1);
         }
     }
     ShowHelp(column);

@@ -50,10 +50,6 @@ class CDOCDlgInputDlg : public CDialog {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The text of a stored real of column i in the user's unit.
-    virtual std::string FormatRealValue(int column, double stored) const;
-    // An entered real of column i in the stored unit.
-    virtual double ToInternalUnits(int column, double shown) const;
 
   private:
     void FetchUnits();
