@@ -37,7 +37,22 @@ constexpr DialogItemTemplate kProgress[] = {
     {kChild | SS_LEFT | SS_NOPREFIX, 1010, 7, 26, 186, 10, kClassStatic, nullptr, ""},
 };
 
+// The grid editor: the grid itself (child 101) is made at run time; the buttons are placed on
+// the bottom row as the window is sized.
+constexpr DialogItemTemplate kGridEditor[] = {
+    {kDefButton, 1, 10, 180, 50, 14, kClassButton, nullptr, "OK"},
+    {kButton, 1005, 70, 180, 50, 14, kClassButton, nullptr, "Annulla"},
+    {kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 1422, 4, 182, 14, 10, kClassButton, nullptr, "\xe2\x86\x93"},
+    {kChild | BS_AUTORADIOBUTTON, 1423, 20, 182, 14, 10, kClassButton, nullptr, "\xe2\x86\x92"},
+    {kButton, 1006, 10, 180, 50, 14, kClassButton, nullptr, "< &Indietro"},
+    {kButton, 1007, 70, 180, 50, 14, kClassButton, nullptr, "&Avanti >"},
+    {kButton, 1008, 130, 180, 50, 14, kClassButton, nullptr, "&Fine"},
+    {kButton, 1009, 190, 180, 50, 14, kClassButton, nullptr, "Annulla"},
+    {kButton, 1013, 130, 180, 50, 14, kClassButton, nullptr, "Aggiorna"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {20005, DS_SETFONT, 300, 200, "", 8, "MS Sans Serif", kGridEditor, std::size(kGridEditor)},
     {20012, DS_SETFONT, 220, 120, "", 8, "MS Sans Serif", kRecordForm, std::size(kRecordForm)},
     {20016, DS_SETFONT, 200, 64, "Progressione %d%%", 8, "MS Sans Serif", kProgress, std::size(kProgress)},
 };
