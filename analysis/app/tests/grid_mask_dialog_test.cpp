@@ -8,6 +8,7 @@
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/error_list.h"
+#include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -132,6 +133,23 @@ INSTANTIATE_TEST_SUITE_P(Entries, GridCommitTest,
                          ::testing::Values(CommitCase{"7", 1, 7, 0}, CommitCase{"  -3", 1, -3, 0},
                                            CommitCase{"12ab", 0, 10, 2}, CommitCase{"", 0, 10, -1},
                                            CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, 0}));
+
+TEST_F(GridMaskTest, RefusedEntryKeepsTheEditorAndTheDialogOpen) {
+    auto dialog = Open();
+    CLVGridWnd* grid = dialog->Grid();
+    grid->SetCurrentCell(0, 0);
+    ASSERT_TRUE(grid->StartEdit());
+    grid->m_editor->setText("12ab");
+    QTest::keyClick(grid->m_editor, Qt::Key_Return);
+    EXPECT_EQ(grid->m_editor->selectedText(), "a");
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1)), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Integer(1), 10);
+    grid->m_editor->setText("12");
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1)), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Integer(1), 12);
+}
 
 TEST_F(GridMaskTest, AppendButtonAddsRowsUpToTheMaximumOnly) {
     descriptor_.maxRows = 3;
