@@ -13,6 +13,7 @@
 #include "analysis/engine/store/units.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/profile.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -23,6 +24,12 @@ constexpr int kGridId = 101;
 constexpr int kOk = 1, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 1008, kWizardCancel = 1009,
               kUpdate = 1013, kDown = 1422, kRight = 1423;
 constexpr int kMargin = 8;
+const QString kSettingsSection = QStringLiteral("MKInput");
+
+// The section that keeps the window size of one mask.
+QString SizeSection(int32_t maskId) {
+    return QString::asprintf("MKInput#%d", maskId);
+}
 
 QString FromAnsi(const std::string& text) {
     return QString::fromStdU16String(platform::AnsiToUtf16(text));
@@ -53,6 +60,7 @@ QString CDOCMaskInputDlg::StatusText() const {
 BOOL CDOCMaskInputDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     setWindowTitle(FromAnsi(DOCLoadString(m_descriptor.maskId)));
+    m_nMoveDirection = platform::GetProfileInt(kSettingsSection, "Priority", 1) == 0 ? 0 : 1;
     // Resizable, unlike the template's fixed size.
     const QSize start = size();
     setMinimumSize(start);
@@ -103,7 +111,10 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     if (auto* down = qobject_cast<QAbstractButton*>(GetDlgItem(kDown))) down->setChecked(m_nMoveDirection == 0);
     show(kDown, false);
     show(kRight, false);
-    resize(std::max(start.width(), 480), std::max(start.height(), 320));
+    // A stored size smaller than the computed one is not used.
+    const QString section = SizeSection(m_descriptor.maskId);
+    resize(std::max(start.width(), platform::GetProfileInt(section, "Width", 0)),
+           std::max(start.height(), platform::GetProfileInt(section, "Height", 0)));
     RepositionControls();
     m_pGrid->FocusGrid();
     return TRUE;
@@ -352,6 +363,7 @@ void CDOCMaskInputDlg::CloseChecked(int32_t button, bool selectionHook) {
         m_pGrid->FocusGrid();
         return;
     }
+    platform::WriteProfileInt(kSettingsSection, "Priority", m_nMoveDirection);
     if (selectionHook) {
         int32_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
         m_pGrid->GetSelection(firstColumn, lastColumn, firstRow, lastRow);
@@ -400,6 +412,13 @@ BOOL CDOCMaskInputDlg::OnCommand(int id, UINT notifyCode) {
     default:
         return CDialog::OnCommand(id, notifyCode);
     }
+}
+
+void CDOCMaskInputDlg::done(int result) {
+    const QString section = SizeSection(m_descriptor.maskId);
+    platform::WriteProfileInt(section, "Width", width());
+    platform::WriteProfileInt(section, "Height", height());
+    CDialog::done(result);
 }
 
 void CDOCMaskInputDlg::OnOK() {

@@ -5,6 +5,10 @@
 // The "+" button of the grid appends a row (the engine sets its defaults); the buffer is replaced
 // then, so callers read the descriptor's buffer and rows afterwards.
 //
+// The profile keeps the move direction of Enter in the grid ("MKInput", "Priority": 1 along the
+// row, 0 down the column; written when the window closes through any button but "Annulla") and
+// the window's size per mask ("MKInput#<mask id>", "Width" and "Height").
+//
 // Entry point for the shell: DOCMaskInput (descriptor, flags, result), which the engine calls.
 // Flags: 0x01 clear selects the wizard row ("< &Indietro", "&Avanti >", "&Fine", "Annulla",
 // enabled by 0x04, 0x08, 0x10); 0x40 the update row (OK, "Annulla", "Aggiorna"); else OK and
@@ -49,6 +53,8 @@ class CDOCMaskInputDlg : public CDialog {
     void OnOK() override;
     void OnCancel() override {} // Esc does nothing
     void resizeEvent(QResizeEvent* event) override;
+    // Keeps the window's size for the next time this mask is shown.
+    void done(int result) override;
 
   private:
     LRESULT Notify(int32_t code, LPARAM lParam);

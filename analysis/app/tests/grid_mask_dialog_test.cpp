@@ -1,6 +1,8 @@
 // The grid editor's answers to its grid, cell entry, rows appended by "+", and the buttons that
 // close it, with the values asserted in the descriptor's buffer.
 #include <QAbstractButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/error_list.h"
+#include "platform/ui/profile.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
@@ -18,6 +21,10 @@ namespace {
 class GridMaskTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A profile of this test only.
+        ASSERT_TRUE(profile_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile_.path());
+        platform::SetProfileKey("Velbo Software", "PXR");
         std::memset(&descriptor_, 0, sizeof descriptor_);
         descriptor_.maskId = 10075;
         previous_ = SetMaskRoutines(10075, MaskRoutines{[](MaskDescriptor&, const int32_t&) {}, nullptr,
@@ -72,6 +79,7 @@ class GridMaskTest : public ::testing::Test {
         return info.text;
     }
 
+    QTemporaryDir profile_;
     MaskDescriptor descriptor_;
     MaskRoutines previous_{};
 };
@@ -149,6 +157,27 @@ TEST_F(GridMaskTest, RefusedEntryKeepsTheEditorAndTheDialogOpen) {
     QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1)), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(Integer(1), 12);
+}
+
+TEST_F(GridMaskTest, StoredSizeIsUsedOnlyWhenLargerThanTheComputedOne) {
+    const QSize computed = Open()->size();
+    platform::WriteProfileInt("MKInput#10075", "Width", computed.width() - 50);
+    platform::WriteProfileInt("MKInput#10075", "Height", computed.height() + 40);
+    auto dialog = Open();
+    EXPECT_EQ(dialog->size(), QSize(computed.width(), computed.height() + 40));
+    dialog->resize(computed.width() + 70, computed.height() + 40);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1005)), Qt::LeftButton);
+    EXPECT_EQ(platform::GetProfileInt("MKInput#10075", "Width", 0), computed.width() + 70);
+}
+
+TEST_F(GridMaskTest, MoveDirectionIsKeptOnlyWhenTheTableIsConfirmed) {
+    platform::WriteProfileInt("MKInput", "Priority", 0);
+    for (int button : {1005, 1}) {
+        auto dialog = Open();
+        dialog->WindowProc(WM_COMMAND, MAKEWPARAM(1423, BN_CLICKED), 0);
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(button)), Qt::LeftButton);
+        EXPECT_EQ(platform::GetProfileInt("MKInput", "Priority", -1), button == 1 ? 1 : 0);
+    }
 }
 
 TEST_F(GridMaskTest, AppendButtonAddsRowsUpToTheMaximumOnly) {
