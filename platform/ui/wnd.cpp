@@ -16,6 +16,8 @@ class PostedMessageEvent : public QEvent {
     }
     PostedMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
         : QEvent(EventType()), message(message), wParam(wParam), lParam(lParam) {}
+    // A copy, so that a window that holds input back for a while can deliver it later.
+    PostedMessageEvent* clone() const override { return new PostedMessageEvent(*this); }
     UINT message;
     WPARAM wParam;
     LPARAM lParam;

@@ -1,0 +1,126 @@
+#include "analysis/app/mask_cell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/services/shell_text.h"
+
+namespace pxr::shell {
+
+namespace {
+
+double ReadReal(const uint8_t* cell, int32_t type) {
+    if (type == kMaskFloat) {
+        float value;
+        std::memcpy(&value, cell, 4);
+        return value;
+    }
+    double value;
+    std::memcpy(&value, cell, 8);
+    return value;
+}
+
+void WriteReal(uint8_t* cell, int32_t type, double value) {
+    if (type == kMaskFloat) {
+        const auto narrow = static_cast<float>(value);
+        std::memcpy(cell, &narrow, 4);
+    } else {
+        std::memcpy(cell, &value, 8);
+    }
+}
+
+} // namespace
+
+bool IsMaskIntegerType(int32_t type) {
+    return (type >= kMaskInt8 && type <= kMaskInt32) || (type >= kMaskBool8 && type <= kMaskBool32);
+}
+
+bool IsMaskRealType(int32_t type) {
+    return type == kMaskFloat || type == kMaskDouble;
+}
+
+int32_t ReadMaskInteger(const uint8_t* cell, int32_t type) {
+    switch (type) {
+    case kMaskInt8:
+    case kMaskBool8:
+        return static_cast<int8_t>(cell[0]);
+    case kMaskInt16:
+    case kMaskBool16: {
+        int16_t value;
+        std::memcpy(&value, cell, 2);
+        return value;
+    }
+    default: {
+        int32_t value;
+        std::memcpy(&value, cell, 4);
+        return value;
+    }
+    }
+}
+
+void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value) {
+    if (type >= kMaskBool8) value = value != 0 ? 1 : 0;
+    if (type == kMaskInt8 || type == kMaskBool8) {
+        cell[0] = static_cast<uint8_t>(value);
+    } else if (type == kMaskInt16 || type == kMaskBool16) {
+        const auto narrow = static_cast<int16_t>(value);
+        std::memcpy(cell, &narrow, 2);
+    } else {
+        std::memcpy(cell, &value, 4);
+    }
+}
+
+std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column, const MaskColumnUnit& unit) {
+    const uint8_t* cell = MaskCellAddress(descriptor, row, column);
+    if (!cell) return {};
+    const int32_t type = descriptor.dataTypes[column - 1];
+    const int32_t size = std::max(0, descriptor.byteSizes[column - 1]);
+    if (IsMaskIntegerType(type)) return std::to_string(ReadMaskInteger(cell, type));
+    if (IsMaskRealType(type)) return FormatShownReal(ReadReal(cell, type), descriptor.unitCodes[column - 1], unit);
+    if (type == kMaskAnsiText) {
+        const auto* text = reinterpret_cast<const char*>(cell);
+        return std::string(text, strnlen(text, size_t(size)));
+    }
+    if (type == kMaskUtf16Text) {
+        std::vector<char16_t> wide(size_t(size / 2));
+        std::memcpy(wide.data(), cell, wide.size() * 2);
+        return DOCWideToAnsi(wide.data(), int32_t(wide.size()));
+    }
+    return {};
+}
+
+bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
+                       const MaskColumnUnit& unit, int32_t& errorPosition) {
+    uint8_t* cell = MaskCellAddress(descriptor, row, column);
+    errorPosition = int32_t(text.size());
+    if (!cell) return true;
+    const int32_t type = descriptor.dataTypes[column - 1];
+    const int32_t size = std::max(0, descriptor.byteSizes[column - 1]);
+    if (type == kMaskAnsiText) {
+        std::memset(cell, 0, size_t(size));
+        std::memcpy(cell, text.data(), std::min(text.size(), size_t(std::max(0, size - 1))));
+    } else if (type == kMaskUtf16Text) {
+        std::vector<char16_t> wide(size_t(size / 2), u'\0');
+        DOCAnsiToWide(text, wide.data(), std::max(0, size / 2 - 1));
+        std::memset(cell, 0, size_t(size));
+        std::memcpy(cell, wide.data(), wide.size() * 2);
+    } else if (IsMaskIntegerType(type)) {
+        int32_t value = 0;
+        if (!ParseMaskInteger(text, value, errorPosition)) return false;
+        WriteMaskInteger(cell, type, value);
+    } else if (IsMaskRealType(type)) {
+        double value = 0;
+        if (!ParseMaskReal(text, value, errorPosition)) return false;
+        // Stored as shown: printed with the column's format and read back.
+        char rounded[512];
+        std::snprintf(rounded, sizeof rounded, unit.format.empty() ? "%f" : unit.format.c_str(), value);
+        value = std::strtod(rounded, nullptr);
+        WriteReal(cell, type, ToStoredReal(value, descriptor.unitCodes[column - 1], unit));
+    }
+    return true;
+}
+
+} // namespace pxr::shell

@@ -1,0 +1,30 @@
+// The values of a mask's cells as the mask dialogs show and take them: the text of a stored value
+// in the column's unit, and a typed text converted and stored into the value buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/app/mask_column_unit.h"
+#include "analysis/engine/masks/mask_descriptor.h"
+
+namespace pxr::shell {
+
+bool IsMaskIntegerType(int32_t type);
+bool IsMaskRealType(int32_t type);
+int32_t ReadMaskInteger(const uint8_t* cell, int32_t type);
+// Integers of the logical types are stored as 0 or 1.
+void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value);
+
+// The ANSI text of cell (row, column), both 1-based: integers "%d", reals in the unit's format,
+// texts without trailing blanks; empty outside the buffer.
+std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column, const MaskColumnUnit& unit);
+
+// Stores an ANSI text into cell (row, column). Texts are cut to the field; numbers must be whole
+// (ParseMaskInteger, ParseMaskReal) and reals are stored as shown: printed in the unit's format,
+// read back and converted to the stored unit. False, with the error position, when the text is
+// not a number of the column's type; nothing is stored then.
+bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
+                       const MaskColumnUnit& unit, int32_t& errorPosition);
+
+} // namespace pxr::shell

@@ -1,0 +1,97 @@
+#include "analysis/app/mask_column_unit.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+#include <utility>
+
+namespace pxr::shell {
+
+namespace {
+
+MaskColumnUnit DefaultResolver(int32_t unitCode) {
+    MaskColumnUnit unit;
+    if (unitCode < 0) {
+        // |code| / 100 = number type x 10 + decimals; |code| % 100 = dimension (0: none).
+        const int32_t code = -unitCode;
+        const int32_t style = code / 100;
+        const int32_t decimals = style % 10;
+        const char kind = style / 10 == 2 ? 'e' : style / 10 == 3 ? 'g' : 'f';
+        unit.format = "%." + std::to_string(decimals) + kind;
+    }
+    return unit;
+}
+
+ColumnUnitResolver& Resolver() {
+    static ColumnUnitResolver resolver;
+    return resolver;
+}
+
+// Where the number starts: after leading blanks and tabs.
+size_t NumberStart(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    return start;
+}
+
+// The whole text after leading blanks must be one number; a leading "+" is allowed.
+template <typename T, typename Style>
+bool ParseNumber(const std::string& text, T& value, int32_t& errorPosition, Style style) {
+    const size_t start = NumberStart(text);
+    if (start == text.size()) {
+        errorPosition = -1;
+        return false;
+    }
+    const char* last = text.data() + text.size();
+    const char* digits = text.data() + start;
+    if (*digits == '+' && digits + 1 < last && digits[1] != '-' && digits[1] != '+') ++digits;
+    const auto [end, error] = std::from_chars(digits, last, value, style);
+    bool finite = true;
+    if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
+    if (error != std::errc() || !finite) {
+        errorPosition = static_cast<int32_t>(start);
+        return false;
+    }
+    if (end != last) {
+        errorPosition = static_cast<int32_t>(end - text.data());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ColumnUnitResolver SetColumnUnitResolver(ColumnUnitResolver resolver) {
+    return std::exchange(Resolver(), std::move(resolver));
+}
+
+MaskColumnUnit ResolveColumnUnit(int32_t unitCode) {
+    return Resolver() ? Resolver()(unitCode) : DefaultResolver(unitCode);
+}
+
+std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit) {
+    double shown = stored;
+    if (unitCode == kTemperatureUnit)
+        shown = stored - unit.factor;
+    else if (unit.factor != 0)
+        shown = stored / unit.factor;
+    char text[512];
+    std::snprintf(text, sizeof text, unit.format.empty() ? "%f" : unit.format.c_str(), shown);
+    return text;
+}
+
+double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit) {
+    return unitCode == kTemperatureUnit ? shown + unit.factor : shown * unit.factor;
+}
+
+bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition) {
+    return ParseNumber(text, value, errorPosition, 10);
+}
+
+bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition) {
+    return ParseNumber(text, value, errorPosition, std::chars_format::general);
+}
+
+} // namespace pxr::shell

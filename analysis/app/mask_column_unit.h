@@ -1,0 +1,39 @@
+// The unit of a mask column as the mask dialogs show it: the factor between stored and shown
+// values, the unit label and the printf format of a shown real. The units menu of the shell
+// installs the resolver of the user's units; without it only the plain codes are known (0 and the
+// negative codes that give a format to a number without dimension), every other code shows the
+// stored value unchanged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pxr::shell {
+
+inline constexpr int32_t kTemperatureUnit = 1500; // the factor is an offset: shown = stored - factor
+
+struct MaskColumnUnit {
+    double factor = 1.0;
+    std::string label;         // ANSI
+    std::string format = "%f"; // one double conversion
+};
+
+using ColumnUnitResolver = std::function<MaskColumnUnit(int32_t unitCode)>;
+// Installs a resolver (an empty one restores the default) and returns the previous one.
+ColumnUnitResolver SetColumnUnitResolver(ColumnUnitResolver resolver);
+MaskColumnUnit ResolveColumnUnit(int32_t unitCode);
+
+// A stored real as shown in a column of that unit and format ("%f" when empty).
+std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
+// A shown real back to the stored unit.
+double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit);
+
+// Reads a number typed into a mask field: leading blanks and tabs skipped, the rest consumed whole.
+// Returns true and the value; else false and the error position (characters of text read before
+// the fault, -1 for an empty text). Reals that are not finite ("nan", "inf") are refused at the
+// first character of the number.
+bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition);
+bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition);
+
+} // namespace pxr::shell

@@ -1,0 +1,534 @@
+#include "analysis/app/record_form_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/app/mask_cell.h"
+#include "analysis/app/mask_dialog_templates.h"
+#include "analysis/engine/masks/mask_checks.h"
+#include "analysis/services/shell_text.h"
+#include "platform/core/codepage.h"
+
+namespace {
+
+constexpr int32_t kFormTemplate = 20012;
+constexpr int kSampleEdit = 1000, kSampleCheck = 1001, kSampleRadio = 1002, kSampleRadio2 = 1003;
+constexpr int kSampleLabel = 1018, kHeader = 1019, kMessage = 1020;
+constexpr int kOk = 1004, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 1008, kWizardCancel = 1009;
+constexpr int kPrintOk = 1010, kPrintCancel = 1011, kPrinter = 1012;
+constexpr int kEditBase = 2000, kCheckBase = 2020, kRadioBase = 2040, kLabelBase = 2060, kUnitBase = 2080;
+constexpr int kPrintSetupCommand = 57606;
+constexpr int32_t kUpdateCaption = 20502;
+
+QString FromAnsi(const std::string& text) {
+    return QString::fromStdU16String(platform::AnsiToUtf16(text));
+}
+
+std::string ToAnsi(const QString& text) {
+    return platform::Utf16ToAnsi(text.toStdU16String());
+}
+
+QColor FromColourRef(int32_t colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// A field edit: Ctrl with an arrow key moves between the form's controls instead of the caret.
+class CDocDlgEdit : public QLineEdit {
+  public:
+    CDocDlgEdit(QWidget* parent, CDOCDlgInputDlg* dialog) : QLineEdit(parent), dialog_(dialog) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    CDOCDlgInputDlg* dialog_;
+};
+
+void CDocDlgEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)) {
+        dialog_->CtrlKey(key);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace
+
+CDOCDlgInputDlg::CDOCDlgInputDlg(MaskDescriptor& descriptor, int32_t flags, QWidget* owner)
+    : CDialog((RegisterMaskDialogTemplates(), kFormTemplate), owner), m_descriptor(descriptor), m_nFlags(flags) {}
+
+CDOCDlgInputDlg::~CDOCDlgInputDlg() = default;
+
+void CDOCDlgInputDlg::FetchUnits() {
+    for (int i = 0; i < kMaskSlots; ++i) m_units[i] = pxr::shell::ResolveColumnUnit(m_descriptor.unitCodes[i]);
+}
+
+BOOL CDOCDlgInputDlg::OnInitDialog() {
+    setWindowTitle(FromAnsi(DOCLoadString(m_descriptor.maskId)));
+    if (m_descriptor.fixedPitch) {
+        QFont fixed = font();
+        fixed.setFamily("Courier New");
+        fixed.setStyleHint(QFont::TypeWriter);
+        Wnd()->setProperty("suiteFieldFont", fixed);
+    }
+    FetchUnits();
+    LayoutFields();
+    ShowValues();
+    // The first field that takes input gets the focus, once more after the window settled.
+    const int columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
+    for (int i = 0; i < columns && m_nStartId == 0; ++i) {
+        const int32_t code = m_descriptor.checkCodes[i];
+        const uint8_t* cell = MaskCellAddress(m_descriptor, 1, i + 1);
+        if (code == 501 && GetDlgItem(kCheckBase + i))
+            m_nStartId = kCheckBase + i;
+        else if ((code == 511 || code == 512) && cell && pxr::shell::ReadMaskInteger(cell, m_descriptor.dataTypes[i]) != 0)
+            m_nStartId = kRadioBase + i;
+        else if (code < 500 && (code < 200 || code > 399) && GetDlgItem(kEditBase + i))
+            m_nStartId = kEditBase + i;
+    }
+    if (m_nStartId != 0) {
+        ShowHelp((m_nStartId - kEditBase) % 20);
+        FocusControl(m_nStartId);
+        QTimer::singleShot(50, this, [this] { FocusControl(m_nStartId); });
+    }
+    return TRUE;
+}
+
+void CDOCDlgInputDlg::LayoutFields() {
+    const QFont fieldFont = Wnd()->property("suiteFieldFont").isValid()
+                                ? Wnd()->property("suiteFieldFont").value<QFont>()
+                                : font();
+    const QFontMetrics metrics(font());
+    const int cx = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int cy = metrics.height();
+    m_nAverageCharWidth = metrics.averageCharWidth();
+    const auto rect = [this](int id) { return GetDlgItem(id) ? GetDlgItem(id)->geometry() : QRect(); };
+    const QRect sampleEdit = rect(kSampleEdit), sampleCheck = rect(kSampleCheck);
+    const int gapA = rect(kSampleRadio).top() - sampleCheck.bottom() - 1;
+    const int gapB = rect(kSampleRadio2).top() - rect(kSampleRadio).bottom() - 1;
+    const int labelOffset = rect(kSampleLabel).top() - sampleEdit.top();
+    const int columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
+    const int headerLines = std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots);
+    const int headerHeight = headerLines * cy + 4;
+
+    // Measuring: a label column, the fields with their unit texts, and check boxes and radios.
+    std::vector<QString> left(columns), right(columns);
+    int labelWidth = 0, restWidth = 0, buttonWidth = 0;
+    for (int i = 0; i < columns; ++i) {
+        std::string label = DOCLoadString(m_descriptor.labels[i]);
+        const int32_t code = m_descriptor.checkCodes[i];
+        if (code >= 500 && code <= 599) {
+            right[i] = FromAnsi(label);
+            if (m_descriptor.widths[i] > 0) buttonWidth = std::max(buttonWidth, (int(label.size()) + 3) * cx);
+            continue;
+        }
+        DOCReplaceText(label, "[\xa7UDM]", m_units[i].label, false);
+        const size_t open = label.find("[\xa7");
+        const size_t close = label.find(']');
+        left[i] = open == std::string::npos ? QString() : FromAnsi(label.substr(0, open));
+        right[i] = close == std::string::npos ? FromAnsi(label) : FromAnsi(label.substr(close + 1));
+        if (m_descriptor.widths[i] > 0) {
+            labelWidth = std::max(labelWidth, (int(left[i].size()) + 2) * cx);
+            restWidth = std::max(restWidth, (m_descriptor.widths[i] + int(right[i].size()) + 2) * cx);
+        }
+    }
+    const QRect message = rect(kMessage);
+    const int messageMargins = message.left() * 2;
+    const int width = std::max(std::max(labelWidth + restWidth, buttonWidth) + 24,
+                               4 * rect(kBack).width() + messageMargins + 24);
+    m_nLabelWidth = labelWidth;
+    m_nContentWidth = width;
+
+    int y = 0;
+    if (QWidget* header = GetDlgItem(kHeader)) {
+        if (headerLines > 0) {
+            const QPoint origin = header->pos();
+            header->setGeometry(origin.x(), origin.y(), width - 3 * origin.x(), headerHeight);
+            QString text;
+            for (int k = 0; k < headerLines; ++k) text += FromAnsi(DOCLoadString(m_descriptor.headerLines[k])) + "\n";
+            SetWindowText(header, text);
+            header->show();
+            y = origin.y() + headerHeight;
+        } else {
+            header->hide();
+        }
+    }
+
+    QWidget* body = Wnd();
+    const auto place = [&](QWidget* control, int id, const QRect& area) {
+        SetDlgCtrlID(control, id);
+        control->setFont(fieldFont);
+        control->setGeometry(area);
+        control->installEventFilter(this);
+        control->show();
+    };
+    for (int i = 0; i < columns; ++i) {
+        const int32_t code = m_descriptor.checkCodes[i];
+        if (code == 501 || code == 502) {
+            auto* box = new QCheckBox(right[i], body);
+            box->setTristate(code == 502);
+            place(box, kCheckBase + i, QRect(sampleCheck.left(), y + gapA, width - sampleCheck.left(), sampleCheck.height()));
+            connect(box, &QAbstractButton::clicked, this, [this, i] { ButtonClicked(i); });
+            y += gapA + sampleCheck.height();
+        } else if (code == 511 || code == 512) {
+            const int gap = code == 511 ? gapA : gapB;
+            auto* radio = new QRadioButton(right[i], body);
+            radio->setAutoExclusive(false); // the buffer decides which radio of a group is set
+            place(radio, kRadioBase + i, QRect(sampleCheck.left(), y + gap, width - sampleCheck.left(), sampleCheck.height()));
+            connect(radio, &QAbstractButton::clicked, this, [this, i] { ButtonClicked(i); });
+            y += gap + sampleCheck.height();
+        } else {
+            const int top = y + gapA;
+            const bool plain = m_descriptor.widths[i] <= 0;
+            auto* label = new QLabel(plain ? right[i] : left[i], body);
+            label->setAlignment(plain ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            SetDlgCtrlID(label, kLabelBase + i);
+            label->setFont(fieldFont);
+            label->setGeometry(plain ? QRect(12, top + labelOffset, width - 24, sampleEdit.height())
+                                     : QRect(12, top + labelOffset, labelWidth, sampleEdit.height()));
+            label->show();
+            const int editLeft = labelWidth + 12;
+            int editRight = editLeft;
+            if (m_descriptor.byteSizes[i] > 0) {
+                auto* edit = new CDocDlgEdit(body, this);
+                const int editWidth = std::max(0, m_descriptor.widths[i]) * m_nAverageCharWidth;
+                place(edit, kEditBase + i, QRect(editLeft, top, editWidth, sampleEdit.height()));
+                editRight = editLeft + editWidth;
+                if (code >= 300 && code <= 399) edit->setEnabled(false);
+                if (plain) edit->setFocusPolicy(Qt::ClickFocus);
+                const int32_t size = m_descriptor.byteSizes[i];
+                if (m_descriptor.dataTypes[i] == kMaskAnsiText) edit->setMaxLength(std::max(0, size - 1));
+                if (m_descriptor.dataTypes[i] == kMaskUtf16Text) edit->setMaxLength(std::max(0, size / 2 - 1));
+                connect(edit, &QLineEdit::textEdited, this, [this, i] {
+                    if (m_bBusy) return;
+                    m_nDirty |= 1u << i;
+                    if (m_descriptor.checkCodes[i] == 199) ExchangeField(i);
+                });
+            }
+            if (!plain && !right[i].isEmpty()) {
+                auto* unit = new QLabel(right[i], body);
+                SetDlgCtrlID(unit, kUnitBase + i);
+                unit->setFont(fieldFont);
+                unit->setGeometry(editRight + 1, top + labelOffset, std::max(0, width - 12 - editRight - 1), sampleEdit.height());
+                unit->show();
+            }
+            y += gapA + sampleEdit.height();
+        }
+    }
+
+    // The help line below the fields, as high as the longest help text needs.
+    const int messageLeft = message.left();
+    const int messageWidth = width - 2 * messageLeft + 1;
+    int helpHeight = cy;
+    for (int i = 0; i < columns; ++i) {
+        const QString help = FromAnsi(DOCLoadString(m_descriptor.helpTexts[i]));
+        helpHeight = std::max(helpHeight, metrics.boundingRect(0, 0, messageWidth, 10000, Qt::TextWordWrap, help).height());
+    }
+    if (QWidget* line = GetDlgItem(kMessage)) {
+        line->setGeometry(messageLeft, y + gapA, messageWidth, helpHeight + 4);
+        if (auto* label = qobject_cast<QLabel*>(line)) label->setWordWrap(true);
+        y += gapA + helpHeight + 4;
+    }
+
+    // The button row, centred on fractions of the width.
+    const bool wizard = (m_nFlags & kFormWizardClear) == 0;
+    const bool print = !wizard && (m_nFlags & (kFormPrintRow | kFormUpdateRow)) != 0;
+    std::vector<std::pair<int, int>> row; // id, eighths or sixths numerator over denominator below
+    int denominator = 3;
+    if (wizard) {
+        row = {{kBack, 1}, {kNext, 3}, {kFinish, 5}, {kWizardCancel, 7}};
+        denominator = 8;
+    } else if (print) {
+        row = {{kPrintOk, 1}, {kPrintCancel, 3}, {kPrinter, 5}};
+        denominator = 6;
+    } else {
+        row = {{kOk, 1}, {kCancel, 2}};
+    }
+    const int buttonTop = y + gapA;
+    int bottom = buttonTop;
+    for (int id = kOk; id <= kPrinter; ++id) {
+        QWidget* button = GetDlgItem(id);
+        if (!button) continue;
+        const auto found = std::find_if(row.begin(), row.end(), [id](auto& entry) { return entry.first == id; });
+        button->setVisible(found != row.end());
+        button->setEnabled(found != row.end());
+        if (found == row.end()) continue;
+        const int centre = width * found->second / denominator;
+        button->move(centre - button->width() / 2, buttonTop);
+        bottom = std::max(bottom, buttonTop + button->height());
+    }
+    if (wizard) {
+        GetDlgItem(kBack)->setEnabled(m_nFlags & kFormBackEnabled);
+        GetDlgItem(kNext)->setEnabled(m_nFlags & kFormNextEnabled);
+        GetDlgItem(kFinish)->setEnabled(m_nFlags & kFormFinishEnabled);
+    }
+    if (print && (m_nFlags & kFormUpdateRow)) {
+        const std::string caption = DOCLoadString(kUpdateCaption);
+        SetWindowText(GetDlgItem(kPrinter), caption.empty() ? QString("AGGIORNA") : FromAnsi(caption));
+    }
+
+    // Tab order: the fields in column order, then the buttons of the row.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (!next) return;
+        if (previous) QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (int i = 0; i < columns; ++i)
+        for (int base : {kEditBase, kCheckBase, kRadioBase}) chain(GetDlgItem(base + i));
+    for (auto& entry : row) chain(GetDlgItem(entry.first));
+
+    const QSize size(width, bottom + 14);
+    setFixedSize(size);
+    body->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+void CDOCDlgInputDlg::DestroyFields() {
+    for (int i = 0; i < kMaskSlots; ++i)
+        for (int base : {kEditBase, kCheckBase, kRadioBase, kLabelBase, kUnitBase})
+            if (QWidget* control = Wnd()->GetDlgItem(base + i)) delete control;
+}
+
+std::string CDOCDlgInputDlg::ValueText(int column) const {
+    return pxr::shell::MaskCellText(m_descriptor, 1, column + 1, m_units[column]);
+}
+
+void CDOCDlgInputDlg::ShowValue(int column) {
+    const uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
+    const int32_t code = m_descriptor.checkCodes[column];
+    const int32_t type = m_descriptor.dataTypes[column];
+    const int32_t value = cell && pxr::shell::IsMaskIntegerType(type) ? pxr::shell::ReadMaskInteger(cell, type) : 0;
+    if (auto* box = qobject_cast<QCheckBox*>(GetDlgItem(kCheckBase + column))) {
+        if (code == 502) {
+            box->setCheckState(value != 0 ? Qt::PartiallyChecked : Qt::Unchecked);
+            box->setEnabled(value != 0);
+        } else {
+            box->setChecked(value != 0);
+        }
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(kRadioBase + column))) radio->setChecked(value != 0);
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column))) {
+        const bool shown = code < 300 || code > 399;
+        edit->setReadOnly(code >= 200 && code <= 399);
+        edit->setText(shown ? FromAnsi(ValueText(column)) : QString());
+        int32_t colours[2] = {kColourBlack, kColourWhite};
+        InputCellColor(m_descriptor, 1, column + 1, colours);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, FromColourRef(colours[0]));
+        palette.setColor(QPalette::Base, FromColourRef(colours[1]));
+        edit->setPalette(palette);
+        edit->selectAll();
+    }
+}
+
+void CDOCDlgInputDlg::ShowValues() {
+    const int columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
+    for (int i = 0; i < columns; ++i) ShowValue(i);
+}
+
+void CDOCDlgInputDlg::ShowHelp(int column) {
+    if (column < 0 || column >= kMaskSlots) return;
+    SetWindowText(GetDlgItem(kMessage), FromAnsi(DOCLoadString(m_descriptor.helpTexts[column])));
+}
+
+bool CDOCDlgInputDlg::CheckField(int column) {
+    int32_t out = kFieldAccepted;
+    InputControlField(m_descriptor, 1, column + 1, out);
+    if (out == kFieldRebuilt)
+        QTimer::singleShot(50, this, [this] { Rebuild(); });
+    else
+        ShowValues();
+    return out == kFieldAccepted;
+}
+
+bool CDOCDlgInputDlg::ExchangeField(int column) {
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column));
+    uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
+    if (!edit || !cell) return true;
+    m_bBusy = true;
+    const QString shown = edit->text();
+    const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+    int32_t errorPosition = 0;
+    const bool converted =
+        pxr::shell::StoreMaskCellText(m_descriptor, 1, column + 1, ToAnsi(shown), m_units[column], errorPosition);
+    const bool accepted = converted && CheckField(column);
+    if (accepted) {
+        ShowValue(column);
+        edit->deselect();
+        edit->setCursorPosition(std::min(selectionEnd, int(edit->text().size())));
+    } else {
+        m_nDirty |= 1u << column;
+        if (!converted) edit->setText(shown);
+        edit->setFocus(Qt::OtherFocusReason);
+        if (errorPosition < 0)
+            edit->selectAll();
+        else
+            edit->setSelection(errorPosition, 1);
+    }
+    m_bBusy = false;
+    if (accepted) m_nDirty &= ~(1u << column);
+    return accepted;
+}
+
+void CDOCDlgInputDlg::ButtonClicked(int column) {
+    uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
+    const int32_t code = m_descriptor.checkCodes[column];
+    const int32_t type = m_descriptor.dataTypes[column];
+    if (cell && pxr::shell::IsMaskIntegerType(type)) {
+        if (code == 501) {
+            auto* box = qobject_cast<QCheckBox*>(GetDlgItem(kCheckBase + column));
+            pxr::shell::WriteMaskInteger(cell, type, box && box->isChecked() ? 1 : 0);
+        } else if (code == 511 || code == 512) {
+            // The group runs back to its first radio (511) and on over the following 512s.
+            int first = column;
+            while (first > 0 && m_descriptor.checkCodes[first] == 512) --first;
+            int last = column;
+            while (last + 1 < m_descriptor.columns && m_descriptor.checkCodes[last + 1] == 512) ++last;
+            for (int k = first; k <= last; ++k)
+                if (uint8_t* member = MaskCellAddress(m_descriptor, 1, k + 1))
+                    pxr::shell::WriteMaskInteger(member, m_descriptor.dataTypes[k], 0);
+            pxr::shell::WriteMaskInteger(cell, type, 1);
+        }
+    }
+    ShowHelp(column);
+    CheckField(column);
+}
+
+bool CDOCDlgInputDlg::ExchangeDirtyFields() {
+    const int columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
+    for (int i = 0; i < columns; ++i)
+        if ((m_nDirty & (1u << i)) && !ExchangeField(i)) return false;
+    return true;
+}
+
+void CDOCDlgInputDlg::CloseChecked(int result) {
+    if (!ExchangeDirtyFields()) return;
+    int32_t refused = 0;
+    InputControl(m_descriptor, refused);
+    if (refused != 0) {
+        ShowValues();
+        return;
+    }
+    EndDialog(result);
+}
+
+BOOL CDOCDlgInputDlg::OnCommand(int id, UINT notifyCode) {
+    if (notifyCode != BN_CLICKED) return CDialog::OnCommand(id, notifyCode);
+    switch (id) {
+    case kOk:
+    case kPrintOk:
+        CloseChecked(kMaskButtonOk);
+        return TRUE;
+    case kCancel:
+    case kWizardCancel:
+    case kPrintCancel:
+        EndDialog(kMaskButtonCancel);
+        return TRUE;
+    case kBack:
+        CloseChecked(kMaskButtonBack);
+        return TRUE;
+    case kNext:
+        CloseChecked(kMaskButtonNext);
+        return TRUE;
+    case kFinish:
+        CloseChecked(kMaskButtonFinish);
+        return TRUE;
+    case kPrinter:
+        if (m_nFlags & kFormUpdateRow) {
+            CloseChecked(kMaskButtonFormUpdate);
+        } else if (QWidget* owner = parentWidget()) {
+            ::SendMessage(owner->window(), WM_COMMAND, MAKEWPARAM(kPrintSetupCommand, 0), 0);
+        }
+        return TRUE;
+    default:
+        return CDialog::OnCommand(id, notifyCode);
+    }
+}
+
+void CDOCDlgInputDlg::OnOK() {
+    if (QWidget* focus = focusWidget(); focus && GetDlgCtrlID(focus) == kOk) {
+        CloseChecked(kMaskButtonOk);
+        return;
+    }
+    NextDlgCtrl();
+}
+
+void CDOCDlgInputDlg::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        QWidget* focus = focusWidget();
+        auto* button = qobject_cast<QPushButton*>(focus);
+        if (button && GetDlgCtrlID(button) != kOk)
+            OnCommand(GetDlgCtrlID(button), BN_CLICKED);
+        else
+            OnOK();
+        event->accept();
+        return;
+    }
+    CDialog::keyPressEvent(event);
+}
+
+bool CDOCDlgInputDlg::eventFilter(QObject* watched, QEvent* event) {
+    auto* control = qobject_cast<QWidget*>(watched);
+    const int id = control ? GetDlgCtrlID(control) : 0;
+    if (id >= kEditBase && id < kLabelBase && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const int column = (id - kEditBase) % kMaskSlots;
+        const bool edit = id < kCheckBase;
+        if (event->type() == QEvent::FocusIn) {
+            m_nFocusId = id;
+            ShowHelp(column);
+            if (edit && !m_bBusy) m_nDirty &= ~(1u << column);
+        } else if (edit && !m_bBusy && (m_nDirty & (1u << column)) && m_descriptor.checkCodes[column] != 199) {
+            // Run once the focus has settled on the next control.
+            QTimer::singleShot(0, this, [this, column] {
+                if (m_nDirty & (1u << column)) ExchangeField(column);
+            });
+        }
+    }
+    return CDialog::eventFilter(watched, event);
+}
+
+void CDOCDlgInputDlg::Rebuild() {
+    setUpdatesEnabled(false);
+    FetchUnits();
+    setFocus();
+    DestroyFields();
+    LayoutFields();
+    ShowValues();
+    setUpdatesEnabled(true);
+    update();
+    FocusControl(m_nFocusId);
+}
+
+void CDOCDlgInputDlg::FocusControl(int id) {
+    if (QWidget* control = GetDlgItem(id); control && control->isEnabled()) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+    }
+}
+
+void CDOCDlgInputDlg::CtrlKey(int key) {
+    if (key == Qt::Key_Left || key == Qt::Key_Up)
+        focusPreviousChild();
+    else
+        NextDlgCtrl();
+}
+
+void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result) {
+    CDOCDlgInputDlg dialog(descriptor, flags, QApplication::activeWindow());
+    result = dialog.DoModal();
+}
