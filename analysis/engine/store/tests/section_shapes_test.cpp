@@ -1,4 +1,4 @@
-#include "analysis/engine/calc/section_shapes.h"
+#include "analysis/engine/store/section_shapes.h"
 
 #include <gtest/gtest.h>
 

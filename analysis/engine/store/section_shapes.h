@@ -1,4 +1,5 @@
-// Standard section shapes turned into the counter-clockwise polygon every other routine uses.
+// Standard section shapes turned into the counter-clockwise polygon every other routine uses (the
+// geometry masks and the exchange-file reader build a section's outline with them).
 // The parameter row and the vertex array are the packed `dimensions` and `vertices` of a
 // SezGeoElement: pass their addresses as they are (the routines copy values in and out bytewise).
 #pragma once
