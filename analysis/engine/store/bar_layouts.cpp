@@ -1,12 +1,10 @@
-#include "analysis/engine/calc/layouts.h"
+#include "analysis/engine/store/bar_layouts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "analysis/engine/masks/mask_descriptor.h"
-#include "analysis/engine/store/texts.h"
 
 namespace {
 
@@ -109,14 +107,4 @@ void SimmetriaArmature(void* rows, const int32_t& count, const int32_t& mode) {
 }
 void SimmetriaCavi(void* rows, const int32_t& count, const int32_t& mode) {
     Symmetry(rows, 40, count, mode);
-}
-
-void InputSimmetria(MaskDescriptor& descriptor, const int32_t& mode) {
-    uint8_t* rows = MaskValues(descriptor);
-    switch (descriptor.maskId) {
-    case kMaskDbVertices: SimmetriaSezGeo(rows, descriptor.rows, mode); return;
-    case kMaskDbBars: SimmetriaArmature(rows, descriptor.rows, mode); return;
-    case kMaskDbTendons: SimmetriaCavi(rows, descriptor.rows, mode); return;
-    default: MessageBoxIds(18438, 1); return;
-    }
 }

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-struct MaskDescriptor;
-
 #pragma pack(push, 1)
 // One rebar field: a line, rectangle, circle or ellipse of equal bars (the 48-byte rows of a bar
 // arrangement's `layouts`).
@@ -46,14 +44,8 @@ inline constexpr int32_t kMirrorAboutX = 1; // y becomes -y
 inline constexpr int32_t kMirrorAboutY = 2; // x becomes -x
 inline constexpr int32_t kMirrorAboutBoth = 3;
 
-// Mirror masks of the component data bases, each with its row size.
-inline constexpr int32_t kMaskDbVertices = 17025; // 16-byte rows
-inline constexpr int32_t kMaskDbBars = 17026;     // 24-byte rows
-inline constexpr int32_t kMaskDbTendons = 17027;  // 40-byte rows
-
-// Completes the descriptor's rows by mirroring its first half (quarter for mode 3); any mask but
-// the three above shows message 18438 and changes nothing.
-void InputSimmetria(MaskDescriptor& descriptor, const int32_t& mode);
+// Complete n rows of 16 (vertex), 24 (bar) or 40 (tendon) bytes by mirroring the first half
+// (quarter for mode 3) in reverse order; only x and y change, the other values are copied.
 void SimmetriaSezGeo(void* rows, const int32_t& count, const int32_t& mode);
 void SimmetriaArmature(void* rows, const int32_t& count, const int32_t& mode);
 void SimmetriaCavi(void* rows, const int32_t& count, const int32_t& mode);
