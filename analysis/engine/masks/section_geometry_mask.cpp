@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "analysis/engine/masks/component_header.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/store/component_records.h"
@@ -20,9 +21,6 @@ int32_t g_loadFromDataBase = 0;
 
 // The shape types of the header's choice columns 4-13, in column order.
 constexpr std::array<int32_t, 10> kHeaderTypes = {1001, 1002, 1003, 1004, 1005, 1006, 1014, 1007, 1008, 1013};
-constexpr int32_t kNameBytes = 42;
-constexpr int32_t kDescriptionBytes = 128;
-constexpr int32_t kHeaderFlags = 174;
 constexpr int32_t kMaxPolygonRows = 80;
 constexpr int32_t kParameterBytes = static_cast<int32_t>(sizeof(SezGeoElement::dimensions));
 
@@ -34,16 +32,6 @@ uint8_t* Bytes(SezGeoElement& element) {
     return reinterpret_cast<uint8_t*>(&element);
 }
 
-int32_t GetInt(const uint8_t* at) {
-    int32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void PutInt(uint8_t* at, int32_t value) {
-    std::memcpy(at, &value, sizeof value);
-}
-
 // The data-base element behind "AUTO LOAD DATI" is loaded by the data-base routines; here the box
 // is only set back, so that it never stays ticked.
 void ResetDataBaseLoad() {
@@ -51,25 +39,12 @@ void ResetDataBaseLoad() {
 }
 
 void HeaderToMask(uint8_t* row) {
-    SezGeoElement& element = g_element;
-    std::memset(row, 0, kSezGeoHeaderBytes);
-    PutInt(row, g_loadFromDataBase);
-    std::memcpy(row + 4, Bytes(element) + offsetof(SezGeoElement, name), kNameBytes);
-    std::memcpy(row + 4 + kNameBytes, Bytes(element) + offsetof(SezGeoElement, description), kDescriptionBytes);
-    for (size_t i = 0; i < kHeaderTypes.size(); ++i)
-        if (kHeaderTypes[i] == element.shapeType) PutInt(row + kHeaderFlags + 4 * i, 1);
+    ComponentHeaderToMask(row, kSezGeoHeaderBytes, g_loadFromDataBase, &g_element, kHeaderTypes,
+                          g_element.shapeType);
 }
 
 void HeaderToMemory(const uint8_t* row) {
-    SezGeoElement& element = g_element;
-    g_loadFromDataBase = GetInt(row);
-    std::memcpy(Bytes(element) + offsetof(SezGeoElement, name), row + 4, kNameBytes);
-    TrimUCString(element.name, 64);
-    std::memcpy(Bytes(element) + offsetof(SezGeoElement, description), row + 4 + kNameBytes, kDescriptionBytes);
-    int32_t type = 0;
-    for (size_t i = 0; i < kHeaderTypes.size() && type == 0; ++i)
-        if (GetInt(row + kHeaderFlags + 4 * i) != 0) type = kHeaderTypes[i];
-    element.shapeType = type;
+    g_element.shapeType = ComponentHeaderToMemory(row, g_loadFromDataBase, &g_element, kHeaderTypes);
 }
 
 // Bytes of the vertex rows the buffer and the outline can both hold.
