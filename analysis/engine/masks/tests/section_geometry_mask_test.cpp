@@ -11,30 +11,14 @@
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
+#include "analysis/engine/masks/tests/error_texts.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
-#include "platform/core/codepage.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {
 
-std::vector<std::string> Messages(const ErrorList& list) {
-    std::vector<std::string> texts;
-    for (int32_t i = 0; i < list.count; ++i) {
-        const ErrorListEntry& entry = list.entries[i];
-        const std::u16string_view text(list.text + (entry.textPosition - 1) / 2, static_cast<size_t>(entry.textBytes / 2));
-        texts.push_back(platform::Utf16ToUtf8(text));
-        EXPECT_EQ(entry.kind, kEntryError);
-    }
-    return texts;
-}
-
 std::vector<std::string> Check(const SezGeoElement& element, int32_t key) {
-    ErrorList list{};
-    ErrorListInit(list);
-    ControlSezGeo(list, element, key);
-    std::vector<std::string> texts = Messages(list);
-    ErrorListFree(list);
-    return texts;
+    return pxrtest::CheckTexts([&](ErrorList& list) { ControlSezGeo(list, element, key); });
 }
 
 void SetParameters(SezGeoElement& element, std::initializer_list<double> values) {
