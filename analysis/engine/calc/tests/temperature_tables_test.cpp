@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/component_records.h"
 
 namespace {
@@ -79,6 +80,24 @@ TEST(ThermalLookups, ReadTheSectionsThreeTables) {
     EXPECT_EQ(conductivity, 1.0);
     EXPECT_DOUBLE_EQ(heat, 1025.0);
     EXPECT_DOUBLE_EQ(density, 2050.0);
+}
+
+// The default concrete conductivity has a kink between 140 and 160 °C: 150 °C lies on the
+// straight segment that joins them.
+TEST(ThermalLookups, DefaultConcreteConductivityBetweenItsKinks) {
+    auto record = std::make_unique<SezGeoRecord>();
+    *record = {};
+    DefaultConcreteThermalTables(*record);
+    double at140 = 0, at150 = 0, at160 = 0;
+    InterpolaConducibilita(*record, 413.15, at140);
+    InterpolaConducibilita(*record, 423.15, at150);
+    InterpolaConducibilita(*record, 433.15, at160);
+    EXPECT_NEAR(at140, 1.677832, 1e-12);
+    EXPECT_NEAR(at150, (at140 + at160) / 2, 1e-12);
+    double heat = 0;
+    DefaultSteelThermalTables(*record);
+    InterpolaCaloreSpecifico(*record, 735 + 273.15, heat);
+    EXPECT_NEAR(heat, 5000.0, 1e-9);
 }
 
 } // namespace
