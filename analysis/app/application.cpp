@@ -9,6 +9,7 @@
 #include "analysis/app/command_text_dialog.h"
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/progress_dialog.h"
 #include "analysis/app/shell_callbacks.h"
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/view.h"
@@ -190,6 +191,8 @@ void CPXRApp::RegisterDocTemplate() {
                 delete frame;
                 return nullptr;
             }
+            // Long calculations show their progress window over the main window.
+            pxr::shell::SetProgressOwner(frame);
             return frame;
         },
         []() -> CView* { return new CDOCView; }));
