@@ -48,12 +48,6 @@ constexpr int32_t kMaxLati = 1 << 22;
 // Points of a join polygon (the round join).
 constexpr int32_t kMaxPuntiGiunzione = 32;
 
-// Join codes.
-constexpr int32_t kGiunzioneNessuna = 0;
-constexpr int32_t kGiunzioneSmussata = 1;
-constexpr int32_t kGiunzioneTonda = 2;
-constexpr int32_t kGiunzioneMitra = 3;
-
 OsservatoreCurve g_observer;
 
 // The line and polygon drawers, seen by the observer first.
