@@ -120,11 +120,9 @@ void FillAddObject(RecordModulo& module, OggettoEspanso& fill, const OggettoEspa
 }
 
 void FillAssGetObject(RecordModulo& module, OggettoEspanso& oggetto, int32_t code, int32_t& type) {
+    type = 0;
     const int32_t pos = code > 0 ? BoxElementFind(module.oggetti, code) : 0;
-    if (pos == 0) {
-        CADFatalError("FillAssGetObject");
-        return;
-    }
+    if (pos == 0) return;
     EspandiOggettoModulo(module, pos, oggetto);
     ParametriOggetto(module, oggetto);
     type = oggetto.tipo;
@@ -137,7 +135,7 @@ void FillAssGetObject(RecordModulo& module, OggettoEspanso& oggetto, int32_t cod
         TerminateOggetto(border);
         return;
     }
-    if (oggetto.tipo != kTipoPolilinea && CorpoBordo(oggetto.tipo) == 0) CADFatalError("FillAssGetObject");
+    if (oggetto.tipo != kTipoPolilinea && CorpoBordo(oggetto.tipo) == 0) type = 0;
 }
 
 void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {

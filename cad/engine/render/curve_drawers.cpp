@@ -161,41 +161,6 @@ void Forma(uint8_t* grc, const RecordStilePunto& style, int32_t shape, double A)
     PuntoParte(grc, style, p, n, kParteChiusa);
 }
 
-// The elements of a polyline read in order within its variable part.
-class LettoreElementi {
-  public:
-    explicit LettoreElementi(const OggettoEspanso& polyline) {
-        const int32_t n = InteroFissa(polyline.fissa, kOffPolilineaNumElementi);
-        const int32_t size =
-            std::min(InteroFissa(polyline.fissa, kOffPolilineaDimVariabile), polyline.dimVariabile);
-        valid_ = n >= 0 && size >= 0 && int64_t{8} * n <= size && (n == 0 || polyline.variabile);
-        data_ = polyline.variabile;
-        n_ = valid_ ? n : 0;
-        size_ = size;
-        body_ = int64_t{8} * n_;
-    }
-    bool valid() const { return valid_; }
-    int32_t count() const { return n_; }
-    // Element i (1-based, in order): its header and up to kMaxRealiElemento reals of its body.
-    // False when the element does not lie within the variable part.
-    bool Next(int32_t i, TestaElementoPL& head, double* body) {
-        std::memcpy(&head, data_ + 8 * (i - 1), sizeof head);
-        if (head.lunghezza < 0 || body_ + head.lunghezza > size_) return false;
-        const int32_t bytes = std::min<int32_t>(head.lunghezza, 8 * kMaxRealiElemento);
-        std::fill(body, body + kMaxRealiElemento, 0.0);
-        std::memcpy(body, data_ + body_, static_cast<size_t>(bytes));
-        body_ += head.lunghezza;
-        return true;
-    }
-
-  private:
-    const uint8_t* data_ = nullptr;
-    int32_t n_ = 0;
-    int32_t size_ = 0;
-    int64_t body_ = 0;
-    bool valid_ = false;
-};
-
 // Points of one polyline element relative to its start; 0 for an unknown kind or a body shorter
 // than its kind needs.
 int32_t PuntiElemento(const TestaElementoPL& head, const double* body, Vettore3* points) {
@@ -383,12 +348,12 @@ void Poligono(uint8_t* grc, const OggettoEspanso& object) {
 }
 
 void Polilinea(uint8_t* grc, const OggettoEspanso& object) {
-    LettoreElementi elements(object);
-    if (!elements.valid()) {
+    LettoreElementiPL elements(object);
+    if (!elements.valido()) {
         ReportDatoInutilizzabile("Polilinea_Elementi");
         return;
     }
-    const int32_t n = elements.count();
+    const int32_t n = elements.numero();
     const bool closed = object.fissa[kOffPolilineaChiusa] == 1;
     Cornice(grc, object);
     Vettore3 position{0, 0, 0};
@@ -404,7 +369,7 @@ void Polilinea(uint8_t* grc, const OggettoEspanso& object) {
         if (grc::Stopped(grc)) return;
         TestaElementoPL head{};
         double body[kMaxRealiElemento];
-        if (!elements.Next(i, head, body)) {
+        if (!elements.Prossimo(head, body)) {
             ReportDatoInutilizzabile("Polilinea_Elementi");
             return;
         }
