@@ -52,18 +52,6 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook) {
     return std::exchange(FileDialogSlot(), std::move(hook));
 }
 
-namespace {
-[[noreturn]] void ShowAndExit(std::string_view routine) {
-    const std::string name(routine);
-    DOCMessageBox(0, name.c_str(), "PXR", kMbOk | kMbIconExclamation);
-    std::exit(1);
-}
-} // namespace
-
-void InstallFatalErrorExit() {
-    platform::SetFatalErrorHandler(&ShowAndExit);
-}
-
 bool RunFileDialog(const FileDialogRequest& request, std::string& path) {
     path.clear();
     const FileDialogHook& hook = FileDialogSlot();

@@ -89,8 +89,9 @@ ShowErrorFileHook SetShowErrorFileHook(ShowErrorFileHook hook);
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
 // Makes fatal-error reports end the program as PXR does: the routine's name in a message box
-// captioned "PXR" (OK, exclamation icon), then exit code 1. Process-wide objects are destroyed on
-// the way out; nothing else is saved.
+// captioned "PXR" (OK, exclamation icon) shown once, buffered output flushed, then exit code 1 at
+// once, without exit handlers or static destructors (windows may still be alive). A report made
+// while the box is open ends the program at once. Defined in fatal_exit.cpp.
 void InstallFatalErrorExit();
 
 // Runs the file dialog hook; false when none is installed or the user cancelled.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ TEST(FatalErrorDeathTest, ShowsTheNameAndEndsWithExitCodeOne) {
             DOCFatalError("SaveDOCument", 7);
         },
         ::testing::ExitedWithCode(1), "\\[PXR\\|SaveDOC\\|48\\]");
+}
+
+// Buffered output is flushed, but no exit handler runs: the program ends at once.
+TEST(FatalErrorDeathTest, FlushesBufferedOutputAndRunsNoExitHandler) {
+    EXPECT_EXIT(
+        {
+            static char buffer[256];
+            std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            std::atexit([] { std::fprintf(stderr, "[exit handler]"); });
+            std::fprintf(stderr, "[kept]");
+            pxr::shell::SetMessageBoxHook([](const pxr::shell::MessageBoxRequest& r) {
+                std::fprintf(stderr, "[%s]", r.text.c_str());
+                DOCFatalError("Again", 5); // a report while the box is open ends at once
+                return kIdOk;
+            });
+            pxr::shell::InstallFatalErrorExit();
+            DOCFatalError("SaveDOC", 7);
+        },
+        ::testing::ExitedWithCode(1), "^\\[kept\\]\\[SaveDOC\\]$");
 }
 
 TEST(MessageBox, GoesToTheHookAndReturnsItsAnswer) {
