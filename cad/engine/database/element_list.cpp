@@ -222,6 +222,13 @@ void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void
     AccessElem(oggetto, kFI, position, header, body, access, -1);
 }
 
+int32_t NumeroElementiLista(const OggettoEspanso& oggetto) {
+    const Lista* l = ListaDelTipo(oggetto.tipo);
+    Stato s;
+    if (!l || !LeggiStato(oggetto, *l, s)) return -1;
+    return static_cast<int32_t>(s.n);
+}
+
 bool ElementoLista(const OggettoEspanso& oggetto, int32_t position, uint8_t*& header, uint8_t*& body) {
     header = body = nullptr;
     const Lista* l = ListaDelTipo(oggetto.tipo);

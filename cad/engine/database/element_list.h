@@ -41,6 +41,10 @@ void AccessElemPL(OggettoEspanso& oggetto, int32_t& position, void* header, void
 void AccessElemQU(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
 void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
 
+// The element count of the object's list when the list is sound, else -1, without a report: a list
+// read from a file is checked here before ElementoLista is asked for one of its elements.
+int32_t NumeroElementiLista(const OggettoEspanso& oggetto);
+
 // Address of element position's header and body in the object's list (no copy); false after the
 // fatal error of the list's access routine when the list or the position is not sound.
 bool ElementoLista(const OggettoEspanso& oggetto, int32_t position, uint8_t*& header, uint8_t*& body);

@@ -154,6 +154,11 @@ bool BordoFillToRP(RecordModulo& module, const OggettoEspanso& fill, int32_t i, 
         }
     } else {
         uint8_t *testa = nullptr, *corpo = nullptr;
+        if (i < 1 || i > NumeroElementiLista(fill)) {
+            // A boundary list that does not hold the fill's count of boundaries: damaged data.
+            ReportDatoInutilizzabile("BordoFillToRP");
+            return false;
+        }
         if (!ElementoLista(fill, i, testa, corpo)) return false;
         BordoMemorizzato(InteroFissa(testa, 0), corpo, InteroFissa(testa, 4), bordo);
     }

@@ -691,14 +691,17 @@ TEST_F(FillDrawing, BadTypesPurposesAndBoundariesAreReported) {
 
 TEST_F(FillDrawing, DamagedFillsAreRefusedWithoutReadingOutsideTheirBlocks) {
     testsupport::FatalErrorRecorder fatal;
-    // A stored boundary count far beyond the list: the list is refused as a whole.
+    AzzeraDatiInutilizzabili();
+    // A stored boundary count far beyond the list: the list is refused as a whole, as damaged
+    // data rather than through the fatal path.
     for (const bool unaRegione : {false, true}) {
         Riempimento fill(*drawing, kFillSolido, {{20, 20, 60, 60}}, unaRegione);
         PutAt(fill.o.fissa, kOffRiempimentoNumBordi, 0x7fffffff);
         Fill(fill.o);
         EXPECT_EQ(Inked(), 0);
     }
-    EXPECT_FALSE(fatal.empty());
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GE(ContaDatoInutilizzabile("BordoFillToRP"), 2);
     // A fill record cut short of its type's size.
     Riempimento shortFill(*drawing, kFillSolido, {{20, 20, 60, 60}}, false);
     shortFill.o.dimFissa = 120;
