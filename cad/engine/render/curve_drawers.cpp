@@ -224,7 +224,7 @@ void Punto(uint8_t* grc, const OggettoEspanso& object, const RecordStilePunto& s
     const double B = style.F2 * style.dm / 100;
     const int32_t ty = style.TY;
     if (ty < 1 || ty > 15) {
-        CADFatalError("Punto");
+        ReportDatoInutilizzabile("Punto"); // a symbol type read from a damaged point style
         return;
     }
     Cornice(grc, object);

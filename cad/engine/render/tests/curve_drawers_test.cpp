@@ -660,14 +660,14 @@ TEST_F(CurveDrawers, FilledPointShapesAreOutlinedOnlyWhenThick) {
     EXPECT_EQ(calls[1].closed, 2);
 }
 
-TEST_F(CurveDrawers, PointSymbolTypeOutsideTheTableIsFatalAndDrawsNothing) {
+TEST_F(CurveDrawers, PointSymbolTypeOutsideTheTableIsReportedAsDamagedDataAndDrawsNothing) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     Oggetto point(kTipoPunto, {100, 100, 0});
-    for (const int32_t ty : {0, 16, -3}) {
+    for (const int32_t ty : {0, 16, -3})
         Punto(grc, point.o, Stile(ty, 20));
-        EXPECT_EQ(fatal.last(), "Punto");
-    }
-    EXPECT_EQ(fatal.names().size(), 3u);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(ContaDatoInutilizzabile("Punto"), 3);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Inked(), 0);
 }
