@@ -22,6 +22,7 @@
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_drawing.h"
 #include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/dimension_parts.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
@@ -40,12 +41,9 @@ constexpr double kPi = std::numbers::pi;
 // Degrees in a radian.
 constexpr double kGradiRadiante = 57.29577951308232;
 
-// The reversed bit of the dimension's mode byte.
-constexpr uint8_t kQuotaRovesciata = 0x02;
-// Stacked baseline lines are L5 steps of 2 % of D apart.
-constexpr double kPassoBase = 0.02;
-// The view draws the objects' own colours.
-constexpr int32_t kColoriOggetto = 1;
+using quota_parti::kColoriOggetto;
+using quota_parti::kPassoBase;
+using quota_parti::kRovesciata;
 // Under this interruption and filter mode a command draws only the element being placed.
 constexpr int32_t kInterruzioneInserimento = 3;
 constexpr int32_t kFiltroUltimo = 2;
@@ -95,7 +93,7 @@ int32_t Tipo(const uint8_t* fissa) {
 }
 
 bool Rovesciata(const uint8_t* fissa) {
-    return (fissa[LayoutTipoOggetto(kTipoQuota)->modo] & kQuotaRovesciata) != 0;
+    return (fissa[LayoutTipoOggetto(kTipoQuota)->modo] & kRovesciata) != 0;
 }
 
 bool Polare(int32_t kind) {
