@@ -20,9 +20,9 @@ struct Lista {
     const char* nomeCodice; // unknown access code
 };
 
-constexpr Lista kPL{kTipoPolilinea, kOffPLNumElementi, kOffPLDimElementi, kDimTestaElementoPL,
+constexpr Lista kPL{kTipoPolilinea, kOffPolilineaNumElementi, kOffPolilineaDimVariabile, kDimTestaElementoPL,
                     "AccessElemPL", "AccessElemPL_1",         "AccessElemPL_2"};
-constexpr Lista kQU{kTipoQuota,     kOffQuotaNumPunti, kOffQuotaDimPunti, kDimTestaElementoQU,
+constexpr Lista kQU{kTipoQuota,     kOffQuotaNumElementi, kOffQuotaDimVariabile, kDimTestaElementoQuota,
                     "AccessElemQU", "AccessElemQU_1",  "AccessElemQU_2"};
 constexpr Lista kFI{kTipoRiempimento, kOffRiempimentoNumBordi, kOffRiempimentoDimBordi, kDimTestaElementoFI,
                     "AccessElemFI",   "AccessElemFI_1",        "AccessElemFI_2"};
@@ -215,7 +215,7 @@ void AccessElemPL(OggettoEspanso& oggetto, int32_t& position, void* header, void
 }
 
 void AccessElemQU(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access) {
-    AccessElem(oggetto, kQU, position, header, body, access, kDimCorpoElementoQU);
+    AccessElem(oggetto, kQU, position, header, body, access, kDimCorpoElementoQuota);
 }
 
 void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/vector.h"
 
@@ -21,9 +22,6 @@ inline constexpr int32_t kElementoQSpline = 203103;
 inline constexpr int32_t kElementoCSpline = 203105;
 inline constexpr int32_t kElementoArco = 203200;
 
-inline constexpr int32_t kOffPolilineaNumElementi = 96;
-inline constexpr int32_t kOffPolilineaDimVariabile = 100;
-inline constexpr int32_t kOffPolilineaChiusa = 105;
 inline constexpr int32_t kMaxRealiElemento = 9;
 // Placement entries at the head of every polyline's parameter list.
 inline constexpr int32_t kParametriRiferimento = 6;

@@ -56,7 +56,7 @@ RecordStileQuota StileQuota(const RecordModulo& module, const OggettoEspanso& qu
 void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes) {
     // The node array of every type is built in one place; a dimension's is taken from there.
     if (quota.tipo != kTipoQuota || !quota.fissa || quota.dimFissa < kOffQuotaTipo + 1) return;
-    const int32_t room = std::max(0, InteroFissa(quota.fissa, kOffQuotaNumPunti)) + 2;
+    const int32_t room = std::max(0, InteroFissa(quota.fissa, kOffQuotaNumElementi)) + 2;
     Vettore3* block = nullptr;
     int32_t count = 0;
     NodeObject(quota, block, count);
@@ -84,7 +84,7 @@ void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, 
 
     points[count++] = {0, 0, 0};
     points[count++] = {ds, 0, 0};
-    const int32_t n = InteroFissa(f, kOffQuotaNumPunti);
+    const int32_t n = InteroFissa(f, kOffQuotaNumElementi);
     for (int32_t i = 0; i < n; ++i) {
         uint8_t *header = nullptr, *body = nullptr;
         if (!ElementoLista(quota, i + 1, header, body)) return;

@@ -107,9 +107,9 @@ bool QuotaLeggibile(const OggettoEspanso& quota) {
 
 // Element c (1-based) of a list NumeroElementiQuota has found sound: every body is 168 bytes.
 Elemento LeggiElemento(const OggettoEspanso& quota, int32_t n, int32_t c) {
-    const uint8_t* header = quota.variabile + int64_t{kDimTestaElementoQU} * (c - 1);
+    const uint8_t* header = quota.variabile + int64_t{kDimTestaElementoQuota} * (c - 1);
     const uint8_t* body =
-        quota.variabile + int64_t{kDimTestaElementoQU} * n + int64_t{kDimCorpoElementoQU} * (c - 1);
+        quota.variabile + int64_t{kDimTestaElementoQuota} * n + int64_t{kDimCorpoElementoQuota} * (c - 1);
     Elemento e{};
     e.xp = Leggi(body + kOffXp);
     e.yp = Leggi(body + kOffYp);
@@ -396,13 +396,13 @@ bool Caratteri(char16_t* buffer, int32_t& at, const char16_t* text, int32_t n) {
 
 int32_t NumeroElementiQuota(const OggettoEspanso& quota) {
     if (!QuotaLeggibile(quota)) return 0;
-    const int32_t n = InteroFissa(quota.fissa, kOffQuotaNumPunti);
+    const int32_t n = InteroFissa(quota.fissa, kOffQuotaNumElementi);
     if (n <= 0) return 0;
     // Reading the last element checks the whole list against its block.
     uint8_t *header = nullptr, *body = nullptr;
     if (!ElementoLista(quota, n, header, body)) return 0;
     for (int32_t i = 0; i < n; ++i)
-        if (InteroFissa(quota.variabile + int64_t{kDimTestaElementoQU} * i, 4) != kDimCorpoElementoQU) {
+        if (InteroFissa(quota.variabile + int64_t{kDimTestaElementoQuota} * i, 4) != kDimCorpoElementoQuota) {
             ReportDatoInutilizzabile("QuotaBox");
             return 0;
         }

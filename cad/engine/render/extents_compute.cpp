@@ -238,7 +238,7 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
     }
     case kTipoQuota: {
         // Room for 3 points per dimension point + 2; the routine says how many it wrote.
-        const int32_t n = o.dimFissa >= kOffQuotaNumPunti + 4 ? InteroFissa(f, kOffQuotaNumPunti) : 0;
+        const int32_t n = o.dimFissa >= kOffQuotaNumElementi + 4 ? InteroFissa(f, kOffQuotaNumElementi) : 0;
         p.clear();
         if (n < 0 || n > (kMaxPunti - 2) / 3) return true;
         take(3 * n + 2);
