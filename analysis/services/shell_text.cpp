@@ -6,16 +6,27 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "analysis/engine/store/texts.h"
 #include "platform/core/codepage.h"
 #include "platform/core/ticks.h"
 #include "platform/core/user_temp_folder.h"
 
+namespace {
+
+// Constant-initialised, so that a source installed during static initialisation is never lost.
+pxr::shell::TextSource gTextSource = nullptr;
+
+} // namespace
+
+void pxr::shell::SetTextSource(TextSource source) {
+    gTextSource = source;
+}
+
 std::string DOCLoadString(int32_t id) {
+    if (!gTextSource) return {};
     char16_t text[256] = {};
-    int32_t textId = id;
-    int32_t capacity = 256;
-    GetTitleUCString(textId, text, capacity);
+    const int32_t textId = id;
+    const int32_t capacity = 256;
+    gTextSource(textId, text, capacity);
     return DOCWideToAnsi(text, 256);
 }
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-// The ANSI text of a string id, as the engine serves it (the print-language table while a report
-// is written in it, else the string table; at most 255 UTF-16 characters).
+// The ANSI text of a string id, as the engine serves it through the text source it installs (the
+// print-language table while a report is written in it, else the string table; at most 255 UTF-16
+// characters). Empty while no text source is installed.
 std::string DOCLoadString(int32_t id);
 
 // Converts count UTF-16 characters to ANSI, cut at the first NUL, trailing white space removed.
@@ -34,6 +35,12 @@ std::string DOCMakeTempFileName(std::string_view extension);
 bool DOCFileExists(const std::string& path);
 
 namespace pxr::shell {
+
+// The routine that gives the UTF-16 text of a string id (capacity characters with the NUL; returns
+// its length). The engine's store installs its own when it is linked in, so that this layer stays
+// below the store.
+using TextSource = int32_t (*)(const int32_t& id, char16_t* text, const int32_t& capacity);
+void SetTextSource(TextSource source);
 
 // The program's temporary folder: a folder of this user only (mode 0700) under $XDG_RUNTIME_DIR,
 // else under $TMPDIR or /tmp, so that users never see each other's work files. With a trailing "/".

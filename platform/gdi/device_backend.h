@@ -11,6 +11,34 @@
 
 namespace gdi {
 
+// On and off runs of the dash styles of one-pixel pens, in pixels: the one table both backends
+// draw by.
+struct DashPattern {
+    int32_t runs[6];
+    int32_t count;
+    int32_t period;
+};
+inline constexpr DashPattern kDash{{18, 6}, 2, 24};
+inline constexpr DashPattern kDot{{3, 3}, 2, 6};
+inline constexpr DashPattern kDashDot{{9, 6, 3, 6}, 4, 24};
+inline constexpr DashPattern kDashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+
+// The pattern of a dash style, nullptr for a solid (or unknown) one.
+inline const DashPattern* PatternOf(int32_t dashStyle) {
+    switch (dashStyle) {
+    case PS_DASH:
+        return &kDash;
+    case PS_DOT:
+        return &kDot;
+    case PS_DASHDOT:
+        return &kDashDot;
+    case PS_DASHDOTDOT:
+        return &kDashDotDot;
+    default:
+        return nullptr;
+    }
+}
+
 class DeviceBackend {
   public:
     virtual ~DeviceBackend() = default;

@@ -20,20 +20,13 @@ QColor ColourOf(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// The dash runs of one-pixel pens, in pixels (as the raster backend draws them).
+// The dash runs of one-pixel pens, in pixels (the raster backend's table).
 QList<qreal> DashesOf(int32_t dashStyle) {
-    switch (dashStyle) {
-    case PS_DASH:
-        return {18, 6};
-    case PS_DOT:
-        return {3, 3};
-    case PS_DASHDOT:
-        return {9, 6, 3, 6};
-    case PS_DASHDOTDOT:
-        return {9, 3, 3, 3, 3, 3};
-    default:
-        return {};
-    }
+    QList<qreal> runs;
+    if (const DashPattern* pattern = PatternOf(dashStyle))
+        for (int32_t i = 0; i < pattern->count; ++i)
+            runs.append(pattern->runs[i]);
+    return runs;
 }
 
 // Saves the painter, applies the clip and a raster operation, and restores it when done.

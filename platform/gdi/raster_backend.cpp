@@ -161,32 +161,6 @@ class PixelWriter {
     int32_t touchedBottom_ = INT32_MIN;
 };
 
-// On and off runs of the dash styles of one-pixel pens, in pixels.
-struct DashPattern {
-    int32_t runs[6];
-    int32_t count;
-    int32_t period;
-};
-constexpr DashPattern kDash{{18, 6}, 2, 24};
-constexpr DashPattern kDot{{3, 3}, 2, 6};
-constexpr DashPattern kDashDot{{9, 6, 3, 6}, 4, 24};
-constexpr DashPattern kDashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
-
-const DashPattern* PatternOf(int32_t dashStyle) {
-    switch (dashStyle) {
-    case PS_DASH:
-        return &kDash;
-    case PS_DOT:
-        return &kDot;
-    case PS_DASHDOT:
-        return &kDashDot;
-    case PS_DASHDOTDOT:
-        return &kDashDotDot;
-    default:
-        return nullptr;
-    }
-}
-
 bool DashOn(const DashPattern& pattern, int64_t position) {
     int64_t p = position % pattern.period;
     for (int32_t i = 0; i < pattern.count; ++i) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/services/shell_text.h"
 #include "analysis/services/string_table.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/language.h"
@@ -13,6 +14,10 @@
 #include "platform/core/codepage.h"
 
 namespace {
+
+// The shell's texts of string ids (list titles) come from this store; installed when the store's
+// texts are linked into a program, which every engine routine that shows a text does.
+[[maybe_unused]] const bool kTextSourceInstalled = (pxr::shell::SetTextSource(&GetTitleUCString), true);
 
 void Fatal(const char* name) {
     DOCFatalError(name, static_cast<int32_t>(std::strlen(name)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +57,25 @@ TEST(FatalErrorDeathTest, ARepeatedReportEndsAtOnceAndTheCleanupRunsOnceAfterThe
             },
             ::testing::ExitedWithCode(1), c.output);
     }
+}
+
+// Buffered output is flushed, but no exit handler runs: the program ends at once.
+TEST(FatalErrorDeathTest, FlushesBufferedOutputAndRunsNoExitHandler) {
+    EXPECT_EXIT(
+        {
+            static char buffer[256];
+            std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            std::atexit([] { std::fprintf(stderr, "[exit handler]"); });
+            std::fprintf(stderr, "[kept]");
+            pxr::shell::SetMessageBoxHook([](const pxr::shell::MessageBoxRequest& r) {
+                std::fprintf(stderr, "[%s]", r.text.c_str());
+                DOCFatalError("Again", 5); // a report while the box is open ends at once
+                return kIdOk;
+            });
+            pxr::shell::InstallFatalErrorExit();
+            DOCFatalError("SaveDOC", 7);
+        },
+        ::testing::ExitedWithCode(1), "^\\[kept\\]\\[SaveDOC\\]$");
 }
 
 TEST(MessageBox, GoesToTheHookAndReturnsItsAnswer) {

@@ -11,6 +11,7 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_file.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
@@ -52,9 +53,23 @@ int32_t StartOfBlock(const CodiciFile1& header) {
 
 // The load checks expand every stored object and would end the program on a damaged one, so a
 // document read from a file must first show that each of its objects expands cleanly: the fatal
-// reports of the expansion are trapped here, and a damaged object refuses the file instead.
+// reports of the expansion are trapped here, and a damaged object refuses the file instead. An
+// object that places a module (an instance, a module fill) must name a module of the document:
+// measuring or drawing it would otherwise look up a module that is not there.
 bool g_oggettoAvariato = false;
 void TrappolaOggettoAvariato(std::string_view) { g_oggettoAvariato = true; }
+
+bool ModuloPresente(const RecordDocumento& document, const OggettoEspanso& oggetto) {
+    const bool places = oggetto.tipo == kTipoModulo ||
+                        (oggetto.tipo == kTipoRiempimento && oggetto.dimFissa > kOffRiempimentoModo &&
+                         oggetto.fissa[kOffRiempimentoModo] == 3);
+    if (!places) return true;
+    int32_t kind = 0;
+    int32_t code = 0;
+    GetModuloRecordOggetto(oggetto, kind, code);
+    const int32_t index = IndiceTipoModulo(kind);
+    return index != 0 && BoxElementFind(document.moduli[index - 1], code) != 0;
+}
 
 bool OggettiEspandibili(RecordDocumento& document) {
     g_oggettoAvariato = false;
@@ -68,6 +83,7 @@ bool OggettiEspandibili(RecordDocumento& document) {
             for (int32_t pos = 1; pos <= objects.count && !g_oggettoAvariato; ++pos) {
                 const auto& descriptor = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, pos));
                 EspandiOggetto(oggetto, BoxElementData(objects, pos), descriptor);
+                if (!g_oggettoAvariato && !ModuloPresente(document, oggetto)) g_oggettoAvariato = true;
             }
         }
     }

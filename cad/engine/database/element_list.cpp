@@ -20,9 +20,9 @@ struct Lista {
     const char* nomeCodice; // unknown access code
 };
 
-constexpr Lista kPL{kTipoPolilinea, kOffPLNumElementi, kOffPLDimElementi, kDimTestaElementoPL,
+constexpr Lista kPL{kTipoPolilinea, kOffPolilineaNumElementi, kOffPolilineaDimVariabile, kDimTestaElementoPL,
                     "AccessElemPL", "AccessElemPL_1",         "AccessElemPL_2"};
-constexpr Lista kQU{kTipoQuota,     kOffQuotaNumPunti, kOffQuotaDimPunti, kDimTestaElementoQU,
+constexpr Lista kQU{kTipoQuota,     kOffQuotaNumElementi, kOffQuotaDimVariabile, kDimTestaElementoQuota,
                     "AccessElemQU", "AccessElemQU_1",  "AccessElemQU_2"};
 constexpr Lista kFI{kTipoRiempimento, kOffRiempimentoNumBordi, kOffRiempimentoDimBordi, kDimTestaElementoFI,
                     "AccessElemFI",   "AccessElemFI_1",        "AccessElemFI_2"};
@@ -215,11 +215,18 @@ void AccessElemPL(OggettoEspanso& oggetto, int32_t& position, void* header, void
 }
 
 void AccessElemQU(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access) {
-    AccessElem(oggetto, kQU, position, header, body, access, kDimCorpoElementoQU);
+    AccessElem(oggetto, kQU, position, header, body, access, kDimCorpoElementoQuota);
 }
 
 void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access) {
     AccessElem(oggetto, kFI, position, header, body, access, -1);
+}
+
+int32_t NumeroElementiLista(const OggettoEspanso& oggetto) {
+    const Lista* l = ListaDelTipo(oggetto.tipo);
+    Stato s;
+    if (!l || !LeggiStato(oggetto, *l, s)) return -1;
+    return static_cast<int32_t>(s.n);
 }
 
 bool ElementoLista(const OggettoEspanso& oggetto, int32_t position, uint8_t*& header, uint8_t*& body) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "cad/engine/database/object_types.h"
+
 struct OggettoEspanso;
 
 // Polyline element kinds and their body sizes.
@@ -13,18 +15,15 @@ inline constexpr int32_t kEPLQSpline = 203103;
 inline constexpr int32_t kEPLCSpline = 203105;
 inline constexpr int32_t kEPLArco = 203200;
 
-// Header sizes of the three lists and the body size of a dimension point.
+// Header sizes of the polyline and fill lists (the dimension list's, and the body size of a
+// dimension point, are kDimTestaElementoQuota and kDimCorpoElementoQuota of object_types.h).
 inline constexpr int32_t kDimTestaElementoPL = 8;
-inline constexpr int32_t kDimTestaElementoQU = 16;
 inline constexpr int32_t kDimTestaElementoFI = 8;
-inline constexpr int32_t kDimCorpoElementoQU = 168;
 
 // Count and bytes-in-use fields of the fixed parts.
-inline constexpr int32_t kOffPLNumElementi = 96;
-inline constexpr int32_t kOffPLDimElementi = 100;
-inline constexpr int32_t kOffPLChiusa = 105;
-inline constexpr int32_t kOffQuotaNumPunti = 112;
-inline constexpr int32_t kOffQuotaDimPunti = 116;
+inline constexpr int32_t kOffPolilineaNumElementi = 96;
+inline constexpr int32_t kOffPolilineaDimVariabile = 100;
+inline constexpr int32_t kOffPolilineaChiusa = 105;
 inline constexpr int32_t kOffRiempimentoNumBordi = 104;
 inline constexpr int32_t kOffRiempimentoDimBordi = 108;
 
@@ -40,6 +39,10 @@ int32_t NumParametriElementoPL(int32_t kind);
 void AccessElemPL(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
 void AccessElemQU(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
 void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void* body, int32_t access);
+
+// The element count of the object's list when the list is sound, else -1, without a report: a list
+// read from a file is checked here before ElementoLista is asked for one of its elements.
+int32_t NumeroElementiLista(const OggettoEspanso& oggetto);
 
 // Address of element position's header and body in the object's list (no copy); false after the
 // fatal error of the list's access routine when the list or the position is not sound.

@@ -162,7 +162,7 @@ bool ParseFile(const std::vector<uint8_t>& bytes, int32_t kind, Lettura& l) {
             std::vector<uint8_t> raw;
             if (!ReadArray(c, raw) || raw.size() > 2 * kLenNomeFileStili) return false;
             l.nome.assign(kLenNomeFileStili, u'\0');
-            std::memcpy(l.nome.data(), raw.data(), raw.size());
+            if (!raw.empty()) std::memcpy(l.nome.data(), raw.data(), raw.size()); // an empty section has no data
             l.nome[std::min<size_t>(raw.size() / 2, kLenNomeFileStili - 1)] = u'\0';
         } else if (bit == kSezioneDati1) {
             if (!ReadArray(c, l.dati1)) return false;

@@ -153,6 +153,9 @@ void CaricaModelloModulo(platform::FileHandle file, RecordModulo& module, void*&
     modello.tipo = kFileModelloModulo;
     int32_t read = 0;
     ReadModulo(file, modello, read);
+    // A template is saved without objects and variables (their styles would have no place to go
+    // in the merge): one that holds any was not written as a template and is refused.
+    if (read == 0 && (modello.oggetti.count != 0 || modello.variabili.count != 0)) read = kMsgFileIncompatibile;
     if (read != 0) {
         modello.tipo = kModuloDisegno;
         TerminateModulo(modello);

@@ -84,7 +84,7 @@ void FillAddObject(RecordModulo& module, OggettoEspanso& fill, const OggettoEspa
         CopyOggetto(label, curve);
         CreateOggettoTipo(border, kTipoPolilinea);
         RTestoBordo(module, label, border);
-        if (ReadWord(border.fissa + kOffPLNumElementi) > 0) FillAddObject(module, fill, border);
+        if (ReadWord(border.fissa + kOffPolilineaNumElementi) > 0) FillAddObject(module, fill, border);
         TerminateOggetto(border);
         TerminateOggetto(label);
         return;
@@ -94,7 +94,7 @@ void FillAddObject(RecordModulo& module, OggettoEspanso& fill, const OggettoEspa
     int32_t position = 0;
     if (curve.tipo == kTipoPolilinea) {
         // The first 112 bytes of the fixed part, then the element list as it stands.
-        const int32_t inUse = ReadWord(curve.fissa + kOffPLDimElementi);
+        const int32_t inUse = ReadWord(curve.fissa + kOffPolilineaDimVariabile);
         if (inUse < 0 || inUse > curve.dimVariabile || curve.dimFissa < kPrefissoPolilinea) {
             CADFatalError("FillAddObject");
             return;
@@ -120,11 +120,9 @@ void FillAddObject(RecordModulo& module, OggettoEspanso& fill, const OggettoEspa
 }
 
 void FillAssGetObject(RecordModulo& module, OggettoEspanso& oggetto, int32_t code, int32_t& type) {
+    type = 0;
     const int32_t pos = code > 0 ? BoxElementFind(module.oggetti, code) : 0;
-    if (pos == 0) {
-        CADFatalError("FillAssGetObject");
-        return;
-    }
+    if (pos == 0) return;
     EspandiOggettoModulo(module, pos, oggetto);
     ParametriOggetto(module, oggetto);
     type = oggetto.tipo;
@@ -137,7 +135,7 @@ void FillAssGetObject(RecordModulo& module, OggettoEspanso& oggetto, int32_t cod
         TerminateOggetto(border);
         return;
     }
-    if (oggetto.tipo != kTipoPolilinea && CorpoBordo(oggetto.tipo) == 0) CADFatalError("FillAssGetObject");
+    if (oggetto.tipo != kTipoPolilinea && CorpoBordo(oggetto.tipo) == 0) type = 0;
 }
 
 void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {
@@ -154,7 +152,7 @@ void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {
     if (source.tipo != kTipoPolilinea) {
         if (source.tipo < kTipoRetta || source.tipo > kTipoPoligono) return;
         // A curve made into a polyline: its start and end widths run along the elements' lengths.
-        const int32_t m = ReadWord(target.fissa + kOffPLNumElementi);
+        const int32_t m = ReadWord(target.fissa + kOffPolilineaNumElementi);
         std::vector<double> cumulative{0.0};
         for (int32_t i = 1; i <= m; ++i) {
             uint8_t *header = nullptr, *body = nullptr;
@@ -177,8 +175,8 @@ void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {
         ScriviReali(target, out);
         return;
     }
-    const int32_t targetCount = ReadWord(target.fissa + kOffPLNumElementi);
-    const int32_t sourceCount = ReadWord(source.fissa + kOffPLNumElementi);
+    const int32_t targetCount = ReadWord(target.fissa + kOffPolilineaNumElementi);
+    const int32_t sourceCount = ReadWord(source.fissa + kOffPolilineaNumElementi);
     std::vector<double> out(static_cast<size_t>(2 * std::max(0, targetCount)), 0.0);
     int32_t cursor = 1;
     for (int32_t i = 1; i <= sourceCount && cursor <= targetCount; ++i) {

@@ -40,34 +40,36 @@ AttributiOggettoHook SetAttributiOggettoHook(AttributiOggettoHook hook) {
     return before;
 }
 
-void StileTestoOggetto(RecordModulo& module, OggettoEspanso& object, RecordStileTesto& style, bool refresh) {
+bool StileTestoOggetto(RecordModulo& module, OggettoEspanso& object, RecordStileTesto& style, bool refresh) {
     const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
     const int32_t slot = layout ? layout->slot[kIndiceTesto] : -1;
     if (slot < 0 || !object.fissa ||
         object.dimFissa < slot + static_cast<int32_t>(sizeof(RecordStileTesto))) {
         CADFatalError("StileTestoOggetto");
         InitStileTesto(style);
-        return;
+        return true;
     }
     const int32_t code = byte_fields::ReadWord(object.fissa + layout->riferimento[kIndiceTesto]);
     if (code > 0) {
         const Box& entries = module.stili[kIndiceTesto].voci;
         const int32_t position = BoxElementFind(entries, code);
         if (position == 0) {
-            CADFatalError("PointerStile");
-        } else {
-            const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(entries, position));
-            const uint8_t* stream = BoxElementData(entries, position);
-            RecordStileTesto entry{};
-            EspandiStileTesto(stream, stream + head->dataSize, entry);
-            if (!refresh) {
-                style = entry;
-                return;
-            }
-            std::memcpy(object.fissa + slot, &entry, sizeof entry);
+            // Only a damaged file names a style its module lacks: the own record serves.
+            std::memcpy(&style, object.fissa + slot, sizeof style);
+            return false;
         }
+        const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(entries, position));
+        const uint8_t* stream = BoxElementData(entries, position);
+        RecordStileTesto entry{};
+        EspandiStileTesto(stream, stream + head->dataSize, entry);
+        if (!refresh) {
+            style = entry;
+            return true;
+        }
+        std::memcpy(object.fissa + slot, &entry, sizeof entry);
     }
     std::memcpy(&style, object.fissa + slot, sizeof style);
+    return true;
 }
 
 int32_t CaratteriScritta(const OggettoEspanso& label, char16_t* text) {

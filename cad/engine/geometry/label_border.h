@@ -32,10 +32,10 @@ AttributiOggettoHook SetAttributiOggettoHook(AttributiOggettoHook hook);
 // The text style of a label or text object: the entry of the module's text-style table named by
 // the object's text-style reference when that is above 0, otherwise the object's own record.
 // With refresh the entry is also copied over the object's own record. A reference the table
-// lacks is the fatal error "PointerStile" and the own record is taken; another type, or a fixed
-// part too short for its own style, is the fatal error "StileTestoOggetto" and gives the standard
-// text style.
-void StileTestoOggetto(RecordModulo& module, OggettoEspanso& object, RecordStileTesto& style, bool refresh);
+// lacks (damaged data) takes the own record and returns false, for the caller to report; another
+// type, or a fixed part too short for its own style, is the fatal error "StileTestoOggetto" and
+// gives the standard text style.
+bool StileTestoOggetto(RecordModulo& module, OggettoEspanso& object, RecordStileTesto& style, bool refresh);
 
 // Copies the label's characters (its count byte, at most 255 and never beyond its fixed part)
 // into text, which holds 256 units, and returns their number.

@@ -141,7 +141,7 @@ void PuntiElemento(int32_t kind, const uint8_t* body, std::vector<Vettore3>& p) 
 
 // Polyline: the points of its elements in turn, closed back to the first point.
 void MisurePolilinea(const OggettoEspanso& o, double (&m)[5]) {
-    const int32_t count = ReadWord(o.fissa + kOffPLNumElementi);
+    const int32_t count = ReadWord(o.fissa + kOffPolilineaNumElementi);
     std::vector<Vettore3> p, element;
     Vettore3 start{0, 0, 0};
     for (int32_t i = 1; i <= count; ++i) {

@@ -187,13 +187,13 @@ void NullObjectTest(const OggettoEspanso& object, int32_t& null) {
     case kTipoCerchio: nullo = Reale(f, 96) <= 0.0; break;
     case kTipoPoligono: nullo = Zero(Reale(f, 96)); break;
     case kTipoPolilinea:
-        nullo = Intero(f, kOffPLNumElementi) <= 0;
+        nullo = Intero(f, kOffPolilineaNumElementi) <= 0;
         if (!nullo) {
             MisureOggetto(object, misure);
             nullo = Zero(misure[kMisuraPerimetro]);
         }
         break;
-    case kTipoQuota: nullo = Intero(f, kOffQuotaNumPunti) <= 0 || Zero(Reale(f, kOffQuotaScala)); break;
+    case kTipoQuota: nullo = Intero(f, kOffQuotaNumElementi) <= 0 || Zero(Reale(f, kOffQuotaScala)); break;
     case kTipoRiempimento: nullo = RiempimentoNullo(object); break;
     case kTipoScritta: nullo = ScrittaNulla(object); break;
     case kTipoTesto: nullo = TestoNullo(object); break;

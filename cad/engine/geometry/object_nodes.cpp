@@ -156,8 +156,8 @@ int32_t VerticiSolido(const OggettoEspanso& o, std::vector<Vettore3>& v) {
 
 void NodeObjectGetPt_Polilinea(const OggettoEspanso& oggetto, int32_t& selector, Vettore3& point,
                                int32_t kind) {
-    const int32_t m = ReadWord(oggetto.fissa + kOffPLNumElementi);
-    const bool closed = oggetto.fissa[kOffPLChiusa] == 1;
+    const int32_t m = ReadWord(oggetto.fissa + kOffPolilineaNumElementi);
+    const bool closed = oggetto.fissa[kOffPolilineaChiusa] == 1;
     switch (kind) {
     case kNodoContaEstremi:
         selector = 2;
@@ -183,7 +183,7 @@ void NodeObjectGetPt_Polilinea(const OggettoEspanso& oggetto, int32_t& selector,
 }
 
 void NodeObjectGetPt_Quota(const OggettoEspanso& oggetto, int32_t& selector, Vettore3& point, int32_t kind) {
-    const int32_t m = ReadWord(oggetto.fissa + kOffQuotaNumPunti);
+    const int32_t m = ReadWord(oggetto.fissa + kOffQuotaNumElementi);
     const int32_t k = oggetto.fissa[kOffQuotaTipo];
     const bool cartesian = k == 10 || k == 30 || k == 60 || k == 70;
     const bool polar = k == 20 || k == 80;
@@ -406,7 +406,7 @@ void NodeObject(const OggettoEspanso& oggetto, Vettore3*& nodes, int32_t& count)
     case kTipoPolilinea: {
         v = {{0, 0, 0}};
         Vettore3 start{0, 0, 0};
-        const int32_t m = ReadWord(f + kOffPLNumElementi);
+        const int32_t m = ReadWord(f + kOffPolilineaNumElementi);
         for (int32_t i = 1; i <= m; ++i) {
             uint8_t *header = nullptr, *body = nullptr;
             if (!ElementoLista(oggetto, i, header, body)) return;
@@ -434,7 +434,7 @@ void NodeObject(const OggettoEspanso& oggetto, Vettore3*& nodes, int32_t& count)
     }
     case kTipoQuota: {
         v = {{0, 0, 0}, {ReadReal(f + kOffQuotaX), 0, 0}};
-        const int32_t m = ReadWord(f + kOffQuotaNumPunti);
+        const int32_t m = ReadWord(f + kOffQuotaNumElementi);
         const int32_t k = f[kOffQuotaTipo];
         for (int32_t i = 1; i <= m; ++i) {
             uint8_t *header = nullptr, *body = nullptr;

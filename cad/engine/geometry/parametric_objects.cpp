@@ -230,7 +230,7 @@ void ScriviCampo(OggettoEspanso& o, int32_t b, const Valore& v) {
 
 // The polyline's elements take the entries after the placement, element after element.
 bool ParametriPolilinea(RecordModulo& module, OggettoEspanso& o, int32_t count) {
-    const int32_t m = ReadWord(o.fissa + kOffPLNumElementi);
+    const int32_t m = ReadWord(o.fissa + kOffPolilineaNumElementi);
     int32_t e = kParametriRiferimento; // entries used so far
     for (int32_t i = 1; i <= m; ++i) {
         uint8_t *header = nullptr, *body = nullptr;
@@ -262,7 +262,7 @@ bool ParametriPolilinea(RecordModulo& module, OggettoEspanso& o, int32_t count) 
 // A closed polyline's last element ends again at the start: its end vector (the last three
 // reals of every kind's body) becomes minus the start of that element.
 void RichiudiPolilinea(OggettoEspanso& o) {
-    const int32_t m = ReadWord(o.fissa + kOffPLNumElementi);
+    const int32_t m = ReadWord(o.fissa + kOffPolilineaNumElementi);
     if (m < 2) return;
     double start[3] = {0, 0, 0};
     for (int32_t i = 1; i <= m; ++i) {
@@ -278,11 +278,11 @@ void RichiudiPolilinea(OggettoEspanso& o) {
                 WriteReal(end + 8 * c, -start[c]);
         }
     }
-    o.fissa[kOffPLChiusa] = 1;
+    o.fissa[kOffPolilineaChiusa] = 1;
 }
 
 bool ParametriQuota(RecordModulo& module, OggettoEspanso& o, int32_t count) {
-    const int32_t m = ReadWord(o.fissa + kOffQuotaNumPunti);
+    const int32_t m = ReadWord(o.fissa + kOffQuotaNumElementi);
     const int32_t kind = o.fissa[kOffQuotaTipo];
     for (int32_t i = 1; i <= m; ++i) {
         const int32_t first = kParametriRiferimento + kParametriPuntoQuota * (i - 1);
@@ -362,7 +362,7 @@ void ParametriOggetto(RecordModulo& module, OggettoEspanso& oggetto) {
     }
     if (oggetto.tipo == kTipoPolilinea) {
         if (!ParametriPolilinea(module, oggetto, count)) return;
-        if (oggetto.fissa[kOffPLChiusa] == 1) RichiudiPolilinea(oggetto);
+        if (oggetto.fissa[kOffPolilineaChiusa] == 1) RichiudiPolilinea(oggetto);
     } else if (oggetto.tipo == kTipoQuota) {
         ParametriQuota(module, oggetto, count);
     }

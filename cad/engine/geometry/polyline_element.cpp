@@ -44,38 +44,7 @@ Vettore3 Fine(int32_t tipo, const double* corpo) {
     return Punto(corpo, DimCorpo(tipo) / 24 - 1);
 }
 
-// Walks the elements of a polyline within the byte size of its variable data.
-class Elementi {
-  public:
-    Elementi(const uint8_t* fissa, const uint8_t* variabile)
-        : variabile_(variabile), n_(InteroFissa(fissa, kOffPolilineaNumElementi)),
-          dimensione_(InteroFissa(fissa, kOffPolilineaDimVariabile)) {
-        valido_ = n_ >= 0 && dimensione_ >= 0 && int64_t{8} * n_ <= dimensione_ && (n_ == 0 || variabile_);
-        corpo_ = int64_t{8} * n_;
-    }
-    bool valido() const { return valido_; }
-    int32_t numero() const { return valido_ ? n_ : 0; }
-    // The next element's header and body (the body's reals into corpo); false when the kind is
-    // unknown or the element does not lie within the variable data.
-    bool Prossimo(TestaElementoPL& testa, double* corpo) {
-        if (!valido_ || i_ >= n_) return false;
-        std::memcpy(&testa, variabile_ + 8 * i_, sizeof testa);
-        const int32_t size = DimCorpo(testa.tipo);
-        if (size == 0 || testa.lunghezza < size || corpo_ + testa.lunghezza > dimensione_) return false;
-        std::memcpy(corpo, variabile_ + corpo_, static_cast<size_t>(size));
-        corpo_ += testa.lunghezza;
-        ++i_;
-        return true;
-    }
-
-  private:
-    const uint8_t* variabile_;
-    int32_t n_;
-    int32_t dimensione_;
-    bool valido_ = false;
-    int32_t i_ = 0;
-    int64_t corpo_ = 0;
-};
+using Elementi = LettoreElementiPL;
 
 // The arc piece of a body: centre, frame, radius and sweep of the arc from its start through M to E.
 void ArcoPezzo(const double* corpo, Vettore3& centro, MatriceRotazione& L, double& r, double& sweep) {
@@ -94,7 +63,7 @@ struct ArcoLocale {
 // Parameter entries before element n (placement included) and of element n; false when the
 // elements up to n cannot be read.
 bool PostoParametri(const OggettoEspanso& o, int32_t n, int32_t& d, int32_t& c) {
-    Elementi elementi(o.fissa, o.variabile);
+    Elementi elementi(o);
     if (n < 1 || n > elementi.numero()) return false;
     TestaElementoPL testa;
     double corpo[kMaxRealiElemento];
@@ -126,6 +95,41 @@ int32_t PuntiElemento(int32_t tipo, int32_t divisore) {
 
 } // namespace
 
+LettoreElementiPL::LettoreElementiPL(const uint8_t* fissa, const uint8_t* variabile, int32_t dimVariabile)
+    : variabile_(variabile) {
+    if (!fissa) return;
+    n_ = InteroFissa(fissa, kOffPolilineaNumElementi);
+    dimensione_ = InteroFissa(fissa, kOffPolilineaDimVariabile);
+    if (dimVariabile >= 0) dimensione_ = std::min(dimensione_, dimVariabile);
+    valido_ = n_ >= 0 && dimensione_ >= 0 && int64_t{8} * n_ <= dimensione_ && (n_ == 0 || variabile_);
+    corpo_ = int64_t{8} * std::max(n_, 0);
+}
+
+LettoreElementiPL::LettoreElementiPL(const OggettoEspanso& polilinea)
+    : LettoreElementiPL(polilinea.fissa, polilinea.variabile, polilinea.dimVariabile) {}
+
+bool LettoreElementiPL::Prossimo(TestaElementoPL& testa, double* corpo) {
+    if (!valido_ || i_ >= n_) return false;
+    std::memcpy(&testa, variabile_ + 8 * int64_t{i_}, sizeof testa);
+    const int32_t size = DimCorpo(testa.tipo);
+    if (size == 0 || testa.lunghezza < size || corpo_ + testa.lunghezza > dimensione_) return false;
+    std::fill(corpo, corpo + kMaxRealiElemento, 0.0);
+    std::memcpy(corpo, variabile_ + corpo_, static_cast<size_t>(size));
+    corpo_ += testa.lunghezza;
+    ++i_;
+    return true;
+}
+
+bool PolilineaLeggibile(const OggettoEspanso& polilinea) {
+    LettoreElementiPL elementi(polilinea);
+    if (!elementi.valido()) return false;
+    TestaElementoPL testa;
+    double corpo[kMaxRealiElemento];
+    for (int32_t i = 0; i < elementi.numero(); ++i)
+        if (!elementi.Prossimo(testa, corpo)) return false;
+    return true;
+}
+
 int32_t SizeEPL(const TestaElementoPL& testa) {
     const int32_t size = DimCorpo(testa.tipo);
     if (size == 0) CADFatalError("SizeEPL");
@@ -139,7 +143,7 @@ int32_t NParElementoEPL(const TestaElementoPL& testa) {
 }
 
 int32_t NParEPL(const OggettoEspanso& polilinea) {
-    Elementi elementi(polilinea.fissa, polilinea.variabile);
+    Elementi elementi(polilinea);
     TestaElementoPL testa;
     double corpo[kMaxRealiElemento];
     int32_t total = kParametriRiferimento;
@@ -156,7 +160,7 @@ int32_t NParEPL(const OggettoEspanso& polilinea) {
 
 void PolilineaGetElemKE(const OggettoEspanso& polilinea, int32_t n, Vettore3& inizio, TestaElementoPL& testa,
                         double* corpo) {
-    Elementi elementi(polilinea.fissa, polilinea.variabile);
+    Elementi elementi(polilinea);
     if (n < 1 || n > elementi.numero()) {
         CADFatalError("PolilineaGetElemKE");
         return;
@@ -307,7 +311,7 @@ void PolilineaElemToRP(const TestaElementoPL& testa, const double* corpo, Vettor
 // The whole polyline.
 
 void PolilineaGetNv(const OggettoEspanso& polilinea, int32_t& count, int32_t divisore) {
-    Elementi elementi(polilinea.fissa, polilinea.variabile);
+    Elementi elementi(polilinea);
     TestaElementoPL testa;
     double corpo[kMaxRealiElemento];
     int64_t total = 1;
@@ -327,7 +331,7 @@ void PolilineaGetNv(const OggettoEspanso& polilinea, int32_t& count, int32_t div
 
 void PolilineaToRP(const OggettoEspanso& polilinea, Vettore3* punti, int32_t& count, int32_t divisore) {
     // The caller's array holds the count it expects: check it before writing anything.
-    Elementi conta(polilinea.fissa, polilinea.variabile);
+    Elementi conta(polilinea);
     TestaElementoPL testa;
     double corpo[kMaxRealiElemento];
     int64_t total = 1;
@@ -347,7 +351,7 @@ void PolilineaToRP(const OggettoEspanso& polilinea, Vettore3* punti, int32_t& co
         CADFatalError("PolilineaToRP-1");
         return;
     }
-    Elementi elementi(polilinea.fissa, polilinea.variabile);
+    Elementi elementi(polilinea);
     punti[0] = {0, 0, 0};
     int32_t last = 0;
     for (int32_t i = 0; i < elementi.numero(); ++i) {
@@ -397,7 +401,7 @@ void PolilineaToPT(const uint8_t* fissa, const uint8_t* variabile, int32_t eleme
 }
 
 void PolilineaToNNode(const OggettoEspanso& polilinea, int32_t& count) {
-    Elementi elementi(polilinea.fissa, polilinea.variabile);
+    Elementi elementi(polilinea);
     TestaElementoPL testa;
     double corpo[kMaxRealiElemento];
     int32_t total = 1;
@@ -416,7 +420,7 @@ void PolilineaToNNode(const OggettoEspanso& polilinea, int32_t& count) {
 }
 
 void PolilineaToNodi(const OggettoEspanso& polilinea, Vettore3* nodi) {
-    Elementi elementi(polilinea.fissa, polilinea.variabile);
+    Elementi elementi(polilinea);
     TestaElementoPL testa;
     double corpo[kMaxRealiElemento];
     nodi[0] = {0, 0, 0};

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/vector.h"
 
@@ -21,9 +22,6 @@ inline constexpr int32_t kElementoQSpline = 203103;
 inline constexpr int32_t kElementoCSpline = 203105;
 inline constexpr int32_t kElementoArco = 203200;
 
-inline constexpr int32_t kOffPolilineaNumElementi = 96;
-inline constexpr int32_t kOffPolilineaDimVariabile = 100;
-inline constexpr int32_t kOffPolilineaChiusa = 105;
 inline constexpr int32_t kMaxRealiElemento = 9;
 // Placement entries at the head of every polyline's parameter list.
 inline constexpr int32_t kParametriRiferimento = 6;
@@ -38,6 +36,36 @@ struct TestaElementoPL {
     int32_t lunghezza; // body bytes
 };
 static_assert(sizeof(TestaElementoPL) == 8);
+
+// The one reader of a polyline's element list, with one validity rule. The list is valid when its
+// count is not negative, its headers lie within the byte size kept at +100 (never taken beyond the
+// variable part's own size, when that is known) and there is variable data for a count above 0.
+// An element is read when its kind is known and its body, at least as long as the kind needs,
+// lies within that size.
+class LettoreElementiPL {
+  public:
+    // dimVariabile: the bytes the variable part holds, or -1 when the caller does not know.
+    LettoreElementiPL(const uint8_t* fissa, const uint8_t* variabile, int32_t dimVariabile = -1);
+    explicit LettoreElementiPL(const OggettoEspanso& polilinea);
+    bool valido() const { return valido_; }
+    // The element count, 0 for an invalid list.
+    int32_t numero() const { return valido_ ? n_ : 0; }
+    // The next element's header and body (corpo holds kMaxRealiElemento reals: the kind's reals,
+    // zeros after them); false when it cannot be read by the rule above.
+    bool Prossimo(TestaElementoPL& testa, double* corpo);
+
+  private:
+    const uint8_t* variabile_ = nullptr;
+    int32_t n_ = 0;
+    int32_t dimensione_ = 0;
+    bool valido_ = false;
+    int32_t i_ = 0;
+    int64_t corpo_ = 0;
+};
+
+// True when the list is valid and every one of its elements can be read: the routines below end
+// in their fatal error for any other polyline, so one read from a document is checked here first.
+bool PolilineaLeggibile(const OggettoEspanso& polilinea);
 
 int32_t SizeEPL(const TestaElementoPL& testa);
 int32_t NParElementoEPL(const TestaElementoPL& testa);

@@ -48,12 +48,6 @@ constexpr int32_t kMaxLati = 1 << 22;
 // Points of a join polygon (the round join).
 constexpr int32_t kMaxPuntiGiunzione = 32;
 
-// Join codes.
-constexpr int32_t kGiunzioneNessuna = 0;
-constexpr int32_t kGiunzioneSmussata = 1;
-constexpr int32_t kGiunzioneTonda = 2;
-constexpr int32_t kGiunzioneMitra = 3;
-
 OsservatoreCurve g_observer;
 
 // The line and polygon drawers, seen by the observer first.
@@ -187,41 +181,6 @@ void Forma(uint8_t* grc, const RecordStilePunto& style, int32_t shape, double A)
     PuntoParte(grc, style, p, n, kParteChiusa);
 }
 
-// The elements of a polyline read in order within its variable part.
-class LettoreElementi {
-  public:
-    explicit LettoreElementi(const OggettoEspanso& polyline) {
-        const int32_t n = InteroFissa(polyline.fissa, kOffPolilineaNumElementi);
-        const int32_t size =
-            std::min(InteroFissa(polyline.fissa, kOffPolilineaDimVariabile), polyline.dimVariabile);
-        valid_ = n >= 0 && size >= 0 && int64_t{8} * n <= size && (n == 0 || polyline.variabile);
-        data_ = polyline.variabile;
-        n_ = valid_ ? n : 0;
-        size_ = size;
-        body_ = int64_t{8} * n_;
-    }
-    bool valid() const { return valid_; }
-    int32_t count() const { return n_; }
-    // Element i (1-based, in order): its header and up to kMaxRealiElemento reals of its body.
-    // False when the element does not lie within the variable part.
-    bool Next(int32_t i, TestaElementoPL& head, double* body) {
-        std::memcpy(&head, data_ + 8 * (i - 1), sizeof head);
-        if (head.lunghezza < 0 || body_ + head.lunghezza > size_) return false;
-        const int32_t bytes = std::min<int32_t>(head.lunghezza, 8 * kMaxRealiElemento);
-        std::fill(body, body + kMaxRealiElemento, 0.0);
-        std::memcpy(body, data_ + body_, static_cast<size_t>(bytes));
-        body_ += head.lunghezza;
-        return true;
-    }
-
-  private:
-    const uint8_t* data_ = nullptr;
-    int32_t n_ = 0;
-    int32_t size_ = 0;
-    int64_t body_ = 0;
-    bool valid_ = false;
-};
-
 // Points of one polyline element relative to its start; 0 for an unknown kind or a body shorter
 // than its kind needs.
 int32_t PuntiElemento(const TestaElementoPL& head, const double* body, Vettore3* points) {
@@ -285,7 +244,7 @@ void Punto(uint8_t* grc, const OggettoEspanso& object, const RecordStilePunto& s
     const double B = style.F2 * style.dm / 100;
     const int32_t ty = style.TY;
     if (ty < 1 || ty > 15) {
-        CADFatalError("Punto");
+        ReportDatoInutilizzabile("Punto"); // a symbol type read from a damaged point style
         return;
     }
     Cornice(grc, object);
@@ -400,12 +359,12 @@ void Poligono(uint8_t* grc, const OggettoEspanso& object) {
 }
 
 void Polilinea(uint8_t* grc, const OggettoEspanso& object) {
-    LettoreElementi elements(object);
-    if (!elements.valid()) {
+    LettoreElementiPL elements(object);
+    if (!elements.valido()) {
         ReportDatoInutilizzabile("Polilinea_Elementi");
         return;
     }
-    const int32_t n = elements.count();
+    const int32_t n = elements.numero();
     const bool closed = object.fissa[kOffPolilineaChiusa] == 1;
     Cornice(grc, object);
     Vettore3 position{0, 0, 0};
@@ -421,7 +380,7 @@ void Polilinea(uint8_t* grc, const OggettoEspanso& object) {
         if (grc::Stopped(grc)) return;
         TestaElementoPL head{};
         double body[kMaxRealiElemento];
-        if (!elements.Next(i, head, body)) {
+        if (!elements.Prossimo(head, body)) {
             ReportDatoInutilizzabile("Polilinea_Elementi");
             return;
         }

@@ -18,21 +18,12 @@ namespace {
 
 // The pending run of DrawPolylineTF starts with room for 100 points.
 constexpr int32_t kRunIniziale = 2400;
-// A walk longer than this many pattern periods would draw dashes far below a pixel (or come from
-// a damaged pen state): the part is drawn as a continuous line instead.
-constexpr double kMaxPeriodi = 1e5;
+using Schema = SchemaTratteggio;
 
-// The dash pattern of the pen state.
-struct Schema {
-    double passo = 0;
-    int32_t count = 0;
-    double tratti[kGRCMaxTratti] = {};
-    double periodo = 0; // sum of |d|
-    bool usable = false;
-};
+} // namespace
 
-Schema LoadSchema(const uint8_t* grc) {
-    Schema s;
+SchemaTratteggio LoadSchemaTratteggio(const uint8_t* grc) {
+    SchemaTratteggio s;
     s.passo = grc::Real(grc, kGRCPassoTratteggio);
     s.count = std::clamp(grc::Int(grc, kGRCNumeroTratti), 0, kGRCMaxTratti);
     for (int32_t j = 0; j < s.count; ++j) {
@@ -44,10 +35,11 @@ Schema LoadSchema(const uint8_t* grc) {
     return s;
 }
 
-// A walk over length D from a period start at most one unit before it ends in bounded time.
-bool Walkable(const Schema& s, double length) {
-    return s.usable && std::isfinite(length) && (length + s.passo) / s.periodo <= kMaxPeriodi;
+bool SchemaPercorribile(const SchemaTratteggio& s, double length) {
+    return s.usable && std::isfinite(length) && (length + s.passo) / s.periodo <= kMaxPeriodiTratteggio;
 }
+
+namespace {
 
 // Advances faseTratteggio over a segment of the given length; the phase on entry is returned.
 double AdvancePhase(uint8_t* grc, const Schema& s, double length) {
@@ -119,7 +111,7 @@ void Piece(uint8_t* grc, const Vettore3& c, const Vettore3& e) {
 void WalkSegment(uint8_t* grc, const Schema& sc, const Vettore3& p, const Vettore3 (&q)[2], double ux,
                  double uy, double f0) {
     const double d = Distance(q[0], q[1]);
-    if (!Walkable(sc, d)) {
+    if (!SchemaPercorribile(sc, d)) {
         Piece(grc, q[0], q[1]);
         return;
     }
@@ -198,7 +190,7 @@ void DrawLineTF(uint8_t* grc, const Vettore3 (&segment)[2]) {
     if (grc::Stopped(grc)) return;
     ScalaTratteggioTrasf(grc, segment, 1);
     ScalaTratteggioTrasf(grc, segment, 2);
-    const Schema sc = LoadSchema(grc);
+    const Schema sc = LoadSchemaTratteggio(grc);
     double length = 0, ux = 1, uy = 0;
     DirezioneSegmento(&segment[0].x, &segment[1].x, length, ux, uy);
     const double f0 = AdvancePhase(grc, sc, length);
@@ -220,7 +212,7 @@ void DrawPolylineTF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         const Vettore3 s[2] = {points[i], points[(i + 1) % n]};
         ScalaTratteggioTrasf(grc, s, 3);
         ScalaTratteggioTrasf(grc, s, 2);
-        const Schema sc = LoadSchema(grc);
+        const Schema sc = LoadSchemaTratteggio(grc);
         double length = 0, ux = 1, uy = 0;
         DirezioneSegmento(&s[0].x, &s[1].x, length, ux, uy);
         const double f0 = AdvancePhase(grc, sc, length);
@@ -235,7 +227,7 @@ void DrawPolylineTF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         const double h = Distance(s[0], q[0]);
         if (h > 0) Flush(grc, run, closed);
         if (run.r == 0) run.Start(q[0]);
-        if (!Walkable(sc, d)) {
+        if (!SchemaPercorribile(sc, d)) {
             // No usable pattern: the visible part goes on as a continuous line.
             TestInterruzione(grc);
             if (grc::Stopped(grc)) break;

@@ -15,14 +15,13 @@
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/object_nodes.h"
 #include "cad/engine/render/data_report.h"
+#include "cad/engine/render/dimension_parts.h"
 #include "cad/engine/render/dimension_style_scale.h"
 
 namespace {
 
-// Mode byte of a dimension: bit value 2 reverses it (marks, texts and stacked lines turn over).
-constexpr uint8_t kQuotaRovesciata = 0x02;
-// Stacked baseline lines are L5 steps of 2 % of D apart.
-constexpr double kPassoBase = 0.02;
+using quota_parti::kPassoBase;
+using quota_parti::kRovesciata;
 // The two reals xp and yp at the head of a point's body.
 constexpr int32_t kDimCorpoMinimo = 16;
 
@@ -57,7 +56,7 @@ RecordStileQuota StileQuota(const RecordModulo& module, const OggettoEspanso& qu
 void QuotaNodi(const OggettoEspanso& quota, Vettore3* nodes) {
     // The node array of every type is built in one place; a dimension's is taken from there.
     if (quota.tipo != kTipoQuota || !quota.fissa || quota.dimFissa < kOffQuotaTipo + 1) return;
-    const int32_t room = std::max(0, InteroFissa(quota.fissa, kOffQuotaNumPunti)) + 2;
+    const int32_t room = std::max(0, InteroFissa(quota.fissa, kOffQuotaNumElementi)) + 2;
     Vettore3* block = nullptr;
     int32_t count = 0;
     NodeObject(quota, block, count);
@@ -81,11 +80,11 @@ void LimitiQuota(RecordModulo& module, OggettoEspanso& quota, Vettore3* points, 
     const bool base = kind == kQuotaLineareBase || kind == kQuotaAngolareBase;
     // The spacing is a signed step count.
     double b = base ? static_cast<int8_t>(style.L5) * style.dm * kPassoBase : 0.0;
-    if (kind == kQuotaLineareBase && (f[layout.modo] & kQuotaRovesciata) != 0) b = -b;
+    if (kind == kQuotaLineareBase && (f[layout.modo] & kRovesciata) != 0) b = -b;
 
     points[count++] = {0, 0, 0};
     points[count++] = {ds, 0, 0};
-    const int32_t n = InteroFissa(f, kOffQuotaNumPunti);
+    const int32_t n = InteroFissa(f, kOffQuotaNumElementi);
     for (int32_t i = 0; i < n; ++i) {
         uint8_t *header = nullptr, *body = nullptr;
         if (!ElementoLista(quota, i + 1, header, body)) return;

@@ -19,9 +19,6 @@ namespace {
 
 using namespace quota_parti;
 
-constexpr uint8_t kContornoPieno = 8; // line style MD: thick outlines filled
-constexpr uint8_t kModoDimensioneCarta = 1;
-constexpr int32_t kColoriOggetto = 1; // modoColore: the objects' own colours
 
 // ME bits of an extension-line group.
 constexpr uint8_t kParteOltre = 1;

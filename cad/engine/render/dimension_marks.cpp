@@ -8,6 +8,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/geometry/angle.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_parts.h"
 #include "cad/engine/render/draw_mode.h"
@@ -26,9 +27,6 @@ constexpr double kMezzoPi = std::numbers::pi / 2;
 constexpr int32_t kAperta = 1;
 constexpr int32_t kChiusa = 2;
 constexpr int32_t kPoligonoPieno = 0;
-constexpr uint8_t kContornoPieno = 8; // line style MD: thick outlines filled
-constexpr uint8_t kModoDimensioneCarta = 1;
-constexpr int32_t kColoriOggetto = 1;  // modoColore: the objects' own colours
 constexpr int32_t kSoloContorni = 4;   // modoColore: outlines only
 constexpr int32_t kRiempiSempre = 2;   // modoRiempimento: always filled
 constexpr int32_t kPuntiPallino = 16;
@@ -98,7 +96,8 @@ void QuotaMark_GRC_Mark(uint8_t* grc, const Vettore3& origin, const MatriceRotaz
                         double angle, const ParametriMark& mark) {
     const int32_t type = mark.tipo;
     if (type < 1 || type > 9) {
-        CADFatalError("QuotaMark_GRC_Mark");
+        // The mark type comes from a dimension style read from a file.
+        ReportDatoInutilizzabile("QuotaMark_GRC_Mark");
         return;
     }
     if (grc::Stopped(grc)) return;

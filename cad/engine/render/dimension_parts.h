@@ -26,6 +26,11 @@ inline constexpr int32_t kDimFissa = kOffStile + kDimStileQuota;
 inline constexpr uint8_t kRovesciata = 0x02; // FL: reversed
 inline constexpr double kPassoBase = 0.02;   // stacked baseline lines: L5 steps of 2 % of D
 
+// Style bytes and view values the dimension drawers read.
+inline constexpr uint8_t kModoDimensioneCarta = 0x01; // style MD: sizes kept in paper units
+inline constexpr uint8_t kContornoPieno = 8;          // line style MD: thick outlines filled
+inline constexpr int32_t kColoriOggetto = 1;          // modoColore: the objects' own colours
+
 // -1 only for a negative value.
 inline double Segno(double v) {
     return v < 0 ? -1.0 : 1.0;

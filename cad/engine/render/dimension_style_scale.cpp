@@ -5,13 +5,14 @@
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_styles.h"
+#include "cad/engine/render/dimension_parts.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/line_widths.h"
 
 namespace {
 
-constexpr uint8_t kModoDimensioneCarta = 0x01;
+using quota_parti::kModoDimensioneCarta;
 
 // One pen and brush colour pair of the style under the view's colour rule (the record is
 // packed, so the pair is copied out and back).

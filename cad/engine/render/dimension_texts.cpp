@@ -22,6 +22,7 @@
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_drawing.h"
 #include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/dimension_parts.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
@@ -40,12 +41,9 @@ constexpr double kPi = std::numbers::pi;
 // Degrees in a radian.
 constexpr double kGradiRadiante = 57.29577951308232;
 
-// The reversed bit of the dimension's mode byte.
-constexpr uint8_t kQuotaRovesciata = 0x02;
-// Stacked baseline lines are L5 steps of 2 % of D apart.
-constexpr double kPassoBase = 0.02;
-// The view draws the objects' own colours.
-constexpr int32_t kColoriOggetto = 1;
+using quota_parti::kColoriOggetto;
+using quota_parti::kPassoBase;
+using quota_parti::kRovesciata;
 // Under this interruption and filter mode a command draws only the element being placed.
 constexpr int32_t kInterruzioneInserimento = 3;
 constexpr int32_t kFiltroUltimo = 2;
@@ -95,7 +93,7 @@ int32_t Tipo(const uint8_t* fissa) {
 }
 
 bool Rovesciata(const uint8_t* fissa) {
-    return (fissa[LayoutTipoOggetto(kTipoQuota)->modo] & kQuotaRovesciata) != 0;
+    return (fissa[LayoutTipoOggetto(kTipoQuota)->modo] & kRovesciata) != 0;
 }
 
 bool Polare(int32_t kind) {
@@ -109,9 +107,9 @@ bool QuotaLeggibile(const OggettoEspanso& quota) {
 
 // Element c (1-based) of a list NumeroElementiQuota has found sound: every body is 168 bytes.
 Elemento LeggiElemento(const OggettoEspanso& quota, int32_t n, int32_t c) {
-    const uint8_t* header = quota.variabile + int64_t{kDimTestaElementoQU} * (c - 1);
+    const uint8_t* header = quota.variabile + int64_t{kDimTestaElementoQuota} * (c - 1);
     const uint8_t* body =
-        quota.variabile + int64_t{kDimTestaElementoQU} * n + int64_t{kDimCorpoElementoQU} * (c - 1);
+        quota.variabile + int64_t{kDimTestaElementoQuota} * n + int64_t{kDimCorpoElementoQuota} * (c - 1);
     Elemento e{};
     e.xp = Leggi(body + kOffXp);
     e.yp = Leggi(body + kOffYp);
@@ -398,13 +396,13 @@ bool Caratteri(char16_t* buffer, int32_t& at, const char16_t* text, int32_t n) {
 
 int32_t NumeroElementiQuota(const OggettoEspanso& quota) {
     if (!QuotaLeggibile(quota)) return 0;
-    const int32_t n = InteroFissa(quota.fissa, kOffQuotaNumPunti);
+    const int32_t n = InteroFissa(quota.fissa, kOffQuotaNumElementi);
     if (n <= 0) return 0;
     // Reading the last element checks the whole list against its block.
     uint8_t *header = nullptr, *body = nullptr;
     if (!ElementoLista(quota, n, header, body)) return 0;
     for (int32_t i = 0; i < n; ++i)
-        if (InteroFissa(quota.variabile + int64_t{kDimTestaElementoQU} * i, 4) != kDimCorpoElementoQU) {
+        if (InteroFissa(quota.variabile + int64_t{kDimTestaElementoQuota} * i, 4) != kDimCorpoElementoQuota) {
             ReportDatoInutilizzabile("QuotaBox");
             return 0;
         }

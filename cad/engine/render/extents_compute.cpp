@@ -162,33 +162,52 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
     case kTipoRetta:
         take(2), RettaToRP(f, p.data());
         return true;
-    case kTipoQSpline:
-        QSplineToRP(f, p.data(), take(kPuntiQSpline));
+    case kTipoQSpline: {
+        // The points are sized before their data is taken (argument order is unspecified).
+        const int32_t n = take(kPuntiQSpline);
+        QSplineToRP(f, p.data(), n);
         return true;
-    case kTipoCSpline:
-        CSplineToRP(f, p.data(), take(kPuntiCSpline));
+    }
+    case kTipoCSpline: {
+        const int32_t n = take(kPuntiCSpline);
+        CSplineToRP(f, p.data(), n);
         return true;
-    case kTipoArcoCerchio:
-        ArcoCerchioToRP(f, p.data(), take(kPuntiArco));
+    }
+    case kTipoArcoCerchio: {
+        const int32_t n = take(kPuntiArco);
+        ArcoCerchioToRP(f, p.data(), n);
         return true;
-    case kTipoArcoEllisse:
-        ArcoEllisseToRP(f, p.data(), take(kPuntiArco));
+    }
+    case kTipoArcoEllisse: {
+        const int32_t n = take(kPuntiArco);
+        ArcoEllisseToRP(f, p.data(), n);
         return true;
+    }
     case kTipoRettangolo:
         take(4), RettangoloToRP(f, p.data());
         return true;
-    case kTipoCerchio:
-        CerchioToRP(f, p.data(), take(kPuntiCerchioLimiti));
+    case kTipoCerchio: {
+        const int32_t n = take(kPuntiCerchioLimiti);
+        CerchioToRP(f, p.data(), n);
         return true;
-    case kTipoEllisse:
-        EllisseToRP(f, p.data(), take(kPuntiEllisseLimiti));
+    }
+    case kTipoEllisse: {
+        const int32_t n = take(kPuntiEllisseLimiti);
+        EllisseToRP(f, p.data(), n);
         return true;
+    }
     case kTipoPoligono: {
         const int32_t n = InteroFissa(f, 104);
         if (n > 0 && n <= kMaxPunti) take(n), PoligonoToRP(f, p.data());
         return true;
     }
     case kTipoPolilinea: {
+        p.clear();
+        if (!PolilineaLeggibile(o)) {
+            // An element list that does not hold its count of elements comes from a damaged file.
+            ReportDatoInutilizzabile("LimitiOggetto_Polilinea");
+            return true;
+        }
         int32_t n = 0;
         PolilineaGetNv(o, n, 3);
         if (n > 0 && n <= kMaxPunti) {
@@ -219,7 +238,7 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
     }
     case kTipoQuota: {
         // Room for 3 points per dimension point + 2; the routine says how many it wrote.
-        const int32_t n = o.dimFissa >= kOffQuotaNumPunti + 4 ? InteroFissa(f, kOffQuotaNumPunti) : 0;
+        const int32_t n = o.dimFissa >= kOffQuotaNumElementi + 4 ? InteroFissa(f, kOffQuotaNumElementi) : 0;
         p.clear();
         if (n < 0 || n > (kMaxPunti - 2) / 3) return true;
         take(3 * n + 2);

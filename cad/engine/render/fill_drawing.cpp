@@ -326,7 +326,7 @@ void ObjectFillToRP(RecordDocumento& document, RecordModulo& module, OggettoEspa
             else if (tipo >= kFillTratteggio && tipo <= kFillSfumatura)
                 DrawFillPattern(document, module, fill, bordi);
             else
-                CADFatalError("Fill1");
+                ReportDatoInutilizzabile("Fill1"); // a fill mode read from a damaged file
             break;
         case kScopoInterno:
             TestInterno(grc, module, fill, bordi);
@@ -342,7 +342,7 @@ void ObjectFillToRP(RecordDocumento& document, RecordModulo& module, OggettoEspa
             } else if (tipo >= kFillTratteggio && tipo <= kFillSfumatura) {
                 DrawFillPattern(document, module, fill, bordi);
             } else {
-                CADFatalError("Fill2");
+                ReportDatoInutilizzabile("Fill2");
             }
             break;
         }

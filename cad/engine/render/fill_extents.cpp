@@ -13,6 +13,7 @@
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/element_list_geometry.h"
 #include "cad/engine/geometry/polyline_element.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/geometry/transform.h"
 #include "cad/engine/render/transforms.h"
 
@@ -79,7 +80,8 @@ void BordoMemorizzato(int32_t tipo, const uint8_t* corpo, int32_t dimCorpo, Ogge
 void FillBordoToRP(const OggettoEspanso& bordo, Vettore3*& buffer, int32_t& count) {
     count = 0;
     if (!TipoBordo(bordo.tipo)) {
-        CADFatalError("ObjectFillToRP");
+        // A stored boundary of a type that cannot bound a fill: damaged data, no points.
+        ReportDatoInutilizzabile("ObjectFillToRP");
         return;
     }
     const LayoutOggetto* layout = LayoutTipoOggetto(bordo.tipo);
@@ -106,7 +108,10 @@ void FillBordoToRP(const OggettoEspanso& bordo, Vettore3*& buffer, int32_t& coun
         n = InteroFissa(f, kOffPoligonoLati);
         break;
     case kTipoPolilinea:
-        PolilineaGetNv(bordo, n, kDivisorePolilinea);
+        if (PolilineaLeggibile(bordo))
+            PolilineaGetNv(bordo, n, kDivisorePolilinea);
+        else
+            ReportDatoInutilizzabile("ObjectFillToRP_Polilinea");
         break;
     default:
         break;
@@ -141,13 +146,19 @@ bool BordoFillToRP(RecordModulo& module, const OggettoEspanso& fill, int32_t i, 
         CreateOggetto(bordo);
         int32_t tipo = 0;
         FillAssGetObject(module, bordo, LegameOggetto(fill, i).codice, tipo);
+        if (tipo == 0) ReportDatoInutilizzabile("FillAssGetObject");
         if (tipo == 0) {
-            // The tied object is missing (reported by FillAssGetObject): no points.
+            // The tied object is missing or cannot bound a fill (damaged data): no points.
             TerminateOggetto(bordo);
             return true;
         }
     } else {
         uint8_t *testa = nullptr, *corpo = nullptr;
+        if (i < 1 || i > NumeroElementiLista(fill)) {
+            // A boundary list that does not hold the fill's count of boundaries: damaged data.
+            ReportDatoInutilizzabile("BordoFillToRP");
+            return false;
+        }
         if (!ElementoLista(fill, i, testa, corpo)) return false;
         BordoMemorizzato(InteroFissa(testa, 0), corpo, InteroFissa(testa, 4), bordo);
     }

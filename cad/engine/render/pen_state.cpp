@@ -12,6 +12,7 @@
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/line_widths.h"
+#include "cad/engine/render/thick_lines.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -27,8 +28,17 @@ HDC Attribute(const uint8_t* grc) {
     return static_cast<HDC>(Int(grc, kGRCDcSecondo));
 }
 
-// Caps, join and fill mode, shared by line styles and hatch families.
+// Caps, join and fill mode, shared by line styles and hatch families. A cap or join code that no
+// drawer knows comes from a damaged style: it is reported once and drawn flat, without joins.
 void LoadCapsAndJoin(uint8_t* grc, uint8_t mode, uint8_t cap, uint8_t join) {
+    if (cap > kCapoAppuntito) {
+        ReportDatoInutilizzabile("StileLinea_Capo");
+        cap = kCapoPiatto;
+    }
+    if (join > kGiunzioneMitra) {
+        ReportDatoInutilizzabile("StileLinea_Giunzione");
+        join = kGiunzioneNessuna;
+    }
     SetInt(grc, kGRCCapoSegmento, cap);
     SetInt(grc, kGRCCapoIniziale, cap);
     SetInt(grc, kGRCCapoFinale, cap);

@@ -4,13 +4,12 @@
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/line_widths.h"
 #include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/thick_lines.h"
 
 namespace {
 
 constexpr uint8_t kDimensioneCarta = 1; // MD: the size is kept in paper units
 constexpr uint8_t kContornoPieno = 8;   // line style MD: filled outlines
-constexpr uint8_t kCapoTondo = 2;
-constexpr uint8_t kGiunzioneMitra = 3;
 
 double LarghezzaSimbolo(const RecordStilePunto& style) {
     return style.FS * style.dm * 0.0005;

@@ -268,13 +268,16 @@ void TrattiSegmentoPoligono(const Vettore3* polygon, int32_t n, const Vettore3& 
     for (int32_t k = 0; k < n; ++k) {
         const Vettore3& v = polygon[k];
         const Vettore3& w = polygon[(k + 1) % n];
+        // Half-open edges: an edge is crossed when its ends lie on different sides of the line, a
+        // point on the line counting with the side below. A vertex on the line is so counted once
+        // where the line passes through it, and twice or never where it only touches it.
+        const double rx = v.x - a.x, ry = v.y - a.y;
+        const double sv = Cross(dx, dy, rx, ry), sw = Cross(dx, dy, w.x - a.x, w.y - a.y);
+        if ((sv > 0) == (sw > 0)) continue;
         const double ex = w.x - v.x, ey = w.y - v.y;
         const double den = Cross(dx, dy, ex, ey);
         if (std::fabs(den) < 1e-100) continue;
-        // a + t d = v + s e, solved for both parameters.
-        const double rx = v.x - a.x, ry = v.y - a.y;
-        const double s = Cross(rx, ry, dx, dy) / den;
-        if (s < 0 || s > 1) continue;
+        // a + t d = v + s e, solved for the line's parameter.
         const double t = Cross(rx, ry, ex, ey) / den;
         if (!append(TrattoSegmento{t, a.x + t * dx, a.y + t * dy})) return;
     }

@@ -314,8 +314,8 @@ constexpr int32_t kIdTestoDirettrice = 12160;
 
 void AggiungiPuntoQuota(OggettoEspanso& quota, double x, double y, const char16_t* text = nullptr,
                         int32_t n = 0) {
-    uint8_t header[kDimTestaElementoQU] = {};
-    uint8_t body[kDimCorpoElementoQU] = {};
+    uint8_t header[kDimTestaElementoQuota] = {};
+    uint8_t body[kDimCorpoElementoQuota] = {};
     std::memcpy(body, &x, 8);
     std::memcpy(body + 8, &y, 8);
     if (text && n > 0) {

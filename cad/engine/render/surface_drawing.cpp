@@ -294,6 +294,9 @@ void PaintFace(uint8_t* grc, const std::vector<Vettore3>& polygon, const Vettore
     TrasPuntiPixel(grc, polygon.data(), pixel.data(), n);
     const HRGN region = CreatePolygonRgn(device.data(), n, ALTERNATE);
     if (!region) return;
+    // The face's region is intersected with the clip in force (a module fill's boundary, say),
+    // and that clip is put back afterwards rather than removed.
+    const int32_t state = SaveDCGRC(grc);
     SelectClipRgnGRC(grc, static_cast<uint32_t>(region));
 
     int32_t x0 = pixel[0].x, x1 = pixel[0].x, y0 = pixel[0].y, y1 = pixel[0].y;
@@ -339,7 +342,7 @@ void PaintFace(uint8_t* grc, const std::vector<Vettore3>& polygon, const Vettore
             SetPixel(dc, x, y, ColoreIlluminato(hls, intensity));
         }
     }
-    SelectClipRgnGRC(grc, 0);
+    RestoreDCGRC(grc, state);
     DeleteObject(region);
 }
 

@@ -15,6 +15,7 @@
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/vector.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/text_layout.h"
@@ -110,7 +111,7 @@ int32_t CaricaStileTesto(RecordModulo& module, OggettoEspanso& object) {
     if (!label && object.tipo != kTipoTesto) return 0;
     if (!module.grc || !object.fissa || object.dimFissa < LayoutTipoOggetto(object.tipo)->dimFissa) return 0;
     RecordStileTesto style{};
-    StileTestoOggetto(module, object, style, true);
+    if (!StileTestoOggetto(module, object, style, true)) ReportDatoInutilizzabile("PointerStile");
     StileTestoToGRC(module.grc, style,
                     ReadReal(object.fissa + (label ? kOffScrittaFattore : kOffTestoFattore)));
     grc::SetInt(module.grc, kGRCTestoAncora,

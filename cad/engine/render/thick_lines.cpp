@@ -32,9 +32,6 @@ constexpr int32_t kPuntiCapoMassimi = 16;
 constexpr int32_t kBloccoTratto = 4000;
 // Vertex records of a dash run closer than the segment length over this are dropped.
 constexpr double kFrazioneVicini = 1e-6;
-// A visible piece that spans more pattern periods than this has its dashes closer together than
-// a pixel of any window: it is drawn continuous instead of walked dash by dash.
-constexpr double kPeriodiMassimi = 1e6;
 
 Vettore3 At(double x, double y) {
     return Vettore3{x, y, 0};
@@ -235,20 +232,6 @@ void RecordPolilinea(const uint8_t* grc, const Vettore3* points, int32_t n, bool
 
 // The pattern of the pen state can be walked: a positive dash unit and dash values of a positive
 // total length. Another pattern could never reach the end of a segment.
-bool TrattiValidi(const uint8_t* grc, double& periodo) {
-    const double passo = grc::Real(grc, kGRCPassoTratteggio);
-    const int32_t m = grc::Int(grc, kGRCNumeroTratti);
-    periodo = 0;
-    if (!(passo > 0) || !std::isfinite(passo) || m < 1 || m > kGRCMaxTratti) return false;
-    for (int32_t k = 0; k < m; ++k)
-        periodo += std::fabs(grc::Real(grc, kGRCTratti + 8 * k));
-    return periodo > 0 && std::isfinite(periodo);
-}
-
-double Tratto(const uint8_t* grc, int32_t k) {
-    return grc::Real(grc, kGRCTratti + 8 * k);
-}
-
 // The phase after a segment of length L: the next segment starts where this one ends.
 void AggiornaFase(uint8_t* grc, double f0, double L) {
     const double t = f0 + L / grc::Real(grc, kGRCPassoTratteggio);
@@ -498,8 +481,7 @@ void DrawPolylineCS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
 }
 
 void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
-    double periodo = 0;
-    if (!TrattiValidi(grc, periodo)) {
+    if (!LoadSchemaTratteggio(grc).usable) {
         // A pattern that cannot be walked draws the line continuous rather than lose it.
         DrawLineCS(grc, segment);
         return;
@@ -510,14 +492,15 @@ void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
     ScalaSpessoreTrasf(grc, 2);
     ScalaTratteggioTrasf(grc, segment, 1);
     ScalaTratteggioTrasf(grc, segment, 2);
-    const bool cammina = TrattiValidi(grc, periodo);
+    const SchemaTratteggio schema = LoadSchemaTratteggio(grc);
+    const bool cammina = schema.usable;
 
     double L = 0, c = 1, s = 0;
     DirezioneSegmento(&segment[0].x, &segment[1].x, L, c, s);
     double h0 = 0, h1 = 0;
     SemiSpessori(grc, h0, h1);
     const double g = (h1 - h0) / (L == 0 ? 1 : L);
-    const double U = grc::Real(grc, kGRCPassoTratteggio);
+    const double U = schema.passo;
     const double f0 = grc::Real(grc, kGRCFaseTratteggio);
     if (cammina) AggiornaFase(grc, f0, L);
 
@@ -528,13 +511,13 @@ void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
     if (flag) {
         const double D = Distanza(q[0], q[1]);
         const double H = Distanza(q[0], segment[0]);
-        if (!cammina || D / periodo > kPeriodiMassimi) {
+        if (!SchemaPercorribile(schema, D)) {
             PezzoSpesso(grc, q[0], c, s, 0, D, h0, g, H);
         } else {
             const double pos = f0 + H / U;
             double F = -U * (pos - std::trunc(pos));
             double C = 0;
-            const int32_t m = grc::Int(grc, kGRCNumeroTratti);
+            const int32_t m = schema.count;
             bool fine = false;
             while (F < D && !fine) {
                 for (int32_t k = 0; k < m; ++k) {
@@ -542,7 +525,7 @@ void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
                         fine = true;
                         break;
                     }
-                    const double d = Tratto(grc, k);
+                    const double d = schema.tratti[k];
                     F += std::fabs(d);
                     if (F > 0 && d >= 0) PezzoSpesso(grc, q[0], c, s, C, std::min(F, D), h0, g, H);
                     C = std::max(F, 0.0);
@@ -560,8 +543,7 @@ void DrawLineTS(uint8_t* grc, const Vettore3 (&segment)[2]) {
 
 void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t closed) {
     const bool chiusa = closed == kSpessoreChiuso;
-    double periodo = 0;
-    if (!TrattiValidi(grc, periodo)) {
+    if (!LoadSchemaTratteggio(grc).usable) {
         DrawPolylineCS(grc, points, n, chiusa ? kSpessoreChiuso : kSpessoreAperto);
         return;
     }
@@ -598,8 +580,8 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         double c = 1, s = 0;
         DirezioneSegmento(&segment[0].x, &segment[1].x, L, c, s);
         const double f0 = grc::Real(grc, kGRCFaseTratteggio);
-        const bool cammina = TrattiValidi(grc, periodo);
-        if (cammina) AggiornaFase(grc, f0, L);
+        const SchemaTratteggio schema = LoadSchemaTratteggio(grc);
+        if (schema.usable) AggiornaFase(grc, f0, L);
         const double partenza = inizio;
         inizio += L;
 
@@ -607,7 +589,12 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         int32_t flag = 0;
         TestSegmentoBox(ridisegno, q, flag);
         if (flag) ClipSegmentoBox(vista, q, flag);
-        if (!flag) continue;
+        if (!flag) {
+            // The dash pending at the end of the previous segment ends there: carried on, it
+            // would be drawn straight across this culled segment into the next.
+            TrattoSpesso(grc, r, run, L);
+            continue;
+        }
         const double D = Distanza(q[0], q[1]);
         const double H = Distanza(q[0], segment[0]);
         if (H > 0) TrattoSpesso(grc, r, run, L);
@@ -621,7 +608,7 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
             run = static_cast<PuntoSpessore*>(cell);
             if (run && size >= (r + 1) * static_cast<int32_t>(sizeof(PuntoSpessore))) run[r++] = punto(at);
         };
-        if (!cammina || D / periodo > kPeriodiMassimi) {
+        if (!SchemaPercorribile(schema, D)) {
             // Dashes closer than a pixel: the visible piece goes on the run as one stretch.
             if (r == 0) aggiungi(0);
             aggiungi(D);
@@ -631,8 +618,8 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
             r = 1;
             run[0] = punto(0);
         }
-        const double U = grc::Real(grc, kGRCPassoTratteggio);
-        const int32_t m = grc::Int(grc, kGRCNumeroTratti);
+        const double U = schema.passo;
+        const int32_t m = schema.count;
         const double pos = f0 + H / U;
         double F = -U * (pos - std::trunc(pos));
         bool lascia = false;
@@ -643,7 +630,7 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
                     interrotto = true;
                     break;
                 }
-                F += std::fabs(Tratto(grc, j));
+                F += std::fabs(schema.tratti[j]);
                 if (F > 0) {
                     if (F >= D) {
                         aggiungi(D);
@@ -653,7 +640,7 @@ void DrawPolylineTS(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
                     aggiungi(F);
                     TrattoSpesso(grc, r, run, L);
                 }
-                if (j + 1 < m) F += std::fabs(Tratto(grc, j + 1));
+                if (j + 1 < m) F += std::fabs(schema.tratti[j + 1]);
                 if (F > 0) {
                     TrattoSpesso(grc, r, run, L);
                     if (F < D) {

@@ -16,6 +16,12 @@ inline constexpr int32_t kCapoQuadrato = 1;  // extended by half the width
 inline constexpr int32_t kCapoTondo = 2;     // half circle
 inline constexpr int32_t kCapoAppuntito = 3; // tip half the width beyond the end point
 
+// CodiceGiunzione: how the pieces of a thick polyline meet.
+inline constexpr int32_t kGiunzioneNessuna = 0;
+inline constexpr int32_t kGiunzioneSmussata = 1;
+inline constexpr int32_t kGiunzioneTonda = 2;
+inline constexpr int32_t kGiunzioneMitra = 3;
+
 // Modes of SpessorePoligonale.
 inline constexpr int32_t kSpessoreAperto = 1;
 inline constexpr int32_t kSpessoreChiuso = 2;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "cad/services/engine_services.h"
 #include "cad/services/fatal_exit.h"
@@ -41,6 +42,21 @@ TEST(CADFatalExitDeathTest, AReportDuringTheBoxEndsAtOnce) {
             CADFatalError("StileLinea", 10);
         },
         ::testing::ExitedWithCode(1), "^\\[Torvelimax\\|StileLinea\\|0\\]$");
+}
+
+// Buffered output is flushed, but no exit handler runs: the program ends at once.
+TEST(CADFatalExitDeathTest, FlushesBufferedOutputAndRunsNoExitHandler) {
+    EXPECT_EXIT(
+        {
+            static char buffer[256];
+            std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            std::atexit([] { std::fprintf(stderr, "[exit handler]"); });
+            std::fprintf(stderr, "[kept]");
+            platform::SetMessageBoxHandler(&PrintBox);
+            InstallCADFatalErrorExit();
+            CADFatalError("StileLinea", 10);
+        },
+        ::testing::ExitedWithCode(1), "^\\[kept\\]\\[Torvelimax\\|StileLinea\\|0\\]$");
 }
 
 } // namespace

@@ -29,6 +29,37 @@ int32_t SaveAndRead(RecordDocumento& source, RecordDocumento& target) {
     return result;
 }
 
+// The bytes of a saved document without the frame of the module of that kind and code, with the
+// count of its kind lowered: the file a damaged copy or a hand edit may leave.
+std::vector<uint8_t> WithoutModule(std::vector<uint8_t> bytes, int32_t kind, int32_t code) {
+    auto word = [&](size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    CodiciFile1 header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const size_t counts = static_cast<size_t>(header.testa.posMotore - 1) + 4;
+    size_t at = counts + 4 * kNumTipiModulo;
+    for (int32_t block = 0; block < 4; ++block) // the header words, code lists, two data blocks
+        at += 4 + static_cast<size_t>(word(at));
+    for (int32_t k = 0; k < kNumTipiModulo; ++k) {
+        for (int32_t i = 0; i < word(counts + 4 * k); ++i) {
+            const size_t slot = at + kSizeCodiciFile2;
+            const size_t end = slot + 16 + static_cast<size_t>(word(slot + 4));
+            if (k == IndiceTipoModulo(kind) - 1 && word(slot + 8) == code) {
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+                const int32_t lowered = word(counts + 4 * k) - 1;
+                std::memcpy(bytes.data() + counts + 4 * k, &lowered, 4);
+                return bytes;
+            }
+            at = end;
+        }
+    }
+    ADD_FAILURE() << "no module " << code << " of kind " << kind;
+    return bytes;
+}
+
 struct DocumentLoadChecks : ::testing::Test {
     DocumentLoadChecks() { CreateDocumento(read); }
     ~DocumentLoadChecks() override { TerminateDocumento(read); }
@@ -78,6 +109,40 @@ TEST_F(DocumentLoadChecks, ObjectThatDoesNotExpandRefusesTheFileWithoutFatalErro
     GetPointerBoxModuli(read, kModuloDisegno, drawings);
     ASSERT_NE(drawings, nullptr);
     EXPECT_EQ(drawings->count, 0); // the document read into is left as it was
+}
+
+TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileRefusesItWithoutFatalError) {
+    struct Case {
+        const char* name;
+        bool fill;
+    };
+    for (const Case& c : {Case{"instance", false}, Case{"module fill", true}}) {
+        Documento doc;
+        Oggetto placing(c.fill ? kTipoRiempimento : kTipoModulo);
+        if (c.fill)
+            SetModuleFill(placing.o, kModuloBlocco, doc.block->codice);
+        else
+            SetInstance(placing.o, kModuloBlocco, doc.block->codice);
+        doc.Insert(*doc.drawing, placing.o);
+        filetest::TempFile file;
+        CodiciFile1 header;
+        GetCodiciFile1(header, kFileDocumento);
+        WriteFile(file.handle(), 1, &header, kSizeCodiciFile1);
+        WriteDocumento(file.handle(), doc.doc);
+        CloseCodiciFile1(file.handle());
+        file.Set(WithoutModule(file.Bytes(), kModuloBlocco, doc.block->codice));
+
+        RecordDocumento target{};
+        CreateDocumento(target);
+        testsupport::FatalErrorRecorder fatal;
+        MessageRecorder messages;
+        int32_t result = 0;
+        ReadDocumento(file.handle(), target, result);
+        EXPECT_EQ(result, 1) << c.name;
+        EXPECT_TRUE(fatal.empty()) << c.name << " " << fatal.last();
+        EXPECT_EQ(messages.texts().size(), 1u) << c.name;
+        TerminateDocumento(target);
+    }
 }
 
 TEST_F(DocumentLoadChecks, SoundDocumentReadsWithoutMessages) {

@@ -52,7 +52,7 @@ Element Make(const ListKind& kind, int32_t seed) {
         first = kinds[seed % 4];
         length = DimCorpoElementoPL(first);
     } else if (kind.type == kTipoQuota) {
-        length = kDimCorpoElementoQU;
+        length = kDimCorpoElementoQuota;
     } else {
         length = 8 * (seed % 5);
     }

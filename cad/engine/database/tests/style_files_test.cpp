@@ -183,6 +183,29 @@ std::vector<uint8_t> Resealed(std::vector<uint8_t> b) {
     return b;
 }
 
+// An empty name section has no bytes to copy (a null source, caught by the sanitizers).
+TEST(StyleFiles, EmptyNameSectionReadsAsAnEmptyName) {
+    Record rec(kStileColore);
+    std::memcpy(rec.r.nome, u"Mie", 6);
+    Add(rec.r.tabella, 21, 0, Colour(1, 2), u"A");
+    TempFile file;
+    WriteFileStili(file.handle(), rec.r, 1);
+    std::vector<uint8_t> b = file.Bytes();
+    ASSERT_EQ(GetI32(b, 64), 6);
+    b.erase(b.begin() + 68, b.begin() + 74);
+    SetI32(b, 64, 0);
+    file.Set(Resealed(b));
+    Record back(kStileColore);
+    std::memcpy(back.r.nome, u"Prima", 10);
+    MessageObserver messages;
+    int32_t status = -1;
+    ReadFileStili(file.handle(), back.r, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(std::u16string(back.r.nome), u"");
+    EXPECT_EQ(back.r.tabella.voci.count, 1);
+}
+
 TEST(StyleFiles, DamagedBodiesAreRefusedWholeWithoutTouchingTheRecord) {
     Record rec(kStileColore);
     std::memcpy(rec.r.nome, u"Mie", 6);

@@ -10,8 +10,10 @@
 #include "cad/services/procedure_tree.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/fuzz/module_template_fuzz.h"
+#include "cad/engine/database/module_file.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/style_files.h"
@@ -216,6 +218,45 @@ TEST(Templates, RefusedFilesChangeNothingAndShowTheirMessage) {
 // The fuzzer's seeds and finds, loaded with and without the styles.
 TEST(Templates, KeptFuzzInputsAreLoadedOrRefusedWithoutTheFatalPath) {
     testsupport::ReplayFuzzInputs("database/module-templates", &templatefuzz::LoadAnyModuleTemplate);
+}
+
+// A module template file as the engine writes one, but of a module that kept an object: the header,
+// the stored module, then the header again with its length and check sum.
+void WriteTemplateWithObject(platform::FileHandle file) {
+    Module kept(kModuloDisegno);
+    AddStyle(kept.m, 21, 1, 7, u"Rosso");
+    AddObject(kept.m, 1);
+    CodiciFile2 header;
+    GetCodiciFile2(header, kFileModelloModulo);
+    WriteFile(file, 1, &header, kSizeCodiciFile2);
+    kept.m.tipo = kFileModelloModulo;
+    WriteModulo(file, kept.m);
+    kept.m.tipo = kModuloDisegno;
+    int32_t end = 0;
+    GetFilePointer(file, end);
+    header.lenFile = end - 1;
+    header.crc = 0;
+    header.crc = NumberCRC(&header, kSizeCodiciFile2);
+    WriteFile(file, 1, &header, kSizeCodiciFile2);
+}
+
+TEST(Templates, TemplateHoldingAnObjectIsRefusedUnderEveryLoadMask) {
+    TempFile file;
+    WriteTemplateWithObject(file.handle());
+    for (int32_t mask = 0; mask <= 0x7E; mask += 2) {
+        SCOPED_TRACE(mask);
+        Module target(kModuloDisegno);
+        testsupport::FatalErrorRecorder fatal;
+        MessageObserver messages;
+        void* undo = nullptr;
+        int32_t result = 0;
+        CaricaModelloModulo(file.handle(), target.m, undo, mask, result);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(target.m.stili[0].voci.count, 0);
+        EXPECT_EQ(target.m.oggetti.count, 0);
+    }
 }
 
 } // namespace

@@ -77,9 +77,12 @@ TEST_F(FillBoundary, CurvesEnterWithTheirFixedPartsAndPolylinesWithTheirElements
     Working point(kTipoPunto);
     FillAddObject(*module, fill.o, point.o);
     EXPECT_EQ(recorder.last(), "FillAddObject");
-    int32_t type = 0;
+    // A tie to no object (read from a file) gives type 0 without a fatal report.
+    recorder.clear();
+    int32_t type = -1;
     FillAssGetObject(*module, point.o, 5, type);
-    EXPECT_EQ(recorder.last(), "FillAssGetObject");
+    EXPECT_EQ(type, 0);
+    EXPECT_TRUE(recorder.empty()) << recorder.last();
 }
 
 TEST(CopySpe, WidthsFollowTheSegmentsOfAConvertedPiece) {

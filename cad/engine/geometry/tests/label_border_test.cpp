@@ -132,11 +132,14 @@ TEST_F(LabelBorder, StyleOfTheTableIsTakenWhenTheLabelNamesOne) {
     // The border does not rewrite the label's own style.
     EXPECT_DOUBLE_EQ(GetAt<RecordStileTesto>(label.fissa + 128).hc, 1.0);
 
-    // A reference the table lacks is reported and the label's own style serves.
+    // A reference the table lacks (a damaged file) is no fatal error: the label's own style serves.
     testsupport::FatalErrorRecorder recorder;
     PutAt(label.fissa + 116, code + 7);
+    RecordStileTesto style{};
+    EXPECT_FALSE(StileTestoOggetto(*module, label, style, false));
+    EXPECT_DOUBLE_EQ(style.hc, 1.0);
     RTestoBordo(*module, label, polyline);
-    EXPECT_EQ(recorder.last(), "PointerStile");
+    EXPECT_TRUE(recorder.empty()) << recorder.last();
     EXPECT_DOUBLE_EQ(gSeen.height, 0.5);
     TerminateOggetto(label);
     TerminateOggetto(polyline);

@@ -118,7 +118,7 @@ TEST(GetNodeOggetto, PolylineVerticesOpenAndClosed) {
     ExpectPoint(Get(w.o, kNodoVertice, 2), 11, 2, 0);
     ExpectPoint(Get(w.o, kNodoVertice, 3), 10, 0, 0);
     ExpectPoint(Get(w.o, kNodoEstremo, 2), 10, 2, 0);
-    w.o.fissa[kOffPLChiusa] = 1;
+    w.o.fissa[kOffPolilineaChiusa] = 1;
     EXPECT_EQ(Get(w.o, kNodoContaVertici).status, 3);
     ExpectPoint(Get(w.o, kNodoVertice, 3), 10, 0, 0);
 

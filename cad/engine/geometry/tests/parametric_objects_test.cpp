@@ -234,7 +234,7 @@ TEST_F(Parametric, PolylineElementsTakeTheirRealsAndAClosedOneIsClosedAgain) {
         std::memcpy(header, &kinds[i], 4);
         AccessElemPL(o, pos, header, bodies[i], 12);
     }
-    o.fissa[kOffPLChiusa] = 1;
+    o.fissa[kOffPolilineaChiusa] = 1;
     Bind(o, 7, RealVariable(3));  // element 1, x of V
     Bind(o, 13, RealVariable(4)); // element 2, x of E (its fourth real)
     ParametriOggetto(*module, o);
@@ -254,7 +254,7 @@ TEST_F(Parametric, PolylineElementsTakeTheirRealsAndAClosedOneIsClosedAgain) {
         std::memcpy(header, &kinds[i], 4);
         AccessElemPL(plain, pos, header, bodies[i], 12);
     }
-    plain.fissa[kOffPLChiusa] = 1;
+    plain.fissa[kOffPolilineaChiusa] = 1;
     ParametriOggetto(*module, plain);
     ASSERT_TRUE(ElementoLista(plain, 3, h, b));
     EXPECT_EQ(ReadReal(b), -1);

@@ -422,30 +422,33 @@ TEST_F(CurveDrawers, PolylineDrawsEachElementFromTheEndOfTheOneBefore) {
 
 // An element of an unknown kind is reported and contributes nothing; the next one is drawn from
 // where the last known element ended. Element data beyond the variable part ends the polyline.
-TEST_F(CurveDrawers, UnknownPolylineElementIsFatalAndDrawingGoesOn) {
+// An element of a kind no reader knows comes from a damaged file: what comes before it is drawn,
+// the rest is skipped with one report, never through the fatal path.
+TEST_F(CurveDrawers, UnknownPolylineElementIsReportedAndEndsTheDrawing) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     PolilineaTest p({{kElementoSegmento, {40, 0, 0}}, {999, {7, 7, 7}}, {kElementoSegmento, {0, 40, 0}}},
                     {10, 10, 0});
     Polilinea(grc, p.o);
-    ASSERT_EQ(fatal.names(), std::vector<std::string>{"Polilinea"});
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NEAR(calls[1].points[0].x, 50, 1e-12);
-    EXPECT_NEAR(calls[1].points[1].y, 50, 1e-12);
-    EXPECT_TRUE(InkNear(50, 40));
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(ContaDatoInutilizzabile("Polilinea_Elementi"), 1);
+    EXPECT_FALSE(InkNear(50, 40));
 
     calls.clear();
-    fatal.clear();
     AzzeraDatiInutilizzabili();
-    const int32_t truncated = p.o.dimVariabile - 8; // the last body runs past the data
-    std::memcpy(p.o.fissa + kOffPolilineaDimVariabile, &truncated, 4);
-    Polilinea(grc, p.o);
+    PolilineaTest q({{kElementoSegmento, {40, 0, 0}}, {kElementoSegmento, {0, 40, 0}}}, {10, 10, 0});
+    const int32_t truncated = q.o.dimVariabile - 8; // the last body runs past the data
+    std::memcpy(q.o.fissa + kOffPolilineaDimVariabile, &truncated, 4);
+    Polilinea(grc, q.o);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(ContaDatoInutilizzabile("Polilinea_Elementi"), 1);
     const int32_t hostile = 0x10000000; // more headers than the data holds
-    std::memcpy(p.o.fissa + kOffPolilineaNumElementi, &hostile, 4);
-    Polilinea(grc, p.o);
+    std::memcpy(q.o.fissa + kOffPolilineaNumElementi, &hostile, 4);
+    Polilinea(grc, q.o);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(ContaDatoInutilizzabile("Polilinea_Elementi"), 2);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
 }
 
 // An open polyline of three thick elements has the style's cap at its two ends only, every
@@ -698,14 +701,14 @@ TEST_F(CurveDrawers, FilledPointShapesAreOutlinedOnlyWhenThick) {
     EXPECT_EQ(calls[1].closed, 2);
 }
 
-TEST_F(CurveDrawers, PointSymbolTypeOutsideTheTableIsFatalAndDrawsNothing) {
+TEST_F(CurveDrawers, PointSymbolTypeOutsideTheTableIsReportedAsDamagedDataAndDrawsNothing) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     Oggetto point(kTipoPunto, {100, 100, 0});
-    for (const int32_t ty : {0, 16, -3}) {
+    for (const int32_t ty : {0, 16, -3})
         Punto(grc, point.o, Stile(ty, 20));
-        EXPECT_EQ(fatal.last(), "Punto");
-    }
-    EXPECT_EQ(fatal.names().size(), 3u);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(ContaDatoInutilizzabile("Punto"), 3);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Inked(), 0);
 }

@@ -59,8 +59,8 @@ struct Quota {
     Quota& operator=(const Quota&) = delete;
 
     void Point(double xp, double yp) {
-        uint8_t header[kDimTestaElementoQU] = {};
-        uint8_t body[kDimCorpoElementoQU] = {};
+        uint8_t header[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
         std::memcpy(body, &xp, 8);
         std::memcpy(body + 8, &yp, 8);
         int32_t pos = 0;
@@ -89,7 +89,7 @@ class DimensionExtents : public ::testing::Test {
     void TearDown() override { TerminateDocumento(document); }
 
     std::vector<Vettore3> Points(Quota& q) {
-        const int32_t n = static_cast<int32_t>(std::max(0, Field<int32_t>(q.o.fissa, kOffQuotaNumPunti)));
+        const int32_t n = static_cast<int32_t>(std::max(0, Field<int32_t>(q.o.fissa, kOffQuotaNumElementi)));
         std::vector<Vettore3> p(static_cast<size_t>(3 * n + 2) + 4, Vettore3{-7, -7, -7});
         int32_t count = -1;
         LimitiQuota(*module, q.o, p.data(), count);
@@ -260,7 +260,7 @@ TEST_F(DimensionExtents, MissingTableStyleIsReportedOnceAndTheDefaultStandsIn) {
 TEST_F(DimensionExtents, DamagedPointListStopsWithTheOriginAndDistanceOnly) {
     Quota q(kQuotaLineare, 2, 1);
     q.Point(1, 0);
-    PutAt<int32_t>(q.o.fissa + kOffQuotaNumPunti, 3); // claims more points than the list holds
+    PutAt<int32_t>(q.o.fissa + kOffQuotaNumElementi, 3); // claims more points than the list holds
     testsupport::FatalErrorRecorder fatal;
     ExpectPoints(Points(q), {{0, 0, 0}, {2, 0, 0}});
     EXPECT_FALSE(fatal.empty());

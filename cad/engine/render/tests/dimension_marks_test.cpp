@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/dimension_marks.h"
 #include "cad/engine/render/draw_mode.h"
@@ -192,12 +193,14 @@ TEST_F(DimensionMarks, FilledMarkInksItsInteriorOnTheCanvas) {
     EXPECT_EQ(Pixel(50, 39), kWhite);
 }
 
-TEST_F(DimensionMarks, TypeOutsideOneToNineIsFatalAndDrawsNothing) {
+TEST_F(DimensionMarks, TypeOutsideOneToNineIsReportedAsDamagedDataAndDrawsNothing) {
+    AzzeraDatiInutilizzabili();
     for (int32_t type : {0, 10, -3}) {
         testsupport::FatalErrorRecorder fatal;
         Disegna(Mark(type, 100), 50, 60);
-        EXPECT_EQ(fatal.names(), std::vector<std::string>{"QuotaMark_GRC_Mark"});
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
     }
+    EXPECT_EQ(ContaDatoInutilizzabile("QuotaMark_GRC_Mark"), 3);
     EXPECT_TRUE(forme.empty());
     EXPECT_EQ(Inked(), 0);
 }
@@ -408,11 +411,13 @@ TEST_F(DimensionPlacements, FilterAndStopLimitTheMarks) {
 
 TEST_F(DimensionPlacements, BadMarkTypeInTheStyleIsReportedPerMark) {
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     Dimensione d(kQuotaLineare, {{0, 0}, {30, 0}});
     Simboli(d, 1, 0);
     d.stile.MK[0].TY = 12;
     QuotaMarks(grc, d.Pronta());
-    EXPECT_EQ(fatal.names(), (std::vector<std::string>{"QuotaMark_GRC_Mark", "QuotaMark_GRC_Mark"}));
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(ContaDatoInutilizzabile("QuotaMark_GRC_Mark"), 2);
     EXPECT_TRUE(forme.empty());
 }
 

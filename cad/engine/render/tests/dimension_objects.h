@@ -78,8 +78,8 @@ struct QuotaProva {
 
     QuotaProva& Punto(double xp, double yp, const std::u16string& tx = u"", double xt = 0, double yt = 0,
                       double at = 0) {
-        uint8_t header[kDimTestaElementoQU] = {};
-        uint8_t body[kDimCorpoElementoQU] = {};
+        uint8_t header[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
         const double v[5] = {xp, yp, xt, yt, at};
         std::memcpy(body, v, sizeof v);
         std::memcpy(body + 40, tx.data(), 2 * tx.size());

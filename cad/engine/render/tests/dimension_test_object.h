@@ -33,8 +33,8 @@ struct Dimensione {
         ScriviRealeFissa(o.fissa, 104, 1.0);
         o.fissa[120] = static_cast<uint8_t>(kind);
         for (const auto& [x, y] : points) {
-            uint8_t header[kDimTestaElementoQU] = {};
-            uint8_t body[kDimCorpoElementoQU] = {};
+            uint8_t header[kDimTestaElementoQuota] = {};
+            uint8_t body[kDimCorpoElementoQuota] = {};
             std::memcpy(body, &x, 8);
             std::memcpy(body + 8, &y, 8);
             int32_t position = 0;

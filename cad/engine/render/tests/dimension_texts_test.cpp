@@ -463,7 +463,7 @@ TEST_F(DimensionBoxes, DamagedElementListGivesNoBoxes) {
     q.Punto(0, 0).Punto(10, 0);
     // A count beyond the list's block.
     const int32_t count = 1000;
-    std::memcpy(q.o.fissa + kOffQuotaNumPunti, &count, 4);
+    std::memcpy(q.o.fissa + kOffQuotaNumElementi, &count, 4);
     testsupport::FatalErrorRecorder fatal;
     EXPECT_EQ(NumeroElementiQuota(q.o), 0);
 }

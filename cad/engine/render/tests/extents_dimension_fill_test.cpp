@@ -80,8 +80,8 @@ class DimensionFillExtents : public ::testing::Test {
 };
 
 void AddDimensionPoint(OggettoEspanso& o, double xp, double yp) {
-    uint8_t header[kDimTestaElementoQU] = {};
-    uint8_t body[kDimCorpoElementoQU] = {};
+    uint8_t header[kDimTestaElementoQuota] = {};
+    uint8_t body[kDimCorpoElementoQuota] = {};
     std::memcpy(body, &xp, 8);
     std::memcpy(body + 8, &yp, 8);
     int32_t pos = 0;

@@ -21,6 +21,7 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/transform.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/fill_drawing.h"
@@ -637,6 +638,8 @@ TEST_F(FillDrawing, ModuleFillTouchIsDecidedByTheModuleContents) {
     EXPECT_EQ(Inked(), 0);
 }
 
+// Fill modes and boundaries come from files: a bad one is reported once as damaged data. A
+// purpose without fills is a fault of the program and stays on the fatal path.
 TEST_F(FillDrawing, BadTypesPurposesAndBoundariesAreReported) {
     testsupport::FatalErrorRecorder fatal;
     struct Case {
@@ -644,26 +647,34 @@ TEST_F(FillDrawing, BadTypesPurposesAndBoundariesAreReported) {
         int32_t tipo;
         int32_t scopo;
         const char* report;
+        bool isFatal;
     };
     const Case cases[] = {
-        {"unknown type drawn", 7, kScopoVisualizza, "Fill1"},
-        {"unknown type written", 0, kScopoMetafile, "Fill1"},
-        {"unknown type touched", 9, kScopoTocca, "Fill2"},
-        {"exchange purpose", kFillSolido, kScopoScambio, "Fill3"},
-        {"explode purpose", kFillModulo, kScopoEsplodi, "Fill3"},
+        {"unknown type drawn", 7, kScopoVisualizza, "Fill1", false},
+        {"unknown type written", 0, kScopoMetafile, "Fill1", false},
+        {"unknown type touched", 9, kScopoTocca, "Fill2", false},
+        {"exchange purpose", kFillSolido, kScopoScambio, "Fill3", true},
+        {"explode purpose", kFillModulo, kScopoEsplodi, "Fill3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fatal.clear();
+        AzzeraDatiInutilizzabili();
         Riempimento fill(*drawing, c.tipo, {{20, 20, 60, 60}}, false);
         Pick(c.scopo, MakeBox(30, 30, 40, 40));
         Fill(fill.o);
-        ASSERT_EQ(fatal.names().size(), 1u);
-        EXPECT_EQ(fatal.last(), c.report);
+        if (c.isFatal) {
+            ASSERT_EQ(fatal.names().size(), 1u);
+            EXPECT_EQ(fatal.last(), c.report);
+        } else {
+            EXPECT_TRUE(fatal.empty()) << fatal.last();
+            EXPECT_EQ(ContaDatoInutilizzabile(c.report), 1);
+        }
     }
 
     // A stored boundary of a type without region points; the boundary after it is still drawn.
     fatal.clear();
+    AzzeraDatiInutilizzabili();
     SetField<int32_t>(grc, kGRCScopo, kScopoVisualizza);
     Riempimento fill(*drawing, kFillSolido, {}, false);
     Oggetto line(kTipoRetta, {0, 0, 0});
@@ -673,21 +684,24 @@ TEST_F(FillDrawing, BadTypesPurposesAndBoundariesAreReported) {
     Rettangolo r(20, 20, 60, 60);
     FillAddObject(*drawing, fill.o, r.o);
     Fill(fill.o);
-    ASSERT_EQ(fatal.names().size(), 1u);
-    EXPECT_EQ(fatal.last(), "ObjectFillToRP");
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GE(ContaDatoInutilizzabile("ObjectFillToRP"), 1);
     EXPECT_EQ(At(50, 50), kRed);
 }
 
 TEST_F(FillDrawing, DamagedFillsAreRefusedWithoutReadingOutsideTheirBlocks) {
     testsupport::FatalErrorRecorder fatal;
-    // A stored boundary count far beyond the list: the list is refused as a whole.
+    AzzeraDatiInutilizzabili();
+    // A stored boundary count far beyond the list: the list is refused as a whole, as damaged
+    // data rather than through the fatal path.
     for (const bool unaRegione : {false, true}) {
         Riempimento fill(*drawing, kFillSolido, {{20, 20, 60, 60}}, unaRegione);
         PutAt(fill.o.fissa, kOffRiempimentoNumBordi, 0x7fffffff);
         Fill(fill.o);
         EXPECT_EQ(Inked(), 0);
     }
-    EXPECT_FALSE(fatal.empty());
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_GE(ContaDatoInutilizzabile("BordoFillToRP"), 2);
     // A fill record cut short of its type's size.
     Riempimento shortFill(*drawing, kFillSolido, {{20, 20, 60, 60}}, false);
     shortFill.o.dimFissa = 120;

@@ -19,6 +19,7 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/transform.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/engine/render/fill_extents.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -194,7 +195,7 @@ TEST_F(FillExtents, FillWithoutBoundariesKeepsTheEmptyBox) {
     ExpectBox(e, {{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}});
 }
 
-TEST_F(FillExtents, UnknownBoundaryTypeIsFatalAndTheOthersStillCount) {
+TEST_F(FillExtents, UnknownBoundaryTypeIsReportedAndTheOthersStillCount) {
     Oggetto fill(kTipoRiempimento);
     Oggetto line(kTipoRetta, {-100, -100, 0});
     const int32_t header[2] = {kTipoRetta, 120};
@@ -206,10 +207,11 @@ TEST_F(FillExtents, UnknownBoundaryTypeIsFatalAndTheOthersStillCount) {
     FillAddObject(*module, fill.o, square.o);
 
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     double e[6];
     LimitiFill(*module, fill.o, e);
-    ASSERT_EQ(fatal.names().size(), 1u);
-    EXPECT_EQ(fatal.last(), "ObjectFillToRP");
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(ContaDatoInutilizzabile("ObjectFillToRP"), 1);
     ExpectBox(e, {{1, 1, 0}, {2, 2, 0}});
 }
 
@@ -253,10 +255,12 @@ TEST(FillBordoToRP, OtherTypesAndImpossibleSideCountsGiveNoPoints) {
     int32_t count = -1;
     {
         testsupport::FatalErrorRecorder fatal;
+        AzzeraDatiInutilizzabili();
         Oggetto line(kTipoRetta);
         FillBordoToRP(line.o, buffer, count);
         EXPECT_EQ(count, 0);
-        EXPECT_EQ(fatal.last(), "ObjectFillToRP");
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(ContaDatoInutilizzabile("ObjectFillToRP"), 1);
     }
     Oggetto polygon(kTipoPoligono);
     for (const int32_t sides : {0, -3, 1 << 30}) {

@@ -468,7 +468,7 @@ TEST_F(Hatch, AFamilyOfAnUnknownKindIsReportedAndSkippedWhileTheOthersAreDrawn) 
     EXPECT_TRUE(Ink(105, 100)); // family 2 drawn
 }
 
-TEST_F(Hatch, ABoundaryOfAnotherTypeIsTheFatalReportOfTheRegionPoints) {
+TEST_F(Hatch, ABoundaryOfAnotherTypeIsReportedAsDamagedDataAndDrawsNothing) {
     // A straight line kept as a boundary record: no region-point rule.
     Oggetto line(kTipoRetta);
     int32_t head[2] = {kTipoRetta, line.o.dimFissa};
@@ -477,11 +477,11 @@ TEST_F(Hatch, ABoundaryOfAnotherTypeIsTheFatalReportOfTheRegionPoints) {
     PutAt(fill->o.fissa + kOffRiempimentoNumBordi, int32_t{1});
     Family(1, Famiglia(3, 10));
     testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
     DrawFillTratteggio(*module, fill->o, 1);
     DrawFillShade(*module, fill->o, 1);
-    ASSERT_EQ(fatal.names().size(), 2u);
-    EXPECT_EQ(fatal.names()[0], "ObjectFillToRP");
-    EXPECT_EQ(fatal.names()[1], "ObjectFillToRP");
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(ContaDatoInutilizzabile("ObjectFillToRP"), 2);
     EXPECT_EQ(Inked(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -81,6 +82,37 @@ TEST_F(PenState, UnusableLineTypeIsReportedOnceAndKeepsTheKind) {
     EXPECT_EQ(reported, "StileLinea");
     EXPECT_EQ(ContaDatoInutilizzabile("StileLinea"), 3);
     EXPECT_TRUE(fatal.empty());
+    SetRenderDataReportHook(before);
+}
+
+// Cap and join codes are stored in line styles and hatch families; a code that no drawer knows is
+// reported once and loaded as the flat cap without joins.
+TEST_F(PenState, UnknownCapAndJoinOfAStoredStyleAreReportedOnceAndDrawnFlat) {
+    testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
+    static std::string reported;
+    reported.clear();
+    const RenderDataReportHook before = SetRenderDataReportHook([](const char* tag) { reported += tag; reported += ";"; });
+    for (const bool family : {false, true}) {
+        SCOPED_TRACE(family ? "hatch family" : "line style");
+        if (family) {
+            FamigliaTratteggio f;
+            InitFamigliaTratteggio(f);
+            f.TY = 1, f.LC = 200, f.LJ = 4;
+            const double params[7] = {0, 0, 0, 0, 0, 6.0, 4.0};
+            StileFillToGRC(grc, f, params);
+        } else {
+            RecordStileLinea style = Style(1, 6.0, 8);
+            style.LC = 4, style.LJ = 255;
+            StileLinea(grc, style);
+        }
+        for (const int32_t at : {kGRCCapoSegmento, kGRCCapoIniziale, kGRCCapoFinale})
+            EXPECT_EQ(Field<int32_t>(grc, at), kCapoPiatto);
+        EXPECT_EQ(Field<int32_t>(grc, kGRCGiunzione), kGiunzioneNessuna);
+    }
+    EXPECT_EQ(reported, "StileLinea_Capo;StileLinea_Giunzione;");
+    EXPECT_EQ(ContaDatoInutilizzabile("StileLinea_Capo"), 2);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
     SetRenderDataReportHook(before);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "cad/engine/database/engine_primitives.h"
@@ -390,6 +391,36 @@ TEST(TrattiSegmentoPoligono, PairsOfEntryAndExitInsideThePolygon) {
             EXPECT_NEAR(s.t, c.t[static_cast<size_t>(i)], 1e-12);
             EXPECT_NEAR(s.x, c.a.x + s.t * (c.b.x - c.a.x), 1e-12);
             EXPECT_NEAR(s.y, c.a.y + s.t * (c.b.y - c.a.y), 1e-12);
+        }
+    }
+}
+
+// A line that enters a triangle exactly at a vertex meets two edges there: the crossing counts
+// once, so the chord to the far side is kept; a vertex the line only touches gives no chord.
+TEST(TrattiSegmentoPoligono, VertexOnTheLineCountsAsOneCrossing) {
+    const Vettore3 triangle[3] = {{0, 10, 0}, {20, 0, 0}, {20, 20, 0}};
+    struct Case {
+        const char* name;
+        Vettore3 a, b;
+        double x0, x1; // the chord found, x0 == x1 for none
+    };
+    const Case cases[] = {
+        {"entering at the vertex", {-10, 10, 0}, {30, 10, 0}, 0, 20},
+        {"leaving at the vertex", {30, 10, 0}, {-10, 10, 0}, 20, 0},
+        {"touching the far corner", {-10, 20, 0}, {30, 20, 0}, 20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spans spans;
+        spans.Add(triangle, 3, c.a, c.b);
+        double length = 0;
+        for (int32_t k = 0; k + 1 < spans.count; k += 2)
+            length += std::fabs(spans.block[k + 1].x - spans.block[k].x);
+        EXPECT_NEAR(length, std::fabs(c.x1 - c.x0), 1e-9);
+        if (c.x0 != c.x1) {
+            ASSERT_EQ(spans.count, 2);
+            EXPECT_NEAR(spans.block[0].x, c.x0, 1e-9);
+            EXPECT_NEAR(spans.block[1].x, c.x1, 1e-9);
         }
     }
 }

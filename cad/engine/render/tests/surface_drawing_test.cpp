@@ -350,6 +350,24 @@ TEST_F(SurfaceDrawing, ShadedModeWithoutDepthBufferPaintsFacesInOrder) {
     EXPECT_EQ(At(100, 100), kGreyLit);
 }
 
+// A module fill clips what its module draws to its boundary: every face keeps within that clip,
+// not only the first one.
+TEST_F(SurfaceDrawing, ShadedFacesKeepWithinTheClipOfAnEnclosingFill) {
+    Shaded();
+    SetColours(kGrey, kGrey);
+    const HRGN boundary = CreateRectRgn(0, 0, 100, rendertest::kSide); // world x below 100
+    SelectClipRgnGRC(grc, static_cast<uint32_t>(boundary));
+    Superficie s({{20, 20, 0}, {80, 20, 0}, {80, 60, 0}, {20, 60, 0},
+                  {60, 120, 0}, {160, 120, 0}, {160, 160, 0}, {60, 160, 0}},
+                 {{1, 2, 3, 4}, {5, 6, 7, 8}});
+    SuperficieFiFe(grc, s.o);
+    SelectClipRgnGRC(grc, 0);
+    DeleteObject(boundary);
+    EXPECT_EQ(At(50, 40), kGreyLit);
+    EXPECT_EQ(At(80, 140), kGreyLit);
+    EXPECT_EQ(At(140, 140), kWhite);
+}
+
 // Perspective with the eye at z = 100 and the near plane 10 in front of it (z = 90).
 TEST_F(SurfaceDrawing, PerspectiveWireFrameDropsWhatLiesBeforeTheNearPlane) {
     Perspective(100, 10);

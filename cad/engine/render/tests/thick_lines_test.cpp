@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/tests/render_fixture.h"
@@ -336,6 +337,21 @@ TEST_F(ThickLines, SegmentIsFilledAcrossItsWidthAndAsLongAsItsCaps) {
     }
 }
 
+TEST_F(ThickLines, StoredStyleWithUnknownCapAndJoinDrawsFlatWithoutFatalError) {
+    RecordStileLinea style;
+    InitStileLinea(style);
+    style.TY = 1, style.sp = 10, style.MD = 8, style.LC = 7, style.LJ = 9;
+    testsupport::FatalErrorRecorder fatal;
+    StileLinea(grc, style);
+    DrawLine(grc, kRow);
+    const Vettore3 corner[3] = {{40, 40, 0}, {100, 40, 0}, {100, 70, 0}};
+    DrawPolyline(grc, corner, 3, 1);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_TRUE(Ink(100, 100));
+    EXPECT_FALSE(Ink(36, 100)); // flat: nothing beyond the end point
+    EXPECT_TRUE(Ink(70, 40));
+}
+
 TEST_F(ThickLines, WithoutFillTheLineIsItsOutlineInTheBorderColour) {
     SetField<int32_t>(grc, kGRCModoRiempimento, 0);
     SetField<int32_t>(grc, kGRCColoreBordo, static_cast<int32_t>(kBlue));
@@ -528,6 +544,24 @@ TEST_F(ThickLines, ClosedDashedPolylineDashesItsClosingSide) {
     DrawPolyline(grc, square, 4, 7);
     EXPECT_FALSE(Ink(40, 155));
     EXPECT_TRUE(Ink(45, 40));
+}
+
+TEST_F(ThickLines, CulledSegmentOfADashedPolylineIsNotBridgedByAPendingDashThinOrThick) {
+    // The first segment ends inside a dash; the second lies outside the repaint box of a partial
+    // repaint, but inside the view.
+    const Vettore3 points[4] = {{10, 50, 0}, {150, 50, 0}, {150, 150, 0}, {10, 150, 0}};
+    for (const int32_t kind : {kLineaTratteggiataSottile, kLineaTratteggiataSpessa}) {
+        SCOPED_TRACE(kind);
+        Clear();
+        SetField<int32_t>(grc, kGRCTipoLinea, kind);
+        SetBox(kGRCBoxRidisegno, MakeBox(0, 0, 120, 199));
+        Dashes({100}, 100);
+        DrawPolyline(grc, points, 4, 1);
+        for (int32_t y = 60; y <= 140; ++y)
+            EXPECT_FALSE(Ink(150, y)) << y;
+        EXPECT_TRUE(Ink(100, 50));
+        EXPECT_TRUE(Ink(100, 150));
+    }
 }
 
 TEST_F(ThickLines, DashesFollowThePatternAndPhase) {
