@@ -18,6 +18,7 @@
 #include "cad/app/cad_resources.h"
 #include "cad/app/cad_status_bar.h"
 #include "cad/app/command_options.h"
+#include "cad/app/linear_unit_dialog.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/temp_folder.h"
 #include "cad/engine/database/document_record.h"
@@ -119,6 +120,7 @@ CMainFrame::CMainFrame() {
     });
     MapUpdateRange(33100, 33131, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(33047, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapCommand(32779, [this] { OnLinearUnits(); });
     MapCommand(32902, [this] {
         CCADBaseApp* app = CADApp();
         AngleUnit unit = app->m_unitAngle;
@@ -613,6 +615,15 @@ void CMainFrame::ActivateModuleFrame(CCADFrame* frame) {
     MDIActivate(frame);
     frame->SendMessage(WM_CAD_NOTIFY, 35, 0);
     if (frame->isMinimized()) frame->showNormal();
+}
+
+void CMainFrame::OnLinearUnits() {
+    CCADBaseApp* app = CADApp();
+    LinearUnit unit = app->m_unitLinear;
+    if (!EditLinearUnit(unit, this)) return;
+    app->m_unitLinear = unit;
+    SendMessage(WM_CAD_NOTIFY, 29, 0);
+    if (auto* bar = reinterpret_cast<CInputNumDlg*>(SendMessage(WM_CAD_NOTIFY, 20, 0))) bar->RecalcLayout();
 }
 
 void CMainFrame::OnOpenModule() {

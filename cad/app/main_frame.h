@@ -70,6 +70,9 @@ class CMainFrame : public CMDIFrameWnd {
     // Appends to the output log and shows its last 16000 bytes in the output bar.
     void AppendOutputText(const QByteArray& text);
     void OnOpenModule();
+    // Edits the current linear unit; on OK the document is marked modified and the visible input
+    // bar is laid out again for the new unit.
+    void OnLinearUnits();
     // Makes a module window for a module (from the template of its kind) and shows it.
     CCADFrame* OpenModuleFrame(const ModuleChoice& choice);
     void RestoreModuleFrames();

@@ -1,8 +1,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "cad/app/linear_unit_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -157,6 +160,29 @@ TEST(MainFrame, TheAutosaveTickSavesAChangedDocumentIntoItsCopyOncePerInterval) 
         }
     }
     TempCopyPath.clear();
+}
+
+TEST(MainFrame, TheLinearUnitCommandChangesTheUnitAndTheDocumentOnlyOnOk) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    run.OpenModule("Uno");
+    CDocument* document = run.app().m_pCurrentDoc;
+    ASSERT_NE(document, nullptr);
+    for (int button : {IDCANCEL, IDOK}) {
+        document->SetModifiedFlag(FALSE);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<CUnitaMisuraLin*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QWidget* inches = dialog->GetDlgItem(1503);
+            QTest::mouseClick(inches, Qt::LeftButton, {}, QPoint(6, inches->height() / 2));
+            QTest::mouseClick(dialog->GetDlgItem(button), Qt::LeftButton);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(32779, 0), 0);
+        const bool ok = button == IDOK;
+        EXPECT_EQ(run.app().m_unitLinear.m_nKind, ok ? 4 : kLinearMetres);
+        EXPECT_DOUBLE_EQ(run.app().m_unitLinear.m_dFactor, ok ? 0.0254 : 1.0);
+        EXPECT_EQ(document->IsModified(), ok);
+    }
 }
 
 } // namespace
