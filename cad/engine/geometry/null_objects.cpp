@@ -118,7 +118,7 @@ bool LunghezzaBordo(int32_t tipo, const uint8_t* corpo, int32_t dimCorpo, double
 }
 
 bool RiempimentoNullo(const OggettoEspanso& o) {
-    if ((o.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0) return o.numLegami == 0;
+    if ((o.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0) return o.numLegami == 0;
     const int32_t bordi = Intero(o.fissa, kOffRiempimentoNumBordi);
     if (bordi <= 0) return true;
     for (int32_t i = 1; i <= bordi; ++i) {

@@ -131,7 +131,7 @@ void FillBordoToRP(const OggettoEspanso& bordo, Vettore3*& buffer, int32_t& coun
 
 int32_t NumeroBordiFill(const OggettoEspanso& fill) {
     if (!fill.fissa || fill.dimFissa < kOffRiempimentoNumBordi + 4) return 0;
-    if ((fill.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0) return fill.numLegami;
+    if ((fill.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0) return fill.numLegami;
     return InteroFissa(fill.fissa, kOffRiempimentoNumBordi);
 }
 
@@ -139,7 +139,7 @@ bool BordoFillToRP(RecordModulo& module, const OggettoEspanso& fill, int32_t i, 
                    int32_t& count, Vettore3& origin, MatriceRotazione& matrix) {
     count = 0;
     OggettoEspanso bordo;
-    if ((fill.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0) {
+    if ((fill.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0) {
         // Never read beyond the tie block, whatever the count says.
         if (i < 1 || i > fill.numLegami || !fill.legami || int64_t{i} * kDimLegame > fill.dimLegami)
             return false;

@@ -546,7 +546,7 @@ TEST(ObjectTransforms, FillBoundaryFollowsEveryTransformAndReturns) {
 TEST(ObjectTransforms, FillWhoseBoundaryComesFromTiesKeepsItsElements) {
     Working w(kTipoRiempimento);
     MakeFill(w);
-    w.o.fissa[kOffRiempimentoFlag] |= kRiempimentoBordoDaLegami;
+    w.o.fissa[kOffRiempimentoBordo] |= kRiempimentoBordoDaLegami;
     const std::vector<uint8_t> list(w.o.variabile, w.o.variabile + w.o.dimVariabile);
     double f = 3;
     ScalaOggetto(w.o, {0, 0, 0}, f);

@@ -292,7 +292,7 @@ TEST_F(FillDrawing, TiedBoundariesAreTheModuleObjectsTheTiesName) {
     Rettangolo inner(kInterno.x, kInterno.y, kInterno.w, kInterno.h);
     const int32_t codes[2] = {Store(*drawing, outer.o), Store(*drawing, inner.o)};
     Riempimento fill(*drawing, kFillSolido, {}, true);
-    fill.o.fissa[kOffRiempimentoFlag] |= kRiempimentoBordoDaLegami;
+    fill.o.fissa[kOffRiempimentoBordo] |= kRiempimentoBordoDaLegami;
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t tie[6] = {2, 0, codes[k], 0, 0, 0};
         std::memcpy(fill.o.legami + k * kDimLegame, tie, sizeof tie);

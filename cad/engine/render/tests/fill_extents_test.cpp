@@ -156,7 +156,7 @@ TEST_F(FillExtents, TiedBoundaryIsTheModuleObjectWithThatCode) {
     Store(other.o);
 
     Oggetto fill(kTipoRiempimento, {500, 500, 0});
-    fill.o.fissa[kOffRiempimentoFlag] |= kRiempimentoBordoDaLegami;
+    fill.o.fissa[kOffRiempimentoBordo] |= kRiempimentoBordoDaLegami;
     const int32_t tie[6] = {2, 0, code, 0, 0, 0};
     std::memcpy(fill.o.legami, tie, sizeof tie);
     fill.o.numLegami = 1;
