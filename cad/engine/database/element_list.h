@@ -10,10 +10,10 @@
 struct OggettoEspanso;
 
 // Polyline element kinds and their body sizes.
-inline constexpr int32_t kEPLSegmento = 203101;
-inline constexpr int32_t kEPLQSpline = 203103;
-inline constexpr int32_t kEPLCSpline = 203105;
-inline constexpr int32_t kEPLArco = 203200;
+inline constexpr int32_t kElementoSegmento = 203101;
+inline constexpr int32_t kElementoQSpline = 203103;
+inline constexpr int32_t kElementoCSpline = 203105;
+inline constexpr int32_t kElementoArco = 203200;
 
 // Header sizes of the polyline and fill lists (the dimension list's, and the body size of a
 // dimension point, are kDimTestaElementoQuota and kDimCorpoElementoQuota of object_types.h).

@@ -310,7 +310,7 @@ TEST_F(FillDrawing, BoundaryOfTwoPointsIsSkippedByEveryRoute) {
         auto fill =
             std::make_unique<Riempimento>(*drawing, tipo, std::initializer_list<Quadro>{}, unaRegione);
         Oggetto segment(kTipoPolilinea, {10, 10, 0});
-        TestaElementoPL head{kEPLSegmento, 0};
+        TestaElementoPL head{kElementoSegmento, 0};
         Vettore3 body{150, 150, 0};
         int32_t pos = 0;
         AccessElemPL(segment.o, pos, &head, &body, kAccessoAggiungi);
