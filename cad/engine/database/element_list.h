@@ -19,6 +19,9 @@ inline constexpr int32_t kElementoArco = 203200;
 // dimension point, are kDimTestaElementoQuota and kDimCorpoElementoQuota of object_types.h).
 inline constexpr int32_t kDimTestaElementoPL = 8;
 inline constexpr int32_t kDimTestaElementoFI = 8;
+// A fill boundary that is a polyline keeps the first 112 bytes of the polyline's fixed part
+// (frame, element count and size, closed flag), then its element list.
+inline constexpr int32_t kDimFissaPolilineaBordo = 112;
 
 // Count and bytes-in-use fields of the fixed parts.
 inline constexpr int32_t kOffPolilineaNumElementi = 96;

@@ -55,6 +55,9 @@ struct LayoutOggetto {
 // The layout of a storable type, or nullptr for any other code.
 const LayoutOggetto* LayoutTipoOggetto(int32_t tipo);
 
+// Polygon: its side count.
+inline constexpr int32_t kOffPoligonoLati = 104;
+
 // Label: character count byte and the 256-character text slot.
 inline constexpr int32_t kOffScrittaNumCaratteri = 106;
 inline constexpr int32_t kOffScrittaTesto = 272;

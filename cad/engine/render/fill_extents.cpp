@@ -19,10 +19,6 @@
 
 namespace {
 
-// A polyline boundary keeps the first 112 bytes of the polyline's fixed part (frame, element
-// count and size, closed flag), then its element list.
-constexpr int32_t kDimFissaPolilineaBordo = 112;
-constexpr int32_t kOffPoligonoLati = 104;
 // Standard counts of fills and hatching; the polyline's comes with divisor 1.
 constexpr int32_t kPuntiRettangolo = 4;
 constexpr int32_t kDivisorePolilinea = 1;
