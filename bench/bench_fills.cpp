@@ -56,7 +56,7 @@ struct Scene {
         PutAt(fill.fissa, kOffMatrice, identity);
         PutAt(fill.fissa, 96, 1.0);
         fill.fissa[kOffRiempimentoModo] = kind == 2 ? kFillTratteggio : kFillSolido;
-        if (kind != 1) fill.fissa[kOffFillBordoByte] |= kFillUnaRegione;
+        if (kind != 1) fill.fissa[kOffRiempimentoBordo] |= kRiempimentoUnaRegione;
         for (const double radius : {500.0, 250.0}) {
             OggettoEspanso circle{};
             CreateOggettoTipo(circle, kTipoCerchio);

@@ -53,7 +53,7 @@ struct Scene {
             PutAt(curve.fissa, kOffMatrice, identity);
             PutAt(curve.fissa, kOffOrigine, Vettore3{960, 540, 0});
             PutAt(curve.fissa, 96, 500.0);
-            fill.fissa[kOffFillBordoByte] |= kFillUnaRegione;
+            fill.fissa[kOffRiempimentoBordo] |= kRiempimentoUnaRegione;
         } else {
             CreateOggettoTipo(curve, kTipoRettangolo);
             PutAt(curve.fissa, kOffMatrice, identity);

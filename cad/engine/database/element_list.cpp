@@ -184,12 +184,12 @@ void AccessElem(OggettoEspanso& o, const Lista& l, int32_t& position, void* head
 
 int32_t DimCorpoElementoPL(int32_t kind) {
     switch (kind) {
-    case kEPLSegmento:
+    case kElementoSegmento:
         return 24;
-    case kEPLQSpline:
-    case kEPLArco:
+    case kElementoQSpline:
+    case kElementoArco:
         return 48;
-    case kEPLCSpline:
+    case kElementoCSpline:
         return 72;
     default:
         CADFatalError("SizeEPL");

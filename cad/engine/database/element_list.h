@@ -10,15 +10,18 @@
 struct OggettoEspanso;
 
 // Polyline element kinds and their body sizes.
-inline constexpr int32_t kEPLSegmento = 203101;
-inline constexpr int32_t kEPLQSpline = 203103;
-inline constexpr int32_t kEPLCSpline = 203105;
-inline constexpr int32_t kEPLArco = 203200;
+inline constexpr int32_t kElementoSegmento = 203101;
+inline constexpr int32_t kElementoQSpline = 203103;
+inline constexpr int32_t kElementoCSpline = 203105;
+inline constexpr int32_t kElementoArco = 203200;
 
 // Header sizes of the polyline and fill lists (the dimension list's, and the body size of a
 // dimension point, are kDimTestaElementoQuota and kDimCorpoElementoQuota of object_types.h).
 inline constexpr int32_t kDimTestaElementoPL = 8;
 inline constexpr int32_t kDimTestaElementoFI = 8;
+// A fill boundary that is a polyline keeps the first 112 bytes of the polyline's fixed part
+// (frame, element count and size, closed flag), then its element list.
+inline constexpr int32_t kDimFissaPolilineaBordo = 112;
 
 // Count and bytes-in-use fields of the fixed parts.
 inline constexpr int32_t kOffPolilineaNumElementi = 96;

@@ -55,6 +55,9 @@ struct LayoutOggetto {
 // The layout of a storable type, or nullptr for any other code.
 const LayoutOggetto* LayoutTipoOggetto(int32_t tipo);
 
+// Polygon: its side count.
+inline constexpr int32_t kOffPoligonoLati = 104;
+
 // Label: character count byte and the 256-character text slot.
 inline constexpr int32_t kOffScrittaNumCaratteri = 106;
 inline constexpr int32_t kOffScrittaTesto = 272;
@@ -68,12 +71,30 @@ inline constexpr int32_t kDimCorpoElementoQuota = 168;
 inline constexpr int32_t kDimElementoQuota = kDimTestaElementoQuota + kDimCorpoElementoQuota;
 inline constexpr int32_t kMaxCaratteriElementoQuota = 64;
 
-// Fill: fill mode byte and the mode data beyond the stored prefix.
+// Fill: the uniform scale of its module copy; the object's mode byte (its mirror bit is the
+// mode-byte bit kModoSpecchiato); the boundary byte with its two bits (the boundary comes from
+// tied objects, not from the fill; all boundaries make one region, holes by the even-odd rule);
+// the fill mode byte and the mode data beyond the stored prefix.
+inline constexpr int32_t kOffRiempimentoScala = 96;
+inline constexpr int32_t kOffRiempimentoModoOggetto = 112;
+inline constexpr int32_t kOffRiempimentoBordo = 113;
+inline constexpr uint8_t kRiempimentoBordoDaLegami = 2;
+inline constexpr uint8_t kRiempimentoUnaRegione = 4;
 inline constexpr int32_t kOffRiempimentoModo = 114;
 inline constexpr int32_t kOffRiempimentoModulo = 3736; // fill mode 3: module kind and code
 inline constexpr int32_t kDimRiempimentoModulo = 8;
 inline constexpr int32_t kOffRiempimentoSfumatura = 3744; // fill mode 4: shading data
 inline constexpr int32_t kDimRiempimentoSfumatura = 56;
+
+// Surface: vertex and face counts, bytes in use of the variable part, the mode byte (its mirror
+// bit reverses the front side of the faces), the closure byte and the solid styles.
+inline constexpr int32_t kOffSuperficieNumVertici = 96;
+inline constexpr int32_t kOffSuperficieNumFacce = 100;
+inline constexpr int32_t kOffSuperficieDimVariabile = 104;
+inline constexpr int32_t kOffSuperficieModo = 108;
+inline constexpr int32_t kOffSuperficieChiusura = 109;
+inline constexpr int32_t kOffSuperficieStili = 112;
+inline constexpr int32_t kDimStiliSolidi = 48;
 
 // Entry sizes of the three lists of a working object.
 inline constexpr int32_t kDimLegame = 24;

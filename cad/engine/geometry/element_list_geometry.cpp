@@ -158,7 +158,7 @@ void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {
             uint8_t *header = nullptr, *body = nullptr;
             if (!ElementoLista(target, i, header, body)) return;
             const int32_t kind = ReadWord(header);
-            if (kind != kEPLSegmento && kind != kEPLQSpline && kind != kEPLCSpline && kind != kEPLArco) {
+            if (kind != kElementoSegmento && kind != kElementoQSpline && kind != kElementoCSpline && kind != kElementoArco) {
                 CADFatalError("PolilineaElemToRP");
                 return;
             }
@@ -186,17 +186,17 @@ void CopySpe(OggettoEspanso& target, const OggettoEspanso& source) {
         const double b = 2 * i <= static_cast<int32_t>(reals.size()) ? reals[2 * i - 1] : 0.0;
         int32_t k = 0;
         switch (ReadWord(header)) {
-        case kEPLSegmento:
+        case kElementoSegmento:
             k = 1;
             break;
-        case kEPLArco: {
+        case kElementoArco: {
             uint8_t *th = nullptr, *tb = nullptr;
             if (!ElementoLista(target, cursor, th, tb)) return;
-            k = ReadWord(th) == kEPLArco ? 1 : kSegmentiArco;
+            k = ReadWord(th) == kElementoArco ? 1 : kSegmentiArco;
             break;
         }
-        case kEPLQSpline:
-        case kEPLCSpline:
+        case kElementoQSpline:
+        case kElementoCSpline:
             k = kSegmentiSpline;
             break;
         default:

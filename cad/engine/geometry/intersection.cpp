@@ -36,12 +36,12 @@ struct Piano {
 };
 
 // Makes room for entry n (1-based) in the list.
-void Spazio(ListaIntersezioni& lista, int32_t n) {
+void SpazioVoce(ListaIntersezioni& lista, int32_t n) {
     ExpandMemoryDouble(lista.blocco, lista.dim, n * static_cast<int32_t>(sizeof(PuntoSuCurva)));
 }
 
 void Scrivi(ListaIntersezioni& lista, int32_t n, int32_t elemento, double t) {
-    Spazio(lista, n);
+    SpazioVoce(lista, n);
     if (!lista.blocco) return;
     PuntoSuCurva& voce = VociLista(lista)[n - 1];
     voce.elemento = elemento;
@@ -423,8 +423,8 @@ void IntersezioneCurvaCurva_CurvaPolilinea(const OggettoEspanso& curva, const Og
         for (int32_t k = 0; k < m; ++k) {
             PuntoSuCurva e1 = VociLista(l1)[k], e2 = VociLista(l2)[k];
             e2.elemento = i;
-            Spazio(lista1, count + 1);
-            Spazio(lista2, count + 1);
+            SpazioVoce(lista1, count + 1);
+            SpazioVoce(lista2, count + 1);
             VociLista(lista1)[count] = e1;
             VociLista(lista2)[count] = e2;
             ++count;
@@ -480,8 +480,8 @@ void IntersezioneCurvaCurva_PolilineaPolilinea(const OggettoEspanso& polilinea1,
                 PuntoSuCurva v1 = VociLista(l1)[k], v2 = VociLista(l2)[k];
                 v1.elemento = i;
                 v2.elemento = j;
-                Spazio(lista1, count + 1);
-                Spazio(lista2, count + 1);
+                SpazioVoce(lista1, count + 1);
+                SpazioVoce(lista2, count + 1);
                 VociLista(lista1)[count] = v1;
                 VociLista(lista2)[count] = v2;
                 ++count;

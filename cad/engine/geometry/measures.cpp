@@ -90,18 +90,18 @@ void MisureSuperficie(const OggettoEspanso& o, double (&m)[5]) {
 void PuntiElemento(int32_t kind, const uint8_t* body, std::vector<Vettore3>& p) {
     const int32_t n = kPuntiMisura;
     p.clear();
-    if (kind == kEPLSegmento) {
+    if (kind == kElementoSegmento) {
         p = {{0, 0, 0}, ReadVector(body)};
         return;
     }
     const Vettore3 a = ReadVector(body), b = ReadVector(body + 24);
-    if (kind == kEPLQSpline) {
+    if (kind == kElementoQSpline) {
         for (int32_t i = 0; i < n; ++i) {
             const double t = static_cast<double>(i) / (n - 1);
             p.push_back({2 * t * a.x + t * t * (b.x - 2 * a.x), 2 * t * a.y + t * t * (b.y - 2 * a.y),
                          2 * t * a.z + t * t * (b.z - 2 * a.z)});
         }
-    } else if (kind == kEPLCSpline) {
+    } else if (kind == kElementoCSpline) {
         const Vettore3 e = ReadVector(body + 48);
         for (int32_t i = 0; i < n; ++i) {
             const double t = static_cast<double>(i) / (n - 1);
@@ -148,7 +148,7 @@ void MisurePolilinea(const OggettoEspanso& o, double (&m)[5]) {
         uint8_t *header = nullptr, *body = nullptr;
         if (!ElementoLista(o, i, header, body)) return;
         const int32_t kind = ReadWord(header);
-        if (kind != kEPLSegmento && kind != kEPLQSpline && kind != kEPLCSpline && kind != kEPLArco) {
+        if (kind != kElementoSegmento && kind != kElementoQSpline && kind != kElementoCSpline && kind != kElementoArco) {
             CADFatalError("PolilineaElemToRP");
             return;
         }

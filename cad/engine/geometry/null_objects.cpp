@@ -27,8 +27,6 @@ namespace {
 // Fixed-part fields read by the tests (offsets from the start of the fixed part).
 constexpr int32_t kOffScala = 96;          // point, label, text
 constexpr int32_t kOffQuotaScala = 104;    // dimension
-constexpr int32_t kOffPoligonoLati = 104;
-constexpr int32_t kDimFissaPolilineaBordo = 112; // a polyline boundary's copy of the fixed part
 constexpr int32_t kMaxPuntiBordo = 1 << 20;
 
 double Reale(const uint8_t* f, int32_t at) {
@@ -118,7 +116,7 @@ bool LunghezzaBordo(int32_t tipo, const uint8_t* corpo, int32_t dimCorpo, double
 }
 
 bool RiempimentoNullo(const OggettoEspanso& o) {
-    if ((o.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0) return o.numLegami == 0;
+    if ((o.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0) return o.numLegami == 0;
     const int32_t bordi = Intero(o.fissa, kOffRiempimentoNumBordi);
     if (bordi <= 0) return true;
     for (int32_t i = 1; i <= bordi; ++i) {

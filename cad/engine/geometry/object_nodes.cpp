@@ -64,14 +64,14 @@ bool FineElemento(const OggettoEspanso& o, int32_t n, Vettore3& end) {
         if (!ElementoLista(o, i, header, body)) return false;
         int32_t first = 0;
         switch (ReadWord(header)) {
-        case kEPLSegmento:
+        case kElementoSegmento:
             first = 0;
             break;
-        case kEPLQSpline:
-        case kEPLArco:
+        case kElementoQSpline:
+        case kElementoArco:
             first = 3;
             break;
-        case kEPLCSpline:
+        case kElementoCSpline:
             first = 6;
             break;
         default:
@@ -412,14 +412,14 @@ void NodeObject(const OggettoEspanso& oggetto, Vettore3*& nodes, int32_t& count)
             if (!ElementoLista(oggetto, i, header, body)) return;
             int32_t points = 0;
             switch (ReadWord(header)) {
-            case kEPLSegmento:
+            case kElementoSegmento:
                 points = 1;
                 break;
-            case kEPLQSpline:
-            case kEPLArco:
+            case kElementoQSpline:
+            case kElementoArco:
                 points = 2;
                 break;
-            case kEPLCSpline:
+            case kElementoCSpline:
                 points = 3;
                 break;
             default:

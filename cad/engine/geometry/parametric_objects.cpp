@@ -236,7 +236,7 @@ bool ParametriPolilinea(RecordModulo& module, OggettoEspanso& o, int32_t count) 
         uint8_t *header = nullptr, *body = nullptr;
         if (!ElementoLista(o, i, header, body)) return false;
         const int32_t kind = ReadWord(header);
-        if (kind != kEPLSegmento && kind != kEPLQSpline && kind != kEPLCSpline && kind != kEPLArco) {
+        if (kind != kElementoSegmento && kind != kElementoQSpline && kind != kElementoCSpline && kind != kElementoArco) {
             CADFatalError("ParametriOggetto_EPL");
             return false;
         }

@@ -17,11 +17,6 @@
 
 struct OggettoEspanso;
 
-inline constexpr int32_t kElementoSegmento = 203101;
-inline constexpr int32_t kElementoQSpline = 203103;
-inline constexpr int32_t kElementoCSpline = 203105;
-inline constexpr int32_t kElementoArco = 203200;
-
 inline constexpr int32_t kMaxRealiElemento = 9;
 // Placement entries at the head of every polyline's parameter list.
 inline constexpr int32_t kParametriRiferimento = 6;

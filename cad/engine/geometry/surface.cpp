@@ -35,7 +35,6 @@ constexpr int32_t kOffPrismaModo = 120;
 constexpr int32_t kOffPrismaStili = 128;
 constexpr int32_t kOffCilindroModo = 116;
 constexpr int32_t kOffCilindroStili = 120;
-constexpr int32_t kOffSuperficieModo = 108;
 constexpr int32_t kOffImmagineModo = 188;
 constexpr int32_t kOffPolilineaModo = 104;
 constexpr int32_t kOffPolilineaStileProprio = 128;

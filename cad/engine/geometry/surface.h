@@ -6,19 +6,14 @@
 
 #include <cstdint>
 
+#include "cad/engine/database/object_types.h"
+
 struct OggettoEspanso;
 struct Vettore3;
 struct RecordInput;
 struct VocePuntoControllo;
 struct RecordModulo;
 
-// Fixed-part fields of the surface.
-inline constexpr int32_t kOffSuperficieNumVertici = 96;
-inline constexpr int32_t kOffSuperficieNumFacce = 100;
-inline constexpr int32_t kOffSuperficieDimVariabile = 104;
-inline constexpr int32_t kOffSuperficieChiusura = 109;
-inline constexpr int32_t kOffSuperficieStili = 112;
-inline constexpr int32_t kDimStiliSolidi = 48;
 // The largest side count of a cylinder.
 inline constexpr int32_t kMaxLatiCilindro = 80;
 

@@ -101,11 +101,8 @@ void SetFrame(uint8_t* fissa, const MatriceRotazione& M) {
     std::memcpy(fissa + kOffMatrice, M.m, sizeof M.m);
 }
 
-// Count of a fill's boundary elements (its bytes in use follow at 108).
-constexpr int32_t kOffNumBordi = 104;
-
 bool BoundaryFromTies(const OggettoEspanso& o) {
-    return (o.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0;
+    return (o.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0;
 }
 
 // Walks the polyline element list of o (headers of kind and body size, then the bodies), calling
@@ -137,7 +134,7 @@ template <class Visit> void WalkPolyline(OggettoEspanso& o, const char* name, Vi
 // polyline element's own list, 112 bytes into the body, is worked on in place.
 template <class Apply> void WalkFill(OggettoEspanso& o, const char* name, bool checkType, Apply apply) {
     if (BoundaryFromTies(o)) return;
-    const int32_t n = RdI(o.fissa, kOffNumBordi);
+    const int32_t n = RdI(o.fissa, kOffRiempimentoNumBordi);
     if (n <= 0) return;
     if (o.variabile == nullptr || static_cast<int64_t>(n) * 8 > o.dimVariabile) {
         CADFatalError(name);

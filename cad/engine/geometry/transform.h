@@ -16,9 +16,6 @@ struct MatriceRotazione;
 inline constexpr int32_t kRuotaMondo = 0;
 inline constexpr int32_t kRuotaLocale = 1;
 
-// Bit of the fill's flag byte at 113: the boundary comes from tied objects, not from the fill.
-inline constexpr int32_t kOffRiempimentoFlag = 113;
-inline constexpr uint8_t kRiempimentoBordoDaLegami = 2;
 
 // factor: |factor|, 0 taken as 1, written back.
 void ScalaOggetto(OggettoEspanso& oggetto, const Vettore3& centro, double& fattore);

@@ -13,7 +13,7 @@ void PolilineaDaPunti(OggettoEspanso& polilinea, const Vettore3* punti, int32_t 
         const Vettore3& a = punti[i - 1];
         const Vettore3& b = punti[j - 1];
         double body[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-        int32_t header[2] = {kEPLSegmento, 24};
+        int32_t header[2] = {kElementoSegmento, 24};
         int32_t position = 0;
         AccessElemPL(polilinea, position, header, body, 12);
     }

@@ -9,6 +9,7 @@
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/polyline_element.h"
@@ -36,7 +37,6 @@ constexpr int32_t kChiusa = 2;
 
 // Geometric fields of the fixed parts.
 constexpr int32_t kOffGeo = 96;
-constexpr int32_t kOffLati = 104;
 
 // Points of a curve at the largest factor, and of a polyline element.
 constexpr int32_t kMaxFattore = 4;
@@ -344,7 +344,7 @@ void Ellisse(uint8_t* grc, const OggettoEspanso& object) {
 
 void Poligono(uint8_t* grc, const OggettoEspanso& object) {
     const double rc = Reale(object, kOffGeo);
-    const int32_t sides = InteroFissa(object.fissa, kOffLati);
+    const int32_t sides = InteroFissa(object.fissa, kOffPoligonoLati);
     if (sides < 1) return;
     if (sides > kMaxLati) {
         ReportDatoInutilizzabile("Poligono");

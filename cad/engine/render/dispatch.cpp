@@ -44,8 +44,6 @@ std::vector<const RecordModulo*> g_shownModules;
 
 constexpr int32_t kLayerNascosto = 1 << 0;
 constexpr int32_t kLayerColore = 1 << 11;
-// The fill's own scale (the scale of its module copy).
-constexpr int32_t kOffFillScala = 96;
 
 const VoceLayer* LayerEntry(const RecordModulo& module, int32_t layer) {
     if (layer < kLayerMin || layer > kLayerMax) return nullptr;
@@ -201,7 +199,7 @@ void DrawFill(RecordDocumento& document, RecordModulo& module, uint8_t* grc, Ogg
                                ? grc::Int(object.fissa, layout->riferimento[kIndiceRiempimento])
                                : 0;
     if (number >= 0) {
-        const double scale = grc::Real(object.fissa, kOffFillScala);
+        const double scale = grc::Real(object.fissa, kOffRiempimentoScala);
         auto style = grc::Get<RecordStileTratteggio>(object.fissa, layout->slot[kIndiceRiempimento]);
         ScalaStileFill(grc, style, std::isfinite(scale) && scale > 0 ? scale : 1.0);
         grc::Put(object.fissa, layout->slot[kIndiceRiempimento], style);

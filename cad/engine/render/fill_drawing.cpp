@@ -27,8 +27,6 @@ namespace {
 using grc::Int;
 using grc::SetInt;
 
-// The fill scale: the uniform scale of a module fill's copy.
-constexpr int32_t kOffScalaFill = 96;
 
 // Colour modes of the view record (draw modes 302, 303/304 and 305/306).
 constexpr int32_t kColoreCancella = 2;
@@ -42,13 +40,8 @@ constexpr int32_t kBufferRegioneIniziale = 512;
 // No fill needs point lists beyond this; larger ones come from damaged data and are cut short.
 constexpr int64_t kMaxByteLista = int64_t{1} << 29;
 
-bool FillLeggibile(const OggettoEspanso& fill) {
-    const LayoutOggetto* layout = LayoutTipoOggetto(kTipoRiempimento);
-    return fill.fissa && layout && fill.dimFissa >= layout->dimFissa;
-}
-
 bool UnaRegione(const OggettoEspanso& fill) {
-    return (fill.fissa[kOffFillBordoByte] & kFillUnaRegione) != 0;
+    return (fill.fissa[kOffRiempimentoBordo] & kRiempimentoUnaRegione) != 0;
 }
 
 // The points of one boundary in view coordinates, in an engine block of size bytes.
@@ -84,7 +77,7 @@ bool CalcolaBordo(uint8_t* grc, RecordModulo& module, const OggettoEspanso& fill
 
 // Makes room for needed bytes in a growing list block, keeping its contents. False when the list
 // would grow beyond any real fill or the memory cannot be had.
-template <typename T> bool Spazio(T*& block, int32_t& size, int64_t needed) {
+template <typename T> bool SpazioBlocco(T*& block, int32_t& size, int64_t needed) {
     if (needed > kMaxByteLista) return false;
     if (needed <= size && block) return true;
     void* cell = block;
@@ -105,7 +98,7 @@ struct Anelli {
     bool Aggiungi(const Bordo& b) {
         const int64_t bytes = (int64_t{totale} + b.count) * static_cast<int64_t>(sizeof(Vettore3));
         const int64_t ring = (int64_t{anelli} + 1) * static_cast<int64_t>(sizeof(int32_t));
-        if (!Spazio(punti, dimPunti, bytes) || !Spazio(conteggi, dimConteggi, ring)) return false;
+        if (!SpazioBlocco(punti, dimPunti, bytes) || !SpazioBlocco(conteggi, dimConteggi, ring)) return false;
         std::memcpy(punti + totale, b.punti, sizeof(Vettore3) * static_cast<size_t>(b.count));
         conteggi[anelli++] = b.count;
         totale += b.count;
@@ -189,12 +182,12 @@ void DisegnaMotivo(RecordDocumento& document, RecordModulo& module, OggettoEspan
 void IstanzaModulo(OggettoEspanso& fill, OggettoEspanso& istanza) {
     CreateOggettoTipo(istanza, kTipoModulo);
     std::memcpy(istanza.fissa, fill.fissa, kDimRiferimento);
-    const double scala = grc::Real(fill.fissa, kOffScalaFill);
+    const double scala = grc::Real(fill.fissa, kOffRiempimentoScala);
     for (int32_t k = 0; k < 3; ++k)
         grc::SetReal(istanza.fissa, kOffModuloScala + 8 * k, scala);
     SetInt(istanza.fissa, kOffModuloTipo, Int(fill.fissa, kOffRiempimentoModulo));
     SetInt(istanza.fissa, kOffModuloCodice, Int(fill.fissa, kOffRiempimentoModulo + 4));
-    int32_t modo = fill.fissa[kOffFillModoByte] & kFillSpecchiato;
+    int32_t modo = fill.fissa[kOffRiempimentoModoOggetto] & kModoSpecchiato;
     ModoOggetto(istanza, modo, 2);
     istanza.layer = fill.layer;
 }
@@ -227,7 +220,7 @@ void MotivoUnaRegione(RecordDocumento& document, RecordModulo& module, OggettoEs
     int32_t dimConteggi = 0;
     int32_t anelli = 0;
     int32_t letti = 0;
-    Spazio(device, dimDevice, kBufferRegioneIniziale);
+    SpazioBlocco(device, dimDevice, kBufferRegioneIniziale);
     Bordo b;
     for (int32_t i = 1; i <= boundaries; ++i) {
         if (!CalcolaBordo(grc, module, fill, i, b)) break;
@@ -237,7 +230,7 @@ void MotivoUnaRegione(RecordDocumento& document, RecordModulo& module, OggettoEs
         if (b.count < kMinPuntiBordo || tocca) continue;
         const int64_t bytes = (int64_t{totale} + b.count) * static_cast<int64_t>(sizeof(POINT));
         const int64_t ring = (int64_t{anelli} + 1) * static_cast<int64_t>(sizeof(int32_t));
-        if (!Spazio(device, dimDevice, bytes) || !Spazio(conteggi, dimConteggi, ring)) break;
+        if (!SpazioBlocco(device, dimDevice, bytes) || !SpazioBlocco(conteggi, dimConteggi, ring)) break;
         TrasPuntiDevice(grc, b.punti, device + totale, b.count);
         totale += b.count;
         conteggi[anelli++] = b.count;

@@ -19,10 +19,6 @@
 
 namespace {
 
-// A polyline boundary keeps the first 112 bytes of the polyline's fixed part (frame, element
-// count and size, closed flag), then its element list.
-constexpr int32_t kDimFissaPolilineaBordo = 112;
-constexpr int32_t kOffPoligonoLati = 104;
 // Standard counts of fills and hatching; the polyline's comes with divisor 1.
 constexpr int32_t kPuntiRettangolo = 4;
 constexpr int32_t kDivisorePolilinea = 1;
@@ -131,7 +127,7 @@ void FillBordoToRP(const OggettoEspanso& bordo, Vettore3*& buffer, int32_t& coun
 
 int32_t NumeroBordiFill(const OggettoEspanso& fill) {
     if (!fill.fissa || fill.dimFissa < kOffRiempimentoNumBordi + 4) return 0;
-    if ((fill.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0) return fill.numLegami;
+    if ((fill.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0) return fill.numLegami;
     return InteroFissa(fill.fissa, kOffRiempimentoNumBordi);
 }
 
@@ -139,7 +135,7 @@ bool BordoFillToRP(RecordModulo& module, const OggettoEspanso& fill, int32_t i, 
                    int32_t& count, Vettore3& origin, MatriceRotazione& matrix) {
     count = 0;
     OggettoEspanso bordo;
-    if ((fill.fissa[kOffRiempimentoFlag] & kRiempimentoBordoDaLegami) != 0) {
+    if ((fill.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0) {
         // Never read beyond the tie block, whatever the count says.
         if (i < 1 || i > fill.numLegami || !fill.legami || int64_t{i} * kDimLegame > fill.dimLegami)
             return false;

@@ -53,12 +53,15 @@ const uint8_t* StileFill(const OggettoEspanso& fill) {
     return fill.fissa + at;
 }
 
-// Everything the patterns read from a fill lies within the standard fixed part.
+} // namespace
+
 bool FillLeggibile(const OggettoEspanso& fill) {
     const LayoutOggetto* layout = LayoutTipoOggetto(kTipoRiempimento);
     return fill.fissa && layout && fill.dimFissa >= layout->dimFissa &&
            fill.dimFissa >= kOffRiempimentoSfumatura + kDimRiempimentoSfumatura;
 }
+
+namespace {
 
 Vettore3 Colonna(const MatriceRotazione& m, int32_t column) {
     return Vettore3{m.m[3 * column], m.m[3 * column + 1], m.m[3 * column + 2]};
@@ -253,7 +256,7 @@ void ParametriTratteggio(const OggettoEspanso& fill, ParametriFamiglie& paramete
     double m = 1;
     const LayoutOggetto* layout = LayoutTipoOggetto(kTipoRiempimento);
     if (layout && layout->modo >= 0 && layout->modo < fill.dimFissa &&
-        (fill.fissa[layout->modo] & kFillSpecchiato) != 0) {
+        (fill.fissa[layout->modo] & kModoSpecchiato) != 0) {
         t = std::numbers::pi - t;
         m = -1;
     }
@@ -285,7 +288,7 @@ void DrawFillTratteggio(RecordModulo& module, OggettoEspanso& fill, int32_t boun
     ParametriTratteggio(fill, parameters, bordo.origin, bordo.matrix);
     const uint8_t* style = StileFill(fill);
     const auto mask = grc::Get<uint32_t>(style, kOffStileMaschera);
-    const bool unaRegione = (fill.fissa[kOffFillBordoByte] & kFillUnaRegione) != 0;
+    const bool unaRegione = (fill.fissa[kOffRiempimentoBordo] & kRiempimentoUnaRegione) != 0;
     const bool tocca = grc::Scopo(grc) == kScopoTocca;
     const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxSelezione);
 
@@ -363,7 +366,7 @@ void DrawFillShade(RecordModulo& module, OggettoEspanso& fill, int32_t boundary)
     const int32_t bordoColore = grc::Int(grc, kGRCColoreBordo);
     int32_t r0 = 0, g0 = 0, b0 = 0;
     ComponentiRGB(penna, r0, g0, b0);
-    const bool unaRegione = (fill.fissa[kOffFillBordoByte] & kFillUnaRegione) != 0;
+    const bool unaRegione = (fill.fissa[kOffRiempimentoBordo] & kRiempimentoUnaRegione) != 0;
 
     // Cell polygon: room for the boundary clipped to the cell plus the closing point.
     Vettore3* cella = nullptr;

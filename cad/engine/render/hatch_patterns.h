@@ -41,12 +41,10 @@ struct DatiShadeFill {
 static_assert(sizeof(DatiShadeFill) == 56);
 static_assert(offsetof(DatiShadeFill, rosso) == 8 && offsetof(DatiShadeFill, blu) == 40);
 
-// Flags of a fill that the patterns read: the mode byte's mirror bit, and the boundary byte's
-// bit that makes all boundaries one region (holes by the even-odd rule).
-inline constexpr int32_t kOffFillModoByte = 112;
-inline constexpr uint8_t kFillSpecchiato = 2;
-inline constexpr int32_t kOffFillBordoByte = 113;
-inline constexpr uint8_t kFillUnaRegione = 4;
+// Whether the fill's fixed part is whole, its mode data included: everything the fill drawers
+// read from it lies there.
+bool FillLeggibile(const OggettoEspanso& fill);
+
 
 // For each hatch family in use, its seven values in the frame of origin and axes (the axes as
 // columns); the slots of families not in use are left as they are. A fill without a whole fill

@@ -302,7 +302,6 @@ void DrawStileTesto(uint8_t* grc, const RecordStileTesto& input, const Rettangol
 
 namespace {
 
-constexpr int32_t kOffFattore = 96;        // size factor of points, dimensions and fills
 constexpr int32_t kOffQuotaDs = 96;        // dimension: distance of the line
 constexpr int32_t kOffQuotaMs = 104;       // dimension: measure scale
 constexpr int32_t kOffQuotaTQ = 120;       // dimension: kind
@@ -478,11 +477,11 @@ void DrawStileFill(uint8_t* grc, const RecordStileTratteggio& input, const Retta
         slot + static_cast<int32_t>(sizeof style) <= fill.dimFissa && boundary.dimFissa >= 112) {
         grc::Put(fill.fissa, kOffOrigine, Vettore3{0, 0, 0});
         grc::Put(fill.fissa, kOffMatrice, Identita());
-        grc::Put(fill.fissa, kOffFattore, 1.0);
+        grc::Put(fill.fissa, kOffRiempimentoScala, 1.0);
         fill.fissa[kOffRiempimentoModo] = 2;
         // The hatch lines are cut to the boundary here, as no clip region of the boundary is
         // selected around the preview: nothing is drawn outside the rectangle.
-        fill.fissa[kOffFillBordoByte] |= kFillUnaRegione;
+        fill.fissa[kOffRiempimentoBordo] |= kRiempimentoUnaRegione;
         grc::Put(fill.fissa, slot, style);
         grc::Put(boundary.fissa, kOffOrigine, Vettore3{c.x0, c.y0, 0});
         grc::Put(boundary.fissa, kOffMatrice, Identita());

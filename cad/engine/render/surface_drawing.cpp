@@ -37,9 +37,6 @@ constexpr int32_t kOffPosizioneLuce = 952;
 constexpr int32_t kOffDirezioneLuce = 976;
 constexpr int32_t kOffCoefficienti = 1000; // ka, kd, ks, specular exponent
 
-// The surface's orientation byte and its bit that reverses the front side of the faces.
-constexpr int32_t kOffSuperficieModo = 108;
-constexpr int32_t kOrientamentoInverso = 2;
 // Below this |N . V| a face is seen edge-on.
 constexpr double kTaglio = 1e-16;
 
@@ -431,7 +428,7 @@ void SuperficieFiFe(uint8_t* grc, OggettoEspanso& surface) {
     if (grc::ModoVista(grc) != 3 || Int(grc, kGRCComandoInCorso) == 1 || scopo == kScopoInterno ||
         scopo == kScopoTocca || colours == 3 || colours == 4)
         mode = kResaFilo;
-    int32_t orientation = (surface.fissa[kOffSuperficieModo] & kOrientamentoInverso) ? 1 : 0;
+    int32_t orientation = (surface.fissa[kOffSuperficieModo] & kModoSpecchiato) ? 1 : 0;
     if (Int(grc, kGRCSpecchioIstanza) & kModoSpecchiato) orientation ^= 1;
     if (mode == kResaOmbreggiata) {
         // Aligned copies of the face sizes and vertex numbers (the variable data is a byte block).

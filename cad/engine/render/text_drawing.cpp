@@ -60,7 +60,7 @@ double Fisso(const uint8_t* at) {
 
 // Room for `more` further entries, in steps of kPassoArray entries (at least half again the
 // current room, so that a long outline does not copy its points over and over).
-template <typename T> void Spazio(std::vector<T>& v, size_t more) {
+template <typename T> void SpazioAltreVoci(std::vector<T>& v, size_t more) {
     const size_t needed = v.size() + more;
     if (needed <= v.capacity()) return;
     size_t room = std::max(needed, v.capacity() + v.capacity() / 2);
@@ -76,13 +76,13 @@ class Contorni {
         : pose_(pose), passi_(std::clamp(passi, 1, kMaxPassiCurva)), counts_(counts), points_(points) {}
 
     void Apri(double fx, double fy) {
-        Spazio(counts_, 1);
+        SpazioAltreVoci(counts_, 1);
         counts_.push_back(0);
         Aggiungi(fx, fy);
     }
     // A straight piece to (fx, fy).
     void Aggiungi(double fx, double fy) {
-        Spazio(points_, 1);
+        SpazioAltreVoci(points_, 1);
         points_.push_back({fx * pose_.scalaX + pose_.origineX + pose_.inclinazione * pose_.scalaX * fy,
                            fy * pose_.scalaY + pose_.origineY, 0});
         ++counts_.back();
@@ -97,7 +97,7 @@ class Contorni {
             return;
         }
         const double x0 = ax_, y0 = ay_, step = 1.0 / passi_;
-        Spazio(points_, static_cast<size_t>(passi_));
+        SpazioAltreVoci(points_, static_cast<size_t>(passi_));
         double t = 0;
         for (int32_t k = 1; k <= passi_; ++k) {
             t += step;

@@ -48,7 +48,7 @@ Element Make(const ListKind& kind, int32_t seed) {
     e.header.assign(static_cast<size_t>(kind.headerSize), static_cast<uint8_t>(seed));
     int32_t length = 0, first = seed;
     if (kind.type == kTipoPolilinea) {
-        static const int32_t kinds[] = {kEPLSegmento, kEPLQSpline, kEPLCSpline, kEPLArco};
+        static const int32_t kinds[] = {kElementoSegmento, kElementoQSpline, kElementoCSpline, kElementoArco};
         first = kinds[seed % 4];
         length = DimCorpoElementoPL(first);
     } else if (kind.type == kTipoQuota) {
@@ -96,7 +96,7 @@ TEST(ElementList, AppendedSegmentsLieAfterAllHeaders) {
     EXPECT_EQ(Word(w.o.fissa + 96), 3);
     EXPECT_EQ(Word(w.o.fissa + 100), 3 * 8 + 3 * 24);
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(Word(w.o.variabile + 8 * i), kEPLSegmento);
+        EXPECT_EQ(Word(w.o.variabile + 8 * i), kElementoSegmento);
         EXPECT_EQ(w.o.variabile[24 + 24 * i], 0x40 + 4 * (i + 1));
     }
 }
@@ -163,7 +163,7 @@ TEST(ElementList, ReplacingASegmentByACubicGrowsBytesInUseBy48) {
 TEST(ElementList, BodyLengthComesFromTheKindForPolylinesAndDimensions) {
     Working polyline(kTipoPolilinea), dimension(kTipoQuota), fill(kTipoRiempimento);
     uint8_t header[16] = {}, body[200] = {};
-    const int32_t arc = kEPLArco, wrong = 999;
+    const int32_t arc = kElementoArco, wrong = 999;
     std::memcpy(header, &arc, 4);
     std::memcpy(header + 4, &wrong, 4);
     int32_t pos = 0;
@@ -184,14 +184,14 @@ TEST(ElementList, RefusesBadPositionsCodesTypesKindsAndDamagedLists) {
         int32_t type, position, access, kind;
     };
     const Case cases[] = {
-        {"AccessElemPL_1", kTipoPolilinea, 3, 13, kEPLSegmento},
-        {"AccessElemPL_1", kTipoPolilinea, 0, 14, kEPLSegmento},
-        {"AccessElemPL_1", kTipoPolilinea, 3, 11, kEPLSegmento},
-        {"AccessElemPL_1", kTipoPolilinea, 3, 15, kEPLSegmento},
-        {"AccessElemPL_2", kTipoPolilinea, 1, 16, kEPLSegmento},
+        {"AccessElemPL_1", kTipoPolilinea, 3, 13, kElementoSegmento},
+        {"AccessElemPL_1", kTipoPolilinea, 0, 14, kElementoSegmento},
+        {"AccessElemPL_1", kTipoPolilinea, 3, 11, kElementoSegmento},
+        {"AccessElemPL_1", kTipoPolilinea, 3, 15, kElementoSegmento},
+        {"AccessElemPL_2", kTipoPolilinea, 1, 16, kElementoSegmento},
         {"SizeEPL", kTipoPolilinea, 1, 13, 203102},
-        {"AccessElemPL", kTipoCerchio, 1, 12, kEPLSegmento},
-        {"AccessElemPL", kTipoCerchio, 1, 11, kEPLSegmento},
+        {"AccessElemPL", kTipoCerchio, 1, 12, kElementoSegmento},
+        {"AccessElemPL", kTipoCerchio, 1, 11, kElementoSegmento},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

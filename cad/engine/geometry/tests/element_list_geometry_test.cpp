@@ -51,7 +51,7 @@ class FillBoundary : public ::testing::Test {
 TEST_F(FillBoundary, CurvesEnterWithTheirFixedPartsAndPolylinesWithTheirElements) {
     Working fill(kTipoRiempimento), polyline(kTipoPolilinea), circle(kTipoCerchio);
     for (int32_t i = 0; i < 4; ++i)
-        polyline.Element(kEPLSegmento, {1.0 * i, 1, 0});
+        polyline.Element(kElementoSegmento, {1.0 * i, 1, 0});
     FillAddObject(*module, fill.o, polyline.o);
     const double radius = 2.5;
     std::memcpy(circle.o.fissa + 96, &radius, 8);
@@ -87,16 +87,16 @@ TEST_F(FillBoundary, CurvesEnterWithTheirFixedPartsAndPolylinesWithTheirElements
 
 TEST(CopySpe, WidthsFollowTheSegmentsOfAConvertedPiece) {
     Working source(kTipoPolilinea), target(kTipoPolilinea);
-    source.Element(kEPLQSpline, {1, 1, 0, 2, 0, 0});
-    source.Element(kEPLSegmento, {0, 0, 0});
+    source.Element(kElementoQSpline, {1, 1, 0, 2, 0, 0});
+    source.Element(kElementoSegmento, {0, 0, 0});
     source.Reals({1, 3, 5, 6});
     std::vector<double> lengths;
     for (int32_t j = 0; j < 50; ++j) {
         const double l = 0.01 * (j + 1);
-        target.Element(kEPLSegmento, {l, 0, 0});
+        target.Element(kElementoSegmento, {l, 0, 0});
         lengths.push_back(l);
     }
-    target.Element(kEPLSegmento, {0, 0, 0});
+    target.Element(kElementoSegmento, {0, 0, 0});
     CopySpe(target.o, source.o);
     const std::vector<double> w = target.Reals();
     ASSERT_EQ(w.size(), 102u);
@@ -116,10 +116,10 @@ TEST(CopySpe, WidthsFollowTheSegmentsOfAConvertedPiece) {
 
 TEST(CopySpe, ZeroLengthPieceKeepsItsStartWidthAndOtherTypesCopyTwoReals) {
     Working source(kTipoPolilinea), target(kTipoPolilinea);
-    source.Element(kEPLCSpline, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    source.Element(kElementoCSpline, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     source.Reals({2, 4});
     for (int32_t j = 0; j < 50; ++j)
-        target.Element(kEPLSegmento, {0, 0, 0});
+        target.Element(kElementoSegmento, {0, 0, 0});
     CopySpe(target.o, source.o);
     for (double v : target.Reals())
         EXPECT_EQ(v, 2);
@@ -144,8 +144,8 @@ namespace {
 TEST(CopySpe, CurveWidthsRunAlongTheLengthsOfThePolylineElements) {
     Working line(kTipoRetta), polyline(kTipoPolilinea);
     line.Reals({1, 3});
-    polyline.Element(kEPLSegmento, {1, 0, 0});
-    polyline.Element(kEPLSegmento, {0, 3, 0});
+    polyline.Element(kElementoSegmento, {1, 0, 0});
+    polyline.Element(kElementoSegmento, {0, 3, 0});
     CopySpe(polyline.o, line.o);
     const std::vector<double> w = polyline.Reals();
     ASSERT_EQ(w.size(), 4u);

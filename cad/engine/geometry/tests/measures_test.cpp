@@ -110,7 +110,7 @@ TEST(MisureOggetto, PolylineOfSegmentsAddsTheClosingSegmentToItsPerimeter) {
     const double first[3] = {3, 0, 0}, second[3] = {-3, 4, 0};
     for (const double* body : {first, second}) {
         uint8_t header[8] = {};
-        std::memcpy(header, &kEPLSegmento, 4);
+        std::memcpy(header, &kElementoSegmento, 4);
         int32_t pos = 0;
         AccessElemPL(w.o, pos, header, const_cast<double*>(body), 12);
     }
@@ -253,9 +253,9 @@ TEST(MisureOggetto, PolylineWithAnArcPieceMeasuresAHalfDisc) {
     const double back[3] = {-2, 0, 0};
     uint8_t header[8] = {};
     int32_t pos = 0;
-    std::memcpy(header, &kEPLArco, 4);
+    std::memcpy(header, &kElementoArco, 4);
     AccessElemPL(w.o, pos, header, const_cast<double*>(arc), 12);
-    std::memcpy(header, &kEPLSegmento, 4);
+    std::memcpy(header, &kElementoSegmento, 4);
     AccessElemPL(w.o, pos, header, const_cast<double*>(back), 12);
     double m[5];
     MisureOggetto(w.o, m);
@@ -266,7 +266,7 @@ TEST(MisureOggetto, PolylineWithAnArcPieceMeasuresAHalfDisc) {
     // A quadratic piece C = (1, 2), E = (3, 0): its length by reference integration.
     Working q(kTipoPolilinea);
     const double piece[6] = {1, 2, 0, 3, 0, 0};
-    std::memcpy(header, &kEPLQSpline, 4);
+    std::memcpy(header, &kElementoQSpline, 4);
     AccessElemPL(q.o, pos, header, const_cast<double*>(piece), 12);
     MisureOggetto(q.o, m);
     const double ql = Integrate([](double t) { return std::hypot(2 + 2 * t, 4 - 8 * t); }, 0, 1);

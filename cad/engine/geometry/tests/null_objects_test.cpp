@@ -188,7 +188,7 @@ TEST_F(NullFill, ARectangleOfHeight0IsAPathOfLength4) {
 
 TEST_F(NullFill, AnAssociativeFillIsNullWithoutTiesWhateverItsBoundaries) {
     AddRectangle(3, 4);
-    fill.o.fissa[kOffRiempimentoFlag] = kRiempimentoBordoDaLegami;
+    fill.o.fissa[kOffRiempimentoBordo] = kRiempimentoBordoDaLegami;
     EXPECT_EQ(Test(), 1);
 }
 

@@ -28,7 +28,7 @@ struct Working {
     void Segment(double x, double y, double z = 0) {
         double body[3] = {x, y, z};
         uint8_t header[8] = {};
-        std::memcpy(header, &kEPLSegmento, 4);
+        std::memcpy(header, &kElementoSegmento, 4);
         int32_t pos = 0;
         AccessElemPL(o, pos, header, body, 12);
     }
@@ -221,7 +221,7 @@ TEST(NodeObject, ArraysByType) {
     polyline.Segment(1, 0);
     double arc[6] = {1, 1, 0, 0, 2, 0};
     uint8_t header[8] = {};
-    std::memcpy(header, &kEPLArco, 4);
+    std::memcpy(header, &kElementoArco, 4);
     int32_t pos = 0;
     AccessElemPL(polyline.o, pos, header, arc, 12);
     ExpectNodes(Nodes(polyline.o), {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 0}});

@@ -228,7 +228,7 @@ TEST_F(Parametric, PolylineElementsTakeTheirRealsAndAClosedOneIsClosedAgain) {
     uint8_t header[8] = {};
     double segment[3] = {1, 0, 0}, arc[6] = {1, 1, 0, 0, 2, 0}, last[3] = {5, 5, 5};
     int32_t pos = 0;
-    const int32_t kinds[3] = {kEPLSegmento, kEPLArco, kEPLSegmento};
+    const int32_t kinds[3] = {kElementoSegmento, kElementoArco, kElementoSegmento};
     double* bodies[3] = {segment, arc, last};
     for (int32_t i = 0; i < 3; ++i) {
         std::memcpy(header, &kinds[i], 4);
@@ -286,7 +286,7 @@ TEST_F(Parametric, ReportsImpossibleBindings) {
         if (c.type == kTipoPolilinea) {
             uint8_t header[8] = {};
             double body[3] = {1, 2, 3};
-            std::memcpy(header, &kEPLSegmento, 4);
+            std::memcpy(header, &kElementoSegmento, 4);
             int32_t pos = 0;
             AccessElemPL(o, pos, header, body, 12);
         }
@@ -301,7 +301,7 @@ TEST_F(Parametric, ReportsImpossibleBindings) {
     OggettoEspanso& o = Object(kTipoPolilinea, 7);
     uint8_t header[8] = {};
     double body[3] = {1, 2, 3};
-    std::memcpy(header, &kEPLSegmento, 4);
+    std::memcpy(header, &kElementoSegmento, 4);
     int32_t pos = 0;
     AccessElemPL(o, pos, header, body, 12);
     const int32_t strange = 203109;

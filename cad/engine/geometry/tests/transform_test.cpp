@@ -72,10 +72,10 @@ void Fill(Working& w) {
     case kTipoPolilinea:
         w.W(96, 0);
         w.W(100, 0);
-        AddPolylineElement(w.o, kEPLSegmento, {1, 2, 0.5});
-        AddPolylineElement(w.o, kEPLQSpline, {1, 1, 0.1, 2, 0, -0.3});
-        AddPolylineElement(w.o, kEPLCSpline, {1, 0, 0.2, 1, 1, 0, 0, 2, 1});
-        AddPolylineElement(w.o, kEPLArco, {1, 1, 0, 2, 0, 0.4});
+        AddPolylineElement(w.o, kElementoSegmento, {1, 2, 0.5});
+        AddPolylineElement(w.o, kElementoQSpline, {1, 1, 0.1, 2, 0, -0.3});
+        AddPolylineElement(w.o, kElementoCSpline, {1, 0, 0.2, 1, 1, 0, 0, 2, 1});
+        AddPolylineElement(w.o, kElementoArco, {1, 1, 0, 2, 0, 0.4});
         break;
     case kTipoSuperficie: {
         const double v[] = {0, 0, 0, 1, 0, 0.5, 1, 2, -1};
@@ -432,8 +432,8 @@ TEST(ObjectTransforms, StretchPictureWithNoNodeMovedLeavesIt) {
 TEST(ObjectTransforms, StretchPolylineWhoseNodesDisagreeReportsAfterRewriting) {
     Working w(kTipoPolilinea);
     w.Identity();
-    AddPolylineElement(w.o, kEPLSegmento, {1, 0, 0});
-    AddPolylineElement(w.o, kEPLSegmento, {0, 1, 0});
+    AddPolylineElement(w.o, kElementoSegmento, {1, 0, 0});
+    AddPolylineElement(w.o, kElementoSegmento, {0, 1, 0});
     Vettore3 nodes[3] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}};
     testsupport::FatalErrorRecorder fatal;
     StiraOggetto(w.o, nodes, {1, 0, 0});
@@ -501,7 +501,7 @@ void MakeFill(Working& w) {
     const int32_t one = 1, bytes = 32;
     std::memcpy(poly + 96, &one, 4);
     std::memcpy(poly + 100, &bytes, 4);
-    const int32_t seg[2] = {kEPLSegmento, 24};
+    const int32_t seg[2] = {kElementoSegmento, 24};
     const double end[3] = {2, 1, 0.5};
     std::memcpy(poly + 112, seg, 8);
     std::memcpy(poly + 120, end, 24);
@@ -546,7 +546,7 @@ TEST(ObjectTransforms, FillBoundaryFollowsEveryTransformAndReturns) {
 TEST(ObjectTransforms, FillWhoseBoundaryComesFromTiesKeepsItsElements) {
     Working w(kTipoRiempimento);
     MakeFill(w);
-    w.o.fissa[kOffRiempimentoFlag] |= kRiempimentoBordoDaLegami;
+    w.o.fissa[kOffRiempimentoBordo] |= kRiempimentoBordoDaLegami;
     const std::vector<uint8_t> list(w.o.variabile, w.o.variabile + w.o.dimVariabile);
     double f = 3;
     ScalaOggetto(w.o, {0, 0, 0}, f);

@@ -292,7 +292,7 @@ TEST_F(FillDrawing, TiedBoundariesAreTheModuleObjectsTheTiesName) {
     Rettangolo inner(kInterno.x, kInterno.y, kInterno.w, kInterno.h);
     const int32_t codes[2] = {Store(*drawing, outer.o), Store(*drawing, inner.o)};
     Riempimento fill(*drawing, kFillSolido, {}, true);
-    fill.o.fissa[kOffRiempimentoFlag] |= kRiempimentoBordoDaLegami;
+    fill.o.fissa[kOffRiempimentoBordo] |= kRiempimentoBordoDaLegami;
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t tie[6] = {2, 0, codes[k], 0, 0, 0};
         std::memcpy(fill.o.legami + k * kDimLegame, tie, sizeof tie);
@@ -310,7 +310,7 @@ TEST_F(FillDrawing, BoundaryOfTwoPointsIsSkippedByEveryRoute) {
         auto fill =
             std::make_unique<Riempimento>(*drawing, tipo, std::initializer_list<Quadro>{}, unaRegione);
         Oggetto segment(kTipoPolilinea, {10, 10, 0});
-        TestaElementoPL head{kEPLSegmento, 0};
+        TestaElementoPL head{kElementoSegmento, 0};
         Vettore3 body{150, 150, 0};
         int32_t pos = 0;
         AccessElemPL(segment.o, pos, &head, &body, kAccessoAggiungi);

@@ -119,9 +119,9 @@ TEST_F(FillExtents, StoredBoundariesGiveTheirClosedFormBoxesInModuleCoordinates)
         {"closed polyline of three segments",
          [&](Oggetto& fill) {
              Oggetto pl(kTipoPolilinea, {1, 1, 0});
-             pl.Element(kEPLSegmento, {{4, 0, 0}});
-             pl.Element(kEPLSegmento, {{0, 3, 0}});
-             pl.Element(kEPLSegmento, {{-4, 0, 0}});
+             pl.Element(kElementoSegmento, {{4, 0, 0}});
+             pl.Element(kElementoSegmento, {{0, 3, 0}});
+             pl.Element(kElementoSegmento, {{-4, 0, 0}});
              FillAddObject(*module, fill.o, pl.o);
          },
          {{1, 1, 0}, {5, 4, 0}}},
@@ -156,7 +156,7 @@ TEST_F(FillExtents, TiedBoundaryIsTheModuleObjectWithThatCode) {
     Store(other.o);
 
     Oggetto fill(kTipoRiempimento, {500, 500, 0});
-    fill.o.fissa[kOffRiempimentoFlag] |= kRiempimentoBordoDaLegami;
+    fill.o.fissa[kOffRiempimentoBordo] |= kRiempimentoBordoDaLegami;
     const int32_t tie[6] = {2, 0, code, 0, 0, 0};
     std::memcpy(fill.o.legami, tie, sizeof tie);
     fill.o.numLegami = 1;
@@ -169,7 +169,7 @@ TEST_F(FillExtents, TiedBoundaryIsTheModuleObjectWithThatCode) {
 TEST_F(FillExtents, BoundariesWithFewerThanThreePointsAreSkipped) {
     Oggetto fill(kTipoRiempimento);
     Oggetto segment(kTipoPolilinea, {-50, -50, 0}); // one segment: 2 points
-    segment.Element(kEPLSegmento, {{100, 0, 0}});
+    segment.Element(kElementoSegmento, {{100, 0, 0}});
     FillAddObject(*module, fill.o, segment.o);
     Oggetto digon(kTipoPoligono, {50, 50, 0}); // 2 sides: 2 points
     digon.Real(96, 30);
@@ -240,8 +240,8 @@ TEST(FillBordoToRP, StandardCountsByTypeInTheBoundarysOwnFrame) {
     }
     // A polyline with a segment and an arc piece: 1 + 1 + 99 points.
     Oggetto pl(kTipoPolilinea);
-    pl.Element(kEPLSegmento, {{1, 0, 0}});
-    pl.Element(kEPLArco, {{1, 1, 0}, {0, 2, 0}});
+    pl.Element(kElementoSegmento, {{1, 0, 0}});
+    pl.Element(kElementoArco, {{1, 1, 0}, {0, 2, 0}});
     int32_t count = 0;
     FillBordoToRP(pl.o, buffer, count);
     ASSERT_EQ(count, 101);

@@ -108,8 +108,8 @@ class Hatch : public rendertest::Canvas {
         c.Real(96, radius);
         FillAddObject(*module, fill->o, c.o);
     }
-    void OneRegion() { fill->o.fissa[kOffFillBordoByte] |= kFillUnaRegione; }
-    void Mirror() { fill->o.fissa[kOffFillModoByte] |= kFillSpecchiato; }
+    void OneRegion() { fill->o.fissa[kOffRiempimentoBordo] |= kRiempimentoUnaRegione; }
+    void Mirror() { fill->o.fissa[kOffRiempimentoModoOggetto] |= kModoSpecchiato; }
     void Place(const Vettore3& origin, double angle) {
         MatriceRotazione m;
         MatRotazLA(m, angle, 1);
@@ -151,7 +151,7 @@ TEST(HatchParameters, FamiliesTurnMoveAndMirrorWithTheFillAgainstTheFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Oggetto fill(kTipoRiempimento, {5, 7, 0}, c.fillAngle);
-        if (c.mirrored) fill.o.fissa[kOffFillModoByte] |= kFillSpecchiato;
+        if (c.mirrored) fill.o.fissa[kOffRiempimentoModoOggetto] |= kModoSpecchiato;
         fill.Real(kOffStile, 2.0); // style scale
         FamigliaTratteggio f = Famiglia(/*ty*/ 3, /*py*/ 4, /*xy*/ 0.25, /*tx*/ 1, /*px*/ 0.5);
         f.fs = 0.1;
