@@ -6,12 +6,12 @@
 
 #include <unistd.h>
 
-#include "analysis/app/command_text_dialog.h"
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/shell_callbacks.h"
 #include "analysis/app/shell_messages.h"
+#include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
@@ -28,21 +28,6 @@ namespace pxr::app {
 namespace {
 
 constexpr UINT kAboutCommand = 57664;
-
-// The text an engine file holds from its start (its own position is left alone).
-QString EngineFileText(int32_t file) {
-    std::string bytes;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(file - 1, buffer, sizeof buffer, at);
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-        at += got;
-    }
-    const std::u16string wide = platform::AnsiToUtf16(bytes);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()))
-        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 } // namespace
 
@@ -100,7 +85,7 @@ BOOL CDOCApp::InitInstance() {
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
-        ShowCommandText(m_pMainWnd, QString::fromStdString(DOCLoadString(titleId)), EngineFileText(file));
+        ShowErrorFile(m_pMainWnd, file, titleId);
     });
     LoadStdProfileSettings(4);
     RegisterDocTemplate();

@@ -1,0 +1,241 @@
+#include "analysis/app/text_dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "analysis/engine/store/project_record.h"
+#include "analysis/services/shell_text.h"
+#include "platform/core/codepage.h"
+#include "platform/gdi/font_records.h"
+#include "uilib/window_placement.h"
+
+namespace pxr::app {
+namespace {
+
+constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kDefButton = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr uint32_t kButton = kChild | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr uint32_t kPlaceholder = kChild | WS_BORDER | ES_MULTILINE | WS_TABSTOP;
+
+constexpr int32_t kEditTextTemplate = 131;
+constexpr int32_t kEditTextPlaceholder = 1001;
+constexpr int32_t kErrorTemplate = 20008;
+constexpr int32_t kErrorPlaceholder = 1006;
+
+constexpr DialogItemTemplate kEditTextItems[] = {
+    {kDefButton, IDOK, 80, 226, 50, 14, kClassButton, nullptr, "OK"},
+    {kButton, IDCANCEL, 180, 226, 50, 14, kClassButton, nullptr, "Cancel"},
+    {kPlaceholder, kEditTextPlaceholder, 7, 7, 296, 212, kClassEdit, nullptr, ""},
+};
+constexpr DialogItemTemplate kErrorItems[] = {
+    {kDefButton, IDOK, 130, 186, 50, 14, kClassButton, nullptr, "OK"},
+    {kPlaceholder, kErrorPlaceholder, 7, 7, 296, 174, kClassEdit, nullptr, ""},
+};
+constexpr DialogTemplate kTemplates[] = {
+    {kEditTextTemplate, DS_SETFONT, 310, 247, "Modifica file di stampa", 8, "MS Sans Serif", kEditTextItems,
+     std::size(kEditTextItems)},
+    {kErrorTemplate, DS_SETFONT, 310, 207, "Errore!", 8, "MS Sans Serif", kErrorItems, std::size(kErrorItems)},
+};
+
+void RegisterTextTemplates() {
+    static const bool registered = [] {
+        RegisterDialogTemplates(kTemplates);
+        return true;
+    }();
+    (void)registered;
+}
+
+QString FromAnsi(const std::string& bytes) {
+    const std::u16string wide = platform::AnsiToUtf16(bytes);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+// Plain text from the file's bytes in the system code page, lines ended by CR LF or LF.
+QString TextOfBytes(const std::string& bytes) {
+    return FromAnsi(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The whole text as it goes back to a print file: code page bytes, CR LF line ends.
+QByteArray BytesOfText(const QString& text) {
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const std::string bytes = platform::Utf16ToAnsi(
+        std::u16string_view(reinterpret_cast<const char16_t*>(lines.utf16()), static_cast<size_t>(lines.size())));
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Reads what a file descriptor holds from its current position; a read error ends the stream
+// keeping what came before it.
+std::string ReadFromPosition(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return bytes;
+}
+
+// The editor of both windows: its text sits 10 pixels in from the left edge and 3 from the top.
+class TextEditor : public QPlainTextEdit {
+  public:
+    explicit TextEditor(QWidget* parent) : QPlainTextEdit(parent) { setViewportMargins(10, 3, 0, 0); }
+};
+
+} // namespace
+
+int32_t PrintFontPixelHeight(int32_t tenthsOfPoint, int32_t dotsPerInch) {
+    // Rounded half away from zero, as an integer multiply-divide does.
+    const int64_t product = static_cast<int64_t>(tenthsOfPoint) * dotsPerInch;
+    const int64_t rounded = (product >= 0 ? product + 360 : product - 360) / 720;
+    return -static_cast<int32_t>(rounded);
+}
+
+CTextWindowDlg::CTextWindowDlg(int32_t templateId, int32_t placeholderId, const char* section, QWidget* parent)
+    : CDialog((RegisterTextTemplates(), templateId), parent), m_nPlaceholderId(placeholderId), m_pSection(section) {}
+
+void CTextWindowDlg::CreateEditor() {
+    QWidget* placeholder = GetDlgItem(m_nPlaceholderId);
+    const QRect area = placeholder ? placeholder->geometry() : QRect(10, 10, 200, 200);
+    m_nMargin = area.left();
+    m_nBottomBand = height() - (area.top() + area.height());
+    if (placeholder) placeholder->hide();
+    m_pEditor = new TextEditor(Wnd());
+    m_pEditor->setObjectName(QStringLiteral("editor"));
+    m_pEditor->setGeometry(area);
+    m_pEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pEditor->show();
+    m_pEditor->setFocus(Qt::OtherFocusReason);
+    setMinimumSize(QSize(120, 100));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+bool CTextWindowDlg::RestorePlacement() {
+    LVWindowPlacement placement;
+    const QRect start = geometry();
+    placement.showCmd = 5;
+    placement.flags = 0;
+    placement.rcNormalPosition = {start.left(), start.top(), start.right() + 1, start.bottom() + 1};
+    LVRestoreDialogPlacement(placement, QString::fromLatin1(m_pSection), this, FALSE);
+    const RECT& r = placement.rcNormalPosition;
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) != start;
+}
+
+void CTextWindowDlg::resizeEvent(QResizeEvent* event) {
+    CDialog::resizeEvent(event);
+    Wnd()->setGeometry(rect());
+    if (m_pEditor) LayOut();
+}
+
+void CTextWindowDlg::done(int result) {
+    LVSaveWindowPlacement(QString::fromLatin1(m_pSection), this);
+    CDialog::done(result);
+}
+
+CEditTextDlg::CEditTextDlg() : CTextWindowDlg(kEditTextTemplate, kEditTextPlaceholder, kEditTextSection, nullptr) {}
+
+int CEditTextDlg::DoModal() {
+    if (!m_bNoEditor) {
+        // A print text that cannot be read is not offered for editing.
+        QFile file(m_strPath);
+        if (!file.open(QIODevice::ReadOnly)) return IDCANCEL;
+        m_loaded = file.readAll();
+    }
+    return CDialog::DoModal();
+}
+
+BOOL CEditTextDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    setWindowTitle(m_strTitle);
+    CreateEditor();
+    if (m_bNoEditor) {
+        m_pEditor->hide();
+    } else {
+        LOGFONTA record{};
+        int32_t code = kValuePrintFont;
+        GetValueGV(&record, code);
+        QFont font(QString::fromLatin1(record.lfFaceName));
+        const int32_t height = PrintFontPixelHeight(record.lfHeight, ScreenDotsPerInch());
+        if (height != 0) font.setPixelSize(-height);
+        m_pEditor->setFont(font);
+        m_pEditor->setPlainText(TextOfBytes(std::string(m_loaded.constData(), static_cast<size_t>(m_loaded.size()))));
+        m_loaded.clear();
+    }
+    RestorePlacement();
+    LayOut();
+    return TRUE;
+}
+
+void CEditTextDlg::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    if (!m_bNoEditor) {
+        QFile file(m_strPath);
+        const QByteArray bytes = BytesOfText(m_pEditor->toPlainText());
+        bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        written = written && file.write(bytes) == bytes.size();
+        written = file.flush() && written;
+        if (!written) {
+            // The edits stay in the editor, so the user can free the file and try again.
+            QMessageBox::warning(this, QStringLiteral("Errore"),
+                                 QStringLiteral("Impossibile scrivere il file\n%1").arg(m_strPath));
+            return;
+        }
+    }
+    EndDialog(IDOK);
+}
+
+void CEditTextDlg::LayOut() {
+    const int m = m_nMargin;
+    m_pEditor->setGeometry(m, m, width() - 2 * m, height() - m_nBottomBand - m);
+    const int top = height() - m_nBottomBand + m;
+    if (QWidget* ok = GetDlgItem(IDOK)) ok->move(width() / 3 - ok->width() / 2, top);
+    if (QWidget* cancel = GetDlgItem(IDCANCEL)) cancel->move(2 * width() / 3 - cancel->width() / 2, top);
+}
+
+CErrorMessageDlg::CErrorMessageDlg(QWidget* parent)
+    : CTextWindowDlg(kErrorTemplate, kErrorPlaceholder, kErrorWndSection, parent) {}
+
+BOOL CErrorMessageDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CreateEditor();
+    setWindowTitle(FromAnsi(DOCLoadString(m_nTitleId)));
+    QFont font(QStringLiteral("Courier New"), 8);
+    font.setStyleHint(QFont::TypeWriter);
+    m_pEditor->setFont(font);
+    if (m_nMode == 2) {
+        m_pEditor->setPlainText(TextOfBytes(ReadFromPosition(m_nFile - 1)));
+    } else if (QFile file(m_strPath); file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        m_pEditor->setPlainText(TextOfBytes(std::string(bytes.constData(), static_cast<size_t>(bytes.size()))));
+    }
+    RestorePlacement();
+    LayOut();
+    return TRUE;
+}
+
+void CErrorMessageDlg::LayOut() {
+    const int m = m_nMargin;
+    m_pEditor->setGeometry(m, m, width() - 2 * m, height() - m_nBottomBand);
+    if (QWidget* ok = GetDlgItem(IDOK)) ok->move((width() - ok->width()) / 2, height() - m_nBottomBand + 2 * m);
+}
+
+void ShowErrorFile(QWidget* owner, int32_t file, int32_t titleId) {
+    if (QWidget* modal = QApplication::activeModalWidget()) owner = modal;
+    CErrorMessageDlg dialog(owner);
+    dialog.m_nMode = 2;
+    dialog.m_nFile = file;
+    dialog.m_nTitleId = titleId;
+    dialog.DoModal();
+}
+
+} // namespace pxr::app
