@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -28,6 +31,8 @@ constexpr int32_t kEditTextTemplate = 131;
 constexpr int32_t kEditTextPlaceholder = 1001;
 constexpr int32_t kErrorTemplate = 20008;
 constexpr int32_t kErrorPlaceholder = 1006;
+// Room a user may add to a print text beyond the file's own length.
+constexpr int kExtraCharacters = 5000;
 
 constexpr DialogItemTemplate kEditTextItems[] = {
     {kDefButton, IDOK, 80, 226, 50, 14, kClassButton, nullptr, "OK"},
@@ -89,6 +94,19 @@ class TextEditor : public QPlainTextEdit {
   public:
     explicit TextEditor(QWidget* parent) : QPlainTextEdit(parent) { setViewportMargins(10, 3, 0, 0); }
 };
+
+// Keeps the editor's text to at most limit characters: what an edit adds beyond it is dropped.
+void LimitLength(QPlainTextEdit* editor, int limit) {
+    QTextDocument* document = editor->document();
+    QObject::connect(document, &QTextDocument::contentsChange, editor, [document, limit](int at, int, int added) {
+        const int excess = document->characterCount() - 1 - limit;
+        if (excess <= 0 || added <= 0) return;
+        QTextCursor cursor(document);
+        cursor.setPosition(at + added - std::min(excess, added));
+        cursor.setPosition(at + added, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
+}
 
 } // namespace
 
@@ -169,6 +187,7 @@ BOOL CEditTextDlg::OnInitDialog() {
         if (height != 0) font.setPixelSize(-height);
         m_pEditor->setFont(font);
         m_pEditor->setPlainText(TextOfBytes(std::string(m_loaded.constData(), static_cast<size_t>(m_loaded.size()))));
+        LimitLength(m_pEditor, static_cast<int>(m_loaded.size()) + kExtraCharacters);
         m_loaded.clear();
     }
     RestorePlacement();

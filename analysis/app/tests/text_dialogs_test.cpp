@@ -98,6 +98,22 @@ TEST_F(TextDialogsTest, EditorTakesThePrintFontAtScreenResolution) {
     EXPECT_EQ(-pixels, pxr::app::PrintFontPixelHeight(record.lfHeight, ScreenDotsPerInch()));
 }
 
+TEST_F(TextDialogsTest, EditorLetsATextGrowByAtMostFiveThousandCharacters) {
+    WriteFile(QByteArray(100000, 'a'));
+    CEditTextDlg dialog;
+    dialog.m_strPath = path;
+    qsizetype length = 0;
+    Run<CEditTextDlg>(dialog, [&](CEditTextDlg& d) {
+        EditorOf(d)->moveCursor(QTextCursor::End);
+        EditorOf(d)->insertPlainText(QString(4999, QLatin1Char('b')));
+        QTest::keyClicks(EditorOf(d), "cde");
+        length = EditorOf(d)->toPlainText().size();
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(length, 105000);
+    EXPECT_TRUE(FileBytes().endsWith("bbbc"));
+}
+
 TEST_F(TextDialogsTest, CancelAndTheNoEditorFlagLeaveTheFileAlone) {
     for (const bool noEditor : {false, true}) {
         WriteFile("Testo");
