@@ -138,15 +138,13 @@ void CTextWindowDlg::CreateEditor() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-bool CTextWindowDlg::RestorePlacement() {
+void CTextWindowDlg::RestorePlacement() {
     LVWindowPlacement placement;
     const QRect start = geometry();
     placement.showCmd = 5;
     placement.flags = 0;
     placement.rcNormalPosition = {start.left(), start.top(), start.right() + 1, start.bottom() + 1};
     LVRestoreDialogPlacement(placement, QString::fromLatin1(m_pSection), this, FALSE);
-    const RECT& r = placement.rcNormalPosition;
-    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) != start;
 }
 
 void CTextWindowDlg::resizeEvent(QResizeEvent* event) {

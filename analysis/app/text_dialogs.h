@@ -33,8 +33,8 @@ class CTextWindowDlg : public CDialog {
     // Measures and hides the placeholder, makes the editor in its place and makes the window
     // resizable.
     void CreateEditor();
-    // Applies the stored placement; true when one was stored.
-    bool RestorePlacement();
+    // Applies the stored placement, the window's own rectangle where none is stored.
+    void RestorePlacement();
     virtual void LayOut() = 0;
     void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
