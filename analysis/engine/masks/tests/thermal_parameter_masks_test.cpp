@@ -11,7 +11,7 @@
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
-#include "analysis/engine/store/tests/engine_fixture.h"
+#include "analysis/engine/masks/tests/mask_exchange_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST(ThermalParameterMasks, OtherMaskIdsAreFatal) {
     EXPECT_EQ(fatal.names(), (std::vector<std::string>{"InputPTMat_Mask", "InputPTMat_Memory"}));
 }
 
-class ThermalParameterExchange : public pxrtest::EngineTest {
+class ThermalParameterExchange : public pxrtest::MaskExchangeTest {
   protected:
     void StoreSection(int32_t section, int32_t kind, double base, int32_t present) {
         auto record = std::make_unique<SezGeoRecord>();
@@ -88,29 +88,12 @@ class ThermalParameterExchange : public pxrtest::EngineTest {
         return record;
     }
 
-    MaskDescriptor Mask(int32_t maskId) {
-        SezComponentInfo components[kSezComponentCount] = {};
-        GetSezComponents(components);
-        MaskDescriptor d;
-        InputPTMat_Mask(d, maskId, components);
-        AllocateMaskValues(d, d.rows * d.rowSize);
-        return d;
-    }
-
-    static double Cell(const MaskDescriptor& d, int row, int column) {
-        double value = 0;
-        std::memcpy(&value, MaskCellAddress(d, row, column), sizeof value);
-        return value;
-    }
-    static void SetCell(MaskDescriptor& d, int row, int column, double value) {
-        std::memcpy(MaskCellAddress(d, row, column), &value, sizeof value);
-    }
 };
 
 TEST_F(ThermalParameterExchange, TableRowsCarryTheThreePairsBothWays) {
     StoreSection(1, 1, 100, 1);
     StoreSection(2, 2, 200, 0); // switched off: its packet keeps its data
-    MaskDescriptor d = Mask(10171);
+    MaskDescriptor d = Mask(InputPTMat_Mask, 10171);
     InputPTMat_Memory(d, 1);
     EXPECT_EQ(Cell(d, 2, 1), 393.15);
     EXPECT_EQ(Cell(d, 2, 2), 101);
@@ -135,7 +118,7 @@ TEST_F(ThermalParameterExchange, TableRowsCarryTheThreePairsBothWays) {
 TEST_F(ThermalParameterExchange, FormColumnsAreTheSections) {
     StoreSection(1, 1, 30, 1);
     StoreSection(3, 1, 45, 1);
-    MaskDescriptor d = Mask(10073);
+    MaskDescriptor d = Mask(InputPTMat_Mask, 10073);
     InputPTMat_Memory(d, 1);
     EXPECT_EQ(Cell(d, 1, 1), 30);
     EXPECT_EQ(Cell(d, 1, 3), 45);
@@ -148,7 +131,7 @@ TEST_F(ThermalParameterExchange, FormColumnsAreTheSections) {
 TEST_F(ThermalParameterExchange, ConfirmingAGridWithAValueThatIsNotANumberIsRefused) {
     InstallThermalParameterMaskRoutines();
     StoreSection(1, 1, 100, 1);
-    MaskDescriptor d = Mask(10171);
+    MaskDescriptor d = Mask(InputPTMat_Mask, 10171);
     InputPTMat_Memory(d, 1);
     int32_t refused = -1;
     InputControl(d, refused);
