@@ -1,0 +1,228 @@
+// Checks of the thermal and static material tables versus temperature.
+#include "analysis/engine/masks/material_parameter_checks.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/error_list.h"
+#include "analysis/services/engine_callbacks.h"
+
+namespace {
+
+void Fatal(const char* name) {
+    DOCFatalError(name, static_cast<int32_t>(std::strlen(name)));
+}
+
+constexpr int32_t kBlankLine = 18100;
+constexpr int32_t kSectionHeading = 11003;
+constexpr int32_t kStartBelowAbsoluteZero = 14017;
+constexpr int32_t kTemperaturesNotAscending = 14018;
+
+constexpr int32_t kConcrete = 1;
+constexpr int32_t kSteel = 2;
+constexpr int32_t kGeneric = 3;
+constexpr int32_t kAir = 5;
+
+// Withdraws the headings added since headingStart when nothing followed them.
+void DropBareHeadings(ErrorList& list, int32_t headingStart, int32_t headingEnd) {
+    if (list.count == headingEnd) list.count = headingStart;
+}
+
+// The temperature column: a first point above absolute zero, then never falling.
+void CheckTemperatures(ErrorList& list, const TemperatureTable& table) {
+    if (!(table.temperature[0] > 0)) ErrorListAdd(list, kStartBelowAbsoluteZero, kEntryError);
+    for (int k = 0; k < 12; ++k)
+        if (!(table.temperature[k] <= table.temperature[k + 1]))
+            ErrorListAdd(list, kTemperaturesNotAscending, kEntryError);
+}
+
+// How a value of a table must lie.
+enum class Sign { Positive, NotNegative, Negative };
+
+bool Holds(double value, Sign sign) {
+    switch (sign) {
+    case Sign::Positive: return value > 0;
+    case Sign::NotNegative: return value >= 0;
+    case Sign::Negative: return value < 0;
+    }
+    return false;
+}
+
+// Temperatures, then one message per value that does not lie as sign asks; section is the
+// message's placeholder value (0 for messages without one).
+void CheckTable(ErrorList& list, const TemperatureTable& table, Sign sign, int32_t message, int32_t section) {
+    CheckTemperatures(list, table);
+    for (double value : table.value)
+        if (!Holds(value, sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
+}
+
+// Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density.
+constexpr int32_t kThermalMessages[3] = {14019, 14020, 14021};
+
+void CheckThermal(ErrorList& list, const SezGeoRecord& record, int32_t section, int32_t maskId) {
+    const int32_t kind = record.materialKind;
+    if (maskId >= 10171 && maskId <= 10180) {
+        if (kind == kAir) return;
+        for (int t = 0; t < 3; ++t)
+            CheckTable(list, record.tables[t], Sign::Positive, kThermalMessages[t], section);
+        return;
+    }
+    if (maskId == 10071 && kind == kAir && !(record.cavityCc > 0))
+        ErrorListAddValues(list, 14251, section, 0, kEntryError);
+    if (maskId == 10072 && kind == kAir && !(record.cavityCi > 0))
+        ErrorListAddValues(list, 14252, section, 0, kEntryError);
+    if (maskId == 10070 && kind == kAir) {
+        const double ce = record.cavityCe;
+        if (!(ce == 0 || (ce >= 0.999999 && ce <= 1.000001)))
+            ErrorListAddValues(list, 14253, section, 0, kEntryError);
+    }
+    if (maskId == 10073 && kind == kConcrete && !(record.freeWater >= 0))
+        ErrorListAddValues(list, 14254, section, 0, kEntryError);
+}
+
+// One static table of a component: its test and message.
+struct StaticTable {
+    const TemperatureTable* table;
+    Sign sign;
+    int32_t message;
+};
+
+constexpr int32_t kStrengthMessage = 14053;
+constexpr int32_t kModulusMessage = 14054;
+constexpr int32_t kProportionalMessage = 14055;
+constexpr int32_t kElongationMessage = 14061;
+constexpr int32_t kInconsistentStrains = 14060;
+
+// Checks tables in order; the strain pair (first, ultimate), when given, is checked for
+// |first| < |ultimate| right after the ultimate table (the entry at ultimateIndex).
+void CheckStatic(ErrorList& list, const StaticTable* tables, int count, int ultimateIndex) {
+    for (int i = 0; i < count; ++i) {
+        CheckTable(list, *tables[i].table, tables[i].sign, tables[i].message, 0);
+        if (i != ultimateIndex) continue;
+        const TemperatureTable& first = *tables[i - 1].table;
+        const TemperatureTable& ultimate = *tables[i].table;
+        for (int k = 0; k < 13; ++k)
+            if (!(std::fabs(first.value[k]) < std::fabs(ultimate.value[k])))
+                ErrorListAdd(list, kInconsistentStrains, kEntryError);
+    }
+}
+
+void CheckSectionStatic(ErrorList& list, int32_t section) {
+    int32_t code = 0;
+    GetCodeGGEO(section, code);
+    auto record = std::make_unique<SezGeoRecord>();
+    int32_t present = 0;
+    LoadSezGeo(*record, code, present);
+    if (present != 1) return;
+    const TemperatureTable* t = record->tables; // dL/L, fk, fp, E, ec1, ecu1 from index 3
+    switch (record->materialKind) {
+    case kConcrete: {
+        const StaticTable tables[] = {{&t[4], Sign::Positive, kStrengthMessage},
+                                      {&t[7], Sign::Negative, 14056},
+                                      {&t[8], Sign::Negative, 14057},
+                                      {&t[3], Sign::NotNegative, kElongationMessage}};
+        CheckStatic(list, tables, 4, 2);
+        return;
+    }
+    case kSteel: {
+        const StaticTable tables[] = {{&t[4], Sign::Positive, kStrengthMessage},
+                                      {&t[5], Sign::Positive, kProportionalMessage},
+                                      {&t[6], Sign::Positive, kModulusMessage},
+                                      {&t[3], Sign::NotNegative, kElongationMessage}};
+        CheckStatic(list, tables, 4, -1);
+        return;
+    }
+    case kGeneric: {
+        const StaticTable tables[] = {{&t[4], Sign::Positive, kStrengthMessage},
+                                      {&t[3], Sign::NotNegative, kElongationMessage}};
+        CheckStatic(list, tables, 2, -1);
+        return;
+    }
+    default: return;
+    }
+}
+
+void CheckBarsStatic(ErrorList& list, int32_t group) {
+    int32_t code = 0;
+    GetCodeGARM(group, code);
+    auto record = std::make_unique<SezArmRecord>();
+    int32_t present = 0;
+    LoadSezArm(*record, code, present);
+    if (present != 1) return;
+    const TemperatureTable* t = record->tables; // dL/L, fsy, fsp, E
+    const StaticTable tables[] = {{&t[1], Sign::Positive, kStrengthMessage},
+                                  {&t[2], Sign::Positive, kProportionalMessage},
+                                  {&t[3], Sign::Positive, kModulusMessage},
+                                  {&t[0], Sign::NotNegative, kElongationMessage}};
+    CheckStatic(list, tables, 4, -1);
+}
+
+void CheckTendonsStatic(ErrorList& list) {
+    int32_t code = 0;
+    GetCodeGCAV(1, code);
+    auto record = std::make_unique<SezCavRecord>();
+    int32_t present = 0;
+    LoadSezCav(*record, code, present);
+    if (present != 1) return;
+    const TemperatureTable* t = record->tables; // dL/L, fpy, fpp, E, ept, epu
+    const StaticTable tables[] = {{&t[1], Sign::Positive, kStrengthMessage},
+                                  {&t[2], Sign::Positive, kProportionalMessage},
+                                  {&t[3], Sign::Positive, kModulusMessage},
+                                  {&t[4], Sign::Positive, 14058},
+                                  {&t[5], Sign::Positive, 14059},
+                                  {&t[0], Sign::NotNegative, kElongationMessage}};
+    CheckStatic(list, tables, 6, 4);
+}
+
+void CheckOneStaticMask(ErrorList& list, int32_t maskId) {
+    if (maskId < 10191 || maskId > 10203) {
+        Fatal("GetNumSez");
+        return;
+    }
+    int32_t component = 0;
+    GetNumSez(component, maskId);
+    const int32_t start = list.count;
+    ErrorListAdd(list, kBlankLine, kEntryPlain);
+    ErrorListAdd(list, maskId, kEntryPlain);
+    const int32_t headings = list.count;
+    if (component <= 10) CheckSectionStatic(list, component);
+    else if (component <= 12) CheckBarsStatic(list, component - 10);
+    else CheckTendonsStatic(list);
+    DropBareHeadings(list, start, headings);
+}
+
+} // namespace
+
+void ControlPTMat(ErrorList& list, const int32_t& section, const int32_t& maskId) {
+    const bool table = maskId >= 10171 && maskId <= 10180;
+    const bool form = maskId >= 10070 && maskId <= 10073;
+    if (!table && !form) {
+        Fatal("ControlPTMat");
+        return;
+    }
+    if (section < 1 || section > 10) return;
+    int32_t code = 0;
+    GetCodeGGEO(section, code);
+    auto record = std::make_unique<SezGeoRecord>();
+    int32_t present = 0;
+    LoadSezGeo(*record, code, present);
+    if (present != 1) return;
+    const int32_t start = list.count;
+    ErrorListAdd(list, kBlankLine, kEntryPlain);
+    ErrorListAddValues(list, kSectionHeading, section, 0, kEntryPlain);
+    ErrorListAdd(list, maskId, kEntryPlain);
+    const int32_t headings = list.count;
+    CheckThermal(list, *record, section, maskId);
+    DropBareHeadings(list, start, headings);
+}
+
+void ControlPSMat(ErrorList& list, const int32_t& maskId) {
+    if (maskId != 0) {
+        CheckOneStaticMask(list, maskId);
+        return;
+    }
+    for (int32_t id = 10191; id <= 10203; ++id) CheckOneStaticMask(list, id);
+}
