@@ -33,18 +33,8 @@ class AngleUnitDialog : public ::testing::Test {
     }
     void TearDown() override { g_pCurrentAngleUnit = &ApplicationUnits().m_unitAngle; }
 
-    void Click(int id) {
-        QWidget* control = dialog_.GetDlgItem(id);
-        ASSERT_NE(control, nullptr) << id;
-        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
-    }
-    void Type(int id, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(dialog_.GetDlgItem(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    void Click(int id) { dialogtest::ClickControl(dialog_, id); }
+    void Type(int id, const QString& text) { dialogtest::TypeInto(dialog_, id, text); }
     QString Text(int id) const { return GetWindowText(dialog_.GetDlgItem(id)); }
     // The focus moves on, and the handlers of the control left behind have run.
     void LeaveFocus() {

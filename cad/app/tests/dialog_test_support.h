@@ -1,8 +1,11 @@
-// Helpers of the dialog tests: a recorder of message boxes, and a dialog with edits 100-103 whose
-// data exchange the test chooses.
+// Helpers of the dialog tests: a recorder of message boxes, clicks and typing into controls, and
+// a dialog with edits 100-103 whose data exchange the test chooses.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
+#include <QTest>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -41,6 +44,22 @@ class MessageRecorder {
     }
     platform::MessageBoxHandler previous_;
 };
+
+// Clicks a dialog's control near its left edge (on a radio or check box, its box).
+inline void ClickControl(CDialog& dialog, int id) {
+    QWidget* control = dialog.GetDlgItem(id);
+    ASSERT_NE(control, nullptr) << id;
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
+}
+
+// Replaces the text of a dialog's edit by typing.
+inline void TypeInto(CDialog& dialog, int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
 
 inline constexpr int32_t kEditsTemplate = 9101;
 

@@ -26,18 +26,8 @@ class LinearUnitDialog : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
     }
 
-    void Click(int id) {
-        QWidget* control = dialog_.GetDlgItem(id);
-        ASSERT_NE(control, nullptr) << id;
-        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
-    }
-    void Type(int id, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(dialog_.GetDlgItem(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    void Click(int id) { dialogtest::ClickControl(dialog_, id); }
+    void Type(int id, const QString& text) { dialogtest::TypeInto(dialog_, id, text); }
     QString Text(int id) const { return GetWindowText(dialog_.GetDlgItem(id)); }
     bool Checked(int id) const { return qobject_cast<QRadioButton*>(dialog_.GetDlgItem(id))->isChecked(); }
 
