@@ -31,6 +31,19 @@ namespace {
 
 using namespace benchview;
 
+// Gives an object a plain colour and the line style, appends it packed to the module and frees
+// its working record; block and capacity are the packing buffer reused from object to object.
+void AppendStyled(RecordModulo* module, OggettoEspanso& o, const RecordStileLinea& style, uint8_t*& block,
+                  int32_t& capacity) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
+    PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
+    PutAt(o.fissa, layout->slot[kIndiceLinea], style);
+    DescrittoreOggetto d{};
+    ComprimiOggettoBuffer(o, d, block, capacity);
+    BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
+    TerminateOggetto(o);
+}
+
 struct Scene {
     RecordDocumento document{};
     RecordModulo* module = nullptr;
@@ -43,7 +56,6 @@ struct Scene {
         Attach(module->grc, dc);
         std::mt19937 random(7);
         std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
-        const LayoutOggetto* layout = LayoutTipoOggetto(kTipoRetta);
         RecordStileLinea style;
         InitStileLinea(style);
         style.TY = 1;
@@ -57,12 +69,7 @@ struct Scene {
             PutAt(o.fissa, kOffOrigine, a);
             PutAt(o.fissa, kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
             PutAt(o.fissa, kDimRiferimento, Vettore3{x(random) / 8 - a.x / 8, y(random) / 8 - a.y / 8, 0});
-            PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
-            PutAt(o.fissa, layout->slot[kIndiceLinea], style);
-            DescrittoreOggetto d{};
-            ComprimiOggettoBuffer(o, d, block, capacity);
-            BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
-            TerminateOggetto(o);
+            AppendStyled(module, o, style, block, capacity);
         }
         if (block) Deallocate(block);
     }
@@ -163,13 +170,7 @@ struct MixedScene {
                 PutAt(o.fissa, kOffPolilineaNumElementi, kElements);
                 PutAt(o.fissa, kOffPolilineaDimVariabile, size);
             }
-            const LayoutOggetto* layout = LayoutTipoOggetto(type);
-            PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
-            PutAt(o.fissa, layout->slot[kIndiceLinea], style);
-            DescrittoreOggetto d{};
-            ComprimiOggettoBuffer(o, d, block, capacity);
-            BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
-            TerminateOggetto(o);
+            AppendStyled(module, o, style, block, capacity);
         }
         if (block) Deallocate(block);
     }
