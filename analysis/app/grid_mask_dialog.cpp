@@ -84,8 +84,8 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     }
 
     // The button rows: hidden buttons are also disabled.
-    const bool wizard = (m_nFlags & kGridWizardClear) == 0;
-    const bool update = !wizard && (m_nFlags & kGridUpdateRow) != 0;
+    const bool wizard = (m_nFlags & kMaskWizardClear) == 0;
+    const bool update = !wizard && (m_nFlags & kMaskUpdateRow) != 0;
     const auto show = [this](int id, bool visible, bool enabled = true) {
         if (QWidget* button = GetDlgItem(id)) {
             button->setVisible(visible);
@@ -95,9 +95,9 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     show(kOk, !wizard);
     show(kCancel, !wizard);
     show(kUpdate, update);
-    show(kBack, wizard, m_nFlags & kGridBackEnabled);
-    show(kNext, wizard, m_nFlags & kGridNextEnabled);
-    show(kFinish, wizard, m_nFlags & kGridFinishEnabled);
+    show(kBack, wizard, m_nFlags & kMaskBackEnabled);
+    show(kNext, wizard, m_nFlags & kMaskNextEnabled);
+    show(kFinish, wizard, m_nFlags & kMaskFinishEnabled);
     show(kWizardCancel, wizard);
     const int buttons[] = {kOk, kCancel, kBack, kNext, kFinish, kUpdate};
     for (int k = 0; k < kMaskButtonSlots; ++k) {
@@ -152,8 +152,8 @@ void CDOCMaskInputDlg::RepositionControls() {
     right->move(down->geometry().right() + 4, buttonTop);
     const int left = right->geometry().right() + kMargin;
     const int span = area.width() - left;
-    const bool wizard = (m_nFlags & kGridWizardClear) == 0;
-    const bool update = !wizard && (m_nFlags & kGridUpdateRow) != 0;
+    const bool wizard = (m_nFlags & kMaskWizardClear) == 0;
+    const bool update = !wizard && (m_nFlags & kMaskUpdateRow) != 0;
     std::vector<std::pair<int, int>> row;
     int denominator = 3;
     if (wizard) {

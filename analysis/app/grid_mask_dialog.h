@@ -18,18 +18,13 @@
 #include <cstdint>
 
 #include "analysis/app/mask_column_unit.h"
+#include "analysis/app/mask_dialog_flags.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "platform/ui/dialog.h"
 
 class CLVGridWnd;
 class QLabel;
 struct LVCellInfo;
-
-inline constexpr int32_t kGridWizardClear = 0x01;
-inline constexpr int32_t kGridBackEnabled = 0x04;
-inline constexpr int32_t kGridNextEnabled = 0x08;
-inline constexpr int32_t kGridFinishEnabled = 0x10;
-inline constexpr int32_t kGridUpdateRow = 0x40;
 
 class CDOCMaskInputDlg : public CDialog {
   public:

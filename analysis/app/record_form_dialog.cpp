@@ -245,8 +245,8 @@ void CDOCDlgInputDlg::LayoutFields() {
     }
 
     // The button row, centred on fractions of the width.
-    const bool wizard = (m_nFlags & kFormWizardClear) == 0;
-    const bool print = !wizard && (m_nFlags & (kFormPrintRow | kFormUpdateRow)) != 0;
+    const bool wizard = (m_nFlags & kMaskWizardClear) == 0;
+    const bool print = !wizard && (m_nFlags & (kMaskPrintRow | kMaskUpdateRow)) != 0;
     std::vector<std::pair<int, int>> row; // id, eighths or sixths numerator over denominator below
     int denominator = 3;
     if (wizard) {
@@ -272,11 +272,11 @@ void CDOCDlgInputDlg::LayoutFields() {
         bottom = std::max(bottom, buttonTop + button->height());
     }
     if (wizard) {
-        GetDlgItem(kBack)->setEnabled(m_nFlags & kFormBackEnabled);
-        GetDlgItem(kNext)->setEnabled(m_nFlags & kFormNextEnabled);
-        GetDlgItem(kFinish)->setEnabled(m_nFlags & kFormFinishEnabled);
+        GetDlgItem(kBack)->setEnabled(m_nFlags & kMaskBackEnabled);
+        GetDlgItem(kNext)->setEnabled(m_nFlags & kMaskNextEnabled);
+        GetDlgItem(kFinish)->setEnabled(m_nFlags & kMaskFinishEnabled);
     }
-    if (print && (m_nFlags & kFormUpdateRow)) {
+    if (print && (m_nFlags & kMaskUpdateRow)) {
         const std::string caption = DOCLoadString(kUpdateCaption);
         SetWindowText(GetDlgItem(kPrinter), caption.empty() ? QString("AGGIORNA") : FromAnsi(caption));
     }
@@ -448,7 +448,7 @@ BOOL CDOCDlgInputDlg::OnCommand(int id, UINT notifyCode) {
         CloseChecked(kMaskButtonFinish);
         return TRUE;
     case kPrinter:
-        if (m_nFlags & kFormUpdateRow) {
+        if (m_nFlags & kMaskUpdateRow) {
             CloseChecked(kMaskButtonFormUpdate);
         } else if (QWidget* owner = parentWidget()) {
             ::SendMessage(owner->window(), WM_COMMAND, MAKEWPARAM(kPrintSetupCommand, 0), 0);

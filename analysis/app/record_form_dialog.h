@@ -16,19 +16,13 @@
 #include <string>
 
 #include "analysis/app/mask_column_unit.h"
+#include "analysis/app/mask_dialog_flags.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "platform/ui/dialog.h"
 
 class QLabel;
 class QLineEdit;
 class QAbstractButton;
-
-inline constexpr int32_t kFormWizardClear = 0x01; // clear: the wizard row
-inline constexpr int32_t kFormBackEnabled = 0x04;
-inline constexpr int32_t kFormNextEnabled = 0x08;
-inline constexpr int32_t kFormFinishEnabled = 0x10;
-inline constexpr int32_t kFormPrintRow = 0x20;
-inline constexpr int32_t kFormUpdateRow = 0x40;
 
 class CDOCDlgInputDlg : public CDialog {
   public:
@@ -49,7 +43,6 @@ class CDOCDlgInputDlg : public CDialog {
     void OnCancel() override {} // Esc does nothing
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
 
   private:
     void FetchUnits();

@@ -60,7 +60,7 @@ class GridMaskTest : public ::testing::Test {
         std::memcpy(&value, MaskCellAddress(descriptor_, row, 1), 4);
         return value;
     }
-    std::unique_ptr<CDOCMaskInputDlg> Open(int32_t flags = kGridWizardClear) {
+    std::unique_ptr<CDOCMaskInputDlg> Open(int32_t flags = kMaskWizardClear) {
         auto dialog = std::make_unique<CDOCMaskInputDlg>(descriptor_, flags, nullptr);
         EXPECT_TRUE(dialog->Create());
         return dialog;
@@ -224,12 +224,12 @@ TEST_P(GridButtonTest, ClosesWithTheButtonsResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GridButtonTest,
-                         ::testing::Values(GridButtonCase{kGridWizardClear, 1, kMaskButtonOk},
-                                           GridButtonCase{kGridWizardClear, 1005, kMaskButtonCancel},
-                                           GridButtonCase{kGridBackEnabled, 1006, kMaskButtonBack},
-                                           GridButtonCase{kGridNextEnabled, 1007, kMaskButtonNext},
-                                           GridButtonCase{kGridFinishEnabled, 1008, kMaskButtonFinish},
+                         ::testing::Values(GridButtonCase{kMaskWizardClear, 1, kMaskButtonOk},
+                                           GridButtonCase{kMaskWizardClear, 1005, kMaskButtonCancel},
+                                           GridButtonCase{kMaskBackEnabled, 1006, kMaskButtonBack},
+                                           GridButtonCase{kMaskNextEnabled, 1007, kMaskButtonNext},
+                                           GridButtonCase{kMaskFinishEnabled, 1008, kMaskButtonFinish},
                                            GridButtonCase{0, 1009, kMaskButtonCancel},
-                                           GridButtonCase{kGridWizardClear | kGridUpdateRow, 1013, kMaskButtonUpdate}));
+                                           GridButtonCase{kMaskWizardClear | kMaskUpdateRow, 1013, kMaskButtonUpdate}));
 
 } // namespace

@@ -65,7 +65,7 @@ class RecordFormTest : public ::testing::Test {
     }
 
     // Opens the form without blocking and waits until it has the focus.
-    std::unique_ptr<CDOCDlgInputDlg> Open(int32_t flags = kFormWizardClear) {
+    std::unique_ptr<CDOCDlgInputDlg> Open(int32_t flags = kMaskWizardClear) {
         auto dialog = std::make_unique<CDOCDlgInputDlg>(descriptor_, flags, nullptr);
         EXPECT_TRUE(dialog->Create());
         dialog->activateWindow();
@@ -203,14 +203,14 @@ TEST_P(FormButtonTest, ClosesWithTheButtonsResultKeepingATypedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FormButtonTest,
-                         ::testing::Values(ButtonCase{kFormWizardClear, 1004, kMaskButtonOk},
-                                           ButtonCase{kFormWizardClear, 1005, kMaskButtonCancel},
-                                           ButtonCase{kFormBackEnabled, 1006, kMaskButtonBack},
-                                           ButtonCase{kFormNextEnabled, 1007, kMaskButtonNext},
-                                           ButtonCase{kFormFinishEnabled, 1008, kMaskButtonFinish},
+                         ::testing::Values(ButtonCase{kMaskWizardClear, 1004, kMaskButtonOk},
+                                           ButtonCase{kMaskWizardClear, 1005, kMaskButtonCancel},
+                                           ButtonCase{kMaskBackEnabled, 1006, kMaskButtonBack},
+                                           ButtonCase{kMaskNextEnabled, 1007, kMaskButtonNext},
+                                           ButtonCase{kMaskFinishEnabled, 1008, kMaskButtonFinish},
                                            ButtonCase{0, 1009, kMaskButtonCancel},
-                                           ButtonCase{kFormWizardClear | kFormPrintRow, 1010, kMaskButtonOk},
-                                           ButtonCase{kFormWizardClear | kFormUpdateRow, 1012, kMaskButtonFormUpdate}));
+                                           ButtonCase{kMaskWizardClear | kMaskPrintRow, 1010, kMaskButtonOk},
+                                           ButtonCase{kMaskWizardClear | kMaskUpdateRow, 1012, kMaskButtonFormUpdate}));
 
 TEST_F(RecordFormTest, RecordWithErrorsKeepsTheFormOpen) {
     auto dialog = Open();
@@ -221,7 +221,7 @@ TEST_F(RecordFormTest, RecordWithErrorsKeepsTheFormOpen) {
 }
 
 TEST_F(RecordFormTest, WizardButtonsFollowTheirFlags) {
-    auto dialog = Open(kFormNextEnabled);
+    auto dialog = Open(kMaskNextEnabled);
     EXPECT_FALSE(dialog->GetDlgItem(1006)->isEnabled());
     EXPECT_TRUE(dialog->GetDlgItem(1007)->isEnabled());
     EXPECT_FALSE(dialog->GetDlgItem(1008)->isEnabled());
