@@ -12,6 +12,7 @@
 #include "analysis/app/shell_callbacks.h"
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/text_dialogs.h"
+#include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
@@ -84,6 +85,8 @@ BOOL CDOCApp::InitInstance() {
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
+    // The masks show and take their values in the user's units.
+    InstallColumnUnits();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });
@@ -109,6 +112,7 @@ BOOL CDOCApp::InitInstance() {
         printLanguages_ << code;
     }
     FillLanguageMenu();
+    if (const CMenu units = FindSecondLevelPopup(kLoadUnitsCommand); units.IsValid()) DOCFillUnitsMenu(units);
 
     if (!OpenSessionFile()) return FALSE;
 
@@ -118,21 +122,25 @@ BOOL CDOCApp::InitInstance() {
     return TRUE;
 }
 
-void CDOCApp::FillLanguageMenu() {
+CMenu CDOCApp::FindSecondLevelPopup(UINT firstId) const {
     const CMenu bar = m_pMainWnd->GetMenu();
     for (int top = 0; top < bar.GetMenuItemCount(); ++top) {
         const CMenu popup = bar.GetSubMenu(top);
         if (!popup.IsValid()) continue;
         for (int item = 0; item < popup.GetMenuItemCount(); ++item) {
-            CMenu inner = popup.GetSubMenu(item);
-            if (!inner.IsValid() || inner.GetMenuItemCount() == 0 ||
-                inner.GetMenuItemID(0) != kLanguagePlaceholder)
-                continue;
-            inner.RemoveMenu(0);
-            for (qsizetype i = 0; i < printLanguages_.size(); ++i)
-                inner.AppendMenu(MF_STRING, kFirstLanguageCommand + static_cast<UINT>(i), ShellText(printLanguages_[i]));
+            const CMenu inner = popup.GetSubMenu(item);
+            if (inner.IsValid() && inner.GetMenuItemCount() > 0 && inner.GetMenuItemID(0) == firstId) return inner;
         }
     }
+    return CMenu();
+}
+
+void CDOCApp::FillLanguageMenu() {
+    CMenu inner = FindSecondLevelPopup(kLanguagePlaceholder);
+    if (!inner.IsValid()) return;
+    inner.RemoveMenu(0);
+    for (qsizetype i = 0; i < printLanguages_.size(); ++i)
+        inner.AppendMenu(MF_STRING, kFirstLanguageCommand + static_cast<UINT>(i), ShellText(printLanguages_[i]));
 }
 
 BOOL CDOCApp::OpenSessionFile() { return session_.Open() ? TRUE : FALSE; }

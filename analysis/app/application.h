@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "analysis/app/session_file.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/win_app.h"
 
 namespace pxr::app {
@@ -19,6 +20,8 @@ inline constexpr UINT kFirstLanguageCommand = 21189; // one per print language, 
 inline constexpr UINT kLastLanguageCommand = 21204;
 inline constexpr UINT kLanguagePlaceholder = 21188;
 inline constexpr int32_t kValuePrintLanguage = 21;
+inline constexpr UINT kLoadUnitsCommand = 21160;
+inline constexpr UINT kSaveUnitsCommand = 21161;
 
 class CDOCApp : public CWinApp {
   public:
@@ -42,6 +45,8 @@ class CDOCApp : public CWinApp {
     CDOCDoc* Document() const;
 
   private:
+    // The pop-up inside a pop-up of the menu bar whose first item is firstId (invalid: none).
+    CMenu FindSecondLevelPopup(UINT firstId) const;
     void FillLanguageMenu();
     void OnFileOpenAsked();
 

@@ -10,10 +10,13 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QUrl>
+#include <memory>
 
 #include "analysis/app/application.h"
-#include "analysis/app/command_text_dialog.h"
 #include "analysis/app/document.h"
+#include "analysis/app/text_dialogs.h"
+#include "analysis/app/unit_dialogs.h"
+#include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
 #include "analysis/app/wait_cursor.h"
 #include "analysis/engine/store/project_record.h"
@@ -62,16 +65,6 @@ QString TempWorkFile() { return QString::fromStdString(DOCMakeTempFileName(".TMP
 
 } // namespace
 
-QString ReadCommandText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    const QByteArray bytes = file.readAll();
-    const std::u16string wide = platform::AnsiToUtf16(std::string_view(bytes.constData(), bytes.size()));
-    QString text = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 CDOCMainFrame::CDOCMainFrame() {
     MapCommandRange(kFirstEngineCommand, kLastEngineCommand, [this](UINT) { OnEngineCommand(); });
     MapCommand(kToolBarCommand, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
@@ -79,8 +72,24 @@ CDOCMainFrame::CDOCMainFrame() {
     MapCommand(kStatusBarCommand, [this] { statusBar_->setVisible(!statusBar_->isVisible()); });
     MapUpdate(kStatusBarCommand,
                     [this](CCmdUI* ui) { ui->SetCheck(statusBar_ && statusBar_->isVisible()); });
+    MapCommandRange(kFirstUnitCommand, kLastUnitCommand, [this](UINT id) { OnUnitCommand(id); });
+    MapCommand(kSurfaceForceUnitCommand, [this] { OnUnitCommand(kSurfaceForceUnitCommand); });
+    MapCommand(kLoadUnitsCommand, [this] {
+        DOCLoadSaveUnits(0);
+        RefreshStep();
+    });
+    MapCommand(kSaveUnitsCommand, [] { DOCLoadSaveUnits(1); });
+    MapCommandRange(kFirstEditPrintCommand, kLastEditPrintCommand,
+                    [this](UINT id) { OnEditPrintPart(static_cast<int32_t>(id - kFirstEditPrintCommand)); });
     setAcceptDrops(true);
-    showText = [this](const QString& title, const QString& text) { ShowCommandText(this, title, text); };
+    showCommandFile = [this](const QString& workFile, int32_t titleId) {
+        QWidget* owner = QApplication::activeModalWidget();
+        CErrorMessageDlg dialog(owner ? owner : this);
+        dialog.m_nMode = 1;
+        dialog.m_strPath = workFile;
+        dialog.m_nTitleId = titleId;
+        dialog.DoModal();
+    };
 }
 
 CDOCMainFrame::~CDOCMainFrame() = default;
@@ -190,9 +199,26 @@ void CDOCMainFrame::AfterEngineCommand(const QString& workFile, const CommandRes
         if (postCadRefresh) postCadRefresh();
         lastResult_ = result;
     }
-    if (result.textTitle > 0 && showText) {
-        showText(QString::fromStdString(DOCLoadString(result.textTitle)), ReadCommandText(workFile));
-    }
+    if (result.textTitle > 0 && showCommandFile) showCommandFile(workFile, result.textTitle);
+}
+
+void CDOCMainFrame::OnUnitCommand(UINT id) {
+    const std::unique_ptr<CUnitaMisuraDlg> dialog(CreateUnitDialog(id));
+    if (!dialog) return;
+    dialog->DoModal();
+    RefreshStep();
+}
+
+bool CDOCMainFrame::OnEditPrintPart(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(printParts_.size())) return false;
+    const PrintPart& part = printParts_[static_cast<size_t>(index)];
+    CEditTextDlg dialog;
+    dialog.m_strPath = part.path;
+    dialog.m_strTitle = part.title;
+    dialog.m_bNoEditor = part.noEditor;
+    if (dialog.DoModal() != IDOK) return false;
+    if (repreview) repreview();
+    return true;
 }
 
 void CDOCMainFrame::RunStartupDrawings() {

@@ -37,6 +37,11 @@ inline constexpr WPARAM kNotifySplitterTracking = 9;
 inline constexpr UINT kMainResourceId = 128;
 inline constexpr UINT kToolBarCommand = 59392;
 inline constexpr UINT kStatusBarCommand = 59393;
+inline constexpr UINT kFirstUnitCommand = 21110; // 21110-21134: the unit dialogs
+inline constexpr UINT kLastUnitCommand = 21134;
+inline constexpr UINT kSurfaceForceUnitCommand = 21205;
+inline constexpr UINT kFirstEditPrintCommand = 21164; // print parts 0-15
+inline constexpr UINT kLastEditPrintCommand = 21179;
 
 class CDOCMainFrame : public CFrameWnd {
   public:
@@ -65,9 +70,25 @@ class CDOCMainFrame : public CFrameWnd {
     const std::vector<CDOCView*>& Views() const { return views_; }
     CDOCDoc* Document() const;
 
-    // Shows a command's text under its title (the text window of the engine's reports). Tests
-    // replace it to read what the user would see.
-    std::function<void(const QString& title, const QString& text)> showText;
+    // Shows the text a command wrote into its work file under the text of titleId, in the
+    // message-list window. Tests replace it to look at the window without its modal loop.
+    std::function<void(const QString& workFile, int32_t titleId)> showCommandFile;
+
+    // The parts of the print output, in the engine's order; the print-editing commands 21164-21179
+    // open part 0-15 in the print-text editor.
+    struct PrintPart {
+        QString path;
+        QString menuText;
+        QString title;
+        int32_t pages = 0;
+        bool noEditor = false;
+    };
+    void SetPrintParts(std::vector<PrintPart> parts) { printParts_ = std::move(parts); }
+    const std::vector<PrintPart>& PrintParts() const { return printParts_; }
+    // Edits print part index; true when it was confirmed.
+    bool OnEditPrintPart(int32_t index);
+    // A print-preview rebuild after a part was edited (while a preview is shown).
+    std::function<void()> repreview;
 
     // A refresh of the CAD program's drawings (its link comes with the drawing exchange).
     std::function<void()> postCadRefresh;
@@ -85,6 +106,7 @@ class CDOCMainFrame : public CFrameWnd {
     LRESULT OnDocNotify(WPARAM code, LPARAM lParam);
     void RunStartupDrawings();
     void RefreshStep();
+    void OnUnitCommand(UINT id);
     bool CreateViews(int panes);
     void RebuildPanes(LPARAM wanted);
 
@@ -94,9 +116,7 @@ class CDOCMainFrame : public CFrameWnd {
     std::vector<CDOCView*> views_;
     CommandResult lastResult_{};
     MenuPath menuPath_;
+    std::vector<PrintPart> printParts_;
 };
-
-// The text a command left in its work file, as the user reads it (CR LF lines, Windows-1252).
-QString ReadCommandText(const QString& path);
 
 } // namespace pxr::app

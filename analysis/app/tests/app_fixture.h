@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <deque>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "analysis/app/application.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/text_dialogs.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/install_folder.h"
 
@@ -49,7 +51,16 @@ class PxrAppTest : public ::testing::Test {
         });
         frame = app.MainFrame();
         ASSERT_NE(frame, nullptr);
-        frame->showText = [this](const QString& title, const QString& text) { shown.push_back({title, text}); };
+        // The message-list window as the user would see it, without its modal loop.
+        frame->showCommandFile = [this](const QString& workFile, int32_t titleId) {
+            pxr::app::CErrorMessageDlg dialog(frame);
+            dialog.m_nMode = 1;
+            dialog.m_strPath = workFile;
+            dialog.m_nTitleId = titleId;
+            ASSERT_TRUE(dialog.Create());
+            shown.push_back({dialog.windowTitle(), dialog.Editor()->toPlainText()});
+            dialog.EndDialog(IDOK);
+        };
         frame->show();
     }
 
