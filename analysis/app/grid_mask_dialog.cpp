@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "analysis/engine/store/units.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
@@ -25,6 +27,8 @@ constexpr int kOk = 1, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 100
               kUpdate = 1013, kDown = 1422, kRight = 1423;
 constexpr int kMargin = 8;
 const QString kSettingsSection = QStringLiteral("MKInput");
+// Accelerators 21000: copy, paste (undo has no command here).
+const AccelDef kAccelerators[] = {{"Ctrl+C", 57634}, {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637}};
 
 // The section that keeps the window size of one mask.
 QString SizeSection(int32_t maskId) {
@@ -116,6 +120,14 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     resize(std::max(start.width(), platform::GetProfileInt(section, "Width", 0)),
            std::max(start.height(), platform::GetProfileInt(section, "Height", 0)));
     RepositionControls();
+    // The accelerators of the grid's commands, ahead of the controls' own keys.
+    for (const AccelDef& accel : kAccelerators) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(accel.keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const UINT id = accel.id;
+        QObject::connect(shortcut, &QShortcut::activated, this,
+                         [this, id] { Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0); });
+    }
     m_pGrid->FocusGrid();
     return TRUE;
 }
@@ -266,6 +278,9 @@ LRESULT CDOCMaskInputDlg::Notify(int32_t code, LPARAM lParam) {
         info->alignment = kLVAlignCentre;
         return 1;
     }
+    case kLVContextMenu:
+        if (info) OnContextMenu(info->row, info->column, QPoint(info->point.x, info->point.y));
+        return 0;
     case kLVRowStripWidth:
         return m_nRowStripWidth;
     case kLVColumnHeaderHeight:
@@ -375,6 +390,8 @@ void CDOCMaskInputDlg::CloseChecked(int32_t button, bool selectionHook) {
 }
 
 BOOL CDOCMaskInputDlg::OnCommand(int id, UINT notifyCode) {
+    // Menu items (0) and accelerators (1).
+    if ((notifyCode == 0 || notifyCode == 1) && RunGridCommand(id)) return TRUE;
     if (notifyCode != BN_CLICKED) return CDialog::OnCommand(id, notifyCode);
     switch (id) {
     case kOk:

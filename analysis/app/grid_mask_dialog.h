@@ -24,6 +24,7 @@
 
 class CLVGridWnd;
 class QLabel;
+class QPoint;
 struct LVCellInfo;
 
 class CDOCMaskInputDlg : public CDialog {
@@ -42,6 +43,35 @@ class CDOCMaskInputDlg : public CDialog {
     void InsertRow(int32_t index);
     void DeleteRow(int32_t index);
 
+    // The commands of the context menu and the accelerators, on the grid's selection. Every cell
+    // they write is checked by the engine as a typed one is.
+    void OnEditCopy();
+    void OnEditPaste();
+    // Whether the clipboard's text may be pasted into the selection.
+    bool CanPaste();
+    // Copies cell (sourceRow, sourceColumn) into (row, column), adds increment (in the column's
+    // shown unit) and lets the engine check the result. 0-based.
+    void CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column, double increment);
+    void CopyAcrossColumns(bool fromFirst);
+    void CopyAcrossRows(bool fromFirst);
+    void OnSeries();
+    void OnInterleavedSeries();
+    // Copies the selected rows to the top, sizes the table to 2 (mode 1, 2) or 4 (mode 3) times
+    // them and lets the engine mirror them.
+    void ApplySymmetry(int32_t mode);
+    void OnInsertRow();
+    void OnInsertRows();
+    void OnDeleteSelectedRows();
+    // The context menu at a screen point for the cell clicked.
+    void OnContextMenu(int32_t row, int32_t column, const QPoint& screenPoint);
+    // Columns first-last (0-based) all editable, not texts, and of the first one's type.
+    bool AreColumnsCompatible(int32_t first, int32_t last) const;
+    bool MayAddRows() const;
+    // Runs a command of the context menu or the accelerators; false for any other id.
+    bool RunGridCommand(int id);
+    // The row of the last context-menu click.
+    int32_t ClickedRow() const { return m_nClickedRow; }
+
   protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
@@ -54,7 +84,6 @@ class CDOCMaskInputDlg : public CDialog {
   private:
     LRESULT Notify(int32_t code, LPARAM lParam);
     bool FixedRows() const;
-    bool MayAddRows() const;
     pxr::shell::MaskColumnUnit CellUnit(int32_t row, int32_t column) const;
     void CellText(LVCellInfo& info) const;
     bool StoreCellText(LVCellInfo& info);
@@ -72,6 +101,9 @@ class CDOCMaskInputDlg : public CDialog {
     int32_t m_nRowStripWidth = 0;
     int32_t m_nExtraHeaderHeight = 0;
     int32_t m_nColumnHeaderHeight = 0;
+    int32_t m_nClickedRow = 0;
+    int32_t m_nClickedColumn = 0;
+    friend class CMaskInputSerieIntercalataDlg;
 };
 
 void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result);

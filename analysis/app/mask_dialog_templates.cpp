@@ -51,7 +51,46 @@ constexpr DialogItemTemplate kGridEditor[] = {
     {kButton, 1013, 130, 180, 50, 14, kClassButton, nullptr, "Aggiorna"},
 };
 
+constexpr uint32_t kGroupBox = kChild | BS_GROUPBOX | WS_GROUP;
+constexpr uint32_t kFirstRadio = kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr uint32_t kRadio = kChild | BS_AUTORADIOBUTTON;
+constexpr uint32_t kEdit = kChild | WS_BORDER | ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP;
+constexpr uint32_t kText = kChild | SS_LEFT | WS_GROUP;
+
+// Rows inserted into a grid: how many, and before which row.
+constexpr DialogItemTemplate kAddRows[] = {
+    {kText, -1, 7, 9, 90, 8, kClassStatic, nullptr, "&Numero di righe:"},
+    {kEdit, 1013, 100, 7, 40, 12, kClassEdit, nullptr, nullptr},
+    {kText, -1, 7, 25, 90, 8, kClassStatic, nullptr, "&Prima riga:"},
+    {kEdit, 1014, 100, 23, 40, 12, kClassEdit, nullptr, nullptr},
+    {kDefButton, 1, 20, 44, 50, 14, kClassButton, nullptr, "OK"},
+    {kButton, 2, 80, 44, 50, 14, kClassButton, nullptr, "Annulla"},
+};
+
+// A series along the rows or the columns of a grid's selection with one increment.
+constexpr DialogItemTemplate kSeries[] = {
+    {kGroupBox, -1, 7, 4, 80, 42, kClassButton, nullptr, "Serie in"},
+    {kFirstRadio, 1564, 14, 16, 66, 10, kClassButton, nullptr, "&Righe"},
+    {kRadio, 1565, 14, 28, 66, 10, kClassButton, nullptr, "&Colonne"},
+    {kText, -1, 7, 54, 80, 8, kClassStatic, nullptr, "&Valore di incremento:"},
+    {kEdit, 1566, 90, 52, 60, 12, kClassEdit, nullptr, nullptr},
+    {kDefButton, 1, 100, 6, 50, 14, kClassButton, nullptr, "OK"},
+    {kButton, 2, 100, 24, 50, 14, kClassButton, nullptr, "Annulla"},
+};
+
+// An interleaved series: its own grid (made at run time) holds one increment per column.
+constexpr DialogItemTemplate kInterleavedSeries[] = {
+    {kText, 1018, 7, 60, 60, 8, kClassStatic, nullptr, "&Incremento riga:"},
+    {kEdit, 1017, 70, 58, 40, 12, kClassEdit, nullptr, nullptr},
+    {kDefButton, 1, 40, 78, 50, 14, kClassButton, nullptr, "OK"},
+    {kButton, 2, 100, 78, 50, 14, kClassButton, nullptr, "Annulla"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {20007, DS_SETFONT, 150, 66, "Inserisce righe di dati", 8, "MS Sans Serif", kAddRows, std::size(kAddRows)},
+    {20010, DS_SETFONT, 160, 72, "Serie", 8, "MS Sans Serif", kSeries, std::size(kSeries)},
+    {20011, DS_SETFONT, 200, 100, "Serie intercalata", 8, "MS Sans Serif", kInterleavedSeries,
+     std::size(kInterleavedSeries)},
     {20005, DS_SETFONT, 300, 200, "", 8, "MS Sans Serif", kGridEditor, std::size(kGridEditor)},
     {20012, DS_SETFONT, 220, 120, "", 8, "MS Sans Serif", kRecordForm, std::size(kRecordForm)},
     {20016, DS_SETFONT, 200, 64, "Progressione %d%%", 8, "MS Sans Serif", kProgress, std::size(kProgress)},

@@ -34,7 +34,11 @@ QString ShellText(int32_t id, const QStringList& arguments) {
 }
 
 void ShowShellMessage(int32_t id, const QStringList& arguments) {
-    DOCMessageBox(0, ToAnsi(ShellText(id, arguments)).c_str(), "PXR", kMbOk | kMbIconExclamation);
+    ShowShellText(ShellText(id, arguments));
+}
+
+void ShowShellText(const QString& text) {
+    DOCMessageBox(0, ToAnsi(text).c_str(), "PXR", kMbOk | kMbIconExclamation);
 }
 
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {

@@ -15,6 +15,8 @@ QString ShellText(int32_t id, const QStringList& arguments);
 
 // A warning box with an OK button, captioned "PXR".
 void ShowShellMessage(int32_t id, const QStringList& arguments = {});
+// The same box for a text already made.
+void ShowShellText(const QString& text);
 // A question with Yes, No and Cancel; returns kIdYes, kIdNo or kIdCancel.
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments = {});
 

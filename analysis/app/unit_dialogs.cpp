@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "analysis/app/mask_column_unit.h"
+#include "analysis/app/number_exchange.h"
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/units_menu.h"
 #include "analysis/engine/store/project_record.h"
@@ -231,25 +232,6 @@ QString RecordText(const char16_t* field, uint8_t length, int capacity) {
 
 QString Text(int32_t id) {
     return ShellText(id);
-}
-
-// A real typed into an edit. An edit that cannot be typed into is not read: its member already
-// holds the exact value it shows.
-void DDX_Real(CDataExchange* pDX, int id, double& value) {
-    QWidget* control = pDX->PrepareEditCtrl(id);
-    if (!control) return;
-    if (!pDX->m_bSaveAndValidate) {
-        SetWindowText(control, QString::number(value, 'g', 15));
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->isReadOnly()) return;
-    double read = 0;
-    int32_t position = 0;
-    if (!pxr::shell::ParseMaskReal(ToAnsi(GetWindowText(control)), read, position)) {
-        DOCMessageBox(0, "Immettere un numero.", "PXR", kMbOk | kMbIconExclamation);
-        pDX->Fail();
-    }
-    value = read;
 }
 
 QString FormatNumber(const QString& format, double value) {
