@@ -1,0 +1,343 @@
+// The grid editor's commands on its selection, driven as a user drives them (context menu,
+// accelerators, the commands' own dialogs) and asserted on the cells shown and the messages.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "analysis/app/grid_mask_command_dialogs.h"
+#include "analysis/app/grid_mask_dialog.h"
+#include "analysis/app/mask_column_unit.h"
+#include "analysis/app/units_menu.h"
+#include "analysis/engine/masks/mask_checks.h"
+#include "analysis/engine/masks/symmetry_command.h"
+#include "analysis/engine/store/error_list.h"
+#include "analysis/engine/store/units.h"
+#include "analysis/services/engine_callbacks.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/profile.h"
+#include "uilib/grid_protocol.h"
+#include "uilib/grid_wnd.h"
+
+namespace {
+
+using dialogtest::ClickControl;
+using dialogtest::TypeInto;
+
+struct Column {
+    int32_t type;
+    int32_t bytes;
+    int32_t unit;
+};
+
+// A table of the vertex mask (the engine mirrors it) whose columns each test chooses; its values
+// are written as doubles, texts or integers row by row.
+class GridCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(profile_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile_.path());
+        platform::SetProfileKey("Velbo Software", "PXR");
+        previous_ = SetMaskRoutines(kMaskDbVertices, MaskRoutines{[](MaskDescriptor&, const int32_t&) {}, nullptr,
+                                                                  [](ErrorList&, MaskDescriptor&) {}});
+        previousBoxes_ = pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return kIdOk;
+        });
+        Build({{kMaskDouble, 8, -1200}, {kMaskDouble, 8, -1200}}, 3);
+    }
+    void TearDown() override {
+        dialog.reset();
+        FreeMaskValues(descriptor);
+        SetMaskRoutines(kMaskDbVertices, previous_);
+        pxr::shell::SetMessageBoxHook(previousBoxes_);
+        SetPopupMenuRunner(nullptr);
+    }
+
+    void Build(const std::vector<Column>& columns, int32_t rows) {
+        FreeMaskValues(descriptor);
+        std::memset(&descriptor, 0, sizeof descriptor);
+        descriptor.maskId = kMaskDbVertices;
+        descriptor.key = 1; // not the data-base page the engine rebuilds
+        descriptor.options = kMaskSymmetry | kMaskCopyCommands | kMaskInsertRows | kMaskDeleteRows;
+        descriptor.columns = static_cast<int32_t>(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            descriptor.dataTypes[c] = columns[c].type;
+            descriptor.byteSizes[c] = columns[c].bytes;
+            descriptor.unitCodes[c] = columns[c].unit;
+            descriptor.widths[c] = 8;
+            descriptor.rowSize += columns[c].bytes;
+        }
+        descriptor.rows = rows;
+        AllocateMaskValues(descriptor, rows * descriptor.rowSize);
+        for (int32_t row = 1; row <= rows; ++row)
+            for (int32_t column = 1; column <= descriptor.columns; ++column)
+                if (descriptor.dataTypes[column - 1] == kMaskDouble) SetReal(row, column, row * 10 + column);
+    }
+    void SetReal(int32_t row, int32_t column, double value) {
+        std::memcpy(MaskCellAddress(descriptor, row, column), &value, 8);
+    }
+    double Real(int32_t row, int32_t column) {
+        double value;
+        std::memcpy(&value, MaskCellAddress(descriptor, row, column), 8);
+        return value;
+    }
+    void Open() {
+        dialog = std::make_unique<CDOCMaskInputDlg>(descriptor, kMaskWizardClear, nullptr);
+        ASSERT_TRUE(dialog->Create());
+    }
+    // Selects the block from (row, column) to (lastRow, lastColumn), 0-based.
+    void Select(int32_t row, int32_t column, int32_t lastRow, int32_t lastColumn) {
+        dialog->Grid()->SetCurrentCell(row, column);
+        dialog->Grid()->ExtendSelection(lastRow, lastColumn);
+    }
+    QString Text(int32_t row, int32_t column) {
+        LVCellInfo info;
+        info.row = row;
+        info.column = column;
+        dialog->WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
+        return info.text;
+    }
+    // A command as the menu sends it.
+    void Command(int id) { dialog->Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // Acts on the modal dialog a command opens, then lets it run.
+    static void WhenModal(std::function<void(CDialog&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* modal = dynamic_cast<CDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(modal, nullptr);
+            act(*modal);
+        });
+    }
+
+    QTemporaryDir profile_;
+    MaskDescriptor descriptor{};
+    std::unique_ptr<CDOCMaskInputDlg> dialog;
+    std::vector<std::string> boxes;
+    MaskRoutines previous_{};
+    pxr::shell::MessageBoxHook previousBoxes_;
+};
+
+struct PasteCase {
+    const char* name;
+    const char* clipboard;
+    int32_t lastRow; // the selection: rows 0-lastRow of both columns
+    const char* message;
+    double cells[2][2]; // rows 1-2 afterwards
+};
+
+void PrintTo(const PasteCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class GridPasteTest : public GridCommandsTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(GridPasteTest, StoresFieldsUntilTheFirstErrorAndNamesIt) {
+    const PasteCase& entry = GetParam();
+    Open();
+    Select(0, 0, entry.lastRow, 1);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(entry.clipboard));
+    Command(57637);
+    if (entry.message[0] == '\0') {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], entry.message);
+    }
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 2; ++column)
+            EXPECT_EQ(Real(row + 1, column + 1), entry.cells[row][column]) << row << "," << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GridPasteTest,
+    ::testing::Values(PasteCase{"TabsAndCommas", "5\t6\r\n7,8\r\n", 1, "", {{5, 6}, {7, 8}}},
+                      PasteCase{"ExtraLinesAndFieldsIgnored", "1,2,3\r\n4,5\r\n6\r\n", 1, "", {{1, 2}, {4, 5}}},
+                      PasteCase{"NoFinalCrLf", "1,2\r\n3,4", 1, "ATTENZIONE! Numero di righe insufficienti.",
+                                {{1, 2}, {21, 22}}},
+                      PasteCase{"Semicolon", "1;2\r\n", 0, "ATTENZIONE! Errore di sintassi alla riga 1.",
+                                {{11, 12}, {21, 22}}},
+                      PasteCase{"SecondLineShort", "1,2\r\n3\r\n", 1,
+                                "ATTENZIONE! Numero di valori insufficiente alla riga 2..", {{1, 2}, {3, 22}}}),
+    [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GridCommandsTest, CopyThenPasteBackRestoresEveryCell) {
+    Build({{kMaskAnsiText, 8, 0}, {kMaskAnsiText, 8, 0}}, 3);
+    const char* texts[3][2] = {{"", "x1"}, {"ab", "x2"}, {"cd", "x3"}};
+    for (int32_t row = 1; row <= 3; ++row)
+        for (int32_t column = 1; column <= 2; ++column)
+            std::strcpy(reinterpret_cast<char*>(MaskCellAddress(descriptor, row, column)), texts[row - 1][column - 1]);
+    const std::vector<uint8_t> before(MaskValues(descriptor), MaskValues(descriptor) + 3 * descriptor.rowSize);
+    Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Select(0, 0, 2, 1);
+    QTest::keyClick(dialog->Grid()->Client(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "\tx1\r\nab\tx2\r\ncd\tx3\r\n");
+    std::memset(MaskValues(descriptor), 0x11, size_t(3 * descriptor.rowSize));
+    Command(57637);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(std::vector<uint8_t>(MaskValues(descriptor), MaskValues(descriptor) + 3 * descriptor.rowSize), before);
+}
+
+TEST_F(GridCommandsTest, SeriesInACelsiusColumnAddsTheIncrementInDegrees) {
+    InitUnitDefaults();
+    pxr::app::InstallColumnUnits();
+    Build({{kMaskDouble, 8, 1500}}, 3);
+    SetReal(1, 1, 293.15);
+    Open();
+    Select(0, 0, 2, 0);
+    WhenModal([](CDialog& series) {
+        EXPECT_FALSE(series.GetDlgItem(1564)->isEnabled());
+        EXPECT_TRUE(series.GetDlgItem(1565)->isEnabled());
+        TypeInto(series, 1566, "10");
+        ClickControl(series, IDOK);
+    });
+    Command(21108);
+    pxr::shell::SetColumnUnitResolver({});
+    EXPECT_EQ(Text(0, 0), "20.00");
+    EXPECT_EQ(Text(1, 0), "30.00");
+    EXPECT_EQ(Text(2, 0), "40.00");
+}
+
+TEST_F(GridCommandsTest, InterleavedSeriesWritesEveryStepRowOnly) {
+    Build({{kMaskDouble, 8, -1200}}, 5);
+    Open();
+    Select(0, 0, 4, 0);
+    WhenModal([](CDialog& series) {
+        TypeInto(series, 1017, "2");
+        ClickControl(series, IDOK);
+    });
+    Command(21109);
+    EXPECT_EQ(Real(3, 1), 12.0);
+    EXPECT_EQ(Real(5, 1), 13.0);
+    EXPECT_EQ(Real(2, 1), 21.0);
+    EXPECT_EQ(Real(4, 1), 41.0);
+}
+
+TEST_F(GridCommandsTest, CopiesAcrossRowsAndColumnsFromEitherEnd) {
+    Open();
+    Select(0, 0, 2, 1);
+    Command(21107); // from the last row up
+    EXPECT_EQ(Real(1, 1), 31.0);
+    EXPECT_EQ(Real(2, 2), 32.0);
+    Command(21104); // from the first column to the right
+    EXPECT_EQ(Real(1, 2), 31.0);
+}
+
+struct SymmetryCase {
+    int32_t maximum;
+    int32_t rows;     // afterwards
+    size_t messages;  // 20339 shown
+};
+
+void PrintTo(const SymmetryCase& entry, std::ostream* out) {
+    *out << "maximum " << entry.maximum;
+}
+
+class GridSymmetryTest : public GridCommandsTest, public ::testing::WithParamInterface<SymmetryCase> {};
+
+TEST_P(GridSymmetryTest, AboutBothAxesMakesFourTimesTheSelectedRowsWithinTheMaximum) {
+    descriptor.maxRows = GetParam().maximum;
+    Open();
+    Select(0, 0, 2, 1);
+    Command(21137);
+    EXPECT_EQ(descriptor.rows, GetParam().rows);
+    ASSERT_EQ(boxes.size(), GetParam().messages);
+    if (GetParam().messages == 0) {
+        // The second quarter mirrors the first about the y axis, the second half about the x axis.
+        EXPECT_EQ(Real(4, 1), -31.0);
+        EXPECT_EQ(Real(4, 2), 32.0);
+        EXPECT_EQ(Real(12, 1), 11.0);
+        EXPECT_EQ(Real(12, 2), -12.0);
+        EXPECT_EQ(Text(11, 1), "-12.00");
+    } else {
+        EXPECT_EQ(boxes[0], "Numero di righe oltre il massimo consentito.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maxima, GridSymmetryTest,
+                         ::testing::Values(SymmetryCase{0, 12, 0}, SymmetryCase{12, 12, 0}, SymmetryCase{10, 3, 1}));
+
+TEST_F(GridCommandsTest, InsertingSomeRowsPutsThemBeforeTheRowAsked) {
+    Open();
+    WhenModal([](CDialog& rows) {
+        TypeInto(rows, 1013, "2");
+        TypeInto(rows, 1014, "2");
+        ClickControl(rows, IDOK);
+    });
+    Command(21103);
+    ASSERT_EQ(descriptor.rows, 5);
+    EXPECT_EQ(Real(1, 1), 11.0);
+    EXPECT_EQ(Real(4, 1), 21.0);
+    EXPECT_EQ(Real(5, 1), 31.0);
+}
+
+TEST_F(GridCommandsTest, InsertingRowsRefusesAFirstRowOutsideTheTable) {
+    CDOCMaskAddrowDlg rows(nullptr);
+    rows.m_nRows = 3;
+    ASSERT_TRUE(rows.Create());
+    TypeInto(rows, 1014, "4");
+    ClickControl(rows, IDOK);
+    EXPECT_TRUE(rows.isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ATTENZIONE! Numero della riga iniziale non valido.");
+}
+
+TEST_F(GridCommandsTest, FullTableAddsNoRowAndDeletingPastTheEndDeletesExistingRows) {
+    descriptor.maxRows = 3;
+    Open();
+    Command(21102);
+    Command(21103);
+    EXPECT_EQ(descriptor.rows, 3);
+    Select(1, 0, 6, 0);
+    Command(21100);
+    EXPECT_EQ(descriptor.rows, 1);
+    EXPECT_EQ(Real(1, 1), 11.0);
+}
+
+// The menu the grid's right click shows: every item with its enabled state.
+std::vector<std::pair<QString, bool>>& MenuSeen() {
+    static std::vector<std::pair<QString, bool>> seen;
+    return seen;
+}
+
+QAction* RecordMenu(QMenu* popup, const QPoint&) {
+    MenuSeen().clear();
+    const std::function<void(QMenu*)> walk = [&walk](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            MenuSeen().emplace_back(action->isSeparator() ? QStringLiteral("-") : action->text(), action->isEnabled());
+            if (action->menu()) walk(action->menu());
+        }
+    };
+    walk(popup);
+    return nullptr;
+}
+
+TEST_F(GridCommandsTest, ContextMenuOffersTheCommandsTheMaskAllows) {
+    SetPopupMenuRunner(&RecordMenu);
+    QGuiApplication::clipboard()->clear();
+    descriptor.options = kMaskCopyCommands | kMaskDeleteRows;
+    Open();
+    Select(0, 0, 2, 0);
+    LVCellInfo info;
+    info.row = 1;
+    dialog->WindowProc(WM_LVGRID_NOTIFY, kLVContextMenu, reinterpret_cast<LPARAM>(&info));
+    const std::vector<std::pair<QString, bool>> expected = {
+        {"&Copia\tCtrl+C", true},     {"&Incolla\tCtrl+V", false}, {"-", true},
+        {"&Ricopia", true},           {"In &basso", true},         {"A &destra", false},
+        {"In al&to", true},           {"A &sinistra", false},      {"-", true},
+        {"Se&rie", true},             {"Serie &Intercalata", true}, {"-", true},
+        {"&Elimina righe selezionate", true}};
+    EXPECT_EQ(MenuSeen(), expected);
+    EXPECT_EQ(dialog->ClickedRow(), 1);
+}
+
+} // namespace
