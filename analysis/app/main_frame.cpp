@@ -14,6 +14,7 @@
 
 #include "analysis/app/application.h"
 #include "analysis/app/document.h"
+#include "analysis/app/progress_dialog.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/unit_dialogs.h"
 #include "analysis/app/units_menu.h"
@@ -305,6 +306,14 @@ void CDOCMainFrame::RebuildPanes(LPARAM wanted) {
     if (!views_.empty()) views_.front()->SetCaptionHidden(0);
     for (CDOCView* view : views_)
         view->OnInitialUpdate();
+}
+
+void CDOCMainFrame::OnClose() {
+    if (CDOCProgressDlg* progress = pxr::shell::ProgressWindow()) {
+        progress->RequestOwnerClose();
+        return;
+    }
+    CFrameWnd::OnClose();
 }
 
 void CDOCMainFrame::OnDestroy() {

@@ -97,6 +97,8 @@ class CDOCMainFrame : public CFrameWnd {
     void AdoptFirstView(CDOCView* view);
 
   protected:
+    // While a calculation runs the program ends only after it: the progress window asks.
+    void OnClose() override;
     void OnDestroy() override;
     void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -1,5 +1,6 @@
 #include "analysis/app/progress_dialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/app/shell_messages.h"
+#include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 
 namespace {
@@ -19,6 +22,7 @@ constexpr int32_t kProgressTemplate = 20016;
 constexpr int kCancelButton = 1007;
 constexpr int kBar = 1008;
 constexpr int kTextLine = 1010;
+constexpr int32_t kAskCancelCalculation = 20515;
 
 QPointer<QWidget>& Owner() {
     static QPointer<QWidget> owner;
@@ -48,7 +52,7 @@ class InputGate : public QObject {
 
   protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (released_ || !Held(*event) || Inside(target)) return false;
+        if (released_ || !Held(*event) || Inside(target) || IsOwnerClose(target, *event)) return false;
         held_.emplace_back(QPointer<QObject>(target), std::unique_ptr<QEvent>(event->clone()));
         event->ignore();
         return true;
@@ -72,11 +76,21 @@ class InputGate : public QObject {
             return event.type() >= QEvent::User && event.type() <= QEvent::MaxUser;
         }
     }
-    bool Inside(QObject* target) const {
-        if (!window_) return false;
-        if (target == window_ || target == window_->windowHandle()) return true;
+    static bool Within(const QWidget* window, QObject* target) {
+        if (!window) return false;
+        if (target == window || target == window->windowHandle()) return true;
         auto* widget = qobject_cast<QWidget*>(target);
-        return widget && window_->isAncestorOf(widget);
+        return widget && window->isAncestorOf(widget);
+    }
+    // The progress window, and a box opened over the calculation.
+    bool Inside(QObject* target) const {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return Within(window_, target) || (modal && modal != window_ && Within(modal, target));
+    }
+    // The owner window's close goes on to the owner, which asks to cancel the calculation first.
+    bool IsOwnerClose(QObject* target, const QEvent& event) const {
+        const QWidget* owner = window_ && window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+        return event.type() == QEvent::Close && owner && (target == owner || target == owner->windowHandle());
     }
 
     QPointer<QWidget> window_;
@@ -101,6 +115,28 @@ CDOCProgressDlg::CDOCProgressDlg(const QString& caption, bool withCancel, QWidge
 
 CDOCProgressDlg::~CDOCProgressDlg() {
     delete m_pGate;
+    if (m_bCloseOwner && parentWidget()) {
+        // After the calculation has returned to the event loop.
+        QPointer<QWidget> owner = parentWidget()->window();
+        QMetaObject::invokeMethod(
+            owner, [owner] {
+                if (owner) owner->close();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CDOCProgressDlg::RequestOwnerClose() {
+    if (m_bAsking || m_bCloseOwner) return;
+    if (m_bWithCancel) {
+        m_bAsking = true;
+        const std::string question = platform::Utf16ToAnsi(pxr::app::ShellText(kAskCancelCalculation).toStdU16String());
+        const int32_t answer = DOCMessageBox(0, question.c_str(), "PXR", kMbYesNo | kMbIconQuestion);
+        m_bAsking = false;
+        if (answer != kIdYes) return;
+        m_nCancel = 1;
+    }
+    m_bCloseOwner = true;
 }
 
 BOOL CDOCProgressDlg::OnInitDialog() {

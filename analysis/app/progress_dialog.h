@@ -7,7 +7,9 @@
 // While the window is up, each update lets the progress window itself work (its "Annulla" is
 // seen at the next update) and repaints the program, but holds back every other input and every
 // posted window message and close request: they are delivered, in their order, once the window
-// is closed, so that no command runs inside a calculation and frees the data it works on.
+// is closed, so that no command runs inside a calculation and frees the data it works on. Boxes
+// opened meanwhile (an engine message, the question below) take their input. Closing the owner
+// window asks to cancel the calculation first (RequestOwnerClose).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,10 @@ class CDOCProgressDlg : public CDialog {
     int32_t SetPosition(int32_t percent);
     void SetText(const QString& text);
     int32_t CancelFlag() const { return m_nCancel; }
+    // The user closes the owner window while the calculation runs: a calculation that can be
+    // cancelled asks first and, on Yes, is cancelled; the owner then closes once the calculation
+    // has returned and this window is gone. One that cannot be cancelled just closes it then.
+    void RequestOwnerClose();
 
   protected:
     BOOL OnInitDialog() override;
@@ -41,6 +47,8 @@ class CDOCProgressDlg : public CDialog {
     QProgressBar* m_pBar = nullptr;
     int32_t m_nCancel = 0;
     QObject* m_pGate = nullptr; // holds other input back while the window is up
+    bool m_bCloseOwner = false;
+    bool m_bAsking = false;
 };
 
 // The engine entry. text: NUL-terminated ANSI (Windows-1252). code 0 opens the window without

@@ -3,10 +3,15 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
+#include <QPlainTextEdit>
 #include <cstdlib>
 
 #include "analysis/app/document.h"
+#include "analysis/app/progress_dialog.h"
+#include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -238,6 +243,80 @@ TEST_F(PxrAppTest, AProjectSavedFromTheFileMenuOpensAgainUnderItsName) {
     EXPECT_EQ(app.Document()->GetPathName(), path);
     EXPECT_TRUE(boxes.empty());
     pxr::shell::SetFileDialogHook(previous);
+}
+
+} // namespace
+
+namespace {
+
+// One call of the progress entry, as a calculation makes it.
+int32_t Progress(int32_t code, int32_t position = 0) {
+    int32_t cancel = -1;
+    DOCProgress("Analisi termica", position, code, cancel);
+    return cancel;
+}
+
+struct CloseCase {
+    int32_t progressCode; // 1 with "Annulla", 0 without
+    int32_t answer;       // to the question, when asked
+    size_t questions;
+    int32_t cancel;     // seen at the next update
+    bool closedAfter;   // once the calculation has returned
+};
+
+void PrintTo(const CloseCase& entry, std::ostream* out) {
+    *out << "code " << entry.progressCode << " answer " << entry.answer;
+}
+
+class CloseDuringCalculation : public PxrAppTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringCalculation, AsksToCancelFirstAndClosesOnlyAfterTheCalculation) {
+    const CloseCase& entry = GetParam();
+    Start();
+    answers.push_back(entry.answer);
+    Progress(entry.progressCode);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(boxes.size(), entry.questions);
+    if (entry.questions > 0) {
+        EXPECT_NE(boxes[0].find("Interromperlo"), std::string::npos);
+    }
+    EXPECT_EQ(Progress(2, 50), entry.cancel);
+    EXPECT_TRUE(frame->isVisible());
+    Progress(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->isVisible(), !entry.closedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseDuringCalculation,
+                         ::testing::Values(CloseCase{1, kIdYes, 1, 1, true}, CloseCase{1, kIdNo, 1, 0, false},
+                                           CloseCase{0, kIdYes, 0, 0, true}));
+
+TEST_F(PxrAppTest, APrintPartIsEditedInThePrintTextEditorAndThePreviewRebuilt) {
+    Start();
+    const QString path = root.filePath(QStringLiteral("parte.TMP"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Riga 1\r\n");
+    file.close();
+    frame->SetPrintParts({{path, "Dati assegnati", "Dati assegnati", 1, false}});
+    int rebuilt = 0;
+    frame->repreview = [&rebuilt] { ++rebuilt; };
+    QTimer::singleShot(0, [] {
+        auto* editor = dynamic_cast<pxr::app::CEditTextDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->windowTitle(), "Dati assegnati");
+        editor->Editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->Editor(), "Riga 2");
+        QTest::mouseClick(editor->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    frame->SendMessage(WM_COMMAND, 21164, 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "Riga 1\r\nRiga 2");
+    EXPECT_EQ(rebuilt, 1);
+    // A part the engine did not produce opens nothing.
+    frame->SendMessage(WM_COMMAND, 21165, 0);
+    EXPECT_EQ(rebuilt, 1);
 }
 
 } // namespace
