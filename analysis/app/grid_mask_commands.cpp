@@ -232,7 +232,7 @@ void CDOCMaskInputDlg::ApplySymmetry(int32_t mode) {
     while (m_descriptor.rows < count)
         InsertRow(m_descriptor.rows);
     InputSimmetria(m_descriptor, mode);
-    m_pGrid->ResetGrid(m_pGrid->geometry());
+    m_pGrid->ResetGrid(m_gridRect);
     m_pGrid->Refresh();
 }
 

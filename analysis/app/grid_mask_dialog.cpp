@@ -181,7 +181,8 @@ void CDOCMaskInputDlg::RepositionControls() {
         QWidget* button = GetDlgItem(id);
         button->move(left + span * numerator / denominator - button->width() / 2, buttonTop);
     }
-    m_pGrid->SetPlacement(QRect(kMargin, kMargin, area.width() - 2 * kMargin, buttonTop - 2 * kMargin));
+    m_gridRect = QRect(kMargin, kMargin, area.width() - 2 * kMargin, buttonTop - 2 * kMargin);
+    m_pGrid->SetPlacement(m_gridRect);
 }
 
 void CDOCMaskInputDlg::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,7 @@
 // "Annulla". result (and the descriptor's pressed button) is the MaskButton that closed it.
 #pragma once
 
+#include <QRect>
 #include <cstdint>
 
 #include "analysis/app/mask_column_unit.h"
@@ -101,6 +102,7 @@ class CDOCMaskInputDlg : public CDialog {
     int32_t m_nRowStripWidth = 0;
     int32_t m_nExtraHeaderHeight = 0;
     int32_t m_nColumnHeaderHeight = 0;
+    QRect m_gridRect; // the grid with its headings, as last placed
     int32_t m_nClickedRow = 0;
     int32_t m_nClickedColumn = 0;
     friend class CMaskInputSerieIntercalataDlg;

@@ -247,9 +247,13 @@ class GridSymmetryTest : public GridCommandsTest, public ::testing::WithParamInt
 TEST_P(GridSymmetryTest, AboutBothAxesMakesFourTimesTheSelectedRowsWithinTheMaximum) {
     descriptor.maxRows = GetParam().maximum;
     Open();
+    const QRect placed = dialog->Grid()->geometry();
     Select(0, 0, 2, 1);
     Command(21137);
     EXPECT_EQ(descriptor.rows, GetParam().rows);
+    // Placed in its own rectangle again (the strip of the "+" button goes when the table is full).
+    EXPECT_EQ(dialog->Grid()->geometry().top(), placed.top());
+    EXPECT_EQ(dialog->Grid()->geometry().bottomRight(), placed.bottomRight());
     ASSERT_EQ(boxes.size(), GetParam().messages);
     if (GetParam().messages == 0) {
         // The second quarter mirrors the first about the y axis, the second half about the x axis.
