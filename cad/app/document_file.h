@@ -31,6 +31,7 @@ class CDocumentFileException : public CArchiveException {
   public:
     CDocumentFileException(int cause, const QString& path) : CArchiveException(cause), m_strFileName(path) {}
     QString m_strFileName;
+    QString m_strReason; // what was found wrong, when the reader's caller knows it
 };
 
 // Writes a complete document file of the kind into an open, empty file: header, application

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
@@ -19,7 +21,10 @@ namespace apptest {
 
 class RunningApp {
   public:
-    RunningApp() : app_(std::make_unique<CCADApp>()) {
+    // prepare runs before the start-up, with the private folder (the runtime folder) ready.
+    explicit RunningApp(const std::function<void(const std::string& folder)>& prepare = {})
+        : app_(std::make_unique<CCADApp>()) {
+        if (prepare) prepare(sandbox_.path());
         started_ = app_->InitInstance();
         frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
     }

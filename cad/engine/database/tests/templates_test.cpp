@@ -115,6 +115,21 @@ struct Fixture {
     Module target;
 };
 
+TEST(Templates, SavingOverALongerTemplateLeavesNothingOfItsTail) {
+    Fixture f; // f.file holds the template of a module with a style and an object
+    const size_t longer = f.file.Bytes().size();
+    Module plain(kModuloDisegno);
+    SalvaModelloModulo(f.file.handle(), plain.m, kControlloSovrascrittura);
+    const std::vector<uint8_t> bytes = f.file.Bytes();
+    ASSERT_LT(bytes.size(), longer);
+    int32_t declared = 0;
+    std::memcpy(&declared, bytes.data() + offsetof(CodiciFile2, lenFile), 4);
+    EXPECT_EQ(static_cast<size_t>(declared), bytes.size());
+    int32_t result = -1;
+    ControlCodiciFile2(f.file.handle(), kFileModelloModulo, kControlloApertura, result);
+    EXPECT_EQ(result, 0);
+}
+
 TEST(Templates, LayersFromATemplateAreThosePassedOnAndLayerZero) {
     Fixture f;
     ASSERT_EQ(f.Load(kModelloLayer), 0);

@@ -1,0 +1,527 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "cad/app/autosave_dialogs.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/modal_test_support.h"
+#include "cad/app/temp_folder.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_store.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+using apptest::RunningApp;
+using docfiletest::MessageObserver;
+
+QString gSaveAnswer; // what the file dialog answers; empty: the user cancels
+bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    if (gSaveAnswer.isEmpty()) return false;
+    answer.path = gSaveAnswer;
+    return true;
+}
+
+std::vector<uint8_t> BytesOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+void SetBytes(const QString& path, const std::vector<uint8_t>& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// Makes a file look written a while after another.
+void MakeNewerThan(const QString& path, const QString& other) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QFileInfo(other).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+}
+
+bool LockedElsewhere(const QString& path) {
+    CLockedFile probe;
+    platform::OpenError error = platform::OpenError::None;
+    return !probe.Open(path, platform::OpenMode::Read, &error) && error == platform::OpenError::SharingViolation;
+}
+
+class Documents : public ::testing::Test {
+  protected:
+    Documents() { SetFileDialogRunner(&AnswerFileDialog); }
+    ~Documents() override {
+        SetFileDialogRunner(nullptr);
+        gSaveAnswer.clear();
+    }
+
+    CCADDoc& doc() { return *run.app().m_pCurrentDoc; }
+    RecordDocumento& engine() { return *run.app().EngineDocument(); }
+    QString Path(const QString& name) const { return QString::fromStdString(run.folder()) + "/" + name; }
+    void AddModule(int32_t kind, const char16_t* name) {
+        RecordModulo* module = nullptr;
+        InsertNewModulo(engine(), module, kind, name);
+    }
+    int32_t Modules(int32_t kind) {
+        int32_t count = 0;
+        GetNumModuli(engine(), count, kind);
+        return count;
+    }
+    // A saved document at path with one drawing module of that name, open in the program.
+    void SaveDocument(const QString& path, const char16_t* module) {
+        AddModule(10101, module);
+        ASSERT_TRUE(doc().DoSave(path));
+    }
+    bool MessageNames(const QString& path) const {
+        for (const std::string& text : messages.texts())
+            if (QString::fromStdString(text).contains(path)) return true;
+        return false;
+    }
+
+    RunningApp run;
+    MessageObserver messages;
+};
+
+TEST_F(Documents, SaveOpenSaveGivesTheSameBytesApartFromTheHeaderTickAndCheckCode) {
+    AddModule(10101, u"Pianta");
+    AddModule(10201, u"Bullone");
+    AddModule(10501, u"Dati");
+    ApplicationUnits().m_unitLinear.m_nKind = 3;
+    const QString first = Path("Casa.grc");
+    ASSERT_TRUE(doc().DoSave(first));
+    EXPECT_EQ(doc().GetPathName(), first);
+    EXPECT_FALSE(doc().IsModified());
+    DOC_ValueMD summary{};
+    ReadValueModulo(engine(), summary, 1, 10101);
+    EXPECT_NE(std::count(std::begin(summary.ultimaModifica), std::end(summary.ultimaModifica), 0), 8)
+        << "a new module is stamped with the time of its first save";
+
+    ApplicationUnits().m_unitLinear.m_nKind = 1;
+    ASSERT_NE(run.app().OpenDocumentFile(first), nullptr); // the open document, read again
+    EXPECT_EQ(Modules(10101), 1);
+    EXPECT_EQ(Modules(10201), 1);
+    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 3);
+    const QString second = Path("Casa2.grc");
+    ASSERT_TRUE(doc().DoSave(second));
+
+    std::vector<uint8_t> a = BytesOf(first);
+    std::vector<uint8_t> b = BytesOf(second);
+    ASSERT_EQ(a.size(), b.size());
+    for (auto* bytes : {&a, &b})
+        std::fill(bytes->begin() + offsetof(CodiciFile2, tick), bytes->begin() + offsetof(CodiciFile2, crc) + 4, 0);
+    EXPECT_TRUE(a == b);
+}
+
+TEST_F(Documents, AnOpenDocumentAndItsTemporaryCopyAreLockedUntilItCloses) {
+    const QString path = Path("Casa.grc");
+    SaveDocument(path, u"Pianta");
+    ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(TempCopyPath, path + ".TMP");
+    EXPECT_TRUE(LockedElsewhere(path));
+    EXPECT_TRUE(LockedElsewhere(TempCopyPath));
+
+    run.app().OnFileNew();
+    EXPECT_FALSE(LockedElsewhere(path));
+    EXPECT_FALSE(QFile::exists(path + ".TMP")) << "a normal close deletes the copy";
+    EXPECT_TRUE(TempCopyPath.startsWith(QString::fromStdString(CadTempFolder())));
+    EXPECT_TRUE(TempCopyPath.endsWith("0.GRC.TMP"));
+}
+
+TEST_F(Documents, AFileThatCannotBeOpenedLeavesTheProgramAsItWasAndNamesTheFile) {
+    const QString good = Path("Casa.grc");
+    SaveDocument(good, u"Pianta");
+    ASSERT_NE(run.app().OpenDocumentFile(good), nullptr);
+    const std::vector<uint8_t> whole = BytesOf(good);
+    const size_t bodyAt = static_cast<size_t>(docfiletest::GetI32(whole, 44) - 1);
+
+    std::vector<uint8_t> nanUnits = docfiletest::ApplicationBlockOf(whole);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(nanUnits.data() + 8, &nan, sizeof nan); // the linear unit's size
+    std::vector<uint8_t> damagedBody = whole;
+    for (size_t i = bodyAt + 8; i < damagedBody.size(); ++i)
+        damagedBody[i] = 0xFF;
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut.grc", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(bodyAt) + 20)},
+        {"foreign.grc", std::vector<uint8_t>(400, 'x')},
+        {"units.grc", docfiletest::WithApplicationBlock(whole, nanUnits)},
+        {"body.grc", damagedBody},
+    };
+    const CurrentUnits units = ApplicationUnits();
+    const QStringList recent = run.app().RecentFiles();
+    CCADDoc* before = &doc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = Path(c.name);
+        SetBytes(bad, c.bytes);
+        testsupport::FatalErrorRecorder fatal;
+        const size_t shown = messages.texts().size();
+        EXPECT_EQ(run.app().OpenDocumentFile(bad), nullptr);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        ASSERT_GT(messages.texts().size(), shown);
+        EXPECT_TRUE(MessageNames(bad));
+        EXPECT_EQ(&doc(), before);
+        EXPECT_EQ(doc().GetPathName(), good);
+        EXPECT_EQ(Modules(10101), 1);
+        EXPECT_EQ(std::memcmp(&ApplicationUnits(), &units, sizeof units), 0);
+        EXPECT_EQ(run.app().RecentFiles(), recent);
+        EXPECT_TRUE(LockedElsewhere(good));
+    }
+}
+
+TEST_F(Documents, AFailedFirstOpenStillLeavesAnEmptyDocumentOpen) {
+    run.app().CloseCurrentDocument();
+    const QString missing = Path("manca.grc");
+    CDocument* document = run.app().OpenDocumentFile(missing);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->GetPathName().isEmpty());
+    EXPECT_TRUE(MessageNames(missing));
+}
+
+TEST_F(Documents, SavingKeepsABackupOnlyWhenAskedAndNeverWritesIntoTheOldFile) {
+    struct Case {
+        const char* name;
+        BOOL backup;
+        const char* backupName; // nullptr: none
+    } cases[] = {
+        {"Casa.grc", TRUE, "Casa.BAK"},
+        {"Pianta.backup", TRUE, "Pianta.backup.BAK"},
+        {"Senza.grc", FALSE, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.app().m_bCreateBAK = c.backup;
+        const QString path = Path(c.name);
+        SaveDocument(path, u"Uno");
+        const std::vector<uint8_t> first = BytesOf(path);
+        // The old file as a reader holding it open sees it: saving must not write into it.
+        QFile reader(path);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+        AddModule(10101, u"Due");
+        ASSERT_TRUE(doc().DoSave(path));
+        const QByteArray seen = reader.readAll();
+        EXPECT_TRUE(std::vector<uint8_t>(seen.begin(), seen.end()) == first);
+        EXPECT_NE(BytesOf(path), first);
+        if (c.backupName) {
+            EXPECT_TRUE(BytesOf(Path(c.backupName)) == first);
+            EXPECT_FALSE(QFile::exists(Path(c.backupName) + "BAK"));
+        } else {
+            EXPECT_EQ(QDir(QString::fromStdString(run.folder())).entryList({"*.BAK"}).size(), 2);
+        }
+        EXPECT_TRUE(QDir(QString::fromStdString(run.folder())).entryList({".*.grc*"}, QDir::Hidden | QDir::Files).isEmpty());
+        run.app().OnFileNew();
+    }
+}
+
+TEST_F(Documents, SavingOverAFileOfAnotherKindOrAReadOnlyFileIsRefusedAndTheFileSurvives) {
+    const QString foreign = Path("estraneo.grc");
+    SetBytes(foreign, std::vector<uint8_t>(300, 'z'));
+    const QString readOnly = Path("bloccato.grc");
+    {
+        docfiletest::Document other;
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(readOnly.toStdString(), other));
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup));
+    const std::vector<uint8_t> before[] = {BytesOf(foreign), BytesOf(readOnly)};
+    AddModule(10101, u"Pianta");
+    EXPECT_FALSE(doc().DoSave(foreign));
+    EXPECT_FALSE(doc().DoSave(readOnly));
+    EXPECT_TRUE(BytesOf(foreign) == before[0]);
+    EXPECT_TRUE(BytesOf(readOnly) == before[1]);
+    EXPECT_TRUE(MessageNames(readOnly));
+    EXPECT_TRUE(doc().GetPathName().isEmpty());
+}
+
+TEST_F(Documents, SaveAsOfANewDocumentAsksForTheNameAndMovesTheTemporaryCopyBesideIt) {
+    AddModule(10101, u"Pianta");
+    doc().SetModifiedFlag(TRUE);
+    const QString oldCopy = TempCopyPath;
+    ASSERT_TRUE(QFile::exists(oldCopy));
+    gSaveAnswer = Path("Nuovo.grc");
+    doc().OnFileSaveAs();
+    EXPECT_EQ(doc().GetPathName(), gSaveAnswer);
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_FALSE(QFile::exists(oldCopy));
+    EXPECT_EQ(TempCopyPath, gSaveAnswer + ".TMP");
+    EXPECT_TRUE(LockedElsewhere(gSaveAnswer));
+    EXPECT_TRUE(run.frame().windowTitle().endsWith("Nuovo.grc"));
+}
+
+TEST_F(Documents, AutosaveWritesAWholeCopyAndClearsItsFlagOnlyWhenTheCopyIsWritten) {
+    run.app().m_nAutoSaveTime = 0;
+    AddModule(10101, u"Pianta");
+    doc().SetModifiedFlag(TRUE);
+    run.frame().SendMessage(WM_CAD_NOTIFY, 10, 0);
+    EXPECT_TRUE(IsReadableDocumentCopy(TempCopyPath));
+    EXPECT_FALSE(doc().m_bChangedSinceAutoSave);
+    EXPECT_TRUE(doc().IsModified()) << "the autosave is no save of the document";
+    EXPECT_TRUE(LockedElsewhere(TempCopyPath));
+
+    const QString copy = TempCopyPath;
+    TempCopyPath = Path("sparita/Copia0.GRC.TMP"); // a folder that is gone
+    doc().SetModifiedFlag(TRUE);
+    run.frame().SendMessage(WM_CAD_NOTIFY, 10, 0);
+    EXPECT_TRUE(doc().m_bChangedSinceAutoSave);
+    TempCopyPath = copy;
+}
+
+TEST_F(Documents, TemplatesLoadOnlyWholeIntoAnEmptyDocumentAndSaveOnlyFromOneWithModules) {
+    auto enabled = [this](UINT id) {
+        CCmdUI ui(id);
+        doc().OnCmdMsg(id, &ui);
+        return ui.m_bEnabled != FALSE;
+    };
+    EXPECT_FALSE(enabled(kCmdSaveDocTemplate));
+    EXPECT_TRUE(enabled(kCmdLoadDocTemplate));
+    AddModule(10101, u"Pianta");
+    ApplicationUnits().m_unitLinear.m_nKind = 4;
+    EXPECT_TRUE(enabled(kCmdSaveDocTemplate));
+    EXPECT_FALSE(enabled(kCmdLoadDocTemplate));
+
+    // A template of a larger document is replaced whole by a smaller one.
+    const QString model = Path("Modello.gmd");
+    gSaveAnswer = model;
+    for (const char16_t* name : {u"Altra", u"Terza", u"Quarta"})
+        AddModule(10201, name);
+    doc().OnSaveDocTemplate();
+    const size_t larger = BytesOf(model).size();
+    run.app().OnFileNew();
+    AddModule(10101, u"Pianta");
+    ApplicationUnits().m_unitLinear.m_nKind = 4;
+    doc().OnSaveDocTemplate();
+    EXPECT_LT(BytesOf(model).size(), larger);
+    EXPECT_EQ(static_cast<int64_t>(BytesOf(model).size()), docfiletest::GetI32(BytesOf(model), 52));
+
+    // A foreign file is not replaced by a template.
+    const QString foreign = Path("estraneo.gmd");
+    SetBytes(foreign, std::vector<uint8_t>(500, 'q'));
+    gSaveAnswer = foreign;
+    doc().OnSaveDocTemplate();
+    EXPECT_TRUE(BytesOf(foreign) == std::vector<uint8_t>(500, 'q'));
+
+    run.app().OnFileNew();
+    ApplicationUnits().m_unitLinear.m_nKind = 1;
+    const QString cut = Path("Tagliato.gmd");
+    std::vector<uint8_t> bytes = BytesOf(model);
+    bytes.resize(bytes.size() - 10);
+    SetBytes(cut, bytes);
+    gSaveAnswer = cut;
+    doc().OnLoadDocTemplate();
+    EXPECT_TRUE(MessageNames(cut));
+    EXPECT_EQ(Modules(10101), 0);
+    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 1);
+
+    gSaveAnswer = model;
+    doc().OnLoadDocTemplate();
+    EXPECT_EQ(Modules(10101), 1);
+    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 4);
+}
+
+// A document saved at path, and a newer temporary copy beside it with one more module.
+class NewerCopy : public Documents {
+  protected:
+    void SetUp() override {
+        SaveDocument(path, u"Pianta");
+        AddModule(10101, u"Recente");
+        ASSERT_TRUE(doc().DoSave(Path("recente.grc"), FALSE));
+        run.app().OnFileNew();
+        ASSERT_TRUE(QFile::rename(Path("recente.grc"), copy));
+        MakeNewerThan(copy, path);
+        saved = BytesOf(path);
+    }
+    // Opens the document while the dialog is answered by choose.
+    CDocument* OpenAnswering(std::function<void(CAutoSaveExistDlg&)> choose) {
+        modaltest::WhenModal<CAutoSaveExistDlg>(std::move(choose));
+        return run.app().OpenDocumentFile(path);
+    }
+
+    const QString path = Path("Casa.grc");
+    const QString copy = Path("Casa.grc.TMP");
+    std::vector<uint8_t> saved;
+};
+
+TEST_F(NewerCopy, RecoveringTakesTheCopyAndKeepsTheFileAsSav) {
+    QString shownName;
+    ASSERT_NE(OpenAnswering([&](CAutoSaveExistDlg& dialog) {
+                  shownName = GetWindowText(dialog.GetDlgItem(1694));
+                  QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+              }),
+              nullptr);
+    EXPECT_EQ(shownName, "Casa.grc.TMP");
+    EXPECT_EQ(Modules(10101), 2);
+    EXPECT_TRUE(doc().IsModified());
+    EXPECT_TRUE(BytesOf(path + ".SAV") == saved);
+}
+
+TEST_F(NewerCopy, DeletingTheChoiceOpensTheFileAndStoppingOpensNothing) {
+    ASSERT_NE(OpenAnswering([](CAutoSaveExistDlg& dialog) {
+                  dialogtest::ClickControl(dialog, 1600);
+                  QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+              }),
+              nullptr);
+    EXPECT_EQ(Modules(10101), 1);
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_FALSE(QFile::exists(path + ".SAV"));
+
+    run.app().OnFileNew();
+    ASSERT_TRUE(QFile::copy(path, copy + ".x") && QFile::rename(copy + ".x", copy));
+    MakeNewerThan(copy, path);
+    CCADDoc* before = &doc();
+    EXPECT_EQ(OpenAnswering([](CAutoSaveExistDlg& dialog) {
+                  dialogtest::ClickControl(dialog, 1697);
+                  dialogtest::ClickControl(dialog, 1602);
+                  QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+              }),
+              nullptr);
+    EXPECT_EQ(&doc(), before);
+    EXPECT_TRUE(doc().GetPathName().isEmpty());
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST_F(NewerCopy, ConvertingKeepsTheCopyUnderTheChosenNameAndOpensTheFile) {
+    gSaveAnswer = Path("Casa (Recuperato).grc");
+    ASSERT_NE(OpenAnswering([](CAutoSaveExistDlg& dialog) {
+                  dialogtest::ClickControl(dialog, 1697);
+                  dialogtest::ClickControl(dialog, 1601);
+                  QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+              }),
+              nullptr);
+    EXPECT_EQ(Modules(10101), 1);
+    EXPECT_TRUE(IsReadableDocumentCopy(gSaveAnswer));
+    EXPECT_EQ(QFileInfo(copy).size(), 0) << "the copy went; the open document has a new, empty one";
+}
+
+TEST_F(NewerCopy, AnOlderEmptyOrDamagedCopyIsNotOffered) {
+    const struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+    } cases[] = {
+        {"older", [this](const QString& c) {
+             QFile file(c);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.setFileTime(QFileInfo(path).lastModified().addSecs(-60), QFileDevice::FileModificationTime);
+         }},
+        {"empty", [this](const QString& c) {
+             SetBytes(c, {});
+             MakeNewerThan(c, path);
+         }},
+        {"cut", [this](const QString& c) {
+             std::vector<uint8_t> bytes = BytesOf(c);
+             bytes.resize(bytes.size() / 2);
+             SetBytes(c, bytes);
+             MakeNewerThan(c, path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil(copy);
+        ASSERT_NE(run.app().OpenDocumentFile(path), nullptr) << "no dialog, no stop";
+        EXPECT_EQ(Modules(10101), 1);
+        run.app().OnFileNew();
+        ASSERT_TRUE(QFile::copy(path, copy) || QFile::exists(copy));
+    }
+}
+
+TEST(AutoSaveExistDialog, UntickingTheAdvancedOptionsGoesBackToRecoveringAndSizesReadAsTheySay) {
+    EXPECT_EQ(CAutoSaveExistDlg::SizeText(5000000), "4.77 MB (5000000 byte)");
+    EXPECT_EQ(CAutoSaveExistDlg::SizeText(2048), "2.00 KB (2048 byte)");
+    docfiletest::Sandbox sandbox;
+    CAutoSaveExistDlg dialog;
+    dialog.m_strDocPath = QString::fromStdString(sandbox.path()) + "/Casa.grc";
+    dialog.m_strTempPath = dialog.m_strDocPath + ".TMP";
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_FALSE(dialog.GetDlgItem(1601)->isEnabled());
+    dialogtest::ClickControl(dialog, 1697);
+    ASSERT_TRUE(dialog.GetDlgItem(1602)->isEnabled());
+    dialogtest::ClickControl(dialog, 1602);
+    EXPECT_EQ(dialog.m_nChoice, 3);
+    dialogtest::ClickControl(dialog, 1697);
+    EXPECT_EQ(dialog.m_nChoice, 0);
+    EXPECT_FALSE(dialog.GetDlgItem(1602)->isEnabled());
+    EXPECT_TRUE(GetWindowText(dialog.GetDlgItem(1599)).contains("\"Casa.grc\" sarà salvato come \"Casa.grc.SAV\""));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(dialog.GetDlgItem(1691))->isReadOnly());
+    EXPECT_FALSE(qobject_cast<QLineEdit*>(dialog.GetDlgItem(1694))->isReadOnly());
+}
+
+// Start-up offers the copies in the private temporary folder.
+class StartupRecovery : public ::testing::Test {
+  protected:
+    // Puts the copies in the temporary folder before the program starts.
+    static void Prepare(const std::string&) {
+        const QString folder = QString::fromStdString(CadTempFolder());
+        docfiletest::Document document;
+        RecordModulo* module = nullptr;
+        InsertNewModulo(document.record, module, 10101, u"Ritrovato");
+        ASSERT_TRUE(docfiletest::WriteDocumentAt((folder + "Casa0.GRC.TMP").toStdString(), document));
+        SetBytes(folder + "Vuoto0.GRC.TMP", {});
+        SetBytes(folder + "Rotto0.GRC.TMP", std::vector<uint8_t>(300, 'r'));
+        ASSERT_TRUE(QFile::copy(folder + "Casa0.GRC.TMP", folder + "Tenuto0.GRC.TMP"));
+        Held().Open(folder + "Tenuto0.GRC.TMP", platform::OpenMode::ReadWrite);
+    }
+    static CLockedFile& Held() {
+        static CLockedFile held;
+        return held;
+    }
+    void TearDown() override {
+        Held().Close();
+        SetFileDialogRunner(nullptr);
+        gSaveAnswer.clear();
+    }
+    static QString Folder() { return QString::fromStdString(CadTempFolder()); }
+};
+
+TEST_F(StartupRecovery, DeletingDropsTheFreeCopiesAndLeavesHeldAndDamagedOnes) {
+    modaltest::WhenModal<CAutoSaveTempDlg>([](CAutoSaveTempDlg& dialog) {
+        EXPECT_TRUE(GetWindowText(dialog.GetDlgItem(1514)).contains("torvelimax"));
+        dialogtest::ClickControl(dialog, 1600);
+        QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    RunningApp run(&Prepare);
+    ASSERT_TRUE(run.started());
+    EXPECT_FALSE(QFile::exists(Folder() + "Casa0.GRC.TMP"));
+    EXPECT_FALSE(QFile::exists(Folder() + "Vuoto0.GRC.TMP"));
+    EXPECT_TRUE(QFile::exists(Folder() + "Rotto0.GRC.TMP"));
+    EXPECT_TRUE(QFile::exists(Folder() + "Tenuto0.GRC.TMP"));
+}
+
+TEST_F(StartupRecovery, ConvertingSavesEachCopyUnderTheChosenName) {
+    SetFileDialogRunner(&AnswerFileDialog);
+    QString target;
+    RunningApp run([&target](const std::string& folder) {
+        Prepare(folder);
+        target = QString::fromStdString(folder) + "/Casa ritrovata.grc";
+        gSaveAnswer = target;
+        modaltest::WhenModal<CAutoSaveTempDlg>([](CAutoSaveTempDlg& dialog) {
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+    });
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(IsReadableDocumentCopy(target));
+    EXPECT_FALSE(QFile::exists(Folder() + "Casa0.GRC.TMP"));
+    ASSERT_NE(run.app().OpenDocumentFile(target), nullptr);
+    int32_t count = 0;
+    GetNumModuli(*run.app().EngineDocument(), count, 10101);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(StartupRecovery, CancellingTheDialogEndsTheStart) {
+    modaltest::WhenModal<CAutoSaveTempDlg>([](CAutoSaveTempDlg& dialog) {
+        QTest::mouseClick(dialog.GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    RunningApp run(&Prepare);
+    EXPECT_FALSE(run.started());
+    EXPECT_TRUE(QFile::exists(Folder() + "Casa0.GRC.TMP"));
+}
+
+} // namespace

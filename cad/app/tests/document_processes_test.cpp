@@ -1,0 +1,147 @@
+// The document as other processes meet it: a second program that tries to open a locked
+// document, and a program killed after an autosave whose copy the next start offers back.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "cad/app/autosave_dialogs.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/temp_folder.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/modal_test_support.h"
+#include "cad/engine/database/module_lists.h"
+
+namespace {
+
+using apptest::RunningApp;
+
+// The program run by the session driver in a process of its own, with its own runtime folder
+// (another session of the same user) and the test's home.
+class Session {
+  public:
+    Session(const QString& runtime, const QString& home, const QStringList& arguments) {
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/config");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(home);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(CAD_APP_SESSION_EXE, arguments);
+    }
+    ~Session() { Kill(); }
+    // Waits, letting this process's events run, for a line that starts with step; its rest.
+    QString WaitFor(const QString& step, int timeoutMs) {
+        QString found;
+        QTest::qWaitFor(
+            [&] {
+                output_ += QString::fromUtf8(process_.readAllStandardOutput());
+                for (const QString& line : output_.split('\n'))
+                    if (line.startsWith(step + ' ')) found = line.mid(step.size() + 1);
+                return !found.isEmpty() || process_.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return found;
+    }
+    bool Ends(int timeoutMs) {
+        return QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+    }
+    // kill -9: nothing of the program's own ending runs.
+    void Kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    const QString& Output() const { return output_; }
+    int ExitCode() const { return process_.exitCode(); }
+
+  private:
+    QProcess process_;
+    QString output_;
+};
+
+QString gSaveAnswer;
+bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer.path = gSaveAnswer;
+    return !gSaveAnswer.isEmpty();
+}
+
+int32_t DrawingModules(RunningApp& run) {
+    int32_t count = 0;
+    GetNumModuli(*run.app().EngineDocument(), count, 10101);
+    return count;
+}
+
+TEST(DocumentProcesses, ASecondProgramIsToldTheOpenDocumentIsInUseAndOpensItOnceItIsClosed) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    const QString home = QString::fromStdString(run.folder());
+    const QString path = home + "/Casa condivisa.grc";
+    RecordModulo* module = nullptr;
+    InsertNewModulo(*run.app().EngineDocument(), module, 10101, u"Pianta");
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+
+    Session second(home + "/altra sessione", home, {"open", path});
+    EXPECT_EQ(second.WaitFor("OPENED", 30000), "-");
+    EXPECT_TRUE(second.Output().contains(QString::fromUtf8("Accesso negato al documento \"%1\"").arg(path)))
+        << second.Output().toStdString();
+    ASSERT_TRUE(second.Ends(10000));
+
+    run.app().OnFileNew();
+    Session third(home + "/terza sessione", home, {"open", path});
+    EXPECT_EQ(third.WaitFor("OPENED", 30000), path) << third.Output().toStdString() << third.ExitCode();
+}
+
+TEST(DocumentProcesses, AfterAKillTheNextStartOffersTheNewDocumentsAutosaveAndLosesNothing) {
+    SetFileDialogRunner(&AnswerFileDialog);
+    QString copy;
+    RunningApp run([&copy](const std::string& folder) {
+        // The program that ends abnormally, in the runtime folder this start uses next.
+        const QString home = QString::fromStdString(folder);
+        Session crashed(home, home, {"autosave"});
+        copy = crashed.WaitFor("AUTOSAVED", 40000);
+        crashed.Kill();
+        gSaveAnswer = home + "/Ritrovato.grc";
+        modaltest::WhenModal<CAutoSaveTempDlg>([](CAutoSaveTempDlg& dialog) {
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); // convert
+        });
+    });
+    SetFileDialogRunner(nullptr);
+    ASSERT_FALSE(copy.isEmpty()) << "the program never autosaved";
+    EXPECT_TRUE(copy.startsWith(QString::fromStdString(CadTempFolder())));
+    ASSERT_TRUE(run.started());
+    // The name is free again: the new document's own copy (still empty) may take it.
+    EXPECT_FALSE(IsReadableDocumentCopy(copy));
+    ASSERT_NE(run.app().OpenDocumentFile(gSaveAnswer), nullptr);
+    EXPECT_EQ(DrawingModules(run), 1);
+    gSaveAnswer.clear();
+}
+
+TEST(DocumentProcesses, AfterAKillOpeningTheDocumentOffersItsNewerCopyAndLosesNothing) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    const QString home = QString::fromStdString(run.folder());
+    const QString path = home + "/Casa.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+    run.app().OnFileNew();
+    {
+        Session crashed(home + "/sessione caduta", home, {"autosave", path});
+        ASSERT_EQ(crashed.WaitFor("AUTOSAVED", 40000), path + ".TMP") << crashed.Output().toStdString();
+        crashed.Kill();
+    }
+    modaltest::WhenModal<CAutoSaveExistDlg>([](CAutoSaveExistDlg& dialog) {
+        QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); // recover
+    });
+    ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(DrawingModules(run), 1);
+    EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+    EXPECT_TRUE(QFile::exists(path + ".SAV"));
+}
+
+} // namespace
