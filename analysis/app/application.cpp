@@ -13,6 +13,7 @@
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
+#include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
@@ -84,6 +85,7 @@ BOOL CDOCApp::InitInstance() {
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
+    InstallComponentAndMaterialMasks();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });
