@@ -35,7 +35,8 @@ void HeaderColumns(MaskDescriptor& d, int32_t loadLabel, int32_t loadHelp,
 
 void Lines(MaskDescriptor& d, std::initializer_list<int32_t> lines) {
     d.headerLineCount = 0;
-    for (const int32_t line : lines) d.headerLines[d.headerLineCount++] = line;
+    for (const int32_t line : lines)
+        d.headerLines[d.headerLineCount++] = line;
 }
 
 // The parameter page of a standard shape: its title line and its columns.
@@ -80,8 +81,9 @@ void GeometryPage(MaskDescriptor& d, int32_t command) {
         size_t n = 0;
         for (; n < shape.labels.size() && shape.labels[n] != 0; ++n) {
             const int32_t label = shape.labels[n];
-            columns[n] = label == 18234 ? MaskColumn{label, label + 100, 8, kMaskInt32, 4, 0, 111}
-                                        : MaskColumn{label, label + 100, 12, kMaskDouble, 8, 1101, n < 2 ? 0 : 102};
+            columns[n] = label == 18234
+                             ? MaskColumn{label, label + 100, 8, kMaskInt32, 4, 0, 111}
+                             : MaskColumn{label, label + 100, 12, kMaskDouble, 8, 1101, n < 2 ? 0 : 102};
         }
         SetMaskColumns(d, std::span(columns).first(n));
         return;
@@ -222,15 +224,15 @@ void InputSezGeo_Mask(MaskDescriptor& descriptor, const int32_t& command, const 
         return;
     }
     static constexpr std::array<std::array<int32_t, 2>, 10> kChoices = {{{16507, 16508},
-                                                                        {16509, 16510},
-                                                                        {16511, 16512},
-                                                                        {16513, 16514},
-                                                                        {16515, 16516},
-                                                                        {16517, 16518},
-                                                                        {16519, 16520},
-                                                                        {16521, 16522},
-                                                                        {16523, 16524},
-                                                                        {16533, 16534}}};
+                                                                         {16509, 16510},
+                                                                         {16511, 16512},
+                                                                         {16513, 16514},
+                                                                         {16515, 16516},
+                                                                         {16517, 16518},
+                                                                         {16519, 16520},
+                                                                         {16521, 16522},
+                                                                         {16523, 16524},
+                                                                         {16533, 16534}}};
     descriptor.maskId = kMaskSezGeo;
     Lines(descriptor, {command});
     descriptor.rows = 1;

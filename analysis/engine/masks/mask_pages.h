@@ -19,9 +19,9 @@ struct MaskColumn {
 };
 
 // Dialog option values of the masks.
-inline constexpr int32_t kDialogPlain = 3;       // OK and "Annulla"
-inline constexpr int32_t kDialogFirstPage = 10;  // "&Avanti >" enabled
-inline constexpr int32_t kDialogLastPage = 22;   // "< &Indietro" and "&Fine" enabled
+inline constexpr int32_t kDialogPlain = 3;      // OK and "Annulla"
+inline constexpr int32_t kDialogFirstPage = 10; // "&Avanti >" enabled
+inline constexpr int32_t kDialogLastPage = 22;  // "< &Indietro" and "&Fine" enabled
 inline constexpr int32_t kDialogBack = 0x04;
 inline constexpr int32_t kDialogNext = 0x08;
 inline constexpr int32_t kDialogFinish = 0x10;

@@ -13,9 +13,9 @@ struct MaskWizard {
     const char* name; // the routine's name for the fatal error of an unknown button
     void (*build)(MaskDescriptor&, const int32_t&, const SezComponentInfo*);
     void (*exchange)(MaskDescriptor&, const int32_t&);
-    bool (*hasDefaults)(int32_t maskId);  // the mask's component has default tables
-    void (*setDefaults)(int32_t maskId);  // writes them (or declines with a warning)
-    bool fineOnlyWithDefaults;            // the last grid's next button says "Fine" only with defaults
+    bool (*hasDefaults)(int32_t maskId); // the mask's component has default tables
+    void (*setDefaults)(int32_t maskId); // writes them (or declines with a warning)
+    bool fineOnlyWithDefaults;           // the last grid's next button says "Fine" only with defaults
 };
 
 // Runs the wizard over the masks; 1 when it ended with the data kept, 0 when cancelled.

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int32_t kLaw = -1;        // the column's check comes from the law table
-constexpr int32_t kValues = 268;    // first value byte of the element
-constexpr int32_t kNameBytes = 42;  // the 21 units of the name the masks show
+constexpr int32_t kLaw = -1;         // the column's check comes from the law table
+constexpr int32_t kValues = 268;     // first value byte of the element
+constexpr int32_t kNameBytes = 42;   // the 21 units of the name the masks show
 constexpr int32_t kFirstValue = 178; // row offset of column 5
 constexpr int32_t kGenericBytes = 96;
 
@@ -55,35 +55,49 @@ struct Family {
 
 LawRow ConcreteLaw(int32_t law) {
     switch (law) {
-    case 101: return {{104, 104, 300, 300}, 12111, false};
-    case 102: return {{104, 104, 300, 300}, 12112, false};
-    case 103: return {{104, 300, 104, 104}, 12113, false};
-    default: return {{300, 300, 300, 300}, 12114, false};
+    case 101:
+        return {{104, 104, 300, 300}, 12111, false};
+    case 102:
+        return {{104, 104, 300, 300}, 12112, false};
+    case 103:
+        return {{104, 300, 104, 104}, 12113, false};
+    default:
+        return {{300, 300, 300, 300}, 12114, false};
     }
 }
 
 LawRow SteelLaw(int32_t law) {
     switch (law) {
-    case 201: return {{300, 300, 300, 300, 300}, 12121, false};
-    case 202: return {{102, 102, 300, 300, 300}, 12122, false};
-    default: return {{300, 300, 102, 102, 102}, 12123, true};
+    case 201:
+        return {{300, 300, 300, 300, 300}, 12121, false};
+    case 202:
+        return {{102, 102, 300, 300, 300}, 12122, false};
+    default:
+        return {{300, 300, 102, 102, 102}, 12123, true};
     }
 }
 
 LawRow BarsLaw(int32_t law) {
     switch (law) {
-    case 401: return {{300, 300, 300, 300, 300}, 12126, false};
-    case 402: return {{102, 102, 300, 300, 300}, 12127, false};
-    default: return {{300, 300, 102, 102, 102}, 12128, true};
+    case 401:
+        return {{300, 300, 300, 300, 300}, 12126, false};
+    case 402:
+        return {{102, 102, 300, 300, 300}, 12127, false};
+    default:
+        return {{300, 300, 102, 102, 102}, 12128, true};
     }
 }
 
 LawRow TendonLaw(int32_t law) {
     switch (law) {
-    case 501: return {{300, 300, 300, 300, 300, 300, 300}, 12131, false};
-    case 502: return {{300, 300, 300, 300, 102, 102, 300}, 12132, false};
-    case 503: return {{102, 102, 102, 102, 102, 102, 300}, 12133, false};
-    default: return {{300, 102, 300, 300, 300, 300, 102}, 12134, true};
+    case 501:
+        return {{300, 300, 300, 300, 300, 300, 300}, 12131, false};
+    case 502:
+        return {{300, 300, 300, 300, 102, 102, 300}, 12132, false};
+    case 503:
+        return {{102, 102, 102, 102, 102, 102, 300}, 12133, false};
+    default:
+        return {{300, 102, 300, 300, 300, 300, 102}, 12134, true};
     }
 }
 
@@ -213,7 +227,8 @@ void BuildRecordMask(const Family& family, MaskDescriptor& d, int32_t key) {
         columns[static_cast<size_t>(4 + i)] = {v.label, v.help, 16, kMaskDouble, 8, v.unit, check};
     }
     columns[static_cast<size_t>(4 + family.valueCount)] = {17349, 18100, 0, kMaskUtf16Text, 0, 0, 0};
-    columns[static_cast<size_t>(5 + family.valueCount)] = {row.label, family.lawHelp, 0, kMaskBool32, 4, 0, 502};
+    columns[static_cast<size_t>(5 + family.valueCount)] = {row.label, family.lawHelp, 0, kMaskBool32, 4, 0,
+                                                           502};
     SetMaskColumns(d, std::span(columns).first(static_cast<size_t>(LawColumn(family))));
 
     // With a class being chosen or automatic data, the values they set are read-only; the hot
@@ -243,7 +258,8 @@ void RecordToMask(const Family& family, uint8_t* row) {
     for (int32_t i = 0; i < family.valueCount; ++i) {
         const ValueColumn& v = family.values[static_cast<size_t>(i)];
         double value = Get(element, v.byte);
-        if (family.typeMask == kMaterialConcrete && v.byte == 276) value = Get(element, 268) * DOC().cubeCylinderFactor;
+        if (family.typeMask == kMaterialConcrete && v.byte == 276)
+            value = Get(element, 268) * DOC().cubeCylinderFactor;
         if (v.percent) value *= 100;
         std::memcpy(row + kFirstValue + 8 * i, &value, 8);
     }
@@ -310,7 +326,8 @@ void CheckSteel(ErrorList& list, const MaterialElement& e, int32_t law, int32_t 
     if (!(fy <= fu)) Error(list, 18484);
     if (!(Get(e, 284) > 0)) Error(list, 17258);
     CheckSafetyFactor(list, Get(e, 292));
-    const double eud = Get(e, 300), euk = Get(e, 308), eyT = Get(e, 316), etT = Get(e, 324), euT = Get(e, 332);
+    const double eud = Get(e, 300), euk = Get(e, 308), eyT = Get(e, 316), etT = Get(e, 324),
+                 euT = Get(e, 332);
     if (law == bilinear) {
         if (!(eud > 0)) Error(list, 18487);
         if (!(eud < euk)) Error(list, 18488);
@@ -398,9 +415,9 @@ void ControlMATArm(ErrorList& list, const MaterialElement& element) {
 }
 
 void ControlMATCav(ErrorList& list, const MaterialElement& e) {
-    const double fptk = Get(e, 268), fpyk = Get(e, 276), fp0 = Get(e, 284), fp01 = Get(e, 292), fp02 = Get(e, 300),
-                 fp1 = Get(e, 308), ep = Get(e, 316), cs = Get(e, 324), eud = Get(e, 332), euk = Get(e, 340),
-                 eyT = Get(e, 348);
+    const double fptk = Get(e, 268), fpyk = Get(e, 276), fp0 = Get(e, 284), fp01 = Get(e, 292),
+                 fp02 = Get(e, 300), fp1 = Get(e, 308), ep = Get(e, 316), cs = Get(e, 324), eud = Get(e, 332),
+                 euk = Get(e, 340), eyT = Get(e, 348);
     if (!(fpyk <= fptk)) Error(list, 18483);
     if (!(fpyk > 0)) Error(list, 18483);
     if (!(ep > 0)) Error(list, 17258);
@@ -432,8 +449,10 @@ void ControlMATGen(ErrorList& list, const MaterialElement& e) {
 namespace {
 
 constexpr MaterialTypeRoutines kTypes[] = {
-    {InputMATCls_Mask, InputMATCls_Memory, ControlMATCls}, {InputMATAcc_Mask, InputMATAcc_Memory, ControlMATAcc},
-    {InputMATGen_Mask, InputMATGen_Memory, ControlMATGen}, {InputMATArm_Mask, InputMATArm_Memory, ControlMATArm},
+    {InputMATCls_Mask, InputMATCls_Memory, ControlMATCls},
+    {InputMATAcc_Mask, InputMATAcc_Memory, ControlMATAcc},
+    {InputMATGen_Mask, InputMATGen_Memory, ControlMATGen},
+    {InputMATArm_Mask, InputMATArm_Memory, ControlMATArm},
     {InputMATCav_Mask, InputMATCav_Memory, ControlMATCav},
 };
 
@@ -449,9 +468,14 @@ const MaterialTypeRoutines* FindMaterialType(int32_t typeMask) {
 }
 
 void InstallMaterialTypeMaskRoutines() {
-    SetMaterialMaskRoutines(kMaterialConcrete, {InputMATCls_Memory, InputMATCls_Mask, CheckWorkElement<kMaterialConcrete>});
-    SetMaterialMaskRoutines(kMaterialSteel, {InputMATAcc_Memory, InputMATAcc_Mask, CheckWorkElement<kMaterialSteel>});
-    SetMaterialMaskRoutines(kMaterialGeneric, {InputMATGen_Memory, InputMATGen_Mask, CheckWorkElement<kMaterialGeneric>});
-    SetMaterialMaskRoutines(kMaterialBars, {InputMATArm_Memory, InputMATArm_Mask, CheckWorkElement<kMaterialBars>});
-    SetMaterialMaskRoutines(kMaterialTendons, {InputMATCav_Memory, InputMATCav_Mask, CheckWorkElement<kMaterialTendons>});
+    SetMaterialMaskRoutines(kMaterialConcrete,
+                            {InputMATCls_Memory, InputMATCls_Mask, CheckWorkElement<kMaterialConcrete>});
+    SetMaterialMaskRoutines(kMaterialSteel,
+                            {InputMATAcc_Memory, InputMATAcc_Mask, CheckWorkElement<kMaterialSteel>});
+    SetMaterialMaskRoutines(kMaterialGeneric,
+                            {InputMATGen_Memory, InputMATGen_Mask, CheckWorkElement<kMaterialGeneric>});
+    SetMaterialMaskRoutines(kMaterialBars,
+                            {InputMATArm_Memory, InputMATArm_Mask, CheckWorkElement<kMaterialBars>});
+    SetMaterialMaskRoutines(kMaterialTendons,
+                            {InputMATCav_Memory, InputMATCav_Mask, CheckWorkElement<kMaterialTendons>});
 }

@@ -8,17 +8,17 @@ struct MaterialElement;
 
 // The document's material settings, saved with it in this order.
 enum MaterialMode : int32_t {
-    kAutoSetTermCls = 0,     // 1: concrete conductivity, specific heat and density set automatically
-    kAutoSetAggregatiCls,    // concrete strengths: 1 siliceous, 2 calcareous, 0 none
-    kAutoSetTipoArm,         // reinforcing steel: 1 hot rolled, 2 cold worked, 0 none
-    kAutoSetTipoCav,         // tendon steel: 1 wires and strands, 2 bars, 0 none
-    kClasseResCls,           // concrete class 1-17
-    kClasseResArm,           // reinforcing-steel class 1-2
-    kClasseResCav,           // tendon-steel kind 1-4
-    kAutoSetTermAcc,         // 1: structural-steel thermal properties set automatically
-    kAutoSetResAcc,          // 1: structural-steel strengths set automatically
-    kClasseResAcc,           // structural-steel grade 1-4
-    kAutoSetClsAltaRes,      // 1: the strengths of concrete of 70 MPa or more
+    kAutoSetTermCls = 0,  // 1: concrete conductivity, specific heat and density set automatically
+    kAutoSetAggregatiCls, // concrete strengths: 1 siliceous, 2 calcareous, 0 none
+    kAutoSetTipoArm,      // reinforcing steel: 1 hot rolled, 2 cold worked, 0 none
+    kAutoSetTipoCav,      // tendon steel: 1 wires and strands, 2 bars, 0 none
+    kClasseResCls,        // concrete class 1-17
+    kClasseResArm,        // reinforcing-steel class 1-2
+    kClasseResCav,        // tendon-steel kind 1-4
+    kAutoSetTermAcc,      // 1: structural-steel thermal properties set automatically
+    kAutoSetResAcc,       // 1: structural-steel strengths set automatically
+    kClasseResAcc,        // structural-steel grade 1-4
+    kAutoSetClsAltaRes,   // 1: the strengths of concrete of 70 MPa or more
 };
 
 int32_t& MaterialModeValue(MaterialMode mode);

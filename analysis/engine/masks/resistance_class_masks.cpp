@@ -63,7 +63,8 @@ int32_t RunTwoCopies(const char* name, Build build, Fill fill, Take take) {
         take(MaskValues(copies[0]));
     else
         MaskFatal(name);
-    for (MaskDescriptor& copy : copies) FreeMaskValues(copy);
+    for (MaskDescriptor& copy : copies)
+        FreeMaskValues(copy);
     return button;
 }
 
@@ -75,12 +76,9 @@ struct InitModeMask {
 };
 
 constexpr InitModeMask kInitModes[] = {
-    {10211, 12221, {12243}, 501},
-    {10212, 12222, {12233, 12234, 12242}, 511},
-    {10213, 12225, {12243}, 501},
-    {10214, 12226, {12243}, 501},
-    {10215, 12223, {12235, 12236}, 511},
-    {10216, 12224, {12238, 12239}, 511},
+    {10211, 12221, {12243}, 501},        {10212, 12222, {12233, 12234, 12242}, 511},
+    {10213, 12225, {12243}, 501},        {10214, 12226, {12243}, 501},
+    {10215, 12223, {12235, 12236}, 511}, {10216, 12224, {12238, 12239}, 511},
 };
 
 const InitModeMask* FindInitMode(int32_t maskId) {
@@ -92,11 +90,16 @@ const InitModeMask* FindInitMode(int32_t maskId) {
 // The field of a single-box automatic-data mask, or of the choice of 10215/10216.
 MaterialMode InitModeField(int32_t maskId) {
     switch (maskId) {
-    case 10211: return kAutoSetTermCls;
-    case 10213: return kAutoSetTermAcc;
-    case 10214: return kAutoSetResAcc;
-    case 10215: return kAutoSetTipoArm;
-    default: return kAutoSetTipoCav;
+    case 10211:
+        return kAutoSetTermCls;
+    case 10213:
+        return kAutoSetTermAcc;
+    case 10214:
+        return kAutoSetResAcc;
+    case 10215:
+        return kAutoSetTipoArm;
+    default:
+        return kAutoSetTipoCav;
     }
 }
 
@@ -116,13 +119,18 @@ void InputClassRes_Mask(MaskDescriptor& descriptor, const int32_t& classCode) {
         int32_t label = mask->firstLabel + c;
         int32_t help = 0;
         switch (classCode) {
-        case 200202: help = 17411; break;
+        case 200202:
+            help = 17411;
+            break;
         case 200204:
             label = c == 0 ? 17332 : 17331;
             help = c == 0 ? 17413 : 17412;
             break;
-        case 200205: help = 17414; break;
-        default: break;
+        case 200205:
+            help = 17414;
+            break;
+        default:
+            break;
         }
         columns[static_cast<size_t>(c)] = {label, help, 0, kMaskBool32, 4, 0, c == 0 ? 511 : 512};
     }
@@ -193,7 +201,7 @@ void InputInitMode(const int32_t& maskId, int32_t& result) {
             MaterialModeValue(InitModeField(maskId)) = ReadInt(row) == 1 ? 1 : 0;
         }
     };
-    const int32_t button =
-        RunTwoCopies("InputInitMode", [&](MaskDescriptor& d) { InputInitMode_Mask(d, maskId); }, fill, take);
+    const int32_t button = RunTwoCopies(
+        "InputInitMode", [&](MaskDescriptor& d) { InputInitMode_Mask(d, maskId); }, fill, take);
     result = button == kMaskButtonOk ? 1 : 0;
 }

@@ -53,7 +53,8 @@ void MaterialTypesMask(MaskDescriptor& d) {
     d.headerLineCount = 6;
     std::copy(std::begin(kLines), std::end(kLines), d.headerLines);
     std::array<MaskColumn, kSections> columns{};
-    for (int32_t i = 1; i <= kSections; ++i) columns[i - 1] = {12140 + i, 0, 8, kMaskInt32, 4, 0, 0};
+    for (int32_t i = 1; i <= kSections; ++i)
+        columns[i - 1] = {12140 + i, 0, 8, kMaskInt32, 4, 0, 0};
     SetMaskColumns(d, columns);
 }
 
@@ -73,7 +74,8 @@ void ComponentsExchange(MaskDescriptor& d, int32_t direction, uint8_t* row) {
     SezComponentInfo components[kSezComponentCount] = {};
     GetSezComponents(components);
     if (direction == 1 || direction == -1) {
-        for (int32_t c = 0; c < kSezComponentCount; ++c) WriteInt(row + 4 * c, components[c].present != 0 ? 1 : 0);
+        for (int32_t c = 0; c < kSezComponentCount; ++c)
+            WriteInt(row + 4 * c, components[c].present != 0 ? 1 : 0);
         // The base section is always there.
         if (direction == 1) WriteInt(row, 1);
         return;
@@ -176,7 +178,8 @@ void InputESEZ(int32_t& result) {
         switch (button) {
         case kMaskButtonCancel:
             result = 0;
-            for (MaskDescriptor& copy : saved) InputESEZ_Memory(copy, 2);
+            for (MaskDescriptor& copy : saved)
+                InputESEZ_Memory(copy, 2);
             open = false;
             break;
         case kMaskButtonBack:
@@ -195,7 +198,8 @@ void InputESEZ(int32_t& result) {
             break;
         }
     }
-    for (MaskDescriptor& copy : saved) FreeMaskValues(copy);
+    for (MaskDescriptor& copy : saved)
+        FreeMaskValues(copy);
 }
 
 void InstallSectionComponentsMaskRoutines() {

@@ -27,7 +27,8 @@ class ComponentMasks : public pxrtest::EngineTest {
         auto record = std::make_unique<Record>();
         int32_t size = 0, a = 0, b = 0;
         const uint8_t* data = GetBoxPacket(size, a, code, b);
-        if (data) std::memcpy(record.get(), data, std::min<size_t>(static_cast<size_t>(size), sizeof(Record)));
+        if (data)
+            std::memcpy(record.get(), data, std::min<size_t>(static_cast<size_t>(size), sizeof(Record)));
         return record;
     }
     template <typename Record> static void Present(int32_t code, const Record& record) {
@@ -37,7 +38,8 @@ class ComponentMasks : public pxrtest::EngineTest {
     void ChooseType(int32_t column) {
         script.Then([column](MaskDescriptor& d) {
             EXPECT_EQ(d.key, 0);
-            for (int32_t c = 4; c <= d.columns; ++c) Set<int32_t>(d, 1, c, c == column ? 1 : 0);
+            for (int32_t c = 4; c <= d.columns; ++c)
+                Set<int32_t>(d, 1, c, c == column ? 1 : 0);
             return pxrtest::Confirm(d, kMaskButtonNext) == 0 ? int32_t{kMaskButtonNext} : int32_t{-1};
         });
     }
@@ -52,7 +54,8 @@ TEST_F(ComponentMasks, ATShapeIsStoredWithItsParametersAndVertices) {
         EXPECT_EQ(d.columns, 6);
         EXPECT_EQ(d.rowSize, 48);
         const double values[6] = {0, 0, 0.4, 0.6, 0.2, 0.1};
-        for (int c = 1; c <= 6; ++c) Set<double>(d, 1, c, values[c - 1]);
+        for (int c = 1; c <= 6; ++c)
+            Set<double>(d, 1, c, values[c - 1]);
         return pxrtest::Confirm(d, kMaskButtonFinish) == 0 ? int32_t{kMaskButtonFinish} : int32_t{-1};
     });
     int32_t result = 0;
@@ -104,17 +107,23 @@ TEST_F(ComponentMasks, ATypeWithoutASecondPageSaysSoAndStaysOnTheHeader) {
         {10033, 3001, "Tipo cavi sezione non selezionato o errato"},
     };
     for (const Case& c : cases) {
-        if (c.code == 1001) Present(c.code, SezGeoRecord{});
-        else if (c.code == 3001) Present(c.code, SezCavRecord{});
-        else Present(c.code, *std::make_unique<SezArmRecord>());
+        if (c.code == 1001)
+            Present(c.code, SezGeoRecord{});
+        else if (c.code == 3001)
+            Present(c.code, SezCavRecord{});
+        else
+            Present(c.code, *std::make_unique<SezArmRecord>());
         boxes.clear();
         script.shown.clear();
         script.Press(kMaskButtonNext); // no type chosen
         script.Press(kMaskButtonCancel);
         int32_t result = 1;
-        if (c.code == 1001) InputSezGeo(c.command, result);
-        else if (c.code == 3001) InputSezCav(c.command, result);
-        else InputSezArm(c.command, result);
+        if (c.code == 1001)
+            InputSezGeo(c.command, result);
+        else if (c.code == 3001)
+            InputSezCav(c.command, result);
+        else
+            InputSezArm(c.command, result);
         EXPECT_EQ(result, 0);
         ASSERT_EQ(boxes.size(), 1u) << c.command;
         EXPECT_EQ(boxes[0].text, c.message);

@@ -31,12 +31,10 @@ using MaskStep = std::function<int32_t(MaskDescriptor&)>;
 class MaskDialogScript {
   public:
     MaskDialogScript() {
-        previousForm_ = pxr::shell::SetRecordFormHook([this](MaskDescriptor& d, int32_t flags) {
-            return Show(d, flags, false);
-        });
-        previousGrid_ = pxr::shell::SetGridMaskHook([this](MaskDescriptor& d, int32_t flags) {
-            return Show(d, flags, true);
-        });
+        previousForm_ = pxr::shell::SetRecordFormHook(
+            [this](MaskDescriptor& d, int32_t flags) { return Show(d, flags, false); });
+        previousGrid_ = pxr::shell::SetGridMaskHook(
+            [this](MaskDescriptor& d, int32_t flags) { return Show(d, flags, true); });
     }
     ~MaskDialogScript() {
         pxr::shell::SetRecordFormHook(previousForm_);
@@ -53,8 +51,8 @@ class MaskDialogScript {
 
   private:
     int32_t Show(MaskDescriptor& d, int32_t flags, bool grid) {
-        shown.push_back({d.maskId, d.key, flags, d.rows * d.rowSize, grid, d.buttonCaptions[kMaskButtonFinish - 1],
-                         d.buttonCaptions[kMaskButtonNext - 1]});
+        shown.push_back({d.maskId, d.key, flags, d.rows * d.rowSize, grid,
+                         d.buttonCaptions[kMaskButtonFinish - 1], d.buttonCaptions[kMaskButtonNext - 1]});
         if (steps_.empty()) return kMaskButtonCancel;
         MaskStep step = std::move(steps_.front());
         steps_.pop_front();

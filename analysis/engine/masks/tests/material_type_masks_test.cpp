@@ -50,7 +50,8 @@ class MaterialTypeMasks : public pxrtest::EngineTest {
     }
     void Store(int32_t typeMask) { FindMaterialType(typeMask)->exchange(mask, 2); }
     std::vector<std::string> Check(int32_t typeMask) {
-        return pxrtest::CheckTexts([&](ErrorList& list) { FindMaterialType(typeMask)->check(list, MatCorrente()); });
+        return pxrtest::CheckTexts(
+            [&](ErrorList& list) { FindMaterialType(typeMask)->check(list, MatCorrente()); });
     }
     MaskDescriptor mask{};
 };
@@ -76,7 +77,8 @@ TEST_F(MaterialTypeMasks, StoringAMaskKeepsWhatItDoesNotShow) {
     for (const Case& c : {Case{kMaterialConcrete, 396}, Case{kMaterialSteel, 404}, Case{kMaterialBars, 412},
                           Case{kMaterialTendons, 420}, Case{kMaterialGeneric, 396}}) {
         MatCorrente() = {};
-        for (int i = 0; i < 30; ++i) MatCorrente().name[i] = u'A' + static_cast<char16_t>(i % 26);
+        for (int i = 0; i < 30; ++i)
+            MatCorrente().name[i] = u'A' + static_cast<char16_t>(i % 26);
         MatCorrente().description[0] = u'D';
         Put(MatCorrente(), c.keptByte, 7.5);
         Open(c.typeMask);
@@ -115,8 +117,10 @@ TEST_F(MaterialTypeMasks, AutomaticDataLeaveTheHotStrainsOfTheEnLawEditable) {
     EXPECT_EQ(Get<int32_t>(mask, 1, 4), 2) << "greyed: the values were set";
     EXPECT_NEAR(Get<double>(mask, 1, 6), 525e6, 1e-3) << "ftk from fyk";
     EXPECT_NEAR(Value(MatCorrente(), 300), 0.045, 1e-15) << "eud";
-    for (int c = 5; c <= 8; ++c) EXPECT_EQ(mask.checkCodes[c - 1], 200) << c;
-    for (int c = 11; c <= 13; ++c) EXPECT_EQ(mask.checkCodes[c - 1], 102) << c;
+    for (int c = 5; c <= 8; ++c)
+        EXPECT_EQ(mask.checkCodes[c - 1], 200) << c;
+    for (int c = 11; c <= 13; ++c)
+        EXPECT_EQ(mask.checkCodes[c - 1], 102) << c;
 }
 
 TEST_F(MaterialTypeMasks, AChosenClassFillsTheValuesAndLocksThemOnce) {
@@ -139,12 +143,14 @@ TEST_F(MaterialTypeMasks, AChosenClassFillsTheValuesAndLocksThemOnce) {
     EXPECT_EQ(mask.checkCodes[14], 200) << "right after the choice every value is locked";
     InputControlField(mask, 1, 2, result);
     EXPECT_EQ(mask.checkCodes[14], 102) << "then the hot strain is the user's again";
-    for (int c : {5, 6, 7, 9, 12}) EXPECT_EQ(mask.checkCodes[c - 1], 200) << c;
+    for (int c : {5, 6, 7, 9, 12})
+        EXPECT_EQ(mask.checkCodes[c - 1], 200) << c;
 }
 
 TEST_F(MaterialTypeMasks, TheTendonLaw503WantsOnePercentBeyondTheElasticStrain) {
     DOC().tendonLaw = 503;
-    const std::string kStrain = "Deformazione corrispondente alla resistenza caratteristica negativa o nulla o incongruente";
+    const std::string kStrain =
+        "Deformazione corrispondente alla resistenza caratteristica negativa o nulla o incongruente";
     struct Case {
         double eud;
         std::vector<std::string> messages;
@@ -153,7 +159,8 @@ TEST_F(MaterialTypeMasks, TheTendonLaw503WantsOnePercentBeyondTheElasticStrain) 
         MaterialElement& e = MatCorrente();
         e = {};
         const double values[] = {1.9e9, 1.7e9, 1.2e9, 1.4e9, 1.5e9, 1.6e9, 1.95e11, 1.15, c.eud, 0.035};
-        for (int i = 0; i < 10; ++i) Put(e, 268 + 8 * i, values[i]);
+        for (int i = 0; i < 10; ++i)
+            Put(e, 268 + 8 * i, values[i]);
         EXPECT_EQ(Check(kMaterialTendons), c.messages) << c.eud;
     }
 }
@@ -172,22 +179,52 @@ TEST_F(MaterialTypeMasks, ChecksFindEachFaultOfTheirType) {
     const std::string kSigma = "Resistenze  non progressive";
     const Case cases[] = {
         {"good concrete", kMaterialConcrete, {{268, 30e6}, {276, 24.9e6}, {284, 3e10}, {292, 1.5}}, {}, 0},
-        {"concrete with a factor of 0.9", kMaterialConcrete, {{268, 30e6}, {276, 24.9e6}, {284, 3e10}, {292, 0.9}}, {}, 1},
-        {"concrete with no factor", kMaterialConcrete, {{268, 30e6}, {276, 24.9e6}, {284, 3e10}}, {kFactor}, 1},
-        {"steel with a modulus that is not a number", kMaterialSteel,
-         {{268, 235e6}, {276, 360e6}, {284, std::nan("")}, {292, 1}, {316, 0.02}, {324, 0.15}, {332, 0.2}}, {kModulus}, 0},
-        {"steel yielding above its strength", kMaterialSteel,
+        {"concrete with a factor of 0.9",
+         kMaterialConcrete,
+         {{268, 30e6}, {276, 24.9e6}, {284, 3e10}, {292, 0.9}},
+         {},
+         1},
+        {"concrete with no factor",
+         kMaterialConcrete,
+         {{268, 30e6}, {276, 24.9e6}, {284, 3e10}},
+         {kFactor},
+         1},
+        {"steel with a modulus that is not a number",
+         kMaterialSteel,
+         {{268, 235e6}, {276, 360e6}, {284, std::nan("")}, {292, 1}, {316, 0.02}, {324, 0.15}, {332, 0.2}},
+         {kModulus},
+         0},
+        {"steel yielding above its strength",
+         kMaterialSteel,
          {{268, 400e6}, {276, 360e6}, {284, 2e11}, {292, 1}, {316, 0.02}, {324, 0.15}, {332, 0.2}},
-         {"Resistenza caratteristica negativa o nulla o valore non ammesso"}, 0},
-        {"generic with equal strains at points 3 and 4", kMaterialGeneric,
-         {{268, 0.001}, {276, 1}, {284, 0.002}, {292, 2}, {300, 0.003}, {308, 3}, {316, 0.003}, {324, 4},
-          {332, 0.005}, {340, 5}, {348, 0.006}, {356, 6}},
-         {kEps}, 0},
-        {"generic of six zero points", kMaterialGeneric, {}, {kEps, kSigma, kEps, kSigma, kEps, kSigma, kEps, kSigma, kEps, kSigma}, 0},
+         {"Resistenza caratteristica negativa o nulla o valore non ammesso"},
+         0},
+        {"generic with equal strains at points 3 and 4",
+         kMaterialGeneric,
+         {{268, 0.001},
+          {276, 1},
+          {284, 0.002},
+          {292, 2},
+          {300, 0.003},
+          {308, 3},
+          {316, 0.003},
+          {324, 4},
+          {332, 0.005},
+          {340, 5},
+          {348, 0.006},
+          {356, 6}},
+         {kEps},
+         0},
+        {"generic of six zero points",
+         kMaterialGeneric,
+         {},
+         {kEps, kSigma, kEps, kSigma, kEps, kSigma, kEps, kSigma, kEps, kSigma},
+         0},
     };
     for (const Case& c : cases) {
         MatCorrente() = {};
-        for (const auto& [byte, value] : c.values) Put(MatCorrente(), byte, value);
+        for (const auto& [byte, value] : c.values)
+            Put(MatCorrente(), byte, value);
         boxes.clear();
         EXPECT_EQ(Check(c.typeMask), c.messages) << c.what;
         EXPECT_EQ(boxes.size(), c.warnings) << c.what;

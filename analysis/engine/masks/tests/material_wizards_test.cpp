@@ -57,7 +57,8 @@ class MaterialWizards : public pxrtest::EngineTest {
     }
     std::vector<int32_t> ShownIds() const {
         std::vector<int32_t> ids;
-        for (const pxrtest::ShownMask& mask : script.shown) ids.push_back(mask.maskId);
+        for (const pxrtest::ShownMask& mask : script.shown)
+            ids.push_back(mask.maskId);
         return ids;
     }
     MaskDialogScript script;
@@ -65,7 +66,8 @@ class MaterialWizards : public pxrtest::EngineTest {
 
 TEST_F(MaterialWizards, StaticTablesAreShownForTheResistingComponentsInOrder) {
     MixedSection();
-    for (int i = 0; i < 4; ++i) script.Press(kMaskButtonNext);
+    for (int i = 0; i < 4; ++i)
+        script.Press(kMaskButtonNext);
     int32_t result = 0;
     InputPSMat(result);
     EXPECT_EQ(result, 1);
@@ -177,7 +179,8 @@ TEST_F(MaterialWizards, MaterialsAreShownPerComponentAndCancelRestoresThemAll) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ShownIds(), (std::vector<int32_t>{10101, 10103, 10111}));
     const int32_t flags[] = {10, 14, 14};
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(script.shown[i].flags, flags[i]) << i;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(script.shown[i].flags, flags[i]) << i;
     for (int n : {1, 3}) {
         const auto section = Section(n);
         const double rck = section->material.parameters[0];

@@ -28,7 +28,8 @@ TEST_F(ClassAndInitModeMasks, AClassOutsideTheListShowsNoneAndCancelStoresNone) 
     script.Then([](MaskDescriptor& d) {
         EXPECT_EQ(d.maskId, 10217);
         EXPECT_EQ(d.columns, 17);
-        for (int c = 1; c <= 17; ++c) EXPECT_EQ(Get<int32_t>(d, 1, c), 0) << c;
+        for (int c = 1; c <= 17; ++c)
+            EXPECT_EQ(Get<int32_t>(d, 1, c), 0) << c;
         Set<int32_t>(d, 1, 5, 1);
         return int32_t{kMaskButtonCancel};
     });

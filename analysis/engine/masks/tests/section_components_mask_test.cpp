@@ -67,7 +67,8 @@ TEST_F(SectionComponents, ANewDocumentGetsItsBaseSectionWhenPageOneIsLeft) {
     int32_t size = 0, a = 0, b = 0;
     GetBoxPacket(size, a, 1001, b);
     EXPECT_EQ(size, static_cast<int32_t>(sizeof(SezGeoRecord)));
-    EXPECT_EQ(Check(0), std::vector<std::string>({" ", "TIPO MATERIALE SEZIONI", "Sezione 1: materiale sconosciuto"}));
+    EXPECT_EQ(Check(0),
+              std::vector<std::string>({" ", "TIPO MATERIALE SEZIONI", "Sezione 1: materiale sconosciuto"}));
 }
 
 TEST_F(SectionComponents, ABarGroupSwitchedOffAndOnKeepsItsBars) {
@@ -125,8 +126,14 @@ TEST_F(SectionComponents, MaterialTypesAreCheckedForEveryPresentSection) {
     };
     const Case cases[] = {
         {"concrete and steel", 1, 2, {}},
-        {"base section of air", 5, 1, {" ", "TIPO MATERIALE SEZIONI", "Sezione geometrica 1 (base) non può essere aria"}},
-        {"unknown type of section 2", 1, 7, {" ", "TIPO MATERIALE SEZIONI", "Sezione 2: materiale sconosciuto"}},
+        {"base section of air",
+         5,
+         1,
+         {" ", "TIPO MATERIALE SEZIONI", "Sezione geometrica 1 (base) non può essere aria"}},
+        {"unknown type of section 2",
+         1,
+         7,
+         {" ", "TIPO MATERIALE SEZIONI", "Sezione 2: materiale sconosciuto"}},
     };
     for (const Case& c : cases) {
         PutSection(1, c.base);
