@@ -200,11 +200,10 @@ void InitPSMat(const int32_t& maskId, int32_t& mode) {
     int32_t component = 0;
     GetNumSez(component, maskId);
     if (component < 1 || component > 13) return;
-    if (component == 13 || component > 10) {
-        if (mode == 0) {
-            mode = 1;
-            return;
-        }
+    // Bar groups and tendons always have defaults.
+    if (component > 10 && mode == 0) {
+        mode = 1;
+        return;
     }
     if (component <= 10) {
         auto record = std::make_unique<SezGeoRecord>();

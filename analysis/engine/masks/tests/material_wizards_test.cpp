@@ -162,6 +162,16 @@ TEST_F(MaterialWizards, WithoutABaseSectionNoWizardOpens) {
     EXPECT_EQ(boxes[0].text, "Non \xE8 stata assegnata nessuna sezione") << "in the ANSI code page";
 }
 
+TEST_F(MaterialWizards, ABaseSectionWithoutAResistingMaterialShowsNoStaticOrMaterialMask) {
+    PutSection(1, 4);
+    int32_t result = 1;
+    InputPSMat(result);
+    EXPECT_EQ(result, 0);
+    InputMAT(result);
+    EXPECT_TRUE(script.shown.empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(MaterialWizards, MaterialsAreShownPerComponentAndCancelRestoresThemAll) {
     PutSection(1, 1);
     PutSection(2, 5);
