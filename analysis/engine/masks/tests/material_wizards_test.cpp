@@ -123,6 +123,24 @@ TEST_F(MaterialWizards, AutoSetDatiFillsTheTablesAndShowsTheMaskAgain) {
     EXPECT_EQ(ShownIds(), (std::vector<int32_t>{10171, 10213, 10171}));
 }
 
+TEST_F(MaterialWizards, ACancelAfterAutoSetDatiPutsTheTablesBack) {
+    PutSection(1, 1);
+    script.Press(kMaskButtonFinish); // "AutoSetDati"
+    script.Then([](MaskDescriptor& d) {
+        Set<int32_t>(d, 1, 1, 1);
+        return int32_t{kMaskButtonOk};
+    });
+    script.Then([](MaskDescriptor& d) {
+        EXPECT_NEAR(Get<double>(d, 2, 2), 1.677832, 1e-12) << "conductivity at 140 °C";
+        return int32_t{kMaskButtonCancel};
+    });
+    int32_t result = 1;
+    InputPTMat(result);
+    EXPECT_EQ(result, 0);
+    const double conductivity = Section(1)->tables[0].value[1];
+    EXPECT_EQ(conductivity, 0.0);
+}
+
 TEST_F(MaterialWizards, ThermalMasksFollowTheMaterialsOfTheSections) {
     PutSection(1, 1);
     PutSection(2, 5);
