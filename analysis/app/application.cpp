@@ -14,6 +14,7 @@
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
+#include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
@@ -87,6 +88,7 @@ BOOL CDOCApp::InitInstance() {
     InitProgram(nullptr);
     // The masks show and take their values in the user's units.
     InstallColumnUnits();
+    InstallComponentAndMaterialMasks();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });

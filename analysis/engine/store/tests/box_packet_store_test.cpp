@@ -287,14 +287,20 @@ TEST_F(BoxStore, ConcreteDesignStrengthFollowsTheCubeStrength) {
     section->materialKind = 2; // steel: untouched
     PutBoxPacket(section, sizeof *section, 0, 1002, 1);
     PutBoxPacket(section, 8, 0, 1003, 1); // not a record: untouched
+    section->materialKind = 1;
+    PutBoxPacket(section, sizeof *section, 0, 1004, 0); // switched off: keeps its stored values
     DOC().cubeCylinderFactor = 0.83;
     UpdateFckSez();
     int32_t present = 0;
     LoadSezGeo(*section, 1001, present);
     double fck = section->material.parameters[1]; // a packed field: copied before it is compared
-    EXPECT_DOUBLE_EQ(fck, 0.83 * 30e6);
+    EXPECT_EQ(fck, 2.49e7);
     LoadSezGeo(*section, 1002, present);
     fck = section->material.parameters[1];
+    EXPECT_EQ(fck, 0.0);
+    int32_t size = 0, a = 0, b = 0;
+    const uint8_t* off = GetBoxPacket(size, a, 1004, b);
+    std::memcpy(&fck, off + offsetof(SezGeoRecord, material) + offsetof(MaterialElement, parameters) + 8, 8);
     EXPECT_EQ(fck, 0.0);
     delete section;
 }
