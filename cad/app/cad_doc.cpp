@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "cad/app/cad_app.h"
+#include "cad/app/module_dialogs.h"
 #include "cad/engine/database/module_store.h"
 
 QString TempCopyPath;
@@ -14,6 +15,8 @@ int64_t MonotonicMilliseconds() {
 
 CCADDoc::CCADDoc() {
     if (CCADBaseApp* app = CADApp()) app->m_pCurrentDoc = this;
+    MapCommand(kCmdModuleManager, [] { RunModuleManager(); });
+    MapUpdate(kCmdModuleManager, [](CCmdUI* ui) { ui->Enable(DocumentHasModules()); });
 }
 
 CCADDoc::~CCADDoc() {
@@ -25,6 +28,7 @@ void CCADDoc::DeleteContents() {
     CCADBaseApp* app = CADApp();
     if (m_bEngineDocument && app && app->EngineDocument()) TerminateDocumento(*app->EngineDocument());
     m_bEngineDocument = FALSE;
+    if (app) app->m_undo.RemoveAll();
 }
 
 BOOL CCADDoc::OnNewDocument() {
