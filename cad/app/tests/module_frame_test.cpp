@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr UINT kCmdLine = 32831; // "&Linea", undo text 3006 "Linea"
 constexpr UINT kCmdZoomIn = 32819;
 
 struct ModuleWindow : ::testing::Test {
@@ -39,31 +38,10 @@ struct ModuleWindow : ::testing::Test {
 
     // A command of the window as the menu sends it.
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-    // The menu item as the Edit menu shows it.
-    CCmdUI Item(UINT id) {
-        CCmdUI ui(id);
-        frame->OnCmdMsg(id, &ui);
-        return ui;
-    }
-    // A drawing command as the view's job ends it: the engine changes the module, and the window
-    // learns of the change with the engine's record.
-    void AddLine(double x) {
-        frame->AddRecentCommand(kCmdLine, kCmdLine, kCmdLine);
-        Oggetto line(kTipoRetta);
-        SetFrame(line.o, x, 0, 0);
-        SetStyle(line.o, kIndiceLinea, 1);
-        AccessMDOgg(*document, *module, line.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
-        Report();
-    }
-    void RemoveFirst() {
-        Oggetto unused(kTipoPunto);
-        AccessMDOgg(*document, *module, unused.o, 1, kAccessoElimina, 0, 0);
-        Report();
-    }
-    void Report() {
-        const auto record = TakeUndo(*module);
-        frame->SendMessage(WM_CAD_NOTIFY, 3, reinterpret_cast<LPARAM>(record.data()));
-    }
+    CCmdUI Item(UINT id) { return moduletest::MenuItem(*frame, id); }
+    void AddLine(double x) { moduletest::AddLine(*frame, *document, x); }
+    void RemoveFirst() { moduletest::RemoveFirst(*frame, *document); }
+    void Report() { moduletest::ReportEdit(*frame); }
     // A zoom as the view's zoom job does it: the view step first, then the new scale.
     void Zoom(double scale) {
         frame->SendMessage(WM_CAD_NOTIFY, 37, kCmdZoomIn);

@@ -13,9 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cad/app/module_frame.h"
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/views/cad_messages.h"
 #include "platform/core/fatal.h"
 #include "platform/core/file.h"
 
@@ -55,6 +58,37 @@ inline std::vector<uint8_t> Stored(RecordModulo& m) {
     TerminateModulo(copy);
     std::filesystem::remove(path);
     return bytes;
+}
+
+// Drawing commands as a view's job ends them: the engine changes the module, and the window
+// learns of the change with the engine's record.
+inline constexpr UINT kCmdLine = 32831; // "&Linea", undo text 3006 "Linea"
+
+inline void ReportEdit(CCADFrame& frame) {
+    const auto record = accesstest::TakeUndo(*frame.m_pModule);
+    frame.SendMessage(WM_CAD_NOTIFY, 3, reinterpret_cast<LPARAM>(record.data()));
+}
+
+inline void AddLine(CCADFrame& frame, RecordDocumento& document, double x) {
+    frame.AddRecentCommand(kCmdLine, kCmdLine, kCmdLine);
+    accesstest::Oggetto line(kTipoRetta);
+    accesstest::SetFrame(line.o, x, 0, 0);
+    accesstest::SetStyle(line.o, kIndiceLinea, 1);
+    AccessMDOgg(document, *frame.m_pModule, line.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    ReportEdit(frame);
+}
+
+inline void RemoveFirst(CCADFrame& frame, RecordDocumento& document) {
+    accesstest::Oggetto unused(kTipoPunto);
+    AccessMDOgg(document, *frame.m_pModule, unused.o, 1, kAccessoElimina, 0, 0);
+    ReportEdit(frame);
+}
+
+// The menu item of a window's command as its menu shows it.
+inline CCmdUI MenuItem(CCADFrame& frame, UINT id) {
+    CCmdUI ui(id);
+    frame.OnCmdMsg(id, &ui);
+    return ui;
 }
 
 // Runs act on the next modal dialog of type D once it shows. Without such a dialog the test fails
