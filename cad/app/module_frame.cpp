@@ -1,7 +1,9 @@
 #include "cad/app/module_frame.h"
 
 #include <QContextMenuEvent>
+#include <QMdiArea>
 #include <QMenu>
+#include <QMoveEvent>
 #include <cstddef>
 #include <cstring>
 
@@ -526,6 +528,7 @@ LRESULT CCADFrame::OnAppNotify(WPARAM code, LPARAM data) {
     }
     case 35:
         m_bEatClick = FALSE;
+        WatchView();
         return 0;
     case 39:
         return LastCommandKind(LastCommand());
@@ -554,9 +557,44 @@ LRESULT CCADFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }
 
+void CCADFrame::WatchView() {
+    if (CCADView* view = GetDrawingView()) view->installEventFilter(this);
+}
+
+bool CCADFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != GetDrawingView()) return CMDIChildWnd::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A press on the view of an inactive window activates the window and goes no further.
+        if (mdiArea() && mdiArea()->activeSubWindow() != this) {
+            MDIActivate();
+            m_bEatClick = TRUE;
+        }
+        if (m_bEatClick) {
+            m_bEatClick = FALSE;
+            m_bEatRelease = true;
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (!m_bEatRelease) return false;
+        m_bEatRelease = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CCADFrame::moveEvent(QMoveEvent* event) {
+    CMDIChildWnd::moveEvent(event);
+    SendToView(WM_MOVE, 0, 0);
+}
+
 void CCADFrame::OnMDIActivate(BOOL activate) {
     CMDIChildWnd::OnMDIActivate(activate);
     if (!activate) return;
+    WatchView();
     m_bEatClick = TRUE;
     SendToMain(WM_CAD_NOTIFY, 38, 0);
 }

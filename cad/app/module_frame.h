@@ -110,6 +110,10 @@ class CCADFrame : public CMDIChildWnd {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The click that activates the window never reaches the drawing (m_bEatClick).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The view learns that its window moved (WM_MOVE).
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void OnUpdatePane(CCmdUI* ui);
@@ -119,6 +123,9 @@ class CCADFrame : public CMDIChildWnd {
     // Applies a view step's origin and scale; returns the view step that goes back.
     std::vector<uint8_t> RestoreView(const std::vector<uint8_t>& record);
     ViewUndoRecord CurrentView() const;
+    // Lets the frame see the clicks on its drawing view first.
+    void WatchView();
+    bool m_bEatRelease = false;
     void ApplyCommandOption(CADCommandRecord& record);
     // The recent commands as a pop-up at a screen point; with the query commands for code 21.
     void ShowRecentMenu(const QPoint& point, bool withQueries);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "cad/app/cad_doc.h"
 #include "cad/app/file_dialog.h"
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/tests/app_test_support.h"
@@ -18,6 +19,8 @@
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/views/cad_view.h"
+#include "platform/ui/doc_view.h"
 
 using namespace accesstest;
 using apptest::RunningApp;
@@ -230,6 +233,51 @@ TEST_F(ModuleWindow, TitlesNameTheModuleByKindAndAVariablesModuleKeepsItsTitle) 
     frame->UpdateTitle();
     EXPECT_EQ(frame->GetWindowText(), QStringLiteral("Finestra"));
     frame->m_nModuleKind = 10101;
+}
+
+// A drawing view that counts the clicks that reach it.
+class RecordingView : public CCADView {
+  public:
+    int presses = 0;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        CCADView::mousePressEvent(event);
+    }
+};
+
+TEST(ModuleWindowClicks, TheClickThatActivatesAWindowNeverReachesTheDrawing) {
+    RunningApp run;
+    CCADDoc* document = run.app().m_pCurrentDoc;
+    CMultiDocTemplate windows(
+        183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new RecordingView; });
+    const auto open = [&](const QString& name) {
+        auto* frame = dynamic_cast<CCADFrame*>(windows.CreateNewFrame(document));
+        frame->SetModule(name, 0, 10101, 0, 0, FALSE, FALSE);
+        windows.InitialUpdateFrame(frame, document, TRUE);
+        frame->SendMessage(WM_CAD_NOTIFY, 35, 0);
+        return frame;
+    };
+    CCADFrame* first = open("Primo");
+    CCADFrame* second = open("Secondo");
+    auto* view = dynamic_cast<RecordingView*>(first->GetDrawingView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(run.frame().ActiveModuleFrame(), second);
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(run.frame().ActiveModuleFrame(), first);
+    EXPECT_EQ(view->presses, 0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(view->presses, 1);
+
+    // Activated by a command (F2, the window list), the window takes the next click.
+    second->MDIActivate();
+    second->SendMessage(WM_CAD_NOTIFY, 35, 0);
+    first->MDIActivate();
+    first->SendMessage(WM_CAD_NOTIFY, 35, 0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(view->presses, 2);
 }
 
 } // namespace
