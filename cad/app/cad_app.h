@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "cad/app/undo_files.h"
 #include "cad/app/unit_records.h"
 #include "platform/ui/win_app.h"
 
@@ -66,6 +67,8 @@ class CCADBaseApp : public CWinApp {
     BOOL m_bProcedurePrinting = FALSE;
     CCADDoc* m_pCurrentDoc = nullptr;
     int32_t m_nNodeCounter = 0;
+    // The undo and redo stacks of the open document's modules.
+    CCADUndo m_undo;
     std::vector<UINT> m_aManualCommands;
     std::vector<int32_t> m_aManualStrings;
     // The background picture, decoded once when first needed.
@@ -89,6 +92,8 @@ class CCADApp : public CCADBaseApp {
     // the file among them.
     void OnForwardedArguments(const QStringList& arguments);
     void OnFileNew();
+    // Asks for a document with the document prompt and opens it.
+    void OnFileOpen();
     void OnAppAbout();
 
     // True when the arguments hold the switch "-X" as a whole argument.
@@ -104,6 +109,8 @@ class CCADApp : public CCADBaseApp {
 
   private:
     void OpenForwardedFile(const QStringList& arguments);
+    // Closes the open document (its windows, locks and temporary copy go with it).
+    void CloseCurrentDocument();
 
     std::unique_ptr<CInstanceGuard> m_pInstanceGuard;
     RecordDocumento* m_pEngineDocument = nullptr;

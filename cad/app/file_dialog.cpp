@@ -64,6 +64,7 @@ CLVFileDialog::CLVFileDialog(bool open, const QString& key, const QString& defau
 int32_t CLVFileDialog::DoModal() {
     FileDialogRequest request;
     request.open = m_bOpen;
+    request.title = m_strTitle;
     request.folder = m_strInitialDir;
     request.fileName = m_strFileName;
     request.defaultSuffix = SuffixOf(m_strDefaultExt);

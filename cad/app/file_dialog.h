@@ -42,6 +42,7 @@ class CLVFileDialog {
 
     QString m_strKey;
     QString m_strInitialDir;
+    QString m_strTitle; // the window title; empty: the toolkit's own
     // Filter pairs appended by the caller: a description and a pattern or extension ("*.grc").
     QStringList m_aFilterNames;
     QStringList m_aFilterExts;

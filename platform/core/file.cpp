@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,16 +19,7 @@ FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, Open
     // Truncation waits until the lock is ours, so that a file held elsewhere is never emptied.
     const bool truncate = (flags & O_TRUNC) != 0;
     if (exclusive) flags &= ~O_TRUNC;
-    // An exclusive lock needs a descriptor open for writing, even when the caller only reads: a
-    // read lock would let a second reader in. Without write permission the file is read-only
-    // for everybody, and a shared read lock keeps at least writers out.
-    int fd = -1;
-    bool writeLock = mode != OpenMode::Read;
-    if (exclusive && mode == OpenMode::Read) {
-        fd = ::open(path.c_str(), (flags & ~O_ACCMODE) | O_RDWR, 0644);
-        writeLock = fd >= 0;
-    }
-    if (fd < 0) fd = ::open(path.c_str(), flags, 0644);
+    const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
         error = errno == ENOENT ? OpenError::NotFound
               : (errno == EACCES || errno == EPERM || errno == EROFS) ? OpenError::AccessDenied
@@ -36,9 +28,12 @@ FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, Open
     }
     if (exclusive) {
         struct flock lock{};
-        lock.l_type = writeLock ? F_WRLCK : F_RDLCK;
+        lock.l_type = mode == OpenMode::Read ? F_RDLCK : F_WRLCK;
         lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        // A read lock alone would let a second exclusive reader in: an exclusive whole-file
+        // lock of the same open file description (flock) keeps every other exclusive open out,
+        // whatever its access, and needs no write access to the file.
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             error = OpenError::SharingViolation;
             return kInvalidFile;

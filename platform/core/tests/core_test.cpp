@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/codepage.h"
@@ -82,24 +81,18 @@ TEST_F(TempFile, ExclusiveOpenRefusesASecondExclusiveOpen) {
     platform::CloseFile(second);
 }
 
-TEST_F(TempFile, ExclusiveReadersExcludeEachOtherUnlessTheFileIsReadOnly) {
+TEST_F(TempFile, ExclusiveReadersExcludeEachOtherAndReadOnlyHandlesStayReadOnly) {
     platform::OpenError err;
     auto first = platform::OpenFile(path_, platform::OpenMode::Read, true, err);
     ASSERT_NE(first, platform::kInvalidFile);
+    EXPECT_FALSE(platform::FileWriteAll(first, "x", 1));
     EXPECT_EQ(platform::OpenFile(path_, platform::OpenMode::Read, true, err), platform::kInvalidFile);
     EXPECT_EQ(err, platform::OpenError::SharingViolation);
     EXPECT_EQ(platform::OpenFile(path_, platform::OpenMode::ReadWrite, true, err), platform::kInvalidFile);
     platform::CloseFile(first);
-
-    // A file nobody may write can still be read, and shared by readers.
-    ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-    if (::access(path_.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes any file";
-    first = platform::OpenFile(path_, platform::OpenMode::Read, true, err);
-    ASSERT_NE(first, platform::kInvalidFile);
-    auto second = platform::OpenFile(path_, platform::OpenMode::Read, true, err);
-    EXPECT_NE(second, platform::kInvalidFile);
-    platform::CloseFile(second);
-    platform::CloseFile(first);
+    auto again = platform::OpenFile(path_, platform::OpenMode::Read, true, err);
+    EXPECT_NE(again, platform::kInvalidFile);
+    platform::CloseFile(again);
 }
 
 TEST(OpenFile, MissingFileIsNotFound) {
