@@ -9,11 +9,14 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "cad/app/about_dialog.h"
+#include "cad/app/autosave_dialogs.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
+#include "cad/app/doc_manager.h"
 #include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
@@ -36,6 +39,7 @@ namespace {
 
 const QString kProfileKey = QStringLiteral("Pelkari");
 const QString kSettings = QStringLiteral("Settings");
+constexpr int32_t kStrOpenTitle = 61440;
 
 // The command line of the program: the first file named; "-X" (a start on behalf of the
 // analysis program) and other switches name no file.
@@ -109,7 +113,12 @@ BOOL CCADBaseApp::InitInstance() {
     InitValuePRO(nullptr);
     m_rcMargins = ParseMargins(
         LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QStringLiteral("0,0,0,0")));
-    // Preferences, printer and plug-ins are read here once their own work is merged.
+    // The document's preferences; the rest of the preferences, printer and plug-ins are read
+    // here once their own work is merged.
+    const QString preferences = QStringLiteral("PrefSection");
+    m_bCreateBAK = LVGetProfileInt(preferences, QStringLiteral("CreateBAK"), m_bCreateBAK) != 0;
+    m_bAutoSave = LVGetProfileInt(preferences, QStringLiteral("AutoSave"), m_bAutoSave) != 0;
+    m_nAutoSaveTime = std::max(0, LVGetProfileInt(preferences, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
     QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
@@ -157,6 +166,7 @@ void CCADBaseApp::OnHelpManual(const QString& fileName) const {
 CCADApp::CCADApp() {
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapUpdate(ID_FILE_NEW, [](CCmdUI* ui) {
         ui->Enable(TRUE);
         ui->SetCheck(0);
@@ -197,7 +207,8 @@ BOOL CCADApp::InitInstance() {
     int64_t realSize = 0;
     m_pEngineDocument = static_cast<RecordDocumento*>(platform::AllocateZeroed(size, realSize));
     if (!m_pEngineDocument) return FALSE;
-    // The recovery of temporary copies left by a crash runs here once it is merged.
+    // Copies that an abnormal end left behind are offered back before anything else opens.
+    if (!RecoverOrphanTempFiles()) return FALSE;
     m_pDocTemplate = new CMultiDocTemplate(
         128, [] { return new CCADDoc; }, nullptr, nullptr);
     AddDocTemplate(m_pDocTemplate);
@@ -234,8 +245,9 @@ int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
-    // The document lets go of the engine's record before the record itself goes.
-    delete m_pCurrentDoc;
+    // The document lets go of the engine's record before the record itself goes; its temporary
+    // copy goes with it, as the program ends normally.
+    CloseCurrentDocument();
     if (m_pEngineDocument) {
         platform::ReleaseBlock(m_pEngineDocument);
         m_pEngineDocument = nullptr;
@@ -245,20 +257,55 @@ int CCADApp::ExitInstance() {
     return CCADBaseApp::ExitInstance();
 }
 
+void CCADApp::CloseCurrentDocument() {
+    if (!m_pCurrentDoc) return;
+    m_pCurrentDoc->OnCloseDocument();
+    m_pCurrentDoc = nullptr;
+}
+
 CDocument* CCADApp::OpenDocumentFile(const QString& path) {
+    if (!m_pDocTemplate) return nullptr;
     // One document at a time: the open one goes first, unless its changes are to be kept.
-    if (m_pCurrentDoc) {
-        if (!m_pCurrentDoc->SaveModified()) return nullptr;
-        if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->SendMessage(WM_CAD_NOTIFY, 31, 0);
-        delete m_pCurrentDoc;
+    if (m_pCurrentDoc && !m_pCurrentDoc->SaveModified()) return nullptr;
+    if (!path.isEmpty()) {
+        // Everything about the new file is checked, and the file read once on its own, before
+        // the open document goes: a file that cannot be opened leaves the program as it was.
+        CCADDoc* current = m_pCurrentDoc;
+        const bool reopening =
+            current && !current->GetPathName().isEmpty() &&
+            QFileInfo(current->GetPathName()).canonicalFilePath() == QFileInfo(path).canonicalFilePath();
+        if (reopening) current->ReleaseFileLock();
+        bool recovered = false;
+        if (!CCADDoc::CheckBeforeOpen(path, m_pDocTemplate, recovered) || !CCADDoc::TrialRead(path)) {
+            if (reopening) current->RetakeFileLock();
+            if (current) return nullptr;
+            // Without a document the program still keeps one open: a new, empty one.
+            CDocument* empty = m_pDocTemplate->OpenDocumentFile(QString(), FALSE);
+            if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle(TRUE);
+            return empty;
+        }
     }
-    CDocument* document = m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+    CloseCurrentDocument();
+    CDocument* document = m_pDocTemplate->OpenDocumentFile(path, FALSE);
+    if (!document && !path.isEmpty()) document = m_pDocTemplate->OpenDocumentFile(QString(), FALSE);
     if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle(TRUE);
     return document;
 }
 
 void CCADApp::OnFileNew() {
     OpenDocumentFile(QString());
+}
+
+void CCADApp::OnFileOpen() {
+    CLVDocManager manager;
+    manager.SetDefaultFolder(m_strDefaultFolder);
+    const CLVDocFilter filter{m_pDocTemplate ? m_pDocTemplate->GetDocString(3) : QString(),
+                              m_pDocTemplate ? m_pDocTemplate->GetDocString(4) : QString()};
+    manager.m_aTemplates.push_back(filter);
+    QString path;
+    if (!manager.DoPromptFileName(path, kStrOpenTitle, true, nullptr)) return;
+    m_strDefaultFolder = manager.DefaultFolder();
+    OpenDocumentFile(path);
 }
 
 void CCADApp::OnForwardedArguments(const QStringList& arguments) {

@@ -92,6 +92,8 @@ class CCADApp : public CCADBaseApp {
     // the file among them.
     void OnForwardedArguments(const QStringList& arguments);
     void OnFileNew();
+    // Asks for a document with the document prompt and opens it.
+    void OnFileOpen();
     void OnAppAbout();
 
     // True when the arguments hold the switch "-X" as a whole argument.
@@ -107,6 +109,8 @@ class CCADApp : public CCADBaseApp {
 
   private:
     void OpenForwardedFile(const QStringList& arguments);
+    // Closes the open document (its windows, locks and temporary copy go with it).
+    void CloseCurrentDocument();
 
     std::unique_ptr<CInstanceGuard> m_pInstanceGuard;
     RecordDocumento* m_pEngineDocument = nullptr;

@@ -1,10 +1,40 @@
 #include "cad/app/cad_doc.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStorageInfo>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "cad/app/autosave_dialogs.h"
 #include "cad/app/cad_app.h"
 #include "cad/app/module_dialogs.h"
+#include "cad/app/doc_manager.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/shell_message.h"
+#include "cad/app/temp_folder.h"
+#include "cad/app/unit_records.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/file_header.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/templates.h"
+#include "cad/views/cad_messages.h"
+#include "platform/core/memory.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/frame_wnd.h"
+#include "platform/ui/win_app.h"
 
 QString TempCopyPath;
 
@@ -13,10 +43,303 @@ int64_t MonotonicMilliseconds() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+constexpr int32_t kModuleKinds[] = {10101, 10201, 10301, 10401, 10501};
+// The kinds whose modules are stamped, in stamping order, with the frame query of each.
+constexpr std::pair<int32_t, int32_t> kStampedKinds[] = {{10401, 203}, {10301, 202}, {10101, 200}, {10201, 201}};
+// Undo tags of the seven zoom commands: steps that change no content.
+constexpr int32_t kFirstZoomTag = 3056;
+constexpr int32_t kLastZoomTag = 3062;
+constexpr int32_t kModuleStampValue = 20;
+constexpr int32_t kStrLoadDocTemplate = 537;
+constexpr int32_t kStrSaveDocTemplate = 538;
+constexpr int32_t kStrOpenTitle = 61440;
+constexpr int32_t kStrSaveAsTitle = 61441;
+constexpr char kTempSuffix[] = ".TMP";
+constexpr char kSavedSuffix[] = ".SAV";
+// File systems on which a temporary copy beside the document would travel over the network.
+const char* const kNetworkFileSystems[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p",
+                                           "afs", "ncpfs", "davfs", "fuse.davfs2", "ceph", "glusterfs"};
+
+std::string Local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+CFrameWnd* MainWindow() {
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+LRESULT NotifyMainWindow(WPARAM code, LPARAM data = 0) {
+    CFrameWnd* frame = MainWindow();
+    return frame ? frame->SendMessage(WM_CAD_NOTIFY, code, data) : 0;
+}
+
+QString Printf(int32_t id, const QString& path) {
+    return QString::asprintf(ShellString(id).toUtf8().constData(), path.toUtf8().constData());
+}
+
+void ReportDamaged(const QString& path) {
+    ShellMessageBox(ShellString(kStrDocumentDamaged).arg(QDir::toNativeSeparators(path)),
+                    platform::MessageIcon::Exclamation);
+}
+
+// A file with no write permission for anyone: the read-only attribute of this system.
+bool IsReadOnlyFile(const QString& path) {
+    struct stat st {};
+    return ::stat(Local(path).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+bool IsLocalWritableFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir() || ::access(Local(folder).c_str(), W_OK) != 0) return false;
+    const QByteArray type = QStorageInfo(folder).fileSystemType();
+    for (const char* network : kNetworkFileSystems)
+        if (type == network) return false;
+    return true;
+}
+
+// The current time as a FILETIME: 100-nanosecond steps since 1601-01-01 UTC.
+uint64_t FileTimeNow() {
+    using namespace std::chrono;
+    constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+    const auto since1970 = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return kUnixEpochAsFileTime + static_cast<uint64_t>(since1970) * 10;
+}
+
+// An engine document record of its own, made and ended with the object.
+class ScratchDocument {
+  public:
+    ScratchDocument() {
+        int32_t size = 0;
+        GetSizeStructure(size, 1);
+        int64_t realSize = 0;
+        m_pRecord = static_cast<RecordDocumento*>(platform::AllocateZeroed(size, realSize));
+        if (m_pRecord) CreateDocumento(*m_pRecord);
+    }
+    ~ScratchDocument() {
+        if (!m_pRecord) return;
+        TerminateDocumento(*m_pRecord);
+        platform::ReleaseBlock(m_pRecord);
+    }
+    ScratchDocument(const ScratchDocument&) = delete;
+    ScratchDocument& operator=(const ScratchDocument&) = delete;
+    RecordDocumento* get() const { return m_pRecord; }
+
+  private:
+    RecordDocumento* m_pRecord = nullptr;
+};
+
+// Reads a whole file of kind into a scratch record; the program's units stay as they were.
+bool ReadsWhole(const QString& path, int32_t kind) {
+    CLockedFile file;
+    if (!file.Open(path, platform::OpenMode::Read)) return false;
+    ScratchDocument scratch;
+    if (!scratch.get()) return false;
+    const CurrentUnits units = ApplicationUnits();
+    DocumentFileData data;
+    bool whole = true;
+    try {
+        ReadDocumentFile(file.Handle(), path, &data, *scratch.get(), kind);
+    } catch (const CArchiveException&) {
+        whole = false;
+    }
+    ApplicationUnits() = units;
+    return whole;
+}
+
+// The checks of CheckBeforeOpen already run for the document being opened.
+struct CheckedOpen {
+    QString path;
+    bool recovered = false;
+};
+CheckedOpen& PendingOpen() {
+    static CheckedOpen pending;
+    return pending;
+}
+
+int32_t CountModules(RecordDocumento* engine) {
+    if (!engine) return 0;
+    int32_t total = 0;
+    for (int32_t kind : kModuleKinds) {
+        int32_t count = 0;
+        GetNumModuli(*engine, count, kind);
+        total += count;
+    }
+    return total;
+}
+
+} // namespace
+
+// Locked files.
+
+bool CLockedFile::Open(const QString& path, platform::OpenMode mode, platform::OpenError* error) {
+    Close();
+    if (path.isEmpty()) return false;
+    platform::OpenError failure = platform::OpenError::None;
+    m_hFile = platform::OpenFile(Local(path), mode, true, failure);
+    if (error) *error = failure;
+    return IsOpen();
+}
+
+void CLockedFile::Close() {
+    platform::CloseFile(m_hFile);
+    m_hFile = platform::kInvalidFile;
+}
+
+// Names and files.
+
+QString TempCopyNameFor(const QString& path, const QString& title) {
+    if (!path.isEmpty() && IsLocalWritableFolder(QFileInfo(path).absolutePath()))
+        return path + QLatin1String(kTempSuffix);
+    const QString folder = QString::fromStdString(CadTempFolder());
+    if (folder.isEmpty()) return QString();
+    QString base = path.isEmpty() ? title : QFileInfo(path).fileName();
+    if (!path.isEmpty() && base.size() > 4 && base.endsWith(QStringLiteral(".GRC"), Qt::CaseInsensitive)) base.chop(4);
+    for (int number = 0;; ++number) {
+        const QString candidate = folder + base + QString::number(number) + QStringLiteral(".GRC.TMP");
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+QString BackupPathFor(const QString& path) {
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    QString stem = path;
+    if (dot > slash && path.size() - dot <= 4) stem.truncate(dot);
+    return stem + QStringLiteral(".BAK");
+}
+
+bool IsReadableDocumentCopy(const QString& path) {
+    platform::OpenError error = platform::OpenError::None;
+    const platform::FileHandle file = platform::OpenFile(Local(path), platform::OpenMode::Read, false, error);
+    if (file == platform::kInvalidFile) return false;
+    const int32_t code = CheckCodiciFile1(file, kFileDocumento, kControlloApertura);
+    platform::CloseFile(file);
+    return code == 0 || code == kMsgVersionePrecedente;
+}
+
+bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer) {
+    // The writer works in memory first: a refusal of the disk then comes back as a failed copy
+    // below, never as a failed write inside the engine.
+    const int memory = ::memfd_create("document", MFD_CLOEXEC);
+    if (memory < 0) return false;
+    bool written = false;
+    try {
+        written = writer(memory);
+    } catch (...) {
+        written = false;
+    }
+    int64_t length = 0;
+    if (!written || !platform::FileLength(memory, length) || !platform::FileSeek(memory, 0)) {
+        ::close(memory);
+        return false;
+    }
+
+    const QFileInfo target(path);
+    QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                           QStringLiteral(".XXXXXX"));
+    const int file = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (file < 0) {
+        ::close(memory);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (int64_t left = length; ok && left > 0;) {
+        int64_t got = 0;
+        const int64_t chunk = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
+        ok = platform::FileReadAll(memory, buffer.data(), chunk, got) && got == chunk &&
+             platform::FileWriteAll(file, buffer.data(), chunk);
+        left -= chunk;
+    }
+    ::close(memory);
+    struct stat existing {};
+    const mode_t mode = ::stat(Local(path).c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    ok = ok && ::fchmod(file, mode) == 0 && ::fsync(file) == 0;
+    ok = ::close(file) == 0 && ok;
+    ok = ok && ::rename(pattern.constData(), Local(path).c_str()) == 0;
+    if (!ok) ::unlink(pattern.constData());
+    return ok;
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    return WriteFileReplacing(target, [&in](platform::FileHandle file) {
+        char buffer[1 << 16];
+        for (;;) {
+            const qint64 got = in.read(buffer, sizeof buffer);
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (!platform::FileWriteAll(file, buffer, got)) return false;
+        }
+    });
+}
+
+void ReportOpenError(const QString& path, platform::OpenError error, int systemError) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (error == platform::OpenError::SharingViolation) {
+        ShellMessageBox(Printf(kStrSharingViolation, shown), platform::MessageIcon::Exclamation);
+        return;
+    }
+    const unsigned number = static_cast<unsigned>(systemError);
+    ShellMessageBox(QString::asprintf(ShellString(kStrOpenFailed).toUtf8().constData(), shown.toUtf8().constData(),
+                                      number, number),
+                    platform::MessageIcon::Exclamation);
+}
+
+void StampChangedModules() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* engine = app ? app->EngineDocument() : nullptr;
+    if (!engine) return;
+    uint64_t now = FileTimeNow();
+    for (auto [kind, frameQuery] : kStampedKinds) {
+        int32_t count = 0;
+        GetNumModuli(*engine, count, kind);
+        for (int32_t position = 1; position <= count; ++position) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(*engine, summary, position, kind);
+            bool contentSteps = false;
+            if (CCADUndoMD* stacks = app->m_undo.FindModuleUndo(summary.codice, kind))
+                for (int32_t tag : stacks->m_undo.Tags())
+                    contentSteps = contentSteps || tag < kFirstZoomTag || tag > kLastZoomTag;
+            uint64_t stamp = 0;
+            std::memcpy(&stamp, summary.ultimaModifica, sizeof stamp);
+            if (summary.variabiliModificate == 0 && !contentSteps && stamp != 0) continue;
+            // The open window's record is the module's live one.
+            RecordModulo* module = nullptr;
+            if (auto* frame = reinterpret_cast<CCADFrame*>(NotifyMainWindow(frameQuery, summary.codice)))
+                module = frame->m_pModule;
+            if (!module) GetPointerModulo(*engine, kind, summary.codice, module);
+            if (module) StoreValueMD(*module, &now, kModuleStampValue);
+        }
+    }
+}
+
+// The document.
+
 CCADDoc::CCADDoc() {
     if (CCADBaseApp* app = CADApp()) app->m_pCurrentDoc = this;
+    MapCommand(kCmdFileSave, [this] { OnFileSave(); });
+    MapUpdate(kCmdFileSave, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    MapCommand(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
+    MapCommand(kCmdSaveDocTemplate, [this] { OnSaveDocTemplate(); });
+    MapUpdate(kCmdSaveDocTemplate, [](CCmdUI* ui) {
+        CCADBaseApp* app = CADApp();
+        ui->Enable(app && CountModules(app->EngineDocument()) > 0);
+    });
+    MapCommand(kCmdLoadDocTemplate, [this] { OnLoadDocTemplate(); });
+    MapUpdate(kCmdLoadDocTemplate, [](CCmdUI* ui) {
+        CCADBaseApp* app = CADApp();
+        ui->Enable(app && app->EngineDocument() && CountModules(app->EngineDocument()) == 0);
+    });
     MapCommand(kCmdModuleManager, [] { RunModuleManager(); });
-    MapUpdate(kCmdModuleManager, [](CCmdUI* ui) { ui->Enable(DocumentHasModules()); });
+    MapUpdate(kCmdModuleManager, [](CCmdUI* ui) {
+        CCADBaseApp* app = CADApp();
+        ui->Enable(app && CountModules(app->EngineDocument()) > 0);
+    });
 }
 
 CCADDoc::~CCADDoc() {
@@ -31,9 +354,19 @@ void CCADDoc::DeleteContents() {
     if (app) app->m_undo.RemoveAll();
 }
 
+void CCADDoc::SetModifiedFlag(BOOL modified) {
+    CDocument::SetModifiedFlag(modified);
+    m_bChangedSinceAutoSave = modified;
+}
+
+void CCADDoc::MakeTempFileName(const QString& path) {
+    TempCopyPath = TempCopyNameFor(path, GetTitle());
+}
+
 BOOL CCADDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return FALSE;
     CCADBaseApp* app = CADApp();
+    if (app) app->m_pCurrentDoc = this;
     if (app && app->EngineDocument()) {
         CreateDocumento(*app->EngineDocument());
         m_bEngineDocument = TRUE;
@@ -41,22 +374,321 @@ BOOL CCADDoc::OnNewDocument() {
     }
     m_bChangedSinceAutoSave = FALSE;
     m_nLastSaveTick = MonotonicMilliseconds();
+    MakeTempFileName(QString());
+    m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    NotifyMainWindow(38);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+        OnLoadDocTemplate();
     return TRUE;
+}
+
+BOOL CCADDoc::CheckBeforeOpen(const QString& path, CDocTemplate* docTemplate, bool& recovered) {
+    recovered = false;
+    PendingOpen() = CheckedOpen{};
+    CLockedFile file;
+    if (file.Open(path, platform::OpenMode::Read)) {
+        int32_t result = 0;
+        ControlCodiciFile1(file.Handle(), kFileDocumento, kControlloApertura, result);
+        file.Close();
+        if (result != 0) return FALSE;
+    }
+    platform::OpenError error = platform::OpenError::None;
+    if (!file.Open(path, platform::OpenMode::Read, &error)) {
+        ReportOpenError(path, error, errno);
+        return FALSE;
+    }
+
+    const QString copy = TempCopyNameFor(path, QString());
+    const QFileInfo copyInfo(copy);
+    // A copy is offered only when it is newer, not empty and a whole document.
+    if (copyInfo.exists() && copyInfo.lastModified() > QFileInfo(path).lastModified() && copyInfo.size() > 0 &&
+        IsReadableDocumentCopy(copy)) {
+        CAutoSaveExistDlg dialog(MainWindow());
+        dialog.m_strDocPath = path;
+        dialog.m_strTempPath = copy;
+        dialog.m_pTemplate = docTemplate;
+        const int answer = dialog.DoModal();
+        file.Close();
+        if (answer == IDCANCEL) return FALSE;
+        if (answer == kRecoverTempCopy) {
+            const QString saved = path + QLatin1String(kSavedSuffix);
+            QFile::remove(saved);
+            QFile::rename(path, saved);
+            QFile::rename(copy, path);
+            recovered = true;
+        }
+    }
+    PendingOpen() = CheckedOpen{path, recovered};
+    return TRUE;
+}
+
+bool CCADDoc::TrialRead(const QString& path) {
+    if (ReadsWhole(path, kFileDocumento)) return true;
+    ReportDamaged(path);
+    return false;
+}
+
+void CCADDoc::RetakeFileLock() {
+    if (!m_strPathName.isEmpty()) m_fileLock.Open(m_strPathName, platform::OpenMode::Read);
 }
 
 BOOL CCADDoc::OnOpenDocument(const QString& path) {
-    if (!CDocument::OnOpenDocument(path)) return FALSE;
+    m_strLastPath = path;
+    bool recovered = false;
+    if (PendingOpen().path != path && !CheckBeforeOpen(path, m_pDocTemplate, recovered)) return FALSE;
+    recovered = PendingOpen().recovered;
+    PendingOpen() = CheckedOpen{};
+
+    DeleteContents();
+    SetModifiedFlag(FALSE);
     CCADBaseApp* app = CADApp();
-    if (app && app->EngineDocument()) {
-        CreateDocumento(*app->EngineDocument());
-        m_bEngineDocument = TRUE;
-        app->m_nNodeCounter = 0;
+    RecordDocumento* engine = app ? app->EngineDocument() : nullptr;
+    if (!engine) return FALSE;
+    CreateDocumento(*engine);
+    app->m_nNodeCounter = 0;
+    m_bEngineDocument = TRUE;
+
+    platform::OpenError error = platform::OpenError::None;
+    if (!m_fileLock.Open(path, platform::OpenMode::Read, &error)) {
+        ReportOpenError(path, error, errno);
+        DeleteContents();
+        return FALSE;
     }
+    try {
+        ReadDocumentFile(m_fileLock.Handle(), path, this, *engine, kFileDocumento);
+    } catch (const CDocumentFileException& failure) {
+        m_fileLock.Close();
+        ReportDamaged(failure.m_strFileName);
+        DeleteContents();
+        return FALSE;
+    }
+    app->m_pCurrentDoc = this;
+    SetPathName(path);
+    MakeTempFileName(path);
+    m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    NotifyMainWindow(33);
     m_nLastSaveTick = MonotonicMilliseconds();
+    if (recovered) SetModifiedFlag(TRUE);
     return TRUE;
 }
 
-void CCADDoc::SetModifiedFlag(BOOL modified) {
-    CDocument::SetModifiedFlag(modified);
-    m_bChangedSinceAutoSave = modified;
+void CCADDoc::CollectPlacements() {
+    m_aPlacements.clear();
+    m_aModuleCodes.clear();
+    m_aModuleKinds.clear();
+    NotifyMainWindow(32);
+}
+
+bool CCADDoc::StoreInto(platform::FileHandle file, int32_t kind) {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* engine = app ? app->EngineDocument() : nullptr;
+    if (!engine) return false;
+    MessageBeep(MB_OK);
+    StampChangedModules();
+    try {
+        WriteDocumentFile(file, this, *engine, kind);
+    } catch (const CArchiveException&) {
+        return false;
+    }
+    MessageBeep(MB_OK);
+    return true;
+}
+
+BOOL CCADDoc::OnSaveDocument(const QString& path) {
+    CollectPlacements();
+    if (!m_bAutoSaving) {
+        m_fileLock.Close();
+        m_bMayRemoveTarget = TRUE;
+        if (QFileInfo::exists(path) && IsReadOnlyFile(path)) {
+            ShellMessageBox(Printf(kStrReadOnlyTarget, QDir::toNativeSeparators(path)),
+                            platform::MessageIcon::Exclamation);
+            RetakeFileLock();
+            return FALSE;
+        }
+        CLockedFile target;
+        platform::OpenError error = platform::OpenError::None;
+        if (target.Open(path, platform::OpenMode::Read, &error)) {
+            int32_t result = 0;
+            ControlCodiciFile1(target.Handle(), kFileDocumento, kControlloSovrascrittura, result);
+            target.Close();
+            if (result != 0) {
+                m_bMayRemoveTarget = FALSE;
+                RetakeFileLock();
+                return FALSE;
+            }
+        } else if (error == platform::OpenError::SharingViolation) {
+            // Another program holds the file: it is not replaced under it.
+            ReportOpenError(path, error, 0);
+            RetakeFileLock();
+            return FALSE;
+        }
+        m_strLastPath = path;
+    } else {
+        m_tempLock.Close();
+    }
+
+    CCADBaseApp* app = CADApp();
+    const bool backup = !m_bAutoSaving && app && app->m_bCreateBAK;
+    bool saved = false;
+    if (backup && QFileInfo::exists(path)) {
+        // The previous file becomes the backup only once the new one is complete on disk.
+        const QString staged = QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
+                               QStringLiteral(".new");
+        saved = WriteFileReplacing(staged, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); });
+        if (saved) {
+            const QString bak = BackupPathFor(path);
+            const QString spare = bak + QStringLiteral("BAK");
+            QFile::remove(spare);
+            QFile::rename(bak, spare);
+            QFile::rename(path, bak);
+            QFile::remove(spare);
+            saved = ::rename(Local(staged).c_str(), Local(path).c_str()) == 0;
+        }
+        if (!saved) QFile::remove(staged);
+    } else {
+        saved = WriteFileReplacing(path, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); });
+    }
+    if (saved) CDocument::OnSaveDocument(path);
+
+    if (m_bAutoSaving) {
+        m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    } else {
+        // The document's own file stays locked; a new path is its file from now on only when
+        // the save renames the document (or it had no file yet).
+        const bool becomesFile = m_bRenamingSave || m_strPathName.isEmpty() || m_strPathName == path;
+        m_fileLock.Open(saved && becomesFile ? path : m_strPathName, platform::OpenMode::Read);
+        if (saved && m_bRenamingSave) {
+            m_tempLock.Close();
+            if (!TempCopyPath.isEmpty()) QFile::remove(TempCopyPath);
+            MakeTempFileName(path);
+            m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+        }
+        if (!saved) ShellMessageBox(ShellString(kStrSaveFailed).arg(QDir::toNativeSeparators(path)),
+                                    platform::MessageIcon::Exclamation);
+    }
+    return saved ? TRUE : FALSE;
+}
+
+void CCADDoc::OnCloseDocument() {
+    NotifyMainWindow(31);
+    m_fileLock.Close();
+    m_tempLock.Close();
+    const QString copy = TempCopyPath;
+    CDocument::OnCloseDocument(); // deletes this document
+    if (!copy.isEmpty()) QFile::remove(copy);
+    TempCopyPath.clear();
+}
+
+BOOL CCADDoc::SaveModified() {
+    if (!IsModified()) return TRUE;
+    const int32_t answer = ShellMessageBox(ShellString(kStrAskToSave).arg(GetTitle()), platform::MessageIcon::Exclamation,
+                                           platform::MessageButtons::YesNoCancel);
+    if (answer == platform::kMessageCancel) return FALSE;
+    if (answer == platform::kMessageNo) return TRUE;
+    return SaveToFile(false);
+}
+
+BOOL CCADDoc::DoSave(const QString& path, BOOL replace) {
+    QString target = path;
+    if (target.isEmpty()) {
+        target = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
+        const QString ext = m_pDocTemplate ? m_pDocTemplate->GetDocString(4) : QString();
+        if (m_strPathName.isEmpty() && !ext.isEmpty() && !target.endsWith(ext, Qt::CaseInsensitive)) target += ext;
+        CLVDocManager manager;
+        CWinApp* app = AfxGetApp();
+        if (app) manager.SetDefaultFolder(app->m_strDefaultFolder);
+        CLVDocFilter filter;
+        if (m_pDocTemplate) filter = {m_pDocTemplate->GetDocString(3), m_pDocTemplate->GetDocString(4)};
+        if (!manager.DoPromptFileName(target, kStrSaveAsTitle, false, &filter)) return FALSE;
+        if (app) app->m_strDefaultFolder = manager.DefaultFolder();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BOOL saved = OnSaveDocument(target);
+    QApplication::restoreOverrideCursor();
+    if (!saved) return FALSE;
+    if (replace) SetPathName(target);
+    return TRUE;
+}
+
+BOOL CCADDoc::SaveToFile(bool askForName) {
+    // A document without a file, or whose file may not be written, is saved under a new name.
+    const bool renaming = askForName || m_strPathName.isEmpty() || IsReadOnlyFile(m_strPathName);
+    m_bRenamingSave = renaming ? TRUE : FALSE;
+    const BOOL saved = DoSave(renaming ? QString() : m_strPathName);
+    m_bRenamingSave = FALSE;
+    NotifyMainWindow(34);
+    return saved;
+}
+
+void CCADDoc::OnFileSave() {
+    SaveToFile(false);
+}
+
+void CCADDoc::OnFileSaveAs() {
+    SaveToFile(true);
+}
+
+bool CCADDoc::PromptDocTemplateFile(bool open, int32_t titleId, QString& path) const {
+    CLVFileDialog dialog(open, QStringLiteral("ModelliDoc"), QString(), QStringLiteral("gmd"), QString());
+    dialog.m_aFilterNames.append(QStringLiteral("Modello di documento (*.gmd) "));
+    dialog.m_aFilterExts.append(QStringLiteral("*.gmd"));
+    dialog.m_strTitle = ShellString(titleId);
+    if (dialog.DoModal() != kFileDialogOk) return false;
+    path = dialog.GetPathName();
+    return true;
+}
+
+void CCADDoc::OnSaveDocTemplate() {
+    QString path;
+    if (!PromptDocTemplateFile(false, kStrSaveDocTemplate, path)) return;
+    if (QFileInfo::exists(path)) {
+        CLockedFile existing;
+        if (!existing.Open(path, platform::OpenMode::Read)) return;
+        int32_t result = 0;
+        ControlCodiciFile1(existing.Handle(), kFileTemplateDocumento, kControlloSovrascrittura, result);
+        if (result != 0) return;
+    }
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* engine = app ? app->EngineDocument() : nullptr;
+    if (!engine) return;
+    CollectPlacements();
+    const bool saved = WriteFileReplacing(path, [this, engine](platform::FileHandle file) {
+        ScratchDocument model;
+        if (!model.get()) return false;
+        CreateModelloDocumento(*engine, *model.get());
+        try {
+            WriteDocumentFile(file, this, *model.get(), kFileTemplateDocumento);
+        } catch (const CArchiveException&) {
+            return false;
+        }
+        return true;
+    });
+    if (!saved)
+        ShellMessageBox(ShellString(kStrSaveFailed).arg(QDir::toNativeSeparators(path)),
+                        platform::MessageIcon::Exclamation);
+}
+
+void CCADDoc::OnLoadDocTemplate() {
+    QString path;
+    if (!PromptDocTemplateFile(true, kStrLoadDocTemplate, path)) return;
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* engine = app ? app->EngineDocument() : nullptr;
+    if (!engine) return;
+    CLockedFile file;
+    if (!file.Open(path, platform::OpenMode::Read)) return;
+    file.Close();
+    // The whole template is read once on its own: a refused one leaves the document as it was.
+    if (!ReadsWhole(path, kFileTemplateDocumento)) {
+        ReportDamaged(path);
+        return;
+    }
+    if (!file.Open(path, platform::OpenMode::Read)) return;
+    try {
+        ReadDocumentFile(file.Handle(), path, this, *engine, kFileTemplateDocumento);
+    } catch (const CDocumentFileException& failure) {
+        ReportDamaged(failure.m_strFileName);
+        return;
+    }
+    NotifyMainWindow(33);
 }

@@ -1,14 +1,22 @@
-// CCADDoc: the program's one open document, as far as the main frame and the autosave use it so
-// far: the modified flag with its autosave twin, the autosave clock, and the module windows'
-// placements collected before a save. Reading and writing the document file, its temporary copy
-// and its lock come with the document's own work; until then saving into the temporary copy
-// (OnSaveDocument with TempCopyPath) writes nothing.
+// CCADDoc: the program's one open document. Its content lives in the engine's document record;
+// the class makes and ends that record, writes and reads the document file around the engine's
+// own file routines, keeps the document file and a temporary copy of it open and locked while
+// the document is open, keeps a ".BAK" of the previous file when asked, offers a newer temporary
+// copy back when a document is opened, saves into the temporary copy when the autosave asks,
+// stamps changed modules with the time of the save, and reads and writes document templates.
+//
+// Every file is written beside its target under another name, synced, and renamed over the
+// target only once it is complete: a save that fails, or a crash while saving, leaves the
+// previous file as it was.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "cad/app/document_file.h"
+#include "platform/core/file.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/window_placement.h"
 
@@ -18,23 +26,113 @@ extern QString TempCopyPath;
 // Milliseconds of a monotonic 64-bit clock: it never wraps while the program runs.
 int64_t MonotonicMilliseconds();
 
-class CCADDoc : public CDocument {
+// Commands of the document.
+inline constexpr UINT kCmdFileSave = 57603;
+inline constexpr UINT kCmdFileSaveAs = 57604;
+inline constexpr UINT kCmdSaveDocTemplate = 32966;
+inline constexpr UINT kCmdLoadDocTemplate = 32967;
+
+// Strings of the document's messages and prompts.
+inline constexpr int32_t kStrReadOnlyTarget = 953;   // "... è di sola lettura ...", %s the path
+inline constexpr int32_t kStrSharingViolation = 2115; // %s the path
+inline constexpr int32_t kStrOpenFailed = 2131;       // %s the path, %u the error twice
+inline constexpr int32_t kStrDocumentDamaged = 61697; // %1 the path
+inline constexpr int32_t kStrSaveFailed = 61698;      // %1 the path
+inline constexpr int32_t kStrAskToSave = 61699;       // %1 the document's title
+
+// A file held open with an exclusive lock for as long as the object holds it.
+class CLockedFile {
+  public:
+    CLockedFile() = default;
+    ~CLockedFile() { Close(); }
+    CLockedFile(const CLockedFile&) = delete;
+    CLockedFile& operator=(const CLockedFile&) = delete;
+
+    bool Open(const QString& path, platform::OpenMode mode, platform::OpenError* error = nullptr);
+    void Close();
+    bool IsOpen() const { return m_hFile != platform::kInvalidFile; }
+    platform::FileHandle Handle() const { return m_hFile; }
+
+  private:
+    platform::FileHandle m_hFile = platform::kInvalidFile;
+};
+
+// The temporary copy's name for a document at path (empty: a new document called title): beside
+// the document when its folder is on a local disk the user may write, else a numbered
+// "*.GRC.TMP" in the program's private temporary folder, the first number that names no file.
+QString TempCopyNameFor(const QString& path, const QString& title);
+// The backup name of a document: its path without an extension of at most 4 characters (dot
+// included), followed by ".BAK".
+QString BackupPathFor(const QString& path);
+// True when a file at path holds a document header that passes the opening check, silently.
+bool IsReadableDocumentCopy(const QString& path);
+// Writes a file through writer into a new file beside path, syncs it and renames it over path.
+// False (path untouched, nothing left behind) when the file cannot be made, the writer throws
+// or fails, or the sync or rename fails. The file's permissions follow a file already at path.
+bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer);
+// Copies source over target the same way; false (target untouched) when that fails.
+bool CopyFileReplacing(const QString& source, const QString& target);
+// The message of a file that cannot be opened: the sharing message when another program holds
+// it, else the system's error.
+void ReportOpenError(const QString& path, platform::OpenError error, int systemError);
+
+class CCADDoc : public CDocument, public DocumentFileData {
   public:
     CCADDoc();
     ~CCADDoc() override;
 
     BOOL OnNewDocument() override;
-    void DeleteContents() override;
     BOOL OnOpenDocument(const QString& path) override;
+    BOOL OnSaveDocument(const QString& path) override;
+    void OnCloseDocument() override;
+    void DeleteContents() override;
+    // Asks whether the changes are to be saved: Yes saves (FALSE when that fails), No lets them
+    // go, Cancel keeps the document.
+    BOOL SaveModified() override;
     // Stores the flag as the modified flag and as the changed-since-autosave flag.
     void SetModifiedFlag(BOOL modified = TRUE) override;
 
+    // Saves under path; an empty path asks for one. With replace the document takes the path.
+    BOOL DoSave(const QString& path, BOOL replace = TRUE);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnSaveDocTemplate();
+    void OnLoadDocTemplate();
+    // Sets TempCopyPath for a document at path (empty: a new one).
+    void MakeTempFileName(const QString& path);
+
+    // The checks that come before a document at path is read: its header, its lock, and a newer
+    // temporary copy (offered back). Nothing of the open document changes. FALSE when the open
+    // is to stop (the user has been told why); recovered is set when the copy took the file's
+    // place. The next OnOpenDocument of the same path does not ask again.
+    static BOOL CheckBeforeOpen(const QString& path, CDocTemplate* docTemplate, bool& recovered);
+    // Reads the document at path into a scratch engine record and throws it away: true when the
+    // whole file is accepted. The program's units are left as they were.
+    static bool TrialRead(const QString& path);
+
+    // Releases and takes again the lock of the document file (a reopen of the same file).
+    void ReleaseFileLock() { m_fileLock.Close(); }
+    void RetakeFileLock();
+
+    QString m_strLastPath;                // the file last opened or saved; named in load errors
+    BOOL m_bRenamingSave = FALSE;         // the save may give the document a new path
     BOOL m_bEngineDocument = FALSE;       // the engine's document record is set up
+    BOOL m_bMayRemoveTarget = FALSE;      // a failed Save As may remove what it wrote
     BOOL m_bAutoSaving = FALSE;           // the autosave is writing the temporary copy
     BOOL m_bChangedSinceAutoSave = FALSE; // set and cleared with the modified flag
     int64_t m_nLastSaveTick = 0;          // MonotonicMilliseconds() of the last new, open or autosave check
-    // Module windows, topmost first, collected by the main frame before a save (code 32).
-    std::vector<WINDOWPLACEMENT> m_aPlacements;
-    std::vector<int32_t> m_aModuleCodes;
-    std::vector<int32_t> m_aModuleKinds;
+
+  private:
+    // Save (askForName false) and Save As (true); TRUE when the document was saved.
+    BOOL SaveToFile(bool askForName);
+    // Writes the document file of kind into an open, empty file (the message beeps around it).
+    bool StoreInto(platform::FileHandle file, int32_t kind);
+    bool PromptDocTemplateFile(bool open, int32_t titleId, QString& path) const;
+    void CollectPlacements();
+
+    CLockedFile m_fileLock; // the document file: read, exclusive
+    CLockedFile m_tempLock; // the temporary copy: created when missing, never truncated, exclusive
 };
+
+// Stamps with the current time every changed module of the engine document.
+void StampChangedModules();

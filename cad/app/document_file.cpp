@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -110,6 +111,13 @@ void ClampUnitTexts(CurrentUnits& units) {
     units.m_unitAngle.m_nNameLen = std::min<uint8_t>(units.m_unitAngle.m_nNameLen, kMaxUnitName);
 }
 
+// Unit sizes every length and angle is computed with: a document whose sizes are not numbers
+// is refused before the program takes them as its own.
+bool UsableUnits(const CurrentUnits& units) {
+    return std::isfinite(units.m_unitLinear.m_dFactor) && std::isfinite(units.m_unitAngle.m_dFactor) &&
+           std::isfinite(units.m_unitAngle.m_dZeroDirection);
+}
+
 PrinterSection ReadPrinterSection(SectionReader& in, bool withDocument) {
     PrinterSection section;
     const int32_t version = in.Int();
@@ -146,6 +154,7 @@ ApplicationBlock ReadApplicationBlock(SectionReader& in, bool withDocument) {
         in.Bytes(&units.m_unitLinear, sizeof units.m_unitLinear);
         in.Bytes(&units.m_unitAngle, sizeof units.m_unitAngle);
         ClampUnitTexts(units);
+        if (!UsableUnits(units)) in.Refuse(CArchiveException::badIndex);
         block.units = units;
     }
     if (content & kContentPrinter) block.printer = ReadPrinterSection(in, withDocument);

@@ -394,11 +394,12 @@ void CMainFrame::AutosaveTick() {
         const BOOL modified = document->IsModified();
         document->SetModifiedFlag(TRUE);
         document->m_bAutoSaving = TRUE;
-        document->OnSaveDocument(TempCopyPath);
+        const BOOL saved = !TempCopyPath.isEmpty() && document->OnSaveDocument(TempCopyPath);
         document->m_bAutoSaving = FALSE;
         document->SetModifiedFlag(modified);
         document->SetTitle(title);
-        document->m_bChangedSinceAutoSave = FALSE;
+        // A copy that could not be written is tried again at the next tick.
+        document->m_bChangedSinceAutoSave = saved ? FALSE : TRUE;
         app->m_bInAutoSave = FALSE;
         QApplication::restoreOverrideCursor();
     }

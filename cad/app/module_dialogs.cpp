@@ -185,12 +185,6 @@ void RunModuleManager() {
     dialog.DoModal();
 }
 
-BOOL DocumentHasModules() {
-    for (int32_t kind : kManagedKinds)
-        if (!ModulesOf(kind).empty()) return TRUE;
-    return FALSE;
-}
-
 // --- the pickers ---------------------------------------------------------------------------------
 
 CModulePickerDlg::CModulePickerDlg(int32_t templateId, QWidget* parent)

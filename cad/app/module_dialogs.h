@@ -201,5 +201,3 @@ void ForgetModule(int32_t code, int32_t kind);
 
 // The module management command of the document: the dialog over the main window.
 void RunModuleManager();
-// TRUE when the open document holds a module of any kind.
-BOOL DocumentHasModules();

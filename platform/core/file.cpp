@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,10 @@ FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, Open
         struct flock lock{};
         lock.l_type = mode == OpenMode::Read ? F_RDLCK : F_WRLCK;
         lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        // A read lock alone would let a second exclusive reader in: an exclusive whole-file
+        // lock of the same open file description (flock) keeps every other exclusive open out,
+        // whatever its access, and needs no write access to the file.
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             error = OpenError::SharingViolation;
             return kInvalidFile;

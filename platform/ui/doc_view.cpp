@@ -125,11 +125,11 @@ CView* CDocTemplate::NewView(CDocument* document) {
 
 BOOL CDocTemplate::Prepare(CDocument* document, const QString& path) {
     if (path.isEmpty()) {
-        if (!document->OnNewDocument()) return FALSE;
+        // The title comes first: a new document may name things after it.
         QString name = GetDocString(2);
         if (name.isEmpty()) name = QStringLiteral("Untitled");
         document->SetTitle(name + QString::number(++untitledCount_));
-        return TRUE;
+        return document->OnNewDocument();
     }
     return document->OnOpenDocument(path);
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cad/app/document_file.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/file_header.h"
@@ -178,5 +179,17 @@ class MessageObserver {
     static inline std::vector<std::string> texts_;
     platform::MessageBoxHandler previous_ = nullptr;
 };
+
+// Writes a whole document file of kind at path from document's engine body and the current
+// units, as the program writes one.
+inline bool WriteDocumentAt(const std::string& path, Document& document, int32_t kind = 10001) {
+    File file(path);
+    try {
+        WriteDocumentFile(file.handle(), nullptr, document.record, kind);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
 
 } // namespace docfiletest

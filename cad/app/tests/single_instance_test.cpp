@@ -58,6 +58,10 @@ TEST(SingleInstance, ASecondStartHandsItsWholeFilePathToTheRunningProgramAndEnds
     const QString folder = QString::fromStdString(run.folder());
     ASSERT_TRUE(QDir(folder).mkpath("cartella con spazi"));
     const QString relative = QString::fromUtf8("cartella con spazi/pianta è ü €.grc");
+    {
+        docfiletest::Document document;
+        ASSERT_TRUE(docfiletest::WriteDocumentAt((folder + "/" + relative).toStdString(), document));
+    }
     Program second(folder, {relative});
     ASSERT_TRUE(second.Ends(20000));
     EXPECT_TRUE(second.EndedCleanly());

@@ -81,6 +81,20 @@ TEST_F(TempFile, ExclusiveOpenRefusesASecondExclusiveOpen) {
     platform::CloseFile(second);
 }
 
+TEST_F(TempFile, ExclusiveReadersExcludeEachOtherAndReadOnlyHandlesStayReadOnly) {
+    platform::OpenError err;
+    auto first = platform::OpenFile(path_, platform::OpenMode::Read, true, err);
+    ASSERT_NE(first, platform::kInvalidFile);
+    EXPECT_FALSE(platform::FileWriteAll(first, "x", 1));
+    EXPECT_EQ(platform::OpenFile(path_, platform::OpenMode::Read, true, err), platform::kInvalidFile);
+    EXPECT_EQ(err, platform::OpenError::SharingViolation);
+    EXPECT_EQ(platform::OpenFile(path_, platform::OpenMode::ReadWrite, true, err), platform::kInvalidFile);
+    platform::CloseFile(first);
+    auto again = platform::OpenFile(path_, platform::OpenMode::Read, true, err);
+    EXPECT_NE(again, platform::kInvalidFile);
+    platform::CloseFile(again);
+}
+
 TEST(OpenFile, MissingFileIsNotFound) {
     platform::OpenError err;
     EXPECT_EQ(platform::OpenFile("/nonexistent/dir/x", platform::OpenMode::Read, false, err),
