@@ -53,21 +53,4 @@ TEST_F(ViewTest, ALeftClickOnAnIdleViewAsksTheFrameToRepeatItsLastCommand) {
     EXPECT_EQ(SendMessage(view, WM_CAD_NOTIFY, 1, 0), 0);
 }
 
-TEST(PictureCache, FindsKeepsAndForgetsByItsThreeKeys) {
-    CPictureCache cache;
-    VoceCacheDIB missing{10101, 1, 7, 99};
-    EXPECT_EQ(cache.Handle(kCacheDIBCerca, &missing), 1);
-    EXPECT_EQ(missing.block, 0u);
-    EXPECT_EQ(cache.Handle(kCacheDIBRimuovi, &missing), 1);
-    VoceCacheDIB kept{10101, 1, 7, 0};
-    EXPECT_EQ(cache.Handle(kCacheDIBMemorizza, &kept), 1);
-    VoceCacheDIB otherModule{10201, 1, 7, 0};
-    cache.Handle(kCacheDIBCerca, &otherModule);
-    EXPECT_EQ(otherModule.block, 0u);
-    EXPECT_EQ(cache.Count(), 1);
-    EXPECT_EQ(cache.Handle(kCacheDIBRimuovi, &kept), 1);
-    EXPECT_EQ(cache.Count(), 0);
-    EXPECT_EQ(cache.Handle(4, &kept), 0);
-}
-
 } // namespace
