@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/database/engine_values.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/tests/view_fixture.h"
 
@@ -69,6 +70,7 @@ void WaitingRoutine(RecordDocumento&, RecordModulo&, RecordInput& in, EventoJob&
         in.inputKind = g_typing ? kInputTyping : kInputPoint;
         in.numericInput = g_typing;
     }
+    if (event == kJobEventMouse && param == kMouseMove) in.lastSnapCode = in.pixelX > 100 ? 10001 : 0;
     if (event == kJobEventText) g_typed.assign(in.typedText, static_cast<size_t>(in.typedTextLength));
     if (event == kJobEventEnd || (event == kJobEventMouse && param == kMouseRight)) {
         in.inputKind = kInputFinish;
@@ -241,6 +243,31 @@ TEST_F(Jobs, ANumberBarKeyRunsTheTopJobAndAnswersItsEvent) {
     view->StartEditJob(201100, 0, 0, 1);
     EXPECT_EQ(SendMessage(view, WM_CAD_NOTIFY, 42, 40), kJobAnswerGoOn);
     EXPECT_EQ(g_events.back(), std::make_pair(kJobEventNumbers, 40));
+}
+
+TEST_F(Jobs, TheSnapFoundAtTheCursorBecomesTheTipAndTheSelectionPromptTurnsWithCtrl) {
+    view->StartEditJob(201100, 0, 0, 1);
+    QTest::mouseMove(view, QPoint(150, 40));
+    EXPECT_EQ(view->tipTextId, 10001);
+    QTest::mouseMove(view, QPoint(50, 40));
+    EXPECT_EQ(view->tipTextId, 0);
+
+    RecordInput& record = *view->editJob.inputRecord;
+    record.promptId = kPromptSelect;
+    record.selectionStep = 1;
+    struct Case {
+        int32_t ctrl, step, prompt;
+    } cases[] = {{0, 1, kPromptSelect}, {1, 1, kPromptDeselect}, {1, 0, kPromptSelect}};
+    for (const Case& c : cases) {
+        int32_t ctrl = c.ctrl;
+        StoreValuePRO(&ctrl, 71);
+        record.selectionStep = c.step;
+        int32_t prompt = 0;
+        SendMessage(view, WM_CAD_NOTIFY, 2, reinterpret_cast<LPARAM>(&prompt));
+        EXPECT_EQ(prompt, c.prompt) << c.ctrl << c.step;
+    }
+    int32_t off = 0;
+    StoreValuePRO(&off, 71);
 }
 
 } // namespace
