@@ -620,8 +620,8 @@ BOOL CInputWindowJob::RedrawFeedback() {
 
 void CPanJob::OnLButtonDown(UINT, int x, int y) {
     dragFrom = QPoint(x, y);
+    // The view keeps the pointer while the button is down (the window system's implicit grab).
     dragging = 1;
-    if (view) view->grabMouse();
 }
 
 void CPanJob::OnMouseMove(UINT, int x, int y) {
@@ -642,7 +642,6 @@ void CPanJob::OnMouseMove(UINT, int x, int y) {
 void CPanJob::OnLButtonUp(UINT, int, int) {
     dragging = 0;
     if (!view) return;
-    view->releaseMouse();
     if (view->drawingComplete == 0) view->InvalidateView();
 }
 
