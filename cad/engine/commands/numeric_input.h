@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "cad/engine/commands/job_event.h"
 #include "cad/engine/geometry/input_record_layout.h"
 
 struct RecordModulo;
@@ -21,9 +22,6 @@ inline constexpr int32_t kNumericoAngolo = 400;
 inline constexpr int32_t kNumericoScalaXY = 500; // known to the bar, never set by the engine
 inline constexpr int32_t kNumericoScala = 600;
 inline constexpr int32_t kNumericoScalaZoom = 700;
-
-// The number input is live for an input record whose numericInput holds this value.
-inline constexpr int32_t kNumericInputLive = 33;
 
 // Request codes of barState besides a commit's mode code.
 inline constexpr int32_t kBarNuovo = 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/commands/job_event.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/view_record.h"
@@ -44,10 +46,31 @@ class JobFixture : public ::testing::Test {
     }
     void TearDown() override {
         if (record().pointBuffer) Deallocate(record().pointBuffer);
+        if (record().boxA.kind != 0) TerminateBox(record().boxA);
+        if (record().boxB.kind != 0) TerminateBox(record().boxB);
+        if (job.resultBlock) Deallocate(job.resultBlock);
         TerminateDocumento(document);
         DeleteDC(dc);
     }
     RecordInput& record() { return *reinterpret_cast<RecordInput*>(bytes.data()); }
+    // One event to a job routine of the (document, module, record, event) form, with the pointer
+    // at the pixel (x, y); returns the answer.
+    template <typename Routine>
+    int32_t Send(Routine routine, int32_t event, int32_t param, int32_t x = 0, int32_t y = 0, int32_t sub = 0) {
+        record().pixelX = x;
+        record().pixelY = y;
+        job.event = event;
+        job.param = param;
+        job.subCommand = sub;
+        routine(document, *module, record(), job);
+        return job.event;
+    }
+    // The same at the pixel of a world point.
+    template <typename Routine> int32_t SendAt(Routine routine, int32_t event, int32_t param, double wx, double wy) {
+        int32_t x, y;
+        PixelOf(wx, wy, x, y);
+        return Send(routine, event, param, x, y);
+    }
     // Appends an entry to the point buffer, accepted (param 51) unless provisional.
     void AddPoint(Vettore3 p, bool accepted = true) {
         record().point = p;
@@ -69,8 +92,8 @@ class JobFixture : public ::testing::Test {
     void Window(double& x0, double& y0, double& x1, double& y1) const {
         x0 = OriginX();
         y0 = OriginY();
-        x1 = x0 + grc::Real(grc, kGRCCartaX) * Scale();
-        y1 = y0 + grc::Real(grc, kGRCCartaY) * Scale();
+        x1 = x0 + grc::Real(grc, kGRCCartaX) / Scale();
+        y1 = y0 + grc::Real(grc, kGRCCartaY) / Scale();
     }
     std::vector<uint32_t> Pixels() const {
         std::vector<uint32_t> out;
@@ -86,6 +109,7 @@ class JobFixture : public ::testing::Test {
     uint8_t* grc = nullptr;
     HDC dc = 0;
     std::vector<uint8_t> bytes;
+    EventoJob job{};
 };
 
 } // namespace jobtest
