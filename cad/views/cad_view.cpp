@@ -17,6 +17,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/cad_messages.h"
+#include "cad/views/value_dialogs.h"
 #include "cad/views/input_peek.h"
 #include "cad/views/number_bars.h"
 #include "cad/views/view_scale.h"
@@ -206,7 +207,11 @@ void CCADView::RunViewCommand(UINT command) {
     SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-void CCADView::ShowQueryResult(CQueryJob&) {}
+void CCADView::ShowQueryResult(CQueryJob& job) {
+    CQueryResultDlg dialog(this);
+    FillQueryResult(dialog, job.eventRecord);
+    dialog.DoModal();
+}
 
 bool CCADView::MouseMoveWaiting() const {
     return ViewPeekMessage(nullptr, platform::PointerId(const_cast<CCADView*>(this)), WM_MOUSEMOVE,

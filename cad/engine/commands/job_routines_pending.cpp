@@ -12,18 +12,6 @@ void JobRoutineWithoutSteps(RecordInput& input, EventoJob& event) {
     }
 }
 
-void InputZoom(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
-    JobRoutineWithoutSteps(input, event);
-}
-
-void InputQuery(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
-    JobRoutineWithoutSteps(input, event);
-}
-
-void InputWindow(RecordModulo&, RecordInput& input, EventoJob& event) {
-    JobRoutineWithoutSteps(input, event);
-}
-
 void InputStampa(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
     JobRoutineWithoutSteps(input, event);
 }
