@@ -491,7 +491,7 @@ LRESULT CCADFrame::OnAppNotify(WPARAM code, LPARAM data) {
         }
         return 1;
     case 5:
-        if (CCADView* view = GetDrawingView()) view->update();
+        if (CCADView* view = GetDrawingView()) view->InvalidateView();
         return 1;
     case 7: {
         if (!m_pModule) return 0;

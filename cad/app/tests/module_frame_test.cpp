@@ -45,10 +45,11 @@ struct ModuleWindow : ::testing::Test {
     void AddLine(double x) { moduletest::AddLine(*frame, *document, x); }
     void RemoveFirst() { moduletest::RemoveFirst(*frame, *document); }
     void Report() { moduletest::ReportEdit(*frame); }
-    // A zoom as the view's zoom job does it: the view step first, then the new scale.
+    // A zoom as the view's zoom job does it: the view step first, then the new origin and scale.
     void Zoom(double scale) {
         frame->SendMessage(WM_CAD_NOTIFY, 37, kCmdZoomIn);
-        StoreValueGRC(*module, &scale, 33);
+        const double values[3] = {0.5, 0.25, scale};
+        SetVistaGRC(reinterpret_cast<uint8_t*>(frame->SendMessage(WM_CAD_NOTIFY, 7, 0)), values, 11);
     }
     std::vector<double> View() {
         std::vector<double> values(3);
@@ -174,8 +175,8 @@ TEST_F(ModuleTemplates, ASavedTemplateOverwritesALongerOneAndLoadsBack) {
     Command(kCmdSaveTemplate);
     const auto longer = fs::file_size(Path());
     CCADFrame* other = run.OpenModule("Vuoto");
-    double scale = 0.25;
-    StoreValueGRC(*other->m_pModule, &scale, 33);
+    int32_t background = 0x123456;
+    StoreValueGRC(*other->m_pModule, &background, 101);
     other->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdSaveTemplate, 0), 0);
     EXPECT_LT(fs::file_size(Path()) + 3000, longer);
 
@@ -184,7 +185,9 @@ TEST_F(ModuleTemplates, ASavedTemplateOverwritesALongerOneAndLoadsBack) {
     Load({1740}); // the graphic settings of the second template
     EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
     EXPECT_TRUE(fatal.Routines().empty());
-    EXPECT_EQ(View()[2], 0.25);
+    int32_t loaded = 0;
+    LoadValueGRC(*module, &loaded, 101);
+    EXPECT_EQ(loaded, 0x123456);
 }
 
 TEST_F(ModuleTemplates, LoadingOnlyLayersPushesNoStepAndKeepsRedo) {
