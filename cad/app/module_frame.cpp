@@ -593,13 +593,27 @@ void CCADFrame::moveEvent(QMoveEvent* event) {
 
 void CCADFrame::OnMDIActivate(BOOL activate) {
     CMDIChildWnd::OnMDIActivate(activate);
-    if (!activate) return;
+    if (!activate) {
+        SendToView(WM_CAD_ENDJOBS, 32832, 0);
+        return;
+    }
     WatchView();
     m_bEatClick = TRUE;
     SendToMain(WM_CAD_NOTIFY, 38, 0);
 }
 
+BOOL CCADFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
+    if (!ui) {
+        // A copy: a view may leave the list while its jobs end.
+        const std::vector<CCADView*> views = CADViewList();
+        for (CCADView* view : views)
+            view->SendMessage(WM_CAD_ENDJOBS, id, 0);
+    }
+    return CMDIChildWnd::OnCmdMsg(id, ui);
+}
+
 void CCADFrame::OnClose() {
+    SendToView(WM_CAD_ENDJOBS, 57665, 0);
     if (m_pModule) CloseModulo(*m_pModule);
     CMDIChildWnd::OnClose();
     SendToMain(WM_CAD_NOTIFY, 38, 1);

@@ -92,6 +92,8 @@ class CCADFrame : public CMDIChildWnd {
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnAppNotify(WPARAM code, LPARAM data);
     LRESULT OnFrameCommand(WPARAM code, LPARAM data);
+    // Before a command runs, every drawing view lets its running jobs end (WM_CAD_ENDJOBS).
+    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
     void OnMDIActivate(BOOL activate) override;
     void OnClose() override;
 

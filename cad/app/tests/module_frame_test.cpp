@@ -15,6 +15,7 @@
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
@@ -138,6 +139,18 @@ TEST_F(ModuleWindow, ADamagedUndoFileGivesAMessageNamingItAndLeavesTheModuleAlon
     EXPECT_EQ(Stored(*module), before);
     EXPECT_FALSE(Item(kCmdUndo).m_bEnabled);
     EXPECT_FALSE(Item(kCmdRedo).m_bEnabled);
+}
+
+TEST_F(ModuleWindow, ARunningCommandDisablesUndoAndEndsBeforeTheWindowsNextCommand) {
+    AddLine(1);
+    ASSERT_TRUE(Item(kCmdUndo).m_bEnabled);
+    frame->GetDrawingView()->StartZoomJob(kZoomFinestra); // waits for the window's two corners
+    ASSERT_NE(frame->SendMessage(WM_CAD_NOTIFY, 1, 0), 0);
+    EXPECT_FALSE(Item(kCmdUndo).m_bEnabled);
+    const auto before = Stored(*module);
+    Command(kCmdUndo);
+    EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 1, 0), 0);
+    EXPECT_NE(Stored(*module), before);
 }
 
 // Templates: the file prompt answers with one path; the parts dialog checks the boxes asked.
