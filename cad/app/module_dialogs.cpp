@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <initializer_list>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/dialog_templates.h"
@@ -21,6 +20,7 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/views/cad_messages.h"
+#include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"
 
 int32_t LastModuleKind = 10101;
@@ -117,18 +117,6 @@ void SetSummaryName(DOC_ValueMD& summary, const QString& name) {
     std::fill(std::begin(summary.nome), std::end(summary.nome), u'\0');
     const std::u16string wide = WideName(name);
     std::copy(wide.begin(), wide.end(), summary.nome);
-}
-
-// The pattern with each "%s" replaced by the next text, in order.
-QString FillTexts(QString pattern, std::initializer_list<QString> texts) {
-    qsizetype from = 0;
-    for (const QString& text : texts) {
-        const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
-        if (at < 0) break;
-        pattern.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return pattern;
 }
 
 // Puts a list control into the template's placeholder control.
@@ -495,8 +483,9 @@ CCADFrame* CModBaseDlg::FrameOfRecord(int32_t index) const {
 BOOL CModBaseDlg::CanModifyModule(int32_t index) const {
     if (!FrameOfRecord(index)) return TRUE;
     ShellMessageBox(
-        FillTexts(ShellString(kMsgOpenInWindow),
-                  {ModuleNameOf(m_aRecords[static_cast<size_t>(index)].summary), ShellString(kTextDeleted)}),
+        platform::FillStringArguments(
+            ShellString(kMsgOpenInWindow),
+            {ModuleNameOf(m_aRecords[static_cast<size_t>(index)].summary), ShellString(kTextDeleted)}),
         platform::MessageIcon::Exclamation);
     return FALSE;
 }
@@ -645,7 +634,7 @@ CDuplicaDestName::CDuplicaDestName(CModBaseDlg* owner, int32_t kind, const QStri
       m_strSource(sourceName) {}
 
 BOOL CDuplicaDestName::OnInitDialog() {
-    setWindowTitle(FillTexts(windowTitle(), {m_strSource}));
+    setWindowTitle(platform::FillStringArguments(windowTitle(), {m_strSource}));
     char16_t name[kModuleNameLength + 1] = {};
     const std::u16string source = WideName(m_strSource);
     std::copy(source.begin(), source.end(), name);
@@ -681,7 +670,8 @@ CProprietaModuloDlg::CProprietaModuloDlg(CModBaseDlg* owner, int32_t record, int
       m_pOwner(owner), m_nRecord(record), m_nKind(kind) {}
 
 BOOL CProprietaModuloDlg::OnInitDialog() {
-    setWindowTitle(FillTexts(windowTitle(), {ShellString(TextsOf(m_nKind).name), m_strName}));
+    setWindowTitle(
+        platform::FillStringArguments(windowTitle(), {ShellString(TextsOf(m_nKind).name), m_strName}));
     const bool globals = m_nKind != 10501;
     for (int id : {kIdGlobalGroup, kIdLocalValues, kIdGlobalValues})
         Enable(*this, id, globals);
