@@ -12,6 +12,7 @@
 #include "cad/app/file_dialog.h"
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/program_paths.h"
+#include "cad/app/shell_message.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
@@ -21,6 +22,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "platform/core/message_box.h"
 #include "platform/core/ticks.h"
 #include "platform/ui/resource_strings.h"
 #include "platform/ui/status_bar.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr UINT kReselectFirst = 32780; // "Riseleziona questo comando" n = command - 32779
 constexpr UINT kReselectLast = 32789;
 constexpr int32_t kImportDxf = 32956;
+constexpr int32_t kMsgTemplateRefused = 2143; // %1 the template's path, %2 the reason
 constexpr UINT kQueryCommands[][2] = {{460, 32889}, {459, 32890}, {458, 32891}};
 
 QString String(int32_t id) {
@@ -65,6 +68,47 @@ struct TemplateFile {
     TemplateFile(const TemplateFile&) = delete;
     TemplateFile& operator=(const TemplateFile&) = delete;
     platform::FileHandle handle = platform::kInvalidFile;
+};
+
+// While a module template loads, the engine's notices (boxes with only an OK button) wait, so
+// that a refused template is reported once, naming its file; questions reach the user at once.
+class DeferredNotices {
+  public:
+    DeferredNotices() {
+        current_ = this;
+        previous_ = platform::SetMessageBoxHandler(&Handle);
+    }
+    ~DeferredNotices() {
+        platform::SetMessageBoxHandler(previous_);
+        current_ = nullptr;
+    }
+    DeferredNotices(const DeferredNotices&) = delete;
+    DeferredNotices& operator=(const DeferredNotices&) = delete;
+
+    // Stops holding notices back; returns those held.
+    std::vector<std::pair<QString, platform::MessageIcon>> Release() {
+        platform::SetMessageBoxHandler(previous_);
+        current_ = nullptr;
+        return std::move(notices_);
+    }
+
+  private:
+    static int32_t Handle(const platform::MessageBoxRequest& request) {
+        DeferredNotices* self = current_;
+        if (self && request.buttons == platform::MessageButtons::Ok) {
+            self->notices_.emplace_back(
+                QString::fromUtf8(request.text.data(), static_cast<qsizetype>(request.text.size())), request.icon);
+            return platform::kMessageOk;
+        }
+        platform::SetMessageBoxHandler(self ? self->previous_ : nullptr);
+        const int32_t answer = platform::ShowMessageBox(request);
+        if (self) platform::SetMessageBoxHandler(&Handle);
+        return answer;
+    }
+
+    static inline DeferredNotices* current_ = nullptr;
+    platform::MessageBoxHandler previous_ = nullptr;
+    std::vector<std::pair<QString, platform::MessageIcon>> notices_;
 };
 
 // An engine block, freed when it goes.
@@ -334,7 +378,20 @@ void CCADFrame::OnLoadTemplate() {
     EngineBlock undo(100);
     if (styles) m_nUndoCommand = static_cast<int32_t>(kCmdLoadTemplate);
     int32_t result = 0;
+    DeferredNotices deferred;
     CaricaModelloModulo(file.handle, *m_pModule, undo.block, mask, result);
+    const auto notices = deferred.Release();
+    if (result != 0) {
+        QStringList reasons;
+        for (const auto& notice : notices)
+            reasons << notice.first;
+        QString text = String(kMsgTemplateRefused);
+        text.replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), reasons.join(QLatin1Char('\n')));
+        ShellMessageBox(text, platform::MessageIcon::Exclamation);
+    } else {
+        for (const auto& notice : notices)
+            ShellMessageBox(notice.first, notice.second);
+    }
     if (styles) {
         if (undo.block && !TestUndoVuoto(undo.block)) {
             NotifyChanges(undo.block);
@@ -343,7 +400,9 @@ void CCADFrame::OnLoadTemplate() {
         m_nUndoCommand = 0;
     }
     SendToMain(WM_CAD_NOTIFY, 29, 0);
-    if (result == 0) SendMessage(WM_CAD_NOTIFY, 12, 0);
+    if (result != 0) return;
+    SendMessage(WM_CAD_NOTIFY, 12, 0);
+    // A refused template leaves the view as it was.
     if (mask & kModelloGrafica) SendMessage(WM_CAD_NOTIFY, 60, 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QTest>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -201,6 +202,43 @@ TEST_F(ModuleTemplates, ASavedTemplateOverwritesALongerOneAndLoadsBack) {
     int32_t loaded = 0;
     LoadValueGRC(*module, &loaded, 101);
     EXPECT_EQ(loaded, 0x123456);
+}
+
+TEST_F(ModuleTemplates, ADamagedTemplateIsRefusedWithAMessageAndChangesNothing) {
+    Command(kCmdSaveTemplate);
+    std::vector<char> bytes(fs::file_size(Path()));
+    {
+        std::FILE* file = std::fopen(Path().c_str(), "rb");
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+    }
+    struct Case {
+        const char* what;
+        size_t keep; // bytes kept of the good template
+        size_t flip; // a byte turned over, or SIZE_MAX
+    };
+    const Case cases[] = {
+        {"cut short", bytes.size() / 2, SIZE_MAX},
+        {"header byte changed", bytes.size(), 5},
+        {"empty", 0, SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        if (c.flip != SIZE_MAX) damaged[c.flip] = static_cast<char>(damaged[c.flip] ^ 0x5A);
+        std::FILE* file = std::fopen(Path().c_str(), "wb");
+        std::fwrite(damaged.data(), 1, damaged.size(), file);
+        std::fclose(file);
+        const auto before = Stored(*module);
+        moduletest::FatalRecorder fatal;
+        MessageRecorder messages;
+        Load({1740, 1742, 1743});
+        EXPECT_TRUE(fatal.Routines().empty());
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find("pianta.gmm"), std::string::npos) << messages.texts()[0];
+        EXPECT_EQ(Stored(*module), before);
+        EXPECT_FALSE(Item(kCmdUndo).m_bEnabled);
+    }
 }
 
 TEST_F(ModuleTemplates, LoadingOnlyLayersPushesNoStepAndKeepsRedo) {
