@@ -97,7 +97,8 @@ class DeferredNotices {
         DeferredNotices* self = current_;
         if (self && request.buttons == platform::MessageButtons::Ok) {
             self->notices_.emplace_back(
-                QString::fromUtf8(request.text.data(), static_cast<qsizetype>(request.text.size())), request.icon);
+                QString::fromUtf8(request.text.data(), static_cast<qsizetype>(request.text.size())),
+                request.icon);
             return platform::kMessageOk;
         }
         platform::SetMessageBoxHandler(self ? self->previous_ : nullptr);
@@ -386,7 +387,8 @@ void CCADFrame::OnLoadTemplate() {
         for (const auto& notice : notices)
             reasons << notice.first;
         QString text = String(kMsgTemplateRefused);
-        text.replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), reasons.join(QLatin1Char('\n')));
+        text.replace(QStringLiteral("%1"), path)
+            .replace(QStringLiteral("%2"), reasons.join(QLatin1Char('\n')));
         ShellMessageBox(text, platform::MessageIcon::Exclamation);
     } else {
         for (const auto& notice : notices)
