@@ -96,7 +96,7 @@ RecordDocumento* EngineDocument() {
 std::vector<ModuleListRecord> ModulesOf(int32_t kind) {
     std::vector<ModuleListRecord> records;
     RecordDocumento* document = EngineDocument();
-    if (!document) return records;
+    if (!document || IndiceTipoModulo(kind) == 0) return records;
     int32_t count = 0;
     if (!GetNumModuli(*document, count, kind)) return records;
     for (int32_t position = 1; position <= count; ++position) {
@@ -374,6 +374,11 @@ BOOL CSelectModuloDlg::OnInitDialog() {
         connect(m_pTabs, &QTabBar::currentChanged, this, [this] { ShowKind(); });
     }
     ShowKind();
+    if (ListedKind() == 0) {
+        // Inserting where no module of any offered kind exists: there is nothing to choose.
+        QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
+        return FALSE;
+    }
     return CDialog::OnInitDialog();
 }
 

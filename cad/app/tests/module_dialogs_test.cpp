@@ -153,6 +153,13 @@ TEST_F(ModuleDialogs, InsertingAKindWithoutModulesSaysSoAndCloses) {
     EXPECT_EQ(MessageRecorder::Texts()[0], "ATTENZIONE! Non esiste alcun processo da inserire.");
 }
 
+TEST_F(ModuleDialogs, InsertingWhereNoModuleCanBeChosenClosesAtOnce) {
+    moduletest::FatalRecorder fatal;
+    CSelectModuloDlg dialog(10101);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(fatal.Routines().empty());
+}
+
 TEST_F(ModuleDialogs, TheTabsOfferTheKindsThatCanBeChosen) {
     Add(10101, "Pianta");
     Add(10201, "Telaio");
