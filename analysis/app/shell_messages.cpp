@@ -3,6 +3,7 @@
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/resource_strings.h"
 
 namespace pxr::app {
 namespace {
@@ -22,15 +23,7 @@ QString ShellText(int32_t id) {
 }
 
 QString ShellText(int32_t id, const QStringList& arguments) {
-    QString text = ShellText(id);
-    qsizetype from = 0;
-    for (const QString& argument : arguments) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        text.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return text;
+    return platform::FillStringArguments(ShellText(id), arguments);
 }
 
 void ShowShellMessage(int32_t id, const QStringList& arguments) {

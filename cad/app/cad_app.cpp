@@ -90,6 +90,14 @@ CCADBaseApp::~CCADBaseApp() = default;
 
 BOOL CCADBaseApp::InitInstance() {
     InstallKeyboardHook();
+    // The drawing views reach the engine document, the autosave state and the monitor scales here.
+    SetCADViewShell(CADViewShell{[] { return CADApp() ? CADApp()->EngineDocument() : nullptr; },
+                                 [] { return CADApp() && CADApp()->m_bInAutoSave; },
+                                 [](double& h, double& v) {
+                                     if (!CADApp()) return;
+                                     h = CADApp()->m_dMonitorScaleH;
+                                     v = CADApp()->m_dMonitorScaleV;
+                                 }});
     SetRegistryKey(kProfileKey);
     InitUnitSettings();
     InstallUnitTextHooks();

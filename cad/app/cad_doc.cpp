@@ -19,6 +19,7 @@
 #include "cad/app/cad_app.h"
 #include "cad/app/doc_manager.h"
 #include "cad/app/file_dialog.h"
+#include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/temp_folder.h"
@@ -361,6 +362,11 @@ CCADDoc::CCADDoc() {
     MapUpdate(kCmdLoadDocTemplate, [](CCmdUI* ui) {
         CCADBaseApp* app = CADApp();
         ui->Enable(app && app->EngineDocument() && CountModules(app->EngineDocument()) == 0);
+    });
+    MapCommand(kCmdModuleManager, [] { RunModuleManager(); });
+    MapUpdate(kCmdModuleManager, [](CCmdUI* ui) {
+        CCADBaseApp* app = CADApp();
+        ui->Enable(app && CountModules(app->EngineDocument()) > 0);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "cad/app/cad_status_bar.h"
 #include "cad/app/command_options.h"
 #include "cad/app/linear_unit_dialog.h"
+#include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/temp_folder.h"
 #include "cad/engine/database/document_record.h"
@@ -261,9 +262,11 @@ CCADFrame* CMainFrame::FindFrameByModule(int32_t code, int32_t kind) const {
 CCADFrame* CMainFrame::FindFrameByName(const QString& name, int32_t kind) const {
     for (CCADFrame* frame : GetModuleFrames()) {
         if (!frame->m_pModule || frame->SendMessage(WM_CAD_NOTIFY, 17, 0) != kind) continue;
-        char16_t text[kSlotNomeModulo + 1] = {};
-        LoadValueMD(*frame->m_pModule, text, 1);
-        if (QString::fromUtf16(text) == name) return frame;
+        // Module value 1 gives the address of the module's name slot.
+        const char16_t* text = nullptr;
+        LoadValueMD(*frame->m_pModule, &text, 1);
+        if (text && QString::fromUtf16(text, std::find(text, text + kSlotNomeModulo, u'\0') - text) == name)
+            return frame;
     }
     return nullptr;
 }
@@ -607,8 +610,17 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     }
 }
 
-BOOL CMainFrame::RunSelectModuleDialog(ModuleChoice&) {
-    return FALSE;
+BOOL CMainFrame::RunSelectModuleDialog(ModuleChoice& choice) {
+    CSelectModuloDlg dialog(0, this);
+    if (dialog.DoModal() != IDOK) return FALSE;
+    choice.name = dialog.m_strName;
+    choice.code = dialog.m_nCode;
+    choice.kind = dialog.m_nKind;
+    choice.sourceCode = dialog.m_nSourceCode;
+    choice.sourceKind = dialog.m_nSourceKind;
+    choice.copyView = dialog.m_bCopyView;
+    choice.copyStyles = dialog.m_bCopyStyles;
+    return TRUE;
 }
 
 void CMainFrame::ActivateModuleFrame(CCADFrame* frame) {

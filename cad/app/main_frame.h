@@ -100,7 +100,7 @@ class CMainFrame : public CMDIFrameWnd {
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // The module selection dialog in open mode; FALSE when cancelled. No dialog exists yet.
+    // The module selection dialog in open mode; FALSE when cancelled.
     virtual BOOL RunSelectModuleDialog(ModuleChoice& choice);
 
   private:

@@ -1,15 +1,29 @@
 #include "cad/app/module_frame.h"
 
 #include <QContextMenuEvent>
+#include <QMdiArea>
 #include <QMenu>
+#include <QMoveEvent>
+#include <cstddef>
+#include <cstring>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/command_options.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/module_template_dialog.h"
+#include "cad/app/program_paths.h"
+#include "cad/app/shell_message.h"
+#include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/templates.h"
+#include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "platform/core/message_box.h"
+#include "platform/core/ticks.h"
 #include "platform/ui/resource_strings.h"
 #include "platform/ui/status_bar.h"
 
@@ -18,6 +32,7 @@ namespace {
 constexpr UINT kReselectFirst = 32780; // "Riseleziona questo comando" n = command - 32779
 constexpr UINT kReselectLast = 32789;
 constexpr int32_t kImportDxf = 32956;
+constexpr int32_t kMsgTemplateRefused = 2143; // %1 the template's path, %2 the reason
 constexpr UINT kQueryCommands[][2] = {{460, 32889}, {459, 32890}, {458, 32891}};
 
 QString String(int32_t id) {
@@ -35,6 +50,77 @@ bool InRange(int32_t value, int32_t first, int32_t last) {
     return value >= first && value <= last;
 }
 
+int32_t WordAt(const uint8_t* bytes, int64_t at) {
+    int32_t value;
+    std::memcpy(&value, bytes + at, 4);
+    return value;
+}
+
+// An open template file, closed when it goes.
+struct TemplateFile {
+    TemplateFile(const QString& path, platform::OpenMode mode) {
+        platform::OpenError error = platform::OpenError::None;
+        handle = platform::OpenFile(path.toStdString(), mode, true, error);
+    }
+    ~TemplateFile() {
+        if (handle != platform::kInvalidFile) platform::CloseFile(handle);
+    }
+    TemplateFile(const TemplateFile&) = delete;
+    TemplateFile& operator=(const TemplateFile&) = delete;
+    platform::FileHandle handle = platform::kInvalidFile;
+};
+
+// While a module template loads, the engine's notices (boxes with only an OK button) wait, so
+// that a refused template is reported once, naming its file; questions reach the user at once.
+class DeferredNotices {
+  public:
+    DeferredNotices() {
+        current_ = this;
+        previous_ = platform::SetMessageBoxHandler(&Handle);
+    }
+    ~DeferredNotices() {
+        platform::SetMessageBoxHandler(previous_);
+        current_ = nullptr;
+    }
+    DeferredNotices(const DeferredNotices&) = delete;
+    DeferredNotices& operator=(const DeferredNotices&) = delete;
+
+    // Stops holding notices back; returns those held.
+    std::vector<std::pair<QString, platform::MessageIcon>> Release() {
+        platform::SetMessageBoxHandler(previous_);
+        current_ = nullptr;
+        return std::move(notices_);
+    }
+
+  private:
+    static int32_t Handle(const platform::MessageBoxRequest& request) {
+        DeferredNotices* self = current_;
+        if (self && request.buttons == platform::MessageButtons::Ok) {
+            self->notices_.emplace_back(
+                QString::fromUtf8(request.text.data(), static_cast<qsizetype>(request.text.size())),
+                request.icon);
+            return platform::kMessageOk;
+        }
+        platform::SetMessageBoxHandler(self ? self->previous_ : nullptr);
+        const int32_t answer = platform::ShowMessageBox(request);
+        if (self) platform::SetMessageBoxHandler(&Handle);
+        return answer;
+    }
+
+    static inline DeferredNotices* current_ = nullptr;
+    platform::MessageBoxHandler previous_ = nullptr;
+    std::vector<std::pair<QString, platform::MessageIcon>> notices_;
+};
+
+// An engine block, freed when it goes.
+struct EngineBlock {
+    explicit EngineBlock(int32_t size) { Allocate(block, size); }
+    ~EngineBlock() { Deallocate(block); }
+    EngineBlock(const EngineBlock&) = delete;
+    EngineBlock& operator=(const EngineBlock&) = delete;
+    void* block = nullptr;
+};
+
 } // namespace
 
 CCADFrame::CCADFrame() {
@@ -48,6 +134,12 @@ CCADFrame::CCADFrame() {
     });
     for (UINT pane : {kPaneCommand, kPaneSubCommand, kPaneValues})
         MapUpdate(pane, [this](CCmdUI* ui) { OnUpdatePane(ui); });
+    MapCommand(kCmdUndo, [this] { OnUndo(); });
+    MapCommand(kCmdRedo, [this] { OnRedo(); });
+    MapUpdate(kCmdUndo, [this](CCmdUI* ui) { OnUpdateUndoRedo(ui, true); });
+    MapUpdate(kCmdRedo, [this](CCmdUI* ui) { OnUpdateUndoRedo(ui, false); });
+    MapCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
+    MapCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
 }
 
 CCADFrame::~CCADFrame() = default;
@@ -60,16 +152,25 @@ void CCADFrame::SetModule(const QString& name, int32_t code, int32_t kind, int32
     CCADBaseApp* app = CADApp();
     RecordDocumento* document = app ? app->EngineDocument() : nullptr;
     if (document) {
-        std::u16string wide = name.left(128).toStdU16String();
+        std::u16string wide = name.left(kSlotNomeModulo).toStdU16String();
         OpenModulo(*document, m_pModule, kind, m_nModuleCode, wide.c_str());
-        if (code == 0 && m_pModule && sourceCode >= 1 && (copyView || copyStyles)) {
-            RecordModulo* source = nullptr;
-            GetPointerModulo(*document, sourceKind, sourceCode, source);
-            if (source && copyView) CopyGRCModulo(*m_pModule, *source);
-            if (source && copyStyles) CopyAllStiliModulo(*m_pModule, *source, 1);
-        }
     }
+    if (code != 0 || !m_pModule) {
+        UpdateTitle();
+        return;
+    }
+    // A new module may take the code of one deleted before: it starts with empty stacks, so that
+    // Undo never replays the steps of the module that held the code.
+    app->m_undo.DropModule(m_nModuleCode, m_nModuleKind);
+    uint64_t stamp = platform::FileTimeNow();
+    StoreValueMD(*m_pModule, &stamp, 20);
     UpdateTitle();
+    if (sourceCode >= 1 && (copyView || copyStyles)) {
+        RecordModulo* source = nullptr;
+        GetPointerModulo(*document, sourceKind, sourceCode, source);
+        if (source && copyView) CopyGRCModulo(*m_pModule, *source);
+        if (source && copyStyles) CopyAllStiliModulo(*m_pModule, *source, 1);
+    }
 }
 
 CCADView* CCADFrame::GetDrawingView() const {
@@ -129,6 +230,182 @@ QString CCADFrame::MenuTextOf(int32_t command) const {
         }
     }
     return {};
+}
+
+// --- undo and redo -------------------------------------------------------------------------------
+
+ViewUndoRecord CCADFrame::CurrentView() const {
+    ViewUndoRecord record{static_cast<int32_t>(sizeof(ViewUndoRecord)), kUndoVista, 1, {}};
+    for (int32_t i = 0; i < 3; ++i)
+        LoadValueGRC(*m_pModule, &record.values[i], 31 + i);
+    return record;
+}
+
+std::vector<uint8_t> CCADFrame::RestoreView(const std::vector<uint8_t>& record) {
+    const ViewUndoRecord current = CurrentView();
+    std::vector<uint8_t> inverse(sizeof current);
+    std::memcpy(inverse.data(), &current, sizeof current);
+    if (record.size() < sizeof(ViewUndoRecord)) return inverse;
+    double values[3];
+    std::memcpy(values, record.data() + offsetof(ViewUndoRecord, values), sizeof values);
+    auto* grc = reinterpret_cast<uint8_t*>(OnAppNotify(7, 0));
+    if (grc) SetVistaGRC(grc, values, 11);
+    return inverse;
+}
+
+bool CCADFrame::StepUndo(bool undo) {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!m_pModule || !document) return false;
+    CCADUndoMD* md = app->m_undo.FindModuleUndo(m_nModuleCode, m_nModuleKind);
+    if (!md || !(undo ? md->m_undo : md->m_redo).CanStep()) return false;
+    std::vector<uint8_t> inverse;
+    const auto view = [this](const std::vector<uint8_t>& record) { return RestoreView(record); };
+    const bool applied = undo ? md->Undo(*document, *m_pModule, view, &inverse)
+                              : md->Redo(*document, *m_pModule, view, &inverse);
+    if (!applied) return false;
+    if (inverse.size() >= 8 && WordAt(inverse.data(), 4) != kUndoVista) NotifyChanges(inverse.data());
+    SendToMain(WM_CAD_NOTIFY, 29, 0);
+    SendToMain(WM_CAD_NOTIFY, 36, 0);
+    OnAppNotify(5, 0);
+    return true;
+}
+
+void CCADFrame::OnUndo() {
+    StepUndo(true);
+}
+
+void CCADFrame::OnRedo() {
+    StepUndo(false);
+}
+
+void CCADFrame::OnUpdateUndoRedo(CCmdUI* ui, bool undo) {
+    CCADBaseApp* app = CADApp();
+    CCADUndoMD* md = app && m_pModule ? app->m_undo.FindModuleUndo(m_nModuleCode, m_nModuleKind) : nullptr;
+    const int32_t pattern = undo ? kUndoMenuPattern : kRedoMenuPattern;
+    if (!md) {
+        ui->Enable(FALSE);
+        ui->SetText(String(pattern + 1));
+        return;
+    }
+    CCADUndoFile& stack = undo ? md->m_undo : md->m_redo;
+    const QString text = QString::fromStdString(stack.GetMenuText(pattern));
+    ui->Enable(stack.CanStep() && SendToView(WM_CAD_NOTIFY, 1, 0) == 0);
+    ui->SetText(text);
+}
+
+void CCADFrame::PushUndo(const void* record) {
+    CCADBaseApp* app = CADApp();
+    if (!app || !m_pModule) return;
+    const int32_t command = m_nUndoCommand != 0 ? m_nUndoCommand : LastCommand();
+    app->m_undo.GetModuleUndo(m_nModuleCode, m_nModuleKind).Push(UndoDescriptionId(command), record);
+}
+
+void CCADFrame::PushViewUndo(int32_t command) {
+    CCADBaseApp* app = CADApp();
+    if (!app || !m_pModule) return;
+    const ViewUndoRecord record = CurrentView();
+    app->m_undo.GetModuleUndo(m_nModuleCode, m_nModuleKind).Push(UndoDescriptionId(command), &record);
+}
+
+void CCADFrame::NotifyChanges(const void* record) {
+    SendToMain(WM_CAD_NOTIFY, 23, reinterpret_cast<LPARAM>(m_pModule));
+    if (!record) return;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    const int32_t total = WordAt(bytes, 0);
+    // Object steps, alone or inside a group; every length is checked against what holds it.
+    std::vector<std::pair<int64_t, int64_t>> steps; // start, end
+    if (total >= kDimTestaUndo && WordAt(bytes, 4) == kUndoOggetti) {
+        steps.emplace_back(0, total);
+    } else if (total >= kDimTestaGruppo && WordAt(bytes, 4) == kUndoGruppo) {
+        for (int64_t at = kDimTestaGruppo; at + 8 <= total;) {
+            const int32_t length = WordAt(bytes, at);
+            if (length < 8 || at + length > total) break;
+            if (length >= kDimTestaUndo && WordAt(bytes, at + 4) == kUndoOggetti)
+                steps.emplace_back(at, at + length);
+            at += length;
+        }
+    }
+    const bool tree = m_nModuleKind == 10301 || m_nModuleKind == 10401;
+    const int64_t head = tree ? kDimPassoOggettoAlbero : kDimPassoOggetto;
+    for (auto [start, end] : steps) {
+        const int32_t count = WordAt(bytes, start + 8);
+        int64_t at = start + kDimTestaUndo;
+        for (int32_t n = 0; n < count && at + head <= end; ++n) {
+            const int32_t position = WordAt(bytes, at);
+            const int32_t data = WordAt(bytes, at + 4);
+            if (position < 0) {
+                int32_t cached[4] = {m_nModuleKind, m_nModuleCode, WordAt(bytes, at + 8), 0};
+                SendToView(WM_CAD_DIBCACHE, 3, reinterpret_cast<LPARAM>(cached));
+            }
+            if (data < 0) break;
+            at += head + data;
+        }
+    }
+}
+
+// --- module templates ----------------------------------------------------------------------------
+
+BOOL CCADFrame::PromptTemplateFile(bool open, int32_t titleId, QString& path) {
+    CLVFileDialog dialog(open, QStringLiteral("GrcFolder"), QString(), QStringLiteral("gmm"), QString());
+    dialog.m_aFilterNames.push_back(QStringLiteral("Modello di modulo (*.gmm) "));
+    dialog.m_aFilterExts.push_back(QStringLiteral("*.gmm"));
+    dialog.m_strTitle = String(titleId);
+    if (dialog.DoModal() != kFileDialogOk) return FALSE;
+    path = dialog.GetPathName();
+    return TRUE;
+}
+
+void CCADFrame::OnSaveTemplate() {
+    QString path;
+    if (!m_pModule || !PromptTemplateFile(false, 540, path)) return;
+    const int32_t mode = FileExists(path) ? 2 : 1;
+    // Not truncated on opening: the engine checks an existing template's header first and cuts
+    // the file to what it wrote.
+    TemplateFile file(path, platform::OpenMode::OpenOrCreate);
+    if (file.handle == platform::kInvalidFile) return;
+    SalvaModelloModulo(file.handle, *m_pModule, mode);
+}
+
+void CCADFrame::OnLoadTemplate() {
+    QString path;
+    if (!m_pModule || !PromptTemplateFile(true, 539, path)) return;
+    TemplateFile file(path, platform::OpenMode::Read);
+    if (file.handle == platform::kInvalidFile) return;
+    CModelloModuloDlg dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    const int32_t mask = dialog.Mask();
+    const bool styles = (mask & kModelloStili) != 0;
+    EngineBlock undo(100);
+    if (styles) m_nUndoCommand = static_cast<int32_t>(kCmdLoadTemplate);
+    int32_t result = 0;
+    DeferredNotices deferred;
+    CaricaModelloModulo(file.handle, *m_pModule, undo.block, mask, result);
+    const auto notices = deferred.Release();
+    if (result != 0) {
+        QStringList reasons;
+        for (const auto& notice : notices)
+            reasons << notice.first;
+        QString text = String(kMsgTemplateRefused);
+        text.replace(QStringLiteral("%1"), path)
+            .replace(QStringLiteral("%2"), reasons.join(QLatin1Char('\n')));
+        ShellMessageBox(text, platform::MessageIcon::Exclamation);
+    } else {
+        for (const auto& notice : notices)
+            ShellMessageBox(notice.first, notice.second);
+    }
+    if (styles) {
+        if (undo.block && !TestUndoVuoto(undo.block)) {
+            NotifyChanges(undo.block);
+            PushUndo(undo.block);
+        }
+        m_nUndoCommand = 0;
+    }
+    SendToMain(WM_CAD_NOTIFY, 29, 0);
+    if (result != 0) return;
+    SendMessage(WM_CAD_NOTIFY, 12, 0);
+    // A refused template leaves the view as it was.
+    if (mask & kModelloGrafica) SendMessage(WM_CAD_NOTIFY, 60, 0);
 }
 
 void CCADFrame::OnUpdatePane(CCmdUI* ui) {
@@ -267,8 +544,15 @@ LRESULT CCADFrame::OnAppNotify(WPARAM code, LPARAM data) {
     case 49:
     case 60:
         return SendToView(WM_CAD_NOTIFY, code, data);
+    case 3:
+        if (data && !TestUndoVuoto(reinterpret_cast<const void*>(data))) {
+            NotifyChanges(reinterpret_cast<const void*>(data));
+            PushUndo(reinterpret_cast<const void*>(data));
+            SendToMain(WM_CAD_NOTIFY, 29, 0);
+        }
+        return 1;
     case 5:
-        if (CCADView* view = GetDrawingView()) view->update();
+        if (CCADView* view = GetDrawingView()) view->InvalidateView();
         return 1;
     case 7: {
         if (!m_pModule) return 0;
@@ -289,8 +573,23 @@ LRESULT CCADFrame::OnAppNotify(WPARAM code, LPARAM data) {
         return m_nModuleKind;
     case 21:
         return reinterpret_cast<LRESULT>(GetDrawingView());
+    case 23: {
+        auto* changed = reinterpret_cast<RecordModulo*>(data);
+        CCADBaseApp* app = CADApp();
+        RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+        if (!changed || changed == m_pModule || !m_pModule || !document) return 0;
+        int32_t kind = 0;
+        int32_t code = 0;
+        LoadValueMD(*changed, &kind, 2);
+        LoadValueMD(*changed, &code, 3);
+        int32_t found = 0;
+        ModuloContieneModulo(*document, *m_pModule, kind, code, found);
+        if (found == 1) OnAppNotify(5, 0);
+        return 0;
+    }
     case 35:
         m_bEatClick = FALSE;
+        WatchView();
         return 0;
     case 39:
         return LastCommandKind(LastCommand());
@@ -319,14 +618,63 @@ LRESULT CCADFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }
 
+void CCADFrame::WatchView() {
+    if (CCADView* view = GetDrawingView()) view->installEventFilter(this);
+}
+
+bool CCADFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != GetDrawingView()) return CMDIChildWnd::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A press on the view of an inactive window activates the window and goes no further.
+        if (mdiArea() && mdiArea()->activeSubWindow() != this) {
+            MDIActivate();
+            m_bEatClick = TRUE;
+        }
+        if (m_bEatClick) {
+            m_bEatClick = FALSE;
+            m_bEatRelease = true;
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (!m_bEatRelease) return false;
+        m_bEatRelease = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CCADFrame::moveEvent(QMoveEvent* event) {
+    CMDIChildWnd::moveEvent(event);
+    SendToView(WM_MOVE, 0, 0);
+}
+
 void CCADFrame::OnMDIActivate(BOOL activate) {
     CMDIChildWnd::OnMDIActivate(activate);
-    if (!activate) return;
+    if (!activate) {
+        SendToView(WM_CAD_ENDJOBS, 32832, 0);
+        return;
+    }
+    WatchView();
     m_bEatClick = TRUE;
     SendToMain(WM_CAD_NOTIFY, 38, 0);
 }
 
+BOOL CCADFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
+    if (!ui) {
+        // A copy: a view may leave the list while its jobs end.
+        const std::vector<CCADView*> views = CADViewList();
+        for (CCADView* view : views)
+            view->SendMessage(WM_CAD_ENDJOBS, id, 0);
+    }
+    return CMDIChildWnd::OnCmdMsg(id, ui);
+}
+
 void CCADFrame::OnClose() {
+    SendToView(WM_CAD_ENDJOBS, 57665, 0);
     if (m_pModule) CloseModulo(*m_pModule);
     CMDIChildWnd::OnClose();
     SendToMain(WM_CAD_NOTIFY, 38, 1);
@@ -353,11 +701,14 @@ LRESULT CCADFrame::SendToView(UINT message, WPARAM wParam, LPARAM lParam) const 
 }
 
 CMDSFrame::CMDSFrame() {
-    MapCommand(33034, [this] { SendMessage(WM_CLOSE); });
+    MapCommand(kCmdCloseModule, [this] { SendMessage(WM_CLOSE); });
 }
 
 LRESULT CMDSFrame::OnAppNotify(WPARAM code, LPARAM data) {
-    if (code == 37) return 1; // the view undo step comes with the module undo files
+    if (code == 37) {
+        PushViewUndo(static_cast<int32_t>(data));
+        return 1;
+    }
     if (code == 44) return 1278;
     return CCADFrame::OnAppNotify(code, data);
 }

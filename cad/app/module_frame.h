@@ -2,15 +2,17 @@
 // engine module, names the window after it, remembers the last ten commands the user started,
 // keeps the texts of the three command panes of the status bar, answers the status bar's
 // requests (repeat the last command, its variants, its values, the recent commands) and the
-// notification codes of its module. CMDSFrame shows drawing and block modules, CProcessFrame
-// process and procedure modules. Undo and redo, variables, style tables and module templates
-// are not here yet.
+// notification codes of its module. It runs undo and redo through the module's stacks in the
+// application's undo store, records the view steps of zoom and pan commands, and saves and loads
+// module templates. CMDSFrame shows drawing and block modules, CProcessFrame process and
+// procedure modules.
 #pragma once
 
 #include <QPoint>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ui/frame_wnd.h"
 
@@ -22,6 +24,24 @@ inline constexpr int32_t kMaxRecentCommands = 10;
 inline constexpr UINT kPaneCommand = 32849;
 inline constexpr UINT kPaneSubCommand = 32850;
 inline constexpr UINT kPaneValues = 33041;
+// Commands of the module frames.
+inline constexpr UINT kCmdUndo = 57643;
+inline constexpr UINT kCmdRedo = 57644;
+inline constexpr UINT kCmdSaveTemplate = 33062;
+inline constexpr UINT kCmdLoadTemplate = 33063;
+inline constexpr UINT kCmdCloseModule = 33034;
+
+// The undo record of a view change: length 36, kind 50003, 1, then the module's origin x, y and
+// scale (view values 31, 32 and 33).
+#pragma pack(push, 4)
+struct ViewUndoRecord {
+    int32_t length;
+    int32_t kind;
+    int32_t count;
+    double values[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(ViewUndoRecord) == 36);
 
 // The record of WM_CAD_NOTIFY code 15: the engine reports the running command's option.
 struct CADCommandRecord {
@@ -52,9 +72,28 @@ class CCADFrame : public CMDIChildWnd {
     // The last command (0 when none).
     int32_t LastCommand() const { return m_nRecent > 0 ? m_aRecent[m_nRecent - 1] : 0; }
 
+    // Undo and redo of the module's last step; nothing on an empty stack.
+    void OnUndo();
+    void OnRedo();
+    // Pushes an engine record (its first word is its length) onto the module's undo stack under
+    // the description of m_nUndoCommand, or of the last command when that is 0; the redo stack is
+    // emptied.
+    void PushUndo(const void* record);
+    // Pushes the module's present origin and scale as a view step of the command.
+    void PushViewUndo(int32_t command);
+    // Tells the other windows what an engine record changed: frames that show this module
+    // repaint, and the view forgets the cached pictures of objects that no longer exist.
+    void NotifyChanges(const void* record);
+    // The template file prompt: TRUE with the chosen path on OK.
+    virtual BOOL PromptTemplateFile(bool open, int32_t titleId, QString& path);
+    void OnSaveTemplate();
+    void OnLoadTemplate();
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnAppNotify(WPARAM code, LPARAM data);
     LRESULT OnFrameCommand(WPARAM code, LPARAM data);
+    // Before a command runs, every drawing view lets its running jobs end (WM_CAD_ENDJOBS).
+    BOOL OnCmdMsg(UINT id, CCmdUI* ui) override;
     void OnMDIActivate(BOOL activate) override;
     void OnClose() override;
 
@@ -73,9 +112,22 @@ class CCADFrame : public CMDIChildWnd {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The click that activates the window never reaches the drawing (m_bEatClick).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The view learns that its window moved (WM_MOVE).
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void OnUpdatePane(CCmdUI* ui);
+    // One undo (or redo) step; false when nothing was applied.
+    bool StepUndo(bool undo);
+    void OnUpdateUndoRedo(CCmdUI* ui, bool undo);
+    // Applies a view step's origin and scale; returns the view step that goes back.
+    std::vector<uint8_t> RestoreView(const std::vector<uint8_t>& record);
+    ViewUndoRecord CurrentView() const;
+    // Lets the frame see the clicks on its drawing view first.
+    void WatchView();
+    bool m_bEatRelease = false;
     void ApplyCommandOption(CADCommandRecord& record);
     // The recent commands as a pop-up at a screen point; with the query commands for code 21.
     void ShowRecentMenu(const QPoint& point, bool withQueries);

@@ -116,7 +116,8 @@ bool CCADUndoFile::DropRecord() {
     int32_t tag = 0;
     if (!CanStep()) return false;
     const int64_t start = RecordStart(m_nTop, tag);
-    if (start < 0 || !platform::FileSeek(m_hFile, start) || !platform::FileTruncateHere(m_hFile)) return false;
+    if (start < 0 || !platform::FileSeek(m_hFile, start) || !platform::FileTruncateHere(m_hFile))
+        return false;
     m_nTop = static_cast<int32_t>(start);
     return true;
 }
@@ -167,23 +168,26 @@ bool CCADUndoMD::Push(int32_t tag, const void* record) {
     return written;
 }
 
-bool CCADUndoMD::Undo(RecordDocumento& document, RecordModulo& module, const ViewStep& view) {
-    return Step(m_undo, m_redo, document, module, view);
+bool CCADUndoMD::Undo(RecordDocumento& document, RecordModulo& module, const ViewStep& view,
+                      std::vector<uint8_t>* inverse) {
+    return Step(m_undo, m_redo, document, module, view, inverse);
 }
 
-bool CCADUndoMD::Redo(RecordDocumento& document, RecordModulo& module, const ViewStep& view) {
-    return Step(m_redo, m_undo, document, module, view);
+bool CCADUndoMD::Redo(RecordDocumento& document, RecordModulo& module, const ViewStep& view,
+                      std::vector<uint8_t>* inverse) {
+    return Step(m_redo, m_undo, document, module, view, inverse);
 }
 
 bool CCADUndoMD::Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& document, RecordModulo& module,
-                      const ViewStep& view) {
+                      const ViewStep& view, std::vector<uint8_t>* applied) {
     int32_t tag = 0;
     int32_t length = 0;
     const platform::FileHandle file = from.PopRecord(tag, length);
     if (file == platform::kInvalidFile) return false;
     std::vector<uint8_t> record(static_cast<size_t>(length));
     int64_t got = 0;
-    if (!platform::FileReadAll(file, record.data(), length, got) || got != length || !from.DropRecord()) return false;
+    if (!platform::FileReadAll(file, record.data(), length, got) || got != length || !from.DropRecord())
+        return false;
 
     std::vector<uint8_t> inverse;
     if (WordOf(record.data(), 4) == kUndoVista) {
@@ -197,6 +201,7 @@ bool CCADUndoMD::Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& doc
             inverse.assign(static_cast<const uint8_t*>(result), static_cast<const uint8_t*>(result) + used);
         Deallocate(result);
     }
+    if (applied) *applied = inverse;
     if (inverse.size() < 8) return true;
     const platform::FileHandle out = to.BeginRecord(tag);
     if (out != platform::kInvalidFile &&

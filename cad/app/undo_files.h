@@ -104,9 +104,12 @@ class CCADUndoMD {
     // nothing was pushed.
     bool Push(int32_t tag, const void* record);
     // Takes the top record of undo (redo), applies it to module and pushes its inverse with the
-    // same tag onto redo (undo). False when nothing was applied.
-    bool Undo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {});
-    bool Redo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {});
+    // same tag onto redo (undo); inverse, when given, receives it (empty when there is none).
+    // False when nothing was applied.
+    bool Undo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {},
+              std::vector<uint8_t>* inverse = nullptr);
+    bool Redo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {},
+              std::vector<uint8_t>* inverse = nullptr);
 
     CCADUndoFile m_undo;
     CCADUndoFile m_redo;
@@ -115,7 +118,7 @@ class CCADUndoMD {
 
   private:
     bool Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& document, RecordModulo& module,
-              const ViewStep& view);
+              const ViewStep& view, std::vector<uint8_t>* applied);
 };
 
 // The stacks of every module that has been edited, in the order of their creation.

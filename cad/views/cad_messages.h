@@ -9,8 +9,9 @@ inline constexpr UINT WM_CAD_ENGINEMESSAGE = WM_APP + 0x14; // wParam 1, lParam 
 inline constexpr UINT WM_CAD_NOTIFY = WM_APP + 0x15;        // wParam a code, lParam its data
 inline constexpr UINT WM_CAD_FRAMECOMMAND = WM_APP + 0x16;  // status-bar requests to the module frame
 inline constexpr UINT WM_CAD_STATUSTEXT = WM_APP + 0x17;    // a status pane fits a text
-inline constexpr UINT WM_CAD_DIBCACHE = WM_APP + 0x1A;      // a view forgets a cached picture
-inline constexpr UINT WM_CAD_TOOLBARS = WM_APP + 0x1E;      // show the toolbars of the active module
+inline constexpr UINT WM_CAD_ENDJOBS = WM_APP + 0x18;       // a command is about to run (wParam its id)
+inline constexpr UINT WM_CAD_DIBCACHE = WM_APP + 0x1A; // a view's decoded pictures: 1 find, 2 keep, 3 forget
+inline constexpr UINT WM_CAD_TOOLBARS = WM_APP + 0x1E; // show the toolbars of the active module
 
 // The record of WM_CAD_NOTIFY code 2: the prompt of the running command.
 struct CADPromptRecord {

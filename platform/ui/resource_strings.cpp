@@ -14,4 +14,15 @@ QString LoadResourceString(int32_t id) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+QString FillStringArguments(QString text, const QStringList& arguments) {
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0) break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return text;
+}
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace platform {
@@ -12,5 +13,8 @@ using StringLookup = const char* (*)(int32_t id); // UTF-8 text, or nullptr when
 void SetResourceStrings(StringLookup lookup);
 // The text of id; empty when it is missing or no table is installed.
 QString LoadResourceString(int32_t id);
+// The text with each "%s" replaced by the next argument, in order; a "%s" inside an argument is
+// left as it is, and extra "%s" stay.
+QString FillStringArguments(QString text, const QStringList& arguments);
 
 } // namespace platform

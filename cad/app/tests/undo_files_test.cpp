@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "cad/engine/database/module_file.h"
+#include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 
 using namespace accesstest;
+using moduletest::Stored;
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,41 +26,6 @@ struct Folder {
     size_t Files() const { return static_cast<size_t>(std::distance(fs::directory_iterator(path), {})); }
     std::string path;
 };
-
-std::vector<uint8_t> WrittenBy(RecordModulo& m, const std::string& path) {
-    platform::OpenError error = platform::OpenError::None;
-    const platform::FileHandle file = platform::OpenFile(path, platform::OpenMode::Create, false, error);
-    WriteModulo(file, m);
-    int64_t length = 0;
-    platform::FileLength(file, length);
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    int64_t got = 0;
-    platform::FileSeek(file, 0);
-    platform::FileReadAll(file, bytes.data(), length, got);
-    platform::CloseFile(file);
-    return bytes;
-}
-
-// The module as the engine stores it in a document, read back and stored again: the stored
-// object descriptors carry their heap positions, which depend on the order of past edits rather
-// than on the module's content, and a module read back has them in drawing order.
-std::vector<uint8_t> Stored(RecordModulo& m) {
-    const std::string path = fs::temp_directory_path() / ("cad_undo_module" + std::to_string(::getpid()));
-    WrittenBy(m, path);
-    RecordModulo copy{};
-    CreateModulo(copy, m.tipo);
-    copy.codice = m.codice;
-    platform::OpenError error = platform::OpenError::None;
-    const platform::FileHandle file = platform::OpenFile(path, platform::OpenMode::Read, false, error);
-    int32_t result = -1;
-    ReadModulo(file, copy, result);
-    platform::CloseFile(file);
-    EXPECT_EQ(result, 0);
-    std::vector<uint8_t> bytes = WrittenBy(copy, path);
-    TerminateModulo(copy);
-    fs::remove(path);
-    return bytes;
-}
 
 int64_t SizeOf(const CCADUndoFile& stack) {
     return static_cast<int64_t>(fs::file_size(stack.Path()));

@@ -146,6 +146,12 @@ inline constexpr int32_t kGRCTypedValuesSize = 520;
 inline constexpr int32_t kGRCRendererTail = 2524;  // 92 bytes of renderer state
 inline constexpr int32_t kGRCAngoloIstanza = 2524; // double: rotation of the instance frame
 inline constexpr int32_t kGRCTipoOggettoCorrente = 2532;
+// The selection window a window-input job hands to the command below it: the mode word (on entry
+// 0x08 start from the stored first corner, 0x20 always draw as a window; on exit 2 window,
+// 6 crossing, 0 cancelled) and the two corners (view-plane x, y doubles).
+inline constexpr int32_t kGRCModoFinestraSelezione = 2536;
+inline constexpr int32_t kGRCPrimoVerticeSelezione = 2544;
+inline constexpr int32_t kGRCSecondoVerticeSelezione = 2560;
 inline constexpr int32_t kGRCAttributoColori = 2616;
 inline constexpr int32_t kGRCAttributoSpessori = 2620;
 inline constexpr int32_t kGRCAttributoDimensioni = 2624;

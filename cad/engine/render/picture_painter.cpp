@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_record.h"
 #include "cad/engine/raster/dib.h"
 #include "cad/engine/raster/img_warp.h"
 #include "cad/engine/raster/jpeg_decode.h"
 #include "cad/engine/raster/tiff_decode.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/services/window_message.h"
 #include "platform/core/cfile.h"
 #include "platform/core/memory.h"
+#include "platform/core/pointer_ids.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -31,8 +34,8 @@ struct Sorgente {
 
 // The header of a DIB block as width, height, bit count and colour table; false for headers the
 // painter does not draw (compressed, top-down or of another bit count).
-bool LeggiIntestazione(const ImmagineDIB* dib, int64_t blockSize, int64_t& width, int64_t& height, int32_t& bits,
-                       Tabella& table) {
+bool LeggiIntestazione(const ImmagineDIB* dib, int64_t blockSize, int64_t& width, int64_t& height,
+                       int32_t& bits, Tabella& table) {
     if (blockSize < 12) return false;
     uint32_t headerSize;
     std::memcpy(&headerSize, dib, 4);
@@ -119,7 +122,8 @@ bool Decodifica(const uint8_t* data, int32_t size, Sorgente& out) {
         if (!dib) return false;
         // A decoded block is ours: its size follows from its own header.
         const int64_t rowSize = DIBRowSize(dib->width, dib->bitCount);
-        const int64_t entries = dib->bitCount <= 8 ? (dib->colorsUsed ? dib->colorsUsed : 1u << dib->bitCount) : 0;
+        const int64_t entries =
+            dib->bitCount <= 8 ? (dib->colorsUsed ? dib->colorsUsed : 1u << dib->bitCount) : 0;
         const int64_t blockSize = kDIBInfoHeaderSize + 4 * entries + rowSize * std::max(dib->height, 0);
         const bool ok = DaDIB(dib, blockSize, out);
         platform::ReleaseBlock(dib);
@@ -152,7 +156,97 @@ void Inverti(HDC dc, const POINT* clip, int32_t count) {
     RestoreDC(dc, state);
 }
 
+// The block of a decoded picture kept by a view: this head, then width x height pixels of 32 bits
+// (B, G, R, 255), rows in stored order. The size and print of the picture data it was decoded
+// from tell whether the object still holds that picture.
+struct TestaDecodificata {
+    int32_t width;
+    int32_t height;
+    int32_t size;
+    int32_t riservato;
+    uint64_t impronta;
+};
+static_assert(sizeof(TestaDecodificata) == 24);
+
+int64_t g_decodifiche = 0;
+
+// FNV-1a over the picture data: cheap next to a decode, and any changed byte changes it.
+uint64_t Impronta(const uint8_t* data, int32_t size) {
+    uint64_t h = 14695981039346656037ull;
+    for (int32_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+// A decoded block kept under id, when it was decoded from exactly these data.
+const TestaDecodificata* BloccoValido(uint32_t id, const uint8_t* data, int32_t size) {
+    const auto* head = static_cast<const TestaDecodificata*>(platform::PointerFromId(id));
+    if (!head || head->size != size || head->impronta != Impronta(data, size)) return nullptr;
+    return head;
+}
+
+// Copies a decoded source into a new block; 0 when the memory is not there.
+uint32_t NuovoBlocco(const Sorgente& source, const uint8_t* data, int32_t size) {
+    int64_t real = 0;
+    void* block = platform::AllocateZeroed(
+        static_cast<int64_t>(sizeof(TestaDecodificata) + source.pixels.size()), real);
+    if (!block) return 0;
+    auto* head = static_cast<TestaDecodificata*>(block);
+    *head = TestaDecodificata{source.width, source.height, size, 0, Impronta(data, size)};
+    std::memcpy(head + 1, source.pixels.data(), source.pixels.size());
+    return platform::PointerId(block);
+}
+
+intptr_t MessaggioCache(uint32_t window, int32_t operation, VoceCacheDIB& entry) {
+    return CADSendWindowMessage(window, kMessaggioCacheDIB, static_cast<uintptr_t>(operation),
+                                reinterpret_cast<intptr_t>(&entry));
+}
+
+// The decoded picture of the object: the view's kept block when it matches the data, else a new
+// decode, handed to the view to keep (source then holds the pixels when no view keeps them).
+// nullptr when the picture cannot be decoded.
+const uint32_t* PixelImmagine(const uint8_t* grc, RecordModulo& module, const OggettoEspanso& picture,
+                              const uint8_t* data, int32_t size, Sorgente& source, int32_t& width,
+                              int32_t& height) {
+    const auto window = static_cast<uint32_t>(grc::Int(grc, kGRCFinestra));
+    VoceCacheDIB entry{module.tipo, module.codice, picture.codice, 0};
+    if (window != 0 && MessaggioCache(window, kCacheDIBCerca, entry) && entry.block != 0) {
+        if (const TestaDecodificata* head = BloccoValido(entry.block, data, size)) {
+            width = head->width, height = head->height;
+            return reinterpret_cast<const uint32_t*>(head + 1);
+        }
+        // The object's picture changed since it was kept: the old one goes.
+        MessaggioCache(window, kCacheDIBRimuovi, entry);
+    }
+    if (!Decodifica(data, size, source)) return nullptr;
+    ++g_decodifiche;
+    width = source.width, height = source.height;
+    if (window != 0) {
+        entry.block = NuovoBlocco(source, data, size);
+        if (entry.block != 0) {
+            if (MessaggioCache(window, kCacheDIBMemorizza, entry)) {
+                const auto* head =
+                    static_cast<const TestaDecodificata*>(platform::PointerFromId(entry.block));
+                return reinterpret_cast<const uint32_t*>(head + 1);
+            }
+            RilasciaImmagineDecodificata(entry.block);
+        }
+    }
+    return reinterpret_cast<const uint32_t*>(source.pixels.data());
+}
+
 } // namespace
+
+void RilasciaImmagineDecodificata(uint32_t block) {
+    void* address = platform::PointerFromId(block);
+    if (!address) return;
+    platform::ReleasePointerId(block);
+    platform::ReleaseBlock(address);
+}
+
+int64_t ContatoreDecodificheImmagine() {
+    return g_decodifiche;
+}
 
 void RettangoloPunti(RECT& rectangle, const POINT* points, int32_t count) {
     rectangle = RECT{0, 0, 0, 0};
@@ -167,14 +261,16 @@ void RettangoloPunti(RECT& rectangle, const POINT* points, int32_t count) {
 }
 
 void DisplayRasterImage(RecordModulo& module, POINT (&corners)[4], POINT* clip, int32_t& count,
-                        const uint8_t*& data, int32_t& size, OggettoEspanso& /*picture*/) {
+                        const uint8_t*& data, int32_t& size, OggettoEspanso& picture) {
     const uint8_t* grc = module.grc;
     if (!grc || !clip || count < 3) return;
     const auto dc = static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
     // An interrupted repaint draws nothing; the picture is not even decoded.
     if (!dc || grc::Stopped(grc)) return;
     Sorgente source;
-    if (!Decodifica(data, size, source)) return;
+    int32_t width = 0, height = 0;
+    const uint32_t* pixels = PixelImmagine(grc, module, picture, data, size, source, width, height);
+    if (!pixels) return;
 
     RECT box;
     RettangoloPunti(box, clip, count);
@@ -183,7 +279,7 @@ void DisplayRasterImage(RecordModulo& module, POINT (&corners)[4], POINT* clip, 
     for (int32_t k = 0; k < 4; ++k)
         quad.p[k] = {double(corners[k].x) - box.left, double(corners[k].y) - box.top};
     CoefficientiBilineari coeff;
-    if (ImgCoeffBilineari(0, 0, source.width, source.height, quad, coeff) != kImgOk) {
+    if (ImgCoeffBilineari(0, 0, width, height, quad, coeff) != kImgOk) {
         Inverti(dc, clip, count);
         return;
     }
@@ -192,8 +288,8 @@ void DisplayRasterImage(RecordModulo& module, POINT (&corners)[4], POINT* clip, 
     // so that the pixels of the box it leaves are not painted.
     std::vector<uint8_t> warped(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4, 0);
     const StatoImg status =
-        ImgWarpBilineare32(source.pixels.data(), source.width, source.height, source.width * 4, 0, 0, source.width,
-                           source.height, warped.data(), bw * 4, 0, 0, bw, bh, coeff, kImgVicino);
+        ImgWarpBilineare32(reinterpret_cast<const uint8_t*>(pixels), width, height, width * 4, 0, 0, width,
+                           height, warped.data(), bw * 4, 0, 0, bw, bh, coeff, kImgVicino);
     if (status != kImgOk) return;
     const bool colour = grc::Int(grc, kGRCAttributoColori) != 0;
     std::vector<uint32_t> image(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);

@@ -1,4 +1,4 @@
-#include "cad/app/view_scale.h"
+#include "cad/views/view_scale.h"
 
 #include <algorithm>
 

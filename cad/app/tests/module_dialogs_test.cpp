@@ -1,0 +1,375 @@
+// The module dialogs as a user drives them: picking a module by name, opening one from the main
+// window, and renaming, duplicating and deleting modules in the management dialog, with the
+// windows and lists following.
+#include "cad/app/module_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/module_test_support.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_store.h"
+
+using apptest::RunningApp;
+using dialogtest::MessageRecorder;
+using dialogtest::TypeInto;
+using moduletest::OnModal;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ModuleDialogs : ::testing::Test {
+    ModuleDialogs() { document = run.app().EngineDocument(); }
+    ~ModuleDialogs() override { LastModuleKind = 10101; }
+
+    // A module of the document that no window shows.
+    int32_t Add(int32_t kind, const QString& name) {
+        RecordModulo* module = nullptr;
+        const std::u16string wide = name.toStdU16String();
+        InsertNewModulo(*document, module, kind, wide.c_str());
+        return module ? module->codice : 0;
+    }
+    std::vector<QString> Names(int32_t kind) {
+        std::vector<QString> names;
+        int32_t count = 0;
+        GetNumModuli(*document, count, kind);
+        for (int32_t position = 1; position <= count; ++position) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(*document, summary, position, kind);
+            names.push_back(ModuleNameOf(summary));
+        }
+        return names;
+    }
+    static std::vector<QString> Rows(const CCADModuleListCtrl& list) {
+        std::vector<QString> rows;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            rows.push_back(list.topLevelItem(i)->text(0));
+        return rows;
+    }
+    static QString Selected(const CCADModuleListCtrl& list) {
+        const QList<QTreeWidgetItem*> items = list.selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text(0);
+    }
+    static void ClickRow(CCADModuleListCtrl& list, const QString& name) {
+        const int row = list.FindByName(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        QTreeWidgetItem* item = list.topLevelItem(row);
+        list.scrollToItem(item);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+    }
+    static void Click(CDialog& dialog, int id) { QTest::mouseClick(dialog.GetDlgItem(id), Qt::LeftButton); }
+    static bool Enabled(CDialog& dialog, int id) { return dialog.GetDlgItem(id)->isEnabled(); }
+
+    RunningApp run;
+    RecordDocumento* document = nullptr;
+};
+
+TEST_F(ModuleDialogs, TypingAnExistingNameSelectsItAndANewNameOffersTheCopyOptions) {
+    Add(10101, "Pianta");
+    Add(10101, "Prospetto");
+    const int32_t source = Add(10401, "Calcolo");
+    CBlockNameSelectDlg dialog(10101, kPickOpen);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Apri modulo"));
+    EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Pianta", "Prospetto"}));
+    auto* sources = qobject_cast<QComboBox*>(dialog.GetDlgItem(1584));
+    ASSERT_EQ(sources->count(), 3);
+    EXPECT_EQ(sources->itemText(0), QStringLiteral("Modulo Procedura - Calcolo"));
+
+    TypeInto(dialog, 1270, "PIANTA");
+    EXPECT_EQ(Selected(*dialog.List()), QStringLiteral("Pianta"));
+    EXPECT_FALSE(Enabled(dialog, 1584));
+    EXPECT_FALSE(Enabled(dialog, 1583));
+
+    TypeInto(dialog, 1270, "Sezione");
+    EXPECT_EQ(Selected(*dialog.List()), QString());
+    EXPECT_TRUE(Enabled(dialog, 1584));
+    EXPECT_FALSE(Enabled(dialog, 1582));
+    sources->setCurrentIndex(0);
+    emit sources->activated(0);
+    EXPECT_TRUE(Enabled(dialog, 1582));
+    EXPECT_TRUE(Enabled(dialog, 1583));
+    Click(dialog, IDOK);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.m_strName, QStringLiteral("Sezione"));
+    EXPECT_EQ(dialog.m_nCode, 0);
+    EXPECT_EQ(dialog.m_nSourceCode, source);
+    EXPECT_EQ(dialog.m_nSourceKind, 10401);
+}
+
+TEST_F(ModuleDialogs, ClickingAModuleNamesItAndANewNameWithoutSourceCopiesNothing) {
+    const int32_t code = Add(10101, "Pianta");
+    CBlockNameSelectDlg dialog(10101, kPickOpen);
+    ASSERT_TRUE(dialog.Create());
+    ClickRow(*dialog.List(), "Pianta");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.GetDlgItem(1270))->text(), QStringLiteral("Pianta"));
+    Click(dialog, IDOK);
+    EXPECT_EQ(dialog.m_nCode, code);
+
+    CBlockNameSelectDlg fresh(10101, kPickOpen);
+    ASSERT_TRUE(fresh.Create());
+    TypeInto(fresh, 1270, "  Nuovo  ");
+    Click(fresh, IDOK);
+    EXPECT_EQ(fresh.m_strName, QStringLiteral("Nuovo"));
+    EXPECT_EQ(fresh.m_nCode, 0);
+    EXPECT_EQ(fresh.m_nSourceCode, 0);
+    EXPECT_EQ(fresh.m_nSourceKind, 0);
+}
+
+TEST_F(ModuleDialogs, WrongNamesKeepThePickerOpenWithTheirMessage) {
+    Add(10201, "Telaio");
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"   ", "Il nome inserito è vuoto o contiene solo caratteri spazio."},
+        {"Trave", "ATTENZIONE! Il blocco di nome \"Trave\" non esiste."},
+    };
+    for (const Case& c : cases) {
+        CBlockNameSelectDlg dialog(10201, kPickInsert);
+        ASSERT_TRUE(dialog.Create());
+        MessageRecorder messages;
+        TypeInto(dialog, 1270, QString::fromUtf8(c.typed));
+        Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.isVisible()) << c.typed;
+        ASSERT_EQ(MessageRecorder::Texts().size(), 1u) << c.typed;
+        EXPECT_EQ(MessageRecorder::Texts()[0], c.message);
+    }
+}
+
+TEST_F(ModuleDialogs, InsertingAKindWithoutModulesSaysSoAndCloses) {
+    MessageRecorder messages;
+    CBlockNameSelectDlg dialog(10301, kPickInsert);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
+    EXPECT_EQ(MessageRecorder::Texts()[0], "ATTENZIONE! Non esiste alcun processo da inserire.");
+}
+
+TEST_F(ModuleDialogs, InsertingWhereNoModuleCanBeChosenClosesAtOnce) {
+    moduletest::FatalRecorder fatal;
+    CSelectModuloDlg dialog(10101);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(fatal.Routines().empty());
+}
+
+TEST_F(ModuleDialogs, TheTabsOfferTheKindsThatCanBeChosen) {
+    Add(10101, "Pianta");
+    Add(10201, "Telaio");
+    const auto tabs = [](CSelectModuloDlg& dialog) {
+        std::vector<QString> texts;
+        for (int i = 0; i < dialog.Tabs()->count(); ++i)
+            texts.push_back(dialog.Tabs()->tabText(i));
+        return texts;
+    };
+    CSelectModuloDlg open;
+    ASSERT_TRUE(open.Create());
+    EXPECT_EQ(tabs(open), (std::vector<QString>{"Procedura", "Processo", "Disegno", "Blocco"}));
+    EXPECT_EQ(open.Tabs()->tabText(open.Tabs()->currentIndex()), QStringLiteral("Disegno"));
+    EXPECT_EQ(Rows(*open.List()), std::vector<QString>{"Pianta"});
+
+    CSelectModuloDlg intoBlock(10201);
+    ASSERT_TRUE(intoBlock.Create());
+    EXPECT_EQ(intoBlock.windowTitle(), QStringLiteral("Inserisci modulo"));
+    EXPECT_EQ(tabs(intoBlock), std::vector<QString>{"Blocco"});
+    CSelectModuloDlg intoDrawing(10101);
+    ASSERT_TRUE(intoDrawing.Create());
+    EXPECT_EQ(tabs(intoDrawing), (std::vector<QString>{"Disegno", "Blocco"}));
+    // The kind chosen last (drawings at first) comes first, before the default kind (blocks).
+    EXPECT_EQ(intoDrawing.Tabs()->tabText(intoDrawing.Tabs()->currentIndex()), QStringLiteral("Disegno"));
+    LastModuleKind = 10301;
+    CSelectModuloDlg again(10101);
+    ASSERT_TRUE(again.Create());
+    EXPECT_EQ(again.Tabs()->tabText(again.Tabs()->currentIndex()), QStringLiteral("Blocco"));
+}
+
+TEST_F(ModuleDialogs, OpenModuleMakesAWindowForANewNameAndFindsTheOpenOneByName) {
+    const auto open = [&](const QString& typed) {
+        OnModal<CSelectModuloDlg>([typed](CSelectModuloDlg& dialog) {
+            TypeInto(dialog, 1270, typed);
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(32897, 0), 0);
+        run.Idle();
+    };
+    open("Nuovo");
+    ASSERT_EQ(run.frame().GetModuleFrames().size(), 1u);
+    CCADFrame* frame = run.frame().ActiveModuleFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWindowText(), QStringLiteral("Modulo Disegno: Nuovo"));
+    EXPECT_EQ(Names(10101), std::vector<QString>{"Nuovo"});
+    EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+
+    open("nuovo");
+    EXPECT_EQ(run.frame().GetModuleFrames().size(), 1u);
+    EXPECT_EQ(run.frame().ActiveModuleFrame(), frame);
+    EXPECT_EQ(run.frame().FindFrameByName("Nuovo", 10101), frame);
+}
+
+TEST_F(ModuleDialogs, TheManagerListsEveryKindAndRenamesAModuleAndItsWindow) {
+    run.OpenModule("Pianta");
+    Add(10101, "Prospetto");
+    Add(10501, "Costanti");
+    Add(10401, "Calcolo");
+    CModBaseDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Calcolo", "Costanti", "Pianta", "Prospetto"}));
+    EXPECT_EQ(dialog.List()->topLevelItem(0)->text(2), QStringLiteral("Modulo Procedura"));
+
+    // Another module's name in other letters is refused; a new one renames module and window.
+    ClickRow(*dialog.List(), "Pianta");
+    OnModal<CProprietaModuloDlg>([](CProprietaModuloDlg& properties) {
+        EXPECT_EQ(properties.windowTitle(), QStringLiteral("Proprietà Modulo Disegno: Pianta"));
+        MessageRecorder messages;
+        TypeInto(properties, 1571, "PROSPETTO");
+        QTest::mouseClick(properties.GetDlgItem(IDOK), Qt::LeftButton);
+        EXPECT_EQ(MessageRecorder::Texts(),
+                  std::vector<std::string>{"ATTENZIONE! Il nome inserito esiste già."});
+        EXPECT_TRUE(properties.isVisible());
+        TypeInto(properties, 1571, "Sezione");
+        QTest::mouseClick(properties.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    Click(dialog, 1570);
+    EXPECT_EQ(Names(10101), (std::vector<QString>{"Sezione", "Prospetto"}));
+    EXPECT_EQ(run.frame().ActiveModuleFrame()->GetWindowText(), QStringLiteral("Modulo Disegno: Sezione"));
+    EXPECT_EQ(Selected(*dialog.List()), QStringLiteral("Sezione"));
+
+    // Keeping its own name (in other letters) is accepted.
+    ClickRow(*dialog.List(), "Prospetto");
+    OnModal<CProprietaModuloDlg>([](CProprietaModuloDlg& properties) {
+        TypeInto(properties, 1571, "prospetto");
+        QTest::mouseClick(properties.GetDlgItem(IDOK), Qt::LeftButton);
+        EXPECT_FALSE(properties.isVisible());
+    });
+    Click(dialog, 1570);
+    EXPECT_EQ(Names(10101), (std::vector<QString>{"Sezione", "prospetto"}));
+}
+
+TEST_F(ModuleDialogs, DuplicatingProposesTheFirstFreeNumberedName) {
+    Add(10201, "Telaio");
+    Add(10201, "Telaio_1");
+    CModBaseDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    ClickRow(*dialog.List(), "Telaio");
+    OnModal<CDuplicaDestName>([](CDuplicaDestName& duplicate) {
+        EXPECT_EQ(duplicate.windowTitle(), QStringLiteral("Duplica Telaio"));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(duplicate.GetDlgItem(1571))->text(), QStringLiteral("Telaio_2"));
+        QTest::mouseClick(duplicate.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    Click(dialog, 1569);
+    EXPECT_EQ(Names(10201), (std::vector<QString>{"Telaio", "Telaio_1", "Telaio_2"}));
+    EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Telaio", "Telaio_1", "Telaio_2"}));
+    EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+TEST_F(ModuleDialogs, DeletingTheLastRowSelectsTheNewLastAndAnOpenModuleCannotBeDeleted) {
+    run.OpenModule("Aperto");
+    Add(10101, "Bozza");
+    Add(10101, "Copia");
+    CModBaseDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    ClickRow(*dialog.List(), "Aperto");
+    EXPECT_FALSE(Enabled(dialog, 1568));
+    EXPECT_TRUE(Enabled(dialog, 1569));
+    ClickRow(*dialog.List(), "Copia");
+    ASSERT_TRUE(Enabled(dialog, 1568));
+    Click(dialog, 1568);
+    EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Aperto", "Bozza"}));
+    EXPECT_EQ(Selected(*dialog.List()), QStringLiteral("Bozza"));
+    EXPECT_EQ(Names(10101), (std::vector<QString>{"Aperto", "Bozza"}));
+}
+
+TEST_F(ModuleDialogs, ADeletedModulesCodeTakenByANewModuleStartsWithNothingToUndo) {
+    CCADFrame* old = run.OpenModule("Vecchio");
+    ASSERT_NE(old, nullptr);
+    const int32_t code = old->m_nModuleCode;
+    // Drawn and rubbed out again: no objects left, two steps on the undo stack.
+    moduletest::AddLine(*old, *document, 1);
+    moduletest::RemoveFirst(*old, *document);
+    CCADUndoMD* stacks = run.app().m_undo.FindModuleUndo(code, 10101);
+    ASSERT_NE(stacks, nullptr);
+    ASSERT_TRUE(stacks->m_undo.CanStep());
+    const std::string undoPath = stacks->m_undo.Path();
+    old->SendMessage(WM_CLOSE);
+    run.Idle();
+    // With two of three codes free the codes are sparse, and a new module takes the lowest.
+    Add(10101, "Secondo");
+    Add(10101, "Terzo");
+
+    {
+        CModBaseDlg dialog;
+        ASSERT_TRUE(dialog.Create());
+        for (const char* name : {"Vecchio", "Secondo"}) {
+            ClickRow(*dialog.List(), name);
+            Click(dialog, 1568);
+        }
+        EXPECT_EQ(Rows(*dialog.List()), std::vector<QString>{"Terzo"});
+    }
+    EXPECT_EQ(run.app().m_undo.FindModuleUndo(code, 10101), nullptr);
+    EXPECT_FALSE(fs::exists(undoPath));
+
+    CCADFrame* fresh = run.OpenModule("Nuovo");
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(fresh->m_nModuleCode, code);
+    const auto before = moduletest::Stored(*fresh->m_pModule);
+    const CCmdUI undo = moduletest::MenuItem(*fresh, kCmdUndo);
+    EXPECT_FALSE(undo.m_bEnabled);
+    EXPECT_EQ(undo.m_strText, QStringLiteral("Impossibile annullare\tCtrl+Z"));
+    fresh->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUndo, 0), 0);
+    EXPECT_EQ(moduletest::Stored(*fresh->m_pModule), before);
+}
+
+TEST_F(ModuleDialogs, ANewModuleNeverInheritsStacksLeftUnderItsCode) {
+    // Stacks left by a module that went some other way than through the dialog.
+    CCADFrame* old = run.OpenModule("Vecchio");
+    const int32_t code = old->m_nModuleCode;
+    moduletest::AddLine(*old, *document, 1);
+    moduletest::RemoveFirst(*old, *document);
+    old->SendMessage(WM_CLOSE);
+    run.Idle();
+    const int32_t second = Add(10101, "Secondo");
+    Add(10101, "Terzo");
+    EliminaModulo(*document, 10101, code);
+    EliminaModulo(*document, 10101, second);
+
+    CCADFrame* fresh = run.OpenModule("Nuovo");
+    ASSERT_EQ(fresh->m_nModuleCode, code);
+    EXPECT_FALSE(moduletest::MenuItem(*fresh, kCmdUndo).m_bEnabled);
+}
+
+TEST_F(ModuleDialogs, TheManagerLaysItselfOutWhenResizedAndKeepsItsSizeForTheNextTime) {
+    QSize wanted;
+    {
+        CModBaseDlg dialog;
+        ASSERT_TRUE(dialog.Create());
+        QWidget* close = dialog.GetDlgItem(IDCANCEL);
+        QWidget* list = dialog.GetDlgItem(1744);
+        const int fromBottom = dialog.height() - close->y();
+        const int listLeft = list->x();
+        wanted = dialog.size() + QSize(120, 80);
+        dialog.resize(wanted);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.height() - close->y(), fromBottom);
+        EXPECT_EQ(list->width(), dialog.width() - 2 * listLeft);
+        EXPECT_EQ(list->y() + list->height(), close->y() - 4);
+        // The buttons stay within the window and in their order.
+        EXPECT_LT(dialog.GetDlgItem(1570)->x(), dialog.GetDlgItem(1569)->x());
+        EXPECT_LE(close->x() + close->width(), dialog.width());
+        // It cannot be made smaller than it first was.
+        EXPECT_EQ(dialog.minimumSize(), wanted - QSize(120, 80));
+        QTest::mouseClick(close, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    CModBaseDlg again;
+    ASSERT_TRUE(again.Create());
+    EXPECT_EQ(again.size(), wanted);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "cad/engine/commands/job_feedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "cad/engine/commands/input_record.h"
+#include "cad/engine/commands/query_job.h"
+#include "cad/engine/commands/zoom_job.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/grid_cursor.h"
+#include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/transforms.h"
+#include "cad/services/engine_services.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+// View value 107: the colour of accepted-point crosses.
+constexpr int32_t kGRCColoreMarkerPunto = 108;
+
+TracciaOffJob g_tracciaOff[5] = {}; // 411, 412, 414 registered by their commands
+
+int32_t IndiceJob(int32_t kind) {
+    switch (kind) {
+    case 401:
+        return 0;
+    case 411:
+        return 1;
+    case 412:
+        return 2;
+    case 413:
+        return 3;
+    case 414:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+int32_t Colore(const uint8_t* grc, int32_t storedOffset) {
+    return grc::Int(grc, grc::Stored(storedOffset));
+}
+
+int32_t ColoreElastico(const uint8_t* grc) {
+    return Colore(grc, kGRCColoreSfondo) ^ Colore(grc, kGRCColoreElastico);
+}
+
+HDC Uscita(const uint8_t* grc) {
+    return static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
+}
+
+Vettore3 VoceVista(const RecordInput& r, int32_t k) {
+    return r.pointBuffer[k - 1].punto;
+}
+
+void Segmento(uint8_t* grc, const RecordInput& r, int32_t a, int32_t b) {
+    if (a < 1 || b < 1 || a > r.pointCount || b > r.pointCount) return;
+    const Vettore3 points[2] = {VoceVista(r, a), VoceVista(r, b)};
+    DisegnaPolilineaXOR(grc, points, 2, ColoreElastico(grc), false);
+}
+
+} // namespace
+
+void DisegnaPolilineaXOR(uint8_t* grc, const Vettore3* points, int32_t n, int32_t colour, bool dashed) {
+    const HDC dc = Uscita(grc);
+    if (!dc || n < 2) return;
+    std::vector<POINT> pixels(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t pixel[2];
+        const double world[3] = {points[i].x, points[i].y, 0.0};
+        TrasMondoPixel(grc, pixel, world);
+        pixels[static_cast<size_t>(i)] = POINT{pixel[0], pixel[1]};
+    }
+    const int32_t rop = SetROP2(dc, R2_XORPEN);
+    const HPEN pen = CreatePen(dashed ? PS_DASH : PS_SOLID, 0, static_cast<COLORREF>(colour));
+    const HGDIOBJ previous = pen ? SelectObject(dc, pen) : 0;
+    Polyline(dc, pixels.data(), n);
+    if (pen) {
+        SelectObject(dc, previous);
+        DeleteObject(pen);
+    }
+    SetROP2(dc, rop);
+}
+
+void FeedbackCursore(RecordModulo& module, RecordInput& r, int32_t state) {
+    if (r.cursorShown == state || module.grc == nullptr) return;
+    r.cursorShown = state;
+    if (state == 1) {
+        r.cursorDrawnKind = r.cursorKind != 0 ? r.cursorKind : 1;
+        r.cursorDrawnX = r.pixelX;
+        r.cursorDrawnY = r.pixelY;
+    }
+    DrawCursor(module.grc, r.cursorDrawnX, r.cursorDrawnY, r.cursorDrawnKind);
+    SetROP2(Uscita(module.grc), R2_COPYPEN);
+}
+
+void FeedbackMarker(RecordModulo& module, RecordInput& r, int32_t state) {
+    if (r.markerShown == state || module.grc == nullptr) return;
+    if (state == 1 && r.markerOn == 0) return;
+    r.markerShown = state;
+    if (state == 1) {
+        int32_t pixel[2];
+        const double world[3] = {r.point.x, r.point.y, 0.0};
+        TrasMondoPixel(module.grc, pixel, world);
+        r.markerPixelX = pixel[0];
+        r.markerPixelY = pixel[1];
+    }
+    DrawMarker(module.grc, r.markerPixelX, r.markerPixelY);
+    SetROP2(Uscita(module.grc), R2_COPYPEN);
+}
+
+void FeedbackLineeCostruzione(RecordModulo& module, RecordInput& r, int32_t state) {
+    if (r.linesShown == state || module.grc == nullptr) return;
+    if (state == 1 && (r.constructionLines == 0 || r.pointCount < 1 || r.pointBuffer == nullptr)) return;
+    r.linesShown = state;
+    const int32_t n = r.pointCount;
+    const int32_t mask = r.constructionLines;
+    const int32_t pairs[7][2] = {{n, n - 1}, {n + 1, n}, {n, n - 2}, {n - 1, n - 2}, {n, n - 3}, {n, n - 4}, {n, 1}};
+    for (int32_t bit = 0; bit < 7; ++bit)
+        if (mask & (1 << bit)) Segmento(module.grc, r, pairs[bit][0], pairs[bit][1]);
+}
+
+void FeedbackPoligono(RecordModulo& module, RecordInput& r, int32_t state) {
+    if (r.polygonShown == state || module.grc == nullptr) return;
+    if (state == 1 && (r.polygonOn == 0 || r.pointCount < 2 || r.pointBuffer == nullptr)) return;
+    r.polygonShown = state;
+    std::vector<Vettore3> points;
+    for (int32_t k = 1; k <= r.pointCount; ++k)
+        points.push_back(VoceVista(r, k));
+    // Two points make one segment; more close back to the first.
+    if (r.pointCount > 2) points.push_back(VoceVista(r, 1));
+    DisegnaPolilineaXOR(module.grc, points.data(), static_cast<int32_t>(points.size()), ColoreElastico(module.grc),
+                        false);
+}
+
+void FeedbackOggettiLavoro(RecordModulo&, RecordInput& r, int32_t state) {
+    if (r.workObjectsShown == state) return;
+    if (state == 1 && r.workObjectsOn == 0) return;
+    r.workObjectsShown = state;
+}
+
+void DisegnaMarkerPunto(uint8_t* grc, const Vettore3& point) {
+    const HDC dc = grc ? Uscita(grc) : 0;
+    const double px = grc ? grc::Real(grc, kGRCPixelX) : 0.0, py = grc ? grc::Real(grc, kGRCPixelY) : 0.0;
+    if (!dc || !(px > 0.0) || !(py > 0.0)) return;
+    int32_t pixel[2];
+    const double world[3] = {point.x, point.y, 0.0};
+    TrasMondoPixel(grc, pixel, world);
+    // One millimetre of paper each way.
+    const int32_t h = static_cast<int32_t>(0.001 / px), v = static_cast<int32_t>(0.001 / py);
+    const int32_t rop = SetROP2(dc, R2_COPYPEN);
+    const HPEN pen = CreatePen(PS_SOLID, 0, static_cast<COLORREF>(Colore(grc, kGRCColoreMarkerPunto)));
+    const HGDIOBJ previous = pen ? SelectObject(dc, pen) : 0;
+    MoveToEx(dc, pixel[0] - h - 1, pixel[1], nullptr);
+    LineTo(dc, pixel[0] + h + 1, pixel[1]);
+    MoveToEx(dc, pixel[0], pixel[1] - v - 1, nullptr);
+    LineTo(dc, pixel[0], pixel[1] + v + 1);
+    if (pen) {
+        SelectObject(dc, previous);
+        DeleteObject(pen);
+    }
+    SetROP2(dc, rop);
+}
+
+void ControlPoint(RecordDocumento& document, RecordModulo& module, RecordInput& r, int32_t& event,
+                  int32_t& /*param*/, int32_t& moved) {
+    moved = 0;
+    if (event != 50 && event != 33) return;
+    ControlPoint_TracciaOff(document, module, r);
+    moved = 1;
+    if (event != 50 || module.grc == nullptr) return;
+    double world[3];
+    TrasPixelMondo(module.grc, world, {r.pixelX, r.pixelY});
+    r.point = {world[0], world[1], world[2]};
+    int32_t side = 1;
+    Proiezione(module.grc, world[0], world[1], world[2], side);
+    r.modelPoint = {world[0], world[1], world[2]};
+}
+
+void ControlPoint_TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& r) {
+    switch (r.jobKind) {
+    case kJobZoom:
+        TracciaOffZoom(document, module, r);
+        return;
+    case kJobQuery:
+        TracciaOffQuery(document, module, r);
+        return;
+    default:
+        break;
+    }
+    const int32_t index = IndiceJob(r.jobKind);
+    if (index < 0 || g_tracciaOff[index] == nullptr) {
+        CADFatalError("ControlPoint_TracciaOff");
+        return;
+    }
+    g_tracciaOff[index](document, module, r);
+}
+
+void SetTracciaOff(int32_t jobKind, TracciaOffJob hide) {
+    const int32_t index = IndiceJob(jobKind);
+    if (index >= 0) g_tracciaOff[index] = hide;
+}
+
+void CreaBufferJob(RecordInput& r, bool boxes) {
+    if (boxes) {
+        CreateBox(r.boxA, 2);
+        CreateBox(r.boxB, 2);
+    }
+    if (r.pointBuffer) Deallocate(r.pointBuffer);
+    r.pointBufferBytes = kDimPuntiIniziale;
+    Allocate(r.pointBuffer, r.pointBufferBytes);
+    r.pointCount = 0;
+}
+
+void LiberaBufferJob(RecordInput& r) {
+    if (r.boxA.kind != 0) TerminateBox(r.boxA);
+    if (r.boxB.kind != 0) TerminateBox(r.boxB);
+    if (r.pointBuffer) Deallocate(r.pointBuffer);
+    r.pointBufferBytes = 0;
+}

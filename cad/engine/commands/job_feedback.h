@@ -1,0 +1,52 @@
+// The XOR feedback of the interactive commands' jobs and the point routine they share. Every
+// feedback element has a switch in the input record (wanted by the current step) and a state
+// (drawn now); an element is drawn only when the wanted state differs from the recorded one, and
+// drawing it a second time erases it, so the back buffer comes back exactly as it was.
+#pragma once
+
+#include <cstdint>
+
+#include "cad/engine/geometry/input_record_layout.h"
+
+struct RecordDocumento;
+struct RecordModulo;
+
+// The cross-hair at the record's pointer pixel in the shapes of cursorKind (0 counts as 1);
+// hiding draws it again where and as it was drawn.
+void FeedbackCursore(RecordModulo& module, RecordInput& record, int32_t state);
+// The marker at the current point (switch markerOn).
+void FeedbackMarker(RecordModulo& module, RecordInput& record, int32_t state);
+// Construction lines between point entries chosen by the bits of constructionLines (n = the
+// point count; bits 0-6: n/n-1, n+1/n, n/n-2, n-1/n-2, n/n-3, n/n-4, n/1).
+void FeedbackLineeCostruzione(RecordModulo& module, RecordInput& record, int32_t state);
+// The closed polygon through all point entries (switch polygonOn, more than one entry).
+void FeedbackPoligono(RecordModulo& module, RecordInput& record, int32_t state);
+// The command's working objects (switch workObjectsOn). The jobs built so far have none to show,
+// so only the state is kept.
+void FeedbackOggettiLavoro(RecordModulo& module, RecordInput& record, int32_t state);
+
+// The small cross of an accepted point, in the view's marker colour (drawn over the picture, not
+// XOR: the next repaint removes it).
+void DisegnaMarkerPunto(uint8_t* grc, const Vettore3& point);
+
+// A polyline of view-plane points in XOR on the view's output context, with a one-pixel solid
+// (or dashed) pen in the background colour XOR colour. Drawing it twice leaves the picture as it
+// was.
+void DisegnaPolilineaXOR(uint8_t* grc, const Vettore3* points, int32_t n, int32_t colour, bool dashed);
+
+// The point routine of the jobs: on a pointer event the pointer pixel becomes the current point
+// (brought back onto the working plane in a 3-D view); on a number-bar event the point the bar
+// computed stays. When the point may have moved the job's feedback is hidden first and moved is 1.
+void ControlPoint(RecordDocumento& document, RecordModulo& module, RecordInput& record, int32_t& event,
+                  int32_t& param, int32_t& moved);
+// Hides all feedback of the running job through the hide entry of its job kind; a kind without
+// one is the fatal error "ControlPoint_TracciaOff".
+void ControlPoint_TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& record);
+// Hide entries of the job kinds built elsewhere (insertion, modification, print) register here.
+using TracciaOffJob = void (*)(RecordDocumento&, RecordModulo&, RecordInput&);
+void SetTracciaOff(int32_t jobKind, TracciaOffJob hide);
+
+// Work buffers of a job: the two work Boxes (when boxes) and the point buffer of ten entries;
+// freed again, whatever was made, by LiberaBufferJob.
+void CreaBufferJob(RecordInput& record, bool boxes);
+void LiberaBufferJob(RecordInput& record);

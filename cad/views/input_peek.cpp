@@ -1,0 +1,164 @@
+#include "cad/views/input_peek.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <vector>
+
+#include "cad/services/message_peek.h"
+#include "cad/services/window_message.h"
+#include "platform/core/pointer_ids.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+constexpr uint32_t kWmMouseMove = 0x0200;
+constexpr uint32_t kPmRemove = 1;
+// The window system is asked at most this often; in between the held input answers.
+constexpr qint64 kPumpIntervalMs = 10;
+
+struct HeldEvent {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class InputHolder : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!pumping || !IsUserInput(event->type())) return false;
+        // A shortcut check comes again with its key press when that is posted anew.
+        if (event->type() != QEvent::ShortcutOverride)
+            held.push_back(HeldEvent{QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+
+    void Release() {
+        std::vector<HeldEvent> events;
+        events.swap(held);
+        for (HeldEvent& e : events)
+            if (e.receiver) QCoreApplication::postEvent(e.receiver, e.event.release());
+    }
+
+    bool pumping = false;
+    int32_t depth = 0;
+    std::vector<HeldEvent> held;
+    QElapsedTimer lastPump;
+};
+
+InputHolder* Holder() {
+    static InputHolder* holder = nullptr;
+    if (!holder && QCoreApplication::instance()) {
+        holder = new InputHolder;
+        holder->moveToThread(QCoreApplication::instance()->thread());
+        QCoreApplication::instance()->installEventFilter(holder);
+    }
+    return holder;
+}
+
+// Whether the held event was meant for the widget (or any widget when there is none).
+bool MeantFor(const HeldEvent& e, QWidget* widget) {
+    if (!widget) return true;
+    QObject* receiver = e.receiver.data();
+    if (!receiver) return false;
+    if (auto* target = qobject_cast<QWidget*>(receiver))
+        return target == widget || widget->isAncestorOf(target);
+    // Input not yet dispatched by the top-level window: its position says whether it is ours.
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+        if (widget->window()->windowHandle() != window) return false;
+        if (e.event->type() != QEvent::MouseMove) return true;
+        const auto* move = static_cast<const QMouseEvent*>(e.event.get());
+        const QPoint local = widget->mapFrom(widget->window(), move->position().toPoint());
+        return widget->rect().contains(local);
+    }
+    return false;
+}
+
+bool Wanted(const HeldEvent& e, uint32_t filterMin, uint32_t filterMax) {
+    const bool any = filterMin == 0 && filterMax == 0;
+    const bool moves = any || (filterMin <= kWmMouseMove && kWmMouseMove <= filterMax);
+    if (e.event->type() == QEvent::MouseMove) return moves;
+    if (e.event->type() == QEvent::KeyPress)
+        return moves && static_cast<const QKeyEvent*>(e.event.get())->key() == Qt::Key_Escape;
+    return any;
+}
+
+intptr_t DeliverWindowMessage(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    auto* widget = static_cast<QWidget*>(platform::PointerFromId(window));
+    return widget ? ::SendMessage(widget, message, wParam, lParam) : 0;
+}
+
+} // namespace
+
+CEngineInputScope::CEngineInputScope() {
+    InputHolder* holder = Holder();
+    if (!holder) return;
+    // The first look of an engine run always asks the window system.
+    if (holder->depth++ == 0) holder->lastPump.invalidate();
+}
+
+CEngineInputScope::~CEngineInputScope() {
+    InputHolder* holder = Holder();
+    if (holder && --holder->depth == 0) holder->Release();
+}
+
+int32_t ViewPeekMessage(void*, uintptr_t window, uint32_t filterMin, uint32_t filterMax,
+                        uint32_t removeFlags) {
+    InputHolder* holder = Holder();
+    if (!holder) return 0;
+    if (!holder->lastPump.isValid() || holder->lastPump.elapsed() >= kPumpIntervalMs) {
+        holder->pumping = true;
+        // Timers and sockets wait for the engine: only what the window system queued comes in.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        holder->pumping = false;
+        holder->lastPump.restart();
+    }
+    auto* widget = static_cast<QWidget*>(platform::PointerFromId(static_cast<uint32_t>(window)));
+    if (window != 0 && !widget) return 0;
+    int32_t found = 0;
+    for (auto it = holder->held.begin(); it != holder->held.end(); ++it) {
+        if (!Wanted(*it, filterMin, filterMax) || !MeantFor(*it, widget)) continue;
+        found = 1;
+        if (removeFlags & kPmRemove) holder->held.erase(it);
+        break;
+    }
+    // Outside an engine scope nothing would post the held input again later.
+    if (holder->depth == 0) holder->Release();
+    return found;
+}
+
+int32_t HeldInputCount() {
+    InputHolder* holder = Holder();
+    return holder ? static_cast<int32_t>(holder->held.size()) : 0;
+}
+
+void InstallViewInputPeek() {
+    SetCADPeekMessageHook(ViewPeekMessage);
+    SetCADWindowMessageHook(DeliverWindowMessage);
+}

@@ -1,0 +1,200 @@
+#include "cad/views/module_list_ctrl.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/ticks.h"
+#include "platform/ui/resource_strings.h"
+#include "uilib/profile_cache.h"
+
+namespace {
+
+constexpr int kRecordRole = Qt::UserRole;
+constexpr int kSortRole = Qt::UserRole + 1;
+
+const char* const kColumnTitles[] = {"Nome", "Modificato", "Tipo", "Usato", "Ogg.", "Var.", "GV"};
+
+// Names of the module kinds (string ids).
+int32_t KindNameId(int32_t kind) {
+    switch (kind) {
+    case 10101:
+        return 2017;
+    case 10201:
+        return 2018;
+    case 10301:
+        return 2019;
+    case 10401:
+        return 2020;
+    case 10501:
+        return 998;
+    default:
+        return 0;
+    }
+}
+
+// An item that sorts by its sort value (numbers as numbers, names without regard to case).
+class ModuleItem : public QTreeWidgetItem {
+  public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant a = data(column, kSortRole);
+        const QVariant b = other.data(column, kSortRole);
+        if (a.typeId() == QMetaType::QString)
+            return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+        return a.toLongLong() < b.toLongLong();
+    }
+};
+
+} // namespace
+
+QString ModuleNameOf(const DOC_ValueMD& summary) {
+    const char16_t* end = std::find(std::begin(summary.nome), std::end(summary.nome), u'\0');
+    return QString::fromUtf16(summary.nome, end - std::begin(summary.nome));
+}
+
+CCADModuleListCtrl::CCADModuleListCtrl(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (m_strSection.isEmpty()) return;
+        LVWriteProfileInt(m_strSection, QStringLiteral("SortColumn"), column);
+        LVWriteProfileInt(m_strSection, QStringLiteral("SortOrder"), order == Qt::AscendingOrder ? 0 : 1);
+    });
+}
+
+void CCADModuleListCtrl::SetupColumns(int32_t count, const int32_t* kinds, const int32_t* percent,
+                                      const QString& section) {
+    m_aKinds.assign(kinds, kinds + count);
+    m_aPercent.assign(percent, percent + count);
+    m_strSection = section;
+    QStringList titles;
+    for (int32_t kind : m_aKinds)
+        titles << QString::fromUtf8(kind >= 0 && kind < 7 ? kColumnTitles[kind] : "");
+    setColumnCount(count);
+    setHeaderLabels(titles);
+    const int32_t column =
+        std::clamp(LVGetProfileInt(section, QStringLiteral("SortColumn"), 0), 0, std::max(0, count - 1));
+    const int32_t order = LVGetProfileInt(section, QStringLiteral("SortOrder"), 0);
+    const QString saved = m_strSection;
+    m_strSection.clear(); // restoring is not a change to save
+    setSortingEnabled(true);
+    sortByColumn(column, order == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_strSection = saved;
+    SizeColumns();
+}
+
+void CCADModuleListCtrl::FillItems(const std::vector<ModuleListRecord>& records) {
+    const bool sorting = isSortingEnabled();
+    setSortingEnabled(false);
+    clear();
+    for (size_t index = 0; index < records.size(); ++index) {
+        const DOC_ValueMD& summary = records[index].summary;
+        auto* item = new ModuleItem;
+        for (int column = 0; column < static_cast<int>(m_aKinds.size()); ++column) {
+            QString text;
+            QVariant sort;
+            switch (m_aKinds[static_cast<size_t>(column)]) {
+            case kModuleColumnName:
+                text = ModuleNameOf(summary);
+                sort = text;
+                break;
+            case kModuleColumnModified: {
+                uint64_t stamp = 0;
+                std::memcpy(&stamp, summary.ultimaModifica, sizeof stamp);
+                if (stamp != 0)
+                    text = QDateTime::fromMSecsSinceEpoch(platform::FileTimeToUnixMilliseconds(stamp))
+                               .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+                sort = static_cast<qlonglong>(stamp);
+                break;
+            }
+            case kModuleColumnKind:
+                text = platform::LoadResourceString(KindNameId(records[index].kind));
+                sort = text;
+                break;
+            case kModuleColumnUsed:
+                text = QString::number(summary.contatore);
+                sort = summary.contatore;
+                break;
+            case kModuleColumnObjects:
+                text = QString::number(summary.numOggetti);
+                sort = summary.numOggetti;
+                break;
+            case kModuleColumnVariables:
+                text = QString::number(summary.numVariabili);
+                sort = summary.numVariabili;
+                break;
+            case kModuleColumnGlobals:
+                text = QString::number(summary.inizializzazioneGlobali);
+                sort = summary.inizializzazioneGlobali;
+                break;
+            default:
+                break;
+            }
+            item->setText(column, text);
+            item->setData(column, kSortRole, sort);
+        }
+        item->setData(0, kRecordRole, static_cast<int>(index));
+        addTopLevelItem(item);
+    }
+    setSortingEnabled(sorting);
+}
+
+void CCADModuleListCtrl::GetSelection(int32_t& item, int32_t& record) const {
+    item = -1;
+    record = -1;
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty()) return;
+    item = indexOfTopLevelItem(selected.first());
+    record = selected.first()->data(0, kRecordRole).toInt();
+}
+
+int32_t CCADModuleListCtrl::FindByName(const QString& name) const {
+    const int nameColumn =
+        static_cast<int>(std::find(m_aKinds.begin(), m_aKinds.end(), kModuleColumnName) - m_aKinds.begin());
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->text(nameColumn).compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void CCADModuleListCtrl::SelectItem(int32_t item) {
+    clearSelection();
+    QTreeWidgetItem* chosen = item >= 0 ? topLevelItem(item) : nullptr;
+    if (!chosen) return;
+    chosen->setSelected(true);
+    setCurrentItem(chosen, 0, QItemSelectionModel::NoUpdate);
+    scrollToItem(chosen);
+}
+
+int32_t CCADModuleListCtrl::RecordOfItem(int32_t item) const {
+    const QTreeWidgetItem* entry = item >= 0 ? topLevelItem(item) : nullptr;
+    return entry ? entry->data(0, kRecordRole).toInt() : -1;
+}
+
+void CCADModuleListCtrl::RecordRemoved(int32_t removed) {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* entry = topLevelItem(i);
+        const int record = entry->data(0, kRecordRole).toInt();
+        if (record > removed) entry->setData(0, kRecordRole, record - 1);
+    }
+}
+
+void CCADModuleListCtrl::SizeColumns() {
+    const int width = viewport()->width();
+    for (size_t i = 0; i < m_aPercent.size(); ++i)
+        setColumnWidth(static_cast<int>(i), width * m_aPercent[i] / 100);
+}
+
+void CCADModuleListCtrl::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    SizeColumns();
+}
