@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <cstring>
 
+#include "cad/app/dialog_templates.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/unit_exchange.h"
 #include "cad/app/unit_text.h"
@@ -60,6 +61,11 @@ void Show(CDialog& dialog, int id, bool visible) {
 }
 
 } // namespace
+
+int32_t CadTemplate(int32_t id) {
+    RegisterCadDialogTemplates();
+    return id;
+}
 
 // ---- Poligono -------------------------------------------------------------------------------------
 
@@ -130,7 +136,7 @@ void CSpessoriLinea::DoDataExchange(CDataExchange* pDX) {
 
 // ---- Sequenza -----------------------------------------------------------------------------------
 
-CSequenzaDlg::CSequenzaDlg(ParametriSequenza& block, QWidget* parent) : CCADDialog(214, parent), m_block(block) {}
+CSequenzaDlg::CSequenzaDlg(ParametriSequenza& block, QWidget* parent) : CCADDialog(CadTemplate(214), parent), m_block(block) {}
 
 void CSequenzaDlg::LoadData() {
     std::memcpy(&m_work, &m_block, sizeof m_work);
