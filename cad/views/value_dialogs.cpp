@@ -239,8 +239,7 @@ BOOL CQueryResultDlg::OnInitDialog() {
         QWidget* fourth = GetDlgItem(1577);
         const int shift = second && fourth ? fourth->y() - second->y() : 0;
         if (QWidget* ok = GetDlgItem(IDOK)) ok->move(ok->x(), ok->y() - shift);
-        resize(width(), height() - shift);
-        setFixedHeight(height());
+        setFixedSize(width(), height() - shift);
     }
     return result;
 }
