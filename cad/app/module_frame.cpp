@@ -268,7 +268,7 @@ LRESULT CCADFrame::OnAppNotify(WPARAM code, LPARAM data) {
     case 60:
         return SendToView(WM_CAD_NOTIFY, code, data);
     case 5:
-        if (CCADView* view = GetDrawingView()) view->update();
+        if (CCADView* view = GetDrawingView()) view->InvalidateView();
         return 1;
     case 7: {
         if (!m_pModule) return 0;

@@ -117,7 +117,10 @@ intptr_t DeliverWindowMessage(uint32_t window, uint32_t message, uintptr_t wPara
 } // namespace
 
 CEngineInputScope::CEngineInputScope() {
-    if (InputHolder* holder = Holder()) ++holder->depth;
+    InputHolder* holder = Holder();
+    if (!holder) return;
+    // The first look of an engine run always asks the window system.
+    if (holder->depth++ == 0) holder->lastPump.invalidate();
 }
 
 CEngineInputScope::~CEngineInputScope() {

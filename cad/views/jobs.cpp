@@ -12,6 +12,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"
+#include "platform/core/pointer_ids.h"
 
 namespace {
 
@@ -47,12 +48,14 @@ bool Kept(UINT command, const std::vector<UINT>& own) {
     return std::find(own.begin(), own.end(), command) != own.end();
 }
 
-// The value 3, 6 or 7 of an input record, as the view record reads it for the current job.
+// The value 3, 6 or 7 of an input record, as the view record reads it for the current job: the
+// string id of the snap found at the cursor (its name is the tip near the cursor), and the address
+// and count of the job's input-mode list (the status bar's fields).
 void ValoreInput(void* input, void* value, int32_t code) {
     const auto* record = static_cast<const RecordInput*>(input);
-    if (code == 3) std::memcpy(value, &record->promptId, sizeof(int32_t));
-    if (code == 7) std::memcpy(value, &record->inputKind, sizeof(int32_t));
+    if (code == 3) std::memcpy(value, &record->lastSnapCode, sizeof(int32_t));
     if (code == 6) std::memcpy(value, &record->inputModes, sizeof(void*));
+    if (code == 7) std::memcpy(value, &record->inputModeCount, sizeof(int32_t));
 }
 
 JobRoutineTable EngineRoutines() {
@@ -75,6 +78,8 @@ void ResetJobRoutines() {
 CJob::CJob() = default;
 
 CJob::~CJob() {
+    // The view record may still name the record by its id: the id goes with the record.
+    if (inputRecord) platform::ReleasePointerId(platform::PointerId(inputRecord));
     if (inputRecord) Deallocate(inputRecord);
     if (eventRecord.resultBlock) Deallocate(eventRecord.resultBlock);
 }
@@ -615,8 +620,8 @@ BOOL CInputWindowJob::RedrawFeedback() {
 
 void CPanJob::OnLButtonDown(UINT, int x, int y) {
     dragFrom = QPoint(x, y);
+    // The view keeps the pointer while the button is down (the window system's implicit grab).
     dragging = 1;
-    if (view) view->grabMouse();
 }
 
 void CPanJob::OnMouseMove(UINT, int x, int y) {
@@ -637,7 +642,6 @@ void CPanJob::OnMouseMove(UINT, int x, int y) {
 void CPanJob::OnLButtonUp(UINT, int, int) {
     dragging = 0;
     if (!view) return;
-    view->releaseMouse();
     if (view->drawingComplete == 0) view->InvalidateView();
 }
 

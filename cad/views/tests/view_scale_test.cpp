@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <cstring>
 
-#include "cad/views/view_scale.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/views/view_scale.h"
 #include "platform/core/pointer_ids.h"
 #include "platform/gdi/gdi.h"
 

@@ -1,0 +1,1 @@
+suite_bench(bench_view_pan cad_views)

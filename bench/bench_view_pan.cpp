@@ -1,0 +1,124 @@
+// A real drawing view of 1600 x 1000 pixels over a module of 200,000 thin lines: a whole repaint
+// of the view through its back buffer, and one step of a pan drag (the view follows the pointer
+// by 5 pixels and repaints), as the pan job runs it. Figures in milliseconds per step.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <random>
+
+#include "bench/bench_view.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/geometry/rotation.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/cad_view.h"
+
+namespace {
+
+using benchview::PutAt;
+
+constexpr int kW = 1600, kH = 1000;
+RecordDocumento* g_document = nullptr;
+
+// The module frame as far as the view asks it: the module and its view record.
+class Frame : public CWnd {
+  public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CAD_NOTIFY && wParam == 7) return reinterpret_cast<LRESULT>(module->grc);
+        if (message == WM_CAD_NOTIFY && wParam == 8) return reinterpret_cast<LRESULT>(module);
+        if (message == WM_CAD_NOTIFY && wParam == 11) return module->codice;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    RecordModulo* module = nullptr;
+};
+
+struct Scene {
+    RecordDocumento document{};
+    RecordModulo* module = nullptr;
+    Frame* frame = nullptr;
+    CCADView* view = nullptr;
+
+    explicit Scene(int32_t lines) {
+        CreateDocumento(document);
+        InsertNewModulo(document, module, kModuloDisegno, u"Bench");
+        g_document = &document;
+        SetCADViewShell(CADViewShell{[] { return g_document; }, nullptr, nullptr});
+        std::mt19937 random(17);
+        std::uniform_real_distribution<double> x(0, kW * benchview::kPixel), y(0, kH * benchview::kPixel),
+            step(-20 * benchview::kPixel, 20 * benchview::kPixel);
+        RecordStileLinea style;
+        InitStileLinea(style);
+        style.TY = 1;
+        uint8_t* block = nullptr;
+        int32_t capacity = 0;
+        for (int32_t i = 0; i < lines; ++i) {
+            OggettoEspanso o;
+            CreateOggettoTipo(o, kTipoRetta);
+            o.codice = i + 1;
+            PutAt(o.fissa, kOffOrigine, Vettore3{x(random), y(random), 0});
+            PutAt(o.fissa, kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
+            PutAt(o.fissa, kDimRiferimento, Vettore3{step(random), step(random), 0});
+            const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
+            PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
+            PutAt(o.fissa, layout->slot[kIndiceLinea], style);
+            DescrittoreOggetto d{};
+            ComprimiOggettoBuffer(o, d, block, capacity);
+            BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
+            TerminateOggetto(o);
+        }
+        if (block) Deallocate(block);
+        frame = new Frame;
+        frame->module = module;
+        frame->resize(kW, kH);
+        view = new CCADView(frame);
+        view->setGeometry(0, 0, kW, kH);
+        frame->show();
+        view->OnInitialUpdate();
+        const double origin[3] = {0.0, 0.0, 1.0};
+        SetVistaGRC(module->grc, origin, 11);
+    }
+    ~Scene() {
+        delete frame;
+        SetCADViewShell(CADViewShell{});
+        TerminateDocumento(document);
+    }
+    void Repaint() {
+        view->InvalidateView();
+        view->UpdateWindow();
+    }
+};
+
+void BM_ViewRepaint(benchmark::State& state) {
+    Scene scene(200000);
+    for (auto _ : state)
+        scene.Repaint();
+}
+BENCHMARK(BM_ViewRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ViewPanStep(benchmark::State& state) {
+    Scene scene(200000);
+    scene.view->StartPanJob();
+    scene.view->panJob.OnLButtonDown(0, 800, 500);
+    int x = 800;
+    for (auto _ : state) {
+        x += (x > 1200) ? -400 : 5;
+        scene.view->panJob.OnMouseMove(0, x, 500);
+        scene.view->UpdateWindow();
+    }
+    scene.view->panJob.OnLButtonUp(0, x, 500);
+}
+BENCHMARK(BM_ViewPanStep)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
