@@ -122,6 +122,8 @@ CCADView::CCADView(QWidget* parent) : CView(parent) {
     std::fill(std::begin(g_repaintRequest), std::end(g_repaintRequest), 0);
     dc_ = CreateRasterDC(std::max(1, width()), std::max(1, height()));
     MapCommand(kCmdZoomPrevious, [this] { OnZoomPrevious(); });
+    // A zoom job that changed the view asks for this redraw of the whole window.
+    MapCommand(kCmdRedraw, [this] { InvalidateView(); });
     MapUpdate(kCmdZoomPrevious, [this](CCmdUI* ui) { ui->Enable(history.HasRecord()); });
 }
 
