@@ -58,6 +58,28 @@ class CValoriRaccordo : public CCADDialog {
     RecordModulo& m_module;
 };
 
+// "Visualizzazione" (292): what to change in the selected objects: their drawing order (entry
+// 0), forced attributes (entry 1) or level (entry 2). The opener presets and reads the members.
+class COrdineVisualizzazioneDlg : public CCADDialog {
+  public:
+    explicit COrdineVisualizzazioneDlg(RecordModulo& module, QWidget* parent = nullptr)
+        : CCADDialog(CadTemplate(292), parent), m_module(module) {}
+    int32_t m_nEntry = 0;     // 0 order, 1 attributes, 2 level
+    int32_t m_nOrder = 0;     // 0-4: the order buttons
+    int32_t m_nAttributes = 0; // bit 0 colour, bit 1 line thickness, bit 2 style zoom
+    int32_t m_nOperation = 0; // 0 add the attributes, 1 remove them
+    int32_t m_nLayer = 0;     // the chosen level (entry 2)
+
+  protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(int id, UINT notifyCode) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+  private:
+    void ShowEntry();
+    RecordModulo& m_module;
+};
+
 // "Spessori linea" (295): the start and end thickness of the command's input record.
 class CSpessoriLinea : public CCADDialog {
   public:

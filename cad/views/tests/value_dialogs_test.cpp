@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -142,6 +143,37 @@ TEST_F(ValueDialogs, SequenceKeepsBothGroupsAcrossModeSwitches) {
     EXPECT_EQ(block.ortho.incrementX, 1.5);
     EXPECT_EQ(block.ortho.unused1, 7.0) << "fields the dialog does not edit stay";
     EXPECT_EQ(block.polar.radius, 5.0);
+}
+
+TEST_F(ValueDialogs, DisplayOrderIsClosedToProcedureModulesAndNeedsAnAttribute) {
+    RecordModulo module{};
+    module.tipo = kModuloProcedura;
+    COrdineVisualizzazioneDlg dialog(module);
+    Open(dialog);
+    auto* entries = qobject_cast<QComboBox*>(dialog.GetDlgItem(1713));
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->count(), 3);
+    EXPECT_EQ(entries->itemText(0), QStringLiteral("Ordine di visualizzazione"));
+    EXPECT_TRUE(dialog.GetDlgItem(1687)->isVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(1687)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_CAD_OK)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(1719)->isVisible());
+
+    entries->setCurrentIndex(1);
+    emit entries->activated(1); // as choosing the entry in the list does
+    EXPECT_TRUE(dialog.GetDlgItem(1719)->isVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(1687)->isVisible());
+    EXPECT_TRUE(dialog.GetDlgItem(IDC_CAD_OK)->isEnabled());
+    ClickControl(dialog, IDC_CAD_OK);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.Texts().back(), "ATTENZIONE! Nessun attributo selezionato.");
+    ClickControl(dialog, 1720);
+    ClickControl(dialog, 1718);
+    ClickControl(dialog, IDC_CAD_OK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_nEntry, 1);
+    EXPECT_EQ(dialog.m_nAttributes, 2);
+    EXPECT_EQ(dialog.m_nOperation, 1);
 }
 
 TEST_F(ValueDialogs, QueryResultWithTwoRowsIsShorter) {
