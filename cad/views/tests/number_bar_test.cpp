@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -247,6 +248,25 @@ TEST_F(NumberBar, TheProposedSystemChoosesLettersAndLabel) {
     EXPECT_EQ(label->text(), QStringLiteral("Ri (m), A (rad), B (rad):"));
     bar.SetEventRecord(nullptr);
     EXPECT_FALSE(Find(1600)->isEnabled()) << "an idle bar is disabled";
+}
+
+TEST_F(NumberBar, ALockedSystemMovesToTheNextAllowedOne) {
+    AddPoint({0, 0, 0});
+    Step(100, 0x1203); // relative proposed
+    ASSERT_EQ(bar.System(), 1);
+    // Lock the relative system in the reference-system dialog.
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialogtest::ClickControl(*dialog, 1676);
+        dialogtest::ClickControl(*dialog, IDOK);
+    });
+    bar.OnCoordSystem();
+    EXPECT_TRUE(bar.Locked());
+    record().barState = 0;
+    record().allowedSystems = 0x5; // general and incremental only
+    bar.SetEventRecord(&record());
+    EXPECT_EQ(bar.System(), 2) << "relative is not allowed: the next allowed system is incremental";
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
+#include "cad/app/cad_resources.h"
+#include "cad/app/unit_records.h"
 #include "cad/engine/commands/job_event.h"
+#include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/window_job.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/views/jobs.h"
 #include "cad/views/tests/view_fixture.h"
+#include "cad/views/value_dialogs.h"
 #include "cad/views/view_history.h"
 
 namespace {
@@ -121,6 +127,34 @@ TEST_F(ViewZoomJobs, WindowAndCrossingFollowTheDragDirection) {
         Click(c.to);
         EXPECT_EQ(grc::Int(Grc(), kGRCModoFinestraSelezione), c.mode);
     }
+}
+
+TEST_F(ViewZoomJobs, AMeasuredDistanceIsShownInTheQueryDialog) {
+    InitUnitSettings();
+    InstallCADResourceStrings();
+    view->StartQueryJob(kQueryDistanza);
+    const QPoint a = PixelOf(0.01, 0.01), b = PixelOf(0.04, 0.05);
+    Move(a);
+    Click(a);
+    Move(b);
+    QString title, distance;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        for (QWidget* control : dialog->findChildren<QWidget*>())
+            if (::GetDlgCtrlID(control) == 1576) distance = GetWindowText(control);
+        dialog->done(IDOK);
+    });
+    poll.start(10);
+    Click(b);
+    poll.stop();
+    EXPECT_EQ(title, QStringLiteral("Distanza"));
+    // The points are those of the clicked pixels: 0.05 m within a pixel or two.
+    EXPECT_TRUE(distance.endsWith(QStringLiteral(" m"))) << distance.toStdString();
+    EXPECT_NEAR(distance.chopped(2).toDouble(), 0.05, 0.001);
+    EXPECT_TRUE(view->jobs.IsEmpty()) << "the job ends once the result was shown";
 }
 
 } // namespace
