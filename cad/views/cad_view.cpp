@@ -122,8 +122,6 @@ CCADView::CCADView(QWidget* parent) : CView(parent) {
     std::fill(std::begin(g_repaintRequest), std::end(g_repaintRequest), 0);
     dc_ = CreateRasterDC(std::max(1, width()), std::max(1, height()));
     MapCommand(kCmdZoomPrevious, [this] { OnZoomPrevious(); });
-    // A zoom job that changed the view asks for this redraw of the whole window.
-    MapCommand(kCmdRedraw, [this] { InvalidateView(); });
     MapUpdate(kCmdZoomPrevious, [this](CCmdUI* ui) { ui->Enable(history.HasRecord()); });
 }
 
@@ -208,6 +206,9 @@ void CCADView::CloseExchangeFile() {
 }
 
 void CCADView::RunViewCommand(UINT command) {
+    // A job that changed the view (a zoom) asks for the redraw: this view's window is drawn
+    // again whoever else handles the command.
+    if (command == kCmdRedraw) InvalidateView();
     SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
