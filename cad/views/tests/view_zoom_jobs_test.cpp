@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cmath>
 #include <QTest>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "cad/engine/commands/window_job.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/views/jobs.h"
 #include "cad/views/tests/view_fixture.h"
@@ -127,6 +129,31 @@ TEST_F(ViewZoomJobs, WindowAndCrossingFollowTheDragDirection) {
         Click(c.to);
         EXPECT_EQ(grc::Int(Grc(), kGRCModoFinestraSelezione), c.mode);
     }
+}
+
+TEST_F(ViewZoomJobs, Dragging3DViewsTurnsAndMovesTheEye) {
+    grc::SetInt(Grc(), grc::Stored(kGRCModoVista), 3);
+    ProiezioneSet(Grc());
+    const auto angles = grc::Get<Vettore3>(Grc(), grc::Stored(kGRCAngoliVista));
+    view->StartZoomJob(kRotazione, kRotazioneZMondo);
+    const QPoint centre(160, 120);
+    Move(centre);
+    Click(centre);
+    Move(centre + QPoint(30, 0));
+    const auto turned = grc::Get<Vettore3>(Grc(), grc::Stored(kGRCAngoliVista));
+    EXPECT_NE(turned.z, angles.z) << "the view turned about world z";
+    Move(centre + QPoint(31, 0)); // the move after a turn asks for the repaint
+    Click(centre + QPoint(31, 0));
+    EXPECT_TRUE(view->jobs.IsEmpty());
+
+    view->StartZoomJob(kRotazione, kRotazioneAllontana);
+    Move(centre);
+    Click(centre);
+    const auto before = grc::Get<Vettore3>(Grc(), grc::Stored(kGRCPuntoVista));
+    Move(centre - QPoint(40, 0));
+    const auto closer = grc::Get<Vettore3>(Grc(), grc::Stored(kGRCPuntoVista));
+    EXPECT_LT(std::fabs(closer.z), std::fabs(before.z)) << "a drag to the left brings the eye closer";
+    Click(centre - QPoint(40, 0), Qt::RightButton);
 }
 
 TEST_F(ViewZoomJobs, AMeasuredDistanceIsShownInTheQueryDialog) {
