@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kMsgScalaZero = 2106; // "ATTENZIONE! Inserire un valore diverso da 0."
+constexpr int32_t kMsgScalaZero = 2106;       // "ATTENZIONE! Inserire un valore diverso da 0."
 constexpr int32_t kMsgNessunAttributo = 2145; // "ATTENZIONE! Nessun attributo selezionato."
 constexpr int32_t kStringVoceOrdine = 2142;   // the first of the three entries of "Modifica:"
 constexpr int32_t kMinLati = 3;
@@ -39,7 +39,8 @@ void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, i
     bool ok = false;
     const int32_t typed = GetWindowText(control).trimmed().toInt(&ok);
     if (!ok || typed < minimum || typed > maximum) {
-        AfxMessageBox(QStringLiteral("Immettere un valore integer compreso tra %1 e %2.").arg(minimum).arg(maximum));
+        AfxMessageBox(
+            QStringLiteral("Immettere un valore integer compreso tra %1 e %2.").arg(minimum).arg(maximum));
         pDX->Fail();
     }
     value = typed;
@@ -202,7 +203,8 @@ void CSpessoriLinea::DoDataExchange(CDataExchange* pDX) {
 
 // ---- Sequenza -----------------------------------------------------------------------------------
 
-CSequenzaDlg::CSequenzaDlg(ParametriSequenza& block, QWidget* parent) : CCADDialog(CadTemplate(214), parent), m_block(block) {}
+CSequenzaDlg::CSequenzaDlg(ParametriSequenza& block, QWidget* parent)
+    : CCADDialog(CadTemplate(214), parent), m_block(block) {}
 
 void CSequenzaDlg::LoadData() {
     std::memcpy(&m_work, &m_block, sizeof m_work);

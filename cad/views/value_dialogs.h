@@ -64,11 +64,11 @@ class COrdineVisualizzazioneDlg : public CCADDialog {
   public:
     explicit COrdineVisualizzazioneDlg(RecordModulo& module, QWidget* parent = nullptr)
         : CCADDialog(CadTemplate(292), parent), m_module(module) {}
-    int32_t m_nEntry = 0;     // 0 order, 1 attributes, 2 level
-    int32_t m_nOrder = 0;     // 0-4: the order buttons
+    int32_t m_nEntry = 0;      // 0 order, 1 attributes, 2 level
+    int32_t m_nOrder = 0;      // 0-4: the order buttons
     int32_t m_nAttributes = 0; // bit 0 colour, bit 1 line thickness, bit 2 style zoom
-    int32_t m_nOperation = 0; // 0 add the attributes, 1 remove them
-    int32_t m_nLayer = 0;     // the chosen level (entry 2)
+    int32_t m_nOperation = 0;  // 0 add the attributes, 1 remove them
+    int32_t m_nLayer = 0;      // the chosen level (entry 2)
 
   protected:
     BOOL OnInitDialog() override;

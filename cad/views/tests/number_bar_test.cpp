@@ -152,7 +152,8 @@ TEST_F(NumberBar, UnreadableTextsAreRefusedWhereReadingStopped) {
         const char* text;
         int caret;
     };
-    const Case cases[] = {{"12.5abc", 4}, {"1,5", 1}, {"", 0}, {"abc", 0}, {"inf", 0}, {"1e999", 0}, {"nan", 0}};
+    const Case cases[] = {{"12.5abc", 4}, {"1,5", 1},   {"", 0},   {"abc", 0},
+                          {"inf", 0},     {"1e999", 0}, {"nan", 0}};
     AddPoint({0, 0, 0});
     Step(100, 0x1101);
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cmath>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "cad/app/cad_resources.h"
 #include "cad/app/unit_records.h"
