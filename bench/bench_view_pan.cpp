@@ -1,6 +1,7 @@
 // A real drawing view of 1600 x 1000 pixels over a module of 200,000 thin lines: a whole repaint
 // of the view through its back buffer, and one step of a pan drag (the view follows the pointer
-// by 5 pixels and repaints), as the pan job runs it. Figures in milliseconds per step.
+// by 5 pixels and repaints), as the pan job runs it; one zoom in or out and one step of the
+// dynamic zoom through the zoom job. Figures in milliseconds per step.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -112,6 +113,36 @@ void BM_ViewPanStep(benchmark::State& state) {
     scene.view->panJob.OnLButtonUp(0, x, 500);
 }
 BENCHMARK(BM_ViewPanStep)->Unit(benchmark::kMillisecond);
+
+// One zoom in or out about the window centre through the zoom job, with the repaint it asks for.
+void BM_ViewZoomStep(benchmark::State& state) {
+    Scene scene(200000);
+    int i = 0;
+    for (auto _ : state) {
+        scene.view->StartZoomJob(++i % 2 ? 100100 : 100200);
+        scene.view->UpdateWindow();
+    }
+}
+BENCHMARK(BM_ViewZoomStep)->Unit(benchmark::kMillisecond);
+
+// One step of the dynamic zoom: a pointer move changes the scale, the next asks for the repaint;
+// a step here is both moves and the repaint.
+void BM_ViewDynamicZoomStep(benchmark::State& state) {
+    Scene scene(200000);
+    scene.view->StartZoomJob(100600);
+    scene.view->zoomJob.OnMouseMove(0, 800, 500);
+    scene.view->zoomJob.OnLButtonDown(0, 800, 500);
+    scene.view->UpdateWindow();
+    int x = 800;
+    for (auto _ : state) {
+        x += (x > 1000) ? -300 : 3;
+        scene.view->zoomJob.OnMouseMove(0, x, 500);
+        scene.view->zoomJob.OnMouseMove(0, x + 1, 500);
+        scene.view->UpdateWindow();
+    }
+    scene.view->zoomJob.OnRButtonDown(0, x, 500);
+}
+BENCHMARK(BM_ViewDynamicZoomStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -12,14 +13,15 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/cad_messages.h"
-#include "cad/views/value_dialogs.h"
 #include "cad/views/input_peek.h"
 #include "cad/views/number_bars.h"
+#include "cad/views/value_dialogs.h"
 #include "cad/views/view_scale.h"
 #include "platform/core/pointer_ids.h"
 #include "platform/gdi/gdi.h"
@@ -204,6 +206,9 @@ void CCADView::CloseExchangeFile() {
 }
 
 void CCADView::RunViewCommand(UINT command) {
+    // A job that changed the view (a zoom) asks for the redraw: this view's window is drawn
+    // again whoever else handles the command.
+    if (command == kCmdRedraw) InvalidateView();
     SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
@@ -579,18 +584,19 @@ void CCADView::keyPressEvent(QKeyEvent* event) {
     }
     if (jobs.Top()->OnChar(character, static_cast<UINT>(std::max(1, event->count())), 0)) return;
     // Digits and other keys typed over the drawing go to the number input bar.
-    if (CInputNumDlg* bar = NumberBar()) {
-        QWidget* target = bar->focusWidget() ? bar->focusWidget() : bar;
-        if (character == 9) {
-            const bool back = event->modifiers() & Qt::ShiftModifier;
-            QWidget* next = back ? target->previousInFocusChain() : target->nextInFocusChain();
-            if (next && bar->isAncestorOf(next)) next->setFocus();
-            return;
-        }
-        target->setFocus();
+    CInputNumDlg* bar = NumberBar();
+    if (!bar) return;
+    if (character == 9) {
+        if (bar->CurrentField() == 0) return;
+        const bool back = (event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab;
+        ::SendMessage(bar, WM_COMMAND, MAKEWPARAM(back ? kCmdNumBackTab : kCmdNumTab, 0), 0);
+        return;
+    }
+    bar->FocusCurrentField();
+    if (QWidget* field = bar->GetDlgItem(bar->CurrentField())) {
         QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                        static_cast<ushort>(event->count()));
-        QCoreApplication::sendEvent(target, &copy);
+        QCoreApplication::sendEvent(field, &copy);
     }
 }
 
@@ -609,6 +615,14 @@ void CCADView::keyReleaseEvent(QKeyEvent* event) {
 
 void CCADView::focusInEvent(QFocusEvent* event) {
     CView::focusInEvent(event);
+    // Coming back to the drawing, a number typed next replaces the bar's current value.
+    CInputNumDlg* bar = NumberBar();
+    if (!bar) return;
+    const int field = bar->CurrentField();
+    const RecordInput* record = bar->EventRecord();
+    if ((field == kNumInput1 || field == kNumInput2 || field == kNumInput3) && record &&
+        record->numericInput == kNumericInputLive)
+        if (auto* edit = qobject_cast<QLineEdit*>(bar->GetDlgItem(field))) edit->selectAll();
 }
 
 // ---- messages -----------------------------------------------------------------------------------

@@ -52,7 +52,10 @@ bool IsUserInput(QEvent::Type type) {
 class InputHolder : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!pumping || !IsUserInput(event->type())) return false;
+        // Posted window messages wait too: their handlers may start engine work of their own.
+        const bool waits =
+            IsUserInput(event->type()) || static_cast<int>(event->type()) == PostedMessageEventType();
+        if (!pumping || !waits) return false;
         // A shortcut check comes again with its key press when that is posted anew.
         if (event->type() != QEvent::ShortcutOverride)
             held.push_back(HeldEvent{QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});

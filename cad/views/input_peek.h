@@ -2,8 +2,9 @@
 // holds the thread during a repaint or a long feedback drawing and asks now and then whether a
 // mouse move (or Esc) is waiting, so that it can stop and let the pointer move on. To answer, the
 // peek lets Qt deliver what the window system has queued, but holds back every user input event
-// (mouse, keys, wheel) instead of delivering it, so that nothing runs re-entrantly inside the
-// engine; the held input is posted again, in order, when the outermost engine scope ends.
+// (mouse, keys, wheel) and every posted window message instead of delivering it, so that nothing
+// runs re-entrantly inside the engine; what was held is posted again, in order, when the
+// outermost engine scope ends.
 #pragma once
 
 #include <cstdint>

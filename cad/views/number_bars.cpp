@@ -303,8 +303,7 @@ QString CInputNumDlg::FormatLabel(int form, int mode) const {
     const int system = std::clamp(m_nSystem, 0, 2);
     switch (mode) {
     case kNumericoPunto:
-        if (form == 1)
-            return FillUnits(kLabelPolare + system, {length, angle, angle});
+        if (form == 1) return FillUnits(kLabelPolare + system, {length, angle, angle});
         return FillUnits(kLabelOrtogonale + system, {length, length, length});
     case kNumericoPuntoStira:
         return FillUnits(kLabelOrtogonale + system, {length, length, length});
@@ -329,8 +328,8 @@ void CInputNumDlg::RecalcLayout() {
     const int u = std::max(1, metrics.averageCharWidth() / 4);
     // The label is as wide as the widest text it can show in the current system.
     int widest = 0;
-    for (int mode : {kNumericoScalaXY, kNumericoScala, kNumericoSpostamento, kNumericoPuntoStira, kNumericoAngolo,
-                     kNumericoDistanza, kNumericoPunto})
+    for (int mode : {kNumericoScalaXY, kNumericoScala, kNumericoSpostamento, kNumericoPuntoStira,
+                     kNumericoAngolo, kNumericoDistanza, kNumericoPunto})
         widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(0, mode)));
     widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(1, kNumericoPunto)));
     const int labelWidth = widest + 10 * u;
@@ -379,14 +378,17 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     double number = 0;
     if (!text.isEmpty()) {
         if (kind == kAngolo) {
-            ok = g_pCurrentAngleUnit &&
-                 ParseAngle(*g_pCurrentAngleUnit, text, number, !m_pRecord || m_pRecord->command != kComandoRuota);
+            ok = g_pCurrentAngleUnit && ParseAngle(*g_pCurrentAngleUnit, text, number,
+                                                   !m_pRecord || m_pRecord->command != kComandoRuota);
         } else {
             const std::string bytes = text.toStdString();
             const char* end = bytes.data() + bytes.size();
             const auto [stop, error] = std::from_chars(bytes.data(), end, number);
             ok = error == std::errc() && stop == end;
-            if (!ok) failAt = error == std::errc() ? static_cast<int>(QString::fromUtf8(bytes.data(), stop - bytes.data()).size()) : 0;
+            if (!ok)
+                failAt = error == std::errc()
+                             ? static_cast<int>(QString::fromUtf8(bytes.data(), stop - bytes.data()).size())
+                             : 0;
             if (ok && kind == kLunghezza) number *= ApplicationUnits().m_unitLinear.m_dFactor;
         }
         // Infinite or undefined values (typed "inf", or beyond the range of a real) are not numbers
@@ -406,7 +408,8 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     m_nCurrentField = id;
     // Say why in the status bar, without a box in the way of typing.
     if (CMessageWnd* target = Target())
-        target->SendMessage(WM_SETMESSAGESTRING, kind == kAngolo ? kMsgAngoloNonValido : kMsgNumeroNonValido, 0);
+        target->SendMessage(WM_SETMESSAGESTRING, kind == kAngolo ? kMsgAngoloNonValido : kMsgNumeroNonValido,
+                            0);
     return false;
 }
 
@@ -598,7 +601,8 @@ bool CInputNumDlg::eventFilter(QObject* watched, QEvent* event) {
         UINT command = 0;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             command = kCmdNumEnter;
-        else if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+        else if (key->key() == Qt::Key_Backtab ||
+                 (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
             command = kCmdNumBackTab;
         else if (key->key() == Qt::Key_Tab)
             command = kCmdNumTab;

@@ -1,21 +1,27 @@
 #include "cad/views/value_dialogs.h"
 
+#include <QComboBox>
 #include <QScrollBar>
 #include <cstring>
 
+#include "cad/app/dialog_lists.h"
+#include "cad/app/dialog_templates.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/unit_exchange.h"
 #include "cad/app/unit_text.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
 #include "platform/ui/resource_strings.h"
 #include "platform/ui/win_app.h"
 
 namespace {
 
-constexpr int32_t kMsgScalaZero = 2106; // "ATTENZIONE! Inserire un valore diverso da 0."
+constexpr int32_t kMsgScalaZero = 2106;       // "ATTENZIONE! Inserire un valore diverso da 0."
+constexpr int32_t kMsgNessunAttributo = 2145; // "ATTENZIONE! Nessun attributo selezionato."
+constexpr int32_t kStringVoceOrdine = 2142;   // the first of the three entries of "Modifica:"
 constexpr int32_t kMinLati = 3;
 constexpr int32_t kMaxLati = 20;
 
@@ -33,7 +39,8 @@ void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, i
     bool ok = false;
     const int32_t typed = GetWindowText(control).trimmed().toInt(&ok);
     if (!ok || typed < minimum || typed > maximum) {
-        AfxMessageBox(QStringLiteral("Immettere un valore integer compreso tra %1 e %2.").arg(minimum).arg(maximum));
+        AfxMessageBox(
+            QStringLiteral("Immettere un valore integer compreso tra %1 e %2.").arg(minimum).arg(maximum));
         pDX->Fail();
     }
     value = typed;
@@ -60,6 +67,11 @@ void Show(CDialog& dialog, int id, bool visible) {
 }
 
 } // namespace
+
+int32_t CadTemplate(int32_t id) {
+    RegisterCadDialogTemplates();
+    return id;
+}
 
 // ---- Poligono -------------------------------------------------------------------------------------
 
@@ -109,6 +121,67 @@ void CValoriRaccordo::DoDataExchange(CDataExchange* pDX) {
         DDX_UnitLength(pDX, 1421 + i, m_values[i]);
 }
 
+// ---- Visualizzazione -----------------------------------------------------------------------------
+
+BOOL COrdineVisualizzazioneDlg::OnInitDialog() {
+    FillComboFromStrings(this, 1713, kStringVoceOrdine, 3);
+    int32_t layer = 0;
+    LoadValueMD(m_module, &layer, 40);
+    m_nLayer = layer;
+    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(1555))) FillLayerCombo(list, m_module, layer);
+    const BOOL result = CCADDialog::OnInitDialog();
+    ShowEntry();
+    return result;
+}
+
+void COrdineVisualizzazioneDlg::ShowEntry() {
+    int32_t kind = 0;
+    LoadValueMD(m_module, &kind, 2);
+    // Procedure modules draw in the order of their procedure tree.
+    const bool procedure = kind == kModuloProcesso || kind == kModuloProcedura;
+    for (int id = 1687; id <= 1691; ++id) {
+        Show(*this, id, m_nEntry == 0);
+        if (QWidget* w = GetDlgItem(id)) w->setEnabled(!procedure);
+    }
+    for (int id : {1515, 1719, 1720, 1721, 1516, 1717, 1718})
+        Show(*this, id, m_nEntry == 1);
+    for (int id : {1517, 1555})
+        Show(*this, id, m_nEntry == 2);
+    if (QWidget* ok = GetDlgItem(IDC_CAD_OK)) ok->setEnabled(!(procedure && m_nEntry == 0));
+}
+
+BOOL COrdineVisualizzazioneDlg::OnCommand(int id, UINT notifyCode) {
+    if (id == 1713 && notifyCode == CBN_SELCHANGE) {
+        UpdateData(TRUE);
+        ShowEntry();
+        return TRUE;
+    }
+    if (id == IDC_CAD_OK && notifyCode == BN_CLICKED) {
+        if (!UpdateData(TRUE)) return TRUE;
+        if (m_nEntry == 1 && m_nAttributes == 0) {
+            ShellMessageBox(kMsgNessunAttributo, platform::MessageIcon::Exclamation);
+            return TRUE;
+        }
+        if (m_nEntry == 2)
+            if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(1555)); list && list->currentIndex() >= 0)
+                m_nLayer = list->currentData().toInt();
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    return CCADDialog::OnCommand(id, notifyCode);
+}
+
+void COrdineVisualizzazioneDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_CBIndex(pDX, 1713, m_nEntry);
+    if (m_nEntry < 0 || m_nEntry > 2) m_nEntry = 0;
+    DDX_Radio(pDX, 1687, m_nOrder);
+    int32_t bits[3] = {m_nAttributes & 1, (m_nAttributes >> 1) & 1, (m_nAttributes >> 2) & 1};
+    for (int i = 0; i < 3; ++i)
+        DDX_Check(pDX, 1719 + i, bits[i]);
+    m_nAttributes = (bits[0] ? 1 : 0) | (bits[1] ? 2 : 0) | (bits[2] ? 4 : 0);
+    DDX_Radio(pDX, 1717, m_nOperation);
+}
+
 // ---- Spessori linea ------------------------------------------------------------------------------
 
 void CSpessoriLinea::LoadData() {
@@ -130,7 +203,8 @@ void CSpessoriLinea::DoDataExchange(CDataExchange* pDX) {
 
 // ---- Sequenza -----------------------------------------------------------------------------------
 
-CSequenzaDlg::CSequenzaDlg(ParametriSequenza& block, QWidget* parent) : CCADDialog(214, parent), m_block(block) {}
+CSequenzaDlg::CSequenzaDlg(ParametriSequenza& block, QWidget* parent)
+    : CCADDialog(CadTemplate(214), parent), m_block(block) {}
 
 void CSequenzaDlg::LoadData() {
     std::memcpy(&m_work, &m_block, sizeof m_work);
@@ -233,8 +307,7 @@ BOOL CQueryResultDlg::OnInitDialog() {
         QWidget* fourth = GetDlgItem(1577);
         const int shift = second && fourth ? fourth->y() - second->y() : 0;
         if (QWidget* ok = GetDlgItem(IDOK)) ok->move(ok->x(), ok->y() - shift);
-        resize(width(), height() - shift);
-        setFixedHeight(height());
+        setFixedSize(width(), height() - shift);
     }
     return result;
 }

@@ -10,13 +10,16 @@
 #include "platform/ui/dialog_cad.h"
 
 struct RecordInput;
+
+// Registers the program's dialog templates and returns id: the dialogs' base is built from it.
+int32_t CadTemplate(int32_t id);
 struct RecordModulo;
 struct EventoJob;
 
 // "Poligono" (150): the number of sides of new polygons, 3 to 20.
 class CPoligonoLatiDlg : public CCADDialog {
   public:
-    explicit CPoligonoLatiDlg(QWidget* parent = nullptr) : CCADDialog(150, parent) {}
+    explicit CPoligonoLatiDlg(QWidget* parent = nullptr) : CCADDialog(CadTemplate(150), parent) {}
     int32_t m_nLati = 3;
 
   protected:
@@ -27,7 +30,7 @@ class CPoligonoLatiDlg : public CCADDialog {
 class CValoriAutomatici : public CCADDialog {
   public:
     explicit CValoriAutomatici(RecordModulo& module, QWidget* parent = nullptr)
-        : CCADDialog(193, parent), m_module(module) {}
+        : CCADDialog(CadTemplate(193), parent), m_module(module) {}
     double m_values[6] = {0, 0, 0, 0, 1, 0};
 
   protected:
@@ -43,7 +46,7 @@ class CValoriAutomatici : public CCADDialog {
 class CValoriRaccordo : public CCADDialog {
   public:
     explicit CValoriRaccordo(RecordModulo& module, QWidget* parent = nullptr)
-        : CCADDialog(194, parent), m_module(module) {}
+        : CCADDialog(CadTemplate(194), parent), m_module(module) {}
     double m_values[4] = {0, 0, 0, 0};
 
   protected:
@@ -55,11 +58,33 @@ class CValoriRaccordo : public CCADDialog {
     RecordModulo& m_module;
 };
 
+// "Visualizzazione" (292): what to change in the selected objects: their drawing order (entry
+// 0), forced attributes (entry 1) or level (entry 2). The opener presets and reads the members.
+class COrdineVisualizzazioneDlg : public CCADDialog {
+  public:
+    explicit COrdineVisualizzazioneDlg(RecordModulo& module, QWidget* parent = nullptr)
+        : CCADDialog(CadTemplate(292), parent), m_module(module) {}
+    int32_t m_nEntry = 0;      // 0 order, 1 attributes, 2 level
+    int32_t m_nOrder = 0;      // 0-4: the order buttons
+    int32_t m_nAttributes = 0; // bit 0 colour, bit 1 line thickness, bit 2 style zoom
+    int32_t m_nOperation = 0;  // 0 add the attributes, 1 remove them
+    int32_t m_nLayer = 0;      // the chosen level (entry 2)
+
+  protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(int id, UINT notifyCode) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+  private:
+    void ShowEntry();
+    RecordModulo& m_module;
+};
+
 // "Spessori linea" (295): the start and end thickness of the command's input record.
 class CSpessoriLinea : public CCADDialog {
   public:
     explicit CSpessoriLinea(RecordInput& record, QWidget* parent = nullptr)
-        : CCADDialog(295, parent), m_record(record) {}
+        : CCADDialog(CadTemplate(295), parent), m_record(record) {}
     double m_dStart = 0;
     double m_dEnd = 0;
 
@@ -125,7 +150,7 @@ class CSequenzaDlg : public CCADDialog {
 // "Query" (223): up to four labelled values of a measurement.
 class CQueryResultDlg : public CCADDialog {
   public:
-    explicit CQueryResultDlg(QWidget* parent = nullptr) : CCADDialog(223, parent) {}
+    explicit CQueryResultDlg(QWidget* parent = nullptr) : CCADDialog(CadTemplate(223), parent) {}
     QString m_strTitle;
     QString m_strLabels[4];
     QString m_strValues[4];
@@ -141,7 +166,7 @@ void FillQueryResult(CQueryResultDlg& dialog, const EventoJob& answer);
 // "Sistema di riferimento" (289): the number bar's reference system.
 class CInputNumCoordSystem : public CDialog {
   public:
-    explicit CInputNumCoordSystem(QWidget* parent = nullptr) : CDialog(289, parent) {}
+    explicit CInputNumCoordSystem(QWidget* parent = nullptr) : CDialog(CadTemplate(289), parent) {}
     int32_t m_nSystem = 0;
     int32_t m_nForm = 0;
     int32_t m_bLocked = 0;

@@ -25,6 +25,10 @@ class PostedMessageEvent : public QEvent {
 
 } // namespace
 
+int PostedMessageEventType() {
+    return PostedMessageEvent::EventType();
+}
+
 LRESULT CMessageWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowProc(message, wParam, lParam);
 }

@@ -53,6 +53,9 @@ class CWnd : public QWidget, public CMessageWnd {
     bool event(QEvent* event) override;
 };
 
+// The event type that carries a posted message (its events can be cloned and posted again).
+int PostedMessageEventType();
+
 // The message part of a widget, or nullptr when it takes no numbered messages.
 CMessageWnd* MessageWndOf(QWidget* widget);
 

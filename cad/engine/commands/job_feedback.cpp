@@ -121,7 +121,8 @@ void FeedbackLineeCostruzione(RecordModulo& module, RecordInput& r, int32_t stat
     r.linesShown = state;
     const int32_t n = r.pointCount;
     const int32_t mask = r.constructionLines;
-    const int32_t pairs[7][2] = {{n, n - 1}, {n + 1, n}, {n, n - 2}, {n - 1, n - 2}, {n, n - 3}, {n, n - 4}, {n, 1}};
+    const int32_t pairs[7][2] = {{n, n - 1}, {n + 1, n}, {n, n - 2}, {n - 1, n - 2},
+                                 {n, n - 3}, {n, n - 4}, {n, 1}};
     for (int32_t bit = 0; bit < 7; ++bit)
         if (mask & (1 << bit)) Segmento(module.grc, r, pairs[bit][0], pairs[bit][1]);
 }
@@ -135,8 +136,8 @@ void FeedbackPoligono(RecordModulo& module, RecordInput& r, int32_t state) {
         points.push_back(VoceVista(r, k));
     // Two points make one segment; more close back to the first.
     if (r.pointCount > 2) points.push_back(VoceVista(r, 1));
-    DisegnaPolilineaXOR(module.grc, points.data(), static_cast<int32_t>(points.size()), ColoreElastico(module.grc),
-                        false);
+    DisegnaPolilineaXOR(module.grc, points.data(), static_cast<int32_t>(points.size()),
+                        ColoreElastico(module.grc), false);
 }
 
 void FeedbackOggettiLavoro(RecordModulo&, RecordInput& r, int32_t state) {

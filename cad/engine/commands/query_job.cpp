@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int32_t kPromptPosizione = 11457;      // "Posizione"
-constexpr int32_t kPromptPrimoPunto = 11451;     // "Primo punto"
-constexpr int32_t kPromptSecondoPunto = 11581;   // "Secondo punto"
+constexpr int32_t kPromptPosizione = 11457;       // "Posizione"
+constexpr int32_t kPromptPrimoPunto = 11451;      // "Primo punto"
+constexpr int32_t kPromptSecondoPunto = 11581;    // "Secondo punto"
 constexpr int32_t kPromptPuntoSuccessivo = 11478; // "Punto successivo"
 
 void Tutti(RecordModulo& module, RecordInput& r, int32_t state) {

@@ -78,7 +78,8 @@ void InputWindow(RecordModulo& module, RecordInput& r, EventoJob& e) {
         CreaBufferJob(r, false);
         if (Modo(grc) & kFinestraDaPrimoVertice) {
             r.step = 1;
-            r.point = {grc::Real(grc, kGRCPrimoVerticeSelezione), grc::Real(grc, kGRCPrimoVerticeSelezione + 8), 0};
+            r.point = {grc::Real(grc, kGRCPrimoVerticeSelezione),
+                       grc::Real(grc, kGRCPrimoVerticeSelezione + 8), 0};
             r.modelPoint = r.point;
             AddPointSK(r, kMouseLeft, kMouseLeft);
         }

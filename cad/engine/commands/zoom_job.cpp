@@ -17,7 +17,7 @@
 namespace {
 
 // Prompts (string ids).
-constexpr int32_t kPromptPrimoVertice = 11473;  // "Punto del primo vertice"
+constexpr int32_t kPromptPrimoVertice = 11473;   // "Punto del primo vertice"
 constexpr int32_t kPromptSecondoVertice = 11474; // "Punto del secondo vertice"
 constexpr int32_t kPromptCentro = 11051;         // "Punto del centro"
 constexpr int32_t kPromptScala = 11460;          // "Punto scala"
@@ -56,9 +56,11 @@ void DisegnaElastico(uint8_t* grc, const RecordInput& r) {
     if (r.pointCount < 2 || r.pointBuffer == nullptr) return;
     const Vettore3 a = Voce(r, 1), b = Voce(r, 2);
     // The view's draw switches stay as they are: the band is drawn straight into the context.
-    const int32_t colour = grc::Int(grc, grc::Stored(kGRCColoreSfondo)) ^ grc::Int(grc, grc::Stored(kGRCColoreElastico));
+    const int32_t colour =
+        grc::Int(grc, grc::Stored(kGRCColoreSfondo)) ^ grc::Int(grc, grc::Stored(kGRCColoreElastico));
     if (r.command == kZoomFinestra) {
-        const Vettore3 corners[5] = {{a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}, {a.x, a.y, 0}};
+        const Vettore3 corners[5] = {
+            {a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}, {a.x, a.y, 0}};
         DisegnaPolilineaXOR(grc, corners, 5, colour, false);
     } else {
         const Vettore3 line[2] = {a, b};
@@ -97,7 +99,8 @@ void ZoomLimiti(RecordDocumento& document, RecordModulo& module, double f) {
     double dy = std::fabs(view.massimo[1] - view.minimo[1]) * f;
     if (dx == 0.0) dx = dy;
     if (dy == 0.0) dy = dx;
-    const double rect[4] = {view.minimo[0] - dx, view.minimo[1] - dy, view.massimo[0] + dx, view.massimo[1] + dy};
+    const double rect[4] = {view.minimo[0] - dx, view.minimo[1] - dy, view.massimo[0] + dx,
+                            view.massimo[1] + dy};
     SetVistaGRC(module.grc, rect, 12);
 }
 
@@ -107,7 +110,8 @@ void Esegui(RecordDocumento& document, RecordModulo& module, RecordInput& r, Eve
     switch (r.command) {
     case kZoomIn:
     case kZoomOut: {
-        const int32_t centre[2] = {grc::Int(grc, kGRCLarghezzaPixel) / 2, grc::Int(grc, kGRCAltezzaPixel) / 2};
+        const int32_t centre[2] = {grc::Int(grc, kGRCLarghezzaPixel) / 2,
+                                   grc::Int(grc, kGRCAltezzaPixel) / 2};
         int32_t flipped[2];
         InvertiYPixel(grc, flipped, centre);
         struct {

@@ -54,6 +54,24 @@ TEST(InputPeek, AWaitingMoveIsSeenButHeldBackAndDeliveredInOrderAfterwards) {
     EXPECT_EQ(widget.received, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::MouseMove}));
 }
 
+TEST(InputPeek, APostedWindowMessageWaitsForTheEngineToo) {
+    struct Counter : CWnd {
+        int seen = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_CAD_NOTIFY) ++seen;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } window;
+    {
+        CEngineInputScope engine;
+        window.PostMessage(WM_CAD_NOTIFY, 42, 0);
+        ViewPeekMessage(nullptr, 0, kWmMouseMove, kWmMouseMove, 0);
+        EXPECT_EQ(window.seen, 0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.seen, 1);
+}
+
 TEST(InputPeek, EscCountsAsAWaitingMove) {
     Listener widget;
     CEngineInputScope engine;

@@ -56,7 +56,8 @@ class JobFixture : public ::testing::Test {
     // One event to a job routine of the (document, module, record, event) form, with the pointer
     // at the pixel (x, y); returns the answer.
     template <typename Routine>
-    int32_t Send(Routine routine, int32_t event, int32_t param, int32_t x = 0, int32_t y = 0, int32_t sub = 0) {
+    int32_t Send(Routine routine, int32_t event, int32_t param, int32_t x = 0, int32_t y = 0,
+                 int32_t sub = 0) {
         record().pixelX = x;
         record().pixelY = y;
         job.event = event;
@@ -66,7 +67,8 @@ class JobFixture : public ::testing::Test {
         return job.event;
     }
     // The same at the pixel of a world point.
-    template <typename Routine> int32_t SendAt(Routine routine, int32_t event, int32_t param, double wx, double wy) {
+    template <typename Routine>
+    int32_t SendAt(Routine routine, int32_t event, int32_t param, double wx, double wy) {
         int32_t x, y;
         PixelOf(wx, wy, x, y);
         return Send(routine, event, param, x, y);

@@ -95,9 +95,12 @@ TEST_F(NumericInput, RefusedValuesChangeNothing) {
         int32_t message;
     };
     const Case cases[] = {
-        {300, 0.0, kMsgValoreNonPositivo}, {301, -1.0, kMsgValoreNonPositivo},
-        {600, 1e-10, kMsgScalaNonAmmessa}, {700, 2e9, kMsgScalaNonAmmessa},
-        {701, 0.0, kMsgScalaNonAmmessa},   {600, std::nan(""), kMsgScalaNonAmmessa},
+        {300, 0.0, kMsgValoreNonPositivo},
+        {301, -1.0, kMsgValoreNonPositivo},
+        {600, 1e-10, kMsgScalaNonAmmessa},
+        {700, 2e9, kMsgScalaNonAmmessa},
+        {701, 0.0, kMsgScalaNonAmmessa},
+        {600, std::nan(""), kMsgScalaNonAmmessa},
         {300, std::nan(""), kMsgValoreNonPositivo},
     };
     AddPoint({1, 1, 0});
@@ -142,8 +145,8 @@ TEST_F(NumericInput, ProposedModeCodesAndSystemsFollowTheKeyFlags) {
     struct Case {
         int32_t flags, proposed, allowed;
     };
-    const Case cases[] = {{0x1101, 11, 1},  {0x1203, 21, 3},   {0x1407, 31, 7},   {0x2203, 22, 3},
-                          {0x2407, 32, 7},  {0x1120B, 121, 11}, {0x1220B, 122, 11}, {0x1240F, 132, 15}};
+    const Case cases[] = {{0x1101, 11, 1}, {0x1203, 21, 3},    {0x1407, 31, 7},    {0x2203, 22, 3},
+                          {0x2407, 32, 7}, {0x1120B, 121, 11}, {0x1220B, 122, 11}, {0x1240F, 132, 15}};
     for (const Case& c : cases) {
         Step(200, c.flags);
         EXPECT_EQ(record().proposedSystem, c.proposed) << std::hex << c.flags;

@@ -7,8 +7,12 @@ namespace {
 
 class WindowJob : public jobtest::JobFixture {
   protected:
-    static void Routine(RecordDocumento&, RecordModulo& m, RecordInput& r, EventoJob& e) { InputWindow(m, r, e); }
-    int32_t At(int32_t event, int32_t param, double x, double y) { return SendAt(Routine, event, param, x, y); }
+    static void Routine(RecordDocumento&, RecordModulo& m, RecordInput& r, EventoJob& e) {
+        InputWindow(m, r, e);
+    }
+    int32_t At(int32_t event, int32_t param, double x, double y) {
+        return SendAt(Routine, event, param, x, y);
+    }
     int32_t Mode() const { return grc::Int(grc, kGRCModoFinestraSelezione); }
     double Corner(int32_t at, int32_t i) const { return grc::Real(grc, at + 8 * i); }
 };
