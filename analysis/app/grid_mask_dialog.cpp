@@ -425,7 +425,7 @@ void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
 }
 
-void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result) {
+int32_t RunGridMask(MaskDescriptor& descriptor, int32_t flags) {
     CDOCMaskInputDlg dialog(descriptor, flags, QApplication::activeWindow());
-    result = dialog.DoModal();
+    return dialog.DoModal();
 }

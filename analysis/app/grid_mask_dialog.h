@@ -9,7 +9,8 @@
 // row, 0 down the column; written when the window closes through any button but "Annulla") and
 // the window's size per mask ("MKInput#<mask id>", "Width" and "Height").
 //
-// Entry point for the shell: DOCMaskInput (descriptor, flags, result), which the engine calls.
+// The engine reaches it through DOCMaskInput (descriptor, flags, result), whose hook the shell
+// installs with RunGridMask.
 // Flags: 0x01 clear selects the wizard row ("< &Indietro", "&Avanti >", "&Fine", "Annulla",
 // enabled by 0x04, 0x08, 0x10); 0x40 the update row (OK, "Annulla", "Aggiorna"); else OK and
 // "Annulla". result (and the descriptor's pressed button) is the MaskButton that closed it.
@@ -74,4 +75,5 @@ class CDOCMaskInputDlg : public CDialog {
     int32_t m_nColumnHeaderHeight = 0;
 };
 
-void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result);
+// Shows the grid editor modally and returns the MaskButton that closed it.
+int32_t RunGridMask(MaskDescriptor& descriptor, int32_t flags);

@@ -528,7 +528,7 @@ void CDOCDlgInputDlg::CtrlKey(int key) {
         NextDlgCtrl();
 }
 
-void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result) {
+int32_t RunRecordForm(MaskDescriptor& descriptor, int32_t flags) {
     CDOCDlgInputDlg dialog(descriptor, flags, QApplication::activeWindow());
-    result = dialog.DoModal();
+    return dialog.DoModal();
 }

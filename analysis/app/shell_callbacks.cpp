@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "analysis/app/grid_mask_dialog.h"
+#include "analysis/app/record_form_dialog.h"
 #include "analysis/app/select_list_dialog.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
@@ -96,6 +98,8 @@ void InstallShellCallbacks(ShellWindows windows) {
         return windows.documentTitle ? ToAnsi(windows.documentTitle()) : std::string();
     });
     pxr::shell::SetSelectListHook(&ShowSelectList);
+    pxr::shell::SetRecordFormHook(&RunRecordForm);
+    pxr::shell::SetGridMaskHook(&RunGridMask);
     pxr::shell::SetFileDialogHook([windows](const pxr::shell::FileDialogRequest& request, std::string& path) {
         QStringList filters;
         for (size_t i = 0; i + 1 < request.filter.size(); i += 2) {

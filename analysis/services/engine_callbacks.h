@@ -14,6 +14,8 @@
 // and maps back to its own window. 0 means none.
 using DOCWindow = int32_t;
 
+struct MaskDescriptor;
+
 // Message-box types and answers as the engine passes and receives them.
 inline constexpr uint32_t kMbOk = 0x00000000;
 inline constexpr uint32_t kMbYesNo = 0x00000004;
@@ -48,6 +50,12 @@ void DOCSelectList(const char16_t* items, int32_t& count, int32_t& stride, int32
 // Shows the text of an open engine file (an engine file handle: the descriptor + 1) under a title.
 void DOCShowErrorFile(int32_t& file, int32_t& titleId);
 
+// Shows a mask modally in the record form (DOCDlgInput) or the grid editor (DOCMaskInput) with the
+// dialog flags; result is the button that closed it (1 OK, 2 Annulla, 3 back, 4 next, 5 finish,
+// 6 and 7 the update buttons). With no dialog installed, result is 2: the mask was cancelled.
+void DOCDlgInput(MaskDescriptor& descriptor, const int32_t& flags, int32_t& result);
+void DOCMaskInput(MaskDescriptor& descriptor, const int32_t& flags, int32_t& result);
+
 namespace pxr::shell {
 
 struct MessageBoxRequest {
@@ -70,6 +78,9 @@ using SelectListHook = std::function<int32_t(const SelectListRequest&)>;
 
 using ShowErrorFileHook = std::function<void(int32_t file, int32_t titleId)>;
 
+// Shows a mask with the dialog flags and returns the button that closed it.
+using MaskDialogHook = std::function<int32_t(MaskDescriptor& descriptor, int32_t flags)>;
+
 struct FileDialogRequest {
     DOCWindow owner = 0;
     int32_t kind = 1;                // 1 open, 2 save
@@ -88,6 +99,8 @@ DocumentTitleHook SetDocumentTitleHook(DocumentTitleHook hook);
 SelectListHook SetSelectListHook(SelectListHook hook);
 ShowErrorFileHook SetShowErrorFileHook(ShowErrorFileHook hook);
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
+MaskDialogHook SetRecordFormHook(MaskDialogHook hook);
+MaskDialogHook SetGridMaskHook(MaskDialogHook hook);
 
 // Makes fatal-error reports end the program as PXR does: the routine's name in a message box
 // captioned "PXR" (OK, exclamation icon), then the fatal-exit cleanup, then exit code 1 at once.
