@@ -13,6 +13,12 @@
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
+#include "analysis/engine/masks/action_masks.h"
+#include "analysis/engine/masks/boundary_masks.h"
+#include "analysis/engine/masks/display_print_masks.h"
+#include "analysis/engine/masks/initial_strain_masks.h"
+#include "analysis/engine/masks/static_option_masks.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
@@ -84,6 +90,12 @@ BOOL CDOCApp::InitInstance() {
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
+    InstallActionMaskRoutines();
+    InstallBoundaryMaskRoutines();
+    InstallDisplayPrintMaskRoutines();
+    InstallInitialStrainMaskRoutines();
+    InstallStaticOptionMaskRoutines();
+    InstallThermalOptionMaskRoutines();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });
