@@ -17,6 +17,7 @@
 #include "analysis/engine/masks/boundary_masks.h"
 #include "analysis/engine/masks/display_print_masks.h"
 #include "analysis/engine/masks/initial_strain_masks.h"
+#include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/language.h"
@@ -92,6 +93,7 @@ BOOL CDOCApp::InitInstance() {
     InitProgram(nullptr);
     InstallActionMaskRoutines();
     InstallBoundaryMaskRoutines();
+    InstallComponentAndMaterialMasks();
     InstallDisplayPrintMaskRoutines();
     InstallInitialStrainMaskRoutines();
     InstallStaticOptionMaskRoutines();

@@ -424,8 +424,3 @@ void CDOCMaskInputDlg::done(int result) {
 void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
 }
-
-int32_t RunGridMask(MaskDescriptor& descriptor, int32_t flags) {
-    CDOCMaskInputDlg dialog(descriptor, flags, QApplication::activeWindow());
-    return dialog.DoModal();
-}

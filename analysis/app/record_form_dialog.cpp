@@ -527,8 +527,3 @@ void CDOCDlgInputDlg::CtrlKey(int key) {
     else
         NextDlgCtrl();
 }
-
-int32_t RunRecordForm(MaskDescriptor& descriptor, int32_t flags) {
-    CDOCDlgInputDlg dialog(descriptor, flags, QApplication::activeWindow());
-    return dialog.DoModal();
-}

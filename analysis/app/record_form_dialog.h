@@ -5,8 +5,7 @@
 // checked by the engine at once (InputControlField); the whole record is checked (InputControl)
 // before the form closes with OK, back, next, finish or update.
 //
-// The engine reaches it through DOCDlgInput (descriptor, flags, result), whose hook the shell
-// installs with RunRecordForm.
+// The engine reaches it through DOCDlgInput (descriptor, flags, result), the shell call-back.
 // Flags: 0x01 clear selects the wizard row ("< &Indietro", "&Avanti >", "&Fine", "Annulla",
 // enabled by 0x04, 0x08, 0x10); 0x20 the print row ("OK", "Annulla", "Stampante..."); 0x40 the
 // print row with "AGGIORNA"; else the plain row ("OK", "Annulla"). result is the MaskButton that
@@ -75,6 +74,3 @@ class CDOCDlgInputDlg : public CDialog {
     int m_nContentWidth = 0;
     int m_nLabelWidth = 0;
 };
-
-// Shows the form modally and returns the MaskButton that closed it.
-int32_t RunRecordForm(MaskDescriptor& descriptor, int32_t flags);

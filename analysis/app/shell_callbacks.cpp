@@ -98,8 +98,6 @@ void InstallShellCallbacks(ShellWindows windows) {
         return windows.documentTitle ? ToAnsi(windows.documentTitle()) : std::string();
     });
     pxr::shell::SetSelectListHook(&ShowSelectList);
-    pxr::shell::SetRecordFormHook(&RunRecordForm);
-    pxr::shell::SetGridMaskHook(&RunGridMask);
     pxr::shell::SetFileDialogHook([windows](const pxr::shell::FileDialogRequest& request, std::string& path) {
         QStringList filters;
         for (size_t i = 0; i + 1 < request.filter.size(); i += 2) {
@@ -125,6 +123,16 @@ void InstallShellCallbacks(ShellWindows windows) {
         }
         path = chosen.toStdString();
         return !chosen.isEmpty();
+    });
+    // The masks open over the window that is active now (a mask over the main window, or the
+    // main window itself).
+    pxr::shell::SetRecordFormHook([windows](MaskDescriptor& descriptor, int32_t flags) {
+        CDOCDlgInputDlg dialog(descriptor, flags, ActiveOwner(windows));
+        return static_cast<int32_t>(dialog.DoModal());
+    });
+    pxr::shell::SetGridMaskHook([windows](MaskDescriptor& descriptor, int32_t flags) {
+        CDOCMaskInputDlg dialog(descriptor, flags, ActiveOwner(windows));
+        return static_cast<int32_t>(dialog.DoModal());
     });
     pxr::shell::InstallFatalErrorExit();
 }

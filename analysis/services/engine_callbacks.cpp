@@ -163,12 +163,12 @@ void DOCShowErrorFile(int32_t& file, int32_t& titleId) {
     if (hook) hook(file, titleId);
 }
 
-void DOCDlgInput(MaskDescriptor& descriptor, const int32_t& flags, int32_t& result) {
+void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button) {
     const pxr::shell::MaskDialogHook& hook = pxr::shell::RecordFormSlot();
-    result = hook ? hook(descriptor, flags) : kIdCancel;
+    button = hook ? hook(descriptor, flags) : kIdCancel;
 }
 
-void DOCMaskInput(MaskDescriptor& descriptor, const int32_t& flags, int32_t& result) {
+void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button) {
     const pxr::shell::MaskDialogHook& hook = pxr::shell::GridMaskSlot();
-    result = hook ? hook(descriptor, flags) : kIdCancel;
+    button = hook ? hook(descriptor, flags) : kIdCancel;
 }

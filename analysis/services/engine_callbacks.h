@@ -14,8 +14,6 @@
 // and maps back to its own window. 0 means none.
 using DOCWindow = int32_t;
 
-struct MaskDescriptor;
-
 // Message-box types and answers as the engine passes and receives them.
 inline constexpr uint32_t kMbOk = 0x00000000;
 inline constexpr uint32_t kMbYesNo = 0x00000004;
@@ -50,11 +48,13 @@ void DOCSelectList(const char16_t* items, int32_t& count, int32_t& stride, int32
 // Shows the text of an open engine file (an engine file handle: the descriptor + 1) under a title.
 void DOCShowErrorFile(int32_t& file, int32_t& titleId);
 
-// Shows a mask modally in the record form (DOCDlgInput) or the grid editor (DOCMaskInput) with the
-// dialog flags; result is the button that closed it (1 OK, 2 Annulla, 3 back, 4 next, 5 finish,
-// 6 and 7 the update buttons). With no dialog installed, result is 2: the mask was cancelled.
-void DOCDlgInput(MaskDescriptor& descriptor, const int32_t& flags, int32_t& result);
-void DOCMaskInput(MaskDescriptor& descriptor, const int32_t& flags, int32_t& result);
+struct MaskDescriptor;
+// Shows a mask modally: DOCDlgInput as the record form, DOCMaskInput as the grid editor. flags
+// chooses the buttons (0x01 clear: the wizard row, 0x04 back, 0x08 next, 0x10 finish enabled);
+// button receives the one that closed the dialog (1 OK, 2 cancel, 3 back, 4 next, 5 finish, 6 and
+// 7 update). Without a dialog installed the mask is cancelled (button 2).
+void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button);
+void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button);
 
 namespace pxr::shell {
 
@@ -78,7 +78,7 @@ using SelectListHook = std::function<int32_t(const SelectListRequest&)>;
 
 using ShowErrorFileHook = std::function<void(int32_t file, int32_t titleId)>;
 
-// Shows a mask with the dialog flags and returns the button that closed it.
+// Shows a mask and returns the button that closed it.
 using MaskDialogHook = std::function<int32_t(MaskDescriptor& descriptor, int32_t flags)>;
 
 struct FileDialogRequest {

@@ -59,11 +59,11 @@ void StoreToPacket(const MaskDescriptor& d, int32_t code, bool rowsInA) {
 
 // The list and single-record masks of the packets: two copies, the second shown; OK stores the
 // shown copy with its final rows, Annulla the first copy as read on entry.
-int32_t RunPacketMask(MaskDescriptor& first, MaskDescriptor& shown, int32_t code, bool grid, bool rowsInA,
+int32_t RunPacketMask(MaskDescriptor& first, MaskDescriptor& shown, int32_t code, bool rowsInA,
                       const char* routine) {
     int32_t result = 0;
     if (FillFromPacket(first, code) && FillFromPacket(shown, code)) {
-        result = ShowMaskDialog(shown, 3, grid, routine);
+        result = ShowMaskChecked(shown, kDialogPlain, routine);
         if (result == kMaskButtonOk) StoreToPacket(shown, code, rowsInA);
         if (result == kMaskButtonCancel) StoreToPacket(first, code, rowsInA);
     }
@@ -131,7 +131,7 @@ void InputNZDOMI(int32_t& result) {
     MaskDescriptor first, shown;
     InputNZDOMI_Mask(first, rows);
     InputNZDOMI_Mask(shown, rows);
-    result = RunPacketMask(first, shown, kAxialForcesCode, true, true, "InputNZDOMI");
+    result = RunPacketMask(first, shown, kAxialForcesCode, true, "InputNZDOMI");
 }
 
 void InputSVDOMI(int32_t& result) {
@@ -139,14 +139,14 @@ void InputSVDOMI(int32_t& result) {
     MaskDescriptor first, shown;
     InputSVDOMI_Mask(first, rows);
     InputSVDOMI_Mask(shown, rows);
-    result = RunPacketMask(first, shown, kVerifyActionsCode, true, true, "InputSVDOMI");
+    result = RunPacketMask(first, shown, kVerifyActionsCode, true, "InputSVDOMI");
 }
 
 void InputNRIF(int32_t& result) {
     MaskDescriptor first, shown;
     InputNRIF_Mask(first);
     InputNRIF_Mask(shown);
-    result = RunPacketMask(first, shown, kReferenceActionCode, false, false, "InputNRIF");
+    result = RunPacketMask(first, shown, kReferenceActionCode, false, "InputNRIF");
 }
 
 void InputLevNpx(int32_t& result) {
@@ -157,7 +157,7 @@ void InputLevNpx(int32_t& result) {
     if (AllocateMaskValues(first, first.rowSize) && AllocateMaskValues(shown, shown.rowSize)) {
         PrecisionToMask(first);
         PrecisionToMask(shown);
-        const int32_t button = ShowMaskDialog(shown, 3, false, "InputLevNpx");
+        const int32_t button = ShowMaskChecked(shown, kDialogPlain, "InputLevNpx");
         if (button == kMaskButtonOk) PrecisionFromMask(shown);
         if (button == kMaskButtonCancel) PrecisionFromMask(first);
         result = button == kMaskButtonOk ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_forms.h"
+#include "analysis/engine/masks/material_work.h"
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -145,7 +146,7 @@ void InputFrontiera(int32_t& confirmed) {
     MaskDescriptor shown;
     InputFrontiera_Mask(shown);
     if (!FillMaskValues(shown, InputFrontiera_Memory)) return;
-    const int32_t result = ShowMaskDialog(shown, 3, true, "InputFrontiera");
+    const int32_t result = ShowMaskChecked(shown, kDialogPlain, "InputFrontiera");
     if (result == kMaskButtonOk) {
         confirmed = 1;
         InputFrontiera_MaskToMemory(shown, 2);
@@ -204,7 +205,7 @@ void InputPTFro_Mask(MaskDescriptor& d, const int32_t& key) {
     SetMaskColumn(d, 10, {12036, 13005, 16, kMaskDouble, 8, -1200, 102});
     SetMaskColumn(d, 11, {12038, kBlank, 16, kMaskDouble, 8, -1200, 102});
     SetMaskColumn(d, 12, {12042, kBlank, 16, kMaskDouble, 8, 1500, 200});
-    if (DOC().autoDataFlag != 0) {
+    if (MatStatoDati() != 0) {
         // The defaults are in place: every value is shown read-only.
         for (int32_t c = 3; c <= 12; ++c)
             if (c != 9) d.checkCodes[c - 1] = 200;
@@ -215,22 +216,22 @@ void InputPTFro_Memory(MaskDescriptor& d, const int32_t& direction) {
     RecordDOC& doc = DOC();
     double* values = doc.boundaryThermal;
     if (direction == 1) {
-        SetMaskInt(d, 1, doc.autoDataFlag);
+        SetMaskInt(d, 1, MatStatoDati());
         for (const ThermalColumn& c : kThermalColumns)
             SetMaskReal(d, c.column, values[c.value]);
         SetMaskReal(d, kColdTemperatureColumn, values[kInitialTemperature]);
     } else {
-        doc.autoDataFlag = MaskInt(d, 1);
+        MatStatoDati() = MaskInt(d, 1);
         for (const ThermalColumn& c : kThermalColumns)
             values[c.value] = MaskReal(d, c.column);
         values[kColdFaceTemperature] = MaskReal(d, kColdTemperatureColumn);
     }
-    if (doc.autoDataFlag == 1) InitPTFro();
+    if (MatStatoDati() == 1) InitPTFro();
 }
 
 void InputPTFro(int32_t& confirmed) {
     confirmed = 0;
-    DOC().autoDataFlag = 0;
+    MatStatoDati() = 0;
     int32_t present = 0;
     GetBoxAttrB(present, kBaseSection);
     if (present != 1) {

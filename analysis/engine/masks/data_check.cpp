@@ -7,6 +7,7 @@
 #include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/masks/material_parameter_checks.h"
 #include "analysis/engine/masks/section_checks.h"
+#include "analysis/engine/masks/section_components_mask.h"
 #include "analysis/engine/masks/section_geometry_mask.h"
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int32_t kDataCheckTitle = 18111;
 
 void CheckComponents(ErrorList& list) {
-    RunComponentsCheck(list, 0);
+    ControlESEZ(list, 0);
     // The ten records stay loaded for the bars' and tendons' checks.
     auto sections = std::make_unique<SezGeoRecord[]>(kSectionCount);
     for (int32_t s = 1; s <= kSectionCount; ++s) {

@@ -143,7 +143,7 @@ void InputStampa(int32_t& result) {
     if ((bits & kAnalysisShear) == 0) LockFlag(d, 8);
     if (AttributeB(2001) + AttributeB(2002) == 0) LockFlag(d, 4);
     if (AttributeB(3001) == 0) LockFlag(d, 5);
-    const int32_t button = ShowMaskDialog(d, kPrintOptions, false, "InputStampa");
+    const int32_t button = ShowMaskChecked(d, kPrintOptions, "InputStampa");
     if (button == kMaskButtonOk) {
         std::memcpy(GV().printSelection, MaskValues(d), sizeof GV().printSelection);
         result = 1;

@@ -20,12 +20,6 @@ constexpr int32_t kStrainBytes = 24; // ez, cx, cy
 constexpr int32_t kNoSection = 11002;
 constexpr int32_t kMaxPages = 13;
 
-// Wizard flags (bit 0x01 clear: the paged button row): back 0x04, next 0x08, finish 0x10, with the
-// bit 0x02 every caller passes.
-constexpr int32_t kFlagsFirstWithNext = 10;
-constexpr int32_t kFlagsMiddle = 14;
-constexpr int32_t kFlagsOnlyPage = 18;
-constexpr int32_t kFlagsLast = 22;
 
 bool IsStrainPage(int32_t pageId) { return pageId >= kFirstStrainPage && pageId <= kLastStrainPage; }
 
@@ -53,11 +47,12 @@ std::vector<int32_t> StrainPages(const SezComponentInfo* components) {
     return pages;
 }
 
+// The paged button row (bit 0x01 clear) with the bit 0x02 every caller passes.
 int32_t PageFlags(size_t index, size_t count) {
-    const bool first = index == 0;
-    const bool last = index + 1 == count;
-    if (!last) return first ? kFlagsFirstWithNext : kFlagsMiddle;
-    return first ? kFlagsOnlyPage : kFlagsLast;
+    int32_t flags = 2;
+    if (index > 0) flags |= kDialogBack;
+    flags |= index + 1 < count ? kDialogNext : kDialogFinish;
+    return flags;
 }
 
 void StrainCommand(const int32_t&, int32_t& status) { InputCOAZ(status); }
@@ -115,7 +110,7 @@ void InputCOAZ(int32_t& confirmed) {
         MaskDescriptor d;
         InputCOAZ_Mask(d, pages[k]);
         if (!FillMaskValues(d, InputCOAZ_Memory)) break;
-        const int32_t result = ShowMaskDialog(d, PageFlags(k, pages.size()), false, "InputCOAZ", kMaskButtonFinish);
+        const int32_t result = ShowMaskChecked(d, PageFlags(k, pages.size()), "InputCOAZ", kMaskButtonFinish);
         InputCOAZ_Memory(d, 2);
         FreeMaskValues(d);
         if (result == kMaskButtonOk) MaskFatal("InputCOAZ"); // the wizard has no OK button

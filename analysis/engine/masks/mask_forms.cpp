@@ -3,11 +3,6 @@
 
 #include <cstring>
 
-#include "analysis/services/engine_callbacks.h"
-
-void MaskFatal(const char* routine) {
-    DOCFatalError(routine, static_cast<int32_t>(std::strlen(routine)));
-}
 
 void SetMaskColumn(MaskDescriptor& d, int32_t column, const MaskColumn& c) {
     const int32_t i = column - 1;
@@ -27,13 +22,8 @@ bool FillMaskValues(MaskDescriptor& descriptor, MaskExchangeRoutine exchange) {
     return true;
 }
 
-int32_t ShowMaskDialog(MaskDescriptor& descriptor, int32_t flags, bool grid, const char* routine,
-                       int32_t allowedLast) {
-    int32_t result = 0;
-    if (grid)
-        DOCMaskInput(descriptor, flags, result);
-    else
-        DOCDlgInput(descriptor, flags, result);
+int32_t ShowMaskChecked(MaskDescriptor& descriptor, int32_t flags, const char* routine, int32_t allowedLast) {
+    const int32_t result = ShowMaskDialog(descriptor, flags);
     if (result < kMaskButtonOk || result > allowedLast) {
         MaskFatal(routine);
         return 0;
@@ -53,7 +43,7 @@ int32_t RunBuiltMaskWithBackup(MaskDescriptor& backup, MaskDescriptor& shown, Ma
                                const char* routine) {
     int32_t result = 0;
     if (FillMaskValues(backup, exchange) && FillMaskValues(shown, exchange)) {
-        result = ShowMaskDialog(shown, 3, false, routine);
+        result = ShowMaskChecked(shown, kDialogPlain, routine);
         if (result == kMaskButtonOk) exchange(shown, 2);
         if (result == kMaskButtonCancel) exchange(backup, 2);
     }

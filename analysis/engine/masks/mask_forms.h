@@ -7,17 +7,8 @@
 
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/store/error_list.h"
-
-struct MaskColumn {
-    int32_t label;
-    int32_t help;
-    int32_t width;
-    int32_t type;
-    int32_t bytes;
-    int32_t unit;
-    int32_t check;
-};
 
 // Writes column (1-based) of the descriptor.
 void SetMaskColumn(MaskDescriptor& descriptor, int32_t column, const MaskColumn& values);
@@ -26,11 +17,10 @@ void SetMaskColumn(MaskDescriptor& descriptor, int32_t column, const MaskColumn&
 // memory was refused (nothing to show then).
 bool FillMaskValues(MaskDescriptor& descriptor, MaskExchangeRoutine exchange);
 
-// Shows the mask in the record form (grid false) or the grid editor and returns the button; a
-// button that is not one of allowed (1 OK and 2 Annulla when allowed is 0) is fatal with routine's
-// name and gives 0.
-int32_t ShowMaskDialog(MaskDescriptor& descriptor, int32_t flags, bool grid, const char* routine,
-                       int32_t allowedLast = kMaskButtonCancel);
+// Shows the mask (ShowMaskDialog) and returns the button; a button above allowedLast (or below 1)
+// is fatal with routine's name and gives 0.
+int32_t ShowMaskChecked(MaskDescriptor& descriptor, int32_t flags, const char* routine,
+                        int32_t allowedLast = kMaskButtonCancel);
 
 // Shows a mask built twice, a backup of the values on entry and the copy shown: after OK the shown
 // values are stored, after Annulla the backup ones, since the record check may already have
@@ -60,6 +50,3 @@ class ErrorHeadings {
     int32_t before_;
     int32_t after_;
 };
-
-// Reports a fatal error with routine's name.
-void MaskFatal(const char* routine);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/engine/masks/mask_forms.h"
+#include "analysis/engine/masks/material_type_masks.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
@@ -17,10 +18,11 @@
 namespace {
 
 constexpr int32_t kAir = 5;
-constexpr int32_t kMaterialKinds = 5;
 
-MaterialCheckRoutine g_materialChecks[kMaterialKinds] = {};
-ComponentsCheckRoutine g_componentsCheck = nullptr;
+// The check of a material element by mask kind 1-5.
+using MaterialCheck = void (*)(ErrorList&, const MaterialElement&);
+constexpr MaterialCheck kMaterialChecks[5] = {ControlMATCls, ControlMATAcc, ControlMATGen, ControlMATArm,
+                                              ControlMATCav};
 
 // The polygons of the sections that take part (empty for the others), 1-based by section.
 struct Sections {
@@ -234,28 +236,8 @@ void ControlMATAll(ErrorList& list) {
             kind = 5;
             material = record->material;
         }
-        if (present == 0 || kind == 0 || !g_materialChecks[kind - 1]) continue;
+        if (present == 0 || kind == 0) continue;
         ErrorHeadings headings(list, 10100 + c);
-        g_materialChecks[kind - 1](list, material);
+        kMaterialChecks[kind - 1](list, material);
     }
-}
-
-MaterialCheckRoutine SetMaterialCheckRoutine(int32_t kind, MaterialCheckRoutine routine) {
-    if (kind < 1 || kind > kMaterialKinds) {
-        MaskFatal("SetMaterialCheckRoutine");
-        return nullptr;
-    }
-    const MaterialCheckRoutine previous = g_materialChecks[kind - 1];
-    g_materialChecks[kind - 1] = routine;
-    return previous;
-}
-
-ComponentsCheckRoutine SetComponentsCheckRoutine(ComponentsCheckRoutine routine) {
-    const ComponentsCheckRoutine previous = g_componentsCheck;
-    g_componentsCheck = routine;
-    return previous;
-}
-
-void RunComponentsCheck(ErrorList& list, const int32_t& maskId) {
-    if (g_componentsCheck) g_componentsCheck(list, maskId);
 }

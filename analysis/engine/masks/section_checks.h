@@ -35,13 +35,3 @@ void ControlSezCavInterna(ErrorList& list, const SezGeoRecord* sections, const S
 void ControlVuotoAria(ErrorList& list, const SezGeoRecord& section, const int32_t& number);
 // The material check of every present component under the heading of its material mask.
 void ControlMATAll(ErrorList& list);
-
-// The checks of one material element by mask kind (1 concrete, 2 structural steel, 3 generic, 4
-// reinforcing steel, 5 tendons) and of the section components (mask id 0 for the data check). They
-// belong to the material and component masks, which install them; an empty one checks nothing.
-using MaterialCheckRoutine = void (*)(ErrorList& list, const MaterialElement& material);
-using ComponentsCheckRoutine = void (*)(ErrorList& list, const int32_t& maskId);
-MaterialCheckRoutine SetMaterialCheckRoutine(int32_t kind, MaterialCheckRoutine routine);
-ComponentsCheckRoutine SetComponentsCheckRoutine(ComponentsCheckRoutine routine);
-// Runs the installed components check.
-void RunComponentsCheck(ErrorList& list, const int32_t& maskId);

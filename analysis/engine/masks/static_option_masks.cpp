@@ -155,7 +155,7 @@ void InputTCALC(int32_t& confirmed) {
     MaskDescriptor d;
     InputTCALC_Mask(d);
     if (!FillMaskValues(d, InputTCALC_Memory)) return;
-    const int32_t result = ShowMaskDialog(d, 3, false, "InputTCALC");
+    const int32_t result = ShowMaskChecked(d, kDialogPlain, "InputTCALC");
     if (result != 0) InputTCALC_Memory(d, 2);
     if (result == kMaskButtonOk) confirmed = 1;
     if (result == kMaskButtonCancel) {
@@ -174,7 +174,7 @@ void InputCURMAT(int32_t& confirmed) {
     MaskDescriptor d;
     InputCURMAT_Mask(d);
     if (!FillMaskValues(d, InputCURMAT_Memory)) return;
-    const int32_t result = ShowMaskDialog(d, 3, false, "InputCURMAT");
+    const int32_t result = ShowMaskChecked(d, kDialogPlain, "InputCURMAT");
     // Showing the mask brings the laws of an older document up to the offered ones, even on
     // Annulla.
     if (result != 0) SetLaws();

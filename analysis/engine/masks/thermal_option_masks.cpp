@@ -137,7 +137,7 @@ void InputREI(int32_t& confirmed) {
     MaskDescriptor d;
     InputREI_Mask(d);
     if (!FillMaskValues(d, InputREI_Memory)) return;
-    const int32_t result = ShowMaskDialog(d, 3, false, "InputREI");
+    const int32_t result = ShowMaskChecked(d, kDialogPlain, "InputREI");
     if (result == kMaskButtonOk) {
         InputREI_Memory(d, 2);
         confirmed = 1;

@@ -72,9 +72,7 @@ struct RecordDOC {
     double shearParameters[2];
     int32_t resultOptions[4]; // 1 hides the N-M, 2-D, 3-D domain results; bars drawn at a fixed size
     int32_t materialModes[11];
-    // Not saved with the document.
-    int32_t autoDataFlag; // 0 off, 1 defaults requested, 2 values set automatically
-    // The mesh grid, recomputed by every mesh-size check (ControlMESHSize).
+    // Not saved with the document: the mesh grid, recomputed by every mesh-size check (ControlMESHSize).
     int32_t meshColumns;
     int32_t meshRows;
     double meshX0;          // lower-left corner of the grid, metres
