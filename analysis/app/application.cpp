@@ -13,10 +13,12 @@
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
+#include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/install_folder.h"
+#include "analysis/services/progress_callback.h"
 #include "analysis/services/shell_text.h"
 #include "analysis/services/string_table.h"
 #include "platform/core/codepage.h"
@@ -84,6 +86,10 @@ BOOL CDOCApp::InitInstance() {
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
+    // The long calculations report to the progress window; the mesh and the thermal analysis
+    // join the analysis menu.
+    pxr::shell::SetProgressHook(&DOCProgress);
+    InstallAnalysisCommands();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });
