@@ -22,6 +22,13 @@ bool CalcoloTS(double& q, double& ts, const double& tg, const double& te, const 
 bool CalcoloTSVuoto(double& ts, const double& tg, const double& te, const double& hc, const double& eps,
                     const double& lambda, const double& d);
 
+// CalcoloTS giving the same ts, q and answer bit for bit, faster: the iteration stops once its
+// double iterate repeats (it can only repeat from then on), and each Newton step is evaluated in
+// x87 extended precision when its error bound shows that it rounds to the same double as the
+// binary128 evaluation, else in binary128.
+bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda, double d);
+bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps, double lambda, double d);
+
 // Adds to q the radiation that edge m (0-based) of element e (0-based) receives from the other
 // walls of its void, less what it emits: es = e'σ and kp = 0.5 e'²σ for the void's emission
 // coefficient e'.

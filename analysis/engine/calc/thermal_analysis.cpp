@@ -8,6 +8,7 @@
 #include "analysis/engine/calc/fire_curves.h"
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/calc/thermal_solver.h"
+#include "analysis/engine/calc/thermal_stepper.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/polygon.h"
@@ -100,6 +101,7 @@ void AnalisiTermica(int32_t& errors) {
         element.acqua = own && own->materialKind == kMaterialConcrete ? own->freeWater : 0.0;
     }
 
+    ThermalStepper stepper(sections.get(), elements, n);
     const double dt = ThermalTimeStep(sections.get(), doc.meshSize[0], doc.meshSize[1]);
     int32_t cancelled = 0;
     const int32_t withCancel = 1;
@@ -121,7 +123,7 @@ void AnalisiTermica(int32_t& errors) {
         state.tempFuocoNominale = tHotStart + rise;
         state.tempFuoco = tHotStart + beta * rise;
         int32_t status = kStepDone;
-        CalctTemp(sections.get(), elements, n, temps, h, state.tempFuoco, tCold, status);
+        stepper.Step(temps, h, state.tempFuoco, tCold, status);
         if (status != kStepDone) {
             MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh, kMessageError);
             failed = true;
