@@ -82,7 +82,6 @@ struct RecordDOC {
     int32_t meshStepY;
     int32_t meshOriginX;
     int32_t meshOriginY;
-    double nominalFireTemperature; // nominal gas temperature of the last thermal time step, kelvin
 };
 
 // The places of the display options in RecordDOC::resultOptions.
