@@ -58,8 +58,10 @@ TEST_F(PxrAppTest, TheBoundaryThermalCommandOpensItsFormWhereAutoSetDatiFillsThe
         auto* autoSet = qobject_cast<QCheckBox*>(dialog->FieldControl(2020));
         ASSERT_NE(autoSet, nullptr);
         autoSet->click();
-        QTest::qWait(150); // the form shows the rebuilt mask from its timer
-        auto* cc = qobject_cast<QLineEdit*>(dialog->FieldControl(2000 + 2));
+        // The form shows the rebuilt mask from its timer.
+        const auto field = [dialog] { return qobject_cast<QLineEdit*>(dialog->FieldControl(2000 + 2)); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field() && field()->text() == QStringLiteral("50.00"); }, 5000));
+        QLineEdit* cc = field();
         if (cc) {
             hotCc = cc->text();
             editable = cc->isEnabled() && !cc->isReadOnly();
