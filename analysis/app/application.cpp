@@ -14,11 +14,20 @@
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
+#include "analysis/engine/calc/analysis_commands.h"
+#include "analysis/engine/calc/analysis_inputs.h"
+#include "analysis/engine/masks/action_masks.h"
+#include "analysis/engine/masks/boundary_masks.h"
+#include "analysis/engine/masks/display_print_masks.h"
+#include "analysis/engine/masks/initial_strain_masks.h"
 #include "analysis/engine/masks/input_masks.h"
+#include "analysis/engine/masks/static_option_masks.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/install_folder.h"
+#include "analysis/services/progress_callback.h"
 #include "analysis/services/shell_text.h"
 #include "analysis/services/string_table.h"
 #include "platform/core/codepage.h"
@@ -88,7 +97,18 @@ BOOL CDOCApp::InitInstance() {
     InitProgram(nullptr);
     // The masks show and take their values in the user's units.
     InstallColumnUnits();
+    InstallActionMaskRoutines();
+    InstallBoundaryMaskRoutines();
     InstallComponentAndMaterialMasks();
+    InstallDisplayPrintMaskRoutines();
+    InstallInitialStrainMaskRoutines();
+    InstallStaticOptionMaskRoutines();
+    InstallThermalOptionMaskRoutines();
+    // The long calculations report to the progress window; the mesh and the thermal analysis
+    // join the analysis menu.
+    pxr::shell::SetProgressHook(&DOCProgress);
+    InstallAnalysisCommands();
+    InstallAnalysisInputs();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });

@@ -240,6 +240,10 @@ void Esegui(MenuNode& node, CommandResult& result) {
         FunctionDisabled();
 }
 
+void ShowCadDrawings(CommandResult& result, const int32_t& first, const int32_t& second) {
+    if (g_drawingRequest) g_drawingRequest(result, first, second);
+}
+
 void PrintNextPart(int32_t& step, const int32_t& outputFile, int32_t& part, int32_t& part2) {
     static constexpr int32_t kPartIds[] = {15001, 15021, 15031, 15036};
     GV().outputFile = outputFile;

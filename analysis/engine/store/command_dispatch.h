@@ -55,6 +55,10 @@ void Esegui(MenuNode& node, CommandResult& result);
 // receive the string id of the part written into outputFile (0 when none).
 void PrintNextPart(int32_t& step, const int32_t& outputFile, int32_t& part, int32_t& part2);
 
+// Asks the CAD program, through the installed drawing request, to show up to two drawings (0:
+// none); sets result.refresh when it did. Nothing happens while no request routine is installed.
+void ShowCadDrawings(CommandResult& result, const int32_t& first, const int32_t& second);
+
 // The routines the dispatcher reaches.
 
 // Shows the mask of a data-menu command; status non-zero (1 for the masks that say so) when the user

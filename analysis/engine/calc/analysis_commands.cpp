@@ -1,0 +1,95 @@
+#include "analysis/engine/calc/analysis_commands.h"
+
+#include "analysis/engine/calc/section_mesh.h"
+#include "analysis/engine/calc/thermal_analysis.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/texts.h"
+
+namespace {
+
+AnalysisInputRoutines g_inputs{};
+
+constexpr int32_t kGroupComponents = 1;
+constexpr int32_t kGroupMesh = 2;
+constexpr int32_t kGroupThermal = 3;
+
+// Drawings of the results.
+constexpr int32_t kDrawingSection = 101;
+constexpr int32_t kDrawingMesh = 102;
+constexpr int32_t kDrawingTemperatureColours = 103;
+constexpr int32_t kDrawingTemperatureNumbers = 104;
+
+// Asks a value through an input routine; false when the routine is missing or cancelled.
+bool Ask(void (*routine)(int32_t&)) {
+    if (!routine) {
+        MessageBoxIds(kTextFunctionDisabled, 2);
+        return false;
+    }
+    int32_t ok = 0;
+    routine(ok);
+    return ok != 0;
+}
+
+// True when the groups check without errors, in order, stopping at the first that fails.
+bool GroupsClean(std::initializer_list<int32_t> groups) {
+    if (!g_inputs.checkGroup) {
+        MessageBoxIds(kTextFunctionDisabled, 2);
+        return false;
+    }
+    for (const int32_t group : groups) {
+        int32_t errors = 0;
+        g_inputs.checkGroup(group, errors);
+        if (errors != 0) return false;
+    }
+    return true;
+}
+
+// The output file ends where the command left it.
+void EndOutput() {
+    const EngineFile output = GV().outputFile;
+    if (output != 0) TruncateFile(output, 0);
+}
+
+} // namespace
+
+AnalysisInputRoutines SetAnalysisInputRoutines(const AnalysisInputRoutines& routines) {
+    const AnalysisInputRoutines previous = g_inputs;
+    g_inputs = routines;
+    return previous;
+}
+
+void EseguiMesh(MenuNode&, CommandResult& result) {
+    if (!Ask(g_inputs.inputMesh)) return;
+    RecordDOC& doc = DOC();
+    doc.analysisBits = 0;
+    doc.savedFlag = 0;
+    if (!GroupsClean({kGroupComponents, kGroupMesh})) return;
+    int32_t errors = 0;
+    MeshIFG(errors);
+    if (errors != 0) return;
+    doc.analysisBits = kAnalysisMesh;
+    ShowCadDrawings(result, kDrawingSection, kDrawingMesh);
+    EndOutput();
+}
+
+void EseguiAnalisiTermica(MenuNode&, CommandResult& result) {
+    if (!Ask(g_inputs.inputExposure)) return;
+    RecordDOC& doc = DOC();
+    // The mesh stays valid; every later result is stale from here on.
+    doc.analysisBits = kAnalysisMesh;
+    doc.savedFlag = 0;
+    if (!GroupsClean({kGroupThermal})) return;
+    int32_t errors = 0;
+    AnalisiTermica(errors);
+    if (errors != 0) return;
+    doc.analysisBits = kAnalysisMesh | kAnalysisThermal;
+    ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingTemperatureNumbers);
+    EndOutput();
+}
+
+void InstallAnalysisCommands() {
+    SetEseguiRoutine(kCommandMesh, &EseguiMesh);
+    SetEseguiRoutine(kCommandThermal, &EseguiAnalisiTermica);
+}

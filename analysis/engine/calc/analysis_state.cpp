@@ -1,0 +1,6 @@
+#include "analysis/engine/calc/analysis_state.h"
+
+AnalysisState& Analysis() {
+    static AnalysisState state;
+    return state;
+}

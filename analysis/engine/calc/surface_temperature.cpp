@@ -1,0 +1,140 @@
+#include "analysis/engine/calc/surface_temperature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/store/project_record.h"
+
+namespace {
+
+using Quad = __float128;
+
+// One Newton step for A x⁴ + B x = R, evaluated in binary128 and rounded to double: the quartic's
+// terms nearly cancel at the root, and double precision alone would leave the last iterates
+// wandering.
+double NewtonStep(double x, double a, double b, double r) {
+    const Quad qx = x, qa = a, qb = b, qr = r;
+    const Quad x2 = qx * qx;
+    const Quad x3 = x2 * qx;
+    const Quad x4 = x2 * x2;
+    const Quad f = qa * x4 + qb * qx - qr;
+    const Quad slope = Quad(4) * qa * x3 + qb;
+    return static_cast<double>(qx - f / slope);
+}
+
+// The same step in x87 extended precision (64-bit significand), returned only when its error
+// bound keeps it off every rounding boundary between doubles, so that it rounds as the binary128
+// step does; otherwise the binary128 step.
+double NewtonStepFast(double x, double a, double b, double r) {
+    if (!(x > 0) || !(a >= 0) || !(b > 0) || !std::isfinite(r)) return NewtonStep(x, a, b, r);
+    using Extended = long double;
+    static_assert(std::numeric_limits<Extended>::digits == 64, "x87 extended precision expected");
+    const Extended ex = x, ea = a, eb = b, er = r;
+    const Extended x2 = ex * ex;
+    const Extended x3 = x2 * ex;
+    const Extended x4 = x2 * x2;
+    const Extended radiated = ea * x4, conducted = eb * ex;
+    const Extended f = radiated + conducted - er;
+    const Extended slope = Extended(4) * ea * x3 + eb;
+    const Extended delta = f / slope;
+    const Extended next = ex - delta;
+    if (!std::isfinite(static_cast<double>(next)) || !(slope > 0)) return NewtonStep(x, a, b, r);
+    // Rounding errors, with room to spare: the residual carries a few units of its largest term,
+    // the slope and the quotient a few relative units, the difference one; the binary128 step
+    // errs the same way with units 2^49 times smaller.
+    const Extended unit = std::ldexp(Extended(1), -64);
+    const Extended terms = radiated + std::fabs(conducted) + std::fabs(er);
+    const Extended extended = 16 * unit * terms / slope + 12 * unit * std::fabs(delta) + 2 * unit * std::fabs(next);
+    const Extended bound = extended * (2 + std::ldexp(Extended(1), -40));
+    const double rounded = static_cast<double>(next);
+    const Extended below = (Extended(rounded) + Extended(std::nextafter(rounded, -INFINITY))) / 2;
+    const Extended above = (Extended(rounded) + Extended(std::nextafter(rounded, INFINITY))) / 2;
+    if (next - bound > below && next + bound < above) return rounded;
+    return NewtonStep(x, a, b, r);
+}
+
+// Solves hc (tg − x) + eps σ (tg⁴ − x⁴) = (lambda / d)(x − te) from x = ts, then keeps x between
+// tg and te. The fast form stops when an iterate repeats: from there every further step gives it
+// again, so the answer is the one the full iteration gives.
+template <bool kFast>
+bool SolveSurface(double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+    const double sigma = DOC().radiationConstant;
+    const double a = eps * sigma;
+    const double conduction = lambda / d;
+    const double b = hc + conduction;
+    const double tg2 = tg * tg;
+    const double r = a * (tg2 * tg2) + hc * tg + conduction * te;
+    double x = ts;
+    bool settled = false;
+    for (int32_t k = 1; k <= kSurfaceMaxIterations; ++k) {
+        const double next = kFast ? NewtonStepFast(x, a, b, r) : NewtonStep(x, a, b, r);
+        const double change = std::fabs(next - x);
+        x = next;
+        if ((k >= 4 || (kFast && change == 0.0)) && change < 1.0) {
+            settled = true;
+            break;
+        }
+    }
+    if (!settled) {
+        ts = x;
+        return false;
+    }
+    ts = std::clamp(x, std::min(tg, te), std::max(tg, te));
+    return true;
+}
+
+double Fourth(double t) {
+    const double t2 = t * t;
+    return t2 * t2;
+}
+
+} // namespace
+
+bool CalcoloTS(double& q, double& ts, const double& tg, const double& te, const double& hc, const double& eps,
+               const double& lambda, const double& d) {
+    if (!SolveSurface<false>(ts, tg, te, hc, eps, lambda, d)) return false;
+    q = eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
+    return true;
+}
+
+bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+    if (!SolveSurface<true>(ts, tg, te, hc, eps, lambda, d)) return false;
+    q = eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
+    return true;
+}
+
+bool CalcoloTSVuoto(double& ts, const double& tg, const double& te, const double& hc, const double& eps,
+                    const double& lambda, const double& d) {
+    return SolveSurface<false>(ts, tg, te, hc, eps, lambda, d);
+}
+
+bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+    return SolveSurface<true>(ts, tg, te, hc, eps, lambda, d);
+}
+
+void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n, const double& es,
+                      const double& kp) {
+    constexpr double kPi = 3.14159265358979323846;
+    const LatoMesh& wall = elements[e].lati[m];
+    const int32_t kind = wall.tipo;
+    const double xm = wall.xm, ym = wall.ym, angle = wall.angolo;
+    double sum = -es * Fourth(wall.tempSuperficie);
+    for (int32_t other = 0; other < n; ++other) {
+        if (other == e || elements[other].bordo != kElementBoundary) continue;
+        const ElementoMesh& element = elements[other];
+        for (int32_t k = 0; k < element.numNodi; ++k) {
+            const LatoMesh& facing = element.lati[k];
+            if (facing.tipo != kind) continue;
+            const double dx = xm - facing.xm, dy = ym - facing.ym;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double phi = std::atan2(dy, dx);
+            const double cosFacing = std::cos(facing.angolo - phi);
+            const double cosWall = std::cos(angle - (phi + kPi));
+            if (cosFacing > 0 && cosWall > 0)
+                sum += kp * facing.lunghezza * cosFacing / r * cosWall * Fourth(facing.tempSuperficie);
+        }
+    }
+    q += sum;
+}

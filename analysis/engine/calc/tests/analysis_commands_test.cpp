@@ -1,0 +1,140 @@
+#include "analysis/engine/calc/analysis_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/engine/store/command_dispatch.h"
+#include "progress_recorder.h"
+#include "section_fixture.h"
+
+namespace {
+
+// What the stand-in masks and checks answer, and what the commands asked of them.
+struct Answers {
+    int32_t maskOk = 1;
+    int32_t failingGroup = 0;
+    std::vector<int32_t> groups;
+    std::vector<std::pair<int32_t, int32_t>> drawings;
+};
+Answers g_answers;
+
+void AnswerMask(int32_t& ok) { ok = g_answers.maskOk; }
+void AnswerCheck(const int32_t& group, int32_t& errors) {
+    g_answers.groups.push_back(group);
+    errors = group == g_answers.failingGroup ? 1 : 0;
+}
+void RecordDrawings(CommandResult& result, const int32_t& first, const int32_t& second) {
+    g_answers.drawings.emplace_back(first, second);
+    result.refresh = 1;
+}
+
+class AnalysisCommands : public pxrtest::EngineTest {
+  protected:
+    void SetUp() override {
+        pxrtest::EngineTest::SetUp();
+        g_answers = Answers{};
+        previousInputs_ = SetAnalysisInputRoutines({&AnswerMask, &AnswerMask, &AnswerCheck});
+        previousDrawing_ = SetDrawingRequestRoutine(&RecordDrawings);
+        InstallAnalysisCommands();
+        InitPTFro();
+        DOC().fireCurve = 1;
+        DOC().exposureTime = 60.0;
+        calctest::PutSection(1, kMaterialConcrete, calctest::Rectangle(0, 0, 0.01, 0.01));
+        calctest::PutBoundary({101, 101, 101, 101});
+        calctest::SetFrame(-0.005, -0.005, 0.005, 4, 4);
+    }
+    void TearDown() override {
+        SetEseguiRoutine(kCommandMesh, nullptr);
+        SetEseguiRoutine(kCommandThermal, nullptr);
+        SetAnalysisInputRoutines(previousInputs_);
+        SetDrawingRequestRoutine(previousDrawing_);
+        pxrtest::EngineTest::TearDown();
+    }
+    CommandResult Run(int32_t code) {
+        MenuNode node{code, 0, 0, 0, 0};
+        CommandResult result{7, 0, 9, 0};
+        Esegui(node, result);
+        return result;
+    }
+    calctest::ProgressRecorder progress;
+
+  private:
+    AnalysisInputRoutines previousInputs_{};
+    DrawingRequestRoutine previousDrawing_ = nullptr;
+};
+
+TEST_F(AnalysisCommands, MeshThenThermalAnalysisSetTheirBitsAndAskForDrawings) {
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal | kAnalysisDomains;
+    CommandResult result = Run(kCommandMesh);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    EXPECT_EQ(DOC().savedFlag, 0);
+    EXPECT_EQ(g_answers.groups, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(result.refresh, 1);
+    EXPECT_EQ(result.textTitle, 0);
+    DOC().analysisBits |= kAnalysisShear;
+    result = Run(kCommandThermal);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal);
+    EXPECT_EQ(g_answers.groups, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(g_answers.drawings, (std::vector<std::pair<int32_t, int32_t>>{{101, 102}, {103, 104}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AnalysisCommands, CancelledMaskChangesNothing) {
+    g_answers.maskOk = 0;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal;
+    for (int32_t code : {kCommandMesh, kCommandThermal}) {
+        Run(code);
+        EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal) << code;
+        EXPECT_EQ(DOC().savedFlag, 1) << code;
+    }
+    EXPECT_TRUE(g_answers.groups.empty());
+    EXPECT_TRUE(g_answers.drawings.empty());
+}
+
+TEST_F(AnalysisCommands, FailedChecksLeaveTheResultsStale) {
+    g_answers.failingGroup = 1;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal;
+    Run(kCommandMesh);
+    EXPECT_EQ(DOC().analysisBits, 0);
+    EXPECT_EQ(g_answers.groups, (std::vector<int32_t>{1}));
+    g_answers.failingGroup = 3;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal | kAnalysisDomains;
+    Run(kCommandThermal);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    EXPECT_TRUE(g_answers.drawings.empty());
+}
+
+TEST_F(AnalysisCommands, FailedOrCancelledAnalysisKeepsTheDocumentOpen) {
+    testsupport::FatalErrorRecorder recorder;
+    Run(kCommandMesh);
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    progress.calls.clear();
+    progress.cancelAtStep = 2;
+    Run(kCommandThermal);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    progress.cancelAtStep = 0;
+    DOC().boundaryThermal[3] = 1.0e4;
+    Run(kCommandThermal);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(g_answers.drawings.size(), 1u);
+    // A mesh that fails clears every bit.
+    calctest::PutSection(1, kMaterialConcrete, {0.015, 0, 0.015, 0.005, 0, 0.005, 0, 0});
+    calctest::SetFrame(-0.005, -0.005, 0.005, 5, 4);
+    Run(kCommandMesh);
+    EXPECT_EQ(DOC().analysisBits, 0);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(recorder.empty());
+}
+
+TEST_F(AnalysisCommands, WithoutTheMasksTheCommandsAreNotYetAvailable) {
+    SetAnalysisInputRoutines({});
+    DOC().analysisBits = kAnalysisMesh;
+    Run(kCommandThermal);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Funzione non abilitata");
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "analysis/engine/calc/thermal_stepper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "analysis/engine/calc/section_mesh.h"
+#include "analysis/engine/calc/thermal_analysis.h"
+#include "analysis/engine/calc/thermal_solver.h"
+#include "section_fixture.h"
+
+namespace {
+
+using calctest::MeshElements;
+using calctest::PutBoundary;
+using calctest::PutSection;
+using calctest::Rectangle;
+using calctest::SetFrame;
+
+// The fast stepper against the plain step on the same mesh, step after step: every byte of the
+// elements and of the void records must agree.
+class FastThermalStep : public pxrtest::EngineTest {
+  protected:
+    void SetUp() override {
+        pxrtest::EngineTest::SetUp();
+        InitPTFro();
+    }
+    void MeshAndLoad(const std::vector<int32_t>& faces) {
+        PutBoundary(faces);
+        int32_t errors = -1;
+        MeshIFG(errors);
+        ASSERT_EQ(errors, 0);
+        for (int32_t s = 1; s <= kGeometricSections; ++s) {
+            int32_t present = 0;
+            LoadSezGeo(sections[s - 1], 1000 + s, present);
+        }
+    }
+    // Runs both from the same start for the given steps under a rising fire.
+    void Compare(int32_t steps, double h, double water) {
+        std::vector<ElementoMesh> plain = MeshElements();
+        for (ElementoMesh& element : plain) {
+            element.temp = 293.15;
+            element.acqua = sections[element.sezione - 1].materialKind == kMaterialConcrete ? water : 0.0;
+            for (LatoMesh& edge : element.lati) edge.tempSuperficie = 293.15;
+        }
+        std::vector<ElementoMesh> fast = plain;
+        TempSezione plainTemps[kGeometricSections]{}, fastTemps[kGeometricSections]{};
+        for (int32_t s = 0; s < kGeometricSections; ++s) plainTemps[s].tempAria = fastTemps[s].tempAria = 293.15;
+        const auto n = static_cast<int32_t>(plain.size());
+        ThermalStepper stepper(sections.get(), fast.data(), n);
+        EXPECT_TRUE(stepper.Fast());
+        for (int32_t k = 1; k <= steps; ++k) {
+            const double tHot = 293.15 + 345.0 * std::log10(8.0 * k * h / 60.0 + 1.0);
+            int32_t plainStatus = -1, fastStatus = -1;
+            CalctTemp(sections.get(), plain.data(), n, plainTemps, h, tHot, 293.15, plainStatus);
+            stepper.Step(fastTemps, h, tHot, 293.15, fastStatus);
+            ASSERT_EQ(plainStatus, kStepDone);
+            ASSERT_EQ(fastStatus, kStepDone);
+            ASSERT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(ElementoMesh)), 0) << "step " << k;
+            ASSERT_EQ(std::memcmp(plainTemps, fastTemps, sizeof plainTemps), 0) << "step " << k;
+        }
+        EXPECT_GT(plain[0].temp, 400.0);
+    }
+
+    std::unique_ptr<SezGeoRecord[]> sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
+};
+
+TEST_F(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
+    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
+    SetFrame(-0.005, -0.005, 0.005, 12, 12);
+    MeshAndLoad({101, 101, 101, 101});
+    Compare(400, 1.2, 0.0);
+}
+
+TEST_F(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
+    // A skewed quadrilateral cut by the grid, with a steel insert and a radiating void.
+    PutSection(1, kMaterialConcrete, {0.0, 0.0, 0.083, 0.004, 0.078, 0.071, -0.003, 0.066}, 20.0);
+    PutSection(2, 2, Rectangle(0.0113, 0.0117, 0.0247, 0.0261));
+    PutSection(3, kMaterialAir, {0.04, 0.03, 0.062, 0.033, 0.058, 0.052, 0.037, 0.049});
+    SetFrame(-0.01, -0.01, 0.007, 15, 15);
+    MeshAndLoad({101, 102, 103, 104});
+    Compare(300, 2.0, 20.0);
+}
+
+} // namespace

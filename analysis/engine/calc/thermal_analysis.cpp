@@ -1,0 +1,135 @@
+#include "analysis/engine/calc/thermal_analysis.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "analysis/engine/calc/analysis_state.h"
+#include "analysis/engine/calc/fire_curves.h"
+#include "analysis/engine/calc/progress_bar.h"
+#include "analysis/engine/calc/thermal_solver.h"
+#include "analysis/engine/calc/thermal_stepper.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/polygon.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/texts.h"
+
+namespace {
+
+constexpr int32_t kMessageError = 1;
+constexpr int32_t kTableValues = 13;
+
+void SectionCentroid(const SezGeoRecord& record, double& xg, double& yg) {
+    const int32_t n = std::clamp(record.element.vertexCount, 0, 162);
+    double vertices[162][2];
+    std::memcpy(vertices, record.element.vertices, sizeof vertices);
+    double area = 0, sx = 0, sy = 0, ixx = 0, ixy = 0, iyy = 0;
+    CaratteristichePoligono(area, sx, sy, ixx, ixy, iyy, &vertices[0][0], n);
+    if (area > 0) {
+        xg = sx / area;
+        yg = sy / area;
+    } else {
+        xg = n > 0 ? vertices[0][0] : 0.0;
+        yg = n > 0 ? vertices[0][1] : 0.0;
+    }
+}
+
+double TableExtreme(const TemperatureTable& table, bool greatest) {
+    double values[kTableValues];
+    std::memcpy(values, table.value, sizeof values);
+    double least = 0, most = 0;
+    MinMaxReal8(values, least, most, kTableValues, 8);
+    return greatest ? most : least;
+}
+
+} // namespace
+
+double ThermalTimeStep(const SezGeoRecord* sections, double dx, double dy) {
+    double step = 60.0;
+    const double size2 = std::min(dx * dx, dy * dy);
+    for (int32_t s = 0; s < kGeometricSections; ++s) {
+        const SezGeoRecord& record = sections[s];
+        if (record.materialKind < 1 || record.materialKind > 4) continue;
+        const double lambdaMax = TableExtreme(record.tables[0], true);
+        const double cMin = TableExtreme(record.tables[1], false);
+        const double rhoMin = TableExtreme(record.tables[2], false);
+        step = std::min(step, 0.8 * rhoMin * cMin * size2 / (4.0 * lambdaMax));
+    }
+    return 0.25 * step;
+}
+
+void AnalisiTermica(int32_t& errors) {
+    errors = 1;
+    RecordDOC& doc = DOC();
+    AnalysisState& state = Analysis();
+    const double* boundary = doc.boundaryThermal;
+    const double tHotStart = boundary[2], beta = boundary[3], tCold = boundary[6];
+
+    int32_t size = 0, n = 0, flag = 0;
+    auto* elements = reinterpret_cast<ElementoMesh*>(GetBoxPacket(size, n, kMeshPacket, flag));
+    n = elements ? std::clamp(n, 0, size / static_cast<int32_t>(sizeof(ElementoMesh))) : 0;
+    auto* temps = reinterpret_cast<TempSezione*>(
+        NewBoxPacket(kGeometricSections * static_cast<int32_t>(sizeof(TempSezione)), 0, kSectionTempPacket, 0));
+
+    // The sections, present ones with their type and centroid; every void starts at the cold gas.
+    auto sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
+    for (int32_t s = 1; s <= kGeometricSections; ++s) {
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(s, code);
+        LoadSezGeo(sections[s - 1], code, present);
+        TempSezione& record = temps[s - 1];
+        record.tipoMateriale = 0;
+        record.xg = record.yg = 0;
+        record.tempAria = tCold;
+        if (!present) continue;
+        record.tipoMateriale = sections[s - 1].materialKind;
+        double xg = 0, yg = 0;
+        SectionCentroid(sections[s - 1], xg, yg);
+        record.xg = xg;
+        record.yg = yg;
+    }
+
+    // The initial state: the whole section and its surfaces at the initial temperature.
+    for (int32_t e = 0; e < n; ++e) {
+        ElementoMesh& element = elements[e];
+        element.temp = tHotStart;
+        if (element.bordo == kElementBoundary)
+            for (LatoMesh& edge : element.lati) edge.tempSuperficie = tHotStart;
+        const bool valid = element.sezione >= 1 && element.sezione <= kGeometricSections;
+        const SezGeoRecord* own = valid ? &sections[element.sezione - 1] : nullptr;
+        element.acqua = own && own->materialKind == kMaterialConcrete ? own->freeWater : 0.0;
+    }
+
+    ThermalStepper stepper(sections.get(), elements, n);
+    const double dt = ThermalTimeStep(sections.get(), doc.meshSize[0], doc.meshSize[1]);
+    int32_t cancelled = 0;
+    const int32_t withCancel = 1;
+    ProgressBar(kProgressThermalOpen, 0, withCancel, cancelled);
+    double t = 0;
+    const double tEnd = doc.exposureTime;
+    bool failed = false;
+    while (tEnd > t) {
+        const double h = std::min(dt, tEnd - t);
+        if (dt / 100.0 > h) break; // a remainder below a hundredth of a step is dropped
+        t += h;
+        ProgressBar(kProgressThermalStep, static_cast<int32_t>(100.0 * t / tEnd), withCancel, cancelled);
+        if (cancelled) {
+            failed = true;
+            break;
+        }
+        double rise = 0;
+        GetTempCurva(rise, t / 60.0, doc.fireCurve);
+        state.tempFuocoNominale = tHotStart + rise;
+        state.tempFuoco = tHotStart + beta * rise;
+        int32_t status = kStepDone;
+        stepper.Step(temps, h, state.tempFuoco, tCold, status);
+        if (status != kStepDone) {
+            MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh, kMessageError);
+            failed = true;
+            break;
+        }
+    }
+    ProgressBar(kProgressThermalClose, 0, withCancel, cancelled);
+    errors = failed ? 1 : 0;
+}

@@ -1,0 +1,36 @@
+// The time step of the thermal solver arranged for speed over a whole analysis, giving the same
+// temperatures bit for bit as CalctTemp: the mesh's neighbours, distances and boundary edges are
+// gathered once; each element's material values are looked up once per step, each lookup
+// starting from the table segment of the element's last lookup; the Gauss-Seidel sweeps run over
+// compact arrays, one wavefront at a time (the elements of a wavefront have no neighbour in common
+// order, so each sees exactly the values the sequential sweep gives it); and the surface balance
+// stops as soon as its double iterate repeats, evaluating each Newton step in extended precision
+// where that provably rounds as binary128 does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "analysis/engine/calc/mesh_records.h"
+
+struct SezGeoRecord;
+
+class ThermalStepper {
+  public:
+    // sections: the ten section records (kept by the caller for the stepper's life); elements:
+    // the mesh, whose temperatures the steps update in place.
+    ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n);
+    ~ThermalStepper();
+    ThermalStepper(const ThermalStepper&) = delete;
+    ThermalStepper& operator=(const ThermalStepper&) = delete;
+
+    // One step as CalctTemp makes it (same arguments, same results, same status).
+    void Step(TempSezione* temps, double h, double tHot, double tCold, int32_t& status);
+    // False when the mesh holds something only CalctTemp treats (an edge it refuses, tables whose
+    // temperatures do not increase): every step then goes to CalctTemp.
+    bool Fast() const;
+
+  private:
+    struct Data;
+    std::unique_ptr<Data> data_;
+};
