@@ -130,6 +130,7 @@ void AnalisiTermica(int32_t& errors) {
             break;
         }
     }
+    stepper.Flush();
     ProgressBar(kProgressThermalClose, 0, withCancel, cancelled);
     errors = failed ? 1 : 0;
 }

@@ -56,6 +56,7 @@ class FastThermalStep : public pxrtest::EngineTest {
             int32_t plainStatus = -1, fastStatus = -1;
             CalctTemp(sections.get(), plain.data(), n, plainTemps, h, tHot, 293.15, plainStatus);
             stepper.Step(fastTemps, h, tHot, 293.15, fastStatus);
+            stepper.Flush();
             ASSERT_EQ(plainStatus, kStepDone);
             ASSERT_EQ(fastStatus, kStepDone);
             ASSERT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(ElementoMesh)), 0) << "step " << k;
