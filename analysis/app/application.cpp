@@ -14,6 +14,13 @@
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
 #include "analysis/engine/calc/analysis_commands.h"
+#include "analysis/engine/masks/action_masks.h"
+#include "analysis/engine/masks/boundary_masks.h"
+#include "analysis/engine/masks/display_print_masks.h"
+#include "analysis/engine/masks/initial_strain_masks.h"
+#include "analysis/engine/masks/input_masks.h"
+#include "analysis/engine/masks/static_option_masks.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
@@ -86,6 +93,13 @@ BOOL CDOCApp::InitInstance() {
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
+    InstallActionMaskRoutines();
+    InstallBoundaryMaskRoutines();
+    InstallComponentAndMaterialMasks();
+    InstallDisplayPrintMaskRoutines();
+    InstallInitialStrainMaskRoutines();
+    InstallStaticOptionMaskRoutines();
+    InstallThermalOptionMaskRoutines();
     // The long calculations report to the progress window; the mesh and the thermal analysis
     // join the analysis menu.
     pxr::shell::SetProgressHook(&DOCProgress);

@@ -424,8 +424,3 @@ void CDOCMaskInputDlg::done(int result) {
 void CDOCMaskInputDlg::OnOK() {
     CloseChecked(kMaskButtonOk, true);
 }
-
-void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result) {
-    CDOCMaskInputDlg dialog(descriptor, flags, QApplication::activeWindow());
-    result = dialog.DoModal();
-}

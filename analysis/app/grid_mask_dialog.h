@@ -9,7 +9,7 @@
 // row, 0 down the column; written when the window closes through any button but "Annulla") and
 // the window's size per mask ("MKInput#<mask id>", "Width" and "Height").
 //
-// Entry point for the shell: DOCMaskInput (descriptor, flags, result), which the engine calls.
+// The engine reaches it through DOCMaskInput (descriptor, flags, result), the shell call-back.
 // Flags: 0x01 clear selects the wizard row ("< &Indietro", "&Avanti >", "&Fine", "Annulla",
 // enabled by 0x04, 0x08, 0x10); 0x40 the update row (OK, "Annulla", "Aggiorna"); else OK and
 // "Annulla". result (and the descriptor's pressed button) is the MaskButton that closed it.
@@ -73,5 +73,3 @@ class CDOCMaskInputDlg : public CDialog {
     int32_t m_nExtraHeaderHeight = 0;
     int32_t m_nColumnHeaderHeight = 0;
 };
-
-void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result);

@@ -527,8 +527,3 @@ void CDOCDlgInputDlg::CtrlKey(int key) {
     else
         NextDlgCtrl();
 }
-
-void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result) {
-    CDOCDlgInputDlg dialog(descriptor, flags, QApplication::activeWindow());
-    result = dialog.DoModal();
-}

@@ -5,7 +5,7 @@
 // checked by the engine at once (InputControlField); the whole record is checked (InputControl)
 // before the form closes with OK, back, next, finish or update.
 //
-// Entry point for the shell: DOCDlgInput (descriptor, flags, result), which the engine calls.
+// The engine reaches it through DOCDlgInput (descriptor, flags, result), the shell call-back.
 // Flags: 0x01 clear selects the wizard row ("< &Indietro", "&Avanti >", "&Fine", "Annulla",
 // enabled by 0x04, 0x08, 0x10); 0x20 the print row ("OK", "Annulla", "Stampante..."); 0x40 the
 // print row with "AGGIORNA"; else the plain row ("OK", "Annulla"). result is the MaskButton that
@@ -74,5 +74,3 @@ class CDOCDlgInputDlg : public CDialog {
     int m_nContentWidth = 0;
     int m_nLabelWidth = 0;
 };
-
-void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& result);

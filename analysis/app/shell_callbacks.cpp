@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "analysis/app/grid_mask_dialog.h"
+#include "analysis/app/record_form_dialog.h"
 #include "analysis/app/select_list_dialog.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
@@ -121,6 +123,16 @@ void InstallShellCallbacks(ShellWindows windows) {
         }
         path = chosen.toStdString();
         return !chosen.isEmpty();
+    });
+    // The masks open over the window that is active now (a mask over the main window, or the
+    // main window itself).
+    pxr::shell::SetRecordFormHook([windows](MaskDescriptor& descriptor, int32_t flags) {
+        CDOCDlgInputDlg dialog(descriptor, flags, ActiveOwner(windows));
+        return static_cast<int32_t>(dialog.DoModal());
+    });
+    pxr::shell::SetGridMaskHook([windows](MaskDescriptor& descriptor, int32_t flags) {
+        CDOCMaskInputDlg dialog(descriptor, flags, ActiveOwner(windows));
+        return static_cast<int32_t>(dialog.DoModal());
     });
     pxr::shell::InstallFatalErrorExit();
 }

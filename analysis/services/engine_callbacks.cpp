@@ -33,6 +33,14 @@ FileDialogHook& FileDialogSlot() {
     static FileDialogHook hook;
     return hook;
 }
+MaskDialogHook& RecordFormSlot() {
+    static MaskDialogHook hook;
+    return hook;
+}
+MaskDialogHook& GridMaskSlot() {
+    static MaskDialogHook hook;
+    return hook;
+}
 
 } // namespace
 
@@ -50,6 +58,12 @@ ShowErrorFileHook SetShowErrorFileHook(ShowErrorFileHook hook) {
 }
 FileDialogHook SetFileDialogHook(FileDialogHook hook) {
     return std::exchange(FileDialogSlot(), std::move(hook));
+}
+MaskDialogHook SetRecordFormHook(MaskDialogHook hook) {
+    return std::exchange(RecordFormSlot(), std::move(hook));
+}
+MaskDialogHook SetGridMaskHook(MaskDialogHook hook) {
+    return std::exchange(GridMaskSlot(), std::move(hook));
 }
 
 namespace {
@@ -147,4 +161,14 @@ void DOCSelectList(const char16_t* items, int32_t& count, int32_t& stride, int32
 void DOCShowErrorFile(int32_t& file, int32_t& titleId) {
     const pxr::shell::ShowErrorFileHook& hook = pxr::shell::ShowErrorFileSlot();
     if (hook) hook(file, titleId);
+}
+
+void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button) {
+    const pxr::shell::MaskDialogHook& hook = pxr::shell::RecordFormSlot();
+    button = hook ? hook(descriptor, flags) : kIdCancel;
+}
+
+void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button) {
+    const pxr::shell::MaskDialogHook& hook = pxr::shell::GridMaskSlot();
+    button = hook ? hook(descriptor, flags) : kIdCancel;
 }

@@ -48,6 +48,14 @@ void DOCSelectList(const char16_t* items, int32_t& count, int32_t& stride, int32
 // Shows the text of an open engine file (an engine file handle: the descriptor + 1) under a title.
 void DOCShowErrorFile(int32_t& file, int32_t& titleId);
 
+struct MaskDescriptor;
+// Shows a mask modally: DOCDlgInput as the record form, DOCMaskInput as the grid editor. flags
+// chooses the buttons (0x01 clear: the wizard row, 0x04 back, 0x08 next, 0x10 finish enabled);
+// button receives the one that closed the dialog (1 OK, 2 cancel, 3 back, 4 next, 5 finish, 6 and
+// 7 update). Without a dialog installed the mask is cancelled (button 2).
+void DOCDlgInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button);
+void DOCMaskInput(MaskDescriptor& descriptor, int32_t& flags, int32_t& button);
+
 namespace pxr::shell {
 
 struct MessageBoxRequest {
@@ -70,6 +78,9 @@ using SelectListHook = std::function<int32_t(const SelectListRequest&)>;
 
 using ShowErrorFileHook = std::function<void(int32_t file, int32_t titleId)>;
 
+// Shows a mask and returns the button that closed it.
+using MaskDialogHook = std::function<int32_t(MaskDescriptor& descriptor, int32_t flags)>;
+
 struct FileDialogRequest {
     DOCWindow owner = 0;
     int32_t kind = 1;                // 1 open, 2 save
@@ -88,6 +99,8 @@ DocumentTitleHook SetDocumentTitleHook(DocumentTitleHook hook);
 SelectListHook SetSelectListHook(SelectListHook hook);
 ShowErrorFileHook SetShowErrorFileHook(ShowErrorFileHook hook);
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
+MaskDialogHook SetRecordFormHook(MaskDialogHook hook);
+MaskDialogHook SetGridMaskHook(MaskDialogHook hook);
 
 // Makes fatal-error reports end the program as PXR does: the routine's name in a message box
 // captioned "PXR" (OK, exclamation icon), then the fatal-exit cleanup, then exit code 1 at once.

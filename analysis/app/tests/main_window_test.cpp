@@ -150,8 +150,11 @@ TEST_F(PxrAppTest, AnItemWithoutItsRoutineSaysTheFunctionIsNotEnabled) {
     Open(data);
     QAction* name = data->actions().at(0);
     ASSERT_TRUE(name->isEnabled());
+    // The document name's mask is taken away for the time of the test.
+    const InputMaskRoutine routine = SetInputRoutine(17511, nullptr);
     boxes.clear();
     name->trigger();
+    SetInputRoutine(17511, routine);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Funzione non abilitata");
 }

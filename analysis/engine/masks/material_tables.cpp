@@ -2,8 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
+#include "analysis/engine/masks/mask_pages.h"
+#include "analysis/engine/masks/material_work.h"
+#include "analysis/engine/masks/resistance_class_masks.h"
+#include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/texts.h"
 
 namespace {
 
@@ -163,4 +169,103 @@ void DefaultTendonStaticTables(SezCavRecord& record, int32_t kind) {
     record.tables[kStrain] = TableOf(kT1, TendonStrain);
     record.tables[kTendonLimitStrain] = MakeTable(kT1, kLimit);
     record.tables[kTendonUltimateStrain] = MakeTable(kT1, kUltimate);
+}
+
+namespace {
+
+constexpr int32_t kNotUpdated = 14062; // "Parametri non aggiornati"
+
+// Asks the automatic-data mask; true when it was confirmed with a setting that selects defaults.
+bool AskInitMode(int32_t maskId, bool (*selects)()) {
+    int32_t result = 0;
+    InputInitMode(maskId, result);
+    if (result == 1 && selects()) return true;
+    MessageBoxIds(kNotUpdated, 2);
+    return false;
+}
+
+bool OneOrTwo(int32_t value) {
+    return value == 1 || value == 2;
+}
+
+// Stores a record back with its presence; a switched-off component is never written (its data
+// are kept for when it is switched on again).
+template <typename Record> void Store(const Record& record, int32_t code, int32_t present) {
+    if (present != 0) PutBoxPacket(&record, static_cast<int32_t>(sizeof(Record)), 0, code, present);
+}
+
+} // namespace
+
+void InitPSMat(const int32_t& maskId, int32_t& mode) {
+    int32_t component = 0;
+    GetNumSez(component, maskId);
+    if (component < 1 || component > 13) return;
+    if (component == 13 || component > 10) {
+        if (mode == 0) {
+            mode = 1;
+            return;
+        }
+    }
+    if (component <= 10) {
+        auto record = std::make_unique<SezGeoRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(component, code);
+        LoadSezGeo(*record, code, present);
+        const int32_t kind = record->materialKind;
+        if (mode == 0) {
+            if (kind == 1 || kind == 2) mode = 1;
+            return;
+        }
+        if (kind == 1) {
+            if (!AskInitMode(10212, [] { return OneOrTwo(MaterialModeValue(kAutoSetAggregatiCls)); })) return;
+            DefaultConcreteStaticTables(*record, MaterialModeValue(kAutoSetAggregatiCls),
+                                        MaterialModeValue(kAutoSetClsAltaRes));
+        } else if (kind == 2) {
+            if (!AskInitMode(10214, [] { return MaterialModeValue(kAutoSetResAcc) == 1; })) return;
+            DefaultSteelStaticTables(*record);
+        } else if (kind >= 3 && kind <= 5) {
+            MaskFatal("InitPSMat");
+            return;
+        }
+        Store(*record, code, present);
+    } else if (component <= 12) {
+        auto record = std::make_unique<SezArmRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGARM(component - 10, code);
+        LoadSezArm(*record, code, present);
+        if (!AskInitMode(10215, [] { return OneOrTwo(MaterialModeValue(kAutoSetTipoArm)); })) return;
+        DefaultRebarStaticTables(*record, MaterialModeValue(kAutoSetTipoArm));
+        Store(*record, code, present);
+    } else {
+        auto record = std::make_unique<SezCavRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGCAV(1, code);
+        LoadSezCav(*record, code, present);
+        if (!AskInitMode(10216, [] { return OneOrTwo(MaterialModeValue(kAutoSetTipoCav)); })) return;
+        DefaultTendonStaticTables(*record, MaterialModeValue(kAutoSetTipoCav));
+        Store(*record, code, present);
+    }
+}
+
+void InitPTMat(const int32_t& maskId) {
+    if (maskId < 10171 || maskId > 10180) {
+        MaskFatal("InitPTMat");
+        return;
+    }
+    auto record = std::make_unique<SezGeoRecord>();
+    int32_t code = 0, present = 0;
+    GetCodeGGEO(maskId - 10170, code);
+    LoadSezGeo(*record, code, present);
+    const int32_t kind = record->materialKind;
+    if (kind == 1) {
+        if (!AskInitMode(10211, [] { return MaterialModeValue(kAutoSetTermCls) == 1; })) return;
+        DefaultConcreteThermalTables(*record);
+    } else if (kind == 2) {
+        if (!AskInitMode(10213, [] { return MaterialModeValue(kAutoSetTermAcc) == 1; })) return;
+        DefaultSteelThermalTables(*record);
+    } else if (kind >= 3 && kind <= 5) {
+        MaskFatal("InitPTMat");
+        return;
+    }
+    Store(*record, code, present);
 }

@@ -29,3 +29,13 @@ void DefaultRebarStaticTables(SezArmRecord& record, int32_t kind);
 // The same for the tendons (kind 1 wires and strands, 2 bars) with their limiting and ultimate
 // strains.
 void DefaultTendonStaticTables(SezCavRecord& record, int32_t kind);
+
+// Static tables of the component of static mask 10191-10203 (1-10 sections, 11-12 bar groups, 13
+// tendons). Mode 0 asks only: mode becomes 1 when the component has defaults (a concrete or
+// structural-steel section, a bar group, the tendons). Any other mode asks the user for the
+// automatic-data settings and writes the defaults they select into the component's record, or
+// says "Parametri non aggiornati" and changes nothing. Sections of material type 3-5 are fatal.
+void InitPSMat(const int32_t& maskId, int32_t& mode);
+// The conductivity, specific heat and density tables of the section of thermal mask 10171-10180,
+// in the same way.
+void InitPTMat(const int32_t& maskId);

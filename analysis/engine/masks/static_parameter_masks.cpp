@@ -3,9 +3,12 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/masks/mask_wizard.h"
+#include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/masks/material_parameter_checks.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
@@ -180,4 +183,40 @@ void InputPSMat_Memory(MaskDescriptor& descriptor, const int32_t& direction) {
 
 void InstallStaticParameterMaskRoutines() {
     SetMaskRoutines(10191, {InputPSMat_Memory, nullptr, StaticCheck});
+}
+
+namespace {
+
+bool HasStaticDefaults(int32_t maskId) {
+    int32_t mode = 0;
+    InitPSMat(maskId, mode);
+    return mode == 1;
+}
+
+void SetStaticDefaults(int32_t maskId) {
+    int32_t mode = 1;
+    InitPSMat(maskId, mode);
+}
+
+} // namespace
+
+void InputPSMat(int32_t& result) {
+    result = 0;
+    SezComponentInfo components[kSezComponentCount] = {};
+    GetSezComponents(components);
+    if (components[0].present == 0) {
+        MessageBoxIds(11002, 1);
+        return;
+    }
+    std::vector<int32_t> masks;
+    for (int32_t c = 1; c <= kSezComponentCount; ++c) {
+        const SezComponentInfo& component = components[c - 1];
+        // Sections of concrete, structural steel or generic resisting material; bar groups and
+        // tendons always.
+        const bool resisting = c > 10 || (component.materialKind >= 1 && component.materialKind <= 3);
+        if (component.present != 0 && resisting) masks.push_back(10190 + c);
+    }
+    static constexpr MaskWizard kWizard = {"InputPSMat",       InputPSMat_Mask,   InputPSMat_Memory,
+                                           HasStaticDefaults, SetStaticDefaults, true};
+    result = RunMaskWizard(kWizard, masks);
 }

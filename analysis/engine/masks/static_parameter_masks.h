@@ -15,5 +15,9 @@ void InputPSMat_Mask(MaskDescriptor& descriptor, const int32_t& maskId, const Se
 // mask shows) and a present component is stored; another direction stores nothing.
 void InputPSMat_Memory(MaskDescriptor& descriptor, const int32_t& direction);
 
+// The wizard of the static masks of the present components: 1 when it ended with the data kept, 0
+// when cancelled, when section 1 is absent or when no component has a static mask.
+void InputPSMat(int32_t& result);
+
 // Plugs the exchange and the check of these masks into the mask checks.
 void InstallStaticParameterMaskRoutines();

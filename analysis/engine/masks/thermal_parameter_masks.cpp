@@ -6,6 +6,8 @@
 
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/masks/mask_wizard.h"
+#include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/masks/material_parameter_checks.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
@@ -173,4 +175,43 @@ void InputPTMat_Memory(MaskDescriptor& descriptor, const int32_t& direction) {
 void InstallThermalParameterMaskRoutines() {
     SetMaskRoutines(10171, {InputPTMat_Memory, nullptr, ThermalTableCheck});
     SetMaskRoutines(10070, {InputPTMat_Memory, nullptr, ThermalFormCheck});
+}
+
+namespace {
+
+bool HasThermalDefaults(int32_t maskId) {
+    SezComponentInfo components[kSezComponentCount] = {};
+    GetSezComponents(components);
+    const int32_t kind = components[maskId - 10171].materialKind;
+    return kind == kConcrete || kind == 2;
+}
+
+void SetThermalDefaults(int32_t maskId) {
+    InitPTMat(maskId);
+}
+
+} // namespace
+
+void InputPTMat(int32_t& result) {
+    result = 0;
+    SezComponentInfo components[kSezComponentCount] = {};
+    GetSezComponents(components);
+    if (components[0].present == 0) {
+        MessageBoxIds(11002, 1);
+        return;
+    }
+    std::vector<int32_t> masks;
+    bool air = false, concrete = false;
+    for (int32_t n = 1; n <= kSections; ++n) {
+        const SezComponentInfo& section = components[n - 1];
+        if (section.present == 0) continue;
+        if (section.materialKind != kAir) masks.push_back(10170 + n);
+        air = air || section.materialKind == kAir;
+        concrete = concrete || section.materialKind == kConcrete;
+    }
+    if (air) masks.insert(masks.end(), {10071, 10072, 10070});
+    if (concrete) masks.push_back(10073);
+    static constexpr MaskWizard kWizard = {"InputPTMat",        InputPTMat_Mask,    InputPTMat_Memory,
+                                           HasThermalDefaults, SetThermalDefaults, false};
+    result = RunMaskWizard(kWizard, masks);
 }

@@ -16,5 +16,9 @@ void InputPTMat_Mask(MaskDescriptor& descriptor, const int32_t& maskId, const Se
 // another direction changes nothing. A mask id outside the family is fatal.
 void InputPTMat_Memory(MaskDescriptor& descriptor, const int32_t& direction);
 
+// The wizard of the thermal masks of the present sections: 1 when it ended with the data kept, 0
+// when cancelled or when section 1 is absent.
+void InputPTMat(int32_t& result);
+
 // Plugs the exchange and the checks of these masks into the mask checks.
 void InstallThermalParameterMaskRoutines();

@@ -70,9 +70,26 @@ struct RecordDOC {
     double exposureTime;
     double boundaryThermal[9];
     double shearParameters[2];
-    int32_t resultOptions[4];
+    int32_t resultOptions[4]; // 1 hides the N-M, 2-D, 3-D domain results; bars drawn at a fixed size
     int32_t materialModes[11];
+    // Not saved with the document: the mesh grid, recomputed by every mesh-size check (ControlMESHSize).
+    int32_t meshColumns;
+    int32_t meshRows;
+    double meshX0;          // lower-left corner of the grid, metres
+    double meshY0;
+    double minimumDistance; // 2.01 times the element diagonal
+    int32_t meshStepX;      // the element size and the origin in tenths of a millimetre
+    int32_t meshStepY;
+    int32_t meshOriginX;
+    int32_t meshOriginY;
+    double nominalFireTemperature; // nominal gas temperature of the last thermal time step, kelvin
 };
+
+// The places of the display options in RecordDOC::resultOptions.
+inline constexpr int32_t kHideDomainsNM = 0;
+inline constexpr int32_t kHideDomains2D = 1;
+inline constexpr int32_t kHideDomains3D = 2;
+inline constexpr int32_t kBarsFixedSize = 3;
 
 RecordGV& GV();
 RecordDOC& DOC();

@@ -112,8 +112,8 @@ void UpdateFckSez() {
     for (int32_t code = 1001; code <= 1010; ++code) {
         int32_t size = 0, a = 0, b = 0;
         uint8_t* data = GetBoxPacket(size, a, code, b);
-        // Only packets in record form; a switched-off section keeps its data and is updated too.
-        if (!data || size < static_cast<int32_t>(sizeof(SezGeoRecord))) continue;
+        // Only present sections in record form: a switched-off section keeps its stored values.
+        if (!data || b == 0 || size < static_cast<int32_t>(sizeof(SezGeoRecord))) continue;
         int32_t kind = 0;
         std::memcpy(&kind, data + offsetof(SezGeoRecord, materialKind), 4);
         if (kind != 1) continue;

@@ -11,16 +11,22 @@
 
 namespace pxrtest {
 
-inline std::vector<std::string> ErrorTexts(const ErrorList& list) {
+// Every entry, headings included.
+inline std::vector<std::string> ListTexts(const ErrorList& list) {
     std::vector<std::string> texts;
     for (int32_t i = 0; i < list.count; ++i) {
         const ErrorListEntry& entry = list.entries[i];
         const std::u16string_view text(list.text + (entry.textPosition - 1) / 2,
                                        static_cast<size_t>(entry.textBytes / 2));
         texts.push_back(platform::Utf16ToUtf8(text));
-        EXPECT_EQ(entry.kind, kEntryError);
     }
     return texts;
+}
+
+// The entries of a list that holds errors only.
+inline std::vector<std::string> ErrorTexts(const ErrorList& list) {
+    for (int32_t i = 0; i < list.count; ++i) EXPECT_EQ(list.entries[i].kind, kEntryError);
+    return ListTexts(list);
 }
 
 // The texts a check routine adds to a fresh list.

@@ -1,4 +1,4 @@
-#include "analysis/engine/calc/material_defaults.h"
+#include "analysis/engine/masks/material_defaults.h"
 
 #include <array>
 #include <cmath>

@@ -1,0 +1,127 @@
+// The data check before an analysis.
+#include "analysis/engine/masks/data_check.h"
+
+#include <memory>
+
+#include "analysis/engine/masks/boundary_masks.h"
+#include "analysis/engine/masks/mask_forms.h"
+#include "analysis/engine/masks/material_parameter_checks.h"
+#include "analysis/engine/masks/section_checks.h"
+#include "analysis/engine/masks/section_components_mask.h"
+#include "analysis/engine/masks/section_geometry_mask.h"
+#include "analysis/engine/masks/arrangement_masks.h"
+#include "analysis/engine/masks/static_option_masks.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/error_list.h"
+#include "analysis/engine/store/section_point.h"
+
+namespace {
+
+constexpr int32_t kDataCheckTitle = 18111;
+
+void CheckComponents(ErrorList& list) {
+    ControlESEZ(list, 0);
+    // The ten records stay loaded for the bars' and tendons' checks.
+    auto sections = std::make_unique<SezGeoRecord[]>(kSectionCount);
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(s, code);
+        LoadSezGeo(sections[s - 1], code, present);
+        // The base section is checked even when it is switched off.
+        if (present == 0 && s != 1) continue;
+        ErrorHeadings headings(list, 10000 + s);
+        ControlSezGeo(list, sections[s - 1].element, 1);
+        ControlVuotoAria(list, sections[s - 1], s);
+    }
+    for (int32_t g = 1; g <= 2; ++g) {
+        auto bars = std::make_unique<SezArmRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGARM(g, code);
+        LoadSezArm(*bars, code, present);
+        if (present == 0) continue;
+        ErrorHeadings headings(list, 10010 + g);
+        ControlSezArm(list, bars->element, 1);
+        ControlSezArmInterna(list, sections.get(), *bars);
+    }
+    {
+        auto tendons = std::make_unique<SezCavRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGCAV(1, code);
+        LoadSezCav(*tendons, code, present);
+        if (present != 0) {
+            ErrorHeadings headings(list, 10013);
+            ControlSezCav(list, tendons->element, 1);
+            ControlSezCavInterna(list, sections.get(), *tendons);
+        }
+    }
+    ControlFrontiera(list);
+    ErrorHeadings headings(list, 11073);
+    ControlSezGeoIntersezioni(list);
+    ControlSezGeoDomini(list);
+}
+
+void CheckMesh(ErrorList& list) {
+    ErrorHeadings headings(list, 10141);
+    ControlMESH(list);
+    ControlMESHSize(list);
+    ControlSezGeoSpigoli(list);
+    ControlFrontiereVicine(list);
+}
+
+void CheckThermal(ErrorList& list) {
+    ControlPTFro(list);
+    ControlNormativa(list);
+    static constexpr int32_t kSectionForms[4] = {10071, 10072, 10070, 10073};
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        ControlPTMat(list, s, 10170 + s);
+        for (int32_t form : kSectionForms) ControlPTMat(list, s, form);
+    }
+    ControlCurTemp(list);
+    ErrorHeadings headings(list, kMaskExposureTime);
+    ControlREI(list);
+}
+
+void CheckStatic(ErrorList& list) {
+    ErrorHeadings headings(list, 0);
+    ControlTCALC(list);
+    ControlMATAll(list);
+    ControlPSMat(list, 0);
+    ControlXYRIF(list);
+    ControlCURMAT(list);
+}
+
+void CheckShear(ErrorList& list) {
+    ErrorHeadings headings(list, kMaskShearMethod);
+    ControlOPZVTAG(list);
+}
+
+} // namespace
+
+void ControlloDati(const int32_t& group, int32_t& refused) {
+    refused = 0;
+    ErrorList list{};
+    ErrorListInit(list);
+    switch (group) {
+    case kCheckComponents:
+        CheckComponents(list);
+        break;
+    case kCheckMesh:
+        CheckMesh(list);
+        break;
+    case kCheckThermal:
+        CheckThermal(list);
+        break;
+    case kCheckStatic:
+        CheckStatic(list);
+        break;
+    case kCheckShear:
+        CheckShear(list);
+        break;
+    default:
+        break;
+    }
+    if (ErrorListShow(list, kDataCheckTitle, 1) == 1) refused = 1;
+    ErrorListFree(list);
+}

@@ -1,0 +1,17 @@
+// The check of the whole project before an analysis, one group of masks at a time: 1 the section
+// components (geometry, bars, tendons, boundary, relations between the sections), 2 the mesh,
+// 3 the thermal data, 4 the static data, 5 the shear options. The messages of a group are shown
+// as one list titled "CONTROLLO DATI", with a heading above the messages of each section or topic.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kCheckComponents = 1;
+inline constexpr int32_t kCheckMesh = 2;
+inline constexpr int32_t kCheckThermal = 3;
+inline constexpr int32_t kCheckStatic = 4;
+inline constexpr int32_t kCheckShear = 5;
+
+// refused = 1 when the shown list holds an error (warnings are shown and let the analysis go on).
+// An unknown group checks nothing and gives 0. The mesh group also computes the mesh grid.
+void ControlloDati(const int32_t& group, int32_t& refused);

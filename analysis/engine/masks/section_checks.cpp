@@ -1,0 +1,243 @@
+// Geometric and material checks over all section components.
+#include "analysis/engine/masks/section_checks.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "analysis/engine/masks/mask_forms.h"
+#include "analysis/engine/masks/material_type_masks.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/error_list.h"
+#include "analysis/engine/store/polygon.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/section_point.h"
+
+namespace {
+
+constexpr int32_t kAir = 5;
+
+// The check of a material element by mask kind 1-5.
+using MaterialCheck = void (*)(ErrorList&, const MaterialElement&);
+constexpr MaterialCheck kMaterialChecks[5] = {ControlMATCls, ControlMATAcc, ControlMATGen, ControlMATArm,
+                                              ControlMATCav};
+
+// The polygons of the sections that take part (empty for the others), 1-based by section.
+struct Sections {
+    std::vector<double> polygon[kSectionCount + 1];
+    int32_t materialKind[kSectionCount + 1] = {};
+    bool Has(int32_t s) const { return !polygon[s].empty(); }
+    int32_t Count(int32_t s) const { return static_cast<int32_t>(polygon[s].size() / 2); }
+    double X(int32_t s, int32_t v) const { return polygon[s][2 * static_cast<size_t>(v - 1)]; }
+    double Y(int32_t s, int32_t v) const { return polygon[s][2 * static_cast<size_t>(v - 1) + 1]; }
+};
+
+Sections LoadSections() {
+    Sections sections;
+    auto record = std::make_unique<SezGeoRecord>();
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(s, code);
+        LoadSezGeo(*record, code, present);
+        if (present != 1) continue;
+        sections.polygon[s] = SectionVertices(*record);
+        sections.materialKind[s] = record->materialKind;
+    }
+    return sections;
+}
+
+// The first vertex of section a that lies inside (inside true) or outside section b; 0 when none.
+int32_t VertexOnSide(const Sections& sections, int32_t a, int32_t b, bool inside) {
+    for (int32_t v = 1; v <= sections.Count(a); ++v)
+        if (PointInPolygon(sections.polygon[b], sections.X(a, v), sections.Y(a, v)) == inside) return v;
+    return 0;
+}
+
+double Orientation(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// True when an edge of section a and an edge of section b cut each other at a point inside both.
+bool EdgesCross(const Sections& sections, int32_t a, int32_t b) {
+    const int32_t na = sections.Count(a);
+    const int32_t nb = sections.Count(b);
+    for (int32_t i = 1; i <= na; ++i) {
+        const int32_t i2 = i % na + 1;
+        const double px = sections.X(a, i), py = sections.Y(a, i);
+        const double qx = sections.X(a, i2), qy = sections.Y(a, i2);
+        for (int32_t k = 1; k <= nb; ++k) {
+            const int32_t k2 = k % nb + 1;
+            const double rx = sections.X(b, k), ry = sections.Y(b, k);
+            const double sx = sections.X(b, k2), sy = sections.Y(b, k2);
+            const double d1 = Orientation(px, py, qx, qy, rx, ry);
+            const double d2 = Orientation(px, py, qx, qy, sx, sy);
+            const double d3 = Orientation(rx, ry, sx, sy, px, py);
+            const double d4 = Orientation(rx, ry, sx, sy, qx, qy);
+            if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+        }
+    }
+    return false;
+}
+
+// 17058 for each point (x, y at stride reals from first) outside the resisting sections.
+void CheckPointsInside(ErrorList& list, const SezGeoRecord* sections, const double* points, int32_t count,
+                       int32_t stride) {
+    for (int32_t p = 0; p < count; ++p) {
+        int32_t s = 0;
+        GetSezOfPoint(sections, points[p * stride], points[p * stride + 1], s);
+        const int32_t kind = s > 0 ? sections[s - 1].materialKind : 0;
+        if (kind < 1 || kind > 3) ErrorListAdd(list, 17058, kEntryError);
+    }
+}
+
+int32_t Clamp(int32_t value, int32_t high) { return value < 0 ? 0 : value > high ? high : value; }
+
+} // namespace
+
+void ControlNormativa(ErrorList& list) {
+    if (DOC().referenceStandard != 1) ErrorListAdd(list, 14088, kEntryError);
+}
+
+void ControlSezGeoSpigoli(ErrorList& list) {
+    const Sections sections = LoadSections();
+    const double d = DOC().minimumDistance;
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        const int32_t n = sections.Count(s);
+        for (int32_t k = 1; k <= n; ++k) {
+            double ux = 0, uy = 0, length = 0;
+            int32_t zero = 0;
+            PolyEdgeVector(sections.polygon[s].data(), k, n, ux, uy, length, zero);
+            if (!(length > d)) ErrorListAddValues(list, 14784, s, k, kEntryError);
+        }
+    }
+}
+
+void ControlFrontiereVicine(ErrorList& list) {
+    const Sections sections = LoadSections();
+    const double d = DOC().minimumDistance;
+    for (int32_t i = 1; i <= kSectionCount; ++i) {
+        for (int32_t j = i; j <= kSectionCount; ++j) {
+            if (!sections.Has(i) || !sections.Has(j)) continue;
+            const int32_t ni = sections.Count(i), nj = sections.Count(j);
+            for (int32_t p = 1; p <= ni; ++p)
+                for (int32_t q = 1; q <= nj; ++q) {
+                    if (i == j && p == q) continue;
+                    const double distance =
+                        std::hypot(sections.X(j, q) - sections.X(i, p), sections.Y(j, q) - sections.Y(i, p));
+                    if (distance <= d) ErrorListAddValues(list, 14786, i, j, kEntryError);
+                }
+            for (int32_t k = 1; k <= ni; ++k) {
+                double ux = 0, uy = 0, length = 0;
+                int32_t zero = 0;
+                PolyEdgeVector(sections.polygon[i].data(), k, ni, ux, uy, length, zero);
+                // An edge without length has no direction; the edge check reports it.
+                if (zero != 0) continue;
+                const int32_t next = k % ni + 1;
+                for (int32_t q = 1; q <= nj; ++q) {
+                    if (i == j && (q == k || q == next)) continue;
+                    const double dx = sections.X(j, q) - sections.X(i, k);
+                    const double dy = sections.Y(j, q) - sections.Y(i, k);
+                    const double t = ux * dx + uy * dy;
+                    if (t >= 0 && t <= length && std::fabs(dx * uy - ux * dy) < d)
+                        ErrorListAddValues(list, 14786, i, j, kEntryError);
+                }
+            }
+        }
+    }
+}
+
+void ControlSezGeoIntersezioni(ErrorList& list) {
+    const Sections sections = LoadSections();
+    for (int32_t i = 1; i <= kSectionCount; ++i) {
+        for (int32_t j = i + 1; j <= kSectionCount; ++j) {
+            if (!sections.Has(i) || !sections.Has(j)) continue;
+            // The inner sections lie inside the base section and outside each other.
+            const bool jWrongSide = VertexOnSide(sections, j, i, i > 1) != 0;
+            const bool crossing = jWrongSide || VertexOnSide(sections, i, j, true) != 0 || EdgesCross(sections, i, j);
+            if (crossing) ErrorListAddValues(list, 14785, i, j, kEntryError);
+        }
+    }
+}
+
+void ControlSezGeoDomini(ErrorList& list) {
+    const Sections sections = LoadSections();
+    for (int32_t j = 2; j <= kSectionCount; ++j) {
+        if (!sections.Has(1) || !sections.Has(j)) continue;
+        if (VertexOnSide(sections, j, 1, false) != 0)
+            ErrorListAddValues(list, 14787, j, 1, kEntryError);
+        else if (VertexOnSide(sections, 1, j, true) != 0)
+            ErrorListAddValues(list, 14788, 1, j, kEntryError);
+    }
+    for (int32_t i = 2; i <= kSectionCount; ++i) {
+        for (int32_t j = i + 1; j <= kSectionCount; ++j) {
+            if (!sections.Has(i) || !sections.Has(j)) continue;
+            if (VertexOnSide(sections, j, i, true) != 0)
+                ErrorListAddValues(list, 14788, j, i, kEntryError);
+            else if (VertexOnSide(sections, i, j, true) != 0)
+                ErrorListAddValues(list, 14788, i, j, kEntryError);
+        }
+    }
+}
+
+void ControlSezArmInterna(ErrorList& list, const SezGeoRecord* sections, const SezArmRecord& bars) {
+    const int32_t count = Clamp(bars.element.barCount, 1000);
+    std::vector<double> points(3 * static_cast<size_t>(count));
+    std::memcpy(points.data(), bars.element.bars, points.size() * sizeof(double));
+    CheckPointsInside(list, sections, points.data(), count, 3);
+}
+
+void ControlSezCavInterna(ErrorList& list, const SezGeoRecord* sections, const SezCavRecord& tendons) {
+    const int32_t count = Clamp(tendons.element.tendonCount, 120);
+    std::vector<double> points(5 * static_cast<size_t>(count));
+    std::memcpy(points.data(), tendons.element.tendons, points.size() * sizeof(double));
+    CheckPointsInside(list, sections, points.data(), count, 5);
+}
+
+void ControlVuotoAria(ErrorList& list, const SezGeoRecord& section, const int32_t& number) {
+    const double emission = section.cavityCe;
+    if (section.materialKind != kAir || emission == 0) return;
+    const std::vector<double> xy = SectionVertices(section);
+    const auto n = static_cast<int32_t>(xy.size() / 2);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t b = (i + 1) % n, c = (i + 2) % n;
+        const double turn = (xy[2 * b] - xy[2 * i]) * (xy[2 * c + 1] - xy[2 * b + 1]) -
+                            (xy[2 * b + 1] - xy[2 * i + 1]) * (xy[2 * c] - xy[2 * b]);
+        // The walls radiate across the void only when the contour turns left at every vertex.
+        if (!(turn >= 0)) {
+            ErrorListAddValues(list, 14007, number, 0, kEntryError);
+            return;
+        }
+    }
+}
+
+void ControlMATAll(ErrorList& list) {
+    static constexpr int32_t kCodes[13] = {1001, 1002, 1003, 1004, 1005, 1006, 1007,
+                                           1008, 1009, 1010, 2001, 2002, 3001};
+    for (int32_t c = 1; c <= 13; ++c) {
+        const int32_t code = kCodes[c - 1];
+        int32_t present = 0;
+        int32_t kind = 0;
+        MaterialElement material{};
+        if (c <= 10) {
+            auto record = std::make_unique<SezGeoRecord>();
+            LoadSezGeo(*record, code, present);
+            kind = record->materialKind >= 1 && record->materialKind <= 3 ? record->materialKind : 0;
+            material = record->material;
+        } else if (c <= 12) {
+            auto record = std::make_unique<SezArmRecord>();
+            LoadSezArm(*record, code, present);
+            kind = 4;
+            material = record->material;
+        } else {
+            auto record = std::make_unique<SezCavRecord>();
+            LoadSezCav(*record, code, present);
+            kind = 5;
+            material = record->material;
+        }
+        if (present == 0 || kind == 0) continue;
+        ErrorHeadings headings(list, 10100 + c);
+        kMaterialChecks[kind - 1](list, material);
+    }
+}

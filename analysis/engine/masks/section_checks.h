@@ -1,0 +1,37 @@
+// The checks that look at the section components as a whole before an analysis: the geometric
+// consistency of the section polygons (short edges, boundaries too close, crossing or contained
+// polygons), bars and tendons outside the resisting material, the shape of radiating air voids,
+// the reference standard of the automatic data, and the materials of every component. A section
+// takes part when its packet's attribute B is 1 and it has vertices. Every message is an error.
+#pragma once
+
+#include <cstdint>
+
+struct ErrorList;
+struct MaterialElement;
+struct SezArmRecord;
+struct SezCavRecord;
+struct SezGeoRecord;
+
+// 14088 when the reference standard is not 1.
+void ControlNormativa(ErrorList& list);
+// 14784 (section, edge) for every edge not longer than RecordDOC::minimumDistance.
+void ControlSezGeoSpigoli(ErrorList& list);
+// 14786 (i, j) for every vertex of section j closer than RecordDOC::minimumDistance to a vertex or
+// an edge of section i (i <= j).
+void ControlFrontiereVicine(ErrorList& list);
+// 14785 (i, j) once per pair of sections whose polygons cross: a vertex of one on the wrong side of
+// the other, or two edges that cut each other.
+void ControlSezGeoIntersezioni(ErrorList& list);
+// 14787 (j, 1) for an inner section that leaves the base section; 14788 for a section inside
+// another inner one.
+void ControlSezGeoDomini(ErrorList& list);
+// 17058 for every bar (tendon) that lies in no section of material kind 1-3; sections are the ten
+// records as loaded.
+void ControlSezArmInterna(ErrorList& list, const SezGeoRecord* sections, const SezArmRecord& bars);
+void ControlSezCavInterna(ErrorList& list, const SezGeoRecord* sections, const SezCavRecord& tendons);
+// 14007 (number) for an air void with radiating walls whose contour does not turn left at every
+// vertex.
+void ControlVuotoAria(ErrorList& list, const SezGeoRecord& section, const int32_t& number);
+// The material check of every present component under the heading of its material mask.
+void ControlMATAll(ErrorList& list);
