@@ -9,6 +9,7 @@
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 
 namespace {
@@ -109,6 +110,20 @@ void MergeMove(int32_t& kept, int32_t move) {
 }
 
 } // namespace
+
+MeshFrame ProjectMeshFrame() {
+    const RecordDOC& doc = DOC();
+    MeshFrame frame;
+    frame.nx = doc.meshColumns;
+    frame.ny = doc.meshRows;
+    frame.x0 = doc.meshX0;
+    frame.y0 = doc.meshY0;
+    frame.dx = doc.meshSize[0];
+    frame.dy = doc.meshSize[1];
+    frame.dxDmm = doc.meshStepX;
+    frame.dyDmm = doc.meshStepY;
+    return frame;
+}
 
 int32_t ToDmm(double metres) {
     return static_cast<int32_t>(std::llround(metres * 10000.0));
@@ -427,7 +442,7 @@ void MeshSections(SectionBoundary sections[kGeometricSections], const int32_t* e
 
 void MeshIFG(int32_t& errors) {
     errors = 1;
-    const MeshFrame& frame = Analysis().frame;
+    const MeshFrame frame = ProjectMeshFrame();
     SectionBoundary sections[kGeometricSections];
     auto record = std::make_unique<SezGeoRecord>();
     for (int32_t s = 1; s <= kGeometricSections; ++s) {

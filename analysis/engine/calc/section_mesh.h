@@ -6,9 +6,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/cell_clipping.h"
 #include "analysis/engine/calc/mesh_records.h"
+
+// The grid laid over the section, as the mesh-size check computed it.
+struct MeshFrame {
+    int32_t nx = 0; // grid columns
+    int32_t ny = 0; // grid rows
+    double x0 = 0;  // lower-left corner (m), a multiple of dx
+    double y0 = 0;
+    double dx = 0; // element size (m)
+    double dy = 0;
+    int32_t dxDmm = 0; // element size in tenths of a millimetre
+    int32_t dyDmm = 0;
+};
+
+// The grid of the project.
+MeshFrame ProjectMeshFrame();
 
 // Messages of the mesh.
 inline constexpr int32_t kMessageBoundaryRepair = 14000; // "ERRORE!"
@@ -35,8 +49,8 @@ struct SectionBoundary {
 // message 14000 when the even-odd repair would run past the list's first point.
 bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame, SectionBoundary& boundary);
 
-// The mesh of the project's sections on the grid of Analysis().frame into packet 6101; errors 1
-// on failure (message shown) or cancel.
+// The mesh of the project's sections on the project's grid into packet 6101; errors 1 on failure
+// (message shown) or cancel.
 void MeshIFG(int32_t& errors);
 
 // The same on given sections (index 0 = section 1) and boundary kinds of the base polygon's

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/fire_curves.h"
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/calc/thermal_solver.h"
@@ -62,7 +61,6 @@ double ThermalTimeStep(const SezGeoRecord* sections, double dx, double dy) {
 void AnalisiTermica(int32_t& errors) {
     errors = 1;
     RecordDOC& doc = DOC();
-    AnalysisState& state = Analysis();
     const double* boundary = doc.boundaryThermal;
     const double tHotStart = boundary[2], beta = boundary[3], tCold = boundary[6];
 
@@ -120,10 +118,10 @@ void AnalisiTermica(int32_t& errors) {
         }
         double rise = 0;
         GetTempCurva(rise, t / 60.0, doc.fireCurve);
-        state.tempFuocoNominale = tHotStart + rise;
-        state.tempFuoco = tHotStart + beta * rise;
+        doc.nominalFireTemperature = tHotStart + rise;
+        doc.fireTemperature = tHotStart + beta * rise;
         int32_t status = kStepDone;
-        stepper.Step(temps, h, state.tempFuoco, tCold, status);
+        stepper.Step(temps, h, doc.fireTemperature, tCold, status);
         if (status != kStepDone) {
             MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh, kMessageError);
             failed = true;

@@ -15,7 +15,7 @@ double Rise(double t, int32_t curve) {
 }
 
 TEST(FireCurves, EveryCurveStartsWithoutRise) {
-    for (int32_t curve = 1; curve <= kFireCurveCount; ++curve) EXPECT_NEAR(Rise(0.0, curve), 0.0, 1e-9) << curve;
+    for (int32_t curve = 1; curve <= 8; ++curve) EXPECT_NEAR(Rise(0.0, curve), 0.0, 1e-9) << curve;
 }
 
 TEST(FireCurves, GiveTheirValuesAtKnownTimes) {

@@ -67,8 +67,8 @@ TEST_F(ThermalAnalysis, NinetyMinutesOfStandardFire) {
     // 4435 full steps and a last one of about 0.0221 s.
     EXPECT_EQ(progress.Steps(), 4436);
     EXPECT_NEAR(5400.0 - 4435 * kConcreteStep, 0.0221, 5e-5);
-    EXPECT_NEAR(Analysis().tempFuoco - 273.15, 1005.99, 0.005);
-    EXPECT_EQ(Analysis().tempFuocoNominale, Analysis().tempFuoco);
+    EXPECT_NEAR(DOC().fireTemperature - 273.15, 1005.99, 0.005);
+    EXPECT_EQ(DOC().nominalFireTemperature, DOC().fireTemperature);
     EXPECT_EQ(progress.calls.front().code, 1);
     EXPECT_EQ(progress.calls.front().text, "Analisi termica");
     EXPECT_EQ(progress.calls[progress.calls.size() - 2].position, 100);
@@ -92,10 +92,10 @@ TEST_F(ThermalAnalysis, RemainderBelowAHundredthOfAStepIsDropped) {
 
 TEST_F(ThermalAnalysis, NoExposureKeepsTheInitialStateAndTheLastFireTemperatures) {
     MeshSquare(0.01);
-    Analysis().tempFuoco = 1234.0;
+    DOC().fireTemperature = 1234.0;
     DOC().boundaryThermal[2] = 300.0;
     ASSERT_EQ(Run(0.0), 0);
-    EXPECT_EQ(Analysis().tempFuoco, 1234.0);
+    EXPECT_EQ(DOC().fireTemperature, 1234.0);
     for (const ElementoMesh& element : MeshElements()) {
         EXPECT_EQ(element.temp, 300.0);
         EXPECT_EQ(element.lati[0].tempSuperficie, 300.0);
@@ -115,7 +115,7 @@ TEST_F(ThermalAnalysis, CancelStopsAfterTheLastCompletedStep) {
     EXPECT_EQ(Run(60.0), 1);
     EXPECT_EQ(progress.Steps(), 3);
     EXPECT_EQ(progress.calls.back().code, 3);
-    EXPECT_NEAR(Analysis().tempFuoco, 293.15 + 345.0 * std::log10(8.0 * 2 * kConcreteStep / 60.0 + 1.0), 1e-9);
+    EXPECT_NEAR(DOC().fireTemperature, 293.15 + 345.0 * std::log10(8.0 * 2 * kConcreteStep / 60.0 + 1.0), 1e-9);
 }
 
 TEST_F(ThermalAnalysis, SurfaceThatDoesNotSettleFailsWithAMessage) {
