@@ -36,24 +36,23 @@ int64_t Cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
     return ux * vy - uy * vx;
 }
 
-// Class of a corner by the even-odd rule along its grid row: false when the row holds exactly
-// one boundary point, which no closed boundary can give.
-bool CornerKind(int32_t x, int32_t y, const PuntoFrontiera* points, int32_t n, int32_t& kind) {
-    std::vector<int32_t> row;
+// The X of every boundary point on the row y, ascending, into row (reused between calls).
+void GatherRow(int32_t y, const PuntoFrontiera* points, int32_t n, std::vector<int32_t>& row) {
+    row.clear();
     for (int32_t i = 0; i < n; ++i)
         if (points[i].y == y) row.push_back(points[i].x);
-    if (row.empty()) {
-        kind = -1;
-        return true;
-    }
-    if (row.size() == 1) return false;
     std::sort(row.begin(), row.end());
+}
+
+// Class of a corner by the even-odd rule along its grid row: false when the row holds exactly
+// one boundary point, which no closed boundary can give.
+bool CornerKind(int32_t x, const std::vector<int32_t>& row, int32_t& kind) {
     kind = -1;
-    for (size_t k = 0; k < row.size(); ++k) {
-        if (row[k] == x) {
-            kind = 0;
-            return true;
-        }
+    if (row.empty()) return true;
+    if (row.size() == 1) return false;
+    if (std::binary_search(row.begin(), row.end(), x)) {
+        kind = 0;
+        return true;
     }
     // Strictly between the k-th and (k+1)-th value, k odd counting from 1.
     for (size_t k = 0; k + 1 < row.size(); k += 2) {
@@ -239,9 +238,12 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     const int32_t dx = c.x1 - c.x0, dy = c.y1 - c.y0;
 
     // 1. The corners by the even-odd rule along their rows.
+    thread_local std::vector<int32_t> bottom, top;
+    GatherRow(c.y0, points, nPoints, bottom);
+    GatherRow(c.y1, points, nPoints, top);
     int32_t cornerKind[4];
     for (int32_t k = 0; k < 4; ++k) {
-        if (!CornerKind(cell[k][0], cell[k][1], points, nPoints, cornerKind[k])) {
+        if (!CornerKind(cell[k][0], k < 2 ? bottom : top, cornerKind[k])) {
             CellMessage(kMessageMeshElement, c);
             return;
         }

@@ -396,7 +396,9 @@ void MeshSections(SectionBoundary sections[kGeometricSections], const int32_t* e
                 failed = true;
                 break;
             }
-            if (elements.capacity() - elements.size() < 2) elements.reserve(elements.capacity() + 1000);
+            // Room for the up to three pieces of a cell, grown geometrically: copying the
+            // elements in steps of a fixed size would cost time quadratic in their number.
+            if (elements.capacity() - elements.size() < 3) elements.reserve(2 * elements.capacity() + 1000);
             const double x0 = frame.x0 + (i - 1) * frame.dx, y0 = frame.y0 + (j - 1) * frame.dy;
             const int32_t cx0 = ToDmm(x0), cy0 = ToDmm(y0), cx1 = ToDmm(x0 + frame.dx), cy1 = ToDmm(y0 + frame.dy);
             const int32_t cell[4][2] = {{cx0, cy0}, {cx1, cy0}, {cx1, cy1}, {cx0, cy1}};
