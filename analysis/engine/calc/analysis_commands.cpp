@@ -13,7 +13,6 @@ namespace {
 
 AnalysisInputRoutines g_inputs{&InputMESH, &InputREI, &ControlloDati};
 
-
 // Drawings of the results.
 constexpr int32_t kDrawingSection = 101;
 constexpr int32_t kDrawingMesh = 102;

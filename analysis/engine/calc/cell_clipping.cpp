@@ -193,13 +193,15 @@ void RemoveRepeatedVertices(CellPiece& piece) {
     for (int32_t i = 0; i < piece.count; ++i) {
         bool repeat = false;
         for (int32_t k = 0; k < kept && !repeat; ++k)
-            repeat = piece.vertices[k][0] == piece.vertices[i][0] && piece.vertices[k][1] == piece.vertices[i][1];
+            repeat =
+                piece.vertices[k][0] == piece.vertices[i][0] && piece.vertices[k][1] == piece.vertices[i][1];
         if (repeat) continue;
         piece.vertices[kept][0] = piece.vertices[i][0];
         piece.vertices[kept][1] = piece.vertices[i][1];
         ++kept;
     }
-    for (int32_t i = kept; i < piece.count; ++i) piece.vertices[i][0] = piece.vertices[i][1] = 0;
+    for (int32_t i = kept; i < piece.count; ++i)
+        piece.vertices[i][0] = piece.vertices[i][1] = 0;
     piece.count = kept;
 }
 
@@ -284,7 +286,8 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
         bool onCrossing = false;
         for (int32_t i = 0; i < crossings; ++i)
             onCrossing = onCrossing || (nodes[i].x == cell[k][0] && nodes[i].y == cell[k][1]);
-        if (!onCrossing) nodes.push_back({cell[k][0], cell[k][1], cornerKind[k], -1, cornerPosition[k], false});
+        if (!onCrossing)
+            nodes.push_back({cell[k][0], cell[k][1], cornerKind[k], -1, cornerPosition[k], false});
     }
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const Node& a, const Node& b) { return a.position < b.position; });
@@ -296,7 +299,8 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     }
     if (nodes.size() == 4) {
         int32_t sum = 0;
-        for (const Node& node : nodes) sum += node.kind;
+        for (const Node& node : nodes)
+            sum += node.kind;
         if (sum == 4 || sum == -4) {
             result = sum > 0 ? kCellInside : kCellOutside;
             return;
@@ -313,7 +317,8 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     // 6. A boundary that enters and leaves the cell without enclosing a node: its crossings and
     // inside point make one more piece.
     double total = 0;
-    for (int32_t k = 0; k < out.count; ++k) total += PieceArea(pieces[k]);
+    for (int32_t k = 0; k < out.count; ++k)
+        total += PieceArea(pieces[k]);
     if (total < 0.999999 * (static_cast<double>(dx) * dy / 1.0e8)) {
         CellPiece extra{};
         extra.kind = 1;
@@ -335,6 +340,7 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     }
 
     // 7. Without repeated vertices.
-    for (int32_t k = 0; k < out.count; ++k) RemoveRepeatedVertices(pieces[k]);
+    for (int32_t k = 0; k < out.count; ++k)
+        RemoveRepeatedVertices(pieces[k]);
     result = kCellCut;
 }

@@ -47,7 +47,8 @@ struct SectionBoundary {
 
 // Builds the two lists of a polygon of n vertices {x, y} (m) on the grid of frame; false after
 // message 14000 when the even-odd repair would run past the list's first point.
-bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame, SectionBoundary& boundary);
+bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame,
+                          SectionBoundary& boundary);
 
 // The mesh of the project's sections on the project's grid into packet 6101; errors 1 on failure
 // (message shown) or cancel.
@@ -74,8 +75,8 @@ void IntersezioneOrizzontale(const double& y, const double& x1, const double& y1
 // Area and centroid of n vertices {x, y}; a non-positive area gives the first vertex as centroid.
 void BaricentroPoligono(double& xg, double& yg, double& area, const double* vertices, const int32_t& n);
 // Length of the segment and distance of (px, py) from its line; a zero-length segment gives 1.
-void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, const double& y2, const double& px,
-                        const double& py, double& length, double& distance);
+void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, const double& y2,
+                        const double& px, const double& py, double& length, double& distance);
 
 // Metres to tenths of a millimetre, halves away from zero.
 int32_t ToDmm(double metres);

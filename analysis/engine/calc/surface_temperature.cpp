@@ -48,7 +48,8 @@ double NewtonStepFast(double x, double a, double b, double r) {
     // errs the same way with units 2^49 times smaller.
     constexpr Extended kUnit = 0x1p-64L;
     const Extended terms = radiated + std::fabs(conducted) + std::fabs(er);
-    const Extended extended = 16 * kUnit * terms / slope + 12 * kUnit * std::fabs(delta) + 2 * kUnit * std::fabs(next);
+    const Extended extended =
+        16 * kUnit * terms / slope + 12 * kUnit * std::fabs(delta) + 2 * kUnit * std::fabs(next);
     const Extended bound = extended * (2 + 0x1p-40L);
     // The two rounding boundaries around the double: halfway to each neighbouring double.
     const uint64_t bits = std::bit_cast<uint64_t>(rounded);
@@ -102,7 +103,8 @@ bool CalcoloTS(double& q, double& ts, const double& tg, const double& te, const 
     return true;
 }
 
-bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda,
+                   double d) {
     if (!SolveSurface<true>(ts, tg, te, hc, eps, lambda, d)) return false;
     q = eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
     return true;
@@ -117,8 +119,8 @@ bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps,
     return SolveSurface<true>(ts, tg, te, hc, eps, lambda, d);
 }
 
-void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n, const double& es,
-                      const double& kp) {
+void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n,
+                      const double& es, const double& kp) {
     constexpr double kPi = 3.14159265358979323846;
     const LatoMesh& wall = elements[e].lati[m];
     const int32_t kind = wall.tipo;

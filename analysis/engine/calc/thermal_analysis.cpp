@@ -67,8 +67,8 @@ void AnalisiTermica(int32_t& errors) {
     int32_t size = 0, n = 0, flag = 0;
     auto* elements = reinterpret_cast<ElementoMesh*>(GetBoxPacket(size, n, kMeshPacket, flag));
     n = elements ? std::clamp(n, 0, size / static_cast<int32_t>(sizeof(ElementoMesh))) : 0;
-    auto* temps = reinterpret_cast<TempSezione*>(
-        NewBoxPacket(kGeometricSections * static_cast<int32_t>(sizeof(TempSezione)), 0, kSectionTempPacket, 0));
+    auto* temps = reinterpret_cast<TempSezione*>(NewBoxPacket(
+        kGeometricSections * static_cast<int32_t>(sizeof(TempSezione)), 0, kSectionTempPacket, 0));
 
     // The sections, present ones with their type and centroid; every void starts at the cold gas.
     auto sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
@@ -93,7 +93,8 @@ void AnalisiTermica(int32_t& errors) {
         ElementoMesh& element = elements[e];
         element.temp = tHotStart;
         if (element.bordo == kElementBoundary)
-            for (LatoMesh& edge : element.lati) edge.tempSuperficie = tHotStart;
+            for (LatoMesh& edge : element.lati)
+                edge.tempSuperficie = tHotStart;
         const bool valid = element.sezione >= 1 && element.sezione <= kGeometricSections;
         const SezGeoRecord* own = valid ? &sections[element.sezione - 1] : nullptr;
         element.acqua = own && own->materialKind == kMaterialConcrete ? own->freeWater : 0.0;
@@ -123,7 +124,8 @@ void AnalisiTermica(int32_t& errors) {
         int32_t status = kStepDone;
         stepper.Step(temps, h, doc.fireTemperature, tCold, status);
         if (status != kStepDone) {
-            MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh, kMessageError);
+            MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh,
+                          kMessageError);
             failed = true;
             break;
         }

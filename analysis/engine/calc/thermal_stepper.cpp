@@ -32,7 +32,8 @@ struct FastTable {
         int32_t i = segment;
         if (i < 1 || i > 12 || !(x >= t[i - 1] && x < t[i])) {
             i = 12;
-            while (!(x >= t[i - 1])) --i;
+            while (!(x >= t[i - 1]))
+                --i;
             segment = i;
         }
         const double lower = t[i - 1];
@@ -66,9 +67,9 @@ struct ThermalStepper::Data {
     int32_t n;
     bool fast = true; // false: every step goes to CalctTemp
     SectionTables tables[kGeometricSections];
-    std::vector<int32_t> section;   // 0-based section of each element
+    std::vector<int32_t> section; // 0-based section of each element
     std::vector<double> area;
-    std::vector<int32_t> first;     // neighbours of e: first[e] .. first[e + 1] - 1
+    std::vector<int32_t> first; // neighbours of e: first[e] .. first[e + 1] - 1
     std::vector<Neighbour> neighbours;
     std::vector<BoundaryEdge> boundary; // edges without a neighbour, element by element
     std::vector<int32_t> order;         // the sweep order, wavefront by wavefront: element of each place
@@ -77,9 +78,9 @@ struct ThermalStepper::Data {
     // firstSlot[p + 1] - 1 in edge order, each the place of the neighbour.
     std::vector<int32_t> firstSlot;
     std::vector<int32_t> slotPlace;
-    std::vector<int32_t> concrete;      // elements of concrete sections
+    std::vector<int32_t> concrete; // elements of concrete sections
     // Per step.
-    std::vector<double> water;      // free water of each element
+    std::vector<double> water; // free water of each element
     std::vector<double> temp, start, lambda, heat, density, diagonal, rhs, conductance;
     std::vector<double> sweepTemp, sweepDiagonal, sweepRhs; // by place
     std::vector<int32_t> segLambda, segHeat, segDensity;
@@ -108,7 +109,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             break;
         }
         const SectionTables& own = d.tables[s];
-        if (!own.conductivity.Increasing() || !own.heat.Increasing() || !own.density.Increasing()) d.fast = false;
+        if (!own.conductivity.Increasing() || !own.heat.Increasing() || !own.density.Increasing())
+            d.fast = false;
         d.section[static_cast<size_t>(e)] = s;
         d.area[static_cast<size_t>(e)] = element.area;
         if (sections[s].materialKind == kMaterialConcrete) d.concrete.push_back(e);
@@ -121,7 +123,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                 break;
             }
             const int32_t kind = edge.tipo;
-            const bool wall = kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kMaterialAir;
+            const bool wall =
+                kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kMaterialAir;
             // Meshes the reference step refuses or treats apart are left to it.
             if ((j == 0 && wall && element.bordo != kElementBoundary) || (j != 0 && wall)) d.fast = false;
             if (j == 0) {
@@ -141,7 +144,9 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             if (back == 0 || other.sezione < 1 || other.sezione > kGeometricSections) d.fast = false;
             d.neighbours.push_back({j - 1, edge.lunghezza, back + edge.distanza});
             // A neighbour earlier in the order must be updated first in every sweep.
-            if (j - 1 < e) level[static_cast<size_t>(e)] = std::max(level[static_cast<size_t>(e)], level[static_cast<size_t>(j - 1)] + 1);
+            if (j - 1 < e)
+                level[static_cast<size_t>(e)] =
+                    std::max(level[static_cast<size_t>(e)], level[static_cast<size_t>(j - 1)] + 1);
         }
     }
     d.first[static_cast<size_t>(n)] = static_cast<int32_t>(d.neighbours.size());
@@ -150,12 +155,14 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     // on an earlier wavefront, a later one on a later wavefront.
     const size_t count = static_cast<size_t>(n);
     d.order.resize(count);
-    for (int32_t e = 0; e < n; ++e) d.order[static_cast<size_t>(e)] = e;
+    for (int32_t e = 0; e < n; ++e)
+        d.order[static_cast<size_t>(e)] = e;
     std::stable_sort(d.order.begin(), d.order.end(), [&](int32_t a, int32_t b) {
         return level[static_cast<size_t>(a)] < level[static_cast<size_t>(b)];
     });
     d.place.resize(count);
-    for (size_t p = 0; p < count; ++p) d.place[static_cast<size_t>(d.order[p])] = static_cast<int32_t>(p);
+    for (size_t p = 0; p < count; ++p)
+        d.place[static_cast<size_t>(d.order[p])] = static_cast<int32_t>(p);
     d.firstSlot.assign(count + 1, 0);
     d.slotPlace.reserve(d.neighbours.size());
     for (size_t p = 0; p < count; ++p) {
@@ -229,15 +236,17 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         double* slot = &d.conductance[static_cast<size_t>(d.firstSlot[static_cast<size_t>(d.place[i])])];
         for (int32_t k = d.first[i]; k < d.first[i + 1]; ++k) {
             const Neighbour& neighbour = d.neighbours[static_cast<size_t>(k)];
-            const double g = ((lambda + d.lambda[static_cast<size_t>(neighbour.j)]) / 2.0 * neighbour.length) /
-                             neighbour.distance;
+            const double g =
+                ((lambda + d.lambda[static_cast<size_t>(neighbour.j)]) / 2.0 * neighbour.length) /
+                neighbour.distance;
             *slot++ = g;
             conductances += g;
         }
         d.diagonal[i] = conductances;
         d.rhs[i] = 0;
     }
-    for (int32_t e = 0; e < n; ++e) d.start[static_cast<size_t>(d.place[static_cast<size_t>(e)])] = d.temp[static_cast<size_t>(e)];
+    for (int32_t e = 0; e < n; ++e)
+        d.start[static_cast<size_t>(d.place[static_cast<size_t>(e)])] = d.temp[static_cast<size_t>(e)];
     for (const BoundaryEdge& where : d.boundary) {
         ElementoMesh& element = elements[where.e];
         LatoMesh& edge = element.lati[where.m];
@@ -301,7 +310,8 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
                     sum += g[k0 + 2] * temp[slot[k0 + 2]];
                     sum += g[k0 + 3] * temp[slot[k0 + 3]];
                 } else {
-                    for (int32_t k = k0; k < k1; ++k) sum += g[k] * temp[slot[k]];
+                    for (int32_t k = k0; k < k1; ++k)
+                        sum += g[k] * temp[slot[k]];
                 }
                 double t = sum / diagonal[p];
                 const double t0 = start[p];
@@ -341,7 +351,8 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         ElementoMesh& element = elements[where.e];
         LatoMesh& edge = element.lati[where.m];
         const int32_t kind = edge.tipo;
-        if (kind < 1 || kind > kGeometricSections || d.sections[kind - 1].materialKind != kMaterialAir) continue;
+        if (kind < 1 || kind > kGeometricSections || d.sections[kind - 1].materialKind != kMaterialAir)
+            continue;
         const SezGeoRecord& voidSection = d.sections[kind - 1];
         const size_t i = static_cast<size_t>(where.e);
         const double t = temp[i];

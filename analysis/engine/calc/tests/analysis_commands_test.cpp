@@ -21,7 +21,9 @@ struct Answers {
 };
 Answers g_answers;
 
-void AnswerMask(int32_t& ok) { ok = g_answers.maskOk; }
+void AnswerMask(int32_t& ok) {
+    ok = g_answers.maskOk;
+}
 void AnswerCheck(const int32_t& group, int32_t& errors) {
     g_answers.groups.push_back(group);
     errors = group == g_answers.failingGroup ? 1 : 0;

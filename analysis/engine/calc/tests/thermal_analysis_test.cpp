@@ -74,7 +74,8 @@ TEST_F(ThermalAnalysis, NinetyMinutesOfStandardFire) {
     EXPECT_EQ(progress.calls[progress.calls.size() - 2].position, 100);
     EXPECT_EQ(progress.calls.back().code, 3);
     // The section heated from its faces: every element is warmer than at the start.
-    for (const ElementoMesh& element : MeshElements()) EXPECT_GT(element.temp, 600.0);
+    for (const ElementoMesh& element : MeshElements())
+        EXPECT_GT(element.temp, 600.0);
 }
 
 TEST_F(ThermalAnalysis, RemainderBelowAHundredthOfAStepIsDropped) {
@@ -115,7 +116,8 @@ TEST_F(ThermalAnalysis, CancelStopsAfterTheLastCompletedStep) {
     EXPECT_EQ(Run(60.0), 1);
     EXPECT_EQ(progress.Steps(), 3);
     EXPECT_EQ(progress.calls.back().code, 3);
-    EXPECT_NEAR(DOC().fireTemperature, 293.15 + 345.0 * std::log10(8.0 * 2 * kConcreteStep / 60.0 + 1.0), 1e-9);
+    EXPECT_NEAR(DOC().fireTemperature, 293.15 + 345.0 * std::log10(8.0 * 2 * kConcreteStep / 60.0 + 1.0),
+                1e-9);
 }
 
 TEST_F(ThermalAnalysis, SurfaceThatDoesNotSettleFailsWithAMessage) {
