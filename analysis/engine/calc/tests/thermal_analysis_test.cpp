@@ -132,3 +132,22 @@ TEST_F(ThermalAnalysis, SurfaceThatDoesNotSettleFailsWithAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThermalAnalysis, InconsistentMeshFailsWithAMessage) {
+    testsupport::FatalErrorRecorder recorder;
+    MeshSquare(0.01);
+    int32_t size = 0, n = 0, b = 0;
+    auto* elements = reinterpret_cast<ElementoMesh*>(GetBoxPacket(size, n, kMeshPacket, b));
+    ASSERT_GT(n, 0);
+    for (LatoMesh& edge : elements[0].lati)
+        if (edge.vicino == 0) edge.tipo = 55; // no such boundary kind
+    EXPECT_EQ(Run(60.0), 1);
+    EXPECT_TRUE(recorder.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Errore di calcolo della Mesh");
+    EXPECT_EQ(progress.calls.back().code, 3);
+}
+
+} // namespace
