@@ -44,6 +44,9 @@ struct FastTable {
     }
 };
 
+// Two doubles updated together.
+using Lanes = double __attribute__((vector_size(16)));
+
 struct SectionTables {
     FastTable conductivity, heat, density;
 };
@@ -78,6 +81,9 @@ struct ThermalStepper::Data {
     // firstSlot[p + 1] - 1 in edge order, each the place of the neighbour.
     std::vector<int32_t> firstSlot;
     std::vector<int32_t> slotPlace;
+    // 1 where places p and p + 1 lie on one wavefront and have four neighbours each: the sweep
+    // updates the two together.
+    std::vector<uint8_t> pairs;
     std::vector<int32_t> concrete; // elements of concrete sections
     // Per step.
     std::vector<double> water; // free water of each element
@@ -172,6 +178,14 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             d.slotPlace.push_back(d.place[static_cast<size_t>(d.neighbours[static_cast<size_t>(k)].j)]);
     }
     d.firstSlot[count] = static_cast<int32_t>(d.slotPlace.size());
+    d.pairs.assign(count, 0);
+    for (size_t p = 0; p + 1 < count; ++p) {
+        const bool four =
+            d.firstSlot[p + 1] - d.firstSlot[p] == 4 && d.firstSlot[p + 2] - d.firstSlot[p + 1] == 4;
+        const bool together =
+            level[static_cast<size_t>(d.order[p])] == level[static_cast<size_t>(d.order[p + 1])];
+        d.pairs[p] = four && together ? 1 : 0;
+    }
     d.temp.resize(count);
     d.start.resize(count);
     d.lambda.resize(count);
@@ -300,19 +314,35 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         const double* g = d.conductance.data();
         const int32_t* slot = d.slotPlace.data();
         const int32_t* firstSlot = d.firstSlot.data();
+        const uint8_t* pairs = d.pairs.data();
         for (int32_t sweep = 0; sweep < 6; ++sweep) {
             for (int32_t p = 0; p < n; ++p) {
                 const int32_t k0 = firstSlot[p], k1 = firstSlot[p + 1];
-                double sum = rhs[p];
-                if (k1 - k0 == 4) {
-                    sum += g[k0] * temp[slot[k0]];
-                    sum += g[k0 + 1] * temp[slot[k0 + 1]];
-                    sum += g[k0 + 2] * temp[slot[k0 + 2]];
-                    sum += g[k0 + 3] * temp[slot[k0 + 3]];
-                } else {
-                    for (int32_t k = k0; k < k1; ++k)
-                        sum += g[k] * temp[slot[k]];
+                if (pairs[p]) {
+                    // Two places of one wavefront in the two lanes: each lane makes exactly the
+                    // operations of the single update below, in the same order.
+                    const int32_t m0 = k1;
+                    Lanes sum = {rhs[p], rhs[p + 1]};
+                    for (int32_t k = 0; k < 4; ++k) {
+                        const Lanes gk = {g[k0 + k], g[m0 + k]};
+                        const Lanes tk = {temp[slot[k0 + k]], temp[slot[m0 + k]]};
+                        sum = sum + gk * tk;
+                    }
+                    Lanes t = sum / Lanes{diagonal[p], diagonal[p + 1]};
+                    const Lanes t0 = {start[p], start[p + 1]};
+                    const Lanes low = 0.75 * t0, high = 1.25 * t0;
+                    t = t < low ? low : t;
+                    t = high < t ? high : t;
+                    const Lanes cold = {tCold, tCold};
+                    t = t < cold ? cold : t;
+                    temp[p] = t[0];
+                    temp[p + 1] = t[1];
+                    ++p;
+                    continue;
                 }
+                double sum = rhs[p];
+                for (int32_t k = k0; k < k1; ++k)
+                    sum += g[k] * temp[slot[k]];
                 double t = sum / diagonal[p];
                 const double t0 = start[p];
                 t = std::min(std::max(t, 0.75 * t0), 1.25 * t0);
