@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/calc/section_mesh.h"
 #include "analysis/engine/calc/thermal_analysis.h"
@@ -33,9 +32,11 @@ std::vector<uint8_t> MeshedSquare() {
     PutBoxPacket(record.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
     const int32_t faces[4] = {kFaceHot, kFaceHot, kFaceHot, kFaceHot};
     PutBoxPacket(faces, 16, 4, 4001, 0);
-    MeshFrame& frame = Analysis().frame;
-    frame = MeshFrame{62, 62, -0.005, -0.005, 0.005, 0.005, 50, 50};
-    DOC().meshSize[0] = DOC().meshSize[1] = 0.005;
+    RecordDOC& doc = DOC();
+    doc.meshSize[0] = doc.meshSize[1] = 0.005;
+    doc.meshColumns = doc.meshRows = 62;
+    doc.meshX0 = doc.meshY0 = -0.005;
+    doc.meshStepX = doc.meshStepY = 50;
     InitPTFro();
     DOC().fireCurve = 1;
     DOC().exposureTime = 7200.0;

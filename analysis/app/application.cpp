@@ -15,7 +15,6 @@
 #include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
 #include "analysis/engine/calc/analysis_commands.h"
-#include "analysis/engine/calc/analysis_inputs.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
 #include "analysis/engine/masks/display_print_masks.h"
@@ -108,7 +107,6 @@ BOOL CDOCApp::InitInstance() {
     // join the analysis menu.
     pxr::shell::SetProgressHook(&DOCProgress);
     InstallAnalysisCommands();
-    InstallAnalysisInputs();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });

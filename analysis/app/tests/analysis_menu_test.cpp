@@ -13,8 +13,12 @@ namespace {
 
 using pxrtest::PxrAppTest;
 
-void MaskConfirmed(int32_t& ok) { ok = 1; }
-void GroupClean(const int32_t&, int32_t& errors) { errors = 0; }
+void MaskConfirmed(int32_t& ok) {
+    ok = 1;
+}
+void GroupClean(const int32_t&, int32_t& errors) {
+    errors = 0;
+}
 
 // What the user saw of the progress window while a calculation ran.
 struct Seen {
@@ -52,7 +56,8 @@ QAction* AnalysisItem(QMainWindow* frame, const QString& text) {
 
 TEST_F(PxrAppTest, TheUserMeshesAndHeatsTheSectionFromTheAnalysisMenu) {
     Start();
-    const AnalysisInputRoutines previous = SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &GroupClean});
+    const AnalysisInputRoutines previous =
+        SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &GroupClean});
     const pxr::shell::ProgressHook shown = pxr::shell::SetProgressHook(&WatchProgress);
     g_seen = {};
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.02, 0.02));

@@ -2,6 +2,8 @@
 
 #include "analysis/engine/calc/section_mesh.h"
 #include "analysis/engine/calc/thermal_analysis.h"
+#include "analysis/engine/masks/data_check.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
@@ -9,11 +11,7 @@
 
 namespace {
 
-AnalysisInputRoutines g_inputs{};
-
-constexpr int32_t kGroupComponents = 1;
-constexpr int32_t kGroupMesh = 2;
-constexpr int32_t kGroupThermal = 3;
+AnalysisInputRoutines g_inputs{&InputMESH, &InputREI, &ControlloDati};
 
 // Drawings of the results.
 constexpr int32_t kDrawingSection = 101;
@@ -65,7 +63,7 @@ void EseguiMesh(MenuNode&, CommandResult& result) {
     RecordDOC& doc = DOC();
     doc.analysisBits = 0;
     doc.savedFlag = 0;
-    if (!GroupsClean({kGroupComponents, kGroupMesh})) return;
+    if (!GroupsClean({kCheckComponents, kCheckMesh})) return;
     int32_t errors = 0;
     MeshIFG(errors);
     if (errors != 0) return;
@@ -80,7 +78,7 @@ void EseguiAnalisiTermica(MenuNode&, CommandResult& result) {
     // The mesh stays valid; every later result is stale from here on.
     doc.analysisBits = kAnalysisMesh;
     doc.savedFlag = 0;
-    if (!GroupsClean({kGroupThermal})) return;
+    if (!GroupsClean({kCheckThermal})) return;
     int32_t errors = 0;
     AnalisiTermica(errors);
     if (errors != 0) return;

@@ -12,7 +12,8 @@ struct CommandResult;
 inline constexpr int32_t kCommandMesh = 21;
 inline constexpr int32_t kCommandThermal = 22;
 
-// The masks and checks the commands start with, installed by the masks' side of the engine.
+// The masks and checks the commands start with: the element-size and exposure-time masks and the
+// data check of the input groups, unless replaced.
 struct AnalysisInputRoutines {
     void (*inputMesh)(int32_t& ok);     // the element size; ok 0 when cancelled
     void (*inputExposure)(int32_t& ok); // the exposure time; ok 0 when cancelled

@@ -36,24 +36,23 @@ int64_t Cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
     return ux * vy - uy * vx;
 }
 
-// Class of a corner by the even-odd rule along its grid row: false when the row holds exactly
-// one boundary point, which no closed boundary can give.
-bool CornerKind(int32_t x, int32_t y, const PuntoFrontiera* points, int32_t n, int32_t& kind) {
-    std::vector<int32_t> row;
+// The X of every boundary point on the row y, ascending, into row (reused between calls).
+void GatherRow(int32_t y, const PuntoFrontiera* points, int32_t n, std::vector<int32_t>& row) {
+    row.clear();
     for (int32_t i = 0; i < n; ++i)
         if (points[i].y == y) row.push_back(points[i].x);
-    if (row.empty()) {
-        kind = -1;
-        return true;
-    }
-    if (row.size() == 1) return false;
     std::sort(row.begin(), row.end());
+}
+
+// Class of a corner by the even-odd rule along its grid row: false when the row holds exactly
+// one boundary point, which no closed boundary can give.
+bool CornerKind(int32_t x, const std::vector<int32_t>& row, int32_t& kind) {
     kind = -1;
-    for (size_t k = 0; k < row.size(); ++k) {
-        if (row[k] == x) {
-            kind = 0;
-            return true;
-        }
+    if (row.empty()) return true;
+    if (row.size() == 1) return false;
+    if (std::binary_search(row.begin(), row.end(), x)) {
+        kind = 0;
+        return true;
     }
     // Strictly between the k-th and (k+1)-th value, k odd counting from 1.
     for (size_t k = 0; k + 1 < row.size(); k += 2) {
@@ -194,13 +193,15 @@ void RemoveRepeatedVertices(CellPiece& piece) {
     for (int32_t i = 0; i < piece.count; ++i) {
         bool repeat = false;
         for (int32_t k = 0; k < kept && !repeat; ++k)
-            repeat = piece.vertices[k][0] == piece.vertices[i][0] && piece.vertices[k][1] == piece.vertices[i][1];
+            repeat =
+                piece.vertices[k][0] == piece.vertices[i][0] && piece.vertices[k][1] == piece.vertices[i][1];
         if (repeat) continue;
         piece.vertices[kept][0] = piece.vertices[i][0];
         piece.vertices[kept][1] = piece.vertices[i][1];
         ++kept;
     }
-    for (int32_t i = kept; i < piece.count; ++i) piece.vertices[i][0] = piece.vertices[i][1] = 0;
+    for (int32_t i = kept; i < piece.count; ++i)
+        piece.vertices[i][0] = piece.vertices[i][1] = 0;
     piece.count = kept;
 }
 
@@ -239,9 +240,12 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     const int32_t dx = c.x1 - c.x0, dy = c.y1 - c.y0;
 
     // 1. The corners by the even-odd rule along their rows.
+    thread_local std::vector<int32_t> bottom, top;
+    GatherRow(c.y0, points, nPoints, bottom);
+    GatherRow(c.y1, points, nPoints, top);
     int32_t cornerKind[4];
     for (int32_t k = 0; k < 4; ++k) {
-        if (!CornerKind(cell[k][0], cell[k][1], points, nPoints, cornerKind[k])) {
+        if (!CornerKind(cell[k][0], k < 2 ? bottom : top, cornerKind[k])) {
             CellMessage(kMessageMeshElement, c);
             return;
         }
@@ -282,7 +286,8 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
         bool onCrossing = false;
         for (int32_t i = 0; i < crossings; ++i)
             onCrossing = onCrossing || (nodes[i].x == cell[k][0] && nodes[i].y == cell[k][1]);
-        if (!onCrossing) nodes.push_back({cell[k][0], cell[k][1], cornerKind[k], -1, cornerPosition[k], false});
+        if (!onCrossing)
+            nodes.push_back({cell[k][0], cell[k][1], cornerKind[k], -1, cornerPosition[k], false});
     }
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const Node& a, const Node& b) { return a.position < b.position; });
@@ -294,7 +299,8 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     }
     if (nodes.size() == 4) {
         int32_t sum = 0;
-        for (const Node& node : nodes) sum += node.kind;
+        for (const Node& node : nodes)
+            sum += node.kind;
         if (sum == 4 || sum == -4) {
             result = sum > 0 ? kCellInside : kCellOutside;
             return;
@@ -311,7 +317,8 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     // 6. A boundary that enters and leaves the cell without enclosing a node: its crossings and
     // inside point make one more piece.
     double total = 0;
-    for (int32_t k = 0; k < out.count; ++k) total += PieceArea(pieces[k]);
+    for (int32_t k = 0; k < out.count; ++k)
+        total += PieceArea(pieces[k]);
     if (total < 0.999999 * (static_cast<double>(dx) * dy / 1.0e8)) {
         CellPiece extra{};
         extra.kind = 1;
@@ -333,6 +340,7 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     }
 
     // 7. Without repeated vertices.
-    for (int32_t k = 0; k < out.count; ++k) RemoveRepeatedVertices(pieces[k]);
+    for (int32_t k = 0; k < out.count; ++k)
+        RemoveRepeatedVertices(pieces[k]);
     result = kCellCut;
 }

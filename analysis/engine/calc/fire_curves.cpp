@@ -31,9 +31,8 @@ double HeatingCooling(double t, double plateauEnd) {
 }
 
 // Table curve 4: one value every 5 minutes from 0 to 120.
-constexpr double kTable4[25] = {20,   1140, 1200, 1235, 1270, 1290, 1300, 1312, 1320,
-                                1330, 1340, 1345, 1350, 1345, 1340, 1330, 1320, 1312,
-                                1300, 1290, 1270, 1250, 1230, 1215, 1200};
+constexpr double kTable4[25] = {20,   1140, 1200, 1235, 1270, 1290, 1300, 1312, 1320, 1330, 1340, 1345, 1350,
+                                1345, 1340, 1330, 1320, 1312, 1300, 1290, 1270, 1250, 1230, 1215, 1200};
 
 double Table4(double t) {
     const double quotient = t / 5.0;
@@ -51,7 +50,8 @@ double Table7(double t) {
     if (t > 180.0) return 1200.0 - kAmbient;
     if (t <= 0.0) return 0.0;
     int k = 0;
-    while (k + 1 < 8 && kTimes7[k + 1] < t) ++k;
+    while (k + 1 < 8 && kTimes7[k + 1] < t)
+        ++k;
     double span = kTimes7[k + 1] - kTimes7[k];
     if (span <= 0.0) span = 1.0;
     return kTable7[k] + (t - kTimes7[k]) * (kTable7[k + 1] - kTable7[k]) / span - kAmbient;

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-inline constexpr int32_t kFireCurveCount = 8;
-
 // rise in degrees (a difference, the same in °C and K), never below 0; t in minutes. A curve
 // outside 1-8 is fatal.
 void GetTempCurva(double& rise, const double& t, const int32_t& curve);

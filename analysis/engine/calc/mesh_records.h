@@ -31,13 +31,13 @@ inline constexpr int32_t kMaterialAir = 5;
 #pragma pack(push, 1)
 struct LatoMesh {
     int32_t tipo;
-    int32_t vicino;         // 1-based element across the edge, 0 none
-    double lunghezza;       // m
-    double distanza;        // centroid to the edge's line, at least area / perimeter (m)
-    double xm;              // midpoint (m)
+    int32_t vicino;   // 1-based element across the edge, 0 none
+    double lunghezza; // m
+    double distanza;  // centroid to the edge's line, at least area / perimeter (m)
+    double xm;        // midpoint (m)
     double ym;
-    double angolo;          // direction of the outward normal (rad)
-    double tempSuperficie;  // surface temperature of a boundary edge (K)
+    double angolo;         // direction of the outward normal (rad)
+    double tempSuperficie; // surface temperature of a boundary edge (K)
 };
 
 struct ElementoMesh {
@@ -46,9 +46,9 @@ struct ElementoMesh {
     int32_t numNodi; // 3-7
     double xg;       // centroid (m)
     double yg;
-    double area;  // m²
-    double acqua; // free water still to evaporate (kg/m³)
-    double temp;  // K
+    double area;                       // m²
+    double acqua;                      // free water still to evaporate (kg/m³)
+    double temp;                       // K
     int32_t vertici[kMeshMaxNodes][2]; // tenths of a millimetre, counter-clockwise
     LatoMesh lati[kMeshMaxNodes];      // edge m runs from vertex m to vertex m + 1
 };

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_point.h"
 #include "analysis/services/engine_callbacks.h"
 
@@ -59,7 +59,7 @@ double Slope(const Element& e, const ElementoMesh* elements, int32_t count, int3
 
 void GetTempPunto(const ElementoMesh* elements, const int32_t& count, const double& x, const double& y,
                   double& t) {
-    t = Analysis().tempFuocoNominale;
+    t = DOC().nominalFireTemperature;
     if (!elements || count <= 0) return;
     int32_t chosen = 0;
     double nearest = 0;

@@ -35,7 +35,8 @@ void SetProgressDomains(int32_t current, int32_t total) {
     g_domainTotal = total;
 }
 
-void ProgressBar(const int32_t& code, const int32_t& position, const int32_t& cancelButton, int32_t& cancelled) {
+void ProgressBar(const int32_t& code, const int32_t& position, const int32_t& cancelButton,
+                 int32_t& cancelled) {
     char text[256] = {};
     int32_t where = 0;
     int32_t mode = kClose;

@@ -18,7 +18,8 @@ inline constexpr int32_t kProgressDomainClose = 303;
 // Open codes create the window (with a cancel button when cancelButton is 1; position ignored);
 // step codes set the bar to position (percent) and return the cancel flag in cancelled; close
 // codes destroy the window. Any other code is fatal.
-void ProgressBar(const int32_t& code, const int32_t& position, const int32_t& cancelButton, int32_t& cancelled);
+void ProgressBar(const int32_t& code, const int32_t& position, const int32_t& cancelButton,
+                 int32_t& cancelled);
 
 // The domain being computed and the number of domains, shown by the domain steps.
 void SetProgressDomains(int32_t current, int32_t total);

@@ -9,6 +9,7 @@
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 
 namespace {
@@ -28,25 +29,30 @@ using PointFlags = std::unordered_map<uint64_t, int32_t>;
 
 PointFlags FlagsOf(const SectionBoundary& boundary) {
     PointFlags flags;
-    for (const PuntoFrontiera& p : boundary.pointsNoDup) flags.emplace(Key(p.x, p.y), p.flag);
+    for (const PuntoFrontiera& p : boundary.pointsNoDup)
+        flags.emplace(Key(p.x, p.y), p.flag);
     return flags;
 }
 
 // Kind of every boundary point: for the base section the kind of the polygon edge whose
 // perimeter range holds it, for an inner section 1.
-void LabelBoundary(SectionBoundary sections[kGeometricSections], const int32_t* edgeKinds, int32_t edgeCount) {
+void LabelBoundary(SectionBoundary sections[kGeometricSections], const int32_t* edgeKinds,
+                   int32_t edgeCount) {
     SectionBoundary& base = sections[0];
     const int32_t n = static_cast<int32_t>(base.vertexS.size());
     for (PuntoFrontiera& p : base.pointsNoDup) {
         int32_t edge = 0;
-        while (edge + 1 < n && p.s >= base.vertexS[edge + 1]) ++edge;
+        while (edge + 1 < n && p.s >= base.vertexS[edge + 1])
+            ++edge;
         p.flag = edge < edgeCount && edgeKinds ? edgeKinds[edge] : 0;
     }
     for (int32_t s = 1; s < kGeometricSections; ++s)
-        for (PuntoFrontiera& p : sections[s].pointsNoDup) p.flag = 1;
+        for (PuntoFrontiera& p : sections[s].pointsNoDup)
+            p.flag = 1;
 }
 
-void AddElement(std::vector<ElementoMesh>& elements, int32_t section, const int32_t (*vertices)[2], int32_t n) {
+void AddElement(std::vector<ElementoMesh>& elements, int32_t section, const int32_t (*vertices)[2],
+                int32_t n) {
     ElementoMesh element{};
     element.sezione = section;
     element.bordo = kElementInterior;
@@ -110,6 +116,20 @@ void MergeMove(int32_t& kept, int32_t move) {
 
 } // namespace
 
+MeshFrame ProjectMeshFrame() {
+    const RecordDOC& doc = DOC();
+    MeshFrame frame;
+    frame.nx = doc.meshColumns;
+    frame.ny = doc.meshRows;
+    frame.x0 = doc.meshX0;
+    frame.y0 = doc.meshY0;
+    frame.dx = doc.meshSize[0];
+    frame.dy = doc.meshSize[1];
+    frame.dxDmm = doc.meshStepX;
+    frame.dyDmm = doc.meshStepY;
+    return frame;
+}
+
 int32_t ToDmm(double metres) {
     return static_cast<int32_t>(std::llround(metres * 10000.0));
 }
@@ -156,8 +176,8 @@ void BaricentroPoligono(double& xg, double& yg, double& area, const double* vert
     yg = sy / (6.0 * area);
 }
 
-void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, const double& y2, const double& px,
-                        const double& py, double& length, double& distance) {
+void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, const double& y2,
+                        const double& px, const double& py, double& length, double& distance) {
     const double dx = x2 - x1, dy = y2 - y1;
     length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) {
@@ -167,7 +187,8 @@ void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, co
     distance = std::fabs(dx * (py - y1) - dy * (px - x1)) / length;
 }
 
-bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame, SectionBoundary& boundary) {
+bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame,
+                          SectionBoundary& boundary) {
     boundary.points.clear();
     boundary.pointsNoDup.clear();
     boundary.vertexS.clear();
@@ -226,13 +247,15 @@ bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& fr
     boundary.points.reserve(list.size() + 16);
     for (int32_t i = 0; i < count;) {
         int32_t j = i;
-        while (j + 1 < count && list[j + 1].y == list[i].y) ++j;
+        while (j + 1 < count && list[j + 1].y == list[i].y)
+            ++j;
         const int32_t y = list[i].y;
         const int32_t before = i == 0 ? list[count - 1].y : list[i - 1].y;
         const int32_t after = j + 1 < count ? list[j + 1].y : list[0].y;
         const bool crosses = (before < y && after > y) || (before > y && after < y) || before == y;
         const bool odd = (j - i + 1) % 2 == 1;
-        for (int32_t k = i; k <= j; ++k) boundary.points.push_back(list[k]);
+        for (int32_t k = i; k <= j; ++k)
+            boundary.points.push_back(list[k]);
         if (odd != crosses) {
             // The run goes on past the end of the list into its first point: its parity cannot be
             // repaired here.
@@ -381,9 +404,12 @@ void MeshSections(SectionBoundary sections[kGeometricSections], const int32_t* e
                 failed = true;
                 break;
             }
-            if (elements.capacity() - elements.size() < 2) elements.reserve(elements.capacity() + 1000);
+            // Room for the up to three pieces of a cell, grown geometrically: copying the
+            // elements in steps of a fixed size would cost time quadratic in their number.
+            if (elements.capacity() - elements.size() < 3) elements.reserve(2 * elements.capacity() + 1000);
             const double x0 = frame.x0 + (i - 1) * frame.dx, y0 = frame.y0 + (j - 1) * frame.dy;
-            const int32_t cx0 = ToDmm(x0), cy0 = ToDmm(y0), cx1 = ToDmm(x0 + frame.dx), cy1 = ToDmm(y0 + frame.dy);
+            const int32_t cx0 = ToDmm(x0), cy0 = ToDmm(y0), cx1 = ToDmm(x0 + frame.dx),
+                          cy1 = ToDmm(y0 + frame.dy);
             const int32_t cell[4][2] = {{cx0, cy0}, {cx1, cy0}, {cx1, cy1}, {cx0, cy1}};
             for (int32_t s = kGeometricSections; s >= 1; --s) {
                 SectionBoundary& section = sections[s - 1];
@@ -427,7 +453,7 @@ void MeshSections(SectionBoundary sections[kGeometricSections], const int32_t* e
 
 void MeshIFG(int32_t& errors) {
     errors = 1;
-    const MeshFrame& frame = Analysis().frame;
+    const MeshFrame frame = ProjectMeshFrame();
     SectionBoundary sections[kGeometricSections];
     auto record = std::make_unique<SezGeoRecord>();
     for (int32_t s = 1; s <= kGeometricSections; ++s) {

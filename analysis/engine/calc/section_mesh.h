@@ -6,9 +6,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/cell_clipping.h"
 #include "analysis/engine/calc/mesh_records.h"
+
+// The grid laid over the section, as the mesh-size check computed it.
+struct MeshFrame {
+    int32_t nx = 0; // grid columns
+    int32_t ny = 0; // grid rows
+    double x0 = 0;  // lower-left corner (m), a multiple of dx
+    double y0 = 0;
+    double dx = 0; // element size (m)
+    double dy = 0;
+    int32_t dxDmm = 0; // element size in tenths of a millimetre
+    int32_t dyDmm = 0;
+};
+
+// The grid of the project.
+MeshFrame ProjectMeshFrame();
 
 // Messages of the mesh.
 inline constexpr int32_t kMessageBoundaryRepair = 14000; // "ERRORE!"
@@ -33,10 +47,11 @@ struct SectionBoundary {
 
 // Builds the two lists of a polygon of n vertices {x, y} (m) on the grid of frame; false after
 // message 14000 when the even-odd repair would run past the list's first point.
-bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame, SectionBoundary& boundary);
+bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& frame,
+                          SectionBoundary& boundary);
 
-// The mesh of the project's sections on the grid of Analysis().frame into packet 6101; errors 1
-// on failure (message shown) or cancel.
+// The mesh of the project's sections on the project's grid into packet 6101; errors 1 on failure
+// (message shown) or cancel.
 void MeshIFG(int32_t& errors);
 
 // The same on given sections (index 0 = section 1) and boundary kinds of the base polygon's
@@ -60,8 +75,8 @@ void IntersezioneOrizzontale(const double& y, const double& x1, const double& y1
 // Area and centroid of n vertices {x, y}; a non-positive area gives the first vertex as centroid.
 void BaricentroPoligono(double& xg, double& yg, double& area, const double* vertices, const int32_t& n);
 // Length of the segment and distance of (px, py) from its line; a zero-length segment gives 1.
-void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, const double& y2, const double& px,
-                        const double& py, double& length, double& distance);
+void DistanzaPuntoRetta(const double& x1, const double& y1, const double& x2, const double& y2,
+                        const double& px, const double& py, double& length, double& distance);
 
 // Metres to tenths of a millimetre, halves away from zero.
 int32_t ToDmm(double metres);

@@ -1,6 +1,7 @@
 #include "analysis/engine/calc/surface_temperature.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -40,17 +41,20 @@ double NewtonStepFast(double x, double a, double b, double r) {
     const Extended slope = Extended(4) * ea * x3 + eb;
     const Extended delta = f / slope;
     const Extended next = ex - delta;
-    if (!std::isfinite(static_cast<double>(next)) || !(slope > 0)) return NewtonStep(x, a, b, r);
+    const double rounded = static_cast<double>(next);
+    if (!(rounded > 0) || !std::isfinite(rounded) || !(slope > 0)) return NewtonStep(x, a, b, r);
     // Rounding errors, with room to spare: the residual carries a few units of its largest term,
     // the slope and the quotient a few relative units, the difference one; the binary128 step
     // errs the same way with units 2^49 times smaller.
-    const Extended unit = std::ldexp(Extended(1), -64);
+    constexpr Extended kUnit = 0x1p-64L;
     const Extended terms = radiated + std::fabs(conducted) + std::fabs(er);
-    const Extended extended = 16 * unit * terms / slope + 12 * unit * std::fabs(delta) + 2 * unit * std::fabs(next);
-    const Extended bound = extended * (2 + std::ldexp(Extended(1), -40));
-    const double rounded = static_cast<double>(next);
-    const Extended below = (Extended(rounded) + Extended(std::nextafter(rounded, -INFINITY))) / 2;
-    const Extended above = (Extended(rounded) + Extended(std::nextafter(rounded, INFINITY))) / 2;
+    const Extended extended =
+        16 * kUnit * terms / slope + 12 * kUnit * std::fabs(delta) + 2 * kUnit * std::fabs(next);
+    const Extended bound = extended * (2 + 0x1p-40L);
+    // The two rounding boundaries around the double: halfway to each neighbouring double.
+    const uint64_t bits = std::bit_cast<uint64_t>(rounded);
+    const Extended below = (Extended(rounded) + Extended(std::bit_cast<double>(bits - 1))) / 2;
+    const Extended above = (Extended(rounded) + Extended(std::bit_cast<double>(bits + 1))) / 2;
     if (next - bound > below && next + bound < above) return rounded;
     return NewtonStep(x, a, b, r);
 }
@@ -99,7 +103,8 @@ bool CalcoloTS(double& q, double& ts, const double& tg, const double& te, const 
     return true;
 }
 
-bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda,
+                   double d) {
     if (!SolveSurface<true>(ts, tg, te, hc, eps, lambda, d)) return false;
     q = eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
     return true;
@@ -114,8 +119,8 @@ bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps,
     return SolveSurface<true>(ts, tg, te, hc, eps, lambda, d);
 }
 
-void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n, const double& es,
-                      const double& kp) {
+void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n,
+                      const double& es, const double& kp) {
     constexpr double kPi = 3.14159265358979323846;
     const LatoMesh& wall = elements[e].lati[m];
     const int32_t kind = wall.tipo;

@@ -26,11 +26,12 @@ bool CalcoloTSVuoto(double& ts, const double& tg, const double& te, const double
 // double iterate repeats (it can only repeat from then on), and each Newton step is evaluated in
 // x87 extended precision when its error bound shows that it rounds to the same double as the
 // binary128 evaluation, else in binary128.
-bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda, double d);
+bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda,
+                   double d);
 bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps, double lambda, double d);
 
 // Adds to q the radiation that edge m (0-based) of element e (0-based) receives from the other
 // walls of its void, less what it emits: es = e'σ and kp = 0.5 e'²σ for the void's emission
 // coefficient e'.
-void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n, const double& es,
-                      const double& kp);
+void RadiazioneCavita(double& q, int32_t e, int32_t m, const ElementoMesh* elements, int32_t n,
+                      const double& es, const double& kp);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/fire_curves.h"
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/calc/thermal_solver.h"
@@ -62,15 +61,14 @@ double ThermalTimeStep(const SezGeoRecord* sections, double dx, double dy) {
 void AnalisiTermica(int32_t& errors) {
     errors = 1;
     RecordDOC& doc = DOC();
-    AnalysisState& state = Analysis();
     const double* boundary = doc.boundaryThermal;
     const double tHotStart = boundary[2], beta = boundary[3], tCold = boundary[6];
 
     int32_t size = 0, n = 0, flag = 0;
     auto* elements = reinterpret_cast<ElementoMesh*>(GetBoxPacket(size, n, kMeshPacket, flag));
     n = elements ? std::clamp(n, 0, size / static_cast<int32_t>(sizeof(ElementoMesh))) : 0;
-    auto* temps = reinterpret_cast<TempSezione*>(
-        NewBoxPacket(kGeometricSections * static_cast<int32_t>(sizeof(TempSezione)), 0, kSectionTempPacket, 0));
+    auto* temps = reinterpret_cast<TempSezione*>(NewBoxPacket(
+        kGeometricSections * static_cast<int32_t>(sizeof(TempSezione)), 0, kSectionTempPacket, 0));
 
     // The sections, present ones with their type and centroid; every void starts at the cold gas.
     auto sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
@@ -95,7 +93,8 @@ void AnalisiTermica(int32_t& errors) {
         ElementoMesh& element = elements[e];
         element.temp = tHotStart;
         if (element.bordo == kElementBoundary)
-            for (LatoMesh& edge : element.lati) edge.tempSuperficie = tHotStart;
+            for (LatoMesh& edge : element.lati)
+                edge.tempSuperficie = tHotStart;
         const bool valid = element.sezione >= 1 && element.sezione <= kGeometricSections;
         const SezGeoRecord* own = valid ? &sections[element.sezione - 1] : nullptr;
         element.acqua = own && own->materialKind == kMaterialConcrete ? own->freeWater : 0.0;
@@ -120,16 +119,18 @@ void AnalisiTermica(int32_t& errors) {
         }
         double rise = 0;
         GetTempCurva(rise, t / 60.0, doc.fireCurve);
-        state.tempFuocoNominale = tHotStart + rise;
-        state.tempFuoco = tHotStart + beta * rise;
+        doc.nominalFireTemperature = tHotStart + rise;
+        doc.fireTemperature = tHotStart + beta * rise;
         int32_t status = kStepDone;
-        stepper.Step(temps, h, state.tempFuoco, tCold, status);
+        stepper.Step(temps, h, doc.fireTemperature, tCold, status);
         if (status != kStepDone) {
-            MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh, kMessageError);
+            MessageBoxIds(status == kStepNotConverged ? kMessageStepNotConverged : kMessageStepMesh,
+                          kMessageError);
             failed = true;
             break;
         }
     }
+    stepper.Flush();
     ProgressBar(kProgressThermalClose, 0, withCancel, cancelled);
     errors = failed ? 1 : 0;
 }

@@ -37,8 +37,8 @@ struct Face {
 
 } // namespace
 
-void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, TempSezione* temps, const double& h,
-               const double& tHot, const double& tCold, int32_t& status) {
+void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, TempSezione* temps,
+               const double& h, const double& tHot, const double& tCold, int32_t& status) {
     status = kStepMeshInconsistent;
     const RecordDOC& doc = DOC();
     const double* boundary = doc.boundaryThermal;
@@ -120,7 +120,8 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
     // this sweep; no element moves beyond a quarter of its start temperature in one step, nor
     // below the cold gas.
     std::vector<double> start(static_cast<size_t>(n));
-    for (int32_t e = 0; e < n; ++e) start[static_cast<size_t>(e)] = elements[e].temp;
+    for (int32_t e = 0; e < n; ++e)
+        start[static_cast<size_t>(e)] = elements[e].temp;
     for (int32_t sweep = 0; sweep < 6; ++sweep) {
         for (int32_t e = 0; e < n; ++e) {
             ElementoMesh& element = elements[e];

@@ -16,12 +16,12 @@ inline constexpr int32_t kStepMeshInconsistent = 1; // an edge the mesh cannot h
 inline constexpr int32_t kStepNotConverged = 2;     // a surface temperature that did not settle
 
 // Messages of a failed step.
-inline constexpr int32_t kMessageStepMesh = 14006;        // "Errore di calcolo della Mesh"
+inline constexpr int32_t kMessageStepMesh = 14006;         // "Errore di calcolo della Mesh"
 inline constexpr int32_t kMessageStepNotConverged = 14271; // surface temperature not converged
 
 // sections: the ten section records (index 0 = section 1); elements: the n elements of the mesh,
 // updated in place; temps: the ten records of packet 6104, updated; h the step (s); tHot the gas
 // temperature of the hot faces, tCold that of the cold faces (K). status: kStepDone or why the
 // step stopped (the field then holds a partial step; no message is shown here).
-void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, TempSezione* temps, const double& h,
-               const double& tHot, const double& tCold, int32_t& status);
+void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, TempSezione* temps,
+               const double& h, const double& tHot, const double& tCold, int32_t& status);

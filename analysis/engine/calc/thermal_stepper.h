@@ -18,14 +18,18 @@ struct SezGeoRecord;
 class ThermalStepper {
   public:
     // sections: the ten section records (kept by the caller for the stepper's life); elements:
-    // the mesh, whose temperatures the steps update in place.
+    // the mesh, which the stepper takes its starting temperatures and water from, and writes its
+    // surface temperatures into as it goes; the element temperatures and water are written back
+    // by Flush.
     ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n);
     ~ThermalStepper();
     ThermalStepper(const ThermalStepper&) = delete;
     ThermalStepper& operator=(const ThermalStepper&) = delete;
 
-    // One step as CalctTemp makes it (same arguments, same results, same status).
+    // One step as CalctTemp makes it (same arguments, same results, same status once flushed).
     void Step(TempSezione* temps, double h, double tHot, double tCold, int32_t& status);
+    // Writes the element temperatures and water of the last step into the mesh.
+    void Flush();
     // False when the mesh holds something only CalctTemp treats (an edge it refuses, tables whose
     // temperatures do not increase): every step then goes to CalctTemp.
     bool Fast() const;

@@ -82,6 +82,8 @@ struct RecordDOC {
     int32_t meshStepY;
     int32_t meshOriginX;
     int32_t meshOriginY;
+    double nominalFireTemperature; // nominal gas temperature of the last thermal time step, kelvin
+    double fireTemperature;        // real gas temperature of the hot faces at that step, kelvin
 };
 
 // The places of the display options in RecordDOC::resultOptions.

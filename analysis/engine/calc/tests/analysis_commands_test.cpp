@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "analysis/engine/masks/tests/mask_dialog_script.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "progress_recorder.h"
 #include "section_fixture.h"
@@ -19,7 +21,9 @@ struct Answers {
 };
 Answers g_answers;
 
-void AnswerMask(int32_t& ok) { ok = g_answers.maskOk; }
+void AnswerMask(int32_t& ok) {
+    ok = g_answers.maskOk;
+}
 void AnswerCheck(const int32_t& group, int32_t& errors) {
     g_answers.groups.push_back(group);
     errors = group == g_answers.failingGroup ? 1 : 0;
@@ -135,6 +139,81 @@ TEST_F(AnalysisCommands, WithoutTheMasksTheCommandsAreNotYetAvailable) {
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Funzione non abilitata");
+}
+
+} // namespace
+
+namespace {
+
+// The commands with their own masks and the data check, answered by a scripted user.
+class AnalysisCommandsWithMasks : public pxrtest::EngineTest {
+  protected:
+    void SetUp() override {
+        pxrtest::EngineTest::SetUp();
+        previousDrawing_ = SetDrawingRequestRoutine(&RecordDrawings);
+        g_answers = Answers{};
+        InstallAnalysisCommands();
+        InstallThermalOptionMaskRoutines();
+        InitPTFro();
+        DOC().fireCurve = 1;
+    }
+    void TearDown() override {
+        SetEseguiRoutine(kCommandMesh, nullptr);
+        SetEseguiRoutine(kCommandThermal, nullptr);
+        SetDrawingRequestRoutine(previousDrawing_);
+        pxrtest::EngineTest::TearDown();
+    }
+    void Run(int32_t code) {
+        MenuNode node{code, 0, 0, 0, 0};
+        CommandResult result{};
+        Esegui(node, result);
+    }
+    pxrtest::MaskDialogScript script;
+    calctest::ProgressRecorder progress;
+
+  private:
+    DrawingRequestRoutine previousDrawing_ = nullptr;
+};
+
+TEST_F(AnalysisCommandsWithMasks, TheUserAsksTheSizeAndTheTimeAndGetsTheTemperatures) {
+    calctest::PutSection(1, kMaterialConcrete, calctest::Rectangle(0, 0, 0.3, 0.3));
+    calctest::PutBoundary({101, 101, 101, 101});
+    script.Then([](MaskDescriptor& d) {
+        pxrtest::Set<double>(d, 1, 1, 0.005);
+        pxrtest::Set<double>(d, 1, 2, 0.005);
+        return pxrtest::Confirm(d, kMaskButtonOk) == 0 ? kMaskButtonOk : kMaskButtonCancel;
+    });
+    Run(kCommandMesh);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].maskId, kMaskMeshSize);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    // The mesh-size check laid the 62 × 62 grid; every cell of the square became an element.
+    EXPECT_EQ(DOC().meshColumns, 62);
+    EXPECT_EQ(DOC().meshRows, 62);
+    EXPECT_EQ(calctest::MeshElements().size(), 3600u);
+
+    script.Then([](MaskDescriptor& d) {
+        pxrtest::Set<double>(d, 1, 1, 1.0); // minutes
+        return pxrtest::Confirm(d, kMaskButtonOk) == 0 ? kMaskButtonOk : kMaskButtonCancel;
+    });
+    progress.calls.clear();
+    Run(kCommandThermal);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].maskId, kMaskExposureTime);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal);
+    EXPECT_EQ(DOC().exposureTime, 60.0);
+    EXPECT_EQ(progress.Steps(), 50); // 60 s in steps of 1.21758 s
+    EXPECT_EQ(g_answers.drawings, (std::vector<std::pair<int32_t, int32_t>>{{101, 102}, {103, 104}}));
+}
+
+TEST_F(AnalysisCommandsWithMasks, CancelledSizeMaskLeavesTheMeshAsItWas) {
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal;
+    script.Press(kMaskButtonCancel);
+    Run(kCommandMesh);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal);
+    EXPECT_EQ(DOC().savedFlag, 1);
 }
 
 } // namespace

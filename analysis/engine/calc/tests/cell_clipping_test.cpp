@@ -34,13 +34,15 @@ class CellClipping : public pxrtest::EngineTest {
         const int32_t cell[4][2] = {{x0, y0}, {x0 + 100, y0}, {x0 + 100, y0 + 100}, {x0, y0 + 100}};
         int32_t result = -9;
         MeshXPV(cell, boundary.points.data(), static_cast<int32_t>(boundary.points.size()),
-                boundary.pointsNoDup.data(), static_cast<int32_t>(boundary.pointsNoDup.size()), pieces, result);
+                boundary.pointsNoDup.data(), static_cast<int32_t>(boundary.pointsNoDup.size()), pieces,
+                result);
         return result;
     }
 
     static Vertices Of(const CellPiece& piece) {
         Vertices out;
-        for (int32_t k = 0; k < piece.count; ++k) out.emplace_back(piece.vertices[k][0], piece.vertices[k][1]);
+        for (int32_t k = 0; k < piece.count; ++k)
+            out.emplace_back(piece.vertices[k][0], piece.vertices[k][1]);
         return out;
     }
 

@@ -15,7 +15,8 @@ double Rise(double t, int32_t curve) {
 }
 
 TEST(FireCurves, EveryCurveStartsWithoutRise) {
-    for (int32_t curve = 1; curve <= kFireCurveCount; ++curve) EXPECT_NEAR(Rise(0.0, curve), 0.0, 1e-9) << curve;
+    for (int32_t curve = 1; curve <= 8; ++curve)
+        EXPECT_NEAR(Rise(0.0, curve), 0.0, 1e-9) << curve;
 }
 
 TEST(FireCurves, GiveTheirValuesAtKnownTimes) {
@@ -42,7 +43,8 @@ TEST(FireCurves, GiveTheirValuesAtKnownTimes) {
         {5, 115.0, 580.0},
         {6, 85.0, 580.0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(Rise(c.t, c.curve), c.rise, 1e-9) << c.curve << " at " << c.t;
+    for (const Case& c : cases)
+        EXPECT_NEAR(Rise(c.t, c.curve), c.rise, 1e-9) << c.curve << " at " << c.t;
     EXPECT_NEAR(Rise(60.0, 1), 925.34, 0.005);
 }
 
@@ -51,8 +53,10 @@ TEST(FireCurves, TunnelCurvesNeverCoolBelowTheStart) {
     const struct {
         int32_t curve;
         double t;
-    } cases[] = {{5, 170.0}, {5, 169.0}, {5, 300.0}, {6, 140.0}, {6, 139.5}, {6, 1000.0}, {5, 0.05}, {6, 0.01}};
-    for (const auto& c : cases) EXPECT_EQ(Rise(c.t, c.curve), 0.0) << c.curve << " at " << c.t;
+    } cases[] = {{5, 170.0}, {5, 169.0},  {5, 300.0}, {6, 140.0},
+                 {6, 139.5}, {6, 1000.0}, {5, 0.05},  {6, 0.01}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Rise(c.t, c.curve), 0.0) << c.curve << " at " << c.t;
 }
 
 TEST(FireCurves, UnknownCurveIsFatal) {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/store/project_record.h"
 #include "analysis/engine/calc/point_temperature.h"
 
 namespace {
@@ -58,11 +58,11 @@ TEST(PointTemperature, FollowsTheSlopeTowardsTheNeighbourOnThePointsSide) {
 }
 
 TEST(PointTemperature, WithoutElementsItIsTheNominalFireTemperature) {
-    Analysis().tempFuocoNominale = 1100;
+    DOC().nominalFireTemperature = 1100;
     double t = 0;
     GetTempPunto(nullptr, 0, 0.1, 0.1, t);
     EXPECT_DOUBLE_EQ(t, 1100);
-    Analysis().tempFuocoNominale = 0;
+    DOC().nominalFireTemperature = 0;
 }
 
 } // namespace

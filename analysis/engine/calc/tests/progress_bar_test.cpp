@@ -24,9 +24,15 @@ TEST(ProgressBar, CodesBecomeWindowCallsWithTheirTexts) {
     EXPECT_EQ(cancelled, 1);
     ProgressBar(kProgressDomainClose, 0, 1, cancelled);
     const std::vector<calctest::ProgressCall> expected = {
-        {0, 0, "Mesh"},        {2, 10, "Calcolo mesh"},        {3, 0, ""},
-        {1, 0, "Analisi termica"}, {2, 42, "Calcolo temperatura"}, {3, 0, ""},
-        {1, 0, "Domini Nz,Mx,My"}, {2, 58, "Calcolo dominio   7 di  12"}, {3, 0, ""},
+        {0, 0, "Mesh"},
+        {2, 10, "Calcolo mesh"},
+        {3, 0, ""},
+        {1, 0, "Analisi termica"},
+        {2, 42, "Calcolo temperatura"},
+        {3, 0, ""},
+        {1, 0, "Domini Nz,Mx,My"},
+        {2, 58, "Calcolo dominio   7 di  12"},
+        {3, 0, ""},
     };
     ASSERT_EQ(progress.calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -30,7 +30,8 @@ class ProgressRecorder {
 
     int32_t Steps() const {
         int32_t n = 0;
-        for (const ProgressCall& call : calls) n += call.code == 2 ? 1 : 0;
+        for (const ProgressCall& call : calls)
+            n += call.code == 2 ? 1 : 0;
         return n;
     }
 

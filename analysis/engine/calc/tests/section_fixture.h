@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/engine/calc/analysis_state.h"
 #include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/box_packet_store.h"
@@ -41,14 +40,13 @@ inline void PutBoundary(const std::vector<int32_t>& kinds) {
 
 // The square grid of size d (m) from (x0, y0) with nx × ny cells.
 inline void SetFrame(double x0, double y0, double d, int32_t nx, int32_t ny) {
-    MeshFrame& frame = Analysis().frame;
-    frame.x0 = x0;
-    frame.y0 = y0;
-    frame.dx = frame.dy = d;
-    frame.nx = nx;
-    frame.ny = ny;
-    frame.dxDmm = frame.dyDmm = static_cast<int32_t>(d * 10000 + 0.5);
-    DOC().meshSize[0] = DOC().meshSize[1] = d;
+    RecordDOC& doc = DOC();
+    doc.meshX0 = x0;
+    doc.meshY0 = y0;
+    doc.meshSize[0] = doc.meshSize[1] = d;
+    doc.meshColumns = nx;
+    doc.meshRows = ny;
+    doc.meshStepX = doc.meshStepY = static_cast<int32_t>(d * 10000 + 0.5);
 }
 
 inline std::vector<double> Rectangle(double x0, double y0, double x1, double y1) {

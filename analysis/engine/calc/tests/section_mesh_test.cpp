@@ -27,7 +27,8 @@ class SectionMesh : public pxrtest::EngineTest {
 
 double TotalArea(const std::vector<ElementoMesh>& elements) {
     double total = 0;
-    for (const ElementoMesh& element : elements) total += element.area;
+    for (const ElementoMesh& element : elements)
+        total += element.area;
     return total;
 }
 
@@ -76,7 +77,8 @@ TEST_F(SectionMesh, CellsAreCounterClockwiseAndKnowTheirNeighbours) {
     // 103, left 104; the shared edge is interior on both sides.
     std::map<int32_t, int32_t> kinds;
     for (const ElementoMesh& element : elements)
-        for (int32_t m = 0; m < element.numNodi; ++m) ++kinds[element.lati[m].tipo];
+        for (int32_t m = 0; m < element.numNodi; ++m)
+            ++kinds[element.lati[m].tipo];
     EXPECT_EQ(kinds, (std::map<int32_t, int32_t>{{0, 2}, {101, 2}, {102, 1}, {103, 2}, {104, 1}}));
     EXPECT_EQ(left.lati[1].vicino, 2);
     EXPECT_EQ(left.lati[1].tipo, 0);
@@ -138,7 +140,8 @@ TEST_F(SectionMesh, VertexTouchingARowIsCountedTwiceAlongIt) {
     const std::vector<double> diamond = {0.015, 0.0, 0.025, 0.01, 0.015, 0.02, 0.005, 0.01};
     ASSERT_TRUE(BuildSectionBoundary(diamond.data(), 4, frame, boundary));
     auto count = [](const std::vector<PuntoFrontiera>& list, int32_t x, int32_t y) {
-        return std::count_if(list.begin(), list.end(), [&](const PuntoFrontiera& p) { return p.x == x && p.y == y; });
+        return std::count_if(list.begin(), list.end(),
+                             [&](const PuntoFrontiera& p) { return p.x == x && p.y == y; });
     };
     EXPECT_EQ(count(boundary.points, 150, 200), 2);
     EXPECT_EQ(count(boundary.pointsNoDup, 150, 200), 1);
@@ -180,7 +183,8 @@ TEST(MeshCorreggiNodi, PushesAVertexToAThirdOfTheCellFromItsNeighbour) {
         elements[e].bordo = kElementBoundary;
         elements[e].numNodi = 4;
         std::memcpy(elements[e].vertici, e == 0 ? left : right, sizeof left);
-        for (LatoMesh& edge : elements[e].lati) edge.tipo = kEdgeInterior;
+        for (LatoMesh& edge : elements[e].lati)
+            edge.tipo = kEdgeInterior;
     }
     elements[0].lati[0].tipo = kFaceHot;
     MeshFrame frame;

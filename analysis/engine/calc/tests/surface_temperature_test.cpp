@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
@@ -101,6 +102,38 @@ TEST_F(CavityRadiation, FacingWallsExchangeAndHiddenWallsDoNot) {
     q = 0;
     RadiazioneCavita(q, 0, 0, elements, 3, es, kp);
     EXPECT_NEAR(q, -es * std::pow(300.0, 4), 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SurfaceTemperature, FastSolveGivesTheSameBitsAsTheBinary128Solve) {
+    // Random balances over the range of fires, materials and elements, from random starts.
+    uint64_t state = 12345;
+    auto uniform = [&state](double low, double high) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    int32_t unsettled = 0;
+    for (int32_t k = 0; k < 20000; ++k) {
+        const double tg = uniform(250.0, 1700.0), te = uniform(250.0, 1500.0);
+        const double hc = uniform(0.0, 60.0), eps = k % 7 == 0 ? 0.0 : uniform(0.0, 1.0);
+        const double lambda = uniform(0.1, 60.0), d = uniform(0.0001, 0.02);
+        const double start = k % 3 == 0 ? uniform(250.0, 1700.0) : (k % 3 == 1 ? tg : uniform(1.0, 1.0e5));
+        double q1 = 0, ts1 = start, q2 = 0, ts2 = start;
+        const bool settled1 = CalcoloTS(q1, ts1, tg, te, hc, eps, lambda, d);
+        const bool settled2 = CalcoloTSFast(q2, ts2, tg, te, hc, eps, lambda, d);
+        ASSERT_EQ(settled1, settled2) << k;
+        ASSERT_EQ(std::memcmp(&ts1, &ts2, sizeof ts1), 0) << k;
+        ASSERT_EQ(std::memcmp(&q1, &q2, sizeof q1), 0) << k;
+        unsettled += settled1 ? 0 : 1;
+        ts1 = ts2 = start;
+        CalcoloTSVuoto(ts1, tg, te, hc, eps, lambda, d);
+        CalcoloTSVuotoFast(ts2, tg, te, hc, eps, lambda, d);
+        ASSERT_EQ(std::memcmp(&ts1, &ts2, sizeof ts1), 0) << k;
+    }
+    EXPECT_GT(unsettled, 0) << "some far starts do not settle";
 }
 
 } // namespace

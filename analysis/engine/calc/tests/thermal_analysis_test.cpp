@@ -67,14 +67,15 @@ TEST_F(ThermalAnalysis, NinetyMinutesOfStandardFire) {
     // 4435 full steps and a last one of about 0.0221 s.
     EXPECT_EQ(progress.Steps(), 4436);
     EXPECT_NEAR(5400.0 - 4435 * kConcreteStep, 0.0221, 5e-5);
-    EXPECT_NEAR(Analysis().tempFuoco - 273.15, 1005.99, 0.005);
-    EXPECT_EQ(Analysis().tempFuocoNominale, Analysis().tempFuoco);
+    EXPECT_NEAR(DOC().fireTemperature - 273.15, 1005.99, 0.005);
+    EXPECT_EQ(DOC().nominalFireTemperature, DOC().fireTemperature);
     EXPECT_EQ(progress.calls.front().code, 1);
     EXPECT_EQ(progress.calls.front().text, "Analisi termica");
     EXPECT_EQ(progress.calls[progress.calls.size() - 2].position, 100);
     EXPECT_EQ(progress.calls.back().code, 3);
     // The section heated from its faces: every element is warmer than at the start.
-    for (const ElementoMesh& element : MeshElements()) EXPECT_GT(element.temp, 600.0);
+    for (const ElementoMesh& element : MeshElements())
+        EXPECT_GT(element.temp, 600.0);
 }
 
 TEST_F(ThermalAnalysis, RemainderBelowAHundredthOfAStepIsDropped) {
@@ -92,10 +93,10 @@ TEST_F(ThermalAnalysis, RemainderBelowAHundredthOfAStepIsDropped) {
 
 TEST_F(ThermalAnalysis, NoExposureKeepsTheInitialStateAndTheLastFireTemperatures) {
     MeshSquare(0.01);
-    Analysis().tempFuoco = 1234.0;
+    DOC().fireTemperature = 1234.0;
     DOC().boundaryThermal[2] = 300.0;
     ASSERT_EQ(Run(0.0), 0);
-    EXPECT_EQ(Analysis().tempFuoco, 1234.0);
+    EXPECT_EQ(DOC().fireTemperature, 1234.0);
     for (const ElementoMesh& element : MeshElements()) {
         EXPECT_EQ(element.temp, 300.0);
         EXPECT_EQ(element.lati[0].tempSuperficie, 300.0);
@@ -115,7 +116,8 @@ TEST_F(ThermalAnalysis, CancelStopsAfterTheLastCompletedStep) {
     EXPECT_EQ(Run(60.0), 1);
     EXPECT_EQ(progress.Steps(), 3);
     EXPECT_EQ(progress.calls.back().code, 3);
-    EXPECT_NEAR(Analysis().tempFuoco, 293.15 + 345.0 * std::log10(8.0 * 2 * kConcreteStep / 60.0 + 1.0), 1e-9);
+    EXPECT_NEAR(DOC().fireTemperature, 293.15 + 345.0 * std::log10(8.0 * 2 * kConcreteStep / 60.0 + 1.0),
+                1e-9);
 }
 
 TEST_F(ThermalAnalysis, SurfaceThatDoesNotSettleFailsWithAMessage) {
@@ -126,6 +128,25 @@ TEST_F(ThermalAnalysis, SurfaceThatDoesNotSettleFailsWithAMessage) {
     EXPECT_TRUE(recorder.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Temperatura di superficie non convergente: analisi termica interrotta");
+    EXPECT_EQ(progress.calls.back().code, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThermalAnalysis, InconsistentMeshFailsWithAMessage) {
+    testsupport::FatalErrorRecorder recorder;
+    MeshSquare(0.01);
+    int32_t size = 0, n = 0, b = 0;
+    auto* elements = reinterpret_cast<ElementoMesh*>(GetBoxPacket(size, n, kMeshPacket, b));
+    ASSERT_GT(n, 0);
+    for (LatoMesh& edge : elements[0].lati)
+        if (edge.vicino == 0) edge.tipo = 55; // no such boundary kind
+    EXPECT_EQ(Run(60.0), 1);
+    EXPECT_TRUE(recorder.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Errore di calcolo della Mesh");
     EXPECT_EQ(progress.calls.back().code, 3);
 }
 

@@ -46,13 +46,14 @@ class ThermalStep : public pxrtest::EngineTest {
     void Uniform(double t) {
         for (ElementoMesh& element : elements) {
             element.temp = t;
-            for (LatoMesh& edge : element.lati) edge.tempSuperficie = t;
+            for (LatoMesh& edge : element.lati)
+                edge.tempSuperficie = t;
         }
     }
     int32_t Step(double h, double tHot, double tCold) {
         int32_t status = -1;
-        CalctTemp(sections.get(), elements.data(), static_cast<int32_t>(elements.size()), temps, h, tHot, tCold,
-                  status);
+        CalctTemp(sections.get(), elements.data(), static_cast<int32_t>(elements.size()), temps, h, tHot,
+                  tCold, status);
         return status;
     }
 
@@ -64,10 +65,12 @@ class ThermalStep : public pxrtest::EngineTest {
 TEST_F(ThermalStep, ClosedSectionAtUniformTemperatureStaysSo) {
     Square({103, 103, 103, 103});
     Uniform(300.0);
-    for (int32_t k = 0; k < 5; ++k) ASSERT_EQ(Step(10.0, 1500.0, 293.15), kStepDone);
+    for (int32_t k = 0; k < 5; ++k)
+        ASSERT_EQ(Step(10.0, 1500.0, 293.15), kStepDone);
     for (const ElementoMesh& element : elements) {
         EXPECT_NEAR(element.temp, 300.0, 1e-9);
-        for (int32_t m = 0; m < element.numNodi; ++m) EXPECT_EQ(element.lati[m].tempSuperficie, 300.0);
+        for (int32_t m = 0; m < element.numNodi; ++m)
+            EXPECT_EQ(element.lati[m].tempSuperficie, 300.0);
     }
 }
 
@@ -76,7 +79,8 @@ TEST_F(ThermalStep, HotFaceHeatsTheSectionAndTheStepIsLimited) {
     Uniform(300.0);
     // A long step under a very hot gas would more than double the temperature.
     ASSERT_EQ(Step(1.0e5, 2500.0, 293.15), kStepDone);
-    for (const ElementoMesh& element : elements) EXPECT_DOUBLE_EQ(element.temp, 375.0);
+    for (const ElementoMesh& element : elements)
+        EXPECT_DOUBLE_EQ(element.temp, 375.0);
     // An ordinary step heats every element a little, the surfaces more.
     Uniform(300.0);
     ASSERT_EQ(Step(1.0, 900.0, 293.15), kStepDone);
@@ -93,13 +97,15 @@ TEST_F(ThermalStep, NoElementFallsBelowTheColdGas) {
     Square({102, 102, 102, 102});
     Uniform(300.0);
     ASSERT_EQ(Step(1.0, 1000.0, 320.0), kStepDone);
-    for (const ElementoMesh& element : elements) EXPECT_GE(element.temp, 320.0);
+    for (const ElementoMesh& element : elements)
+        EXPECT_GE(element.temp, 320.0);
 }
 
 TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
     Square({103, 103, 103, 103}, 30.0);
     Uniform(380.0);
-    for (ElementoMesh& element : elements) element.acqua = 30.0;
+    for (ElementoMesh& element : elements)
+        element.acqua = 30.0;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
     for (const ElementoMesh& element : elements) {
         EXPECT_EQ(element.temp, 373.15);
@@ -108,7 +114,8 @@ TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
     }
     // Little water left: it evaporates and the rest of the heat raises the temperature.
     Uniform(380.0);
-    for (ElementoMesh& element : elements) element.acqua = 1.0e-6;
+    for (ElementoMesh& element : elements)
+        element.acqua = 1.0e-6;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
     for (const ElementoMesh& element : elements) {
         EXPECT_EQ(element.acqua, 0.0);
@@ -117,9 +124,11 @@ TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
     }
     // Without free water nothing stops at the boiling point.
     Uniform(380.0);
-    for (ElementoMesh& element : elements) element.acqua = 0.0;
+    for (ElementoMesh& element : elements)
+        element.acqua = 0.0;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
-    for (const ElementoMesh& element : elements) EXPECT_NEAR(element.temp, 380.0, 1e-9);
+    for (const ElementoMesh& element : elements)
+        EXPECT_NEAR(element.temp, 380.0, 1e-9);
 }
 
 TEST_F(ThermalStep, VoidTakesTheMeanTemperatureOfItsWalls) {
@@ -129,7 +138,8 @@ TEST_F(ThermalStep, VoidTakesTheMeanTemperatureOfItsWalls) {
     SetFrame(-0.01, -0.01, 0.01, 7, 7);
     Mesh({103, 103, 103, 103});
     Uniform(500.0);
-    for (TempSezione& record : temps) record.tempAria = 293.15;
+    for (TempSezione& record : temps)
+        record.tempAria = 293.15;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
     EXPECT_GT(temps[1].tempAria, 293.15);
     EXPECT_LT(temps[1].tempAria, 500.0);
@@ -137,7 +147,8 @@ TEST_F(ThermalStep, VoidTakesTheMeanTemperatureOfItsWalls) {
     EXPECT_EQ(temps[0].tempAria, 0.0);
     // The walls lost heat to the cooler void.
     double coolest = 1e9;
-    for (const ElementoMesh& element : elements) coolest = std::min(coolest, element.temp);
+    for (const ElementoMesh& element : elements)
+        coolest = std::min(coolest, element.temp);
     EXPECT_LT(coolest, 500.0);
 }
 
@@ -151,14 +162,20 @@ TEST_F(ThermalStep, InconsistentMeshOrUnsettledSurfaceFailsTheStep) {
         void (*spoil)(std::vector<ElementoMesh>&);
         int32_t status;
     } cases[] = {
-        {"unknown edge kind", [](std::vector<ElementoMesh>& e) { OuterEdge(e[0]).tipo = 55; }, kStepMeshInconsistent},
-        {"negative neighbour", [](std::vector<ElementoMesh>& e) { e[0].lati[0].vicino = -1; }, kStepMeshInconsistent},
-        {"no edge back", [](std::vector<ElementoMesh>& e) {
-             for (LatoMesh& edge : e[0].lati) edge.vicino = edge.vicino == 0 ? 0 : 99;
-             for (LatoMesh& edge : e[1].lati) edge.vicino = edge.vicino == 1 ? 3 : edge.vicino;
-         }, kStepMeshInconsistent},
-        {"surface far from its root", [](std::vector<ElementoMesh>& e) { OuterEdge(e[0]).tempSuperficie = 1e7; },
-         kStepNotConverged},
+        {"unknown edge kind", [](std::vector<ElementoMesh>& e) { OuterEdge(e[0]).tipo = 55; },
+         kStepMeshInconsistent},
+        {"negative neighbour", [](std::vector<ElementoMesh>& e) { e[0].lati[0].vicino = -1; },
+         kStepMeshInconsistent},
+        {"no edge back",
+         [](std::vector<ElementoMesh>& e) {
+             for (LatoMesh& edge : e[0].lati)
+                 edge.vicino = edge.vicino == 0 ? 0 : 99;
+             for (LatoMesh& edge : e[1].lati)
+                 edge.vicino = edge.vicino == 1 ? 3 : edge.vicino;
+         },
+         kStepMeshInconsistent},
+        {"surface far from its root",
+         [](std::vector<ElementoMesh>& e) { OuterEdge(e[0]).tempSuperficie = 1e7; }, kStepNotConverged},
     };
     for (const Case& c : cases) {
         elements = good;

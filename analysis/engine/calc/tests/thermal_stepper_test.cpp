@@ -43,11 +43,13 @@ class FastThermalStep : public pxrtest::EngineTest {
         for (ElementoMesh& element : plain) {
             element.temp = 293.15;
             element.acqua = sections[element.sezione - 1].materialKind == kMaterialConcrete ? water : 0.0;
-            for (LatoMesh& edge : element.lati) edge.tempSuperficie = 293.15;
+            for (LatoMesh& edge : element.lati)
+                edge.tempSuperficie = 293.15;
         }
         std::vector<ElementoMesh> fast = plain;
         TempSezione plainTemps[kGeometricSections]{}, fastTemps[kGeometricSections]{};
-        for (int32_t s = 0; s < kGeometricSections; ++s) plainTemps[s].tempAria = fastTemps[s].tempAria = 293.15;
+        for (int32_t s = 0; s < kGeometricSections; ++s)
+            plainTemps[s].tempAria = fastTemps[s].tempAria = 293.15;
         const auto n = static_cast<int32_t>(plain.size());
         ThermalStepper stepper(sections.get(), fast.data(), n);
         EXPECT_TRUE(stepper.Fast());
@@ -56,9 +58,11 @@ class FastThermalStep : public pxrtest::EngineTest {
             int32_t plainStatus = -1, fastStatus = -1;
             CalctTemp(sections.get(), plain.data(), n, plainTemps, h, tHot, 293.15, plainStatus);
             stepper.Step(fastTemps, h, tHot, 293.15, fastStatus);
+            stepper.Flush();
             ASSERT_EQ(plainStatus, kStepDone);
             ASSERT_EQ(fastStatus, kStepDone);
-            ASSERT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(ElementoMesh)), 0) << "step " << k;
+            ASSERT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(ElementoMesh)), 0)
+                << "step " << k;
             ASSERT_EQ(std::memcmp(plainTemps, fastTemps, sizeof plainTemps), 0) << "step " << k;
         }
         EXPECT_GT(plain[0].temp, 400.0);

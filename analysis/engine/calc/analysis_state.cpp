@@ -1,6 +1,0 @@
-#include "analysis/engine/calc/analysis_state.h"
-
-AnalysisState& Analysis() {
-    static AnalysisState state;
-    return state;
-}
