@@ -32,7 +32,7 @@ namespace {
 constexpr UINT kReselectFirst = 32780; // "Riseleziona questo comando" n = command - 32779
 constexpr UINT kReselectLast = 32789;
 constexpr int32_t kImportDxf = 32956;
-constexpr int32_t kMsgTemplateRefused = 2143; // %1 the template's path, %2 the reason
+constexpr int32_t kMsgTemplateRefused = 2141; // %1 the template's path, %2 the reason
 constexpr UINT kQueryCommands[][2] = {{460, 32889}, {459, 32890}, {458, 32891}};
 
 QString String(int32_t id) {
