@@ -556,6 +556,10 @@ void CCADView::ResendLastMouse() {
 
 void CCADView::keyPressEvent(QKeyEvent* event) {
     CViewEngineScope scope(*this);
+    // The number bar's keys (Enter, Tab, Shift+Tab) work while the drawing has the focus. Esc
+    // stays with the running job, which cancels the command.
+    if (event->key() != Qt::Key_Escape)
+        if (CInputNumDlg* bar = NumberBar(); bar && bar->TranslateKey(event)) return;
     const bool repeated = event->isAutoRepeat();
     if (event->key() == Qt::Key_Control) {
         if (!repeated) {

@@ -578,6 +578,27 @@ void CInputNumDlg::OnCoordSystem() {
     FocusCurrentField();
 }
 
+bool CInputNumDlg::TranslateKey(const QKeyEvent* key) {
+    if (!Active()) return false;
+    UINT command = 0;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        command = kCmdNumEnter;
+    else if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+        command = kCmdNumBackTab;
+    else if (key->key() == Qt::Key_Tab)
+        command = kCmdNumTab;
+    else if (key->key() == Qt::Key_Escape)
+        command = kCmdNumEsc;
+    if (command == 0) return false;
+    if (command == kCmdNumEsc) {
+        // The bar leaves Esc to its owner, the main window, and from there to the jobs.
+        if (CMessageWnd* target = Target()) target->PostMessage(WM_COMMAND, command, 0);
+        return true;
+    }
+    OnCmdMsg(command, nullptr);
+    return true;
+}
+
 bool CInputNumDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pSystemLetter || watched == m_pFormLetter) {
         if (event->type() == QEvent::MouseButtonPress &&
@@ -596,27 +617,8 @@ bool CInputNumDlg::eventFilter(QObject* watched, QEvent* event) {
         if (start >= 0) edit->setCursorPosition(start);
     } else if (event->type() == QEvent::FocusIn && watched == m_pOk) {
         m_nCurrentField = kNumOk;
-    } else if (event->type() == QEvent::KeyPress && Active()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        UINT command = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            command = kCmdNumEnter;
-        else if (key->key() == Qt::Key_Backtab ||
-                 (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
-            command = kCmdNumBackTab;
-        else if (key->key() == Qt::Key_Tab)
-            command = kCmdNumTab;
-        else if (key->key() == Qt::Key_Escape)
-            command = kCmdNumEsc;
-        if (command == kCmdNumEsc) {
-            // The bar leaves Esc to its owner, the main window, and from there to the jobs.
-            if (CMessageWnd* target = Target()) target->PostMessage(WM_COMMAND, command, 0);
-            return true;
-        }
-        if (command != 0) {
-            OnCmdMsg(command, nullptr);
-            return true;
-        }
+    } else if (event->type() == QEvent::KeyPress && TranslateKey(static_cast<QKeyEvent*>(event))) {
+        return true;
     }
     return CWnd::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/ui/wnd.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -66,6 +67,9 @@ class CInputNumDlg : public CWnd {
 
     // Runs the reference-system dialog, as a right click on a letter does.
     void OnCoordSystem();
+    // The bar's own keys (Enter, Tab, Shift+Tab, Esc) while a record that takes numbers is
+    // attached; true when the key was the bar's. The view offers its keys here first.
+    bool TranslateKey(const QKeyEvent* key);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

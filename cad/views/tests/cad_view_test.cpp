@@ -106,6 +106,13 @@ TEST_F(ViewTest, DigitsTypedOverTheDrawingGoToTheNumberBarsCurrentField) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(main->bar->CurrentField(), kNumInput2);
+    // Shift+Tab and Enter over the drawing are the bar's keys too: back one field, then on.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(main->bar->CurrentField(), kNumInput1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(main->bar->CurrentField(), kNumInput2);
     SendMessage(view, WM_CAD_ENDJOBS, 57601, 0);
     EXPECT_EQ(main->bar->EventRecord(), nullptr);
 }
