@@ -60,8 +60,12 @@ inline constexpr int32_t kCavFp02d = 436;
 inline constexpr int32_t kCavFp1d = 444;
 
 // Generic resisting material: point i (1-6) of its diagram, strain then stress.
-inline constexpr int32_t GenEps(int32_t i) { return 268 + 16 * (i - 1); }
-inline constexpr int32_t GenSigma(int32_t i) { return 276 + 16 * (i - 1); }
+inline constexpr int32_t GenEps(int32_t i) {
+    return 268 + 16 * (i - 1);
+}
+inline constexpr int32_t GenSigma(int32_t i) {
+    return 276 + 16 * (i - 1);
+}
 
 // The design slots, written by the design-value routines.
 inline constexpr int32_t kDesignSlotsStart = 396;

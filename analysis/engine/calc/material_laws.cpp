@@ -50,8 +50,8 @@ void Bilineare(double s, double fy, double e, bool hardening, double ft, double 
 }
 
 // The steel laws of structural and reinforcing steel; base is 200 or 400.
-void LeggeAcciaio(const void* block, int32_t law, int32_t base, double strain, double& stress, double& modulus,
-                  double ky, double kp, double kE) {
+void LeggeAcciaio(const void* block, int32_t law, int32_t base, double strain, double& stress,
+                  double& modulus, double ky, double kp, double kE) {
     const double s = std::fabs(strain);
     stress = 0;
     modulus = 0;
@@ -142,8 +142,8 @@ void TensioneCav(const void* block, const double& strain, double& stress, double
     const double epsUk = BlockValue(block, kCavEpsUk);
     if (law == 501 || law == 502) {
         if (ky == 0.0 || kE == 0.0) return;
-        Bilineare(s, BlockValue(block, kCavFpyd) * ky, ep * kE, law == 502, BlockValue(block, kCavFptd) * ky, epsUk,
-                  stress, modulus);
+        Bilineare(s, BlockValue(block, kCavFpyd) * ky, ep * kE, law == 502, BlockValue(block, kCavFptd) * ky,
+                  epsUk, stress, modulus);
     } else if (law == 503) {
         if (ky == 0.0 || kE == 0.0) return;
         const double e = ep * kE;
@@ -168,8 +168,8 @@ void TensioneCav(const void* block, const double& strain, double& stress, double
     } else if (law == 504) {
         if (ky == 0.0 || kp == 0.0 || kE == 0.0) return;
         const double fp01d = BlockValue(block, kCavFp01d);
-        CurvaAcciaioTemperatura(s, kp * fp01d, ky * fp01d, ep * kE, BlockValue(block, kCavEpsYT), epsT, epsU, stress,
-                                modulus);
+        CurvaAcciaioTemperatura(s, kp * fp01d, ky * fp01d, ep * kE, BlockValue(block, kCavEpsYT), epsT, epsU,
+                                stress, modulus);
     } else {
         return;
     }

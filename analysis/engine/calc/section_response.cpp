@@ -48,8 +48,10 @@ struct Temperatures {
     explicit Temperatures(int32_t code) {
         int32_t size = 0, attributeB = 0;
         data = GetBoxPacket(size, count, code, attributeB);
-        if (data == nullptr || size < 0) count = 0;
-        else if (count > size / 8) count = size / 8;
+        if (data == nullptr || size < 0)
+            count = 0;
+        else if (count > size / 8)
+            count = size / 8;
     }
 
     // A bar without a stored temperature (a packet shorter than the bars) takes the first point
@@ -149,8 +151,7 @@ int32_t TendonCount(const SezCavRecord& cav) {
 
 // Visits the stress-carrying fibres in the order of the sums: mesh elements, the bars of group 1
 // then group 2 (one running index into the bar temperatures), the tendons.
-template <typename Visit>
-void VisitFibre(const SezioneSLU& sezione, Visit&& visit) {
+template <typename Visit> void VisitFibre(const SezioneSLU& sezione, Visit&& visit) {
     FibraSLU fibra;
     for (int32_t i = 0; i < sezione.NumMesh; ++i) {
         if (FibraMesh(sezione, sezione.Mesh[i], fibra)) visit(fibra);
@@ -175,13 +176,15 @@ void VisitFibre(const SezioneSLU& sezione, Visit&& visit) {
 
 } // namespace
 
-void TensioneFibra(const FibraSLU& fibra, const double& e0, const double& ky, double& stress, double& modulus) {
+void TensioneFibra(const FibraSLU& fibra, const double& e0, const double& ky, double& stress,
+                   double& modulus) {
     // The plane's own gradient along x is always 0 here; it is kept in the sum so that the
     // component's initial plane enters exactly as the general plane would.
     constexpr double kx = 0.0;
     const double plane = (e0 + fibra.e0s) + (kx + fibra.kxs) * fibra.x + (ky + fibra.kys) * fibra.y;
-    const double strain = fibra.famiglia == kFibraCav ? fibra.pre + (fibra.c * fibra.c) * (plane - fibra.epsTh)
-                                                      : plane - fibra.epsTh;
+    const double strain = fibra.famiglia == kFibraCav
+                              ? fibra.pre + (fibra.c * fibra.c) * (plane - fibra.epsTh)
+                              : plane - fibra.epsTh;
     double s = 0;
     double m = 0;
     switch (fibra.famiglia) {
@@ -212,7 +215,8 @@ void FibreSezioneSLU(const SezioneSLU& sezione, std::vector<FibraSLU>& fibre) {
     VisitFibre(sezione, [&](const FibraSLU& fibra) { fibre.push_back(fibra); });
 }
 
-void RispostaSezione(const SezioneSLU& sezione, RisultatoSezione& risultato, const double& e0, const double& ky) {
+void RispostaSezione(const SezioneSLU& sezione, RisultatoSezione& risultato, const double& e0,
+                     const double& ky) {
     risultato = RisultatoSezione{};
     risultato.E0 = e0;
     risultato.Ky = ky;

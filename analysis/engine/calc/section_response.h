@@ -25,7 +25,8 @@ struct RisultatoSezione {
 
 // The plane strain = e0 + ky × y (plus each component's initial plane) over the whole section.
 // Reads the bar and tendon temperatures from packets 6102 and 6103.
-void RispostaSezione(const SezioneSLU& sezione, RisultatoSezione& risultato, const double& e0, const double& ky);
+void RispostaSezione(const SezioneSLU& sezione, RisultatoSezione& risultato, const double& e0,
+                     const double& ky);
 
 // A fibre with everything its stress needs that does not change with the plane: a sweep over many
 // planes prepares the fibres once (FibreSezioneSLU) and integrates each plane with TensioneFibra,
@@ -56,4 +57,5 @@ void FibreSezioneSLU(const SezioneSLU& sezione, std::vector<FibraSLU>& fibre);
 // stress and modulus of the fibre under the plane e0 + ky × y, already multiplied by the fibre's c.
 // The fibre adds F = stress × area to N, F × x to Mx, F × y to My, and G = modulus × area to KN,
 // G × x to KMx, G × y to KMy.
-void TensioneFibra(const FibraSLU& fibra, const double& e0, const double& ky, double& stress, double& modulus);
+void TensioneFibra(const FibraSLU& fibra, const double& e0, const double& ky, double& stress,
+                   double& modulus);

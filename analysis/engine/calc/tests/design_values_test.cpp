@@ -42,7 +42,8 @@ TEST_F(DesignValues, ConcreteExponentAndTensileStrengthFollowTheirOwnThresholds)
         // 60 MPa exactly: parabola exponent 2 and the power law for fctm.
         {60.0, 49.8, 2.0, 0.3 * std::pow(49.8, 2.0 / 3.0)},
         // Just above the exponent threshold, still below the tensile one.
-        {60.005, 49.80415, 1.4 + 23.4 * std::pow((90 - 49.80415) / 100, 4), 0.3 * std::pow(49.80415, 2.0 / 3.0)},
+        {60.005, 49.80415, 1.4 + 23.4 * std::pow((90 - 49.80415) / 100, 4),
+         0.3 * std::pow(49.80415, 2.0 / 3.0)},
         {75.0, 62.25, 1.4 + 23.4 * std::pow(0.2775, 4), 2.12 * std::log(1 + (62.25 + 8) / 10)},
     };
     DOC().concreteLaw = 101;
@@ -170,7 +171,8 @@ TEST_F(DesignValues, UnknownLawIsReportedAndLeavesTheDesignValuesUnset) {
     };
     RecordDOC& doc = DOC();
     const Case cases[] = {
-        {GetMatClsSLU, &doc.concreteLaw, "Tipo curva resistenza materiale calcestruzzo non selezionata o errata"},
+        {GetMatClsSLU, &doc.concreteLaw,
+         "Tipo curva resistenza materiale calcestruzzo non selezionata o errata"},
         {GetMatAccSLU, &doc.structuralSteelLaw,
          "Tipo curva resistenza materiale acciaio per carpenteria non selezionata o errata"},
         {GetMatArmSLU, &doc.reinforcingSteelLaw,
