@@ -151,8 +151,8 @@ int32_t Conta(const OggettoEspanso& o, int32_t kind) {
     return status;
 }
 
-const std::initializer_list<int32_t> kCurveAperte = {kTipoRetta, kTipoQSpline, kTipoCSpline, kTipoArcoCerchio,
-                                                     kTipoArcoEllisse};
+const std::initializer_list<int32_t> kTipiTangente = {kTipoArcoCerchio, kTipoCerchio};
+const std::initializer_list<int32_t> kTipiPerpendicolare = {kTipoRetta, kTipoArcoCerchio, kTipoCerchio};
 const std::initializer_list<int32_t> kTipiVicino = {kTipoRetta,      kTipoQSpline,    kTipoCSpline,
                                                     kTipoArcoCerchio, kTipoArcoEllisse, kTipoRettangolo,
                                                     kTipoCerchio,     kTipoEllisse,    kTipoPoligono,
@@ -215,9 +215,7 @@ int32_t ModoTanPerp(Ricerca& r, bool tangent) {
     request.riferimento[2] = r.richiesta.riferimento2.z;
     request.secondo[0] = r.richiesta.riferimento1.x;
     request.secondo[1] = r.richiesta.riferimento1.y;
-    const auto types = tangent ? std::initializer_list<int32_t>{kTipoArcoCerchio, kTipoCerchio}
-                               : std::initializer_list<int32_t>{kTipoRetta, kTipoArcoCerchio, kTipoCerchio};
-    return Percorri(r, types, false, [&](OggettoEspanso& o, int32_t i) {
+    return Percorri(r, tangent ? kTipiTangente : kTipiPerpendicolare, false, [&](OggettoEspanso& o, int32_t i) {
         Vettore3 p{};
         int32_t count = 0;
         PuntoSnapTanPerp(r.grc, o, p, 0, count, tangent ? 12 : 13, request);
