@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -378,6 +379,131 @@ void TrasformaOggettoIstanza(const uint8_t* grc, OggettoEspanso& o) {
     TraslaOggetto(o, origin);
 }
 
+// The view boxes of a module's objects in a coarse grid, so that a snap visits only the objects
+// whose boxes can touch the aperture instead of testing every object of a large module. Only
+// objects whose cached extents cannot change without a change of the module's tick are filed
+// (not module instances, parametric or tied objects: those are visited every time). The index is
+// rebuilt whenever the module's object table, its change tick or the view's transform changes.
+class IndiceSnap {
+  public:
+    // The 1-based positions to visit for the window, in the module's order.
+    const std::vector<int32_t>& Posizioni(RecordDocumento& document, RecordModulo& module, double x0, double y0,
+                                          double x1, double y1) {
+        if (!Valido(module)) Costruisci(document, module);
+        scelti_.clear();
+        scelti_.insert(scelti_.end(), sempre_.begin(), sempre_.end());
+        if (!celle_.empty()) {
+            const int32_t i0 = Cella(x0, ox_, nx_), i1 = Cella(x1, ox_, nx_);
+            const int32_t j0 = Cella(y0, oy_, ny_), j1 = Cella(y1, oy_, ny_);
+            for (int32_t j = j0; j <= j1; ++j)
+                for (int32_t i = i0; i <= i1; ++i) {
+                    const auto& cell = celle_[static_cast<size_t>(j) * nx_ + i];
+                    scelti_.insert(scelti_.end(), cell.begin(), cell.end());
+                }
+        }
+        std::sort(scelti_.begin(), scelti_.end());
+        scelti_.erase(std::unique(scelti_.begin(), scelti_.end()), scelti_.end());
+        return scelti_;
+    }
+
+  private:
+    static constexpr int32_t kMaxCelleOggetto = 64;
+
+    struct Scatola {
+        int32_t posizione;
+        double x0, y0, x1, y1;
+    };
+
+    int32_t Cella(double v, double origin, int32_t n) const {
+        const double c = std::floor((v - origin) / lato_);
+        if (!(c >= 0)) return 0;
+        return c >= n ? n - 1 : static_cast<int32_t>(c);
+    }
+
+    void Vista(const RecordModulo& module, std::vector<uint8_t>& out) const {
+        const uint8_t* grc = module.grc;
+        out.assign(grc + kGRCStoredOffset, grc + kGRCStoredOffset + kGRCStoredSize);
+        out.insert(out.end(), grc + kGRCMatriceProiezione, grc + kGRCLayerForzato);
+    }
+
+    bool Valido(const RecordModulo& module) {
+        if (modulo_ != &module || generazione_ != module.oggetti.generazione || tick_ != module.tickModifica ||
+            conteggio_ != module.oggetti.count)
+            return false;
+        Vista(module, confronto_);
+        return confronto_ == vista_;
+    }
+
+    void Costruisci(RecordDocumento& document, RecordModulo& module) {
+        const uint8_t* grc = module.grc;
+        sempre_.clear();
+        celle_.clear();
+        std::vector<Scatola> boxes;
+        double ax0 = 1e300, ay0 = 1e300, ax1 = -1e300, ay1 = -1e300;
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+            const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos));
+            if (d->tipo == kTipoModulo || d->numParametri != 0 || d->numLegami != 0) {
+                sempre_.push_back(pos);
+                continue;
+            }
+            LimitiOggetto(document, module, pos);
+            Limiti cached{}, ucs{}, view{};
+            std::memcpy(&cached, BoxElementData(module.oggetti, pos), sizeof cached);
+            if (!(cached.tick > module.tickModifica) || !(cached.massimo[0] < kLimiteNonImpostato)) {
+                sempre_.push_back(pos);
+                continue;
+            }
+            LimitiToUCS(grc, ucs, cached);
+            LimitiToView(grc, view, ucs);
+            const Scatola b{pos, view.minimo[0], view.minimo[1], view.massimo[0], view.massimo[1]};
+            if (!(b.x0 <= b.x1 && b.y0 <= b.y1) || !std::isfinite(b.x0) || !std::isfinite(b.x1) ||
+                !std::isfinite(b.y0) || !std::isfinite(b.y1)) {
+                sempre_.push_back(pos);
+                continue;
+            }
+            boxes.push_back(b);
+            ax0 = std::min(ax0, b.x0), ay0 = std::min(ay0, b.y0), ax1 = std::max(ax1, b.x1), ay1 = std::max(ay1, b.y1);
+        }
+        if (!boxes.empty()) {
+            // About four objects to a cell.
+            const double w = std::max(ax1 - ax0, 1e-300), h = std::max(ay1 - ay0, 1e-300);
+            lato_ = std::max(std::sqrt(w * h * 4.0 / static_cast<double>(boxes.size())), std::max(w, h) / 4096.0);
+            ox_ = ax0, oy_ = ay0;
+            nx_ = static_cast<int32_t>(std::min(4096.0, std::floor(w / lato_) + 1));
+            ny_ = static_cast<int32_t>(std::min(4096.0, std::floor(h / lato_) + 1));
+            celle_.assign(static_cast<size_t>(nx_) * ny_, {});
+            for (const Scatola& b : boxes) {
+                const int32_t i0 = Cella(b.x0, ox_, nx_), i1 = Cella(b.x1, ox_, nx_);
+                const int32_t j0 = Cella(b.y0, oy_, ny_), j1 = Cella(b.y1, oy_, ny_);
+                if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > kMaxCelleOggetto) {
+                    sempre_.push_back(b.posizione);
+                    continue;
+                }
+                for (int32_t j = j0; j <= j1; ++j)
+                    for (int32_t i = i0; i <= i1; ++i)
+                        celle_[static_cast<size_t>(j) * nx_ + i].push_back(b.posizione);
+            }
+        }
+        modulo_ = &module;
+        generazione_ = module.oggetti.generazione;
+        tick_ = module.tickModifica;
+        conteggio_ = module.oggetti.count;
+        Vista(module, vista_);
+    }
+
+    const RecordModulo* modulo_ = nullptr;
+    uint32_t generazione_ = 0;
+    int32_t tick_ = 0;
+    int32_t conteggio_ = -1;
+    std::vector<uint8_t> vista_, confronto_;
+    std::vector<int32_t> sempre_, scelti_;
+    std::vector<std::vector<int32_t>> celle_;
+    double lato_ = 1.0, ox_ = 0.0, oy_ = 0.0;
+    int32_t nx_ = 0, ny_ = 0;
+};
+
+IndiceSnap g_indice;
+
 } // namespace
 
 void SetServiziSnap(const ServiziSnap& services) {
@@ -584,8 +710,14 @@ void Snap(RecordDocumento& document, RecordModulo& module, RecordInput& input, R
     SetVariabiliCorrentiMod(document, module, 0);
 
     if (module.tipo == kModuloDisegnoSnap || module.tipo == kModuloBloccoSnap) {
-        for (int32_t i = 1; i <= module.oggetti.count && grc::Int(grc, kGRCShell8) != 1; ++i)
+        const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxSelezione);
+        // A copy: the walk may snap in other modules, never in this one, but stays safe if it did.
+        const std::vector<int32_t> positions =
+            g_indice.Posizioni(document, module, box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y);
+        for (int32_t i : positions) {
+            if (grc::Int(grc, kGRCShell8) == 1) break;
             SnapOggettiModulo(document, module, list, i, cx, cy);
+        }
     } else if (g_services.snapProcesso) {
         g_services.snapProcesso(document, module, list, cx, cy);
     }

@@ -225,3 +225,22 @@ TEST_F(SnapTest, ViewRecordComesBackAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SnapTest, ObjectsStoredOrMovedBetweenSnapsAreFound) {
+    Line(*module, {0.02, 0.02, 0}, {0.06, 0.02, 0});
+    EXPECT_EQ(SnapAt(0.0801, 0.0501, kSnapFinale).stato, 0);
+    Line(*module, {0.05, 0.05, 0}, {0.08, 0.05, 0});
+    RisultatoSnap s = SnapAt(0.0801, 0.0501, kSnapFinale);
+    ASSERT_EQ(s.stato, 1);
+    EXPECT_DOUBLE_EQ(s.puntoMondo.x, 0.08);
+    // The same window after the view moved: the object is still met where it is.
+    const double origin[3] = {0.01, 0.01, 1.0};
+    SetVistaGRC(grc, origin, 11);
+    s = SnapAt(0.0801, 0.0501, kSnapFinale);
+    ASSERT_EQ(s.stato, 1);
+    EXPECT_DOUBLE_EQ(s.puntoMondo.x, 0.08);
+}
+
+} // namespace
