@@ -352,7 +352,7 @@ int32_t Modo(Ricerca& r, int32_t bit) {
     }
 }
 
-// The pick window: the square of side aperture / scale around the cursor, in view coordinates.
+// The pick request (a square around one point, touching is enough) and its window: the square of side aperture / scale around the cursor, in view coordinates.
 void FinestraSnap(uint8_t* grc, double cx, double cy) {
     const double scale = grc::Scala(grc);
     const double h = 0.5 * ValoriPRO().aperturaSnap / (scale > 0.0 ? scale : 1.0);
@@ -362,6 +362,9 @@ void FinestraSnap(uint8_t* grc, double cx, double cy) {
     box.angolo[2] = {cx + h, cy + h, 0.0};
     box.angolo[3] = {cx - h, cy + h, 0.0};
     grc::Put(grc, kGRCBoxSelezione, box);
+    grc::SetInt(grc, kGRCModoFinestraSelezione, kRichiestaPickSnap);
+    const double pick[2] = {cx, cy};
+    grc::Put(grc, kGRCPrimoVerticeSelezione, pick);
 }
 
 // The object's frame carried through the view's current instance frame (nothing at the top).
