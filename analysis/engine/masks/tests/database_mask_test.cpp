@@ -68,7 +68,6 @@ class DataBaseMask : public pxrtest::EngineTest {
         CloseFile(file, library.c_str(), 0);
         std::vector<std::pair<std::u16string, std::u16string>> out;
         for (int32_t i = 0; i < store.count; ++i) {
-            SezGeoElement element{};
             uint8_t* at = store.data + store.index[i].offset - 1;
             int32_t length = 0;
             std::memcpy(&length, at, 4);
@@ -77,7 +76,6 @@ class DataBaseMask : public pxrtest::EngineTest {
             std::memcpy(&descriptionLength, at + 4 + length, 4);
             out.back().second =
                 std::u16string(reinterpret_cast<char16_t*>(at + 8 + length), descriptionLength / 2);
-            (void)element;
         }
         DBStoreFree(store);
         return out;
@@ -161,3 +159,24 @@ TEST_F(DataBaseMask, AddingWithoutASourceSectionWarnsAndWritesNothing) {
 }
 
 } // namespace
+
+TEST_F(DataBaseMask, OkWithoutAnOperationRewritesTheLibraryCompacted) {
+    SetSection(u"prima", 4);
+    {
+        MaskDialogScript script;
+        Answer(script, u"Trave", 1);
+        GestioneDBE(10091);
+    }
+    // Dead bytes in the data area, as a library written elsewhere may hold them.
+    std::string bytes = pxrtest::ReadBytes(library);
+    int32_t dataBytes = 0;
+    std::memcpy(&dataBytes, bytes.data() + 28, 4);
+    dataBytes += 100;
+    std::memcpy(bytes.data() + 28, &dataBytes, 4);
+    const std::string compact = pxrtest::ReadBytes(library);
+    pxrtest::WriteBytes(library, bytes + std::string(100, 'x'));
+    MaskDialogScript script;
+    Answer(script, u"Trave", 0);
+    GestioneDBE(10091);
+    EXPECT_EQ(pxrtest::ReadBytes(library), compact);
+}
