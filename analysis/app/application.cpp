@@ -17,6 +17,7 @@
 #include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
+#include "analysis/engine/masks/database_mask.h"
 #include "analysis/engine/masks/display_print_masks.h"
 #include "analysis/engine/masks/initial_strain_masks.h"
 #include "analysis/engine/masks/input_masks.h"
@@ -99,6 +100,7 @@ BOOL CDOCApp::InitInstance() {
     InstallActionMaskRoutines();
     InstallBoundaryMaskRoutines();
     InstallComponentAndMaterialMasks();
+    InstallDataBaseMaskRoutines();
     InstallDisplayPrintMaskRoutines();
     InstallInitialStrainMaskRoutines();
     InstallStaticOptionMaskRoutines();

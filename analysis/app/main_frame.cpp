@@ -20,6 +20,7 @@
 #include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
 #include "analysis/app/wait_cursor.h"
+#include "analysis/engine/store/fds_export.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -80,6 +81,11 @@ CDOCMainFrame::CDOCMainFrame() {
         RefreshStep();
     });
     MapCommand(kSaveUnitsCommand, [] { DOCLoadSaveUnits(1); });
+    MapCommand(kExportFdsCommand, [] {
+        WaitCursor wait;
+        CommandResult result{};
+        EsportaFile(1, result);
+    });
     MapCommandRange(kFirstEditPrintCommand, kLastEditPrintCommand,
                     [this](UINT id) { OnEditPrintPart(static_cast<int32_t>(id - kFirstEditPrintCommand)); });
     setAcceptDrops(true);

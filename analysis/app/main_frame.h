@@ -42,6 +42,7 @@ inline constexpr UINT kLastUnitCommand = 21134;
 inline constexpr UINT kSurfaceForceUnitCommand = 21205;
 inline constexpr UINT kFirstEditPrintCommand = 21164; // print parts 0-15
 inline constexpr UINT kLastEditPrintCommand = 21179;
+inline constexpr UINT kExportFdsCommand = 21181; // "Esporta file FdS..."
 
 class CDOCMainFrame : public CFrameWnd {
   public:

@@ -102,7 +102,7 @@ void ArmExchange(MaskDescriptor& descriptor, const int32_t& direction) {
                                   g_bars.arrangementType);
         else
             g_bars.arrangementType = ComponentHeaderToMemory(rows, CaricaDatiDB(), &g_bars, kBarModes);
-        CaricaDatiDB() = 0; // the data-base element is loaded by the data-base routines
+        if (direction == 1) CaricaDatiDB() = 0; // the box is never shown ticked
         return;
     }
     // A page for another mode shows and stores nothing.
@@ -127,7 +127,7 @@ void CavExchange(MaskDescriptor& descriptor, const int32_t& direction) {
                                   g_tendons.arrangementType);
         else
             g_tendons.arrangementType = ComponentHeaderToMemory(rows, CaricaDatiDB(), &g_tendons, kTendonModes);
-        CaricaDatiDB() = 0;
+        if (direction == 1) CaricaDatiDB() = 0;
         return;
     }
     if (g_tendons.arrangementType == 3001) {

@@ -9,6 +9,7 @@
 #include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/masks/material_work.h"
 #include "analysis/engine/masks/section_geometry_mask.h"
+#include "analysis/engine/store/section_database.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/texts.h"
@@ -149,6 +150,8 @@ struct ComponentDialog {
     void (*build)(MaskDescriptor&, const int32_t&, const int32_t&);
     void (*exchange)(MaskDescriptor&, const int32_t&);
     int32_t noPageMessage; // shown when the type has no second page
+    bool (*loadFromDataBase)(void* element); // "AUTO LOAD DATI": an element chosen from a data base
+    void* element;                           // the working element it loads into
 };
 
 // The two pages, each copied back into the working element whatever closed it; 1 after "Fine",
@@ -171,6 +174,11 @@ int32_t RunPages(const ComponentDialog& dialog, int32_t command) {
         const int32_t button = ShowMaskDialog(d, page == 1 ? kDialogFirstPage : kDialogLastPage);
         dialog.exchange(d, 2);
         FreeMaskValues(d);
+        // A ticked "AUTO LOAD DATI" on the header loads a data-base element into the working
+        // element once the page is left; the box is never shown ticked again.
+        if (page == 1 && button != kMaskButtonCancel && CaricaDatiDB() == 1)
+            dialog.loadFromDataBase(dialog.element);
+        CaricaDatiDB() = 0;
         switch (button) {
         case kMaskButtonCancel:
             return 0;
@@ -271,7 +279,8 @@ void InputSezGeo(const int32_t& command, int32_t& result) {
         MaskFatal("InputSezGeo");
         return;
     }
-    static constexpr ComponentDialog kDialog = {"InputSezGeo", InputSezGeo_Mask, InputSezGeo_Memory, 17052};
+    static const ComponentDialog kDialog = {"InputSezGeo", InputSezGeo_Mask, InputSezGeo_Memory, 17052,
+                                            DBElemLoadGeo, &ElemSezGeo()};
     EditComponent<SezGeoRecord>(command - 9000, ElemSezGeo(), kDialog, command, result);
 }
 
@@ -281,7 +290,8 @@ void InputSezArm(const int32_t& command, int32_t& result) {
         MaskFatal("InputSezArm");
         return;
     }
-    static constexpr ComponentDialog kDialog = {"InputSezArm", InputSezArm_Mask, InputSezArm_Memory, 17053};
+    static const ComponentDialog kDialog = {"InputSezArm", InputSezArm_Mask, InputSezArm_Memory, 17053,
+                                            DBElemLoadArm, &ElemSezArm()};
     EditComponent<SezArmRecord>(command == 10011 ? 2001 : 2002, ElemSezArm(), kDialog, command, result);
 }
 
@@ -291,6 +301,7 @@ void InputSezCav(const int32_t& command, int32_t& result) {
         MaskFatal("InputSezCav");
         return;
     }
-    static constexpr ComponentDialog kDialog = {"InputSezCav", InputSezCav_Mask, InputSezCav_Memory, 17054};
+    static const ComponentDialog kDialog = {"InputSezCav", InputSezCav_Mask, InputSezCav_Memory, 17054,
+                                            DBElemLoadCav, &ElemSezCav()};
     EditComponent<SezCavRecord>(3001, ElemSezCav(), kDialog, command, result);
 }

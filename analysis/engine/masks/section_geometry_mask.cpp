@@ -32,8 +32,8 @@ uint8_t* Bytes(SezGeoElement& element) {
     return reinterpret_cast<uint8_t*>(&element);
 }
 
-// The data-base element behind "AUTO LOAD DATI" is loaded by the data-base routines; here the box
-// is only set back, so that it never stays ticked.
+// The data-base element behind "AUTO LOAD DATI" is loaded when the header page is left; the box
+// is set back whenever it is shown, so that it never stays ticked.
 void ResetDataBaseLoad() {
     if (g_loadFromDataBase == 1) g_loadFromDataBase = 0;
 }
@@ -163,7 +163,6 @@ void InputSezGeo_MaskToMemory(MaskDescriptor& descriptor) {
     if (!row) return;
     if (descriptor.key == 0) {
         HeaderToMemory(row);
-        ResetDataBaseLoad();
     } else {
         GeometryToMemory(descriptor, row);
     }

@@ -13,6 +13,7 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/language.h"
+#include "analysis/engine/store/older_document.h"
 #include "analysis/engine/store/packed_elements.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
@@ -424,14 +425,16 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
         status = 1;
         return;
     }
-    if (header.format != kDocumentFormat) {
-        // Newer formats come from a later program; the older ones need a converter this program
-        // does not have. Either way the file is refused, not half read.
+    if (header.format != kDocumentFormat && !IsOlderDocumentFormat(header.format)) {
+        // A newer format comes from a later program, any other from no program that this one
+        // can read: refused, not half read.
         MessageBoxFileName(g_path, header.format > kDocumentFormat ? 18514 : 18512);
         status = 1;
         return;
     }
-    if (!ReadDOCBody(file)) {
+    const bool read =
+        header.format == kDocumentFormat ? ReadDOCBody(file) : LoadDOCOldVersion(file, header.format);
+    if (!read) {
         status = 1;
         return;
     }
@@ -441,7 +444,7 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
     UpdateFckSez();
 }
 
-bool ReadDOCBody(const EngineFile& file) {
+bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_t format) {
     // The packets are read into an empty store; the project's own store, document block and
     // program block come back whole when the file is refused.
     static ProjectSnapshot snapshot;
@@ -449,6 +452,10 @@ bool ReadDOCBody(const EngineFile& file) {
     DocumentStore() = BoxPacketStore{};
     BoxPacketCreate(DocumentStore());
     bool read = ReadWholeBody(file);
+    if (read && convert) {
+        read = convert(format);
+        if (!read) Refuse();
+    }
     if (read) {
         SetDOCFixedOptions();
         read = UnpackDOCPackets();

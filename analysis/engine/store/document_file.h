@@ -76,8 +76,10 @@ void LoadDOC(const EngineFile& file, int32_t& status);
 void SaveDOC(const EngineFile& file, int32_t& status);
 
 // Format 104 after the header: true when read whole (the project then holds it), false when
-// refused with a message (the project unchanged).
-bool ReadDOCBody(const EngineFile& file);
+// refused with a message (the project unchanged). An older format passes its converter, which
+// turns the packets as read into packed packets of format 104 (false refuses the file).
+bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format) = nullptr,
+                 int32_t format = kDocumentFormat);
 // Writes the header and format 104; the packets must be packed.
 void WriteDOCBody(const EngineFile& file);
 // Mode 1 ReadDOCBody, mode 2 WriteDOCBody; false only for a refused read.

@@ -8,6 +8,8 @@
 #include "analysis/engine/masks/tests/mask_dialog_script.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/packed_elements.h"
+#include "analysis/engine/store/section_database.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -175,3 +177,62 @@ TEST_F(ComponentMasks, AnAbsentComponentOpensNothingAndOtherCommandsAreFatal) {
 }
 
 } // namespace
+
+// "AUTO LOAD DATI" on the header: the element chosen from a section library replaces the outline
+// being edited, and the box is not shown ticked again.
+TEST_F(ComponentMasks, ATickedDataBaseBoxLoadsTheChosenLibraryElement) {
+    SezGeoElement stored{};
+    std::memcpy(stored.name, u"Libreria", 16);
+    stored.shapeType = 1001;
+    stored.vertexCount = 3;
+    const double vertices[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    std::memcpy(stored.vertices, vertices, sizeof vertices);
+    DBStore store{};
+    DBStoreInit(store);
+    void* packed = nullptr;
+    int32_t length = 0;
+    ComprimiElem(&stored, packed, length, kDataBaseSections);
+    DBStorePut(store, packed, length, 0, 1);
+    Deallocate(packed);
+    FileHeader24 header{};
+    GetCodesDBE(header, kDataBaseSections);
+    const std::string library = Path("Sezioni.SEZ");
+    ASSERT_TRUE(DBStoreWrite(header, store, library.c_str()));
+    DBStoreFree(store);
+    const auto dialog = pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& p) {
+        p = library;
+        return true;
+    });
+    const auto list = pxr::shell::SetSelectListHook([](const pxr::shell::SelectListRequest&) { return 0; });
+    const SezGeoRecord empty{};
+    PutBoxPacket(&empty, sizeof empty, 0, 1001, 1);
+    {
+        script.Then([](MaskDescriptor& d) {
+            Set<int32_t>(d, 1, 1, 1); // "AUTO LOAD DATI"
+            Set<int32_t>(d, 1, 4, 1); // a generic polygon, replaced by what is loaded
+            return pxrtest::Confirm(d, kMaskButtonNext) == 0 ? int32_t{kMaskButtonNext} : int32_t{-1};
+        });
+        script.Then([](MaskDescriptor& d) {
+            EXPECT_EQ(d.key, 1001);
+            EXPECT_EQ(d.rows, 3);
+            return pxrtest::Confirm(d, kMaskButtonBack) == 0 ? int32_t{kMaskButtonBack} : int32_t{-1};
+        });
+        script.Then([](MaskDescriptor& d) {
+            EXPECT_EQ(pxrtest::Get<int32_t>(d, 1, 1), 0);
+            return pxrtest::Confirm(d, kMaskButtonNext) == 0 ? int32_t{kMaskButtonNext} : int32_t{-1};
+        });
+        script.Then([](MaskDescriptor& d) {
+            return pxrtest::Confirm(d, kMaskButtonFinish) == 0 ? int32_t{kMaskButtonFinish} : int32_t{-1};
+        });
+        int32_t result = 0;
+        InputSezGeo(10001, result);
+        EXPECT_EQ(result, 1);
+    }
+    int32_t size = 0, a = 0, b = 0;
+    const auto* record = reinterpret_cast<const SezGeoRecord*>(GetBoxPacket(size, a, 1001, b));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::u16string(record->element.name), u"Libreria");
+    EXPECT_EQ(record->element.vertexCount, 3);
+    pxr::shell::SetFileDialogHook(dialog);
+    pxr::shell::SetSelectListHook(list);
+}

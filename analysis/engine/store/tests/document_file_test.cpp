@@ -325,7 +325,7 @@ TEST_F(DocumentFile, DamagedFilesAreRefusedAndLeaveTheProjectAsItWas) {
     };
     const Case cases[] = {
         {"format 105", 16, 105, "versione successiva"},
-        {"format 103", 16, 103, "versione precedente"},
+        {"format 99", 16, 99, "versione precedente"},
         {"negative title", 528, -2, "incompatibile"},
         {"title past the end", 528, 1 << 30, "incompatibile"},
         {"unknown packet code", Head(good, 4001) + 4, 9999, "incompatibile"},

@@ -5,9 +5,11 @@
 
 #include "analysis/engine/store/box_packet_file.h"
 #include "analysis/engine/store/document_file.h"
+#include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/packed_elements.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/section_database.h"
 #include "analysis/engine/store/units.h"
 #include "engine_fixture.h"
 
@@ -75,6 +77,64 @@ TEST_F(FuzzReplay, DocumentInputsAreLoadedOrRefusedWhole) {
         if (status != 0) {
             EXPECT_EQ(DocumentStore().count, 0) << input;
         }
+    }
+}
+
+TEST_F(FuzzReplay, OlderDocumentInputsAreLoadedOrRefusedWhole) {
+    static constexpr int32_t kFormats[] = {2, 3, 4, 100, 101, 102, 103};
+    const auto files = Inputs("older-document");
+    ASSERT_FALSE(files.empty());
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        const std::string bytes = pxrtest::ReadBytes(input);
+        ASSERT_FALSE(bytes.empty()) << input;
+        FileHeader24 header{};
+        DOCFileHeader(header);
+        header.format = kFormats[static_cast<uint8_t>(bytes[0]) % 7];
+        const std::string path = Path("old.pxr");
+        pxrtest::WriteBytes(path, std::string(reinterpret_cast<const char*>(&header), sizeof header) + bytes.substr(1));
+        EngineFile file = 0;
+        OpenFile(file, path.c_str(), kOpenExisting, kAccessRead);
+        int32_t refused = 1;
+        CheckDOCFile(file, path.c_str(), 1, refused);
+        int32_t status = 0;
+        if (refused == 0 && DocFileKind() == kDocBinary) {
+            NewDOC();
+            LoadDOC(file, status);
+        }
+        CloseFile(file, "", 0);
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+        if (status != 0) {
+            EXPECT_EQ(DocumentStore().count, 0) << input;
+        }
+    }
+}
+
+TEST_F(FuzzReplay, DataBaseInputsAreReadOrRefusedCleanly) {
+    static constexpr int32_t kKinds[] = {kDataBaseSections, kDataBaseBars, kDataBaseTendons};
+    const auto files = Inputs("database");
+    ASSERT_FALSE(files.empty());
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        const std::string bytes = pxrtest::ReadBytes(input);
+        ASSERT_FALSE(bytes.empty()) << input;
+        const int32_t kind = kKinds[static_cast<uint8_t>(bytes[0]) % 3];
+        DBStore store{};
+        DBStoreInit(store);
+        if (DBStoreLoadImage(store, reinterpret_cast<const uint8_t*>(bytes.data()) + 1,
+                             static_cast<int32_t>(bytes.size() - 1))) {
+            DBElemNames(store);
+            void* element = nullptr;
+            for (int32_t i = 0; i < store.count; ++i) {
+                int32_t consumed = 0;
+                EspandiElem(element, store.data + store.index[i].offset - 1, consumed, kind, store.index[i].size);
+            }
+            if (element) Deallocate(element);
+        } else {
+            EXPECT_EQ(store.count, 0) << input;
+        }
+        DBStoreFree(store);
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
     }
 }
 
