@@ -131,6 +131,7 @@ BOOL CCADBaseApp::InitInstance() {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
     m_strDefaultFolder = folder;
+    m_aPlugins.LoadPlugins();
     return TRUE;
 }
 
@@ -230,6 +231,7 @@ BOOL CCADApp::InitInstance() {
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
     if (!frame->Create()) return FALSE;
+    SetPluginMessageWindow(frame);
 
     CCADCommandLineInfo info;
     ParseCommandLine(info);
@@ -251,6 +253,7 @@ BOOL CCADApp::InitInstance() {
 
 int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
+    SetPluginMessageWindow(nullptr);
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     // The document lets go of the engine's record before the record itself goes; its temporary
