@@ -17,6 +17,7 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
+#include "cad/app/exchange_view.h"
 #include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
@@ -222,10 +223,10 @@ BOOL CCADApp::InitInstance() {
         128, [] { return new CCADDoc; }, nullptr, nullptr);
     AddDocTemplate(m_pDocTemplate);
     m_pDrawingTemplate = new CMultiDocTemplate(
-        183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CCADView; });
+        183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CExchangeView; });
     AddDocTemplate(m_pDrawingTemplate);
     m_pProcessTemplate = new CMultiDocTemplate(
-        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return new CCADView; });
+        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return new CExchangeView; });
     AddDocTemplate(m_pProcessTemplate);
 
     auto* frame = new CMainFrame;
