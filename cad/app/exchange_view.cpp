@@ -42,7 +42,8 @@ class WaitCursor {
 };
 
 void ShowPluginResult(int32_t result) {
-    if (const int32_t id = PluginResultMessage(result)) ShellMessageBox(id, platform::MessageIcon::Exclamation);
+    if (const int32_t id = PluginResultMessage(result))
+        ShellMessageBox(id, platform::MessageIcon::Exclamation);
 }
 
 // Asks for the foreign file with the plug-in's filter; empty after cancel.
@@ -50,7 +51,8 @@ QString ChooseForeignFile(bool open, const CExchangeInterface& plugin) {
     CLVFileDialog dialog(open, kFolderKey, QDir::homePath(), plugin.m_strExtension, QString());
     const QString text = plugin.DialogFilter();
     dialog.m_aFilterNames << text.left(text.lastIndexOf(QLatin1Char('('))).trimmed();
-    dialog.m_aFilterExts << QString::fromLocal8Bit(plugin.m_filter.constData() + std::strlen(plugin.m_filter.constData()) + 1);
+    dialog.m_aFilterExts << QString::fromLocal8Bit(plugin.m_filter.constData() +
+                                                   std::strlen(plugin.m_filter.constData()) + 1);
     if (dialog.DoModal() != IDOK) return QString();
     dialog.SaveDefaultDirectory();
     return dialog.GetPathName();

@@ -48,7 +48,8 @@ BOOL CDXFImportScaleDlg::OnInitDialog() {
     if (m_nUnit >= 1) m_dScale = kUnitScales[m_nUnit - 1];
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kComboUnit))) {
         combo->addItem(ShellString(kStringUserUnit));
-        for (const char* unit : kUnitNames) combo->addItem(QString::fromLatin1(unit));
+        for (const char* unit : kUnitNames)
+            combo->addItem(QString::fromLatin1(unit));
         combo->setCurrentIndex(m_nUnit);
     }
     if (QWidget* edit = GetDlgItem(kEditScale)) SetWindowText(edit, QString::number(m_dScale, 'g', 15));
@@ -90,7 +91,8 @@ void CDXFImportScaleDlg::OnOK() {
     }
     int32_t flags = 0;
     for (int bit = 0; bit < kOptionCount; ++bit)
-        if (auto* check = qobject_cast<QCheckBox*>(GetDlgItem(kFirstOption + bit)); check && check->isChecked())
+        if (auto* check = qobject_cast<QCheckBox*>(GetDlgItem(kFirstOption + bit));
+            check && check->isChecked())
             flags |= 1 << bit;
     m_dScale = scale;
     m_nFlags = flags & m_nB;

@@ -42,8 +42,9 @@ TEST_F(ImportScaleDialog, ShowsTheFormatAndStartsFromTheRememberedChoice) {
     CDXFImportScaleDlg dialog("DXF", 1, 15);
     Open(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Importa DXF");
-    EXPECT_TRUE(Text(dialog, 1515).startsWith("I valori memorizzati in Torvelimax sono in metri mentre i valori del "
-                                              "file DXF sono senza unità."));
+    EXPECT_TRUE(Text(dialog, 1515)
+                    .startsWith("I valori memorizzati in Torvelimax sono in metri mentre i valori del "
+                                "file DXF sono senza unità."));
     EXPECT_TRUE(Text(dialog, 1515).contains("dei valori DXF oppure"));
     EXPECT_EQ(Text(dialog, 1516), "unità DXF");
     auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(1679));
@@ -88,8 +89,10 @@ TEST_F(ImportScaleDialog, OnlyTheOptionsThePlugInHonoursCanBeChosen) {
     CDXFImportScaleDlg dialog("XYZ", 0, 1);
     Open(dialog);
     EXPECT_TRUE(Check(dialog, 1681)->isEnabled());
-    for (int id : {1682, 1683, 1684}) EXPECT_FALSE(Check(dialog, id)->isEnabled()) << id;
-    for (int id : {1513, 1679, 1514, 1516, 1680}) EXPECT_FALSE(dialog.GetDlgItem(id)->isEnabled()) << id;
+    for (int id : {1682, 1683, 1684})
+        EXPECT_FALSE(Check(dialog, id)->isEnabled()) << id;
+    for (int id : {1513, 1679, 1514, 1516, 1680})
+        EXPECT_FALSE(dialog.GetDlgItem(id)->isEnabled()) << id;
     Ok(dialog);
     EXPECT_EQ(dialog.result(), IDOK);
     EXPECT_EQ(dialog.m_nFlags, 1);
