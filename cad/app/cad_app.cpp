@@ -18,6 +18,7 @@
 #include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
 #include "cad/app/exchange_view.h"
+#include "cad/app/import_name_wizard.h"
 #include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
@@ -26,6 +27,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/memory.h"
@@ -127,7 +129,8 @@ BOOL CCADBaseApp::InitInstance() {
     const QString preferences = QStringLiteral("PrefSection");
     m_bCreateBAK = LVGetProfileInt(preferences, QStringLiteral("CreateBAK"), m_bCreateBAK) != 0;
     m_bAutoSave = LVGetProfileInt(preferences, QStringLiteral("AutoSave"), m_bAutoSave) != 0;
-    m_nAutoSaveTime = std::max(0, LVGetProfileInt(preferences, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
+    m_nAutoSaveTime =
+        std::max(0, LVGetProfileInt(preferences, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
     QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
@@ -233,6 +236,7 @@ BOOL CCADApp::InitInstance() {
     m_pMainWnd = frame;
     if (!frame->Create()) return FALSE;
     SetPluginMessageWindow(frame);
+    SetImportNameWizardHandler(&RunImportNameWizard);
 
     CCADCommandLineInfo info;
     ParseCommandLine(info);
@@ -255,6 +259,7 @@ BOOL CCADApp::InitInstance() {
 int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
     SetPluginMessageWindow(nullptr);
+    SetImportNameWizardHandler(nullptr);
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     // The document lets go of the engine's record before the record itself goes; its temporary
