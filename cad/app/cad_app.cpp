@@ -17,6 +17,8 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
+#include "cad/app/exchange_view.h"
+#include "cad/app/import_name_wizard.h"
 #include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
@@ -25,6 +27,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/memory.h"
@@ -126,11 +129,13 @@ BOOL CCADBaseApp::InitInstance() {
     const QString preferences = QStringLiteral("PrefSection");
     m_bCreateBAK = LVGetProfileInt(preferences, QStringLiteral("CreateBAK"), m_bCreateBAK) != 0;
     m_bAutoSave = LVGetProfileInt(preferences, QStringLiteral("AutoSave"), m_bAutoSave) != 0;
-    m_nAutoSaveTime = std::max(0, LVGetProfileInt(preferences, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
+    m_nAutoSaveTime =
+        std::max(0, LVGetProfileInt(preferences, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
     QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
     m_strDefaultFolder = folder;
+    m_aPlugins.LoadPlugins();
     return TRUE;
 }
 
@@ -221,15 +226,17 @@ BOOL CCADApp::InitInstance() {
         128, [] { return new CCADDoc; }, nullptr, nullptr);
     AddDocTemplate(m_pDocTemplate);
     m_pDrawingTemplate = new CMultiDocTemplate(
-        183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CCADView; });
+        183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CExchangeView; });
     AddDocTemplate(m_pDrawingTemplate);
     m_pProcessTemplate = new CMultiDocTemplate(
-        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return new CCADView; });
+        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return new CExchangeView; });
     AddDocTemplate(m_pProcessTemplate);
 
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
     if (!frame->Create()) return FALSE;
+    SetPluginMessageWindow(frame);
+    SetImportNameWizardHandler(&RunImportNameWizard);
 
     CCADCommandLineInfo info;
     ParseCommandLine(info);
@@ -251,6 +258,8 @@ BOOL CCADApp::InitInstance() {
 
 int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
+    SetPluginMessageWindow(nullptr);
+    SetImportNameWizardHandler(nullptr);
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     // The document lets go of the engine's record before the record itself goes; its temporary

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "cad/app/plugin_host.h"
 #include "cad/app/undo_files.h"
 #include "cad/app/unit_records.h"
 #include "platform/ui/win_app.h"
@@ -69,6 +70,8 @@ class CCADBaseApp : public CWinApp {
     int32_t m_nNodeCounter = 0;
     // The undo and redo stacks of the open document's modules.
     CCADUndo m_undo;
+    // The exchange plug-ins found beside the program at start-up.
+    CExchangeInterfaceArray m_aPlugins;
     std::vector<UINT> m_aManualCommands;
     std::vector<int32_t> m_aManualStrings;
     // The background picture, decoded once when first needed.

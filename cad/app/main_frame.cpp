@@ -42,6 +42,8 @@ constexpr UINT kWindowListMore = 65289;
 constexpr UINT kCmdOpenModule = 32897;
 constexpr UINT kCmdInputBar = 33051;
 constexpr UINT kCmdOutputBar = 32903;
+constexpr UINT kCmdImportDocument = 32886;
+constexpr UINT kCmdExportMetafile = 32958;
 constexpr int32_t kValueInputBar = 92;
 constexpr int32_t kValueOutputBar = 93;
 constexpr int32_t kMaxLogShown = 16000;
@@ -524,6 +526,20 @@ void CMainFrame::FillWindowList(CMenu popup) {
     if (frames.size() > 9) popup.AppendMenu(MF_STRING, kWindowListMore, String(943));
 }
 
+// One item per plug-in: under Importa (first item "&Documento...") once, under Esporta (first
+// item "&Metafile") while it holds nothing else.
+void CMainFrame::AppendPluginItems(CMenu popup, const CExchangeInterfaceArray& plugins) {
+    const UINT first = popup.GetMenuItemID(0);
+    UINT base = 0;
+    if (first == kCmdImportDocument && popup.FindItem(kCmdPluginImportFirst) < 0)
+        base = kCmdPluginImportFirst;
+    else if (first == kCmdExportMetafile && popup.GetMenuItemCount() <= 1)
+        base = kCmdPluginExportFirst;
+    if (base == 0) return;
+    for (int32_t i = 0; i < plugins.GetSize() && i < kMaxPlugins; ++i)
+        popup.AppendMenu(MF_STRING, base + static_cast<UINT>(i), plugins.GetAt(i)->m_strName);
+}
+
 void CMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
     bool hasWindowCommands = false;
     for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
@@ -534,8 +550,8 @@ void CMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
         FillWindowList(popup);
         if (m_aWindowList.empty()) return;
     }
-    // The plug-ins' import and export items come with the plug-in host.
     CCADBaseApp* app = CADApp();
+    if (app) AppendPluginItems(popup, app->m_aPlugins);
     if (app && popup.GetMenuItemID(0) == ID_APP_ABOUT && !app->m_aManualCommands.empty() &&
         popup.FindItem(app->m_aManualCommands.front()) < 0) {
         popup.AppendMenu(MF_SEPARATOR);

@@ -18,6 +18,7 @@
 
 class CCADFrame;
 class CCADStatusBar;
+class CExchangeInterfaceArray;
 class CInputNumDlg;
 class COutputNumDlg;
 class CToolBar;
@@ -106,6 +107,7 @@ class CMainFrame : public CMDIFrameWnd {
   private:
     void AutosaveTick();
     void FillWindowList(CMenu popup);
+    void AppendPluginItems(CMenu popup, const CExchangeInterfaceArray& plugins);
     void ActivateModuleFrame(CCADFrame* frame);
     void UpdateBarFromModule(QDockWidget* bar, int32_t code);
     void ToggleBarInModule(QDockWidget* bar, int32_t code);

@@ -1,0 +1,172 @@
+#include "cad/app/exchange_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cad/app/cad_app.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/import_scale_dialog.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/shell_message.h"
+#include "cad/app/temp_folder.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/views/cad_messages.h"
+#include "platform/core/ticks.h"
+
+namespace {
+
+constexpr int32_t kCommandExport = 115000;
+constexpr int32_t kSubCommandPluginExport = 115200;
+constexpr int32_t kCommandInsertInstance = 207000;
+constexpr int32_t kCmdPluginImportRecent = 32956;
+const QString kFolderKey = QStringLiteral("DXFFolderIn");
+
+ExchangeFileImporter g_importer = nullptr;
+
+CExchangeInterface* Plugin(int32_t index) {
+    CCADBaseApp* app = CADApp();
+    return app ? app->m_aPlugins.GetAt(index) : nullptr;
+}
+
+// Shows the wait cursor while a plug-in converts.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void ShowPluginResult(int32_t result) {
+    if (const int32_t id = PluginResultMessage(result))
+        ShellMessageBox(id, platform::MessageIcon::Exclamation);
+}
+
+// Asks for the foreign file with the plug-in's filter; empty after cancel.
+QString ChooseForeignFile(bool open, const CExchangeInterface& plugin) {
+    CLVFileDialog dialog(open, kFolderKey, QDir::homePath(), plugin.m_strExtension, QString());
+    const QString text = plugin.DialogFilter();
+    dialog.m_aFilterNames << text.left(text.lastIndexOf(QLatin1Char('('))).trimmed();
+    dialog.m_aFilterExts << QString::fromLocal8Bit(plugin.m_filter.constData() +
+                                                   std::strlen(plugin.m_filter.constData()) + 1);
+    if (dialog.DoModal() != IDOK) return QString();
+    dialog.SaveDefaultDirectory();
+    return dialog.GetPathName();
+}
+
+} // namespace
+
+ExchangeFileImporter SetExchangeFileImporter(ExchangeFileImporter importer) {
+    ExchangeFileImporter previous = g_importer;
+    g_importer = importer;
+    return previous;
+}
+
+int32_t PluginResultMessage(int32_t result) {
+    return result >= kPluginSourceNotOpened && result <= kPluginBadExchangeVersion ? 3224 + result : 0;
+}
+
+CExchangeView::CExchangeView(QWidget* parent) : CCADView(parent) {
+    MapCommandRange(kCmdPluginImportFirst, kCmdPluginImportFirst + kMaxPlugins - 1,
+                    [this](UINT id) { OnPluginImport(static_cast<int32_t>(id - kCmdPluginImportFirst)); });
+    MapCommandRange(kCmdPluginExportFirst, kCmdPluginExportFirst + kMaxPlugins - 1,
+                    [this](UINT id) { OnPluginExport(static_cast<int32_t>(id - kCmdPluginExportFirst)); });
+}
+
+bool CExchangeView::MakeExchangeFileName() {
+    const std::string folder = CadTempFolder();
+    if (folder.empty()) return false;
+    std::string pattern = folder + "~CIFXXXXXX";
+    const int handle = ::mkstemp(pattern.data());
+    if (handle < 0) return false;
+    ::close(handle);
+    exchangeFileName = QFile::decodeName(pattern.c_str());
+    return true;
+}
+
+void CExchangeView::OnPluginExport(int32_t index) {
+    CExchangeInterface* plugin = Plugin(index);
+    if (!plugin || !MakeExchangeFileName()) return;
+    exchangeFile = ::open(QFile::encodeName(exchangeFileName).constData(), O_RDWR | O_CLOEXEC);
+    if (exchangeFile < 0) {
+        QFile::remove(exchangeFileName);
+        return;
+    }
+    exportPlugin = index;
+    StartEditJob(kCommandExport, kSubCommandPluginExport, plugin->m_nC, 0);
+}
+
+void CExchangeView::ExportToPlugin() {
+    if (exchangeFile >= 0) ::close(exchangeFile);
+    exchangeFile = -1;
+    if (CExchangeInterface* plugin = Plugin(exportPlugin)) {
+        const QString target = ChooseForeignFile(false, *plugin);
+        if (!target.isEmpty()) {
+            int32_t result;
+            {
+                WaitCursor wait;
+                result = plugin->Export(exchangeFileName, target);
+            }
+            ShowPluginResult(result);
+        }
+    }
+    QFile::remove(exchangeFileName);
+    exportPlugin = -1;
+}
+
+void CExchangeView::OnPluginImport(int32_t index) {
+    CExchangeInterface* plugin = Plugin(index);
+    if (!plugin) return;
+    const QString source = ChooseForeignFile(true, *plugin);
+    if (source.isEmpty()) return;
+    if (plugin->m_nA != 0 || plugin->m_nB != 0) {
+        CDXFImportScaleDlg dialog(plugin->m_strName, plugin->m_nA, plugin->m_nB, this);
+        if (dialog.DoModal() != IDOK) return;
+        plugin->SetImportParameter(dialog.m_dScale, dialog.m_nFlags);
+    }
+    if (!MakeExchangeFileName()) return;
+    int32_t result;
+    {
+        WaitCursor wait;
+        result = plugin->Import(source, exchangeFileName);
+    }
+    if (result != kPluginOk) {
+        ShowPluginResult(result);
+        QFile::remove(exchangeFileName);
+        return;
+    }
+    exchangeFile = ::open(QFile::encodeName(exchangeFileName).constData(), O_RDWR | O_CLOEXEC);
+    if (exchangeFile >= 0) {
+        RecordDocumento* document = Document();
+        int32_t error = 1;
+        importedModuleKind = 0;
+        importedModuleCode = 0;
+        if (g_importer && document) {
+            const auto currentKind = static_cast<int32_t>(SendToFrame(WM_CAD_NOTIFY, 17, 0));
+            g_importer(*document, exchangeFile, currentKind, importedModuleKind, importedModuleCode, error);
+        }
+        ::close(exchangeFile);
+        exchangeFile = -1;
+        if (error == 0 && importedModuleCode > 0) {
+            RecordModulo* module = nullptr;
+            GetPointerModulo(*document, importedModuleKind, importedModuleCode, module);
+            if (module) {
+                uint64_t stamp = platform::FileTimeNow();
+                StoreValueMD(*module, &stamp, 20);
+            }
+            for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget())
+                if (auto* moduleFrame = dynamic_cast<CCADFrame*>(parent)) {
+                    moduleFrame->AddRecentCommand(kCmdPluginImportRecent, kCmdPluginImportRecent,
+                                                  kCmdPluginImportRecent);
+                    break;
+                }
+            StartEditJob(kCommandInsertInstance, 1, 0, 1);
+            ShowIdlePrompt();
+        }
+    }
+    QFile::remove(exchangeFileName);
+}

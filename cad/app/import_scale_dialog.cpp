@@ -1,0 +1,103 @@
+#include "cad/app/import_scale_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "cad/app/dialog_templates.h"
+#include "cad/app/shell_message.h"
+#include "cad/app/unit_text.h"
+#include "platform/ui/resource_strings.h"
+#include "uilib/profile_cache.h"
+
+namespace {
+
+constexpr int32_t kTemplate = 290;
+constexpr int kTextIntro = 1515;
+constexpr int kTextUnitOf = 1516;
+constexpr int kLabelUnit = 1513;
+constexpr int kLabelScale = 1514;
+constexpr int kComboUnit = 1679;
+constexpr int kEditScale = 1680;
+constexpr int kFirstOption = 1681;
+constexpr int kOptionCount = 4;
+constexpr int32_t kStringUserUnit = 3224;
+constexpr int32_t kMsgMaggioreDi = 250;
+const QString kSection = QStringLiteral("DXFImport");
+
+// The units of the combo box after "Utente", and the size of one of them in metres.
+constexpr const char* kUnitNames[] = {"km", "hm", "dam", "m", "dm", "cm", "mm", "in", "ft"};
+constexpr double kUnitScales[] = {1000, 100, 10, 1, 0.1, 0.01, 0.001, 0.0254, 0.3048};
+constexpr int32_t kLastUnit = 9;
+
+} // namespace
+
+CDXFImportScaleDlg::CDXFImportScaleDlg(const QString& name, int32_t a, int32_t b, QWidget* parent)
+    : CDialog((RegisterCadDialogTemplates(), kTemplate), parent), m_strName(name), m_nA(a), m_nB(b) {}
+
+BOOL CDXFImportScaleDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    for (int id : {kTextIntro, kTextUnitOf})
+        if (QWidget* text = GetDlgItem(id))
+            SetWindowText(text, platform::FillStringArguments(GetWindowText(text), {m_strName, m_strName}));
+    m_nUnit = LVGetProfileInt(kSection, QStringLiteral("DXFUnit"), 3);
+    m_dScale = LVGetProfileDouble(kSection, QStringLiteral("DXFScale"), 1.0);
+    m_nFlags = LVGetProfileInt(kSection, QStringLiteral("DXFFlags"), 0);
+    if (m_nUnit > kLastUnit) m_nUnit = kLastUnit;
+    if (m_nUnit < 0) m_nUnit = 0;
+    if (m_nUnit >= 1) m_dScale = kUnitScales[m_nUnit - 1];
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kComboUnit))) {
+        combo->addItem(ShellString(kStringUserUnit));
+        for (const char* unit : kUnitNames)
+            combo->addItem(QString::fromLatin1(unit));
+        combo->setCurrentIndex(m_nUnit);
+    }
+    if (QWidget* edit = GetDlgItem(kEditScale)) SetWindowText(edit, QString::number(m_dScale, 'g', 15));
+    for (int id : {kLabelUnit, kComboUnit, kLabelScale, kTextUnitOf})
+        if (QWidget* control = GetDlgItem(id)) control->setEnabled(m_nA != 0);
+    for (int bit = 0; bit < kOptionCount; ++bit) {
+        auto* check = qobject_cast<QCheckBox*>(GetDlgItem(kFirstOption + bit));
+        if (!check) continue;
+        check->setChecked((m_nFlags >> bit) & 1);
+        check->setEnabled((m_nB >> bit) & 1);
+    }
+    UpdateScaleEdit();
+    return TRUE;
+}
+
+void CDXFImportScaleDlg::UpdateScaleEdit() {
+    if (QWidget* edit = GetDlgItem(kEditScale)) edit->setEnabled(m_nA != 0 && m_nUnit == 0);
+}
+
+BOOL CDXFImportScaleDlg::OnCommand(int id, UINT notifyCode) {
+    if (id != kComboUnit || notifyCode != CBN_SELCHANGE) return CDialog::OnCommand(id, notifyCode);
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kComboUnit));
+    m_nUnit = combo ? combo->currentIndex() : 0;
+    if (m_nUnit >= 1 && m_nUnit <= kLastUnit)
+        if (QWidget* edit = GetDlgItem(kEditScale))
+            SetWindowText(edit, QString::number(kUnitScales[m_nUnit - 1], 'g', 15));
+    UpdateScaleEdit();
+    return TRUE;
+}
+
+void CDXFImportScaleDlg::OnOK() {
+    QWidget* edit = GetDlgItem(kEditScale);
+    double scale = 0;
+    if (!edit || !ParseNumber(GetWindowText(edit), scale) || !(scale > 0)) {
+        ShellMessageBox(ShellString(kMsgMaggioreDi).replace(QStringLiteral("%1"), QStringLiteral("0")),
+                        platform::MessageIcon::Exclamation);
+        if (edit) edit->setFocus();
+        return;
+    }
+    int32_t flags = 0;
+    for (int bit = 0; bit < kOptionCount; ++bit)
+        if (auto* check = qobject_cast<QCheckBox*>(GetDlgItem(kFirstOption + bit));
+            check && check->isChecked())
+            flags |= 1 << bit;
+    m_dScale = scale;
+    m_nFlags = flags & m_nB;
+    LVWriteProfileInt(kSection, QStringLiteral("DXFUnit"), m_nUnit);
+    LVWriteProfileDouble(kSection, QStringLiteral("DXFScale"), m_dScale);
+    LVWriteProfileInt(kSection, QStringLiteral("DXFFlags"), m_nFlags);
+    EndDialog(IDOK);
+}

@@ -1,0 +1,155 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "cad/app/exchange_view.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/temp_folder.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
+
+namespace {
+
+using apptest::RunningApp;
+using dialogtest::MessageRecorder;
+
+QString g_fileAnswer;
+bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    if (g_fileAnswer.isEmpty()) return false;
+    answer.path = g_fileAnswer;
+    return true;
+}
+
+// What the exchange import was handed.
+struct ImportSeen {
+    int calls = 0;
+    QByteArray bytes;
+    QString fileName;
+    int32_t currentKind = 0;
+};
+ImportSeen g_seen;
+CExchangeView* g_view = nullptr;
+
+void RecordImport(RecordDocumento&, int32_t handle, int32_t currentKind, int32_t& kind, int32_t& code,
+                  int32_t& error) {
+    ++g_seen.calls;
+    char buffer[256];
+    const ssize_t n = ::pread(handle, buffer, sizeof buffer, 0);
+    g_seen.bytes = QByteArray(buffer, n > 0 ? static_cast<qsizetype>(n) : 0);
+    g_seen.fileName = g_view ? g_view->exchangeFileName : QString();
+    g_seen.currentKind = currentKind;
+    kind = 10101;
+    code = 0; // a root module without a code: nothing to place
+    error = 0;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList ExchangeFilesLeft() {
+    return QDir(QString::fromStdString(CadTempFolder())).entryList({"~CIF*"}, QDir::Files);
+}
+
+class PluginCommands : public ::testing::Test {
+  protected:
+    PluginCommands() {
+        SetFileDialogRunner(&AnswerFileDialog);
+        previous_ = SetExchangeFileImporter(&RecordImport);
+        g_seen = ImportSeen();
+    }
+    ~PluginCommands() override {
+        SetFileDialogRunner(nullptr);
+        SetExchangeFileImporter(previous_);
+        g_fileAnswer.clear();
+        g_view = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(run_.started());
+        CCADFrame* frame = run_.OpenModule("Disegno");
+        ASSERT_NE(frame, nullptr);
+        g_view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(g_view, nullptr);
+        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "GIF") copyPlugin_ = i;
+        ASSERT_GE(copyPlugin_, 0);
+    }
+    void Command(UINT id) {
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        run_.Idle();
+    }
+
+    RunningApp run_;
+    MessageRecorder messages_;
+    QTemporaryDir dir_;
+    int32_t copyPlugin_ = -1;
+    ExchangeFileImporter previous_ = nullptr;
+};
+
+TEST_F(PluginCommands, AnImportHandsThePlugInsExchangeFileToTheExchangeImportAndDeletesIt) {
+    WriteAll(dir_.filePath("drawing.gif"), "DATAFILE\r\nV1 0\r\n");
+    g_fileAnswer = dir_.filePath("drawing.gif");
+    Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+    ASSERT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.bytes, "DATAFILE\r\nV1 0\r\n");
+    EXPECT_EQ(g_seen.currentKind, 10101);
+    EXPECT_TRUE(g_seen.fileName.startsWith(QString::fromStdString(CadTempFolder()) + "~CIF"));
+    EXPECT_FALSE(QFile::exists(g_seen.fileName));
+    EXPECT_TRUE(messages_.Texts().empty());
+    // A root module without a code starts no insertion.
+    EXPECT_FALSE(g_view->IsCommandRunning());
+}
+
+TEST_F(PluginCommands, AFailedImportShowsThePlugInsResultAndMergesNothing) {
+    g_fileAnswer = dir_.filePath("missing.gif");
+    const QStringList before = ExchangeFilesLeft();
+    Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+    EXPECT_EQ(g_seen.calls, 0);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "ATTENZIONE! Impossibile aprire il file sorgente.");
+    EXPECT_EQ(ExchangeFilesLeft(), before);
+}
+
+TEST_F(PluginCommands, CancellingTheImportsFileDialogDoesNothing) {
+    Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_TRUE(messages_.Texts().empty());
+}
+
+TEST_F(PluginCommands, TheExportsSecondHalfConvertsTheSelectionFileAndDeletesIt) {
+    struct Case {
+        bool chooseTarget;
+    } cases[] = {{true}, {false}};
+    for (const Case& c : cases) {
+        const QString exchange = QString::fromStdString(CadTempFolder()) + "~CIFtest";
+        WriteAll(exchange, "selection rows");
+        const QString target = dir_.filePath(c.chooseTarget ? "out.gif" : "never.gif");
+        g_fileAnswer = c.chooseTarget ? target : QString();
+        g_view->exchangeFileName = exchange;
+        g_view->exportPlugin = copyPlugin_;
+        g_view->ExportToPlugin();
+        EXPECT_EQ(QFile::exists(target), c.chooseTarget);
+        if (c.chooseTarget) {
+            EXPECT_EQ(ReadAll(target), "selection rows");
+        }
+        EXPECT_FALSE(QFile::exists(exchange));
+        EXPECT_EQ(g_view->exportPlugin, -1);
+    }
+}
+
+TEST(PluginResults, EachKnownResultHasItsMessage) {
+    const int32_t expected[] = {0, 3225, 3226, 3227, 3228, 3229, 0};
+    for (int32_t result = 0; result <= 6; ++result)
+        EXPECT_EQ(PluginResultMessage(result), expected[result]) << result;
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabBar>
+#include <cstring>
+
+#include "cad/app/cad_resources.h"
+#include "cad/app/import_name_wizard.h"
+#include "cad/app/tests/document_test_support.h"
+#include "cad/engine/database/code_tables.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "uilib/grid_protocol.h"
+
+namespace {
+
+// A document with a drawing "Disegno" (the merge's target) and a block "Pilastro", and the
+// translation tables of a merge whose entries the test fills.
+class ImportNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InstallCADResourceStrings();
+        int32_t code = 0;
+        OpenModulo(doc.record, target, 10101, code, u"Disegno");
+        ASSERT_NE(target, nullptr);
+        doc.Add(10201, u"Pilastro");
+        CreateTabelleCodici(tables);
+    }
+    void TearDown() override { TerminateTabelleCodici(tables); }
+
+    void AddLineStyle(const std::u16string& text) {
+        StiliModulo& lines = target->stili[kIndiceLinea];
+        BoxElementHead entry{0, 0, ElementTSCodGfromCodS(lines, 1), 0};
+        uint8_t record[kDimStileMassima] = {};
+        DescrittoreNomeStile name{};
+        char16_t slot[64] = {};
+        AccessStiEdit(*target, lines, entry, record, name, slot, 0, kAccessoLeggi);
+        std::memset(slot, 0, sizeof slot);
+        std::memcpy(slot, text.data(), 2 * text.size());
+        name.dataSize = static_cast<int32_t>(2 * text.size());
+        AccessStiEdit(*target, lines, entry, record, name, slot, 0, kAccessoAggiungi);
+    }
+    // Entries of a style table: (state, name).
+    void StyleEntries(int32_t table, const std::vector<std::pair<int32_t, std::u16string>>& entries) {
+        NuovaTabellaCodici(tables, table, static_cast<int32_t>(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            VoceCodiceStile& entry = VociStili(tables, table)[i];
+            entry.stato = entries[i].first;
+            std::memcpy(entry.vecchioNome, entries[i].second.data(), 2 * entries[i].second.size());
+            std::memcpy(entry.nuovoNome, entries[i].second.data(), 2 * entries[i].second.size());
+        }
+    }
+    void ModuleEntries(int32_t table, const std::vector<std::pair<int32_t, std::u16string>>& entries) {
+        NuovaTabellaCodici(tables, table, static_cast<int32_t>(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            VoceCodiceModulo& entry = VociModuli(tables, table)[i];
+            entry.stato = entries[i].first;
+            std::memcpy(entry.vecchioNome, entries[i].second.data(), 2 * entries[i].second.size());
+            std::memcpy(entry.nuovoNome, entries[i].second.data(), 2 * entries[i].second.size());
+        }
+    }
+    static LRESULT Ask(CImportAdjustNamePage& page, int32_t code, LVCellInfo& cell) {
+        return page.SendMessage(WM_LVGRID_NOTIFY, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&cell));
+    }
+
+    docfiletest::Document doc;
+    RecordModulo* target = nullptr;
+    TabelleCodici tables;
+};
+
+TEST_F(ImportNames, ImportingAClashingStyleTakesTheFirstFreeVariantOfItsName) {
+    AddLineStyle(u"Tratto");
+    AddLineStyle(u"Tratto_1");
+    StyleEntries(6, {{kNameUndecided, u"Tratto"}});
+    CImportAdjustNamePage page(doc.record, *target, tables, kNameGroupStyles);
+    ASSERT_TRUE(page.HasEntries());
+    ASSERT_EQ(page.m_pTabs->count(), 1);
+    EXPECT_EQ(page.m_pTabs->tabText(0), "Linee");
+    EXPECT_EQ(page.m_pImport->text(), "&Importa lo stile");
+    page.m_pImport->click();
+    EXPECT_EQ(page.EntryState(0), kNameRenamed);
+    const QString renamed = page.TargetName(0);
+    EXPECT_NE(renamed.compare("Tratto", Qt::CaseInsensitive), 0);
+    EXPECT_NE(renamed.compare("Tratto_1", Qt::CaseInsensitive), 0);
+    EXPECT_FALSE(page.CheckNameClash(renamed.toStdU16String(), 0));
+    EXPECT_EQ(QString::fromStdU16String(VociStili(tables, 6)[0].nuovoNome), renamed);
+}
+
+TEST_F(ImportNames, ATypedTargetNameInUseIsRefused) {
+    AddLineStyle(u"Tratto");
+    StyleEntries(6, {{kNameUndecided, u"Punto"}, {kNameRenamed, u"Linea"}});
+    CImportAdjustNamePage page(doc.record, *target, tables, kNameGroupStyles);
+    for (const char* used : {"tratto", "LINEA"}) {
+        LVCellInfo cell;
+        cell.row = 0;
+        cell.column = 1;
+        cell.text = used;
+        EXPECT_EQ(Ask(page, kLVCommitText, cell), 0) << used;
+    }
+    EXPECT_EQ(page.TargetName(0), "Punto");
+    LVCellInfo cell;
+    cell.row = 0;
+    cell.column = 1;
+    cell.text = "Nuovo";
+    EXPECT_EQ(Ask(page, kLVCommitText, cell), 1);
+    EXPECT_EQ(page.TargetName(0), "Nuovo");
+}
+
+TEST_F(ImportNames, RowsWithoutClashAreGreyAndCannotBeChanged) {
+    AddLineStyle(u"Tratto");
+    StyleEntries(6, {{kNameNoClash, u"Unico"}, {kNameUndecided, u"Tratto"}});
+    CImportAdjustNamePage page(doc.record, *target, tables, kNameGroupStyles);
+    LVCellInfo cell;
+    cell.row = 0;
+    cell.column = 1;
+    ASSERT_EQ(Ask(page, kLVCellText, cell), 1);
+    EXPECT_EQ(cell.text, "Unico");
+    EXPECT_EQ(cell.foreground, RGB(109, 109, 109));
+    EXPECT_EQ(Ask(page, kLVCanEditCell, cell), 0);
+    EXPECT_FALSE(page.m_pImport->isEnabled());
+    EXPECT_FALSE(page.m_pReplace->isEnabled());
+    cell.row = 1;
+    EXPECT_EQ(Ask(page, kLVCanEditCell, cell), 1);
+    cell.column = 0;
+    EXPECT_EQ(Ask(page, kLVCanEditCell, cell), 0);
+}
+
+TEST_F(ImportNames, ReplacingTakesANameTheDocumentHasAndTheTargetModuleIsNeverOffered) {
+    ModuleEntries(2, {{kNameUndecided, u"disegno"}});
+    ModuleEntries(3, {{kNameUndecided, u"Pil"}});
+    CImportAdjustNamePage page(doc.record, *target, tables, kNameGroupModules);
+    ASSERT_EQ(page.m_pTabs->count(), 2);
+    EXPECT_EQ(page.m_pTabs->tabText(0), "Disegni");
+    EXPECT_EQ(page.m_pReplace->text(), "&Sostituisce con il modulo");
+    // The drawing category lists no drawing: the only one is the target itself.
+    EXPECT_EQ(page.m_pList->count(), 0);
+    EXPECT_FALSE(page.m_pReplace->isEnabled());
+    // Its name still clashes.
+    page.m_pImport->click();
+    EXPECT_NE(page.TargetName(0).compare("Disegno", Qt::CaseInsensitive), 0);
+
+    page.m_pTabs->setCurrentIndex(1);
+    ASSERT_EQ(page.m_pList->count(), 1);
+    EXPECT_TRUE(page.m_pReplace->isEnabled());
+    page.m_pReplace->click();
+    EXPECT_EQ(page.EntryState(0), kNameReplaced);
+    EXPECT_EQ(page.TargetName(0), "Pilastro"); // the first name that starts with "Pil"
+    EXPECT_TRUE(page.m_pList->isEnabled());
+}
+
+TEST_F(ImportNames, WithoutClashesOfModulesOrStylesNoWizardIsShown) {
+    int32_t result = -1;
+    RunImportNameWizard(doc.record, *target, tables, result);
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
