@@ -338,7 +338,11 @@ void CEditJob::Run() {
     }
     case kJobAnswerModuleChanged:
         eventRecord.event = 0;
-        if (view) view->SendToFrame(WM_CAD_NOTIFY, 3, static_cast<LPARAM>(eventRecord.param));
+        // The parameter names the module's undo buffer by its pointer id.
+        if (view)
+            view->SendToFrame(
+                WM_CAD_NOTIFY, 3,
+                reinterpret_cast<LPARAM>(platform::PointerFromId(static_cast<uint32_t>(eventRecord.param))));
         Run();
         break;
     case kJobAnswerRepeat42:
