@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/commands/job_event.h"
+#include "cad/engine/commands/point_entry.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/box.h"
@@ -170,21 +172,20 @@ void DisegnaMarkerPunto(uint8_t* grc, const Vettore3& point) {
 }
 
 void ControlPoint(RecordDocumento& document, RecordModulo& module, RecordInput& r, int32_t& event,
-                  int32_t& /*param*/, int32_t& moved) {
+                  int32_t& param, int32_t& moved) {
     moved = 0;
-    if (event != 50 && event != 33) return;
-    ControlPoint_TracciaOff(document, module, r);
-    moved = 1;
-    if (event != 50 || module.grc == nullptr) return;
-    double world[3];
-    TrasPixelMondo(module.grc, world, {r.pixelX, r.pixelY});
-    r.point = {world[0], world[1], world[2]};
-    int32_t side = 1;
-    Proiezione(module.grc, world[0], world[1], world[2], side);
-    r.modelPoint = {world[0], world[1], world[2]};
+    if (event != kJobEventMouse && event != kJobEventNumbers) return;
+    int32_t changed = 0;
+    ControlPoint_TracciaOff(document, module, r, event, param, changed);
+    // Buttons and typed values always hid the feedback; a move did when the point changed.
+    moved = event == kJobEventMouse && param == kMouseMove ? changed : 1;
 }
 
 void ControlPoint_TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& r) {
+    TracciaOff(document, module, r);
+}
+
+void TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& r) {
     switch (r.jobKind) {
     case kJobZoom:
         TracciaOffZoom(document, module, r);

@@ -34,13 +34,12 @@ void DisegnaMarkerPunto(uint8_t* grc, const Vettore3& point);
 // was.
 void DisegnaPolilineaXOR(uint8_t* grc, const Vettore3* points, int32_t n, int32_t colour, bool dashed);
 
-// The point routine of the jobs: on a pointer event the pointer pixel becomes the current point
-// (brought back onto the working plane in a 3-D view); on a number-bar event the point the bar
-// computed stays. When the point may have moved the job's feedback is hidden first and moved is 1.
+// The point routine of the jobs as the zoom, query and window jobs call it: the point entry of
+// point_entry.h (snap, grid and ortho applied to the cursor); moved is 1 when the job's feedback
+// was hidden and must be shown again.
 void ControlPoint(RecordDocumento& document, RecordModulo& module, RecordInput& record, int32_t& event,
                   int32_t& param, int32_t& moved);
-// Hides all feedback of the running job through the hide entry of its job kind; a kind without
-// one is the fatal error "ControlPoint_TracciaOff".
+// Hides all feedback of the running job (TracciaOff of point_entry.h).
 void ControlPoint_TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& record);
 // Hide entries of the job kinds built elsewhere (insertion, modification, print) register here.
 using TracciaOffJob = void (*)(RecordDocumento&, RecordModulo&, RecordInput&);

@@ -1,0 +1,1 @@
+suite_bench(bench_snap cad_commands cad_render cad_database)
