@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/insert_script.h"
 #include "cad/engine/commands/tangent_circle.h"
 #include "cad/engine/database/box.h"
@@ -178,6 +179,13 @@ void Spline(Contesto& c) {
     Vettore(c.o, 144, p2 - p1);
 }
 
+// With Ctrl held and the clockwise option on, an arc turns the other way round.
+double Verso(const RecordInput& r, double sweep) {
+    int32_t clockwise = 0;
+    ControlKeyOption(r, clockwise, 111);
+    return clockwise == 1 ? sweep - kDuePi : sweep;
+}
+
 double Normale(const MatriceRotazione& M, const Vettore3& u, const Vettore3& v) {
     const Vettore3 n{ElementoMatrice(M, 1, 3), ElementoMatrice(M, 2, 3), ElementoMatrice(M, 3, 3)};
     double angle = 0;
@@ -229,7 +237,7 @@ void Arco(Contesto& c) {
     Riferimento(c.o, c.P(1), M);
     Reale(c.o, 96, Lunghezza(c.P(2) - c.P(1)));
     Reale(c.o, 104, 0.0);
-    Reale(c.o, 112, c.n >= 3 ? Normale(M, c.P(2) - c.P(1), c.P(3) - c.P(1)) : 0.0);
+    Reale(c.o, 112, c.n >= 3 ? Verso(c.r, Normale(M, c.P(2) - c.P(1), c.P(3) - c.P(1))) : 0.0);
 }
 
 void ArcoEllisse(Contesto& c, bool closed) {
@@ -248,7 +256,7 @@ void ArcoEllisse(Contesto& c, bool closed) {
     if (closed) return;
     double start = 0, sweep = kDuePi;
     if (c.r.step >= 4 && c.n >= 4) start = Normale(M, c.P(2) - C, c.P(4) - C);
-    if (c.r.step >= 5 && c.n >= 5) sweep = Normale(M, c.P(4) - C, c.P(5) - C);
+    if (c.r.step >= 5 && c.n >= 5) sweep = Verso(c.r, Normale(M, c.P(4) - C, c.P(5) - C));
     Reale(c.o, 112, start);
     Reale(c.o, 120, sweep);
 }

@@ -2,6 +2,7 @@
 
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/numeric_input.h"
+#include "cad/engine/commands/point_entry.h"
 #include "cad/services/engine_services.h"
 
 // The script's words live in these fields of the input record: rubber lines in
@@ -367,6 +368,21 @@ void Altezza(RecordModulo& m, RecordInput& r) {
     Numerico(m, r, 300, 0x1120B, 1, 0);
 }
 
+// The Ctrl-key option list a step chooses for itself, 0 when it takes the common one: the steps
+// whose options turn the arc clockwise, and the polyline steps that can close the polyline.
+int32_t TabellaPasso(const RecordInput& r, int32_t step) {
+    if (step == 1) {
+        if (r.command == kInsArco && r.subCommand == kSubArcoCentro) return 402;
+        if (r.command == kInsArcoEllisse || r.command == kInsPrisma || r.command == kInsCilindro) return 402;
+    }
+    if (r.command == kInsPolilinea && step == 2 && r.committedCount >= 1 &&
+        r.subCommand != kSubPLRettaTangente)
+        return 403;
+    return 0;
+}
+
+constexpr int32_t kTabellaComune = 401;
+
 } // namespace
 
 bool InsertObject_Costruibile(int32_t command, int32_t sub) {
@@ -476,6 +492,14 @@ void InsertObject_Comandi(RecordDocumento& document, RecordModulo& module, Recor
     default:
         CADFatalError("InsertObject_Comandi");
         return;
+    }
+    if (const int32_t table = TabellaPasso(r, step); table != 0 && r.inputKind == kInputPoint)
+        SelectKeyTable(document, r, table);
+    if (r.inputKind != kInputPoint) {
+        r.inputModes = nullptr;
+        r.inputModeCount = 0;
+    } else if (r.inputModes == nullptr && r.done != 1) {
+        SelectKeyTable(document, r, kTabellaComune);
     }
     switch (r.command) {
     case kInsRetta:

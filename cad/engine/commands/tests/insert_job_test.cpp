@@ -10,6 +10,7 @@
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/tests/job_fixture.h"
 #include "cad/engine/database/element_list.h"
+#include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
@@ -604,6 +605,27 @@ TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
     EXPECT_NEAR(origin.y, 0.06, 1e-9) << "touches the line from above";
     EXPECT_NEAR(std::hypot(origin.x - 0.15, origin.y - 0.05), 0.03, 1e-9) << "touches the circle outside";
     TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {
+    Start(201300, 201301);
+    EXPECT_NE(record().inputModes, nullptr) << "a point step carries a key table";
+    // Ctrl held with the clockwise option on in the step's table.
+    int32_t options[1] = {111 | (1 << 24)};
+    record().inputModes = options;
+    record().inputModeCount = 1;
+    ValoriPRO().ctrlPremuto = 1;
+    Play(T(0, 0));
+    Play(T(0.02, 0));
+    Play(T(0, 0.02));
+    ValoriPRO().ctrlPremuto = 0;
+    OggettoEspanso o = Stored();
+    EXPECT_NEAR(RealeFissa(o.fissa, 112), kPi / 2 - 2 * kPi, 1e-9);
+    TerminateOggetto(o);
+
+    Start(202200, 202204);
+    EXPECT_EQ(record().inputModes, nullptr) << "a pick step carries none";
+    Send(InsertObject, kJobEventEnd, 0);
 }
 
 TEST_F(InsertJob, PlacingAModuleIntoItselfIsRefused) {
