@@ -234,6 +234,15 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
          I,
          {{96, 3}, {104, 2}, {112, kPi / 4}, {120, kPi / 2}},
          {136, 140}},
+        {"ellipse arc by axis ends",
+         201400,
+         201402,
+         {T(-3, 0), T(3, 0), T(0, 2), T(1, 1), T(-1, 1)},
+         kTipoArcoEllisse,
+         {0, 0, 0},
+         I,
+         {{96, 3}, {104, 2}, {112, kPi / 4}, {120, kPi / 2}},
+         {136, 140}},
         {"rectangle",
          202100,
          0,
@@ -388,6 +397,24 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
         Undo(undos.back());
         EXPECT_EQ(ModuleBytes(), before) << "undo gives the module back";
     }
+}
+
+TEST_F(InsertJob, AHexagonBySideHasItsCentreLeftOfTheSide) {
+    int32_t sides = 6;
+    StoreValueGRC(*module, &sides, 400);
+    EXPECT_EQ(Run(202400, 202403, {T(0, 0), T(1, 0)}), kJobAnswerFinished);
+    OggettoEspanso o = Stored();
+    Vettore3 origin;
+    MatriceRotazione M;
+    Frame(o, origin, M);
+    EXPECT_NEAR(origin.x, 0.5, 1e-9);
+    EXPECT_NEAR(origin.y, std::sqrt(3.0) / 2, 1e-9);
+    EXPECT_NEAR(RealeFissa(o.fissa, 96), 1.0, 1e-9);
+    EXPECT_EQ(InteroFissa(o.fissa, kOffPoligonoLati), 6);
+    const MatriceRotazione expected = Turned(-kPi / 2 - kPi / 6);
+    for (int32_t k = 0; k < 9; ++k)
+        EXPECT_NEAR(M.m[k], expected.m[k], 1e-9) << k;
+    TerminateOggetto(o);
 }
 
 TEST_F(InsertJob, ALineGoesOnFromTheStoredEndUntilTheRightButton) {
