@@ -20,6 +20,7 @@
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/input_peek.h"
+#include "cad/views/insert_commands.h"
 #include "cad/views/number_bars.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_scale.h"
@@ -123,6 +124,12 @@ CCADView::CCADView(QWidget* parent) : CView(parent) {
     dc_ = CreateRasterDC(std::max(1, width()), std::max(1, height()));
     MapCommand(kCmdZoomPrevious, [this] { OnZoomPrevious(); });
     MapUpdate(kCmdZoomPrevious, [this](CCmdUI* ui) { ui->Enable(history.HasRecord()); });
+    int32_t count = 0;
+    const InsertCommand* inserts = InsertCommands(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const UINT id = inserts[i].id;
+        MapCommand(id, [this, id] { OnInsertCommand(id); });
+    }
 }
 
 CCADView::~CCADView() {
@@ -452,6 +459,22 @@ void CCADView::StartEditJob(int32_t command, int32_t subCommand, int32_t extra, 
     CViewEngineScope scope(*this);
     jobs.Push(&editJob);
     editJob.Start(command, subCommand, extra, insert);
+}
+
+void CCADView::OnInsertCommand(UINT id) {
+    const InsertCommand* insert = FindInsertCommand(id);
+    if (!insert || !CanInsertObjects()) return;
+    if (jobs.Contains(&editJob)) {
+        const RecordInput* record = editJob.inputRecord;
+        if (insert->command == 203100 && editJob.insertion == 1 && record && record->command == 203100 &&
+            jobs.Top() == &editJob) {
+            editJob.PolylineStep(id);
+            return;
+        }
+        editJob.End();
+        if (jobs.Contains(&editJob)) return;
+    }
+    StartEditJob(insert->command, insert->variant, 0, 1);
 }
 
 // ---- history ------------------------------------------------------------------------------------

@@ -80,6 +80,10 @@ class CCADView : public CView {
     void StartQueryJob(int32_t command);
     void StartPanJob();
     void StartEditJob(int32_t command, int32_t subCommand, int32_t extra, int32_t insert);
+    // A menu command that inserts an object: a polyline command while a polyline is being
+    // inserted changes the kind of its next element; otherwise a running edit job ends and the
+    // insertion starts.
+    void OnInsertCommand(UINT id);
 
     // View history (zoom "&Precedente").
     void PushViewHistory(int32_t kind, int32_t command);

@@ -11,6 +11,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/insert_commands.h"
 #include "cad/views/number_bars.h"
 #include "platform/core/pointer_ids.h"
 
@@ -338,7 +339,11 @@ void CEditJob::Run() {
     }
     case kJobAnswerModuleChanged:
         eventRecord.event = 0;
-        if (view) view->SendToFrame(WM_CAD_NOTIFY, 3, static_cast<LPARAM>(eventRecord.param));
+        // The parameter names the module's undo buffer by its pointer id.
+        if (view)
+            view->SendToFrame(
+                WM_CAD_NOTIFY, 3,
+                reinterpret_cast<LPARAM>(platform::PointerFromId(static_cast<uint32_t>(eventRecord.param))));
         Run();
         break;
     case kJobAnswerRepeat42:
@@ -472,6 +477,10 @@ void CEditJob::PolylineStep(UINT command) {
     eventRecord.param = 203100;
     eventRecord.subCommand = static_cast<int32_t>(command) - 32919;
     if (view) view->SendToFrame(WM_CAD_NOTIFY, 15, reinterpret_cast<LPARAM>(&eventRecord.event));
+    // Without a frame to translate it, the command's position in the polyline group names the
+    // element kind.
+    if (const InsertCommand* insert = FindInsertCommand(command); insert && eventRecord.subCommand < 100)
+        eventRecord.subCommand = insert->variant;
     eventRecord.param = eventRecord.subCommand;
     JobRoutines().insert(*document, *module, *inputRecord, eventRecord);
 }

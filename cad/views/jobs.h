@@ -128,6 +128,8 @@ class CEditJob : public CJob {
     void Run() override;
     // Hands the typed text to the engine as event 25 with param.
     void SendText(int32_t param);
+    // Ends the command as Esc does.
+    void End() { Cancel(); }
 
     QString viewText;
     char16_t* engineText = nullptr;

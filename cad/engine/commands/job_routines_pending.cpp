@@ -16,10 +16,6 @@ void InputStampa(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob&
     JobRoutineWithoutSteps(input, event);
 }
 
-void InsertObject(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
-    JobRoutineWithoutSteps(input, event);
-}
-
 void ModifyObject(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
     JobRoutineWithoutSteps(input, event);
 }

@@ -1,0 +1,567 @@
+#include "cad/engine/commands/insert_job.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cad/engine/commands/insert_build.h"
+#include "cad/engine/commands/insert_script.h"
+#include "cad/engine/commands/job_feedback.h"
+#include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/tangent_circle.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/engine_messages.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/database/undo.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/render/dispatch.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/grid_cursor.h"
+#include "cad/engine/render/selection_drawing.h"
+#include "cad/engine/render/transforms.h"
+#include "cad/services/engine_services.h"
+#include "platform/core/pointer_ids.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+// Input kinds of the insertion's own sequences.
+constexpr int32_t kInputPLElemento = 901;
+constexpr int32_t kInputPLFine = 902;
+constexpr int32_t kInputQuotaElemento = 903;
+constexpr int32_t kInputQuotaFine = 904;
+constexpr int32_t kInputRettaSeguente = 905;
+
+constexpr int32_t kMsgRicorsione = 14715; // "L'oggetto introduce ricorsività"
+constexpr int32_t kMascheraScelti = 22;   // picked in the first or second step, or a dependant
+constexpr int32_t kDimSelIniziale = 128;
+constexpr int32_t kDimAuxJob = 256;
+
+// The crosses of the accepted points are XOR figures of the job: their pixels are kept here (in
+// the auxiliary buffer, after the builder's words) so that hiding erases exactly what was drawn.
+constexpr int32_t kAuxCroci = 128; // int32 count, then up to kMaxCroci pixel pairs
+constexpr int32_t kMaxCroci = 15;
+
+// Pick aperture around the pointer, in pixels each way.
+constexpr int32_t kAperturaPixel = 4;
+
+bool IsPolilinea(const RecordInput& r) {
+    return r.command == kInsPolilinea;
+}
+
+HDC Uscita(const uint8_t* grc) {
+    return static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
+}
+
+void Croce(uint8_t* grc, int32_t x, int32_t y) {
+    const HDC dc = Uscita(grc);
+    const double px = grc::Real(grc, kGRCPixelX), py = grc::Real(grc, kGRCPixelY);
+    if (!dc || !(px > 0.0) || !(py > 0.0)) return;
+    // One millimetre of paper each way, in the marker colour over the background.
+    const int32_t h = static_cast<int32_t>(0.001 / px), v = static_cast<int32_t>(0.001 / py);
+    const int32_t colour = grc::Int(grc, grc::Stored(kGRCColoreSfondo)) ^ grc::Int(grc, grc::Stored(108));
+    const int32_t rop = SetROP2(dc, R2_XORPEN);
+    const HPEN pen = CreatePen(PS_SOLID, 0, static_cast<COLORREF>(colour));
+    const HGDIOBJ previous = pen ? SelectObject(dc, pen) : 0;
+    MoveToEx(dc, x - h - 1, y, nullptr);
+    LineTo(dc, x + h + 2, y);
+    // The vertical stroke leaves out the centre pixel that the horizontal one already inverted.
+    MoveToEx(dc, x, y - v - 1, nullptr);
+    LineTo(dc, x, y);
+    MoveToEx(dc, x, y + 1, nullptr);
+    LineTo(dc, x, y + v + 2);
+    if (pen) {
+        SelectObject(dc, previous);
+        DeleteObject(pen);
+    }
+    SetROP2(dc, rop);
+}
+
+int32_t* Croci(RecordInput& r) {
+    if (!r.auxBuffer || r.auxBufferBytes < kAuxCroci + 4 + 8 * kMaxCroci) return nullptr;
+    return reinterpret_cast<int32_t*>(r.auxBuffer + kAuxCroci);
+}
+
+// Shows the crosses of the accepted points (remembering their pixels) or erases those shown.
+void CrociPunti(RecordModulo& module, RecordInput& r, int32_t state) {
+    int32_t* croci = Croci(r);
+    if (!croci || module.grc == nullptr) return;
+    if (state == 0) {
+        for (int32_t i = 0; i < croci[0]; ++i)
+            Croce(module.grc, croci[1 + 2 * i], croci[2 + 2 * i]);
+        croci[0] = 0;
+        return;
+    }
+    if (croci[0] != 0 || !r.pointBuffer) return;
+    int32_t n = 0;
+    for (int32_t k = 1; k <= r.pointCount && n < kMaxCroci; ++k) {
+        if (r.pointBuffer[k - 1].param == 0) continue;
+        int32_t pixel[2];
+        const Vettore3& p = r.pointBuffer[k - 1].punto;
+        const double world[3] = {p.x, p.y, 0.0};
+        TrasMondoPixel(module.grc, pixel, world);
+        croci[1 + 2 * n] = pixel[0];
+        croci[2 + 2 * n] = pixel[1];
+        Croce(module.grc, pixel[0], pixel[1]);
+        ++n;
+    }
+    croci[0] = n;
+}
+
+// The object being built in XOR; interruptible when the step asked for it, the hide pass
+// counting down exactly the primitives the show pass drew.
+void Anteprima(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t state, int32_t interrupt) {
+    if (r.objectBuilt.tipo == 0 || r.objectPreview == 0 || r.previewShown == state || !module.grc) return;
+    uint8_t* grc = module.grc;
+    r.previewShown = state;
+    grc::SetInt(grc, kGRCStop, 0);
+    if (interrupt != 0) {
+        grc::SetInt(grc, kGRCInterruzione, state == 1 ? 1 : 2);
+        grc::SetInt(grc, kGRCFiltroModo, interrupt);
+        if (state == 1) grc::SetInt(grc, kGRCContatoreInterruzione, 0);
+    }
+    SetModeDraw(grc, kModoElasticoXor);
+    DisegnaOggetto(d, module, r.objectBuilt);
+    SetModeDraw(grc, kModoOggetti);
+    grc::SetInt(grc, kGRCInterruzione, 0);
+    grc::SetInt(grc, kGRCFiltroModo, 0);
+    grc::SetInt(grc, kGRCStop, 0);
+}
+
+int32_t InterruzioneEffettiva(const RecordInput& r) {
+    // A line break typed into a multi-line text: the whole block is drawn before the pointer.
+    if (r.inputKind == kInputTyping && r.subCommand == kSubTestoDinamico && r.lastEvent == kJobEventText &&
+        r.lastParam == kTextLineBreak)
+        return 0;
+    return r.feedbackInterrupt;
+}
+
+void Tutti(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t state) {
+    CrociPunti(module, r, state);
+    FeedbackMarker(module, r, state);
+    FeedbackCursore(module, r, state);
+    FeedbackLineeCostruzione(module, r, state);
+    Anteprima(d, module, r, state, InterruzioneEffettiva(r));
+    FeedbackOggettiLavoro(module, r, state);
+    if (state == 0) r.lastSnapCode = 0;
+}
+
+void DisegnaScelti(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t mode) {
+    if (!module.grc || r.selCount == 0) return;
+    SetModeDraw(module.grc, mode);
+    DisegnaOggettoSKE(d, module, reinterpret_cast<uint8_t*>(&r), kMascheraScelti);
+    SetModeDraw(module.grc, kModoOggetti);
+}
+
+void DisegnaFisso(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t mode) {
+    if (!module.grc || r.objectBuilt.tipo == 0) return;
+    SetModeDraw(module.grc, mode);
+    DisegnaOggetto(d, module, r.objectBuilt);
+    SetModeDraw(module.grc, kModoOggetti);
+}
+
+// The committed elements of a polyline drawn solid in the rubber-band colour.
+void DisegnaConfermati(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    if (!module.grc || r.committedCount < 1) return;
+    uint8_t* grc = module.grc;
+    const int32_t purpose = grc::Int(grc, kGRCScopo);
+    grc::SetInt(grc, kGRCScopo, kScopoVisualizza);
+    grc::SetInt(grc, kGRCInterruzione, 3);
+    grc::SetInt(grc, kGRCFiltroModo, 4);
+    grc::SetInt(grc, kGRCFiltroPrimo, 1);
+    grc::SetInt(grc, kGRCFiltroUltimo, r.committedCount);
+    DisegnaFisso(d, module, r, kModoElastico);
+    grc::SetInt(grc, kGRCScopo, purpose);
+    grc::SetInt(grc, kGRCInterruzione, 0);
+    grc::SetInt(grc, kGRCFiltroModo, 0);
+    grc::SetInt(grc, kGRCStop, 0);
+}
+
+// The module's undo buffer with no step in it: the next store writes exactly one.
+void AzzeraUndo(RecordModulo& module) {
+    if (!module.undo) Allocate(module.undo, kDimTestaUndo);
+    if (module.undo) std::memset(module.undo, 0, kDimTestaUndo);
+}
+
+void StepReset(RecordInput& r) {
+    r.inputKind = 0;
+    r.numericInput = 0;
+    r.riservatoNumerico[0] = r.riservatoNumerico[1] = 0;
+    r.promptId = 0;
+    r.markerOn = r.workObjectsOn = r.cursorShown = r.linesShown = r.cursorKind = 0;
+    r.step = r.pointCount = r.selCount = r.repeatStep = r.done = r.buildAfterPick = r.builderMode = 0;
+    r.constructionLines = r.objectPreview = r.rectangleOn = 0;
+    r.previewShown = r.rectangleShown = r.markerShown = r.workObjectsShown = 0;
+    r.feedbackInterrupt = 0;
+    r.inputModes = nullptr;
+    r.inputModeCount = 0;
+}
+
+void Dispatch(RecordInput& r, EventoJob& e) {
+    switch (r.result) {
+    case 0:
+    case 1:
+        return;
+    case 2:
+        e.event = kJobAnswerRunAgain;
+        return;
+    case 3:
+        e.event = kJobAnswerRunAgain;
+        r.inputKind = kInputFinish;
+        return;
+    default:
+        CADFatalError("InsertObject");
+        return;
+    }
+}
+
+void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e);
+
+void Fine(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    Tutti(d, module, r, 0);
+    DisegnaScelti(d, module, r, kModoOggetti);
+    TerminateOggetto(r.objectBuilt);
+    std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
+    LiberaBufferJob(r);
+    if (r.selList) Deallocate(r.selList);
+    r.selListBytes = r.selCount = 0;
+    if (r.auxBuffer) Deallocate(r.auxBuffer);
+    r.auxBufferBytes = 0;
+    r.pointCount = 0;
+    AzzeraUndo(module);
+    r.inputKind = kInputFinish;
+    e.event = kJobAnswerFinished;
+}
+
+void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    if (CerchioTangenteMancante(r)) {
+        // No circle of that radius touches both curves: nothing is stored.
+        int32_t button = 0;
+        MessageCode(14714, button);
+        return Fine(d, module, r, e);
+    }
+    r.reselect = 0;
+    Tutti(d, module, r, 0);
+    DisegnaFisso(d, module, r, kModoOggetti);
+    AzzeraUndo(module);
+    AccessMDOgg(d, module, r.objectBuilt, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    e.event = kJobAnswerModuleChanged;
+    e.param = static_cast<int32_t>(platform::PointerId(module.undo));
+    r.inputKind = r.command == kInsRetta ? kInputRettaSeguente : kInputFinish;
+    Dispatch(r, e);
+}
+
+// Stand-in for the selection routine: the object nearest the pointer within the aperture joins
+// the selection list with the pick point and the flag of its pick step.
+void ScegliOggetto(RecordModulo& module, RecordInput& r) {
+    if (!module.grc) return;
+    const double scale = grc::Scala(module.grc);
+    const double aperture = kAperturaPixel * grc::Real(module.grc, kGRCPixelX) / (scale > 0 ? scale : 1.0);
+    double best = aperture;
+    int32_t bestCode = 0;
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        EspandiOggettoModulo(module, pos, o);
+        if (o.tipo == kTipoPunto || o.tipo == kTipoScritta || o.tipo == kTipoTesto || o.tipo == kTipoModulo ||
+            LayoutTipoOggetto(o.tipo) == nullptr || o.tipo == kTipoQuota || o.tipo == kTipoRiempimento ||
+            o.tipo == kTipoImmagine || o.tipo >= kTipoSuperficie)
+            continue;
+        Vettore3* points = nullptr;
+        int32_t n = 0;
+        PoligonaleMondo(o, points, n);
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            const Vettore3 a = points[i], b = points[i + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((r.point.x - a.x) * dx + (r.point.y - a.y) * dy) / len2 : 0.0;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const double ex = a.x + t * dx - r.point.x, ey = a.y + t * dy - r.point.y;
+            const double dist = std::sqrt(ex * ex + ey * ey);
+            if (dist <= best) best = dist, bestCode = o.codice;
+        }
+        if (points) Deallocate(reinterpret_cast<void*&>(points));
+    }
+    TerminateOggetto(o);
+    if (bestCode == 0) return;
+    const int32_t needed = (r.selCount + 1) * static_cast<int32_t>(sizeof(ElementoSelezione));
+    if (r.selListBytes < needed) {
+        void* block = r.selList;
+        Reallocate(block, needed + kDimSelIniziale);
+        r.selList = static_cast<ElementoSelezione*>(block);
+        r.selListBytes = needed + kDimSelIniziale;
+    }
+    ElementoSelezione& entry = r.selList[r.selCount++];
+    entry.stato = r.selectionSet == 2 ? 4 : 2;
+    entry.codice = bestCode;
+    entry.puntoPick = r.point;
+}
+
+void Costruisci(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    InsertObject_Costruisci(d, module, r);
+}
+
+void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    int32_t event = r.lastEvent, param = r.lastParam, hidden = 0;
+    ControlPoint(d, module, r, event, param, hidden);
+    if (event == kJobEventMouse && param == kMouseRight) {
+        if (IsPolilinea(r)) {
+            if (r.objectBuilt.fissa && r.objectBuilt.tipo == kTipoPolilinea)
+                r.objectBuilt.fissa[kOffPolilineaChiusa] = 0;
+            r.inputKind = kInputPLFine;
+        } else {
+            r.inputKind = kInputFinish;
+        }
+        return Gestisci(d, module, r, e);
+    }
+    if (event != kJobEventMouse && event != kJobEventNumbers) return;
+    AddPointSK(r, event, param);
+    if (r.objectPreview) Costruisci(d, module, r);
+    if (param == 0) {
+        if (hidden == 1) Tutti(d, module, r, 1);
+        return Dispatch(r, e);
+    }
+    InsertObject_Comandi(d, module, r);
+    if (!r.done) {
+        // The new step's feedback comes with the next pointer move.
+        CrociPunti(module, r, 1);
+        return Dispatch(r, e);
+    }
+    Costruisci(d, module, r);
+    r.inputKind = IsPolilinea(r) ? kInputPLElemento : kInputPerform;
+    Gestisci(d, module, r, e);
+}
+
+void Scelta(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    if (r.lastEvent != kJobEventMouse) return;
+    Tutti(d, module, r, 0);
+    if (module.grc) {
+        double world[3];
+        TrasPixelMondo(module.grc, world, {r.pixelX, r.pixelY});
+        r.point = {world[0], world[1], world[2]};
+    }
+    const auto fatto = [&] {
+        Costruisci(d, module, r);
+        r.inputKind = kInputPerform;
+        if (r.result == 0) return Memorizza(d, module, r, e);
+        Dispatch(r, e);
+    };
+    switch (r.lastParam) {
+    case kMouseMove:
+        Tutti(d, module, r, 1);
+        return Dispatch(r, e);
+    case kMouseLeft: {
+        const int32_t before = r.selCount;
+        ScegliOggetto(module, r);
+        if (r.selCount > before) DisegnaScelti(d, module, r, kModoFisso);
+        // A pick that found nothing waits for the next.
+        if (r.repeatStep || r.result != 0 || r.selCount == before) return Dispatch(r, e);
+        InsertObject_Comandi(d, module, r);
+        if (r.buildAfterPick == 1) Costruisci(d, module, r);
+        if (r.done) return fatto();
+        return Dispatch(r, e);
+    }
+    case kMouseRight:
+        if (!r.repeatStep || r.selCount == 0) {
+            r.inputKind = kInputFinish;
+            return Gestisci(d, module, r, e);
+        }
+        InsertObject_Comandi(d, module, r);
+        if (r.done) return fatto();
+        return Dispatch(r, e);
+    default:
+        return Dispatch(r, e);
+    }
+}
+
+void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    switch (r.inputKind) {
+    case kInputPerform:
+        return Memorizza(d, module, r, e);
+    case kInputFinish:
+        return Fine(d, module, r, e);
+    case kInputPoint:
+        return Punto(d, module, r, e);
+    case kInputPick:
+        return Scelta(d, module, r, e);
+    case kInputTextDialog:
+        if (r.lastEvent != kJobEventText) return Dispatch(r, e);
+        if (r.typedText == nullptr || r.typedTextLength <= 0) {
+            r.inputKind = kInputFinish;
+            return Gestisci(d, module, r, e);
+        }
+        InsertObject_Comandi(d, module, r);
+        return Dispatch(r, e);
+    case kInputTyping:
+        if (r.lastEvent == kJobEventText) {
+            Tutti(d, module, r, 0);
+            Costruisci(d, module, r);
+            Tutti(d, module, r, 1);
+            return Dispatch(r, e);
+        }
+        if (r.lastEvent == kJobEventMouse && r.lastParam == kMouseRight) {
+            Costruisci(d, module, r);
+            r.inputKind = r.typedText && r.typedTextLength > 0 ? kInputPerform : kInputFinish;
+            return Gestisci(d, module, r, e);
+        }
+        return Dispatch(r, e);
+    case kInputModule:
+    case kInputRememberedModule: {
+        if (r.lastEvent != kJobEventDialogAnswer) return Dispatch(r, e);
+        r.chosenModuleKind = r.lastParam;
+        r.chosenModuleCode = e.subCommand;
+        int32_t found = 0;
+        TestRicorsioneModulo(d, module.tipo, module.codice, r.chosenModuleKind, r.chosenModuleCode, found);
+        if (found == 1) {
+            r.result = 3;
+            int32_t button = 0;
+            MessageCode(kMsgRicorsione, button);
+            return Dispatch(r, e);
+        }
+        Costruisci(d, module, r);
+        InsertObject_Comandi(d, module, r);
+        return Dispatch(r, e);
+    }
+    case kInputPicture:
+        if (r.lastEvent == kJobEventDialogAnswer) InsertObject_Comandi(d, module, r);
+        return Dispatch(r, e);
+    case kInputPLElemento: {
+        int32_t count = 0;
+        std::memcpy(&count, r.objectBuilt.fissa + kOffPolilineaNumElementi, 4);
+        r.committedCount = count;
+        DisegnaFisso(d, module, r, kModoElastico);
+        if (r.objectBuilt.fissa[kOffPolilineaChiusa] != 0) {
+            r.inputKind = kInputPLFine;
+            return Gestisci(d, module, r, e);
+        }
+        StepReset(r);
+        InsertObject_Comandi(d, module, r);
+        CrociPunti(module, r, 1);
+        return Dispatch(r, e);
+    }
+    case kInputPLFine: {
+        int32_t count = 0;
+        if (r.objectBuilt.fissa && r.objectBuilt.tipo == kTipoPolilinea)
+            std::memcpy(&count, r.objectBuilt.fissa + kOffPolilineaNumElementi, 4);
+        if (count > r.committedCount) {
+            int32_t position = count;
+            AccessElemPL(r.objectBuilt, position, nullptr, nullptr, kAccessoElimina);
+        }
+        if (r.committedCount < 1) {
+            r.inputKind = kInputFinish;
+            return Gestisci(d, module, r, e);
+        }
+        r.inputKind = kInputPerform;
+        return Gestisci(d, module, r, e);
+    }
+    case kInputRettaSeguente:
+        StepReset(r);
+        InsertObject_Comandi(d, module, r);
+        if (r.pointBuffer && r.pointBufferBytes >= 2 * static_cast<int32_t>(sizeof(VocePuntoInput)))
+            r.pointBuffer[0] = r.pointBuffer[1];
+        r.pointCount = 1;
+        InsertObject_Comandi(d, module, r);
+        return Dispatch(r, e);
+    default:
+        return;
+    }
+}
+
+void Avvio(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    SetTracciaOff(kJobInsert, InsertObject_FeedbackOff);
+    r.jobKind = kJobInsert;
+    r.command = e.param;
+    r.subCommand = e.subCommand;
+    if (!InsertObject_Costruibile(r.command, r.subCommand)) {
+        // A kind whose object this program cannot build yet ends at once, storing nothing.
+        r.inputKind = kInputFinish;
+        e.event = kJobAnswerFinished;
+        return;
+    }
+    CreateOggetto(r.objectBuilt);
+    CreaBufferJob(r, true);
+    Allocate(r.selList, kDimSelIniziale);
+    r.selListBytes = kDimSelIniziale;
+    r.selCount = 0;
+    Allocate(r.auxBuffer, kDimAuxJob);
+    r.auxBufferBytes = kDimAuxJob;
+    AzzeraUndo(module);
+    InsertObject_Comandi(d, module, r);
+}
+
+} // namespace
+
+void InsertObject_FeedbackOff(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    Tutti(d, module, r, 0);
+}
+
+void InsertObject_FeedbackOggetto(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t state) {
+    Anteprima(d, module, r, state, r.feedbackInterrupt);
+}
+
+void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    if (module.grc) grc::SetInt(module.grc, kGRCStop, 0);
+    r.result = 0;
+    r.lastEvent = e.event;
+    r.lastParam = e.param;
+    e.event = kJobAnswerGoOn;
+    switch (r.lastEvent) {
+    case kJobEventStart:
+        return Avvio(d, module, r, e);
+    case kJobEventSegment:
+        if (r.objectBuilt.tipo == 0) break;
+        if (r.objectBuilt.tipo != kTipoPolilinea) {
+            CADFatalError("InsertObject");
+            return;
+        }
+        Tutti(d, module, r, 0);
+        if (r.lastParam == r.subCommand) return;
+        DisegnaScelti(d, module, r, kModoOggetti);
+        r.subCommand = r.lastParam;
+        StepReset(r);
+        InsertObject_Comandi(d, module, r);
+        return;
+    case kJobEventRedraw: {
+        if (r.inputKind == kInputFinish || r.auxBuffer == nullptr) return;
+        if (int32_t* croci = Croci(r); croci && croci[0] != 0) {
+            croci[0] = 0;
+            CrociPunti(module, r, 1);
+        }
+        if (r.markerShown == 1) r.markerShown = 0, FeedbackMarker(module, r, 1);
+        if (r.cursorShown == 1) r.cursorShown = 0, FeedbackCursore(module, r, 1);
+        if (r.linesShown == 1) r.linesShown = 0, FeedbackLineeCostruzione(module, r, 1);
+        if (r.previewShown == 1) {
+            r.previewShown = 0;
+            Anteprima(d, module, r, 1, InterruzioneEffettiva(r));
+        }
+        if (r.workObjectsShown == 1) r.workObjectsShown = 0, FeedbackOggettiLavoro(module, r, 1);
+        DisegnaScelti(d, module, r, kModoCancella);
+        DisegnaScelti(d, module, r, kModoFisso);
+        if (IsPolilinea(r)) DisegnaConfermati(d, module, r);
+        return;
+    }
+    case kJobEventEnd:
+        if (r.auxBuffer == nullptr) {
+            e.event = kJobAnswerFinished;
+            return;
+        }
+        Tutti(d, module, r, 0);
+        if (IsPolilinea(r)) {
+            r.inputKind = kInputPLFine;
+            r.lastEvent = 0;
+            return Gestisci(d, module, r, e);
+        }
+        return Fine(d, module, r, e);
+    case kJobEventReselect:
+        return;
+    default:
+        break;
+    }
+    Gestisci(d, module, r, e);
+}

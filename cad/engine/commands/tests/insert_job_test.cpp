@@ -1,0 +1,673 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "cad/engine/commands/insert_script.h"
+#include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/tests/job_fixture.h"
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_file.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/tests/document_file_test_support.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/database/undo.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/rotation.h"
+#include "platform/core/message_box.h"
+#include "platform/core/pointer_ids.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+int32_t g_messages = 0;
+int32_t CountMessage(const platform::MessageBoxRequest&) {
+    ++g_messages;
+    return 1;
+}
+
+constexpr double kPi = std::numbers::pi;
+
+// One input of a scripted stream.
+struct Passo {
+    enum Kind { Typed, Right, Text, Pick, Module } kind;
+    Vettore3 p{};
+    std::u16string text{};
+};
+Passo T(double x, double y) {
+    return {Passo::Typed, {x, y, 0}};
+}
+Passo Right() {
+    return {Passo::Right};
+}
+Passo Text(std::u16string s) {
+    return {Passo::Text, {}, std::move(s)};
+}
+Passo Pick(double x, double y) {
+    return {Passo::Pick, {x, y, 0}};
+}
+
+// A field of the stored object's fixed part: a real, or a 32-bit integer when integer is set.
+struct Campo {
+    int32_t offset;
+    double value;
+    bool integer = false;
+};
+
+class InsertJob : public jobtest::JobFixture {
+  protected:
+    void SetUp() override {
+        JobFixture::SetUp();
+        g_messages = 0;
+        previousHandler = platform::SetMessageBoxHandler(CountMessage);
+        // Current styles of the view, written into every new object.
+        for (int32_t code = 11; code <= 16; ++code) {
+            int32_t value = code * 10;
+            StoreValueGRC(*module, &value, code);
+        }
+    }
+    void TearDown() override {
+        if (record().auxBuffer) Send(InsertObject, kJobEventEnd, 0);
+        for (void* u : undos)
+            Deallocate(u);
+        JobFixture::TearDown();
+        platform::SetMessageBoxHandler(previousHandler);
+    }
+    // Runs the routine again while it asks (8) and copies every stored undo step (41).
+    int32_t Follow(int32_t answer) {
+        while (answer == kJobAnswerRunAgain || answer == kJobAnswerModuleChanged) {
+            if (answer == kJobAnswerModuleChanged) {
+                void* undo = platform::PointerFromId(static_cast<uint32_t>(job.param));
+                EXPECT_NE(undo, nullptr);
+                EXPECT_EQ(TestUndoVuoto(undo), 0);
+                int32_t length = 0;
+                std::memcpy(&length, undo, 4);
+                void* copy = nullptr;
+                Allocate(copy, length);
+                std::memcpy(copy, undo, static_cast<size_t>(length));
+                undos.push_back(copy);
+            }
+            answer = Send(InsertObject, 0, 0);
+        }
+        return answer;
+    }
+    int32_t Play(const Passo& s) {
+        switch (s.kind) {
+        case Passo::Typed:
+            record().point = record().modelPoint = s.p;
+            Send(InsertObject, kJobEventNumbers, kNumbersCommitted);
+            record().point = record().modelPoint = s.p;
+            return Follow(Send(InsertObject, kJobEventNumbers, kNumbersConfirmed));
+        case Passo::Right:
+            return Follow(Send(InsertObject, kJobEventMouse, kMouseRight, 5, 5));
+        case Passo::Text:
+            typed = s.text;
+            record().typedText = typed.data();
+            record().typedTextLength = static_cast<int32_t>(typed.size());
+            return Follow(Send(InsertObject, kJobEventText, 0));
+        case Passo::Pick: {
+            int32_t x, y;
+            PixelOf(s.p.x, s.p.y, x, y);
+            Send(InsertObject, kJobEventMouse, kMouseMove, x, y);
+            return Follow(Send(InsertObject, kJobEventMouse, kMouseLeft, x, y));
+        }
+        default:
+            return 0;
+        }
+    }
+    int32_t Start(int32_t command, int32_t sub) {
+        bytes.assign(sizeof(RecordInput), 0);
+        return Follow(Send(InsertObject, kJobEventStart, command, 0, 0, sub));
+    }
+    int32_t Run(int32_t command, int32_t sub, const std::vector<Passo>& steps) {
+        int32_t answer = Start(command, sub);
+        for (const Passo& s : steps)
+            answer = Play(s);
+        return answer;
+    }
+    std::vector<uint8_t> ModuleBytes() {
+        filetest::TempFile file;
+        WriteModulo(file.handle(), *module);
+        return file.Bytes();
+    }
+    // The object at a position (the last one by default).
+    OggettoEspanso Stored(int32_t position = 0) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*module, position ? position : module->oggetti.count, o);
+        return o;
+    }
+    void Undo(void* record) {
+        void* inverse = nullptr;
+        Allocate(inverse, 12);
+        UndoRedo(document, *module, record, inverse);
+        Deallocate(inverse);
+    }
+    // The origin and frame of a fixed part.
+    static void Frame(const OggettoEspanso& o, Vettore3& origin, MatriceRotazione& M) {
+        RiferimentoFissa(o.fissa, origin, M);
+    }
+
+    std::vector<void*> undos;
+    std::u16string typed;
+    platform::MessageBoxHandler previousHandler = nullptr;
+};
+
+MatriceRotazione Turned(double angle) {
+    MatriceRotazione M{};
+    MatRotazLA(M, angle, 1); // about the normal of working plane 1
+    return M;
+}
+
+struct Caso {
+    const char* name;
+    int32_t command, sub;
+    std::vector<Passo> steps;
+    int32_t type;
+    Vettore3 origin;
+    MatriceRotazione frame;
+    std::vector<Campo> fields;
+    std::vector<int32_t> styleOffsets; // colour and line / text / point style references
+};
+
+TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
+    const MatriceRotazione I = Turned(0);
+    const double r2 = std::sqrt(2.0);
+    const std::vector<Caso> cases = {
+        {"point", 200200, 0, {T(1, 2)}, kTipoPunto, {1, 2, 0}, I, {{96, 1.0}}, {112, 116}},
+        {"line",
+         201100,
+         0,
+         {T(1, 1), T(4, 5), Right()},
+         kTipoRetta,
+         {1, 1, 0},
+         I,
+         {{96, 3}, {104, 4}, {112, 0}},
+         {128, 132}},
+        {"quadratic spline",
+         201200,
+         201210,
+         {T(0, 0), T(4, 0), T(2, 3)},
+         kTipoQSpline,
+         {0, 0, 0},
+         I,
+         {{96, 2}, {104, 3}, {120, 4}, {128, 0}},
+         {152, 156}},
+        {"cubic spline",
+         201200,
+         201220,
+         {T(0, 0), T(3, 0), T(1, 1), T(4, 1)},
+         kTipoCSpline,
+         {0, 0, 0},
+         I,
+         {{96, 1}, {104, 1}, {120, 2}, {128, -1}, {144, 3}},
+         {176, 180}},
+        {"arc by centre",
+         201300,
+         201301,
+         {T(0, 0), T(2, 0), T(0, 2)},
+         kTipoArcoCerchio,
+         {0, 0, 0},
+         I,
+         {{96, 2}, {104, 0}, {112, kPi / 2}},
+         {128, 132}},
+        {"arc through three points",
+         201300,
+         201302,
+         {T(1, 0), T(-1, 0), T(0, 1)},
+         kTipoArcoCerchio,
+         {0, 0, 0},
+         I,
+         {{96, 1}, {104, 0}, {112, kPi}},
+         {128, 132}},
+        {"ellipse arc by centre",
+         201400,
+         201401,
+         {T(0, 0), T(3, 0), T(0, 2), T(1, 1), T(-1, 1)},
+         kTipoArcoEllisse,
+         {0, 0, 0},
+         I,
+         {{96, 3}, {104, 2}, {112, kPi / 4}, {120, kPi / 2}},
+         {136, 140}},
+        {"ellipse arc by axis ends",
+         201400,
+         201402,
+         {T(-3, 0), T(3, 0), T(0, 2), T(1, 1), T(-1, 1)},
+         kTipoArcoEllisse,
+         {0, 0, 0},
+         I,
+         {{96, 3}, {104, 2}, {112, kPi / 4}, {120, kPi / 2}},
+         {136, 140}},
+        {"rectangle",
+         202100,
+         0,
+         {T(1, 1), T(4, 3)},
+         kTipoRettangolo,
+         {1, 1, 0},
+         I,
+         {{96, 3}, {104, 2}},
+         {120, 124}},
+        {"rectangle backwards",
+         202100,
+         0,
+         {T(4, 3), T(1, 1)},
+         kTipoRettangolo,
+         {4, 3, 0},
+         Turned(kPi),
+         {{96, 3}, {104, 2}},
+         {120, 124}},
+        {"circle by centre",
+         202200,
+         202201,
+         {T(1, 1), T(1, 3)},
+         kTipoCerchio,
+         {1, 1, 0},
+         Turned(kPi / 2),
+         {{96, 2}},
+         {112, 116}},
+        {"circle by diameter",
+         202200,
+         202202,
+         {T(0, 0), T(4, 0)},
+         kTipoCerchio,
+         {2, 0, 0},
+         I,
+         {{96, 2}},
+         {112, 116}},
+        {"circle through three points",
+         202200,
+         202203,
+         {T(1, 0), T(-1, 0), T(0, 1)},
+         kTipoCerchio,
+         {0, 0, 0},
+         I,
+         {{96, 1}},
+         {112, 116}},
+        {"ellipse by centre",
+         202300,
+         202301,
+         {T(0, 0), T(3, 0), T(0, 2)},
+         kTipoEllisse,
+         {0, 0, 0},
+         I,
+         {{96, 3}, {104, 2}},
+         {120, 124}},
+        {"ellipse by axis",
+         202300,
+         202302,
+         {T(-3, 0), T(3, 0), T(0, 2)},
+         kTipoEllisse,
+         {0, 0, 0},
+         I,
+         {{96, 3}, {104, 2}},
+         {120, 124}},
+        {"inscribed polygon",
+         202400,
+         202401,
+         {T(0, 0), T(0, 2)},
+         kTipoPoligono,
+         {0, 0, 0},
+         Turned(kPi / 2),
+         {{96, 2}, {104, 3, true}},
+         {112, 116}},
+        {"circumscribed polygon",
+         202400,
+         202402,
+         {T(0, 0), T(1, 0)},
+         kTipoPoligono,
+         {0, 0, 0},
+         Turned(-kPi / 3),
+         {{96, 2}, {104, 3, true}},
+         {112, 116}},
+        {"module instance",
+         207000,
+         0,
+         {},
+         kTipoModulo,
+         {2, 3, 0},
+         I,
+         {{96, 1}, {104, 1}, {112, 1}, {kOffModuloTipo, kModuloBlocco, true}},
+         {}},
+        {"prism",
+         303200,
+         0,
+         {T(0, 0), T(2, 1), T(0, 5)},
+         kTipoPrisma,
+         {0, 0, 0},
+         I,
+         {{96, 2}, {104, 1}, {112, 5}},
+         {128, 132}},
+        {"cylinder",
+         303300,
+         0,
+         {T(0, 0), T(r2, r2), T(0, 3)},
+         kTipoCilindro,
+         {0, 0, 0},
+         Turned(kPi / 4),
+         {{96, 2}, {104, 3}},
+         {120, 124}},
+    };
+    // The module a module instance places.
+    RecordModulo* block = nullptr;
+    InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
+    ASSERT_NE(block, nullptr);
+    for (const Caso& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> before = ModuleBytes();
+        const size_t undosBefore = undos.size();
+        std::vector<Passo> steps = c.steps;
+        int32_t answer = Start(c.command, c.sub);
+        if (c.command == 207000) {
+            job.subCommand = block->codice;
+            EXPECT_EQ(record().inputKind, kInputModule);
+            answer = Follow(Send(InsertObject, kJobEventDialogAnswer, kModuloBlocco, 0, 0, block->codice));
+            steps = {T(2, 3)};
+        }
+        for (const Passo& s : steps)
+            answer = Play(s);
+        EXPECT_EQ(answer, kJobAnswerFinished);
+        ASSERT_EQ(undos.size(), undosBefore + 1) << "one undo step per insertion";
+        OggettoEspanso o = Stored();
+        EXPECT_EQ(o.tipo, c.type);
+        Vettore3 origin;
+        MatriceRotazione M;
+        Frame(o, origin, M);
+        EXPECT_NEAR(origin.x, c.origin.x, 1e-9);
+        EXPECT_NEAR(origin.y, c.origin.y, 1e-9);
+        EXPECT_NEAR(origin.z, c.origin.z, 1e-9);
+        for (int32_t k = 0; k < 9; ++k)
+            EXPECT_NEAR(M.m[k], c.frame.m[k], 1e-9) << "frame " << k;
+        for (const Campo& f : c.fields) {
+            if (f.integer)
+                EXPECT_EQ(InteroFissa(o.fissa, f.offset), static_cast<int32_t>(f.value)) << f.offset;
+            else
+                EXPECT_NEAR(RealeFissa(o.fissa, f.offset), f.value, 1e-9) << f.offset;
+        }
+        // The colour comes from view code 11, the second style from its own code.
+        const LayoutOggetto* layout = LayoutTipoOggetto(c.type);
+        for (int32_t k = 0; k < 6; ++k)
+            if (layout->riferimento[k] >= 0)
+                EXPECT_EQ(InteroFissa(o.fissa, layout->riferimento[k]), (11 + k) * 10) << "style " << k;
+        TerminateOggetto(o);
+        Undo(undos.back());
+        EXPECT_EQ(ModuleBytes(), before) << "undo gives the module back";
+    }
+}
+
+TEST_F(InsertJob, AHexagonBySideHasItsCentreLeftOfTheSide) {
+    int32_t sides = 6;
+    StoreValueGRC(*module, &sides, 400);
+    EXPECT_EQ(Run(202400, 202403, {T(0, 0), T(1, 0)}), kJobAnswerFinished);
+    OggettoEspanso o = Stored();
+    Vettore3 origin;
+    MatriceRotazione M;
+    Frame(o, origin, M);
+    EXPECT_NEAR(origin.x, 0.5, 1e-9);
+    EXPECT_NEAR(origin.y, std::sqrt(3.0) / 2, 1e-9);
+    EXPECT_NEAR(RealeFissa(o.fissa, 96), 1.0, 1e-9);
+    EXPECT_EQ(InteroFissa(o.fissa, kOffPoligonoLati), 6);
+    const MatriceRotazione expected = Turned(-kPi / 2 - kPi / 6);
+    for (int32_t k = 0; k < 9; ++k)
+        EXPECT_NEAR(M.m[k], expected.m[k], 1e-9) << k;
+    TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, ALineGoesOnFromTheStoredEndUntilTheRightButton) {
+    Run(201100, 0, {T(0, 0), T(1, 0)});
+    EXPECT_EQ(record().promptId, 11582) << "only the second end is asked";
+    EXPECT_EQ(record().pointCount, 1);
+    EXPECT_EQ(Play(T(1, 2)), kJobAnswerGoOn);
+    EXPECT_EQ(Play(Right()), kJobAnswerFinished);
+    ASSERT_EQ(module->oggetti.count, 2);
+    ASSERT_EQ(undos.size(), 2u);
+    OggettoEspanso second = Stored(2);
+    Vettore3 origin;
+    MatriceRotazione M;
+    Frame(second, origin, M);
+    EXPECT_NEAR(origin.x, 1, 1e-12);
+    EXPECT_NEAR(RealeFissa(second.fissa, 104), 2, 1e-12);
+    EXPECT_NE(second.codice, Stored(1).codice);
+    TerminateOggetto(second);
+}
+
+TEST_F(InsertJob, APolylineStoresItsCommittedElementsWhenEnded) {
+    struct Elemento {
+        int32_t kind;
+        std::vector<double> body;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, std::vector<Passo>>> segments; // kind, then its points
+        bool escape;
+        std::vector<Elemento> expected;
+    };
+    const Case cases[] = {
+        {"two segments and Esc",
+         {{203101, {T(0, 0), T(2, 0), T(2, 3)}}},
+         true,
+         {{kElementoSegmento, {2, 0, 0}}, {kElementoSegmento, {0, 3, 0}}}},
+        {"right button drops the element following the pointer",
+         {{203101, {T(0, 0), T(1, 0)}}, {203102, {T(1, 5)}}},
+         false,
+         {{kElementoSegmento, {1, 0, 0}}, {kElementoSegmento, {5, 0, 0}}}},
+        {"arc element",
+         {{203201, {T(0, 0), T(2, 0), T(1, 1)}}},
+         false,
+         {{kElementoArco, {1, 1, 0, 2, 0, 0}}}},
+        {"quadratic element",
+         {{203103, {T(0, 0), T(2, 0), T(1, 2)}}},
+         false,
+         {{kElementoQSpline, {1, 2, 0, 2, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> before = ModuleBytes();
+        Start(203100, c.segments.front().first);
+        for (size_t s = 0; s < c.segments.size(); ++s) {
+            if (s > 0) Send(InsertObject, kJobEventSegment, c.segments[s].first);
+            for (const Passo& p : c.segments[s].second)
+                Play(p);
+        }
+        // A provisional point follows the pointer; it is never stored.
+        record().point = record().modelPoint = {9, 9, 0};
+        Send(InsertObject, kJobEventNumbers, kNumbersCommitted);
+        const int32_t answer = c.escape ? Follow(Send(InsertObject, kJobEventEnd, 0)) : Play(Right());
+        EXPECT_EQ(answer, kJobAnswerFinished);
+        ASSERT_EQ(undos.size(), 1u);
+        OggettoEspanso o = Stored();
+        ASSERT_EQ(o.tipo, kTipoPolilinea);
+        ASSERT_EQ(NumeroElementiLista(o), static_cast<int32_t>(c.expected.size()));
+        for (size_t k = 0; k < c.expected.size(); ++k) {
+            uint8_t *head = nullptr, *body = nullptr;
+            ASSERT_TRUE(ElementoLista(o, static_cast<int32_t>(k + 1), head, body));
+            int32_t kind = 0;
+            std::memcpy(&kind, head, 4);
+            EXPECT_EQ(kind, c.expected[k].kind);
+            for (size_t i = 0; i < c.expected[k].body.size(); ++i) {
+                double v = 0;
+                std::memcpy(&v, body + 8 * i, 8);
+                EXPECT_NEAR(v, c.expected[k].body[i], 1e-9) << k << "," << i;
+            }
+        }
+        TerminateOggetto(o);
+        Undo(undos.back());
+        EXPECT_EQ(ModuleBytes(), before);
+        for (void* u : undos)
+            Deallocate(u);
+        undos.clear();
+    }
+}
+
+TEST_F(InsertJob, TextsTakeTheTypedTextAndEmptyOnesStoreNothing) {
+    // Single-line text typed in the view: origin, direction, then the text and Enter.
+    int32_t answer = Run(206100, 206112, {T(1, 1), T(1, 3), Text(u"Ciao")});
+    EXPECT_EQ(record().inputKind, kInputTyping);
+    answer = Play(Right());
+    EXPECT_EQ(answer, kJobAnswerFinished);
+    ASSERT_EQ(module->oggetti.count, 1);
+    OggettoEspanso o = Stored();
+    EXPECT_EQ(o.tipo, kTipoScritta);
+    EXPECT_EQ(o.fissa[kOffScrittaNumCaratteri], 4);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(o.fissa + kOffScrittaTesto), 4), u"Ciao");
+    EXPECT_EQ(InteroFissa(o.fissa, 116), 130) << "the view's text style";
+    Vettore3 origin;
+    MatriceRotazione M;
+    Frame(o, origin, M);
+    EXPECT_NEAR(M.m[1], 1.0, 1e-12) << "turned towards the direction point";
+    TerminateOggetto(o);
+
+    // From the dialog: an empty text ends the command at once.
+    EXPECT_EQ(Run(206100, 206111, {Text(u"")}), kJobAnswerFinished);
+    // A 300-character text keeps its first 255.
+    Run(206100, 206111, {Text(std::u16string(300, u'x')), T(0, 0), T(1, 0)});
+    o = Stored();
+    EXPECT_EQ(o.fissa[kOffScrittaNumCaratteri], 255);
+    TerminateOggetto(o);
+    EXPECT_EQ(module->oggetti.count, 2);
+}
+
+TEST_F(InsertJob, ARightButtonOrEscBeforeTheLastStepStoresNothing) {
+    for (int32_t end : {kJobEventEnd, kJobEventMouse}) {
+        SCOPED_TRACE(end);
+        const std::vector<uint8_t> before = ModuleBytes();
+        Run(201100, 0, {T(0, 0)});
+        const int32_t answer =
+            end == kJobEventEnd ? Follow(Send(InsertObject, kJobEventEnd, 0)) : Play(Right());
+        EXPECT_EQ(answer, kJobAnswerFinished);
+        EXPECT_TRUE(undos.empty());
+        EXPECT_EQ(ModuleBytes(), before);
+        EXPECT_EQ(record().auxBuffer, nullptr) << "the work buffers are freed";
+    }
+}
+
+TEST_F(InsertJob, EscAtAnyStepLeavesTheBackBufferAsItWas) {
+    // Something drawn already, so that the XOR passes cross real pixels.
+    Run(202100, 0, {T(0.002, 0.002), T(0.08, 0.06)});
+    const std::vector<uint32_t> picture = Pixels();
+    struct Case {
+        const char* name;
+        int32_t command, sub;
+        int32_t steps;
+    };
+    const Case cases[] = {
+        {"line, first point", 201100, 0, 0},        {"line, second point", 201100, 0, 1},
+        {"arc, third point", 201300, 201301, 2},    {"circle, radius", 202200, 202201, 1},
+        {"rectangle, second corner", 202100, 0, 1}, {"ellipse arc, end", 201400, 201401, 4},
+        {"text, direction", 206100, 206112, 1},     {"polyline, first element", 203100, 203101, 1},
+    };
+    const Vettore3 points[] = {
+        {0.01, 0.01, 0}, {0.05, 0.02, 0}, {0.03, 0.06, 0}, {0.07, 0.05, 0}, {0.02, 0.04, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.command, c.sub);
+        for (int32_t k = 0; k < c.steps; ++k)
+            Play(T(points[k].x, points[k].y));
+        // The pointer moves with the preview and the cross-hair following it.
+        int32_t x, y;
+        PixelOf(0.06, 0.03, x, y);
+        Send(InsertObject, kJobEventMouse, kMouseMove, x, y);
+        Send(InsertObject, kJobEventMouse, kMouseMove, x + 7, y - 5);
+        EXPECT_NE(Pixels(), picture) << "the feedback is on the screen";
+        EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
+        EXPECT_EQ(Pixels(), picture);
+    }
+}
+
+TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
+    // Two lines crossing at right angles at (0.05, 0.05) and a circle on the right.
+    Run(201100, 0, {T(0.0, 0.05), T(0.1, 0.05), Right()});
+    Run(201100, 0, {T(0.05, 0.0), T(0.05, 0.1), Right()});
+    Run(202200, 202201, {T(0.15, 0.05), T(0.17, 0.05)});
+    ASSERT_EQ(module->oggetti.count, 3);
+    struct Case {
+        const char* name;
+        Vettore3 pick1, pick2;
+        Vettore3 centre;
+    };
+    const double r = 0.01;
+    const Case cases[] = {
+        {"upper right quadrant", {0.06, 0.05, 0}, {0.05, 0.06, 0}, {0.06, 0.06, 0}},
+        {"lower left quadrant", {0.04, 0.05, 0}, {0.05, 0.04, 0}, {0.04, 0.04, 0}},
+        {"upper left quadrant", {0.04, 0.05, 0}, {0.05, 0.06, 0}, {0.04, 0.06, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(202200, 202204);
+        EXPECT_EQ(record().inputKind, kInputPick);
+        Play(Pick(c.pick1.x, c.pick1.y));
+        EXPECT_EQ(record().promptId, 11402);
+        Play(Pick(c.pick2.x, c.pick2.y));
+        EXPECT_EQ(record().promptId, 11477);
+        // The position point sits near the picks; the radius point is r away from it.
+        const Vettore3 at{(c.pick1.x + c.pick2.x) / 2, (c.pick1.y + c.pick2.y) / 2, 0};
+        Play(T(at.x, at.y));
+        EXPECT_EQ(Play(T(at.x + r, at.y)), kJobAnswerFinished);
+        OggettoEspanso o = Stored();
+        ASSERT_EQ(o.tipo, kTipoCerchio);
+        Vettore3 origin;
+        MatriceRotazione M;
+        Frame(o, origin, M);
+        EXPECT_NEAR(RealeFissa(o.fissa, 96), r, 1e-9);
+        EXPECT_NEAR(origin.x, c.centre.x, 1e-9);
+        EXPECT_NEAR(origin.y, c.centre.y, 1e-9);
+        TerminateOggetto(o);
+        Undo(undos.back());
+        undos.pop_back();
+    }
+    // A line and the circle: the tangent circle on the circle's near side, outside it.
+    Start(202200, 202204);
+    Play(Pick(0.08, 0.05));
+    Play(Pick(0.13, 0.05 + std::sqrt(0.02 * 0.02 - 0.02 * 0.02)));
+    Play(T(0.12, 0.06));
+    Play(T(0.12 + r, 0.06));
+    OggettoEspanso o = Stored();
+    Vettore3 origin;
+    MatriceRotazione M;
+    Frame(o, origin, M);
+    EXPECT_NEAR(origin.y, 0.06, 1e-9) << "touches the line from above";
+    EXPECT_NEAR(std::hypot(origin.x - 0.15, origin.y - 0.05), 0.03, 1e-9) << "touches the circle outside";
+    TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {
+    Start(201300, 201301);
+    EXPECT_NE(record().inputModes, nullptr) << "a point step carries a key table";
+    // Ctrl held with the clockwise option on in the step's table.
+    int32_t options[1] = {111 | (1 << 24)};
+    record().inputModes = options;
+    record().inputModeCount = 1;
+    ValoriPRO().ctrlPremuto = 1;
+    Play(T(0, 0));
+    Play(T(0.02, 0));
+    Play(T(0, 0.02));
+    ValoriPRO().ctrlPremuto = 0;
+    OggettoEspanso o = Stored();
+    EXPECT_NEAR(RealeFissa(o.fissa, 112), kPi / 2 - 2 * kPi, 1e-9);
+    TerminateOggetto(o);
+
+    Start(202200, 202204);
+    EXPECT_EQ(record().inputModes, nullptr) << "a pick step carries none";
+    Send(InsertObject, kJobEventEnd, 0);
+}
+
+TEST_F(InsertJob, PlacingAModuleIntoItselfIsRefused) {
+    Start(207000, 0);
+    const int32_t answer =
+        Follow(Send(InsertObject, kJobEventDialogAnswer, module->tipo, 0, 0, module->codice));
+    EXPECT_EQ(answer, kJobAnswerFinished);
+    EXPECT_EQ(module->oggetti.count, 0);
+    EXPECT_EQ(g_messages, 1) << "the refusal is told";
+}
+
+TEST_F(InsertJob, KindsNotBuiltYetEndAtOnceStoringNothing) {
+    EXPECT_EQ(Start(204100, 204110), kJobAnswerFinished);
+    EXPECT_EQ(Start(205100, 205110), kJobAnswerFinished);
+    EXPECT_EQ(module->oggetti.count, 0);
+}
+
+} // namespace
