@@ -270,6 +270,7 @@ void RegistraStileGIF(ContestoGIF& c, RecordDocumento& document, int32_t kind, u
     UniqueUCNomeBox(table->nomi, unique, kSlotNomeStile, 0);
     BoxElementHead head{};
     DescrittoreNomeStile nameEntry{};
+    nameEntry.dataSize = 2 * LenUCString(unique, kSlotNomeStile);
     AccessStiEdit(*module, *table, head, record, nameEntry, unique, 0, kAccessoAggiungi);
     ImportaGIF_MOD_Table(c, 0, 0, kind, head.code, c.HS);
     result = 0;

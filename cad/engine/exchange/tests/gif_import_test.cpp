@@ -123,7 +123,7 @@ TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
 }
 
 // Every simple style kind written as a STYLE block reads back into the module's table unchanged.
-TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
+TEST_F(GifImport, SimpleStyleBlocksRoundTrip) {
     MemFile f;
     ContestoGIF w;
     w.file = f.fd();
@@ -148,7 +148,7 @@ TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
     EsportaGIF_StileColore(w, 11, colour, u"Rosso\u20AC", kModoBloccoStile);
     EsportaGIF_StileLinea(w, 12, line, u"Tratto", kModoBloccoStile);
     EsportaGIF_StileTesto(w, 13, text, u"Testo", kModoBloccoStile);
-    EsportaGIF_StilePunto(w, 14, point, u"Croce", kModoBloccoStile);
+    EsportaGIF_StilePunto(w, 14, point, u"Stella", kModoBloccoStile);
     ASSERT_EQ(Import(Framed(kModule + f.Contents())), 0) << gLastText;
     RecordModulo* module = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
@@ -161,7 +161,7 @@ TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
     } checks[] = {{kStileColore, u"Rosso\u20AC", &colour, 8},
                   {kStileLinea, u"Tratto", &line, 32},
                   {kStileTesto, u"Testo", &text, 16 + 10},
-                  {kStilePunto, u"Croce", &point, 24}};
+                  {kStilePunto, u"Stella", &point, 24}};
     for (const Check& k : checks) {
         StiliModulo& table = module->stili[k.kind - kStileColore];
         const int32_t at = CompareBoxUCNome(table.nomi, k.name, 0);
