@@ -13,6 +13,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
@@ -114,6 +115,42 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
         EXPECT_FALSE(gLastText.empty()) << c.bytes << c.shown;
         EXPECT_EQ(Modules(kModuloDisegno), 0);
     }
+}
+
+double StoredReal(const RecordModulo& m, int32_t offset) {
+    double v = 0;
+    std::memcpy(&v, m.grc + kGRCStoredOffset + offset, sizeof v);
+    return v;
+}
+int32_t StoredInt(const RecordModulo& m, int32_t offset) {
+    int32_t v = 0;
+    std::memcpy(&v, m.grc + kGRCStoredOffset + offset, sizeof v);
+    return v;
+}
+
+// The view rows of a MODULE block reach the module's view record; values out of their range
+// leave the defaults, and the scale is clamped.
+TEST_F(GifImport, ModuleViewRowsAreStoredInTheViewRecord) {
+    const std::string module = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Vista\r\nHM 1\r\nLM 1\r\nMZ 1E+12\r\n"
+                               "WL 5,6\r\nDM 3\r\nVM 14\r\nPM 2\r\nIM 2\r\nPP 1,2,3,0.5,,0.25\r\nDF 7\r\n"
+                               "DT -1\r\nPI 1,,3\r\nDI ,1,\r\n";
+    ASSERT_EQ(Import(Framed(module)), 0) << gLastText;
+    RecordModulo* m = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, m);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(StoredReal(*m, kGRCScale), 1e9);
+    EXPECT_EQ(StoredReal(*m, kGRCOriginX), 5.0);
+    EXPECT_EQ(StoredReal(*m, kGRCOriginY), 6.0);
+    EXPECT_EQ(StoredInt(*m, kGRCModoVista), 3);
+    EXPECT_EQ(StoredInt(*m, kGRCModoResa), 11); // 14 is no render mode: the default stays
+    EXPECT_EQ(StoredInt(*m, kGRCTipoProiezione), 2);
+    EXPECT_EQ(StoredInt(*m, 884), 2);
+    EXPECT_EQ(StoredReal(*m, kGRCPuntoVista + 16), 3.0);
+    EXPECT_EQ(StoredReal(*m, kGRCAngoliVista + 16), 0.25);
+    EXPECT_EQ(StoredReal(*m, kGRCDistanzaProspettiva), 7.0);
+    EXPECT_EQ(StoredReal(*m, 944), 1.0); // DT not above 0: the default stays
+    EXPECT_EQ(StoredReal(*m, 952 + 16), 3.0);
+    EXPECT_EQ(StoredReal(*m, 976 + 8), 1.0);
 }
 
 TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
