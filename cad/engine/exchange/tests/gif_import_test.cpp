@@ -207,6 +207,20 @@ TEST_F(GifImport, SimpleStyleBlocksRoundTrip) {
     }
 }
 
+TEST_F(GifImport, DimensionAndFillStyleBlocksEnterTheirTables) {
+    const std::string styles =
+        "\r\n<>\r\nSTYLE\r\nDIMENSION\r\nHM 1\r\nHS 2\r\nNS Quote\r\ndm 1\r\nT4 15\r\nT9 1\r\nTc 1\r\n"
+        "Tf 1\r\nTi 1\r\nTa 4\r\n"
+        "\r\n<>\r\nSTYLE\r\nFILL\r\nHM 1\r\nHS 3\r\nNS Tratteggio\r\ndm 1\r\n<<\r\nLF\r\nHK 4\r\nTY 1\r\n"
+        "NI 1\r\nNL 1\r\nfc 1\r\npy 1\r\n>>\r\n";
+    ASSERT_EQ(Import(Framed(kModule + styles)), 0) << gLastText;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
+    ASSERT_NE(module, nullptr);
+    EXPECT_GT(CompareBoxUCNome(module->stili[kStileQuota - kStileColore].nomi, u"Quote", 0), 0);
+    EXPECT_GT(CompareBoxUCNome(module->stili[kStileCampitura - kStileColore].nomi, u"Tratteggio", 0), 0);
+}
+
 TEST_F(GifImport, InlinePointStyleReadsBack) {
     MemFile f;
     ContestoGIF w;
