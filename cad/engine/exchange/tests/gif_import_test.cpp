@@ -14,11 +14,13 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/fuzz/gif_import_fuzz.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
 #include "platform/core/message_box.h"
+#include "testsupport/fuzz_inputs.h"
 
 namespace {
 
@@ -219,6 +221,19 @@ TEST_F(GifImport, DimensionAndFillStyleBlocksEnterTheirTables) {
     ASSERT_NE(module, nullptr);
     EXPECT_GT(CompareBoxUCNome(module->stili[kStileQuota - kStileColore].nomi, u"Quote", 0), 0);
     EXPECT_GT(CompareBoxUCNome(module->stili[kStileCampitura - kStileColore].nomi, u"Tratteggio", 0), 0);
+}
+
+// The fuzzer's seeds and finds import, or are refused, without reaching the fatal path.
+TEST(GifImportFuzzInputs, KeptInputsImportWithoutFatalError) {
+    testsupport::ReplayFuzzInputs("exchange/gif_import", &gifimportfuzz::ImportAnyFile);
+}
+
+TEST_F(GifImport, FileWithEveryFileLevelBlockImports) {
+    const std::vector<testsupport::FuzzInput> inputs = testsupport::FuzzInputs("exchange/gif_import");
+    for (const testsupport::FuzzInput& input : inputs) {
+        if (input.name.rfind("seed_", 0) != 0) continue;
+        EXPECT_EQ(Import(std::string(input.bytes.begin(), input.bytes.end())), 0) << input.name << gLastText;
+    }
 }
 
 TEST_F(GifImport, InlinePointStyleReadsBack) {
