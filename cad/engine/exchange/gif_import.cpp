@@ -34,10 +34,8 @@ const LettoreBloccoGIF* LettoreDi(const ContestoGIF& c, int32_t n) {
 
 // The module of the entry with number hm, or nullptr when the number names no module.
 RecordModulo* ModuloDi(ContestoGIF& c, RecordDocumento& document, int32_t hm, const VoceMappaGIF*& entry) {
-    const int32_t at = ImportaGIF_Index(c, 0, 0, hm, kIndiceModulo);
-    if (at == 0) return nullptr;
-    entry = &c.mappa[static_cast<size_t>(at - 1)];
-    if (entry->chiave1 == 0) return nullptr;
+    entry = ModuloMappaGIF(c, hm);
+    if (!entry) return nullptr;
     RecordModulo* module = nullptr;
     GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
     return module;
@@ -66,9 +64,9 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
         }
         if (inlined == 1) return kGIFStileDoppio;
         if (number < 0) continue;
-        const int32_t at = ImportaGIF_Index(c, 0, 0, number, kIndiceStile);
-        if (at == 0 || c.mappa[static_cast<size_t>(at - 1)].chiave1 != 0) return kGIFStileNonDefinito;
-        *cell = c.mappa[static_cast<size_t>(at - 1)].valore2;
+        const VoceMappaGIF* style = StileMappaGIF(c, number);
+        if (!style) return kGIFStileNonDefinito;
+        *cell = style->valore2;
     }
     if (pass == 4 && c.HO == 0) return 0;
     const int32_t kind = entry->chiave1;

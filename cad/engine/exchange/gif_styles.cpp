@@ -253,14 +253,11 @@ void ImportaGIF_Stile(ContestoGIF& c, RecordDocumento& document, int32_t& result
 void RegistraStileGIF(ContestoGIF& c, RecordDocumento& document, int32_t kind, uint8_t* record,
                       const char16_t* name, int32_t& result) {
     result = 1;
-    const int32_t moduleAt = ImportaGIF_Index(c, 0, 0, c.HM, kIndiceModulo);
-    if (moduleAt == 0) return;
-    const VoceMappaGIF entry = c.mappa[static_cast<size_t>(moduleAt - 1)];
-    // A number that names a style or another module's entry cannot name this style too; an entry
-    // that is a style, not a module, cannot hold one.
-    if (entry.chiave1 == 0 || ImportaGIF_Index(c, 0, 0, c.HS, kIndiceStile) != 0) return;
+    const VoceMappaGIF* entry = ModuloMappaGIF(c, c.HM);
+    // A number that names a style or a module cannot name this style too.
+    if (!entry || ImportaGIF_Index(c, 0, 0, c.HS, kIndiceStile) != 0) return;
     RecordModulo* module = nullptr;
-    GetPointerModulo(document, entry.chiave1, entry.chiave2, module);
+    GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
     if (!module) return;
     StiliModulo* table = PointerStiliModulo(*module, kind);
     if (!table) return;

@@ -57,6 +57,23 @@ std::string Framed(const std::string& blocks) {
 
 const std::string kModule = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Pianta\r\nHM 1\r\nLM 1\r\n";
 
+const std::string kStyle2 = "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 2\r\nNS A\r\n";
+
+// Numbers of one series name modules and styles, negated ones objects; each lookup finds only
+// its own sort.
+TEST(GifMap, LookupsFindOnlyTheirOwnSortOfEntry) {
+    ContestoGIF c;
+    ImportaGIF_MOD_Table(c, kModuloDisegno, 4, 0, 0, 1);
+    ImportaGIF_MOD_Table(c, 0, 0, kStileColore, 21, 2);
+    ImportaGIF_MOD_Table(c, kModuloDisegno, 4, 200200, 9, -3);
+    EXPECT_NE(ModuloMappaGIF(c, 1), nullptr);
+    EXPECT_EQ(ModuloMappaGIF(c, 2), nullptr);
+    EXPECT_EQ(ModuloMappaGIF(c, -3), nullptr);
+    EXPECT_EQ(StileMappaGIF(c, 1), nullptr);
+    EXPECT_EQ(StileMappaGIF(c, 2)->valore2, 21);
+    EXPECT_EQ(ImportaGIF_Index(c, kModuloDisegno, 4, -3, kIndiceOggetto), 3);
+}
+
 class GifImport : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -110,6 +127,9 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
         {Framed(kModule + "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Altro\r\nHM 2\r\nLM 1\r\n"), "uno solo"},
         {Framed("\r\n<>\r\nDATAFILE\r\nV1 1\r\n" + kModule), "versione successiva"},
         {"\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n", "Primo paragrafo"},
+        // A module number that names a style: refused, never looked up as a module.
+        {Framed(kModule + kStyle2 + "\r\n<>\r\nLAYER\r\nHM 2\r\nHL 3\r\n"), "riga"},
+        {Framed(kModule + kStyle2 + "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 2\r\nHS 3\r\nNS B\r\n"), "riga"},
     };
     for (const Case& c : cases) {
         gLastText.clear();
