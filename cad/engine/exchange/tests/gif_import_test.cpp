@@ -256,6 +256,23 @@ TEST_F(GifImport, FileWithEveryFileLevelBlockImports) {
     }
 }
 
+// A style name ending in the unit 1 loses it when that leaves the name unique in its table after
+// a change; a marked name that clashes with nothing keeps its mark.
+TEST_F(GifImport, MarkedStyleNamesAreMadeUniqueAfterTheLastPass) {
+    const std::string styles = "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 2\r\nNS Rosso\r\nC1 255\r\n"
+                               "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 3\r\nNS Rosso\x01\r\nC1 254\r\n"
+                               "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 4\r\nNS Solo\x01\r\nC1 253\r\n";
+    ASSERT_EQ(Import(Framed(kModule + styles)), 0) << gLastText;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
+    ASSERT_NE(module, nullptr);
+    const Box& names = module->stili[0].nomi;
+    EXPECT_EQ(CompareBoxUCNome(names, u"Rosso\x01", 0), 0);
+    EXPECT_GT(CompareBoxUCNome(names, u"Rosso", 0), 0);
+    EXPECT_GT(CompareBoxUCNome(names, u"Solo\x01", 0), 0);
+    EXPECT_EQ(names.count, 23);
+}
+
 TEST_F(GifImport, InlinePointStyleReadsBack) {
     MemFile f;
     ContestoGIF w;
