@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/fuzz/gif_import_fuzz.h"
 #include "cad/engine/exchange/gif_context.h"
+#include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
@@ -173,6 +175,41 @@ TEST_F(GifImport, ModuleViewRowsAreStoredInTheViewRecord) {
     EXPECT_EQ(StoredReal(*m, 944), 1.0); // DT not above 0: the default stays
     EXPECT_EQ(StoredReal(*m, 952 + 16), 3.0);
     EXPECT_EQ(StoredReal(*m, 976 + 8), 1.0);
+}
+
+// A module's view written by the MODULE writer comes back with the same stored values.
+TEST_F(GifImport, ModuleViewWrittenReadsBackEqual) {
+    RecordModulo* source = nullptr;
+    InsertNewModulo(document_, source, kModuloDisegno, u"Sezione");
+    ASSERT_NE(source, nullptr);
+    const double scale = 0.02, origin[2] = {-3.5, 12.0}, eye[3] = {1, 2, 3}, angles[3] = {0.5, 0, 1.25};
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCScale, &scale, 8);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCOriginX, &origin[0], 8);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCOriginY, &origin[1], 8);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCPuntoVista, eye, 24);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCAngoliVista, angles, 24);
+    const int32_t three = 3, four = 4;
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCModoVista, &three, 4);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCTipoProiezione, &four, 4);
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    w.HM = 1;
+    EsportaGIF_Start(w);
+    EsportaGIF_Modulo(w, *source, kModuloDisegno, 1);
+    EsportaGIF_End(w);
+    ASSERT_EQ(Import(f.Contents()), 0) << gLastText;
+    RecordModulo* back = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, back);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, source);
+    for (const int32_t offset : {kGRCScale, kGRCOriginX, kGRCOriginY, kGRCPuntoVista, kGRCPuntoVista + 16,
+                                 kGRCAngoliVista, kGRCAngoliVista + 16, kGRCDistanzaProspettiva, 944, 952, 976})
+        // Reals travel with eight significant digits.
+        EXPECT_NEAR(StoredReal(*back, offset), StoredReal(*source, offset), 1e-8 * std::fabs(StoredReal(*source, offset)))
+            << offset;
+    for (const int32_t offset : {kGRCModoVista, kGRCModoResa, kGRCTipoProiezione, 884})
+        EXPECT_EQ(StoredInt(*back, offset), StoredInt(*source, offset)) << offset;
 }
 
 TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
