@@ -212,6 +212,63 @@ TEST_F(GifImport, ModuleViewWrittenReadsBackEqual) {
         EXPECT_EQ(StoredInt(*back, offset), StoredInt(*source, offset)) << offset;
 }
 
+// Names are taken up to one byte below their slot: NP 80, NM 128, LN 64.
+TEST_F(GifImport, NamesOfFileBlocksAreLimitedToTheirSlots) {
+    struct Case {
+        std::string blocks;
+        int32_t result;
+    } cases[] = {
+        {"\r\n<>\r\nDATAFILE\r\nNP " + std::string(79, 'p') + "\r\n" + kModule, 0},
+        {"\r\n<>\r\nDATAFILE\r\nNP " + std::string(80, 'p') + "\r\n" + kModule, 1},
+        {"\r\n<>\r\nMODULE\r\nDISEGNO\r\nHM 1\r\nLM 1\r\nNM " + std::string(127, 'm') + "\r\n", 0},
+        {"\r\n<>\r\nMODULE\r\nDISEGNO\r\nHM 1\r\nLM 1\r\nNM " + std::string(128, 'm') + "\r\n", 1},
+        {kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 2\r\nLN " + std::string(63, 'l') + "\r\n", 0},
+        {kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 2\r\nLN " + std::string(64, 'l') + "\r\n", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Import(Framed(c.blocks)), c.result) << c.blocks.substr(0, 40);
+}
+
+// The export origin travels as one member row with empty zero members and reads back whole; an
+// origin at zero writes no block.
+TEST(GifOriginTranslate, OriginIsWrittenOnceAndReadsBack) {
+    MemFile zero;
+    ContestoGIF none;
+    none.file = zero.fd();
+    int32_t written = -1;
+    EsportaGIF_OriginTranslate(none, written);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(zero.Contents(), "");
+
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    w.origine[0] = 10.0;
+    EsportaGIF_OriginTranslate(w, written);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(f.Contents(), "\r\n<>\r\nORIGIN_TRANSLATE\r\nPT\r\n10,,\r\n");
+
+    struct Case {
+        const char* rows;
+        int32_t code;
+        double x;
+    } cases[] = {{"PT\r\n10,,\r\n", 0, 10.0}, {"PT\r\n1,,\r\nPT\r\n2,0,0\r\n", 0, 2.0},
+                 {"PT\r\n", 1, 0.0},           {"PT\r\n10\r\n", 1, 0.0},
+                 {"XX 1\r\n", 1, 0.0},         {"PT\r\n1,nan,0\r\n", 1, 0.0}};
+    for (const Case& k : cases) {
+        MemFile r(std::string("\r\n<>\r\nORIGIN_TRANSLATE\r\n") + k.rows);
+        ContestoGIF c;
+        c.file = r.fd();
+        int32_t code = -1;
+        SkipToBlockGIF(c, code);
+        ASSERT_GT(TakeBlockGIF(c), 0);
+        ASSERT_GT(TakeRowGIF(c), 0);
+        ImportaGIF_OriginTranslate(c, code);
+        EXPECT_EQ(code, k.code) << k.rows;
+        if (code == 0) EXPECT_EQ(c.origine[0], k.x) << k.rows;
+    }
+}
+
 TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
     ASSERT_EQ(Import(Framed(kModule + "\r\n<>\r\nNUVOLA\r\nXX 1\r\n")), 0);
     EXPECT_NE(gLastText.find("1"), std::string::npos);
