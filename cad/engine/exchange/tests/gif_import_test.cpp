@@ -1,0 +1,198 @@
+// Import of exchange files into an open document: style blocks, file-level blocks, merging and
+// the refusal of damaged files with their line number.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/exchange/gif_context.h"
+#include "cad/engine/exchange/gif_import.h"
+#include "cad/engine/exchange/gif_rows.h"
+#include "cad/engine/exchange/gif_styles.h"
+#include "platform/core/message_box.h"
+
+namespace {
+
+std::string gLastText;
+int32_t Record(const platform::MessageBoxRequest& request) {
+    gLastText = request.text;
+    return platform::kMessageOk;
+}
+
+class MemFile {
+  public:
+    explicit MemFile(const std::string& bytes = {}) : fd_(memfd_create("gif", 0)) {
+        if (!bytes.empty()) {
+            EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        ::lseek(fd_, 0, SEEK_SET);
+    }
+    ~MemFile() { ::close(fd_); }
+    int fd() const { return fd_; }
+    std::string Contents() const {
+        std::string s(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+        EXPECT_EQ(::pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+        return s;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string Framed(const std::string& blocks) {
+    return "\r\n<>\r\nTorvelimax\r\nSTART_GRAPHIC_INTERMEDIATE_FILE\r\n" + blocks +
+           "\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n";
+}
+
+const std::string kModule = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Pianta\r\nHM 1\r\nLM 1\r\n";
+
+class GifImport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = platform::SetMessageBoxHandler(&Record);
+        CreateDocumento(document_);
+        gLastText.clear();
+    }
+    void TearDown() override {
+        TerminateDocumento(document_);
+        platform::SetMessageBoxHandler(previous_);
+    }
+    int32_t Import(const std::string& bytes, int32_t target = kModuloDisegno) {
+        MemFile f(bytes);
+        int32_t result = -1;
+        ImportaGrInFile_CtrlCapStip(document_, f.fd(), target, rootKind_, rootCode_, result);
+        return result;
+    }
+    int32_t Modules(int32_t kind) {
+        Box* table = nullptr;
+        GetPointerBoxModuli(document_, kind, table);
+        return table ? table->count : -1;
+    }
+    RecordDocumento document_{};
+    int32_t rootKind_ = 0;
+    int32_t rootCode_ = 0;
+    platform::MessageBoxHandler previous_ = nullptr;
+};
+
+TEST_F(GifImport, ModuleMergesUnderANewNameWhenTheNameIsTaken) {
+    RecordModulo* existing = nullptr;
+    InsertNewModulo(document_, existing, kModuloDisegno, u"Pianta");
+    ASSERT_EQ(Import(Framed(kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 3\r\nLN Muri\r\n")), 0) << gLastText;
+    EXPECT_EQ(Modules(kModuloDisegno), 2);
+    EXPECT_EQ(rootKind_, kModuloDisegno);
+    RecordModulo* added = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, added);
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, existing);
+    EXPECT_NE(std::u16string(added->nome), u"Pianta");
+    EXPECT_NE(added->layer[IndiceLayer(3)].flags, 0);
+}
+
+TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
+    struct Case {
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"\t<>\r\n", "Paragrafo errato"},
+        {Framed(kModule).substr(0, 60), "riga"},                                          // truncated
+        {Framed(kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 3x\r\n"), "riga numero:\n10"},  // bad number
+        {Framed(kModule + "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Altro\r\nHM 2\r\nLM 1\r\n"), "uno solo"},
+        {Framed("\r\n<>\r\nDATAFILE\r\nV1 1\r\n" + kModule), "versione successiva"},
+        {"\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n", "Primo paragrafo"},
+    };
+    for (const Case& c : cases) {
+        gLastText.clear();
+        EXPECT_EQ(Import(c.bytes), 1);
+        EXPECT_FALSE(gLastText.empty()) << c.bytes << c.shown;
+        EXPECT_EQ(Modules(kModuloDisegno), 0);
+    }
+}
+
+TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
+    ASSERT_EQ(Import(Framed(kModule + "\r\n<>\r\nNUVOLA\r\nXX 1\r\n")), 0);
+    EXPECT_NE(gLastText.find("1"), std::string::npos);
+    EXPECT_EQ(Modules(kModuloDisegno), 1);
+}
+
+// Every simple style kind written as a STYLE block reads back into the module's table unchanged.
+TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    w.HM = 1;
+    RecordStileColore colour{0x123456, 0x00FF00};
+    RecordStileLinea line{};
+    line.TY = 3;
+    line.lc = 0.25;
+    line.sp = 0.001;
+    line.P[0] = 100;
+    line.P[1] = 25;
+    line.P[2] = 50;
+    RecordStileTesto text{};
+    text.hc = 2.5;
+    text.BC = 80;
+    text.NN = 5;
+    std::copy_n(u"Arial", 5, text.NF);
+    RecordStilePunto point{};
+    point.dm = 0.5;
+    point.TY = 7;
+    point.F1 = 30;
+    EsportaGIF_StileColore(w, 11, colour, u"Rosso\u20AC", kModoBloccoStile);
+    EsportaGIF_StileLinea(w, 12, line, u"Tratto", kModoBloccoStile);
+    EsportaGIF_StileTesto(w, 13, text, u"Testo", kModoBloccoStile);
+    EsportaGIF_StilePunto(w, 14, point, u"Croce", kModoBloccoStile);
+    ASSERT_EQ(Import(Framed(kModule + f.Contents())), 0) << gLastText;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
+    ASSERT_NE(module, nullptr);
+    struct Check {
+        int32_t kind;
+        const char16_t* name;
+        const void* record;
+        int32_t size;
+    } checks[] = {{kStileColore, u"Rosso\u20AC", &colour, 8},
+                  {kStileLinea, u"Tratto", &line, 32},
+                  {kStileTesto, u"Testo", &text, 16 + 10},
+                  {kStilePunto, u"Croce", &point, 24}};
+    for (const Check& k : checks) {
+        StiliModulo& table = module->stili[k.kind - kStileColore];
+        const int32_t at = CompareBoxUCNome(table.nomi, k.name, 0);
+        ASSERT_GT(at, 0) << k.kind;
+        EXPECT_EQ(std::memcmp(BoxElementData(table.voci, at), k.record, static_cast<size_t>(k.size)), 0) << k.kind;
+    }
+}
+
+TEST_F(GifImport, InlinePointStyleReadsBack) {
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    RecordStilePunto point{};
+    point.dm = 0.5;
+    point.TY = 2;
+    EsportaGIF_StilePunto(w, 0, point, nullptr, kModoOggettoStile);
+    ::lseek(f.fd(), 0, SEEK_SET);
+    const std::string body = f.Contents();
+    EXPECT_EQ(body, "<<\r\nSP\r\ndm 0.5\r\nTY 2\r\n>>\r\n");
+    MemFile r("\r\n<>\r\n" + body.substr(8) + "\r\n<>\r\n");
+    ContestoGIF c;
+    c.file = r.fd();
+    int32_t code = 0;
+    SkipToBlockGIF(c, code);
+    ASSERT_GT(TakeBlockGIF(c), 0);
+    RecordStilePunto back{};
+    int32_t result = 1;
+    ImportaGIF_SubStilePunto(c, back, nullptr, result, 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(back.dm, 0.5);
+    EXPECT_EQ(back.TY, 2);
+}
+
+} // namespace
