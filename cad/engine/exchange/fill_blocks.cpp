@@ -85,7 +85,7 @@ void Identita(uint8_t* frame) {
 }
 
 // One boundary sub-block after its "<<" and kind rows, up to and including ">>".
-int32_t ImportaGIF_ElementiFI(LettoreBloccoGIF& ctx, OggettoEspanso& fill, const Bordo& b) {
+int32_t ImportaGIF_ElementiFI(ContestoGIF& ctx, OggettoEspanso& fill, const Bordo& b) {
     uint8_t record[176] = {};
     OggettoEspanso polilinea{};
     const bool pl = b.tipo == kTipoPolilinea;
@@ -98,10 +98,10 @@ int32_t ImportaGIF_ElementiFI(LettoreBloccoGIF& ctx, OggettoEspanso& fill, const
     int32_t result = 1;
     bool chiuso = false;
     while (!chiuso) {
-        if (ctx.TakeRowGIF() == 0 || ctx.NuovoRecord()) break;
+        if (TakeRowGIF(ctx) == 0 || ctx.nuovoRecord) break;
         const std::string_view key = Chiave(ctx);
         const std::string_view value = Valore(ctx);
-        if (key == ">>" && ctx.Riga().size() == 2) {
+        if (key == ">>" && RigaGIF(ctx).size() == 2) {
             chiuso = true;
             break;
         }
@@ -140,7 +140,7 @@ int32_t ImportaGIF_ElementiFI(LettoreBloccoGIF& ctx, OggettoEspanso& fill, const
         if (ok != 0) break;
     }
     if (chiuso && !(b.tipo == kTipoPoligono && RdI(r, kOffPoligonoLati) == 0)) {
-        if (ctx.hm == 1)
+        if (ctx.HM == 1)
             for (int32_t k = 0; k < 3; ++k)
                 Wr(r, 8 * k, Rd(r, 8 * k) - ctx.origine[k]);
         int32_t head[2] = {b.tipo, b.dimensione};
@@ -161,15 +161,15 @@ int32_t ImportaGIF_ElementiFI(LettoreBloccoGIF& ctx, OggettoEspanso& fill, const
     return result;
 }
 
-int32_t ImportaGIF_Shade(LettoreBloccoGIF& ctx, uint8_t* fissa) {
+int32_t ImportaGIF_Shade(ContestoGIF& ctx, uint8_t* fissa) {
     DatiShadeFill d{};
     static constexpr std::string_view kRate[6] = {"rx", "ry", "gx", "gy", "bx", "by"};
     double* rates[6] = {&d.rosso[0], &d.rosso[1], &d.verde[0], &d.verde[1], &d.blu[0], &d.blu[1]};
     for (;;) {
-        if (ctx.TakeRowGIF() == 0 || ctx.NuovoRecord()) return 1;
+        if (TakeRowGIF(ctx) == 0 || ctx.nuovoRecord) return 1;
         const std::string_view key = Chiave(ctx);
         const std::string_view value = Valore(ctx);
-        if (key == ">>" && ctx.Riga().size() == 2) {
+        if (key == ">>" && RigaGIF(ctx).size() == 2) {
             if (d.tipo == 0) return 1;
             std::memcpy(fissa + kOffRiempimentoSfumatura, &d, sizeof d);
             return 0;
@@ -188,7 +188,7 @@ int32_t ImportaGIF_Shade(LettoreBloccoGIF& ctx, uint8_t* fissa) {
     }
 }
 
-int32_t ImportaGIF_Ties(LettoreBloccoGIF& ctx, std::string_view value, OggettoEspanso& fill) {
+int32_t ImportaGIF_Ties(ContestoGIF& ctx, std::string_view value, OggettoEspanso& fill) {
     int32_t n = 0;
     if (!Intero(value, n) || n < 1) return 1;
     VoceLegame tie{kLegameSemplice, 0, 0, 0, 0, 0};
@@ -197,8 +197,8 @@ int32_t ImportaGIF_Ties(LettoreBloccoGIF& ctx, std::string_view value, OggettoEs
         return 0;
     }
     int32_t kind = 0, code = 0, tipo = 0, codice = 0;
-    if (!ctx.ModuloDaNumero(ctx.hm, kind, code)) return 1;
-    if (!ctx.OggettoDaNumero(kind, code, n, tipo, codice)) return 1;
+    if (!ModuloDaNumeroGIF(ctx, ctx.HM, kind, code)) return 1;
+    if (!OggettoDaNumeroGIF(ctx, kind, code, n, tipo, codice)) return 1;
     int32_t result = 1;
     TestContornoFill(tipo, result);
     if (result != 0) return 1;
@@ -211,7 +211,7 @@ int32_t ImportaGIF_Ties(LettoreBloccoGIF& ctx, std::string_view value, OggettoEs
 
 } // namespace
 
-int32_t ImportaGIF_Riempimento(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_Riempimento(ContestoGIF& ctx, OggettoEspanso& o) {
     AllocaFissa(o, kTipoRiempimento);
     bool moduloTrovato = false;
     int32_t tipoModulo = 0, codiceModulo = 0;
@@ -232,7 +232,7 @@ int32_t ImportaGIF_Riempimento(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
             return 0;
         }
         if (key == "HH") {
-            if (!Intero(value, n) || !ctx.ModuloDaNumero(n, tipoModulo, codiceModulo)) return 1;
+            if (!Intero(value, n) || !ModuloDaNumeroGIF(ctx, n, tipoModulo, codiceModulo)) return 1;
             // A block fill repeats a drawing or a block; any other entry is refused.
             if (tipoModulo != 10101 && tipoModulo != 10201) return 1;
             moduloTrovato = true;
@@ -276,7 +276,7 @@ int32_t ImportaGIF_Riempimento(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
 
 namespace {
 
-void EsportaGIF_ElemFI(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void EsportaGIF_ElemFI(ContestoGIF& ctx, const OggettoEspanso& o) {
     if (o.fissa[kOffFillModo] & kRiempimentoBordoDaLegami) return;
     const int32_t n = NumeroElementiLista(o);
     for (int32_t i = 1; i <= n; ++i) {
@@ -285,58 +285,58 @@ void EsportaGIF_ElemFI(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
         if (!ElementoLista(o, i, head, r)) return;
         const Bordo* b = BordoDaTipo(RdI(head, 0));
         if (!b || RdI(head, 4) < b->dimensione) continue;
-        ctx.Chiave("<<");
-        ctx.Grezza(b->parola);
+        SaveGIFKey(ctx, "<<");
+        SaveGIFText(ctx, b->parola);
         EsportaGIF_ElemHead(ctx, r);
         if (b->punti > 0) {
-            ctx.Chiave("PT");
+            SaveGIFKey(ctx, "PT");
             for (int32_t k = 0; k < b->punti; ++k) {
                 double pt[3];
                 std::memcpy(pt, r + 96 + 24 * k, 24);
-                ctx.MembriReali(pt, 3);
+                SaveGIFMembriReali(ctx, pt, 3);
             }
         }
         for (int32_t k = 0; k < b->numReali; ++k)
-            ctx.Reale(b->reali[k].chiave, Rd(r, b->reali[k].off));
-        if (b->tipo == kTipoPoligono) ctx.Intero("NL", RdI(r, kOffPoligonoLati));
+            SaveGIFReal(ctx, b->reali[k].chiave, Rd(r, b->reali[k].off));
+        if (b->tipo == kTipoPoligono) SaveGIFInt(ctx, "NL", RdI(r, kOffPoligonoLati));
         if (b->tipo == kTipoPolilinea) {
-            ctx.Intero("CH", static_cast<int8_t>(r[kOffPolilineaChiusa]));
+            SaveGIFInt(ctx, "CH", static_cast<int8_t>(r[kOffPolilineaChiusa]));
             const int32_t count = RdI(r, kOffPolilineaNumElementi);
             if (count > 0) ScriviElementiPL(ctx, r + kDimFissaPolilineaBordo, count, RdI(head, 4) - kDimFissaPolilineaBordo);
         }
-        ctx.Intero("FL", r[b->offFlag]);
-        ctx.Chiave(">>");
+        SaveGIFInt(ctx, "FL", r[b->offFlag]);
+        SaveGIFKey(ctx, ">>");
     }
 }
 
 } // namespace
 
-void EsportaGIF_Riempimento(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o, int32_t moduleNumber) {
+void EsportaGIF_Riempimento(ContestoGIF& ctx, const OggettoEspanso& o, int32_t moduleNumber) {
     const uint8_t* p = o.fissa;
     const int8_t tipo = static_cast<int8_t>(p[kOffFillTipo]);
     static constexpr const char* kParole[] = {"FILL  !!! Solid", "FILL  !!! Lines", "FILL  !!! Block",
                                               "FILL  !!! Shade"};
     EsportaGIF_ObjectHead(ctx, o, tipo >= 1 && tipo <= 4 ? kParole[tipo - 1] : "FILL");
-    if (tipo != kFillPieno) ctx.Reale("ms", Rd(p, kOffFillScala));
-    ctx.Intero("FM", p[kOffFillModo]);
-    ctx.Intero("FT", tipo);
-    ctx.Intero("FL", p[kOffFillFlag]);
-    ctx.Intero("HH", moduleNumber);
+    if (tipo != kFillPieno) SaveGIFReal(ctx, "ms", Rd(p, kOffFillScala));
+    SaveGIFInt(ctx, "FM", p[kOffFillModo]);
+    SaveGIFInt(ctx, "FT", tipo);
+    SaveGIFInt(ctx, "FL", p[kOffFillFlag]);
+    SaveGIFInt(ctx, "HH", moduleNumber);
     EsportaGIF_ElemFI(ctx, o);
-    if (RdI(p, kOffFillColore) >= 0) ctx.StileOggetto(0, p + kOffFillOwnColore, ctx.numeroStile[0]);
-    if (RdI(p, kOffFillStile) >= 0) ctx.StileOggetto(4, p + kOffFillOwnStile, ctx.numeroStile[4]);
+    if (RdI(p, kOffFillColore) >= 0) StileOggettoGIF(ctx, 0, p + kOffFillOwnColore);
+    if (RdI(p, kOffFillStile) >= 0) StileOggettoGIF(ctx, 4, p + kOffFillOwnStile);
     if (tipo == kFillSfumato) {
         DatiShadeFill d;
         std::memcpy(&d, p + kOffRiempimentoSfumatura, sizeof d);
-        ctx.Chiave("<<");
-        ctx.Grezza("Shade");
-        ctx.Intero("TY", d.tipo);
+        SaveGIFKey(ctx, "<<");
+        SaveGIFText(ctx, "Shade");
+        SaveGIFInt(ctx, "TY", d.tipo);
         const double rates[6] = {d.rosso[0], d.rosso[1], d.verde[0], d.verde[1], d.blu[0], d.blu[1]};
         static constexpr const char* kRate[6] = {"rx", "ry", "gx", "gy", "bx", "by"};
         for (int32_t i = 0; i < 6; ++i)
-            ctx.Reale(kRate[i], rates[i]);
-        ctx.Chiave(">>");
+            SaveGIFReal(ctx, kRate[i], rates[i]);
+        SaveGIFKey(ctx, ">>");
     }
     for (int32_t i = 1; i <= o.numLegami; ++i)
-        ctx.Intero("TI", LegameOggetto(o, i).codice);
+        SaveGIFInt(ctx, "TI", LegameOggetto(o, i).codice);
 }

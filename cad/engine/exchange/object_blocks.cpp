@@ -163,7 +163,7 @@ int32_t ImportaGIF_ElemHead(std::string_view value, uint8_t* frame) {
     return 0;
 }
 
-void EsportaGIF_ElemHead(ScrittoreBloccoGIF& ctx, const uint8_t* frame) {
+void EsportaGIF_ElemHead(ContestoGIF& ctx, const uint8_t* frame) {
     MatriceRotazione M;
     std::memcpy(M.m, frame + kOffMatrice, sizeof M.m);
     double v[6] = {Rd(frame, 0), Rd(frame, 8), Rd(frame, 16), 0, 0, 0};
@@ -171,31 +171,31 @@ void EsportaGIF_ElemHead(ScrittoreBloccoGIF& ctx, const uint8_t* frame) {
     double sum = 0;
     for (double x : v)
         sum += std::fabs(x);
-    if (sum != 0) ctx.ListaReali("sr", v, 6);
+    if (sum != 0) SaveGIFReals(ctx, "sr", v, 6);
 }
 
-void EsportaGIF_ObjectHead(ScrittoreBloccoGIF& ctx, const OggettoEspanso& oggetto, std::string_view keyword) {
-    ctx.Chiave("<>");
-    ctx.Grezza(keyword.substr(0, 80));
-    ctx.Intero("HM", ctx.hm);
-    ctx.Intero("HO", ctx.ho);
-    ctx.Intero("LY", oggetto.layer);
+void EsportaGIF_ObjectHead(ContestoGIF& ctx, const OggettoEspanso& oggetto, std::string_view keyword) {
+    SaveGIFKey(ctx, "<>");
+    SaveGIFText(ctx, keyword.substr(0, 80));
+    SaveGIFInt(ctx, "HM", ctx.HM);
+    SaveGIFInt(ctx, "HO", ctx.HO);
+    SaveGIFInt(ctx, "LY", oggetto.layer);
     EsportaGIF_ElemHead(ctx, oggetto.fissa);
 }
 
-int32_t ImportaGIF_ObjectHead(LettoreBloccoGIF& ctx, OggettoEspanso& oggetto, bool& handled) {
+int32_t ImportaGIF_ObjectHead(ContestoGIF& ctx, OggettoEspanso& oggetto, bool& handled) {
     const std::string_view key = Chiave(ctx);
     const std::string_view value = Valore(ctx);
     handled = true;
     int32_t n = 0;
     if (key == "HM") {
         if (!Intero(value, n)) return 1;
-        ctx.hm = n;
+        ctx.HM = n;
         return n <= 0 ? 1 : 0;
     }
     if (key == "HO") {
         if (!Intero(value, n)) return 1;
-        ctx.ho = n;
+        ctx.HO = n;
         return n < 0 ? 1 : 0;
     }
     if (key == "LY") {
@@ -357,20 +357,20 @@ int32_t ImportaGIF_ListaReali(std::string_view value, double* values, int32_t n)
                : 1;
 }
 
-int32_t ImportaGIF_RighePunti(LettoreBloccoGIF& ctx, double* values, int32_t n, int32_t rows) {
+int32_t ImportaGIF_RighePunti(ContestoGIF& ctx, double* values, int32_t n, int32_t rows) {
     for (int32_t r = 0; r < rows; ++r) {
-        if (ctx.TakeRowGIF() == 0) return 1;
-        const std::string_view row = ctx.Riga();
+        if (TakeRowGIF(ctx) == 0) return 1;
+        const std::string_view row = RigaGIF(ctx);
         if (n > 1 && row.find(',') == std::string_view::npos) return 1;
         if (ImportaGIF_ListaReali(row, values + r * n, n) != 0) return 1;
     }
     return 0;
 }
 
-int32_t ImportaGIF_RigaInteri(LettoreBloccoGIF& ctx, int32_t* values, int32_t n) {
+int32_t ImportaGIF_RigaInteri(ContestoGIF& ctx, int32_t* values, int32_t n) {
     if (n <= 0) return 0;
-    if (ctx.TakeRowGIF() == 0) return 1;
-    const std::string_view row = ctx.Riga();
+    if (TakeRowGIF(ctx) == 0) return 1;
+    const std::string_view row = RigaGIF(ctx);
     if (n > 1 && row.find(',') == std::string_view::npos) return 1;
     return Dividi(row, n,
                   [&](int32_t i, std::string_view f) {
@@ -383,13 +383,13 @@ int32_t ImportaGIF_RigaInteri(LettoreBloccoGIF& ctx, int32_t* values, int32_t n)
 
 // ---- width rows ------------------------------------------------------------------------------------
 
-void EsportaGIF_SPRows(ScrittoreBloccoGIF& ctx, const OggettoEspanso& oggetto) {
+void EsportaGIF_SPRows(ContestoGIF& ctx, const OggettoEspanso& oggetto) {
     const int32_t n = oggetto.numReali / 2;
     for (int32_t i = 1; i <= n && oggetto.reali; ++i) {
         const double a = oggetto.reali[2 * i - 2];
         const double b = oggetto.reali[2 * i - 1];
         if (a == 0 && b == 0) continue;
-        ctx.Grezza("SP " + std::to_string(i) + "," + RealeConSegno(a) + "," + RealeConSegno(b));
+        SaveGIFText(ctx, "SP " + std::to_string(i) + "," + RealeConSegno(a) + "," + RealeConSegno(b));
     }
 }
 
@@ -424,24 +424,24 @@ void ImpostaLarghezze(OggettoEspanso& o, int32_t reals) {
 }
 
 int32_t SlotDaChiaveStile(std::string_view key) {
-    static constexpr std::string_view kRiferimenti[kSlotStili] = {"HC", "HL", "HT", "HQ", "HF", "HP"};
-    for (int32_t i = 0; i < kSlotStili; ++i)
+    static constexpr std::string_view kRiferimenti[kSlotStiliGIF] = {"HC", "HL", "HT", "HQ", "HF", "HP"};
+    for (int32_t i = 0; i < kSlotStiliGIF; ++i)
         if (key == kRiferimenti[i]) return i;
     return -1;
 }
 
 int32_t SlotDaSottoblocco(std::string_view kind) {
-    static constexpr std::string_view kInline[kSlotStili] = {"SC", "SL", "ST", "SQ", "SF", "SP"};
-    for (int32_t i = 0; i < kSlotStili; ++i)
+    static constexpr std::string_view kInline[kSlotStiliGIF] = {"SC", "SL", "ST", "SQ", "SF", "SP"};
+    for (int32_t i = 0; i < kSlotStiliGIF; ++i)
         if (kind == kInline[i]) return i;
     return -1;
 }
 
-int32_t LeggiRigheOggetto(LettoreBloccoGIF& ctx, OggettoEspanso& o, const GestoreRigheGIF& gestore) {
+int32_t LeggiRigheOggetto(ContestoGIF& ctx, OggettoEspanso& o, const GestoreRigheGIF& gestore) {
     const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
     for (;;) {
-        if (ctx.TakeRowGIF() == 0) return 0;
-        if (ctx.NuovoRecord()) return 1;
+        if (TakeRowGIF(ctx) == 0) return 0;
+        if (ctx.nuovoRecord) return 1;
         bool handled = false;
         if (ImportaGIF_ObjectHead(ctx, o, handled) != 0) return 1;
         if (handled) continue;
@@ -449,17 +449,17 @@ int32_t LeggiRigheOggetto(LettoreBloccoGIF& ctx, OggettoEspanso& o, const Gestor
         const std::string_view value = Valore(ctx);
         const int32_t slot = SlotDaChiaveStile(key);
         if (slot >= 0 && layout && layout->slot[slot] >= 0) {
-            if (!Intero(value, ctx.riferimento[slot])) return 1;
+            if (!Intero(value, ctx.stile[slot])) return 1;
             continue;
         }
         if (key == "<<") {
-            if (ctx.TakeRowGIF() == 0 || ctx.Riga().size() < 2) return 1;
-            if (gestore.nonChiaveDopoApertura && ctx.NuovoRecord()) return 1;
-            const std::string_view kind = ctx.Riga();
+            if (TakeRowGIF(ctx) == 0 || RigaGIF(ctx).size() < 2) return 1;
+            if (gestore.nonChiaveDopoApertura && ctx.nuovoRecord) return 1;
+            const std::string_view kind = RigaGIF(ctx);
             const int32_t sub = SlotDaSottoblocco(kind);
             if (sub >= 0 && layout && layout->slot[sub] >= 0) {
                 ctx.inlinea[sub] = 1;
-                if (ctx.SubStile(sub, o.fissa + layout->slot[sub]) != 0) return 1;
+                if (SubStileGIF(ctx, sub, o.fissa + layout->slot[sub]) != 0) return 1;
                 continue;
             }
             if (gestore.sottoblocco) {
@@ -478,7 +478,7 @@ int32_t LeggiRigheOggetto(LettoreBloccoGIF& ctx, OggettoEspanso& o, const Gestor
 
 namespace {
 
-int32_t LeggiSemplice(LettoreBloccoGIF& ctx, const Semplice& s, OggettoEspanso& o) {
+int32_t LeggiSemplice(ContestoGIF& ctx, const Semplice& s, OggettoEspanso& o) {
     AllocaFissa(o, s.tipo);
     if (s.tipo != kTipoPunto) {
         ImpostaLarghezze(o, 2);
@@ -543,34 +543,34 @@ int32_t LeggiSemplice(LettoreBloccoGIF& ctx, const Semplice& s, OggettoEspanso& 
     return 0;
 }
 
-void ScriviSemplice(ScrittoreBloccoGIF& ctx, const Semplice& s, const OggettoEspanso& o) {
+void ScriviSemplice(ContestoGIF& ctx, const Semplice& s, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     const LayoutOggetto* layout = LayoutTipoOggetto(s.tipo);
     EsportaGIF_ObjectHead(ctx, o, s.parola);
     for (int32_t i = 0; i < s.numReali; ++i)
-        ctx.Reale(s.reali[i].chiave, Rd(p, s.reali[i].off));
+        SaveGIFReal(ctx, s.reali[i].chiave, Rd(p, s.reali[i].off));
     if (s.punti > 0) {
-        ctx.Chiave("PT");
+        SaveGIFKey(ctx, "PT");
         for (int32_t k = 0; k < s.punti; ++k) {
             double pt[3] = {Rd(p, 96 + 24 * k), Rd(p, 104 + 24 * k), Rd(p, 112 + 24 * k)};
-            ctx.MembriReali(pt, 3);
+            SaveGIFMembriReali(ctx, pt, 3);
         }
     }
-    if (s.tipo == kTipoPoligono) ctx.Intero("NL", RdI(p, kOffPoligonoLatiGIF));
-    ctx.Intero("FL", p[layout->modo]);
+    if (s.tipo == kTipoPoligono) SaveGIFInt(ctx, "NL", RdI(p, kOffPoligonoLatiGIF));
+    SaveGIFInt(ctx, "FL", p[layout->modo]);
     ScriviStiliOggetto(ctx, o);
     if (s.tipo != kTipoPunto) EsportaGIF_SPRows(ctx, o);
 }
 
 } // namespace
 
-void ScriviStiliOggetto(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void ScriviStiliOggetto(ContestoGIF& ctx, const OggettoEspanso& o) {
     const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
-    for (int32_t slot = 0; slot < kSlotStili; ++slot)
-        if (layout->slot[slot] >= 0) ctx.StileOggetto(slot, o.fissa + layout->slot[slot], ctx.numeroStile[slot]);
+    for (int32_t slot = 0; slot < kSlotStiliGIF; ++slot)
+        if (layout->slot[slot] >= 0) StileOggettoGIF(ctx, slot, o.fissa + layout->slot[slot]);
 }
 
-int32_t ImportaGIF_Oggetto(LettoreBloccoGIF& ctx, int32_t tipo, OggettoEspanso& oggetto) {
+int32_t ImportaGIF_Oggetto(ContestoGIF& ctx, int32_t tipo, OggettoEspanso& oggetto) {
     if (const Semplice* s = SempliceDelTipo(tipo)) return LeggiSemplice(ctx, *s, oggetto);
     switch (tipo) {
     case kTipoPolilinea:
@@ -595,7 +595,7 @@ int32_t ImportaGIF_Oggetto(LettoreBloccoGIF& ctx, int32_t tipo, OggettoEspanso& 
     }
 }
 
-bool EsportaGIF_Oggetto(ScrittoreBloccoGIF& ctx, const OggettoEspanso& oggetto, int32_t moduleNumber) {
+bool EsportaGIF_Oggetto(ContestoGIF& ctx, const OggettoEspanso& oggetto, int32_t moduleNumber) {
     if (const Semplice* s = SempliceDelTipo(oggetto.tipo)) {
         ScriviSemplice(ctx, *s, oggetto);
         return true;

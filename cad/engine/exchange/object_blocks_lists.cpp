@@ -57,7 +57,7 @@ constexpr TipoElemento kElementi[] = {
 
 // ---- polyline -----------------------------------------------------------------------------------
 
-int32_t ImportaGIF_ElementiPL(LettoreBloccoGIF& ctx, OggettoEspanso& polilinea, std::string_view key) {
+int32_t ImportaGIF_ElementiPL(ContestoGIF& ctx, OggettoEspanso& polilinea, std::string_view key) {
     for (const TipoElemento& e : kElementi) {
         if (key != e.chiave) continue;
         double punti[9] = {};
@@ -71,7 +71,7 @@ int32_t ImportaGIF_ElementiPL(LettoreBloccoGIF& ctx, OggettoEspanso& polilinea, 
 }
 
 // Writes the element rows of an element list (all headers, then all bodies).
-void ScriviElementiPL(ScrittoreBloccoGIF& ctx, const uint8_t* lista, int32_t count, int32_t bytes) {
+void ScriviElementiPL(ContestoGIF& ctx, const uint8_t* lista, int32_t count, int32_t bytes) {
     int64_t body = int64_t{count} * kDimTestaElementoPL;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t tipo = RdI(lista, i * kDimTestaElementoPL);
@@ -83,24 +83,24 @@ void ScriviElementiPL(ScrittoreBloccoGIF& ctx, const uint8_t* lista, int32_t cou
         if (!e || size != 24 * e->righe) {
             CADFatalError("EsportaGIF_MOD_Polilinea");
         } else {
-            ctx.Chiave(e->chiave);
+            SaveGIFKey(ctx, e->chiave);
             for (int32_t k = 0; k < e->righe; ++k) {
                 double pt[3];
                 std::memcpy(pt, lista + body + 24 * k, 24);
-                ctx.MembriReali(pt, 3);
+                SaveGIFMembriReali(ctx, pt, 3);
             }
         }
         body += size;
     }
 }
 
-void EsportaGIF_MOD_Polilinea(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void EsportaGIF_MOD_Polilinea(ContestoGIF& ctx, const OggettoEspanso& o) {
     const int32_t count = RdI(o.fissa, kOffPolilineaNumElementi);
     if (count > 0 && o.variabile)
         ScriviElementiPL(ctx, o.variabile, count, std::min(o.dimVariabile, RdI(o.fissa, kOffPolilineaDimVariabile)));
 }
 
-int32_t ImportaGIF_Polilinea(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_Polilinea(ContestoGIF& ctx, OggettoEspanso& o) {
     AllocaFissa(o, kTipoPolilinea);
     o.numReali = 0;
     uint8_t* p = o.fissa;
@@ -121,7 +121,7 @@ int32_t ImportaGIF_Polilinea(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
         }
         if (key == "FL") return ModoByte(value, p[104]);
         if (key == "SP") {
-            Larghezza l{0, 0, 0, ctx.Righe()};
+            Larghezza l{0, 0, 0, ctx.numeroRiga};
             if (ImportaGIF_SPRowPL(value, l.a, l.b, l.elemento) != 0) return 1;
             larghezze.push_back(l);
             return 0;
@@ -138,7 +138,7 @@ int32_t ImportaGIF_Polilinea(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
         std::vector<bool> usato(static_cast<size_t>(n) + 1, false);
         for (const Larghezza& l : larghezze) {
             if (l.elemento < 1 || l.elemento > n || usato[l.elemento]) {
-                ctx.Righe() = l.riga;
+                ctx.numeroRiga = l.riga;
                 return 1;
             }
             usato[l.elemento] = true;
@@ -150,11 +150,11 @@ int32_t ImportaGIF_Polilinea(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
     return 0;
 }
 
-void EsportaGIF_Polilinea(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void EsportaGIF_Polilinea(ContestoGIF& ctx, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     EsportaGIF_ObjectHead(ctx, o, "POLYLINE");
-    ctx.Intero("CH", static_cast<int8_t>(p[kOffPolilineaChiusa]));
-    ctx.Intero("FL", p[104]);
+    SaveGIFInt(ctx, "CH", static_cast<int8_t>(p[kOffPolilineaChiusa]));
+    SaveGIFInt(ctx, "FL", p[104]);
     EsportaGIF_MOD_Polilinea(ctx, o);
     ScriviStiliOggetto(ctx, o);
     EsportaGIF_SPRows(ctx, o);
@@ -172,15 +172,15 @@ constexpr const char* kCampiPunto[] = {"xp", "yp", "xt", "yt", "at"};
 
 // One point sub-block after its "<<" and "PT" rows. A point whose values are all 0 writes no
 // value rows, so ">>" alone closes a sound point.
-int32_t ImportaGIF_PuntiQuota(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_PuntiQuota(ContestoGIF& ctx, OggettoEspanso& o) {
     uint8_t head[kDimTestaElementoQuota] = {};
     uint8_t body[kDimCorpoElementoQuota] = {};
     int32_t result = 1;
     for (;;) {
-        if (ctx.TakeRowGIF() == 0 || ctx.NuovoRecord()) return result;
+        if (TakeRowGIF(ctx) == 0 || ctx.nuovoRecord) return result;
         const std::string_view key = Chiave(ctx);
         const std::string_view value = Valore(ctx);
-        if (key == ">>" && ctx.Riga().size() == 2) {
+        if (key == ">>" && RigaGIF(ctx).size() == 2) {
             int32_t position = 0;
             AccessElemQU(o, position, head, body, 12);
             return 0;
@@ -208,7 +208,7 @@ int32_t ImportaGIF_PuntiQuota(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
 
 } // namespace
 
-int32_t ImportaGIF_Quota(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_Quota(ContestoGIF& ctx, OggettoEspanso& o) {
     AllocaFissa(o, kTipoQuota);
     GestoreRigheGIF g;
     g.chiave = [&](std::string_view key, std::string_view value) -> int32_t {
@@ -234,29 +234,29 @@ int32_t ImportaGIF_Quota(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
     return 0;
 }
 
-void EsportaGIF_Quota(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void EsportaGIF_Quota(ContestoGIF& ctx, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     EsportaGIF_ObjectHead(ctx, o, "DIMENSION");
-    ctx.Reale("ds", Rd(p, kOffQuotaDistanza));
-    ctx.Reale("ms", Rd(p, kOffQuotaFattore));
-    ctx.Intero("TQ", static_cast<int8_t>(p[kOffQuotaTipo]));
-    ctx.Intero("FL", p[kOffQuotaModo]);
+    SaveGIFReal(ctx, "ds", Rd(p, kOffQuotaDistanza));
+    SaveGIFReal(ctx, "ms", Rd(p, kOffQuotaFattore));
+    SaveGIFInt(ctx, "TQ", static_cast<int8_t>(p[kOffQuotaTipo]));
+    SaveGIFInt(ctx, "FL", p[kOffQuotaModo]);
     const int32_t n = NumeroElementiLista(o);
     for (int32_t i = 1; i <= n; ++i) {
         uint8_t* head = nullptr;
         uint8_t* body = nullptr;
         if (!ElementoLista(o, i, head, body)) break;
-        ctx.Chiave("<<");
-        ctx.Chiave("PT");
+        SaveGIFKey(ctx, "<<");
+        SaveGIFKey(ctx, "PT");
         for (int32_t k = 0; k < 5; ++k)
-            ctx.Reale(kCampiPunto[k], Rd(body, 8 * k));
+            SaveGIFReal(ctx, kCampiPunto[k], Rd(body, 8 * k));
         const int32_t units = std::min<int32_t>(head[9], kMaxCaratteriElementoQuota);
         if (units > 0) {
             char16_t text[kMaxCaratteriElementoQuota];
             std::memcpy(text, body + 40, sizeof text);
-            ctx.Testo("TX", text, units);
+            SaveGIFUText(ctx, "TX", text, units);
         }
-        ctx.Chiave(">>");
+        SaveGIFKey(ctx, ">>");
     }
     ScriviStiliOggetto(ctx, o);
 }
@@ -276,7 +276,7 @@ int32_t Ancora(std::string_view value, uint8_t& out) {
 }
 } // namespace
 
-int32_t ImportaGIF_Scritta(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_Scritta(ContestoGIF& ctx, OggettoEspanso& o) {
     AllocaFissa(o, kTipoScritta);
     GestoreRigheGIF g;
     g.chiave = [&](std::string_view key, std::string_view value) -> int32_t {
@@ -300,22 +300,22 @@ int32_t ImportaGIF_Scritta(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
     return (Rd(p, kOffScrittaFattoreGIF) == 0 || p[kOffScrittaAncoraGIF] == 0) ? 1 : 0;
 }
 
-bool EsportaGIF_Scritta(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+bool EsportaGIF_Scritta(ContestoGIF& ctx, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     const int32_t n = p[kOffScrittaNumCaratteri];
     if (n == 0) return false;
     EsportaGIF_ObjectHead(ctx, o, "RTEXT");
-    ctx.Reale("ms", Rd(p, kOffScrittaFattoreGIF));
-    ctx.Intero("LG", static_cast<int8_t>(p[kOffScrittaAncoraGIF]));
-    ctx.Intero("FL", p[kOffScrittaModoGIF]);
+    SaveGIFReal(ctx, "ms", Rd(p, kOffScrittaFattoreGIF));
+    SaveGIFInt(ctx, "LG", static_cast<int8_t>(p[kOffScrittaAncoraGIF]));
+    SaveGIFInt(ctx, "FL", p[kOffScrittaModoGIF]);
     char16_t text[kMaxCaratteriScritta];
     std::memcpy(text, p + kOffScrittaTesto, sizeof text);
-    ctx.Testo("TX", text, n);
+    SaveGIFUText(ctx, "TX", text, n);
     ScriviStiliOggetto(ctx, o);
     return true;
 }
 
-int32_t ImportaGIF_Testo(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_Testo(ContestoGIF& ctx, OggettoEspanso& o) {
     AllocaFissa(o, kTipoTesto);
     std::vector<std::u16string> righe;
     GestoreRigheGIF g;
@@ -375,19 +375,19 @@ int32_t ImportaGIF_Testo(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
     return 0;
 }
 
-bool EsportaGIF_Testo(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+bool EsportaGIF_Testo(ContestoGIF& ctx, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     if (RdI(p, kOffTestoCaratteri) <= 0) return false;
     EsportaGIF_ObjectHead(ctx, o, "TTEXT");
-    ctx.Reale("ms", Rd(p, kOffTestoFattore));
-    ctx.Reale("xi", Rd(p, kOffTestoPassoX));
-    ctx.Reale("yi", Rd(p, kOffTestoPassoY));
-    ctx.Intero("LG", static_cast<int8_t>(p[kOffTestoAncora]));
-    ctx.Intero("FL", p[kOffTestoModo]);
+    SaveGIFReal(ctx, "ms", Rd(p, kOffTestoFattore));
+    SaveGIFReal(ctx, "xi", Rd(p, kOffTestoPassoX));
+    SaveGIFReal(ctx, "yi", Rd(p, kOffTestoPassoY));
+    SaveGIFInt(ctx, "LG", static_cast<int8_t>(p[kOffTestoAncora]));
+    SaveGIFInt(ctx, "FL", p[kOffTestoModo]);
     for (const RigaTesto& r : RigheTesto(o)) {
         std::u16string line(static_cast<size_t>(r.caratteri), u'\0');
         if (r.caratteri > 0) std::memcpy(line.data(), o.variabile + r.inizio, 2 * line.size());
-        ctx.Testo("TX", line.data(), r.caratteri);
+        SaveGIFUText(ctx, "TX", line.data(), r.caratteri);
     }
     ScriviStiliOggetto(ctx, o);
     return true;
@@ -395,7 +395,7 @@ bool EsportaGIF_Testo(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
 
 // ---- module instance ------------------------------------------------------------------------------
 
-int32_t ImportaGIF_OModulo(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_OModulo(ContestoGIF& ctx, OggettoEspanso& o) {
     static constexpr std::string_view kScale[3] = {"mx", "my", "mz"};
     AllocaFissa(o, kTipoModulo);
     bool trovato = false;
@@ -409,7 +409,7 @@ int32_t ImportaGIF_OModulo(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
             int32_t n = 0, kind = 0, code = 0;
             if (!Intero(value, n)) return 1;
             // Only a drawing or a block can be placed; a number naming anything else fails.
-            if (!ctx.ModuloDaNumero(n, kind, code) || (kind != 10101 && kind != 10201)) return 1;
+            if (!ModuloDaNumeroGIF(ctx, n, kind, code) || (kind != 10101 && kind != 10201)) return 1;
             WrI(p, kOffModuloTipo, kind);
             WrI(p, kOffModuloCodice, code);
             trovato = true;
@@ -424,25 +424,25 @@ int32_t ImportaGIF_OModulo(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
     return trovato ? 0 : 1;
 }
 
-void EsportaGIF_OModulo(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o, int32_t moduleNumber) {
+void EsportaGIF_OModulo(ContestoGIF& ctx, const OggettoEspanso& o, int32_t moduleNumber) {
     const uint8_t* p = o.fissa;
     EsportaGIF_ObjectHead(ctx, o, RdI(p, kOffModuloTipo) == 10201 ? "OBJ_MODULE !!! Block  " : "OBJ_MODULE !!! Disegno");
-    ctx.Reale("mx", Rd(p, kOffModuloScala));
-    ctx.Reale("my", Rd(p, kOffModuloScala + 8));
-    ctx.Reale("mz", Rd(p, kOffModuloScala + 16));
-    ctx.Intero("HH", moduleNumber);
-    ctx.Intero("FL", p[128]);
+    SaveGIFReal(ctx, "mx", Rd(p, kOffModuloScala));
+    SaveGIFReal(ctx, "my", Rd(p, kOffModuloScala + 8));
+    SaveGIFReal(ctx, "mz", Rd(p, kOffModuloScala + 16));
+    SaveGIFInt(ctx, "HH", moduleNumber);
+    SaveGIFInt(ctx, "FL", p[128]);
 }
 
 // ---- surface ----------------------------------------------------------------------------------------
 
-int32_t ImportaGIF_Superficie(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
+int32_t ImportaGIF_Superficie(ContestoGIF& ctx, OggettoEspanso& o) {
     AllocaFissa(o, kTipoSuperficie);
     std::vector<double> punti;
     std::vector<int32_t> facce, vertici;
     auto conteggio = [&](int32_t& n) {
-        if (ctx.TakeRowGIF() == 0) return false;
-        return Intero(ctx.Riga(), n) && n >= 0;
+        if (TakeRowGIF(ctx) == 0) return false;
+        return Intero(RigaGIF(ctx), n) && n >= 0;
     };
     GestoreRigheGIF g;
     g.chiave = [&](std::string_view key, std::string_view value) -> int32_t {
@@ -467,7 +467,7 @@ int32_t ImportaGIF_Superficie(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
             vertici.clear();
             for (int32_t f = 0; f < n; ++f) {
                 int32_t k = 0;
-                if (ctx.TakeRowGIF() == 0 || ctx.NuovoRecord() || Chiave(ctx) != "fn" || !Intero(Valore(ctx), k) ||
+                if (TakeRowGIF(ctx) == 0 || ctx.nuovoRecord || Chiave(ctx) != "fn" || !Intero(Valore(ctx), k) ||
                     k < 0)
                     return 1;
                 facce.push_back(k);
@@ -502,37 +502,37 @@ int32_t ImportaGIF_Superficie(LettoreBloccoGIF& ctx, OggettoEspanso& o) {
     return 0;
 }
 
-void EsportaGIF_Superficie(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void EsportaGIF_Superficie(ContestoGIF& ctx, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     const int32_t nv = RdI(p, kOffSuperficieNumVertici);
     const int32_t nf = RdI(p, kOffSuperficieNumFacce);
     EsportaGIF_ObjectHead(ctx, o, "SURFACE");
-    ctx.Intero("FL", p[kOffSuperficieModo]);
-    ctx.Intero("FT", p[kOffSuperficieChiusura]);
+    SaveGIFInt(ctx, "FL", p[kOffSuperficieModo]);
+    SaveGIFInt(ctx, "FT", p[kOffSuperficieChiusura]);
     const int64_t limit = o.dimVariabile;
     if (nv > 0 && int64_t{24} * nv <= limit) {
-        ctx.Chiave("PT");
-        ctx.MembriInteri(&nv, 1);
+        SaveGIFKey(ctx, "PT");
+        SaveGIFMembriInteri(ctx, &nv, 1);
         for (int32_t i = 0; i < nv; ++i) {
             double xyz[3];
             std::memcpy(xyz, o.variabile + 24 * i, 24);
-            ctx.MembriReali(xyz, 3);
+            SaveGIFMembriReali(ctx, xyz, 3);
         }
     }
     const int64_t offFacce = int64_t{24} * nv;
     if (nf > 0 && offFacce + int64_t{4} * nf <= limit) {
-        ctx.Chiave("FC");
-        ctx.MembriInteri(&nf, 1);
+        SaveGIFKey(ctx, "FC");
+        SaveGIFMembriInteri(ctx, &nf, 1);
         int64_t at = offFacce + int64_t{4} * nf;
         for (int32_t f = 0; f < nf; ++f) {
             const int32_t k = RdI(o.variabile, static_cast<int32_t>(offFacce + 4 * f));
             if (k < 0 || at + int64_t{4} * k > limit) break;
-            ctx.Intero("fn", k);
+            SaveGIFInt(ctx, "fn", k);
             for (int32_t done = 0; done < k; done += 10) {
                 int32_t row[10];
                 const int32_t m = std::min(10, k - done);
                 std::memcpy(row, o.variabile + at + 4 * done, 4 * static_cast<size_t>(m));
-                ctx.MembriInteri(row, m);
+                SaveGIFMembriInteri(ctx, row, m);
             }
             at += int64_t{4} * k;
         }
@@ -542,7 +542,7 @@ void EsportaGIF_Superficie(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
 
 // ---- prism and cylinder -----------------------------------------------------------------------------
 
-int32_t ImportaGIF_Solido(LettoreBloccoGIF& ctx, int32_t tipo, OggettoEspanso& o) {
+int32_t ImportaGIF_Solido(ContestoGIF& ctx, int32_t tipo, OggettoEspanso& o) {
     AllocaFissa(o, tipo);
     const bool prisma = tipo == kTipoPrisma;
     GestoreRigheGIF g;
@@ -572,20 +572,20 @@ int32_t ImportaGIF_Solido(LettoreBloccoGIF& ctx, int32_t tipo, OggettoEspanso& o
     return (Rd(p, 96) > 0 && Rd(p, 104) > 0 && RdI(p, 112) != 0) ? 0 : 1;
 }
 
-void EsportaGIF_Solido(ScrittoreBloccoGIF& ctx, const OggettoEspanso& o) {
+void EsportaGIF_Solido(ContestoGIF& ctx, const OggettoEspanso& o) {
     const uint8_t* p = o.fissa;
     if (o.tipo == kTipoPrisma) {
         EsportaGIF_ObjectHead(ctx, o, "PRISMA");
-        ctx.Reale("bx", Rd(p, 96));
-        ctx.Reale("by", Rd(p, 104));
-        ctx.Reale("bz", Rd(p, 112));
-        ctx.Intero("FL", p[120]);
+        SaveGIFReal(ctx, "bx", Rd(p, 96));
+        SaveGIFReal(ctx, "by", Rd(p, 104));
+        SaveGIFReal(ctx, "bz", Rd(p, 112));
+        SaveGIFInt(ctx, "FL", p[120]);
     } else {
         EsportaGIF_ObjectHead(ctx, o, "CILINDRO");
-        ctx.Reale("rc", Rd(p, 96));
-        ctx.Reale("hc", Rd(p, 104));
-        ctx.Intero("NL", RdI(p, 112));
-        ctx.Intero("FL", p[116]);
+        SaveGIFReal(ctx, "rc", Rd(p, 96));
+        SaveGIFReal(ctx, "hc", Rd(p, 104));
+        SaveGIFInt(ctx, "NL", RdI(p, 112));
+        SaveGIFInt(ctx, "FL", p[116]);
     }
     ScriviStiliOggetto(ctx, o);
 }
