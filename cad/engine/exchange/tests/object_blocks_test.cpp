@@ -293,7 +293,7 @@ class ObjectBlocks : public ::testing::Test {
     }
     RecordModulo* Imported() {
         RecordModulo* m = nullptr;
-        GetPointerModulo(target_, rootKind_, rootCode_, m);
+        if (rootKind_ != 0) GetPointerModulo(target_, rootKind_, rootCode_, m);
         return m;
     }
     static void Free(std::vector<OggettoEspanso>& v) {
@@ -485,6 +485,7 @@ TEST_F(ObjectBlocks, DamagedObjectBlocksAreRefusedAtTheirLine) {
     };
     for (const Case& c : cases) {
         gLastText.clear();
+        rootKind_ = 0;
         const std::string file = Framed(kModules + "\r\n<>\r\n" + c.block);
         EXPECT_EQ(Import(file), 1) << c.block;
         EXPECT_NE(gLastText.find("\n" + std::to_string(c.line)), std::string::npos) << c.block << gLastText;
@@ -495,7 +496,7 @@ TEST_F(ObjectBlocks, DamagedObjectBlocksAreRefusedAtTheirLine) {
 TEST_F(ObjectBlocks, AssociatedFillTiesToObjectsWrittenAfterIt) {
     const std::string blocks =
         "\r\n<>\r\nFILL  !!! Solid\r\nHM 1\r\nHO 4\r\nFM 2\r\nFT 1\r\n<<\r\nSC\r\n>>\r\nTI 7\r\nTI 7\r\n"
-        "\r\n<>\r\nCIRCLE\r\nHM 1\r\nHO 7\r\nrc 2\r\n<<\r\nSC\r\n>>\r\n<<\r\nSL\r\n>>\r\n";
+        "\r\n<>\r\nCIRCLE\r\nHM 1\r\nHO 7\r\nrc 2\r\n<<\r\nSC\r\n>>\r\n<<\r\nSL\r\nTY 1\r\nlc 1\r\n>>\r\n";
     ASSERT_EQ(Import(Framed(kModules + blocks)), 0) << gLastText;
     std::vector<OggettoEspanso> after = Stored(*Imported());
     ASSERT_EQ(after.size(), 2u);
@@ -508,8 +509,9 @@ TEST_F(ObjectBlocks, AssociatedFillTiesToObjectsWrittenAfterIt) {
     // A tie to an object that cannot bound a fill is refused in the last pass.
     const std::string toPoint =
         "\r\n<>\r\nFILL\r\nHM 1\r\nHO 4\r\nFM 2\r\nFT 1\r\n<<\r\nSC\r\n>>\r\nTI 7\r\n"
-        "\r\n<>\r\nPOINT\r\nHM 1\r\nHO 7\r\nms 1\r\n<<\r\nSC\r\n>>\r\n<<\r\nSP\r\n>>\r\n";
+        "\r\n<>\r\nPOINT\r\nHM 1\r\nHO 7\r\nms 1\r\n<<\r\nSC\r\n>>\r\n<<\r\nSP\r\ndm 1\r\nTY 1\r\n>>\r\n";
     EXPECT_EQ(Import(Framed(kModules + toPoint)), 1);
+    EXPECT_NE(gLastText.find("\n28"), std::string::npos) << gLastText; // the "TI" row
 }
 
 TEST(ContornoFill, OnlyCurvesAndLabelsBoundAFill) {
