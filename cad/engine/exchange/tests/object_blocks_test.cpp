@@ -174,3 +174,86 @@ TEST(ContornoFill, OnlyCurvesAndLabelsBoundAFill) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace gif_test;
+
+// Reads the first block of bytes as an object of the type; the reader's result.
+int32_t ReadBlock(const std::string& bytes, int32_t tipo, OggettoEspanso& o, ContestoGIF& r) {
+    MemFile f(bytes);
+    r.file = f.fd();
+    int32_t code = 0;
+    SkipToBlockGIF(r, code);
+    if (code != 0 || TakeBlockGIF(r) <= 0 || TakeRowGIF(r) <= 0) return -1;
+    return ImportaGIF_Oggetto(r, tipo, o);
+}
+
+OggettoEspanso Dimension(const std::u16string& text) {
+    OggettoEspanso d = Make(kTipoQuota);
+    Put(d, 96, 2.5);
+    Put(d, 104, 1);
+    d.fissa[120] = 10;
+    struct {
+        double x[5];
+    } points[2] = {{{0, 0, 0, 0, 0}}, {{4, 0, 2, 1, 0.71681469}}};
+    for (auto& p : points) {
+        uint8_t head[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
+        std::memcpy(body, p.x, 40);
+        std::memcpy(body + 40, text.data(), 2 * text.size());
+        head[9] = static_cast<uint8_t>(text.size());
+        int32_t position = 0;
+        AccessElemQU(d, position, head, body, 12);
+    }
+    return d;
+}
+
+TEST(DimensionBlock, PointsAndTextsReadBackWithTheStyleNumber) {
+    OggettoEspanso d = Dimension(u"L = 4");
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    w.HM = 1;
+    w.stile[3] = 4;
+    ASSERT_TRUE(EsportaGIF_Oggetto(w, d, 0));
+    const std::string text = f.Contents();
+    EXPECT_NE(text.find("<<\r\nPT\r\nTX L = 4\r\n>>\r\n"), std::string::npos) << "a point at the origin has no value rows";
+    EXPECT_NE(text.find("HQ 4\r\n"), std::string::npos) << text;
+    OggettoEspanso back{};
+    CreateOggetto(back);
+    ContestoGIF r;
+    ASSERT_EQ(ReadBlock(text, kTipoQuota, back, r), 0) << text;
+    EXPECT_EQ(r.stile[3], 4);
+    ExpectSame(d, back);
+    for (int32_t i = 1; i <= 2; ++i) {
+        uint8_t *ha, *ba, *hb, *bb;
+        ASSERT_TRUE(ElementoLista(d, i, ha, ba));
+        ASSERT_TRUE(ElementoLista(back, i, hb, bb));
+        EXPECT_EQ(hb[9], 5);
+        EXPECT_EQ(std::memcmp(ba + 40, bb + 40, 10), 0);
+    }
+    TerminateOggetto(d);
+    TerminateOggetto(back);
+}
+
+TEST(DimensionBlock, PointTextsMustStayBelowSixtyFourBytes) {
+    for (const auto& [length, result] : {std::pair{63, 0}, std::pair{64, 1}}) {
+        const std::string block = "\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ 10\r\n<<\r\nPT\r\nxp 1\r\nTX " +
+                                  std::string(static_cast<size_t>(length), 'a') + "\r\n>>\r\nHQ 2\r\n";
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        ContestoGIF r;
+        EXPECT_EQ(ReadBlock(block, kTipoQuota, o, r), result) << length;
+        TerminateOggetto(o);
+    }
+    // A point whose values are all 0 is written without value rows and still reads.
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    ContestoGIF r;
+    EXPECT_EQ(ReadBlock("\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ 10\r\n<<\r\nPT\r\n>>\r\n", kTipoQuota, o, r), 0);
+    EXPECT_EQ(NumeroElementiLista(o), 1);
+    TerminateOggetto(o);
+}
+
+} // namespace
