@@ -44,8 +44,9 @@ bool Colore(const ContestoGIF& c, int32_t n, int32_t& field) {
     return true;
 }
 
-// The common keys of a STYLE block: HM, HS, NS. 1 read, 0 not one of them, -1 a bad value.
-int32_t ChiaviComuni(ContestoGIF& c, int32_t n, char16_t* name) {
+} // namespace
+
+int32_t ChiaviComuniStileGIF(ContestoGIF& c, int32_t n, char16_t* name) {
     if (ChiaveGIF(c, n, "HM")) return LeggiInteroGIF(c, n, c.HM) ? 1 : -1;
     if (ChiaveGIF(c, n, "HS")) return LeggiInteroGIF(c, n, c.HS) ? 1 : -1;
     if (ChiaveGIF(c, n, "NS")) {
@@ -56,6 +57,8 @@ int32_t ChiaviComuni(ContestoGIF& c, int32_t n, char16_t* name) {
     }
     return 0;
 }
+
+namespace {
 
 bool ChiaveColore(const ContestoGIF& c, int32_t n, RecordStileColore& r) {
     if (ChiaveGIF(c, n, "C1")) return Colore(c, n, r.C1);
@@ -143,7 +146,7 @@ void LeggiStile(ContestoGIF& c, Record& r, char16_t* name, int32_t& result, int3
         }
         if (c.nuovoRecord) return;
         if (depth == 0) {
-            const int32_t common = ChiaviComuni(c, n, name);
+            const int32_t common = ChiaviComuniStileGIF(c, n, name);
             if (common < 0) return;
             if (common > 0) continue;
         }
@@ -160,17 +163,27 @@ void ScriviNome(ContestoGIF& c, const char16_t* name) {
 template <class Rows>
 void ScriviStile(ContestoGIF& c, const char* kindRow, const char* subKey, const char* refKey, int32_t number,
                  const char16_t* name, int32_t mode, Rows rows) {
-    if (mode == kModoOggettoStile && number != 0) {
-        SaveGIFInt(c, refKey, number);
-        return;
-    }
-    if (mode != kModoBloccoStile && mode != kModoOggettoStile) return;
-    ApriStileGIF(c, kindRow, subKey, number, name, mode);
+    if (!InizioStileGIF(c, kindRow, subKey, refKey, number, name, mode)) return;
     rows();
-    if (mode == kModoOggettoStile) SaveGIFKey(c, ">>");
+    FineStileGIF(c, mode);
 }
 
 } // namespace
+
+bool InizioStileGIF(ContestoGIF& context, const char* kindRow, const char* subKey, const char* refKey,
+                    int32_t number, const char16_t* name, int32_t mode) {
+    if (mode == kModoOggettoStile && number != 0) {
+        SaveGIFInt(context, refKey, number);
+        return false;
+    }
+    if (mode != kModoBloccoStile && mode != kModoOggettoStile) return false;
+    ApriStileGIF(context, kindRow, subKey, number, name, mode);
+    return true;
+}
+
+void FineStileGIF(ContestoGIF& context, int32_t mode) {
+    if (mode == kModoOggettoStile) SaveGIFKey(context, ">>");
+}
 
 void ApriStileGIF(ContestoGIF& context, const char* kindRow, const char* subKey, int32_t number,
                   const char16_t* name, int32_t mode) {
@@ -220,6 +233,12 @@ void ImportaGIF_Stile(ContestoGIF& c, RecordDocumento& document, int32_t& result
     } else if (RigaUgualeGIF(c, n, "TEXT")) {
         kind = kStileTesto;
         ImportaGIF_SubStileTesto(c, *reinterpret_cast<RecordStileTesto*>(record.byte), name, result, 0);
+    } else if (RigaUgualeGIF(c, n, "DIMENSION")) {
+        kind = kStileQuota;
+        ImportaGIF_StileQuota(c, *reinterpret_cast<RecordStileQuota*>(record.byte), name, result, 0);
+    } else if (RigaUgualeGIF(c, n, "FILL")) {
+        kind = kStileCampitura;
+        ImportaGIF_StileRiempimento(c, *reinterpret_cast<RecordStileTratteggio*>(record.byte), name, result, 0);
     } else if (RigaUgualeGIF(c, n, "POINT")) {
         kind = kStilePunto;
         ImportaGIF_SubStilePunto(c, *reinterpret_cast<RecordStilePunto*>(record.byte), name, result, 0);
@@ -270,6 +289,7 @@ void RegistraStileGIF(ContestoGIF& c, RecordDocumento& document, int32_t kind, u
     UniqueUCNomeBox(table->nomi, unique, kSlotNomeStile, 0);
     BoxElementHead head{};
     DescrittoreNomeStile nameEntry{};
+    nameEntry.dataSize = 2 * LenUCString(unique, kSlotNomeStile);
     AccessStiEdit(*module, *table, head, record, nameEntry, unique, 0, kAccessoAggiungi);
     ImportaGIF_MOD_Table(c, 0, 0, kind, head.code, c.HS);
     result = 0;

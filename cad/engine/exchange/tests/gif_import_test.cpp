@@ -13,11 +13,14 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/fuzz/gif_import_fuzz.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
 #include "platform/core/message_box.h"
+#include "testsupport/fuzz_inputs.h"
 
 namespace {
 
@@ -116,6 +119,42 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
     }
 }
 
+double StoredReal(const RecordModulo& m, int32_t offset) {
+    double v = 0;
+    std::memcpy(&v, m.grc + kGRCStoredOffset + offset, sizeof v);
+    return v;
+}
+int32_t StoredInt(const RecordModulo& m, int32_t offset) {
+    int32_t v = 0;
+    std::memcpy(&v, m.grc + kGRCStoredOffset + offset, sizeof v);
+    return v;
+}
+
+// The view rows of a MODULE block reach the module's view record; values out of their range
+// leave the defaults, and the scale is clamped.
+TEST_F(GifImport, ModuleViewRowsAreStoredInTheViewRecord) {
+    const std::string module = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Vista\r\nHM 1\r\nLM 1\r\nMZ 1E+12\r\n"
+                               "WL 5,6\r\nDM 3\r\nVM 14\r\nPM 2\r\nIM 2\r\nPP 1,2,3,0.5,,0.25\r\nDF 7\r\n"
+                               "DT -1\r\nPI 1,,3\r\nDI ,1,\r\n";
+    ASSERT_EQ(Import(Framed(module)), 0) << gLastText;
+    RecordModulo* m = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, m);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(StoredReal(*m, kGRCScale), 1e9);
+    EXPECT_EQ(StoredReal(*m, kGRCOriginX), 5.0);
+    EXPECT_EQ(StoredReal(*m, kGRCOriginY), 6.0);
+    EXPECT_EQ(StoredInt(*m, kGRCModoVista), 3);
+    EXPECT_EQ(StoredInt(*m, kGRCModoResa), 11); // 14 is no render mode: the default stays
+    EXPECT_EQ(StoredInt(*m, kGRCTipoProiezione), 2);
+    EXPECT_EQ(StoredInt(*m, 884), 2);
+    EXPECT_EQ(StoredReal(*m, kGRCPuntoVista + 16), 3.0);
+    EXPECT_EQ(StoredReal(*m, kGRCAngoliVista + 16), 0.25);
+    EXPECT_EQ(StoredReal(*m, kGRCDistanzaProspettiva), 7.0);
+    EXPECT_EQ(StoredReal(*m, 944), 1.0); // DT not above 0: the default stays
+    EXPECT_EQ(StoredReal(*m, 952 + 16), 3.0);
+    EXPECT_EQ(StoredReal(*m, 976 + 8), 1.0);
+}
+
 TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
     ASSERT_EQ(Import(Framed(kModule + "\r\n<>\r\nNUVOLA\r\nXX 1\r\n")), 0);
     EXPECT_NE(gLastText.find("1"), std::string::npos);
@@ -123,7 +162,7 @@ TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
 }
 
 // Every simple style kind written as a STYLE block reads back into the module's table unchanged.
-TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
+TEST_F(GifImport, SimpleStyleBlocksRoundTrip) {
     MemFile f;
     ContestoGIF w;
     w.file = f.fd();
@@ -148,7 +187,7 @@ TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
     EsportaGIF_StileColore(w, 11, colour, u"Rosso\u20AC", kModoBloccoStile);
     EsportaGIF_StileLinea(w, 12, line, u"Tratto", kModoBloccoStile);
     EsportaGIF_StileTesto(w, 13, text, u"Testo", kModoBloccoStile);
-    EsportaGIF_StilePunto(w, 14, point, u"Croce", kModoBloccoStile);
+    EsportaGIF_StilePunto(w, 14, point, u"Stella", kModoBloccoStile);
     ASSERT_EQ(Import(Framed(kModule + f.Contents())), 0) << gLastText;
     RecordModulo* module = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
@@ -161,12 +200,39 @@ TEST_F(GifImport, DISABLED_SimpleStyleBlocksRoundTrip) {
     } checks[] = {{kStileColore, u"Rosso\u20AC", &colour, 8},
                   {kStileLinea, u"Tratto", &line, 32},
                   {kStileTesto, u"Testo", &text, 16 + 10},
-                  {kStilePunto, u"Croce", &point, 24}};
+                  {kStilePunto, u"Stella", &point, 24}};
     for (const Check& k : checks) {
         StiliModulo& table = module->stili[k.kind - kStileColore];
         const int32_t at = CompareBoxUCNome(table.nomi, k.name, 0);
         ASSERT_GT(at, 0) << k.kind;
         EXPECT_EQ(std::memcmp(BoxElementData(table.voci, at), k.record, static_cast<size_t>(k.size)), 0) << k.kind;
+    }
+}
+
+TEST_F(GifImport, DimensionAndFillStyleBlocksEnterTheirTables) {
+    const std::string styles =
+        "\r\n<>\r\nSTYLE\r\nDIMENSION\r\nHM 1\r\nHS 2\r\nNS Quote\r\ndm 1\r\nT4 15\r\nT9 1\r\nTc 1\r\n"
+        "Tf 1\r\nTi 1\r\nTa 4\r\n"
+        "\r\n<>\r\nSTYLE\r\nFILL\r\nHM 1\r\nHS 3\r\nNS Tratteggio\r\ndm 1\r\n<<\r\nLF\r\nHK 4\r\nTY 1\r\n"
+        "NI 1\r\nNL 1\r\nfc 1\r\npy 1\r\n>>\r\n";
+    ASSERT_EQ(Import(Framed(kModule + styles)), 0) << gLastText;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
+    ASSERT_NE(module, nullptr);
+    EXPECT_GT(CompareBoxUCNome(module->stili[kStileQuota - kStileColore].nomi, u"Quote", 0), 0);
+    EXPECT_GT(CompareBoxUCNome(module->stili[kStileCampitura - kStileColore].nomi, u"Tratteggio", 0), 0);
+}
+
+// The fuzzer's seeds and finds import, or are refused, without reaching the fatal path.
+TEST(GifImportFuzzInputs, KeptInputsImportWithoutFatalError) {
+    testsupport::ReplayFuzzInputs("exchange/gif_import", &gifimportfuzz::ImportAnyFile);
+}
+
+TEST_F(GifImport, FileWithEveryFileLevelBlockImports) {
+    const std::vector<testsupport::FuzzInput> inputs = testsupport::FuzzInputs("exchange/gif_import");
+    for (const testsupport::FuzzInput& input : inputs) {
+        if (input.name.rfind("seed_", 0) != 0) continue;
+        EXPECT_EQ(Import(std::string(input.bytes.begin(), input.bytes.end())), 0) << input.name << gLastText;
     }
 }
 
