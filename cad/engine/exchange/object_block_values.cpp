@@ -26,9 +26,13 @@ void StileOggettoGIF(ContestoGIF& ctx, int32_t slot, const uint8_t* record) {
     case 5:
         EsportaGIF_StilePuntoOggetto(ctx, *reinterpret_cast<const RecordStilePunto*>(record));
         break;
+    case 3:
+        EsportaGIF_StileQuotaOggetto(ctx, *reinterpret_cast<const RecordStileQuota*>(record));
+        break;
+    case 4:
+        EsportaGIF_StileRiempimentoOggetto(ctx, *reinterpret_cast<const RecordStileTratteggio*>(record));
+        break;
     default:
-        // Dimension and fill styles: only their reference row until their block writers exist.
-        SaveGIFInt(ctx, slot == 3 ? "HQ" : "HF", ctx.stile[slot]);
         break;
     }
 }
@@ -48,8 +52,13 @@ int32_t SubStileGIF(ContestoGIF& ctx, int32_t slot, uint8_t* record) {
     case 5:
         ImportaGIF_SubStilePunto(ctx, *reinterpret_cast<RecordStilePunto*>(record), nullptr, result, 1);
         break;
+    case 3:
+        ImportaGIF_StileQuota(ctx, *reinterpret_cast<RecordStileQuota*>(record), nullptr, result, 1);
+        break;
+    case 4:
+        ImportaGIF_StileRiempimento(ctx, *reinterpret_cast<RecordStileTratteggio*>(record), nullptr, result, 1);
+        break;
     default:
-        result = 1; // dimension and fill sub-blocks: readers not joined yet
         break;
     }
     return result;

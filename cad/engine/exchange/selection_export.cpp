@@ -130,9 +130,14 @@ void ScriviBloccoStile(ContestoGIF& c, int32_t slot, int32_t number, const uint8
     case 5:
         EsportaGIF_StilePunto(c, number, *reinterpret_cast<const RecordStilePunto*>(record), name, kModoBloccoStile);
         break;
+    case 3:
+        EsportaGIF_StileQuota(c, number, *reinterpret_cast<const RecordStileQuota*>(record), name, kModoBloccoStile);
+        break;
+    case 4:
+        EsportaGIF_StileRiempimento(c, number, *reinterpret_cast<const RecordStileTratteggio*>(record), name,
+                                    kModoBloccoStile);
+        break;
     default:
-        // Dimension and fill STYLE blocks are written by their own block writers, joined with
-        // the style blocks of the exchange file.
         break;
     }
 }
