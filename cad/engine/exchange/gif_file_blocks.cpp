@@ -15,6 +15,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_rows.h"
+#include "cad/engine/exchange/object_blocks.h"
 
 namespace {
 

@@ -265,7 +265,9 @@ TEST(GifOriginTranslate, OriginIsWrittenOnceAndReadsBack) {
         ASSERT_GT(TakeRowGIF(c), 0);
         ImportaGIF_OriginTranslate(c, code);
         EXPECT_EQ(code, k.code) << k.rows;
-        if (code == 0) EXPECT_EQ(c.origine[0], k.x) << k.rows;
+        if (code == 0) {
+            EXPECT_EQ(c.origine[0], k.x) << k.rows;
+        }
     }
 }
 
