@@ -65,12 +65,11 @@ int32_t SubStileGIF(ContestoGIF& ctx, int32_t slot, uint8_t* record) {
 }
 
 bool ModuloDaNumeroGIF(const ContestoGIF& ctx, int32_t n, int32_t& tipoModulo, int32_t& codiceModulo) {
-    const int32_t at = ImportaGIF_Index(ctx, 0, 0, n, kIndiceModulo);
-    if (at == 0) return false;
-    const VoceMappaGIF& e = ctx.mappa[static_cast<size_t>(at - 1)];
-    tipoModulo = e.chiave1;
-    codiceModulo = e.chiave2;
-    return e.chiave1 != 0;
+    const VoceMappaGIF* e = ModuloMappaGIF(ctx, n);
+    if (!e) return false;
+    tipoModulo = e->chiave1;
+    codiceModulo = e->chiave2;
+    return true;
 }
 
 bool OggettoDaNumeroGIF(const ContestoGIF& ctx, int32_t tipoModulo, int32_t codiceModulo, int32_t n, int32_t& tipo,

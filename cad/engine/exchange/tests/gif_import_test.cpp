@@ -21,6 +21,7 @@
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
+#include "cad/engine/exchange/object_block_values.h"
 #include "platform/core/message_box.h"
 #include "testsupport/fuzz_inputs.h"
 
@@ -74,6 +75,12 @@ TEST(GifMap, LookupsFindOnlyTheirOwnSortOfEntry) {
     EXPECT_EQ(StileMappaGIF(c, 1), nullptr);
     EXPECT_EQ(StileMappaGIF(c, 2)->valore2, 21);
     EXPECT_EQ(ImportaGIF_Index(c, kModuloDisegno, 4, -3, kIndiceOggetto), 3);
+    // A module number of an object block ("HM", "HH") that names a style or an object is refused.
+    int32_t kind = 0, code = 0;
+    EXPECT_TRUE(ModuloDaNumeroGIF(c, 1, kind, code));
+    EXPECT_EQ(code, 4);
+    EXPECT_FALSE(ModuloDaNumeroGIF(c, 2, kind, code));
+    EXPECT_FALSE(ModuloDaNumeroGIF(c, -3, kind, code));
 }
 
 class GifImport : public ::testing::Test {
