@@ -1,0 +1,1 @@
+suite_bench(bench_exchange_objects cad_exchange)

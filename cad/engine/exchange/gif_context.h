@@ -1,0 +1,104 @@
+// The record of one read or one write of an exchange file (ContestoGIF) and the entries of its
+// map of imported elements (VoceMappaGIF). Every routine of the exchange subsystem that touches
+// the file receives the record by reference.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/file.h"
+
+// File kinds kept in a writing record: native records, and records reduced to primitives.
+inline constexpr int32_t kFileGIFNativo = 115200;
+inline constexpr int32_t kFileGIFRidotto = 115201;
+
+// Style slots of the per-block part, in the order colour, line, text, dimension, fill, point
+// (style kind 20101 + slot).
+inline constexpr int32_t kSlotStiliGIF = 6;
+
+// One entry of the map of imported elements: a module {kind, code, 0, 0, HM, root mark}, a style
+// {0, 0, style kind, style code, HS, 0} or an object {module kind, module code, type, code, -HO, 0}.
+struct VoceMappaGIF {
+    int32_t chiave1;
+    int32_t chiave2;
+    int32_t valore1;
+    int32_t valore2;
+    int32_t numero;
+    int32_t flag;
+};
+
+// Lookup modes of ImportaGIF_Index: by number alone (modules, styles), or by both keys and the
+// number (objects).
+inline constexpr int32_t kIndiceModulo = 1;
+inline constexpr int32_t kIndiceStile = 2;
+inline constexpr int32_t kIndiceOggetto = 4;
+
+// A block is never allowed to grow beyond this, so a damaged file cannot exhaust memory.
+inline constexpr int32_t kMaxBloccoGIF = 256 * 1024 * 1024;
+
+struct ChiaveMappaGIF {
+    int32_t chiave1;
+    int32_t chiave2;
+    int32_t numero;
+    bool operator==(const ChiaveMappaGIF&) const = default;
+};
+struct HashChiaveMappaGIF {
+    size_t operator()(const ChiaveMappaGIF& k) const {
+        const uint64_t a = static_cast<uint32_t>(k.chiave1) * 0x9E3779B97F4A7C15ull;
+        const uint64_t b = (static_cast<uint64_t>(static_cast<uint32_t>(k.chiave2)) << 32) |
+                           static_cast<uint32_t>(k.numero);
+        return static_cast<size_t>(a ^ (b * 0xC2B2AE3D27D4EB4Full));
+    }
+};
+
+struct ContestoGIF {
+    platform::FileHandle file = platform::kInvalidFile;
+
+    // Reader: map of imported elements. Writer: the written-once table. Both keep the first entry
+    // of every key in an index, so a lookup costs the same for the 1st and the 200,000th entry.
+    std::vector<VoceMappaGIF> mappa;
+    std::unordered_map<int32_t, int32_t> indiceNumeri;                         // number -> position
+    std::unordered_map<ChiaveMappaGIF, int32_t, HashChiaveMappaGIF> indiceChiavi; // keys -> position
+
+    // Reader: the current block, cleaned, and the position in it.
+    std::vector<char> buffer;
+    int32_t lunghezzaBlocco = 0;
+    int32_t riga = 0;        // 0-based offset of the current row in buffer
+    int32_t avanzamento = 0; // from the current row's start to the next row's start
+    int32_t numeroRiga = 0;  // last row passed, 1-based over the whole file
+    int32_t nuovoRecord = 0; // 1 when the current row is not a key row, or the block ended
+    int32_t secondaLettura = 0;
+
+    // Writer: set by the first failed write; every later row is dropped, and the export driver
+    // removes the file and tells the user.
+    bool scritturaFallita = false;
+    int32_t testiModificati = 0; // texts whose "<>" or "!!!" had to be broken to stay readable
+    int32_t tipoFile = kFileGIFNativo;
+
+    // Per-block part: zeroed by TakeBlockGIF.
+    int32_t HM = 0;
+    int32_t HO = 0;
+    int32_t HS = 0;
+    int32_t stile[kSlotStiliGIF] = {};   // reference numbers (reader) or numbers to write (writer)
+    int32_t inlinea[kSlotStiliGIF] = {}; // reader: 1 when the block carried that inline sub-block
+
+    // Reader: shift from ORIGIN_TRANSLATE. Writer: origin point of the export.
+    double origine[3] = {};
+
+    // The current row and its length (valid after TakeRowGIF returned a length above 0).
+    const char* Riga() const { return buffer.data() + riga; }
+};
+
+// Appends the map entry {key1, key2, value1, value2, number, 0}.
+void ImportaGIF_MOD_Table(ContestoGIF& context, int32_t key1, int32_t key2, int32_t value1, int32_t value2,
+                          int32_t number);
+// The 1-based position of the first matching entry, 0 when none (how: kIndice...).
+int32_t ImportaGIF_Index(const ContestoGIF& context, int32_t key1, int32_t key2, int32_t number, int32_t how);
+// The entry that number names when it is a module entry, else nullptr: modules and styles share
+// one series of numbers, so a number written where a module is meant ("HM", "HH") may name a
+// style, which must then be refused rather than looked up as a module.
+const VoceMappaGIF* ModuloMappaGIF(const ContestoGIF& context, int32_t number);
+// The same for a style entry.
+const VoceMappaGIF* StileMappaGIF(const ContestoGIF& context, int32_t number);

@@ -1,0 +1,280 @@
+// Import of an exchange file: the four passes into a temporary document, the checks of what was
+// read, and the merge into the open document.
+#include "cad/engine/exchange/gif_import.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/code_tables.h"
+#include "cad/engine/database/document_merge.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_messages.h"
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/exchange/gif_context.h"
+#include "cad/engine/exchange/gif_file_blocks.h"
+#include "cad/engine/exchange/gif_rows.h"
+#include "cad/engine/exchange/gif_styles.h"
+
+namespace {
+
+constexpr int32_t kBoxAvviso = 1;
+constexpr int32_t kBoxErrore = 2;
+
+const LettoreBloccoGIF* LettoreDi(const ContestoGIF& c, int32_t n) {
+    int32_t count = 0;
+    const LettoreBloccoGIF* table = LettoriOggettiGIF(count);
+    for (int32_t i = 0; i < count; ++i)
+        if (RigaUgualeGIF(c, n, table[i].parola)) return &table[i];
+    return nullptr;
+}
+
+// The module of the entry with number hm, or nullptr when the number names no module.
+RecordModulo* ModuloDi(ContestoGIF& c, RecordDocumento& document, int32_t hm, const VoceMappaGIF*& entry) {
+    entry = ModuloMappaGIF(c, hm);
+    if (!entry) return nullptr;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
+    return module;
+}
+
+// Checks and stores one object read in pass 3 or 4; the code of the first failure.
+int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& object, int32_t pass,
+                    const LettoreBloccoGIF& reader) {
+    if (object.tipo == 0) return 0;
+    if (object.layer < kLayerMin || object.layer > kLayerMax) return kGIFLayerOltre;
+    const VoceMappaGIF* entry = nullptr;
+    RecordModulo* module = ModuloDi(c, document, c.HM, entry);
+    if (!module) return kGIFLayerNonDefinito;
+    if (object.layer != 0 && module->layer[IndiceLayer(object.layer)].flags == 0) return kGIFLayerNonDefinito;
+    intptr_t places[7] = {};
+    StiliOggetto(object, places, kStiliLeggiIndirizzi);
+    for (int32_t slot = 0; slot < kSlotStiliGIF; ++slot) {
+        auto* cell = reinterpret_cast<int32_t*>(places[slot + 1]);
+        if (!cell) continue;
+        const int32_t number = c.stile[slot];
+        const int32_t inlined = c.inlinea[slot];
+        if ((slot == 0 || slot == 4) && *cell == -1) continue;
+        if (number == 0) {
+            if (inlined == 0) return kGIFStileAssente;
+            continue;
+        }
+        if (inlined == 1) return kGIFStileDoppio;
+        if (number < 0) continue;
+        const VoceMappaGIF* style = StileMappaGIF(c, number);
+        if (!style) return kGIFStileNonDefinito;
+        *cell = style->valore2;
+    }
+    if (pass == 4 && c.HO == 0) return 0;
+    const int32_t kind = entry->chiave1;
+    const int32_t code = entry->chiave2;
+    if (pass == 3) {
+        if (c.HO != 0 && ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto) != 0) return kGIFDuplicato;
+        AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
+        if (c.HO != 0) ImportaGIF_MOD_Table(c, kind, code, object.tipo, object.codice, -c.HO);
+        return 0;
+    }
+    const int32_t at = ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto);
+    if (at == 0) return kGIFDaSostituire;
+    object.codice = c.mappa[static_cast<size_t>(at - 1)].valore2;
+    const int32_t position = BoxElementFind(module->oggetti, object.codice);
+    if (position == 0) return kGIFDaSostituire;
+    (void)reader;
+    AccessMDOgg(document, *module, object, position, kAccessoSostituisci, 0, 0);
+    return 0;
+}
+
+// One block of pass 3 or 4 read by an object reader.
+int32_t ReadObject(ContestoGIF& c, RecordDocumento& document, int32_t pass, const LettoreBloccoGIF& reader) {
+    OggettoEspanso object{};
+    CreateOggetto(object);
+    int32_t code = 1;
+    c.secondaLettura = pass == 4 ? 1 : 0;
+    reader.lettore(c, document, object, code);
+    c.secondaLettura = 0;
+    if (code == 0 && pass == 3 && object.numLegami != 0) {
+        if (reader.riempimento) object.numLegami = 0;
+        else code = 1;
+    }
+    if (code == 0 && c.HM == 1 && object.tipo != 0 && object.fissa && object.dimFissa >= 24) {
+        double origin[3];
+        std::memcpy(origin, object.fissa, sizeof origin);
+        for (int i = 0; i < 3; ++i)
+            origin[i] -= c.origine[i];
+        std::memcpy(object.fissa, origin, sizeof origin);
+    }
+    if (code == 0) code = StoreObject(c, document, object, pass, reader);
+    TerminateOggetto(object);
+    return code;
+}
+
+// Style names marked with a trailing U+0001 lose the mark and become unique in their table.
+void CleanStyleNames(RecordDocumento& document) {
+    for (const int32_t kind : {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura}) {
+        Box* modules = nullptr;
+        GetPointerBoxModuli(document, kind, modules);
+        for (int32_t m = 1; modules && m <= modules->count; ++m) {
+            RecordModulo* module =
+                reinterpret_cast<const ElementModulo*>(BoxElement(*modules, m, sizeof(ElementModulo)))->modulo;
+            if (!module) continue;
+            for (StiliModulo& table : module->stili) {
+                for (int32_t pos = 1; pos <= table.nomi.count; ++pos) {
+                    const auto* head = reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(table.nomi, pos));
+                    const int32_t units = std::clamp(head->dataSize / 2, 0, kMaxNomeStile);
+                    const auto* stored = reinterpret_cast<const char16_t*>(BoxElementData(table.nomi, pos));
+                    if (units == 0 || stored[units - 1] != u'\x01') continue;
+                    char16_t name[kSlotNomeStile] = {};
+                    std::copy(stored, stored + units - 1, name);
+                    if (UniqueUCNomeBox(table.nomi, name, kSlotNomeStile, pos) == 0) continue;
+                    DescrittoreNomeStile entry{0, 2 * LenUCString(name, kSlotNomeStile)};
+                    BoxElementDel(table.nomi, pos);
+                    BoxElementIns(table.nomi, pos, &entry, name);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document) {
+    result = 1;
+    std::fill(std::begin(c.origine), std::end(c.origine), 0.0);
+    int32_t unknown = 0;
+    for (int32_t pass = 1; pass <= 4; ++pass) {
+        c.numeroRiga = 0;
+        if (!platform::FileSeek(c.file, 0)) return;
+        int32_t code = 0;
+        SkipToBlockGIF(c, code);
+        if (code != 0) {
+            result = code;
+            return;
+        }
+        if (TakeBlockGIF(c) == 0) return;
+        int32_t n = TakeRowGIF(c);
+        if (n == 0 || !RigaUgualeGIF(c, n, "Torvelimax")) return;
+        int32_t frame = 0;
+        CheckFrameGIF(c, frame);
+        if (frame != 1) {
+            result = kGIFPrimoParagrafo;
+            return;
+        }
+        for (;;) {
+            if (TakeBlockGIF(c) == 0) return;
+            n = TakeRowGIF(c);
+            if (n == 0) return;
+            code = 0;
+            if (RigaUgualeGIF(c, n, "Torvelimax")) {
+                CheckFrameGIF(c, frame);
+                if (frame != 2) {
+                    result = kGIFUltimoParagrafo;
+                    return;
+                }
+                break;
+            }
+            if (RigaUgualeGIF(c, n, "DATAFILE")) {
+                RecordDataFile data;
+                ImportaGIF_DataFile(c, data, code);
+            } else if (pass == 1 && RigaUgualeGIF(c, n, "MODULE")) {
+                ImportaGIF_Modulo(c, document, code);
+            } else if (pass == 1 && RigaUgualeGIF(c, n, "ORIGIN_TRANSLATE")) {
+                ImportaGIF_OriginTranslate(c, code);
+            } else if (pass == 2 && RigaUgualeGIF(c, n, "LAYER")) {
+                ImportaGIF_Layer(c, document, code);
+            } else if (pass == 2 && RigaUgualeGIF(c, n, "STYLE")) {
+                ImportaGIF_Stile(c, document, code);
+            } else if (const LettoreBloccoGIF* reader = LettoreDi(c, n);
+                       reader && (pass == 3 || (pass == 4 && reader->riempimento))) {
+                code = ReadObject(c, document, pass, *reader);
+            } else {
+                if (pass == 3 && !reader && !RigaUgualeGIF(c, n, "MODULE") &&
+                    !RigaUgualeGIF(c, n, "ORIGIN_TRANSLATE") && !RigaUgualeGIF(c, n, "LAYER") &&
+                    !RigaUgualeGIF(c, n, "STYLE"))
+                    ++unknown;
+                SkipBlockGIF(c);
+            }
+            if (code != 0) {
+                result = code;
+                return;
+            }
+        }
+    }
+    CleanStyleNames(document);
+    result = 0;
+    if (unknown > 0) MessageCodeLine(kGIFTestoSconosciuti, kBoxAvviso, unknown, 0);
+}
+
+void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle file, int32_t targetKind,
+                                 int32_t& rootKind, int32_t& rootCode, int32_t& result) {
+    ContestoGIF c;
+    c.file = file;
+    RecordDocumento temporary{};
+    CreateDocumento(temporary);
+    int32_t code = 0;
+    ImportaGrInFile(c, code, temporary);
+    bool checked = code != 0;
+    rootKind = 0;
+    rootCode = 0;
+    if (code == 0) {
+        int32_t roots = 0;
+        for (const VoceMappaGIF& e : c.mappa) {
+            if (e.flag == 1) {
+                ++roots;
+                rootKind = e.chiave1;
+                rootCode = e.chiave2;
+            }
+        }
+        if (roots != 1) code = kGIFCapostipite;
+        else if (rootKind == kModuloDisegno && targetKind == kModuloBlocco) code = kGIFBloccoConDisegno;
+    }
+    for (const int32_t scanned : {kModuloDisegno, kModuloBlocco}) {
+        if (code != 0) break;
+        Box* table = nullptr;
+        GetPointerBoxModuli(temporary, scanned, table);
+        for (int32_t m = 1; table && m <= table->count && code == 0; ++m) {
+            const auto* element = reinterpret_cast<const ElementModulo*>(BoxElement(*table, m, sizeof(ElementModulo)));
+            RecordModulo* module = element->modulo;
+            for (int32_t pos = 1; module && pos <= module->oggetti.count && code == 0; ++pos) {
+                int32_t kind = 0, referred = 0;
+                GetModuloOggetto(*module, pos, kind, referred);
+                if (kind == 0) continue;
+                if (scanned == kModuloBlocco && kind == kModuloDisegno) {
+                    code = kGIFBloccoConDisegno;
+                    break;
+                }
+                int32_t found = 0;
+                TestRicorsioneModulo(temporary, scanned, element->code, kind, referred, found);
+                if (found) code = kGIFRicorsione;
+            }
+        }
+    }
+    if (code == 0) {
+        TabelleCodici tables;
+        CreateTabelleCodici(tables);
+        CreaTabelleModuli(temporary, tables);
+        RinominaModuliIncorporati(document, tables);
+        IncorporaDocumento(document, temporary, tables);
+        const int32_t index = IndiceTabellaModuli(rootKind);
+        const VoceCodiceModulo* entries = VociModuli(tables, index);
+        for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {
+            if (entries[i].vecchioCodice == rootCode) {
+                rootCode = entries[i].nuovoCodice;
+                break;
+            }
+        }
+        TerminateTabelleCodici(tables);
+        TerminateDocumento(temporary);
+        result = 0;
+        return;
+    }
+    if (!checked) c.numeroRiga = 0;
+    MessageCodeLine(kGIFTestoErrore, kBoxErrore, c.numeroRiga, code >= 2 ? code : 0);
+    result = 1;
+    TerminateDocumento(temporary);
+}

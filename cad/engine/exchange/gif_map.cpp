@@ -1,0 +1,37 @@
+// The map of imported elements (and the writer's written-once table), indexed so that the first
+// matching entry is found without a walk over the entries before it.
+#include "cad/engine/exchange/gif_context.h"
+
+void ImportaGIF_MOD_Table(ContestoGIF& context, int32_t key1, int32_t key2, int32_t value1, int32_t value2,
+                          int32_t number) {
+    context.mappa.push_back({key1, key2, value1, value2, number, 0});
+    const int32_t position = static_cast<int32_t>(context.mappa.size());
+    context.indiceNumeri.try_emplace(number, position);
+    context.indiceChiavi.try_emplace(ChiaveMappaGIF{key1, key2, number}, position);
+}
+
+int32_t ImportaGIF_Index(const ContestoGIF& context, int32_t key1, int32_t key2, int32_t number, int32_t how) {
+    if (how == kIndiceModulo || how == kIndiceStile) {
+        const auto found = context.indiceNumeri.find(number);
+        return found == context.indiceNumeri.end() ? 0 : found->second;
+    }
+    if (how == kIndiceOggetto) {
+        const auto found = context.indiceChiavi.find(ChiaveMappaGIF{key1, key2, number});
+        return found == context.indiceChiavi.end() ? 0 : found->second;
+    }
+    return 0;
+}
+
+const VoceMappaGIF* ModuloMappaGIF(const ContestoGIF& context, int32_t number) {
+    const int32_t at = ImportaGIF_Index(context, 0, 0, number, kIndiceModulo);
+    if (at == 0) return nullptr;
+    const VoceMappaGIF& entry = context.mappa[static_cast<size_t>(at - 1)];
+    return entry.chiave1 != 0 && entry.valore1 == 0 ? &entry : nullptr;
+}
+
+const VoceMappaGIF* StileMappaGIF(const ContestoGIF& context, int32_t number) {
+    const int32_t at = ImportaGIF_Index(context, 0, 0, number, kIndiceStile);
+    if (at == 0) return nullptr;
+    const VoceMappaGIF& entry = context.mappa[static_cast<size_t>(at - 1)];
+    return entry.chiave1 == 0 ? &entry : nullptr;
+}

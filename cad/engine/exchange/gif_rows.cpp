@@ -1,0 +1,388 @@
+// Rows of the exchange file: the row writer, the framing blocks and the block reader.
+#include "cad/engine/exchange/gif_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/number_text.h"
+#include "cad/services/engine_services.h"
+#include "platform/core/c_number.h"
+#include "platform/core/codepage.h"
+
+namespace {
+
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr int32_t kPezzoLettura = 10000;
+constexpr std::string_view kNomeProgramma = "Torvelimax";
+constexpr std::string_view kRigaInizio = "START_GRAPHIC_INTERMEDIATE_FILE";
+constexpr std::string_view kRigaFine = "END_GRAPHIC_INTERMEDIATE_FILE";
+
+void AppendInt(std::string& row, int32_t value) {
+    row += std::to_string(value);
+}
+
+// %.8g in the C locale, with "E" for "e" and the leading 0 of the exponent removed.
+void AppendReal(std::string& row, double value) {
+    std::string text = platform::FormatCNumber(value, 'g', 8);
+    const size_t e = text.find('e');
+    if (e != std::string::npos) {
+        text[e] = 'E';
+        if (e + 2 < text.size() && text[e + 2] == '0') text.erase(e + 2, 1);
+    }
+    row += text;
+}
+
+// Breaks the pairs that would end a block ("<>") or start a comment ("!!!") inside a value, so
+// that the file reads back; true when the text was changed.
+bool BreakMarkers(std::string& value) {
+    bool changed = false;
+    for (size_t i = 0; i + 1 < value.size(); ++i) {
+        if (value[i] == '<' && value[i + 1] == '>') {
+            value.insert(i + 1, 1, ' ');
+            changed = true;
+        } else if (i + 2 < value.size() && value[i] == '!' && value[i + 1] == '!' && value[i + 2] == '!') {
+            value.insert(i + 2, 1, ' ');
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void WriteRow(ContestoGIF& context, std::string& row) {
+    if (context.scritturaFallita) return;
+    row += kCR;
+    row += kLF;
+    if (!platform::FileWriteAll(context.file, row.data(), static_cast<int64_t>(row.size())))
+        context.scritturaFallita = true;
+}
+
+bool IsBlank(char c) {
+    return c == ' ';
+}
+
+// Zeroes the part of the record that belongs to one block.
+void ClearBlockPart(ContestoGIF& context) {
+    context.HM = 0;
+    context.HO = 0;
+    context.HS = 0;
+    std::fill(std::begin(context.stile), std::end(context.stile), 0);
+    std::fill(std::begin(context.inlinea), std::end(context.inlinea), 0);
+}
+
+// Cleans the raw block in place; false when its last row has no CR LF.
+bool CleanBlock(std::vector<char>& buffer, int32_t raw, int32_t& cleaned) {
+    int32_t in = 0;
+    int32_t out = 0;
+    char* b = buffer.data();
+    while (in < raw) {
+        int32_t end = in;
+        while (end + 1 < raw && !(b[end] == kCR && b[end + 1] == kLF))
+            ++end;
+        if (end + 1 >= raw) return false; // an unended tail
+        int32_t start = in;
+        while (start < end && IsBlank(b[start]))
+            ++start;
+        int32_t stop = end;
+        for (int32_t i = start; i + 2 < end; ++i) {
+            if (b[i] == '!' && b[i + 1] == '!' && b[i + 2] == '!') {
+                stop = i;
+                break;
+            }
+        }
+        const int32_t length = stop - start;
+        std::memmove(b + out, b + start, static_cast<size_t>(length));
+        if (length > 2 && ((b[out] == '<' && b[out + 1] == '<') || (b[out] == '>' && b[out + 1] == '>'))) {
+            bool other = false;
+            for (int32_t i = 2; i < length; ++i)
+                other = other || !IsBlank(b[out + i]);
+            if (other) b[out] = b[out + 1] = '*';
+        }
+        out += length;
+        b[out++] = kCR;
+        b[out++] = kLF;
+        in = end + 2;
+    }
+    cleaned = out;
+    return true;
+}
+
+// The current row, trailing blanks dropped.
+std::string_view TrimmedRow(const ContestoGIF& context, int32_t length) {
+    std::string_view row(context.Riga(), static_cast<size_t>(std::max(length, 0)));
+    while (!row.empty() && row.back() == ' ')
+        row.remove_suffix(1);
+    return row;
+}
+
+} // namespace
+
+void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t integer, const int32_t* integers,
+                double real, const double* reals, const char* text, const char16_t* utext, int32_t count) {
+    if ((kind == kRigaIntero && integer == 0) || (kind == kRigaReale && real == 0.0) ||
+        (kind == kRigaTesto8 && count <= 0))
+        return;
+    const bool zeros = context.tipoFile == kFileGIFRidotto;
+    std::string row;
+    if (kind < kRigaMembriInteri) {
+        row.assign(key, 2);
+        row += ' ';
+    }
+    auto intList = [&](const int32_t* values, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (values[i] != 0 || zeros) AppendInt(row, values[i]);
+            row += ',';
+        }
+        if (n > 0) row.pop_back();
+    };
+    auto realList = [&](const double* values, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (values[i] != 0.0 || zeros) AppendReal(row, values[i]);
+            row += ',';
+        }
+        if (n > 0) row.pop_back();
+    };
+    switch (kind) {
+    case kRigaChiave:
+        if (key[0] == '<' && key[1] == '>') {
+            std::string empty;
+            WriteRow(context, empty);
+            row = "<>";
+        } else {
+            row.assign(key, 2);
+        }
+        break;
+    case kRigaIntero: AppendInt(row, integer); break;
+    case kRigaReale: AppendReal(row, real); break;
+    case kRigaTesto8:
+    case kRigaTesto16: {
+        std::string value;
+        const int32_t n = std::min(count, kMaxTestoRigaGIF);
+        for (int32_t i = 0; i < n; ++i)
+            value += kind == kRigaTesto8 ? text[i] : static_cast<char>(platform::UnicodeToAnsi(utext[i]));
+        if (BreakMarkers(value)) ++context.testiModificati;
+        row += value.substr(0, kMaxTestoRigaGIF);
+        break;
+    }
+    case kRigaListaInteri:
+        if (count <= 0) row.pop_back();
+        intList(integers, count);
+        break;
+    case kRigaListaReali:
+        if (count <= 0) row.pop_back();
+        realList(reals, count);
+        break;
+    case kRigaInteroReali:
+        if (integer != 0 || zeros) AppendInt(row, integer);
+        if (count > 0) {
+            row += ',';
+            realList(reals, count);
+        }
+        break;
+    case kRigaMembriInteri: intList(integers, std::max(count, 1)); break;
+    case kRigaMembriReali: realList(reals, std::max(count, 1)); break;
+    case kRigaTestoNudo: row.assign(text, static_cast<size_t>(std::clamp(count, 0, kBufferRigaGIF))); break;
+    default: CADFatalError("SaveGIFRow"); return;
+    }
+    WriteRow(context, row);
+}
+
+void SaveGIFKey(ContestoGIF& context, const char* key) {
+    SaveGIFRow(context, kRigaChiave, key, 0, nullptr, 0.0, nullptr, nullptr, nullptr, 0);
+}
+void SaveGIFInt(ContestoGIF& context, const char* key, int32_t value) {
+    SaveGIFRow(context, kRigaIntero, key, value, nullptr, 0.0, nullptr, nullptr, nullptr, 0);
+}
+void SaveGIFReal(ContestoGIF& context, const char* key, double value) {
+    SaveGIFRow(context, kRigaReale, key, 0, nullptr, value, nullptr, nullptr, nullptr, 0);
+}
+void SaveGIFUText(ContestoGIF& context, const char* key, const char16_t* text, int32_t length) {
+    SaveGIFRow(context, kRigaTesto16, key, 0, nullptr, 0.0, nullptr, nullptr, text, length);
+}
+void SaveGIFReals(ContestoGIF& context, const char* key, const double* values, int32_t count) {
+    SaveGIFRow(context, kRigaListaReali, key, 0, nullptr, 0.0, values, nullptr, nullptr, count);
+}
+void SaveGIFText(ContestoGIF& context, std::string_view text) {
+    SaveGIFRow(context, kRigaTestoNudo, "  ", 0, nullptr, 0.0, nullptr, text.data(), nullptr,
+               static_cast<int32_t>(text.size()));
+}
+
+void EsportaGIF_Start(ContestoGIF& context) {
+    SaveGIFKey(context, "<>");
+    SaveGIFText(context, kNomeProgramma);
+    SaveGIFText(context, kRigaInizio);
+}
+
+void EsportaGIF_End(ContestoGIF& context) {
+    SaveGIFKey(context, "<>");
+    SaveGIFText(context, kNomeProgramma);
+    SaveGIFText(context, kRigaFine);
+}
+
+void SkipToBlockGIF(ContestoGIF& context, int32_t& code) {
+    code = kGIFParagrafoErrato;
+    for (;;) {
+        char two[2];
+        int64_t got = 0;
+        if (!platform::FileReadAll(context.file, two, 2, got) || got < 2) return;
+        if (two[0] == kCR || two[0] == ' ' || two[0] == kLF) {
+            if (two[0] == kLF) ++context.numeroRiga;
+            if (!platform::FileSeekRelative(context.file, -1)) return;
+            continue;
+        }
+        if (two[0] == '<' && two[1] == '>' && platform::FileSeekRelative(context.file, -2)) code = 0;
+        return;
+    }
+}
+
+int32_t TakeBlockGIF(ContestoGIF& context) {
+    ClearBlockPart(context);
+    context.lunghezzaBlocco = 0;
+    context.riga = 0;
+    context.avanzamento = 0;
+    // The marker, its trailing blanks and its CR LF.
+    char c[2];
+    int64_t got = 0;
+    if (!platform::FileReadAll(context.file, c, 2, got) || got < 2 || c[0] != '<' || c[1] != '>') return 0;
+    for (;;) {
+        if (!platform::FileReadAll(context.file, c, 1, got) || got < 1) return 0;
+        if (c[0] != ' ') break;
+    }
+    if (c[0] != kCR || !platform::FileReadAll(context.file, c, 1, got) || got < 1 || c[0] != kLF) return 0;
+    ++context.numeroRiga;
+
+    int64_t start = 0;
+    if (!platform::FileTell(context.file, start)) return 0;
+    std::vector<char>& buffer = context.buffer;
+    buffer.clear();
+    int32_t read = 0;
+    int32_t marker = -1;
+    for (;;) {
+        if (read > kMaxBloccoGIF - kPezzoLettura) return 0;
+        buffer.resize(static_cast<size_t>(read + kPezzoLettura));
+        int64_t piece = 0;
+        if (!platform::FileReadAll(context.file, buffer.data() + read, kPezzoLettura, piece)) return 0;
+        const int32_t from = std::max(read - 1, 0);
+        read += static_cast<int32_t>(piece);
+        for (int32_t i = from; i + 1 < read; ++i) {
+            if (buffer[static_cast<size_t>(i)] == '<' && buffer[static_cast<size_t>(i) + 1] == '>') {
+                marker = i;
+                break;
+            }
+        }
+        if (marker >= 0 || piece < kPezzoLettura) break;
+    }
+    const int32_t raw = marker >= 0 ? marker : read;
+    if (!platform::FileSeek(context.file, start + raw)) return 0;
+    int32_t cleaned = 0;
+    if (raw == 0 || !CleanBlock(buffer, raw, cleaned)) return 0;
+    buffer.resize(static_cast<size_t>(cleaned));
+    context.lunghezzaBlocco = cleaned;
+    return cleaned;
+}
+
+int32_t TakeRowGIF(ContestoGIF& context) {
+    int32_t next = context.riga + context.avanzamento;
+    const char* b = context.buffer.data();
+    for (;;) {
+        if (next >= context.lunghezzaBlocco) {
+            context.riga = context.lunghezzaBlocco;
+            context.avanzamento = 0;
+            context.nuovoRecord = 1;
+            return 0;
+        }
+        int32_t end = next;
+        while (end + 1 < context.lunghezzaBlocco && !(b[end] == kCR && b[end + 1] == kLF))
+            ++end;
+        if (end + 1 >= context.lunghezzaBlocco) { // cannot happen in a cleaned block
+            context.riga = context.lunghezzaBlocco;
+            context.avanzamento = 0;
+            context.nuovoRecord = 1;
+            return 0;
+        }
+        ++context.numeroRiga;
+        const int32_t length = end - next;
+        if (length == 0) {
+            next = end + 2;
+            continue;
+        }
+        context.riga = next;
+        context.avanzamento = length + 2;
+        context.nuovoRecord = (length == 2 || (length > 2 && b[next + 2] == ' ')) ? 0 : 1;
+        return length;
+    }
+}
+
+void CheckFrameGIF(ContestoGIF& context, int32_t& result) {
+    result = 0;
+    for (;;) {
+        const int32_t length = TakeRowGIF(context);
+        if (length == 0) return;
+        if (RigaUgualeGIF(context, length, kRigaInizio)) {
+            if (result == 1) {
+                result = 0;
+                return;
+            }
+            result = 1;
+            continue;
+        }
+        result = RigaUgualeGIF(context, length, kRigaFine) ? 2 : 0;
+        return;
+    }
+}
+
+void SkipBlockGIF(ContestoGIF& context) {
+    context.numeroRiga -= 1;
+    const char* b = context.buffer.data();
+    for (int32_t i = 0; i + 1 < context.lunghezzaBlocco; ++i)
+        if (b[i] == kCR && b[i + 1] == kLF) ++context.numeroRiga;
+    context.riga = context.lunghezzaBlocco;
+    context.avanzamento = 0;
+}
+
+namespace {
+void ConvertText(const char* bytes, int32_t& length, char16_t* text, int32_t trim) {
+    for (int32_t i = 0; i < length; ++i)
+        text[i] = platform::AnsiToUnicode(static_cast<unsigned char>(bytes[i]));
+    if (trim == 1 && length > 0) length = TrimUCArray(text, length);
+}
+} // namespace
+
+void TakeTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim, int32_t& code) {
+    code = 1;
+    if (length < 0 || length >= limit) return;
+    ConvertText(bytes, length, text, trim);
+    text[length] = 0;
+    code = 0;
+}
+
+void TakeFixedTextGIF(const char* bytes, int32_t& length, char16_t* text, int32_t limit, int32_t trim,
+                      int32_t& code) {
+    code = 1;
+    if (length < 0 || length > limit) return;
+    ConvertText(bytes, length, text, trim);
+    code = 0;
+}
+
+bool RigaUgualeGIF(const ContestoGIF& context, int32_t length, std::string_view word) {
+    return TrimmedRow(context, length) == word;
+}
+
+bool ChiaveGIF(const ContestoGIF& context, int32_t length, const char* key) {
+    return length >= 2 && context.Riga()[0] == key[0] && context.Riga()[1] == key[1];
+}
+
+bool LeggiInteroGIF(const ContestoGIF& context, int32_t length, int32_t& value) {
+    value = 0;
+    if (length <= 3) return false;
+    return StringToInt4(value, context.Riga() + 3, length - 3) == 0;
+}
+
+bool LeggiRealeGIF(const ContestoGIF& context, int32_t length, double& value) {
+    value = 0.0;
+    if (length <= 3) return false;
+    return StringToReal8(value, context.Riga() + 3, length - 3) == 0 && std::isfinite(value);
+}

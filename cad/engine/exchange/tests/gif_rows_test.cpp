@@ -1,0 +1,191 @@
+// The row writer and the block reader of the exchange file.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cad/engine/exchange/gif_rows.h"
+
+namespace {
+
+// An anonymous file that a context reads or writes.
+class MemFile {
+  public:
+    explicit MemFile(const std::string& bytes = {}) : fd_(memfd_create("gif", 0)) {
+        if (!bytes.empty()) {
+            EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        ::lseek(fd_, 0, SEEK_SET);
+    }
+    ~MemFile() { ::close(fd_); }
+    int fd() const { return fd_; }
+    std::string Contents() const {
+        std::string s(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+        EXPECT_EQ(::pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+        return s;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string Written(int32_t fileKind, void (*write)(ContestoGIF&)) {
+    MemFile f;
+    ContestoGIF c;
+    c.file = f.fd();
+    c.tipoFile = fileKind;
+    write(c);
+    return f.Contents();
+}
+
+TEST(GifRows, RealsAreWrittenWithEightDigitsAndShortExponent) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{0.5, "0.5"},       {3.0, "3"},       {1234567.891, "1234567.9"}, {123456789.0, "1.2345679E+8"},
+                 {0.00001, "1E-5"},  {1e20, "1E+20"},  {-2.5e-100, "-2.5E-100"}};
+    for (const Case& c : cases) {
+        MemFile f;
+        ContestoGIF context;
+        context.file = f.fd();
+        SaveGIFReal(context, "ms", c.value);
+        EXPECT_EQ(f.Contents(), std::string("ms ") + c.text + "\r\n") << c.value;
+    }
+}
+
+TEST(GifRows, ZeroListMembersAreEmptyOnlyInNativeFiles) {
+    auto write = [](ContestoGIF& c) {
+        const int32_t v[] = {5, 0, 7};
+        SaveGIFRow(c, kRigaListaInteri, "PT", 0, v, 0, nullptr, nullptr, nullptr, 3);
+        SaveGIFInt(c, "HC", 0);
+    };
+    EXPECT_EQ(Written(kFileGIFNativo, write), "PT 5,,7\r\n");
+    EXPECT_EQ(Written(kFileGIFRidotto, write), "PT 5,0,7\r\n");
+}
+
+TEST(GifRows, SixteenBitTextGoesThroughTheCodePage) {
+    auto write = [](ContestoGIF& c) {
+        const char16_t text[] = u"5\u20AC\u0411";
+        SaveGIFUText(c, "NS", text, 3);
+    };
+    EXPECT_EQ(Written(kFileGIFNativo, write), "NS 5\x80?\r\n");
+}
+
+TEST(GifRows, MarkersInsideTextsAreBroken) {
+    MemFile f;
+    ContestoGIF c;
+    c.file = f.fd();
+    SaveGIFUText(c, "NS", u"a<>b!!!c", 8);
+    EXPECT_EQ(f.Contents(), "NS a< >b!! !c\r\n");
+    EXPECT_EQ(c.testiModificati, 1);
+}
+
+TEST(GifRows, FramedFileReadsBackBlockByBlockWithLineNumbers) {
+    MemFile f;
+    {
+        ContestoGIF c;
+        c.file = f.fd();
+        EsportaGIF_Start(c);
+        SaveGIFKey(c, "<>");
+        SaveGIFText(c, "LAYER");
+        SaveGIFInt(c, "HM", 1);
+        SaveGIFText(c, "  HL 5 !!! comment");
+        EsportaGIF_End(c);
+    }
+    ::lseek(f.fd(), 0, SEEK_SET);
+    ContestoGIF c;
+    c.file = f.fd();
+    int32_t code = -1;
+    SkipToBlockGIF(c, code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(c.numeroRiga, 1);
+    ASSERT_GT(TakeBlockGIF(c), 0);
+    ASSERT_GT(TakeRowGIF(c), 0);
+    int32_t frame = -1;
+    CheckFrameGIF(c, frame);
+    EXPECT_EQ(frame, 1);
+    ASSERT_GT(TakeBlockGIF(c), 0);
+    int32_t n = TakeRowGIF(c);
+    EXPECT_TRUE(RigaUgualeGIF(c, n, "LAYER"));
+    EXPECT_EQ(c.nuovoRecord, 1);
+    n = TakeRowGIF(c);
+    EXPECT_TRUE(ChiaveGIF(c, n, "HM"));
+    EXPECT_EQ(c.nuovoRecord, 0);
+    n = TakeRowGIF(c);
+    int32_t v = 0;
+    EXPECT_TRUE(LeggiInteroGIF(c, n, v));
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(std::string(c.Riga(), n), "HL 5 ");
+    EXPECT_EQ(c.numeroRiga, 9);
+    EXPECT_EQ(TakeRowGIF(c), 0);
+    ASSERT_GT(TakeBlockGIF(c), 0);
+    ASSERT_GT(TakeRowGIF(c), 0);
+    CheckFrameGIF(c, frame);
+    EXPECT_EQ(frame, 2);
+}
+
+TEST(GifRows, DamagedFramingIsRefused) {
+    struct Case {
+        const char* bytes;
+        int32_t skipCode;
+        bool block;
+    } cases[] = {
+        {"\t<>\r\nTorvelimax\r\n", kGIFParagrafoErrato, false},
+        {"\xEF\xBB\xBF<>\r\nTorvelimax\r\n", kGIFParagrafoErrato, false},
+        {"\r\n<>\r\nTorvelimax", 0, false},         // last row without CR LF
+        {"\r\n<>\r\nNS a<>b\r\n", 0, false},        // marker inside a value leaves an unended row
+        {"\r\n<>x\r\nTorvelimax\r\n", 0, false},    // marker row with more on it
+        {"\r\n<>  \r\nTorvelimax\r\n", 0, true},
+    };
+    for (const Case& k : cases) {
+        MemFile f(k.bytes);
+        ContestoGIF c;
+        c.file = f.fd();
+        int32_t code = -1;
+        SkipToBlockGIF(c, code);
+        EXPECT_EQ(code, k.skipCode) << k.bytes;
+        if (code == 0) {
+            EXPECT_EQ(TakeBlockGIF(c) > 0, k.block) << k.bytes;
+        }
+    }
+}
+
+TEST(GifRows, SubBlockMarkersFollowedByTextAreDisarmed) {
+    MemFile f("\r\n<>\r\n<<SC\r\n<< SC\r\n<<   \r\n>>\r\n");
+    ContestoGIF c;
+    c.file = f.fd();
+    int32_t code = 0;
+    SkipToBlockGIF(c, code);
+    ASSERT_GT(TakeBlockGIF(c), 0);
+    int32_t n = TakeRowGIF(c);
+    EXPECT_EQ(std::string(c.Riga(), n), "**SC");
+    EXPECT_EQ(c.nuovoRecord, 1);
+    n = TakeRowGIF(c);
+    EXPECT_EQ(std::string(c.Riga(), n), "** SC");
+    EXPECT_EQ(c.nuovoRecord, 0);
+    n = TakeRowGIF(c);
+    EXPECT_TRUE(RigaUgualeGIF(c, n, "<<"));
+    n = TakeRowGIF(c);
+    EXPECT_TRUE(RigaUgualeGIF(c, n, ">>"));
+}
+
+TEST(GifRows, LongBlocksAreReadWhole) {
+    std::string bytes = "\r\n<>\r\nLAYER\r\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "LN abcdefgh\r\n";
+    bytes += "\r\n<>\r\nTorvelimax\r\n";
+    MemFile f(bytes);
+    ContestoGIF c;
+    c.file = f.fd();
+    int32_t code = 0;
+    SkipToBlockGIF(c, code);
+    ASSERT_GT(TakeBlockGIF(c), 30000);
+    int rows = 0;
+    while (TakeRowGIF(c) > 0)
+        ++rows;
+    EXPECT_EQ(rows, 3001);
+    EXPECT_GT(TakeBlockGIF(c), 0);
+}
+
+} // namespace

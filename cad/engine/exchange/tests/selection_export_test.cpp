@@ -1,0 +1,188 @@
+// Export of a selection: the selected objects with every module, layer and style they use, each
+// written once, read back by the import as the same objects.
+#include <fcntl.h>
+
+#include "cad/engine/database/layer_entry.h"
+#include "cad/engine/exchange/selection_export.h"
+#include "cad/engine/exchange/tests/exchange_test_support.h"
+
+namespace {
+
+using namespace gif_test;
+
+class SelectionExport : public ExchangeFixture {
+  protected:
+    // Exports the objects with the given codes (all of the module when empty) and gives the file.
+    std::string Export(std::vector<int32_t> codes = {}, const double (&base)[3] = {0, 0, 0}) {
+        if (codes.empty())
+            for (int32_t i = 1; i <= module_->oggetti.count; ++i) {
+                OggettoEspanso o{};
+                CreateOggetto(o);
+                EspandiOggettoModulo(*module_, i, o);
+                codes.push_back(o.codice);
+                TerminateOggetto(o);
+            }
+        MemFile f;
+        esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(), base, 0.1,
+                              0.1);
+        return f.Contents();
+    }
+    int32_t AddStyle(int32_t slot, const void* record, size_t size, const std::u16string& name) {
+        StileEspanso buffer{};
+        std::memcpy(buffer.byte, record, size);
+        BoxElementHead entry{};
+        DescrittoreNomeStile nameEntry{};
+        nameEntry.dataSize = static_cast<int32_t>(2 * name.size());
+        std::u16string n = name;
+        AccessStiEdit(*module_, module_->stili[slot], entry, buffer.byte, nameEntry, n.data(), 0, 12);
+        return entry.code;
+    }
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    EsitoEsportaGIF esito_;
+};
+
+TEST_F(SelectionExport, EveryObjectKindComesBackThroughTheImport) {
+    RecordModulo* block = nullptr;
+    InsertNewModulo(source_, block, kModuloBlocco, u"Porta");
+    OggettoEspanso inside = Make(kTipoRetta);
+    Put(inside, 96, 0.9);
+    AccessMDOgg(source_, *block, inside, 1, kAccessoInserisci, 0, 0);
+    TerminateOggetto(inside);
+
+    std::vector<OggettoEspanso> objects = EveryKind();
+    for (OggettoEspanso& o : objects)
+        if (o.tipo == kTipoModulo) {
+            PutI(o, kOffModuloTipo, kModuloBlocco);
+            PutI(o, kOffModuloCodice, block->codice);
+        }
+    std::vector<OggettoEspanso> before = Store(objects);
+    const std::string file = Export();
+    ASSERT_EQ(esito_.scritturaFallita, 0);
+    ASSERT_EQ(Import(file), 0) << gLastText << "\n" << file;
+    std::vector<OggettoEspanso> after = Stored(*Imported());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].tipo == kTipoModulo) {
+            int32_t kind, code;
+            std::memcpy(&kind, after[i].fissa + kOffModuloTipo, 4);
+            std::memcpy(&code, after[i].fissa + kOffModuloCodice, 4);
+            EXPECT_EQ(kind, kModuloBlocco);
+            RecordModulo* copy = nullptr;
+            GetPointerModulo(target_, kind, code, copy);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->oggetti.count, 1);
+            std::memcpy(after[i].fissa + kOffModuloTipo, before[i].fissa + kOffModuloTipo, 8);
+        }
+        ExpectSame(before[i], after[i]);
+    }
+    // The block is written once, after the module that uses it.
+    EXPECT_EQ(Count(file, "NM Porta"), 1u);
+    EXPECT_LT(file.find("NM Sorgente"), file.find("NM Porta"));
+    Free(before);
+    Free(after);
+}
+
+TEST_F(SelectionExport, SharedStylesAndLayersAreWrittenOnceAfterTheirFirstUser) {
+    RecordStileColore red{0x0000FF, 0};
+    RecordStileLinea thin{};
+    thin.TY = 1;
+    thin.lc = 1;
+    thin.sp = 0.35; // a stored width, whatever a view would show
+    const int32_t colour = AddStyle(0, &red, sizeof red, u"Rosso");
+    const int32_t line = AddStyle(1, &thin, sizeof thin, u"Sottile");
+    module_->layer[IndiceLayer(5)].flags = static_cast<int32_t>(0x80000000u);
+    std::copy_n(u"Muri", 4, module_->layer[IndiceLayer(5)].nome);
+    std::vector<OggettoEspanso> objects;
+    for (double r : {1.0, 2.0}) {
+        OggettoEspanso c = Make(kTipoCerchio);
+        Put(c, 96, r);
+        c.layer = 5;
+        PutI(c, 112, colour);
+        PutI(c, 116, line);
+        objects.push_back(c);
+    }
+    // A picture has no exchange record: it is counted, not written.
+    OggettoEspanso picture{};
+    CreateOggettoTipo(picture, kTipoImmagine);
+    objects.push_back(picture);
+    std::vector<OggettoEspanso> before = Store(objects);
+    const std::string file = Export();
+    EXPECT_EQ(esito_.immaginiSaltate, 1);
+    EXPECT_EQ(Count(file, "\r\nCOLOR\r\n"), 1u) << file;
+    EXPECT_EQ(Count(file, "\r\nLAYER\r\n"), 1u) << file;
+    // Module 1, colour 2, line 3, the layer's row 4.
+    EXPECT_EQ(Count(file, "HC 2\r\n"), 2u) << file;
+    EXPECT_EQ(Count(file, "HL 3\r\n"), 2u) << file;
+    EXPECT_NE(file.find("sp 0.35"), std::string::npos) << file;
+    EXPECT_LT(file.find("CIRCLE"), file.find("\r\nCOLOR\r\n"));
+    ASSERT_EQ(Import(file), 0) << gLastText << "\n" << file;
+    std::vector<OggettoEspanso> after = Stored(*Imported());
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].layer, 5);
+    Free(before);
+    Free(after);
+}
+
+TEST_F(SelectionExport, OnlyTheSelectionIsWrittenAndTheBasePointMovesIt) {
+    std::vector<OggettoEspanso> objects;
+    for (double r : {1.0, 2.0, 3.0}) {
+        OggettoEspanso c = Make(kTipoCerchio);
+        Put(c, 96, r);
+        Origin(c, 10, 0, 0);
+        objects.push_back(c);
+    }
+    std::vector<OggettoEspanso> before = Store(objects);
+    const std::string file = Export({before[1].codice}, {10, 0, 0});
+    EXPECT_EQ(Count(file, "\r\nCIRCLE\r\n"), 1u);
+    EXPECT_NE(file.find("ORIGIN_TRANSLATE"), std::string::npos);
+    ASSERT_EQ(Import(file), 0) << gLastText;
+    std::vector<OggettoEspanso> after = Stored(*Imported());
+    ASSERT_EQ(after.size(), 1u);
+    double x, r;
+    std::memcpy(&x, after[0].fissa, 8);
+    std::memcpy(&r, after[0].fissa + 96, 8);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(r, 2);
+    Free(before);
+    Free(after);
+}
+
+TEST_F(SelectionExport, AFailedWriteIsReportedNotFatal) {
+    std::vector<OggettoEspanso> before = Store(EveryKind());
+    std::vector<int32_t> codes;
+    for (const OggettoEspanso& o : before)
+        codes.push_back(o.codice);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const double base[3] = {0, 0, 0};
+    const EsitoEsportaGIF esito =
+        EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), full, base, 0.1, 0.1);
+    ::close(full);
+    EXPECT_EQ(esito.scritturaFallita, 1);
+    Free(before);
+}
+
+TEST(WrittenOnceTable, NumbersModulesAndStylesFromOneCounter) {
+    ContestoGIF c;
+    EsportaGIF_MOD_Table(c, kModuloDisegno, 7, 0, 0, kClasseModulo);
+    EsportaGIF_MOD_Table(c, kModuloDisegno, 7, 20101, 4, kClasseStile);
+    EsportaGIF_MOD_Table(c, kModuloDisegno, 7, 20102, 4, kClasseStile);
+    EsportaGIF_MOD_Table(c, kModuloDisegno, 7, 0, 3, kClasseLayer);
+    EsportaGIF_MOD_Table(c, kModuloBlocco, 2, 0, 0, kClasseModulo);
+    EsportaGIF_MOD_Table(c, kModuloDisegno, 7, 20101, 4, kClasseStile); // already there
+    EXPECT_EQ(c.mappa.size(), 5u);
+    EXPECT_EQ(EsportaGIF_Numero(c, kModuloDisegno, 7, 0, 0, kClasseModulo), 1);
+    EXPECT_EQ(EsportaGIF_Numero(c, kModuloDisegno, 7, 20101, 4, kClasseStile), 2);
+    EXPECT_EQ(EsportaGIF_Numero(c, kModuloDisegno, 7, 20102, 4, kClasseStile), 3);
+    EXPECT_EQ(EsportaGIF_Numero(c, kModuloDisegno, 7, 0, 3, kClasseLayer), 0);
+    EXPECT_EQ(EsportaGIF_Numero(c, kModuloBlocco, 2, 0, 0, kClasseModulo), 5);
+    EXPECT_EQ(EsportaGIF_Scritto(c, kModuloDisegno, 7, 20101, 4, kClasseStile), 0);
+    EXPECT_EQ(EsportaGIF_Scritto(c, kModuloDisegno, 7, 20101, 4, kClasseStile), 1);
+}
+
+} // namespace
