@@ -121,6 +121,9 @@ TEST_F(ObjectBlocks, DamagedObjectBlocksAreRefusedAtTheirLine) {
         {"SURFACE\r\nHM 1\r\nPT\r\n1\r\n0,0,0\r\nFC\r\n1\r\nfn 3\r\n1,2,3\r\n", 29},
         {"OBJ_MODULE\r\nHM 1\r\nmx 1\r\nmy 1\r\nmz 1\r\nHH 9\r\n", 25},
         {"OBJ_MODULE\r\nHM 1\r\nmx 1\r\nmy 1\r\nHH 2\r\n", 25},
+        // "HH" naming a style: a style and a module share the number space, only a module is placed.
+        {"STYLE\r\nCOLOR\r\nHM 1\r\nHS 3\r\nNS Rosso\r\nC1 1\r\n\r\n<>\r\nOBJ_MODULE\r\nHM 1\r\nmx 1\r\nmy 1\r\nmz 1\r\nHH 3\r\n",
+         33},
         {"CILINDRO\r\nHM 1\r\nrc 1\r\nhc 1\r\nNL 81\r\n", 24},
         {"TTEXT\r\nHM 1\r\nms 1\r\nLG 10\r\n", 23},
         {"FILL\r\nHM 1\r\nFT 5\r\n", 22},
