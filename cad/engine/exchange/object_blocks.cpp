@@ -70,12 +70,15 @@ struct Parola {
     const char* parola;
 };
 constexpr Parola kParole[] = {
-    {kTipoPunto, "POINT"},          {kTipoRetta, "LINE"},          {kTipoQSpline, "QSPLINE"},
-    {kTipoCSpline, "CSPLINE"},      {kTipoArcoCerchio, "CIRCLEARC"}, {kTipoArcoEllisse, "ELLIPSEARC"},
-    {kTipoRettangolo, "RECTANGLE"}, {kTipoCerchio, "CIRCLE"},      {kTipoEllisse, "ELLIPSE"},
-    {kTipoPoligono, "POLYGON"},     {kTipoPolilinea, "POLYLINE"},  {kTipoQuota, "DIMENSION"},
-    {kTipoRiempimento, "FILL"},     {kTipoScritta, "RTEXT"},       {kTipoTesto, "TTEXT"},
-    {kTipoModulo, "OBJ_MODULE"},    {kTipoSuperficie, "SURFACE"},  {kTipoPrisma, "PRISMA"},
+    {kTipoPunto, "POINT"},           {kTipoRetta, "LINE"},
+    {kTipoQSpline, "QSPLINE"},       {kTipoCSpline, "CSPLINE"},
+    {kTipoArcoCerchio, "CIRCLEARC"}, {kTipoArcoEllisse, "ELLIPSEARC"},
+    {kTipoRettangolo, "RECTANGLE"},  {kTipoCerchio, "CIRCLE"},
+    {kTipoEllisse, "ELLIPSE"},       {kTipoPoligono, "POLYGON"},
+    {kTipoPolilinea, "POLYLINE"},    {kTipoQuota, "DIMENSION"},
+    {kTipoRiempimento, "FILL"},      {kTipoScritta, "RTEXT"},
+    {kTipoTesto, "TTEXT"},           {kTipoModulo, "OBJ_MODULE"},
+    {kTipoSuperficie, "SURFACE"},    {kTipoPrisma, "PRISMA"},
     {kTipoCilindro, "CILINDRO"},
 };
 
@@ -210,7 +213,9 @@ int32_t ImportaGIF_ObjectHead(ContestoGIF& ctx, OggettoEspanso& oggetto, bool& h
 
 namespace {
 
-void NegaZ(uint8_t* p, int32_t offPunto) { Wr(p, offPunto + 16, -Rd(p, offPunto + 16)); }
+void NegaZ(uint8_t* p, int32_t offPunto) {
+    Wr(p, offPunto + 16, -Rd(p, offPunto + 16));
+}
 
 // Negates the z of every point of a polyline element list (all headers, then all bodies).
 void NegaZElementi(uint8_t* lista, int32_t count) {
@@ -325,8 +330,7 @@ namespace {
 
 // Splits text into n fields (the first n − 1 end at the next comma, the last is the rest); a
 // missing comma leaves the following fields empty. Each field goes to put(i, field).
-template <class F>
-bool Dividi(std::string_view text, int32_t n, F&& put) {
+template <class F> bool Dividi(std::string_view text, int32_t n, F&& put) {
     for (int32_t i = 0; i < n; ++i) {
         std::string_view field;
         if (i < n - 1) {
@@ -513,7 +517,8 @@ int32_t LeggiSemplice(ContestoGIF& ctx, const Semplice& s, OggettoEspanso& o) {
             Wr(p, c.off, v);
             return 0;
         }
-        if (key == "PT" && s.punti > 0) return ImportaGIF_RighePunti(ctx, reinterpret_cast<double*>(p + 96), 3, s.punti) ;
+        if (key == "PT" && s.punti > 0)
+            return ImportaGIF_RighePunti(ctx, reinterpret_cast<double*>(p + 96), 3, s.punti);
         if (key == "NL" && s.tipo == kTipoPoligono) {
             int32_t n = 0;
             if (!Intero(value, n) || n < 3 || n > 20) return 1;

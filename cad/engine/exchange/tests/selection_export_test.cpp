@@ -23,8 +23,8 @@ class SelectionExport : public ExchangeFixture {
                 TerminateOggetto(o);
             }
         MemFile f;
-        esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(), base, 0.1,
-                              0.1);
+        esito_ = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(),
+                              base, 0.1, 0.1);
         return f.Contents();
     }
     int32_t AddStyle(int32_t slot, const void* record, size_t size, const std::u16string& name) {
@@ -160,8 +160,8 @@ TEST_F(SelectionExport, AFailedWriteIsReportedNotFatal) {
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     const double base[3] = {0, 0, 0};
-    const EsitoEsportaGIF esito =
-        EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), full, base, 0.1, 0.1);
+    const EsitoEsportaGIF esito = EsportaGIFKE(source_, *module_, codes.data(),
+                                               static_cast<int32_t>(codes.size()), full, base, 0.1, 0.1);
     ::close(full);
     EXPECT_EQ(esito.scritturaFallita, 1);
     Free(before);
