@@ -96,3 +96,9 @@ void ImportaGIF_MOD_Table(ContestoGIF& context, int32_t key1, int32_t key2, int3
                           int32_t number);
 // The 1-based position of the first matching entry, 0 when none (how: kIndice...).
 int32_t ImportaGIF_Index(const ContestoGIF& context, int32_t key1, int32_t key2, int32_t number, int32_t how);
+// The entry that number names when it is a module entry, else nullptr: modules and styles share
+// one series of numbers, so a number written where a module is meant ("HM", "HH") may name a
+// style, which must then be refused rather than looked up as a module.
+const VoceMappaGIF* ModuloMappaGIF(const ContestoGIF& context, int32_t number);
+// The same for a style entry.
+const VoceMappaGIF* StileMappaGIF(const ContestoGIF& context, int32_t number);

@@ -245,12 +245,10 @@ void ImportaGIF_Layer(ContestoGIF& c, RecordDocumento& document, int32_t& code) 
         if (!ok) return;
     }
     if (hm == 0 || hl < kLayerMin || hl > kLayerMax) return;
-    const int32_t at = ImportaGIF_Index(c, 0, 0, hm, kIndiceModulo);
-    if (at == 0) return;
-    const VoceMappaGIF& m = c.mappa[static_cast<size_t>(at - 1)];
-    if (m.chiave1 == 0) return; // the number names a style
+    const VoceMappaGIF* m = ModuloMappaGIF(c, hm);
+    if (!m) return;
     RecordModulo* module = nullptr;
-    GetPointerModulo(document, m.chiave1, m.chiave2, module);
+    GetPointerModulo(document, m->chiave1, m->chiave2, module);
     if (!module || module->layer[IndiceLayer(hl)].flags != 0) return;
     entry.flags |= kLayerDefinito;
     entry.numOggetti = 0;

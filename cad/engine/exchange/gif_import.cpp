@@ -2,6 +2,7 @@
 // read, and the merge into the open document.
 #include "cad/engine/exchange/gif_import.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cad/engine/database/box.h"
@@ -9,11 +10,13 @@
 #include "cad/engine/database/document_merge.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_messages.h"
+#include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_rows.h"
@@ -34,10 +37,8 @@ const LettoreBloccoGIF* LettoreDi(const ContestoGIF& c, int32_t n) {
 
 // The module of the entry with number hm, or nullptr when the number names no module.
 RecordModulo* ModuloDi(ContestoGIF& c, RecordDocumento& document, int32_t hm, const VoceMappaGIF*& entry) {
-    const int32_t at = ImportaGIF_Index(c, 0, 0, hm, kIndiceModulo);
-    if (at == 0) return nullptr;
-    entry = &c.mappa[static_cast<size_t>(at - 1)];
-    if (entry->chiave1 == 0) return nullptr;
+    entry = ModuloMappaGIF(c, hm);
+    if (!entry) return nullptr;
     RecordModulo* module = nullptr;
     GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
     return module;
@@ -66,9 +67,9 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
         }
         if (inlined == 1) return kGIFStileDoppio;
         if (number < 0) continue;
-        const int32_t at = ImportaGIF_Index(c, 0, 0, number, kIndiceStile);
-        if (at == 0 || c.mappa[static_cast<size_t>(at - 1)].chiave1 != 0) return kGIFStileNonDefinito;
-        *cell = c.mappa[static_cast<size_t>(at - 1)].valore2;
+        const VoceMappaGIF* style = StileMappaGIF(c, number);
+        if (!style) return kGIFStileNonDefinito;
+        *cell = style->valore2;
     }
     if (pass == 4 && c.HO == 0) return 0;
     const int32_t kind = entry->chiave1;
@@ -115,7 +116,29 @@ int32_t ReadObject(ContestoGIF& c, RecordDocumento& document, int32_t pass, cons
 
 // Style names marked with a trailing U+0001 lose the mark and become unique in their table.
 void CleanStyleNames(RecordDocumento& document) {
-    (void)document; // no reader of this program marks names; nothing to clean
+    for (const int32_t kind : {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura}) {
+        Box* modules = nullptr;
+        GetPointerBoxModuli(document, kind, modules);
+        for (int32_t m = 1; modules && m <= modules->count; ++m) {
+            RecordModulo* module =
+                reinterpret_cast<const ElementModulo*>(BoxElement(*modules, m, sizeof(ElementModulo)))->modulo;
+            if (!module) continue;
+            for (StiliModulo& table : module->stili) {
+                for (int32_t pos = 1; pos <= table.nomi.count; ++pos) {
+                    const auto* head = reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(table.nomi, pos));
+                    const int32_t units = std::clamp(head->dataSize / 2, 0, kMaxNomeStile);
+                    const auto* stored = reinterpret_cast<const char16_t*>(BoxElementData(table.nomi, pos));
+                    if (units == 0 || stored[units - 1] != u'\x01') continue;
+                    char16_t name[kSlotNomeStile] = {};
+                    std::copy(stored, stored + units - 1, name);
+                    if (UniqueUCNomeBox(table.nomi, name, kSlotNomeStile, pos) == 0) continue;
+                    DescrittoreNomeStile entry{0, 2 * LenUCString(name, kSlotNomeStile)};
+                    BoxElementDel(table.nomi, pos);
+                    BoxElementIns(table.nomi, pos, &entry, name);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -21,3 +21,17 @@ int32_t ImportaGIF_Index(const ContestoGIF& context, int32_t key1, int32_t key2,
     }
     return 0;
 }
+
+const VoceMappaGIF* ModuloMappaGIF(const ContestoGIF& context, int32_t number) {
+    const int32_t at = ImportaGIF_Index(context, 0, 0, number, kIndiceModulo);
+    if (at == 0) return nullptr;
+    const VoceMappaGIF& entry = context.mappa[static_cast<size_t>(at - 1)];
+    return entry.chiave1 != 0 && entry.valore1 == 0 ? &entry : nullptr;
+}
+
+const VoceMappaGIF* StileMappaGIF(const ContestoGIF& context, int32_t number) {
+    const int32_t at = ImportaGIF_Index(context, 0, 0, number, kIndiceStile);
+    if (at == 0) return nullptr;
+    const VoceMappaGIF& entry = context.mappa[static_cast<size_t>(at - 1)];
+    return entry.chiave1 == 0 ? &entry : nullptr;
+}

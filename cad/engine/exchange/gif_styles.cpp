@@ -61,8 +61,10 @@ int32_t ChiaviComuniStileGIF(ContestoGIF& c, int32_t n, char16_t* name) {
 namespace {
 
 bool ChiaveColore(const ContestoGIF& c, int32_t n, RecordStileColore& r) {
-    if (ChiaveGIF(c, n, "C1")) return Colore(c, n, r.C1);
-    if (ChiaveGIF(c, n, "C2")) return Colore(c, n, r.C2);
+    // Packed records are read through locals: a field may lie at any address.
+    int32_t v = 0;
+    if (ChiaveGIF(c, n, "C1")) return Colore(c, n, v) && ((r.C1 = v), true);
+    if (ChiaveGIF(c, n, "C2")) return Colore(c, n, v) && ((r.C2 = v), true);
     return false;
 }
 
@@ -71,8 +73,9 @@ bool ChiaveLinea(const ContestoGIF& c, int32_t n, RecordStileLinea& r) {
     if (ChiaveGIF(c, n, "MD")) return Bits(c, n, 0x1F, r.MD);
     if (ChiaveGIF(c, n, "LC")) return Byte(c, n, 0, 3, r.LC);
     if (ChiaveGIF(c, n, "LJ")) return Byte(c, n, 0, 3, r.LJ);
-    if (ChiaveGIF(c, n, "sp")) return LeggiRealeGIF(c, n, r.sp) && r.sp >= 0.0;
-    if (ChiaveGIF(c, n, "lc")) return LeggiRealeGIF(c, n, r.lc) && r.lc > 0.0;
+    double v = 0.0;
+    if (ChiaveGIF(c, n, "sp")) return LeggiRealeGIF(c, n, v) && v >= 0.0 && ((r.sp = v), true);
+    if (ChiaveGIF(c, n, "lc")) return LeggiRealeGIF(c, n, v) && v > 0.0 && ((r.lc = v), true);
     static const char* const kP[] = {"P1", "P2", "P3", "P4"};
     for (int i = 0; i < 4; ++i)
         if (ChiaveGIF(c, n, kP[i])) return Byte(c, n, 0, 200, r.P[i]);
@@ -83,7 +86,8 @@ bool ChiaveTesto(const ContestoGIF& c, int32_t n, RecordStileTesto& r) {
     if (ChiaveGIF(c, n, "TY")) return Bits(c, n, 0x0F, r.TY);
     if (ChiaveGIF(c, n, "MD")) return Bits(c, n, 0xFF, r.MD);
     if (ChiaveGIF(c, n, "FS")) return Byte(c, n, 0, 250, r.FS);
-    if (ChiaveGIF(c, n, "hc")) return LeggiRealeGIF(c, n, r.hc) && r.hc > 0.0;
+    double v = 0.0;
+    if (ChiaveGIF(c, n, "hc")) return LeggiRealeGIF(c, n, v) && v > 0.0 && ((r.hc = v), true);
     if (ChiaveGIF(c, n, "BC")) return Byte(c, n, 1, 250, r.BC);
     if (ChiaveGIF(c, n, "DC")) return Byte(c, n, 0, 250, r.DC);
     if (ChiaveGIF(c, n, "PB")) return Byte(c, n, 0, 250, r.PB);
@@ -99,8 +103,10 @@ bool ChiaveTesto(const ContestoGIF& c, int32_t n, RecordStileTesto& r) {
 }
 
 bool ChiavePunto(const ContestoGIF& c, int32_t n, RecordStilePunto& r) {
-    if (ChiaveGIF(c, n, "dm")) return LeggiRealeGIF(c, n, r.dm) && r.dm > 0.0;
-    if (ChiaveGIF(c, n, "TY")) return Intero(c, n, 1, 15, r.TY);
+    double v = 0.0;
+    int32_t i = 0;
+    if (ChiaveGIF(c, n, "dm")) return LeggiRealeGIF(c, n, v) && v > 0.0 && ((r.dm = v), true);
+    if (ChiaveGIF(c, n, "TY")) return Intero(c, n, 1, 15, i) && ((r.TY = i), true);
     if (ChiaveGIF(c, n, "MD")) return Bits(c, n, 0x03, r.MD);
     if (ChiaveGIF(c, n, "FS")) return Byte(c, n, 0, 250, r.FS);
     if (ChiaveGIF(c, n, "F1")) return Byte(c, n, 0, 250, r.F1);
@@ -253,14 +259,11 @@ void ImportaGIF_Stile(ContestoGIF& c, RecordDocumento& document, int32_t& result
 void RegistraStileGIF(ContestoGIF& c, RecordDocumento& document, int32_t kind, uint8_t* record,
                       const char16_t* name, int32_t& result) {
     result = 1;
-    const int32_t moduleAt = ImportaGIF_Index(c, 0, 0, c.HM, kIndiceModulo);
-    if (moduleAt == 0) return;
-    const VoceMappaGIF entry = c.mappa[static_cast<size_t>(moduleAt - 1)];
-    // A number that names a style or another module's entry cannot name this style too; an entry
-    // that is a style, not a module, cannot hold one.
-    if (entry.chiave1 == 0 || ImportaGIF_Index(c, 0, 0, c.HS, kIndiceStile) != 0) return;
+    const VoceMappaGIF* entry = ModuloMappaGIF(c, c.HM);
+    // A number that names a style or a module cannot name this style too.
+    if (!entry || ImportaGIF_Index(c, 0, 0, c.HS, kIndiceStile) != 0) return;
     RecordModulo* module = nullptr;
-    GetPointerModulo(document, entry.chiave1, entry.chiave2, module);
+    GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
     if (!module) return;
     StiliModulo* table = PointerStiliModulo(*module, kind);
     if (!table) return;

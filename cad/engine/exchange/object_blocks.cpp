@@ -351,26 +351,6 @@ template <class F> bool Dividi(std::string_view text, int32_t n, F&& put) {
 
 } // namespace
 
-int32_t ImportaGIF_ListaReali(std::string_view value, double* values, int32_t n) {
-    return Dividi(value, n,
-                  [&](int32_t i, std::string_view f) {
-                      values[i] = 0;
-                      return f.empty() || Reale(f, values[i]);
-                  })
-               ? 0
-               : 1;
-}
-
-int32_t ImportaGIF_RighePunti(ContestoGIF& ctx, double* values, int32_t n, int32_t rows) {
-    for (int32_t r = 0; r < rows; ++r) {
-        if (TakeRowGIF(ctx) == 0) return 1;
-        const std::string_view row = RigaGIF(ctx);
-        if (n > 1 && row.find(',') == std::string_view::npos) return 1;
-        if (ImportaGIF_ListaReali(row, values + r * n, n) != 0) return 1;
-    }
-    return 0;
-}
-
 int32_t ImportaGIF_RigaInteri(ContestoGIF& ctx, int32_t* values, int32_t n) {
     if (n <= 0) return 0;
     if (TakeRowGIF(ctx) == 0) return 1;

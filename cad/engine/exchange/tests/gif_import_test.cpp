@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/fuzz/gif_import_fuzz.h"
 #include "cad/engine/exchange/gif_context.h"
+#include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
@@ -56,6 +58,23 @@ std::string Framed(const std::string& blocks) {
 }
 
 const std::string kModule = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Pianta\r\nHM 1\r\nLM 1\r\n";
+
+const std::string kStyle2 = "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 2\r\nNS A\r\n";
+
+// Numbers of one series name modules and styles, negated ones objects; each lookup finds only
+// its own sort.
+TEST(GifMap, LookupsFindOnlyTheirOwnSortOfEntry) {
+    ContestoGIF c;
+    ImportaGIF_MOD_Table(c, kModuloDisegno, 4, 0, 0, 1);
+    ImportaGIF_MOD_Table(c, 0, 0, kStileColore, 21, 2);
+    ImportaGIF_MOD_Table(c, kModuloDisegno, 4, 200200, 9, -3);
+    EXPECT_NE(ModuloMappaGIF(c, 1), nullptr);
+    EXPECT_EQ(ModuloMappaGIF(c, 2), nullptr);
+    EXPECT_EQ(ModuloMappaGIF(c, -3), nullptr);
+    EXPECT_EQ(StileMappaGIF(c, 1), nullptr);
+    EXPECT_EQ(StileMappaGIF(c, 2)->valore2, 21);
+    EXPECT_EQ(ImportaGIF_Index(c, kModuloDisegno, 4, -3, kIndiceOggetto), 3);
+}
 
 class GifImport : public ::testing::Test {
   protected:
@@ -110,6 +129,9 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
         {Framed(kModule + "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Altro\r\nHM 2\r\nLM 1\r\n"), "uno solo"},
         {Framed("\r\n<>\r\nDATAFILE\r\nV1 1\r\n" + kModule), "versione successiva"},
         {"\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n", "Primo paragrafo"},
+        // A module number that names a style: refused, never looked up as a module.
+        {Framed(kModule + kStyle2 + "\r\n<>\r\nLAYER\r\nHM 2\r\nHL 3\r\n"), "riga"},
+        {Framed(kModule + kStyle2 + "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 2\r\nHS 3\r\nNS B\r\n"), "riga"},
     };
     for (const Case& c : cases) {
         gLastText.clear();
@@ -153,6 +175,98 @@ TEST_F(GifImport, ModuleViewRowsAreStoredInTheViewRecord) {
     EXPECT_EQ(StoredReal(*m, 944), 1.0); // DT not above 0: the default stays
     EXPECT_EQ(StoredReal(*m, 952 + 16), 3.0);
     EXPECT_EQ(StoredReal(*m, 976 + 8), 1.0);
+}
+
+// A module's view written by the MODULE writer comes back with the same stored values.
+TEST_F(GifImport, ModuleViewWrittenReadsBackEqual) {
+    RecordModulo* source = nullptr;
+    InsertNewModulo(document_, source, kModuloDisegno, u"Sezione");
+    ASSERT_NE(source, nullptr);
+    const double scale = 0.02, origin[2] = {-3.5, 12.0}, eye[3] = {1, 2, 3}, angles[3] = {0.5, 0, 1.25};
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCScale, &scale, 8);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCOriginX, &origin[0], 8);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCOriginY, &origin[1], 8);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCPuntoVista, eye, 24);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCAngoliVista, angles, 24);
+    const int32_t three = 3, four = 4;
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCModoVista, &three, 4);
+    std::memcpy(source->grc + kGRCStoredOffset + kGRCTipoProiezione, &four, 4);
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    w.HM = 1;
+    EsportaGIF_Start(w);
+    EsportaGIF_Modulo(w, *source, kModuloDisegno, 1);
+    EsportaGIF_End(w);
+    ASSERT_EQ(Import(f.Contents()), 0) << gLastText;
+    RecordModulo* back = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, back);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, source);
+    for (const int32_t offset : {kGRCScale, kGRCOriginX, kGRCOriginY, kGRCPuntoVista, kGRCPuntoVista + 16,
+                                 kGRCAngoliVista, kGRCAngoliVista + 16, kGRCDistanzaProspettiva, 944, 952, 976})
+        // Reals travel with eight significant digits.
+        EXPECT_NEAR(StoredReal(*back, offset), StoredReal(*source, offset), 1e-8 * std::fabs(StoredReal(*source, offset)))
+            << offset;
+    for (const int32_t offset : {kGRCModoVista, kGRCModoResa, kGRCTipoProiezione, 884})
+        EXPECT_EQ(StoredInt(*back, offset), StoredInt(*source, offset)) << offset;
+}
+
+// Names are taken up to one byte below their slot: NP 80, NM 128, LN 64.
+TEST_F(GifImport, NamesOfFileBlocksAreLimitedToTheirSlots) {
+    struct Case {
+        std::string blocks;
+        int32_t result;
+    } cases[] = {
+        {"\r\n<>\r\nDATAFILE\r\nNP " + std::string(79, 'p') + "\r\n" + kModule, 0},
+        {"\r\n<>\r\nDATAFILE\r\nNP " + std::string(80, 'p') + "\r\n" + kModule, 1},
+        {"\r\n<>\r\nMODULE\r\nDISEGNO\r\nHM 1\r\nLM 1\r\nNM " + std::string(127, 'm') + "\r\n", 0},
+        {"\r\n<>\r\nMODULE\r\nDISEGNO\r\nHM 1\r\nLM 1\r\nNM " + std::string(128, 'm') + "\r\n", 1},
+        {kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 2\r\nLN " + std::string(63, 'l') + "\r\n", 0},
+        {kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 2\r\nLN " + std::string(64, 'l') + "\r\n", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Import(Framed(c.blocks)), c.result) << c.blocks.substr(0, 40);
+}
+
+// The export origin travels as one member row with empty zero members and reads back whole; an
+// origin at zero writes no block.
+TEST(GifOriginTranslate, OriginIsWrittenOnceAndReadsBack) {
+    MemFile zero;
+    ContestoGIF none;
+    none.file = zero.fd();
+    int32_t written = -1;
+    EsportaGIF_OriginTranslate(none, written);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(zero.Contents(), "");
+
+    MemFile f;
+    ContestoGIF w;
+    w.file = f.fd();
+    w.origine[0] = 10.0;
+    EsportaGIF_OriginTranslate(w, written);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(f.Contents(), "\r\n<>\r\nORIGIN_TRANSLATE\r\nPT\r\n10,,\r\n");
+
+    struct Case {
+        const char* rows;
+        int32_t code;
+        double x;
+    } cases[] = {{"PT\r\n10,,\r\n", 0, 10.0}, {"PT\r\n1,,\r\nPT\r\n2,0,0\r\n", 0, 2.0},
+                 {"PT\r\n", 1, 0.0},           {"PT\r\n10\r\n", 1, 0.0},
+                 {"XX 1\r\n", 1, 0.0},         {"PT\r\n1,nan,0\r\n", 1, 0.0}};
+    for (const Case& k : cases) {
+        MemFile r(std::string("\r\n<>\r\nORIGIN_TRANSLATE\r\n") + k.rows);
+        ContestoGIF c;
+        c.file = r.fd();
+        int32_t code = -1;
+        SkipToBlockGIF(c, code);
+        ASSERT_GT(TakeBlockGIF(c), 0);
+        ASSERT_GT(TakeRowGIF(c), 0);
+        ImportaGIF_OriginTranslate(c, code);
+        EXPECT_EQ(code, k.code) << k.rows;
+        if (code == 0) EXPECT_EQ(c.origine[0], k.x) << k.rows;
+    }
 }
 
 TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
@@ -234,6 +348,23 @@ TEST_F(GifImport, FileWithEveryFileLevelBlockImports) {
         if (input.name.rfind("seed_", 0) != 0) continue;
         EXPECT_EQ(Import(std::string(input.bytes.begin(), input.bytes.end())), 0) << input.name << gLastText;
     }
+}
+
+// A style name ending in the unit 1 loses it when that leaves the name unique in its table after
+// a change; a marked name that clashes with nothing keeps its mark.
+TEST_F(GifImport, MarkedStyleNamesAreMadeUniqueAfterTheLastPass) {
+    const std::string styles = "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 2\r\nNS Rosso\r\nC1 255\r\n"
+                               "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 3\r\nNS Rosso\x01\r\nC1 254\r\n"
+                               "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 4\r\nNS Solo\x01\r\nC1 253\r\n";
+    ASSERT_EQ(Import(Framed(kModule + styles)), 0) << gLastText;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
+    ASSERT_NE(module, nullptr);
+    const Box& names = module->stili[0].nomi;
+    EXPECT_EQ(CompareBoxUCNome(names, u"Rosso\x01", 0), 0);
+    EXPECT_GT(CompareBoxUCNome(names, u"Rosso", 0), 0);
+    EXPECT_GT(CompareBoxUCNome(names, u"Solo\x01", 0), 0);
+    EXPECT_EQ(names.count, 23);
 }
 
 TEST_F(GifImport, InlinePointStyleReadsBack) {
