@@ -140,23 +140,10 @@ void TestContornoFill(int32_t tipo, int32_t& result) {
 // ---- frame, head and reflection -----------------------------------------------------------------
 
 int32_t ImportaGIF_ElemHead(std::string_view value, uint8_t* frame) {
+    // Fields 1 to 5 end at the next comma, field 6 is the rest: a seventh field fails it. The
+    // frame changes only when all six are reals.
     double f[6] = {};
-    // Fields 1 to 5 end at the next comma, field 6 is the rest: a comma in it fails.
-    for (int32_t i = 0; i < 6; ++i) {
-        std::string_view field;
-        if (i < 5) {
-            const size_t c = value.find(',');
-            if (c == std::string_view::npos) {
-                field = {};
-            } else {
-                field = value.substr(0, c);
-                value.remove_prefix(c + 1);
-            }
-        } else {
-            field = value;
-        }
-        if (!field.empty() && !Reale(field, f[i])) return 1;
-    }
+    if (ImportaGIF_ListaReali(value, f, 6) != 0) return 1;
     Wr(frame, 0, f[0]);
     Wr(frame, 8, f[1]);
     Wr(frame, 16, f[2]);
