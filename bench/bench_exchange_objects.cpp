@@ -25,7 +25,9 @@ namespace {
 
 constexpr int32_t kOggetti = 200000;
 
-int32_t Silent(const platform::MessageBoxRequest&) { return platform::kMessageOk; }
+int32_t Silent(const platform::MessageBoxRequest&) {
+    return platform::kMessageOk;
+}
 
 // A drawing of circles and lines that carry their colour and line style inline.
 struct Disegno {
@@ -61,7 +63,8 @@ struct Disegno {
     std::string Export() const {
         const int fd = memfd_create("gif", 0);
         const double base[3] = {0, 0, 0};
-        EsportaGIFKE(const_cast<RecordDocumento&>(document), *module, codes.data(), kOggetti, fd, base, 0.1, 0.1);
+        EsportaGIFKE(const_cast<RecordDocumento&>(document), *module, codes.data(), kOggetti, fd, base, 0.1,
+                     0.1);
         std::string s(static_cast<size_t>(::lseek(fd, 0, SEEK_END)), '\0');
         benchmark::DoNotOptimize(::pread(fd, s.data(), s.size(), 0));
         ::close(fd);

@@ -49,7 +49,12 @@ struct Bordo {
 constexpr Bordo kBordi[] = {
     {"QSpline", kTipoQSpline, 152, {}, 0, 2, 144},
     {"CSpline", kTipoCSpline, 176, {}, 0, 3, 168},
-    {"CircleArc", kTipoArcoCerchio, 128, {{"rc", 96, kNonNegativo}, {"an", 104, kResto}, {"da", 112, kNormalizza}}, 3, 0,
+    {"CircleArc",
+     kTipoArcoCerchio,
+     128,
+     {{"rc", 96, kNonNegativo}, {"an", 104, kResto}, {"da", 112, kNormalizza}},
+     3,
+     0,
      120},
     {"EllipseArc",
      kTipoArcoEllisse,
@@ -149,7 +154,9 @@ int32_t ImportaGIF_ElementiFI(ContestoGIF& ctx, OggettoEspanso& fill, const Bord
             const int32_t lista = RdI(r, kOffPolilineaDimVariabile);
             std::vector<uint8_t> body(static_cast<size_t>(kDimFissaPolilineaBordo + lista));
             std::memcpy(body.data(), r, kDimFissaPolilineaBordo);
-            if (lista > 0) std::memcpy(body.data() + kDimFissaPolilineaBordo, polilinea.variabile, static_cast<size_t>(lista));
+            if (lista > 0)
+                std::memcpy(body.data() + kDimFissaPolilineaBordo, polilinea.variabile,
+                            static_cast<size_t>(lista));
             head[1] = static_cast<int32_t>(body.size());
             AccessElemFI(fill, position, head, body.data(), 12);
         } else {
@@ -228,7 +235,9 @@ int32_t ImportaGIF_Riempimento(ContestoGIF& ctx, OggettoEspanso& o) {
         if (key == "FM" || key == "FL" || key == "FT") {
             if (!Intero(value, n)) return 1;
             if (key == "FT" && (n < 1 || n > 4)) return 1;
-            p[key == "FM" ? kOffFillModo : key == "FL" ? kOffFillFlag : kOffFillTipo] = static_cast<uint8_t>(n);
+            p[key == "FM"   ? kOffFillModo
+              : key == "FL" ? kOffFillFlag
+                            : kOffFillTipo] = static_cast<uint8_t>(n);
             return 0;
         }
         if (key == "HH") {
@@ -302,7 +311,9 @@ void EsportaGIF_ElemFI(ContestoGIF& ctx, const OggettoEspanso& o) {
         if (b->tipo == kTipoPolilinea) {
             SaveGIFInt(ctx, "CH", static_cast<int8_t>(r[kOffPolilineaChiusa]));
             const int32_t count = RdI(r, kOffPolilineaNumElementi);
-            if (count > 0) ScriviElementiPL(ctx, r + kDimFissaPolilineaBordo, count, RdI(head, 4) - kDimFissaPolilineaBordo);
+            if (count > 0)
+                ScriviElementiPL(ctx, r + kDimFissaPolilineaBordo, count,
+                                 RdI(head, 4) - kDimFissaPolilineaBordo);
         }
         SaveGIFInt(ctx, "FL", r[b->offFlag]);
         SaveGIFKey(ctx, ">>");

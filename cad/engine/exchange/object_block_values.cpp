@@ -56,7 +56,8 @@ int32_t SubStileGIF(ContestoGIF& ctx, int32_t slot, uint8_t* record) {
         ImportaGIF_StileQuota(ctx, *reinterpret_cast<RecordStileQuota*>(record), nullptr, result, 1);
         break;
     case 4:
-        ImportaGIF_StileRiempimento(ctx, *reinterpret_cast<RecordStileTratteggio*>(record), nullptr, result, 1);
+        ImportaGIF_StileRiempimento(ctx, *reinterpret_cast<RecordStileTratteggio*>(record), nullptr, result,
+                                    1);
         break;
     default:
         break;
@@ -72,8 +73,8 @@ bool ModuloDaNumeroGIF(const ContestoGIF& ctx, int32_t n, int32_t& tipoModulo, i
     return true;
 }
 
-bool OggettoDaNumeroGIF(const ContestoGIF& ctx, int32_t tipoModulo, int32_t codiceModulo, int32_t n, int32_t& tipo,
-                        int32_t& codice) {
+bool OggettoDaNumeroGIF(const ContestoGIF& ctx, int32_t tipoModulo, int32_t codiceModulo, int32_t n,
+                        int32_t& tipo, int32_t& codice) {
     const int32_t at = ImportaGIF_Index(ctx, tipoModulo, codiceModulo, -n, kIndiceOggetto);
     if (at == 0) return false;
     const VoceMappaGIF& e = ctx.mappa[static_cast<size_t>(at - 1)];

@@ -27,19 +27,25 @@ inline double Rd(const uint8_t* p, int32_t off) {
     std::memcpy(&v, p + off, 8);
     return v;
 }
-inline void Wr(uint8_t* p, int32_t off, double v) { std::memcpy(p + off, &v, 8); }
+inline void Wr(uint8_t* p, int32_t off, double v) {
+    std::memcpy(p + off, &v, 8);
+}
 inline int32_t RdI(const uint8_t* p, int32_t off) {
     int32_t v;
     std::memcpy(&v, p + off, 4);
     return v;
 }
-inline void WrI(uint8_t* p, int32_t off, int32_t v) { std::memcpy(p + off, &v, 4); }
+inline void WrI(uint8_t* p, int32_t off, int32_t v) {
+    std::memcpy(p + off, &v, 4);
+}
 
 // The current row (valid after TakeRowGIF gave a length), its key and its value.
 inline std::string_view RigaGIF(const ContestoGIF& ctx) {
     return {ctx.Riga(), static_cast<size_t>(ctx.avanzamento > 2 ? ctx.avanzamento - 2 : 0)};
 }
-inline std::string_view Chiave(const ContestoGIF& ctx) { return RigaGIF(ctx).substr(0, 2); }
+inline std::string_view Chiave(const ContestoGIF& ctx) {
+    return RigaGIF(ctx).substr(0, 2);
+}
 inline std::string_view Valore(const ContestoGIF& ctx) {
     const std::string_view r = RigaGIF(ctx);
     return r.size() > 3 ? r.substr(3) : std::string_view{};
@@ -57,5 +63,5 @@ void StileOggettoGIF(ContestoGIF& ctx, int32_t slot, const uint8_t* record);
 int32_t SubStileGIF(ContestoGIF& ctx, int32_t slot, uint8_t* record);
 // The module entry of the map with file number n, and the object entry of a file module.
 bool ModuloDaNumeroGIF(const ContestoGIF& ctx, int32_t n, int32_t& tipoModulo, int32_t& codiceModulo);
-bool OggettoDaNumeroGIF(const ContestoGIF& ctx, int32_t tipoModulo, int32_t codiceModulo, int32_t n, int32_t& tipo,
-                        int32_t& codice);
+bool OggettoDaNumeroGIF(const ContestoGIF& ctx, int32_t tipoModulo, int32_t codiceModulo, int32_t n,
+                        int32_t& tipo, int32_t& codice);

@@ -70,12 +70,15 @@ struct Parola {
     const char* parola;
 };
 constexpr Parola kParole[] = {
-    {kTipoPunto, "POINT"},          {kTipoRetta, "LINE"},          {kTipoQSpline, "QSPLINE"},
-    {kTipoCSpline, "CSPLINE"},      {kTipoArcoCerchio, "CIRCLEARC"}, {kTipoArcoEllisse, "ELLIPSEARC"},
-    {kTipoRettangolo, "RECTANGLE"}, {kTipoCerchio, "CIRCLE"},      {kTipoEllisse, "ELLIPSE"},
-    {kTipoPoligono, "POLYGON"},     {kTipoPolilinea, "POLYLINE"},  {kTipoQuota, "DIMENSION"},
-    {kTipoRiempimento, "FILL"},     {kTipoScritta, "RTEXT"},       {kTipoTesto, "TTEXT"},
-    {kTipoModulo, "OBJ_MODULE"},    {kTipoSuperficie, "SURFACE"},  {kTipoPrisma, "PRISMA"},
+    {kTipoPunto, "POINT"},           {kTipoRetta, "LINE"},
+    {kTipoQSpline, "QSPLINE"},       {kTipoCSpline, "CSPLINE"},
+    {kTipoArcoCerchio, "CIRCLEARC"}, {kTipoArcoEllisse, "ELLIPSEARC"},
+    {kTipoRettangolo, "RECTANGLE"},  {kTipoCerchio, "CIRCLE"},
+    {kTipoEllisse, "ELLIPSE"},       {kTipoPoligono, "POLYGON"},
+    {kTipoPolilinea, "POLYLINE"},    {kTipoQuota, "DIMENSION"},
+    {kTipoRiempimento, "FILL"},      {kTipoScritta, "RTEXT"},
+    {kTipoTesto, "TTEXT"},           {kTipoModulo, "OBJ_MODULE"},
+    {kTipoSuperficie, "SURFACE"},    {kTipoPrisma, "PRISMA"},
     {kTipoCilindro, "CILINDRO"},
 };
 
@@ -137,23 +140,10 @@ void TestContornoFill(int32_t tipo, int32_t& result) {
 // ---- frame, head and reflection -----------------------------------------------------------------
 
 int32_t ImportaGIF_ElemHead(std::string_view value, uint8_t* frame) {
+    // Fields 1 to 5 end at the next comma, field 6 is the rest: a seventh field fails it. The
+    // frame changes only when all six are reals.
     double f[6] = {};
-    // Fields 1 to 5 end at the next comma, field 6 is the rest: a comma in it fails.
-    for (int32_t i = 0; i < 6; ++i) {
-        std::string_view field;
-        if (i < 5) {
-            const size_t c = value.find(',');
-            if (c == std::string_view::npos) {
-                field = {};
-            } else {
-                field = value.substr(0, c);
-                value.remove_prefix(c + 1);
-            }
-        } else {
-            field = value;
-        }
-        if (!field.empty() && !Reale(field, f[i])) return 1;
-    }
+    if (ImportaGIF_ListaReali(value, f, 6) != 0) return 1;
     Wr(frame, 0, f[0]);
     Wr(frame, 8, f[1]);
     Wr(frame, 16, f[2]);
@@ -210,7 +200,9 @@ int32_t ImportaGIF_ObjectHead(ContestoGIF& ctx, OggettoEspanso& oggetto, bool& h
 
 namespace {
 
-void NegaZ(uint8_t* p, int32_t offPunto) { Wr(p, offPunto + 16, -Rd(p, offPunto + 16)); }
+void NegaZ(uint8_t* p, int32_t offPunto) {
+    Wr(p, offPunto + 16, -Rd(p, offPunto + 16));
+}
 
 // Negates the z of every point of a polyline element list (all headers, then all bodies).
 void NegaZElementi(uint8_t* lista, int32_t count) {
@@ -325,8 +317,7 @@ namespace {
 
 // Splits text into n fields (the first n − 1 end at the next comma, the last is the rest); a
 // missing comma leaves the following fields empty. Each field goes to put(i, field).
-template <class F>
-bool Dividi(std::string_view text, int32_t n, F&& put) {
+template <class F> bool Dividi(std::string_view text, int32_t n, F&& put) {
     for (int32_t i = 0; i < n; ++i) {
         std::string_view field;
         if (i < n - 1) {
@@ -346,26 +337,6 @@ bool Dividi(std::string_view text, int32_t n, F&& put) {
 }
 
 } // namespace
-
-int32_t ImportaGIF_ListaReali(std::string_view value, double* values, int32_t n) {
-    return Dividi(value, n,
-                  [&](int32_t i, std::string_view f) {
-                      values[i] = 0;
-                      return f.empty() || Reale(f, values[i]);
-                  })
-               ? 0
-               : 1;
-}
-
-int32_t ImportaGIF_RighePunti(ContestoGIF& ctx, double* values, int32_t n, int32_t rows) {
-    for (int32_t r = 0; r < rows; ++r) {
-        if (TakeRowGIF(ctx) == 0) return 1;
-        const std::string_view row = RigaGIF(ctx);
-        if (n > 1 && row.find(',') == std::string_view::npos) return 1;
-        if (ImportaGIF_ListaReali(row, values + r * n, n) != 0) return 1;
-    }
-    return 0;
-}
 
 int32_t ImportaGIF_RigaInteri(ContestoGIF& ctx, int32_t* values, int32_t n) {
     if (n <= 0) return 0;
@@ -513,7 +484,8 @@ int32_t LeggiSemplice(ContestoGIF& ctx, const Semplice& s, OggettoEspanso& o) {
             Wr(p, c.off, v);
             return 0;
         }
-        if (key == "PT" && s.punti > 0) return ImportaGIF_RighePunti(ctx, reinterpret_cast<double*>(p + 96), 3, s.punti) ;
+        if (key == "PT" && s.punti > 0)
+            return ImportaGIF_RighePunti(ctx, reinterpret_cast<double*>(p + 96), 3, s.punti);
         if (key == "NL" && s.tipo == kTipoPoligono) {
             int32_t n = 0;
             if (!Intero(value, n) || n < 3 || n > 20) return 1;

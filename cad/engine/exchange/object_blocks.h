@@ -44,9 +44,8 @@ void EsportaGIF_ElemHead(ContestoGIF& ctx, const uint8_t* frame);
 void EsportaGIF_SPRows(ContestoGIF& ctx, const OggettoEspanso& oggetto);
 int32_t ImportaGIF_SPRowPL(std::string_view value, double& a, double& b, int32_t& element);
 
-// Value lists: n fields split at commas, an empty field is 0.
-int32_t ImportaGIF_ListaReali(std::string_view value, double* values, int32_t n);
-int32_t ImportaGIF_RighePunti(ContestoGIF& ctx, double* values, int32_t n, int32_t rows);
+// The next row of the block split into n integers at commas, an empty field 0 (the real lists are
+// ImportaGIF_ListaReali and ImportaGIF_RighePunti of gif_rows.h).
 int32_t ImportaGIF_RigaInteri(ContestoGIF& ctx, int32_t* values, int32_t n);
 
 // Polyline element rows ("RE", "QS", "CS", "AC"), shared with the fill boundaries.

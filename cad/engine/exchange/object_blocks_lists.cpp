@@ -50,8 +50,10 @@ struct TipoElemento {
     int32_t tipo;
     int32_t righe;
 };
-constexpr TipoElemento kElementi[] = {
-    {"RE", kElementoSegmento, 1}, {"QS", kElementoQSpline, 2}, {"CS", kElementoCSpline, 3}, {"AC", kElementoArco, 2}};
+constexpr TipoElemento kElementi[] = {{"RE", kElementoSegmento, 1},
+                                      {"QS", kElementoQSpline, 2},
+                                      {"CS", kElementoCSpline, 3},
+                                      {"AC", kElementoArco, 2}};
 
 } // namespace
 
@@ -97,7 +99,8 @@ void ScriviElementiPL(ContestoGIF& ctx, const uint8_t* lista, int32_t count, int
 void EsportaGIF_MOD_Polilinea(ContestoGIF& ctx, const OggettoEspanso& o) {
     const int32_t count = RdI(o.fissa, kOffPolilineaNumElementi);
     if (count > 0 && o.variabile)
-        ScriviElementiPL(ctx, o.variabile, count, std::min(o.dimVariabile, RdI(o.fissa, kOffPolilineaDimVariabile)));
+        ScriviElementiPL(ctx, o.variabile, count,
+                         std::min(o.dimVariabile, RdI(o.fissa, kOffPolilineaDimVariabile)));
 }
 
 int32_t ImportaGIF_Polilinea(ContestoGIF& ctx, OggettoEspanso& o) {
@@ -426,7 +429,8 @@ int32_t ImportaGIF_OModulo(ContestoGIF& ctx, OggettoEspanso& o) {
 
 void EsportaGIF_OModulo(ContestoGIF& ctx, const OggettoEspanso& o, int32_t moduleNumber) {
     const uint8_t* p = o.fissa;
-    EsportaGIF_ObjectHead(ctx, o, RdI(p, kOffModuloTipo) == 10201 ? "OBJ_MODULE !!! Block  " : "OBJ_MODULE !!! Disegno");
+    EsportaGIF_ObjectHead(
+        ctx, o, RdI(p, kOffModuloTipo) == 10201 ? "OBJ_MODULE !!! Block  " : "OBJ_MODULE !!! Disegno");
     SaveGIFReal(ctx, "mx", Rd(p, kOffModuloScala));
     SaveGIFReal(ctx, "my", Rd(p, kOffModuloScala + 8));
     SaveGIFReal(ctx, "mz", Rd(p, kOffModuloScala + 16));
@@ -467,8 +471,8 @@ int32_t ImportaGIF_Superficie(ContestoGIF& ctx, OggettoEspanso& o) {
             vertici.clear();
             for (int32_t f = 0; f < n; ++f) {
                 int32_t k = 0;
-                if (TakeRowGIF(ctx) == 0 || ctx.nuovoRecord || Chiave(ctx) != "fn" || !Intero(Valore(ctx), k) ||
-                    k < 0)
+                if (TakeRowGIF(ctx) == 0 || ctx.nuovoRecord || Chiave(ctx) != "fn" ||
+                    !Intero(Valore(ctx), k) || k < 0)
                     return 1;
                 facce.push_back(k);
                 for (int32_t done = 0; done < k; done += 10) {
@@ -487,7 +491,8 @@ int32_t ImportaGIF_Superficie(ContestoGIF& ctx, OggettoEspanso& o) {
     if (nv == 0 || facce.empty()) return 1;
     for (int32_t v : vertici)
         if (v < 1 || v > nv) return 1;
-    const int64_t bytes = 8 * static_cast<int64_t>(punti.size()) + 4 * static_cast<int64_t>(facce.size() + vertici.size());
+    const int64_t bytes =
+        8 * static_cast<int64_t>(punti.size()) + 4 * static_cast<int64_t>(facce.size() + vertici.size());
     if (bytes > INT32_MAX / 2) return 1;
     Reallocate(o.variabile, std::max(static_cast<int32_t>(bytes), kDimBloccoIniziale));
     o.dimVariabile = std::max(static_cast<int32_t>(bytes), kDimBloccoIniziale);

@@ -50,8 +50,8 @@ struct HashChiave4 {
 struct Esportazione {
     ContestoGIF* context = nullptr;
     RecordDocumento* document = nullptr;
-    RecordModulo* module = nullptr;     // the module whose objects are being written
-    std::vector<int32_t> selezione;     // per-object flags of that module
+    RecordModulo* module = nullptr;                              // the module whose objects are being written
+    std::vector<int32_t> selezione;                              // per-object flags of that module
     std::unordered_map<Chiave4, int32_t, HashChiave4> perModulo; // (kind, code, 0, 0) -> row
     std::unordered_map<Chiave4, int32_t, HashChiave4> perChiavi; // all four keys -> row
     EsitoEsportaGIF esito;
@@ -86,9 +86,12 @@ int32_t Trova(const ContestoGIF& c, int32_t kind, int32_t code, int32_t third, i
 
 } // namespace
 
-void SetExportProcesso(ExportProcessoFn run) { gExportProcesso = run; }
+void SetExportProcesso(ExportProcessoFn run) {
+    gExportProcesso = run;
+}
 
-void EsportaGIF_MOD_Table(ContestoGIF& c, int32_t kind, int32_t code, int32_t third, int32_t fourth, int32_t cls) {
+void EsportaGIF_MOD_Table(ContestoGIF& c, int32_t kind, int32_t code, int32_t third, int32_t fourth,
+                          int32_t cls) {
     if (Trova(c, kind, code, third, fourth, cls) != 0) return;
     const int32_t row = static_cast<int32_t>(c.mappa.size()) + 1;
     const int32_t number = (cls == kClasseModulo || cls == kClasseStile) ? row : 0;
@@ -104,7 +107,8 @@ int32_t EsportaGIF_Numero(const ContestoGIF& c, int32_t kind, int32_t code, int3
     return row == 0 ? 0 : c.mappa[static_cast<size_t>(row - 1)].numero;
 }
 
-int32_t EsportaGIF_Scritto(ContestoGIF& c, int32_t kind, int32_t code, int32_t third, int32_t fourth, int32_t cls) {
+int32_t EsportaGIF_Scritto(ContestoGIF& c, int32_t kind, int32_t code, int32_t third, int32_t fourth,
+                           int32_t cls) {
     const int32_t row = Trova(c, kind, code, third, fourth, cls);
     if (row == 0) return 0;
     VoceMappaGIF& r = c.mappa[static_cast<size_t>(row - 1)];
@@ -116,22 +120,28 @@ int32_t EsportaGIF_Scritto(ContestoGIF& c, int32_t kind, int32_t code, int32_t t
 namespace {
 
 // The style block of a slot from the object's own (stored, expanded) record.
-void ScriviBloccoStile(ContestoGIF& c, int32_t slot, int32_t number, const uint8_t* record, const char16_t* name) {
+void ScriviBloccoStile(ContestoGIF& c, int32_t slot, int32_t number, const uint8_t* record,
+                       const char16_t* name) {
     switch (slot) {
     case 0:
-        EsportaGIF_StileColore(c, number, *reinterpret_cast<const RecordStileColore*>(record), name, kModoBloccoStile);
+        EsportaGIF_StileColore(c, number, *reinterpret_cast<const RecordStileColore*>(record), name,
+                               kModoBloccoStile);
         break;
     case 1:
-        EsportaGIF_StileLinea(c, number, *reinterpret_cast<const RecordStileLinea*>(record), name, kModoBloccoStile);
+        EsportaGIF_StileLinea(c, number, *reinterpret_cast<const RecordStileLinea*>(record), name,
+                              kModoBloccoStile);
         break;
     case 2:
-        EsportaGIF_StileTesto(c, number, *reinterpret_cast<const RecordStileTesto*>(record), name, kModoBloccoStile);
+        EsportaGIF_StileTesto(c, number, *reinterpret_cast<const RecordStileTesto*>(record), name,
+                              kModoBloccoStile);
         break;
     case 5:
-        EsportaGIF_StilePunto(c, number, *reinterpret_cast<const RecordStilePunto*>(record), name, kModoBloccoStile);
+        EsportaGIF_StilePunto(c, number, *reinterpret_cast<const RecordStilePunto*>(record), name,
+                              kModoBloccoStile);
         break;
     case 3:
-        EsportaGIF_StileQuota(c, number, *reinterpret_cast<const RecordStileQuota*>(record), name, kModoBloccoStile);
+        EsportaGIF_StileQuota(c, number, *reinterpret_cast<const RecordStileQuota*>(record), name,
+                              kModoBloccoStile);
         break;
     case 4:
         EsportaGIF_StileRiempimento(c, number, *reinterpret_cast<const RecordStileTratteggio*>(record), name,
@@ -212,7 +222,8 @@ void EsportaGIF(ContestoGIF& c, RecordModulo& M, OggettoEspanso& O) {
         EsportaGIF_Layer(c, M.layer[IndiceLayer(O.layer)], O.layer);
     for (int32_t slot = 0; slot < kSlotStiliGIF; ++slot) {
         if (codes[slot] <= 0) continue;
-        if (EsportaGIF_Scritto(c, M.tipo, M.codice, kPrimoStile + slot, codes[slot], kClasseStile) != 0) continue;
+        if (EsportaGIF_Scritto(c, M.tipo, M.codice, kPrimoStile + slot, codes[slot], kClasseStile) != 0)
+            continue;
         ScriviBloccoStile(c, slot, c.stile[slot], O.fissa + layout->slot[slot], names[slot].c_str());
     }
 }
@@ -248,12 +259,14 @@ void ScriviOggetti(Esportazione& e, RecordModulo& M) {
 
 void EsportaGIFKE_Oggetto(RecordModulo& module, int32_t position) {
     Esportazione* e = gCorrente;
-    if (!e || e->module != &module || position < 1 || position > static_cast<int32_t>(e->selezione.size())) return;
+    if (!e || e->module != &module || position < 1 || position > static_cast<int32_t>(e->selezione.size()))
+        return;
     if (e->selezione[static_cast<size_t>(position - 1)] == 1) PreparaEScrivi(*e, module, position);
 }
 
-EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count,
-                             platform::FileHandle file, const double (&base)[3], double pixelX, double pixelY) {
+EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, const int32_t* codes,
+                             int32_t count, platform::FileHandle file, const double (&base)[3], double pixelX,
+                             double pixelY) {
     ContestoGIF c;
     c.file = file;
     c.tipoFile = kFileGIFNativo;
@@ -277,7 +290,8 @@ EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, co
         const int32_t p = BoxElementFind(module.oggetti, codes[i]);
         if (p >= 1) e.selezione[static_cast<size_t>(p - 1)] = 1; // codes of no object are passed over
     }
-    if (module.tipo == kModuloProcesso || module.tipo == kModuloProcedura) SetVariabiliCorrentiMod(document, module, 0);
+    if (module.tipo == kModuloProcesso || module.tipo == kModuloProcedura)
+        SetVariabiliCorrentiMod(document, module, 0);
     ScriviOggetti(e, module);
 
     // Module passes: modules added while a pass writes are taken by the next one.
@@ -297,7 +311,8 @@ EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, co
             c.HM = r.numero;
             EsportaGIF_Modulo(c, *used, used->tipo, 0);
             if (module.tipo == kModuloProcedura) TransfertCurrentGlobalVar(document, module);
-            if (used->tipo == kModuloProcesso || used->tipo == kModuloProcedura) SetVariabiliCorrentiMod(document, *used, 1);
+            if (used->tipo == kModuloProcesso || used->tipo == kModuloProcedura)
+                SetVariabiliCorrentiMod(document, *used, 1);
             std::vector<int32_t> saved;
             saved.swap(e.selezione);
             e.selezione.assign(static_cast<size_t>(used->oggetti.count), 1);

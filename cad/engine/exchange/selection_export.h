@@ -21,8 +21,8 @@ inline constexpr int32_t kClasseLayer = 3;
 void EsportaGIF_MOD_Table(ContestoGIF& context, int32_t kind, int32_t code, int32_t third, int32_t fourth,
                           int32_t cls);
 // The number, or the written flag before the call (which then sets it), of the matching row.
-int32_t EsportaGIF_Numero(const ContestoGIF& context, int32_t kind, int32_t code, int32_t third, int32_t fourth,
-                          int32_t cls);
+int32_t EsportaGIF_Numero(const ContestoGIF& context, int32_t kind, int32_t code, int32_t third,
+                          int32_t fourth, int32_t cls);
 int32_t EsportaGIF_Scritto(ContestoGIF& context, int32_t kind, int32_t code, int32_t third, int32_t fourth,
                            int32_t cls);
 
@@ -42,8 +42,9 @@ struct EsitoEsportaGIF {
 // Writes the objects with the given codes of module (the first module of the file) to the open
 // file: header, DATAFILE, MODULE, ORIGIN_TRANSLATE of the base point, the objects with their
 // layers and styles, every module they use with all its objects, trailer. Native records only.
-EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count,
-                             platform::FileHandle file, const double (&base)[3], double pixelX, double pixelY);
+EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, const int32_t* codes,
+                             int32_t count, platform::FileHandle file, const double (&base)[3], double pixelX,
+                             double pixelY);
 
 // Writes the object at the 1-based position of the module being exported when it is selected;
 // does nothing outside an export of that module.

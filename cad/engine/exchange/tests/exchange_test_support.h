@@ -33,7 +33,6 @@
 
 namespace gif_test {
 
-
 class MemFile {
   public:
     MemFile() : fd_(memfd_create("gif", 0)) {}
@@ -58,16 +57,22 @@ inline std::string Framed(const std::string& blocks) {
            "\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n";
 }
 inline const std::string kModules = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Pianta\r\nHM 1\r\nLM 1\r\n"
-                             "\r\n<>\r\nMODULE\r\nBLOCK\r\nNM Porta\r\nHM 2\r\n";
+                                    "\r\n<>\r\nMODULE\r\nBLOCK\r\nNM Porta\r\nHM 2\r\n";
 
-inline void Put(OggettoEspanso& o, int32_t off, double v) { std::memcpy(o.fissa + off, &v, 8); }
-inline void PutI(OggettoEspanso& o, int32_t off, int32_t v) { std::memcpy(o.fissa + off, &v, 4); }
+inline void Put(OggettoEspanso& o, int32_t off, double v) {
+    std::memcpy(o.fissa + off, &v, 8);
+}
+inline void PutI(OggettoEspanso& o, int32_t off, int32_t v) {
+    std::memcpy(o.fissa + off, &v, 4);
+}
 inline void Origin(OggettoEspanso& o, double x, double y, double z) {
     Put(o, 0, x);
     Put(o, 8, y);
     Put(o, 16, z);
 }
-inline void Frame(OggettoEspanso& o, const MatriceRotazione& M) { std::memcpy(o.fissa + kOffMatrice, M.m, 72); }
+inline void Frame(OggettoEspanso& o, const MatriceRotazione& M) {
+    std::memcpy(o.fissa + kOffMatrice, M.m, 72);
+}
 inline MatriceRotazione Rotation(double a1, double a2, double a3) {
     MatriceRotazione M;
     MatRotazZYX(M, a1, a2, a3);
@@ -124,26 +129,57 @@ inline std::vector<OggettoEspanso> EveryKind() {
         fill(o);
         v.push_back(o);
     };
-    add(kTipoPunto, [](OggettoEspanso& o) { Put(o, 96, 1.5); Origin(o, 4, 5, 0); });
+    add(kTipoPunto, [](OggettoEspanso& o) {
+        Put(o, 96, 1.5);
+        Origin(o, 4, 5, 0);
+    });
     add(kTipoRetta, [](OggettoEspanso& o) {
         Origin(o, 1, 2, 0);
         Put(o, 96, 3);
         o.reali[0] = 0.5;
     });
-    add(kTipoQSpline, [](OggettoEspanso& o) { Put(o, 96, 1); Put(o, 128, 2); Put(o, 120, 3); });
+    add(kTipoQSpline, [](OggettoEspanso& o) {
+        Put(o, 96, 1);
+        Put(o, 128, 2);
+        Put(o, 120, 3);
+    });
     add(kTipoCSpline, [](OggettoEspanso& o) {
         Frame(o, Rotation(0.3, -0.2, 1.1));
-        Put(o, 96, 1); Put(o, 128, 2); Put(o, 144, 3); Put(o, 152, -1.25);
+        Put(o, 96, 1);
+        Put(o, 128, 2);
+        Put(o, 144, 3);
+        Put(o, 152, -1.25);
     });
     add(kTipoArcoCerchio, [](OggettoEspanso& o) {
         Frame(o, Rotation(0, 0, 1.5707963267948966));
-        Put(o, 96, 2); Put(o, 104, 0.5); Put(o, 112, -1);
+        Put(o, 96, 2);
+        Put(o, 104, 0.5);
+        Put(o, 112, -1);
     });
-    add(kTipoArcoEllisse, [](OggettoEspanso& o) { Put(o, 96, 3); Put(o, 104, 2); Put(o, 112, -1); Put(o, 120, 6.283185307179586); });
-    add(kTipoRettangolo, [](OggettoEspanso& o) { Put(o, 96, 3); Put(o, 104, 2); o.fissa[112] = 2; });
-    add(kTipoCerchio, [](OggettoEspanso& o) { Origin(o, -7, 1e-5, 123456789.0); Put(o, 96, 2); o.reali[1] = 0.25; });
-    add(kTipoEllisse, [](OggettoEspanso& o) { Put(o, 96, 3); Put(o, 104, 1); });
-    add(kTipoPoligono, [](OggettoEspanso& o) { Put(o, 96, 3); PutI(o, kOffPoligonoLati, 6); });
+    add(kTipoArcoEllisse, [](OggettoEspanso& o) {
+        Put(o, 96, 3);
+        Put(o, 104, 2);
+        Put(o, 112, -1);
+        Put(o, 120, 6.283185307179586);
+    });
+    add(kTipoRettangolo, [](OggettoEspanso& o) {
+        Put(o, 96, 3);
+        Put(o, 104, 2);
+        o.fissa[112] = 2;
+    });
+    add(kTipoCerchio, [](OggettoEspanso& o) {
+        Origin(o, -7, 1e-5, 123456789.0);
+        Put(o, 96, 2);
+        o.reali[1] = 0.25;
+    });
+    add(kTipoEllisse, [](OggettoEspanso& o) {
+        Put(o, 96, 3);
+        Put(o, 104, 1);
+    });
+    add(kTipoPoligono, [](OggettoEspanso& o) {
+        Put(o, 96, 3);
+        PutI(o, kOffPoligonoLati, 6);
+    });
     add(kTipoPolilinea, [](OggettoEspanso& o) {
         AddElement(o, kElementoSegmento, {1, 0, 0});
         AddElement(o, kElementoArco, {1.5, 0.5, 0, 1, 1, 0});
@@ -170,8 +206,12 @@ inline std::vector<OggettoEspanso> EveryKind() {
         const std::u16string chars = u"PrimaTerza";
         std::vector<uint8_t> data(2 * chars.size());
         std::memcpy(data.data(), chars.data(), data.size());
-        auto word = [&](int32_t x) { data.insert(data.end(), reinterpret_cast<uint8_t*>(&x), reinterpret_cast<uint8_t*>(&x) + 4); };
-        auto half = [&](int16_t x) { data.insert(data.end(), reinterpret_cast<uint8_t*>(&x), reinterpret_cast<uint8_t*>(&x) + 2); };
+        auto word = [&](int32_t x) {
+            data.insert(data.end(), reinterpret_cast<uint8_t*>(&x), reinterpret_cast<uint8_t*>(&x) + 4);
+        };
+        auto half = [&](int16_t x) {
+            data.insert(data.end(), reinterpret_cast<uint8_t*>(&x), reinterpret_cast<uint8_t*>(&x) + 2);
+        };
         word(3);
         word(2), word(2), word(2);
         half(10), half(0), half(10);
@@ -182,7 +222,9 @@ inline std::vector<OggettoEspanso> EveryKind() {
         PutI(o, 124, 22);
     });
     add(kTipoModulo, [](OggettoEspanso& o) {
-        Put(o, 96, 1); Put(o, 104, 2); Put(o, 112, 1);
+        Put(o, 96, 1);
+        Put(o, 104, 2);
+        Put(o, 112, 1);
         o.fissa[128] = kModoSpecchiato;
     });
     add(kTipoSuperficie, [](OggettoEspanso& o) {
@@ -193,9 +235,11 @@ inline std::vector<OggettoEspanso> EveryKind() {
             data.insert(data.end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + 24);
         }
         std::vector<int32_t> ints = {12, 3};
-        for (int i = 1; i <= 12; ++i) ints.push_back(i);
+        for (int i = 1; i <= 12; ++i)
+            ints.push_back(i);
         ints.insert(ints.end(), {1, 2, 3});
-        data.insert(data.end(), reinterpret_cast<uint8_t*>(ints.data()), reinterpret_cast<uint8_t*>(ints.data() + ints.size()));
+        data.insert(data.end(), reinterpret_cast<uint8_t*>(ints.data()),
+                    reinterpret_cast<uint8_t*>(ints.data() + ints.size()));
         Reallocate(o.variabile, static_cast<int32_t>(data.size()));
         o.dimVariabile = static_cast<int32_t>(data.size());
         std::memcpy(o.variabile, data.data(), data.size());
@@ -204,8 +248,16 @@ inline std::vector<OggettoEspanso> EveryKind() {
         PutI(o, kOffSuperficieDimVariabile, static_cast<int32_t>(data.size()));
         o.fissa[kOffSuperficieChiusura] = 1;
     });
-    add(kTipoPrisma, [](OggettoEspanso& o) { Put(o, 96, 1); Put(o, 104, 2); Put(o, 112, 3); });
-    add(kTipoCilindro, [](OggettoEspanso& o) { Put(o, 96, 1); Put(o, 104, 4); PutI(o, 112, 80); });
+    add(kTipoPrisma, [](OggettoEspanso& o) {
+        Put(o, 96, 1);
+        Put(o, 104, 2);
+        Put(o, 112, 3);
+    });
+    add(kTipoCilindro, [](OggettoEspanso& o) {
+        Put(o, 96, 1);
+        Put(o, 104, 4);
+        PutI(o, 112, 80);
+    });
     add(kTipoRiempimento, [](OggettoEspanso& o) {
         // A solid fill bounded by its own circle and polygon (absolute frames).
         Put(o, kOffRiempimentoScala, 1.0);
@@ -349,7 +401,8 @@ inline void ExpectSame(const OggettoEspanso& a, const OggettoEspanso& b) {
                 double x, y;
                 std::memcpy(&x, ba + k, 8);
                 std::memcpy(&y, bb + k, 8);
-                EXPECT_NEAR(x, y, 1e-7 * std::max(1.0, std::fabs(x))) << a.tipo << " element " << i << " at " << k;
+                EXPECT_NEAR(x, y, 1e-7 * std::max(1.0, std::fabs(x)))
+                    << a.tipo << " element " << i << " at " << k;
             }
         }
     } else if (a.tipo == kTipoTesto || a.tipo == kTipoSuperficie) {

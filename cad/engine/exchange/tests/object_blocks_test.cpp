@@ -108,10 +108,10 @@ TEST_F(ObjectBlocks, DamagedObjectBlocksAreRefusedAtTheirLine) {
         int line;
     } cases[] = {
         {"CIRCLE\r\nHM 1\r\nrc -0.1\r\n", 22},
-        {"POLYGON\r\nHM 1\r\nrc 1\r\n", 23},             // no NL: fails at the block's end
+        {"POLYGON\r\nHM 1\r\nrc 1\r\n", 23}, // no NL: fails at the block's end
         {"POLYGON\r\nHM 1\r\nNL 21\r\n", 22},
         {"LINE\r\nHM 1\r\nLY 128\r\n", 22},
-        {"LINE\r\nHM 1\r\nRC 1\r\n", 22},                // keys compare case-sensitively
+        {"LINE\r\nHM 1\r\nRC 1\r\n", 22}, // keys compare case-sensitively
         {"CIRCLE\r\nHM 1\r\nSP 1,0,0\r\nSP 1,0,0\r\n", 23},
         {"CIRCLE\r\nHM 1\r\nrc nan\r\n", 22},
         {"CIRCLE\r\nHM 1\r\nsr 1,2,3,4,5,6,7\r\n", 22},
@@ -121,10 +121,14 @@ TEST_F(ObjectBlocks, DamagedObjectBlocksAreRefusedAtTheirLine) {
         {"SURFACE\r\nHM 1\r\nPT\r\n1\r\n0,0,0\r\nFC\r\n1\r\nfn 3\r\n1,2,3\r\n", 29},
         {"OBJ_MODULE\r\nHM 1\r\nmx 1\r\nmy 1\r\nmz 1\r\nHH 9\r\n", 25},
         {"OBJ_MODULE\r\nHM 1\r\nmx 1\r\nmy 1\r\nHH 2\r\n", 25},
+        // "HH" naming a style: a style and a module share the number space, only a module is placed.
+        {"STYLE\r\nCOLOR\r\nHM 1\r\nHS 3\r\nNS Rosso\r\nC1 1\r\n\r\n<>\r\nOBJ_MODULE\r\nHM 1\r\nmx 1\r\nmy "
+         "1\r\nmz 1\r\nHH 3\r\n",
+         33},
         {"CILINDRO\r\nHM 1\r\nrc 1\r\nhc 1\r\nNL 81\r\n", 24},
         {"TTEXT\r\nHM 1\r\nms 1\r\nLG 10\r\n", 23},
         {"FILL\r\nHM 1\r\nFT 5\r\n", 22},
-        {"FILL\r\nHM 1\r\nFT 2\r\n", 23},                // a lines fill needs "ms"
+        {"FILL\r\nHM 1\r\nFT 2\r\n", 23}, // a lines fill needs "ms"
         {"FILL\r\nHM 1\r\nFT 1\r\n<<\r\nPolygon\r\nrc 1\r\n>>\r\n", 26},
         {"FILL\r\nHM 1\r\nFT 1\r\n<<\r\nShade\r\nTY 5\r\n", 25},
     };
@@ -160,8 +164,8 @@ TEST_F(ObjectBlocks, AssociatedFillTiesToObjectsWrittenAfterIt) {
 }
 
 TEST(ContornoFill, OnlyCurvesAndLabelsBoundAFill) {
-    for (int32_t tipo : {kTipoQSpline, kTipoCSpline, kTipoArcoCerchio, kTipoArcoEllisse, kTipoRettangolo, kTipoCerchio,
-                         kTipoEllisse, kTipoPoligono, kTipoPolilinea, kTipoScritta}) {
+    for (int32_t tipo : {kTipoQSpline, kTipoCSpline, kTipoArcoCerchio, kTipoArcoEllisse, kTipoRettangolo,
+                         kTipoCerchio, kTipoEllisse, kTipoPoligono, kTipoPolilinea, kTipoScritta}) {
         int32_t r = -1;
         TestContornoFill(tipo, r);
         EXPECT_EQ(r, 0) << tipo;
@@ -218,7 +222,8 @@ TEST(DimensionBlock, PointsAndTextsReadBackWithTheStyleNumber) {
     w.stile[3] = 4;
     ASSERT_TRUE(EsportaGIF_Oggetto(w, d, 0));
     const std::string text = f.Contents();
-    EXPECT_NE(text.find("<<\r\nPT\r\nTX L = 4\r\n>>\r\n"), std::string::npos) << "a point at the origin has no value rows";
+    EXPECT_NE(text.find("<<\r\nPT\r\nTX L = 4\r\n>>\r\n"), std::string::npos)
+        << "a point at the origin has no value rows";
     EXPECT_NE(text.find("HQ 4\r\n"), std::string::npos) << text;
     OggettoEspanso back{};
     CreateOggetto(back);
@@ -239,8 +244,9 @@ TEST(DimensionBlock, PointsAndTextsReadBackWithTheStyleNumber) {
 
 TEST(DimensionBlock, PointTextsMustStayBelowSixtyFourBytes) {
     for (const auto& [length, result] : {std::pair{63, 0}, std::pair{64, 1}}) {
-        const std::string block = "\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ 10\r\n<<\r\nPT\r\nxp 1\r\nTX " +
-                                  std::string(static_cast<size_t>(length), 'a') + "\r\n>>\r\nHQ 2\r\n";
+        const std::string block =
+            "\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ 10\r\n<<\r\nPT\r\nxp 1\r\nTX " +
+            std::string(static_cast<size_t>(length), 'a') + "\r\n>>\r\nHQ 2\r\n";
         OggettoEspanso o{};
         CreateOggetto(o);
         ContestoGIF r;
@@ -251,7 +257,9 @@ TEST(DimensionBlock, PointTextsMustStayBelowSixtyFourBytes) {
     OggettoEspanso o{};
     CreateOggetto(o);
     ContestoGIF r;
-    EXPECT_EQ(ReadBlock("\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ 10\r\n<<\r\nPT\r\n>>\r\n", kTipoQuota, o, r), 0);
+    EXPECT_EQ(ReadBlock("\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ 10\r\n<<\r\nPT\r\n>>\r\n",
+                        kTipoQuota, o, r),
+              0);
     EXPECT_EQ(NumeroElementiLista(o), 1);
     TerminateOggetto(o);
 }
