@@ -6,9 +6,10 @@
 
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/polygon.h"
 #include "analysis/engine/store/project_record.h"
-#include "analysis/services/engine_callbacks.h"
+#include "analysis/engine/store/texts.h"
 
 namespace {
 
@@ -33,10 +34,11 @@ struct Slot {
     double radius;
 };
 
-// Sweeps the planes into the cloud; false when the user cancelled.
+// Sweeps the planes into the cloud; false when the user cancelled, or when no section response is
+// installed (the user is told the function is not available).
 bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& cloud) {
     if (!g_response) {
-        DOCFatalError("RispostaSezione", 15);
+        MessageBoxIds(kTextFunctionDisabled, 2);
         return false;
     }
     const SezGeoRecord& base = rec.Geo[0];

@@ -101,6 +101,18 @@ TEST_F(DomainSweep, CancelAtFirstStepLeavesSixtyZeroRows) {
     EXPECT_EQ(progress.calls.back().code, 3); // the window is closed after a cancel too
 }
 
+TEST_F(DomainSweep, WithoutASectionResponseTheUserIsToldAndNothingIsSwept) {
+    const SectionResponseRoutine previous = SetSectionResponseRoutine(nullptr);
+    std::vector<PuntoDominio> rows(60);
+    int32_t S = 60, err = 0;
+    InviluppoDominio(*rec_, rows.data(), S, 80, err);
+    SetSectionResponseRoutine(previous);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(S, 60);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Funzione non abilitata");
+}
+
 TEST_F(DomainSweep, EnvelopeWritesNoMoreRowsThanSectors) {
     std::vector<PuntoDominio> rows(12, PuntoDominio{7, 7, 7, 7, 7, 7});
     int32_t S = 12, err = 0;
