@@ -106,11 +106,20 @@ void EseguiAnalisiStatica(MenuNode&, CommandResult& result) {
     if (errors != 0) return;
     doc.analysisBits |= kAnalysisDomains;
     switch (doc.domainType) {
-    case 4: ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomainNMx); break;
-    case 5: ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomainNMy); break;
-    case 6: ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomains2D); break;
-    case 7: ShowCadDrawings(result, kDrawingDomains2D, kDrawingDomain3D); break;
-    default: break;
+    case 4:
+        ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomainNMx);
+        break;
+    case 5:
+        ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomainNMy);
+        break;
+    case 6:
+        ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomains2D);
+        break;
+    case 7:
+        ShowCadDrawings(result, kDrawingDomains2D, kDrawingDomain3D);
+        break;
+    default:
+        break;
     }
     EndOutput();
 }

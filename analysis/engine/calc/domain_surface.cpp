@@ -80,17 +80,16 @@ void ResampleRing(const std::vector<Point>& ring, int32_t f, std::vector<Point>&
     std::copy(newPoints.begin(), newPoints.end(), out);
 }
 
-template <typename T>
-void Put(unsigned char*& at, const T& value) {
+template <typename T> void Put(unsigned char*& at, const T& value) {
     std::memcpy(at, &value, sizeof value);
     at += sizeof value;
 }
 
 } // namespace
 
-void IntersezioneSegmenti(const double& x1, const double& y1, const double& x2, const double& y2, const double& x3,
-                          const double& y3, const double& x4, const double& y4, double& s, double& u,
-                          int32_t& found) {
+void IntersezioneSegmenti(const double& x1, const double& y1, const double& x2, const double& y2,
+                          const double& x3, const double& y3, const double& x4, const double& y4, double& s,
+                          double& u, int32_t& found) {
     const double D = (y2 - y1) * (x4 - x3) - (x2 - x1) * (y4 - y3);
     if (D == 0.0) {
         found = 0;
@@ -116,7 +115,8 @@ void TriangolaDominio3D(void*& surface, const double* points, const double* z, c
         Put(at, points[2 * p + 1]);
         Put(at, p < L * f ? z[p / f] : z[L + (p - L * f)]);
     }
-    for (int32_t t = 0; t < NT; ++t) Put(at, int32_t(3));
+    for (int32_t t = 0; t < NT; ++t)
+        Put(at, int32_t(3));
     auto V = [f](int32_t i, int32_t j) { return (i - 1) * f + (j - 1) % f + 1; };
     const int32_t P1 = L * f + 1;
     const int32_t P2 = L * f + 2;
@@ -130,14 +130,18 @@ void TriangolaDominio3D(void*& surface, const double* points, const double* z, c
             triangle(V(i, j), V(i, j + 1), V(i + 1, j));
             triangle(V(i, j + 1), V(i + 1, j + 1), V(i + 1, j));
         }
-    for (int32_t j = 1; j <= f; ++j) triangle(P1, V(1, j + 1), V(1, j));
-    for (int32_t j = 1; j <= f; ++j) triangle(V(L, j), V(L, j + 1), P2);
+    for (int32_t j = 1; j <= f; ++j)
+        triangle(P1, V(1, j + 1), V(1, j));
+    for (int32_t j = 1; j <= f; ++j)
+        triangle(V(L, j), V(L, j + 1), P2);
 }
 
 void Dominio3D() {
     int32_t size = 0, L = 0, flag = 0, levelCount = 0, ignored = 0;
-    const PuntoDominio* blocks = reinterpret_cast<const PuntoDominio*>(GetBoxPacket(size, L, kBoxLevelCurves, flag));
-    const double* levels = reinterpret_cast<const double*>(GetBoxPacket(ignored, levelCount, kBoxLevels, flag));
+    const PuntoDominio* blocks =
+        reinterpret_cast<const PuntoDominio*>(GetBoxPacket(size, L, kBoxLevelCurves, flag));
+    const double* levels =
+        reinterpret_cast<const double*>(GetBoxPacket(ignored, levelCount, kBoxLevels, flag));
     const double* poles = reinterpret_cast<const double*>(GetBoxPacket(ignored, ignored, kBoxPoles, flag));
     if (!blocks || !levels || !poles || L <= 0 || levelCount < L) return;
     const int32_t f = size / (L * int32_t(sizeof(PuntoDominio)));
@@ -180,10 +184,12 @@ void Dominio3D() {
     MinMaxReal8(&points[0].x, extents[1], extents[2], NV, 16);
     MinMaxReal8(&points[0].y, extents[3], extents[4], NV, 16);
     MinMaxReal8(z.data(), extents[5], extents[6], L + 2, 8);
-    const double scale = extents[6] != extents[5]
-                             ? std::max(extents[2] - extents[1], extents[4] - extents[3]) / (extents[6] - extents[5])
-                             : 1.0;
-    for (double& height : z) height *= scale;
+    const double scale =
+        extents[6] != extents[5]
+            ? std::max(extents[2] - extents[1], extents[4] - extents[3]) / (extents[6] - extents[5])
+            : 1.0;
+    for (double& height : z)
+        height *= scale;
     extents[0] = scale;
     extents[5] *= scale;
     extents[6] *= scale;

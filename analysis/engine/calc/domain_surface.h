@@ -14,6 +14,6 @@ void TriangolaDominio3D(void*& surface, const double* points, const double* z, c
                         const int32_t& L, int32_t& size);
 // Where the line P1 P2 crosses the line P3 P4: P1 + s (P2 - P1) = P3 + u (P4 - P3); found 0 when
 // they are parallel.
-void IntersezioneSegmenti(const double& x1, const double& y1, const double& x2, const double& y2, const double& x3,
-                          const double& y3, const double& x4, const double& y4, double& s, double& u,
-                          int32_t& found);
+void IntersezioneSegmenti(const double& x1, const double& y1, const double& x2, const double& y2,
+                          const double& x3, const double& y3, const double& x4, const double& y4, double& s,
+                          double& u, int32_t& found);

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr int32_t kBoxDomain = 6003;
-constexpr double kLeastE0 = -0.004;   // the compressed half of the E0 list ends at 0
-constexpr double kGreatestE0 = 0.04;  // the stretched half
+constexpr double kLeastE0 = -0.004;  // the compressed half of the E0 list ends at 0
+constexpr double kGreatestE0 = 0.04; // the stretched half
 constexpr double kCurvatureHeight = 0.044;
 
 SectionResponseRoutine g_response = nullptr;
@@ -62,7 +62,8 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& clo
         const double K = kList[size_t(k - 1)];
         for (int32_t i = 1; i <= n; ++i) {
             g_response(rec, result, e0List[size_t(i - 1)], K);
-            cloud[size_t(k - 1) * size_t(n) + size_t(i - 1)] = {result.N, result.Mx, result.My, result.E0, 0.0, K};
+            cloud[size_t(k - 1) * size_t(n) + size_t(i - 1)] = {result.N,  result.Mx, result.My,
+                                                                result.E0, 0.0,       K};
         }
     }
     int32_t ignored = 0;
@@ -111,11 +112,16 @@ SectionResponseRoutine SetSectionResponseRoutine(SectionResponseRoutine routine)
 
 int32_t DomainPrecisionCount(const int32_t& level) {
     switch (level) {
-    case 2: return 120;
-    case 3: return 200;
-    case 4: return 300;
-    case 5: return 400;
-    default: return 80;
+    case 2:
+        return 120;
+    case 3:
+        return 200;
+    case 4:
+        return 300;
+    case 5:
+        return 400;
+    default:
+        return 80;
     }
 }
 

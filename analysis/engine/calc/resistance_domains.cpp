@@ -7,11 +7,11 @@
 
 #include "analysis/engine/calc/domain_sweep.h"
 #include "analysis/engine/calc/progress_bar.h"
+#include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/polygon.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
-#include "analysis/engine/masks/action_masks.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace {
@@ -36,7 +36,9 @@ constexpr int32_t kTextNoAxialForces = 14780;      // type 6 without axial force
 constexpr int32_t kRowBytes = int32_t(sizeof(PuntoDominio));
 constexpr int32_t kBlockRows = 2 * kDomainOrientations;
 
-double Column(const PuntoDominio& row, int32_t column) { return column == 1 ? row.Mx : row.My; }
+double Column(const PuntoDominio& row, int32_t column) {
+    return column == 1 ? row.Mx : row.My;
+}
 
 PuntoDominio Interpolate(const PuntoDominio& p, const PuntoDominio& q, double level) {
     const double o = q.N != p.N ? (level - p.N) / (q.N - p.N) : 0.0;
@@ -152,7 +154,8 @@ void DominioNMxMy(SezioneSLU& rec, double* levels, const int32_t& L, int32_t& er
                 MinMaxReal8(&buffer[0].N, nmin, nmax, S, kRowBytes);
                 if (L <= 0) continue;
                 if (DOC().domainType == kType3D)
-                    for (int32_t i = 1; i <= L; ++i) levels[i - 1] = nmin + (i + 1) * (nmax - nmin) / (L + 3);
+                    for (int32_t i = 1; i <= L; ++i)
+                        levels[i - 1] = nmin + (i + 1) * (nmax - nmin) / (L + 3);
                 const int32_t beyond = LevelBeyondRange(levels, L, nmin, nmax);
                 if (beyond != 0) {
                     MessageBoxValue(kTextLevelBeyondRange, kMessageError, beyond);
@@ -161,7 +164,8 @@ void DominioNMxMy(SezioneSLU& rec, double* levels, const int32_t& L, int32_t& er
                 }
             }
             int32_t size = 0, count = 0, flag = 0;
-            PuntoDominio* blocks = reinterpret_cast<PuntoDominio*>(GetBoxPacket(size, count, kBoxLevelCurves, flag));
+            PuntoDominio* blocks =
+                reinterpret_cast<PuntoDominio*>(GetBoxPacket(size, count, kBoxLevelCurves, flag));
             for (int32_t j = 1; j <= L; ++j) {
                 PuntoDominio least{}, greatest{};
                 TagliaDominio(levels[j - 1], buffer.data(), least, greatest, S, 2);
@@ -170,7 +174,8 @@ void DominioNMxMy(SezioneSLU& rec, double* levels, const int32_t& L, int32_t& er
                 PuntoDominio* block = blocks + size_t(j - 1) * kBlockRows;
                 block[a - 1] = greatest;
                 block[kDomainOrientations + a - 1] = least;
-                if (IsDomainPointMissing(least) || IsDomainPointMissing(greatest)) levelMissing[size_t(j - 1)] = true;
+                if (IsDomainPointMissing(least) || IsDomainPointMissing(greatest))
+                    levelMissing[size_t(j - 1)] = true;
             }
         }
         saved.RestoreInto(rec);
@@ -205,7 +210,8 @@ void DomiSLU(SezioneSLU& rec, int32_t& err) {
             err = 1;
             return;
         }
-        double* levels = reinterpret_cast<double*>(NewBoxPacket(count * int32_t(sizeof(double)), count, kBoxLevels, 0));
+        double* levels =
+            reinterpret_cast<double*>(NewBoxPacket(count * int32_t(sizeof(double)), count, kBoxLevels, 0));
         for (int32_t j = 0; j < count; ++j)
             std::memcpy(&levels[j], forces + size_t(j) * kAxialForceRowBytes, sizeof(double));
         const int32_t L = count;
@@ -223,7 +229,8 @@ void DomiSLU(SezioneSLU& rec, int32_t& err) {
         return;
     }
     if (err != 0 || type != kType3D) return;
-    const PuntoDominio* rows = reinterpret_cast<const PuntoDominio*>(GetBoxPacket(size, count, kBoxDomain, flag));
+    const PuntoDominio* rows =
+        reinterpret_cast<const PuntoDominio*>(GetBoxPacket(size, count, kBoxDomain, flag));
     double nmin = 0.0, nmax = 0.0;
     int32_t imin = 0, imax = 0;
     if (count < 1 || !rows) return;

@@ -34,7 +34,8 @@ void ChangeAxesAt(unsigned char* point, double x0, double y0, double c, double s
 void MoveComponent(unsigned char* points, int32_t count, int32_t stride, unsigned char* plane, double x0,
                    double y0, double c, double s) {
     if (count == 0) return;
-    for (int32_t k = 0; k < count; ++k) ChangeAxesAt(points + size_t(k) * size_t(stride) * sizeof(double), x0, y0, c, s);
+    for (int32_t k = 0; k < count; ++k)
+        ChangeAxesAt(points + size_t(k) * size_t(stride) * sizeof(double), x0, y0, c, s);
     double ez_cx_cy[3];
     std::memcpy(ez_cx_cy, plane, sizeof ez_cx_cy);
     ez_cx_cy[0] = ez_cx_cy[0] + ez_cx_cy[1] * x0 + ez_cx_cy[2] * y0;
@@ -42,8 +43,7 @@ void MoveComponent(unsigned char* points, int32_t count, int32_t stride, unsigne
     std::memcpy(plane, ez_cx_cy, sizeof ez_cx_cy);
 }
 
-template <typename Record>
-unsigned char* At(Record& record, size_t offset) {
+template <typename Record> unsigned char* At(Record& record, size_t offset) {
     return reinterpret_cast<unsigned char*>(&record) + offset;
 }
 
@@ -77,7 +77,8 @@ void RotoTraslaPunti(const double& x0, const double& y0, const double& angle, do
                      const int32_t& count, const int32_t& stride) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    for (int32_t k = 0; k < count; ++k) ChangeAxes(points[k * stride], points[k * stride + 1], x0, y0, c, s);
+    for (int32_t k = 0; k < count; ++k)
+        ChangeAxes(points[k * stride], points[k * stride + 1], x0, y0, c, s);
 }
 
 void RotoTraslaSezioneSLU(SezioneSLU& rec, const double& x0, const double& y0, const double& angle) {
@@ -85,13 +86,15 @@ void RotoTraslaSezioneSLU(SezioneSLU& rec, const double& x0, const double& y0, c
     const double s = std::sin(angle);
     for (SezGeoRecord& geo : rec.Geo)
         MoveComponent(At(geo, offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices)),
-                      geo.element.vertexCount, 2, At(geo, offsetof(SezGeoRecord, initialStrain)), x0, y0, c, s);
+                      geo.element.vertexCount, 2, At(geo, offsetof(SezGeoRecord, initialStrain)), x0, y0, c,
+                      s);
     for (SezArmRecord& arm : rec.Arm)
         MoveComponent(At(arm, offsetof(SezArmRecord, element) + offsetof(SezArmElement, bars)),
                       arm.element.barCount, 3, At(arm, offsetof(SezArmRecord, initialStrain)), x0, y0, c, s);
     for (SezCavRecord& cav : rec.Cav)
         MoveComponent(At(cav, offsetof(SezCavRecord, element) + offsetof(SezCavElement, tendons)),
-                      cav.element.tendonCount, 5, At(cav, offsetof(SezCavRecord, initialStrain)), x0, y0, c, s);
+                      cav.element.tendonCount, 5, At(cav, offsetof(SezCavRecord, initialStrain)), x0, y0, c,
+                      s);
     for (int32_t k = 0; k < rec.NumMesh; ++k)
         ChangeAxesAt(At(rec.Mesh[k], offsetof(ElementoMesh, xg)), x0, y0, c, s);
 }

@@ -36,7 +36,9 @@ static_assert(sizeof(PuntoDominio) == 48);
 // The N of a domain row that has no point: a level that the boundary of one orientation does not
 // reach. Such rows are never moved, and readers skip them.
 inline constexpr double kDomainPointMissing = 1e100;
-inline bool IsDomainPointMissing(const PuntoDominio& row) { return row.N == kDomainPointMissing; }
+inline bool IsDomainPointMissing(const PuntoDominio& row) {
+    return row.N == kDomainPointMissing;
+}
 
 // The mesh area of rec sized for the mesh packet (zero-filled, not copied); NumMesh its element count.
 void AllocWorkSLU(SezioneSLU& rec);

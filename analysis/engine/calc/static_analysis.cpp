@@ -83,7 +83,8 @@ void RecordTemperatures(const SezioneSLU& rec) {
     }
     const SezCavRecord& cav = rec.Cav[0];
     const int32_t tendons = cav.element.tendonCount;
-    double* tendonTemps = reinterpret_cast<double*>(NewBoxPacket(8 * tendons, tendons, kBoxTendonTemperatures, 0));
+    double* tendonTemps =
+        reinterpret_cast<double*>(NewBoxPacket(8 * tendons, tendons, kBoxTendonTemperatures, 0));
     const auto* points = reinterpret_cast<const unsigned char*>(&cav) + offsetof(SezCavRecord, element) +
                          offsetof(SezCavElement, tendons);
     PointTemperatures(rec, points, tendons, 5, tendonTemps);
@@ -93,8 +94,8 @@ void RecordTemperatures(const SezioneSLU& rec) {
 void BaseCentroid(const SezioneSLU& rec, double& xBar, double& yBar) {
     const SezGeoElement& base = rec.Geo[0].element;
     std::vector<double> vertices(size_t(2 * base.vertexCount));
-    const auto* points = reinterpret_cast<const unsigned char*>(&rec.Geo[0]) + offsetof(SezGeoRecord, element) +
-                         offsetof(SezGeoElement, vertices);
+    const auto* points = reinterpret_cast<const unsigned char*>(&rec.Geo[0]) +
+                         offsetof(SezGeoRecord, element) + offsetof(SezGeoElement, vertices);
     if (!vertices.empty()) std::memcpy(vertices.data(), points, vertices.size() * sizeof(double));
     double area = 0.0, sx = 0.0, sy = 0.0, ixx = 0.0, ixy = 0.0, iyy = 0.0;
     CaratteristichePoligono(area, sx, sy, ixx, ixy, iyy, vertices.data(), base.vertexCount);

@@ -21,7 +21,8 @@ struct StandIn {
     static inline int calls = 0;
     static inline double firstPlane[3] = {};
 
-    static void Response(const SezioneSLU& rec, RisultatoSezione& result, const double& e0, const double& ky) {
+    static void Response(const SezioneSLU& rec, RisultatoSezione& result, const double& e0,
+                         const double& ky) {
         if (calls++ == 0) std::memcpy(firstPlane, rec.Geo[0].initialStrain, sizeof firstPlane);
         const double x = shrinkTension ? rec.Geo[0].element.vertices[0][0] : 1.0;
         result = RisultatoSezione{};

@@ -37,7 +37,8 @@ Surface Read(const uint8_t* data) {
 
 TEST(TriangolaDominio3D, TwoRingsOfFourMakeSixteenTriangles) {
     std::vector<double> points(2 * 10);
-    for (int32_t p = 0; p < 10; ++p) points[size_t(2 * p)] = p + 1;
+    for (int32_t p = 0; p < 10; ++p)
+        points[size_t(2 * p)] = p + 1;
     const double z[4] = {-1, 1, -2, 2};
     void* block = nullptr;
     int32_t size = 0;
@@ -47,8 +48,9 @@ TEST(TriangolaDominio3D, TwoRingsOfFourMakeSixteenTriangles) {
     EXPECT_EQ(s.nv, 10);
     EXPECT_EQ(s.nt, 16);
     EXPECT_EQ(s.faces, std::vector<int32_t>(16, 3));
-    const std::vector<int32_t> expected = {1, 2, 5, 2, 6, 5, 2, 3, 6, 3, 7, 6, 3, 4, 7, 4, 8, 7, 4, 1, 8, 1, 5, 8,
-                                           9, 2, 1, 9, 3, 2, 9, 4, 3, 9, 1, 4, 5, 6, 10, 6, 7, 10, 7, 8, 10, 8, 5, 10};
+    const std::vector<int32_t> expected = {1, 2, 5, 2, 6, 5, 2,  3, 6, 3,  7, 6, 3,  4, 7, 4,
+                                           8, 7, 4, 1, 8, 1, 5,  8, 9, 2,  1, 9, 3,  2, 9, 4,
+                                           3, 9, 1, 4, 5, 6, 10, 6, 7, 10, 7, 8, 10, 8, 5, 10};
     EXPECT_EQ(s.triangles, expected);
     EXPECT_EQ(s.vertices[3 * 4 + 2], 1.0);  // ring 2's height
     EXPECT_EQ(s.vertices[3 * 8 + 2], -2.0); // pole 1
@@ -142,7 +144,8 @@ TEST_F(DomainSurface, MissingRowsAddNoPointAtTheOrigin) {
     Dominio3D();
     int32_t f = 0;
     const Surface s = Result(f);
-    for (int32_t v = 0; v < 4; ++v) EXPECT_GE(s.vertices[size_t(3 * v)], 8.0 - 1e-12) << v;
+    for (int32_t v = 0; v < 4; ++v)
+        EXPECT_GE(s.vertices[size_t(3 * v)], 8.0 - 1e-12) << v;
 }
 
 } // namespace

@@ -36,8 +36,10 @@ class DomainSweep : public pxrtest::EngineTest {
 };
 
 TEST(DomainSweepPlanes, CountsAndListsFollowThePrecisionAndTheHeight) {
-    const std::pair<int32_t, int32_t> counts[] = {{1, 80}, {2, 120}, {3, 200}, {4, 300}, {5, 400}, {0, 80}, {9, 80}};
-    for (const auto& [level, n] : counts) EXPECT_EQ(DomainPrecisionCount(level), n) << level;
+    const std::pair<int32_t, int32_t> counts[] = {{1, 80},  {2, 120}, {3, 200}, {4, 300},
+                                                  {5, 400}, {0, 80},  {9, 80}};
+    for (const auto& [level, n] : counts)
+        EXPECT_EQ(DomainPrecisionCount(level), n) << level;
 
     std::vector<double> e0(200), k(200);
     DomainSweepPlanes(200, 0.5, e0.data(), k.data());
@@ -64,7 +66,8 @@ TEST_F(DomainSweep, BoundaryKeepsOnePointPerSectorClockwise) {
     ASSERT_GT(rows.size(), 30u);
     ASSERT_LE(rows.size(), 60u);
     EXPECT_EQ(StandIn::calls, 80 * 80);
-    for (const PuntoDominio& row : rows) EXPECT_EQ(row.Kx, 0.0);
+    for (const PuntoDominio& row : rows)
+        EXPECT_EQ(row.Kx, 0.0);
     // Clockwise from the compression side: the moments rise first.
     EXPECT_GT(rows[1].My, rows[0].My);
 }
@@ -77,8 +80,8 @@ TEST_F(DomainSweep, PureCompressionPointJustBelowHalfTurnIsKept) {
     DominioNM(*rec_, err);
     ASSERT_EQ(err, 0);
     const std::vector<PuntoDominio> rows = DomainRows();
-    const auto least = std::min_element(rows.begin(), rows.end(),
-                                        [](const PuntoDominio& a, const PuntoDominio& b) { return a.N < b.N; });
+    const auto least = std::min_element(
+        rows.begin(), rows.end(), [](const PuntoDominio& a, const PuntoDominio& b) { return a.N < b.N; });
     EXPECT_EQ(least->E0, -0.004);
     EXPECT_NEAR(least->N, -3.0e6, 1e-6);
     EXPECT_GT(least->My, 0.0);

@@ -30,7 +30,8 @@ TEST(TagliaDominio, DiamondCutGivesBothMomentsWithInterpolatedPlanes) {
 }
 
 TEST(TagliaDominio, LevelOutsideTheBoundaryMarksBothPointsMissing) {
-    const PuntoDominio diamond[4] = {{-10, 0, 0, 0, 0, 0}, {0, 0, 5, 0, 0, 0}, {10, 0, 0, 0, 0, 0}, {0, 0, -5, 0, 0, 0}};
+    const PuntoDominio diamond[4] = {
+        {-10, 0, 0, 0, 0, 0}, {0, 0, 5, 0, 0, 0}, {10, 0, 0, 0, 0, 0}, {0, 0, -5, 0, 0, 0}};
     for (const int32_t count : {4, 0}) {
         PuntoDominio least{1, 1, 1, 1, 1, 1}, greatest{1, 1, 1, 1, 1, 1};
         TagliaDominio(20.0, diamond, least, greatest, count, 2);
@@ -68,11 +69,11 @@ class ResistanceDomains : public pxrtest::EngineTest {
     }
     void PutForces(const std::vector<double>& forces) {
         std::vector<uint8_t> rows(forces.size() * kAxialForceRowBytes);
-        for (size_t j = 0; j < forces.size(); ++j) std::memcpy(&rows[j * kAxialForceRowBytes], &forces[j], 8);
+        for (size_t j = 0; j < forces.size(); ++j)
+            std::memcpy(&rows[j * kAxialForceRowBytes], &forces[j], 8);
         PutBoxPacket(rows.data(), int32_t(rows.size()), int32_t(forces.size()), 4004, 0);
     }
-    template <typename T>
-    std::vector<T> Packet(int32_t code) {
+    template <typename T> std::vector<T> Packet(int32_t code) {
         int32_t size = 0, count = 0, flag = 0;
         const auto* data = reinterpret_cast<const T*>(GetBoxPacket(size, count, code, flag));
         return {data, data + size / int32_t(sizeof(T))};
@@ -121,7 +122,8 @@ TEST_F(ResistanceDomains, ForceBeyondTheRangeIsNamedBeforeAnyCut) {
     EXPECT_EQ(err, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("n. 2 oltre"), std::string::npos) << boxes[0].text;
-    for (const PuntoDominio& row : Packet<PuntoDominio>(6004)) EXPECT_EQ(row.N, 0.0);
+    for (const PuntoDominio& row : Packet<PuntoDominio>(6004))
+        EXPECT_EQ(row.N, 0.0);
     EXPECT_EQ(StandIn::calls, 80 * 80); // stopped after the first orientation
 }
 
@@ -147,10 +149,12 @@ TEST_F(ResistanceDomains, LevelMissedByALaterOrientationIsMarkedAndNamed) {
     const std::vector<PuntoDominio> blocks = Packet<PuntoDominio>(6004);
     ASSERT_EQ(blocks.size(), 120u);
     int missing = 0;
-    for (size_t k = 0; k < 60; ++k) EXPECT_FALSE(IsDomainPointMissing(blocks[k])) << k;
-    for (size_t k = 60; k < 120; ++k) missing += IsDomainPointMissing(blocks[k]) ? 1 : 0;
+    for (size_t k = 0; k < 60; ++k)
+        EXPECT_FALSE(IsDomainPointMissing(blocks[k])) << k;
+    for (size_t k = 60; k < 120; ++k)
+        missing += IsDomainPointMissing(blocks[k]) ? 1 : 0;
     EXPECT_GT(missing, 0);
-    EXPECT_FALSE(IsDomainPointMissing(blocks[60]));  // orientation 0°
+    EXPECT_FALSE(IsDomainPointMissing(blocks[60]));     // orientation 0°
     EXPECT_TRUE(IsDomainPointMissing(blocks[60 + 15])); // 90°: no tension at all
     EXPECT_TRUE(IsDomainPointMissing(blocks[60 + 45]));
     ASSERT_EQ(boxes.size(), 1u);
@@ -166,7 +170,7 @@ TEST_F(ResistanceDomains, NMxDomainIsTurnedBackToTheCentroidAxes) {
     const std::vector<PuntoDominio> rows = Packet<PuntoDominio>(6003);
     ASSERT_FALSE(rows.empty());
     for (const PuntoDominio& row : rows) {
-        EXPECT_NEAR(row.My, 0.0, 1e-9);  // the stand-in's moment lies in the swept plane
+        EXPECT_NEAR(row.My, 0.0, 1e-9); // the stand-in's moment lies in the swept plane
         EXPECT_NEAR(row.Ky, 0.0, 1e-15);
     }
 }

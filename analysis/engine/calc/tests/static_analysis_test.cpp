@@ -47,7 +47,8 @@ TEST_F(StaticAnalysis, OneAxisDomainsKeepOnlyTheirOwnImposedCurvature) {
         int32_t err = 1;
         CalcoloDominiSLU(err);
         ASSERT_EQ(err, 0) << c.type;
-        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(StandIn::firstPlane[i], c.seen[i], 1e-15) << c.type << i;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(StandIn::firstPlane[i], c.seen[i], 1e-15) << c.type << i;
         EXPECT_EQ(StoredPlane(), (std::vector<double>{0.001, 0.002, 0.003}));
     }
 }
@@ -63,7 +64,8 @@ TEST_F(StaticAnalysis, CentroidIsRecordedAndResultsReturnToTheInputAxes) {
     const auto* rows = reinterpret_cast<const PuntoDominio*>(GetBoxPacket(size, count, 6003, flag));
     ASSERT_GT(count, 0);
     // The stand-in has no Mx about the centroid: about the input origin it is -XBar·(-N)... = XBar·N.
-    for (int32_t k = 0; k < count; ++k) EXPECT_NEAR(rows[k].Mx, 1.15 * rows[k].N, 1e-6 * std::fabs(rows[k].N) + 1e-9);
+    for (int32_t k = 0; k < count; ++k)
+        EXPECT_NEAR(rows[k].Mx, 1.15 * rows[k].N, 1e-6 * std::fabs(rows[k].N) + 1e-9);
     // A successful run leaves the bar and tendon temperatures empty.
     GetBoxPacket(size, count, 6102, flag);
     EXPECT_EQ(size, 0);
