@@ -1,7 +1,9 @@
 #include "analysis/engine/calc/analysis_commands.h"
 
 #include "analysis/engine/calc/section_mesh.h"
+#include "analysis/engine/calc/static_analysis.h"
 #include "analysis/engine/calc/thermal_analysis.h"
+#include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -11,13 +13,19 @@
 
 namespace {
 
-AnalysisInputRoutines g_inputs{&InputMESH, &InputREI, &ControlloDati};
+AnalysisInputRoutines g_inputs{&InputMESH, &InputREI, &ControlloDati, &InputNZDOMI};
 
 // Drawings of the results.
 constexpr int32_t kDrawingSection = 101;
 constexpr int32_t kDrawingMesh = 102;
 constexpr int32_t kDrawingTemperatureColours = 103;
 constexpr int32_t kDrawingTemperatureNumbers = 104;
+constexpr int32_t kDrawingDomains2D = 105;
+constexpr int32_t kDrawingDomain3D = 106;
+constexpr int32_t kDrawingDomainNMx = 108;
+constexpr int32_t kDrawingDomainNMy = 109;
+
+constexpr int32_t kDomainTypeLevels2D = 6;
 
 // Asks a value through an input routine; false when the routine is missing or cancelled.
 bool Ask(void (*routine)(int32_t&)) {
@@ -87,7 +95,37 @@ void EseguiAnalisiTermica(MenuNode&, CommandResult& result) {
     EndOutput();
 }
 
+void EseguiAnalisiStatica(MenuNode&, CommandResult& result) {
+    RecordDOC& doc = DOC();
+    if (doc.domainType == kDomainTypeLevels2D && !Ask(g_inputs.inputAxialForces)) return;
+    doc.analysisBits &= ~kAnalysisDomains;
+    doc.savedFlag = 0;
+    if (!GroupsClean({kCheckComponents, kCheckThermal, kCheckStatic})) return;
+    int32_t errors = 0;
+    CalcoloDominiSLU(errors);
+    if (errors != 0) return;
+    doc.analysisBits |= kAnalysisDomains;
+    switch (doc.domainType) {
+    case 4:
+        ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomainNMx);
+        break;
+    case 5:
+        ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomainNMy);
+        break;
+    case 6:
+        ShowCadDrawings(result, kDrawingTemperatureColours, kDrawingDomains2D);
+        break;
+    case 7:
+        ShowCadDrawings(result, kDrawingDomains2D, kDrawingDomain3D);
+        break;
+    default:
+        break;
+    }
+    EndOutput();
+}
+
 void InstallAnalysisCommands() {
     SetEseguiRoutine(kCommandMesh, &EseguiMesh);
     SetEseguiRoutine(kCommandThermal, &EseguiAnalisiTermica);
+    SetEseguiRoutine(kCommandStatic, &EseguiAnalisiStatica);
 }

@@ -11,6 +11,7 @@ struct CommandResult;
 // Command codes.
 inline constexpr int32_t kCommandMesh = 21;
 inline constexpr int32_t kCommandThermal = 22;
+inline constexpr int32_t kCommandStatic = 23;
 
 // The masks and checks the commands start with: the element-size and exposure-time masks and the
 // data check of the input groups, unless replaced.
@@ -20,13 +21,15 @@ struct AnalysisInputRoutines {
     // Checks an input group (1 components, 2 mesh, 3 thermal ...) and shows what it found; errors
     // 1 when it found an error.
     void (*checkGroup)(const int32_t& group, int32_t& errors);
+    void (*inputAxialForces)(int32_t& ok); // the axial forces of the Mx-My domains; ok 0 when cancelled
 };
 // Installs the routines and returns the previous ones.
 AnalysisInputRoutines SetAnalysisInputRoutines(const AnalysisInputRoutines& routines);
 
-// "Definizione Mesh" and "Analisi termica".
+// "Definizione Mesh", "Analisi termica" and "Analisi statica".
 void EseguiMesh(MenuNode& node, CommandResult& result);
 void EseguiAnalisiTermica(MenuNode& node, CommandResult& result);
+void EseguiAnalisiStatica(MenuNode& node, CommandResult& result);
 
-// Puts the two commands into the analysis dispatcher.
+// Puts the commands into the analysis dispatcher.
 void InstallAnalysisCommands();

@@ -66,7 +66,7 @@ struct Temperatures {
 // The fibre of mesh element e; false when its section carries no stress.
 bool FibraMesh(const SezioneSLU& sezione, const ElementoMesh& element, FibraSLU& fibra) {
     const int32_t s = element.sezione;
-    if (s < 1 || s > kSectionGeoCount) return false;
+    if (s < 1 || s > kSezGeoCount) return false;
     const SezGeoRecord& geo = sezione.Geo[s - 1];
     const int32_t kind = geo.materialKind;
     if (kind < 1 || kind > 3) return false;
@@ -165,11 +165,11 @@ template <typename Visit> void VisitFibre(const SezioneSLU& sezione, Visit&& vis
             visit(fibra);
         }
     }
-    const int32_t tendons = TendonCount(sezione.Cav);
+    const int32_t tendons = TendonCount(sezione.Cav[0]);
     if (tendons == 0) return;
     const Temperatures tendonTemps(kTempCaviPacket);
     for (int32_t k = 0; k < tendons; ++k) {
-        FibraCavo(sezione.Cav, k, tendonTemps.At(k), fibra);
+        FibraCavo(sezione.Cav[0], k, tendonTemps.At(k), fibra);
         visit(fibra);
     }
 }

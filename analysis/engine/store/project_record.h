@@ -84,6 +84,10 @@ struct RecordDOC {
     int32_t meshOriginY;
     double nominalFireTemperature; // nominal gas temperature of the last thermal time step, kelvin
     double fireTemperature;        // real gas temperature of the hot faces at that step, kelvin
+    // Centroid of the base section in the input axes (metres), set by the static analysis; the
+    // domain results are moved back to the input axes with it.
+    double xBar;
+    double yBar;
 };
 
 // The places of the display options in RecordDOC::resultOptions.

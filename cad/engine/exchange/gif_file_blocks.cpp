@@ -15,7 +15,6 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_rows.h"
-#include "cad/engine/exchange/object_blocks.h"
 
 namespace {
 

@@ -69,3 +69,10 @@ bool ChiaveGIF(const ContestoGIF& context, int32_t length, const char* key);
 bool LeggiInteroGIF(const ContestoGIF& context, int32_t length, int32_t& value);
 // Reals must be finite: a NaN or an infinity fails its block.
 bool LeggiRealeGIF(const ContestoGIF& context, int32_t length, double& value);
+
+// Value lists: the value split into n reals at commas (fields up to the last end at the next
+// comma, the last takes the rest; an empty field, or one without its comma, is 0); 0 done, 1 a
+// field that is no finite real. RighePunti takes the next rows of the block whole, n reals each
+// (a row without a comma fails when n is above 1).
+int32_t ImportaGIF_ListaReali(std::string_view value, double* values, int32_t n);
+int32_t ImportaGIF_RighePunti(ContestoGIF& context, double* values, int32_t n, int32_t rows);

@@ -7,6 +7,7 @@
 #include "analysis/engine/masks/tests/mask_dialog_script.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/command_dispatch.h"
+#include "domain_stand_in.h"
 #include "progress_recorder.h"
 #include "section_fixture.h"
 
@@ -16,12 +17,17 @@ namespace {
 struct Answers {
     int32_t maskOk = 1;
     int32_t failingGroup = 0;
+    int32_t forceMasks = 0;
     std::vector<int32_t> groups;
     std::vector<std::pair<int32_t, int32_t>> drawings;
 };
 Answers g_answers;
 
 void AnswerMask(int32_t& ok) {
+    ok = g_answers.maskOk;
+}
+void AnswerForces(int32_t& ok) {
+    ++g_answers.forceMasks;
     ok = g_answers.maskOk;
 }
 void AnswerCheck(const int32_t& group, int32_t& errors) {
@@ -38,7 +44,7 @@ class AnalysisCommands : public pxrtest::EngineTest {
     void SetUp() override {
         pxrtest::EngineTest::SetUp();
         g_answers = Answers{};
-        previousInputs_ = SetAnalysisInputRoutines({&AnswerMask, &AnswerMask, &AnswerCheck});
+        previousInputs_ = SetAnalysisInputRoutines({&AnswerMask, &AnswerMask, &AnswerCheck, &AnswerForces});
         previousDrawing_ = SetDrawingRequestRoutine(&RecordDrawings);
         InstallAnalysisCommands();
         InitPTFro();
@@ -51,6 +57,7 @@ class AnalysisCommands : public pxrtest::EngineTest {
     void TearDown() override {
         SetEseguiRoutine(kCommandMesh, nullptr);
         SetEseguiRoutine(kCommandThermal, nullptr);
+        SetEseguiRoutine(kCommandStatic, nullptr);
         SetAnalysisInputRoutines(previousInputs_);
         SetDrawingRequestRoutine(previousDrawing_);
         pxrtest::EngineTest::TearDown();
@@ -130,6 +137,45 @@ TEST_F(AnalysisCommands, FailedOrCancelledAnalysisKeepsTheDocumentOpen) {
     EXPECT_EQ(DOC().analysisBits, 0);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(recorder.empty());
+}
+
+TEST_F(AnalysisCommands, StaticAnalysisChecksItsGroupsSetsItsBitAndAsksForTheDrawingsOfTheType) {
+    const calctest::StandInResponse standIn;
+    DOC().domainPrecision = 1;
+    struct Case {
+        int32_t type;
+        std::pair<int32_t, int32_t> drawings;
+    };
+    for (const Case& c : {Case{4, {103, 108}}, Case{5, {103, 109}}}) {
+        g_answers = Answers{};
+        DOC().domainType = c.type;
+        DOC().analysisBits = kAnalysisMesh | kAnalysisThermal | kAnalysisShear;
+        Run(kCommandStatic);
+        EXPECT_EQ(g_answers.groups, (std::vector<int32_t>{1, 3, 4})) << c.type;
+        EXPECT_EQ(g_answers.forceMasks, 0) << c.type;
+        EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal | kAnalysisShear | kAnalysisDomains);
+        EXPECT_EQ(g_answers.drawings, (std::vector<std::pair<int32_t, int32_t>>{c.drawings})) << c.type;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AnalysisCommands, StaticAnalysisAtGivenForcesAsksThemFirst) {
+    const calctest::StandInResponse standIn;
+    DOC().domainType = 6;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal | kAnalysisDomains;
+    g_answers.maskOk = 0;
+    Run(kCommandStatic);
+    EXPECT_EQ(g_answers.forceMasks, 1);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal | kAnalysisDomains);
+    EXPECT_EQ(DOC().savedFlag, 1);
+    EXPECT_TRUE(g_answers.groups.empty());
+    // Confirmed without any force: the user is told, the domains stay stale.
+    g_answers.maskOk = 1;
+    Run(kCommandStatic);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Azioni assiali dei domini Mx-My non assegnate");
+    EXPECT_TRUE(g_answers.drawings.empty());
 }
 
 TEST_F(AnalysisCommands, WithoutTheMasksTheCommandsAreNotYetAvailable) {

@@ -168,7 +168,7 @@ TEST_F(SectionResponse, BarsTakeTheirTemperaturesGroupByGroup) {
 TEST_F(SectionResponse, TendonAddsItsPrestrainAndItsInclination) {
     rec->NumMesh = 0;
     rec->Arm[0].element.barCount = 0;
-    SezCavRecord& cav = rec->Cav;
+    SezCavRecord& cav = rec->Cav[0];
     InitMatCav(Block(cav.material), 3);
     DefaultTendonStaticTables(cav, 1);
     DOC().tendonLaw = 501;
@@ -225,7 +225,7 @@ TEST_F(SectionResponse, PreparedFibresGiveTheSameBitsAsTheResponse) {
     rec->Arm[1].element.barCount = 3;
     rec->Arm[1].initialStrain[2] = 0.001;
     BarTemperatures({300, 450, 600, 750, 900, 1000, 1100, 1200, 350, 650, 950});
-    SezCavRecord& cav = rec->Cav;
+    SezCavRecord& cav = rec->Cav[0];
     InitMatCav(Block(cav.material), 3);
     DefaultTendonStaticTables(cav, 1);
     cav.element.tendonCount = 2;
