@@ -27,6 +27,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/exchange/gif_import.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -237,6 +238,8 @@ BOOL CCADApp::InitInstance() {
     if (!frame->Create()) return FALSE;
     SetPluginMessageWindow(frame);
     SetImportNameWizardHandler(&RunImportNameWizard);
+    // Plug-in imports end in the exchange import, which merges the converted file.
+    SetExchangeFileImporter(&ImportaGrInFile_CtrlCapStip);
 
     CCADCommandLineInfo info;
     ParseCommandLine(info);

@@ -9,6 +9,8 @@
 #include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
+#include "cad/engine/database/module_lists.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -54,6 +56,16 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+int32_t DrawingAndBlockModules() {
+    int32_t total = 0;
+    for (int32_t kind : {10101, 10201}) {
+        int32_t count = 0;
+        GetNumModuli(*CADApp()->EngineDocument(), count, kind);
+        total += count;
+    }
+    return total;
 }
 
 QStringList ExchangeFilesLeft() {
@@ -107,6 +119,19 @@ TEST_F(PluginCommands, AnImportHandsThePlugInsExchangeFileToTheExchangeImportAnd
     EXPECT_TRUE(messages_.Texts().empty());
     // A root module without a code starts no insertion.
     EXPECT_FALSE(g_view->IsCommandRunning());
+}
+
+TEST_F(PluginCommands, TheProgramsExchangeImportMergesWhatThePlugInConverted) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    const QByteArray file = ReadAll(QString::fromStdString(testsupport::TestDataPath("exchange/gif_import/seed_minimal.gif")));
+    ASSERT_FALSE(file.isEmpty());
+    WriteAll(dir_.filePath("drawing.gif"), file);
+    g_fileAnswer = dir_.filePath("drawing.gif");
+    const int32_t before = DrawingAndBlockModules();
+    Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
+    EXPECT_EQ(DrawingAndBlockModules(), before + 1);
+    EXPECT_TRUE(ExchangeFilesLeft().isEmpty());
 }
 
 TEST_F(PluginCommands, AFailedImportShowsThePlugInsResultAndMergesNothing) {
