@@ -74,6 +74,7 @@ TEST(GifCompositeStyles, DimensionStyleTestsEachRowAndTheParts) {
         {"<<\r\nSG\r\nHK 2\r\nL4 -3\r\n>>\r\n<<\r\nSG\r\nHK 1\r\n>>\r\n<<\r\nSG\r\nHK 3\r\n>>\r\n", 0},
         {"<<\r\nSG\r\nHK 2\r\n>>\r\n<<\r\nSG\r\nHK 2\r\n>>\r\n", 1},
         {"<<\r\nSG\r\nM1 3\r\n>>\r\n", 1},
+        {"<<\r\nMK\r\nHK 1\r\n>>\r\n", 1}, // a mark part needs its symbol
         {"<<\r\nMK\r\nHK 1\r\nD1 20\r\n>>\r\n", 1},
         {"<<\r\nMK\r\nHK 1\r\nTY 10\r\n>>\r\n", 1},
         {"<<\r\nMK\r\nHK 2\r\nTY 9\r\nHB 4\r\n>>\r\n", 0},

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "cad/engine/database/layer_entry.h"
+#include "cad/engine/database/standard_styles.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 
@@ -169,8 +170,9 @@ TEST_F(SelectionExport, AFailedWriteIsReportedNotFatal) {
 
 // Disabled: the STYLE DIMENSION block written from the standard dimension style is refused by the
 // dimension style reader at an "MK" group holding only its "HK" row.
-TEST_F(SelectionExport, DISABLED_DimensionsAndHatchesTakeTheirStylesAlong) {
+TEST_F(SelectionExport, DimensionsAndHatchesTakeTheirStylesAlong) {
     // A linear dimension and a lines fill that use the module's standard dimension and fill style.
+    AddStandardStiliModulo(*module_);
     OggettoEspanso d = Make(kTipoQuota);
     Put(d, 96, 2.5);
     Put(d, 104, 1);
