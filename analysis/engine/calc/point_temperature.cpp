@@ -8,7 +8,6 @@
 #include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_point.h"
-#include "analysis/services/engine_callbacks.h"
 
 namespace {
 
@@ -77,12 +76,10 @@ void GetTempPunto(const ElementoMesh* elements, const int32_t& count, const doub
         }
     }
     const Element e = Unpack(elements[chosen]);
-    if (e.bordo == kElementBoundary) {
-        t = e.temp;
-        return;
-    }
+    // A boundary element, and one whose edge flag is neither kind (the mesh packet is stored with
+    // the document, so a damaged file can carry any value), gives its own temperature.
     if (e.bordo != kElementInterior) {
-        DOCFatalError("*", 1);
+        t = e.temp;
         return;
     }
     // The neighbours across the element's vertical and horizontal edges, by the side of the

@@ -57,6 +57,15 @@ TEST(PointTemperature, FollowsTheSlopeTowardsTheNeighbourOnThePointsSide) {
     }
 }
 
+TEST(PointTemperature, AnElementOfUnknownEdgeKindGivesItsOwnTemperature) {
+    // The mesh is stored with the document: a damaged file can carry any edge kind.
+    std::vector<ElementoMesh> row = Row();
+    row[1].bordo = 7;
+    double t = 0;
+    GetTempPunto(row.data(), 3, 0.012, 0.005, t);
+    EXPECT_DOUBLE_EQ(t, 400);
+}
+
 TEST(PointTemperature, WithoutElementsItIsTheNominalFireTemperature) {
     DOC().nominalFireTemperature = 1100;
     double t = 0;
