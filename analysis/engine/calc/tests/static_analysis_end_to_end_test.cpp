@@ -8,10 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "analysis/engine/calc/domain_sweep.h"
 #include "analysis/engine/calc/material_block.h"
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/calc/section_response.h"
 #include "analysis/engine/calc/section_slu.h"
 #include "analysis/engine/masks/material_defaults.h"
 #include "analysis/engine/masks/material_tables.h"
@@ -122,6 +125,30 @@ TEST_F(StaticAnalysisEndToEnd, SquareDomainReachesPureCompressionAndBarsAloneAnd
     EXPECT_GT(highM->Mx, 150e3);
     EXPECT_NEAR(highM->Mx, -lowM->Mx, 0.01 * highM->Mx);
     for (const PuntoDominio& p : domain) EXPECT_NEAR(p.My, 0.0, 1e-3) << p.N;
+}
+
+// The program's own response goes through fibres prepared once per sweep; any other installed
+// routine is called plane by plane. Both give the same stored domain, bit for bit.
+void ResponsePlaneByPlane(const SezioneSLU& rec, RisultatoSezione& result, const double& e0, const double& ky) {
+    RispostaSezione(rec, result, e0, ky);
+}
+
+TEST_F(StaticAnalysisEndToEnd, PreparedFibresGiveTheDomainOfThePlaneByPlaneResponse) {
+    auto stored = [] {
+        int32_t size = 0, count = 0, flag = 0;
+        const auto* bytes = reinterpret_cast<const char*>(GetBoxPacket(size, count, 6003, flag));
+        return std::string(bytes, bytes ? size_t(size) : 0);
+    };
+    int32_t err = 1;
+    CalcoloDominiSLU(err);
+    ASSERT_EQ(err, 0);
+    const std::string prepared = stored();
+    const SectionResponseRoutine previous = SetSectionResponseRoutine(&ResponsePlaneByPlane);
+    CalcoloDominiSLU(err);
+    SetSectionResponseRoutine(previous);
+    ASSERT_EQ(err, 0);
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_TRUE(prepared == stored());
 }
 
 } // namespace
