@@ -29,28 +29,10 @@
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/object_blocks.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/exchange/tests/mem_file.h"
 #include "platform/core/message_box.h"
 
 namespace gif_test {
-
-class MemFile {
-  public:
-    MemFile() : fd_(memfd_create("gif", 0)) {}
-    explicit MemFile(const std::string& bytes) : MemFile() {
-        EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        ::lseek(fd_, 0, SEEK_SET);
-    }
-    ~MemFile() { ::close(fd_); }
-    int fd() const { return fd_; }
-    std::string Contents() const {
-        std::string s(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-        EXPECT_EQ(::pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
-        return s;
-    }
-
-  private:
-    int fd_;
-};
 
 inline std::string Framed(const std::string& blocks) {
     return "\r\n<>\r\nTorvelimax\r\nSTART_GRAPHIC_INTERMEDIATE_FILE\r\n" + blocks +

@@ -1,8 +1,6 @@
 // Dimension and fill styles of exchange files: their parts and families, the tests made while
 // reading them, and the writer's rows read back.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -10,29 +8,12 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_rows.h"
+#include "cad/engine/exchange/tests/mem_file.h"
 #include "cad/engine/exchange/gif_styles.h"
 
 namespace {
 
-class MemFile {
-  public:
-    explicit MemFile(const std::string& bytes = {}) : fd_(memfd_create("gif", 0)) {
-        if (!bytes.empty()) {
-            EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-        ::lseek(fd_, 0, SEEK_SET);
-    }
-    ~MemFile() { ::close(fd_); }
-    int fd() const { return fd_; }
-    std::string Contents() const {
-        std::string s(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-        EXPECT_EQ(::pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
-        return s;
-    }
-
-  private:
-    int fd_;
-};
+using gif_test::MemFile;
 
 // Reads body (the rows of an inline sub-block after its kind row, ">>" included) with reader.
 template <class Record, class Reader>

@@ -1,8 +1,6 @@
 // Import of exchange files into an open document: style blocks, file-level blocks, merging and
 // the refusal of damaged files with their line number.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
+#include "cad/engine/exchange/tests/mem_file.h"
 #include "cad/engine/exchange/gif_styles.h"
 #include "cad/engine/exchange/object_block_values.h"
 #include "platform/core/message_box.h"
@@ -33,25 +32,7 @@ int32_t Record(const platform::MessageBoxRequest& request) {
     return platform::kMessageOk;
 }
 
-class MemFile {
-  public:
-    explicit MemFile(const std::string& bytes = {}) : fd_(memfd_create("gif", 0)) {
-        if (!bytes.empty()) {
-            EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-        ::lseek(fd_, 0, SEEK_SET);
-    }
-    ~MemFile() { ::close(fd_); }
-    int fd() const { return fd_; }
-    std::string Contents() const {
-        std::string s(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-        EXPECT_EQ(::pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
-        return s;
-    }
-
-  private:
-    int fd_;
-};
+using gif_test::MemFile;
 
 std::string Framed(const std::string& blocks) {
     return "\r\n<>\r\nTorvelimax\r\nSTART_GRAPHIC_INTERMEDIATE_FILE\r\n" + blocks +

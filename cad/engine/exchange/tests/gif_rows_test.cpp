@@ -1,34 +1,14 @@
 // The row writer and the block reader of the exchange file.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "cad/engine/exchange/gif_rows.h"
+#include "cad/engine/exchange/tests/mem_file.h"
 
 namespace {
 
-// An anonymous file that a context reads or writes.
-class MemFile {
-  public:
-    explicit MemFile(const std::string& bytes = {}) : fd_(memfd_create("gif", 0)) {
-        if (!bytes.empty()) {
-            EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-        ::lseek(fd_, 0, SEEK_SET);
-    }
-    ~MemFile() { ::close(fd_); }
-    int fd() const { return fd_; }
-    std::string Contents() const {
-        std::string s(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-        EXPECT_EQ(::pread(fd_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
-        return s;
-    }
-
-  private:
-    int fd_;
-};
+using gif_test::MemFile;
 
 std::string Written(int32_t fileKind, void (*write)(ContestoGIF&)) {
     MemFile f;
