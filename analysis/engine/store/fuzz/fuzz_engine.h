@@ -13,6 +13,8 @@
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/install_folder.h"
 #include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/document_file.h"
+#include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
 
 namespace pxrfuzz {
@@ -45,6 +47,35 @@ struct Engine {
 inline Engine& Started() {
     static Engine engine;
     return engine;
+}
+
+// Checks the file at path for an open and loads it: the load's status, or -1 when refused.
+inline int32_t CheckAndLoad(const std::string& path) {
+    EngineFile file = 0;
+    OpenFile(file, path.c_str(), kOpenExisting, kAccessRead);
+    if (file == 0) return -1;
+    int32_t refused = 1;
+    CheckDOCFile(file, path.c_str(), 1, refused);
+    int32_t status = -1;
+    if (refused == 0 && DocFileKind() == kDocBinary) {
+        NewDOC();
+        LoadDOC(file, status);
+    }
+    CloseFile(file, path.c_str(), 0);
+    return status;
+}
+
+// Saves the loaded document as path and reads it back; either failing is a finding.
+inline void SaveAndReadBack(const std::string& path) {
+    EngineFile file = 0;
+    OpenFile(file, path.c_str(), kCreateAlways, kAccessReadWrite);
+    if (file == 0) std::abort();
+    int32_t refused = 1;
+    CheckDOCFile(file, path.c_str(), 0, refused);
+    int32_t status = -1;
+    SaveDOC(file, status);
+    CloseFile(file, path.c_str(), 0);
+    if (status != 0 || CheckAndLoad(path) != 0) std::abort();
 }
 
 } // namespace pxrfuzz
