@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,12 @@ struct ContestoGIF {
     std::unordered_map<int32_t, int32_t> indiceNumeri;                         // number -> position
     std::unordered_map<ChiaveMappaGIF, int32_t, HashChiaveMappaGIF> indiceChiavi; // keys -> position
 
+    // Reader: a window of the file and the reading position (-1 until the first read takes the
+    // file's own), so the few-byte steps around block markers cost no system call each.
+    std::vector<char> finestra;
+    int64_t inizioFinestra = 0;
+    int64_t posizioneLettura = -1;
+
     // Reader: the current block, cleaned, and the position in it.
     std::vector<char> buffer;
     int32_t lunghezzaBlocco = 0;
@@ -74,6 +81,10 @@ struct ContestoGIF {
     // Writer: set by the first failed write; every later row is dropped, and the export driver
     // removes the file and tells the user.
     bool scritturaFallita = false;
+    // Writer: rows gathered here and written in large pieces while an export runs (set by the
+    // export driver, which flushes at the trailer); otherwise each row is written at once.
+    bool raccogli = false;
+    std::string uscita;
     int32_t testiModificati = 0; // texts whose "<>" or "!!!" had to be broken to stay readable
     int32_t tipoFile = kFileGIFNativo;
 

@@ -149,7 +149,7 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     int32_t unknown = 0;
     for (int32_t pass = 1; pass <= 4; ++pass) {
         c.numeroRiga = 0;
-        if (!platform::FileSeek(c.file, 0)) return;
+        if (!PosizionaFileGIF(c, 0)) return;
         int32_t code = 0;
         SkipToBlockGIF(c, code);
         if (code != 0) {

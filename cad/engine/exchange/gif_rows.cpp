@@ -52,10 +52,18 @@ bool BreakMarkers(std::string& value) {
     return changed;
 }
 
+// Rows gathered by an export go to the file in pieces of about this size.
+constexpr size_t kPezzoScrittura = 1u << 20;
+
 void WriteRow(ContestoGIF& context, std::string& row) {
     if (context.scritturaFallita) return;
     row += kCR;
     row += kLF;
+    if (context.raccogli) {
+        context.uscita += row;
+        if (context.uscita.size() >= kPezzoScrittura) FlushGIF(context);
+        return;
+    }
     if (!platform::FileWriteAll(context.file, row.data(), static_cast<int64_t>(row.size())))
         context.scritturaFallita = true;
 }
@@ -220,6 +228,62 @@ void EsportaGIF_End(ContestoGIF& context) {
     SaveGIFKey(context, "<>");
     SaveGIFText(context, kNomeProgramma);
     SaveGIFText(context, kRigaFine);
+    FlushGIF(context);
+}
+
+void FlushGIF(ContestoGIF& context) {
+    if (!context.scritturaFallita && !context.uscita.empty() &&
+        !platform::FileWriteAll(context.file, context.uscita.data(), static_cast<int64_t>(context.uscita.size())))
+        context.scritturaFallita = true;
+    context.uscita.clear();
+}
+
+namespace {
+
+// The reading window: large enough that a block and the markers around it are read at once.
+constexpr int64_t kFinestraLettura = int64_t{1} << 20;
+
+} // namespace
+
+bool LeggiFileGIF(ContestoGIF& context, char* buffer, int64_t n, int64_t& got) {
+    got = 0;
+    if (!SpostaFileGIF(context, 0)) return false;
+    while (got < n) {
+        const int64_t offset = context.posizioneLettura - context.inizioFinestra;
+        const auto held = static_cast<int64_t>(context.finestra.size());
+        if (offset >= 0 && offset < held) {
+            const int64_t take = std::min(n - got, held - offset);
+            std::memcpy(buffer + got, context.finestra.data() + offset, static_cast<size_t>(take));
+            got += take;
+            context.posizioneLettura += take;
+            continue;
+        }
+        context.finestra.resize(static_cast<size_t>(kFinestraLettura));
+        int64_t piece = 0;
+        if (!platform::FileSeek(context.file, context.posizioneLettura) ||
+            !platform::FileReadAll(context.file, context.finestra.data(), kFinestraLettura, piece)) {
+            context.finestra.clear();
+            return false;
+        }
+        context.finestra.resize(static_cast<size_t>(piece));
+        context.inizioFinestra = context.posizioneLettura;
+        if (piece == 0) break; // the end of the file
+    }
+    return true;
+}
+
+bool PosizionaFileGIF(ContestoGIF& context, int64_t offset) {
+    if (offset < 0) return false;
+    context.posizioneLettura = offset;
+    return true;
+}
+
+bool SpostaFileGIF(ContestoGIF& context, int64_t delta) {
+    if (context.posizioneLettura < 0 && !platform::FileTell(context.file, context.posizioneLettura)) {
+        context.posizioneLettura = -1;
+        return false;
+    }
+    return PosizionaFileGIF(context, context.posizioneLettura + delta);
 }
 
 void SkipToBlockGIF(ContestoGIF& context, int32_t& code) {
@@ -227,13 +291,13 @@ void SkipToBlockGIF(ContestoGIF& context, int32_t& code) {
     for (;;) {
         char two[2];
         int64_t got = 0;
-        if (!platform::FileReadAll(context.file, two, 2, got) || got < 2) return;
+        if (!LeggiFileGIF(context, two, 2, got) || got < 2) return;
         if (two[0] == kCR || two[0] == ' ' || two[0] == kLF) {
             if (two[0] == kLF) ++context.numeroRiga;
-            if (!platform::FileSeekRelative(context.file, -1)) return;
+            if (!SpostaFileGIF(context, -1)) return;
             continue;
         }
-        if (two[0] == '<' && two[1] == '>' && platform::FileSeekRelative(context.file, -2)) code = 0;
+        if (two[0] == '<' && two[1] == '>' && SpostaFileGIF(context, -2)) code = 0;
         return;
     }
 }
@@ -246,25 +310,28 @@ int32_t TakeBlockGIF(ContestoGIF& context) {
     // The marker, its trailing blanks and its CR LF.
     char c[2];
     int64_t got = 0;
-    if (!platform::FileReadAll(context.file, c, 2, got) || got < 2 || c[0] != '<' || c[1] != '>') return 0;
+    if (!LeggiFileGIF(context, c, 2, got) || got < 2 || c[0] != '<' || c[1] != '>') return 0;
     for (;;) {
-        if (!platform::FileReadAll(context.file, c, 1, got) || got < 1) return 0;
+        if (!LeggiFileGIF(context, c, 1, got) || got < 1) return 0;
         if (c[0] != ' ') break;
     }
-    if (c[0] != kCR || !platform::FileReadAll(context.file, c, 1, got) || got < 1 || c[0] != kLF) return 0;
+    if (c[0] != kCR || !LeggiFileGIF(context, c, 1, got) || got < 1 || c[0] != kLF) return 0;
     ++context.numeroRiga;
 
     int64_t start = 0;
-    if (!platform::FileTell(context.file, start)) return 0;
+    if (!SpostaFileGIF(context, 0)) return 0;
+    start = context.posizioneLettura;
     std::vector<char>& buffer = context.buffer;
     buffer.clear();
     int32_t read = 0;
     int32_t marker = -1;
+    // Most blocks are a few hundred bytes: read small pieces first, growing up to kPezzoLettura.
+    int32_t size = 512;
     for (;;) {
-        if (read > kMaxBloccoGIF - kPezzoLettura) return 0;
-        buffer.resize(static_cast<size_t>(read + kPezzoLettura));
+        if (read > kMaxBloccoGIF - size) return 0;
+        buffer.resize(static_cast<size_t>(read + size));
         int64_t piece = 0;
-        if (!platform::FileReadAll(context.file, buffer.data() + read, kPezzoLettura, piece)) return 0;
+        if (!LeggiFileGIF(context, buffer.data() + read, size, piece)) return 0;
         const int32_t from = std::max(read - 1, 0);
         read += static_cast<int32_t>(piece);
         for (int32_t i = from; i + 1 < read; ++i) {
@@ -273,10 +340,11 @@ int32_t TakeBlockGIF(ContestoGIF& context) {
                 break;
             }
         }
-        if (marker >= 0 || piece < kPezzoLettura) break;
+        if (marker >= 0 || piece < size) break;
+        size = std::min(2 * size, kPezzoLettura);
     }
     const int32_t raw = marker >= 0 ? marker : read;
-    if (!platform::FileSeek(context.file, start + raw)) return 0;
+    if (!PosizionaFileGIF(context, start + raw)) return 0;
     int32_t cleaned = 0;
     if (raw == 0 || !CleanBlock(buffer, raw, cleaned)) return 0;
     buffer.resize(static_cast<size_t>(cleaned));

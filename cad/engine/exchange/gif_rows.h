@@ -43,7 +43,17 @@ void SaveGIFReals(ContestoGIF& context, const char* key, const double* values, i
 void SaveGIFText(ContestoGIF& context, std::string_view text);               // kind 23
 
 void EsportaGIF_Start(ContestoGIF& context);
+// Writes the trailer, then whatever rows the context still holds (FlushGIF).
 void EsportaGIF_End(ContestoGIF& context);
+// Writes the rows an export gathered (context.raccogli) to the file; a failed write sets
+// context.scritturaFallita.
+void FlushGIF(ContestoGIF& context);
+
+// Reads of the exchange file through the context's window: up to n bytes from the reading
+// position (got < n at the end of the file), and moves of the reading position.
+bool LeggiFileGIF(ContestoGIF& context, char* buffer, int64_t n, int64_t& got);
+bool PosizionaFileGIF(ContestoGIF& context, int64_t offset);
+bool SpostaFileGIF(ContestoGIF& context, int64_t delta);
 
 // The file positioned on its first block marker (code 0), or code 15002.
 void SkipToBlockGIF(ContestoGIF& context, int32_t& code);

@@ -24,6 +24,7 @@
 #include "cad/engine/exchange/object_blocks.h"
 #include "cad/engine/geometry/parametric_objects.h"
 #include "cad/engine/geometry/tie_placement.h"
+#include "cad/engine/render/data_report.h"
 #include "cad/services/engine_services.h"
 
 namespace {
@@ -119,6 +120,21 @@ int32_t EsportaGIF_Scritto(ContestoGIF& c, int32_t kind, int32_t code, int32_t t
 
 namespace {
 
+// The default record of a slot's style kind, written over the object's own copy: the style the
+// drawing uses for an object whose style code names no table entry.
+void StileDefault(int32_t slot, uint8_t* place) {
+    auto put = [place](auto record) { std::memcpy(place, &record, sizeof record); };
+    switch (slot) {
+    case 0: put(RecordStileColore{}); break;
+    case 1: { RecordStileLinea r; InitStileLinea(r); put(r); break; }
+    case 2: { RecordStileTesto r; InitStileTesto(r); put(r); break; }
+    case 3: { RecordStileQuota r; InitStileQuota(r); put(r); break; }
+    case 4: { RecordStileTratteggio r; InitStileTratteggio(r); put(r); break; }
+    case 5: { RecordStilePunto r; InitStilePunto(r); put(r); break; }
+    default: break;
+    }
+}
+
 // The style block of a slot from the object's own (stored, expanded) record.
 void ScriviBloccoStile(ContestoGIF& c, int32_t slot, int32_t number, const uint8_t* record,
                        const char16_t* name) {
@@ -194,6 +210,13 @@ void EsportaGIF(ContestoGIF& c, RecordModulo& M, OggettoEspanso& O) {
         c.stile[slot] = 0;
         if (layout->slot[slot] < 0) continue;
         int32_t ref = static_cast<int32_t>(refs[slot + 1]);
+        if (ref > 0 && BoxElementFind(M.stili[slot].voci, ref) < 1) {
+            // A style code the module's table lacks is damaged document data: the object goes
+            // out with the kind's default style written inline, as the drawing shows it.
+            ReportDatoInutilizzabile("PointerStile");
+            StileDefault(slot, O.fissa + layout->slot[slot]);
+            ref = 0;
+        }
         if (ref > 0) {
             BoxElementHead entry{};
             entry.code = ref;
@@ -270,6 +293,7 @@ EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, co
     ContestoGIF c;
     c.file = file;
     c.tipoFile = kFileGIFNativo;
+    c.raccogli = true;
     std::copy(std::begin(base), std::end(base), c.origine);
     Esportazione e;
     e.context = &c;
@@ -285,10 +309,16 @@ EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, co
     EsportaGIF_OriginTranslate(c, written);
     EsportaGIF_MOD_Table(c, module.tipo, module.codice, 0, 0, kClasseModulo);
 
+    // Positions by code from one pass over the table, so a large selection costs linear time.
     e.selezione.assign(static_cast<size_t>(module.oggetti.count), 0);
+    std::unordered_map<int32_t, int32_t> positions;
+    positions.reserve(static_cast<size_t>(module.oggetti.count));
+    for (int32_t p = 1; p <= module.oggetti.count; ++p)
+        positions.try_emplace(reinterpret_cast<const BoxElementHead*>(BoxElementAt(module.oggetti, p))->code, p);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t p = BoxElementFind(module.oggetti, codes[i]);
-        if (p >= 1) e.selezione[static_cast<size_t>(p - 1)] = 1; // codes of no object are passed over
+        const auto found = positions.find(codes[i]);
+        // Codes of no object are passed over.
+        if (found != positions.end()) e.selezione[static_cast<size_t>(found->second - 1)] = 1;
     }
     if (module.tipo == kModuloProcesso || module.tipo == kModuloProcedura)
         SetVariabiliCorrentiMod(document, module, 0);

@@ -6,6 +6,7 @@
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/render/data_report.h"
 
 namespace {
 
@@ -168,8 +169,51 @@ TEST_F(SelectionExport, AFailedWriteIsReportedNotFatal) {
     Free(before);
 }
 
-// Disabled: the STYLE DIMENSION block written from the standard dimension style is refused by the
-// dimension style reader at an "MK" group holding only its "HK" row.
+// A line style code the module's table lacks goes out as the default line style written inline,
+// which the import takes; no style block is made from an empty record.
+TEST_F(SelectionExport, AStyleCodeTheTableLacksGoesOutAsTheDefaultStyle) {
+    AzzeraDatiInutilizzabili();
+    OggettoEspanso c = Make(kTipoCerchio);
+    Put(c, 96, 1.5);
+    PutI(c, 116, 999);
+    std::vector<OggettoEspanso> before = Store({c});
+    const std::string file = Export();
+    EXPECT_EQ(Count(file, "\r\nSTYLE\r\n"), 0u) << file;
+    EXPECT_EQ(Count(file, "HL "), 0u) << file;
+    EXPECT_EQ(ContaDatoInutilizzabile("PointerStile"), 1);
+    ASSERT_EQ(Import(file), 0) << gLastText << "\n" << file;
+    std::vector<OggettoEspanso> after = Stored(*Imported());
+    ASSERT_EQ(after.size(), 1u);
+    int32_t code = -1;
+    std::memcpy(&code, after[0].fissa + 116, 4);
+    EXPECT_EQ(code, 0);
+    RecordStileLinea standard;
+    InitStileLinea(standard);
+    const LayoutOggetto* layout = LayoutTipoOggetto(kTipoCerchio);
+    EXPECT_EQ(std::memcmp(after[0].fissa + layout->slot[1], &standard, sizeof standard), 0);
+    Free(before);
+    Free(after);
+}
+
+// An export larger than one write piece reaches the file whole.
+TEST_F(SelectionExport, ALargeExportIsWrittenWhole) {
+    std::vector<OggettoEspanso> objects;
+    for (int32_t i = 1; i <= 15000; ++i) {
+        OggettoEspanso c = Make(kTipoCerchio);
+        Put(c, 96, 0.5 + i);
+        objects.push_back(c);
+    }
+    std::vector<OggettoEspanso> before = Store(objects);
+    const std::string file = Export();
+    ASSERT_GT(file.size(), size_t{1} << 20);
+    ASSERT_EQ(Import(file), 0) << gLastText;
+    std::vector<OggettoEspanso> after = Stored(*Imported());
+    ASSERT_EQ(after.size(), before.size());
+    ExpectSame(before.back(), after.back());
+    Free(before);
+    Free(after);
+}
+
 TEST_F(SelectionExport, DimensionsAndHatchesTakeTheirStylesAlong) {
     // A linear dimension and a lines fill that use the module's standard dimension and fill style.
     AddStandardStiliModulo(*module_);
