@@ -13,6 +13,7 @@
 
 class CCIF_ExportClass;
 class CCIF_Layer;
+class CCIF_Object;
 class CCIF_TextFile;
 
 // Results of Read and Write, shared with the host.
@@ -54,6 +55,9 @@ class CDXFFile {
     // Conversions between the document and the exchange model; 0.
     int32_t ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, int32_t skipEmptyTexts);
     int32_t FromExchange(CCIF_ExportClass& model);
+    // Converts an exchange object into the block being filled (the top of the block stack), or
+    // into the ENTITIES section when no block is; the result of CDXF_ENTITY::FromExchange.
+    int32_t EmitObject(const CCIF_ExportClass& model, const CCIF_Object& object);
     // Links hatches with their boundaries and sets $HANDLING and $HANDSEED.
     void AssignHandles();
 
