@@ -1,7 +1,9 @@
 // Style look-ups, the entity head and the lineweight rule shared by the export conversions.
 #include "plugins/dxf/export_common.h"
 
+#include <cmath>
 #include <iterator>
+#include <numbers>
 
 #include "plugins/dxf/aci_palette.h"
 #include "plugins/dxf/dxf_entity.h"
@@ -105,4 +107,19 @@ int32_t LineweightCode(double width) {
 void CDXF_ENTITY::AddLineweight(double width) {
     if (!(width > 0.0)) return;
     AddGroupCodeInt(groups, 370, LineweightCode(width));
+}
+
+EllipseAxis MajorAxis(const CCIF_Paragraph& ellipse) {
+    constexpr double pi = std::numbers::pi;
+    const double rx = ellipse.GetReal("rx"), ry = ellipse.GetReal("ry"), xy = ellipse.GetReal("xy");
+    const double a1 = ellipse.GetReal("a1");
+    if (rx >= ry) return {rx * std::cos(xy), rx * std::sin(xy), rx > 0.0 ? ry / rx : 1.0, a1};
+    // The major axis lies across xy (also when a semi-axis is not a number).
+    return {ry * std::cos(xy + pi / 2.0), ry * std::sin(xy + pi / 2.0), ry > 0.0 ? rx / ry : 1.0,
+            a1 - pi / 2.0};
+}
+
+void AddPointGroups(GroupCodeList& groups, int32_t codeX, double x, double y) {
+    AddGroupCodeReal(groups, codeX, x);
+    AddGroupCodeReal(groups, codeX + 10, y);
 }

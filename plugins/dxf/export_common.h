@@ -47,5 +47,19 @@ const CDXF_TableEntry& TextStyleEntry(TableList& tables, const CCIF_Paragraph& t
 void AddEntityHead(CDXF_ENTITY& record, const char* type, const CCIF_Object& object,
                    const CDXF_TableEntry* linetype, const CCIF_Paragraph* colour, const char* subclass);
 
+// The DXF major axis of an exchange ellipse (centre xc yc, semi-axes rx along xy and ry across
+// it): the longer semi-axis, with the ratio of the shorter to it, and the start angle a1 measured
+// from that axis.
+struct EllipseAxis {
+    double x;
+    double y;
+    double ratio;
+    double startAngle;
+};
+EllipseAxis MajorAxis(const CCIF_Paragraph& ellipse);
+
+// Appends (codeX, x) and (codeX + 10, y).
+void AddPointGroups(GroupCodeList& groups, int32_t codeX, double x, double y);
+
 // The angle in degrees of an angle in radians, with the factor the DXF writer has always used.
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;

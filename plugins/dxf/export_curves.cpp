@@ -23,11 +23,6 @@ const CDXF_TableEntry* CurveStyles(const CCIF_ExportClass& model, const CCIF_Obj
     return &LinetypeEntry(tables, *styles.line);
 }
 
-void AddPoint(GroupCodeList& groups, int32_t codeX, double x, double y) {
-    AddGroupCodeReal(groups, codeX, x);
-    AddGroupCodeReal(groups, codeX + 10, y);
-}
-
 // Start and end width of each polyline element from the SP rows "element,start,end" (elements
 // counted from 1; the first row of an element counts). Gathered once, so that a long polyline
 // does not search its rows once per element.
@@ -54,12 +49,12 @@ struct ElementWidths {
 } // namespace
 
 void CDXF_ENTITY::AddLineGeometry(const CCIF_Paragraph& keys) {
-    AddPoint(groups, 10, keys.GetReal("x1"), keys.GetReal("y1"));
-    AddPoint(groups, 11, keys.GetReal("x2"), keys.GetReal("y2"));
+    AddPointGroups(groups, 10, keys.GetReal("x1"), keys.GetReal("y1"));
+    AddPointGroups(groups, 11, keys.GetReal("x2"), keys.GetReal("y2"));
 }
 
 void CDXF_ENTITY::AddArcGeometry(const CCIF_Paragraph& keys) {
-    AddPoint(groups, 10, keys.GetReal("xc"), keys.GetReal("yc"));
+    AddPointGroups(groups, 10, keys.GetReal("xc"), keys.GetReal("yc"));
     AddGroupCodeReal(groups, 40, keys.GetReal("rc"));
     AddGroupCode(groups, 100, "AcDbArc");
     // DXF arcs run counter-clockwise: a clockwise sweep is the same arc from its end to its start.
@@ -70,36 +65,21 @@ void CDXF_ENTITY::AddArcGeometry(const CCIF_Paragraph& keys) {
 }
 
 void CDXF_ENTITY::AddEllipseGeometry(const CCIF_Paragraph& keys, int32_t full) {
-    constexpr double pi = std::numbers::pi;
-    const double rx = keys.GetReal("rx");
-    const double ry = keys.GetReal("ry");
-    const double xy = keys.GetReal("xy");
-    double a1 = keys.GetReal("a1");
-    const double aa = keys.GetReal("aa");
-    AddPoint(groups, 10, keys.GetReal("xc"), keys.GetReal("yc"));
-    double axisX, axisY, ratio;
-    if (rx >= ry) {
-        axisX = rx * std::cos(xy);
-        axisY = rx * std::sin(xy);
-        ratio = rx > 0.0 ? ry / rx : 1.0;
-    } else {
-        // The major axis is the one across xy; start angles are measured from it.
-        axisX = ry * std::cos(xy + pi / 2.0);
-        axisY = ry * std::sin(xy + pi / 2.0);
-        ratio = ry > 0.0 ? rx / ry : 1.0;
-        a1 -= pi / 2.0;
-    }
-    AddPoint(groups, 11, axisX, axisY);
-    AddGroupCodeReal(groups, 40, ratio);
+    const EllipseAxis axis = MajorAxis(keys);
+    AddPointGroups(groups, 10, keys.GetReal("xc"), keys.GetReal("yc"));
+    AddPointGroups(groups, 11, axis.x, axis.y);
+    AddGroupCodeReal(groups, 40, axis.ratio);
     if (full != 0) {
         AddGroupCode(groups, 41, "0");
-        AddGroupCodeReal(groups, 42, 2.0 * pi);
+        AddGroupCodeReal(groups, 42, 2.0 * std::numbers::pi);
         return;
     }
     // Polar angles become ellipse parameters; DXF runs the arc counter-clockwise.
+    const double ratio = axis.ratio;
     auto parameter = [ratio](double alpha) { return std::atan2(std::sin(alpha), ratio * std::cos(alpha)); };
-    const double ts = parameter(a1);
-    const double te = parameter(a1 + aa);
+    const double aa = keys.GetReal("aa");
+    const double ts = parameter(axis.startAngle);
+    const double te = parameter(axis.startAngle + aa);
     AddGroupCodeReal(groups, 41, aa >= 0.0 ? ts : te);
     AddGroupCodeReal(groups, 42, aa >= 0.0 ? te : ts);
 }
@@ -128,7 +108,7 @@ void CDXF_ENTITY::FromCircle(const CCIF_ExportClass& model, const CCIF_Object& o
     if (linetype == nullptr) return;
     AddEntityHead(*this, "CIRCLE", object, linetype, styles.colour, "AcDbCircle");
     AddLineweight(styles.line->GetReal("sp"));
-    AddPoint(groups, 10, object.GetReal("xc"), object.GetReal("yc"));
+    AddPointGroups(groups, 10, object.GetReal("xc"), object.GetReal("yc"));
     AddGroupCodeReal(groups, 40, object.GetReal("rc"));
 }
 
@@ -169,7 +149,7 @@ void CDXF_ENTITY::FromPolyline(const CCIF_ExportClass& model, const CCIF_Object&
         const CCIF_SubParagraph& element = *elements[static_cast<size_t>(i)];
         double endX, endY;
         if (element.kind == kSubLine) {
-            if (i == 0) AddPoint(groups, 10, element.GetReal("x1"), element.GetReal("y1"));
+            if (i == 0) AddPointGroups(groups, 10, element.GetReal("x1"), element.GetReal("y1"));
             endX = element.GetReal("x2");
             endY = element.GetReal("y2");
         } else {
@@ -178,7 +158,7 @@ void CDXF_ENTITY::FromPolyline(const CCIF_ExportClass& model, const CCIF_Object&
             double startX, startY, bulge;
             const int32_t toPoints = 1;
             BulgeArc(xc, yc, rc, xy, aa, startX, startY, endX, endY, bulge, toPoints);
-            if (i == 0) AddPoint(groups, 10, startX, startY);
+            if (i == 0) AddPointGroups(groups, 10, startX, startY);
             AddGroupCodeReal(groups, 42, bulge);
         }
         if (widths) {
@@ -188,6 +168,6 @@ void CDXF_ENTITY::FromPolyline(const CCIF_ExportClass& model, const CCIF_Object&
             AddGroupCodeReal(groups, 41, end);
         }
         // A closed polyline returns to its first vertex without repeating it.
-        if (!(closed && i == n - 1)) AddPoint(groups, 10, endX, endY);
+        if (!(closed && i == n - 1)) AddPointGroups(groups, 10, endX, endY);
     }
 }

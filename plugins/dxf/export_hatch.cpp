@@ -3,7 +3,6 @@
 // built from the fill style's line families and the FILL's hatch lines. An associative FILL leaves
 // in every path a reference that the handle assignment later points at the traced entity.
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "plugins/dxf/dxf_entity.h"
@@ -83,8 +82,7 @@ bool IsBoundary(const CCIF_SubParagraph& block) {
 }
 
 void AddPoint(GroupCodeList& groups, int32_t codeX, Point p) {
-    AddGroupCodeReal(groups, codeX, p.x);
-    AddGroupCodeReal(groups, codeX + 10, p.y);
+    AddPointGroups(groups, codeX, p.x, p.y);
 }
 
 void AddLineEdge(GroupCodeList& groups, Point from, Point to) {
@@ -137,8 +135,7 @@ std::vector<PatternLine> PatternLines(const CCIF_Object& object, const CCIF_Para
 } // namespace
 
 void CDXF_ENTITY::AddArcEdge(const CCIF_Paragraph& keys) {
-    AddGroupCodeReal(groups, 10, keys.GetReal("xc"));
-    AddGroupCodeReal(groups, 20, keys.GetReal("yc"));
+    AddPointGroups(groups, 10, keys.GetReal("xc"), keys.GetReal("yc"));
     AddGroupCodeReal(groups, 40, keys.GetReal("rc"));
     const double xy = keys.GetReal("xy"), aa = keys.GetReal("aa");
     double s = xy / kRadiansPerDegree;
@@ -154,34 +151,20 @@ void CDXF_ENTITY::AddArcEdge(const CCIF_Paragraph& keys) {
 }
 
 void CDXF_ENTITY::AddEllipseEdge(const CCIF_Paragraph& keys, int32_t full) {
-    constexpr double pi = std::numbers::pi;
-    const double rx = keys.GetReal("rx"), ry = keys.GetReal("ry"), xy = keys.GetReal("xy");
-    const double aa = keys.GetReal("aa");
-    double a1 = keys.GetReal("a1");
-    AddGroupCodeReal(groups, 10, keys.GetReal("xc"));
-    AddGroupCodeReal(groups, 20, keys.GetReal("yc"));
-    double axisX, axisY, ratio;
-    if (rx >= ry) {
-        axisX = rx * std::cos(xy);
-        axisY = rx * std::sin(xy);
-        ratio = rx > 0.0 ? ry / rx : 1.0;
-    } else {
-        axisX = ry * std::cos(xy + pi / 2.0);
-        axisY = ry * std::sin(xy + pi / 2.0);
-        ratio = ry > 0.0 ? rx / ry : 1.0;
-        a1 -= pi / 2.0;
-    }
-    AddGroupCodeReal(groups, 11, axisX);
-    AddGroupCodeReal(groups, 21, axisY);
-    AddGroupCodeReal(groups, 40, ratio);
+    const EllipseAxis axis = MajorAxis(keys);
+    AddPointGroups(groups, 10, keys.GetReal("xc"), keys.GetReal("yc"));
+    AddPointGroups(groups, 11, axis.x, axis.y);
+    AddGroupCodeReal(groups, 40, axis.ratio);
     if (full != 0) {
         AddGroupCode(groups, 50, "0");
         AddGroupCodeReal(groups, 51, 360.0);
         AddGroupCode(groups, 73, "1");
         return;
     }
-    AddGroupCodeReal(groups, 50, std::fmod(a1 / kRadiansPerDegree, 360.0));
-    AddGroupCodeReal(groups, 51, std::fmod((a1 + aa) / kRadiansPerDegree, 360.0));
+    // Unlike the arc edge, the angles of an elliptic edge are polar angles, never mirrored.
+    const double aa = keys.GetReal("aa");
+    AddGroupCodeReal(groups, 50, std::fmod(axis.startAngle / kRadiansPerDegree, 360.0));
+    AddGroupCodeReal(groups, 51, std::fmod((axis.startAngle + aa) / kRadiansPerDegree, 360.0));
     AddGroupCode(groups, 73, aa > 0.0 ? "1" : "0");
 }
 
@@ -209,8 +192,7 @@ int32_t CDXF_ENTITY::AddBoundaryPath(int32_t associative, const CCIF_SubParagrap
     }
     case kSubCircle:
         AddGroupCode(groups, 72, "2");
-        AddGroupCodeReal(groups, 10, boundary.GetReal("xc"));
-        AddGroupCodeReal(groups, 20, boundary.GetReal("yc"));
+        AddPointGroups(groups, 10, boundary.GetReal("xc"), boundary.GetReal("yc"));
         AddGroupCodeReal(groups, 40, boundary.GetReal("rc"));
         AddGroupCodeReal(groups, 50, 0.0);
         AddGroupCodeReal(groups, 51, 360.0);
@@ -301,8 +283,7 @@ void CDXF_ENTITY::FromFill(const CCIF_ExportClass& model, const CCIF_Object& obj
     if (boundaries.empty()) return;
 
     AddEntityHead(*this, "HATCH", object, nullptr, styles.colour, "AcDbHatch");
-    AddGroupCodeReal(groups, 10, 0.0);
-    AddGroupCodeReal(groups, 20, 0.0);
+    AddPointGroups(groups, 10, 0.0, 0.0);
     AddGroupCodeReal(groups, 30, 0.0);
     AddGroupCodeReal(groups, 210, 0.0);
     AddGroupCodeReal(groups, 220, 0.0);

@@ -15,16 +15,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string Real(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-double Number(const CDXF_ENTITY& record, int code, int n = 0) {
-    return std::stod(Value(record, code, n));
-}
-
 // The only record an export of one object gives.
 const CDXF_ENTITY& Only(const ExportRun& run) {
     EXPECT_EQ(run.document->entities.count, 1);
@@ -129,10 +119,6 @@ TEST(ExportCurves, ShapesWithoutExtentOrStylesAreLeftUnfilled) {
 }
 
 namespace {
-
-std::string Side(double x1, double y1, double x2, double y2) {
-    return Sub("Line", {"x1 " + Real(x1), "y1 " + Real(y1), "x2 " + Real(x2), "y2 " + Real(y2)});
-}
 
 std::string Square(const std::string& ch, const std::string& lineStyle,
                    std::initializer_list<std::string> more = {}) {

@@ -17,35 +17,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string Real(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-std::string Side(double x1, double y1, double x2, double y2) {
-    return Sub("Line", {"x1 " + Real(x1), "y1 " + Real(y1), "x2 " + Real(x2), "y2 " + Real(y2)});
-}
-
 std::string Square(int number, const std::string& ch, const std::string& lineStyle) {
     return Object("POLYLINE", number,
                   {"CH " + ch, "HL " + lineStyle, Side(0, 0, 1, 0), Side(1, 0, 1, 1), Side(1, 1, 0, 1),
                    Side(0, 1, 0, 0)});
-}
-
-std::string BlockModule(int number, const std::string& name, const std::vector<std::string>& objects) {
-    std::string text = Module(number, name, false) + StandardStyles(number);
-    for (const std::string& object : objects)
-        text += object;
-    return text;
-}
-
-std::string Place(int number, int placed, std::initializer_list<std::string> rows, int module = 1) {
-    std::string text = "\r\n<>\r\nOBJ_MODULE\r\nHM " + std::to_string(module) + "\r\nHO " +
-                       std::to_string(number) + "\r\nLY 2\r\nHH " + std::to_string(placed) + "\r\n";
-    for (const std::string& row : rows)
-        text += row + "\r\n";
-    return text;
 }
 
 struct Case {
@@ -160,11 +135,11 @@ std::vector<Case> Cases() {
           "msp[5].dxf.handle in msp[3].reactors.get() and msp[5].dxf.handle in msp[4].reactors.get()"},
          0},
         {"nested inserts",
-         {Place(1, 3, {"xo 1", "yo 2", "xy " + Real(kPi / 2), "mx 1", "my 1"}),
-          Place(2, 3, {"xo 5", "yo 5", "xy 0", "mx 2", "my 1", "VS 1"})},
-         {BlockModule(
-              3, "Door frame",
-              {Place(1, 4, {"xo 0.5", "yo 0", "mx 1", "my 1"}, 3), Object("LINE", 2, {"HL 3", "x2 1"}, 3)}),
+         {Place(1, 3, 2, {"xo 1", "yo 2", "xy " + Real(kPi / 2), "mx 1", "my 1"}),
+          Place(2, 3, 2, {"xo 5", "yo 5", "xy 0", "mx 2", "my 1", "VS 1"})},
+         {BlockModule(3, "Door frame",
+                      {Place(1, 4, 2, {"xo 0.5", "yo 0", "mx 1", "my 1"}, 3),
+                       Object("LINE", 2, {"HL 3", "x2 1"}, 3)}),
           BlockModule(4, "Handle", {Object("CIRCLE", 1, {"HL 3", "rc 0.1"}, 4)})},
          {"kinds(msp) == ['INSERT', 'INSERT'] and msp[0].dxf.name == msp[1].dxf.name",
           "block(msp[0]).name.startswith('DOOR_FRAME')",

@@ -85,6 +85,37 @@ inline std::string Object(const std::string& kind, int number, std::initializer_
     return text;
 }
 
+// A real as an exchange value, every digit kept.
+inline std::string Real(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// A Line sub-block.
+inline std::string Side(double x1, double y1, double x2, double y2) {
+    return Sub("Line", {"x1 " + Real(x1), "y1 " + Real(y1), "x2 " + Real(x2), "y2 " + Real(y2)});
+}
+
+// A block module numbered number named name, with the standard styles and the given objects.
+inline std::string BlockModule(int number, const std::string& name, const std::vector<std::string>& objects) {
+    std::string text = Module(number, name, false) + StandardStyles(number);
+    for (const std::string& object : objects)
+        text += object;
+    return text;
+}
+
+// An OBJ_MODULE placing module placed on a layer, in module 1 or the given one.
+inline std::string Place(int number, int placed, int layer, std::initializer_list<std::string> rows,
+                         int module = 1) {
+    std::string text = "\r\n<>\r\nOBJ_MODULE\r\nHM " + std::to_string(module) + "\r\nHO " +
+                       std::to_string(number) + "\r\nLY " + std::to_string(layer) + "\r\nHH " +
+                       std::to_string(placed) + "\r\n";
+    for (const std::string& row : rows)
+        text += row + "\r\n";
+    return text;
+}
+
 // Reads an exchange text into a model; the model is empty when the text does not read.
 inline std::unique_ptr<CCIF_ExportClass> ReadModel(const std::string& exchange) {
     TempFolder folder;
@@ -120,6 +151,11 @@ inline std::string Trimmed(const CCADString& value) {
 inline std::string Value(const CDXF_ENTITY& record, int code, int n = 0) {
     const CDXF_GroupCode* item = FindGroupCode(record.groups, code, n, 0);
     return item != nullptr ? Trimmed(item->value) : std::string("<none>");
+}
+
+// The n-th group with a code as a number.
+inline double Number(const CDXF_ENTITY& record, int code, int n = 0) {
+    return std::stod(Value(record, code, n));
 }
 
 // Every group of a record as "code=value|...", the handle groups 5 and 330 shown as "h".

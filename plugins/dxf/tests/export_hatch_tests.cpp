@@ -15,16 +15,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string Real(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-double Number(const CDXF_ENTITY& record, int code, int n = 0) {
-    return std::stod(Value(record, code, n));
-}
-
 std::string Fill(int number, std::initializer_list<std::string> rows) {
     return Object("FILL", number, rows);
 }

@@ -15,29 +15,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string Real(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 // A block module numbered number named name, with its styles and the given objects.
-std::string BlockModule(int number, const std::string& name, const std::vector<std::string>& objects) {
-    std::string text = Module(number, name, false) + StandardStyles(number);
-    for (const std::string& object : objects)
-        text += object;
-    return text;
-}
-
-std::string Place(int number, int placed, int layer, std::initializer_list<std::string> rows,
-                  int module = 1) {
-    std::string text = "\r\n<>\r\nOBJ_MODULE\r\nHM " + std::to_string(module) + "\r\nHO " +
-                       std::to_string(number) + "\r\nLY " + std::to_string(layer) + "\r\nHH " +
-                       std::to_string(placed) + "\r\n";
-    for (const std::string& row : rows)
-        text += row + "\r\n";
-    return text;
-}
 
 // The exported blocks, without the template's model and paper space.
 std::vector<const CDXF_BLOCK*> ModuleBlocks(const CDXFFile& document) {

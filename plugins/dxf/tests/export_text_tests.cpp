@@ -12,10 +12,6 @@ using namespace dxftest;
 
 namespace {
 
-double Number(const CDXF_ENTITY& record, int code, int n = 0) {
-    return std::stod(Value(record, code, n));
-}
-
 // The gap G between the font's cell top and its outline ascent, and the height factor k, for
 // the standard text style (the text itself does not change them).
 struct Measures {
