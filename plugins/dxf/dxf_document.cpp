@@ -165,7 +165,9 @@ int32_t CDXFFile::ReadObjects(CCIF_TextFile& reader) {
     for (;;) {
         if (ReadGroupPair(reader) == 0) return 0;
         if (pair.code == 0) break;
-        if (pair.code == 3) {
+        if (pair.code == 5) {
+            rootDictionaryHandle = ParseHandle(pair.value.Text());
+        } else if (pair.code == 3) {
             entryName.Assign(pair.value);
         } else if (pair.code == 350) {
             CDXF_DICTIONARY* dictionary = Append(dictionaries);
@@ -180,6 +182,8 @@ int32_t CDXFFile::ReadObjects(CCIF_TextFile& reader) {
         if (type == "DICTIONARY") {
             for (CDXF_DICTIONARY* dictionary : dictionaries) {
                 if (dictionary->handle != handle) continue;
+                // The handle pair stays with the dictionary, so that it is written back whole.
+                AddCurrentPair(dictionary->groups);
                 CCADString name = dictionary->name;
                 dictionary->Read(reader, name.Text());
                 break;
