@@ -1,7 +1,7 @@
 // Exchange files for the export tests, written as the CAD program writes them for the DXF
 // plug-in (DXF-reduced kind): one drawing module marked for export with one layer and a few
 // styles, and the objects a test adds. Also runs an export into a DXF document or file and
-// checks a written file with ezdxf, the independent DXF reader.
+// checks a written file with ezdxf, the independent DXF reader (ezdxf_check.h).
 #pragma once
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
+#include "plugins/dxf/tests/ezdxf_check.h"
 #include "plugins/dxf/tests/test_files.h"
 
 namespace dxftest {
@@ -199,26 +200,44 @@ inline bool SameGroups(const std::string& actual, const std::string& expected) {
     return true;
 }
 
-// Runs ezdxf on a DXF file with the given expectations; returns "" when everything holds, else
-// what the reader printed.
+// Reads a DXF file with ezdxf and checks it: no error and no repair, and every expectation (a
+// Python expression over doc, msp, close(a, b) for numbers or points equal within 1e-6,
+// kinds(layout) for the entity types in order, block(insert) for the block an INSERT names)
+// true. Returns "" when all holds, else what the reader printed.
 inline std::string CheckWithEzdxf(const std::string& dxfPath, const std::vector<std::string>& expectations) {
-    TempFolder folder;
-    const std::string expectPath = folder.File("expect.txt");
-    std::string lines;
-    for (const std::string& line : expectations)
-        lines += line + "\n";
-    WriteBytes(expectPath, lines);
-    // Debian's own interpreter: another python3 earlier on PATH may not see the package.
-    const std::string command = "/usr/bin/python3 ezdxf_check.py '" + dxfPath + "' '" + expectPath + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "cannot run /usr/bin/python3";
-    std::string output;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    if (status != 0 && output.empty()) output = "ezdxf_check.py failed with status " + std::to_string(status);
-    return status == 0 ? std::string() : output;
+    std::string script =
+        "import math\n"
+        "msp = doc.modelspace()\n"
+        "def close(a, b):\n"
+        "    try:\n"
+        "        a, b = list(a), list(b)\n"
+        "    except TypeError:\n"
+        "        a, b = [a], [b]\n"
+        "    return len(a) == len(b) and all(abs(float(x) - float(y)) <= 1e-6 for x, y in zip(a, b))\n"
+        "def kinds(layout):\n"
+        "    return [e.dxftype() for e in layout]\n"
+        "def block(insert):\n"
+        "    return doc.blocks.get(insert.dxf.name)\n"
+        "def expect(text):\n"
+        "    try:\n"
+        "        holds = eval(text)\n"
+        "    except Exception as error:\n"
+        "        print('FAIL', text, type(error).__name__, error)\n"
+        "        return\n"
+        "    if not holds:\n"
+        "        print('FAIL', text)\n";
+    for (const std::string& line : expectations) {
+        script += "expect(\"";
+        for (char c : line) {
+            if (c == '\\' || c == '"') script += '\\';
+            script += c;
+        }
+        script += "\")\n";
+    }
+    const IndependentReading reading = ReadWithEzdxf(dxfPath, script);
+    if (reading.ran && reading.summary == "AC1015 0 0" && reading.output.find("FAIL ") == std::string::npos)
+        return std::string();
+    return reading.output.empty() ? std::string("ezdxf did not run") : reading.output;
 }
 
 } // namespace dxftest
