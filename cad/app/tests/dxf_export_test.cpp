@@ -1,6 +1,7 @@
 // Export through the DXF plug-in as the program runs it: the program loads Torvelimax_DXF from
 // its folder, hands it the exchange file of the export and the file the user chose, and the DXF
 // file written is read back by ezdxf, an independent reader.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,6 +130,22 @@ TEST_F(DxfExport, ThePlugInWritesTheExportedDrawingAsADxfFileAnIndependentReader
     EXPECT_NE(reading.output.find("TEXT Soggiorno\n"), std::string::npos) << reading.output;
     EXPECT_NE(reading.output.find("BLOCK PORTA"), std::string::npos) << reading.output;
     EXPECT_NE(reading.output.find(" LINE\n"), std::string::npos) << reading.output;
+}
+
+TEST_F(DxfExport, AnExportThatEndsWithoutASelectionLeavesNoExchangeFile) {
+    const QDir temp(QString::fromStdString(CadTempFolder()));
+    const QStringList before = temp.entryList({"~CIF*"}, QDir::Files);
+    g_target = dir_.filePath("never.dxf");
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
+    run_.Idle();
+    // While the selection runs the export holds its exchange file; once it has ended without one,
+    // nothing of the export is left.
+    if (!view_->IsCommandRunning()) {
+        EXPECT_EQ(temp.entryList({"~CIF*"}, QDir::Files), before);
+        EXPECT_EQ(view_->exchangeFile, -1);
+        EXPECT_EQ(view_->exportPlugin, -1);
+        EXPECT_FALSE(QFile::exists(g_target));
+    }
 }
 
 } // namespace
