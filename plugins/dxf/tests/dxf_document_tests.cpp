@@ -80,6 +80,7 @@ void ExpectDrawing(const CDXFFile& document) {
     EXPECT_EQ(dictionary.handle, 0xD);
     ASSERT_EQ(dictionary.entries.count, 1);
     EXPECT_EQ(dictionary.entries[0]->name, "G1");
+    EXPECT_EQ(dictionary.entries[0]->handle, 0x1A); // the object the dictionary names
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
