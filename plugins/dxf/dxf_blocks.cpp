@@ -33,7 +33,10 @@ bool NameTaken(const std::string& name, const BlockList* taken) {
 
 CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* taken) {
     std::string base = name != nullptr ? name : "";
-    if (!base.empty() && base[0] == '*') return AnsiUpperText(base.c_str());
+    // The two layout blocks keep their reserved names; any other name with a '*' (the mark of
+    // the reader's own anonymous blocks) is made an ordinary one like every other name.
+    CCADString upper = AnsiUpperText(base.c_str());
+    if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") && !NameTaken(upper.Text(), taken)) return upper;
     for (char& c : base) {
         if (!IsNameCharacter(static_cast<unsigned char>(c))) c = '_';
     }
