@@ -1,6 +1,7 @@
 // Blocks, objects and dictionaries of the DXF document.
 #include "plugins/dxf/dxf_blocks.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,7 +33,10 @@ bool NameTaken(const std::string& name, const BlockList* taken) {
 
 CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* taken) {
     std::string base = name != nullptr ? name : "";
-    if (!base.empty() && base[0] == '*') return AnsiUpperText(base.c_str());
+    // The two layout blocks keep their reserved names; any other name with a '*' (the mark of
+    // the reader's own anonymous blocks) is made an ordinary one like every other name.
+    CCADString upper = AnsiUpperText(base.c_str());
+    if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") && !NameTaken(upper.Text(), taken)) return upper;
     for (char& c : base) {
         if (!IsNameCharacter(static_cast<unsigned char>(c))) c = '_';
     }
@@ -157,7 +161,9 @@ int32_t CDXF_DICTIONARY::Read(CCIF_TextFile& reader, const char* dictionaryName)
         if (ReadGroupPair(reader) == 0) return 0;
         if (pair.code == 0) return 1;
         if (pair.code == 5) {
-            handle = ParseHandle(pair.value.Text());
+            // The handle the root dictionary names holds; a second code 5 in the body is kept
+            // as a group only.
+            if (handle == 0) handle = ParseHandle(pair.value.Text());
         } else if (pair.code == 3) {
             entryName.Assign(pair.value);
             continue;
@@ -169,7 +175,13 @@ int32_t CDXF_DICTIONARY::Read(CCIF_TextFile& reader, const char* dictionaryName)
                 delete entry;
                 throw;
             }
-            entry->MakeDictionaryEntry(entryName.Text(), ParseHandle(pair.value.Text()));
+            // The entry keeps the handle the dictionary names and is owned by the dictionary, so
+            // that writing the dictionary again points at the same objects.
+            entry->handle = ParseHandle(pair.value.Text());
+            entry->name = AnsiUpperText(entryName.Text());
+            AddGroupCodeHandle(entry->groups, 5, entry->handle);
+            AddGroupCodeHandle(entry->groups, 330, handle);
+            AddGroupCode(entry->groups, 100, "AcDbDictionary");
             continue;
         }
         AddCurrentPair(groups);
@@ -178,8 +190,14 @@ int32_t CDXF_DICTIONARY::Read(CCIF_TextFile& reader, const char* dictionaryName)
 
 void CDXF_DICTIONARY::Write(CCIF_TextFile& writer) const {
     WritePair(writer, 0, "DICTIONARY");
-    WriteGroupCodes(groups, writer);
     char text[16];
+    // Every object starts with its handle; a dictionary the root names but the file never held
+    // has no groups of its own.
+    if (FindGroupCode(groups, 5, 0, 0) == nullptr) {
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(handle));
+        WritePair(writer, 5, text);
+    }
+    WriteGroupCodes(groups, writer);
     for (const CDXF_OBJECTS* entry : entries) {
         const CDXF_GroupCode* listed = entry->name == "MLINESTYLE" ? FindGroupCode(entry->groups, 2, 0, 0) : nullptr;
         WritePair(writer, 3, listed != nullptr ? listed->value.Text() : entry->name.Text());

@@ -47,11 +47,11 @@ class CDXF_BLOCK {
 using BlockList = GrowableArray<CDXF_BLOCK*>;
 void DeleteBlocks(BlockList& blocks);
 
-// The name of an exported block: a name that begins with "*" is kept; any other has its
-// characters outside A-Z a-z 0-9 $ - _ replaced by '_' and gets the decimal handle appended,
-// the name cut so that both together have at most 31 characters; the result is upper-cased.
-// When the result equals the name of a block of taken (ignoring case), '_' and a number are
-// added until it is unique.
+// The name of an exported block: *MODEL_SPACE and *PAPER_SPACE are kept while taken has no
+// block of that name; any other name has its characters outside A-Z a-z 0-9 $ - _ replaced by
+// '_' and gets the decimal handle appended, the name cut so that both together have at most 31
+// characters; the result is upper-cased. When the result equals the name of a block of taken
+// (ignoring case), '_' and a number are added until it is unique.
 CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* taken = nullptr);
 
 class CDXF_OBJECTS {
@@ -78,7 +78,7 @@ class CDXF_DICTIONARY : public CDXF_OBJECTS {
     ~CDXF_DICTIONARY() override;
 
     // Reads the dictionary's body after its code-5 pair: 1 when it ended at a code-0 pair, 0 when
-    // the input ended. Code 3 names the next entry, code 350 appends it.
+    // the input ended. Code 3 names the next entry, code 350 appends it with the handle it names.
     int32_t Read(CCIF_TextFile& reader, const char* dictionaryName);
     // (0, "DICTIONARY"), its groups, (3, name) (350, handle) per entry, then every entry record.
     void Write(CCIF_TextFile& writer) const;

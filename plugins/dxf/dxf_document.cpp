@@ -181,7 +181,8 @@ int32_t CDXFFile::ReadObjects(CCIF_TextFile& reader) {
         int32_t handle = ParseHandle(pair.value.Text());
         if (type == "DICTIONARY") {
             for (CDXF_DICTIONARY* dictionary : dictionaries) {
-                if (dictionary->handle != handle) continue;
+                // Each dictionary takes one body, even when the root names a handle twice.
+                if (dictionary->handle != handle || dictionary->groups.count != 0) continue;
                 // The handle pair stays with the dictionary, so that it is written back whole.
                 AddCurrentPair(dictionary->groups);
                 CCADString name = dictionary->name;

@@ -53,7 +53,7 @@ void DeleteEntities(EntityList& entities) {
 
 int32_t ReadEntities(EntityList& entities, CCIF_TextFile& reader, const char* stop, void* progress) {
     const CurrentGroupPair& pair = runState.currentPair;
-    while (!(pair.value == stop)) {
+    while (!(pair.code == 0 && pair.value == stop)) {
         auto* entity = new CDXF_ENTITY();
         try {
             PointerArrayAdd(entities, entity);

@@ -93,9 +93,9 @@ class CDXF_ENTITY {
 CDXF_ENTITY* AddEntity(EntityList& list);
 // Deletes every entity of the list and frees its buffer.
 void DeleteEntities(EntityList& entities);
-// Reads entities while the current pair is a code-0 pair other than (0, stop): 1 when (0, stop)
-// is current, 0 when the input ends or an entity cannot be read. progress, when not null,
-// receives the reader's position after each entity.
+// Reads entities, each from the current pair on, until (0, stop) is current: 1 then, 0 when the
+// input ends or an entity cannot be read. progress, when not null, receives the reader's position
+// after each entity.
 int32_t ReadEntities(EntityList& entities, CCIF_TextFile& reader, const char* stop, void* progress);
 // Writes every filled entity; the records no conversion filled are left out, each counted in
 // the warning list of the run under kUnfilledRecordLabel (a DXF reader accepts no entity without

@@ -80,6 +80,7 @@ void ExpectDrawing(const CDXFFile& document) {
     EXPECT_EQ(dictionary.handle, 0xD);
     ASSERT_EQ(dictionary.entries.count, 1);
     EXPECT_EQ(dictionary.entries[0]->name, "G1");
+    EXPECT_EQ(dictionary.entries[0]->handle, 0x1A); // the object the dictionary names
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -242,6 +243,8 @@ TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
     const Case cases[] = {
         {"Door", 23, "DOOR23"},
         {"*MODEL_SPACE", 5, "*MODEL_SPACE"},
+        {"*Paper_Space", 5, "*PAPER_SPACE"},
+        {"*U1", 6, "_U16"},
         {"Porta <1>: vetro/legno", 7, "PORTA__1___VETRO_LEGNO7"},
         {"Citt\xe0", 9, "CITT_9"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", 123, "ABCDEFGHIJKLMNOPQRSTUVWXYZAB123"},
@@ -261,6 +264,13 @@ TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
     // The same keys give the same block and no second BLOCK_RECORD entry.
     EXPECT_EQ(document.AddBlock("A1", "0", 1, 1, 0, 0.0, 0.0), 0);
     EXPECT_EQ(document.tables[0]->entries.count, 2);
+    // A module named like a layout block does not take its name.
+    runState.handleCounter = 40;
+    document.AddBlock("*Model_Space", "0", 0, 0, 0, 0.0, 0.0);
+    document.AddBlock("*model_space", "0", 3, 1, 0, 0.0, 0.0);
+    EXPECT_EQ(document.blocks[2]->name, "*MODEL_SPACE");
+    EXPECT_EQ(document.blocks[3]->name, "_MODEL_SPACE44"); // 43 went to the BLOCK_RECORD entry
+    EXPECT_EQ(document.tables[0]->entries.count, 4);
 }
 
 } // namespace

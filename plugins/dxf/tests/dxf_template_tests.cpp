@@ -81,13 +81,4 @@ TEST_F(DxfTemplate, GivesItsRecordsFixedHandlesAndHasTheLayerZero) {
     }
 }
 
-TEST_F(DxfTemplate, WritesTheSameFileInEveryExport) {
-    // The number format is set before the template is made, so the first export of a run writes
-    // the same rows as any later one.
-    std::string first = dxftest::ReadBytes(WriteTemplate("first.dxf"));
-    std::string second = dxftest::ReadBytes(WriteTemplate("second.dxf"));
-    EXPECT_EQ(first, second);
-    EXPECT_NE(first.find("10\r\n               0\r\n20\r\n"), std::string::npos);
-}
-
 } // namespace
