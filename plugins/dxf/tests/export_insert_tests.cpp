@@ -142,3 +142,30 @@ TEST(ExportDispatch, ModelWithoutMarkedModuleConvertsNothing) {
     ExportRun run(exchange);
     EXPECT_EQ(run.document->entities.count, 0);
 }
+
+namespace {
+
+std::vector<std::pair<intptr_t, intptr_t>> g_progress;
+void RecordProgress(void*, uint32_t message, intptr_t wParam, intptr_t lParam) {
+    if (message == kProgressMessage) g_progress.emplace_back(wParam, lParam);
+}
+
+} // namespace
+
+TEST(ExportDispatch, ReportsOneProgressStepPerObjectOfTheDrawing) {
+    auto model = ReadModel(ExchangeFile(
+        {Object("LINE", 1, {"HL 3"}), Object("POINT", 2, {}), Object("CIRCLE", 3, {"HL 3", "rc 1"})}));
+    int window = 0;
+    model->progressWindow = &window;
+    const MessageSender previous = runState.sender;
+    runState.sender = &RecordProgress;
+    g_progress.clear();
+    {
+        CDXFFile document;
+        document.CreateTemplate();
+        document.FromExchange(*model);
+    }
+    runState.sender = previous;
+    const std::vector<std::pair<intptr_t, intptr_t>> expected = {{0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 0}};
+    EXPECT_EQ(g_progress, expected);
+}
