@@ -229,6 +229,13 @@ TEST_F(DxfDocumentWrite, LeavesOutAndCountsRecordsNoConversionFilled) {
     ASSERT_EQ(runState.unsupportedKinds.count, 1);
     EXPECT_EQ(runState.unsupportedKinds[0], kUnfilledRecordLabel);
     EXPECT_EQ(runState.unsupportedCounts[0], 3);
+
+    // Without any filled entity there is no ENTITIES section at all.
+    CDXFFile unfilled;
+    PointerArrayAdd(unfilled.entities, new CDXF_ENTITY());
+    ASSERT_EQ(unfilled.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+    EXPECT_EQ(dxftest::ReadBytes(out).find("ENTITIES"), std::string::npos);
+    EXPECT_EQ(runState.unsupportedCounts[0], 4);
 }
 
 TEST_F(DxfDocumentWrite, AFileThatCannotBeCreatedGivesTwo) {
