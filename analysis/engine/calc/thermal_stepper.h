@@ -1,9 +1,11 @@
 // The time step of the thermal solver arranged for speed over a whole analysis, giving the same
 // temperatures bit for bit as CalctTemp: the mesh's neighbours, distances and boundary edges are
-// gathered once; each element's material values are looked up once per step, each lookup
-// starting from the table segment of the element's last lookup; the Gauss-Seidel sweeps run over
-// compact arrays, one wavefront at a time (the elements of a wavefront have no neighbour in common
-// order, so each sees exactly the values the sequential sweep gives it); and the surface balance
+// gathered once; each element's material values are looked up once per step, from the table
+// segment of its last lookup; elements are laid out wavefront by wavefront (the elements of a
+// wavefront have no neighbour relation, so each sees exactly the values the sequential sweep gives
+// it) and go through the Gauss-Seidel sweeps several at a time in vector registers, with the
+// sweeps overlapped a few wavefronts apart so that each stays on data still in cache; and the
+// surface balance
 // stops as soon as its double iterate repeats, evaluating each Newton step in extended precision
 // where that provably rounds as binary128 does.
 #pragma once
@@ -15,13 +17,18 @@
 
 struct SezGeoRecord;
 
+// The instructions the stepper's vector loops use; every choice gives the same temperatures.
+enum class ThermalInstructions { kWidest, kBaseline, kAvx2, kAvx512 };
+
 class ThermalStepper {
   public:
     // sections: the ten section records (kept by the caller for the stepper's life); elements:
     // the mesh, which the stepper takes its starting temperatures and water from, and writes its
     // surface temperatures into as it goes; the element temperatures and water are written back
     // by Flush.
-    ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n);
+    // set: the instructions of the vector loops, by default the widest this processor has.
+    ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n,
+                   ThermalInstructions set = ThermalInstructions::kWidest);
     ~ThermalStepper();
     ThermalStepper(const ThermalStepper&) = delete;
     ThermalStepper& operator=(const ThermalStepper&) = delete;
@@ -33,6 +40,8 @@ class ThermalStepper {
     // False when the mesh holds something only CalctTemp treats (an edge it refuses, tables whose
     // temperatures do not increase): every step then goes to CalctTemp.
     bool Fast() const;
+    // Whether this processor runs the loops of that set.
+    static bool Supported(ThermalInstructions set);
 
   private:
     struct Data;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "analysis/engine/calc/section_mesh.h"
 #include "analysis/engine/calc/thermal_analysis.h"
@@ -20,10 +21,11 @@ using calctest::Rectangle;
 using calctest::SetFrame;
 
 // The fast stepper against the plain step on the same mesh, step after step: every byte of the
-// elements and of the void records must agree.
-class FastThermalStep : public pxrtest::EngineTest {
+// elements and of the void records must agree, whichever instructions the stepper's loops use.
+class FastThermalStep : public pxrtest::EngineTest, public testing::WithParamInterface<ThermalInstructions> {
   protected:
     void SetUp() override {
+        if (!ThermalStepper::Supported(GetParam())) GTEST_SKIP() << "not on this processor";
         pxrtest::EngineTest::SetUp();
         InitPTFro();
     }
@@ -51,7 +53,7 @@ class FastThermalStep : public pxrtest::EngineTest {
         for (int32_t s = 0; s < kGeometricSections; ++s)
             plainTemps[s].tempAria = fastTemps[s].tempAria = 293.15;
         const auto n = static_cast<int32_t>(plain.size());
-        ThermalStepper stepper(sections.get(), fast.data(), n);
+        ThermalStepper stepper(sections.get(), fast.data(), n, GetParam());
         EXPECT_TRUE(stepper.Fast());
         for (int32_t k = 1; k <= steps; ++k) {
             const double tHot = 293.15 + 345.0 * std::log10(8.0 * k * h / 60.0 + 1.0);
@@ -71,14 +73,14 @@ class FastThermalStep : public pxrtest::EngineTest {
     std::unique_ptr<SezGeoRecord[]> sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
 };
 
-TEST_F(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
+TEST_P(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
     PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
     SetFrame(-0.005, -0.005, 0.005, 12, 12);
     MeshAndLoad({101, 101, 101, 101});
     Compare(400, 1.2, 0.0);
 }
 
-TEST_F(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
+TEST_P(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
     // A skewed quadrilateral cut by the grid, with a steel insert and a radiating void.
     PutSection(1, kMaterialConcrete, {0.0, 0.0, 0.083, 0.004, 0.078, 0.071, -0.003, 0.066}, 20.0);
     PutSection(2, 2, Rectangle(0.0113, 0.0117, 0.0247, 0.0261));
@@ -87,5 +89,19 @@ TEST_F(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
     MeshAndLoad({101, 102, 103, 104});
     Compare(300, 2.0, 20.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Instructions, FastThermalStep,
+                         testing::Values(ThermalInstructions::kBaseline, ThermalInstructions::kAvx2,
+                                         ThermalInstructions::kAvx512),
+                         [](const testing::TestParamInfo<ThermalInstructions>& info) {
+                             switch (info.param) {
+                             case ThermalInstructions::kAvx2:
+                                 return std::string("Avx2");
+                             case ThermalInstructions::kAvx512:
+                                 return std::string("Avx512");
+                             default:
+                                 return std::string("Baseline");
+                             }
+                         });
 
 } // namespace
