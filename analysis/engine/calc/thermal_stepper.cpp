@@ -7,6 +7,7 @@
 
 #include "analysis/engine/calc/surface_temperature.h"
 #include "analysis/engine/calc/thermal_solver.h"
+#include "analysis/engine/calc/vector_targets.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/project_record.h"
 
@@ -110,36 +111,22 @@ struct StepArrays {
 };
 
 namespace base_kernels {
+constexpr int32_t kWidth = 2;
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
 } // namespace base_kernels
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define THERMAL_WIDE 1
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#ifdef CALC_VECTOR_WIDE
+CALC_VECTOR_BEGIN_AVX2
 namespace avx2_kernels {
+constexpr int32_t kWidth = 4;
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
 } // namespace avx2_kernels
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
+CALC_VECTOR_END
+CALC_VECTOR_BEGIN_AVX512
 namespace avx512_kernels {
+constexpr int32_t kWidth = 8;
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
 } // namespace avx512_kernels
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+CALC_VECTOR_END
 #endif
 
 struct Kernels {
@@ -148,11 +135,11 @@ struct Kernels {
     void (*sweeps)(const StepArrays&, double);
 };
 
-Kernels KernelsFor(ThermalInstructions set) {
-#ifdef THERMAL_WIDE
-    if (set == ThermalInstructions::kAvx512)
+Kernels KernelsFor(VectorInstructions set) {
+#ifdef CALC_VECTOR_WIDE
+    if (set == VectorInstructions::kAvx512)
         return {avx512_kernels::Materials, avx512_kernels::Rows, avx512_kernels::Sweeps};
-    if (set == ThermalInstructions::kAvx2)
+    if (set == VectorInstructions::kAvx2)
         return {avx2_kernels::Materials, avx2_kernels::Rows, avx2_kernels::Sweeps};
 #endif
     return {base_kernels::Materials, base_kernels::Rows, base_kernels::Sweeps};
@@ -177,6 +164,11 @@ struct ThermalStepper::Data {
     std::vector<int32_t> place;          // place of each element
     std::vector<int32_t> section;        // 0-based section of each place
     std::vector<BoundaryEdge> boundary;  // edges without a neighbour, element by element
+    // Per step: the boundary edges exchanging heat with a gas, and their balances.
+    std::vector<BoundaryEdge> faces;
+    std::vector<SurfaceBalance> balances;
+    std::vector<double> surface, fluxes;
+    std::vector<uint8_t> settled;
     std::vector<int32_t> concrete;       // places of elements of concrete sections
     std::vector<int32_t> firstSlot, slotPlace, lead, firstBlock;
     int32_t lag = 1;
@@ -187,6 +179,7 @@ struct ThermalStepper::Data {
     std::vector<double> values[kTables];
     std::vector<double> coefficients[kTables][6];
     std::vector<double> conductance;
+    VectorInstructions set;
     Kernels kernels;
     StepArrays arrays;
 
@@ -219,26 +212,8 @@ struct ThermalStepper::Data {
     }
 };
 
-bool ThermalStepper::Supported(ThermalInstructions set) {
-    switch (set) {
-    case ThermalInstructions::kWidest:
-    case ThermalInstructions::kBaseline:
-        return true;
-#ifdef THERMAL_WIDE
-    case ThermalInstructions::kAvx2:
-        return __builtin_cpu_supports("avx2");
-    case ThermalInstructions::kAvx512:
-        return __builtin_cpu_supports("avx512f");
-#else
-    default:
-        return false;
-#endif
-    }
-    return false;
-}
-
 ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n,
-                               ThermalInstructions set)
+                               VectorInstructions set)
     : data_(std::make_unique<Data>()) {
     Data& d = *data_;
     d.sections = sections;
@@ -388,6 +363,11 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     if (!d.fast) return;
     d.conductance.assign(d.length.size(), 0.0);
     d.flux.assign(places, 0.0);
+    d.faces.reserve(d.boundary.size());
+    d.balances.reserve(d.boundary.size());
+    d.surface.reserve(d.boundary.size());
+    d.fluxes.reserve(d.boundary.size());
+    d.settled.reserve(d.boundary.size());
     d.diagonal.assign(places, 0.0);
     d.rhs.assign(places, 0.0);
     d.low.assign(places, 0.0);
@@ -423,14 +403,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     a.low = d.low.data();
     a.high = d.high.data();
     a.flux = d.flux.data();
-    if (set == ThermalInstructions::kWidest)
-        for (const ThermalInstructions wider : {ThermalInstructions::kAvx512, ThermalInstructions::kAvx2,
-                                                ThermalInstructions::kBaseline})
-            if (Supported(wider)) {
-                set = wider;
-                break;
-            }
-    d.kernels = KernelsFor(Supported(set) ? set : ThermalInstructions::kBaseline);
+    d.set = ResolveVectorInstructions(set);
+    d.kernels = KernelsFor(d.set);
 }
 
 ThermalStepper::~ThermalStepper() = default;
@@ -465,14 +439,17 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
 
     // 1. Material values once per place at the start temperature.
     d.kernels.materials(d.arrays);
-    // 2. The boundary fluxes, edge by edge in the mesh's order.
+    // 2. The boundary fluxes: the surface balances solved together, then taken edge by edge in
+    // the mesh's order (the radiation of a void's walls reads the surface temperatures of the
+    // walls before it as this step left them, of those after it as the last step did).
     std::fill(d.flux.begin(), d.flux.end(), 0.0);
+    d.faces.clear();
+    d.balances.clear();
+    d.surface.clear();
     for (const BoundaryEdge& where : d.boundary) {
-        ElementoMesh& element = elements[where.e];
-        LatoMesh& edge = element.lati[where.m];
+        const LatoMesh& edge = elements[where.e].lati[where.m];
         const int32_t kind = edge.tipo;
         double gas = 0, hc = 0, eps = 0;
-        bool cavity = false;
         if (kind == kFaceHot) {
             gas = tHot, hc = boundary[0], eps = boundary[1];
         } else if (kind == kFaceCold) {
@@ -484,22 +461,35 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         } else {
             const SezGeoRecord& facing = d.sections[kind - 1];
             gas = temps[kind - 1].tempAria, hc = facing.cavityCc, eps = facing.cavityCi;
-            cavity = facing.materialKind == kMaterialAir && facing.cavityCe > 0;
         }
         const size_t p = static_cast<size_t>(where.place);
-        double q = 0, ts = edge.tempSuperficie;
-        const bool settled = CalcoloTSFast(q, ts, gas, temp[p], hc, eps, lambda[p], edge.distanza);
-        edge.tempSuperficie = ts;
-        if (!settled) {
+        d.faces.push_back(where);
+        d.balances.push_back({gas, temp[p], hc, eps, lambda[p], edge.distanza});
+        d.surface.push_back(edge.tempSuperficie);
+    }
+    const auto faces = static_cast<int32_t>(d.faces.size());
+    d.fluxes.resize(d.faces.size());
+    d.settled.resize(d.faces.size());
+    CalcoloTSMany(d.balances.data(), faces, d.surface.data(), d.fluxes.data(), d.settled.data(), d.set);
+    for (int32_t i = 0; i < faces; ++i) {
+        const BoundaryEdge& where = d.faces[static_cast<size_t>(i)];
+        LatoMesh& edge = elements[where.e].lati[where.m];
+        edge.tempSuperficie = d.surface[static_cast<size_t>(i)];
+        if (!d.settled[static_cast<size_t>(i)]) {
             status = kStepNotConverged;
             return;
         }
-        if (cavity) {
-            const double emission = d.sections[kind - 1].cavityCe;
-            const double es = emission * sigma, kp = 0.5 * emission * emission * sigma;
-            RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);
+        double q = d.fluxes[static_cast<size_t>(i)];
+        const int32_t kind = edge.tipo;
+        if (kind >= 1 && kind <= kGeometricSections) {
+            const SezGeoRecord& facing = d.sections[kind - 1];
+            if (facing.materialKind == kMaterialAir && facing.cavityCe > 0) {
+                const double emission = facing.cavityCe;
+                const double es = emission * sigma, kp = 0.5 * emission * emission * sigma;
+                RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);
+            }
         }
-        d.flux[p] += q * edge.lunghezza;
+        d.flux[static_cast<size_t>(where.place)] += q * edge.lunghezza;
     }
     // 3. The rows and the sweeps.
     d.kernels.rows(d.arrays, h);

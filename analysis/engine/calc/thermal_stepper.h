@@ -5,20 +5,17 @@
 // wavefront have no neighbour relation, so each sees exactly the values the sequential sweep gives
 // it) and go through the Gauss-Seidel sweeps several at a time in vector registers, with the
 // sweeps overlapped a few wavefronts apart so that each stays on data still in cache; and the
-// surface balance
-// stops as soon as its double iterate repeats, evaluating each Newton step in extended precision
-// where that provably rounds as binary128 does.
+// surface balances of the boundary edges are solved together (CalcoloTSMany), each stopping as
+// soon as its double iterate repeats.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/calc/vector_targets.h"
 
 struct SezGeoRecord;
-
-// The instructions the stepper's vector loops use; every choice gives the same temperatures.
-enum class ThermalInstructions { kWidest, kBaseline, kAvx2, kAvx512 };
 
 class ThermalStepper {
   public:
@@ -28,7 +25,7 @@ class ThermalStepper {
     // by Flush.
     // set: the instructions of the vector loops, by default the widest this processor has.
     ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n,
-                   ThermalInstructions set = ThermalInstructions::kWidest);
+                   VectorInstructions set = VectorInstructions::kWidest);
     ~ThermalStepper();
     ThermalStepper(const ThermalStepper&) = delete;
     ThermalStepper& operator=(const ThermalStepper&) = delete;
@@ -40,8 +37,6 @@ class ThermalStepper {
     // False when the mesh holds something only CalctTemp treats (an edge it refuses, tables whose
     // temperatures do not increase): every step then goes to CalctTemp.
     bool Fast() const;
-    // Whether this processor runs the loops of that set.
-    static bool Supported(ThermalInstructions set);
 
   private:
     struct Data;

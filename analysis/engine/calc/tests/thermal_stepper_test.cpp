@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "analysis/engine/calc/section_mesh.h"
 #include "analysis/engine/calc/thermal_analysis.h"
@@ -22,10 +21,10 @@ using calctest::SetFrame;
 
 // The fast stepper against the plain step on the same mesh, step after step: every byte of the
 // elements and of the void records must agree, whichever instructions the stepper's loops use.
-class FastThermalStep : public pxrtest::EngineTest, public testing::WithParamInterface<ThermalInstructions> {
+class FastThermalStep : public pxrtest::EngineTest, public testing::WithParamInterface<VectorInstructions> {
   protected:
     void SetUp() override {
-        if (!ThermalStepper::Supported(GetParam())) GTEST_SKIP() << "not on this processor";
+        if (!VectorInstructionsSupported(GetParam())) GTEST_SKIP() << "not on this processor";
         pxrtest::EngineTest::SetUp();
         InitPTFro();
     }
@@ -91,17 +90,10 @@ TEST_P(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, FastThermalStep,
-                         testing::Values(ThermalInstructions::kBaseline, ThermalInstructions::kAvx2,
-                                         ThermalInstructions::kAvx512),
-                         [](const testing::TestParamInfo<ThermalInstructions>& info) {
-                             switch (info.param) {
-                             case ThermalInstructions::kAvx2:
-                                 return std::string("Avx2");
-                             case ThermalInstructions::kAvx512:
-                                 return std::string("Avx512");
-                             default:
-                                 return std::string("Baseline");
-                             }
+                         testing::Values(VectorInstructions::kBaseline, VectorInstructions::kAvx2,
+                                         VectorInstructions::kAvx512),
+                         [](const testing::TestParamInfo<VectorInstructions>& info) {
+                             return VectorInstructionsName(info.param);
                          });
 
 } // namespace
