@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "analysis/engine/calc/surface_temperature.h"
 #include "analysis/engine/calc/thermal_solver.h"
 #include "analysis/engine/calc/vector_targets.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/project_record.h"
 
@@ -19,6 +25,8 @@ constexpr int64_t kSignBit = INT64_MIN;
 // Temperatures beyond this are looked up one by one; within it the end segments of a table
 // evaluate to their end value exactly.
 constexpr double kTableReach = 1e300;
+// Magnitudes under which the sweeps cannot overflow.
+constexpr double kModest = 1e150;
 
 // A 13-point table with strictly increasing temperatures. Segment 0 lies below the first
 // temperature, segment i (1-12) from temperature i - 1 up to temperature i, segment 13 at the
@@ -98,41 +106,50 @@ struct StepArrays {
     const int32_t* lead; // the first lane's neighbour when all lie side by side, else -1
     const double* length;
     const double* distance;
-    const int64_t* keep;
+    const int64_t* keep; // -1 where the lane has a neighbour
     double* conductance;
     double* diagonal;
     double* rhs;
-    double* low;
-    double* high;
+    double* start;
     const double* flux;
     const int32_t* firstBlock;
     int32_t waves;
     int32_t lag; // more than the widest gap in wavefronts between two neighbours
 };
 
+// Each copy tells whether every lane of a mask is set with its own instructions where it can.
 namespace base_kernels {
 constexpr int32_t kWidth = 2;
+#ifdef CALC_VECTOR_WIDE
+#define STEPPER_ALL_SET(m) (_mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3)
+#endif
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_ALL_SET
 } // namespace base_kernels
 #ifdef CALC_VECTOR_WIDE
 CALC_VECTOR_BEGIN_AVX2
 namespace avx2_kernels {
 constexpr int32_t kWidth = 4;
+#define STEPPER_ALL_SET(m) (_mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15)
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_ALL_SET
 } // namespace avx2_kernels
 CALC_VECTOR_END
 CALC_VECTOR_BEGIN_AVX512
 namespace avx512_kernels {
 constexpr int32_t kWidth = 8;
+#define STEPPER_ALL_SET(m) \
+    (_mm512_cmpneq_epi64_mask(reinterpret_cast<__m512i>(m), _mm512_setzero_si512()) == 0xFF)
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_ALL_SET
 } // namespace avx512_kernels
 CALC_VECTOR_END
 #endif
 
 struct Kernels {
     void (*materials)(const StepArrays&);
-    void (*rows)(const StepArrays&, double);
-    void (*sweeps)(const StepArrays&, double);
+    bool (*rows)(const StepArrays&, double);
+    void (*sweeps)(const StepArrays&, double, bool);
 };
 
 Kernels KernelsFor(VectorInstructions set) {
@@ -175,7 +192,7 @@ struct ThermalStepper::Data {
     std::vector<double> length, distance;
     std::vector<int64_t> keep;
     // By place (one more block for the padding place).
-    std::vector<double> temp, water, area, flux, diagonal, rhs, low, high;
+    std::vector<double> temp, water, area, flux, diagonal, rhs, start;
     std::vector<double> values[kTables];
     std::vector<double> coefficients[kTables][6];
     std::vector<double> conductance;
@@ -267,8 +284,41 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     std::vector<int32_t> order(count);
     for (int32_t e = 0; e < n; ++e)
         order[static_cast<size_t>(e)] = e;
+    // Within a wavefront, the elements whose neighbours lie in the directions (edge by edge, in
+    // wavefronts) of the commonest fully surrounded element come first: a block of them reads each
+    // neighbour slot at once, and the few others (cells cut or started differently) share as few
+    // blocks as possible.
+    auto gaps = [&](int32_t e) {
+        std::array<int32_t, kMeshMaxNodes> gap{};
+        for (int32_t m = 0; m < elements[e].numNodi; ++m) {
+            const int32_t j = elements[e].lati[m].vicino;
+            gap[static_cast<size_t>(m)] =
+                j > 0 ? level[static_cast<size_t>(j - 1)] - level[static_cast<size_t>(e)] : 0;
+        }
+        return gap;
+    };
+    std::map<std::array<int32_t, kMeshMaxNodes>, int32_t> surrounded;
+    for (int32_t e = 0; e < n; ++e) {
+        bool all = true;
+        for (int32_t m = 0; m < elements[e].numNodi; ++m)
+            all = all && elements[e].lati[m].vicino > 0;
+        if (all) ++surrounded[gaps(e)];
+    }
+    std::array<int32_t, kMeshMaxNodes> common{};
+    int32_t most = 0;
+    for (const auto& [gap, times] : surrounded)
+        if (times > most) common = gap, most = times;
+    std::vector<uint8_t> odd(count, 0);
+    for (int32_t e = 0; e < n; ++e) {
+        const std::array<int32_t, kMeshMaxNodes> gap = gaps(e);
+        for (int32_t m = 0; m < elements[e].numNodi; ++m)
+            if (elements[e].lati[m].vicino > 0 && gap[static_cast<size_t>(m)] != common[static_cast<size_t>(m)])
+                odd[static_cast<size_t>(e)] = 1;
+    }
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        return level[static_cast<size_t>(a)] < level[static_cast<size_t>(b)];
+        const size_t i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+        if (level[i] != level[j]) return level[i] < level[j];
+        return odd[i] < odd[j];
     });
     std::vector<int32_t> element; // element of each place, -1 for padding
     d.place.assign(count, 0);
@@ -370,8 +420,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     d.settled.reserve(d.boundary.size());
     d.diagonal.assign(places, 0.0);
     d.rhs.assign(places, 0.0);
-    d.low.assign(places, 0.0);
-    d.high.assign(places, 0.0);
+    d.start.assign(places, 0.0);
 
     StepArrays& a = d.arrays;
     a.places = d.places;
@@ -400,8 +449,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     a.conductance = d.conductance.data();
     a.diagonal = d.diagonal.data();
     a.rhs = d.rhs.data();
-    a.low = d.low.data();
-    a.high = d.high.data();
+    a.start = d.start.data();
     a.flux = d.flux.data();
     d.set = ResolveVectorInstructions(set);
     d.kernels = KernelsFor(d.set);
@@ -492,8 +540,8 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         d.flux[static_cast<size_t>(where.place)] += q * edge.lunghezza;
     }
     // 3. The rows and the sweeps.
-    d.kernels.rows(d.arrays, h);
-    d.kernels.sweeps(d.arrays, tCold);
+    const bool modest = d.kernels.rows(d.arrays, h);
+    d.kernels.sweeps(d.arrays, tCold, modest);
 
     // 4. Free water of concrete.
     const double boiling = DOC().evaporationTemperature, latent = DOC().evaporationHeat;
