@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kTables = 3; // conductivity, specific heat, density
 constexpr int32_t kLanes = 8;  // places updated together
+constexpr int32_t kTogether = 2; // blocks whose sweeps are interleaved
 constexpr int64_t kSignBit = INT64_MIN;
 // Temperatures beyond this are looked up one by one; within it the end segments of a table
 // evaluate to their end value exactly.
@@ -77,15 +78,14 @@ struct SectionTables {
 };
 
 // The segment each place last looked up in one table, as the terms of
-// v0 + ((x - base) · dv) / dd, which holds for lo <= x < hi. Over the end segments dv is a zero
-// whose sign makes the quotient a zero that leaves v0 as it is.
+// v0 + ((x - lo) · dv) / (hi - lo), which is Interpola13's expression for lo <= x < hi. Over the
+// end segments (from -kTableReach, up to kTableReach) dv is -0: every x there makes the quotient
+// -0, which leaves v0 as it is.
 struct PlaceTable {
     double* lo;
     double* hi;
-    double* base;
     double* v0;
     double* dv;
-    double* dd;
 };
 
 // What the vector loops work on. Places come in blocks of kLanes; the slots of block b are
@@ -113,6 +113,9 @@ struct StepArrays {
     double* start;
     const double* flux;
     const int32_t* firstBlock;
+    // 1 where blocks b .. b + kTogether - 1 lie on one wavefront, have as many slots each and
+    // read every slot at once.
+    const uint8_t* together;
     int32_t waves;
     int32_t lag; // more than the widest gap in wavefronts between two neighbours
 };
@@ -147,8 +150,8 @@ CALC_VECTOR_END
 #endif
 
 struct Kernels {
-    void (*materials)(const StepArrays&);
-    bool (*rows)(const StepArrays&, double);
+    bool (*materials)(const StepArrays&);
+    bool (*rows)(const StepArrays&, double, bool);
     void (*sweeps)(const StepArrays&, double, bool);
 };
 
@@ -188,13 +191,14 @@ struct ThermalStepper::Data {
     std::vector<uint8_t> settled;
     std::vector<int32_t> concrete;       // places of elements of concrete sections
     std::vector<int32_t> firstSlot, slotPlace, lead, firstBlock;
+    std::vector<uint8_t> together;
     int32_t lag = 1;
     std::vector<double> length, distance;
     std::vector<int64_t> keep;
     // By place (one more block for the padding place).
     std::vector<double> temp, water, area, flux, diagonal, rhs, start;
     std::vector<double> values[kTables];
-    std::vector<double> coefficients[kTables][6];
+    std::vector<double> coefficients[kTables][4];
     std::vector<double> conductance;
     VectorInstructions set;
     Kernels kernels;
@@ -209,18 +213,16 @@ struct ThermalStepper::Data {
         const size_t i = static_cast<size_t>(p);
         PlaceTable& where = arrays.tables[k];
         if (segment == 0) {
-            where.lo[i] = -kTableReach, where.hi[i] = table.t[0], where.base[i] = table.t[0];
-            where.v0[i] = table.v[0], where.dv[i] = 0.0, where.dd[i] = 1.0;
+            where.lo[i] = -kTableReach, where.hi[i] = table.t[0];
+            where.v0[i] = table.v[0], where.dv[i] = -0.0;
         } else if (segment == 13) {
-            where.lo[i] = table.t[12], where.hi[i] = kTableReach, where.base[i] = table.t[12];
-            where.v0[i] = table.v[12], where.dv[i] = -0.0, where.dd[i] = 1.0;
+            where.lo[i] = table.t[12], where.hi[i] = kTableReach;
+            where.v0[i] = table.v[12], where.dv[i] = -0.0;
         } else {
-            const double lower = table.t[segment - 1];
-            double d = table.t[segment] - lower;
-            if (d <= 0) d = 1;
+            // The temperatures increase, so hi - lo is Interpola13's divisor.
             const double v0 = table.v[segment - 1];
-            where.lo[i] = lower, where.hi[i] = table.t[segment], where.base[i] = lower;
-            where.v0[i] = v0, where.dv[i] = table.v[segment] - v0, where.dd[i] = d;
+            where.lo[i] = table.t[segment - 1], where.hi[i] = table.t[segment];
+            where.v0[i] = v0, where.dv[i] = table.v[segment] - v0;
         }
         return value;
     }
@@ -381,7 +383,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             for (int32_t lane = 0; lane < kLanes; ++lane) {
                 const int32_t e = element[static_cast<size_t>(kLanes * b + lane)];
                 int32_t where = d.one;
-                double length = 0, distance = 1;
+                double length = -0.0, distance = 1;
                 int64_t keep = 0;
                 if (e >= 0 && m < elements[e].numNodi && elements[e].lati[m].vicino > 0) {
                     const LatoMesh& edge = elements[e].lati[m];
@@ -411,6 +413,20 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         d.firstSlot.push_back(static_cast<int32_t>(d.lead.size()));
     }
     if (!d.fast) return;
+    const int32_t blocks = d.places / kLanes;
+    d.together.assign(static_cast<size_t>(blocks), 0);
+    for (size_t w = 0; w + 1 < d.firstBlock.size(); ++w)
+        for (int32_t b = d.firstBlock[w]; b + kTogether <= d.firstBlock[w + 1]; ++b) {
+            bool same = true;
+            for (int32_t j = 0; j < kTogether; ++j) {
+                const size_t i = static_cast<size_t>(b + j);
+                same = same && d.firstSlot[i + 1] - d.firstSlot[i] == d.firstSlot[static_cast<size_t>(b) + 1] -
+                                                                      d.firstSlot[static_cast<size_t>(b)];
+                for (int32_t s = d.firstSlot[i]; s < d.firstSlot[i + 1]; ++s)
+                    same = same && d.lead[static_cast<size_t>(s)] >= 0;
+            }
+            d.together[static_cast<size_t>(b)] = same ? 1 : 0;
+        }
     d.conductance.assign(d.length.size(), 0.0);
     d.flux.assign(places, 0.0);
     d.faces.reserve(d.boundary.size());
@@ -431,9 +447,9 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         a.values[k] = d.values[k].data();
         // Every place starts outside its remembered segment, so its first lookup finds one.
         std::vector<double>* c = d.coefficients[k];
-        for (int32_t i = 0; i < 6; ++i)
+        for (int32_t i = 0; i < 4; ++i)
             c[i].assign(places, i == 1 ? -1.0 : 1.0);
-        a.tables[k] = {c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data()};
+        a.tables[k] = {c[0].data(), c[1].data(), c[2].data(), c[3].data()};
     }
     a.lookup = &Data::LookupFrom;
     a.owner = &d;
@@ -441,6 +457,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     a.slotPlace = d.slotPlace.data();
     a.lead = d.lead.data();
     a.firstBlock = d.firstBlock.data();
+    a.together = d.together.data();
     a.waves = static_cast<int32_t>(d.firstBlock.size()) - 1;
     a.lag = d.lag;
     a.length = d.length.data();
@@ -486,7 +503,7 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
     const double* lambda = d.values[0].data();
 
     // 1. Material values once per place at the start temperature.
-    d.kernels.materials(d.arrays);
+    const bool conductivities = d.kernels.materials(d.arrays);
     // 2. The boundary fluxes: the surface balances solved together, then taken edge by edge in
     // the mesh's order (the radiation of a void's walls reads the surface temperatures of the
     // walls before it as this step left them, of those after it as the last step did).
@@ -540,7 +557,7 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         d.flux[static_cast<size_t>(where.place)] += q * edge.lunghezza;
     }
     // 3. The rows and the sweeps.
-    const bool modest = d.kernels.rows(d.arrays, h);
+    const bool modest = d.kernels.rows(d.arrays, h, conductivities);
     d.kernels.sweeps(d.arrays, tCold, modest);
 
     // 4. Free water of concrete.
