@@ -189,7 +189,8 @@ struct ThermalStepper::Data {
     std::vector<SurfaceBalance> balances;
     std::vector<double> surface, fluxes;
     std::vector<uint8_t> settled;
-    std::vector<int32_t> concrete;       // places of elements of concrete sections
+    std::vector<int32_t> wet;            // places of concrete elements that may still hold water
+    std::vector<BoundaryEdge> walls;     // boundary edges facing a void
     std::vector<int32_t> firstSlot, slotPlace, lead, firstBlock;
     std::vector<uint8_t> together;
     int32_t lag = 1;
@@ -360,11 +361,18 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         d.temp[p] = elements[e].temp;
         d.water[p] = elements[e].acqua;
         d.area[p] = elements[e].area;
-        if (sections[d.section[p]].materialKind == kMaterialConcrete) d.concrete.push_back(static_cast<int32_t>(p));
+        if (sections[d.section[p]].materialKind == kMaterialConcrete && !(d.water[p] <= 0))
+            d.wet.push_back(static_cast<int32_t>(p));
     }
     for (int32_t e = 0; e < n; ++e)
         for (int32_t m = 0; m < elements[e].numNodi; ++m)
-            if (elements[e].lati[m].vicino == 0) d.boundary.push_back({e, m, d.place[static_cast<size_t>(e)]});
+            if (elements[e].lati[m].vicino == 0) {
+                const BoundaryEdge edge{e, m, d.place[static_cast<size_t>(e)]};
+                d.boundary.push_back(edge);
+                const int32_t kind = elements[e].lati[m].tipo;
+                if (kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kMaterialAir)
+                    d.walls.push_back(edge);
+            }
 
     // The slots, edge by edge of each lane's element.
     d.firstSlot.push_back(0);
@@ -562,7 +570,7 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
 
     // 4. Free water of concrete.
     const double boiling = DOC().evaporationTemperature, latent = DOC().evaporationHeat;
-    for (const int32_t place : d.concrete) {
+    for (const int32_t place : d.wet) {
         const size_t p = static_cast<size_t>(place);
         const double w = d.water[p], t = temp[p];
         if (w <= 0 || t <= boiling) continue;
@@ -579,15 +587,13 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
             temp[p] = boiling + (heat - needed) / (area * c * rho);
         }
     }
+    std::erase_if(d.wet, [&](int32_t place) { return d.water[static_cast<size_t>(place)] <= 0; });
 
     // 5-6. The walls of the voids and their air.
     double wallLength[kGeometricSections] = {}, wallHeat[kGeometricSections] = {};
-    for (const BoundaryEdge& where : d.boundary) {
-        ElementoMesh& element = elements[where.e];
-        LatoMesh& edge = element.lati[where.m];
+    for (const BoundaryEdge& where : d.walls) {
+        LatoMesh& edge = elements[where.e].lati[where.m];
         const int32_t kind = edge.tipo;
-        if (kind < 1 || kind > kGeometricSections || d.sections[kind - 1].materialKind != kMaterialAir)
-            continue;
         const SezGeoRecord& voidSection = d.sections[kind - 1];
         const double t = temp[where.place];
         const double lambdaWall = d.Lookup(0, where.place, t);
