@@ -515,7 +515,8 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
     // 2. The boundary fluxes: the surface balances solved together, then taken edge by edge in
     // the mesh's order (the radiation of a void's walls reads the surface temperatures of the
     // walls before it as this step left them, of those after it as the last step did).
-    std::fill(d.flux.begin(), d.flux.end(), 0.0);
+    for (const BoundaryEdge& where : d.boundary)
+        d.flux[static_cast<size_t>(where.place)] = 0.0; // no other place ever takes a flux
     d.faces.clear();
     d.balances.clear();
     d.surface.clear();
