@@ -116,7 +116,6 @@ double Fourth(double t) {
     return t2 * t2;
 }
 
-
 // The flux into the element through a surface at ts.
 double SurfaceFlux(double ts, double tg, double hc, double eps) {
     return eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);

@@ -1,26 +1,26 @@
 #include "analysis/engine/calc/thermal_stepper.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include "analysis/engine/calc/surface_temperature.h"
-#include "analysis/engine/calc/thermal_solver.h"
-#include "analysis/engine/calc/vector_targets.h"
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+#include "analysis/engine/calc/surface_temperature.h"
+#include "analysis/engine/calc/thermal_solver.h"
+#include "analysis/engine/calc/vector_targets.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/project_record.h"
 
 namespace {
 
-constexpr int32_t kTables = 3; // conductivity, specific heat, density
-constexpr int32_t kLanes = 8;  // places updated together
+constexpr int32_t kTables = 3;   // conductivity, specific heat, density
+constexpr int32_t kLanes = 8;    // places updated together
 constexpr int32_t kTogether = 2; // blocks whose sweeps are interleaved
 constexpr int64_t kSignBit = INT64_MIN;
 // Temperatures beyond this are looked up one by one; within it the end segments of a table
@@ -141,7 +141,7 @@ CALC_VECTOR_END
 CALC_VECTOR_BEGIN_AVX512
 namespace avx512_kernels {
 constexpr int32_t kWidth = 8;
-#define STEPPER_ALL_SET(m) \
+#define STEPPER_ALL_SET(m)                                                                                   \
     (_mm512_cmpneq_epi64_mask(reinterpret_cast<__m512i>(m), _mm512_setzero_si512()) == 0xFF)
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
 #undef STEPPER_ALL_SET
@@ -179,18 +179,18 @@ struct ThermalStepper::Data {
     int32_t n;
     bool fast = true; // false: every step goes to CalctTemp
     SectionTables tables[kGeometricSections];
-    int32_t places = 0;                  // blocks of four, wavefront by wavefront, padded
-    int32_t one = 0;                     // the padding place, holding 1
-    std::vector<int32_t> place;          // place of each element
-    std::vector<int32_t> section;        // 0-based section of each place
-    std::vector<BoundaryEdge> boundary;  // edges without a neighbour, element by element
+    int32_t places = 0;                 // blocks of kLanes, wavefront by wavefront, padded
+    int32_t one = 0;                    // the padding place, holding 1
+    std::vector<int32_t> place;         // place of each element
+    std::vector<int32_t> section;       // 0-based section of each place
+    std::vector<BoundaryEdge> boundary; // edges without a neighbour, element by element
     // Per step: the boundary edges exchanging heat with a gas, and their balances.
     std::vector<BoundaryEdge> faces;
     std::vector<SurfaceBalance> balances;
     std::vector<double> surface, fluxes;
     std::vector<uint8_t> settled;
-    std::vector<int32_t> wet;            // places of concrete elements that may still hold water
-    std::vector<BoundaryEdge> walls;     // boundary edges facing a void
+    std::vector<int32_t> wet;        // places of concrete elements that may still hold water
+    std::vector<BoundaryEdge> walls; // boundary edges facing a void
     std::vector<int32_t> firstSlot, slotPlace, lead, firstBlock;
     std::vector<uint8_t> together;
     int32_t lag = 1;
@@ -315,7 +315,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     for (int32_t e = 0; e < n; ++e) {
         const std::array<int32_t, kMeshMaxNodes> gap = gaps(e);
         for (int32_t m = 0; m < elements[e].numNodi; ++m)
-            if (elements[e].lati[m].vicino > 0 && gap[static_cast<size_t>(m)] != common[static_cast<size_t>(m)])
+            if (elements[e].lati[m].vicino > 0 &&
+                gap[static_cast<size_t>(m)] != common[static_cast<size_t>(m)])
                 odd[static_cast<size_t>(e)] = 1;
     }
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
@@ -341,7 +342,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     for (int32_t e = 0; e < n; ++e)
         for (int32_t m = 0; m < elements[e].numNodi; ++m)
             if (const int32_t j = elements[e].lati[m].vicino; j > 0)
-                d.lag = std::max(d.lag, std::abs(level[static_cast<size_t>(e)] - level[static_cast<size_t>(j - 1)]) + 1);
+                d.lag = std::max(
+                    d.lag, std::abs(level[static_cast<size_t>(e)] - level[static_cast<size_t>(j - 1)]) + 1);
     d.places = static_cast<int32_t>(element.size());
     d.one = d.places;
     const size_t places = element.size() + kLanes;
@@ -370,7 +372,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                 const BoundaryEdge edge{e, m, d.place[static_cast<size_t>(e)]};
                 d.boundary.push_back(edge);
                 const int32_t kind = elements[e].lati[m].tipo;
-                if (kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kMaterialAir)
+                if (kind >= 1 && kind <= kGeometricSections &&
+                    sections[kind - 1].materialKind == kMaterialAir)
                     d.walls.push_back(edge);
             }
 
@@ -428,8 +431,9 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             bool same = true;
             for (int32_t j = 0; j < kTogether; ++j) {
                 const size_t i = static_cast<size_t>(b + j);
-                same = same && d.firstSlot[i + 1] - d.firstSlot[i] == d.firstSlot[static_cast<size_t>(b) + 1] -
-                                                                      d.firstSlot[static_cast<size_t>(b)];
+                same =
+                    same && d.firstSlot[i + 1] - d.firstSlot[i] ==
+                                d.firstSlot[static_cast<size_t>(b) + 1] - d.firstSlot[static_cast<size_t>(b)];
                 for (int32_t s = d.firstSlot[i]; s < d.firstSlot[i + 1]; ++s)
                     same = same && d.lead[static_cast<size_t>(s)] >= 0;
             }

@@ -18,8 +18,9 @@ const char* VectorInstructionsName(VectorInstructions set);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CALC_VECTOR_WIDE 1
 #if defined(__clang__)
-#define CALC_VECTOR_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define CALC_VECTOR_BEGIN_AVX512 \
+#define CALC_VECTOR_BEGIN_AVX2                                                                               \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define CALC_VECTOR_BEGIN_AVX512                                                                             \
     _Pragma("clang attribute push(__attribute__((target(\"avx512f\"))), apply_to = function)")
 #define CALC_VECTOR_END _Pragma("clang attribute pop")
 #else
