@@ -1,4 +1,5 @@
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/selection_list.h"
 
 #include <algorithm>
 
@@ -91,7 +92,7 @@ struct Passo {
         r.promptId = prompt;
         r.cursorKind = kCursoreQuadrato;
         r.windowOnEmpty = 1;
-        SetCtrlDeseleziona(r, 1);
+        r.selectionStep = 1;
         r.repeatStep = 1;
         r.selectionSet = 1;
     }
@@ -110,7 +111,7 @@ struct Passo {
         r.numericInput = kNumericInputLive;
         r.promptId = prompt;
         r.cursorKind = kCursoreCroce;
-        SetCtrlDeseleziona(r, 0);
+        r.selectionStep = 0;
         Numerico(100, 0x1101, 0, 0);
         if (table != 0) Tabella(table);
     }
@@ -213,7 +214,7 @@ void Stira(const Passo& p, int32_t step) {
         r.promptId = kPNodi;
         r.cursorKind = kCursoreCerchio;
         r.windowOnEmpty = 1;
-        SetCtrlDeseleziona(r, 0);
+        r.selectionStep = 0;
         r.repeatStep = 1;
         r.selectionTool = 1;
         return p.Fase(kFaseNodiScelta);
@@ -271,7 +272,7 @@ void TagliaEstendi(const Passo& p, int32_t step, int32_t prompt) {
         p.r.promptId = prompt;
         p.r.cursorKind = kCursoreRombo;
         p.r.windowOnEmpty = 0;
-        SetCtrlDeseleziona(p.r, 0);
+        p.r.selectionStep = 0;
         p.r.repeatStep = 2;
         p.r.selectionSet = 2;
         return;
@@ -338,7 +339,7 @@ void Ordine(const Passo& p, int32_t step) {
             p.r.promptId = kPRiferimento;
             p.r.cursorKind = kCursoreCerchio;
             p.r.windowOnEmpty = 1;
-            SetCtrlDeseleziona(p.r, 1);
+            p.r.selectionStep = 1;
             p.r.repeatStep = 1;
             p.r.selectionSet = 2;
             p.r.reselect = 2;
@@ -591,7 +592,7 @@ void SelectNodesSK(RecordDocumento& document, RecordModulo& module, RecordInput&
         // The node marks erased in the background colour.
         r.drawFlags |= kNodiDisegnaLiberi | kNodiDisegnaScelti | kNodiSenzaOggetti;
         SetModeDraw(grc, kModoCancella);
-        DisegnaOggettoSKE(document, module, reinterpret_cast<uint8_t*>(&r), kSelScelto);
+        DisegnaOggettoSKE(document, module, reinterpret_cast<uint8_t*>(&r), kSelInsieme1);
         SetModeDraw(grc, kModoOggetti);
         r.drawFlags &= ~(kNodiDisegnaLiberi | kNodiDisegnaScelti | kNodiSenzaOggetti);
         return;
@@ -605,7 +606,7 @@ void SelectNodesSK(RecordDocumento& document, RecordModulo& module, RecordInput&
     r.drawFlags |= pass;
     r.drawFlags &= ~kNodiSceltoAlmenoUno;
     SetModeDraw(grc, kModoOggetti);
-    DisegnaOggettoSKE(document, module, reinterpret_cast<uint8_t*>(&r), kSelScelto);
+    DisegnaOggettoSKE(document, module, reinterpret_cast<uint8_t*>(&r), kSelInsieme1);
     if (r.drawFlags & kNodiSceltoAlmenoUno) hit = 1;
     r.drawFlags &= ~(pass | kNodiSceltoAlmenoUno);
 }

@@ -5,11 +5,11 @@
 // script sets done and the job routine stores the change.
 //
 // The script's words live in these fields of the input record: the pick group in selectionSet,
-// picking until the right button (AfterPick) in repeatStep, a click on empty space starting a
-// window in windowOnEmpty, the cursor shape in cursorKind, the node phase bits in drawFlags, node
-// picking in selectionTool, rubber lines in constructionLines, the drag preview in objectPreview,
-// the stored-vector step in dragMode, the interruptible preview in feedbackInterrupt, saving the
-// selection as the last one in reselect, and Ctrl deselecting in the word CtrlDeseleziona names.
+// Ctrl deselecting in selectionStep, picking until the right button (AfterPick) in repeatStep, a
+// click on empty space starting a window in windowOnEmpty, the cursor shape in cursorKind, the
+// node phase bits in drawFlags, node picking in selectionTool, rubber lines in constructionLines,
+// the drag preview in objectPreview, the stored-vector step in dragMode, the interruptible
+// preview in feedbackInterrupt and saving the selection as the last one in reselect.
 #pragma once
 
 #include <cstdint>
@@ -56,20 +56,6 @@ inline constexpr int32_t kSubEsportaScambio = 115200;
 // The five transforms, whose store moves the selection or makes transformed copies of it.
 inline bool IsTrasformazione(int32_t command) {
     return command >= kModTrasla && command <= kModScala;
-}
-
-// Selection-list flags.
-inline constexpr int32_t kSelRidisegna = 1; // marked for one redraw pass
-inline constexpr int32_t kSelScelto = 2;    // selected
-inline constexpr int32_t kSelSecondo = 4;   // picked in the second pick group
-inline constexpr int32_t kSelNuovo = 8;     // made by the current store
-
-// Ctrl deselects in pick steps (1) or not (0): a word of the record's reserved tail.
-inline int32_t CtrlDeseleziona(const RecordInput& r) {
-    return r.riservatoFinale[5];
-}
-inline void SetCtrlDeseleziona(RecordInput& r, int32_t value) {
-    r.riservatoFinale[5] = value;
 }
 
 // True for the commands whose every step and store this program carries out; a job started on

@@ -6,6 +6,7 @@
 
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/extents.h"
@@ -112,7 +113,7 @@ void Sposta(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOgget
     const SelezioneSalvata saved(r);
     RectangleObjects(d, module, r);
     for (int32_t i = 0; i < r.selCount; ++i) {
-        if (r.selList[i].stato != kSelScelto) continue;
+        if (r.selList[i].stato != kSelInsieme1) continue;
         const int32_t pos = Espandi(module, r, r.selList[i].codice);
         if (pos == 0) return Annulla(d, module, r, saved);
         passo(module, r, r.objectBuilt);
@@ -221,7 +222,7 @@ void Copia(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOggett
     std::vector<Coppia> coppie;
     coppie.reserve(static_cast<size_t>(start));
     for (int32_t i = 0; i < start; ++i) {
-        if (r.selList[i].stato != kSelScelto) continue;
+        if (r.selList[i].stato != kSelInsieme1) continue;
         const int32_t source = r.selList[i].codice;
         const int32_t pos = Espandi(module, r, source);
         if (pos == 0) return Annulla(d, module, r, saved);
@@ -232,20 +233,20 @@ void Copia(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOggett
         AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoInserisci, kInserisciInFondo, kNodoDopo);
         if (module.oggetti.count != count + 1) return Annulla(d, module, r, saved);
         ElementoSelezione& added = r.selList[r.selCount++];
-        added.stato = kSelNuovo;
+        added.stato = kSelCreato;
         added.codice = r.objectBuilt.codice;
         added.puntoPick = r.selList[i].puntoPick;
         coppie.push_back({source, r.objectBuilt.codice});
     }
     LegamiTraCopie(module, coppie);
     OrdinaCopie(module, coppie);
-    DisegnaSelezione(d, module, r, kModoOggetti, kSelScelto);
-    DisegnaSelezione(d, module, r, kModoFisso, kSelNuovo);
+    DisegnaSelezione(d, module, r, kModoOggetti, kSelInsieme1);
+    DisegnaSelezione(d, module, r, kModoFisso, kSelCreato);
     int32_t n = 0;
     for (int32_t i = 0; i < r.selCount; ++i) {
-        if (r.selList[i].stato != kSelNuovo) continue;
+        if (r.selList[i].stato != kSelCreato) continue;
         r.selList[n] = r.selList[i];
-        r.selList[n].stato = kSelScelto;
+        r.selList[n].stato = kSelInsieme1;
         ++n;
     }
     r.selCount = n;
@@ -256,7 +257,7 @@ void Cancella(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     RectangleObjects(d, module, r);
     OggettoEspanso unused{};
     for (int32_t i = 0; i < r.selCount; ++i) {
-        if (r.selList[i].stato != kSelScelto) continue;
+        if (r.selList[i].stato != kSelInsieme1) continue;
         const int32_t pos = BoxElementFind(module.oggetti, r.selList[i].codice);
         if (pos == 0) return Annulla(d, module, r, saved);
         const int32_t count = module.oggetti.count;

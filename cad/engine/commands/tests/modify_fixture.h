@@ -11,6 +11,7 @@
 
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/tests/job_fixture.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/object_access.h"
@@ -61,7 +62,7 @@ class ModifyFixture : public jobtest::JobFixture {
         r.selCount = 0;
         for (int32_t code : codes) {
             ElementoSelezione& e = r.selList[r.selCount++];
-            e.stato = kSelScelto;
+            e.stato = kSelInsieme1;
             e.codice = code;
         }
     }
