@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "cad/engine/commands/cursor_point.h"
+#include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/modify_job.h"
+#include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/selection_list.h"
+#include "cad/engine/commands/tests/modify_fixture.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/core/pointer_ids.h"
+
+namespace {
+
+using modifytest::ExpectNear;
+constexpr double kPi = std::numbers::pi;
+
+// The objects lie inside the 400 x 300 pixel window (about 0.106 x 0.079 world units).
+constexpr Vettore3 kA0{0.01, 0.01, 0}, kA1{0.05, 0.01, 0}, kB0{0.01, 0.03, 0}, kB1{0.07, 0.03, 0};
+
+class ModifyJob : public modifytest::ModifyFixture {
+  protected:
+    void SetUp() override {
+        ModifyFixture::SetUp();
+        a = AddLine(kA0, kA1);
+        b = AddLine(kB0, kB1);
+        EmptyUndo();
+        steps = 0;
+        lastStep.clear();
+    }
+    void TearDown() override {
+        if (record().jobKind == kJobModify && record().objectBuilt.fissa) Send(ModifyObject, kJobEventEnd, 0);
+        ModifyFixture::TearDown();
+    }
+    // Runs the routine again while it asks (8) and keeps every undo step handed on (41).
+    int32_t Follow(int32_t answer) {
+        while (answer == kJobAnswerRunAgain || answer == kJobAnswerModuleChanged) {
+            if (answer == kJobAnswerModuleChanged) {
+                ++steps;
+                void* undo = platform::PointerFromId(static_cast<uint32_t>(job.param));
+                EXPECT_EQ(undo, module->undo);
+                if (undo) {
+                    const int32_t used = accesstest::GetInt(undo, 0);
+                    lastStep.assign(static_cast<uint8_t*>(undo), static_cast<uint8_t*>(undo) + used);
+                }
+            }
+            answer = Send(ModifyObject, 0, 0);
+        }
+        return answer;
+    }
+    int32_t Start(int32_t command, int32_t sub = 0) {
+        bytes.assign(sizeof(RecordInput), 0);
+        return Follow(Send(ModifyObject, kJobEventStart, command, 0, 0, sub));
+    }
+    // The selection as picks would have left it (the pick itself is the selection list's).
+    void Preselect(const std::vector<int32_t>& codes) {
+        for (int32_t code : codes) {
+            ElementoSelezione entry{};
+            entry.stato = kSelInsieme1;
+            entry.codice = code;
+            SelectListAggiungi(record(), entry);
+        }
+    }
+    int32_t Right() { return Follow(Send(ModifyObject, kJobEventMouse, kMouseRight, 5, 5)); }
+    int32_t Typed(Vettore3 p) {
+        record().point = record().modelPoint = p;
+        Send(ModifyObject, kJobEventNumbers, kNumbersCommitted);
+        record().point = record().modelPoint = p;
+        return Follow(Send(ModifyObject, kJobEventNumbers, kNumbersConfirmed));
+    }
+    int32_t MoveTo(Vettore3 p) {
+        int32_t x, y;
+        PixelOf(p.x, p.y, x, y);
+        return Follow(Send(ModifyObject, kJobEventMouse, kMouseMove, x, y));
+    }
+    int32_t ClickAt(Vettore3 p) {
+        int32_t x, y;
+        PixelOf(p.x, p.y, x, y);
+        Send(ModifyObject, kJobEventMouse, kMouseMove, x, y);
+        return Follow(Send(ModifyObject, kJobEventMouse, kMouseLeft, x, y));
+    }
+    // Undo of the last step handed on restores `before`; redo gives the result again.
+    void ExpectUndoRedo(const std::vector<uint8_t>& before) {
+        ASSERT_FALSE(lastStep.empty());
+        const std::vector<uint8_t> after = Snapshot();
+        const auto redo = accesstest::Apply(document, *module, lastStep);
+        EXPECT_EQ(Snapshot(), before) << "undo restores the module";
+        accesstest::Apply(document, *module, redo);
+        EXPECT_EQ(Snapshot(), after) << "redo gives the change again";
+    }
+    void SetCopyDefault(int32_t on) { grc::SetInt(grc, grc::Stored(kGRCCopiaPredefinita), on); }
+
+    int32_t a = 0, b = 0;
+    int32_t steps = 0;
+    std::vector<uint8_t> lastStep;
+};
+
+// One stream: the command, the typed value its value step reads, the two points, and where the
+// two lines' ends go.
+struct Stream {
+    const char* name;
+    int32_t command;
+    bool copy;
+    std::function<void(RecordInput&)> typedValue;
+    std::vector<std::vector<Vettore3>> expected;
+};
+
+TEST_F(ModifyJob, TransformStreamsStoreOneUndoStepAndFinish) {
+    const std::vector<Stream> streams = {
+        {"move", kModTrasla, false, [](RecordInput& r) { r.rememberedValues.s211[0] = 0.02; },
+         {{{0.03, 0.01, 0}, {0.07, 0.01, 0}}, {{0.03, 0.03, 0}, {0.09, 0.03, 0}}}},
+        {"rotate", kModRuota, false, [](RecordInput& r) { r.rememberedValues.s401 = kPi / 2; },
+         {{{0.01, 0.01, 0}, {0.01, 0.05, 0}}, {{-0.01, 0.01, 0}, {-0.01, 0.07, 0}}}},
+        {"mirror", kModSpecchio, false, [](RecordInput& r) { r.rememberedValues.s402 = kPi / 2; },
+         {{{0.01, 0.01, 0}, {-0.03, 0.01, 0}}, {{0.01, 0.03, 0}, {-0.05, 0.03, 0}}}},
+        {"scale", kModScala, false, [](RecordInput& r) { r.rememberedValues.s601 = 0.5; },
+         {{{0.01, 0.01, 0}, {0.03, 0.01, 0}}, {{0.01, 0.02, 0}, {0.04, 0.02, 0}}}},
+        {"move copies", kModTrasla, true, [](RecordInput& r) { r.rememberedValues.s211[1] = 0.04; },
+         {{{0.01, 0.05, 0}, {0.05, 0.05, 0}}, {{0.01, 0.07, 0}, {0.07, 0.07, 0}}}},
+    };
+    for (const Stream& s : streams) {
+        SCOPED_TRACE(s.name);
+        TearDown();
+        SetUp();
+        SetCopyDefault(s.copy ? 1 : 0);
+        const auto before = Snapshot();
+        EXPECT_EQ(Start(s.command), kJobAnswerGoOn);
+        EXPECT_EQ(record().promptId, 10302);
+        Preselect({a, b});
+        EXPECT_EQ(Right(), kJobAnswerGoOn);
+        EXPECT_EQ(record().inputKind, kInputPoint);
+        EXPECT_EQ(Typed(kA0), kJobAnswerGoOn);
+        EXPECT_EQ(record().objectPreview, 1) << "the selection follows the pointer";
+        s.typedValue(record());
+        EXPECT_EQ(Typed({0.09, 0.09, 0}), kJobAnswerFinished);
+        EXPECT_EQ(steps, 1);
+        const std::vector<int32_t> codes = Codes();
+        ASSERT_EQ(codes.size(), s.copy ? 4u : 2u);
+        for (int k = 0; k < 2; ++k) {
+            const auto got = WorldPoints(codes[(s.copy ? 2 : 0) + k]);
+            ExpectNear(got[0], s.expected[k][0], "start");
+            ExpectNear(got[1], s.expected[k][1], "end");
+        }
+        EXPECT_EQ(TestUndoVuoto(module->undo), 1) << "the job leaves an empty buffer behind";
+        EXPECT_EQ(grc::Int(grc, kGRCComandoInCorso), 0);
+        ExpectUndoRedo(before);
+    }
+}
+
+TEST_F(ModifyJob, DeleteStoresAtTheRightButton) {
+    const auto before = Snapshot();
+    Start(kModCancella);
+    Preselect({b});
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{a}));
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, RightButtonWithNothingSelectedEndsWithoutStoring) {
+    const auto before = Snapshot();
+    Start(kModTrasla);
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ModifyJob, EscapeFreesTheCommandAndTheXorPreviewLeavesNoTrace) {
+    Start(kModTrasla);
+    Preselect({a, b});
+    Right();
+    Typed(kA0);
+    const auto pixels = Pixels();
+    MoveTo({0.03, 0.05, 0});
+    EXPECT_EQ(record().previewShown, 1);
+    MoveTo({0.04, 0.02, 0});
+    EXPECT_EQ(Send(ModifyObject, kJobEventEnd, 0), kJobAnswerFinished);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(record().selList, nullptr);
+    EXPECT_EQ(record().pointBuffer, nullptr);
+    EXPECT_EQ(steps, 0);
+}
+
+TEST_F(ModifyJob, RotateInAPlaneViewAsksTheAngleRightAfterTheCentre) {
+    Start(kModRuota);
+    Preselect({a});
+    Right();
+    EXPECT_EQ(record().promptId, 11455);
+    Typed(kA0);
+    EXPECT_EQ(record().promptId, 11456) << "no axis direction in a two-dimensional view";
+}
+
+TEST_F(ModifyJob, StretchMovesTheNodesPickedByWindow) {
+    Start(kModStira);
+    Preselect({a});
+    Right();
+    EXPECT_EQ(record().promptId, 10310);
+    // A click on empty space starts a node window; the window job hands its corners back.
+    ClickAt({0.09, 0.07, 0});
+    ASSERT_EQ(record().inputKind, kInputWindow);
+    grc::SetInt(grc, kGRCModoFinestraSelezione, 2);
+    const double first[2] = {0.04, 0.0}, second[2] = {0.06, 0.02};
+    grc::Put(grc, kGRCPrimoVerticeSelezione, first);
+    grc::Put(grc, kGRCSecondoVerticeSelezione, second);
+    Follow(Send(ModifyObject, kJobEventMouse, kMouseMove, 0, 0));
+    EXPECT_EQ(record().inputKind, kInputPick);
+    EXPECT_EQ(Right(), kJobAnswerGoOn);
+    EXPECT_EQ(record().promptId, 11454);
+    const auto before = Snapshot();
+    Typed(kA1);
+    record().rememberedValues.s212[1] = 0.02;
+    EXPECT_EQ(Typed({0.05, 0.03, 0}), kJobAnswerFinished);
+    const auto got = WorldPoints(a);
+    ExpectNear(got[0], kA0, "the start outside the window stays");
+    ExpectNear(got[1], {0.05, 0.03, 0}, "the end inside the window moves");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
+    for (int32_t command : {kModCima, kModTaglia, kModProprieta, kModIncolla, kModAttacca}) {
+        EXPECT_EQ(Start(command), kJobAnswerFinished) << command;
+    }
+}
+
+} // namespace
