@@ -59,6 +59,11 @@ inline constexpr int32_t kMsgIncompatibile = 14714;   // "Oggetto incompatibile 
 // Bytes of the list block when a command starts.
 inline constexpr int32_t kDimSelIniziale = 128;
 
+// Builds the view record's pick box from its selection-window request: bit 0 a square of the pick
+// aperture (program value 102, paper length) around the first corner, bit 1 the rectangle of the
+// two corners; neither: fatal "SetWindowSelect".
+void SetWindowSelect(uint8_t* grc);
+
 // One pick (modes above). Other modes: fatal "SelectList".
 void SelectList(RecordDocumento& document, RecordModulo& module, RecordInput& input, int32_t mode);
 // The point and window half (modes 0..2) and the by-code half (mode 3) of SelectList.
