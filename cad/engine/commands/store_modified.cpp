@@ -233,6 +233,7 @@ void Copia(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOggett
         AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoInserisci, kInserisciInFondo, kNodoDopo);
         if (module.oggetti.count != count + 1) return Annulla(d, module, r, saved);
         ElementoSelezione& added = r.selList[r.selCount++];
+        added = ElementoSelezione{};
         added.stato = kSelCreato;
         added.codice = r.objectBuilt.codice;
         added.puntoPick = r.selList[i].puntoPick;
