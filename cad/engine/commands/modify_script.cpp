@@ -1,16 +1,12 @@
 #include "cad/engine/commands/modify_script.h"
-#include "cad/engine/commands/selection_list.h"
-
-#include <algorithm>
 
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/point_entry.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/engine_primitives.h"
-#include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
-#include "cad/engine/render/box_corners.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/selection_drawing.h"
@@ -564,30 +560,16 @@ void SelectNodesSK(RecordDocumento& document, RecordModulo& module, RecordInput&
     hit = 0;
     uint8_t* grc = module.grc;
     if (!grc) return;
-    BoxQuattroAngoli box{};
     switch (mode) {
-    case 1: {
-        const double scale = grc::Scala(grc);
-        const double h = 0.5 * ValoriPRO().aperturaPick / (scale > 0.0 ? scale : 1.0);
-        const double cx = r.point.x, cy = r.point.y;
-        box.angolo[0] = {cx - h, cy - h, 0.0};
-        box.angolo[1] = {cx + h, cy - h, 0.0};
-        box.angolo[2] = {cx + h, cy + h, 0.0};
-        box.angolo[3] = {cx - h, cy + h, 0.0};
+    case 1:
+        // A pick box around the event's point.
+        grc::SetInt(grc, kGRCModoFinestraSelezione, 1);
+        grc::Put(grc, kGRCPrimoVerticeSelezione, Vettore3{r.point.x, r.point.y, 0.0});
         break;
-    }
-    case 2: {
+    case 2:
+        // Only a dragged window that is complete.
         if ((grc::Int(grc, kGRCModoFinestraSelezione) & 2) == 0) return;
-        const auto a = grc::Get<Vettore3>(grc, kGRCPrimoVerticeSelezione);
-        const auto b = grc::Get<Vettore3>(grc, kGRCSecondoVerticeSelezione);
-        const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-        const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-        box.angolo[0] = {x0, y0, 0.0};
-        box.angolo[1] = {x1, y0, 0.0};
-        box.angolo[2] = {x1, y1, 0.0};
-        box.angolo[3] = {x0, y1, 0.0};
         break;
-    }
     case 3:
         // The node marks erased in the background colour.
         r.drawFlags |= kNodiDisegnaLiberi | kNodiDisegnaScelti | kNodiSenzaOggetti;
@@ -599,7 +581,7 @@ void SelectNodesSK(RecordDocumento& document, RecordModulo& module, RecordInput&
     default:
         return;
     }
-    grc::Put(grc, kGRCBoxSelezione, box);
+    SetWindowSelect(grc);
     // Nodes of objects not met yet are registered in the same pass that marks the ones inside the
     // window; the marked ones are drawn, the objects are not.
     const int32_t pass = kNodiRegistra | kNodiDisegnaScelti | kNodiSenzaOggetti;
