@@ -256,6 +256,7 @@ void InserisciOggettoTrasformato(RecordDocumento& d, RecordModulo& module, int32
 }
 
 void GetParametriOggetto(RecordModulo& module, int32_t code, int32_t*& block, int32_t& count) {
+    // A code the module lacks is the lookup's fatal error.
     count = 0;
     const int32_t pos = KEBox(module.oggetti, code);
     if (pos == 0) return;
@@ -263,7 +264,10 @@ void GetParametriOggetto(RecordModulo& module, int32_t code, int32_t*& block, in
     CreateOggetto(o);
     EspandiOggettoModulo(module, pos, o);
     count = o.numParametri;
-    Reallocate(block, count * kDimParametro);
+    if (block)
+        Reallocate(block, count * kDimParametro);
+    else
+        Allocate(block, count * kDimParametro);
     if (block && count > 0) std::memcpy(block, o.parametri, static_cast<size_t>(count) * kDimParametro);
     TerminateOggetto(o);
 }

@@ -147,7 +147,10 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
 void BloccoCodici(RecordInput& r, EventoJob& e) {
     const int32_t bytes = r.selCount * 4;
     void* block = e.resultBlock;
-    Reallocate(block, bytes);
+    if (block)
+        Reallocate(block, bytes);
+    else
+        Allocate(block, bytes);
     e.resultBlock = block;
     if (!block) return;
     auto* codes = static_cast<int32_t*>(block);

@@ -39,8 +39,13 @@ class ModifyFixture : public jobtest::JobFixture {
         JobFixture::TearDown();
     }
 
-    // Stores the object at the end of the module; its code.
+    // Stores the object at the end of the module, with the module's first colour and line style
+    // where it has none; its code.
     int32_t Add(OggettoEspanso& o) {
+        if (const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo))
+            for (int32_t k : {kIndiceColore, kIndiceLinea})
+                if (layout->riferimento[k] >= 0 && accesstest::GetInt(o.fissa, layout->riferimento[k]) == 0)
+                    accesstest::PutInt(o.fissa + layout->riferimento[k], 1);
         AccessMDOgg(document, *module, o, 0, kAccessoInserisci, kInserisciInFondo, 0);
         return o.codice;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grc_access.h"
 #include "platform/core/pointer_ids.h"
@@ -29,6 +31,7 @@ class ModifyJob : public modifytest::ModifyFixture {
   protected:
     void SetUp() override {
         ModifyFixture::SetUp();
+        ValoriPRO().aperturaPick = 0.002;
         a = AddLine(kA0, kA1);
         b = AddLine(kB0, kB1);
         EmptyUndo();
@@ -220,6 +223,71 @@ TEST_F(ModifyJob, StretchMovesTheNodesPickedByWindow) {
     ExpectNear(got[0], kA0, "the start outside the window stays");
     ExpectNear(got[1], {0.05, 0.03, 0}, "the end inside the window moves");
     ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, PickedObjectsAreMovedAfterTheRightButton) {
+    const auto before = Snapshot();
+    Start(kModTrasla);
+    ClickAt({0.03, 0.01, 0});
+    ClickAt({0.04, 0.03, 0});
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{a, b}));
+    Right();
+    Typed(kA0);
+    record().rememberedValues.s211[0] = 0.01;
+    EXPECT_EQ(Typed({0.02, 0.01, 0}), kJobAnswerFinished);
+    ExpectNear(WorldPoints(a)[0], {0.02, 0.01, 0}, "first line");
+    ExpectNear(WorldPoints(b)[1], {0.08, 0.03, 0}, "second line");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, ClickOnEmptySpaceStartsASelectionWindow) {
+    Start(kModTrasla);
+    ClickAt({0.09, 0.07, 0});
+    EXPECT_EQ(record().inputKind, kInputWindow);
+    EXPECT_EQ(record().selCount, 0);
+}
+
+TEST_F(ModifyJob, OffsetOfThePickedLineGoesToThePositionSide) {
+    const auto before = Snapshot();
+    Start(kModOffset);
+    EXPECT_EQ(record().promptId, 10301);
+    ClickAt({0.03, 0.01, 0});
+    EXPECT_EQ(record().promptId, 11457) << "one pick is enough";
+    Typed({0.03, 0.02, 0});
+    EXPECT_EQ(record().promptId, 11458);
+    record().rememberedValues.s301 = 0.005;
+    EXPECT_EQ(Typed({0.03, 0.025, 0}), kJobAnswerFinished);
+    ExpectNear(WorldPoints(a)[0], {0.01, 0.015, 0}, "start");
+    ExpectNear(WorldPoints(a)[1], {0.05, 0.015, 0}, "end");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, ExplodeStoresAtThePick) {
+    geotest::Curva rectangle(kTipoRettangolo, {0.06, 0.05, 0});
+    rectangle.Reale(96, 0.02);
+    rectangle.Reale(104, 0.01);
+    const int32_t code = Add(rectangle.o);
+    EmptyUndo();
+    const auto before = Snapshot();
+    Start(kModEsplodi);
+    EXPECT_EQ(ClickAt({0.07, 0.05, 0}), kJobAnswerFinished);
+    EXPECT_EQ(steps, 1);
+    const auto codes = Codes();
+    ASSERT_EQ(codes.size(), 6u);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 0);
+    ExpectNear(WorldPoints(codes[2])[1], {0.08, 0.05, 0}, "first side");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, SelectCommandAnswersThePickedCodesAndChangesNothing) {
+    const auto before = Snapshot();
+    Start(kModSeleziona, kSubSelezionaUno);
+    EXPECT_EQ(ClickAt({0.04, 0.03, 0}), kJobAnswerSelected);
+    ASSERT_EQ(job.resultBlockBytes, 4);
+    EXPECT_EQ(static_cast<const int32_t*>(job.resultBlock)[0], b);
+    EXPECT_EQ(Follow(Send(ModifyObject, 0, 0)), kJobAnswerFinished);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(steps, 0);
 }
 
 TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
