@@ -61,7 +61,8 @@ struct Pezzo {
         ScriviVettoreFissa(o.fissa, kOffOrigine, origin);
         std::memcpy(o.fissa + kOffMatrice, &M, sizeof M);
         const int32_t from = CodaCurva(source.tipo), to = CodaCurva(tipo);
-        if (from >= 0 && to >= 0 && from + kDimCodaCurva <= source.dimFissa && to + kDimCodaCurva <= o.dimFissa)
+        if (from >= 0 && to >= 0 && from + kDimCodaCurva <= source.dimFissa &&
+            to + kDimCodaCurva <= o.dimFissa)
             std::memcpy(o.fissa + to, source.fissa + from, kDimCodaCurva);
         int32_t mode = 0;
         ModoOggetto(o, mode, 2);
@@ -90,8 +91,8 @@ struct Pezzo {
 
 // The sides of a closed outline of n corners (in the source's frame) as lines; a thickness pair of
 // the source is spread along the outline by length.
-void Lati(RecordDocumento& d, RecordModulo& module, const OggettoEspanso& source, const Vettore3* corners, int32_t n,
-          int32_t& position) {
+void Lati(RecordDocumento& d, RecordModulo& module, const OggettoEspanso& source, const Vettore3* corners,
+          int32_t n, int32_t& position) {
     Vettore3 origin;
     MatriceRotazione M;
     RiferimentoFissa(source.fissa, origin, M);
@@ -116,8 +117,8 @@ void Lati(RecordDocumento& d, RecordModulo& module, const OggettoEspanso& source
 
 // A label or text piece: the source's fixed part from the colour reference on (references and own
 // styles), its size factor, mode byte and matrix; anchor code 1.
-void Scritta(const OggettoEspanso& source, OggettoEspanso& label, const Vettore3& origin, const char16_t* text,
-             int32_t n) {
+void Scritta(const OggettoEspanso& source, OggettoEspanso& label, const Vettore3& origin,
+             const char16_t* text, int32_t n) {
     CreateOggettoTipo(label, kTipoScritta);
     label.layer = source.layer;
     if (source.tipo == kTipoScritta) {
@@ -151,7 +152,8 @@ bool PreparaTesto(RecordModulo& module, OggettoEspanso& text, PennaTesto& pen) {
 }
 
 // One label per character that is not a blank, each where the character was laid out.
-void CaratteriScrittaPezzi(RecordDocumento& d, RecordModulo& module, OggettoEspanso& source, int32_t& position) {
+void CaratteriScrittaPezzi(RecordDocumento& d, RecordModulo& module, OggettoEspanso& source,
+                           int32_t& position) {
     char16_t text[kMaxCaratteriScritta] = {};
     const int32_t n = CaratteriScritta(source, text);
     PennaTesto pen;
@@ -309,9 +311,10 @@ void ModificaOggettoEsplodi_Polilinea(RecordDocumento& d, OggettoEspanso& polyli
             Vettore3 centre;
             MatriceRotazione frame;
             double radius = 0, sweep = 0;
-            ArcoCerchio3Punti(start, Mondo(origin, M, {current.x + mid.x, current.y + mid.y, current.z + mid.z}),
-                              Mondo(origin, M, {current.x + end.x, current.y + end.y, current.z + end.z}), centre,
-                              frame, radius, sweep);
+            ArcoCerchio3Punti(start,
+                              Mondo(origin, M, {current.x + mid.x, current.y + mid.y, current.z + mid.z}),
+                              Mondo(origin, M, {current.x + end.x, current.y + end.y, current.z + end.z}),
+                              centre, frame, radius, sweep);
             ScriviVettoreFissa(piece.o.fissa, kOffOrigine, centre);
             std::memcpy(piece.o.fissa + kOffMatrice, &frame, sizeof frame);
             ScriviRealeFissa(piece.o.fissa, kDimRiferimento, radius);

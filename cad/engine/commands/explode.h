@@ -18,8 +18,8 @@ struct RecordModulo;
 void ModificaOggettoEsplodi(RecordDocumento& document, RecordModulo& module, RecordInput& record);
 
 // Inserts the pieces of a polyline after position, raising position by one per piece.
-void ModificaOggettoEsplodi_Polilinea(RecordDocumento& document, OggettoEspanso& polyline, RecordModulo& module,
-                                      int32_t& position);
+void ModificaOggettoEsplodi_Polilinea(RecordDocumento& document, OggettoEspanso& polyline,
+                                      RecordModulo& module, int32_t& position);
 
 // Copies of the objects of the module the instance places, merged into module right after
 // position (styles by name, ties kept among the copies). An instance whose module places the

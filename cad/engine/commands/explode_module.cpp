@@ -213,7 +213,8 @@ ExplodeProcessoFn SetExplodeProcesso(ExplodeProcessoFn run) {
     return previous;
 }
 
-void EsplodiOggetto_Modulo(RecordDocumento& d, RecordModulo& module, OggettoEspanso& instance, int32_t position) {
+void EsplodiOggetto_Modulo(RecordDocumento& d, RecordModulo& module, OggettoEspanso& instance,
+                           int32_t position) {
     if (!module.grc) return;
     const int32_t kind = InteroFissa(instance.fissa, kOffModuloTipo);
     const int32_t code = InteroFissa(instance.fissa, kOffModuloCodice);

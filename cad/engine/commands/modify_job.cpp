@@ -213,7 +213,8 @@ void Script(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob&
     Dispatch(r, e);
 }
 
-void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event, int32_t param) {
+void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,
+           int32_t param) {
     int32_t stored = 0;
     ControlKeyOption(r, stored, kOpzioneModifica2);
     if (r.dragMode == 1 && stored == 1) {
@@ -246,7 +247,8 @@ void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
     Script(d, module, r, e);
 }
 
-void Scelta(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event, int32_t param) {
+void Scelta(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,
+            int32_t param) {
     if (event != kJobEventMouse) return;
     Tutti(d, module, r, 0);
     if (module.grc) {

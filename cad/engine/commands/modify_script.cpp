@@ -556,7 +556,8 @@ void ModifyObject_Comandi(RecordDocumento& document, RecordModulo& module, Recor
     }
 }
 
-void SelectNodesSK(RecordDocumento& document, RecordModulo& module, RecordInput& r, int32_t& hit, int32_t mode) {
+void SelectNodesSK(RecordDocumento& document, RecordModulo& module, RecordInput& r, int32_t& hit,
+                   int32_t mode) {
     hit = 0;
     uint8_t* grc = module.grc;
     if (!grc) return;

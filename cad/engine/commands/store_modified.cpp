@@ -289,8 +289,9 @@ void RectangleObjects(RecordDocumento& d, RecordModulo& module, RecordInput& r) 
         const Limiti cached = grc::Get<Limiti>(BoxElementData(module.oggetti, pos), 0);
         Limiti view{};
         LimitiToView(module.grc, view, cached);
-        const double b[4] = {std::min(view.minimo[0], view.massimo[0]), std::min(view.minimo[1], view.massimo[1]),
-                             std::max(view.minimo[0], view.massimo[0]), std::max(view.minimo[1], view.massimo[1])};
+        const double b[4] = {
+            std::min(view.minimo[0], view.massimo[0]), std::min(view.minimo[1], view.massimo[1]),
+            std::max(view.minimo[0], view.massimo[0]), std::max(view.minimo[1], view.massimo[1])};
         if (!any) {
             std::copy(b, b + 4, box);
             any = true;

@@ -124,7 +124,8 @@ TEST_F(Explode, RectangleGivesFourSidesInItsPlaceWithThicknessSpreadByLength) {
         EXPECT_NEAR(reals[0], thickness[i], kTol);
         EXPECT_NEAR(reals[1], thickness[i + 1], kTol);
         OggettoEspanso side = Expand(pieces[i]);
-        EXPECT_EQ(accesstest::GetInt(side.fissa, LayoutTipoOggetto(kTipoRetta)->riferimento[kIndiceColore]), 1)
+        EXPECT_EQ(accesstest::GetInt(side.fissa, LayoutTipoOggetto(kTipoRetta)->riferimento[kIndiceColore]),
+                  1)
             << "the side keeps the rectangle's colour";
         TerminateOggetto(side);
     }
@@ -164,8 +165,9 @@ TEST_F(Explode, PolylineGivesALineAnArcThroughItsPointsAndACubicWithTheirThickne
     EXPECT_EQ(Type(pieces[0]), kTipoRetta);
     EXPECT_EQ(Type(pieces[1]), kTipoArcoCerchio);
     EXPECT_EQ(Type(pieces[2]), kTipoCSpline);
-    const std::vector<std::vector<Vettore3>> expected = {
-        {{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, {{3, 0, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}}};
+    const std::vector<std::vector<Vettore3>> expected = {{{0, 0, 0}, {1, 0, 0}},
+                                                         {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}},
+                                                         {{3, 0, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto got = WorldPoints(pieces[i]);
@@ -216,8 +218,8 @@ TEST_F(Explode, TextGivesOneLabelPerLineWithCharactersOtherThanBlanks) {
     CELL cells[5];
     StringToCELL(grc, u"Word", 4, cells, 5);
     DeletePenText(grc, pen);
-    const Vettore3 first =
-        World(text, {origins[0].x + cells[0].x + cells[0].baselineDx, origins[0].y + cells[0].y + cells[0].baselineDy, 0});
+    const Vettore3 first = World(text, {origins[0].x + cells[0].x + cells[0].baselineDx,
+                                        origins[0].y + cells[0].y + cells[0].baselineDy, 0});
     TerminateOggetto(text);
     const auto before = Snapshot();
     const auto pieces = ExplodeObject(code);
@@ -264,7 +266,8 @@ class ExplodeInstance : public Explode {
                         double scale, bool mirrored = false) {
         geotest::Curva instance(kTipoModulo, origin);
         accesstest::SetInstance(instance.o, placed.tipo, placed.codice);
-        MatriceRotazione M{{std::cos(angle), std::sin(angle), 0, -std::sin(angle), std::cos(angle), 0, 0, 0, 1}};
+        MatriceRotazione M{
+            {std::cos(angle), std::sin(angle), 0, -std::sin(angle), std::cos(angle), 0, 0, 0, 1}};
         instance.Matrice(M);
         for (int k = 0; k < 3; ++k)
             instance.Reale(kOffModuloScala + 8 * k, scale);
