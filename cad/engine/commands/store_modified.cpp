@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int32_t kMaxAree = 3;
+// Paper size of the arm of an accepted point's cross.
+constexpr double kLatoCroce = 0.001;
 constexpr int32_t kDimSel = static_cast<int32_t>(sizeof(ElementoSelezione));
 
 InvalidaAreaFn g_invalida = nullptr;
@@ -319,25 +321,37 @@ void RectangleObjects(RecordDocumento& d, RecordModulo& module, RecordInput& r) 
 
 void RectangleObjects_Invalida(RecordModulo& module, RecordInput& r) {
     const int32_t n = std::min(r.areaCount, kMaxAree);
-    if (g_invalida && module.grc) {
-        const int32_t width = grc::Int(module.grc, kGRCLarghezzaPixel);
-        const int32_t height = grc::Int(module.grc, kGRCAltezzaPixel);
-        for (int32_t k = 0; k < n; ++k) {
-            const double* a = Area(r, k);
-            int32_t p0[2], p1[2];
-            const double w0[3] = {a[0], a[1], 0}, w1[3] = {a[2], a[3], 0};
-            TrasMondoPixel(module.grc, p0, w0);
-            TrasMondoPixel(module.grc, p1, w1);
-            int32_t rect[4] = {std::min(p0[0], p1[0]) - 1, std::min(p0[1], p1[1]) - 1,
-                               std::max(p0[0], p1[0]) + 2, std::max(p0[1], p1[1]) + 2};
-            rect[0] = std::max(rect[0], 0);
-            rect[1] = std::max(rect[1], 0);
-            rect[2] = std::min(rect[2], width);
-            rect[3] = std::min(rect[3], height);
-            if (rect[0] < rect[2] && rect[1] < rect[3]) g_invalida(module.grc, rect);
-        }
-    }
     r.areaCount = 0;
+    if (!g_invalida || !module.grc) return;
+    uint8_t* grc = module.grc;
+    const int32_t width = grc::Int(grc, kGRCLarghezzaPixel);
+    const int32_t height = grc::Int(grc, kGRCAltezzaPixel);
+    const auto invalida = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        const int32_t rect[4] = {std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
+        if (rect[0] < rect[2] && rect[1] < rect[3]) g_invalida(grc, rect);
+    };
+    for (int32_t k = 0; k < n; ++k) {
+        const double* a = Area(r, k);
+        int32_t p0[2], p1[2];
+        const double w0[3] = {a[0], a[1], 0}, w1[3] = {a[2], a[3], 0};
+        TrasMondoPixel(grc, p0, w0);
+        TrasMondoPixel(grc, p1, w1);
+        invalida(std::min(p0[0], p1[0]) - 1, std::min(p0[1], p1[1]) - 1, std::max(p0[0], p1[0]) + 2,
+                 std::max(p0[1], p1[1]) + 2);
+    }
+    // The crosses of the accepted points stay drawn until the view repaints under them.
+    const double px = grc::Real(grc, kGRCPixelX), py = grc::Real(grc, kGRCPixelY);
+    if (!r.pointBuffer || !(px > 0) || !(py > 0)) return;
+    const int32_t h = static_cast<int32_t>(kLatoCroce / px) + 2,
+                  v = static_cast<int32_t>(kLatoCroce / py) + 2;
+    for (int32_t i = 0; i < r.pointCount; ++i) {
+        if (r.pointBuffer[i].param == 0) continue;
+        const Vettore3& p = r.pointBuffer[i].punto;
+        int32_t pixel[2];
+        const double world[3] = {p.x, p.y, 0};
+        TrasMondoPixel(grc, pixel, world);
+        invalida(pixel[0] - h, pixel[1] - v, pixel[0] + h + 1, pixel[1] + v + 1);
+    }
 }
 
 void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
