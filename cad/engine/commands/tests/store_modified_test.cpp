@@ -259,7 +259,7 @@ TEST_F(StoreModified, RecordedAreasRepaintTheOldAndNewPlaceClippedToTheWindow) {
     RectangleObjects(document, *module, record());
     EXPECT_EQ(record().areaCount, 2) << "the old place at the store, the new one after";
     RectangleObjects_Invalida(*module, record());
-    EXPECT_EQ(g_invalidated, 2);
+    EXPECT_EQ(g_invalidated, 4) << "the two areas and the crosses of the two points";
     EXPECT_EQ(record().areaCount, 0);
     EXPECT_GE(g_rect[0], 0);
     EXPECT_LE(g_rect[2], jobtest::kWidth);
