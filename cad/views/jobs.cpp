@@ -274,8 +274,8 @@ namespace {
 
 // The areas a modification changed, repainted by the view whose window the view record names.
 void InvalidaAreaVista(uint8_t* grc, const int32_t (&rect)[4]) {
-    auto* widget = static_cast<QWidget*>(
-        platform::PointerFromId(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra))));
+    auto* widget =
+        static_cast<QWidget*>(platform::PointerFromId(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra))));
     if (auto* shown = dynamic_cast<CCADView*>(widget))
         shown->InvalidateView(QRect(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1)));
 }
@@ -341,6 +341,9 @@ void CEditJob::Run() {
         break;
     case kJobAnswerFinished: {
         FreePicture();
+        // An export that ended without handing its file to the plug-in (a write failed, or
+        // nothing was stored) leaves no exchange file behind.
+        if (view && inputRecord && inputRecord->command == kCommandExport) view->CloseExchangeFile();
         if (CInputNumDlg* bar = view ? view->NumberBar() : nullptr) bar->SetEventRecord(nullptr);
         if (!view) break;
         view->EnableLayerCombo();
@@ -366,10 +369,11 @@ void CEditJob::Run() {
         Run();
         break;
     case kJobAnswerExport:
-        Run();
+        // The written file goes to the plug-in before the job ends, which removes any file left.
         if (inputRecord && inputRecord->command == kCommandExport &&
             inputRecord->subCommand == kSubCommandPluginExport && view)
             view->ExportToPlugin();
+        Run();
         break;
     default:
         break;

@@ -406,6 +406,8 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
         return true;
     case kModSeleziona:
         return subCommand == kSubSelezionaUno;
+    case kModEsporta:
+        return subCommand == kSubEsportaScambio;
     default:
         return false;
     }

@@ -8,6 +8,7 @@
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/extents.h"
 #include "cad/engine/database/module_merge_references.h"
@@ -18,6 +19,7 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/geometry/edit_step.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/extents_compute.h"
@@ -271,6 +273,31 @@ void Cancella(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     r.selCount = 0;
 }
 
+// The selected objects written to the exchange file the view opened for a plug-in, from the
+// origin point the user gave. Pictures cannot travel in the file: the user is told how many
+// stayed behind. A write that failed refuses the store, so the file is never handed on.
+void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    if (r.subCommand != kSubEsportaScambio) return;
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < r.selCount; ++i)
+        if (r.selList[i].stato == kSelInsieme1) codes.push_back(r.selList[i].codice);
+    double base[3] = {0, 0, 0};
+    if (r.pointBuffer && r.pointCount >= 1) {
+        const Vettore3& origin = r.pointBuffer[0].puntoModello;
+        base[0] = origin.x, base[1] = origin.y, base[2] = origin.z;
+    }
+    const double px = module.grc ? grc::Real(module.grc, kGRCPixelX) : 0.0;
+    const double py = module.grc ? grc::Real(module.grc, kGRCPixelY) : 0.0;
+    const EsitoEsportaGIF esito =
+        EsportaGIFKE(d, module, codes.data(), static_cast<int32_t>(codes.size()), r.extraCode, base, px, py);
+    if (esito.immaginiSaltate > 0) MessageCodeLine(kMsgImmaginiNonEsportate, 1, esito.immaginiSaltate, 0);
+    if (esito.scritturaFallita != 0) {
+        int32_t button = 0;
+        MessageCode(kMsgScritturaScambio, button);
+        r.result = kRisultatoStoreRifiutato;
+    }
+}
+
 } // namespace
 
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate) {
@@ -376,8 +403,9 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return;
     }
     case kModSeleziona:
-    case kModEsporta:
         return;
+    case kModEsporta:
+        return Esporta(d, module, r);
     default:
         CADFatalError("ModifyObject_Store");
         return;

@@ -14,6 +14,11 @@
 struct RecordDocumento;
 struct RecordModulo;
 
+// Messages of the export to a plug-in's exchange file: pictures left out (with their number),
+// and a write that failed.
+inline constexpr int32_t kMsgImmaginiNonEsportate = 14590;
+inline constexpr int32_t kMsgScritturaScambio = 14591;
+
 // Result code of a store refused part way (the job answers 8 and ends the command).
 inline constexpr int32_t kRisultatoStoreRifiutato = 3;
 

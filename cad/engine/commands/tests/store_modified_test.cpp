@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -266,6 +268,53 @@ TEST_F(StoreModified, RecordedAreasRepaintTheOldAndNewPlaceClippedToTheWindow) {
     EXPECT_LE(g_rect[3], jobtest::kHeight);
     EXPECT_LT(g_rect[0], g_rect[2]);
     SetInvalidaArea(previous);
+}
+
+// The export to a plug-in's exchange file: the selection is written from the origin point; the
+// user learns how many pictures stayed behind, and a failed write refuses the store.
+class StoreExport : public StoreModified {
+  protected:
+    void Export(int file) {
+        record().subCommand = kSubEsportaScambio;
+        record().extraCode = file;
+        Points({{0, 0, 0}});
+        Store(kModEsporta, 0);
+    }
+    accesstest::MessageRecorder messages;
+};
+
+TEST_F(StoreExport, PicturesLeftOutAreCountedForTheUser) {
+    OggettoEspanso picture{};
+    CreateOggettoTipo(picture, kTipoImmagine);
+    const int32_t code = Add(picture);
+    TerminateOggetto(picture);
+    Select({l1, code});
+    char path[] = "/tmp/store-export-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    Export(file);
+    const off_t written = ::lseek(file, 0, SEEK_END);
+    ::close(file);
+    ::unlink(path);
+    EXPECT_EQ(record().result, 0);
+    EXPECT_GT(written, 0);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("Le immagini non possono essere esportate", 0), 0u)
+        << messages.texts()[0];
+    EXPECT_NE(messages.texts()[0].find("\n1"), std::string::npos) << "the number of pictures";
+}
+
+TEST_F(StoreExport, AFailedWriteIsToldAndRefusesTheStore) {
+    Select({l1, l2});
+    const auto before = Snapshot();
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Export(full);
+    ::close(full);
+    EXPECT_EQ(record().result, kRisultatoStoreRifiutato);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], "Errore di scrittura del file di scambio. Esportazione non eseguita.");
+    EXPECT_EQ(Snapshot(), before);
 }
 
 } // namespace
