@@ -132,8 +132,7 @@ TEST_F(PluginCommands, AnImportHandsThePlugInsExchangeFileToTheExchangeImportAnd
 
 TEST_F(PluginCommands, TheProgramsExchangeImportMergesWhatThePlugInConverted) {
     SetExchangeFileImporter(previous_); // the importer start-up installed
-    const QByteArray file =
-        ReadAll(QString::fromStdString(testsupport::TestDataPath("exchange/gif_import/seed_minimal.gif")));
+    const QByteArray file = ReadAll(QString::fromStdString(testsupport::TestDataPath("exchange/gif_import/seed_minimal.gif")));
     ASSERT_FALSE(file.isEmpty());
     WriteAll(dir_.filePath("drawing.gif"), file);
     g_fileAnswer = dir_.filePath("drawing.gif");
