@@ -13,6 +13,7 @@
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
+#include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
@@ -303,6 +304,35 @@ TEST_F(ModifyJob, SelectCommandAnswersThePickedCodesAndChangesNothing) {
     EXPECT_EQ(Follow(Send(ModifyObject, 0, 0)), kJobAnswerFinished);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(steps, 0);
+}
+
+// Copy mode with the repeat key held: after each store the command stands again at its arrival
+// point, on the copies just made, so every further point stores one more set of copies.
+TEST_F(ModifyJob, CopyWithTheRepeatKeyCopiesTheCopiesAtEveryFurtherPoint) {
+    SetCopyDefault(1);
+    ListaCodici& table = document.liste[406 - 401];
+    const ListaCodici saved = table;
+    table.numero = 1;
+    table.codici[0] = kOpzioneModifica1 | (1 << 24);
+    Start(kModTrasla);
+    Preselect({a});
+    Right();
+    Typed(kA0);
+    ValoriPRO().ctrlPremuto = 1;
+    record().rememberedValues.s211[0] = 0.01;
+    EXPECT_EQ(Typed({0.02, 0.01, 0}), kJobAnswerGoOn);
+    EXPECT_EQ(record().promptId, 11459) << "the arrival point again";
+    EXPECT_EQ(record().inputKind, kInputPoint);
+    record().rememberedValues.s211[0] = 0.01;
+    EXPECT_EQ(Typed({0.03, 0.01, 0}), kJobAnswerGoOn);
+    ValoriPRO().ctrlPremuto = 0;
+    table = saved;
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(steps, 2);
+    const auto codes = Codes();
+    ASSERT_EQ(codes.size(), 4u);
+    ExpectNear(WorldPoints(codes[2])[0], {0.02, 0.01, 0}, "first copy");
+    ExpectNear(WorldPoints(codes[3])[0], {0.03, 0.01, 0}, "the copy of the copy");
 }
 
 TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
