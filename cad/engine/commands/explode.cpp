@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/commands/store_modified.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -36,6 +37,18 @@ constexpr int32_t kDimCodaTesto = 160;
 constexpr int32_t kOffTestoColore = 136;
 constexpr int32_t kOffScrittaColore = 112;
 constexpr int32_t kBlank = 32;
+
+// Set when the object list refused a piece: the explode is then taken back whole by its store.
+bool g_pezzoRifiutato = false;
+
+void InserisciPezzo(RecordDocumento& d, RecordModulo& module, OggettoEspanso& piece, int32_t& position) {
+    const int32_t count = module.oggetti.count;
+    AccessMDOgg(d, module, piece, position, kAccessoInserisci, kInserisciDopo, kNodoDopo);
+    if (module.oggetti.count == count + 1)
+        ++position;
+    else
+        g_pezzoRifiutato = true;
+}
 
 int32_t CodaCurva(int32_t tipo) {
     const LayoutOggetto* layout = LayoutTipoOggetto(tipo);
@@ -83,9 +96,7 @@ struct Pezzo {
     }
     // Stored right after position, which then names the piece.
     void Inserisci(RecordDocumento& d, RecordModulo& module, int32_t& position) {
-        const int32_t count = module.oggetti.count;
-        AccessMDOgg(d, module, o, position, kAccessoInserisci, kInserisciDopo, kNodoDopo);
-        if (module.oggetti.count == count + 1) ++position;
+        InserisciPezzo(d, module, o, position);
     }
 };
 
@@ -137,9 +148,7 @@ void Scritta(const OggettoEspanso& source, OggettoEspanso& label, const Vettore3
 }
 
 void InserisciScritta(RecordDocumento& d, RecordModulo& module, OggettoEspanso& label, int32_t& position) {
-    const int32_t count = module.oggetti.count;
-    AccessMDOgg(d, module, label, position, kAccessoInserisci, kInserisciDopo, kNodoDopo);
-    if (module.oggetti.count == count + 1) ++position;
+    InserisciPezzo(d, module, label, position);
     TerminateOggetto(label);
 }
 
@@ -335,13 +344,14 @@ void ModificaOggettoEsplodi(RecordDocumento& d, RecordModulo& module, RecordInpu
     const int32_t code = r.selList[0].codice;
     int32_t position = BoxElementFind(module.oggetti, code);
     if (position == 0) {
-        r.result = 3;
+        r.result = kRisultatoStoreRifiutato;
         return;
     }
     OggettoEspanso source{};
     CreateOggetto(source);
     EspandiOggettoModulo(module, position, source);
     ParametriOggetto(module, source);
+    g_pezzoRifiutato = false;
     switch (source.tipo) {
     case kTipoRettangolo: {
         Vettore3 corners[4];
@@ -375,6 +385,10 @@ void ModificaOggettoEsplodi(RecordDocumento& d, RecordModulo& module, RecordInpu
         break;
     }
     TerminateOggetto(source);
+    if (g_pezzoRifiutato) {
+        r.result = kRisultatoStoreRifiutato;
+        return;
+    }
     EliminaSeHaPezzi(d, module, code);
     for (int32_t i = 1; i < r.selCount; ++i)
         r.selList[i - 1] = r.selList[i];
