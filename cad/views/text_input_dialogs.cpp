@@ -48,13 +48,13 @@ bool TestoAccettabile(const QString& text, QWidget* edit) {
 
 BOOL CInsertStringDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    LimitaTesto(GetDlgItem(kEditScritta), kMaxCaratteriScritta);
+    LimitaTesto(GetDlgItem(kEditScritta), kMaxCaratteriRigaScritta);
     return TRUE;
 }
 
 void CInsertStringDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, kEditScritta, m_strText);
-    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriScritta);
+    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriRigaScritta);
 }
 
 void CInsertStringDlg::OnOK() {

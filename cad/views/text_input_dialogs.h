@@ -15,7 +15,7 @@
 inline constexpr int kEditScritta = 1069;
 inline constexpr int kEditTesto = 1351;
 inline constexpr int kTextCarattere = 1513;
-inline constexpr int kMaxCaratteriScritta = 255;
+inline constexpr int kMaxCaratteriRigaScritta = 255;
 inline constexpr int kMaxCaratteriTesto = 32000;
 
 // The checks of "OK" shared by both dialogs: an empty text (941) or a text of blanks only (942,
