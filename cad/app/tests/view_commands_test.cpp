@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMenu>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
+#include "cad/views/value_dialogs.h"
 #include "cad/views/view_commands.h"
 
 namespace {
@@ -23,7 +26,7 @@ enum Job { Insert, Modify, Zoom, Query };
 
 struct Started {
     Job job;
-    int32_t command, sub;
+    int32_t command, sub, extra = 0;
     bool operator==(const Started&) const = default;
 };
 std::vector<Started> g_started;
@@ -34,7 +37,7 @@ bool g_stay = false;
 template <Job kind> void Routine(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& e) {
     g_events.push_back(e.event);
     if (e.event == kJobEventStart) {
-        g_started.push_back({kind, e.param, e.subCommand});
+        g_started.push_back({kind, e.param, e.subCommand, e.extra1});
         input.command = e.param;
         input.subCommand = e.subCommand;
         input.reselect = 1;
@@ -230,6 +233,37 @@ TEST_F(ViewCommands, CopyOrMoveAndReselectionGoToTheRunningCommand) {
     // With a zoom on top the reselection waits.
     Choose(32819);
     EXPECT_FALSE(Update(32962).m_bEnabled);
+}
+
+TEST_F(ViewCommands, DisplayOrderStartsOrderOrAttributesAndRemembersTheChoice) {
+    const auto answer = [](int32_t entry, int32_t order, int32_t operation, int32_t attributes) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = dynamic_cast<COrdineVisualizzazioneDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->m_nEntry = entry, dialog->m_nOrder = order, dialog->m_nOperation = operation;
+            dialog->m_nAttributes = attributes;
+            dialog->EndDialog(IDOK);
+        });
+    };
+    answer(0, 3, 0, 0);
+    Choose(32959);
+    answer(1, 3, 1, 5);
+    Choose(32959);
+    answer(1, 3, 0, 5);
+    Choose(32959);
+    EXPECT_EQ(g_started, (std::vector<Started>{{Modify, 111100, 111104}, {Modify, 111200, 111201, 5},
+                                               {Modify, 111200, 111202, 5}}));
+    // The next opening shows the last choice.
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<COrdineVisualizzazioneDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->m_nEntry, 1);
+        EXPECT_EQ(dialog->m_nAttributes, 5);
+        dialog->EndDialog(IDCANCEL);
+    });
+    g_started.clear();
+    Choose(32959);
+    EXPECT_TRUE(g_started.empty());
 }
 
 } // namespace
