@@ -163,7 +163,8 @@ void CEditJob::ServeRequest() {
         return;
     case kInputSequenceDialog: {
         // The command keeps its sequence parameters at the start of the record's auxiliary buffer.
-        if (!inputRecord->auxBuffer || inputRecord->auxBufferBytes < static_cast<int32_t>(sizeof(ParametriSequenza))) {
+        if (!inputRecord->auxBuffer ||
+            inputRecord->auxBufferBytes < static_cast<int32_t>(sizeof(ParametriSequenza))) {
             eventRecord.event = kJobAnswerGoOn;
             return Run();
         }
@@ -240,10 +241,11 @@ void CEditJob::Restyle() {
 
 void CEditJob::ImportPicture() {
     CLVFileDialog dialog(true, QStringLiteral("ImportIMG"), QString(), QString(), QString());
-    dialog.m_aFilterNames = {QStringLiteral("Metafiles (*.wmf,*.emf) "), QStringLiteral("Bitmap (*.dib,*.bmp) "),
-                             QStringLiteral("TIFF files (*.tif) "), QStringLiteral("JPEG files (*.jpg,*.jpe) ")};
-    dialog.m_aFilterExts = {QStringLiteral("*.wmf;*.emf"), QStringLiteral("*.dib;*.bmp"), QStringLiteral("*.tif"),
-                            QStringLiteral("*.jpg;*.jpe")};
+    dialog.m_aFilterNames = {QStringLiteral("Metafiles (*.wmf,*.emf) "),
+                             QStringLiteral("Bitmap (*.dib,*.bmp) "), QStringLiteral("TIFF files (*.tif) "),
+                             QStringLiteral("JPEG files (*.jpg,*.jpe) ")};
+    dialog.m_aFilterExts = {QStringLiteral("*.wmf;*.emf"), QStringLiteral("*.dib;*.bmp"),
+                            QStringLiteral("*.tif"), QStringLiteral("*.jpg;*.jpe")};
     if (dialog.DoModal() != kFileDialogOk) return Cancel();
     PictureFile picture;
     int32_t message = 0;

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "cad/app/module_frame.h"
-#include "cad/engine/database/view_record.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -84,7 +84,8 @@ CCADFrame* FrameOf(const CCADView& view) {
 
 void Record(CCADView& view, UINT id, UINT first, UINT last) {
     if (CCADFrame* frame = FrameOf(view))
-        frame->AddRecentCommand(static_cast<int32_t>(id), static_cast<int32_t>(first), static_cast<int32_t>(last));
+        frame->AddRecentCommand(static_cast<int32_t>(id), static_cast<int32_t>(first),
+                                static_cast<int32_t>(last));
 }
 
 int32_t LastCommand(const CCADView& view) {
@@ -269,7 +270,8 @@ void MapViewCommands(CCADView& view) {
     });
     view.MapUpdateRange(32980, 32983, [v](CCmdUI* ui) {
         ui->Enable(v->CanModifyObjects());
-        ui->SetCheck(ui->m_nID == static_cast<UINT>(ViewValue(*v, kValueFilletVariant) / 100) + kCmdFillet ? 1 : 0);
+        ui->SetCheck(
+            ui->m_nID == static_cast<UINT>(ViewValue(*v, kValueFilletVariant) / 100) + kCmdFillet ? 1 : 0);
     });
     view.MapCommandRange(32857, 32858, [v](UINT id) {
         const int32_t variant = static_cast<int32_t>(id - 32856);

@@ -112,7 +112,8 @@ TEST_F(PictureFiles, EachFilterReadsItsKindAndRatioOrRefusesWithItsMessage) {
         EXPECT_DOUBLE_EQ(picture.ratio, c.ratio) << c.name;
         const qint64 size = QFileInfo(c.path).size();
         // A bitmap drops its 14-byte file header; the others keep the whole file.
-        EXPECT_EQ(static_cast<qint64>(picture.block.size()), c.kind == kPictureDib ? size - 10 : size + 4) << c.name;
+        EXPECT_EQ(static_cast<qint64>(picture.block.size()), c.kind == kPictureDib ? size - 10 : size + 4)
+            << c.name;
     }
 }
 
