@@ -63,7 +63,7 @@ bool ReadBitmap(const QByteArray& file, PictureFile& picture, int32_t& message) 
         message = kMsgFileNonValido;
         return false;
     }
-    Block(picture, kPictureDib, file.constData() + kBmpFileHeader, file.size() - kBmpFileHeader);
+    Block(picture, kImmagineDIB, file.constData() + kBmpFileHeader, file.size() - kBmpFileHeader);
     picture.ratio = static_cast<double>(width) / height;
     return true;
 }
@@ -94,7 +94,7 @@ bool ReadTiff(const QString& path, const QByteArray& file, PictureFile& picture,
     // Without a resolution the pixels are taken as square.
     const double w = hasX && xres > 0 ? width / static_cast<double>(xres) : width;
     const double l = hasY && yres > 0 ? length / static_cast<double>(yres) : length;
-    Block(picture, kPictureTiff, file.constData(), file.size());
+    Block(picture, kImmagineTIFF, file.constData(), file.size());
     picture.ratio = w / l;
     return true;
 }
@@ -104,7 +104,7 @@ bool ReadJpeg(const QString& path, const QByteArray& file, PictureFile& picture)
     if (!handle.Open(QFile::encodeName(path).toStdString())) return false;
     int32_t width = 0, height = 0;
     if (JPEGGetSize(handle, width, height) != 1 || height <= 0) return false;
-    Block(picture, kPictureJpeg, file.constData(), file.size());
+    Block(picture, kImmagineJPEG, file.constData(), file.size());
     picture.ratio = static_cast<double>(width) / height;
     return true;
 }
@@ -120,7 +120,7 @@ bool ReadMetafileAsEmf(const QString& path, PictureFile& picture, int32_t& messa
     if (bytes.size() >= 44 && Word(bytes, 40) == kEmfSignature) {
         const int32_t width = Word(bytes, 16) - Word(bytes, 8), height = Word(bytes, 20) - Word(bytes, 12);
         if (height != 0) {
-            Block(picture, kPictureEmf, bytes.constData(), bytes.size());
+            Block(picture, kImmagineMetafile, bytes.constData(), bytes.size());
             picture.ratio = static_cast<double>(width) / height;
             return true;
         }

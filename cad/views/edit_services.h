@@ -8,11 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-// Kinds of a picture block (its first int32).
-inline constexpr int32_t kPictureEmf = 1;
-inline constexpr int32_t kPictureDib = 2;
-inline constexpr int32_t kPictureTiff = 3;
-inline constexpr int32_t kPictureJpeg = 4;
+#include "cad/engine/render/picture_painter.h"
 
 // Messages of a picture that cannot be used.
 inline constexpr int32_t kMsgFileNonValido = 2118;

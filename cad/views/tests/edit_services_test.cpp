@@ -88,14 +88,14 @@ TEST_F(PictureFiles, EachFilterReadsItsKindAndRatioOrRefusesWithItsMessage) {
         double ratio;
     };
     const Case cases[] = {
-        {"enhanced metafile", Write("a.emf", Emf()), 1, true, kPictureEmf, 0, 3.0},
+        {"enhanced metafile", Write("a.emf", Emf()), 1, true, kImmagineMetafile, 0, 3.0},
         {"placeable Windows metafile", Write("a.wmf", placeable), 1, false, 0, kMsgFileNonValido, 0},
-        {"bitmap", Write("a.bmp", Bitmap(0)), 2, true, kPictureDib, 0, 2.0},
+        {"bitmap", Write("a.bmp", Bitmap(0)), 2, true, kImmagineDIB, 0, 2.0},
         {"run-length bitmap", Write("r.bmp", Bitmap(1)), 2, false, 0, kMsgBmpCompresso, 0},
         {"bitmap without its signature", Write("x.bmp", Bitmap(0, false)), 2, false, 0, kMsgFileNonValido, 0},
-        {"TIFF", Tiff(true), 3, true, kPictureTiff, 0, 1.5},
-        {"TIFF without a photometric tag", Tiff(false), 3, true, kPictureTiff, 0, 1.5},
-        {"JPEG", jpeg, 4, true, kPictureJpeg, 0, 4.0},
+        {"TIFF", Tiff(true), 3, true, kImmagineTIFF, 0, 1.5},
+        {"TIFF without a photometric tag", Tiff(false), 3, true, kImmagineTIFF, 0, 1.5},
+        {"JPEG", jpeg, 4, true, kImmagineJPEG, 0, 4.0},
         {"bitmap read as JPEG", Write("b.jpg", Bitmap(0)), 4, false, 0, 0, 0},
         {"JPEG read as a bitmap", jpeg, 2, false, 0, kMsgFileNonValido, 0},
         {"missing file", dir.filePath(QStringLiteral("none.bmp")), 2, false, 0, 0, 0},
@@ -112,7 +112,7 @@ TEST_F(PictureFiles, EachFilterReadsItsKindAndRatioOrRefusesWithItsMessage) {
         EXPECT_DOUBLE_EQ(picture.ratio, c.ratio) << c.name;
         const qint64 size = QFileInfo(c.path).size();
         // A bitmap drops its 14-byte file header; the others keep the whole file.
-        EXPECT_EQ(static_cast<qint64>(picture.block.size()), c.kind == kPictureDib ? size - 10 : size + 4)
+        EXPECT_EQ(static_cast<qint64>(picture.block.size()), c.kind == kImmagineDIB ? size - 10 : size + 4)
             << c.name;
     }
 }
