@@ -35,7 +35,8 @@ struct Scene {
         dc = CreateRasterDC(benchview::kWidth, benchview::kHeight);
         benchview::Attach(module->grc, dc);
         std::mt19937 random(17);
-        std::uniform_real_distribution<double> x(0, benchview::kWidth), y(0, benchview::kHeight), step(-20, 20);
+        std::uniform_real_distribution<double> x(0, benchview::kWidth), y(0, benchview::kHeight),
+            step(-20, 20);
         RecordStileLinea style;
         InitStileLinea(style);
         style.TY = 1;

@@ -332,6 +332,7 @@ void CEditJob::Run() {
         default:
             // Dialogs the command asks for (texts, properties, modules, pictures) are served by
             // the edit-job services; typing (22) goes on in OnChar.
+            ServeRequest();
             break;
         }
         break;

@@ -37,7 +37,8 @@ bool TestoAccettabile(const QString& text, QWidget* edit) {
     }
     const auto visible = std::find_if(text.begin(), text.end(), [](QChar c) { return c != u' '; });
     if (visible == text.end()) {
-        ShellMessageBox(kMsgSoloSpazi, platform::MessageIcon::Exclamation, platform::MessageButtons::OkCancel);
+        ShellMessageBox(kMsgSoloSpazi, platform::MessageIcon::Exclamation,
+                        platform::MessageButtons::OkCancel);
         FocusEdit(edit);
         return false;
     }
@@ -48,13 +49,13 @@ bool TestoAccettabile(const QString& text, QWidget* edit) {
 
 BOOL CInsertStringDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    LimitaTesto(GetDlgItem(kEditScritta), kMaxCaratteriScritta);
+    LimitaTesto(GetDlgItem(kEditScritta), kMaxCaratteriRigaScritta);
     return TRUE;
 }
 
 void CInsertStringDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, kEditScritta, m_strText);
-    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriScritta);
+    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriRigaScritta);
 }
 
 void CInsertStringDlg::OnOK() {
@@ -86,7 +87,8 @@ BOOL CInsertTestoDlg::OnInitDialog() {
     const QRect client = rect();
     if (QWidget* ok = GetDlgItem(IDOK)) {
         m_okFromBottom = client.height() - ok->geometry().top();
-        m_okLeftFraction = client.width() > 0 ? static_cast<double>(ok->geometry().left()) / client.width() : 0;
+        m_okLeftFraction =
+            client.width() > 0 ? static_cast<double>(ok->geometry().left()) / client.width() : 0;
     }
     if (QWidget* edit = GetDlgItem(kEditTesto)) {
         m_editRightMargin = client.width() - edit->geometry().right();

@@ -6,8 +6,8 @@
 
 #include <QFont>
 #include <QRect>
-#include <QString>
 #include <QSize>
+#include <QString>
 
 #include "cad/engine/database/style_record.h"
 #include "platform/ui/dialog.h"
@@ -15,7 +15,7 @@
 inline constexpr int kEditScritta = 1069;
 inline constexpr int kEditTesto = 1351;
 inline constexpr int kTextCarattere = 1513;
-inline constexpr int kMaxCaratteriScritta = 255;
+inline constexpr int kMaxCaratteriRigaScritta = 255;
 inline constexpr int kMaxCaratteriTesto = 32000;
 
 // The checks of "OK" shared by both dialogs: an empty text (941) or a text of blanks only (942,
@@ -54,7 +54,7 @@ class CInsertTestoDlg : public CDialog {
   private:
     void Layout();
     QSize m_initialSize;
-    int m_okFromBottom = 0;     // the "OK" button's top from the client bottom
+    int m_okFromBottom = 0;      // the "OK" button's top from the client bottom
     double m_okLeftFraction = 0; // the "OK" button's left edge as a fraction of the client width
     int m_editRightMargin = 0;
     int m_editBottomMargin = 0;

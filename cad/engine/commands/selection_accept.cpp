@@ -186,7 +186,8 @@ void SelectListObject_Modify(RecordModulo& module, int32_t position, const Recor
     case 117000:
         if (set == 1) {
             SelectListTestAttacca(module, input, verdict, kTestParametricoProcedura);
-            Tipi(Chiusa(type) || type == kTipoSuperficie || type == kTipoPrisma || type == kTipoCilindro, verdict);
+            Tipi(Chiusa(type) || type == kTipoSuperficie || type == kTipoPrisma || type == kTipoCilindro,
+                 verdict);
         } else if (set >= 2) {
             SelectListTestAttacca(module, input, verdict, kTestCiclo | kTestParametricoProcedura);
         }
@@ -199,7 +200,7 @@ void SelectListObject_Modify(RecordModulo& module, int32_t position, const Recor
 
 void SelectListTestPianoXY(RecordModulo& module, int32_t& verdict, const RecordInput& input) {
     OggettoEspanso o{};
-   CreateOggetto(o);
+    CreateOggetto(o);
     CreateOggetto(o);
     Vettore3* nodes = nullptr;
     bool off = false;
@@ -232,7 +233,8 @@ void SelectListTestAttacca(RecordModulo& module, const RecordInput& input, int32
     }
     if ((mode & kTestParametricoProcedura) && input.selCount >= 1 &&
         (module.tipo == kModuloProcesso || module.tipo == kModuloProcedura)) {
-        const DescrittoreOggetto* d = Descrittore(module, BoxElementFind(module.oggetti, input.selList[0].codice));
+        const DescrittoreOggetto* d =
+            Descrittore(module, BoxElementFind(module.oggetti, input.selList[0].codice));
         if (d && d->numParametri != 0) verdict = kMsgAttaccaParametrico;
     }
 }

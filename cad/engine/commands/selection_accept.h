@@ -11,14 +11,14 @@
 struct RecordModulo;
 
 // Refusal messages besides those of selection_list.h.
-inline constexpr int32_t kMsgParametrico = 14512;       // "Oggetto parametrico"
-inline constexpr int32_t kMsgCollegato = 14513;         // "Oggetto collegato"
-inline constexpr int32_t kMsgRaccordoSpline = 14521;    // circular fillet of a spline or elliptic arc
-inline constexpr int32_t kMsgNonPianoXY = 14522;        // "Oggetto non contenuto nel piano xy"
-inline constexpr int32_t kMsgRicorsivo = 14715;         // "L'oggetto introduce ricorsività"
-inline constexpr int32_t kMsgPolilineaChiusa = 14717;   // "Polilinea chiusa"
-inline constexpr int32_t kMsgRigaLunga = 14719;         // "Numero caratteri riga > 255"
-inline constexpr int32_t kMsgScalaNonUniforme = 14720;  // unequal scale factors in x, y, z
+inline constexpr int32_t kMsgParametrico = 14512;      // "Oggetto parametrico"
+inline constexpr int32_t kMsgCollegato = 14513;        // "Oggetto collegato"
+inline constexpr int32_t kMsgRaccordoSpline = 14521;   // circular fillet of a spline or elliptic arc
+inline constexpr int32_t kMsgNonPianoXY = 14522;       // "Oggetto non contenuto nel piano xy"
+inline constexpr int32_t kMsgRicorsivo = 14715;        // "L'oggetto introduce ricorsività"
+inline constexpr int32_t kMsgPolilineaChiusa = 14717;  // "Polilinea chiusa"
+inline constexpr int32_t kMsgRigaLunga = 14719;        // "Numero caratteri riga > 255"
+inline constexpr int32_t kMsgScalaNonUniforme = 14720; // unequal scale factors in x, y, z
 inline constexpr int32_t kMsgAttaccaParametrico = 14735;
 
 // The verdict of an insert command that picks existing objects (the circle tangent to two lines,

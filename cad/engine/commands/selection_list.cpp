@@ -241,8 +241,8 @@ void Rimuovi(RecordDocumento& document, RecordModulo& module, RecordInput& in) {
     if (removed > 0) in.result = kSelFatto;
 }
 
-void SelectListDrawPosition(RecordDocumento& document, RecordModulo& module, RecordInput& in, int32_t checkKind,
-                            int32_t position);
+void SelectListDrawPosition(RecordDocumento& document, RecordModulo& module, RecordInput& in,
+                            int32_t checkKind, int32_t position);
 
 } // namespace
 
@@ -314,7 +314,8 @@ void SelectListDimentica(RecordModulo& module) {
 }
 
 void SelectList(RecordDocumento& document, RecordModulo& module, RecordInput& input, int32_t mode) {
-    if (mode >= kSelectPuntoInserisci && mode <= kSelectFinestra) return SelectListM(document, module, input, mode);
+    if (mode >= kSelectPuntoInserisci && mode <= kSelectFinestra)
+        return SelectListM(document, module, input, mode);
     if (mode == kSelectCodice) return SelectListA(document, module, input, mode);
     CADFatalError("SelectList");
 }
@@ -351,7 +352,8 @@ void SelectListM(RecordDocumento& document, RecordModulo& module, RecordInput& i
         const InsiemeOggetti* near = nullptr;
         if (grc::Int(grc, kGRCLivelloIstanza) == 0 && grc::ModoVista(grc) != 3) {
             const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxSelezione);
-            near = OggettiNelBox(module, BoxXY{box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y});
+            near = OggettiNelBox(module,
+                                 BoxXY{box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y});
         }
         if (near) {
             const std::vector<int32_t> positions = near->posizioni;
@@ -440,8 +442,8 @@ void SelectListDraw(RecordDocumento& document, RecordModulo& module, RecordInput
 
 namespace {
 
-void SelectListDrawPosition(RecordDocumento& document, RecordModulo& module, RecordInput& in, int32_t checkKind,
-                            int32_t position) {
+void SelectListDrawPosition(RecordDocumento& document, RecordModulo& module, RecordInput& in,
+                            int32_t checkKind, int32_t position) {
     uint8_t* grc = module.grc;
     grc::SetInt(grc, kGRCColpito, 0);
     grc::SetInt(grc, kGRCStop, 0);
@@ -478,7 +480,8 @@ void SelectListDrawPosition(RecordDocumento& document, RecordModulo& module, Rec
         if (verdict == 0 && old) verdict = kMsgDuplicato;
     } else if (checkKind == kCheckModifica || checkKind == kCheckModificaFinestra) {
         SelectListObject_Modify(module, position, in, type, verdict);
-        if (checkKind == kCheckModificaFinestra && verdict == kMsgIncompatibile) verdict = kMsgDuplicatoFinestra;
+        if (checkKind == kCheckModificaFinestra && verdict == kMsgIncompatibile)
+            verdict = kMsgDuplicatoFinestra;
         if (verdict == 0 && old) {
             ElementoSelezione& e = in.selList[found - 1];
             if (in.selectionSet == 1) {
@@ -505,7 +508,8 @@ void SelectListDrawPosition(RecordDocumento& document, RecordModulo& module, Rec
 
 } // namespace
 
-void SelectList_Aggiorna(RecordModulo& module, int32_t before, RecordInput& in, int32_t mode, int32_t& outcome) {
+void SelectList_Aggiorna(RecordModulo& module, int32_t before, RecordInput& in, int32_t mode,
+                         int32_t& outcome) {
     outcome = 0;
     const int32_t D = Deseleziona(in);
     // New entries: the accepted stay, in order, right behind the old ones.
@@ -559,7 +563,8 @@ void SelectList_Aggiorna(RecordModulo& module, int32_t before, RecordInput& in, 
                 int32_t choice = positions.empty() ? 0 : 1;
                 if (positions.size() > 1) {
                     if (g_servizi.selectObjectFromList)
-                        g_servizi.selectObjectFromList(types.data(), static_cast<int32_t>(types.size()), choice);
+                        g_servizi.selectObjectFromList(types.data(), static_cast<int32_t>(types.size()),
+                                                       choice);
                     if (choice < 0 || choice > static_cast<int32_t>(positions.size())) choice = 0;
                 }
                 if (choice == 0) {
@@ -664,13 +669,14 @@ void SelectListCheck(RecordModulo& module, RecordInput& in) {
     }
     if (rule == kNessuna || in.selCount == 0) return;
 
-    const int32_t dipendente = kSelMarcato | kSelDipendente | (in.selectionSet == 2 ? kSelInsieme2 : kSelInsieme1);
+    const int32_t dipendente =
+        kSelMarcato | kSelDipendente | (in.selectionSet == 2 ? kSelInsieme2 : kSelInsieme1);
     const PosizioniCodici posizioni(module, in.selCount);
     IndiceLista indice(in);
     std::vector<int32_t> riferimenti(static_cast<size_t>(in.selCount), 0);
     std::vector<int32_t> legami(static_cast<size_t>(in.selCount), 0);
     OggettoEspanso o{};
-   CreateOggetto(o);
+    CreateOggetto(o);
     CreateOggetto(o);
     int32_t first = 1, last = in.selCount;
     while (first <= last) {
@@ -690,7 +696,8 @@ void SelectListCheck(RecordModulo& module, RecordInput& in) {
                     if (!isDependent) ++riferimenti[static_cast<size_t>(at - 1)];
                     continue;
                 }
-                SelectListAggiungi(in, {dipendente | (isDependent ? kSelDipendente2 : 0), tied, 0, 0, {0, 0, 0}});
+                SelectListAggiungi(in,
+                                   {dipendente | (isDependent ? kSelDipendente2 : 0), tied, 0, 0, {0, 0, 0}});
                 indice.Aggiunto(tied, in.selCount);
                 riferimenti.push_back(1);
                 legami.push_back(0);
@@ -755,7 +762,8 @@ void SelectListCriterio(RecordDocumento& document, RecordModulo& module, RecordI
         const PosizioniCodici posizioni(module, module.numSelezioneRicordata);
         for (int32_t i = 0; kept && i < module.numSelezioneRicordata; ++i) {
             const ElementoSelezione e = kept[i];
-            if (!(e.stato & kSelInsieme1) || posizioni(e.codice) == 0 || indice.Trova(e.codice) != 0) continue;
+            if (!(e.stato & kSelInsieme1) || posizioni(e.codice) == 0 || indice.Trova(e.codice) != 0)
+                continue;
             ElementoSelezione copy = e;
             copy.stato = kSelMarcato | kSelInsieme1;
             SelectListAggiungi(in, copy);
@@ -768,7 +776,7 @@ void SelectListCriterio(RecordDocumento& document, RecordModulo& module, RecordI
         }
     } else if (criterion >= kStileColore && criterion <= kStilePunto) {
         OggettoEspanso o{};
-       CreateOggetto(o);
+        CreateOggetto(o);
         CreateOggetto(o);
         // Word k of the references is the style of kind 20100 + k; word 1 the colour.
         const size_t kind = static_cast<size_t>(criterion - (kStileColore - 1));
@@ -792,8 +800,9 @@ void SelectListCriterio(RecordDocumento& document, RecordModulo& module, RecordI
         bool drop = position == 0;
         if (!drop) {
             const DescrittoreOggetto* d = Descrittore(module, position);
-            if (checkKind == 1) SelectListObject_Insert(in, d->tipo, verdict);
-            if (checkKind == 2) SelectListObject_Modify(module, position, in, d->tipo, verdict);
+            if (checkKind == kCriterioCheckInserisci) SelectListObject_Insert(in, d->tipo, verdict);
+            if (checkKind == kCriterioCheckModifica)
+                SelectListObject_Modify(module, position, in, d->tipo, verdict);
             drop = verdict != 0 || (FlagsLayer(module, d->layer) & kLayerNascostoSel) != 0;
         }
         if (!drop) continue;

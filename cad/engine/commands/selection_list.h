@@ -18,12 +18,12 @@ struct RecordDocumento;
 struct RecordModulo;
 
 // Flags of an entry (ElementoSelezione::stato).
-inline constexpr int32_t kSelMarcato = 1;       // hit by the current pick / drawn by the next highlight
-inline constexpr int32_t kSelInsieme1 = 2;      // member of selection set 1
-inline constexpr int32_t kSelInsieme2 = 4;      // member of selection set 2
-inline constexpr int32_t kSelCreato = 8;        // made by the store step of the modify command
-inline constexpr int32_t kSelDipendente = 16;   // added because a listed object is tied to it
-inline constexpr int32_t kSelDipendente2 = 32;  // reached only through another dependent
+inline constexpr int32_t kSelMarcato = 1;      // hit by the current pick / drawn by the next highlight
+inline constexpr int32_t kSelInsieme1 = 2;     // member of selection set 1
+inline constexpr int32_t kSelInsieme2 = 4;     // member of selection set 2
+inline constexpr int32_t kSelCreato = 8;       // made by the store step of the modify command
+inline constexpr int32_t kSelDipendente = 16;  // added because a listed object is tied to it
+inline constexpr int32_t kSelDipendente2 = 32; // reached only through another dependent
 // Pass flags of an entry (ElementoSelezione::passi).
 inline constexpr int32_t kPassoColpito = 1;     // hit in this pass over a procedure tree
 inline constexpr int32_t kPassoDaRimuovere = 2; // to be removed by the deselect pick
@@ -39,22 +39,26 @@ inline constexpr int32_t kCheckInserisci = 0;
 inline constexpr int32_t kCheckModifica = 1;
 inline constexpr int32_t kCheckModificaFinestra = 2;
 
+// Check kinds of SelectListCriterio (numbered apart from those of SelectListDraw).
+inline constexpr int32_t kCriterioCheckInserisci = 1;
+inline constexpr int32_t kCriterioCheckModifica = 2;
+
 // Criteria of SelectListCriterio besides the style kinds 20101..20106.
 inline constexpr int32_t kCriterioUltimaSelezione = 1;
 inline constexpr int32_t kCriterioLayer = 2;
 
 // RecordInput::result after a pick.
 inline constexpr int32_t kSelFatto = 0;
-inline constexpr int32_t kSelNiente = 1;     // nothing to select
-inline constexpr int32_t kSelRifiutato = 2;  // refused or dropped
-inline constexpr int32_t kSelCodiceNo = 3;   // the object given by code was not accepted
+inline constexpr int32_t kSelNiente = 1;    // nothing to select
+inline constexpr int32_t kSelRifiutato = 2; // refused or dropped
+inline constexpr int32_t kSelCodiceNo = 3;  // the object given by code was not accepted
 
 // Messages of the selection.
-inline constexpr int32_t kMsgNonSelezionato = 14508;  // "Oggetto non selezionato"
-inline constexpr int32_t kMsgDuplicato = 14509;       // "Oggetto duplicato"
+inline constexpr int32_t kMsgNonSelezionato = 14508; // "Oggetto non selezionato"
+inline constexpr int32_t kMsgDuplicato = 14509;      // "Oggetto duplicato"
 inline constexpr int32_t kMsgDuplicatoFinestra = 14510;
-inline constexpr int32_t kMsgNonValido = 14511;       // "Oggetto non valido"
-inline constexpr int32_t kMsgIncompatibile = 14714;   // "Oggetto incompatibile con l'operazione corrente"
+inline constexpr int32_t kMsgNonValido = 14511;     // "Oggetto non valido"
+inline constexpr int32_t kMsgIncompatibile = 14714; // "Oggetto incompatibile con l'operazione corrente"
 
 // Bytes of the list block when a command starts.
 inline constexpr int32_t kDimSelIniziale = 128;
@@ -82,8 +86,8 @@ void SelectListCheck(RecordModulo& module, RecordInput& input);
 // Fills the list without a pick: the module's remembered selection (criterion 1), the objects of
 // a layer (2, value the layer), or of a style (20101..20106, value the style code, colourFilter
 // the colour code or 0 for any). checkKind 1 insert checks, 2 modify checks.
-void SelectListCriterio(RecordDocumento& document, RecordModulo& module, RecordInput& input, int32_t criterion,
-                        int32_t value, int32_t colourFilter, int32_t checkKind);
+void SelectListCriterio(RecordDocumento& document, RecordModulo& module, RecordInput& input,
+                        int32_t criterion, int32_t value, int32_t colourFilter, int32_t checkKind);
 
 // The list itself.
 // The 1-based position of the entry of an object code, or 0.

@@ -37,7 +37,8 @@ TEST_F(TextInputDialogs, EmptyAndBlankTextsKeepEitherDialogOpen) {
     };
     const Case cases[] = {
         {QString(), "Stringa vuota!"},
-        {QStringLiteral("   "), "Il testo inserito non contiene caratteri visibili.\nPremere OK per continuare."},
+        {QStringLiteral("   "),
+         "Il testo inserito non contiene caratteri visibili.\nPremere OK per continuare."},
     };
     for (const Case& c : cases) {
         CInsertStringDlg line;
@@ -99,7 +100,8 @@ TEST_F(TextInputDialogs, TheMultiLineTextShowsTheStyleFontAndDoesNotShrink) {
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.italic());
     EXPECT_EQ(font.pixelSize(), 20);
-    EXPECT_EQ(static_cast<QLabel*>(text.GetDlgItem(kTextCarattere))->text(), QStringLiteral("Carattere: DejaVu Serif"));
+    EXPECT_EQ(static_cast<QLabel*>(text.GetDlgItem(kTextCarattere))->text(),
+              QStringLiteral("Carattere: DejaVu Serif"));
 
     const QSize opened = text.size();
     text.resize(opened.width() / 2, opened.height() / 2);

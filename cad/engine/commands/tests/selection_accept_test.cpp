@@ -41,7 +41,8 @@ class SelectionAccept : public jobtest::JobFixture {
         return Store(c.o);
     }
     int32_t Polyline(bool closed) {
-        geotest::Polilinea p({{kElementoSegmento, {0.04, 0, 0}}, {kElementoSegmento, {0, 0.03, 0}}}, {0.01, 0.01, 0});
+        geotest::Polilinea p({{kElementoSegmento, {0.04, 0, 0}}, {kElementoSegmento, {0, 0.03, 0}}},
+                             {0.01, 0.01, 0});
         p.o.fissa[kOffPolilineaChiusa] = closed ? 1 : 0;
         return Store(p.o);
     }
@@ -177,10 +178,10 @@ TEST_F(SelectionAccept, InsertCommandsTakeTheirBoundaries) {
         int32_t command, sub, type, verdict;
     };
     const Case cases[] = {
-        {202200, 202204, kTipoRetta, 0},        {202200, 202204, kTipoArcoCerchio, 14714},
-        {205100, 0, kTipoScritta, 0},           {205100, 0, kTipoRetta, 14714},
-        {205100, 0, kTipoQuota, 14714},         {302100, 0, kTipoPolilinea, 0},
-        {302100, 0, kTipoCerchio, 0},           {302100, 0, kTipoTesto, 14714},
+        {202200, 202204, kTipoRetta, 0}, {202200, 202204, kTipoArcoCerchio, 14714},
+        {205100, 0, kTipoScritta, 0},    {205100, 0, kTipoRetta, 14714},
+        {205100, 0, kTipoQuota, 14714},  {302100, 0, kTipoPolilinea, 0},
+        {302100, 0, kTipoCerchio, 0},    {302100, 0, kTipoTesto, 14714},
     };
     for (const Case& c : cases) {
         RecordInput r{};

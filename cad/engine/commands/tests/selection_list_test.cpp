@@ -85,7 +85,8 @@ class SelectionList : public jobtest::JobFixture {
     }
     // Moves a stored object to a layer.
     void SetLayer(int32_t code, int32_t layer) {
-        auto* d = reinterpret_cast<DescrittoreOggetto*>(BoxElementAt(module->oggetti, BoxElementFind(module->oggetti, code)));
+        auto* d = reinterpret_cast<DescrittoreOggetto*>(
+            BoxElementAt(module->oggetti, BoxElementFind(module->oggetti, code)));
         d->layer = layer;
     }
     // Ties two stored objects to each other.
@@ -366,25 +367,25 @@ TEST_F(SelectionList, ReselectionByCriterionChecksTheCommandAndHiddenLayers) {
     Line({0.02, 0.05, 0}, {0.04, 0.05, 0}, 3);
 
     // Not a reselection step: nothing.
-    SelectListCriterio(document, *module, record(), kCriterioLayer, 5, 0, 2);
+    SelectListCriterio(document, *module, record(), kCriterioLayer, 5, 0, kCriterioCheckModifica);
     EXPECT_TRUE(Codes().empty());
     record().reselect = 1;
-    SelectListCriterio(document, *module, record(), kCriterioLayer, 5, 0, 2);
+    SelectListCriterio(document, *module, record(), kCriterioLayer, 5, 0, kCriterioCheckModifica);
     EXPECT_EQ(Codes(), (std::vector<int32_t>{l1, l2}));
     EXPECT_EQ(Flags(), (std::vector<int32_t>{2, 2}));
-    SelectListCriterio(document, *module, record(), kCriterioLayer, 9, 0, 2);
+    SelectListCriterio(document, *module, record(), kCriterioLayer, 9, 0, kCriterioCheckModifica);
     EXPECT_EQ(Codes().size(), 2u) << "a layer without objects adds nothing";
     // A hidden layer's objects never stay.
-    SelectListCriterio(document, *module, record(), kCriterioLayer, 3, 0, 2);
+    SelectListCriterio(document, *module, record(), kCriterioLayer, 3, 0, kCriterioCheckModifica);
     EXPECT_EQ(Codes().size(), 2u);
     // By style: every line has line style 1; the colour filter 0 takes any colour.
     SelectListLibera(record());
     Command(103000); // Cima refuses the instance
     record().reselect = 1;
-    SelectListCriterio(document, *module, record(), kStileLinea, 1, 0, 2);
+    SelectListCriterio(document, *module, record(), kStileLinea, 1, 0, kCriterioCheckModifica);
     EXPECT_EQ(Codes(), (std::vector<int32_t>{l1, l2, other}));
     SelectListLibera(record());
-    SelectListCriterio(document, *module, record(), kStileLinea, 1, 7, 2);
+    SelectListCriterio(document, *module, record(), kStileLinea, 1, 7, kCriterioCheckModifica);
     EXPECT_TRUE(Codes().empty()) << "no object has colour 7";
     EXPECT_TRUE(g_messages.empty());
 
@@ -398,7 +399,7 @@ TEST_F(SelectionList, ReselectionByCriterionChecksTheCommandAndHiddenLayers) {
     SelectListLibera(kept);
     Command(kTrasla);
     record().reselect = 1;
-    SelectListCriterio(document, *module, record(), kCriterioUltimaSelezione, 0, 0, 2);
+    SelectListCriterio(document, *module, record(), kCriterioUltimaSelezione, 0, 0, kCriterioCheckModifica);
     EXPECT_EQ(Codes(), (std::vector<int32_t>{other, instance}));
 }
 
