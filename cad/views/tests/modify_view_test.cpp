@@ -23,10 +23,12 @@ class ModifyView : public ViewTest {
         ValoriPRO().aperturaPick = 0.002;
     }
     int32_t Running() { return static_cast<int32_t>(SendMessage(view, WM_CAD_NOTIFY, 1, 0)); }
-    void Start(int32_t command) {
-        view->StartEditJob(command, 0, 0, 0);
+    // Modifica > Trasla from the view's menu.
+    void StartMove() {
+        view->OnCmdMsg(kMenuTrasla, nullptr);
         view->HideCursor();
     }
+    static constexpr UINT kMenuTrasla = 32940;
     void ClickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
         // The pointer comes from elsewhere, so the view hands the engine the move to the point.
         const QPoint p = PixelOf(x, y);
@@ -48,7 +50,7 @@ TEST_F(ModifyView, MoveOfAPickedLineIsOneUndoStepAndTheViewShowsOnlyItsNewPlace)
     const int32_t line = AddLine(0.01, 0.01, 0.05, 0.01);
     Repaint();
     const QPoint oldMiddle = PixelOf(0.03, 0.01);
-    Start(kModTrasla);
+    StartMove();
     ASSERT_EQ(Running(), 1);
     EXPECT_EQ(view->editJob.GetPromptId(), 10302);
     ClickAt(0.03, 0.01);
@@ -77,7 +79,7 @@ TEST_F(ModifyView, MoveOfAPickedLineIsOneUndoStepAndTheViewShowsOnlyItsNewPlace)
 TEST_F(ModifyView, EscDuringAMoveLeavesModuleAndPictureAsTheyWere) {
     AddLine(0.01, 0.01, 0.05, 0.01);
     Repaint();
-    Start(kModTrasla);
+    StartMove();
     ClickAt(0.03, 0.01);
     ClickAt(0.09, 0.07, Qt::RightButton);
     ClickAt(0.03, 0.01);
