@@ -3,7 +3,6 @@
 #include <QTest>
 #include <cmath>
 
-#include "cad/engine/commands/modify_script.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/ties.h"
