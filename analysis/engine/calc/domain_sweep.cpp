@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/engine/calc/plane_row_sums.h"
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -34,22 +35,6 @@ struct Slot {
     double radius;
 };
 
-// The resultant forces of the prepared fibres under the plane e0 + ky · y (the stiffness sums are
-// left at 0: the sweep does not read them).
-void SumFibres(const std::vector<FibraSLU>& fibre, double e0, double ky, RisultatoSezione& result) {
-    result = RisultatoSezione{};
-    result.E0 = e0;
-    result.Ky = ky;
-    for (const FibraSLU& f : fibre) {
-        double stress = 0, modulus = 0;
-        TensioneFibra(f, e0, ky, stress, modulus);
-        const double force = stress * f.area;
-        result.N += force;
-        result.Mx += force * f.x;
-        result.My += force * f.y;
-    }
-}
-
 // Sweeps the planes into the cloud; false when the user cancelled, or when no section response is
 // installed (the user is told the function is not available).
 bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& cloud) {
@@ -72,23 +57,29 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& clo
     ProgressBar(kProgressDomainOpen, 0, 1, cancelled);
     cancelled = 0;
     // With the program's own response the fibres (their places, materials and temperature
-    // factors) are prepared once for all n × n planes and summed in the same order, so the sums
-    // are bit for bit those of RispostaSezione; the sweep reads only N, Mx and My.
+    // factors) are prepared once for all n × n planes and a whole row of planes is summed at a
+    // time, each plane in fibre order as RispostaSezione sums it: the same bits. The sweep reads
+    // only N, Mx and My.
     std::vector<FibraSLU> fibre;
     const bool prepared = g_response == &RispostaSezione;
     if (prepared) FibreSezioneSLU(rec, fibre);
+    const PlaneRowSums sums(fibre, e0List.data(), n);
+    std::vector<double> N(static_cast<size_t>(n)), Mx(N), My(N);
     RisultatoSezione result{};
     for (int32_t k = 1; k <= n && cancelled == 0; ++k) {
         ProgressBar(kProgressDomainStep, (100 * k) / n, 1, cancelled);
         if (cancelled == 1) break;
         const double K = kList[size_t(k - 1)];
-        for (int32_t i = 1; i <= n; ++i) {
-            if (prepared)
-                SumFibres(fibre, e0List[size_t(i - 1)], K, result);
-            else
-                g_response(rec, result, e0List[size_t(i - 1)], K);
-            cloud[size_t(k - 1) * size_t(n) + size_t(i - 1)] = {result.N,  result.Mx, result.My,
-                                                                result.E0, 0.0,       K};
+        PuntoDominio* row = &cloud[size_t(k - 1) * size_t(n)];
+        if (prepared) {
+            sums.Sum(K, N.data(), Mx.data(), My.data());
+            for (int32_t i = 0; i < n; ++i)
+                row[i] = {N[size_t(i)], Mx[size_t(i)], My[size_t(i)], e0List[size_t(i)], 0.0, K};
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            g_response(rec, result, e0List[size_t(i)], K);
+            row[i] = {result.N, result.Mx, result.My, result.E0, 0.0, K};
         }
     }
     int32_t ignored = 0;

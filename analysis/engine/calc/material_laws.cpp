@@ -112,12 +112,10 @@ void TensioneCls(const void* block, const double& strain, double& stress, double
         }
         break;
     default: // 104: the modulus of this curve is never used, it stays 0
-        if (eps > epsC1) {
-            const double b = eps / epsC1;
-            stress = 3.0 * b * a / (b * b * b + 2.0);
-        } else if (eps > epsCu1) {
-            stress = a * (1.0 - (eps - epsC1) / (epsCu1 - epsC1));
-        }
+        if (eps > epsC1)
+            stress = Cls104Rising(eps, a, epsC1);
+        else if (eps > epsCu1)
+            stress = Cls104Falling(eps, a, epsC1, epsCu1);
         break;
     }
 }

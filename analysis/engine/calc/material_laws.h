@@ -24,3 +24,14 @@ void TensioneCav(const void* block, const double& strain, double& stress, double
                  const double& kp, const double& kE, const double& epsT, const double& epsU);
 // Generic resisting material: its six-point diagram, held constant outside it, scaled by k.
 void TensioneGen(const void* block, const double& strain, double& stress, double& modulus, const double& k);
+
+// The two branches of concrete law 104 for a compressed strain (eps ≤ 0), a = fcd · k: rising up
+// to the peak (eps > epsC1), then falling linearly to nothing at epsCu1; below epsCu1 and above 0
+// the stress is 0. Shared by TensioneCls and the domain sweep so that both give the same bits.
+inline double Cls104Rising(double eps, double a, double epsC1) {
+    const double b = eps / epsC1;
+    return 3.0 * b * a / (b * b * b + 2.0);
+}
+inline double Cls104Falling(double eps, double a, double epsC1, double epsCu1) {
+    return a * (1.0 - (eps - epsC1) / (epsCu1 - epsC1));
+}
