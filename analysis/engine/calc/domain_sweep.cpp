@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "analysis/engine/calc/plane_row_sums.h"
@@ -35,9 +36,19 @@ struct Slot {
     double radius;
 };
 
+// The sums of the program's own response over the fibres prepared once for all n × n planes
+// (their places, materials and temperature factors), a whole row of planes at a time, each plane
+// in fibre order as RispostaSezione sums it: the same bits.
+struct PreparedSweep {
+    std::vector<FibraSLU> fibre;
+    std::optional<PlaneRowSums> sums;
+};
+
 // Sweeps the planes into the cloud; false when the user cancelled, or when no section response is
-// installed (the user is told the function is not available).
-bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& cloud) {
+// installed (the user is told the function is not available). With the prepared sums the cloud's
+// Mx are left at 0: only the kept rows need them.
+bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& cloud, PreparedSweep& sweep,
+                std::vector<double>& e0List) {
     if (!g_response) {
         MessageBoxIds(kTextFunctionDisabled, 2);
         return false;
@@ -49,32 +60,30 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& clo
         if (k == 0 || y < ymin) ymin = y;
         if (k == 0 || y > ymax) ymax = y;
     }
-    std::vector<double> e0List(static_cast<size_t>(n)), kList(static_cast<size_t>(n));
+    e0List.assign(static_cast<size_t>(n), 0.0);
+    std::vector<double> kList(static_cast<size_t>(n));
     DomainSweepPlanes(n, ymax - ymin, e0List.data(), kList.data());
 
     cloud.assign(size_t(n) * size_t(n), PuntoDominio{});
     int32_t cancelled = 0;
     ProgressBar(kProgressDomainOpen, 0, 1, cancelled);
     cancelled = 0;
-    // With the program's own response the fibres (their places, materials and temperature
-    // factors) are prepared once for all n × n planes and a whole row of planes is summed at a
-    // time, each plane in fibre order as RispostaSezione sums it: the same bits. The sweep reads
-    // only N, Mx and My.
-    std::vector<FibraSLU> fibre;
-    const bool prepared = g_response == &RispostaSezione;
-    if (prepared) FibreSezioneSLU(rec, fibre);
-    const PlaneRowSums sums(fibre, e0List.data(), n);
-    std::vector<double> N(static_cast<size_t>(n)), Mx(N), My(N);
+    if (g_response == &RispostaSezione) {
+        FibreSezioneSLU(rec, sweep.fibre);
+        sweep.sums.emplace(sweep.fibre, e0List.data(), n);
+    }
+    std::vector<double> N(static_cast<size_t>(n)), My(N);
     RisultatoSezione result{};
     for (int32_t k = 1; k <= n && cancelled == 0; ++k) {
+        // The progress and the user's cancel are looked at once per row of planes.
         ProgressBar(kProgressDomainStep, (100 * k) / n, 1, cancelled);
         if (cancelled == 1) break;
         const double K = kList[size_t(k - 1)];
         PuntoDominio* row = &cloud[size_t(k - 1) * size_t(n)];
-        if (prepared) {
-            sums.Sum(K, N.data(), Mx.data(), My.data());
+        if (sweep.sums) {
+            sweep.sums->Sum(K, N.data(), My.data());
             for (int32_t i = 0; i < n; ++i)
-                row[i] = {N[size_t(i)], Mx[size_t(i)], My[size_t(i)], e0List[size_t(i)], 0.0, K};
+                row[i] = {N[size_t(i)], 0.0, My[size_t(i)], e0List[size_t(i)], 0.0, K};
             continue;
         }
         for (int32_t i = 0; i < n; ++i) {
@@ -153,9 +162,14 @@ void DomainSweepPlanes(const int32_t& n, const double& height, double* e0List, d
 
 void InviluppoDominio(SezioneSLU& rec, PuntoDominio* rows, int32_t& S, const int32_t& n, int32_t& err) {
     std::vector<PuntoDominio> cloud;
-    err = SweepCloud(rec, n, cloud) ? 0 : 1;
+    PreparedSweep sweep;
+    std::vector<double> e0List;
+    err = SweepCloud(rec, n, cloud, sweep, e0List) ? 0 : 1;
     if (err != 0) return;
     S = KeepEnvelope(cloud, S, rows);
+    if (sweep.sums)
+        for (int32_t j = 0; j < S; ++j)
+            rows[j].Mx = sweep.sums->MomentX(rows[j].E0, rows[j].Ky);
 }
 
 void DominioNM(SezioneSLU& rec, int32_t& err) {

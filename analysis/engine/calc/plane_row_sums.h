@@ -1,10 +1,10 @@
 // The resultant forces of a domain sweep's strain planes over the prepared fibres, one row of
 // planes (one curvature, every E0 of the sweep) at a time. Fibres are outer and planes inner, and
-// each plane's N, Mx and My are added in fibre order: every sum is bit for bit the one of the
-// fibres summed plane by plane (RispostaSezione). A concrete fibre under law 104 carries stress
-// only on a band of E0 (compressed, above its ultimate strain); it visits just that band, split at
-// its peak strain into the falling and the rising branch, each a plain run of planes that the
-// compiler puts in vector lanes. The fibres that carry no stress in a plane add nothing to it,
+// each plane's sums are added in fibre order: every sum is bit for bit the one of the fibres
+// summed plane by plane (RispostaSezione). A concrete fibre under law 104 carries stress only on
+// a band of E0 (compressed, above its ultimate strain); it visits just that band, split at its
+// peak strain into the falling and the rising branch, each a plain run of planes that the
+// compiler puts in vector lanes. A fibre that carries no stress in a plane adds nothing to it,
 // which leaves its sums unchanged (they start at +0 and so can never be -0).
 #pragma once
 
@@ -17,23 +17,30 @@ class PlaneRowSums {
   public:
     // fibre and e0 (n values) must outlive the object. The bands are only used when e0 ascends.
     PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n);
-    // N, Mx and My (n values each) of the planes e0[i] + ky · y.
-    void Sum(double ky, double* N, double* Mx, double* My) const;
+    // N and My (n values each) of the planes e0[i] + ky · y. The sweep keeps a few of them and
+    // asks for their Mx alone (MomentX).
+    void Sum(double ky, double* N, double* My) const;
+    // Mx of the plane e0 + ky · y, summed as RispostaSezione sums it.
+    double MomentX(double e0, double ky) const;
 
-    // The per-fibre facts a row needs (public for the row routine only).
+    // What a row needs of a fibre (public for the row routine only).
     struct Fibre {
         const FibraSLU* fibra;
-        double lead;   // (0 + kxs) · x: the part of the strain no plane changes
-        bool banded;   // concrete under law 104 with finite places and strains
-        double a;      // fcd · k
+        double lead;          // (0 + kxs) · x: the part of the strain no plane changes
+        bool banded;          // concrete under law 104 with finite places and strains, c = 1
+        bool addLead;         // false when adding lead changes no E0 + e0s of the sweep
+        double a;             // fcd · k
+        const double* e0plus; // e0[i] + e0s, the first step of the fibre's strain
     };
 
   private:
+    const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
+    std::vector<std::vector<double>> shifted_; // e0 + e0s for each initial strain of the fibres
     const double* e0_;
     int32_t n_;
     // Where a value of E0 falls in e0: bucket j of width w from e0[0] holds the first index whose
     // E0 is not below the bucket's start.
     std::vector<int32_t> bucket_;
-    double w_ = 0.0;
+    double perBucket_ = 0.0; // 1 / w
 };
