@@ -18,6 +18,7 @@ constexpr int32_t kBucketsPerPlane = 16;
 // What one row needs of the sweep's E0 list.
 struct Row {
     const PlaneRowSums::Fibre* fibre;
+    PlaneRowSums::Band* band;
     size_t fibres;
     const double* e0;
     int32_t n;
@@ -27,35 +28,39 @@ struct Row {
 };
 
 // The strain of a banded fibre in plane i of the row, the expression TensioneFibra evaluates.
-struct Place {
-    const double* e0plus;
-    double e0s, lead, bend, epsTh;
-    double Strain(int32_t i) const { return ((e0plus[i] + lead) + bend) - epsTh; }
-};
+inline double Strain(const PlaneRowSums::Fibre& f, double bend, int32_t i) {
+    return ((f.e0plus[i] + f.lead) + bend) - f.epsTh;
+}
 
-// The first plane whose strain exceeds t (n when none). The strain ascends with E0 (every step
-// is a rounded sum of an ascending value and a fixed finite one), so the planes above t follow
-// those at or below it. The bucket of the E0 that would give t names the answer or a plane next
-// to it: four planes around it are looked at together, and only when the answer lies outside
-// them is the list walked.
-int32_t FirstAbove(const Row& row, const Place& p, double t) {
-    const double target = t + p.epsTh - p.bend - p.lead - p.e0s;
-    const double j = (target - row.e0[0]) * row.perBucket;
-    int32_t i = 0;
-    if (j > 0) i = j < double(row.n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : row.n;
-    if (i >= 1 && i + 2 < row.n) {
-        const int32_t atOrBelow = int32_t(!(p.Strain(i - 1) > t)) + int32_t(!(p.Strain(i) > t)) +
-                                  int32_t(!(p.Strain(i + 1) > t)) + int32_t(!(p.Strain(i + 2) > t));
-        if (atOrBelow > 0 && atOrBelow < 4) return i - 1 + atOrBelow;
-    }
-    if (i >= row.n || p.Strain(i) > t) {
+// The bucket j names the first plane whose strain exceeds a limit, or a plane next to it (the
+// bucket is estimated, not exact). The strain ascends with E0 (every step is a rounded sum of an
+// ascending value and a fixed finite one), so the planes above the limit follow those at or
+// below it: four planes around the bucket's plane, looked at together without a branch, give the
+// answer, or -1 when it lies beyond them.
+inline int32_t FirstAboveNear(const Row& row, const PlaneRowSums::Fibre& f, double bend, double limit, double j) {
+    const int32_t n = row.n;
+    int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
+    i = std::clamp(i, 1, n - 3);
+    const int32_t atOrBelow = int32_t(!(Strain(f, bend, i - 1) > limit)) + int32_t(!(Strain(f, bend, i) > limit)) +
+                              int32_t(!(Strain(f, bend, i + 1) > limit)) +
+                              int32_t(!(Strain(f, bend, i + 2) > limit));
+    int32_t first = atOrBelow > 0 && atOrBelow < 4 ? i - 1 + atOrBelow : -1;
+    if (atOrBelow == 0 && i == 1) first = 0;
+    if (atOrBelow == 4 && i == n - 3) first = n;
+    return first;
+}
+
+// The same answer by walking the list from the bucket's plane.
+int32_t FirstAbove(const Row& row, const PlaneRowSums::Fibre& f, double bend, double limit, double j) {
+    int32_t i = j > 0 ? (j < double(row.n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : row.n) : 0;
+    if (i >= row.n || Strain(f, bend, i) > limit) {
         i = std::min(i, row.n);
-        while (i > 0 && p.Strain(i - 1) > t)
+        while (i > 0 && Strain(f, bend, i - 1) > limit)
             --i;
         return i;
     }
     ++i;
-    while (i < row.n && !(p.Strain(i) > t))
+    while (i < row.n && !(Strain(f, bend, i) > limit))
         ++i;
     return i;
 }
@@ -74,11 +79,10 @@ void SumEveryPlane(const Row& row, const FibraSLU& f, double* __restrict N, doub
 // The two branches of law 104 over their runs of planes. Adding a lead that changes nothing is
 // left out, and so is the product by c = 1; the rest is TensioneFibra's expression.
 template <bool kAddLead>
-inline void SumBand(const PlaneRowSums::Fibre& fibre, double bend, int32_t low, int32_t peak, int32_t end,
+inline void SumBand(const PlaneRowSums::Fibre& f, double bend, int32_t low, int32_t peak, int32_t end,
                     double* __restrict N, double* __restrict My) {
-    const FibraSLU& f = *fibre.fibra;
-    const double* __restrict e0plus = fibre.e0plus;
-    const double lead = fibre.lead, epsTh = f.epsTh, a = fibre.a, epsC1 = f.k2, epsCu1 = f.k3;
+    const double* __restrict e0plus = f.e0plus;
+    const double lead = f.lead, epsTh = f.epsTh, a = f.a, epsC1 = f.epsC1, epsCu1 = f.epsCu1;
     const double area = f.area, y = f.y;
     for (int32_t i = low; i < peak; ++i) {
         const double eps = ((kAddLead ? e0plus[i] + lead : e0plus[i]) + bend) - epsTh;
@@ -95,28 +99,42 @@ inline void SumBand(const PlaneRowSums::Fibre& fibre, double bend, int32_t low, 
 }
 
 // Compiled for the wide vector sets too, chosen once by the processor: the lanes compute the very
-// operations of the base set, so the sums keep their bits.
+// operations of the base set, so the sums keep their bits. First the bands of every banded fibre
+// (independent of each other, so the processor overlaps them), then the fibres in their order.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const Row& row, double* __restrict N,
                                                                           double* __restrict My) {
     std::fill(N, N + row.n, 0.0);
     std::fill(My, My + row.n, 0.0);
+    if (row.bucket) {
+        for (size_t k = 0; k < row.fibres; ++k) {
+            const PlaneRowSums::Fibre& f = row.fibre[k];
+            if (!f.banded) continue;
+            PlaneRowSums::Band& band = row.band[k];
+            band.bend = (row.ky + f.kys) * f.y;
+            const double j = f.bucketAt0 - band.bend * row.perBucket;
+            band.end = FirstAboveNear(row, f, band.bend, 0.0, j); // no tension in concrete
+            band.peak = FirstAboveNear(row, f, band.bend, f.epsC1, j + f.epsC1 * row.perBucket);
+            band.low = FirstAboveNear(row, f, band.bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+            if (!std::isfinite(band.bend)) band.end = -2;
+        }
+    }
     for (size_t k = 0; k < row.fibres; ++k) {
-        const PlaneRowSums::Fibre& fibre = row.fibre[k];
-        const FibraSLU& f = *fibre.fibra;
-        const double bend = (row.ky + f.kys) * f.y;
-        if (!fibre.banded || !row.bucket || !std::isfinite(bend)) {
-            SumEveryPlane(row, f, N, My);
+        const PlaneRowSums::Fibre& f = row.fibre[k];
+        PlaneRowSums::Band& band = row.band[k];
+        if (!f.banded || !row.bucket || band.end == -2) {
+            SumEveryPlane(row, *f.fibra, N, My);
             continue;
         }
-        const Place p{fibre.e0plus, f.e0s, fibre.lead, bend, f.epsTh};
-        const int32_t end = FirstAbove(row, p, 0.0); // no tension in concrete
-        if (end == 0) continue;
-        const int32_t peak = std::min(FirstAbove(row, p, f.k2), end);
-        const int32_t low = peak > 0 ? FirstAbove(row, p, f.k3) : peak;
-        if (fibre.addLead)
-            SumBand<true>(fibre, bend, low, peak, end, N, My);
+        const double j = f.bucketAt0 - band.bend * row.perBucket;
+        if (band.end < 0) band.end = FirstAbove(row, f, band.bend, 0.0, j);
+        if (band.end == 0) continue;
+        if (band.peak < 0) band.peak = FirstAbove(row, f, band.bend, f.epsC1, j + f.epsC1 * row.perBucket);
+        if (band.low < 0) band.low = FirstAbove(row, f, band.bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+        const int32_t peak = std::min(band.peak, band.end);
+        if (f.addLead)
+            SumBand<true>(f, band.bend, band.low, peak, band.end, N, My);
         else
-            SumBand<false>(fibre, bend, low, peak, end, N, My);
+            SumBand<false>(f, band.bend, band.low, peak, band.end, N, My);
     }
 }
 
@@ -134,60 +152,70 @@ bool SameBits(double a, double b) {
 
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
     : fibra_(fibre), e0_(e0), n_(n) {
-    bool ascending = n >= 2 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
+    // Four planes at least, for the look around a bucket's plane.
+    bool ascending = n >= 4 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
     for (int32_t i = 1; i < n && ascending; ++i)
         ascending = e0[i - 1] <= e0[i];
+    if (ascending) {
+        const int32_t buckets = n * kBucketsPerPlane;
+        const double w = (e0[n - 1] - e0[0]) / buckets;
+        perBucket_ = 1.0 / w;
+        bucket_.resize(size_t(buckets));
+        int32_t i = 0;
+        for (int32_t j = 0; j < buckets; ++j) {
+            const double start = e0[0] + j * w;
+            while (i < n && e0[i] < start)
+                ++i;
+            bucket_[size_t(j)] = i;
+        }
+    }
     const bool law104 = DOC().concreteLaw == 104;
     std::vector<double> shiftedBy;
+    std::vector<size_t> list(fibre.size(), 0);
     fibre_.reserve(fibre.size());
     for (const FibraSLU& f : fibre) {
-        Fibre p{&f, (0.0 + f.kxs) * f.x, false, true, 0.0, nullptr};
+        Fibre p{};
+        p.fibra = &f;
+        p.lead = (0.0 + f.kxs) * f.x;
         p.banded = ascending && law104 && f.famiglia == kFibraCls && f.c == 1.0 &&
                    Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
         if (p.banded) {
+            p.kys = f.kys;
+            p.y = f.y;
+            p.e0s = f.e0s;
+            p.epsTh = f.epsTh;
+            p.epsC1 = f.k2;
+            p.epsCu1 = f.k3;
+            p.area = f.area;
             p.a = BlockValue(f.block, kClsFcd) * f.k1;
+            p.bucketAt0 = (f.epsTh - p.lead - f.e0s - e0[0]) * perBucket_;
             size_t s = 0;
             while (s < shiftedBy.size() && !SameBits(shiftedBy[s], f.e0s))
                 ++s;
             if (s == shiftedBy.size()) {
                 shiftedBy.push_back(f.e0s);
-                std::vector<double> list(size_t(n), 0.0);
+                std::vector<double> values(size_t(n), 0.0);
                 for (int32_t i = 0; i < n; ++i)
-                    list[size_t(i)] = e0[i] + f.e0s;
-                shifted_.push_back(std::move(list));
+                    values[size_t(i)] = e0[i] + f.e0s;
+                shifted_.push_back(std::move(values));
             }
-            const std::vector<double>& list = shifted_[s];
+            const std::vector<double>& values = shifted_[s];
             // x + (-0) is x for every x, x + (+0) too unless x is -0.
             p.addLead = !(SameBits(p.lead, -0.0) ||
                           (SameBits(p.lead, 0.0) &&
-                           std::none_of(list.begin(), list.end(), [](double v) { return SameBits(v, -0.0); })));
+                           std::none_of(values.begin(), values.end(), [](double v) { return SameBits(v, -0.0); })));
+            list[fibre_.size()] = s;
         }
         fibre_.push_back(p);
     }
     // The lists are complete: their storage no longer moves.
-    for (Fibre& p : fibre_) {
-        if (!p.banded) continue;
-        size_t s = 0;
-        while (!SameBits(shiftedBy[s], p.fibra->e0s))
-            ++s;
-        p.e0plus = shifted_[s].data();
-    }
-    if (!ascending) return;
-    const int32_t buckets = n * kBucketsPerPlane;
-    const double w = (e0[n - 1] - e0[0]) / buckets;
-    perBucket_ = 1.0 / w;
-    bucket_.resize(size_t(buckets));
-    int32_t i = 0;
-    for (int32_t j = 0; j < buckets; ++j) {
-        const double start = e0[0] + j * w;
-        while (i < n && e0[i] < start)
-            ++i;
-        bucket_[size_t(j)] = i;
-    }
+    for (size_t k = 0; k < fibre_.size(); ++k)
+        if (fibre_[k].banded) fibre_[k].e0plus = shifted_[list[k]].data();
+    band_.resize(fibre_.size());
 }
 
-void PlaneRowSums::Sum(double ky, double* N, double* My) const {
-    const Row row{fibre_.data(), fibre_.size(), e0_,       n_, bucket_.empty() ? nullptr : bucket_.data(),
+void PlaneRowSums::Sum(double ky, double* N, double* My) {
+    const Row row{fibre_.data(), band_.data(), fibre_.size(), e0_, n_, bucket_.empty() ? nullptr : bucket_.data(),
                   perBucket_,    ky};
     SumRow(row, N, My);
 }

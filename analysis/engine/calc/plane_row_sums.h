@@ -19,23 +19,32 @@ class PlaneRowSums {
     PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n);
     // N and My (n values each) of the planes e0[i] + ky · y. The sweep keeps a few of them and
     // asks for their Mx alone (MomentX).
-    void Sum(double ky, double* N, double* My) const;
+    void Sum(double ky, double* N, double* My);
     // Mx of the plane e0 + ky · y, summed as RispostaSezione sums it.
     double MomentX(double e0, double ky) const;
 
-    // What a row needs of a fibre (public for the row routine only).
+    // What a row needs of a fibre (public for the row routines only).
     struct Fibre {
         const FibraSLU* fibra;
-        double lead;          // (0 + kxs) · x: the part of the strain no plane changes
         bool banded;          // concrete under law 104 with finite places and strains, c = 1
         bool addLead;         // false when adding lead changes no E0 + e0s of the sweep
+        double lead;          // (0 + kxs) · x: the part of the strain no plane changes
+        double kys, y, e0s, epsTh, epsC1, epsCu1, area;
         double a;             // fcd · k
         const double* e0plus; // e0[i] + e0s, the first step of the fibre's strain
+        double bucketAt0;     // the bucket of the E0 that strains the fibre 0 with no bend, roughly
+    };
+    // A banded fibre's planes in one row: the falling branch on [low, peak), the rising one on
+    // [peak, end); -1 for a limit not found yet, end -2 when the row must go plane by plane.
+    struct Band {
+        int32_t low, peak, end;
+        double bend;
     };
 
   private:
     const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
+    std::vector<Band> band_;
     std::vector<std::vector<double>> shifted_; // e0 + e0s for each initial strain of the fibres
     const double* e0_;
     int32_t n_;

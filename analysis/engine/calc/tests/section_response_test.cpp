@@ -355,7 +355,7 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
         if (c.descending) std::reverse(e0.begin(), e0.end());
 
         const auto n = static_cast<int32_t>(e0.size());
-        const PlaneRowSums sums(fibres, e0.data(), n);
+        PlaneRowSums sums(fibres, e0.data(), n);
         std::vector<double> N(e0.size()), My(e0.size());
         int32_t compressed = 0;
         for (double k : ky) {
