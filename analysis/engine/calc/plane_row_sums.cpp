@@ -76,6 +76,22 @@ void SumEveryPlane(const Row& row, const FibraSLU& f, double* __restrict N, doub
     }
 }
 
+// A steel fibre over every plane: TensioneArm's or TensioneAcc's stress through the fibre's
+// prepared curve.
+void SumSteel(const Row& row, const PlaneRowSums::Fibre& f, double bend, double* __restrict N,
+              double* __restrict My) {
+    const double e0s = f.e0s, lead = f.lead, epsTh = f.epsTh, area = f.area, y = f.y;
+    for (int32_t i = 0; i < row.n; ++i) {
+        const double strain = (((row.e0[i] + e0s) + lead) + bend) - epsTh;
+        double stress = 0, modulus = 0;
+        f.curve.At(std::fabs(strain), stress, modulus);
+        if (strain < 0) stress = -stress;
+        const double force = stress * area;
+        N[i] += force;
+        My[i] += force * y;
+    }
+}
+
 // The two branches of law 104 over their runs of planes. Adding a lead that changes nothing is
 // left out, and so is the product by c = 1; the rest is TensioneFibra's expression.
 template <bool kAddLead>
@@ -121,6 +137,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
     for (size_t k = 0; k < row.fibres; ++k) {
         const PlaneRowSums::Fibre& f = row.fibre[k];
         PlaneRowSums::Band& band = row.band[k];
+        if (f.steel) {
+            const double bend = (row.ky + f.kys) * f.y;
+            if (!std::isfinite(bend))
+                SumEveryPlane(row, *f.fibra, N, My);
+            else if (f.curve.forma != CurvaAcciaio::kNessuna)
+                SumSteel(row, f, bend, N, My);
+            continue;
+        }
         if (!f.banded || !row.bucket || band.end == -2) {
             SumEveryPlane(row, *f.fibra, N, My);
             continue;
@@ -179,6 +203,22 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
         p.lead = (0.0 + f.kxs) * f.x;
         p.banded = ascending && law104 && f.famiglia == kFibraCls && f.c == 1.0 &&
                    Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
+        const RecordDOC& doc = DOC();
+        const bool steelLaw = (f.famiglia == kFibraArm && doc.reinforcingSteelLaw >= 401 &&
+                               doc.reinforcingSteelLaw <= 403) ||
+                              (f.famiglia == kFibraAcc && doc.structuralSteelLaw >= 201 && doc.structuralSteelLaw <= 203);
+        p.steel = steelLaw && f.c == 1.0 && Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
+        if (p.steel) {
+            p.curve = f.famiglia == kFibraArm ? CurvaLeggeAcciaio(f.block, doc.reinforcingSteelLaw, 400, f.k1, f.k2, f.k3)
+                                              : CurvaLeggeAcciaio(f.block, doc.structuralSteelLaw, 200, f.k1, f.k2, f.k3);
+        }
+        if (p.banded || p.steel) {
+            p.kys = f.kys;
+            p.y = f.y;
+            p.e0s = f.e0s;
+            p.epsTh = f.epsTh;
+            p.area = f.area;
+        }
         if (p.banded) {
             p.kys = f.kys;
             p.y = f.y;

@@ -5,12 +5,14 @@
 // a band of E0 (compressed, above its ultimate strain); it visits just that band, split at its
 // peak strain into the falling and the rising branch, each a plain run of planes that the
 // compiler puts in vector lanes. A fibre that carries no stress in a plane adds nothing to it,
-// which leaves its sums unchanged (they start at +0 and so can never be -0).
+// which leaves its sums unchanged (they start at +0 and so can never be -0). A steel fibre goes
+// over every plane with its law worked out for its temperature once.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "analysis/engine/calc/material_laws.h"
 #include "analysis/engine/calc/section_response.h"
 
 class PlaneRowSums {
@@ -33,6 +35,8 @@ class PlaneRowSums {
         double a;             // fcd · k
         const double* e0plus; // e0[i] + e0s, the first step of the fibre's strain
         double bucketAt0;     // the bucket of the E0 that strains the fibre 0 with no bend, roughly
+        bool steel;           // a bar or structural steel under a steel law, finite places, c = 1
+        CurvaAcciaio curve;   // its law at its temperature
     };
     // A banded fibre's planes in one row: the falling branch on [low, peak), the rising one on
     // [peak, end); -1 for a limit not found yet, end -2 when the row must go plane by plane.
