@@ -5,6 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLANE_ROW_SUMS_WIDE 1
+#endif
+
 #include "analysis/engine/calc/material_block.h"
 #include "analysis/engine/calc/material_laws.h"
 #include "analysis/engine/store/project_record.h"
@@ -25,6 +30,7 @@ struct Row {
     const int32_t* bucket; // null when e0 does not ascend
     double perBucket;
     double ky;
+    bool wide; // the bands in eight masked lanes
 };
 
 // The strain of a banded fibre in plane i of the row, the expression TensioneFibra evaluates.
@@ -114,13 +120,68 @@ inline void SumBand(const PlaneRowSums::Fibre& f, double bend, int32_t low, int3
     }
 }
 
+#ifdef PLANE_ROW_SUMS_WIDE
+#define WIDE __attribute__((target("avx512f"))) inline
+
+// The lanes of planes i .. i + 7 that lie in [from, to).
+WIDE __mmask8 Between(int32_t from, int32_t to, int32_t i) {
+    auto below = [](int32_t k) { return k >= 8 ? 0xFFu : (k <= 0 ? 0u : (1u << k) - 1u); };
+    return __mmask8(below(to - i) & ~below(from - i));
+}
+
+// The strain of the fibre in planes i .. i + 7.
+WIDE __m512d StrainWide(const PlaneRowSums::Fibre& f, int32_t i, __m512d bend) {
+    __m512d e = _mm512_load_pd(f.e0plus + i);
+    if (f.addLead) e = _mm512_add_pd(e, _mm512_set1_pd(f.lead));
+    return _mm512_sub_pd(_mm512_add_pd(e, bend), _mm512_set1_pd(f.epsTh));
+}
+
+// Adds the forces of the lanes in m and +0 in the others, which changes no sum.
+WIDE void AddWide(__mmask8 m, int32_t i, __m512d stress, __m512d area, __m512d y, double* N, double* My) {
+    const __m512d force = _mm512_maskz_mul_pd(m, stress, area);
+    _mm512_store_pd(N + i, _mm512_add_pd(_mm512_load_pd(N + i), force));
+    _mm512_store_pd(My + i, _mm512_add_pd(_mm512_load_pd(My + i), _mm512_mul_pd(force, y)));
+}
+
+// SumBand in eight lanes over whole aligned groups of eight planes: every lane in the band
+// performs SumBand's operations in its order, so the bits are the same. Each fibre reads and
+// writes the sums at the same places as the one before, which the processor passes on from its
+// stores without waiting for memory.
+WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, int32_t peak, int32_t end, double* N,
+                      double* My) {
+    const __m512d bends = _mm512_set1_pd(bend), a = _mm512_set1_pd(f.a), epsC1 = _mm512_set1_pd(f.epsC1);
+    const __m512d area = _mm512_set1_pd(f.area), y = _mm512_set1_pd(f.y);
+    const __m512d span = _mm512_set1_pd(f.epsCu1 - f.epsC1);
+    const __m512d one = _mm512_set1_pd(1.0), two = _mm512_set1_pd(2.0), three = _mm512_set1_pd(3.0);
+    if (low < peak) {
+        for (int32_t i = low & ~7; i < peak; i += 8) {
+            const __m512d eps = StrainWide(f, i, bends);
+            const __m512d stress = _mm512_mul_pd(a, _mm512_sub_pd(one, _mm512_div_pd(_mm512_sub_pd(eps, epsC1), span)));
+            AddWide(Between(low, peak, i), i, stress, area, y, N, My);
+        }
+    }
+    for (int32_t i = peak & ~7; i < end; i += 8) {
+        const __m512d b = _mm512_div_pd(StrainWide(f, i, bends), epsC1);
+        const __m512d rise = _mm512_mul_pd(_mm512_mul_pd(three, b), a);
+        const __m512d stress = _mm512_div_pd(rise, _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(b, b), b), two));
+        AddWide(Between(peak, end, i), i, stress, area, y, N, My);
+    }
+}
+#undef WIDE
+
+bool WideVectors() {
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    return wide;
+}
+#endif
+
 // Compiled for the wide vector sets too, chosen once by the processor: the lanes compute the very
 // operations of the base set, so the sums keep their bits. First the bands of every banded fibre
 // (independent of each other, so the processor overlaps them), then the fibres in their order.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const Row& row, double* __restrict N,
                                                                           double* __restrict My) {
-    std::fill(N, N + row.n, 0.0);
-    std::fill(My, My + row.n, 0.0);
+    std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
+    std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     if (row.bucket) {
         for (size_t k = 0; k < row.fibres; ++k) {
             const PlaneRowSums::Fibre& f = row.fibre[k];
@@ -155,6 +216,12 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
         if (band.peak < 0) band.peak = FirstAbove(row, f, band.bend, f.epsC1, j + f.epsC1 * row.perBucket);
         if (band.low < 0) band.low = FirstAbove(row, f, band.bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
         const int32_t peak = std::min(band.peak, band.end);
+#ifdef PLANE_ROW_SUMS_WIDE
+        if (row.wide) {
+            SumBandWide(f, band.bend, band.low, peak, band.end, N, My);
+            continue;
+        }
+#endif
         if (f.addLead)
             SumBand<true>(f, band.bend, band.low, peak, band.end, N, My);
         else
@@ -175,7 +242,7 @@ bool SameBits(double a, double b) {
 } // namespace
 
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
-    : fibra_(fibre), e0_(e0), n_(n) {
+    : fibra_(fibre), e0_(e0), n_(n), rowN_(n), rowMy_(n) {
     // Four planes at least, for the look around a bucket's plane.
     bool ascending = n >= 4 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
     for (int32_t i = 1; i < n && ascending; ++i)
@@ -234,30 +301,45 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
                 ++s;
             if (s == shiftedBy.size()) {
                 shiftedBy.push_back(f.e0s);
-                std::vector<double> values(size_t(n), 0.0);
+                shifted_.emplace_back(n);
+                double* values = shifted_.back().data;
                 for (int32_t i = 0; i < n; ++i)
-                    values[size_t(i)] = e0[i] + f.e0s;
-                shifted_.push_back(std::move(values));
+                    values[i] = e0[i] + f.e0s;
+                std::fill(values + n, values + Aligned::Padded(n), values[n - 1]);
             }
-            const std::vector<double>& values = shifted_[s];
+            const double* values = shifted_[s].data;
             // x + (-0) is x for every x, x + (+0) too unless x is -0.
             p.addLead = !(SameBits(p.lead, -0.0) ||
                           (SameBits(p.lead, 0.0) &&
-                           std::none_of(values.begin(), values.end(), [](double v) { return SameBits(v, -0.0); })));
+                           std::none_of(values, values + n, [](double v) { return SameBits(v, -0.0); })));
             list[fibre_.size()] = s;
         }
         fibre_.push_back(p);
     }
     // The lists are complete: their storage no longer moves.
     for (size_t k = 0; k < fibre_.size(); ++k)
-        if (fibre_[k].banded) fibre_[k].e0plus = shifted_[list[k]].data();
+        if (fibre_[k].banded) fibre_[k].e0plus = shifted_[list[k]].data;
     band_.resize(fibre_.size());
+#ifdef PLANE_ROW_SUMS_WIDE
+    wideVectors_ = WideVectors();
+#endif
+}
+
+PlaneRowSums::Aligned::Aligned(int32_t n) : storage(size_t(Padded(n)) + 8, 0.0) {
+    const auto at = reinterpret_cast<uintptr_t>(storage.data());
+    data = storage.data() + (64 - at % 64) % 64 / sizeof(double);
+}
+
+void PlaneRowSums::LeaveWideVectors() {
+    wideVectors_ = false;
 }
 
 void PlaneRowSums::Sum(double ky, double* N, double* My) {
     const Row row{fibre_.data(), band_.data(), fibre_.size(), e0_, n_, bucket_.empty() ? nullptr : bucket_.data(),
-                  perBucket_,    ky};
-    SumRow(row, N, My);
+                  perBucket_,    ky,           wideVectors_};
+    SumRow(row, rowN_.data, rowMy_.data);
+    std::copy(rowN_.data, rowN_.data + n_, N);
+    std::copy(rowMy_.data, rowMy_.data + n_, My);
 }
 
 double PlaneRowSums::MomentX(double e0, double ky) const {

@@ -24,6 +24,9 @@ class PlaneRowSums {
     void Sum(double ky, double* N, double* My);
     // Mx of the plane e0 + ky · y, summed as RispostaSezione sums it.
     double MomentX(double e0, double ky) const;
+    // Sums the bands with the portable loops even where the processor has eight-lane vectors
+    // (both must give the same bits).
+    void LeaveWideVectors();
 
     // What a row needs of a fibre (public for the row routines only).
     struct Fibre {
@@ -45,15 +48,25 @@ class PlaneRowSums {
         double bend;
     };
 
+    // n values and the padding to a whole number of groups of eight, on a 64-byte boundary.
+    struct Aligned {
+        explicit Aligned(int32_t n);
+        static int32_t Padded(int32_t n) { return (n + 7) & ~7; }
+        std::vector<double> storage;
+        double* data;
+    };
+
   private:
     const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
     std::vector<Band> band_;
-    std::vector<std::vector<double>> shifted_; // e0 + e0s for each initial strain of the fibres
+    std::vector<Aligned> shifted_; // e0 + e0s for each initial strain of the fibres
     const double* e0_;
     int32_t n_;
     // Where a value of E0 falls in e0: bucket j of width w from e0[0] holds the first index whose
     // E0 is not below the bucket's start.
     std::vector<int32_t> bucket_;
     double perBucket_ = 0.0; // 1 / w
+    bool wideVectors_ = false;
+    Aligned rowN_, rowMy_; // the sums of the row being summed
 };

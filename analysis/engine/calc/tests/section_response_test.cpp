@@ -355,21 +355,26 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
         if (c.descending) std::reverse(e0.begin(), e0.end());
 
         const auto n = static_cast<int32_t>(e0.size());
-        PlaneRowSums sums(fibres, e0.data(), n);
-        std::vector<double> N(e0.size()), My(e0.size());
-        int32_t compressed = 0;
-        for (double k : ky) {
-            sums.Sum(k, N.data(), My.data());
-            for (int32_t i = 0; i < n; ++i) {
-                const PlaneSums expected = SumPlaneByPlane(fibres, e0[size_t(i)], k);
-                ASSERT_TRUE(SameBits(N[size_t(i)], expected.N)) << "E0 " << e0[size_t(i)] << " K " << k;
-                ASSERT_TRUE(SameBits(My[size_t(i)], expected.My)) << "E0 " << e0[size_t(i)] << " K " << k;
-                compressed += expected.N < 0 ? 1 : 0;
+        // Eight-lane vectors where the processor has them, and the portable loops.
+        for (bool wide : {true, false}) {
+            SCOPED_TRACE(wide ? "wide vectors" : "portable loops");
+            PlaneRowSums sums(fibres, e0.data(), n);
+            if (!wide) sums.LeaveWideVectors();
+            std::vector<double> N(e0.size()), My(e0.size());
+            int32_t compressed = 0;
+            for (double k : ky) {
+                sums.Sum(k, N.data(), My.data());
+                for (int32_t i = 0; i < n; ++i) {
+                    const PlaneSums expected = SumPlaneByPlane(fibres, e0[size_t(i)], k);
+                    ASSERT_TRUE(SameBits(N[size_t(i)], expected.N)) << "E0 " << e0[size_t(i)] << " K " << k;
+                    ASSERT_TRUE(SameBits(My[size_t(i)], expected.My)) << "E0 " << e0[size_t(i)] << " K " << k;
+                    compressed += expected.N < 0 ? 1 : 0;
+                }
+                const size_t middle = e0.size() / 2;
+                EXPECT_TRUE(SameBits(sums.MomentX(e0[middle], k), SumPlaneByPlane(fibres, e0[middle], k).Mx));
             }
-            const size_t middle = e0.size() / 2;
-            EXPECT_TRUE(SameBits(sums.MomentX(e0[middle], k), SumPlaneByPlane(fibres, e0[middle], k).Mx));
+            EXPECT_GT(compressed, n);
         }
-        EXPECT_GT(compressed, n);
         rec->Geo[0].initialStrain[0] = -0.0002;
     }
     DOC().concreteLaw = 104;
