@@ -1,5 +1,6 @@
 #include "analysis/engine/calc/domain_sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -108,18 +109,26 @@ int32_t KeepEnvelope(const std::vector<PuntoDominio>& cloud, int32_t S, PuntoDom
     const double middle = (nmax + nmin) / 2.0;
     const double width = 2.0 * std::numbers::pi / S;
     std::vector<Slot> slots(size_t(S), Slot{0, 0.0});
+    // The least radius of the slots: a point not beyond it replaces no slot's point, and its
+    // sector need not be worked out. A point that is not a number never replaces one either.
+    double least = 0.0;
     for (int32_t j = 1; j <= count; ++j) {
         const PuntoDominio& row = cloud[size_t(j - 1)];
         const double u = (row.N - middle) * scale;
         const double v = row.My;
         const double r = std::sqrt(u * u + v * v);
+        if (!(r > least)) continue;
         const double theta = std::atan2(v, u);
         int32_t t = int32_t((theta + std::numbers::pi) / width + 0.5);
         // Rounding takes the half sector just below +π to t = S: it is the same sector, around ±π,
         // as t = 0, and its points (pure compression with a non-negative moment) belong there.
         if (t >= S) t = 0;
         Slot& slot = slots[size_t(S - t - 1)];
-        if (r > slot.radius) slot = {j, r};
+        if (!(r > slot.radius)) continue;
+        slot = {j, r};
+        least = slots[0].radius;
+        for (const Slot& other : slots)
+            least = std::min(least, other.radius);
     }
     int32_t written = 0;
     for (const Slot& slot : slots)
