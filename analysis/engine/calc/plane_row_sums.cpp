@@ -31,6 +31,8 @@ struct Row {
     double perBucket;
     double ky;
     bool wide; // the bands in eight masked lanes
+    const PlaneRowSums::WideBands* wideBands;
+    const double* lists; // the E0 lists of the banded fibres
 };
 
 // The strain of a banded fibre in plane i of the row, the expression TensioneFibra evaluates.
@@ -121,7 +123,13 @@ inline void SumBand(const PlaneRowSums::Fibre& f, double bend, int32_t low, int3
 }
 
 #ifdef PLANE_ROW_SUMS_WIDE
-#define WIDE __attribute__((target("avx512f"))) inline
+// Several intrinsics start their result from an undefined register, which GCC takes for a read
+// of an uninitialized value.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define WIDE __attribute__((target("avx512f,avx512vl,avx512dq"))) inline
 
 // The lanes of planes i .. i + 7 that lie in [from, to).
 WIDE __mmask8 Between(int32_t from, int32_t to, int32_t i) {
@@ -167,10 +175,78 @@ WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, in
         AddWide(Between(peak, end, i), i, stress, area, y, N, My);
     }
 }
+// FirstAboveNear for eight banded fibres at once (the lanes of one group of WideBands): the same
+// estimate of the bucket, the same four strains, the same answer or -1.
+WIDE __m256i FirstAboveNearWide(const Row& row, __m256i at, __m512d lead, __m512d bend, __m512d epsTh, __m512d limit,
+                                __m512d j) {
+    const int32_t n = row.n;
+    const __m512d buckets = _mm512_set1_pd(double(n * kBucketsPerPlane));
+    const __mmask8 above = _mm512_cmp_pd_mask(j, _mm512_setzero_pd(), _CMP_GT_OQ);
+    const __mmask8 within = above & _mm512_cmp_pd_mask(j, buckets, _CMP_LT_OQ);
+    const __m512d clamped = _mm512_maskz_mov_pd(within, j);
+    const __m256i bucket = _mm512_cvttpd_epi32(clamped);
+    const __m256i past = _mm256_mask_blend_epi32(above, _mm256_setzero_si256(), _mm256_set1_epi32(n));
+    __m256i i = _mm256_mmask_i32gather_epi32(past, within, bucket, row.bucket, 4);
+    i = _mm256_min_epi32(_mm256_max_epi32(i, _mm256_set1_epi32(1)), _mm256_set1_epi32(n - 3));
+    const __m256i first = _mm256_add_epi32(at, i);
+    __m256i atOrBelow = _mm256_setzero_si256();
+    for (int32_t q = -1; q <= 2; ++q) {
+        const __m512d e = _mm512_i32gather_pd(_mm256_add_epi32(first, _mm256_set1_epi32(q)), row.lists, 8);
+        const __m512d strain = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(e, lead), bend), epsTh);
+        const __mmask8 notAbove = _mm512_cmp_pd_mask(strain, limit, _CMP_NGT_UQ);
+        atOrBelow = _mm256_mask_add_epi32(atOrBelow, notAbove, atOrBelow, _mm256_set1_epi32(1));
+    }
+    const __mmask8 none = _mm256_cmpeq_epi32_mask(atOrBelow, _mm256_setzero_si256());
+    const __mmask8 all = _mm256_cmpeq_epi32_mask(atOrBelow, _mm256_set1_epi32(4));
+    const __m256i inside = _mm256_add_epi32(i, _mm256_sub_epi32(atOrBelow, _mm256_set1_epi32(1)));
+    __m256i result = _mm256_mask_blend_epi32(none | all, inside, _mm256_set1_epi32(-1));
+    result = _mm256_mask_blend_epi32(none & _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(1)), result,
+                                     _mm256_setzero_si256());
+    result = _mm256_mask_blend_epi32(all & _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(n - 3)), result,
+                                     _mm256_set1_epi32(n));
+    return result;
+}
+
+// The bands of every banded fibre of the row, eight fibres at a time.
+WIDE void FindBandsWide(const Row& row) {
+    const PlaneRowSums::WideBands& w = *row.wideBands;
+    const __m512d ky = _mm512_set1_pd(row.ky), perBucket = _mm512_set1_pd(row.perBucket);
+    alignas(64) double bends[8];
+    alignas(32) int32_t low[8], peak[8], end[8];
+    for (int32_t g = 0; g < w.count; g += 8) {
+        const __m512d y = _mm512_loadu_pd(&w.y[size_t(g)]), lead = _mm512_loadu_pd(&w.lead[size_t(g)]);
+        const __m512d epsTh = _mm512_loadu_pd(&w.epsTh[size_t(g)]);
+        const __m512d epsC1 = _mm512_loadu_pd(&w.epsC1[size_t(g)]), epsCu1 = _mm512_loadu_pd(&w.epsCu1[size_t(g)]);
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&w.at[size_t(g)]));
+        const __m512d bend = _mm512_mul_pd(_mm512_add_pd(ky, _mm512_loadu_pd(&w.kys[size_t(g)])), y);
+        const __m512d j = _mm512_sub_pd(_mm512_loadu_pd(&w.bucketAt0[size_t(g)]), _mm512_mul_pd(bend, perBucket));
+        __m256i ends = FirstAboveNearWide(row, at, lead, bend, epsTh, _mm512_setzero_pd(), j);
+        const __m256i peaks =
+            FirstAboveNearWide(row, at, lead, bend, epsTh, epsC1, _mm512_add_pd(j, _mm512_mul_pd(epsC1, perBucket)));
+        const __m256i lows =
+            FirstAboveNearWide(row, at, lead, bend, epsTh, epsCu1, _mm512_add_pd(j, _mm512_mul_pd(epsCu1, perBucket)));
+        // A bend that is not finite: the row goes plane by plane.
+        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_sub_pd(bend, bend), _mm512_setzero_pd(), _CMP_EQ_OQ);
+        ends = _mm256_mask_blend_epi32(finite, _mm256_set1_epi32(-2), ends);
+        _mm512_store_pd(bends, bend);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(low), lows);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(peak), peaks);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(end), ends);
+        for (int32_t l = 0; l < 8; ++l) {
+            const int32_t k = w.index[size_t(g + l)];
+            if (k >= 0) row.band[k] = {low[l], peak[l], end[l], bends[l]};
+        }
+    }
+}
+
 #undef WIDE
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx512f");
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                             __builtin_cpu_supports("avx512dq");
     return wide;
 }
 #endif
@@ -182,7 +258,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
                                                                           double* __restrict My) {
     std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
-    if (row.bucket) {
+#ifdef PLANE_ROW_SUMS_WIDE
+    if (row.bucket && row.wide) FindBandsWide(row);
+#endif
+    if (row.bucket && !row.wide) {
         for (size_t k = 0; k < row.fibres; ++k) {
             const PlaneRowSums::Fibre& f = row.fibre[k];
             if (!f.banded) continue;
@@ -242,7 +321,7 @@ bool SameBits(double a, double b) {
 } // namespace
 
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
-    : fibra_(fibre), e0_(e0), n_(n), rowN_(n), rowMy_(n) {
+    : fibra_(fibre), shifted_(0), e0_(e0), n_(n), rowN_(n), rowMy_(n) {
     // Four planes at least, for the look around a bucket's plane.
     bool ascending = n >= 4 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
     for (int32_t i = 1; i < n && ascending; ++i)
@@ -261,68 +340,88 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
         }
     }
     const bool law104 = DOC().concreteLaw == 104;
-    std::vector<double> shiftedBy;
+    const RecordDOC& doc = DOC();
+    std::vector<double> shiftedBy; // the initial strains of the banded fibres, each once
     std::vector<size_t> list(fibre.size(), 0);
     fibre_.reserve(fibre.size());
     for (const FibraSLU& f : fibre) {
         Fibre p{};
         p.fibra = &f;
         p.lead = (0.0 + f.kxs) * f.x;
-        p.banded = ascending && law104 && f.famiglia == kFibraCls && f.c == 1.0 &&
-                   Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
-        const RecordDOC& doc = DOC();
+        const bool finite = f.c == 1.0 && Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
+        p.banded = ascending && law104 && f.famiglia == kFibraCls && finite;
         const bool steelLaw = (f.famiglia == kFibraArm && doc.reinforcingSteelLaw >= 401 &&
                                doc.reinforcingSteelLaw <= 403) ||
                               (f.famiglia == kFibraAcc && doc.structuralSteelLaw >= 201 && doc.structuralSteelLaw <= 203);
-        p.steel = steelLaw && f.c == 1.0 && Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
+        p.steel = steelLaw && finite;
         if (p.steel) {
             p.curve = f.famiglia == kFibraArm ? CurvaLeggeAcciaio(f.block, doc.reinforcingSteelLaw, 400, f.k1, f.k2, f.k3)
                                               : CurvaLeggeAcciaio(f.block, doc.structuralSteelLaw, 200, f.k1, f.k2, f.k3);
         }
-        if (p.banded || p.steel) {
-            p.kys = f.kys;
-            p.y = f.y;
-            p.e0s = f.e0s;
-            p.epsTh = f.epsTh;
-            p.area = f.area;
-        }
+        p.kys = f.kys;
+        p.y = f.y;
+        p.e0s = f.e0s;
+        p.epsTh = f.epsTh;
+        p.area = f.area;
         if (p.banded) {
-            p.kys = f.kys;
-            p.y = f.y;
-            p.e0s = f.e0s;
-            p.epsTh = f.epsTh;
             p.epsC1 = f.k2;
             p.epsCu1 = f.k3;
-            p.area = f.area;
             p.a = BlockValue(f.block, kClsFcd) * f.k1;
             p.bucketAt0 = (f.epsTh - p.lead - f.e0s - e0[0]) * perBucket_;
             size_t s = 0;
             while (s < shiftedBy.size() && !SameBits(shiftedBy[s], f.e0s))
                 ++s;
-            if (s == shiftedBy.size()) {
-                shiftedBy.push_back(f.e0s);
-                shifted_.emplace_back(n);
-                double* values = shifted_.back().data;
-                for (int32_t i = 0; i < n; ++i)
-                    values[i] = e0[i] + f.e0s;
-                std::fill(values + n, values + Aligned::Padded(n), values[n - 1]);
-            }
-            const double* values = shifted_[s].data;
-            // x + (-0) is x for every x, x + (+0) too unless x is -0.
-            p.addLead = !(SameBits(p.lead, -0.0) ||
-                          (SameBits(p.lead, 0.0) &&
-                           std::none_of(values, values + n, [](double v) { return SameBits(v, -0.0); })));
+            if (s == shiftedBy.size()) shiftedBy.push_back(f.e0s);
             list[fibre_.size()] = s;
         }
         fibre_.push_back(p);
     }
-    // The lists are complete: their storage no longer moves.
-    for (size_t k = 0; k < fibre_.size(); ++k)
-        if (fibre_[k].banded) fibre_[k].e0plus = shifted_[list[k]].data;
+    // Every list padded to whole groups of eight planes with its last value, one after the other.
+    const int32_t padded = Aligned::Padded(n);
+    shifted_ = Aligned(int32_t(shiftedBy.size()) * padded);
+    for (size_t s = 0; s < shiftedBy.size(); ++s) {
+        double* values = shifted_.data + s * size_t(padded);
+        for (int32_t i = 0; i < n; ++i)
+            values[i] = e0[i] + shiftedBy[s];
+        std::fill(values + n, values + padded, values[n - 1]);
+    }
+    for (size_t k = 0; k < fibre_.size(); ++k) {
+        Fibre& p = fibre_[k];
+        if (!p.banded) continue;
+        p.e0plus = shifted_.data + list[k] * size_t(padded);
+        // x + (-0) is x for every x, x + (+0) too unless x is -0.
+        p.addLead = !(SameBits(p.lead, -0.0) ||
+                      (SameBits(p.lead, 0.0) &&
+                       std::none_of(p.e0plus, p.e0plus + n, [](double v) { return SameBits(v, -0.0); })));
+        wide_.Add(p, int32_t(k), int32_t(list[k]) * padded);
+    }
+    wide_.Pad();
     band_.resize(fibre_.size());
 #ifdef PLANE_ROW_SUMS_WIDE
     wideVectors_ = WideVectors();
 #endif
+}
+
+void PlaneRowSums::WideBands::Add(const Fibre& f, int32_t fibre, int32_t listAt) {
+    kys.push_back(f.kys);
+    y.push_back(f.y);
+    lead.push_back(f.lead);
+    epsTh.push_back(f.epsTh);
+    epsC1.push_back(f.epsC1);
+    epsCu1.push_back(f.epsCu1);
+    bucketAt0.push_back(f.bucketAt0);
+    index.push_back(fibre);
+    at.push_back(listAt);
+    count = int32_t(index.size());
+}
+
+void PlaneRowSums::WideBands::Pad() {
+    while (index.size() % 8 != 0) {
+        for (std::vector<double>* v : {&kys, &y, &lead, &epsTh, &epsC1, &epsCu1, &bucketAt0})
+            v->push_back(0.0);
+        index.push_back(-1);
+        at.push_back(0);
+    }
 }
 
 PlaneRowSums::Aligned::Aligned(int32_t n) : storage(size_t(Padded(n)) + 8, 0.0) {
@@ -336,7 +435,7 @@ void PlaneRowSums::LeaveWideVectors() {
 
 void PlaneRowSums::Sum(double ky, double* N, double* My) {
     const Row row{fibre_.data(), band_.data(), fibre_.size(), e0_, n_, bucket_.empty() ? nullptr : bucket_.data(),
-                  perBucket_,    ky,           wideVectors_};
+                  perBucket_,    ky,           wideVectors_, &wide_, shifted_.data};
     SumRow(row, rowN_.data, rowMy_.data);
     std::copy(rowN_.data, rowN_.data + n_, N);
     std::copy(rowMy_.data, rowMy_.data + n_, My);

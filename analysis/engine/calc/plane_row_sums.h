@@ -56,11 +56,22 @@ class PlaneRowSums {
         double* data;
     };
 
+    // The banded fibres side by side, for finding their bands eight at a time (padded to a whole
+    // group with places of index -1).
+    struct WideBands {
+        std::vector<double> kys, y, lead, epsTh, epsC1, epsCu1, bucketAt0;
+        std::vector<int32_t> index; // the fibre's place among all fibres
+        std::vector<int32_t> at;    // where the fibre's E0 list starts among the lists
+        int32_t count = 0;
+        void Add(const Fibre& f, int32_t fibre, int32_t listAt);
+        void Pad();
+    };
+
   private:
     const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
     std::vector<Band> band_;
-    std::vector<Aligned> shifted_; // e0 + e0s for each initial strain of the fibres
+    Aligned shifted_; // e0 + e0s for each initial strain of the banded fibres, one list after the other
     const double* e0_;
     int32_t n_;
     // Where a value of E0 falls in e0: bucket j of width w from e0[0] holds the first index whose
@@ -68,5 +79,6 @@ class PlaneRowSums {
     std::vector<int32_t> bucket_;
     double perBucket_ = 0.0; // 1 / w
     bool wideVectors_ = false;
+    WideBands wide_;
     Aligned rowN_, rowMy_; // the sums of the row being summed
 };
