@@ -175,6 +175,51 @@ WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, in
         AddWide(Between(peak, end, i), i, stress, area, y, N, My);
     }
 }
+// SumSteel over whole groups of eight planes: every branch of the curve is worked out in every
+// lane and each lane keeps the one the scalar curve takes, with the same operations, so the bits
+// are the same. The lanes past the last plane fall on the padding of the sums, never read.
+WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend, double* N, double* My) {
+    const CurvaAcciaio& c = f.curve;
+    const __m512d e0s = _mm512_set1_pd(f.e0s), lead = _mm512_set1_pd(f.lead), bends = _mm512_set1_pd(bend);
+    const __m512d epsTh = _mm512_set1_pd(f.epsTh), area = _mm512_set1_pd(f.area), y = _mm512_set1_pd(f.y);
+    const __m512d e = _mm512_set1_pd(c.e), fy = _mm512_set1_pd(c.fy), epsY = _mm512_set1_pd(c.epsY);
+    const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0), sign = _mm512_set1_pd(-0.0);
+    const bool curve = c.forma == CurvaAcciaio::kTemperatura;
+    const __m512d elastic = _mm512_set1_pd(curve ? c.epsP : c.epsY);
+    const __m512d fpc = _mm512_set1_pd(c.fp - c.c), ratio = _mm512_set1_pd(c.rapporto), a2 = _mm512_set1_pd(c.a2);
+    const __m512d epsT = _mm512_set1_pd(c.epsT), epsU = _mm512_set1_pd(c.epsU), fall = _mm512_set1_pd(c.epsU - c.epsT);
+    const __m512d hardening = _mm512_set1_pd(c.pendenza);
+    for (int32_t i = 0; i < row.n; i += 8) {
+        const __m512d strain =
+            _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_load_pd(row.e0 + i), e0s), lead), bends), epsTh);
+        const __m512d s = _mm512_andnot_pd(sign, strain);
+        const __mmask8 linear = _mm512_cmp_pd_mask(s, elastic, _CMP_LT_OQ);
+        __m512d stress;
+        if (curve) {
+            const __mmask8 ellipse = ~linear & _mm512_cmp_pd_mask(s, epsY, _CMP_LT_OQ);
+            const __mmask8 plateau = ~(linear | ellipse) & _mm512_cmp_pd_mask(s, epsT, _CMP_LT_OQ);
+            const __mmask8 falling = ~(linear | ellipse | plateau) & _mm512_cmp_pd_mask(s, epsU, _CMP_LT_OQ);
+            const __m512d d = _mm512_sub_pd(epsY, s);
+            stress = _mm512_maskz_mul_pd(linear, s, e);
+            stress = _mm512_mask_add_pd(stress, ellipse, fpc,
+                                        _mm512_mul_pd(ratio, _mm512_sqrt_pd(_mm512_sub_pd(a2, _mm512_mul_pd(d, d)))));
+            stress = _mm512_mask_mov_pd(stress, plateau, fy);
+            stress = _mm512_mask_mul_pd(stress, falling, fy,
+                                        _mm512_sub_pd(one, _mm512_div_pd(_mm512_sub_pd(s, epsT), fall)));
+        } else {
+            stress = _mm512_mask_blend_pd(linear, c.forma == CurvaAcciaio::kPlastica
+                                                      ? fy
+                                                      : _mm512_add_pd(fy, _mm512_mul_pd(_mm512_sub_pd(s, epsY), hardening)),
+                                          _mm512_mul_pd(s, e));
+        }
+        // The sign of the strain, as the scalar law turns the stress of a shortened fibre.
+        stress = _mm512_mask_xor_pd(stress, _mm512_cmp_pd_mask(strain, zero, _CMP_LT_OQ), stress, sign);
+        const __m512d force = _mm512_mul_pd(stress, area);
+        _mm512_store_pd(N + i, _mm512_add_pd(_mm512_load_pd(N + i), force));
+        _mm512_store_pd(My + i, _mm512_add_pd(_mm512_load_pd(My + i), _mm512_mul_pd(force, y)));
+    }
+}
+
 // FirstAboveNear for eight banded fibres at once (the lanes of one group of WideBands): the same
 // estimate of the bucket, the same four strains, the same answer or -1.
 WIDE __m256i FirstAboveNearWide(const Row& row, __m256i at, __m512d lead, __m512d bend, __m512d epsTh, __m512d limit,
@@ -281,6 +326,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
             const double bend = (row.ky + f.kys) * f.y;
             if (!std::isfinite(bend))
                 SumEveryPlane(row, *f.fibra, N, My);
+#ifdef PLANE_ROW_SUMS_WIDE
+            else if (f.curve.forma != CurvaAcciaio::kNessuna && row.wide)
+                SumSteelWide(row, f, bend, N, My);
+#endif
             else if (f.curve.forma != CurvaAcciaio::kNessuna)
                 SumSteel(row, f, bend, N, My);
             continue;
@@ -321,7 +370,8 @@ bool SameBits(double a, double b) {
 } // namespace
 
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
-    : fibra_(fibre), shifted_(0), e0_(e0), n_(n), rowN_(n), rowMy_(n) {
+    : fibra_(fibre), shifted_(0), e0_(e0), n_(n), e0Padded_(n), rowN_(n), rowMy_(n) {
+    std::copy(e0, e0 + n, e0Padded_.data);
     // Four planes at least, for the look around a bucket's plane.
     bool ascending = n >= 4 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
     for (int32_t i = 1; i < n && ascending; ++i)
@@ -434,7 +484,7 @@ void PlaneRowSums::LeaveWideVectors() {
 }
 
 void PlaneRowSums::Sum(double ky, double* N, double* My) {
-    const Row row{fibre_.data(), band_.data(), fibre_.size(), e0_, n_, bucket_.empty() ? nullptr : bucket_.data(),
+    const Row row{fibre_.data(), band_.data(), fibre_.size(), e0Padded_.data, n_, bucket_.empty() ? nullptr : bucket_.data(),
                   perBucket_,    ky,           wideVectors_, &wide_, shifted_.data};
     SumRow(row, rowN_.data, rowMy_.data);
     std::copy(rowN_.data, rowN_.data + n_, N);

@@ -80,5 +80,6 @@ class PlaneRowSums {
     double perBucket_ = 0.0; // 1 / w
     bool wideVectors_ = false;
     WideBands wide_;
+    Aligned e0Padded_;     // e0 on a 64-byte boundary, padded with zeros
     Aligned rowN_, rowMy_; // the sums of the row being summed
 };

@@ -307,22 +307,24 @@ bool SameBits(double a, double b) {
 TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
     struct Case {
         const char* name;
-        int32_t concreteLaw;
+        int32_t concreteLaw, steelLaw, barLaw;
         bool gradientAlongX;
         bool planesOnTheLimits;
         bool descending;
     };
     const Case cases[] = {
-        {"sweep lists", 104, false, false, false},
-        {"concrete plane varying along x", 104, true, false, false},
-        {"planes on the limits", 104, false, true, false},
-        {"law without bands", 101, false, false, false},
-        {"descending E0", 104, false, false, true},
+        {"sweep lists", 104, 203, 403, false, false, false},
+        {"concrete plane varying along x", 104, 203, 403, true, false, false},
+        {"planes on the limits", 104, 203, 403, false, true, false},
+        {"law without bands, bilinear steels", 101, 201, 402, false, false, false},
+        {"descending E0", 104, 202, 401, false, false, true},
     };
     HeatMixedSection();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DOC().concreteLaw = c.concreteLaw;
+        DOC().structuralSteelLaw = c.steelLaw;
+        DOC().reinforcingSteelLaw = c.barLaw;
         rec->Geo[0].initialStrain[1] = c.gradientAlongX ? 0.0004 : 0.0;
         std::vector<FibraSLU> fibres;
         FibreSezioneSLU(*rec, fibres);
@@ -378,6 +380,8 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
         rec->Geo[0].initialStrain[0] = -0.0002;
     }
     DOC().concreteLaw = 104;
+    DOC().structuralSteelLaw = 203;
+    DOC().reinforcingSteelLaw = 403;
 }
 
 } // namespace
