@@ -49,7 +49,8 @@ CurvaAcciaio CurvaTemperatura(double fp, double fy, double e, double epsY, doubl
     return curve;
 }
 
-CurvaAcciaio CurvaLeggeAcciaio(const void* block, int32_t law, int32_t base, double ky, double kp, double kE) {
+CurvaAcciaio CurvaLeggeAcciaio(const void* block, int32_t law, int32_t base, double ky, double kp,
+                               double kE) {
     const double fyd = BlockValue(block, kAccFyd);
     const double es = BlockValue(block, kAccEs);
     if (law == base + 1 || law == base + 2) {
@@ -59,8 +60,8 @@ CurvaAcciaio CurvaLeggeAcciaio(const void* block, int32_t law, int32_t base, dou
     }
     if (law == base + 3) {
         if (ky == 0.0 || kp == 0.0 || kE == 0.0) return {};
-        return CurvaTemperatura(fyd * kp, fyd * ky, es * kE, BlockValue(block, kAccEpsYT), BlockValue(block, kAccEpsTT),
-                                BlockValue(block, kAccEpsUT));
+        return CurvaTemperatura(fyd * kp, fyd * ky, es * kE, BlockValue(block, kAccEpsYT),
+                                BlockValue(block, kAccEpsTT), BlockValue(block, kAccEpsUT));
     }
     return {};
 }
@@ -132,7 +133,8 @@ void TensioneCav(const void* block, const double& strain, double& stress, double
     const double epsUk = BlockValue(block, kCavEpsUk);
     if (law == 501 || law == 502) {
         if (ky == 0.0 || kE == 0.0) return;
-        CurvaBilineare(BlockValue(block, kCavFpyd) * ky, ep * kE, law == 502, BlockValue(block, kCavFptd) * ky, epsUk)
+        CurvaBilineare(BlockValue(block, kCavFpyd) * ky, ep * kE, law == 502,
+                       BlockValue(block, kCavFptd) * ky, epsUk)
             .At(s, stress, modulus);
     } else if (law == 503) {
         if (ky == 0.0 || kE == 0.0) return;

@@ -36,7 +36,7 @@ struct CurvaAcciaio {
     enum Forma : int32_t { kNessuna, kPlastica, kIncrudente, kTemperatura };
     Forma forma = kNessuna; // kNessuna: no stress at any strain
     double fp = 0, fy = 0, e = 0, epsY = 0, epsT = 0, epsU = 0;
-    double pendenza = 0;                      // hardening modulus
+    double pendenza = 0;                          // hardening modulus
     double epsP = 0, c = 0, a2 = 0, rapporto = 0; // the elliptic branch: fp / e, c, a², √b² / √a²
 
     // stress ≥ 0 and modulus at s ≥ 0.

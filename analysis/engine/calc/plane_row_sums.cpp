@@ -45,13 +45,14 @@ inline double Strain(const PlaneRowSums::Fibre& f, double bend, int32_t i) {
 // ascending value and a fixed finite one), so the planes above the limit follow those at or
 // below it: four planes around the bucket's plane, looked at together without a branch, give the
 // answer, or -1 when it lies beyond them.
-inline int32_t FirstAboveNear(const Row& row, const PlaneRowSums::Fibre& f, double bend, double limit, double j) {
+inline int32_t FirstAboveNear(const Row& row, const PlaneRowSums::Fibre& f, double bend, double limit,
+                              double j) {
     const int32_t n = row.n;
     int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
     i = std::clamp(i, 1, n - 3);
-    const int32_t atOrBelow = int32_t(!(Strain(f, bend, i - 1) > limit)) + int32_t(!(Strain(f, bend, i) > limit)) +
-                              int32_t(!(Strain(f, bend, i + 1) > limit)) +
-                              int32_t(!(Strain(f, bend, i + 2) > limit));
+    const int32_t atOrBelow =
+        int32_t(!(Strain(f, bend, i - 1) > limit)) + int32_t(!(Strain(f, bend, i) > limit)) +
+        int32_t(!(Strain(f, bend, i + 1) > limit)) + int32_t(!(Strain(f, bend, i + 2) > limit));
     int32_t first = atOrBelow > 0 && atOrBelow < 4 ? i - 1 + atOrBelow : -1;
     if (atOrBelow == 0 && i == 1) first = 0;
     if (atOrBelow == 4 && i == n - 3) first = n;
@@ -155,8 +156,8 @@ WIDE void AddWide(__mmask8 m, int32_t i, __m512d stress, __m512d area, __m512d y
 // performs SumBand's operations in its order, so the bits are the same. Each fibre reads and
 // writes the sums at the same places as the one before, which the processor passes on from its
 // stores without waiting for memory.
-WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, int32_t peak, int32_t end, double* N,
-                      double* My) {
+WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, int32_t peak, int32_t end,
+                      double* N, double* My) {
     const __m512d bends = _mm512_set1_pd(bend), a = _mm512_set1_pd(f.a), epsC1 = _mm512_set1_pd(f.epsC1);
     const __m512d area = _mm512_set1_pd(f.area), y = _mm512_set1_pd(f.y);
     const __m512d span = _mm512_set1_pd(f.epsCu1 - f.epsC1);
@@ -164,7 +165,8 @@ WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, in
     if (low < peak) {
         for (int32_t i = low & ~7; i < peak; i += 8) {
             const __m512d eps = StrainWide(f, i, bends);
-            const __m512d stress = _mm512_mul_pd(a, _mm512_sub_pd(one, _mm512_div_pd(_mm512_sub_pd(eps, epsC1), span)));
+            const __m512d stress =
+                _mm512_mul_pd(a, _mm512_sub_pd(one, _mm512_div_pd(_mm512_sub_pd(eps, epsC1), span)));
             AddWide(Between(low, peak, i), i, stress, area, y, N, My);
         }
     }
@@ -186,12 +188,14 @@ WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend
     const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0), sign = _mm512_set1_pd(-0.0);
     const bool curve = c.forma == CurvaAcciaio::kTemperatura;
     const __m512d elastic = _mm512_set1_pd(curve ? c.epsP : c.epsY);
-    const __m512d fpc = _mm512_set1_pd(c.fp - c.c), ratio = _mm512_set1_pd(c.rapporto), a2 = _mm512_set1_pd(c.a2);
-    const __m512d epsT = _mm512_set1_pd(c.epsT), epsU = _mm512_set1_pd(c.epsU), fall = _mm512_set1_pd(c.epsU - c.epsT);
+    const __m512d fpc = _mm512_set1_pd(c.fp - c.c), ratio = _mm512_set1_pd(c.rapporto),
+                  a2 = _mm512_set1_pd(c.a2);
+    const __m512d epsT = _mm512_set1_pd(c.epsT), epsU = _mm512_set1_pd(c.epsU),
+                  fall = _mm512_set1_pd(c.epsU - c.epsT);
     const __m512d hardening = _mm512_set1_pd(c.pendenza);
     for (int32_t i = 0; i < row.n; i += 8) {
-        const __m512d strain =
-            _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_load_pd(row.e0 + i), e0s), lead), bends), epsTh);
+        const __m512d strain = _mm512_sub_pd(
+            _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_load_pd(row.e0 + i), e0s), lead), bends), epsTh);
         const __m512d s = _mm512_andnot_pd(sign, strain);
         const __mmask8 linear = _mm512_cmp_pd_mask(s, elastic, _CMP_LT_OQ);
         __m512d stress;
@@ -201,16 +205,19 @@ WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend
             const __mmask8 falling = ~(linear | ellipse | plateau) & _mm512_cmp_pd_mask(s, epsU, _CMP_LT_OQ);
             const __m512d d = _mm512_sub_pd(epsY, s);
             stress = _mm512_maskz_mul_pd(linear, s, e);
-            stress = _mm512_mask_add_pd(stress, ellipse, fpc,
-                                        _mm512_mul_pd(ratio, _mm512_sqrt_pd(_mm512_sub_pd(a2, _mm512_mul_pd(d, d)))));
+            stress = _mm512_mask_add_pd(
+                stress, ellipse, fpc,
+                _mm512_mul_pd(ratio, _mm512_sqrt_pd(_mm512_sub_pd(a2, _mm512_mul_pd(d, d)))));
             stress = _mm512_mask_mov_pd(stress, plateau, fy);
             stress = _mm512_mask_mul_pd(stress, falling, fy,
                                         _mm512_sub_pd(one, _mm512_div_pd(_mm512_sub_pd(s, epsT), fall)));
         } else {
-            stress = _mm512_mask_blend_pd(linear, c.forma == CurvaAcciaio::kPlastica
-                                                      ? fy
-                                                      : _mm512_add_pd(fy, _mm512_mul_pd(_mm512_sub_pd(s, epsY), hardening)),
-                                          _mm512_mul_pd(s, e));
+            stress = _mm512_mask_blend_pd(
+                linear,
+                c.forma == CurvaAcciaio::kPlastica
+                    ? fy
+                    : _mm512_add_pd(fy, _mm512_mul_pd(_mm512_sub_pd(s, epsY), hardening)),
+                _mm512_mul_pd(s, e));
         }
         // The sign of the strain, as the scalar law turns the stress of a shortened fibre.
         stress = _mm512_mask_xor_pd(stress, _mm512_cmp_pd_mask(strain, zero, _CMP_LT_OQ), stress, sign);
@@ -222,8 +229,8 @@ WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend
 
 // FirstAboveNear for eight banded fibres at once (the lanes of one group of WideBands): the same
 // estimate of the bucket, the same four strains, the same answer or -1.
-WIDE __m256i FirstAboveNearWide(const Row& row, __m256i at, __m512d lead, __m512d bend, __m512d epsTh, __m512d limit,
-                                __m512d j) {
+WIDE __m256i FirstAboveNearWide(const Row& row, __m256i at, __m512d lead, __m512d bend, __m512d epsTh,
+                                __m512d limit, __m512d j) {
     const int32_t n = row.n;
     const __m512d buckets = _mm512_set1_pd(double(n * kBucketsPerPlane));
     const __mmask8 above = _mm512_cmp_pd_mask(j, _mm512_setzero_pd(), _CMP_GT_OQ);
@@ -261,17 +268,20 @@ WIDE void FindBandsWide(const Row& row) {
     for (int32_t g = 0; g < w.count; g += 8) {
         const __m512d y = _mm512_loadu_pd(&w.y[size_t(g)]), lead = _mm512_loadu_pd(&w.lead[size_t(g)]);
         const __m512d epsTh = _mm512_loadu_pd(&w.epsTh[size_t(g)]);
-        const __m512d epsC1 = _mm512_loadu_pd(&w.epsC1[size_t(g)]), epsCu1 = _mm512_loadu_pd(&w.epsCu1[size_t(g)]);
+        const __m512d epsC1 = _mm512_loadu_pd(&w.epsC1[size_t(g)]),
+                      epsCu1 = _mm512_loadu_pd(&w.epsCu1[size_t(g)]);
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&w.at[size_t(g)]));
         const __m512d bend = _mm512_mul_pd(_mm512_add_pd(ky, _mm512_loadu_pd(&w.kys[size_t(g)])), y);
-        const __m512d j = _mm512_sub_pd(_mm512_loadu_pd(&w.bucketAt0[size_t(g)]), _mm512_mul_pd(bend, perBucket));
+        const __m512d j =
+            _mm512_sub_pd(_mm512_loadu_pd(&w.bucketAt0[size_t(g)]), _mm512_mul_pd(bend, perBucket));
         __m256i ends = FirstAboveNearWide(row, at, lead, bend, epsTh, _mm512_setzero_pd(), j);
-        const __m256i peaks =
-            FirstAboveNearWide(row, at, lead, bend, epsTh, epsC1, _mm512_add_pd(j, _mm512_mul_pd(epsC1, perBucket)));
-        const __m256i lows =
-            FirstAboveNearWide(row, at, lead, bend, epsTh, epsCu1, _mm512_add_pd(j, _mm512_mul_pd(epsCu1, perBucket)));
+        const __m256i peaks = FirstAboveNearWide(row, at, lead, bend, epsTh, epsC1,
+                                                 _mm512_add_pd(j, _mm512_mul_pd(epsC1, perBucket)));
+        const __m256i lows = FirstAboveNearWide(row, at, lead, bend, epsTh, epsCu1,
+                                                _mm512_add_pd(j, _mm512_mul_pd(epsCu1, perBucket)));
         // A bend that is not finite: the row goes plane by plane.
-        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_sub_pd(bend, bend), _mm512_setzero_pd(), _CMP_EQ_OQ);
+        const __mmask8 finite =
+            _mm512_cmp_pd_mask(_mm512_sub_pd(bend, bend), _mm512_setzero_pd(), _CMP_EQ_OQ);
         ends = _mm256_mask_blend_epi32(finite, _mm256_set1_epi32(-2), ends);
         _mm512_store_pd(bends, bend);
         _mm256_store_si256(reinterpret_cast<__m256i*>(low), lows);
@@ -300,7 +310,7 @@ bool WideVectors() {
 // operations of the base set, so the sums keep their bits. First the bands of every banded fibre
 // (independent of each other, so the processor overlaps them), then the fibres in their order.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const Row& row, double* __restrict N,
-                                                                          double* __restrict My) {
+                                                                         double* __restrict My) {
     std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
 #ifdef PLANE_ROW_SUMS_WIDE
@@ -324,8 +334,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
         PlaneRowSums::Band& band = row.band[k];
         if (f.steel) {
             const double bend = (row.ky + f.kys) * f.y;
-            if (!std::isfinite(bend))
-                SumEveryPlane(row, *f.fibra, N, My);
+            if (!std::isfinite(bend)) SumEveryPlane(row, *f.fibra, N, My);
 #ifdef PLANE_ROW_SUMS_WIDE
             else if (f.curve.forma != CurvaAcciaio::kNessuna && row.wide)
                 SumSteelWide(row, f, bend, N, My);
@@ -400,13 +409,14 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
         p.lead = (0.0 + f.kxs) * f.x;
         const bool finite = f.c == 1.0 && Finite({f.x, f.y, f.area, f.e0s, f.kxs, f.kys, f.epsTh, p.lead});
         p.banded = ascending && law104 && f.famiglia == kFibraCls && finite;
-        const bool steelLaw = (f.famiglia == kFibraArm && doc.reinforcingSteelLaw >= 401 &&
-                               doc.reinforcingSteelLaw <= 403) ||
-                              (f.famiglia == kFibraAcc && doc.structuralSteelLaw >= 201 && doc.structuralSteelLaw <= 203);
+        const bool steelLaw =
+            (f.famiglia == kFibraArm && doc.reinforcingSteelLaw >= 401 && doc.reinforcingSteelLaw <= 403) ||
+            (f.famiglia == kFibraAcc && doc.structuralSteelLaw >= 201 && doc.structuralSteelLaw <= 203);
         p.steel = steelLaw && finite;
         if (p.steel) {
-            p.curve = f.famiglia == kFibraArm ? CurvaLeggeAcciaio(f.block, doc.reinforcingSteelLaw, 400, f.k1, f.k2, f.k3)
-                                              : CurvaLeggeAcciaio(f.block, doc.structuralSteelLaw, 200, f.k1, f.k2, f.k3);
+            p.curve = f.famiglia == kFibraArm
+                          ? CurvaLeggeAcciaio(f.block, doc.reinforcingSteelLaw, 400, f.k1, f.k2, f.k3)
+                          : CurvaLeggeAcciaio(f.block, doc.structuralSteelLaw, 200, f.k1, f.k2, f.k3);
         }
         p.kys = f.kys;
         p.y = f.y;
@@ -484,8 +494,10 @@ void PlaneRowSums::LeaveWideVectors() {
 }
 
 void PlaneRowSums::Sum(double ky, double* N, double* My) {
-    const Row row{fibre_.data(), band_.data(), fibre_.size(), e0Padded_.data, n_, bucket_.empty() ? nullptr : bucket_.data(),
-                  perBucket_,    ky,           wideVectors_, &wide_, shifted_.data};
+    const Row row{fibre_.data(),  band_.data(), fibre_.size(),
+                  e0Padded_.data, n_,           bucket_.empty() ? nullptr : bucket_.data(),
+                  perBucket_,     ky,           wideVectors_,
+                  &wide_,         shifted_.data};
     SumRow(row, rowN_.data, rowMy_.data);
     std::copy(rowN_.data, rowN_.data + n_, N);
     std::copy(rowMy_.data, rowMy_.data + n_, My);

@@ -3,10 +3,12 @@
 // each plane's sums are added in fibre order: every sum is bit for bit the one of the fibres
 // summed plane by plane (RispostaSezione). A concrete fibre under law 104 carries stress only on
 // a band of E0 (compressed, above its ultimate strain); it visits just that band, split at its
-// peak strain into the falling and the rising branch, each a plain run of planes that the
-// compiler puts in vector lanes. A fibre that carries no stress in a plane adds nothing to it,
-// which leaves its sums unchanged (they start at +0 and so can never be -0). A steel fibre goes
-// over every plane with its law worked out for its temperature once.
+// peak strain into the falling and the rising branch, each a plain run of planes in vector lanes
+// (eight-lane kernels where the processor has them, else loops the compiler vectorizes). A fibre
+// that carries no stress in a plane adds nothing to it, which leaves its sums unchanged (they
+// start at +0 and so can never be -0). A steel fibre goes over every plane with its law worked
+// out for its temperature once. Every lane performs the scalar expression's operations in their
+// order, and the library is built without contraction into fused multiply-adds: the same bits.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +33,9 @@ class PlaneRowSums {
     // What a row needs of a fibre (public for the row routines only).
     struct Fibre {
         const FibraSLU* fibra;
-        bool banded;          // concrete under law 104 with finite places and strains, c = 1
-        bool addLead;         // false when adding lead changes no E0 + e0s of the sweep
-        double lead;          // (0 + kxs) · x: the part of the strain no plane changes
+        bool banded;  // concrete under law 104 with finite places and strains, c = 1
+        bool addLead; // false when adding lead changes no E0 + e0s of the sweep
+        double lead;  // (0 + kxs) · x: the part of the strain no plane changes
         double kys, y, e0s, epsTh, epsC1, epsCu1, area;
         double a;             // fcd · k
         const double* e0plus; // e0[i] + e0s, the first step of the fibre's strain

@@ -125,14 +125,16 @@ TEST_F(StaticAnalysisEndToEnd, SquareDomainReachesPureCompressionAndBarsAloneAnd
     // peak moment bounds that. Nothing bends the section about the other axis.
     EXPECT_GT(highM->Mx, 150e3);
     EXPECT_NEAR(highM->Mx, -lowM->Mx, 0.01 * highM->Mx);
-    for (const PuntoDominio& p : domain) EXPECT_NEAR(p.My, 0.0, 1e-3) << p.N;
+    for (const PuntoDominio& p : domain)
+        EXPECT_NEAR(p.My, 0.0, 1e-3) << p.N;
 }
 
 // The program's own response goes through fibres prepared once per sweep and sums whole rows of
 // planes; any other installed routine is called plane by plane. Both give the same stored packets,
 // bit for bit: the N-Mx domain of the square at 20 °C, and the whole surface (domain, level
 // curves, levels and poles) of the square heated from its faces.
-void ResponsePlaneByPlane(const SezioneSLU& rec, RisultatoSezione& result, const double& e0, const double& ky) {
+void ResponsePlaneByPlane(const SezioneSLU& rec, RisultatoSezione& result, const double& e0,
+                          const double& ky) {
     RispostaSezione(rec, result, e0, ky);
 }
 
