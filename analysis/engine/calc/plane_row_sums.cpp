@@ -31,8 +31,6 @@ struct Row {
     double perBucket;
     double ky;
     bool wide; // the bands in eight masked lanes
-    const PlaneRowSums::WideBands* wideBands;
-    const double* lists; // the E0 lists of the banded fibres
 };
 
 // The strain of a banded fibre in plane i of the row, the expression TensioneFibra evaluates.
@@ -130,7 +128,7 @@ inline void SumBand(const PlaneRowSums::Fibre& f, double bend, int32_t low, int3
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#define WIDE __attribute__((target("avx512f,avx512vl,avx512dq"))) inline
+#define WIDE __attribute__((target("avx512f,avx512dq"))) inline
 
 // The lanes of planes i .. i + 7 that lie in [from, to).
 WIDE __mmask8 Between(int32_t from, int32_t to, int32_t i) {
@@ -227,70 +225,37 @@ WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend
     }
 }
 
-// FirstAboveNear for eight banded fibres at once (the lanes of one group of WideBands): the same
-// estimate of the bucket, the same four strains, the same answer or -1.
-WIDE __m256i FirstAboveNearWide(const Row& row, __m256i at, __m512d lead, __m512d bend, __m512d epsTh,
-                                __m512d limit, __m512d j) {
+// FirstAboveNear with eight planes from three before the bucket's plane, in one vector: the
+// answer, or -1 when it lies outside them.
+WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                              double j) {
     const int32_t n = row.n;
-    const __m512d buckets = _mm512_set1_pd(double(n * kBucketsPerPlane));
-    const __mmask8 above = _mm512_cmp_pd_mask(j, _mm512_setzero_pd(), _CMP_GT_OQ);
-    const __mmask8 within = above & _mm512_cmp_pd_mask(j, buckets, _CMP_LT_OQ);
-    const __m512d clamped = _mm512_maskz_mov_pd(within, j);
-    const __m256i bucket = _mm512_cvttpd_epi32(clamped);
-    const __m256i past = _mm256_mask_blend_epi32(above, _mm256_setzero_si256(), _mm256_set1_epi32(n));
-    __m256i i = _mm256_mmask_i32gather_epi32(past, within, bucket, row.bucket, 4);
-    i = _mm256_min_epi32(_mm256_max_epi32(i, _mm256_set1_epi32(1)), _mm256_set1_epi32(n - 3));
-    const __m256i first = _mm256_add_epi32(at, i);
-    __m256i atOrBelow = _mm256_setzero_si256();
-    for (int32_t q = -1; q <= 2; ++q) {
-        const __m512d e = _mm512_i32gather_pd(_mm256_add_epi32(first, _mm256_set1_epi32(q)), row.lists, 8);
-        const __m512d strain = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(e, lead), bend), epsTh);
-        const __mmask8 notAbove = _mm512_cmp_pd_mask(strain, limit, _CMP_NGT_UQ);
-        atOrBelow = _mm256_mask_add_epi32(atOrBelow, notAbove, atOrBelow, _mm256_set1_epi32(1));
-    }
-    const __mmask8 none = _mm256_cmpeq_epi32_mask(atOrBelow, _mm256_setzero_si256());
-    const __mmask8 all = _mm256_cmpeq_epi32_mask(atOrBelow, _mm256_set1_epi32(4));
-    const __m256i inside = _mm256_add_epi32(i, _mm256_sub_epi32(atOrBelow, _mm256_set1_epi32(1)));
-    __m256i result = _mm256_mask_blend_epi32(none | all, inside, _mm256_set1_epi32(-1));
-    result = _mm256_mask_blend_epi32(none & _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(1)), result,
-                                     _mm256_setzero_si256());
-    result = _mm256_mask_blend_epi32(all & _mm256_cmpeq_epi32_mask(i, _mm256_set1_epi32(n - 3)), result,
-                                     _mm256_set1_epi32(n));
-    return result;
+    int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
+    i = std::clamp(i - 3, 0, n - 8);
+    const __m512d e = _mm512_loadu_pd(f.e0plus + i);
+    const __m512d strain =
+        _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(e, _mm512_set1_pd(f.lead)), bend), _mm512_set1_pd(f.epsTh));
+    const int32_t atOrBelow =
+        __builtin_popcount(unsigned(_mm512_cmp_pd_mask(strain, _mm512_set1_pd(limit), _CMP_NGT_UQ)));
+    int32_t first = atOrBelow > 0 && atOrBelow < 8 ? i + atOrBelow : -1;
+    if (atOrBelow == 0 && i == 0) first = 0;
+    if (atOrBelow == 8 && i == n - 8) first = n;
+    return first;
 }
 
-// The bands of every banded fibre of the row, eight fibres at a time.
-WIDE void FindBandsWide(const Row& row) {
-    const PlaneRowSums::WideBands& w = *row.wideBands;
-    const __m512d ky = _mm512_set1_pd(row.ky), perBucket = _mm512_set1_pd(row.perBucket);
-    alignas(64) double bends[8];
-    alignas(32) int32_t low[8], peak[8], end[8];
-    for (int32_t g = 0; g < w.count; g += 8) {
-        const __m512d y = _mm512_loadu_pd(&w.y[size_t(g)]), lead = _mm512_loadu_pd(&w.lead[size_t(g)]);
-        const __m512d epsTh = _mm512_loadu_pd(&w.epsTh[size_t(g)]);
-        const __m512d epsC1 = _mm512_loadu_pd(&w.epsC1[size_t(g)]),
-                      epsCu1 = _mm512_loadu_pd(&w.epsCu1[size_t(g)]);
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&w.at[size_t(g)]));
-        const __m512d bend = _mm512_mul_pd(_mm512_add_pd(ky, _mm512_loadu_pd(&w.kys[size_t(g)])), y);
-        const __m512d j =
-            _mm512_sub_pd(_mm512_loadu_pd(&w.bucketAt0[size_t(g)]), _mm512_mul_pd(bend, perBucket));
-        __m256i ends = FirstAboveNearWide(row, at, lead, bend, epsTh, _mm512_setzero_pd(), j);
-        const __m256i peaks = FirstAboveNearWide(row, at, lead, bend, epsTh, epsC1,
-                                                 _mm512_add_pd(j, _mm512_mul_pd(epsC1, perBucket)));
-        const __m256i lows = FirstAboveNearWide(row, at, lead, bend, epsTh, epsCu1,
-                                                _mm512_add_pd(j, _mm512_mul_pd(epsCu1, perBucket)));
-        // A bend that is not finite: the row goes plane by plane.
-        const __mmask8 finite =
-            _mm512_cmp_pd_mask(_mm512_sub_pd(bend, bend), _mm512_setzero_pd(), _CMP_EQ_OQ);
-        ends = _mm256_mask_blend_epi32(finite, _mm256_set1_epi32(-2), ends);
-        _mm512_store_pd(bends, bend);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(low), lows);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(peak), peaks);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(end), ends);
-        for (int32_t l = 0; l < 8; ++l) {
-            const int32_t k = w.index[size_t(g + l)];
-            if (k >= 0) row.band[k] = {low[l], peak[l], end[l], bends[l]};
-        }
+// The bands of every banded fibre of the row.
+WIDE void FindBandsWindow(const Row& row) {
+    for (size_t k = 0; k < row.fibres; ++k) {
+        const PlaneRowSums::Fibre& f = row.fibre[k];
+        if (!f.banded) continue;
+        PlaneRowSums::Band& band = row.band[k];
+        band.bend = (row.ky + f.kys) * f.y;
+        const __m512d bend = _mm512_set1_pd(band.bend);
+        const double j = f.bucketAt0 - band.bend * row.perBucket;
+        band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
+        band.peak = FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+        band.low = FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+        if (!std::isfinite(band.bend)) band.end = -2;
     }
 }
 
@@ -300,8 +265,7 @@ WIDE void FindBandsWide(const Row& row) {
 #endif
 
 bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                             __builtin_cpu_supports("avx512dq");
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     return wide;
 }
 #endif
@@ -314,7 +278,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
     std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
 #ifdef PLANE_ROW_SUMS_WIDE
-    if (row.bucket && row.wide) FindBandsWide(row);
+    if (row.bucket && row.wide) FindBandsWindow(row);
 #endif
     if (row.bucket && !row.wide) {
         for (size_t k = 0; k < row.fibres; ++k) {
@@ -381,8 +345,8 @@ bool SameBits(double a, double b) {
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
     : fibra_(fibre), shifted_(0), e0_(e0), n_(n), e0Padded_(n), rowN_(n), rowMy_(n) {
     std::copy(e0, e0 + n, e0Padded_.data);
-    // Four planes at least, for the look around a bucket's plane.
-    bool ascending = n >= 4 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
+    // Eight planes at least, for the look around a bucket's plane.
+    bool ascending = n >= 8 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
     for (int32_t i = 1; i < n && ascending; ++i)
         ascending = e0[i - 1] <= e0[i];
     if (ascending) {
@@ -453,35 +417,11 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
         p.addLead = !(SameBits(p.lead, -0.0) ||
                       (SameBits(p.lead, 0.0) &&
                        std::none_of(p.e0plus, p.e0plus + n, [](double v) { return SameBits(v, -0.0); })));
-        wide_.Add(p, int32_t(k), int32_t(list[k]) * padded);
     }
-    wide_.Pad();
     band_.resize(fibre_.size());
 #ifdef PLANE_ROW_SUMS_WIDE
     wideVectors_ = WideVectors();
 #endif
-}
-
-void PlaneRowSums::WideBands::Add(const Fibre& f, int32_t fibre, int32_t listAt) {
-    kys.push_back(f.kys);
-    y.push_back(f.y);
-    lead.push_back(f.lead);
-    epsTh.push_back(f.epsTh);
-    epsC1.push_back(f.epsC1);
-    epsCu1.push_back(f.epsCu1);
-    bucketAt0.push_back(f.bucketAt0);
-    index.push_back(fibre);
-    at.push_back(listAt);
-    count = int32_t(index.size());
-}
-
-void PlaneRowSums::WideBands::Pad() {
-    while (index.size() % 8 != 0) {
-        for (std::vector<double>* v : {&kys, &y, &lead, &epsTh, &epsC1, &epsCu1, &bucketAt0})
-            v->push_back(0.0);
-        index.push_back(-1);
-        at.push_back(0);
-    }
 }
 
 PlaneRowSums::Aligned::Aligned(int32_t n) : storage(size_t(Padded(n)) + 8, 0.0) {
@@ -496,8 +436,7 @@ void PlaneRowSums::LeaveWideVectors() {
 void PlaneRowSums::Sum(double ky, double* N, double* My) {
     const Row row{fibre_.data(),  band_.data(), fibre_.size(),
                   e0Padded_.data, n_,           bucket_.empty() ? nullptr : bucket_.data(),
-                  perBucket_,     ky,           wideVectors_,
-                  &wide_,         shifted_.data};
+                  perBucket_,     ky,           wideVectors_};
     SumRow(row, rowN_.data, rowMy_.data);
     std::copy(rowN_.data, rowN_.data + n_, N);
     std::copy(rowMy_.data, rowMy_.data + n_, My);

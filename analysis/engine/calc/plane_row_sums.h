@@ -58,17 +58,6 @@ class PlaneRowSums {
         double* data;
     };
 
-    // The banded fibres side by side, for finding their bands eight at a time (padded to a whole
-    // group with places of index -1).
-    struct WideBands {
-        std::vector<double> kys, y, lead, epsTh, epsC1, epsCu1, bucketAt0;
-        std::vector<int32_t> index; // the fibre's place among all fibres
-        std::vector<int32_t> at;    // where the fibre's E0 list starts among the lists
-        int32_t count = 0;
-        void Add(const Fibre& f, int32_t fibre, int32_t listAt);
-        void Pad();
-    };
-
   private:
     const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
@@ -81,7 +70,6 @@ class PlaneRowSums {
     std::vector<int32_t> bucket_;
     double perBucket_ = 0.0; // 1 / w
     bool wideVectors_ = false;
-    WideBands wide_;
     Aligned e0Padded_;     // e0 on a 64-byte boundary, padded with zeros
     Aligned rowN_, rowMy_; // the sums of the row being summed
 };
