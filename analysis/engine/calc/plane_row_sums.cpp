@@ -91,7 +91,7 @@ void SumSteel(const Row& row, const PlaneRowSums::Fibre& f, double bend, double*
     for (int32_t i = 0; i < row.n; ++i) {
         const double strain = (((row.e0[i] + e0s) + lead) + bend) - epsTh;
         double stress = 0, modulus = 0;
-        f.curve.At(std::fabs(strain), stress, modulus);
+        f.curve->At(std::fabs(strain), stress, modulus);
         if (strain < 0) stress = -stress;
         const double force = stress * area;
         N[i] += force;
@@ -179,7 +179,7 @@ WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, in
 // lane and each lane keeps the one the scalar curve takes, with the same operations, so the bits
 // are the same. The lanes past the last plane fall on the padding of the sums, never read.
 WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend, double* N, double* My) {
-    const CurvaAcciaio& c = f.curve;
+    const CurvaAcciaio& c = *f.curve;
     const __m512d e0s = _mm512_set1_pd(f.e0s), lead = _mm512_set1_pd(f.lead), bends = _mm512_set1_pd(bend);
     const __m512d epsTh = _mm512_set1_pd(f.epsTh), area = _mm512_set1_pd(f.area), y = _mm512_set1_pd(f.y);
     const __m512d e = _mm512_set1_pd(c.e), fy = _mm512_set1_pd(c.fy), epsY = _mm512_set1_pd(c.epsY);
@@ -300,10 +300,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const R
             const double bend = (row.ky + f.kys) * f.y;
             if (!std::isfinite(bend)) SumEveryPlane(row, *f.fibra, N, My);
 #ifdef PLANE_ROW_SUMS_WIDE
-            else if (f.curve.forma != CurvaAcciaio::kNessuna && row.wide)
+            else if (f.curve->forma != CurvaAcciaio::kNessuna && row.wide)
                 SumSteelWide(row, f, bend, N, My);
 #endif
-            else if (f.curve.forma != CurvaAcciaio::kNessuna)
+            else if (f.curve->forma != CurvaAcciaio::kNessuna)
                 SumSteel(row, f, bend, N, My);
             continue;
         }
@@ -364,8 +364,8 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
     }
     const bool law104 = DOC().concreteLaw == 104;
     const RecordDOC& doc = DOC();
-    std::vector<double> shiftedBy; // the initial strains of the banded fibres, each once
-    std::vector<size_t> list(fibre.size(), 0);
+    std::vector<double> shiftedBy;            // the initial strains of the banded fibres, each once
+    std::vector<size_t> own(fibre.size(), 0); // a banded fibre's E0 list, a steel fibre's curve
     fibre_.reserve(fibre.size());
     for (const FibraSLU& f : fibre) {
         Fibre p{};
@@ -378,9 +378,11 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
             (f.famiglia == kFibraAcc && doc.structuralSteelLaw >= 201 && doc.structuralSteelLaw <= 203);
         p.steel = steelLaw && finite;
         if (p.steel) {
-            p.curve = f.famiglia == kFibraArm
-                          ? CurvaLeggeAcciaio(f.block, doc.reinforcingSteelLaw, 400, f.k1, f.k2, f.k3)
-                          : CurvaLeggeAcciaio(f.block, doc.structuralSteelLaw, 200, f.k1, f.k2, f.k3);
+            own[fibre_.size()] = curves_.size();
+            curves_.push_back(
+                f.famiglia == kFibraArm
+                    ? CurvaLeggeAcciaio(f.block, doc.reinforcingSteelLaw, 400, f.k1, f.k2, f.k3)
+                    : CurvaLeggeAcciaio(f.block, doc.structuralSteelLaw, 200, f.k1, f.k2, f.k3));
         }
         p.kys = f.kys;
         p.y = f.y;
@@ -396,7 +398,7 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
             while (s < shiftedBy.size() && !SameBits(shiftedBy[s], f.e0s))
                 ++s;
             if (s == shiftedBy.size()) shiftedBy.push_back(f.e0s);
-            list[fibre_.size()] = s;
+            own[fibre_.size()] = s;
         }
         fibre_.push_back(p);
     }
@@ -411,8 +413,9 @@ PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0,
     }
     for (size_t k = 0; k < fibre_.size(); ++k) {
         Fibre& p = fibre_[k];
+        if (p.steel) p.curve = &curves_[own[k]];
         if (!p.banded) continue;
-        p.e0plus = shifted_.data + list[k] * size_t(padded);
+        p.e0plus = shifted_.data + own[k] * size_t(padded);
         // x + (-0) is x for every x, x + (+0) too unless x is -0.
         p.addLead = !(SameBits(p.lead, -0.0) ||
                       (SameBits(p.lead, 0.0) &&

@@ -35,13 +35,13 @@ class PlaneRowSums {
         const FibraSLU* fibra;
         bool banded;  // concrete under law 104 with finite places and strains, c = 1
         bool addLead; // false when adding lead changes no E0 + e0s of the sweep
+        bool steel;   // a bar or structural steel under a steel law, finite places, c = 1
         double lead;  // (0 + kxs) · x: the part of the strain no plane changes
         double kys, y, e0s, epsTh, epsC1, epsCu1, area;
-        double a;             // fcd · k
-        const double* e0plus; // e0[i] + e0s, the first step of the fibre's strain
-        double bucketAt0;     // the bucket of the E0 that strains the fibre 0 with no bend, roughly
-        bool steel;           // a bar or structural steel under a steel law, finite places, c = 1
-        CurvaAcciaio curve;   // its law at its temperature
+        double a;                  // fcd · k
+        double bucketAt0;          // the bucket of the E0 that strains the fibre 0 with no bend, roughly
+        const double* e0plus;      // e0[i] + e0s, the first step of the fibre's strain
+        const CurvaAcciaio* curve; // a steel fibre's law at its temperature
     };
     // A banded fibre's planes in one row: the falling branch on [low, peak), the rising one on
     // [peak, end); -1 for a limit not found yet, end -2 when the row must go plane by plane.
@@ -61,6 +61,7 @@ class PlaneRowSums {
   private:
     const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
+    std::vector<CurvaAcciaio> curves_;
     std::vector<Band> band_;
     Aligned shifted_; // e0 + e0s for each initial strain of the banded fibres, one list after the other
     const double* e0_;
