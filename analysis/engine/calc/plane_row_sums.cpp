@@ -8,6 +8,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define PLANE_ROW_SUMS_WIDE 1
+#define ROW_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ROW_CLONES
 #endif
 
 #include "analysis/engine/calc/material_block.h"
@@ -273,8 +276,7 @@ bool WideVectors() {
 // Compiled for the wide vector sets too, chosen once by the processor: the lanes compute the very
 // operations of the base set, so the sums keep their bits. First the bands of every banded fibre
 // (independent of each other, so the processor overlaps them), then the fibres in their order.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SumRow(const Row& row, double* __restrict N,
-                                                                         double* __restrict My) {
+ROW_CLONES void SumRow(const Row& row, double* __restrict N, double* __restrict My) {
     std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
 #ifdef PLANE_ROW_SUMS_WIDE
