@@ -466,6 +466,7 @@ void CCADView::StartEditJob(int32_t command, int32_t subCommand, int32_t extra, 
 void CCADView::OnInsertCommand(UINT id) {
     const InsertCommand* insert = FindInsertCommand(id);
     if (!insert || !CanInsertObjects()) return;
+    RecordInsertCommand(*this, id);
     if (jobs.Contains(&editJob)) {
         const RecordInput* record = editJob.inputRecord;
         if (insert->command == 203100 && editJob.insertion == 1 && record && record->command == 203100 &&
