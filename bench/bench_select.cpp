@@ -11,6 +11,7 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_index.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
@@ -61,6 +62,10 @@ struct Scene {
         input.command = 101001; // Trasla
         input.selectionStep = 1;
         input.selectionSet = 1;
+        // The view has drawn the module before the user picks: the objects' boxes are worked
+        // out and the next repaint makes the module's object index from them.
+        Pick(0, 0, benchview::kWidth, benchview::kHeight);
+        NuovaRipresaIndiceOggetti(*module);
     }
     ~Scene() {
         SelectListLibera(input);

@@ -24,6 +24,7 @@
 #include "cad/app/module_frame.h"
 #include "cad/app/program_paths.h"
 #include "cad/app/unit_text_hooks.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
@@ -31,6 +32,7 @@
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/select_object_dialog.h"
 #include "platform/core/memory.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/instance_guard.h"
@@ -102,6 +104,8 @@ BOOL CCADBaseApp::InitInstance() {
                                      h = CADApp()->m_dMonitorScaleH;
                                      v = CADApp()->m_dMonitorScaleV;
                                  }});
+    // A pick that hits several objects lets the user choose among them.
+    SetServiziSelezioneLista(ServiziSelezioneLista{SelectObjectFromList, nullptr});
     SetRegistryKey(kProfileKey);
     InitUnitSettings();
     InstallUnitTextHooks();

@@ -21,9 +21,9 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/input_peek.h"
 #include "cad/views/insert_commands.h"
-#include "cad/views/view_commands.h"
 #include "cad/views/number_bars.h"
 #include "cad/views/value_dialogs.h"
+#include "cad/views/view_commands.h"
 #include "cad/views/view_scale.h"
 #include "platform/core/pointer_ids.h"
 #include "platform/gdi/gdi.h"
@@ -466,6 +466,7 @@ void CCADView::StartEditJob(int32_t command, int32_t subCommand, int32_t extra, 
 void CCADView::OnInsertCommand(UINT id) {
     const InsertCommand* insert = FindInsertCommand(id);
     if (!insert || !CanInsertObjects()) return;
+    RecordInsertCommand(*this, id);
     if (jobs.Contains(&editJob)) {
         const RecordInput* record = editJob.inputRecord;
         if (insert->command == 203100 && editJob.insertion == 1 && record && record->command == 203100 &&

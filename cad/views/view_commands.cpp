@@ -58,6 +58,11 @@ constexpr UINT kInsertEnabled[][2] = {{32830, 32832}, {32836, 32848}, {32873, 32
                                       {32900, 32901}, {32904, 32906}, {32910, 32913}, {32920, 32927},
                                       {32970, 32977}, {32985, 32987}, {57637, 57637}};
 
+// The groups of insertion commands, each recorded as one entry of the recent commands.
+constexpr UINT kInsertGroups[][2] = {{32900, 32901}, {32905, 32906}, {32836, 32837}, {32843, 32846},
+                                     {32847, 32848}, {32839, 32841}, {32920, 32927}, {32970, 32977},
+                                     {32985, 32987}, {32910, 32913}, {32830, 32830}, {32877, 32877}};
+
 template <typename T, size_t N> const T* Find(const T (&table)[N], UINT id) {
     for (const T& entry : table)
         if (entry.id == id) return &entry;
@@ -200,6 +205,13 @@ const ViewJobCommand* FindQueryCommand(UINT id) {
 int32_t TemporarySnapBit(UINT id) {
     if (id < kFirstSnap || id > kNoSnap) return -1;
     return kSnapBits[id - kFirstSnap];
+}
+
+void RecordInsertCommand(CCADView& view, UINT id) {
+    UINT first = id, last = id;
+    for (const auto& group : kInsertGroups)
+        if (id >= group[0] && id <= group[1]) first = group[0], last = group[1];
+    Record(view, id, first, last);
 }
 
 void MapViewCommands(CCADView& view) {

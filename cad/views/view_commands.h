@@ -32,5 +32,9 @@ const ViewJobCommand* FindQueryCommand(UINT id);
 // The bit of the temporary snap mask (view value 252) that a snap command toggles, -1 for none.
 int32_t TemporarySnapBit(UINT id);
 
+// Records an insertion command in the module frame's recent commands, replacing the commands of
+// its group (the variants of one object family).
+void RecordInsertCommand(CCADView& view, UINT id);
+
 // Enters the view's command and update handlers of every command above into its command map.
 void MapViewCommands(CCADView& view);

@@ -193,10 +193,15 @@ TEST_F(ViewCommands, EveryMenuCommandStartsItsJobWithItsEngineCodeAndVariant) {
         EXPECT_EQ(g_started, (std::vector<Started>{{c.job, c.command, c.sub}})) << c.id;
         EXPECT_TRUE(view->jobs.IsEmpty()) << c.id;
     }
-    // Copy is not among the recent commands; paste is.
-    const std::vector<int32_t> recent(frame->m_aRecent.begin(), frame->m_aRecent.begin() + frame->m_nRecent);
+    // Copy is not among the recent commands; paste is, and an insertion replaces its group.
+    std::vector<int32_t> recent(frame->m_aRecent.begin(), frame->m_aRecent.begin() + frame->m_nRecent);
     EXPECT_EQ(std::count(recent.begin(), recent.end(), 57634), 0);
     EXPECT_EQ(std::count(recent.begin(), recent.end(), 57637), 1);
+    Choose(32843);
+    Choose(32846);
+    recent.assign(frame->m_aRecent.begin(), frame->m_aRecent.begin() + frame->m_nRecent);
+    EXPECT_EQ(recent.back(), 32846);
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), 32843), 0);
 }
 
 TEST_F(ViewCommands, FilletAndBreakVariantsAreRememberedAndRestartTheirCommand) {

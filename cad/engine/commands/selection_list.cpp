@@ -86,28 +86,50 @@ int32_t FlagsLayer(const RecordModulo& module, int32_t layer) {
     return module.layer[IndiceLayer(layer)].flags;
 }
 
-// Positions of the module's objects by code: a table made once for a routine that looks up many
-// codes, the module's own linear search for a few.
+// Positions of the module's objects by code: for a routine that looks up many codes, a table
+// kept from one pick to the next while the module's object table stays where it is (picks do not
+// change it); every answer is checked against the object at that position, so a table that has
+// gone stale costs a search, never a wrong answer. A few codes are searched for directly.
 class PosizioniCodici {
   public:
     PosizioniCodici(const RecordModulo& module, int32_t lookups) : module_(module) {
         if (lookups < 16 || module.oggetti.count < 64) return;
-        map_.reserve(static_cast<size_t>(module.oggetti.count));
-        for (int32_t p = 1; p <= module.oggetti.count; ++p)
-            map_.emplace(Descrittore(module, p)->codice, p);
-        made_ = true;
+        Tabella& t = TheTable();
+        if (t.module != &module || t.elements != module.oggetti.elements || t.count != module.oggetti.count) {
+            t.map.clear();
+            t.map.reserve(static_cast<size_t>(module.oggetti.count));
+            for (int32_t p = 1; p <= module.oggetti.count; ++p)
+                t.map.emplace(Descrittore(module, p)->codice, p);
+            t.module = &module;
+            t.elements = module.oggetti.elements;
+            t.count = module.oggetti.count;
+        }
+        table_ = &t;
     }
     int32_t operator()(int32_t code) const {
         if (code <= 0) return 0;
-        if (!made_) return BoxElementFind(module_.oggetti, code);
-        const auto it = map_.find(code);
-        return it == map_.end() ? 0 : it->second;
+        if (table_) {
+            const auto it = table_->map.find(code);
+            if (it != table_->map.end() && it->second <= module_.oggetti.count &&
+                Descrittore(module_, it->second)->codice == code)
+                return it->second;
+        }
+        return BoxElementFind(module_.oggetti, code);
     }
 
   private:
+    struct Tabella {
+        const RecordModulo* module = nullptr;
+        const uint8_t* elements = nullptr;
+        int32_t count = 0;
+        std::unordered_map<int32_t, int32_t> map;
+    };
+    static Tabella& TheTable() {
+        static Tabella table;
+        return table;
+    }
     const RecordModulo& module_;
-    std::unordered_map<int32_t, int32_t> map_;
-    bool made_ = false;
+    const Tabella* table_ = nullptr;
 };
 
 // Entries of the list by object code, kept while one routine appends to the list and nothing

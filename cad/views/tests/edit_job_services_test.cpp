@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "cad/app/module_dialogs.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
+#include "cad/views/select_object_dialog.h"
 #include "cad/views/tests/view_fixture.h"
 #include "cad/views/text_input_dialogs.h"
 
@@ -112,6 +114,24 @@ TEST_F(EditJobServices, TheModuleOfTheLastImportIsGivenWithoutAsking) {
     EXPECT_EQ(g_answers[0].event, kJobEventDialogAnswer);
     EXPECT_EQ(g_answers[0].param, 10201);
     EXPECT_EQ(g_answers[0].sub, 7);
+}
+
+TEST_F(EditJobServices, TheChooserOfAPickNamesTheTypesAndGivesTheChoice) {
+    const int32_t types[] = {201100, 10201};
+    int32_t choice = -1;
+    OnModal<CCADSelectObject>([](CCADSelectObject& d) {
+        auto* list = static_cast<QListWidget*>(d.GetDlgItem(kListOggetti));
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_NE(list->item(0)->text(), list->item(1)->text());
+        list->setCurrentRow(1);
+        d.Wnd()->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    SelectObjectFromList(types, 2, choice);
+    EXPECT_EQ(choice, 2);
+    OnModal<CCADSelectObject>([](CCADSelectObject& d) { d.Wnd()->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    SelectObjectFromList(types, 2, choice);
+    EXPECT_EQ(choice, 0);
 }
 
 } // namespace
