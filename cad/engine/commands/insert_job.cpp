@@ -16,6 +16,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
@@ -54,6 +55,15 @@ constexpr int32_t kAperturaPixel = 4;
 
 bool IsPolilinea(const RecordInput& r) {
     return r.command == kInsPolilinea;
+}
+
+bool IsQuota(const RecordInput& r) {
+    return r.command == kInsQuota;
+}
+
+// Polylines and dimensions grow element by element and store what was confirmed when ended.
+bool IsCatena(const RecordInput& r) {
+    return IsPolilinea(r) || IsQuota(r);
 }
 
 HDC Uscita(const uint8_t* grc) {
@@ -167,7 +177,7 @@ void DisegnaFisso(RecordDocumento& d, RecordModulo& module, RecordInput& r, int3
     SetModeDraw(module.grc, kModoOggetti);
 }
 
-// The committed elements of a polyline drawn solid in the rubber-band colour.
+// The committed elements of a polyline or dimension drawn solid in the rubber-band colour.
 void DisegnaConfermati(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     if (!module.grc || r.committedCount < 1) return;
     uint8_t* grc = module.grc;
@@ -234,6 +244,7 @@ void Fine(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e
     r.selListBytes = r.selCount = 0;
     if (r.auxBuffer) Deallocate(r.auxBuffer);
     r.auxBufferBytes = 0;
+    r.surfaceParameters = nullptr;
     r.pointCount = 0;
     AzzeraUndo(module);
     r.inputKind = kInputFinish;
@@ -303,6 +314,24 @@ void ScegliOggetto(RecordModulo& module, RecordInput& r) {
     entry.puntoPick = r.point;
 }
 
+// The element under the pointer leaves the dimension: a leader keeps its text on the element
+// before it; the radius and diameter keep both their elements.
+void ChiudiCatenaQuota(RecordInput& r, int32_t n) {
+    OggettoEspanso& o = r.objectBuilt;
+    if (r.subCommand == kSubQuotaRaggio || r.subCommand == kSubQuotaDiametro) return;
+    int32_t position = n;
+    if (r.subCommand == kSubQuotaDirettrice && n > 1) {
+        uint8_t head[2][kDimTestaElementoQuota] = {};
+        uint8_t body[2][kDimCorpoElementoQuota] = {};
+        int32_t previous = n - 1;
+        AccessElemQU(o, previous, head[0], body[0], kAccessoLeggi);
+        AccessElemQU(o, position, head[1], body[1], kAccessoLeggi);
+        std::memcpy(body[1], body[0], 16);
+        AccessElemQU(o, previous, head[1], body[1], kAccessoSostituisci);
+    }
+    AccessElemQU(o, position, nullptr, nullptr, kAccessoElimina);
+}
+
 void Costruisci(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     InsertObject_Costruisci(d, module, r);
 }
@@ -316,7 +345,7 @@ void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
                 r.objectBuilt.fissa[kOffPolilineaChiusa] = 0;
             r.inputKind = kInputPLFine;
         } else {
-            r.inputKind = kInputFinish;
+            r.inputKind = IsQuota(r) ? kInputQuotaFine : kInputFinish;
         }
         return Gestisci(d, module, r, e);
     }
@@ -334,7 +363,7 @@ void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
         return Dispatch(r, e);
     }
     Costruisci(d, module, r);
-    r.inputKind = IsPolilinea(r) ? kInputPLElemento : kInputPerform;
+    r.inputKind = IsPolilinea(r) ? kInputPLElemento : (IsQuota(r) ? kInputQuotaElemento : kInputPerform);
     Gestisci(d, module, r, e);
 }
 
@@ -429,7 +458,13 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
         return Dispatch(r, e);
     }
     case kInputPicture:
-        if (r.lastEvent == kJobEventDialogAnswer) InsertObject_Comandi(d, module, r);
+        if (r.lastEvent != kJobEventDialogAnswer) return Dispatch(r, e);
+        if (r.pictureData == nullptr || r.pictureBytes <= 0) {
+            // No picture was read: there is nothing to place.
+            r.inputKind = kInputFinish;
+            return Gestisci(d, module, r, e);
+        }
+        InsertObject_Comandi(d, module, r);
         return Dispatch(r, e);
     case kInputPLElemento: {
         int32_t count = 0;
@@ -458,6 +493,33 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
             return Gestisci(d, module, r, e);
         }
         r.inputKind = kInputPerform;
+        return Gestisci(d, module, r, e);
+    }
+    case kInputQuotaElemento: {
+        r.committedCount = InteroFissa(r.objectBuilt.fissa, kOffQuotaNumElementi);
+        // Only the element just entered is drawn.
+        if (uint8_t* grc = module.grc) {
+            grc::SetInt(grc, kGRCInterruzione, 3);
+            grc::SetInt(grc, kGRCFiltroModo, 2);
+            DisegnaFisso(d, module, r, kModoElastico);
+            grc::SetInt(grc, kGRCInterruzione, 0);
+            grc::SetInt(grc, kGRCFiltroModo, 0);
+            grc::SetInt(grc, kGRCStop, 0);
+        }
+        if (r.repeatStep == 1) {
+            InsertObject_Comandi(d, module, r);
+            CrociPunti(module, r, 1);
+            return Dispatch(r, e);
+        }
+        r.inputKind = kInputQuotaFine;
+        return Gestisci(d, module, r, e);
+    }
+    case kInputQuotaFine: {
+        const int32_t n = r.objectBuilt.fissa && r.objectBuilt.tipo == kTipoQuota
+                              ? InteroFissa(r.objectBuilt.fissa, kOffQuotaNumElementi)
+                              : 0;
+        if (n > r.committedCount) ChiudiCatenaQuota(r, n);
+        r.inputKind = r.committedCount < 1 ? kInputFinish : kInputPerform;
         return Gestisci(d, module, r, e);
     }
     case kInputRettaSeguente:
@@ -543,7 +605,7 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
         if (r.workObjectsShown == 1) r.workObjectsShown = 0, FeedbackOggettiLavoro(module, r, 1);
         DisegnaScelti(d, module, r, kModoCancella);
         DisegnaScelti(d, module, r, kModoFisso);
-        if (IsPolilinea(r)) DisegnaConfermati(d, module, r);
+        if (IsCatena(r)) DisegnaConfermati(d, module, r);
         return;
     }
     case kJobEventEnd:
@@ -552,8 +614,8 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
             return;
         }
         Tutti(d, module, r, 0);
-        if (IsPolilinea(r)) {
-            r.inputKind = kInputPLFine;
+        if (IsCatena(r)) {
+            r.inputKind = IsPolilinea(r) ? kInputPLFine : kInputQuotaFine;
             r.lastEvent = 0;
             return Gestisci(d, module, r, e);
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -35,7 +36,7 @@ constexpr double kPi = std::numbers::pi;
 
 // One input of a scripted stream.
 struct Passo {
-    enum Kind { Typed, Right, Text, Pick, Module } kind;
+    enum Kind { Typed, Right, Text, Pick, Module, Picture } kind;
     Vettore3 p{};
     std::u16string text{};
 };
@@ -51,6 +52,14 @@ Passo Text(std::u16string s) {
 Passo Pick(double x, double y) {
     return {Passo::Pick, {x, y, 0}};
 }
+// The module the fixture's block module is (chosen in the module dialog).
+Passo Module() {
+    return {Passo::Module};
+}
+// A picture read by the picture dialog, of that width over height.
+Passo Picture(double ratio) {
+    return {Passo::Picture, {ratio, 0, 0}};
+}
 
 // A field of the stored object's fixed part: a real, or a 32-bit integer when integer is set.
 struct Campo {
@@ -63,6 +72,8 @@ class InsertJob : public jobtest::JobFixture {
   protected:
     void SetUp() override {
         JobFixture::SetUp();
+        InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
+        ASSERT_NE(block, nullptr);
         g_messages = 0;
         previousHandler = platform::SetMessageBoxHandler(CountMessage);
         // Current styles of the view, written into every new object.
@@ -116,6 +127,13 @@ class InsertJob : public jobtest::JobFixture {
             Send(InsertObject, kJobEventMouse, kMouseMove, x, y);
             return Follow(Send(InsertObject, kJobEventMouse, kMouseLeft, x, y));
         }
+        case Passo::Module:
+            return Follow(Send(InsertObject, kJobEventDialogAnswer, block->tipo, 0, 0, block->codice));
+        case Passo::Picture:
+            record().pictureData = picture.data();
+            record().pictureBytes = static_cast<int32_t>(picture.size());
+            record().pictureRatio = s.p.x;
+            return Follow(Send(InsertObject, kJobEventDialogAnswer, 0));
         default:
             return 0;
         }
@@ -155,6 +173,9 @@ class InsertJob : public jobtest::JobFixture {
 
     std::vector<void*> undos;
     std::u16string typed;
+    // A picture's data as the dialog hands them over: the kind word, then the file.
+    std::vector<uint8_t> picture = {2, 0, 0, 0, 'B', 'M', 1, 2, 3};
+    RecordModulo* block = nullptr;
     platform::MessageBoxHandler previousHandler = nullptr;
 };
 
@@ -172,8 +193,23 @@ struct Caso {
     Vettore3 origin;
     MatriceRotazione frame;
     std::vector<Campo> fields;
-    std::vector<int32_t> styleOffsets; // colour and line / text / point style references
+    std::vector<int32_t> styleOffsets;               // colour and line / text / point style references
+    std::vector<std::pair<double, double>> points{}; // the element list of a dimension
 };
+
+// The points of a dimension's element list.
+std::vector<std::pair<double, double>> PuntiQuota(const OggettoEspanso& o) {
+    std::vector<std::pair<double, double>> out;
+    const int32_t n = NumeroElementiLista(o);
+    for (int32_t k = 1; k <= n; ++k) {
+        uint8_t *head = nullptr, *body = nullptr;
+        if (!ElementoLista(o, k, head, body)) break;
+        double xy[2];
+        std::memcpy(xy, body, sizeof xy);
+        out.emplace_back(xy[0], xy[1]);
+    }
+    return out;
+}
 
 TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
     const MatriceRotazione I = Turned(0);
@@ -351,11 +387,126 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
          Turned(kPi / 4),
          {{96, 2}, {104, 3}},
          {120, 124}},
+        {"linear dimension",
+         204100,
+         204110,
+         {T(0, 0), T(1, 0), T(0, 1), T(2, 1), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {{96, 1}, {104, 1}},
+         {},
+         {{0, 1}, {2, 1}}},
+        {"angular dimension",
+         204100,
+         204120,
+         {T(0, 0), T(1, 0), T(0, 1), T(-1, 0), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {},
+         {},
+         {{1, kPi / 2}, {1, kPi}}},
+        {"coordinate dimension, frame turned towards its direction",
+         204100,
+         204130,
+         {T(0, 0), T(0, 1), T(2, 3), T(1, 1), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         Turned(kPi / 2),
+         {{96, 1}},
+         {},
+         {{3, -2}, {1, -1}}},
+        {"radius dimension",
+         204100,
+         204140,
+         {T(0, 0), T(2, 0), T(3, 0), T(4, 1)},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {{96, 2}},
+         {},
+         {{3, 0}, {4, 1}}},
+        {"leader",
+         204100,
+         204160,
+         {Text(u"Nota"), T(0, 0), T(1, 0), T(1, 1), T(3, 1), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {},
+         {},
+         {{1, 1}, {3, 1}}},
+        {"solid fill",
+         205100,
+         205110,
+         {Pick(0.01, 0.025), Right(), T(0.02, 0.02)},
+         kTipoRiempimento,
+         {0.02, 0.02, 0},
+         I,
+         {{kOffRiempimentoNumBordi, 1, true}, {124, -1, true}},
+         {}},
+        {"hatch turned by its direction point",
+         205100,
+         205120,
+         {Pick(0.01, 0.025), Right(), T(0, 0), T(0, 1)},
+         kTipoRiempimento,
+         {0, 0, 0},
+         Turned(kPi / 2),
+         {{kOffRiempimentoNumBordi, 1, true}},
+         {}},
+        {"module fill",
+         205100,
+         205130,
+         {Pick(0.01, 0.025), Right(), Module(), T(0, 0), T(1, 0)},
+         kTipoRiempimento,
+         {0, 0, 0},
+         I,
+         {{kOffRiempimentoModulo, kModuloBlocco, true}, {120, -1, true}, {124, -1, true}},
+         {}},
+        {"picture",
+         205600,
+         0,
+         {Picture(2.0), T(1, 1), T(1, 3)},
+         kTipoImmagine,
+         {1, 1, 0},
+         Turned(kPi / 2),
+         {{96, 4}, {104, 2}, {176, 2}, {184, 9, true}},
+         {}},
+        {"text of several lines from the dialog",
+         206100,
+         206121,
+         {Text(u"Uno\nDue"), T(1, 1), T(3, 1)},
+         kTipoTesto,
+         {1, 1, 0},
+         I,
+         {{96, 1}, {120, 12, true}, {124, 20, true}},
+         {}},
+        {"text of several lines typed in the view",
+         206100,
+         206122,
+         {T(1, 1), T(1, 3), Text(u"A\nBC"), Right()},
+         kTipoTesto,
+         {1, 1, 0},
+         Turned(kPi / 2),
+         {{120, 6, true}, {124, 20, true}},
+         {}},
+        {"surface swept from a line",
+         302100,
+         0,
+         {Pick(0.075, 0.01)},
+         kTipoSuperficie,
+         {0, 0, 0},
+         I,
+         {{kOffSuperficieNumVertici, 14, true}},
+         {}},
     };
-    // The module a module instance places.
-    RecordModulo* block = nullptr;
-    InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
-    ASSERT_NE(block, nullptr);
+    // A rectangle and a line to pick as the boundary of the fills and the profile of the surfaces.
+    Run(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    Run(201100, 0, {T(0.06, 0.01), T(0.09, 0.01), Right()});
+    for (void* u : undos)
+        Deallocate(u);
+    undos.clear();
     for (const Caso& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> before = ModuleBytes();
@@ -382,17 +533,29 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
         EXPECT_NEAR(origin.z, c.origin.z, 1e-9);
         for (int32_t k = 0; k < 9; ++k)
             EXPECT_NEAR(M.m[k], c.frame.m[k], 1e-9) << "frame " << k;
+        std::vector<int32_t> checked;
         for (const Campo& f : c.fields) {
+            checked.push_back(f.offset);
             if (f.integer)
                 EXPECT_EQ(InteroFissa(o.fissa, f.offset), static_cast<int32_t>(f.value)) << f.offset;
             else
                 EXPECT_NEAR(RealeFissa(o.fissa, f.offset), f.value, 1e-9) << f.offset;
         }
-        // The colour comes from view code 11, the second style from its own code.
+        // The colour comes from view code 11, the other styles from their own codes, unless the
+        // kind has a value of its own there.
         const LayoutOggetto* layout = LayoutTipoOggetto(c.type);
         for (int32_t k = 0; k < 6; ++k)
-            if (layout->riferimento[k] >= 0)
+            if (layout->riferimento[k] >= 0 &&
+                std::find(checked.begin(), checked.end(), layout->riferimento[k]) == checked.end())
                 EXPECT_EQ(InteroFissa(o.fissa, layout->riferimento[k]), (11 + k) * 10) << "style " << k;
+        if (!c.points.empty()) {
+            const auto points = PuntiQuota(o);
+            ASSERT_EQ(points.size(), c.points.size());
+            for (size_t k = 0; k < points.size(); ++k) {
+                EXPECT_NEAR(points[k].first, c.points[k].first, 1e-9) << "element " << k + 1;
+                EXPECT_NEAR(points[k].second, c.points[k].second, 1e-9) << "element " << k + 1;
+            }
+        }
         TerminateOggetto(o);
         Undo(undos.back());
         EXPECT_EQ(ModuleBytes(), before) << "undo gives the module back";
@@ -545,28 +708,42 @@ TEST_F(InsertJob, ARightButtonOrEscBeforeTheLastStepStoresNothing) {
     }
 }
 
-TEST_F(InsertJob, EscAtAnyStepLeavesTheBackBufferAsItWas) {
-    // Something drawn already, so that the XOR passes cross real pixels.
+TEST_F(InsertJob, EscAtAnyStepLeavesModuleAndBackBufferAsTheyWere) {
+    // Something drawn already, so that the XOR passes cross real pixels; its left side is the
+    // boundary the fills pick.
     Run(202100, 0, {T(0.002, 0.002), T(0.08, 0.06)});
     const std::vector<uint32_t> picture = Pixels();
+    const std::vector<uint8_t> stored = ModuleBytes();
+    const Passo a = T(0.01, 0.01), b = T(0.05, 0.02), c = T(0.03, 0.06), e = T(0.07, 0.05), f = T(0.02, 0.04);
+    const Passo edge = Pick(0.002, 0.03);
     struct Case {
         const char* name;
         int32_t command, sub;
-        int32_t steps;
+        std::vector<Passo> steps;
     };
     const Case cases[] = {
-        {"line, first point", 201100, 0, 0},        {"line, second point", 201100, 0, 1},
-        {"arc, third point", 201300, 201301, 2},    {"circle, radius", 202200, 202201, 1},
-        {"rectangle, second corner", 202100, 0, 1}, {"ellipse arc, end", 201400, 201401, 4},
-        {"text, direction", 206100, 206112, 1},     {"polyline, first element", 203100, 203101, 1},
+        {"line, first point", 201100, 0, {}},
+        {"line, second point", 201100, 0, {a}},
+        {"arc, third point", 201300, 201301, {a, b}},
+        {"circle, radius", 202200, 202201, {a}},
+        {"rectangle, second corner", 202100, 0, {a}},
+        {"ellipse arc, end", 201400, 201401, {a, b, c, e}},
+        {"text, direction", 206100, 206112, {a}},
+        {"text of several lines, typing", 206100, 206122, {a, b, Text(u"A\nB")}},
+        {"polyline, first element", 203100, 203101, {a}},
+        {"linear dimension, first element", 204100, 204110, {a, b, c}},
+        {"radius dimension, text point", 204100, 204140, {a, b}},
+        {"leader, second point", 204100, 204160, {Text(u"Nota"), a, b}},
+        {"fill, boundary picked", 205100, 205120, {edge}},
+        {"fill, direction", 205100, 205120, {edge, Right(), a}},
+        {"picture, second corner", 205600, 0, {Picture(1.5), a}},
+        {"surface, profile pick", 302100, 0, {}},
     };
-    const Vettore3 points[] = {
-        {0.01, 0.01, 0}, {0.05, 0.02, 0}, {0.03, 0.06, 0}, {0.07, 0.05, 0}, {0.02, 0.04, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Start(c.command, c.sub);
-        for (int32_t k = 0; k < c.steps; ++k)
-            Play(T(points[k].x, points[k].y));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start(k.command, k.sub);
+        for (const Passo& s : k.steps)
+            Play(s);
         // The pointer moves with the preview and the cross-hair following it.
         int32_t x, y;
         PixelOf(0.06, 0.03, x, y);
@@ -575,6 +752,7 @@ TEST_F(InsertJob, EscAtAnyStepLeavesTheBackBufferAsItWas) {
         EXPECT_NE(Pixels(), picture) << "the feedback is on the screen";
         EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
         EXPECT_EQ(Pixels(), picture);
+        EXPECT_EQ(ModuleBytes(), stored);
     }
 }
 
@@ -664,9 +842,62 @@ TEST_F(InsertJob, PlacingAModuleIntoItselfIsRefused) {
     EXPECT_EQ(g_messages, 1) << "the refusal is told";
 }
 
-TEST_F(InsertJob, KindsNotBuiltYetEndAtOnceStoringNothing) {
-    EXPECT_EQ(Start(204100, 204110), kJobAnswerFinished);
-    EXPECT_EQ(Start(205100, 205110), kJobAnswerFinished);
+TEST_F(InsertJob, VariantsWithoutAnObjectEndAtOnceStoringNothing) {
+    EXPECT_EQ(Start(204100, 204190), kJobAnswerFinished);
+    EXPECT_EQ(Start(205100, 205140), kJobAnswerFinished);
+    EXPECT_EQ(module->oggetti.count, 0);
+}
+
+TEST_F(InsertJob, ALeaderKeepsItsTextOnItsLastElement) {
+    const auto texts = [](const OggettoEspanso& o) {
+        std::vector<std::u16string> out;
+        for (int32_t k = 1; k <= NumeroElementiLista(o); ++k) {
+            uint8_t *head = nullptr, *body = nullptr;
+            if (ElementoLista(o, k, head, body))
+                out.emplace_back(reinterpret_cast<const char16_t*>(body + 40), head[9]);
+        }
+        return out;
+    };
+    Run(204100, 204160, {Text(u"Nota"), T(0, 0), T(1, 0), T(1, 1), T(3, 1), Right()});
+    OggettoEspanso o = Stored();
+    EXPECT_EQ(texts(o), (std::vector<std::u16string>{u"", u"Nota"}));
+    TerminateOggetto(o);
+    // Ended with an element under the pointer: that element goes, its text stays on the one before.
+    Run(204100, 204160, {Text(u"Nota"), T(0, 0), T(1, 0), T(1, 1)});
+    record().point = record().modelPoint = {4, 4, 0};
+    Send(InsertObject, kJobEventNumbers, kNumbersCommitted);
+    EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
+    o = Stored();
+    EXPECT_EQ(PuntiQuota(o), (std::vector<std::pair<double, double>>{{1, 1}}));
+    EXPECT_EQ(texts(o), (std::vector<std::u16string>{u"Nota"}));
+    TerminateOggetto(o);
+    // A text longer than an element holds keeps its first 63 characters.
+    Run(204100, 204160, {Text(std::u16string(80, u'x')), T(0, 0), T(1, 0), T(1, 1), Right()});
+    o = Stored();
+    EXPECT_EQ(texts(o), (std::vector<std::u16string>{std::u16string(63, u'x')}));
+    TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, AVolumeIsTheSurfaceSweptFromItsProfileClosedAtItsEnds) {
+    Run(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    for (int32_t command : {302100, 303100}) {
+        SCOPED_TRACE(command);
+        Start(command, 0);
+        EXPECT_EQ(record().inputKind, kInputPick) << "the first call goes on to the pick";
+        EXPECT_EQ(record().command, 302100);
+        EXPECT_EQ(Play(Pick(0.01, 0.025)), kJobAnswerFinished);
+        OggettoEspanso o = Stored();
+        EXPECT_EQ(o.tipo, kTipoSuperficie);
+        EXPECT_EQ(o.fissa[kOffSuperficieChiusura], command == 303100 ? 1 : 0);
+        EXPECT_GT(InteroFissa(o.fissa, kOffSuperficieNumFacce), 0);
+        TerminateOggetto(o);
+    }
+}
+
+TEST_F(InsertJob, APictureDialogThatReadNothingEndsTheCommand) {
+    Start(205600, 0);
+    EXPECT_EQ(record().inputKind, kInputPicture);
+    EXPECT_EQ(Follow(Send(InsertObject, kJobEventDialogAnswer, 0)), kJobAnswerFinished);
     EXPECT_EQ(module->oggetti.count, 0);
 }
 
