@@ -1,7 +1,9 @@
 #include "cad/engine/commands/insert_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "cad/engine/commands/insert_build.h"
 #include "cad/engine/commands/insert_script.h"
@@ -26,6 +28,7 @@
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/engine/render/selection_drawing.h"
+#include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/transforms.h"
 #include "cad/services/engine_services.h"
 #include "platform/core/pointer_ids.h"
@@ -43,12 +46,18 @@ constexpr int32_t kInputRettaSeguente = 905;
 constexpr int32_t kMsgRicorsione = 14715; // "L'oggetto introduce ricorsività"
 constexpr int32_t kMascheraScelti = 22;   // picked in the first or second step, or a dependant
 constexpr int32_t kDimSelIniziale = 128;
-constexpr int32_t kDimAuxJob = 256;
+constexpr int32_t kDimAuxJob = 448;
 
 // The crosses of the accepted points are XOR figures of the job: their pixels are kept here (in
 // the auxiliary buffer, after the builder's words) so that hiding erases exactly what was drawn.
 constexpr int32_t kAuxCroci = 128; // int32 count, then up to kMaxCroci pixel pairs
 constexpr int32_t kMaxCroci = 15;
+
+// The outline of the text being placed, as it was drawn: an int32 count, then up to
+// kMaxBoxTesto view-plane points (the closed border of a label or of a text's lines).
+constexpr int32_t kAuxBoxTesto = 256;
+constexpr int32_t kMaxBoxTesto = 7;
+static_assert(kAuxBoxTesto + 8 + kMaxBoxTesto * 24 <= kDimAuxJob);
 
 // Pick aperture around the pointer, in pixels each way.
 constexpr int32_t kAperturaPixel = 4;
@@ -145,6 +154,66 @@ void Anteprima(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t
     grc::SetInt(grc, kGRCStop, 0);
 }
 
+// The border of the text under construction in its own frame: a label's border, or the box
+// around the borders of a text's lines; 0 corners when there is no text to measure.
+int32_t BordoTesto(RecordModulo& module, OggettoEspanso& o, Vettore3* corners) {
+    int32_t count = 0;
+    if (o.tipo == kTipoScritta) {
+        LimitiLabel(module, o, corners, count);
+        return std::clamp(count, 0, kMaxBoxTesto - 1);
+    }
+    if (o.tipo != kTipoTesto) return 0;
+    std::vector<Vettore3> lines(static_cast<size_t>(6 * std::max(TestoNumeroRighe(o), 0)));
+    if (lines.empty()) return 0;
+    LimitiTesto(module, o, lines.data(), count);
+    if (count < 1) return 0;
+    double x0 = lines[0].x, y0 = lines[0].y, x1 = x0, y1 = y0;
+    for (int32_t k = 1; k < count; ++k) {
+        x0 = std::min(x0, lines[static_cast<size_t>(k)].x),
+        x1 = std::max(x1, lines[static_cast<size_t>(k)].x);
+        y0 = std::min(y0, lines[static_cast<size_t>(k)].y),
+        y1 = std::max(y1, lines[static_cast<size_t>(k)].y);
+    }
+    corners[0] = {x0, y0, 0}, corners[1] = {x1, y0, 0}, corners[2] = {x1, y1, 0}, corners[3] = {x0, y1, 0};
+    return 4;
+}
+
+// The outline of the text being placed, carried through the text's frame into the view plane and
+// drawn in XOR; hiding draws the remembered outline again.
+void BoxTesto(RecordModulo& module, RecordInput& r, int32_t state) {
+    if (r.rectangleShown == state || !module.grc || !r.auxBuffer || r.auxBufferBytes < kDimAuxJob) return;
+    if (state == 1 && (r.rectangleOn == 0 || r.objectBuilt.tipo == 0 || !r.objectBuilt.fissa)) return;
+    uint8_t* grc = module.grc;
+    auto* count = reinterpret_cast<int32_t*>(r.auxBuffer + kAuxBoxTesto);
+    auto* points = reinterpret_cast<Vettore3*>(r.auxBuffer + kAuxBoxTesto + 8);
+    r.rectangleShown = state;
+    if (state == 1) {
+        Vettore3 corners[kMaxBoxTesto] = {};
+        const int32_t n = BordoTesto(module, r.objectBuilt, corners);
+        Vettore3 origin;
+        MatriceRotazione M;
+        RiferimentoFissa(r.objectBuilt.fissa, origin, M);
+        for (int32_t k = 0; k < n; ++k) {
+            const Vettore3& c = corners[k];
+            Vettore3 p{origin.x + M.m[0] * c.x + M.m[3] * c.y + M.m[6] * c.z,
+                       origin.y + M.m[1] * c.x + M.m[4] * c.y + M.m[7] * c.z,
+                       origin.z + M.m[2] * c.x + M.m[5] * c.y + M.m[8] * c.z};
+            if (grc::TipoProiezione(grc) == 3) {
+                ProiettaPunti(grc, &p, 1);
+                TrasPW(grc, &p, 1);
+            }
+            p.z = 0.0;
+            points[k] = p;
+        }
+        if (n > 0) points[n] = points[0];
+        *count = n > 0 ? n + 1 : 0;
+    }
+    const int32_t colour =
+        grc::Int(grc, grc::Stored(kGRCColoreSfondo)) ^ grc::Int(grc, grc::Stored(kGRCColoreElastico));
+    if (*count >= 2) DisegnaPolilineaXOR(grc, points, *count, colour, false);
+    if (state == 0) *count = 0;
+}
+
 int32_t InterruzioneEffettiva(const RecordInput& r) {
     // A line break typed into a multi-line text: the whole block is drawn before the pointer.
     if (r.inputKind == kInputTyping && r.subCommand == kSubTestoDinamico && r.lastEvent == kJobEventText &&
@@ -159,6 +228,7 @@ void Tutti(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t sta
     FeedbackCursore(module, r, state);
     FeedbackLineeCostruzione(module, r, state);
     Anteprima(d, module, r, state, InterruzioneEffettiva(r));
+    BoxTesto(module, r, state);
     FeedbackOggettiLavoro(module, r, state);
     if (state == 0) r.lastSnapCode = 0;
 }
@@ -358,8 +428,10 @@ void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
     }
     InsertObject_Comandi(d, module, r);
     if (!r.done) {
-        // The new step's feedback comes with the next pointer move.
+        // The new step's feedback comes with the next pointer move; the text typed in the view
+        // shows its outline at once.
         CrociPunti(module, r, 1);
+        if (r.inputKind == kInputTyping) BoxTesto(module, r, 1);
         return Dispatch(r, e);
     }
     Costruisci(d, module, r);
@@ -601,6 +673,11 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
         if (r.previewShown == 1) {
             r.previewShown = 0;
             Anteprima(d, module, r, 1, InterruzioneEffettiva(r));
+        }
+        if (r.rectangleShown == 1) {
+            r.rectangleShown = 0;
+            if (int32_t* count = reinterpret_cast<int32_t*>(r.auxBuffer + kAuxBoxTesto)) *count = 0;
+            BoxTesto(module, r, 1);
         }
         if (r.workObjectsShown == 1) r.workObjectsShown = 0, FeedbackOggettiLavoro(module, r, 1);
         DisegnaScelti(d, module, r, kModoCancella);

@@ -15,6 +15,8 @@
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/document_file_test_support.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
@@ -753,6 +755,36 @@ TEST_F(InsertJob, EscAtAnyStepLeavesModuleAndBackBufferAsTheyWere) {
         EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
         EXPECT_EQ(Pixels(), picture);
         EXPECT_EQ(ModuleBytes(), stored);
+    }
+}
+
+TEST_F(InsertJob, TheOutlineOfATextTypedInTheViewShowsAtOnceAndGoesWithEsc) {
+    // A text style 4 mm high in a font the tests carry.
+    uint8_t bytes[kDimStileMassima] = {};
+    RecordStileTesto style{};
+    InitStileTesto(style);
+    style.hc = 0.004;
+    const std::u16string font = u"Liberation Sans";
+    std::memcpy(style.NF, font.data(), 2 * font.size());
+    style.NN = static_cast<int8_t>(font.size());
+    std::memcpy(bytes, &style, sizeof style);
+    BoxElementHead entry{};
+    const std::u16string name = u"Prova";
+    DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(2 * name.size())};
+    AccessStiEdit(*module, *PointerStiliModulo(*module, 20103), entry, bytes, nameEntry,
+                  const_cast<char16_t*>(name.data()), 0, kAccessoAggiungi);
+    StoreValueGRC(*module, &entry.code, 13);
+    for (int32_t sub : {206112, 206122}) {
+        SCOPED_TRACE(sub);
+        const std::vector<uint32_t> picture = Pixels();
+        Run(206100, sub, {T(0.01, 0.01), T(0.05, 0.01)});
+        ASSERT_EQ(record().inputKind, kInputTyping);
+        EXPECT_EQ(record().rectangleShown, 1) << "shown before the pointer moves";
+        EXPECT_NE(Pixels(), picture);
+        Play(Text(u"Ab"));
+        EXPECT_EQ(record().rectangleShown, 1) << "drawn again around the typed text";
+        EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
+        EXPECT_EQ(Pixels(), picture);
     }
 }
 
