@@ -7,6 +7,8 @@
 
 #include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/insert_script.h"
+#include "cad/engine/commands/job_event.h"
+#include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/tangent_circle.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
@@ -453,7 +455,8 @@ void Polilinea(Contesto& c) {
     int32_t position = count;
     AccessElemPL(o, position, &head, body,
                  count <= c.r.committedCount ? kAccessoAggiungi : kAccessoSostituisci);
-    o.fissa[kOffPolilineaChiusa] = static_cast<uint8_t>(AuxInt(c.r, kAuxOpzioni) & 1);
+    // Closed when the element's end was taken at the start with the Ctrl option that closes it.
+    o.fissa[kOffPolilineaChiusa] = static_cast<uint8_t>(FillOptions(c.r) & 1);
     if (c.r.done && c.n >= 2) {
         SetAuxVec(c.r, kAuxDirezione, Unitario(end));
         c.r.pointBuffer[0] = c.r.pointBuffer[1];
@@ -739,10 +742,15 @@ void Superficie(Contesto& c) {
     c.o.fissa[kOffSuperficieModo] = 0;
 }
 
-// Height of a prism or cylinder: the distance to the third point once there is one, else the
-// base's own size, so that the preview shows a solid from the start.
+// Height of a prism or cylinder: a distance typed in the number bar as it is, else the distance
+// to the third point once there is one, else the base's own size, so that the preview shows a
+// solid from the start.
 double Altezza(const Contesto& c, double base) {
-    return c.r.step >= 3 && c.n >= 3 ? Lunghezza(c.P(3) - c.P(1)) : base;
+    if (c.r.step < 3 || c.n < 3) return base;
+    if (c.r.pointBuffer[2].evento == kJobEventNumbers && c.r.numericMode == kNumericoDistanza &&
+        c.r.numericValues[0] > 0.0)
+        return c.r.numericValues[0];
+    return Lunghezza(c.P(3) - c.P(1));
 }
 
 void Prisma(Contesto& c) {

@@ -1,5 +1,6 @@
 #include "cad/engine/commands/insert_script.h"
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/point_entry.h"
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr int32_t kCursoreScelta = 4;
+
+// Ortho bases of a step (ortho refers to entry PointCount + base - 1): the previous point, the
+// one before it, and none.
+constexpr int32_t kOrtoPrecedente = 0;
+constexpr int32_t kOrtoPenultimo = -1;
+constexpr int32_t kOrtoNessuno = -100;
 
 // Prompts.
 constexpr int32_t kPCentro = 11051;
@@ -98,6 +105,7 @@ void Splines(RecordModulo& m, RecordInput& r, int32_t step) {
         r.promptId = kPTangente1;
         r.constructionLines = 4;
         r.objectPreview = 1;
+        SetOrthoBase(r, kOrtoPenultimo);
         return Numerico(m, r, 100, 0x2203, 1, 0);
     }
     if (step == 4 && cubic) {
@@ -117,6 +125,7 @@ void Archi(RecordModulo& m, RecordInput& r, int32_t step) {
         if (centre) {
             r.promptId = kPPosizioneEstremo2;
             r.constructionLines = 12;
+            SetOrthoBase(r, kOrtoPenultimo);
             return Numerico(m, r, 400, 0x1240F, 1, 2);
         }
         r.promptId = kPIntermedio;
@@ -157,6 +166,7 @@ void SecondoVertice(RecordModulo& m, RecordInput& r) {
     r.promptId = kPVertice2;
     r.constructionLines = 1;
     r.objectPreview = 1;
+    SetOrthoBase(r, kOrtoNessuno);
     Numerico(m, r, 200, 0x1120B, 1, 0);
 }
 
@@ -210,7 +220,10 @@ void Cerchi(RecordModulo& m, RecordInput& r, int32_t step) {
             r.buildAfterPick = 1;
             return;
         }
-        if (step == 4) return Raggio(m, r, kPRaggio);
+        if (step == 4) {
+            SetOrthoBase(r, kOrtoPrecedente);
+            return Raggio(m, r, kPRaggio);
+        }
         return Fatto(r);
     default:
         return;
@@ -252,6 +265,8 @@ void Polilinea(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step
     r.feedbackInterrupt = 2;
     const int32_t kind = r.subCommand;
     if (step == 1) {
+        // Each element takes ortho from the point before its own.
+        SetOrthoBase(r, kOrtoPrecedente);
         PassoPunto(m, r, kind == kSubPLRetta || kind == kSubPLRettaTangente ? kPPrimoPunto : kPPrimoEstremo);
         if (r.committedCount >= 1) {
             // The element starts where the previous one ended: that point is already record 1.
@@ -287,6 +302,7 @@ void Polilinea(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step
             if (cubic) {
                 r.promptId = kPTangente1;
                 r.constructionLines = 4;
+                SetOrthoBase(r, kOrtoPenultimo);
                 return Numerico(m, r, 100, 0x2203, 1, 0);
             }
             r.promptId = kind == kSubPLArco ? kPIntermedio : kPDirezioneEstremi;
@@ -548,6 +564,7 @@ void Altezza(RecordModulo& m, RecordInput& r) {
     r.promptId = kPDistanza;
     r.constructionLines = 1;
     r.objectPreview = 1;
+    SetOrthoBase(r, kOrtoNessuno);
     Numerico(m, r, 300, 0x1120B, 1, 0);
 }
 

@@ -85,7 +85,6 @@ inline constexpr int32_t kAuxAllocato = 64;     // int32: the fixed part was mad
 inline constexpr int32_t kAuxChiamateArco = 68; // int32: builds of the arc's third step so far
 inline constexpr int32_t kAuxDirezione = 72;    // Vettore3: end direction of the last element
 inline constexpr int32_t kAuxPuntoArco = 96;    // Vettore3: the remembered third point of an arc
-inline constexpr int32_t kAuxOpzioni = 120;     // int32: fill options / close the polyline (bit 1)
 inline constexpr int32_t kDimAuxInsert = 128;
 
 void InsertObject_Comandi(RecordDocumento& document, RecordModulo& module, RecordInput& record);

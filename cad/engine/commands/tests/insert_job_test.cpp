@@ -865,6 +865,51 @@ TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {
     Send(InsertObject, kJobEventEnd, 0);
 }
 
+TEST_F(InsertJob, TheCtrlOptionThatClosesAPolylineEndsItAtItsStart) {
+    Run(203100, 203101, {T(0, 0), T(2, 0), T(2, 2)});
+    ASSERT_EQ(record().step, 2);
+    ASSERT_NE(record().inputModes, nullptr);
+    // The next element's table offers closing: with Ctrl held and the option on, the pointer
+    // anywhere gives the start point.
+    bool offered = false;
+    for (int32_t i = 0; i < record().inputModeCount; ++i)
+        if (static_cast<int16_t>(record().inputModes[i] & 0xFFFF) == 201) {
+            record().inputModes[i] |= 1 << 24;
+            offered = true;
+        }
+    ASSERT_TRUE(offered);
+    ValoriPRO().ctrlPremuto = 1;
+    Send(InsertObject, kJobEventMouse, kMouseMove, 200, 100);
+    const int32_t answer = Follow(Send(InsertObject, kJobEventMouse, kMouseLeft, 200, 100));
+    ValoriPRO().ctrlPremuto = 0;
+    EXPECT_EQ(answer, kJobAnswerFinished) << "a closed polyline is stored at once";
+    OggettoEspanso o = Stored();
+    ASSERT_EQ(o.tipo, kTipoPolilinea);
+    EXPECT_EQ(o.fissa[kOffPolilineaChiusa], 1);
+    ASSERT_EQ(NumeroElementiLista(o), 3);
+    uint8_t *head = nullptr, *body = nullptr;
+    ASSERT_TRUE(ElementoLista(o, 3, head, body));
+    double v[3];
+    std::memcpy(v, body, sizeof v);
+    EXPECT_NEAR(v[0], -2, 1e-9);
+    EXPECT_NEAR(v[1], -2, 1e-9);
+    TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, ATypedHeightIsTakenAsItIs) {
+    for (int32_t command : {303200, 303300}) {
+        SCOPED_TRACE(command);
+        Run(command, 0, {T(0, 0), T(2, 1)});
+        ASSERT_EQ(record().promptId, 11458);
+        // A distance in the number bar leaves the point where it was.
+        record().numericValues[0] = 7;
+        EXPECT_EQ(Play(T(2, 1)), kJobAnswerFinished);
+        OggettoEspanso o = Stored();
+        EXPECT_NEAR(RealeFissa(o.fissa, command == 303200 ? 112 : 104), 7, 1e-12);
+        TerminateOggetto(o);
+    }
+}
+
 TEST_F(InsertJob, PlacingAModuleIntoItselfIsRefused) {
     Start(207000, 0);
     const int32_t answer =

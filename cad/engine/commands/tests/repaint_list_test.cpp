@@ -114,8 +114,8 @@ TEST_F(RepaintList, EachRectangleIsRepaintedClippedToTheViewAndOnePixelWider) {
 TEST_F(RepaintList, TheViewFitsTheExtentsWithATenthAroundThem) {
     struct Case {
         const char* name;
-        double x1, y1, x2, y2;          // the module's extents
-        double mx, my;                  // the expected margins
+        double x1, y1, x2, y2; // the module's extents
+        double mx, my;         // the expected margins
     };
     const Case cases[] = {
         {"a box", 0, 0, 10, 5, 1, 0.5},
