@@ -40,13 +40,18 @@ struct VocePuntoInput {
 };
 static_assert(sizeof(VocePuntoInput) == 56);
 
-// Selection list entry: state word, object code, pick point (view coordinates).
+// Selection list entry: flags (set membership, dependents, the mark of the current pick), object
+// code, verdict of the latest check (0 accepted, else a message code), pass flags, pick point
+// (view coordinates; zero for entries not picked by the user).
 struct ElementoSelezione {
     int32_t stato;
     int32_t codice;
+    int32_t messaggio;
+    int32_t passi;
     Vettore3 puntoPick;
 };
-static_assert(sizeof(ElementoSelezione) == 32);
+static_assert(sizeof(ElementoSelezione) == 40);
+static_assert(offsetof(ElementoSelezione, puntoPick) == 16);
 
 // Stretch list entry: object code and its number of nodes.
 struct VoceStiraOggetto {

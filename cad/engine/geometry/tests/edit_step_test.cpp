@@ -146,7 +146,7 @@ TEST(EditSteps, OffsetSideFoundForFirstCircleAppliesToSecond) {
 TEST(EditSteps, OffsetSideInProcessModuleFromFirstSelectionPick) {
     Fixture f(kTipoCerchio, kModuloProcesso);
     f.R(96, 2);
-    ElementoSelezione sel{1, 1, {0, 0, 0}};
+    ElementoSelezione sel{1, 1, 0, 0, {0, 0, 0}};
     f.in().selList = &sel;
     f.in().selCount = 1;
     f.Points({{1, 0, 0}, {1, 0.5, 0}});
