@@ -805,7 +805,7 @@ void InsertObject_Costruisci(RecordDocumento& document, RecordModulo& module, Re
         int32_t size = 0;
         SizeStOggetto(size, type);
         void* block = o.fissa;
-        Deallocate(block);
+        if (block) Deallocate(block);
         Allocate(block, size);
         o.fissa = static_cast<uint8_t*>(block);
         o.dimFissa = size;

@@ -9,6 +9,7 @@
 #include "cad/engine/commands/insert_script.h"
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/tangent_circle.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
@@ -45,7 +46,6 @@ constexpr int32_t kInputRettaSeguente = 905;
 
 constexpr int32_t kMsgRicorsione = 14715; // "L'oggetto introduce ricorsività"
 constexpr int32_t kMascheraScelti = 22;   // picked in the first or second step, or a dependant
-constexpr int32_t kDimSelIniziale = 128;
 constexpr int32_t kDimAuxJob = 448;
 
 // The crosses of the accepted points are XOR figures of the job: their pixels are kept here (in
@@ -58,9 +58,6 @@ constexpr int32_t kMaxCroci = 15;
 constexpr int32_t kAuxBoxTesto = 256;
 constexpr int32_t kMaxBoxTesto = 7;
 static_assert(kAuxBoxTesto + 8 + kMaxBoxTesto * 24 <= kDimAuxJob);
-
-// Pick aperture around the pointer, in pixels each way.
-constexpr int32_t kAperturaPixel = 4;
 
 bool IsPolilinea(const RecordInput& r) {
     return r.command == kInsPolilinea;
@@ -310,8 +307,7 @@ void Fine(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e
     TerminateOggetto(r.objectBuilt);
     std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
     LiberaBufferJob(r);
-    if (r.selList) Deallocate(r.selList);
-    r.selListBytes = r.selCount = 0;
+    SelectListLibera(r);
     if (r.auxBuffer) Deallocate(r.auxBuffer);
     r.auxBufferBytes = 0;
     r.surfaceParameters = nullptr;
@@ -337,51 +333,6 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
     e.param = static_cast<int32_t>(platform::PointerId(module.undo));
     r.inputKind = r.command == kInsRetta ? kInputRettaSeguente : kInputFinish;
     Dispatch(r, e);
-}
-
-// Stand-in for the selection routine: the object nearest the pointer within the aperture joins
-// the selection list with the pick point and the flag of its pick step.
-void ScegliOggetto(RecordModulo& module, RecordInput& r) {
-    if (!module.grc) return;
-    const double scale = grc::Scala(module.grc);
-    const double aperture = kAperturaPixel * grc::Real(module.grc, kGRCPixelX) / (scale > 0 ? scale : 1.0);
-    double best = aperture;
-    int32_t bestCode = 0;
-    OggettoEspanso o{};
-    CreateOggetto(o);
-    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
-        EspandiOggettoModulo(module, pos, o);
-        if (o.tipo == kTipoPunto || o.tipo == kTipoScritta || o.tipo == kTipoTesto || o.tipo == kTipoModulo ||
-            LayoutTipoOggetto(o.tipo) == nullptr || o.tipo == kTipoQuota || o.tipo == kTipoRiempimento ||
-            o.tipo == kTipoImmagine || o.tipo >= kTipoSuperficie)
-            continue;
-        Vettore3* points = nullptr;
-        int32_t n = 0;
-        PoligonaleMondo(o, points, n);
-        for (int32_t i = 0; i + 1 < n; ++i) {
-            const Vettore3 a = points[i], b = points[i + 1];
-            const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-            double t = len2 > 0 ? ((r.point.x - a.x) * dx + (r.point.y - a.y) * dy) / len2 : 0.0;
-            t = t < 0 ? 0 : (t > 1 ? 1 : t);
-            const double ex = a.x + t * dx - r.point.x, ey = a.y + t * dy - r.point.y;
-            const double dist = std::sqrt(ex * ex + ey * ey);
-            if (dist <= best) best = dist, bestCode = o.codice;
-        }
-        if (points) Deallocate(reinterpret_cast<void*&>(points));
-    }
-    TerminateOggetto(o);
-    if (bestCode == 0) return;
-    const int32_t needed = (r.selCount + 1) * static_cast<int32_t>(sizeof(ElementoSelezione));
-    if (r.selListBytes < needed) {
-        void* block = r.selList;
-        Reallocate(block, needed + kDimSelIniziale);
-        r.selList = static_cast<ElementoSelezione*>(block);
-        r.selListBytes = needed + kDimSelIniziale;
-    }
-    ElementoSelezione& entry = r.selList[r.selCount++];
-    entry.stato = r.selectionSet == 2 ? 4 : 2;
-    entry.codice = bestCode;
-    entry.puntoPick = r.point;
 }
 
 // The element under the pointer leaves the dimension: a leader keeps its text on the element
@@ -459,8 +410,8 @@ void Scelta(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob&
         return Dispatch(r, e);
     case kMouseLeft: {
         const int32_t before = r.selCount;
-        ScegliOggetto(module, r);
-        if (r.selCount > before) DisegnaScelti(d, module, r, kModoFisso);
+        // The pick highlights what it adds.
+        SelectList(d, module, r, kSelectPuntoInserisci);
         // A pick that found nothing waits for the next.
         if (r.repeatStep || r.result != 0 || r.selCount == before) return Dispatch(r, e);
         InsertObject_Comandi(d, module, r);
@@ -486,6 +437,11 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
     case kInputPerform:
         return Memorizza(d, module, r, e);
     case kInputFinish:
+        // A job already finished has nothing left to free.
+        if (r.auxBuffer == nullptr) {
+            e.event = kJobAnswerFinished;
+            return;
+        }
         return Fine(d, module, r, e);
     case kInputPoint:
         return Punto(d, module, r, e);

@@ -15,6 +15,7 @@
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/document_file_test_support.h"
@@ -76,6 +77,8 @@ class InsertJob : public jobtest::JobFixture {
         JobFixture::SetUp();
         InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
         ASSERT_NE(block, nullptr);
+        // The pick aperture of the program: 2 mm of paper.
+        ValoriPRO().aperturaPick = 0.002;
         g_messages = 0;
         previousHandler = platform::SetMessageBoxHandler(CountMessage);
         // Current styles of the view, written into every new object.
@@ -149,6 +152,30 @@ class InsertJob : public jobtest::JobFixture {
         for (const Passo& s : steps)
             answer = Play(s);
         return answer;
+    }
+    // The same with the module's first colour and line styles current, so that the curve it
+    // stores can be drawn, and so picked; the view's test styles come back afterwards.
+    int32_t RunDrawable(int32_t command, int32_t sub, const std::vector<Passo>& steps) {
+        int32_t first = 1;
+        StoreValueGRC(*module, &first, 11);
+        StoreValueGRC(*module, &first, 12);
+        const int32_t answer = Run(command, sub, steps);
+        for (int32_t code : {11, 12}) {
+            int32_t test = code * 10;
+            StoreValueGRC(*module, &test, code);
+        }
+        return answer;
+    }
+    // Appends a style record to the module's table of that kind; returns its code.
+    int32_t AddStyle(int32_t kind, const void* style, size_t size) {
+        uint8_t bytes[kDimStileMassima] = {};
+        std::memcpy(bytes, style, size);
+        BoxElementHead entry{};
+        const std::u16string name = u"Prova";
+        DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(2 * name.size())};
+        AccessStiEdit(*module, *PointerStiliModulo(*module, kind), entry, bytes, nameEntry,
+                      const_cast<char16_t*>(name.data()), 0, kAccessoAggiungi);
+        return entry.code;
     }
     std::vector<uint8_t> ModuleBytes() {
         filetest::TempFile file;
@@ -504,8 +531,8 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
          {}},
     };
     // A rectangle and a line to pick as the boundary of the fills and the profile of the surfaces.
-    Run(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
-    Run(201100, 0, {T(0.06, 0.01), T(0.09, 0.01), Right()});
+    RunDrawable(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    RunDrawable(201100, 0, {T(0.06, 0.01), T(0.09, 0.01), Right()});
     for (void* u : undos)
         Deallocate(u);
     undos.clear();
@@ -713,7 +740,7 @@ TEST_F(InsertJob, ARightButtonOrEscBeforeTheLastStepStoresNothing) {
 TEST_F(InsertJob, EscAtAnyStepLeavesModuleAndBackBufferAsTheyWere) {
     // Something drawn already, so that the XOR passes cross real pixels; its left side is the
     // boundary the fills pick.
-    Run(202100, 0, {T(0.002, 0.002), T(0.08, 0.06)});
+    RunDrawable(202100, 0, {T(0.002, 0.002), T(0.08, 0.06)});
     const std::vector<uint32_t> picture = Pixels();
     const std::vector<uint8_t> stored = ModuleBytes();
     const Passo a = T(0.01, 0.01), b = T(0.05, 0.02), c = T(0.03, 0.06), e = T(0.07, 0.05), f = T(0.02, 0.04);
@@ -760,20 +787,14 @@ TEST_F(InsertJob, EscAtAnyStepLeavesModuleAndBackBufferAsTheyWere) {
 
 TEST_F(InsertJob, TheOutlineOfATextTypedInTheViewShowsAtOnceAndGoesWithEsc) {
     // A text style 4 mm high in a font the tests carry.
-    uint8_t bytes[kDimStileMassima] = {};
     RecordStileTesto style{};
     InitStileTesto(style);
     style.hc = 0.004;
     const std::u16string font = u"Liberation Sans";
     std::memcpy(style.NF, font.data(), 2 * font.size());
     style.NN = static_cast<int8_t>(font.size());
-    std::memcpy(bytes, &style, sizeof style);
-    BoxElementHead entry{};
-    const std::u16string name = u"Prova";
-    DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(2 * name.size())};
-    AccessStiEdit(*module, *PointerStiliModulo(*module, 20103), entry, bytes, nameEntry,
-                  const_cast<char16_t*>(name.data()), 0, kAccessoAggiungi);
-    StoreValueGRC(*module, &entry.code, 13);
+    int32_t code = AddStyle(20103, &style, sizeof style);
+    StoreValueGRC(*module, &code, 13);
     for (int32_t sub : {206112, 206122}) {
         SCOPED_TRACE(sub);
         const std::vector<uint32_t> picture = Pixels();
@@ -789,10 +810,10 @@ TEST_F(InsertJob, TheOutlineOfATextTypedInTheViewShowsAtOnceAndGoesWithEsc) {
 }
 
 TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
-    // Two lines crossing at right angles at (0.05, 0.05) and a circle on the right.
-    Run(201100, 0, {T(0.0, 0.05), T(0.1, 0.05), Right()});
-    Run(201100, 0, {T(0.05, 0.0), T(0.05, 0.1), Right()});
-    Run(202200, 202201, {T(0.15, 0.05), T(0.17, 0.05)});
+    // Two lines crossing at right angles at (0.05, 0.05) and a circle at the lower right.
+    RunDrawable(201100, 0, {T(0.0, 0.05), T(0.1, 0.05), Right()});
+    RunDrawable(201100, 0, {T(0.05, 0.0), T(0.05, 0.1), Right()});
+    RunDrawable(202200, 202201, {T(0.08, 0.025), T(0.09, 0.025)});
     ASSERT_EQ(module->oggetti.count, 3);
     struct Case {
         const char* name;
@@ -829,19 +850,11 @@ TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
         Undo(undos.back());
         undos.pop_back();
     }
-    // A line and the circle: the tangent circle on the circle's near side, outside it.
+    // Only lines are taken as the tangents.
     Start(202200, 202204);
-    Play(Pick(0.08, 0.05));
-    Play(Pick(0.13, 0.05 + std::sqrt(0.02 * 0.02 - 0.02 * 0.02)));
-    Play(T(0.12, 0.06));
-    Play(T(0.12 + r, 0.06));
-    OggettoEspanso o = Stored();
-    Vettore3 origin;
-    MatriceRotazione M;
-    Frame(o, origin, M);
-    EXPECT_NEAR(origin.y, 0.06, 1e-9) << "touches the line from above";
-    EXPECT_NEAR(std::hypot(origin.x - 0.15, origin.y - 0.05), 0.03, 1e-9) << "touches the circle outside";
-    TerminateOggetto(o);
+    Play(Pick(0.09, 0.025));
+    EXPECT_EQ(record().selCount, 0);
+    EXPECT_EQ(record().promptId, 11401);
 }
 
 TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {
@@ -956,7 +969,7 @@ TEST_F(InsertJob, ALeaderKeepsItsTextOnItsLastElement) {
 }
 
 TEST_F(InsertJob, AVolumeIsTheSurfaceSweptFromItsProfileClosedAtItsEnds) {
-    Run(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    RunDrawable(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
     for (int32_t command : {302100, 303100}) {
         SCOPED_TRACE(command);
         Start(command, 0);
