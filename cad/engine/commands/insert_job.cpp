@@ -324,6 +324,8 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
         MessageCode(14714, button);
         return Fine(d, module, r, e);
     }
+    // A fill's boundary becomes the module's last selection, for the reselect commands.
+    if (r.reselect == 2) SelectListRicorda(module, r);
     r.reselect = 0;
     Tutti(d, module, r, 0);
     DisegnaFisso(d, module, r, kModoOggetti);

@@ -984,6 +984,16 @@ TEST_F(InsertJob, AVolumeIsTheSurfaceSweptFromItsProfileClosedAtItsEnds) {
     }
 }
 
+TEST_F(InsertJob, AFillKeepsItsBoundaryAsTheModulesLastSelection) {
+    RunDrawable(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    OggettoEspanso rectangle = Stored();
+    const int32_t boundary = rectangle.codice;
+    TerminateOggetto(rectangle);
+    Run(205100, 205110, {Pick(0.01, 0.025), Right(), T(0.02, 0.02)});
+    ASSERT_EQ(module->numSelezioneRicordata, 1);
+    EXPECT_EQ(static_cast<const ElementoSelezione*>(module->selezioneRicordata)[0].codice, boundary);
+}
+
 TEST_F(InsertJob, APictureDialogThatReadNothingEndsTheCommand) {
     Start(205600, 0);
     EXPECT_EQ(record().inputKind, kInputPicture);
