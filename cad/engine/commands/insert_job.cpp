@@ -656,6 +656,8 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
         }
         return Fine(d, module, r, e);
     case kJobEventReselect:
+        // The application's reselect commands: the last selection, a layer or a style.
+        if (r.auxBuffer != nullptr) SelectListCriterio(d, module, r, r.lastParam, e.subCommand, e.extra1, 1);
         return;
     default:
         break;

@@ -992,6 +992,16 @@ TEST_F(InsertJob, AFillKeepsItsBoundaryAsTheModulesLastSelection) {
     Run(205100, 205110, {Pick(0.01, 0.025), Right(), T(0.02, 0.02)});
     ASSERT_EQ(module->numSelezioneRicordata, 1);
     EXPECT_EQ(static_cast<const ElementoSelezione*>(module->selezioneRicordata)[0].codice, boundary);
+    // The next fill takes that selection again instead of a pick.
+    Start(205100, 205120);
+    Send(InsertObject, kJobEventReselect, 1);
+    EXPECT_EQ(record().selCount, 1);
+    for (const Passo& p : {Right(), T(0, 0), T(1, 0)})
+        Play(p);
+    OggettoEspanso fill = Stored();
+    EXPECT_EQ(fill.tipo, kTipoRiempimento);
+    EXPECT_EQ(InteroFissa(fill.fissa, kOffRiempimentoNumBordi), 1);
+    TerminateOggetto(fill);
 }
 
 TEST_F(InsertJob, APictureDialogThatReadNothingEndsTheCommand) {
