@@ -632,11 +632,7 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
             r.previewShown = 0;
             Anteprima(d, module, r, 1, InterruzioneEffettiva(r));
         }
-        if (r.rectangleShown == 1) {
-            r.rectangleShown = 0;
-            if (int32_t* count = reinterpret_cast<int32_t*>(r.auxBuffer + kAuxBoxTesto)) *count = 0;
-            BoxTesto(module, r, 1);
-        }
+        if (r.rectangleShown == 1) r.rectangleShown = 0, BoxTesto(module, r, 1);
         if (r.workObjectsShown == 1) r.workObjectsShown = 0, FeedbackOggettiLavoro(module, r, 1);
         DisegnaScelti(d, module, r, kModoCancella);
         DisegnaScelti(d, module, r, kModoFisso);
