@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/point_entry.h"
@@ -93,11 +94,30 @@ void DisegnaPolilineaXOR(uint8_t* grc, const Vettore3* points, int32_t n, int32_
     SetROP2(dc, rop);
 }
 
+int32_t FormaCursore(const uint8_t* grc, const RecordInput& r) {
+    int32_t shape = r.cursorKind;
+    if (shape == 0) {
+        int32_t snap = 0, grid = 0, ortho = 0;
+        ControlKeyGetSnap(grc, r, snap);
+        ControlKeyGetSnapGrid(grc, r, grid);
+        ControlKeyGetSnapOrto(grc, r, ortho);
+        if (snap != 0)
+            shape = kCursoreQuadratoSnap | (ortho ? kCursoreMirino : kCursoreCroce);
+        else if (grid)
+            shape = kCursoreCerchio | (ortho ? kCursoreMirino : kCursoreCroce);
+        else
+            shape = ortho ? kCursoreMirino : kCursoreCroce;
+        if (r.copyMode != 0) shape |= kCursoreAggiungi;
+    }
+    if (ValoriPRO().ctrlPremuto == 1 && r.selectionStep != 0) shape |= kCursoreTogli;
+    return shape;
+}
+
 void FeedbackCursore(RecordModulo& module, RecordInput& r, int32_t state) {
     if (r.cursorShown == state || module.grc == nullptr) return;
     r.cursorShown = state;
     if (state == 1) {
-        r.cursorDrawnKind = r.cursorKind != 0 ? r.cursorKind : 1;
+        r.cursorDrawnKind = FormaCursore(module.grc, r);
         r.cursorDrawnX = r.pixelX;
         r.cursorDrawnY = r.pixelY;
     }

@@ -11,8 +11,13 @@
 struct RecordDocumento;
 struct RecordModulo;
 
-// The cross-hair at the record's pointer pixel in the shapes of cursorKind (0 counts as 1);
-// hiding draws it again where and as it was drawn.
+// The shapes of the cross-hair: cursorKind when the step set one, else from the point states of
+// the step (a snap square with object snap, a circle with grid snap, the target with ortho, the
+// plain cross without), with the copy mark while copying; the removal mark is added while Ctrl
+// is held in a step where Ctrl removes picked objects.
+int32_t FormaCursore(const uint8_t* grc, const RecordInput& record);
+// The cross-hair at the record's pointer pixel in the shapes of FormaCursore; hiding draws it
+// again where and as it was drawn.
 void FeedbackCursore(RecordModulo& module, RecordInput& record, int32_t state);
 // The marker at the current point (switch markerOn).
 void FeedbackMarker(RecordModulo& module, RecordInput& record, int32_t state);
