@@ -11,7 +11,8 @@ inline constexpr UINT WM_CAD_FRAMECOMMAND = WM_APP + 0x16;  // status-bar reques
 inline constexpr UINT WM_CAD_STATUSTEXT = WM_APP + 0x17;    // a status pane fits a text
 inline constexpr UINT WM_CAD_ENDJOBS = WM_APP + 0x18;       // a command is about to run (wParam its id)
 inline constexpr UINT WM_CAD_DIBCACHE = WM_APP + 0x1A; // a view's decoded pictures: 1 find, 2 keep, 3 forget
-inline constexpr UINT WM_CAD_TOOLBARS = WM_APP + 0x1E; // show the toolbars of the active module
+inline constexpr UINT WM_CAD_INVALIDATE = WM_APP + 0x1B; // repaint a pixel rectangle (lParam) or all (0)
+inline constexpr UINT WM_CAD_TOOLBARS = WM_APP + 0x1E;   // show the toolbars of the active module
 
 // The record of WM_CAD_NOTIFY code 2: the prompt of the running command.
 struct CADPromptRecord {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
@@ -395,6 +396,7 @@ void CCADView::DrawModule(RecordModulo& module) {
 
 void CCADView::OnInitialUpdate() {
     CView::OnInitialUpdate();
+    InitComandi();
     RecordModulo* module = GetModule();
     for (CJob* job :
          {static_cast<CJob*>(&editJob), static_cast<CJob*>(&zoomJob), static_cast<CJob*>(&queryJob),
@@ -661,6 +663,12 @@ LRESULT CCADView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CAD_NOTIFY) return OnAppNotify(wParam, lParam);
     if (message == WM_CAD_ENDJOBS) return OnEndJobs(wParam, lParam);
     if (message == WM_CAD_DIBCACHE) return dibCache.Handle(wParam, reinterpret_cast<VoceCacheDIB*>(lParam));
+    if (message == WM_CAD_INVALIDATE) {
+        static_assert(WM_CAD_INVALIDATE == kMessaggioRipristina);
+        const auto* r = reinterpret_cast<const int32_t*>(lParam);
+        InvalidateView(r ? QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3])) : QRect());
+        return 1;
+    }
     return CView::WindowProc(message, wParam, lParam);
 }
 

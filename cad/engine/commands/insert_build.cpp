@@ -3,22 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/insert_script.h"
+#include "cad/engine/commands/job_event.h"
+#include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/tangent_circle.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/surface.h"
+#include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/picture_drawing.h"
 #include "cad/services/engine_services.h"
 
 namespace {
@@ -445,7 +455,8 @@ void Polilinea(Contesto& c) {
     int32_t position = count;
     AccessElemPL(o, position, &head, body,
                  count <= c.r.committedCount ? kAccessoAggiungi : kAccessoSostituisci);
-    o.fissa[kOffPolilineaChiusa] = static_cast<uint8_t>(AuxInt(c.r, kAuxOpzioni) & 1);
+    // Closed when the element's end was taken at the start with the Ctrl option that closes it.
+    o.fissa[kOffPolilineaChiusa] = static_cast<uint8_t>(FillOptions(c.r) & 1);
     if (c.r.done && c.n >= 2) {
         SetAuxVec(c.r, kAuxDirezione, Unitario(end));
         c.r.pointBuffer[0] = c.r.pointBuffer[1];
@@ -471,10 +482,275 @@ void Modulo(Contesto& c) {
     Intero(c.o, kOffModuloCodice, c.r.chosenModuleCode);
 }
 
-// Height of a prism or cylinder: the distance to the third point once there is one, else the
-// base's own size, so that the preview shows a solid from the start.
+// ---- dimensions -----------------------------------------------------------------------------
+
+// Places of an element of the dimension list: the point (two reals) and the text of a leader,
+// whose character count is byte 9 of the element's header.
+constexpr int32_t kOffTestoElementoQuota = 40;
+constexpr int32_t kOffCaratteriElementoQuota = 9;
+constexpr int32_t kMaxTestoDirettrice = 63;
+
+// A vector of the world expressed in a frame (the frame's columns are its axes).
+Vettore3 NelTelaio(const Vettore3& v, const MatriceRotazione& M) {
+    Vettore3 out{};
+    double* axes[3] = {&out.x, &out.y, &out.z};
+    for (int32_t k = 1; k <= 3; ++k)
+        *axes[k - 1] =
+            ElementoMatrice(M, 1, k) * v.x + ElementoMatrice(M, 2, k) * v.y + ElementoMatrice(M, 3, k) * v.z;
+    return out;
+}
+
+int32_t ElementiQuota(const OggettoEspanso& o) {
+    return InteroFissa(o.fissa, kOffQuotaNumElementi);
+}
+
+// Writes element index of the list: replaced when the list holds it already, else appended.
+void ElementoQuota(OggettoEspanso& o, int32_t index, double x, double y, const RecordInput* text = nullptr) {
+    uint8_t head[kDimTestaElementoQuota] = {};
+    uint8_t body[kDimCorpoElementoQuota] = {};
+    std::memcpy(body, &x, 8);
+    std::memcpy(body + 8, &y, 8);
+    if (text && text->typedText) {
+        const int32_t n = std::clamp(text->typedTextLength, 0, kMaxTestoDirettrice);
+        std::memcpy(body + kOffTestoElementoQuota, text->typedText, 2 * static_cast<size_t>(n));
+        head[kOffCaratteriElementoQuota] = static_cast<uint8_t>(n);
+    }
+    int32_t position = index;
+    AccessElemQU(o, position, head, body, index <= ElementiQuota(o) ? kAccessoSostituisci : kAccessoAggiungi);
+}
+
+// The leader's text stays on its last element only.
+void TogliTestoQuota(OggettoEspanso& o, int32_t index) {
+    uint8_t head[kDimTestaElementoQuota] = {};
+    uint8_t body[kDimCorpoElementoQuota] = {};
+    int32_t position = index;
+    AccessElemQU(o, position, head, body, kAccessoLeggi);
+    head[kOffCaratteriElementoQuota] = 0;
+    std::memset(body + kOffTestoElementoQuota, 0, kDimCorpoElementoQuota - kOffTestoElementoQuota);
+    AccessElemQU(o, position, head, body, kAccessoSostituisci);
+}
+
+// Length and angle of a point of an angular dimension, the angle reduced to the turn that the
+// clockwise option chooses.
+void Polare(const RecordInput& r, const Vettore3& p, double& length, double& angle) {
+    int32_t clockwise = 0;
+    ControlKeyOption(r, clockwise, kOpzioneOrario);
+    length = std::hypot(p.x, p.y);
+    angle = NormalizzaAngoloSegno(std::atan2(p.y, p.x), clockwise == 1 ? 1 : 0);
+}
+
+// A dimension: its origin P1, turned towards P2; the points of its list are taken in that frame.
+// The chains (every kind but the radius and diameter) give each point from the third on an
+// element of its own: the element under the pointer is the list's last, replaced while it moves.
+void Quota(Contesto& c) {
+    OggettoEspanso& o = c.o;
+    const MatriceRotazione M = Ruotato(c, c.A(1, 2));
+    Riferimento(o, c.P(1), M);
+    Reale(o, kOffQuotaDistanza, c.D(1, 2));
+    Reale(o, kOffQuotaScalaStile, 1.0);
+    const int32_t sub = c.r.subCommand;
+    o.fissa[kOffQuotaTipo] = static_cast<uint8_t>(sub - kInsQuota);
+    o.fissa[LayoutTipoOggetto(kTipoQuota)->modo] = 0;
+    if (c.n < 2) return;
+    const Vettore3 C = NelTelaio(c.P(c.n) - c.P(1), M);
+    double length = 0, angle = 0;
+    switch (sub) {
+    case kSubQuotaRaggio:
+    case kSubQuotaDiametro: {
+        const double d = std::hypot(C.x, C.y);
+        if (c.r.step <= 2) {
+            ElementoQuota(o, 1, 1.5 * d, 0);
+            ElementoQuota(o, 2, 2 * d, 0);
+        } else if (c.r.step == 3) {
+            ElementoQuota(o, 1, d, 0);
+            ElementoQuota(o, 2, 1.5 * d, 0);
+        } else {
+            ElementoQuota(o, 2, C.x, C.y);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    // The first point of the chain is the third of the list; a leader shows its first element
+    // from its direction point on, until the third point takes its place.
+    const int32_t index = sub == kSubQuotaDirettrice ? std::max(c.n - 2, 1) : c.n - 2;
+    if (index < 1) return;
+    switch (sub) {
+    case kSubQuotaLineare:
+    case kSubQuotaAngolare: {
+        // The first point stays as the chain's base element.
+        if (index < 2) return;
+        if (ElementiQuota(o) == 0) {
+            const Vettore3 base = NelTelaio(c.P(3) - c.P(1), M);
+            if (sub == kSubQuotaLineare) {
+                ElementoQuota(o, 1, base.x, base.y);
+            } else {
+                Polare(c.r, base, length, angle);
+                ElementoQuota(o, 1, length, angle);
+            }
+        }
+        if (sub == kSubQuotaLineare) return ElementoQuota(o, index, C.x, C.y);
+        Polare(c.r, C, length, angle);
+        return ElementoQuota(o, index, length, angle);
+    }
+    case kSubQuotaCoordinata:
+    case kSubQuotaLineareBase:
+        return ElementoQuota(o, index, C.x, C.y);
+    case kSubQuotaAngolareBase:
+        Polare(c.r, C, length, angle);
+        return ElementoQuota(o, index, length, angle);
+    case kSubQuotaDirettrice:
+        ElementoQuota(o, index, C.x, C.y, &c.r);
+        if (index > 1) TogliTestoQuota(o, index - 1);
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- fills, pictures, texts and surfaces ----------------------------------------------------------
+
+// A fill: its origin and the turn of its hatch from the first two points, its boundary from the
+// picked objects (as elements, or as ties to them with option bit 2).
+void Riempimento(Contesto& c) {
+    OggettoEspanso& o = c.o;
+    const double angle = c.n >= 2 ? c.A(1, 2) : 0.0;
+    MatriceRotazione R{};
+    MatRotazLA(R, c.plane == 2 ? -angle : angle, 1);
+    Riferimento(o, c.P(1), R);
+    Reale(o, kOffRiempimentoScala, 1.0);
+    // No boundary yet: the picked objects give it below, on every build anew.
+    Intero(o, kOffRiempimentoNumBordi, 0);
+    Intero(o, kOffRiempimentoDimBordi, 0);
+    const int32_t options = FillOptions(c.r);
+    o.fissa[kOffRiempimentoModoOggetto] = 0;
+    o.fissa[kOffRiempimentoBordo] = static_cast<uint8_t>(options);
+    const LayoutOggetto* layout = LayoutTipoOggetto(kTipoRiempimento);
+    const int32_t colour = layout->riferimento[kIndiceColore],
+                  style = layout->riferimento[kIndiceRiempimento];
+    switch (c.r.subCommand) {
+    case kSubRiempimentoSolido:
+        o.fissa[kOffRiempimentoModo] = 1;
+        Intero(o, style, -1);
+        break;
+    case kSubRiempimentoTratteggio:
+        o.fissa[kOffRiempimentoModo] = 2;
+        break;
+    case kSubRiempimentoModulo:
+        o.fissa[kOffRiempimentoModo] = 3;
+        Intero(o, colour, -1);
+        Intero(o, style, -1);
+        Intero(o, kOffRiempimentoModulo, c.r.chosenModuleKind);
+        Intero(o, kOffRiempimentoModulo + 4, c.r.chosenModuleCode);
+        break;
+    default:
+        CADFatalError("InsertObject_Costruisci");
+        return;
+    }
+    CostruisciFillSelezione(c.module, c.r, (options & 2) != 0 ? 1 : 0);
+}
+
+// Picture fields after the frame: width and height, the four corner shifts, the proportion and
+// the byte length of the picture data (which the variable part holds).
+constexpr int32_t kOffImmagineSpostamenti = 112;
+constexpr int32_t kDimImmagineSpostamenti = 64;
+constexpr int32_t kOffImmagineProporzione = 176;
+
+void Immagine(Contesto& c) {
+    OggettoEspanso& o = c.o;
+    const double ratio = std::isfinite(c.r.pictureRatio) && c.r.pictureRatio > 0 ? c.r.pictureRatio : 1.0;
+    Riferimento(o, c.P(1), Ruotato(c, c.A(1, 2)));
+    const double d = c.D(1, 2);
+    Reale(o, 96, ratio * d);
+    Reale(o, 104, d);
+    std::memset(o.fissa + kOffImmagineSpostamenti, 0, kDimImmagineSpostamenti);
+    if (InteroFissa(o.fissa, kOffImmagineDimDati) == 0 && c.r.pictureData && c.r.pictureBytes > 0) {
+        // The picture's data are copied once; the later builds only move its frame.
+        void* block = o.variabile;
+        Reallocate(block, c.r.pictureBytes);
+        if (block) {
+            o.variabile = static_cast<uint8_t*>(block);
+            o.dimVariabile = c.r.pictureBytes;
+            std::memcpy(o.variabile, c.r.pictureData, static_cast<size_t>(c.r.pictureBytes));
+            Reale(o, kOffImmagineProporzione, ratio);
+            Intero(o, kOffImmagineDimDati, c.r.pictureBytes);
+        }
+    }
+    o.fissa[LayoutTipoOggetto(kTipoImmagine)->modo] = 0;
+}
+
+// Step from one line of a text to the next, downwards: half a line between the lines of the
+// current text style's height.
+double PassoRighe(Contesto& c) {
+    RecordStileTesto style{};
+    StileTestoOggetto(c.module, c.o, style, false);
+    return std::isfinite(style.hc) && style.hc > 0 ? 1.5 * style.hc : 0.0;
+}
+
+// The line record of a text: the line's byte length in 16 bits, kept at four bytes.
+constexpr int32_t kDimRecordRiga = 4;
+
+// A text of several lines: the typed characters without the line breaks, then the line table
+// (line count, the size of each line record, the records).
+void Testo(Contesto& c) {
+    OggettoEspanso& o = c.o;
+    Riferimento(o, c.P(1), c.n >= 2 ? Ruotato(c, c.A(1, 2)) : c.W);
+    Reale(o, kOffTestoFattore, 1.0);
+    Reale(o, kOffTestoPassoX, 0.0);
+    Reale(o, kOffTestoPassoY, PassoRighe(c));
+    std::vector<char16_t> chars;
+    std::vector<int32_t> lines{0};
+    const int32_t typed = c.r.typedText ? std::max(c.r.typedTextLength, 0) : 0;
+    for (int32_t i = 0; i < typed; ++i) {
+        const char16_t ch = c.r.typedText[i];
+        if (ch == u'\r') continue;
+        if (ch == u'\n') {
+            lines.push_back(0);
+            continue;
+        }
+        chars.push_back(ch);
+        lines.back() += 2;
+    }
+    const auto count = static_cast<int32_t>(lines.size());
+    const int32_t charBytes = 2 * static_cast<int32_t>(chars.size());
+    const int32_t tableBytes = 4 + count * (4 + kDimRecordRiga);
+    void* block = o.variabile;
+    Reallocate(block, charBytes + tableBytes);
+    if (!block) return;
+    o.variabile = static_cast<uint8_t*>(block);
+    o.dimVariabile = charBytes + tableBytes;
+    if (charBytes > 0) std::memcpy(o.variabile, chars.data(), static_cast<size_t>(charBytes));
+    uint8_t* table = o.variabile + charBytes;
+    std::memset(table, 0, static_cast<size_t>(tableBytes));
+    std::memcpy(table, &count, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t size = kDimRecordRiga;
+        const auto bytes = static_cast<int16_t>(std::min(lines[static_cast<size_t>(i)], 32766));
+        std::memcpy(table + 4 + 4 * i, &size, 4);
+        std::memcpy(table + 4 + 4 * count + kDimRecordRiga * i, &bytes, 2);
+    }
+    Intero(o, kOffTestoCaratteri, charBytes);
+    Intero(o, kOffTestoTabella, tableBytes);
+    o.fissa[kOffTestoModo] = 0;
+    o.fissa[kOffTestoAncora] = static_cast<uint8_t>(c.Vista(19));
+}
+
+void Superficie(Contesto& c) {
+    Riferimento(c.o, {}, c.W);
+    CostruisciSuperficie(c.module, c.r);
+    c.o.fissa[kOffSuperficieModo] = 0;
+}
+
+// Height of a prism or cylinder: a distance typed in the number bar as it is, else the distance
+// to the third point once there is one, else the base's own size, so that the preview shows a
+// solid from the start.
 double Altezza(const Contesto& c, double base) {
-    return c.r.step >= 3 && c.n >= 3 ? Lunghezza(c.P(3) - c.P(1)) : base;
+    if (c.r.step < 3 || c.n < 3) return base;
+    if (c.r.pointBuffer[2].evento == kJobEventNumbers && c.r.numericMode == kNumericoDistanza &&
+        c.r.numericValues[0] > 0.0)
+        return c.r.numericValues[0];
+    return Lunghezza(c.P(3) - c.P(1));
 }
 
 void Prisma(Contesto& c) {
@@ -529,7 +805,7 @@ void InsertObject_Costruisci(RecordDocumento& document, RecordModulo& module, Re
         int32_t size = 0;
         SizeStOggetto(size, type);
         void* block = o.fissa;
-        Deallocate(block);
+        if (block) Deallocate(block);
         Allocate(block, size);
         o.fissa = static_cast<uint8_t*>(block);
         o.dimFissa = size;
@@ -540,7 +816,12 @@ void InsertObject_Costruisci(RecordDocumento& document, RecordModulo& module, Re
     int32_t plane = 1;
     LoadValueGRC(module, &plane, 207);
     Contesto c{module, r, o, plane, {}, r.pointBuffer ? r.pointCount : 0};
-    MatRotazN(c.W, plane >= 1 && plane <= 3 ? plane : 1);
+    // Planar kinds lie in the working plane; the others are placed by their own points.
+    const bool planar = r.command != kInsPunto && r.command != kInsRetta && r.command != kInsSpline &&
+                        r.command != kInsPolilinea && r.command != kInsModulo && r.command != kInsSuperficie;
+    MatRotazN(c.W, planar && plane >= 1 && plane <= 3 ? plane : 1);
+    // The view's current styles first: a kind may replace one of them (a solid fill has no style).
+    Stili(c);
     switch (r.command) {
     case kInsPunto:
         Punto(c);
@@ -572,8 +853,23 @@ void InsertObject_Costruisci(RecordDocumento& document, RecordModulo& module, Re
     case kInsPolilinea:
         Polilinea(c);
         break;
+    case kInsQuota:
+        Quota(c);
+        break;
+    case kInsRiempimento:
+        Riempimento(c);
+        break;
+    case kInsImmagine:
+        Immagine(c);
+        break;
     case kInsTesto:
-        Scritta(c);
+        if (type == kTipoScritta)
+            Scritta(c);
+        else
+            Testo(c);
+        break;
+    case kInsSuperficie:
+        Superficie(c);
         break;
     case kInsModulo:
         Modulo(c);
@@ -587,7 +883,6 @@ void InsertObject_Costruisci(RecordDocumento& document, RecordModulo& module, Re
     default:
         break;
     }
-    Stili(c);
     if (r.builderMode == 1) {
         // Room for a start and an end thickness per element.
         int32_t elements = 1;

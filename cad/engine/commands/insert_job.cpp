@@ -1,12 +1,15 @@
 #include "cad/engine/commands/insert_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "cad/engine/commands/insert_build.h"
 #include "cad/engine/commands/insert_script.h"
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/tangent_circle.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
@@ -16,6 +19,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
@@ -25,6 +29,7 @@
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/engine/render/selection_drawing.h"
+#include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/transforms.h"
 #include "cad/services/engine_services.h"
 #include "platform/core/pointer_ids.h"
@@ -41,19 +46,30 @@ constexpr int32_t kInputRettaSeguente = 905;
 
 constexpr int32_t kMsgRicorsione = 14715; // "L'oggetto introduce ricorsività"
 constexpr int32_t kMascheraScelti = 22;   // picked in the first or second step, or a dependant
-constexpr int32_t kDimSelIniziale = 128;
-constexpr int32_t kDimAuxJob = 256;
+constexpr int32_t kDimAuxJob = 448;
 
 // The crosses of the accepted points are XOR figures of the job: their pixels are kept here (in
 // the auxiliary buffer, after the builder's words) so that hiding erases exactly what was drawn.
 constexpr int32_t kAuxCroci = 128; // int32 count, then up to kMaxCroci pixel pairs
 constexpr int32_t kMaxCroci = 15;
 
-// Pick aperture around the pointer, in pixels each way.
-constexpr int32_t kAperturaPixel = 4;
+// The outline of the text being placed, as it was drawn: an int32 count, then up to
+// kMaxBoxTesto view-plane points (the closed border of a label or of a text's lines).
+constexpr int32_t kAuxBoxTesto = 256;
+constexpr int32_t kMaxBoxTesto = 7;
+static_assert(kAuxBoxTesto + 8 + kMaxBoxTesto * 24 <= kDimAuxJob);
 
 bool IsPolilinea(const RecordInput& r) {
     return r.command == kInsPolilinea;
+}
+
+bool IsQuota(const RecordInput& r) {
+    return r.command == kInsQuota;
+}
+
+// Polylines and dimensions grow element by element and store what was confirmed when ended.
+bool IsCatena(const RecordInput& r) {
+    return IsPolilinea(r) || IsQuota(r);
 }
 
 HDC Uscita(const uint8_t* grc) {
@@ -135,6 +151,66 @@ void Anteprima(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t
     grc::SetInt(grc, kGRCStop, 0);
 }
 
+// The border of the text under construction in its own frame: a label's border, or the box
+// around the borders of a text's lines; 0 corners when there is no text to measure.
+int32_t BordoTesto(RecordModulo& module, OggettoEspanso& o, Vettore3* corners) {
+    int32_t count = 0;
+    if (o.tipo == kTipoScritta) {
+        LimitiLabel(module, o, corners, count);
+        return std::clamp(count, 0, kMaxBoxTesto - 1);
+    }
+    if (o.tipo != kTipoTesto) return 0;
+    std::vector<Vettore3> lines(static_cast<size_t>(6 * std::max(TestoNumeroRighe(o), 0)));
+    if (lines.empty()) return 0;
+    LimitiTesto(module, o, lines.data(), count);
+    if (count < 1) return 0;
+    double x0 = lines[0].x, y0 = lines[0].y, x1 = x0, y1 = y0;
+    for (int32_t k = 1; k < count; ++k) {
+        x0 = std::min(x0, lines[static_cast<size_t>(k)].x),
+        x1 = std::max(x1, lines[static_cast<size_t>(k)].x);
+        y0 = std::min(y0, lines[static_cast<size_t>(k)].y),
+        y1 = std::max(y1, lines[static_cast<size_t>(k)].y);
+    }
+    corners[0] = {x0, y0, 0}, corners[1] = {x1, y0, 0}, corners[2] = {x1, y1, 0}, corners[3] = {x0, y1, 0};
+    return 4;
+}
+
+// The outline of the text being placed, carried through the text's frame into the view plane and
+// drawn in XOR; hiding draws the remembered outline again.
+void BoxTesto(RecordModulo& module, RecordInput& r, int32_t state) {
+    if (r.rectangleShown == state || !module.grc || !r.auxBuffer || r.auxBufferBytes < kDimAuxJob) return;
+    if (state == 1 && (r.rectangleOn == 0 || r.objectBuilt.tipo == 0 || !r.objectBuilt.fissa)) return;
+    uint8_t* grc = module.grc;
+    auto* count = reinterpret_cast<int32_t*>(r.auxBuffer + kAuxBoxTesto);
+    auto* points = reinterpret_cast<Vettore3*>(r.auxBuffer + kAuxBoxTesto + 8);
+    r.rectangleShown = state;
+    if (state == 1) {
+        Vettore3 corners[kMaxBoxTesto] = {};
+        const int32_t n = BordoTesto(module, r.objectBuilt, corners);
+        Vettore3 origin;
+        MatriceRotazione M;
+        RiferimentoFissa(r.objectBuilt.fissa, origin, M);
+        for (int32_t k = 0; k < n; ++k) {
+            const Vettore3& c = corners[k];
+            Vettore3 p{origin.x + M.m[0] * c.x + M.m[3] * c.y + M.m[6] * c.z,
+                       origin.y + M.m[1] * c.x + M.m[4] * c.y + M.m[7] * c.z,
+                       origin.z + M.m[2] * c.x + M.m[5] * c.y + M.m[8] * c.z};
+            if (grc::TipoProiezione(grc) == 3) {
+                ProiettaPunti(grc, &p, 1);
+                TrasPW(grc, &p, 1);
+            }
+            p.z = 0.0;
+            points[k] = p;
+        }
+        if (n > 0) points[n] = points[0];
+        *count = n > 0 ? n + 1 : 0;
+    }
+    const int32_t colour =
+        grc::Int(grc, grc::Stored(kGRCColoreSfondo)) ^ grc::Int(grc, grc::Stored(kGRCColoreElastico));
+    if (*count >= 2) DisegnaPolilineaXOR(grc, points, *count, colour, false);
+    if (state == 0) *count = 0;
+}
+
 int32_t InterruzioneEffettiva(const RecordInput& r) {
     // A line break typed into a multi-line text: the whole block is drawn before the pointer.
     if (r.inputKind == kInputTyping && r.subCommand == kSubTestoDinamico && r.lastEvent == kJobEventText &&
@@ -149,6 +225,7 @@ void Tutti(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t sta
     FeedbackCursore(module, r, state);
     FeedbackLineeCostruzione(module, r, state);
     Anteprima(d, module, r, state, InterruzioneEffettiva(r));
+    BoxTesto(module, r, state);
     FeedbackOggettiLavoro(module, r, state);
     if (state == 0) r.lastSnapCode = 0;
 }
@@ -167,7 +244,7 @@ void DisegnaFisso(RecordDocumento& d, RecordModulo& module, RecordInput& r, int3
     SetModeDraw(module.grc, kModoOggetti);
 }
 
-// The committed elements of a polyline drawn solid in the rubber-band colour.
+// The committed elements of a polyline or dimension drawn solid in the rubber-band colour.
 void DisegnaConfermati(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     if (!module.grc || r.committedCount < 1) return;
     uint8_t* grc = module.grc;
@@ -230,10 +307,10 @@ void Fine(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e
     TerminateOggetto(r.objectBuilt);
     std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
     LiberaBufferJob(r);
-    if (r.selList) Deallocate(r.selList);
-    r.selListBytes = r.selCount = 0;
+    SelectListLibera(r);
     if (r.auxBuffer) Deallocate(r.auxBuffer);
     r.auxBufferBytes = 0;
+    r.surfaceParameters = nullptr;
     r.pointCount = 0;
     AzzeraUndo(module);
     r.inputKind = kInputFinish;
@@ -247,6 +324,8 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
         MessageCode(14714, button);
         return Fine(d, module, r, e);
     }
+    // A fill's boundary becomes the module's last selection, for the reselect commands.
+    if (r.reselect == 2) SelectListRicorda(module, r);
     r.reselect = 0;
     Tutti(d, module, r, 0);
     DisegnaFisso(d, module, r, kModoOggetti);
@@ -258,49 +337,22 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
     Dispatch(r, e);
 }
 
-// Stand-in for the selection routine: the object nearest the pointer within the aperture joins
-// the selection list with the pick point and the flag of its pick step.
-void ScegliOggetto(RecordModulo& module, RecordInput& r) {
-    if (!module.grc) return;
-    const double scale = grc::Scala(module.grc);
-    const double aperture = kAperturaPixel * grc::Real(module.grc, kGRCPixelX) / (scale > 0 ? scale : 1.0);
-    double best = aperture;
-    int32_t bestCode = 0;
-    OggettoEspanso o{};
-    CreateOggetto(o);
-    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
-        EspandiOggettoModulo(module, pos, o);
-        if (o.tipo == kTipoPunto || o.tipo == kTipoScritta || o.tipo == kTipoTesto || o.tipo == kTipoModulo ||
-            LayoutTipoOggetto(o.tipo) == nullptr || o.tipo == kTipoQuota || o.tipo == kTipoRiempimento ||
-            o.tipo == kTipoImmagine || o.tipo >= kTipoSuperficie)
-            continue;
-        Vettore3* points = nullptr;
-        int32_t n = 0;
-        PoligonaleMondo(o, points, n);
-        for (int32_t i = 0; i + 1 < n; ++i) {
-            const Vettore3 a = points[i], b = points[i + 1];
-            const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-            double t = len2 > 0 ? ((r.point.x - a.x) * dx + (r.point.y - a.y) * dy) / len2 : 0.0;
-            t = t < 0 ? 0 : (t > 1 ? 1 : t);
-            const double ex = a.x + t * dx - r.point.x, ey = a.y + t * dy - r.point.y;
-            const double dist = std::sqrt(ex * ex + ey * ey);
-            if (dist <= best) best = dist, bestCode = o.codice;
-        }
-        if (points) Deallocate(reinterpret_cast<void*&>(points));
+// The element under the pointer leaves the dimension: a leader keeps its text on the element
+// before it; the radius and diameter keep both their elements.
+void ChiudiCatenaQuota(RecordInput& r, int32_t n) {
+    OggettoEspanso& o = r.objectBuilt;
+    if (r.subCommand == kSubQuotaRaggio || r.subCommand == kSubQuotaDiametro) return;
+    int32_t position = n;
+    if (r.subCommand == kSubQuotaDirettrice && n > 1) {
+        uint8_t head[2][kDimTestaElementoQuota] = {};
+        uint8_t body[2][kDimCorpoElementoQuota] = {};
+        int32_t previous = n - 1;
+        AccessElemQU(o, previous, head[0], body[0], kAccessoLeggi);
+        AccessElemQU(o, position, head[1], body[1], kAccessoLeggi);
+        std::memcpy(body[1], body[0], 16);
+        AccessElemQU(o, previous, head[1], body[1], kAccessoSostituisci);
     }
-    TerminateOggetto(o);
-    if (bestCode == 0) return;
-    const int32_t needed = (r.selCount + 1) * static_cast<int32_t>(sizeof(ElementoSelezione));
-    if (r.selListBytes < needed) {
-        void* block = r.selList;
-        Reallocate(block, needed + kDimSelIniziale);
-        r.selList = static_cast<ElementoSelezione*>(block);
-        r.selListBytes = needed + kDimSelIniziale;
-    }
-    ElementoSelezione& entry = r.selList[r.selCount++];
-    entry.stato = r.selectionSet == 2 ? 4 : 2;
-    entry.codice = bestCode;
-    entry.puntoPick = r.point;
+    AccessElemQU(o, position, nullptr, nullptr, kAccessoElimina);
 }
 
 void Costruisci(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
@@ -316,7 +368,7 @@ void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
                 r.objectBuilt.fissa[kOffPolilineaChiusa] = 0;
             r.inputKind = kInputPLFine;
         } else {
-            r.inputKind = kInputFinish;
+            r.inputKind = IsQuota(r) ? kInputQuotaFine : kInputFinish;
         }
         return Gestisci(d, module, r, e);
     }
@@ -329,12 +381,14 @@ void Punto(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
     }
     InsertObject_Comandi(d, module, r);
     if (!r.done) {
-        // The new step's feedback comes with the next pointer move.
+        // The new step's feedback comes with the next pointer move; the text typed in the view
+        // shows its outline at once.
         CrociPunti(module, r, 1);
+        if (r.inputKind == kInputTyping) BoxTesto(module, r, 1);
         return Dispatch(r, e);
     }
     Costruisci(d, module, r);
-    r.inputKind = IsPolilinea(r) ? kInputPLElemento : kInputPerform;
+    r.inputKind = IsPolilinea(r) ? kInputPLElemento : (IsQuota(r) ? kInputQuotaElemento : kInputPerform);
     Gestisci(d, module, r, e);
 }
 
@@ -358,8 +412,8 @@ void Scelta(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob&
         return Dispatch(r, e);
     case kMouseLeft: {
         const int32_t before = r.selCount;
-        ScegliOggetto(module, r);
-        if (r.selCount > before) DisegnaScelti(d, module, r, kModoFisso);
+        // The pick highlights what it adds.
+        SelectList(d, module, r, kSelectPuntoInserisci);
         // A pick that found nothing waits for the next.
         if (r.repeatStep || r.result != 0 || r.selCount == before) return Dispatch(r, e);
         InsertObject_Comandi(d, module, r);
@@ -385,6 +439,11 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
     case kInputPerform:
         return Memorizza(d, module, r, e);
     case kInputFinish:
+        // A job already finished has nothing left to free.
+        if (r.auxBuffer == nullptr) {
+            e.event = kJobAnswerFinished;
+            return;
+        }
         return Fine(d, module, r, e);
     case kInputPoint:
         return Punto(d, module, r, e);
@@ -429,7 +488,13 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
         return Dispatch(r, e);
     }
     case kInputPicture:
-        if (r.lastEvent == kJobEventDialogAnswer) InsertObject_Comandi(d, module, r);
+        if (r.lastEvent != kJobEventDialogAnswer) return Dispatch(r, e);
+        if (r.pictureData == nullptr || r.pictureBytes <= 0) {
+            // No picture was read: there is nothing to place.
+            r.inputKind = kInputFinish;
+            return Gestisci(d, module, r, e);
+        }
+        InsertObject_Comandi(d, module, r);
         return Dispatch(r, e);
     case kInputPLElemento: {
         int32_t count = 0;
@@ -458,6 +523,33 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
             return Gestisci(d, module, r, e);
         }
         r.inputKind = kInputPerform;
+        return Gestisci(d, module, r, e);
+    }
+    case kInputQuotaElemento: {
+        r.committedCount = InteroFissa(r.objectBuilt.fissa, kOffQuotaNumElementi);
+        // Only the element just entered is drawn.
+        if (uint8_t* grc = module.grc) {
+            grc::SetInt(grc, kGRCInterruzione, 3);
+            grc::SetInt(grc, kGRCFiltroModo, 2);
+            DisegnaFisso(d, module, r, kModoElastico);
+            grc::SetInt(grc, kGRCInterruzione, 0);
+            grc::SetInt(grc, kGRCFiltroModo, 0);
+            grc::SetInt(grc, kGRCStop, 0);
+        }
+        if (r.repeatStep == 1) {
+            InsertObject_Comandi(d, module, r);
+            CrociPunti(module, r, 1);
+            return Dispatch(r, e);
+        }
+        r.inputKind = kInputQuotaFine;
+        return Gestisci(d, module, r, e);
+    }
+    case kInputQuotaFine: {
+        const int32_t n = r.objectBuilt.fissa && r.objectBuilt.tipo == kTipoQuota
+                              ? InteroFissa(r.objectBuilt.fissa, kOffQuotaNumElementi)
+                              : 0;
+        if (n > r.committedCount) ChiudiCatenaQuota(r, n);
+        r.inputKind = r.committedCount < 1 ? kInputFinish : kInputPerform;
         return Gestisci(d, module, r, e);
     }
     case kInputRettaSeguente:
@@ -540,10 +632,11 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
             r.previewShown = 0;
             Anteprima(d, module, r, 1, InterruzioneEffettiva(r));
         }
+        if (r.rectangleShown == 1) r.rectangleShown = 0, BoxTesto(module, r, 1);
         if (r.workObjectsShown == 1) r.workObjectsShown = 0, FeedbackOggettiLavoro(module, r, 1);
         DisegnaScelti(d, module, r, kModoCancella);
         DisegnaScelti(d, module, r, kModoFisso);
-        if (IsPolilinea(r)) DisegnaConfermati(d, module, r);
+        if (IsCatena(r)) DisegnaConfermati(d, module, r);
         return;
     }
     case kJobEventEnd:
@@ -552,13 +645,15 @@ void InsertObject(RecordDocumento& d, RecordModulo& module, RecordInput& r, Even
             return;
         }
         Tutti(d, module, r, 0);
-        if (IsPolilinea(r)) {
-            r.inputKind = kInputPLFine;
+        if (IsCatena(r)) {
+            r.inputKind = IsPolilinea(r) ? kInputPLFine : kInputQuotaFine;
             r.lastEvent = 0;
             return Gestisci(d, module, r, e);
         }
         return Fine(d, module, r, e);
     case kJobEventReselect:
+        // The application's reselect commands: the last selection, a layer or a style.
+        if (r.auxBuffer != nullptr) SelectListCriterio(d, module, r, r.lastParam, e.subCommand, e.extra1, 1);
         return;
     default:
         break;

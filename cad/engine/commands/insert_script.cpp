@@ -1,5 +1,6 @@
 #include "cad/engine/commands/insert_script.h"
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/point_entry.h"
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr int32_t kCursoreScelta = 4;
+
+// Ortho bases of a step (ortho refers to entry PointCount + base - 1): the previous point, the
+// one before it, and none.
+constexpr int32_t kOrtoPrecedente = 0;
+constexpr int32_t kOrtoPenultimo = -1;
+constexpr int32_t kOrtoNessuno = -100;
 
 // Prompts.
 constexpr int32_t kPCentro = 11051;
@@ -51,6 +58,14 @@ constexpr int32_t kPRaggio = 11551;
 constexpr int32_t kPSecondoPunto = 11581;
 constexpr int32_t kPSecondoEstremo = 11582;
 constexpr int32_t kPRigaTesto = 11585;
+constexpr int32_t kPSelezionaOggetto = 10301;
+constexpr int32_t kPImmagine = 11382;
+constexpr int32_t kPOrigine = 11463;
+constexpr int32_t kPDirezione = 11466;
+constexpr int32_t kPTestoQuota = 11468;
+constexpr int32_t kPPrimoPuntoQuota = 11470;
+constexpr int32_t kPSecondoPuntoQuota = 11583;
+constexpr int32_t kPInserireTesto = 11602;
 
 void Numerico(RecordModulo& m, RecordInput& r, int32_t mode, int32_t flags, int32_t ref1, int32_t ref2) {
     InputNumericSet(m, r, mode, flags, ref1, ref2);
@@ -90,6 +105,7 @@ void Splines(RecordModulo& m, RecordInput& r, int32_t step) {
         r.promptId = kPTangente1;
         r.constructionLines = 4;
         r.objectPreview = 1;
+        SetOrthoBase(r, kOrtoPenultimo);
         return Numerico(m, r, 100, 0x2203, 1, 0);
     }
     if (step == 4 && cubic) {
@@ -109,6 +125,7 @@ void Archi(RecordModulo& m, RecordInput& r, int32_t step) {
         if (centre) {
             r.promptId = kPPosizioneEstremo2;
             r.constructionLines = 12;
+            SetOrthoBase(r, kOrtoPenultimo);
             return Numerico(m, r, 400, 0x1240F, 1, 2);
         }
         r.promptId = kPIntermedio;
@@ -149,6 +166,7 @@ void SecondoVertice(RecordModulo& m, RecordInput& r) {
     r.promptId = kPVertice2;
     r.constructionLines = 1;
     r.objectPreview = 1;
+    SetOrthoBase(r, kOrtoNessuno);
     Numerico(m, r, 200, 0x1120B, 1, 0);
 }
 
@@ -202,7 +220,10 @@ void Cerchi(RecordModulo& m, RecordInput& r, int32_t step) {
             r.buildAfterPick = 1;
             return;
         }
-        if (step == 4) return Raggio(m, r, kPRaggio);
+        if (step == 4) {
+            SetOrthoBase(r, kOrtoPrecedente);
+            return Raggio(m, r, kPRaggio);
+        }
         return Fatto(r);
     default:
         return;
@@ -244,6 +265,8 @@ void Polilinea(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step
     r.feedbackInterrupt = 2;
     const int32_t kind = r.subCommand;
     if (step == 1) {
+        // Each element takes ortho from the point before its own.
+        SetOrthoBase(r, kOrtoPrecedente);
         PassoPunto(m, r, kind == kSubPLRetta || kind == kSubPLRettaTangente ? kPPrimoPunto : kPPrimoEstremo);
         if (r.committedCount >= 1) {
             // The element starts where the previous one ended: that point is already record 1.
@@ -279,6 +302,7 @@ void Polilinea(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step
             if (cubic) {
                 r.promptId = kPTangente1;
                 r.constructionLines = 4;
+                SetOrthoBase(r, kOrtoPenultimo);
                 return Numerico(m, r, 100, 0x2203, 1, 0);
             }
             r.promptId = kind == kSubPLArco ? kPIntermedio : kPDirezioneEstremi;
@@ -304,7 +328,7 @@ void Testi(RecordModulo& m, RecordInput& r, int32_t step) {
         if (step == 1) {
             r.inputKind = kInputTextDialog;
             r.numericInput = sub == kSubScrittaDialogo ? kNumericInputOneLine : kNumericInputMultiLine;
-            r.promptId = sub == kSubScrittaDialogo ? kPRigaTesto : 11602;
+            r.promptId = sub == kSubScrittaDialogo ? kPRigaTesto : kPInserireTesto;
             return;
         }
         if (step == 2) {
@@ -335,7 +359,7 @@ void Testi(RecordModulo& m, RecordInput& r, int32_t step) {
     if (step == 3) {
         r.inputKind = kInputTyping;
         r.numericInput = sub == kSubScrittaDinamica ? kNumericInputOneLine : kNumericInputMultiLine;
-        r.promptId = sub == kSubScrittaDinamica ? kPRigaTesto : 11602;
+        r.promptId = sub == kSubScrittaDinamica ? kPRigaTesto : kPInserireTesto;
         r.constructionLines = 0;
         return;
     }
@@ -360,11 +384,187 @@ void Modulo(RecordModulo& m, RecordInput& r, int32_t step) {
     Fatto(r);
 }
 
+// The end of a dimension element: the script steps back so that, once the element is stored in
+// the chain, its next call asks the chain's last point again.
+void PassoIndietro(RecordInput& r) {
+    r.step -= 2;
+    r.repeatStep = 1;
+    r.done = 1;
+}
+
+// The chain's point step: the preview follows the pointer and the element is not complete yet.
+void PuntoCatena(RecordModulo& m, RecordInput& r, int32_t prompt, int32_t flags) {
+    PassoPunto(m, r, prompt);
+    r.objectPreview = 1;
+    r.repeatStep = 0;
+    r.done = 0;
+    Numerico(m, r, 100, flags, 1, r.pointCount);
+}
+
+void Quote(RecordModulo& m, RecordInput& r, int32_t step) {
+    r.feedbackInterrupt = 2;
+    const int32_t sub = r.subCommand;
+    switch (sub) {
+    case kSubQuotaLineare:
+    case kSubQuotaAngolare: {
+        const bool angular = sub == kSubQuotaAngolare;
+        if (step == 1) return PassoPunto(m, r, kPOrigine);
+        if (step == 2) return SecondoPolare(m, r, kPDirezione);
+        if (step == 3) {
+            r.promptId = kPPrimoPuntoQuota;
+            r.constructionLines = 0;
+            return Numerico(m, r, 100, angular ? 0x2203 : 0x1203, 1, 0);
+        }
+        if (step == 4) return PuntoCatena(m, r, kPSecondoPuntoQuota, angular ? 0x2207 : 0x1407);
+        return PassoIndietro(r);
+    }
+    case kSubQuotaCoordinata:
+    case kSubQuotaLineareBase:
+    case kSubQuotaAngolareBase:
+        if (step == 1) return PassoPunto(m, r, kPOrigine);
+        if (step == 2) return SecondoPolare(m, r, kPDirezione);
+        if (step == 3) {
+            r.constructionLines = 0;
+            return PuntoCatena(m, r, kPSecondoPuntoQuota, sub == kSubQuotaAngolareBase ? 0x2207 : 0x1207);
+        }
+        return PassoIndietro(r);
+    case kSubQuotaRaggio:
+    case kSubQuotaDiametro:
+        if (step == 1) return PassoPunto(m, r, kPCentro);
+        if (step == 2) {
+            r.promptId = kPDirezione;
+            r.objectPreview = 1;
+            return Numerico(m, r, 100, 0x2203, 1, 0);
+        }
+        if (step == 3 || step == 4) {
+            r.promptId = step == 3 ? kPTestoQuota : kPSecondoPuntoQuota;
+            return Numerico(m, r, 100, 0x2203, 1, 0);
+        }
+        return Fatto(r);
+    case kSubQuotaDirettrice:
+        if (step == 1) {
+            r.inputKind = kInputTextDialog;
+            r.numericInput = kNumericInputOneLine;
+            r.promptId = kPRigaTesto;
+            return;
+        }
+        if (step == 2) return PassoPunto(m, r, kPOrigine);
+        if (step == 3) {
+            r.promptId = kPDirezione;
+            r.constructionLines = 0;
+            r.objectPreview = 1;
+            // The leader's first element starts level with its origin.
+            if (r.pointBuffer && r.pointBufferBytes >= 3 * static_cast<int32_t>(sizeof(VocePuntoInput))) {
+                r.pointBuffer[2].puntoModello.x = r.pointBuffer[0].puntoModello.x;
+                r.pointBuffer[2].puntoModello.y = r.pointBuffer[0].puntoModello.y;
+            }
+            return Numerico(m, r, 100, 0x2203, 1, 0);
+        }
+        if (step == 4) return PuntoCatena(m, r, kPSecondoPunto, 0x1407);
+        return PassoIndietro(r);
+    default:
+        CADFatalError("InsertObject_Comandi");
+        return;
+    }
+}
+
+void Riempimenti(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step) {
+    const bool solid = r.subCommand == kSubRiempimentoSolido;
+    switch (step) {
+    case 1:
+        r.inputKind = kInputPick;
+        r.numericInput = 0;
+        r.promptId = kPSelezionaOggetto;
+        r.cursorKind = kCursoreScelta;
+        r.repeatStep = 1;
+        r.selectionSet = 1;
+        r.reselect = 1;
+        r.selectionStep = 1;
+        return;
+    case 2:
+        if (r.subCommand == kSubRiempimentoModulo) {
+            r.inputKind = kInputModule;
+            r.numericInput = 0;
+            r.promptId = kPModulo;
+            return;
+        }
+        return InsertObject_Comandi(d, m, r);
+    case 3:
+        r.inputKind = kInputPoint;
+        r.numericInput = solid ? 0 : kNumericInputLive;
+        r.promptId = kPOrigine;
+        r.objectPreview = 1;
+        r.cursorKind = 0;
+        r.reselect = 2;
+        r.selectionStep = 0;
+        r.feedbackInterrupt = 1;
+        SelectKeyTable(d, r, 405);
+        return Numerico(m, r, 100, 0x1101, 0, 0);
+    case 4:
+        if (solid) return InsertObject_Comandi(d, m, r);
+        r.promptId = kPDirezione;
+        r.constructionLines = 1;
+        return Numerico(m, r, 400, 0x1220B, 1, 0);
+    default:
+        return Fatto(r);
+    }
+}
+
+void Immagine(RecordModulo& m, RecordInput& r, int32_t step) {
+    if (step == 1) {
+        r.inputKind = kInputPicture;
+        r.numericInput = 0;
+        r.promptId = kPImmagine;
+        return;
+    }
+    if (step == 2) return PassoPunto(m, r, kPInserimento);
+    if (step == 3) return SecondoVertice(m, r);
+    Fatto(r);
+}
+
+// Surfaces and volumes: the first call sets the sweep of the profile (an extrusion of seven
+// sections along z; the revolution a full turn in 21) and goes on to the pick of the profile.
+void Superfici(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step) {
+    if (step == 1) {
+        if (!r.auxBuffer || r.auxBufferBytes < static_cast<int32_t>(sizeof(ParametriSuperficie))) {
+            CADFatalError("InsertObject_Comandi");
+            return;
+        }
+        auto* p = reinterpret_cast<ParametriSuperficie*>(r.auxBuffer);
+        r.surfaceParameters = p;
+        r.inputKind = kInputSurfaceParameters;
+        p->modo = 1;
+        p->chiusura = r.command == kInsVolume ? 1 : 0;
+        r.command = kInsSuperficie;
+        p->sezioniEstrusione = 7;
+        p->vettoreEstrusione = {0.0, 0.0, 1.0};
+        p->sezioniRivoluzione = 21;
+        p->asse = 1;
+        p->angolo = 6.283185307179586;
+        return InsertObject_Comandi(d, m, r);
+    }
+    if (step == 2) {
+        const int32_t kind = r.surfaceParameters ? r.surfaceParameters->modo : 0;
+        if (kind == 1 || kind == 2) {
+            r.inputKind = kInputPick;
+            r.numericInput = 0;
+            r.promptId = kPSelezionaOggetto;
+            r.cursorKind = kCursoreScelta;
+            return;
+        }
+        r.inputKind = kInputNoInput;
+        r.numericInput = 0;
+        return;
+    }
+    Fatto(r);
+}
+
 // Third step of the solids: the height as a distance from the first point.
 void Altezza(RecordModulo& m, RecordInput& r) {
     r.promptId = kPDistanza;
     r.constructionLines = 1;
     r.objectPreview = 1;
+    SetOrthoBase(r, kOrtoNessuno);
     Numerico(m, r, 300, 0x1120B, 1, 0);
 }
 
@@ -374,6 +574,9 @@ int32_t TabellaPasso(const RecordInput& r, int32_t step) {
     if (step == 1) {
         if (r.command == kInsArco && r.subCommand == kSubArcoCentro) return 402;
         if (r.command == kInsArcoEllisse || r.command == kInsPrisma || r.command == kInsCilindro) return 402;
+        if (r.command == kInsQuota &&
+            (r.subCommand == kSubQuotaAngolare || r.subCommand == kSubQuotaAngolareBase))
+            return 402;
     }
     if (r.command == kInsPolilinea && step == 2 && r.committedCount >= 1 &&
         r.subCommand != kSubPLRettaTangente)
@@ -408,8 +611,17 @@ bool InsertObject_Costruibile(int32_t command, int32_t sub) {
     case kInsPolilinea:
         return (sub >= kSubPLRetta && sub <= kSubPLCSplineTangente) || sub == kSubPLArco ||
                sub == kSubPLArcoTangente;
+    case kInsQuota:
+        return sub >= kSubQuotaLineare && sub <= kSubQuotaAngolareBase && sub % 10 == 0;
+    case kInsRiempimento:
+        return sub >= kSubRiempimentoSolido && sub <= kSubRiempimentoModulo && sub % 10 == 0;
+    case kInsImmagine:
+    case kInsSuperficie:
+    case kInsVolume:
+        return true;
     case kInsTesto:
-        return sub == kSubScrittaDialogo || sub == kSubScrittaDinamica;
+        return sub == kSubScrittaDialogo || sub == kSubScrittaDinamica || sub == kSubTestoDialogo ||
+               sub == kSubTestoDinamico;
     case kInsModulo:
         return sub == 0 || sub == 1;
     default:
@@ -463,8 +675,21 @@ void InsertObject_Comandi(RecordDocumento& document, RecordModulo& module, Recor
     case kInsPolilinea:
         Polilinea(document, module, r, step);
         break;
+    case kInsQuota:
+        Quote(module, r, step);
+        break;
+    case kInsRiempimento:
+        Riempimenti(document, module, r, step);
+        break;
+    case kInsImmagine:
+        Immagine(module, r, step);
+        break;
     case kInsTesto:
         Testi(module, r, step);
+        break;
+    case kInsSuperficie:
+    case kInsVolume:
+        Superfici(document, module, r, step);
         break;
     case kInsModulo:
         Modulo(module, r, step);

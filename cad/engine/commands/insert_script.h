@@ -55,10 +55,26 @@ inline constexpr int32_t kSubPLCSpline = 203105;
 inline constexpr int32_t kSubPLCSplineTangente = 203106;
 inline constexpr int32_t kSubPLArco = 203201;
 inline constexpr int32_t kSubPLArcoTangente = 203202;
+inline constexpr int32_t kSubQuotaLineare = 204110;
+inline constexpr int32_t kSubQuotaAngolare = 204120;
+inline constexpr int32_t kSubQuotaCoordinata = 204130;
+inline constexpr int32_t kSubQuotaRaggio = 204140;
+inline constexpr int32_t kSubQuotaDiametro = 204150;
+inline constexpr int32_t kSubQuotaDirettrice = 204160;
+inline constexpr int32_t kSubQuotaLineareBase = 204170;
+inline constexpr int32_t kSubQuotaAngolareBase = 204180;
+inline constexpr int32_t kSubRiempimentoSolido = 205110;
+inline constexpr int32_t kSubRiempimentoTratteggio = 205120;
+inline constexpr int32_t kSubRiempimentoModulo = 205130;
 inline constexpr int32_t kSubScrittaDialogo = 206111;
 inline constexpr int32_t kSubScrittaDinamica = 206112;
 inline constexpr int32_t kSubTestoDialogo = 206121;
 inline constexpr int32_t kSubTestoDinamico = 206122;
+
+// Input kinds of the surface commands: the parameter block is being set (only inside one call of
+// the script), and a surface given whole that waits for no input.
+inline constexpr int32_t kInputSurfaceParameters = 36;
+inline constexpr int32_t kInputNoInput = 38;
 
 // Number-bar mode of a multi-line text step.
 inline constexpr int32_t kNumericInputMultiLine = 25;
@@ -69,7 +85,6 @@ inline constexpr int32_t kAuxAllocato = 64;     // int32: the fixed part was mad
 inline constexpr int32_t kAuxChiamateArco = 68; // int32: builds of the arc's third step so far
 inline constexpr int32_t kAuxDirezione = 72;    // Vettore3: end direction of the last element
 inline constexpr int32_t kAuxPuntoArco = 96;    // Vettore3: the remembered third point of an arc
-inline constexpr int32_t kAuxOpzioni = 120;     // int32: fill options / close the polyline (bit 1)
 inline constexpr int32_t kDimAuxInsert = 128;
 
 void InsertObject_Comandi(RecordDocumento& document, RecordModulo& module, RecordInput& record);

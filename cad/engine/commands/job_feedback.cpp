@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/point_entry.h"
@@ -12,13 +13,16 @@
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/extents.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/transforms.h"
 #include "cad/services/engine_services.h"
+#include "cad/services/window_message.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -90,11 +94,30 @@ void DisegnaPolilineaXOR(uint8_t* grc, const Vettore3* points, int32_t n, int32_
     SetROP2(dc, rop);
 }
 
+int32_t FormaCursore(const uint8_t* grc, const RecordInput& r) {
+    int32_t shape = r.cursorKind;
+    if (shape == 0) {
+        int32_t snap = 0, grid = 0, ortho = 0;
+        ControlKeyGetSnap(grc, r, snap);
+        ControlKeyGetSnapGrid(grc, r, grid);
+        ControlKeyGetSnapOrto(grc, r, ortho);
+        if (snap != 0)
+            shape = kCursoreQuadratoSnap | (ortho ? kCursoreMirino : kCursoreCroce);
+        else if (grid)
+            shape = kCursoreCerchio | (ortho ? kCursoreMirino : kCursoreCroce);
+        else
+            shape = ortho ? kCursoreMirino : kCursoreCroce;
+        if (r.copyMode != 0) shape |= kCursoreAggiungi;
+    }
+    if (ValoriPRO().ctrlPremuto == 1 && r.selectionStep != 0) shape |= kCursoreTogli;
+    return shape;
+}
+
 void FeedbackCursore(RecordModulo& module, RecordInput& r, int32_t state) {
     if (r.cursorShown == state || module.grc == nullptr) return;
     r.cursorShown = state;
     if (state == 1) {
-        r.cursorDrawnKind = r.cursorKind != 0 ? r.cursorKind : 1;
+        r.cursorDrawnKind = FormaCursore(module.grc, r);
         r.cursorDrawnX = r.pixelX;
         r.cursorDrawnY = r.pixelY;
     }
@@ -207,6 +230,100 @@ void TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& r)
 void SetTracciaOff(int32_t jobKind, TracciaOffJob hide) {
     const int32_t index = IndiceJob(jobKind);
     if (index >= 0) g_tracciaOff[index] = hide;
+}
+
+void RectangleObjects(RecordDocumento& document, RecordModulo& module, RecordInput& r) {
+    if (r.selCount <= 0 || r.selList == nullptr || module.grc == nullptr) return;
+    if (r.areaCount < 0 || r.areaCount >= 3) {
+        CADFatalError("RectangleObjects");
+        return;
+    }
+    Limiti box{};
+    for (int32_t k = 0; k < 3; ++k) {
+        box.minimo[k] = 1e100;
+        box.massimo[k] = -1e100;
+    }
+    for (int32_t i = 0; i < r.selCount; ++i) {
+        const int32_t position = BoxElementFind(module.oggetti, r.selList[i].codice);
+        if (position <= 0) continue;
+        LimitiOggetto(document, module, position);
+        Limiti own;
+        std::memcpy(&own, BoxElementData(module.oggetti, position), sizeof own);
+        for (int32_t k = 0; k < 3; ++k) {
+            box.minimo[k] = std::min(box.minimo[k], own.minimo[k]);
+            box.massimo[k] = std::max(box.massimo[k], own.massimo[k]);
+        }
+    }
+    Limiti view{};
+    LimitiToView(module.grc, view, box);
+    const double corners[4] = {view.minimo[0], view.minimo[1], view.massimo[0], view.massimo[1]};
+    std::memcpy(r.areas[r.areaCount], corners, sizeof corners);
+    ++r.areaCount;
+}
+
+void RipristinaRettangoli(RecordModulo& module, RecordInput& r) {
+    const int32_t count = std::clamp(r.areaCount, 0, 3);
+    for (int32_t i = 0; i < count; ++i) {
+        double c[4];
+        std::memcpy(c, r.areas[i], sizeof c);
+        RipristinaArea(module, c[0], c[1], c[2], c[3]);
+    }
+}
+
+void RipristinaArea(RecordModulo& module, double x1, double y1, double x2, double y2) {
+    uint8_t* grc = module.grc;
+    if (!grc) return;
+    const double scale = grc::Scala(grc);
+    if (!(scale > 0.0)) return;
+    const double wx0 = grc::OrigineX(grc), wy0 = grc::OrigineY(grc);
+    const double wx1 = wx0 + grc::Real(grc, kGRCCartaX) / scale,
+                 wy1 = wy0 + grc::Real(grc, kGRCCartaY) / scale;
+    const double lo[2] = {std::max(std::min(x1, x2), wx0), std::max(std::min(y1, y2), wy0)};
+    const double hi[2] = {std::min(std::max(x1, x2), wx1), std::min(std::max(y1, y2), wy1)};
+    if (lo[0] > hi[0] || lo[1] > hi[1]) return;
+    int32_t a[2], b[2];
+    const double p[3] = {lo[0], lo[1], 0.0}, q[3] = {hi[0], hi[1], 0.0};
+    TrasMondoPixel(grc, a, p);
+    TrasMondoPixel(grc, b, q);
+    int32_t rect[4] = {std::min(a[0], b[0]) - 1, std::min(a[1], b[1]) - 1, std::max(a[0], b[0]) + 1,
+                       std::max(a[1], b[1]) + 1};
+    CADSendWindowMessage(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra)), kMessaggioRipristina, 1,
+                         reinterpret_cast<intptr_t>(rect));
+}
+
+void RipristinaFinestra(RecordModulo& module) {
+    if (!module.grc) return;
+    CADSendWindowMessage(static_cast<uint32_t>(grc::Int(module.grc, kGRCFinestra)), kMessaggioRipristina, 1,
+                         0);
+}
+
+void ZoomLimitiMargine(RecordModulo& module, double fraction) {
+    if (!module.grc) return;
+    Limiti view{};
+    LimitiToView(module.grc, view, module.limiti);
+    double mx = std::fabs(view.massimo[0] - view.minimo[0]) * fraction;
+    double my = std::fabs(view.massimo[1] - view.minimo[1]) * fraction;
+    if (mx == 0.0) mx = my;
+    if (my == 0.0) my = mx;
+    if (mx == 0.0) mx = my = 1.0;
+    const double rect[4] = {view.minimo[0] - mx, view.minimo[1] - my, view.massimo[0] + mx,
+                            view.massimo[1] + my};
+    SetVistaGRC(module.grc, rect, 12);
+}
+
+void ZoomLimitiModulo(RecordModulo& module) {
+    ZoomLimitiMargine(module, 0.1);
+}
+
+void ZoomLimitiModuloRicalcolati(RecordDocumento& document, RecordModulo& module) {
+    LimitiModulo(document, module);
+    ZoomLimitiModulo(module);
+}
+
+void InitComandi() {
+    ServiziVistaGRC services = GetServiziVistaGRC();
+    services.zoomLimitiModulo = ZoomLimitiModulo;
+    SetServiziVistaGRC(services);
 }
 
 void CreaBufferJob(RecordInput& r, bool boxes) {

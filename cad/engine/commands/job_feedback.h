@@ -11,8 +11,13 @@
 struct RecordDocumento;
 struct RecordModulo;
 
-// The cross-hair at the record's pointer pixel in the shapes of cursorKind (0 counts as 1);
-// hiding draws it again where and as it was drawn.
+// The shapes of the cross-hair: cursorKind when the step set one, else from the point states of
+// the step (a snap square with object snap, a circle with grid snap, the target with ortho, the
+// plain cross without), with the copy mark while copying; the removal mark is added while Ctrl
+// is held in a step where Ctrl removes picked objects.
+int32_t FormaCursore(const uint8_t* grc, const RecordInput& record);
+// The cross-hair at the record's pointer pixel in the shapes of FormaCursore; hiding draws it
+// again where and as it was drawn.
 void FeedbackCursore(RecordModulo& module, RecordInput& record, int32_t state);
 // The marker at the current point (switch markerOn).
 void FeedbackMarker(RecordModulo& module, RecordInput& record, int32_t state);
@@ -44,6 +49,33 @@ void ControlPoint_TracciaOff(RecordDocumento& document, RecordModulo& module, Re
 // Hide entries of the job kinds built elsewhere (insertion, modification, print) register here.
 using TracciaOffJob = void (*)(RecordDocumento&, RecordModulo&, RecordInput&);
 void SetTracciaOff(int32_t jobKind, TracciaOffJob hide);
+
+// The repaint list of a command: up to three rectangles (view-plane minimum and maximum corners)
+// in the input record, filled before a change and invalidated after it.
+// RectangleObjects adds the box around the selected objects (their cached extents, refreshed
+// first); a fourth rectangle is the fatal error "RectangleObjects". No selection adds nothing.
+void RectangleObjects(RecordDocumento& document, RecordModulo& module, RecordInput& record);
+// Invalidates every rectangle of the repaint list.
+void RipristinaRettangoli(RecordModulo& module, RecordInput& record);
+// Invalidates a view-plane rectangle: clipped to the view's window, one pixel wider each way, the
+// background erased.
+void RipristinaArea(RecordModulo& module, double x1, double y1, double x2, double y2);
+// Invalidates the whole view window.
+void RipristinaFinestra(RecordModulo& module);
+// The message asking the module's view window to repaint a part of itself: lParam the pixel
+// rectangle (left, top, right, bottom; int32), or 0 for the whole window.
+inline constexpr uint32_t kMessaggioRipristina = 0x8000 + 0x1B;
+
+// Fits the view to the module's extents (as last computed) with a margin of a tenth of their
+// width and height; a side of no size takes the other's margin, and both 1 when neither has a
+// size. ZoomLimitiModuloRicalcolati computes the extents again first.
+void ZoomLimitiModulo(RecordModulo& module);
+void ZoomLimitiModuloRicalcolati(RecordDocumento& document, RecordModulo& module);
+// The same fit with a margin of that fraction of the extents.
+void ZoomLimitiMargine(RecordModulo& module, double fraction);
+// Installs the commands' routines in the view record's service table (fitting the view when its
+// projection changes). Called by a view before it shows a module; calling it again is harmless.
+void InitComandi();
 
 // Work buffers of a job: the two work Boxes (when boxes) and the point buffer of ten entries;
 // freed again, whatever was made, by LiberaBufferJob.

@@ -89,19 +89,10 @@ void NascondiFeedback(RecordModulo& module, RecordInput& r) {
     FeedbackOggettiLavoro(module, r, 0);
 }
 
-// Fits the module's extents (in view coordinates) with a margin of f of their size; a side of no
-// size takes the margin of the other.
+// Fits the module's extents, computed again, with a margin of f of their size.
 void ZoomLimiti(RecordDocumento& document, RecordModulo& module, double f) {
     LimitiModulo(document, module);
-    Limiti view{};
-    LimitiToView(module.grc, view, module.limiti);
-    double dx = std::fabs(view.massimo[0] - view.minimo[0]) * f;
-    double dy = std::fabs(view.massimo[1] - view.minimo[1]) * f;
-    if (dx == 0.0) dx = dy;
-    if (dy == 0.0) dy = dx;
-    const double rect[4] = {view.minimo[0] - dx, view.minimo[1] - dy, view.massimo[0] + dx,
-                            view.massimo[1] + dy};
-    SetVistaGRC(module.grc, rect, 12);
+    ZoomLimitiMargine(module, f);
 }
 
 void Esegui(RecordDocumento& document, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,

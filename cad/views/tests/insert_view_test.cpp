@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/ties.h"
 #include "cad/views/tests/view_fixture.h"
 
@@ -35,6 +37,16 @@ class InsertView : public ViewTest {
         const int32_t type = o.tipo;
         TerminateOggetto(o);
         return type;
+    }
+    // A 32-bit field of the last object's fixed part.
+    int32_t LastField(int32_t offset) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*d.drawing, d.drawing->oggetti.count, o);
+        int32_t value = 0;
+        std::memcpy(&value, o.fissa + offset, 4);
+        TerminateOggetto(o);
+        return value;
     }
 };
 
@@ -108,6 +120,44 @@ TEST_F(InsertView, AnotherInsertCommandEndsTheRunningOne) {
     EXPECT_EQ(Running(), 0);
     EXPECT_EQ(Objects(), 1);
     EXPECT_EQ(LastType(), kTipoCerchio);
+}
+
+TEST_F(InsertView, ADimensionAndAHatchFromTheMenuAreStoredWithNoFeedbackLeft) {
+    Command(32970); // Quota > Lineare
+    EXPECT_EQ(view->editJob.GetPromptId(), 11463);
+    ClickAt(0.01, 0.01);
+    ClickAt(0.05, 0.01);
+    EXPECT_EQ(view->editJob.GetPromptId(), 11470);
+    ClickAt(0.01, 0.03);
+    ClickAt(0.05, 0.03);
+    EXPECT_EQ(view->editJob.GetPromptId(), 11583) << "the chain asks its next point";
+    QTest::mouseMove(view, PixelOf(0.07, 0.05));
+    QTest::mouseClick(view, Qt::RightButton, {}, PixelOf(0.07, 0.05));
+    EXPECT_EQ(Running(), 0);
+    ASSERT_EQ(Objects(), 1);
+    EXPECT_EQ(LastType(), kTipoQuota);
+    EXPECT_EQ(LastField(kOffQuotaNumElementi), 2) << "the element under the pointer is dropped";
+
+    // A rectangle, then a hatch whose boundary is the rectangle.
+    Command(32838);
+    ClickAt(0.01, 0.04);
+    ClickAt(0.06, 0.06);
+    Command(32986); // Riempimento > Tratteggio
+    EXPECT_EQ(view->editJob.GetPromptId(), 10301);
+    ClickAt(0.01, 0.05);
+    QTest::mouseClick(view, Qt::RightButton, {}, PixelOf(0.01, 0.05));
+    EXPECT_EQ(view->editJob.GetPromptId(), 11463);
+    ClickAt(0.02, 0.045);
+    EXPECT_EQ(view->editJob.GetPromptId(), 11466);
+    ClickAt(0.04, 0.045);
+    EXPECT_EQ(Running(), 0);
+    ASSERT_EQ(Objects(), 3);
+    EXPECT_EQ(LastType(), kTipoRiempimento);
+    EXPECT_EQ(LastField(kOffRiempimentoNumBordi), 1);
+    EXPECT_EQ(frame->Count(WM_CAD_NOTIFY, 3), 3) << "one undo step per object";
+    const QImage shown = Buffer();
+    Repaint();
+    EXPECT_EQ(Buffer(), shown) << "no feedback is left behind";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -14,6 +15,9 @@
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/standard_styles.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/document_file_test_support.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
@@ -35,7 +39,7 @@ constexpr double kPi = std::numbers::pi;
 
 // One input of a scripted stream.
 struct Passo {
-    enum Kind { Typed, Right, Text, Pick, Module } kind;
+    enum Kind { Typed, Right, Text, Pick, Module, Picture } kind;
     Vettore3 p{};
     std::u16string text{};
 };
@@ -51,6 +55,14 @@ Passo Text(std::u16string s) {
 Passo Pick(double x, double y) {
     return {Passo::Pick, {x, y, 0}};
 }
+// The module the fixture's block module is (chosen in the module dialog).
+Passo Module() {
+    return {Passo::Module};
+}
+// A picture read by the picture dialog, of that width over height.
+Passo Picture(double ratio) {
+    return {Passo::Picture, {ratio, 0, 0}};
+}
 
 // A field of the stored object's fixed part: a real, or a 32-bit integer when integer is set.
 struct Campo {
@@ -63,6 +75,10 @@ class InsertJob : public jobtest::JobFixture {
   protected:
     void SetUp() override {
         JobFixture::SetUp();
+        InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
+        ASSERT_NE(block, nullptr);
+        // The pick aperture of the program: 2 mm of paper.
+        ValoriPRO().aperturaPick = 0.002;
         g_messages = 0;
         previousHandler = platform::SetMessageBoxHandler(CountMessage);
         // Current styles of the view, written into every new object.
@@ -116,6 +132,13 @@ class InsertJob : public jobtest::JobFixture {
             Send(InsertObject, kJobEventMouse, kMouseMove, x, y);
             return Follow(Send(InsertObject, kJobEventMouse, kMouseLeft, x, y));
         }
+        case Passo::Module:
+            return Follow(Send(InsertObject, kJobEventDialogAnswer, block->tipo, 0, 0, block->codice));
+        case Passo::Picture:
+            record().pictureData = picture.data();
+            record().pictureBytes = static_cast<int32_t>(picture.size());
+            record().pictureRatio = s.p.x;
+            return Follow(Send(InsertObject, kJobEventDialogAnswer, 0));
         default:
             return 0;
         }
@@ -129,6 +152,30 @@ class InsertJob : public jobtest::JobFixture {
         for (const Passo& s : steps)
             answer = Play(s);
         return answer;
+    }
+    // The same with the module's first colour and line styles current, so that the curve it
+    // stores can be drawn, and so picked; the view's test styles come back afterwards.
+    int32_t RunDrawable(int32_t command, int32_t sub, const std::vector<Passo>& steps) {
+        int32_t first = 1;
+        StoreValueGRC(*module, &first, 11);
+        StoreValueGRC(*module, &first, 12);
+        const int32_t answer = Run(command, sub, steps);
+        for (int32_t code : {11, 12}) {
+            int32_t test = code * 10;
+            StoreValueGRC(*module, &test, code);
+        }
+        return answer;
+    }
+    // Appends a style record to the module's table of that kind; returns its code.
+    int32_t AddStyle(int32_t kind, const void* style, size_t size) {
+        uint8_t bytes[kDimStileMassima] = {};
+        std::memcpy(bytes, style, size);
+        BoxElementHead entry{};
+        const std::u16string name = u"Prova";
+        DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(2 * name.size())};
+        AccessStiEdit(*module, *PointerStiliModulo(*module, kind), entry, bytes, nameEntry,
+                      const_cast<char16_t*>(name.data()), 0, kAccessoAggiungi);
+        return entry.code;
     }
     std::vector<uint8_t> ModuleBytes() {
         filetest::TempFile file;
@@ -155,6 +202,9 @@ class InsertJob : public jobtest::JobFixture {
 
     std::vector<void*> undos;
     std::u16string typed;
+    // A picture's data as the dialog hands them over: the kind word, then the file.
+    std::vector<uint8_t> picture = {2, 0, 0, 0, 'B', 'M', 1, 2, 3};
+    RecordModulo* block = nullptr;
     platform::MessageBoxHandler previousHandler = nullptr;
 };
 
@@ -172,8 +222,23 @@ struct Caso {
     Vettore3 origin;
     MatriceRotazione frame;
     std::vector<Campo> fields;
-    std::vector<int32_t> styleOffsets; // colour and line / text / point style references
+    std::vector<int32_t> styleOffsets;               // colour and line / text / point style references
+    std::vector<std::pair<double, double>> points{}; // the element list of a dimension
 };
+
+// The points of a dimension's element list.
+std::vector<std::pair<double, double>> PuntiQuota(const OggettoEspanso& o) {
+    std::vector<std::pair<double, double>> out;
+    const int32_t n = NumeroElementiLista(o);
+    for (int32_t k = 1; k <= n; ++k) {
+        uint8_t *head = nullptr, *body = nullptr;
+        if (!ElementoLista(o, k, head, body)) break;
+        double xy[2];
+        std::memcpy(xy, body, sizeof xy);
+        out.emplace_back(xy[0], xy[1]);
+    }
+    return out;
+}
 
 TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
     const MatriceRotazione I = Turned(0);
@@ -351,11 +416,126 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
          Turned(kPi / 4),
          {{96, 2}, {104, 3}},
          {120, 124}},
+        {"linear dimension",
+         204100,
+         204110,
+         {T(0, 0), T(1, 0), T(0, 1), T(2, 1), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {{96, 1}, {104, 1}},
+         {},
+         {{0, 1}, {2, 1}}},
+        {"angular dimension",
+         204100,
+         204120,
+         {T(0, 0), T(1, 0), T(0, 1), T(-1, 0), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {},
+         {},
+         {{1, kPi / 2}, {1, kPi}}},
+        {"coordinate dimension, frame turned towards its direction",
+         204100,
+         204130,
+         {T(0, 0), T(0, 1), T(2, 3), T(1, 1), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         Turned(kPi / 2),
+         {{96, 1}},
+         {},
+         {{3, -2}, {1, -1}}},
+        {"radius dimension",
+         204100,
+         204140,
+         {T(0, 0), T(2, 0), T(3, 0), T(4, 1)},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {{96, 2}},
+         {},
+         {{3, 0}, {4, 1}}},
+        {"leader",
+         204100,
+         204160,
+         {Text(u"Nota"), T(0, 0), T(1, 0), T(1, 1), T(3, 1), Right()},
+         kTipoQuota,
+         {0, 0, 0},
+         I,
+         {},
+         {},
+         {{1, 1}, {3, 1}}},
+        {"solid fill",
+         205100,
+         205110,
+         {Pick(0.01, 0.025), Right(), T(0.02, 0.02)},
+         kTipoRiempimento,
+         {0.02, 0.02, 0},
+         I,
+         {{kOffRiempimentoNumBordi, 1, true}, {124, -1, true}},
+         {}},
+        {"hatch turned by its direction point",
+         205100,
+         205120,
+         {Pick(0.01, 0.025), Right(), T(0, 0), T(0, 1)},
+         kTipoRiempimento,
+         {0, 0, 0},
+         Turned(kPi / 2),
+         {{kOffRiempimentoNumBordi, 1, true}},
+         {}},
+        {"module fill",
+         205100,
+         205130,
+         {Pick(0.01, 0.025), Right(), Module(), T(0, 0), T(1, 0)},
+         kTipoRiempimento,
+         {0, 0, 0},
+         I,
+         {{kOffRiempimentoModulo, kModuloBlocco, true}, {120, -1, true}, {124, -1, true}},
+         {}},
+        {"picture",
+         205600,
+         0,
+         {Picture(2.0), T(1, 1), T(1, 3)},
+         kTipoImmagine,
+         {1, 1, 0},
+         Turned(kPi / 2),
+         {{96, 4}, {104, 2}, {176, 2}, {184, 9, true}},
+         {}},
+        {"text of several lines from the dialog",
+         206100,
+         206121,
+         {Text(u"Uno\nDue"), T(1, 1), T(3, 1)},
+         kTipoTesto,
+         {1, 1, 0},
+         I,
+         {{96, 1}, {120, 12, true}, {124, 20, true}},
+         {}},
+        {"text of several lines typed in the view",
+         206100,
+         206122,
+         {T(1, 1), T(1, 3), Text(u"A\nBC"), Right()},
+         kTipoTesto,
+         {1, 1, 0},
+         Turned(kPi / 2),
+         {{120, 6, true}, {124, 20, true}},
+         {}},
+        {"surface swept from a line",
+         302100,
+         0,
+         {Pick(0.075, 0.01)},
+         kTipoSuperficie,
+         {0, 0, 0},
+         I,
+         {{kOffSuperficieNumVertici, 14, true}},
+         {}},
     };
-    // The module a module instance places.
-    RecordModulo* block = nullptr;
-    InsertNewModulo(document, block, kModuloBlocco, u"Blocco");
-    ASSERT_NE(block, nullptr);
+    // A rectangle and a line to pick as the boundary of the fills and the profile of the surfaces.
+    RunDrawable(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    RunDrawable(201100, 0, {T(0.06, 0.01), T(0.09, 0.01), Right()});
+    for (void* u : undos)
+        Deallocate(u);
+    undos.clear();
     for (const Caso& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> before = ModuleBytes();
@@ -382,17 +562,29 @@ TEST_F(InsertJob, EachKindAndVariantStoresTheObjectItsStepsDescribe) {
         EXPECT_NEAR(origin.z, c.origin.z, 1e-9);
         for (int32_t k = 0; k < 9; ++k)
             EXPECT_NEAR(M.m[k], c.frame.m[k], 1e-9) << "frame " << k;
+        std::vector<int32_t> checked;
         for (const Campo& f : c.fields) {
+            checked.push_back(f.offset);
             if (f.integer)
                 EXPECT_EQ(InteroFissa(o.fissa, f.offset), static_cast<int32_t>(f.value)) << f.offset;
             else
                 EXPECT_NEAR(RealeFissa(o.fissa, f.offset), f.value, 1e-9) << f.offset;
         }
-        // The colour comes from view code 11, the second style from its own code.
+        // The colour comes from view code 11, the other styles from their own codes, unless the
+        // kind has a value of its own there.
         const LayoutOggetto* layout = LayoutTipoOggetto(c.type);
         for (int32_t k = 0; k < 6; ++k)
-            if (layout->riferimento[k] >= 0)
+            if (layout->riferimento[k] >= 0 &&
+                std::find(checked.begin(), checked.end(), layout->riferimento[k]) == checked.end())
                 EXPECT_EQ(InteroFissa(o.fissa, layout->riferimento[k]), (11 + k) * 10) << "style " << k;
+        if (!c.points.empty()) {
+            const auto points = PuntiQuota(o);
+            ASSERT_EQ(points.size(), c.points.size());
+            for (size_t k = 0; k < points.size(); ++k) {
+                EXPECT_NEAR(points[k].first, c.points[k].first, 1e-9) << "element " << k + 1;
+                EXPECT_NEAR(points[k].second, c.points[k].second, 1e-9) << "element " << k + 1;
+            }
+        }
         TerminateOggetto(o);
         Undo(undos.back());
         EXPECT_EQ(ModuleBytes(), before) << "undo gives the module back";
@@ -545,28 +737,42 @@ TEST_F(InsertJob, ARightButtonOrEscBeforeTheLastStepStoresNothing) {
     }
 }
 
-TEST_F(InsertJob, EscAtAnyStepLeavesTheBackBufferAsItWas) {
-    // Something drawn already, so that the XOR passes cross real pixels.
-    Run(202100, 0, {T(0.002, 0.002), T(0.08, 0.06)});
+TEST_F(InsertJob, EscAtAnyStepLeavesModuleAndBackBufferAsTheyWere) {
+    // Something drawn already, so that the XOR passes cross real pixels; its left side is the
+    // boundary the fills pick.
+    RunDrawable(202100, 0, {T(0.002, 0.002), T(0.08, 0.06)});
     const std::vector<uint32_t> picture = Pixels();
+    const std::vector<uint8_t> stored = ModuleBytes();
+    const Passo a = T(0.01, 0.01), b = T(0.05, 0.02), c = T(0.03, 0.06), e = T(0.07, 0.05), f = T(0.02, 0.04);
+    const Passo edge = Pick(0.002, 0.03);
     struct Case {
         const char* name;
         int32_t command, sub;
-        int32_t steps;
+        std::vector<Passo> steps;
     };
     const Case cases[] = {
-        {"line, first point", 201100, 0, 0},        {"line, second point", 201100, 0, 1},
-        {"arc, third point", 201300, 201301, 2},    {"circle, radius", 202200, 202201, 1},
-        {"rectangle, second corner", 202100, 0, 1}, {"ellipse arc, end", 201400, 201401, 4},
-        {"text, direction", 206100, 206112, 1},     {"polyline, first element", 203100, 203101, 1},
+        {"line, first point", 201100, 0, {}},
+        {"line, second point", 201100, 0, {a}},
+        {"arc, third point", 201300, 201301, {a, b}},
+        {"circle, radius", 202200, 202201, {a}},
+        {"rectangle, second corner", 202100, 0, {a}},
+        {"ellipse arc, end", 201400, 201401, {a, b, c, e}},
+        {"text, direction", 206100, 206112, {a}},
+        {"text of several lines, typing", 206100, 206122, {a, b, Text(u"A\nB")}},
+        {"polyline, first element", 203100, 203101, {a}},
+        {"linear dimension, first element", 204100, 204110, {a, b, c}},
+        {"radius dimension, text point", 204100, 204140, {a, b}},
+        {"leader, second point", 204100, 204160, {Text(u"Nota"), a, b}},
+        {"fill, boundary picked", 205100, 205120, {edge}},
+        {"fill, direction", 205100, 205120, {edge, Right(), a}},
+        {"picture, second corner", 205600, 0, {Picture(1.5), a}},
+        {"surface, profile pick", 302100, 0, {}},
     };
-    const Vettore3 points[] = {
-        {0.01, 0.01, 0}, {0.05, 0.02, 0}, {0.03, 0.06, 0}, {0.07, 0.05, 0}, {0.02, 0.04, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Start(c.command, c.sub);
-        for (int32_t k = 0; k < c.steps; ++k)
-            Play(T(points[k].x, points[k].y));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start(k.command, k.sub);
+        for (const Passo& s : k.steps)
+            Play(s);
         // The pointer moves with the preview and the cross-hair following it.
         int32_t x, y;
         PixelOf(0.06, 0.03, x, y);
@@ -575,14 +781,39 @@ TEST_F(InsertJob, EscAtAnyStepLeavesTheBackBufferAsItWas) {
         EXPECT_NE(Pixels(), picture) << "the feedback is on the screen";
         EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
         EXPECT_EQ(Pixels(), picture);
+        EXPECT_EQ(ModuleBytes(), stored);
+    }
+}
+
+TEST_F(InsertJob, TheOutlineOfATextTypedInTheViewShowsAtOnceAndGoesWithEsc) {
+    // A text style 4 mm high in a font the tests carry.
+    RecordStileTesto style{};
+    InitStileTesto(style);
+    style.hc = 0.004;
+    const std::u16string font = u"Liberation Sans";
+    std::memcpy(style.NF, font.data(), 2 * font.size());
+    style.NN = static_cast<int8_t>(font.size());
+    int32_t code = AddStyle(20103, &style, sizeof style);
+    StoreValueGRC(*module, &code, 13);
+    for (int32_t sub : {206112, 206122}) {
+        SCOPED_TRACE(sub);
+        const std::vector<uint32_t> picture = Pixels();
+        Run(206100, sub, {T(0.01, 0.01), T(0.05, 0.01)});
+        ASSERT_EQ(record().inputKind, kInputTyping);
+        EXPECT_EQ(record().rectangleShown, 1) << "shown before the pointer moves";
+        EXPECT_NE(Pixels(), picture);
+        Play(Text(u"Ab"));
+        EXPECT_EQ(record().rectangleShown, 1) << "drawn again around the typed text";
+        EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
+        EXPECT_EQ(Pixels(), picture);
     }
 }
 
 TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
-    // Two lines crossing at right angles at (0.05, 0.05) and a circle on the right.
-    Run(201100, 0, {T(0.0, 0.05), T(0.1, 0.05), Right()});
-    Run(201100, 0, {T(0.05, 0.0), T(0.05, 0.1), Right()});
-    Run(202200, 202201, {T(0.15, 0.05), T(0.17, 0.05)});
+    // Two lines crossing at right angles at (0.05, 0.05) and a circle at the lower right.
+    RunDrawable(201100, 0, {T(0.0, 0.05), T(0.1, 0.05), Right()});
+    RunDrawable(201100, 0, {T(0.05, 0.0), T(0.05, 0.1), Right()});
+    RunDrawable(202200, 202201, {T(0.08, 0.025), T(0.09, 0.025)});
     ASSERT_EQ(module->oggetti.count, 3);
     struct Case {
         const char* name;
@@ -619,19 +850,11 @@ TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
         Undo(undos.back());
         undos.pop_back();
     }
-    // A line and the circle: the tangent circle on the circle's near side, outside it.
+    // Only lines are taken as the tangents.
     Start(202200, 202204);
-    Play(Pick(0.08, 0.05));
-    Play(Pick(0.13, 0.05 + std::sqrt(0.02 * 0.02 - 0.02 * 0.02)));
-    Play(T(0.12, 0.06));
-    Play(T(0.12 + r, 0.06));
-    OggettoEspanso o = Stored();
-    Vettore3 origin;
-    MatriceRotazione M;
-    Frame(o, origin, M);
-    EXPECT_NEAR(origin.y, 0.06, 1e-9) << "touches the line from above";
-    EXPECT_NEAR(std::hypot(origin.x - 0.15, origin.y - 0.05), 0.03, 1e-9) << "touches the circle outside";
-    TerminateOggetto(o);
+    Play(Pick(0.09, 0.025));
+    EXPECT_EQ(record().selCount, 0);
+    EXPECT_EQ(record().promptId, 11401);
 }
 
 TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {
@@ -655,6 +878,51 @@ TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {
     Send(InsertObject, kJobEventEnd, 0);
 }
 
+TEST_F(InsertJob, TheCtrlOptionThatClosesAPolylineEndsItAtItsStart) {
+    Run(203100, 203101, {T(0, 0), T(2, 0), T(2, 2)});
+    ASSERT_EQ(record().step, 2);
+    ASSERT_NE(record().inputModes, nullptr);
+    // The next element's table offers closing: with Ctrl held and the option on, the pointer
+    // anywhere gives the start point.
+    bool offered = false;
+    for (int32_t i = 0; i < record().inputModeCount; ++i)
+        if (static_cast<int16_t>(record().inputModes[i] & 0xFFFF) == 201) {
+            record().inputModes[i] |= 1 << 24;
+            offered = true;
+        }
+    ASSERT_TRUE(offered);
+    ValoriPRO().ctrlPremuto = 1;
+    Send(InsertObject, kJobEventMouse, kMouseMove, 200, 100);
+    const int32_t answer = Follow(Send(InsertObject, kJobEventMouse, kMouseLeft, 200, 100));
+    ValoriPRO().ctrlPremuto = 0;
+    EXPECT_EQ(answer, kJobAnswerFinished) << "a closed polyline is stored at once";
+    OggettoEspanso o = Stored();
+    ASSERT_EQ(o.tipo, kTipoPolilinea);
+    EXPECT_EQ(o.fissa[kOffPolilineaChiusa], 1);
+    ASSERT_EQ(NumeroElementiLista(o), 3);
+    uint8_t *head = nullptr, *body = nullptr;
+    ASSERT_TRUE(ElementoLista(o, 3, head, body));
+    double v[3];
+    std::memcpy(v, body, sizeof v);
+    EXPECT_NEAR(v[0], -2, 1e-9);
+    EXPECT_NEAR(v[1], -2, 1e-9);
+    TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, ATypedHeightIsTakenAsItIs) {
+    for (int32_t command : {303200, 303300}) {
+        SCOPED_TRACE(command);
+        Run(command, 0, {T(0, 0), T(2, 1)});
+        ASSERT_EQ(record().promptId, 11458);
+        // A distance in the number bar leaves the point where it was.
+        record().numericValues[0] = 7;
+        EXPECT_EQ(Play(T(2, 1)), kJobAnswerFinished);
+        OggettoEspanso o = Stored();
+        EXPECT_NEAR(RealeFissa(o.fissa, command == 303200 ? 112 : 104), 7, 1e-12);
+        TerminateOggetto(o);
+    }
+}
+
 TEST_F(InsertJob, PlacingAModuleIntoItselfIsRefused) {
     Start(207000, 0);
     const int32_t answer =
@@ -664,9 +932,82 @@ TEST_F(InsertJob, PlacingAModuleIntoItselfIsRefused) {
     EXPECT_EQ(g_messages, 1) << "the refusal is told";
 }
 
-TEST_F(InsertJob, KindsNotBuiltYetEndAtOnceStoringNothing) {
-    EXPECT_EQ(Start(204100, 204110), kJobAnswerFinished);
-    EXPECT_EQ(Start(205100, 205110), kJobAnswerFinished);
+TEST_F(InsertJob, VariantsWithoutAnObjectEndAtOnceStoringNothing) {
+    EXPECT_EQ(Start(204100, 204190), kJobAnswerFinished);
+    EXPECT_EQ(Start(205100, 205140), kJobAnswerFinished);
+    EXPECT_EQ(module->oggetti.count, 0);
+}
+
+TEST_F(InsertJob, ALeaderKeepsItsTextOnItsLastElement) {
+    const auto texts = [](const OggettoEspanso& o) {
+        std::vector<std::u16string> out;
+        for (int32_t k = 1; k <= NumeroElementiLista(o); ++k) {
+            uint8_t *head = nullptr, *body = nullptr;
+            if (ElementoLista(o, k, head, body))
+                out.emplace_back(reinterpret_cast<const char16_t*>(body + 40), head[9]);
+        }
+        return out;
+    };
+    Run(204100, 204160, {Text(u"Nota"), T(0, 0), T(1, 0), T(1, 1), T(3, 1), Right()});
+    OggettoEspanso o = Stored();
+    EXPECT_EQ(texts(o), (std::vector<std::u16string>{u"", u"Nota"}));
+    TerminateOggetto(o);
+    // Ended with an element under the pointer: that element goes, its text stays on the one before.
+    Run(204100, 204160, {Text(u"Nota"), T(0, 0), T(1, 0), T(1, 1)});
+    record().point = record().modelPoint = {4, 4, 0};
+    Send(InsertObject, kJobEventNumbers, kNumbersCommitted);
+    EXPECT_EQ(Follow(Send(InsertObject, kJobEventEnd, 0)), kJobAnswerFinished);
+    o = Stored();
+    EXPECT_EQ(PuntiQuota(o), (std::vector<std::pair<double, double>>{{1, 1}}));
+    EXPECT_EQ(texts(o), (std::vector<std::u16string>{u"Nota"}));
+    TerminateOggetto(o);
+    // A text longer than an element holds keeps its first 63 characters.
+    Run(204100, 204160, {Text(std::u16string(80, u'x')), T(0, 0), T(1, 0), T(1, 1), Right()});
+    o = Stored();
+    EXPECT_EQ(texts(o), (std::vector<std::u16string>{std::u16string(63, u'x')}));
+    TerminateOggetto(o);
+}
+
+TEST_F(InsertJob, AVolumeIsTheSurfaceSweptFromItsProfileClosedAtItsEnds) {
+    RunDrawable(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    for (int32_t command : {302100, 303100}) {
+        SCOPED_TRACE(command);
+        Start(command, 0);
+        EXPECT_EQ(record().inputKind, kInputPick) << "the first call goes on to the pick";
+        EXPECT_EQ(record().command, 302100);
+        EXPECT_EQ(Play(Pick(0.01, 0.025)), kJobAnswerFinished);
+        OggettoEspanso o = Stored();
+        EXPECT_EQ(o.tipo, kTipoSuperficie);
+        EXPECT_EQ(o.fissa[kOffSuperficieChiusura], command == 303100 ? 1 : 0);
+        EXPECT_GT(InteroFissa(o.fissa, kOffSuperficieNumFacce), 0);
+        TerminateOggetto(o);
+    }
+}
+
+TEST_F(InsertJob, AFillKeepsItsBoundaryAsTheModulesLastSelection) {
+    RunDrawable(202100, 0, {T(0.01, 0.01), T(0.05, 0.04)});
+    OggettoEspanso rectangle = Stored();
+    const int32_t boundary = rectangle.codice;
+    TerminateOggetto(rectangle);
+    Run(205100, 205110, {Pick(0.01, 0.025), Right(), T(0.02, 0.02)});
+    ASSERT_EQ(module->numSelezioneRicordata, 1);
+    EXPECT_EQ(static_cast<const ElementoSelezione*>(module->selezioneRicordata)[0].codice, boundary);
+    // The next fill takes that selection again instead of a pick.
+    Start(205100, 205120);
+    Send(InsertObject, kJobEventReselect, 1);
+    EXPECT_EQ(record().selCount, 1);
+    for (const Passo& p : {Right(), T(0, 0), T(1, 0)})
+        Play(p);
+    OggettoEspanso fill = Stored();
+    EXPECT_EQ(fill.tipo, kTipoRiempimento);
+    EXPECT_EQ(InteroFissa(fill.fissa, kOffRiempimentoNumBordi), 1);
+    TerminateOggetto(fill);
+}
+
+TEST_F(InsertJob, APictureDialogThatReadNothingEndsTheCommand) {
+    Start(205600, 0);
+    EXPECT_EQ(record().inputKind, kInputPicture);
+    EXPECT_EQ(Follow(Send(InsertObject, kJobEventDialogAnswer, 0)), kJobAnswerFinished);
     EXPECT_EQ(module->oggetti.count, 0);
 }
 

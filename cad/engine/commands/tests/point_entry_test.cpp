@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cad/engine/commands/cursor_point.h"
+#include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/point_entry.h"
 #include "cad/engine/commands/snap.h"
 #include "cad/engine/commands/tests/job_fixture.h"
@@ -48,7 +49,8 @@ class PointEntry : public jobtest::JobFixture {
     void KeyTable(std::initializer_list<std::pair<int32_t, int32_t>> entries) {
         table.clear();
         for (auto [code, state] : entries)
-            table.push_back((code & 0xFFFF) | (2 << 16) | (static_cast<int32_t>(static_cast<uint8_t>(state)) << 24));
+            table.push_back((code & 0xFFFF) | (2 << 16) |
+                            (static_cast<int32_t>(static_cast<uint8_t>(state)) << 24));
         record().inputModes = table.data();
         record().inputModeCount = static_cast<int32_t>(table.size());
     }
@@ -167,9 +169,10 @@ TEST_P(ThreeLevelStates, OrthoGridAndCopyReadTheirSources) {
         int32_t slot, option, defaultOffset;
         void (*read)(const uint8_t*, const RecordInput&, int32_t&);
     };
-    const Reader readers[] = {{kOverrideOrto, kOpzioneOrto, kGRCOrtoPredefinito, ControlKeyGetSnapOrto},
-                              {kOverrideGriglia, kOpzioneGriglia, kGRCGrigliaPredefinita, ControlKeyGetSnapGrid},
-                              {kOverrideCopia, kOpzioneCopia, kGRCCopiaPredefinita, ControlKeyGetCopyMode}};
+    const Reader readers[] = {
+        {kOverrideOrto, kOpzioneOrto, kGRCOrtoPredefinito, ControlKeyGetSnapOrto},
+        {kOverrideGriglia, kOpzioneGriglia, kGRCGrigliaPredefinita, ControlKeyGetSnapGrid},
+        {kOverrideCopia, kOpzioneCopia, kGRCCopiaPredefinita, ControlKeyGetCopyMode}};
     for (const Reader& r : readers) {
         for (int32_t slot = 0; slot < 4; ++slot)
             Override(slot, 0);
@@ -187,7 +190,9 @@ TEST_P(ThreeLevelStates, OrthoGridAndCopyReadTheirSources) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ThreeLevelStates, ::testing::ValuesIn(kCasiStato),
-                         [](const ::testing::TestParamInfo<CasoStato>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CasoStato>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PointEntry, AnOverrideOutsideTheThreeValuesIsFatal) {
     testsupport::FatalErrorRecorder fatal;
@@ -324,6 +329,40 @@ TEST_F(PointEntry, MovingOnTheSameSnappedPointKeepsTheFeedback) {
     ControlPoint_TracciaOff(document, *module, record(), event, sub, changed);
     EXPECT_EQ(changed, 0);
     EXPECT_DOUBLE_EQ(record().modelPoint.x, 0.06);
+}
+
+TEST_F(PointEntry, TheCrossHairTellsTheStatesOfTheStep) {
+    struct Case {
+        const char* name;
+        int32_t step, snap, grid, ortho, copy, ctrlRemoves;
+        int32_t shape;
+    };
+    const Case cases[] = {
+        {"nothing on", 0, 0, 0, 0, 0, 0, kCursoreCroce},
+        {"ortho", 0, 0, 0, 1, 0, 0, kCursoreMirino},
+        {"grid", 0, 0, 1, 0, 0, 0, kCursoreCerchio | kCursoreCroce},
+        {"grid and ortho", 0, 0, 1, 1, 0, 0, kCursoreCerchio | kCursoreMirino},
+        {"object snap wins over the grid", 0, kSnapFinale, 1, 0, 0, 0, kCursoreQuadratoSnap | kCursoreCroce},
+        {"object snap and ortho", 0, kSnapFinale, 0, 1, 0, 0, kCursoreQuadratoSnap | kCursoreMirino},
+        {"copying", 0, 0, 0, 0, 1, 0, kCursoreCroce | kCursoreAggiungi},
+        {"the step's own shape", kCursoreQuadratoPick, kSnapFinale, 1, 1, 1, 0, kCursoreQuadratoPick},
+        {"Ctrl removes from the selection", kCursoreQuadratoPick, 0, 0, 0, 0, 1,
+         kCursoreQuadratoPick | kCursoreTogli},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record().cursorKind = c.step;
+        Stored(kGRCMascheraSnap, c.snap);
+        Stored(kGRCGrigliaPredefinita, c.grid);
+        Stored(kGRCOrtoPredefinito, c.ortho);
+        record().copyMode = c.copy;
+        record().selectionStep = c.ctrlRemoves;
+        ValoriPRO().ctrlPremuto = c.ctrlRemoves;
+        EXPECT_EQ(FormaCursore(grc, record()), c.shape);
+    }
+    // With Ctrl up the same step shows no removal mark.
+    ValoriPRO().ctrlPremuto = 0;
+    EXPECT_EQ(FormaCursore(grc, record()), kCursoreQuadratoPick);
 }
 
 } // namespace
