@@ -23,6 +23,7 @@
 #include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
@@ -101,6 +102,7 @@ BOOL CDOCApp::InitInstance() {
     InstallBoundaryMaskRoutines();
     InstallComponentAndMaterialMasks();
     InstallDataBaseMaskRoutines();
+    InstallFdSImportCommand();
     InstallDisplayPrintMaskRoutines();
     InstallInitialStrainMaskRoutines();
     InstallStaticOptionMaskRoutines();
