@@ -187,7 +187,9 @@ void CDOCApp::OnFileOpenAsked() {
     pxr::shell::FileDialogRequest request;
     request.kind = 1;
     request.title = "Apri";
-    request.filter = {"PXR Files", "*.pxr;*.PXR", "Tutti i file", "*"};
+    // An exchange text opens as a new project too.
+    request.filter = {"PXR Files", "*.pxr;*.PXR", DOCLoadString(18151), DOCLoadString(18152) + ";*.fds",
+                      "Tutti i file", "*"};
     std::string path;
     if (pxr::shell::RunFileDialog(request, path)) OpenDocumentFile(QString::fromStdString(path));
 }
