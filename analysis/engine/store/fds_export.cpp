@@ -150,9 +150,8 @@ template <typename Body> void Block(int32_t id, Body body) {
     BlockEnd();
 }
 
-double Real(const double& field) {
-    double value = 0.0;
-    std::memcpy(&value, &field, 8);
+// A real of a packed record, taken by value: the record's reals are not aligned.
+double Real(double value) {
     return value;
 }
 
@@ -167,8 +166,8 @@ double Celsius(const TemperatureTable& table, int32_t point) {
 }
 
 bool NonZero(const double* strains) {
-    for (int32_t i = 0; i < 3; ++i)
-        if (Real(strains[i]) != 0.0) return true;
+    for (double value : Reals(strains, 3))
+        if (value != 0.0) return true;
     return false;
 }
 
