@@ -60,6 +60,10 @@ std::u16string IntField(int32_t value, int32_t width) {
 std::u16string RealField(double value, int32_t width, int32_t kind, int32_t decimals) {
     char16_t field[32] = {};
     Real8ToUString(value, field, width, kind, decimals);
+    // A value too wide for its field in the line's form goes in exponent form with the decimals
+    // that fit: the reader must find a number there, never the marks of an overflow.
+    for (int32_t fewer = decimals; field[0] == u'?' && fewer >= 0; --fewer)
+        Real8ToUString(value, field, width, 2, fewer);
     return std::u16string(field, static_cast<size_t>(width));
 }
 

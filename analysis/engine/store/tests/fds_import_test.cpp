@@ -304,6 +304,26 @@ TEST_F(FdsImport, AnEmptyProjectReadsBackCleanAndExportsIdentically) {
     EXPECT_EQ(Export(), first);
 }
 
+TEST_F(FdsImport, ValuesTooWideForTheirFieldsStillReadBack) {
+    BuildProject();
+    SezArmRecord bars{};
+    int32_t present = 0;
+    LoadSezArm(bars, 2001, present);
+    PutReals(&bars.element.bars[0][0], {-1e300, 123456789.0});
+    PutBoxPacket(&bars, sizeof bars, 0, 2001, present);
+    DOC().boundaryThermal[kHotFaceCc] = -2.5e15;
+    DOC().meshSize[0] = 1e300;
+    Open(Export());
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    LoadSezArm(bars, 2001, present);
+    double read[2] = {};
+    std::memcpy(read, &bars.element.bars[0][0], sizeof read);
+    EXPECT_DOUBLE_EQ(read[0], -1e300);
+    EXPECT_DOUBLE_EQ(read[1], 1.2346e8);
+    EXPECT_DOUBLE_EQ(DOC().boundaryThermal[kHotFaceCc], -2.5e15);
+    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 1e300);
+}
+
 TEST_F(FdsImport, RealValuesTakeExponentLettersButNoDecimalComma) {
     BuildProject();
     const std::string base = Export();
