@@ -485,15 +485,20 @@ void BoundaryBlock() {
     });
 }
 
+// "!!!" would start a comment: a blank keeps its marks apart.
+std::u16string WithoutCommentMark(std::u16string text) {
+    for (size_t at = text.find(u"!!!"); at != std::u16string::npos; at = text.find(u"!!!"))
+        text.insert(at + 2, u" ");
+    return text;
+}
+
 } // namespace
 
 std::u16string FdSDescription(const char16_t* text, int32_t capacity) {
     std::u16string out;
     for (int32_t i = 0; i < capacity && text[i] != u'\0'; ++i)
         out += text[i];
-    // "!!!" would start a comment: a blank keeps its marks apart.
-    for (size_t at = out.find(u"!!!"); at != std::u16string::npos; at = out.find(u"!!!"))
-        out.insert(at + 2, u" ");
+    out = WithoutCommentMark(out);
     if (out.size() > kDescriptionUnits) out.resize(kDescriptionUnits);
     return out;
 }
@@ -518,7 +523,9 @@ void ScriviFdS(const EngineFile& file) {
     while (titleLength < 128 && doc.documentName[titleLength] != u'\0')
         ++titleLength;
     if (titleLength > 0 && titleLength < 128)
-        Block(11804, [&] { WriteLine(std::u16string(doc.documentName, static_cast<size_t>(titleLength))); });
+        Block(11804, [&] {
+            WriteLine(WithoutCommentMark(std::u16string(doc.documentName, static_cast<size_t>(titleLength))));
+        });
     Block(11805, [&] {
         IntLine(11806, doc.domainType);
         RealLine(11807, doc.meshSize[0], 1, 3);
