@@ -26,7 +26,7 @@ class FdsImportWindow : public PxrAppTest {
         previous_ =
             pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest& r, std::string& p) {
                 dialogTitles.push_back(QString::fromStdString(r.title));
-            dialogFilters.push_back(r.filter);
+                dialogFilters.push_back(r.filter);
                 p = path.toStdString();
                 return true;
             });

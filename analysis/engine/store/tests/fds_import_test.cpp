@@ -429,6 +429,21 @@ TEST_F(FdsImport, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
     }
 }
 
+TEST_F(FdsImport, AMaterialThatDisagreesWithItsSectionStopsTheReading) {
+    BuildProject();
+    const std::string section2 = "2 !!! Numero sezione geometrica\r\n";
+    const std::string text = ReplacedAfter(Export(), "PXR_ParametriTermiciMateriali", section2 + "2 !!! Tipo",
+                                           section2 + "1 !!! Tipo");
+    Open(text);
+    const int32_t line = LineOf(text, section2 + "1 !!! Tipo") + 1;
+    EXPECT_NE(log.find("Rigo " + std::to_string(line) + ": LastBlock non trovato"), std::string::npos) << log;
+    // The section keeps the material of its geometry block.
+    int32_t size = 0, a = 0, b = 0;
+    const uint8_t* section = GetBoxPacket(size, a, 1002, b);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section[0], 2);
+}
+
 TEST_F(FdsImport, ADescriptionOf63CharactersIsRead) {
     BuildProject();
     const std::string text =
