@@ -182,6 +182,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The work record of a component: its packet over a zero-filled record. Returns the packet's
+// present flag (attribute B), 0 without a packet.
 template <typename Record> int32_t LoadWorkRecord(Record& record, int32_t code) {
     std::memset(&record, 0, sizeof record);
     int32_t size = 0, a = 0, b = 0;
@@ -224,6 +226,7 @@ class Reader {
     // --- lines ---
     bool RawLine(std::string& text);
     std::string Line();
+    std::string Name();
     int32_t Head();
     void BlockEnd();
     int32_t Int();
@@ -303,6 +306,13 @@ std::string Reader::Line() {
     if (comment != std::string::npos) text.resize(comment);
     DropTrailingBlanks(text);
     return text;
+}
+
+// A name line: the line without blanks around it.
+std::string Reader::Name() {
+    const std::string text = Line();
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 // The index of the block whose head is the next line that is not blank; -1 for an unknown block.
@@ -678,7 +688,7 @@ int32_t Reader::Section() {
 
 void Reader::ReadSezGeo(SezGeoElement& element) {
     std::memset(&element, 0, sizeof element);
-    const std::string name = Line();
+    const std::string name = Name();
     const Shape* shape = nullptr;
     for (const Shape& s : kShapes)
         if (AnsiText(s.nameId) == name) shape = &s;
@@ -727,7 +737,7 @@ int32_t Reader::Bars() {
 
 void Reader::ReadSezArm(SezArmElement& element) {
     std::memset(&element, 0, sizeof element);
-    if (Line() != AnsiText(18681)) Fail(kLogBarArrangement);
+    if (Name() != AnsiText(18681)) Fail(kLogBarArrangement);
     element.arrangementType = 2001;
     Table table;
     table.columns = {{kColumnRowNumber, 0}, {kColumnReal, 8}, {kColumnReal, 8}, {kColumnReal, 8}};
@@ -751,7 +761,7 @@ void Reader::Tendons() {
 
 void Reader::ReadSezCav(SezCavElement& element) {
     std::memset(&element, 0, sizeof element);
-    if (Line() != AnsiText(18682)) Fail(kLogTendonArrangement);
+    if (Name() != AnsiText(18682)) Fail(kLogTendonArrangement);
     element.arrangementType = 3001;
     Table table;
     table.columns = {{kColumnRowNumber, 0}, {kColumnReal, 8}, {kColumnReal, 8},
