@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the FdS reader, once as an opened document and once merged over the
 // project it gave. Whatever the opening kept must export as a text that reads back without an
-// error, and a merge that is not taken must leave the project's export as it was.
+// error and exports again byte for byte, and a merge that is not taken must leave the project's
+// export as it was.
 #include <cstdlib>
 #include <string>
 
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     NewDOC();
     ReadFile(input);
-    Export(exported);
+    const std::string first = Export(exported);
     NewDOC();
-    if (!ReadFile(exported)) std::abort();
+    if (!ReadFile(exported) || Export(exported) != first) std::abort();
 
     // The merge: taken whole or not at all.
     const std::string before = Export(exported);

@@ -205,10 +205,12 @@ TEST_F(FuzzReplay, FdsInputsAreReadAndTheirProjectsExportReadably) {
         testsupport::FatalErrorRecorder recorder;
         NewDOC();
         read(input.string());
-        exportProject();
-        // Whatever was kept of the input is written so that it reads back without an error.
+        const std::string first = exportProject();
+        // Whatever was kept of the input is written so that it reads back without an error and
+        // is written again as it was.
         NewDOC();
         EXPECT_TRUE(read(exported)) << input;
+        EXPECT_EQ(exportProject(), first) << input;
         // A merge of the input is taken whole or leaves the project as it was.
         const std::string before = exportProject();
         chosen = input.string();
