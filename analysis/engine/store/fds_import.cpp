@@ -33,7 +33,7 @@ constexpr int32_t kShearBytes = 296;
 constexpr int32_t kMergeCommand = 10231;
 
 constexpr char kEndBlock[] = "\xA7\xA7_End_Block";
-constexpr char kTableEnd[] = "[+\xA7";
+constexpr char kTableEnd[] = "[+\xA7]";
 constexpr char kHeadValue[] = "[\xA7";
 constexpr char kFdsMarker[] = "\xA7\xA7_First_Block__[\xA7";
 constexpr int32_t kFdsMarkerBytes = 18;
@@ -451,7 +451,7 @@ void Reader::ReadTable(Table& table) {
         size_t offset = 0; // where its value goes in the row
         for (size_t c = 0; c < table.columns.size() && !failed; ++c) {
             const Column& column = table.columns[c];
-            const auto column_number = static_cast<int32_t>(c + 1);
+            const auto columnNumber = static_cast<int32_t>(c + 1);
             if (at >= text.size()) {
                 bool needed = false;
                 for (size_t k = c; k < table.columns.size(); ++k)
@@ -475,7 +475,7 @@ void Reader::ReadTable(Table& table) {
             } else if (column.type == kColumnReal) {
                 double value = 0.0;
                 if (StringToReal8(value, cell.data(), length) != 0) {
-                    Error(kLogBadCell, column_number);
+                    Error(kLogBadCell, columnNumber);
                     failed = true;
                 } else {
                     std::memcpy(row.data() + offset, &value, 8);
@@ -484,7 +484,7 @@ void Reader::ReadTable(Table& table) {
                 const std::u16string wide = platform::AnsiToUtf16(cell);
                 std::memcpy(row.data() + offset, wide.data(), wide.size() * 2);
             } else {
-                Error(kLogBadCell, column_number);
+                Error(kLogBadCell, columnNumber);
                 failed = true;
             }
             offset += static_cast<size_t>(column.bytes);

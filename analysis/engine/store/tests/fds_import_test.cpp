@@ -444,6 +444,15 @@ TEST_F(FdsImport, AMaterialThatDisagreesWithItsSectionStopsTheReading) {
     EXPECT_EQ(section[0], 2);
 }
 
+TEST_F(FdsImport, ATableEndsAtAContinuationMarkWhichTheBlockEndRefuses) {
+    BuildProject();
+    const std::string lastBar = "2.0100E-04\r\n";
+    const std::string text = Replaced(Export(), lastBar, lastBar + "[+\xA7] seguito\r\n");
+    Open(text);
+    const int32_t line = LineOf(text, "[+\xA7] seguito") + 1;
+    EXPECT_NE(log.find("Rigo " + std::to_string(line) + ": EndBlock errato"), std::string::npos) << log;
+}
+
 TEST_F(FdsImport, ADescriptionOf63CharactersIsRead) {
     BuildProject();
     const std::string text =
