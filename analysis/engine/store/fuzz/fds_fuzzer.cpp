@@ -2,6 +2,7 @@
 // project it gave. Whatever the opening kept must export as a text that reads back without an
 // error and exports again byte for byte, and a merge that is not taken must leave the project's
 // export as it was.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
