@@ -23,6 +23,7 @@
 #include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
@@ -101,6 +102,7 @@ BOOL CDOCApp::InitInstance() {
     InstallBoundaryMaskRoutines();
     InstallComponentAndMaterialMasks();
     InstallDataBaseMaskRoutines();
+    InstallFdSImportCommand();
     InstallDisplayPrintMaskRoutines();
     InstallInitialStrainMaskRoutines();
     InstallStaticOptionMaskRoutines();
@@ -185,7 +187,9 @@ void CDOCApp::OnFileOpenAsked() {
     pxr::shell::FileDialogRequest request;
     request.kind = 1;
     request.title = "Apri";
-    request.filter = {"PXR Files", "*.pxr;*.PXR", "Tutti i file", "*"};
+    // An exchange text opens as a new project too.
+    request.filter = {"PXR Files", "*.pxr;*.PXR", DOCLoadString(18151), DOCLoadString(18152) + ";*.fds",
+                      "Tutti i file", "*"};
     std::string path;
     if (pxr::shell::RunFileDialog(request, path)) OpenDocumentFile(QString::fromStdString(path));
 }

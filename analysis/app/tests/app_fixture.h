@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <deque>
@@ -21,6 +25,16 @@
 #include "analysis/services/install_folder.h"
 
 namespace pxrtest {
+
+// The item of the data menu ("&Inserisci") whose text, without its mnemonic, is text; the menu is
+// filled as when the user opens it.
+inline QAction* DataItem(QMainWindow* frame, const QString& text) {
+    QMenu* data = frame->menuBar()->actions().at(2)->menu();
+    emit data->aboutToShow();
+    for (QAction* action : data->actions())
+        if (action->text().remove(QLatin1Char('&')) == text) return action;
+    return nullptr;
+}
 
 class PxrAppTest : public ::testing::Test {
   protected:

@@ -18,15 +18,8 @@
 
 namespace {
 
+using pxrtest::DataItem;
 using pxrtest::PxrAppTest;
-
-QAction* DataItem(QMainWindow* frame, const QString& text) {
-    QMenu* data = frame->menuBar()->actions().at(2)->menu();
-    emit data->aboutToShow();
-    for (QAction* action : data->actions())
-        if (action->text().remove(QLatin1Char('&')) == text) return action;
-    return nullptr;
-}
 
 QPushButton* Button(QWidget* dialog, const QString& text) {
     for (QPushButton* button : dialog->findChildren<QPushButton*>())

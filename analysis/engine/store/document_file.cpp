@@ -12,6 +12,7 @@
 #include "analysis/engine/store/box_packet_file.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/older_document.h"
 #include "analysis/engine/store/packed_elements.h"
@@ -410,9 +411,13 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
 void LoadDOC(const EngineFile& file, int32_t& status) {
     status = 0;
     if (g_kind == kDocFdsText) {
-        // The FdS reader is not part of this program yet.
-        MessageBoxIds(18415, 2);
-        status = 1;
+        // Whatever the text held up to a fault stays as the new project, to be saved as a
+        // document under a name of its own.
+        ReadFs(file);
+        RecordDOC& doc = DOC();
+        doc.analysisBits = 0;
+        doc.savedFlag = 0;
+        UpdateFckSez();
         return;
     }
     if (g_kind != kDocBinary) {

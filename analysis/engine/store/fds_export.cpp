@@ -60,6 +60,10 @@ std::u16string IntField(int32_t value, int32_t width) {
 std::u16string RealField(double value, int32_t width, int32_t kind, int32_t decimals) {
     char16_t field[32] = {};
     Real8ToUString(value, field, width, kind, decimals);
+    // A value too wide for its field in the line's form goes in exponent form with the decimals
+    // that fit: the reader must find a number there, never the marks of an overflow.
+    for (int32_t fewer = decimals; field[0] == u'?' && fewer >= 0; --fewer)
+        Real8ToUString(value, field, width, 2, fewer);
     return std::u16string(field, static_cast<size_t>(width));
 }
 
@@ -150,9 +154,8 @@ template <typename Body> void Block(int32_t id, Body body) {
     BlockEnd();
 }
 
-double Real(const double& field) {
-    double value = 0.0;
-    std::memcpy(&value, &field, 8);
+// A real of a packed record, taken by value: the record's reals are not aligned.
+double Real(double value) {
     return value;
 }
 
@@ -167,8 +170,8 @@ double Celsius(const TemperatureTable& table, int32_t point) {
 }
 
 bool NonZero(const double* strains) {
-    for (int32_t i = 0; i < 3; ++i)
-        if (Real(strains[i]) != 0.0) return true;
+    for (double value : Reals(strains, 3))
+        if (value != 0.0) return true;
     return false;
 }
 
@@ -482,15 +485,20 @@ void BoundaryBlock() {
     });
 }
 
+// "!!!" would start a comment: a blank keeps its marks apart.
+std::u16string WithoutCommentMark(std::u16string text) {
+    for (size_t at = text.find(u"!!!"); at != std::u16string::npos; at = text.find(u"!!!"))
+        text.insert(at + 2, u" ");
+    return text;
+}
+
 } // namespace
 
 std::u16string FdSDescription(const char16_t* text, int32_t capacity) {
     std::u16string out;
     for (int32_t i = 0; i < capacity && text[i] != u'\0'; ++i)
         out += text[i];
-    // "!!!" would start a comment: a blank keeps its marks apart.
-    for (size_t at = out.find(u"!!!"); at != std::u16string::npos; at = out.find(u"!!!"))
-        out.insert(at + 2, u" ");
+    out = WithoutCommentMark(out);
     if (out.size() > kDescriptionUnits) out.resize(kDescriptionUnits);
     return out;
 }
@@ -515,7 +523,9 @@ void ScriviFdS(const EngineFile& file) {
     while (titleLength < 128 && doc.documentName[titleLength] != u'\0')
         ++titleLength;
     if (titleLength > 0 && titleLength < 128)
-        Block(11804, [&] { WriteLine(std::u16string(doc.documentName, static_cast<size_t>(titleLength))); });
+        Block(11804, [&] {
+            WriteLine(WithoutCommentMark(std::u16string(doc.documentName, static_cast<size_t>(titleLength))));
+        });
     Block(11805, [&] {
         IntLine(11806, doc.domainType);
         RealLine(11807, doc.meshSize[0], 1, 3);

@@ -44,6 +44,16 @@ struct Engine {
     }
 };
 
+// The file every file dialog of the engine chooses from now on.
+inline void SetChosenFile(const std::string& path) {
+    static std::string chosen;
+    chosen = path;
+    pxr::shell::SetFileDialogHook([](const pxr::shell::FileDialogRequest&, std::string& p) {
+        p = chosen;
+        return true;
+    });
+}
+
 inline Engine& Started() {
     static Engine engine;
     return engine;

@@ -162,6 +162,7 @@ TEST_F(FdsExport, ARepeatedExportIsIdenticalAndCutsALongerFormerText) {
 }
 
 TEST_F(FdsExport, DescriptionsAndBoundaryEdgesAreWrittenSoThatTheyReadBack) {
+    SetName(u"Trave!!!bordo");
     AddSection(1001, std::u16string(40, u'a') + u"!!!" + std::u16string(21, u'b'));
     const int32_t edges[4] = {101, 104, 7, 102};
     PutBoxPacket(edges, sizeof edges, 5, 4001, 0); // five counted, four stored
@@ -172,6 +173,7 @@ TEST_F(FdsExport, DescriptionsAndBoundaryEdgesAreWrittenSoThatTheyReadBack) {
     ASSERT_NE(description, lines.end());
     const std::string value = description->substr(0, description->find(" !!! Descrizione"));
     EXPECT_EQ(value, std::string(40, 'a') + "!! !" + std::string(19, 'b'));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Trave!! !bordo"), lines.end());
     const auto boundary = std::find(lines.begin(), lines.end(), "5 !!! Numero spigoli");
     ASSERT_NE(boundary, lines.end());
     EXPECT_EQ(

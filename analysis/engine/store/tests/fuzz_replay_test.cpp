@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "analysis/engine/store/box_packet_file.h"
+#include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/document_file.h"
+#include "analysis/engine/store/fds_export.h"
+#include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/packed_elements.h"
@@ -173,6 +176,52 @@ TEST_F(FuzzReplay, CadDataInputsGiveAUsableBaseOrNoneCleanly) {
         EXPECT_LT(base.size(), sizeof GV().cadBase) << input;
         EXPECT_EQ(bytes.compare(0, base.size(), base), 0) << input;
     }
+}
+
+TEST_F(FuzzReplay, FdsInputsAreReadAndTheirProjectsExportReadably) {
+    const auto files = Inputs("fds");
+    ASSERT_FALSE(files.empty());
+    std::string chosen;
+    const auto previous =
+        pxr::shell::SetFileDialogHook([&chosen](const pxr::shell::FileDialogRequest&, std::string& p) {
+            p = chosen;
+            return true;
+        });
+    const std::string exported = Path("export.FdS");
+    const auto read = [](const std::string& path) {
+        EngineFile file = 0;
+        OpenFile(file, path.c_str(), kOpenExisting, kAccessRead);
+        const bool clean = ReadFs(file);
+        CloseFile(file, "", 0);
+        return clean;
+    };
+    const auto exportProject = [&] {
+        chosen = exported;
+        CommandResult result{};
+        EsportaFile(1, result);
+        return pxrtest::ReadBytes(exported);
+    };
+    for (const auto& input : files) {
+        testsupport::FatalErrorRecorder recorder;
+        NewDOC();
+        read(input.string());
+        const std::string first = exportProject();
+        // Whatever was kept of the input is written so that it reads back without an error and
+        // is written again as it was.
+        NewDOC();
+        EXPECT_TRUE(read(exported)) << input;
+        EXPECT_EQ(exportProject(), first) << input;
+        // A merge of the input is taken whole or leaves the project as it was.
+        const std::string before = exportProject();
+        chosen = input.string();
+        int32_t merged = 0;
+        ImportaFdS(merged);
+        if (merged == 0) {
+            EXPECT_EQ(exportProject(), before) << input;
+        }
+        EXPECT_TRUE(recorder.empty()) << input << " " << recorder.last();
+    }
+    pxr::shell::SetFileDialogHook(previous);
 }
 
 } // namespace

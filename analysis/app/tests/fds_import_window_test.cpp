@@ -1,0 +1,123 @@
+// FdS exchange texts reaching the project as a user brings them in: merged from the data menu's
+// "Importa file FdS" and opened from "&Apri...", with the reading log in its window.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/project_record.h"
+#include "app_fixture.h"
+
+namespace {
+
+using pxrtest::DataItem;
+using pxrtest::PxrAppTest;
+
+class FdsImportWindow : public PxrAppTest {
+  protected:
+    // Starts the program; its file dialogs choose path from then on.
+    void StartChoosingPath() {
+        Start();
+        path = root.filePath(QStringLiteral("Trave.FdS"));
+        previous_ =
+            pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest& r, std::string& p) {
+                dialogTitles.push_back(QString::fromStdString(r.title));
+                dialogFilters.push_back(r.filter);
+                p = path.toStdString();
+                return true;
+            });
+    }
+    void TearDown() override {
+        pxr::shell::SetFileDialogHook(previous_);
+        PxrAppTest::TearDown();
+    }
+
+    // Writes a project of one named section as an exchange text from "Esporta file FdS...", then
+    // starts a new project.
+    void ExportProject() {
+        const char16_t name[] = u"Trave di bordo";
+        std::memcpy(DOC().documentName, name, sizeof name);
+        SezGeoRecord section{};
+        section.materialKind = 1;
+        section.element.shapeType = 1001;
+        section.element.vertexCount = 4;
+        const double vertices[8] = {0, 0, 0.4, 0, 0.4, 0.6, 0, 0.6};
+        std::memcpy(section.element.vertices, vertices, sizeof vertices);
+        PutBoxPacket(&section, sizeof section, 0, 1001, 1);
+        const int32_t edges[4] = {101, 102, 103, 102};
+        PutBoxPacket(edges, sizeof edges, 4, 4001, 0);
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
+        ASSERT_TRUE(QFile::exists(path));
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        ASSERT_EQ(DOC().documentName[0], u'\0');
+    }
+
+    // Answers the reading log's window, keeping its title and text, when it appears.
+    void ReadLogWhenShown() {
+        auto* poll = new QTimer(frame);
+        QObject::connect(poll, &QTimer::timeout, [this, poll] {
+            auto* dialog = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll->stop();
+            poll->deleteLater();
+            logTitle = dialog->windowTitle();
+            logText = dialog->Editor()->toPlainText();
+            dialog->EndDialog(IDOK);
+        });
+        poll->start(10);
+    }
+
+    QString path;
+    QStringList dialogTitles;
+    std::vector<std::vector<std::string>> dialogFilters;
+    QString logTitle;
+    QString logText;
+
+  private:
+    pxr::shell::FileDialogHook previous_;
+};
+
+TEST_F(FdsImportWindow, TheDataMenuMergesAnExchangeTextAndShowsItsLog) {
+    StartChoosingPath();
+    ExportProject();
+    QAction* item = DataItem(frame, QStringLiteral("Importa file FdS"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    ReadLogWhenShown();
+    item->trigger();
+
+    EXPECT_EQ(dialogTitles.back(), QStringLiteral("IMPORTA DATI FILE DI SCAMBIO"));
+    EXPECT_EQ(logTitle, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
+    EXPECT_TRUE(logText.contains(QStringLiteral("SEZIONE GEOMETRICA"))) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(QStringLiteral("Riscontrati 0 errori nei dati"))) << logText.toStdString();
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
+    int32_t size = 0, a = 0, b = 0;
+    EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr);
+    EXPECT_EQ(DOC().savedFlag, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FdsImportWindow, OpeningAnExchangeTextMakesItTheProjectToSaveUnderANewName) {
+    StartChoosingPath();
+    ExportProject();
+    ReadLogWhenShown();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+
+    ASSERT_FALSE(dialogFilters.empty());
+    const std::vector<std::string>& filter = dialogFilters.back();
+    EXPECT_NE(std::find(filter.begin(), filter.end(), "File di scambio (*.FdS)"), filter.end());
+    EXPECT_EQ(logTitle, QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Trave.FdS"));
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
+    int32_t size = 0, a = 0, b = 0;
+    EXPECT_NE(GetBoxPacket(size, a, 4001, b), nullptr);
+    // The imported project is new to the document file: the engine asks for it to be saved.
+    EXPECT_EQ(DOC().savedFlag, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace

@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/engine/store/boundary.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/document_file.h"
+#include "analysis/engine/store/fds_export.h"
+#include "analysis/engine/store/fds_import.h"
+#include "analysis/engine/store/project_record.h"
+#include "engine_fixture.h"
+
+namespace {
+
+// The 1-based number of the first line of text holding needle; 0 when none does.
+int32_t LineOf(const std::string& text, const std::string& needle) {
+    const size_t at = text.find(needle);
+    if (at == std::string::npos) return 0;
+    int32_t line = 1;
+    for (size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+int32_t LineCount(const std::string& text) {
+    int32_t lines = 0;
+    for (char c : text)
+        if (c == '\n') ++lines;
+    return lines;
+}
+
+// text with the first from replaced by to; the test fails when from is missing.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// text with the first from after the first after replaced by to.
+std::string ReplacedAfter(const std::string& text, const std::string& after, const std::string& from,
+                          const std::string& to) {
+    const size_t at = text.find(after);
+    EXPECT_NE(at, std::string::npos) << after;
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + Replaced(text.substr(at), from, to);
+}
+
+// The whole block of text that starts with the head keyword, its empty closing line included.
+std::string BlockOf(const std::string& text, const std::string& keyword) {
+    const size_t start = text.find(keyword);
+    EXPECT_NE(start, std::string::npos) << keyword;
+    const std::string end = "\xA7\xA7_End_Block\r\n\r\n";
+    const size_t stop = text.find(end, start);
+    return text.substr(start, stop + end.size() - start);
+}
+
+const std::string kSettings = "\xA7\xA7 PXR_Impostazioni";
+const std::string kOptions = "\xA7\xA7 PXR_OpzioniDiCalcolo";
+const std::string kBars = "\xA7\xA7 PXR_ArmatureOrdinarie";
+
+void PutReals(double* field, std::initializer_list<double> values) {
+    for (double v : values)
+        std::memcpy(field++, &v, 8);
+}
+
+void FillTables(TemperatureTable* tables, int32_t count, double scale) {
+    for (int32_t t = 0; t < count; ++t)
+        for (int32_t p = 0; p < 13; ++p) {
+            const double kelvin = 293.15 + 100.0 * p;
+            const double value = scale * (t + 1) * (13 - p) / 13.0;
+            std::memcpy(&tables[t].temperature[p], &kelvin, 8);
+            std::memcpy(&tables[t].value[p], &value, 8);
+        }
+}
+
+void SetDescription(char16_t* field, const std::u16string& text) {
+    std::memset(field, 0, 128);
+    std::memcpy(field, text.data(), text.size() * 2);
+}
+
+class FdsImport : public pxrtest::EngineTest {
+  protected:
+    void SetUp() override {
+        pxrtest::EngineTest::SetUp();
+        target = Path("Progetto.FdS");
+        previousDialog_ =
+            pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest& r, std::string& p) {
+                dialogTitles.push_back(r.title);
+                p = target;
+                return true;
+            });
+        OpenFile(session_, Path("session.txt").c_str(), kCreateAlways, kAccessReadWrite);
+        GV().sessionFile = session_;
+        previousShow_ = pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t) {
+            // The log as the window shows it: the session file's text.
+            int32_t size = 0;
+            GetFileSize(file, size);
+            std::string text(static_cast<size_t>(size), '\0');
+            if (size > 0) ReadFile(file, 1, text.data(), size);
+            log = text;
+            ++logsShown;
+        });
+    }
+    void TearDown() override {
+        pxr::shell::SetShowErrorFileHook(previousShow_);
+        pxr::shell::SetFileDialogHook(previousDialog_);
+        CloseFile(session_, "", 0);
+        pxrtest::EngineTest::TearDown();
+    }
+
+    std::string Export() {
+        CommandResult result{};
+        EsportaFile(1, result);
+        return pxrtest::ReadBytes(target);
+    }
+
+    // Opens text as a document: the check, a new project and the load.
+    void Open(const std::string& text) {
+        pxrtest::WriteBytes(target, text);
+        log.clear();
+        boxes.clear();
+        EngineFile file = 0;
+        OpenFile(file, target.c_str(), kOpenExisting, kAccessRead);
+        ASSERT_NE(file, 0);
+        int32_t refused = 1;
+        CheckDOCFile(file, target.c_str(), 1, refused);
+        ASSERT_EQ(refused, 0);
+        NewDOC();
+        int32_t status = -1;
+        LoadDOC(file, status);
+        EXPECT_EQ(status, 0);
+        CloseFile(file, "", 0);
+    }
+
+    // Merges text into the open project through the data command.
+    void Merge(const std::string& text) {
+        pxrtest::WriteBytes(target, text);
+        log.clear();
+        boxes.clear();
+        MenuNode node{10231, 16027, 10231, 0, 0};
+        CommandResult result{};
+        Input(node, result);
+    }
+
+    bool ErrorBoxShown() const {
+        for (const auto& box : boxes)
+            if (box.text == "Sono stati riscontrati errori nel file dati") return true;
+        return false;
+    }
+
+    static void SetName(const std::u16string& name) {
+        std::memset(DOC().documentName, 0, sizeof DOC().documentName);
+        std::memcpy(DOC().documentName, name.data(), name.size() * 2);
+    }
+
+    // A section of each material kind and shape family, a bar group, the tendons, the boundary
+    // and every table of actions.
+    static void BuildProject() {
+        SetName(u"Trave di bordo");
+        RecordDOC& doc = DOC();
+        doc.domainType = 6;
+        doc.meshSize[0] = 0.01;
+        doc.meshSize[1] = 0.015;
+        doc.exposureTime = 5400;
+        doc.fireCurve = 2;
+        doc.concreteLaw = 102;
+        double* thermal = doc.boundaryThermal;
+        thermal[kHotFaceCc] = 50;
+        thermal[kHotFaceCi] = 0.7;
+        thermal[kInitialTemperature] = 300.15; // 27 °C
+        thermal[kColdFaceTemperature] = 300.15;
+        thermal[kTemperatureRatio] = 1;
+        thermal[kColdFaceCc] = 4;
+        thermal[kColdFaceCi] = 0.7;
+        thermal[kSecondHotFaceCc] = 25;
+        thermal[kSecondHotFaceCi] = 0.5;
+        doc.shearParameters[0] = 2.5;
+        doc.shearParameters[1] = 0.7854;
+
+        static SezGeoRecord concrete{};
+        concrete.materialKind = 1;
+        concrete.element.shapeType = 1001;
+        concrete.element.vertexCount = 4;
+        PutReals(&concrete.element.vertices[0][0], {0, 0, 0.4, 0, 0.4, 0.6, 0, 0.6});
+        SetDescription(concrete.element.description, u"Trave");
+        SetDescription(concrete.material.description, u"C30/37");
+        PutReals(concrete.material.parameters, {37e6, 0, 3.3e10, 1.0, 0, 0, 0.002, 0.0035, 0.00175, 0.0035});
+        PutReals(&concrete.freeWater, {45.0});
+        PutReals(concrete.initialStrain, {-0.0002, 0.001, 0});
+        FillTables(concrete.tables, 9, 1.5);
+        PutBoxPacket(&concrete, sizeof concrete, 0, 1001, 1);
+
+        static SezGeoRecord steel{};
+        steel.materialKind = 2;
+        steel.element.shapeType = 1008;
+        steel.element.dimensionCount = 4;
+        PutReals(steel.element.dimensions, {0.2, 0.3, 0.1});
+        const int32_t sides = 6;
+        std::memcpy(&steel.element.dimensions[3], &sides, 4);
+        steel.element.vertexCount = 6;
+        SetDescription(steel.material.description, u"S355");
+        PutReals(steel.material.parameters, {355e6, 510e6, 2.1e11, 1.0, 0.02, 0.15, 0.02, 0.15, 0.2});
+        FillTables(steel.tables, 9, 0.75);
+        PutBoxPacket(&steel, sizeof steel, 0, 1002, 0);
+
+        static SezGeoRecord air{};
+        air.materialKind = 5;
+        air.element.shapeType = 1009;
+        air.element.dimensionCount = 3;
+        PutReals(air.element.dimensions, {0.2, 0.2, 0.08});
+        PutReals(&air.cavityCc, {25, 0.7, 0.8});
+        PutBoxPacket(&air, sizeof air, 0, 1003, 1);
+
+        static SezGeoRecord generic{};
+        generic.materialKind = 3;
+        generic.element.shapeType = 1002;
+        generic.element.dimensionCount = 4;
+        PutReals(generic.element.dimensions, {0, 0.6, 0.3, 0.05});
+        PutReals(generic.material.parameters,
+                 {0, 0, 0.001, 10e6, 0.002, 15e6, 0.003, 16e6, 0.004, 16e6, 0.005, 0});
+        FillTables(generic.tables, 9, 2);
+        PutBoxPacket(&generic, sizeof generic, 0, 1004, 1);
+
+        static SezArmRecord bars{};
+        bars.element.arrangementType = 2001;
+        bars.element.barCount = 3;
+        PutReals(&bars.element.bars[0][0], {0.05, 0.05, 3.14e-4, 0.2, 0.05, 3.14e-4, 0.35, 0.05, 2.01e-4});
+        SetDescription(bars.element.description, u"Inferiori");
+        SetDescription(bars.material.description, u"B450C");
+        PutReals(bars.material.parameters, {450e6, 540e6, 2e11, 1.0, 0.0675, 0.075, 0.02, 0.15, 0.2});
+        PutReals(bars.initialStrain, {0.0001, 0, 0});
+        FillTables(bars.tables, 4, 1);
+        PutBoxPacket(&bars, sizeof bars, 0, 2001, 1);
+
+        static SezCavRecord tendons{};
+        tendons.element.arrangementType = 3002;
+        tendons.element.tendonCount = 2;
+        PutReals(&tendons.element.tendons[0][0],
+                 {0.1, 0.1, 1.39e-4, 0.01, 1.2e9, 0.3, 0.1, 1.39e-4, 0, 1.2e9});
+        SetDescription(tendons.material.description, u"Trefoli");
+        PutReals(tendons.material.parameters, {1860e6, 1670e6, 1500e6, 1550e6, 1600e6, 1650e6, 1.95e11, 1.0,
+                                               0.02, 0.035, 0.01, 0, 0, 0.9});
+        FillTables(tendons.tables, 6, 3);
+        PutBoxPacket(&tendons, sizeof tendons, 0, 3001, 1);
+
+        const int32_t edges[4] = {101, 102, 103, 104};
+        PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
+        const double axial = -1.5e5;
+        PutBoxPacket(&axial, 8, 0, 4010, 0);
+        std::vector<uint8_t> rows(2 * 152, 0);
+        PutReals(reinterpret_cast<double*>(rows.data()), {-1e5, 2e4, 0});
+        PutReals(reinterpret_cast<double*>(rows.data() + 152), {-2e5, 0, 3e4});
+        PutBoxPacket(rows.data(), 2 * 152, 2, 4011, 0);
+        PutBoxPacket(rows.data(), 152, 1, 4012, 0);
+        uint8_t shear[296] = {};
+        PutReals(reinterpret_cast<double*>(shear),
+                 {30e6, 17e6, 1.2e6, 1.0, 0.5, 450e6, 391e6, 0.05, 0.05, 0.03, 0.03, 0.55, 0.55, 0.5, 0.5});
+        const int32_t flag = 1;
+        std::memcpy(shear + 120, &flag, 4);
+        PutReals(reinterpret_cast<double*>(shear + 124), {0.008, 0.2, 0, 0, 1.5708});
+        PutBoxPacket(shear, sizeof shear, 0, 4101, 0);
+    }
+
+    std::string target;
+    std::string log;
+    int32_t logsShown = 0;
+    std::vector<std::string> dialogTitles;
+
+  private:
+    EngineFile session_ = 0;
+    pxr::shell::FileDialogHook previousDialog_;
+    pxr::shell::ShowErrorFileHook previousShow_;
+};
+
+TEST_F(FdsImport, AnExportedProjectReadsBackCleanAndExportsIdentically) {
+    BuildProject();
+    const std::string first = Export();
+    Open(first);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    EXPECT_NE(log.find("Riscontrati 0 errori nei dati"), std::string::npos) << log;
+    EXPECT_FALSE(ErrorBoxShown());
+    // The hot face's temperature is the file's, and the cold face starts from it.
+    EXPECT_NEAR(DOC().boundaryThermal[kInitialTemperature], 300.15, 1e-9);
+    EXPECT_NEAR(DOC().boundaryThermal[kColdFaceTemperature], 300.15, 1e-9);
+    EXPECT_EQ(DOC().savedFlag, 0);
+    // A 2002 arrangement comes back as the generic one it is written as.
+    SezCavRecord tendons{};
+    int32_t present = 0;
+    LoadSezCav(tendons, 3001, present);
+    EXPECT_EQ(tendons.element.arrangementType, 3001);
+    EXPECT_EQ(Export(), first);
+}
+
+TEST_F(FdsImport, AnEmptyProjectReadsBackCleanAndExportsIdentically) {
+    const std::string first = Export();
+    Open(first);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    EXPECT_EQ(Export(), first);
+}
+
+TEST_F(FdsImport, ValuesTooWideForTheirFieldsStillReadBack) {
+    BuildProject();
+    SezArmRecord bars{};
+    int32_t present = 0;
+    LoadSezArm(bars, 2001, present);
+    PutReals(&bars.element.bars[0][0], {-1e300, 123456789.0});
+    PutBoxPacket(&bars, sizeof bars, 0, 2001, present);
+    DOC().boundaryThermal[kHotFaceCc] = -2.5e15;
+    DOC().meshSize[0] = 1e300;
+    Open(Export());
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    LoadSezArm(bars, 2001, present);
+    double read[2] = {};
+    std::memcpy(read, &bars.element.bars[0][0], sizeof read);
+    EXPECT_DOUBLE_EQ(read[0], -1e300);
+    EXPECT_DOUBLE_EQ(read[1], 1.2346e8);
+    EXPECT_DOUBLE_EQ(DOC().boundaryThermal[kHotFaceCc], -2.5e15);
+    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 1e300);
+}
+
+TEST_F(FdsImport, RealValuesTakeExponentLettersButNoDecimalComma) {
+    BuildProject();
+    const std::string base = Export();
+    Open(Replaced(base, "0.010 !!! dx mesh", "2.5D-3 !!! dx mesh"));
+    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.0025);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+
+    const std::string comma = Replaced(base, "0.010 !!! dx mesh", "2,5 !!! dx mesh");
+    Open(comma);
+    EXPECT_NE(log.find("Rigo " + std::to_string(LineOf(comma, "2,5 !!!")) + ": valore reale errato"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(ErrorBoxShown());
+}
+
+TEST_F(FdsImport, AFileEndingAfterTheOptionsKeepsWhatCameBefore) {
+    BuildProject();
+    const std::string base = Export();
+    const std::string options = BlockOf(base, kOptions);
+    const std::string cut = base.substr(0, base.find(options) + options.size());
+    Open(cut);
+    EXPECT_NE(
+        log.find("Rigo " + std::to_string(LineCount(cut) + 1) + ": incontrato la fine del file in anticipo"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
+    EXPECT_EQ(DOC().domainType, 6);
+    EXPECT_EQ(DOC().fireCurve, 2);
+    EXPECT_EQ(DOC().concreteLaw, 102);
+    int32_t size = 0, a = 0, b = 0;
+    EXPECT_EQ(GetBoxPacket(size, a, 1001, b), nullptr);
+}
+
+TEST_F(FdsImport, ASecondBlockOfTheSameItemWinsAndIsReported) {
+    BuildProject();
+    const std::string base = Export();
+    const std::string settings = BlockOf(base, kSettings);
+    const std::string twice =
+        Replaced(base, settings, settings + Replaced(settings, "6 !!! (4)", "5 !!! (4)"));
+    Open(twice);
+    EXPECT_NE(log.find("Blocco duplicato"), std::string::npos) << log;
+    EXPECT_EQ(DOC().domainType, 5);
+    EXPECT_TRUE(ErrorBoxShown());
+}
+
+TEST_F(FdsImport, BlankLinesAndUnknownBlocksAreStepped) {
+    BuildProject();
+    const std::string base = Export();
+    const std::string options = BlockOf(base, kOptions);
+    const std::string unknown = "\xA7\xA7 PXR_BloccoFuturo [\xA7"
+                                "7] !!! Blocco 9\r\nvalore\r\n\xA7\xA7_End_Block\r\n\r\n";
+    // An unknown block, then blank lines before the options, whose value is then refused: the
+    // line numbers after the unknown block are the file's.
+    std::string text = Replaced(base, options, unknown + "\r\n   \r\n" + options);
+    text = Replaced(text, "102 !!! Tipo curva calcestruzzo", "105 !!! Tipo curva calcestruzzo");
+    Open(text);
+    EXPECT_NE(log.find("Blocco sconosciuto"), std::string::npos) << log;
+    EXPECT_NE(log.find("OPZIONI"), std::string::npos) << log;
+    EXPECT_NE(log.find("Rigo " + std::to_string(LineOf(text, "105 !!!")) + ": valore intero errato"),
+              std::string::npos)
+        << log;
+
+    Open(Replaced(base, options, unknown + "\r\n" + options));
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    EXPECT_FALSE(ErrorBoxShown());
+    EXPECT_EQ(DOC().concreteLaw, 102);
+}
+
+TEST_F(FdsImport, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
+    BuildProject();
+    const std::string base = Export();
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+        std::string reported; // the text of the line the message names
+        std::string message;
+    };
+    const std::string longDescription(64, 'd');
+    const Case cases[] = {
+        {"edge kind", "3 !!! Fronte chiuso", "5 !!! Fronte chiuso", "5 !!! Fronte", ": valore intero errato"},
+        {"concrete law", "102 !!! Tipo curva", "201 !!! Tipo curva", "201 !!!", ": valore intero errato"},
+        {"tendon law", "504 !!! Tipo curva", "505 !!! Tipo curva", "505 !!!", ": valore intero errato"},
+        {"polygon sides", "1.0000E-01,6\r\n", "1.0000E-01,200\r\n", "1.0000E-01,200",
+         ": valore intero errato"},
+        {"section number", "4 !!! Numero sezione", "11 !!! Numero sezione", "11 !!!",
+         ": valore intero errato"},
+        {"description of 64", "Trave !!! Descrizione", longDescription + " !!! Descrizione", longDescription,
+         ": stringa errata o out of range"},
+        {"vertex numbered 3 after 1", "\r\n   2 ", "\r\n   3 ", "   3 ", ": numero progressivo errato"},
+        {"row too short", "\r\n   2  ", "\r\n   2\r\n", "   2\r\n", ": incontrato fine riga in anticipo"},
+        {"unknown shape", "SezioneCircolare\r\n", "SezioneTonda\r\n", "SezioneTonda",
+         ": tipo geometria sezione sconosciuto"},
+        {"list too long", "-2.0000E-04,1.0000E-03,0.0000E+00", "-2.0000E-04,1.0000E-03,0.0000E+00,1",
+         "E+00,1", ": riga dei numeri: numero colonne oltre i limiti"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Replaced(base, c.from, c.to);
+        Open(text);
+        const std::string expected = "Rigo " + std::to_string(LineOf(text, c.reported)) + c.message;
+        EXPECT_NE(log.find(expected), std::string::npos) << c.what << ": " << expected << "\n" << log;
+        EXPECT_TRUE(ErrorBoxShown()) << c.what;
+    }
+}
+
+TEST_F(FdsImport, AMaterialThatDisagreesWithItsSectionStopsTheReading) {
+    BuildProject();
+    const std::string section2 = "2 !!! Numero sezione geometrica\r\n";
+    const std::string text = ReplacedAfter(Export(), "PXR_ParametriTermiciMateriali", section2 + "2 !!! Tipo",
+                                           section2 + "1 !!! Tipo");
+    Open(text);
+    const int32_t line = LineOf(text, section2 + "1 !!! Tipo") + 1;
+    EXPECT_NE(log.find("Rigo " + std::to_string(line) + ": LastBlock non trovato"), std::string::npos) << log;
+    // The section keeps the material of its geometry block.
+    int32_t size = 0, a = 0, b = 0;
+    const uint8_t* section = GetBoxPacket(size, a, 1002, b);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section[0], 2);
+}
+
+TEST_F(FdsImport, ATableEndsAtAContinuationMarkWhichTheBlockEndRefuses) {
+    BuildProject();
+    const std::string lastBar = "2.0100E-04\r\n";
+    const std::string text = Replaced(Export(), lastBar, lastBar + "[+\xA7] seguito\r\n");
+    Open(text);
+    const int32_t line = LineOf(text, "[+\xA7] seguito") + 1;
+    EXPECT_NE(log.find("Rigo " + std::to_string(line) + ": EndBlock errato"), std::string::npos) << log;
+}
+
+TEST_F(FdsImport, ADescriptionOf63CharactersIsRead) {
+    BuildProject();
+    const std::string text =
+        Replaced(Export(), "Trave !!! Descrizione", std::string(63, 'd') + " !!! Descrizione");
+    Open(text);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    SezGeoRecord section{};
+    int32_t present = 0;
+    LoadSezGeo(section, 1001, present);
+    EXPECT_EQ(std::u16string(section.element.description), std::u16string(63, u'd'));
+}
+
+TEST_F(FdsImport, ABarTableWithAWrongRowNumberGivesNoBars) {
+    BuildProject();
+    const std::string text = ReplacedAfter(Export(), kBars, "\r\n   2 ", "\r\n   3 ");
+    Open(text);
+    const int32_t row = LineOf(text, "3.1400E-04\r\n   3 ") + 1;
+    const size_t wrong = log.find("Rigo " + std::to_string(row) + ": numero progressivo errato");
+    const size_t none =
+        log.find("Rigo " + std::to_string(row + 1) + ": numero armature non trovato o errato");
+    EXPECT_NE(wrong, std::string::npos) << log;
+    EXPECT_NE(none, std::string::npos) << log;
+    EXPECT_LT(wrong, none);
+    // The sections before the bars stay in the opened project; the group is not stored.
+    int32_t size = 0, a = 0, b = 0;
+    EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr);
+    EXPECT_EQ(GetBoxPacket(size, a, 2001, b), nullptr);
+}
+
+TEST_F(FdsImport, AMergeTakesACleanFileWholeAndLeavesTheProjectAloneOtherwise) {
+    InstallFdSImportCommand();
+    BuildProject();
+    const std::string full = Export();
+    // The project to merge into: its own title, a section 5 and results.
+    NewDOC();
+    SetName(u"Pilastro");
+    SezGeoRecord own{};
+    own.materialKind = 4;
+    own.element.shapeType = 1003;
+    PutBoxPacket(&own, sizeof own, 0, 1005, 1);
+    DOC().analysisBits = 3;
+    DOC().savedFlag = 1;
+
+    const std::string broken = ReplacedAfter(full, kBars, "\r\n   2 ", "\r\n   3 ");
+    Merge(broken);
+    EXPECT_NE(log.find("numero armature non trovato"), std::string::npos) << log;
+    EXPECT_TRUE(ErrorBoxShown());
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Pilastro");
+    int32_t size = 0, a = 0, b = 0;
+    EXPECT_EQ(GetBoxPacket(size, a, 1001, b), nullptr);
+    EXPECT_EQ(DOC().analysisBits, 3);
+    EXPECT_EQ(DOC().savedFlag, 1);
+
+    Merge(full);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
+    EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr);
+    EXPECT_NE(GetBoxPacket(size, a, 1005, b), nullptr);
+    EXPECT_EQ(DOC().analysisBits, 0);
+    EXPECT_EQ(DOC().savedFlag, 0);
+    ASSERT_FALSE(dialogTitles.empty());
+    EXPECT_EQ(dialogTitles.back(), "IMPORTA DATI FILE DI SCAMBIO");
+}
+
+TEST_F(FdsImport, AMergeRefusesAFileThatIsNotAnExchangeText) {
+    InstallFdSImportCommand();
+    SetName(u"Pilastro");
+    Merge(";\xA7_First_Block__[\xA7"
+          "1] !!! Blocco 1\r\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File incompatibile");
+    EXPECT_EQ(logsShown, 0);
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Pilastro");
+}
+
+TEST(FdsRealSyntax, NumbersOfTheExchangeText) {
+    struct Case {
+        const char* text;
+        int32_t status; // 0 read
+        double value;
+    };
+    const Case cases[] = {
+        {"2.5D-3", 0, 0.0025},
+        {" -1.5e+2 ", 0, -150},
+        {"1.2345E+03", 0, 1234.5},
+        {".5", 0, 0.5},
+        {"5.", 0, 5},
+        {"+7", 0, 7},
+        {"1e400", 0, 1e300},
+        {"-9.9d+301", 0, -1e300},
+        {"0.000", 0, 0},
+        {"1234567890123456789", 0, 123456789012345e4},
+        {"", 1, 0},
+        {"   ", 1, 0},
+        {"2,5", 1, 0},
+        {"1.2.3", 1, 0},
+        {"e5", 1, 0},
+        {"1e", 1, 0},
+        {"+", 1, 0},
+        {"1 2", 1, 0},
+        {"inf", 1, 0},
+        {"nan", 1, 0},
+        {"1.5x", 1, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -42;
+        const int32_t status = StringToReal8(value, c.text, static_cast<int32_t>(std::strlen(c.text)));
+        EXPECT_EQ(status != 0, c.status != 0) << c.text;
+        if (c.status == 0) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+} // namespace
