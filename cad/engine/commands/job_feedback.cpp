@@ -232,35 +232,6 @@ void SetTracciaOff(int32_t jobKind, TracciaOffJob hide) {
     if (index >= 0) g_tracciaOff[index] = hide;
 }
 
-void RectangleObjects(RecordDocumento& document, RecordModulo& module, RecordInput& r) {
-    if (r.selCount <= 0 || r.selList == nullptr || module.grc == nullptr) return;
-    if (r.areaCount < 0 || r.areaCount >= 3) {
-        CADFatalError("RectangleObjects");
-        return;
-    }
-    Limiti box{};
-    for (int32_t k = 0; k < 3; ++k) {
-        box.minimo[k] = 1e100;
-        box.massimo[k] = -1e100;
-    }
-    for (int32_t i = 0; i < r.selCount; ++i) {
-        const int32_t position = BoxElementFind(module.oggetti, r.selList[i].codice);
-        if (position <= 0) continue;
-        LimitiOggetto(document, module, position);
-        Limiti own;
-        std::memcpy(&own, BoxElementData(module.oggetti, position), sizeof own);
-        for (int32_t k = 0; k < 3; ++k) {
-            box.minimo[k] = std::min(box.minimo[k], own.minimo[k]);
-            box.massimo[k] = std::max(box.massimo[k], own.massimo[k]);
-        }
-    }
-    Limiti view{};
-    LimitiToView(module.grc, view, box);
-    const double corners[4] = {view.minimo[0], view.minimo[1], view.massimo[0], view.massimo[1]};
-    std::memcpy(r.areas[r.areaCount], corners, sizeof corners);
-    ++r.areaCount;
-}
-
 void RipristinaRettangoli(RecordModulo& module, RecordInput& r) {
     const int32_t count = std::clamp(r.areaCount, 0, 3);
     for (int32_t i = 0; i < count; ++i) {

@@ -52,9 +52,7 @@ void SetTracciaOff(int32_t jobKind, TracciaOffJob hide);
 
 // The repaint list of a command: up to three rectangles (view-plane minimum and maximum corners)
 // in the input record, filled before a change and invalidated after it.
-// RectangleObjects adds the box around the selected objects (their cached extents, refreshed
-// first); a fourth rectangle is the fatal error "RectangleObjects". No selection adds nothing.
-void RectangleObjects(RecordDocumento& document, RecordModulo& module, RecordInput& record);
+// RectangleObjects (store_modified.h) adds the box around the selected objects to the repaint list.
 // Invalidates every rectangle of the repaint list.
 void RipristinaRettangoli(RecordModulo& module, RecordInput& record);
 // Invalidates a view-plane rectangle: clipped to the view's window, one pixel wider each way, the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cad/engine/commands/job_feedback.h"
+#include "cad/engine/commands/store_modified.h"
 #include "cad/engine/commands/tests/job_fixture.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
@@ -77,15 +78,20 @@ TEST_F(RepaintList, TheSelectedObjectsGiveOneRectangleAroundThemAll) {
     EXPECT_NEAR(box[3], 0.05, 1e-9);
 }
 
-TEST_F(RepaintList, AFourthRectangleIsFatal) {
+// A command that stores more often than the list holds (repeated copies) widens its last area
+// rather than ending the program.
+TEST_F(RepaintList, AFourthRectangleWidensTheThird) {
     Select({Line(0.01, 0.01, 0.02, 0.02)});
     testsupport::FatalErrorRecorder fatal;
     for (int32_t k = 0; k < 3; ++k)
         RectangleObjects(document, *module, record());
-    EXPECT_TRUE(fatal.empty());
+    record().selList[0].codice = Line(0.05, 0.05, 0.06, 0.07);
     RectangleObjects(document, *module, record());
-    EXPECT_EQ(fatal.last(), "RectangleObjects");
+    EXPECT_TRUE(fatal.empty());
     EXPECT_EQ(record().areaCount, 3);
+    const std::array<double, 4> box = Area(2);
+    EXPECT_NEAR(box[0], 0.01, 1e-9);
+    EXPECT_NEAR(box[3], 0.07, 1e-9);
 }
 
 TEST_F(RepaintList, EachRectangleIsRepaintedClippedToTheViewAndOnePixelWider) {
