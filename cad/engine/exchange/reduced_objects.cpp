@@ -10,6 +10,7 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/object_blocks.h"
 #include "cad/engine/exchange/reduced_common.h"
 #include "cad/engine/exchange/reduced_records.h"
@@ -342,7 +343,13 @@ bool EsportaGIF_Ridotto(ContestoGIF& ctx, RecordModulo& module, OggettoEspanso& 
             }
         }
     }
-    uint8_t* grc = module.grc;
+    // Characters are measured on the view's device; a view record without one measures nothing.
+    uint32_t devices[2] = {};
+    if (module.grc) {
+        std::memcpy(&devices[0], module.grc + kGRCDcUscita, 4);
+        std::memcpy(&devices[1], module.grc + kGRCDcSecondo, 4);
+    }
+    uint8_t* grc = (devices[0] != 0 || devices[1] != 0) ? module.grc : nullptr;
     int32_t written = 1;
     switch (o.tipo) {
     case kTipoPunto: Punto_DXF_FS(ctx, o); break;

@@ -1,0 +1,562 @@
+// Exchange files of the reduced kind: what records each object becomes, where their points lie,
+// and what happens to stored data that no record can carry.
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "cad/engine/database/text_lines.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/reduced_records.h"
+#include "cad/engine/exchange/selection_export.h"
+#include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/geometry/angle.h"
+#include "cad/engine/render/data_report.h"
+#include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/text_layout.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+using namespace gif_test;
+
+// One record of the file: its keyword and its rows in order (sub-block rows included).
+struct Riga {
+    std::string key, value;
+};
+struct Rec {
+    std::string keyword;
+    std::vector<Riga> rows;
+
+    bool Has(const std::string& key) const {
+        for (const Riga& r : rows)
+            if (r.key == key) return true;
+        return false;
+    }
+    double Num(const std::string& key, int nth = 0) const {
+        for (const Riga& r : rows)
+            if (r.key == key && nth-- == 0) return std::stod(r.value);
+        return 0; // an absent row reads as 0
+    }
+    int Count(const std::string& row) const {
+        int n = 0;
+        for (const Riga& r : rows)
+            n += r.key == row;
+        return n;
+    }
+    // Values of key inside the sub-blocks named sub, in order.
+    std::vector<std::map<std::string, double>> Sub(const std::string& sub) const {
+        std::vector<std::map<std::string, double>> out;
+        bool inside = false;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].key == "<<" && i + 1 < rows.size() && rows[i + 1].key == sub) {
+                out.emplace_back();
+                inside = true;
+                ++i;
+            } else if (rows[i].key == ">>") {
+                inside = false;
+            } else if (inside && !rows[i].value.empty()) {
+                out.back()[rows[i].key] = std::stod(rows[i].value);
+            }
+        }
+        return out;
+    }
+};
+
+std::vector<Rec> Records(const std::string& text) {
+    std::vector<Rec> out;
+    std::istringstream in(text);
+    std::string line;
+    bool keyword = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line == "<>") {
+            out.emplace_back();
+            keyword = true;
+            continue;
+        }
+        if (out.empty()) continue;
+        if (keyword) {
+            out.back().keyword = line;
+            keyword = false;
+            continue;
+        }
+        const bool keyed = line.size() >= 2 && (line.size() == 2 || line[2] == ' ');
+        out.back().rows.push_back(keyed ? Riga{line.substr(0, 2), line.size() > 3 ? line.substr(3) : ""}
+                                        : Riga{line, ""});
+    }
+    return out;
+}
+
+std::vector<Rec> Only(const std::vector<Rec>& all, const std::string& keyword) {
+    std::vector<Rec> out;
+    for (const Rec& r : all)
+        if (r.keyword.rfind(keyword, 0) == 0) out.push_back(r);
+    return out;
+}
+
+MatriceRotazione SeenFromBelow() {
+    // Turned half a turn about x: x stays, y and z point the other way.
+    return Rotation(kPi, 0, 0);
+}
+
+void Elements(OggettoEspanso& o, int32_t n, int32_t f, std::vector<double> vertices, std::vector<int32_t> faces) {
+    std::vector<uint8_t> data(vertices.size() * 8);
+    std::memcpy(data.data(), vertices.data(), data.size());
+    data.insert(data.end(), reinterpret_cast<uint8_t*>(faces.data()),
+                reinterpret_cast<uint8_t*>(faces.data() + faces.size()));
+    Reallocate(o.variabile, static_cast<int32_t>(std::max<size_t>(64, data.size())));
+    o.dimVariabile = static_cast<int32_t>(std::max<size_t>(64, data.size()));
+    std::memcpy(o.variabile, data.data(), data.size());
+    PutI(o, kOffSuperficieNumVertici, n);
+    PutI(o, kOffSuperficieNumFacce, f);
+    PutI(o, kOffSuperficieDimVariabile, static_cast<int32_t>(data.size()));
+}
+
+// A thin own line style, so curves keep their own records.
+OggettoEspanso Thin(int32_t tipo) {
+    OggettoEspanso o = Make(tipo);
+    const LayoutOggetto* layout = LayoutTipoOggetto(tipo);
+    if (layout->slot[1] >= 0) {
+        RecordStileLinea line{};
+        InitStileLinea(line);
+        std::memcpy(o.fissa + layout->slot[1], &line, sizeof line);
+    }
+    return o;
+}
+
+class Reduced : public ExchangeFixture {
+  protected:
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        ctx_.raccogli = true;
+        ctx_.tipoFile = kFileGIFRidotto;
+        ctx_.HM = 2;
+    }
+    // The records one object gives; the object is consumed.
+    std::vector<Rec> Reduce(OggettoEspanso o) {
+        ctx_.uscita.clear();
+        EsportaGIF_Ridotto(ctx_, *module_, o, 0);
+        TerminateOggetto(o);
+        return Records(ctx_.uscita);
+    }
+    ContestoGIF ctx_;
+};
+
+TEST_F(Reduced, LineWritesOnlyItsNonZeroEnds) {
+    OggettoEspanso o = Thin(kTipoRetta);
+    Put(o, 96, 5);
+    const std::vector<Rec> r = Reduce(o);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].keyword, "LINE");
+    EXPECT_EQ(r[0].Num("x2"), 5);
+    for (const char* absent : {"x1", "y1", "y2", "sr"})
+        EXPECT_FALSE(r[0].Has(absent)) << absent;
+}
+
+TEST_F(Reduced, ArcAnglesFollowTheFrameAndItsSense) {
+    struct Case {
+        MatriceRotazione frame;
+        double an, da, xy, aa;
+    } cases[] = {
+        {Rotation(0, 0, 0), 1.5, 2, 1.5, 2},
+        {SeenFromBelow(), 1.5, 2, -1.5, -2},
+        {Rotation(0, 0, 3), 4, 1, 7 - kDuePi, 1},
+        {Rotation(0, 0, -3), -1, 1, -4, 1},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso o = Thin(kTipoArcoCerchio);
+        Frame(o, c.frame);
+        Put(o, 96, 1);
+        Put(o, 104, c.an);
+        Put(o, 112, c.da);
+        const std::vector<Rec> r = Reduce(o);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].keyword, "CIRCLEARC");
+        EXPECT_NEAR(r[0].Num("xy"), c.xy, 1e-7);
+        EXPECT_NEAR(r[0].Num("aa"), c.aa, 1e-7);
+    }
+}
+
+TEST_F(Reduced, CurvesWithoutARecordOfTheirOwnBecomePolylinesOfLines) {
+    struct Case {
+        const char* what;
+        int32_t tipo;
+        MatriceRotazione frame;
+        int lines, arcs;
+    } cases[] = {
+        {"circle turned about x", kTipoCerchio, Rotation(kPi / 2, 0, 0), 198, 0},
+        {"circle seen from below", kTipoCerchio, SeenFromBelow(), -1, 0},
+        {"quadratic spline", kTipoQSpline, Rotation(0, 0, 0), 50, 0},
+        {"ellipse out of the plane", kTipoEllisse, Rotation(0.5, 0, 0), 160, 0},
+        {"rectangle", kTipoRettangolo, Rotation(0, 0, 0.3), 4, 0},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso o = Thin(c.tipo);
+        Frame(o, c.frame);
+        Origin(o, 3, 4, 0);
+        Put(o, 96, 2);
+        Put(o, 104, 1);
+        Put(o, 120, 1.5);
+        const std::vector<Rec> r = Reduce(o);
+        ASSERT_EQ(r.size(), 1u) << c.what;
+        if (c.lines < 0) {
+            EXPECT_EQ(r[0].keyword, "CIRCLE") << c.what;
+            continue;
+        }
+        EXPECT_EQ(r[0].keyword, "POLYLINE") << c.what;
+        EXPECT_EQ(static_cast<int>(r[0].Sub("Line").size()), c.lines) << c.what;
+        EXPECT_EQ(static_cast<int>(r[0].Sub("CircleArc").size()), c.arcs) << c.what;
+    }
+}
+
+TEST_F(Reduced, PolylinePointsLieOnTheSourceCurve) {
+    // Each sampled point, seen in the drawing plane, lies on the curve's own projection.
+    struct Case {
+        const char* what;
+        int32_t tipo;
+        double tilt; // about x
+        double rx, ry;
+    } cases[] = {
+        {"circle on edge", kTipoCerchio, kPi / 2, 2, 2},
+        {"tilted ellipse", kTipoEllisse, 0.5, 3, 1},
+        {"tilted circle", kTipoCerchio, 1.0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso o = Thin(c.tipo);
+        Frame(o, Rotation(c.tilt, 0, 0));
+        Origin(o, 3, 4, 7);
+        Put(o, 96, c.rx);
+        if (c.tipo == kTipoEllisse) Put(o, 104, c.ry);
+        const std::vector<Rec> r = Reduce(o);
+        ASSERT_EQ(r.size(), 1u);
+        const double a = c.rx, b = c.ry * std::cos(c.tilt);
+        for (const auto& line : r[0].Sub("Line"))
+            for (auto [kx, ky] : {std::pair{"x1", "y1"}, std::pair{"x2", "y2"}}) {
+                const double x = line.count(kx) ? line.at(kx) : 0, y = line.count(ky) ? line.at(ky) : 0;
+                if (std::fabs(b) < 1e-12) {
+                    EXPECT_NEAR(y, 4, 1e-7 * a) << c.what;
+                    EXPECT_LE(std::fabs(x - 3), a * (1 + 1e-7)) << c.what;
+                } else {
+                    // Rows carry 8 significant digits: the distance from the curve, in its size.
+                    const double u = (x - 3) / a, v = (y - 4) / b;
+                    EXPECT_NEAR(std::sqrt(u * u + v * v), 1, 1e-7) << c.what;
+                }
+            }
+    }
+}
+
+TEST_F(Reduced, ThickLinesTravelAsPolylinesWithTheirWidths) {
+    struct Case {
+        double sp;
+        uint8_t md;
+        double width;
+        const char* keyword;
+    } cases[] = {
+        {0.002, 0, 0, "LINE"},
+        {0.0022, 0, 0, "POLYLINE"},
+        {0.001, 1, 0, "POLYLINE"},
+        {0, 0, 0.5, "POLYLINE"},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso o = Thin(kTipoRetta);
+        RecordStileLinea line{};
+        InitStileLinea(line);
+        line.sp = c.sp;
+        line.MD = c.md;
+        std::memcpy(o.fissa + 144, &line, sizeof line);
+        Put(o, 96, 5);
+        o.reali[1] = c.width;
+        const std::vector<Rec> r = Reduce(o);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].keyword, c.keyword) << c.sp;
+        EXPECT_EQ(r[0].Has("SP"), c.width != 0);
+    }
+}
+
+TEST_F(Reduced, SurfaceFacesBelowThreeVerticesAreLeftOut) {
+    OggettoEspanso s = Thin(kTipoSuperficie);
+    Elements(s, 5, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 0}, {4, 2, 3, 1, 2, 3, 4, 1, 2, 3, 4, 5});
+    const std::vector<Rec> r = Reduce(s);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Sub("Line").size(), 4u);
+    EXPECT_EQ(r[1].Sub("Line").size(), 3u);
+    for (const Rec& rec : r) {
+        EXPECT_EQ(rec.Num("CH"), 1);
+        EXPECT_FALSE(rec.Has("FL"));
+    }
+    EXPECT_EQ(ctx_.datiSaltati, 0);
+}
+
+TEST_F(Reduced, PointPlusIsTwoStrokesCentredOnThePoint) {
+    OggettoEspanso p = Make(kTipoPunto);
+    Origin(p, 10, 20, 0);
+    Put(p, 96, 2);
+    RecordStilePunto style{};
+    style.dm = 1;
+    style.TY = 2;
+    style.F1 = 50;
+    std::memcpy(p.fissa + 128, &style, sizeof style);
+    const std::vector<Rec> r = Reduce(p);
+    ASSERT_EQ(r.size(), 2u);
+    const double ends[2][4] = {{9.5, 20, 10.5, 20}, {10, 19.5, 10, 20.5}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r[i].keyword, "LINE");
+        EXPECT_NEAR(r[i].Num("x1"), ends[i][0], 1e-9);
+        EXPECT_NEAR(r[i].Num("y1"), ends[i][1], 1e-9);
+        EXPECT_NEAR(r[i].Num("x2"), ends[i][2], 1e-9);
+        EXPECT_NEAR(r[i].Num("y2"), ends[i][3], 1e-9);
+        EXPECT_TRUE(r[i].Has("<<")) << "the mark's line style goes inline";
+    }
+}
+
+TEST_F(Reduced, PointSymbolsGiveTheirOutlinesThenTheirFills) {
+    struct Case {
+        int32_t ty;
+        uint8_t md;
+        std::vector<std::string> keywords;
+    } cases[] = {
+        {1, 0, {"LINE"}},
+        {4, 2, {"CIRCLE", "FILL  !!! Solid"}},
+        {4, 0, {"CIRCLE"}},
+        {6, 0, {"POLYLINE"}},
+        {12, 2, {"LINE", "LINE", "POLYLINE", "FILL  !!! Solid"}},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso p = Make(kTipoPunto);
+        Put(p, 96, 1);
+        RecordStilePunto style{};
+        style.dm = 1;
+        style.TY = c.ty;
+        style.MD = c.md;
+        style.F1 = 100;
+        style.F2 = 50;
+        std::memcpy(p.fissa + 128, &style, sizeof style);
+        const std::vector<Rec> r = Reduce(p);
+        std::vector<std::string> got;
+        for (const Rec& rec : r)
+            got.push_back(rec.keyword);
+        EXPECT_EQ(got, c.keywords) << c.ty;
+        if (c.ty == 4 && c.md == 2) {
+            ASSERT_EQ(r[1].Sub("Circle").size(), 1u);
+            EXPECT_NEAR(r[1].Sub("Circle")[0]["rc"], 0.5, 1e-12);
+        }
+        if (c.ty == 6) {
+            // A square turned by a quarter of a right angle: corners on the axes at S1 x 0.7071.
+            for (const auto& line : r[0].Sub("Line")) {
+                const double x = line.count("x1") ? line.at("x1") : 0, y = line.count("y1") ? line.at("y1") : 0;
+                EXPECT_NEAR(std::hypot(x, y), std::sqrt(0.5), 1e-7);
+                EXPECT_NEAR(std::min(std::fabs(x), std::fabs(y)), 0, 1e-7);
+            }
+        }
+    }
+}
+
+TEST_F(Reduced, RootFillMovesEveryPartByTheBaseAndKeepsItsBoundarySize) {
+    OggettoEspanso f = Make(kTipoRiempimento);
+    Origin(f, 10, 5, 0);
+    Put(f, kOffRiempimentoScala, 2.0);
+    f.fissa[kOffRiempimentoModo] = 1;
+    PutI(f, 124, -1);
+    uint8_t circle[112] = {};
+    MatriceRotazione I = Rotation(0, 0, 0);
+    std::memcpy(circle + kOffMatrice, I.m, 72);
+    const double centre[2] = {10, 5}, r = 2;
+    std::memcpy(circle, centre, 16);
+    std::memcpy(circle + 96, &r, 8);
+    int32_t header[2] = {kTipoCerchio, 112};
+    int32_t position = 0;
+    AccessElemFI(f, position, header, circle, 12);
+    ctx_.HM = 1;
+    ctx_.origine[0] = 1;
+    ctx_.origine[1] = 1;
+    const std::vector<Rec> recs = Reduce(f);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Num("xo"), 9);
+    EXPECT_EQ(recs[0].Num("yo"), 4);
+    EXPECT_FALSE(recs[0].Has("ms")) << "a solid fill has no pattern scale";
+    const auto circles = recs[0].Sub("Circle");
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].at("xc"), 9);
+    EXPECT_EQ(circles[0].at("yc"), 4);
+    EXPECT_EQ(circles[0].at("rc"), 2);
+}
+
+TEST_F(Reduced, BlockFillBecomesAGreySolidFill) {
+    OggettoEspanso f = Make(kTipoRiempimento);
+    Put(f, kOffRiempimentoScala, 1.0);
+    f.fissa[kOffRiempimentoModo] = 3;
+    PutI(f, 120, 7);
+    PutI(f, 124, -1);
+    const std::vector<Rec> r = Reduce(f);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].keyword, "FILL  !!! Solid");
+    EXPECT_EQ(r[0].Num("FT"), 1);
+    EXPECT_EQ(static_cast<int32_t>(r[0].Sub("SC").size()), 1);
+    EXPECT_EQ(r[0].Sub("SC")[0]["C1"], RGBColore(200, 200, 200));
+}
+
+TEST_F(Reduced, TextLinePastTwoHundredFiftyFiveCharactersGoesOnAfterTheFirstPiece) {
+    // A view record that can measure characters.
+    uint8_t* grc = nullptr;
+    CreateGRC(grc);
+    HDC dc = CreateRasterDC(64, 64);
+    SetDeviceGRC(grc, dc, 0);
+    module_->grc = grc;
+
+    OggettoEspanso t = Make(kTipoTesto);
+    RecordStileTesto style{};
+    InitStileTesto(style);
+    style.hc = 1;
+    std::memcpy(t.fissa + 152, &style, sizeof style);
+    Put(t, kOffTestoFattore, 1);
+    Put(t, kOffTestoPassoY, -2); // lines going down: cut into labels
+    t.fissa[kOffTestoAncora] = 1;
+    const std::u16string line(300, u'W');
+    std::vector<uint8_t> data(2 * line.size());
+    std::memcpy(data.data(), line.data(), data.size());
+    const int32_t table[2] = {1, 2};
+    data.insert(data.end(), reinterpret_cast<const uint8_t*>(table), reinterpret_cast<const uint8_t*>(table + 2));
+    const int16_t bytes = 600;
+    data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes), reinterpret_cast<const uint8_t*>(&bytes) + 2);
+    Reallocate(t.variabile, static_cast<int32_t>(data.size()));
+    t.dimVariabile = static_cast<int32_t>(data.size());
+    std::memcpy(t.variabile, data.data(), data.size());
+    PutI(t, kOffTestoCaratteri, 600);
+    PutI(t, kOffTestoTabella, 10);
+
+    const std::vector<Rec> r = Only(Reduce(t), "RTEXT");
+    module_->grc = nullptr;
+    DeleteDC(dc);
+    TerminateGRC(grc);
+    ASSERT_EQ(r.size(), 2u);
+    size_t lengths[2];
+    for (int i = 0; i < 2; ++i)
+        for (const Riga& row : r[i].rows)
+            if (row.key == "TX") lengths[i] = row.value.size();
+    EXPECT_EQ(lengths[0], 255u);
+    EXPECT_EQ(lengths[1], 45u);
+    // 255 equal characters of height 1 take at least 255 times a thin stroke's width.
+    EXPECT_GT(r[1].Num("xo") - r[0].Num("xo"), 255 * 0.2);
+    EXPECT_EQ(r[1].Num("yo"), r[0].Num("yo"));
+}
+
+TEST_F(Reduced, TextOfPlainLinesStaysOneRecord) {
+    std::vector<OggettoEspanso> kinds = EveryKind();
+    OggettoEspanso t = kinds[12];
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (i != 12) TerminateOggetto(kinds[i]);
+    ASSERT_EQ(t.tipo, kTipoTesto);
+    Put(t, kOffTestoPassoX, 0);
+    Put(t, kOffTestoPassoY, 0);
+    RecordStileTesto style{};
+    InitStileTesto(style);
+    std::memcpy(t.fissa + 152, &style, sizeof style);
+    const std::vector<Rec> r = Reduce(t);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].keyword, "TTEXT");
+    EXPECT_EQ(r[0].Count("TX"), 3);
+    EXPECT_FALSE(r[0].Has("xi"));
+}
+
+TEST_F(Reduced, ModuleInstanceSeenFromBelowIsMirrored) {
+    for (bool below : {false, true}) {
+        OggettoEspanso m = Make(kTipoModulo);
+        if (below) Frame(m, SeenFromBelow());
+        for (int k = 0; k < 3; ++k)
+            Put(m, kOffModuloScala + 8 * k, 1);
+        PutI(m, kOffModuloTipo, kModuloBlocco);
+        ctx_.uscita.clear();
+        EsportaGIF_Ridotto(ctx_, *module_, m, 5);
+        TerminateOggetto(m);
+        const std::vector<Rec> r = Records(ctx_.uscita);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].keyword, "OBJ_MODULE !!! Block  ");
+        EXPECT_EQ(r[0].Num("HH"), 5);
+        EXPECT_EQ(r[0].Num("mx"), 1);
+        EXPECT_EQ(r[0].Has("VS"), below);
+    }
+}
+
+TEST_F(Reduced, LinearDimensionDrawsExtensionLinesOfItsStyle) {
+    OggettoEspanso d = Make(kTipoQuota);
+    RecordStileQuota style{};
+    InitStileQuota(style);
+    style.dm = 1;
+    style.L1 = 0;
+    style.T1 = style.T2 = 0;
+    for (GruppoLineeQuota& g : style.SG) {
+        g.ME = 3;
+        g.L2 = g.L3 = 20;
+        g.M1 = g.M2 = 0;
+        g.R[2] = g.R[3] = 0;
+    }
+    std::memcpy(d.fissa + 128, &style, sizeof style);
+    Put(d, 104, 1);
+    d.fissa[120] = 10;
+    for (double x : {0.0, 10.0}) {
+        uint8_t header[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
+        const double point[2] = {x, 5};
+        std::memcpy(body, point, sizeof point);
+        int32_t position = 0;
+        AccessElemQU(d, position, header, body, 12);
+    }
+    const std::vector<Rec> r = Only(Reduce(d), "LINE");
+    ASSERT_EQ(r.size(), 4u);
+    const double expected[4][3] = {{0, -0.2}, {0, 0.2}, {10, -0.2}, {10, 0.2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[i].Num("x1"), expected[i][0]);
+        EXPECT_EQ(r[i].Num("y1"), 0);
+        EXPECT_EQ(r[i].Num("x2"), expected[i][0]);
+        EXPECT_NEAR(r[i].Num("y2"), expected[i][1], 1e-12);
+    }
+}
+
+std::vector<std::string> gReports;
+void Catch(const char* tag) {
+    gReports.emplace_back(tag);
+}
+
+TEST_F(Reduced, DamagedStoredDataIsSkippedCountedAndReportedOnceAfterTheExport) {
+    std::vector<OggettoEspanso> objects;
+    OggettoEspanso point = Make(kTipoPunto);
+    RecordStilePunto style{};
+    style.dm = 1;
+    style.TY = 16;
+    std::memcpy(point.fissa + 128, &style, sizeof style);
+    objects.push_back(point);
+    OggettoEspanso dimension = Make(kTipoQuota);
+    dimension.fissa[120] = 90;
+    objects.push_back(dimension);
+    OggettoEspanso line = Thin(kTipoRetta);
+    Origin(line, 3, 3, 0);
+    Put(line, 96, 1);
+    objects.push_back(line);
+    std::vector<OggettoEspanso> stored = Store(objects);
+    std::vector<int32_t> codes;
+    for (OggettoEspanso& o : stored) {
+        codes.push_back(o.codice);
+        TerminateOggetto(o);
+    }
+    gReports.clear();
+    AzzeraDatiInutilizzabili();
+    const RenderDataReportHook previous = SetRenderDataReportHook(&Catch);
+    MemFile f;
+    const double base[3] = {1, 2, 0};
+    const EsitoEsportaGIF esito = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()),
+                                               f.fd(), base, 0.1, 0.1, kFileGIFRidotto);
+    SetRenderDataReportHook(previous);
+    EXPECT_EQ(esito.datiSaltati, 2);
+    EXPECT_EQ(gReports, std::vector<std::string>{kTagDatiSaltatiRidotti});
+    EXPECT_TRUE(gLastText.empty()) << "nothing reached the fatal path: " << gLastText;
+    const std::string file = f.Contents();
+    EXPECT_EQ(file.find("ORIGIN_TRANSLATE"), std::string::npos);
+    const std::vector<Rec> lines = Only(Records(file), "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Num("x1"), 2);
+    EXPECT_EQ(lines[0].Num("y1"), 1);
+    EXPECT_EQ(lines[0].Num("HM"), 1);
+}
+
+} // namespace
