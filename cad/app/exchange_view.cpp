@@ -98,6 +98,14 @@ void CExchangeView::OnPluginExport(int32_t index) {
     }
     exportPlugin = index;
     StartEditJob(kCommandExport, kSubCommandPluginExport, plugin->m_nC, 0);
+    // A job that ended at once without handing over a selection leaves nothing to convert: its
+    // exchange file is closed and removed rather than left in the temporary folder.
+    if (exportPlugin == index && !IsCommandRunning()) {
+        if (exchangeFile >= 0) ::close(exchangeFile);
+        exchangeFile = -1;
+        QFile::remove(exchangeFileName);
+        exportPlugin = -1;
+    }
 }
 
 void CExchangeView::ExportToPlugin() {

@@ -141,6 +141,9 @@ class CDXF_TableEntry {
     void MakeTextStyle(const TextStyleRecord& record, const char* name);
     void MakeLayer(CCIF_Layer& layer);
     void MakeBlockRecord(const char* name);
+    // The template's DIMSTYLE STANDARD (text style styleHandle) and APPID ACAD (dxf_template.cpp).
+    void MakeDimStyle(int32_t styleHandle);
+    void MakeAppId();
     // Keeps a copy of what the entry was built from.
     void SetSourceRecord(const void* bytes, int32_t length);
 

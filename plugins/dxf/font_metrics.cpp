@@ -141,3 +141,28 @@ void MeasureFont(const char* face, bool bold, bool italic, const char* text, Fon
         out.lastC = c * scale;
     }
 }
+
+std::vector<std::string> InstalledOutlineFamilies() {
+    FontLibraries::Get();
+    std::vector<std::string> families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+    FcFontSet* set = pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcChar8* format = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 ||
+            FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        std::string name = reinterpret_cast<const char*>(family);
+        bool known = false;
+        for (const std::string& other : families)
+            known = known || other == name;
+        if (!known) families.push_back(std::move(name));
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    return families;
+}

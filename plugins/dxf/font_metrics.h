@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct FontMeasure {
     double height = 0.0;     // cell height (ascent + descent)
@@ -19,3 +21,7 @@ struct FontMeasure {
 // the font fontconfig chooses for it; without any usable font the metrics of a common sans-serif
 // face are returned. Always fills out.
 void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out);
+
+// The family names (UTF-8) of the installed TrueType fonts, each once, in the order fontconfig
+// lists them.
+std::vector<std::string> InstalledOutlineFamilies();

@@ -17,9 +17,10 @@ CCIF_TextFile::~CCIF_TextFile() {
     Close();
 }
 
-int32_t CCIF_TextFile::Open(const char* path, int32_t mode) {
+int32_t CCIF_TextFile::Open(const char* path, int32_t mode, int32_t rowEnds) {
     Close();
     mode_ = mode == 1 ? 1 : 0;
+    rowEnds_ = rowEnds;
     pushedBack_ = 0;
     writeFailed_ = false;
     malformed_ = false;
@@ -73,32 +74,35 @@ void CCIF_TextFile::FillBuffer() {
 
     char* start = buffer_;
     char* const end = buffer_ + n;
-    for (char* p = start; p + 1 < end;) {
-        char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - 1 - p)));
-        if (cr == nullptr) break;
-        if (cr[1] != '\n') {
-            p = cr + 1; // a lone CR belongs to the row's text
-            continue;
+    const bool lineFeedRows = rowEnds_ == kRowsEndAtLineFeed;
+    for (char* p = start; p < end;) {
+        char* lineEnd = nullptr;
+        char* next = nullptr;
+        if (lineFeedRows) {
+            char* lf = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (lf == nullptr) break;
+            lineEnd = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+            next = lf + 1;
+        } else {
+            if (p + 1 >= end) break;
+            char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - 1 - p)));
+            if (cr == nullptr) break;
+            if (cr[1] != '\n') {
+                p = cr + 1; // a lone CR belongs to the row's text
+                continue;
+            }
+            lineEnd = cr;
+            next = cr + 2;
         }
-        if (rowCount_ == rowCapacity_) {
-            // At least 512 more entries, and doubling beyond that: a chunk of very short rows
-            // (up to 65536 of them) would otherwise copy the array over and over.
-            int32_t capacity = rowCapacity_ + (rowCapacity_ > kRowArrayStep ? rowCapacity_ : kRowArrayStep);
-            auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
-            if (grown == nullptr) throw std::bad_alloc();
-            if (rows_ != nullptr) std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
-            std::free(rows_);
-            rows_ = grown;
-            rowCapacity_ = capacity;
-        }
-        rows_[rowCount_++] = start;
-        *cr = '\0';
-        start = cr + 2;
+        AddRow(start);
+        *lineEnd = '\0';
+        start = next;
         p = start;
     }
 
     uint32_t advance = rowCount_ > 0 ? static_cast<uint32_t>(rows_[rowCount_ - 1] - buffer_) : 0;
-    if (n == kTextFileChunk && advance > 0) {
+    const bool lastChunk = chunkOffset_ + static_cast<uint32_t>(got) >= fileSize_;
+    if (n == kTextFileChunk && advance > 0 && !lastChunk) {
         // The next chunk starts again with the last complete row, so that the incomplete text
         // after it is read whole.
         chunkOffset_ += advance;
@@ -107,7 +111,28 @@ void CCIF_TextFile::FillBuffer() {
         // its first) holds a row longer than a chunk, which the formats read here never
         // contain: the input ends after the rows already cut.
         chunkOffset_ = fileSize_;
+        // In DXF files the text after the last line end is a row: a file may end with 0 / EOF
+        // without a line end.
+        if (lineFeedRows && lastChunk && start < end) {
+            if (end[-1] == '\r') end[-1] = '\0';
+            AddRow(start);
+        }
     }
+}
+
+void CCIF_TextFile::AddRow(char* row) {
+    if (rowCount_ == rowCapacity_) {
+        // At least 512 more entries, and doubling beyond that: a chunk of very short rows (up to
+        // 131072 of them) would otherwise copy the array over and over.
+        int32_t capacity = rowCapacity_ + (rowCapacity_ > kRowArrayStep ? rowCapacity_ : kRowArrayStep);
+        auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
+        if (grown == nullptr) throw std::bad_alloc();
+        if (rows_ != nullptr) std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
+        std::free(rows_);
+        rows_ = grown;
+        rowCapacity_ = capacity;
+    }
+    rows_[rowCount_++] = row;
 }
 
 const char* CCIF_TextFile::NextRow() {

@@ -1,6 +1,6 @@
 // CCIF_TextFile: the row layer under every text file the plug-in reads or writes. Reading takes
-// the file in chunks of 131072 bytes and cuts each chunk into rows at CR LF in place; the readers
-// walk the rows with a push-back of one row. Writing sends rows ended by CR LF.
+// the file in chunks of 131072 bytes and cuts each chunk into rows at their line ends in place;
+// the readers walk the rows with a push-back of one row. Writing sends rows ended by CR LF.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,15 @@ class CCIF_TextFile {
     CCIF_TextFile& operator=(const CCIF_TextFile&) = delete;
     ~CCIF_TextFile();
 
+    // How the rows of a file read end. Exchange files: at CR LF only, and text after the last
+    // CR LF is no row. DXF files: at LF with or without a CR before it, and text after the last
+    // line end is the last row.
+    static constexpr int32_t kRowsEndAtCrLf = 0;
+    static constexpr int32_t kRowsEndAtLineFeed = 1;
+
     // mode 1 reads an existing file, mode 0 creates or truncates one; non-zero on success. The
     // path is UTF-8. The file is held exclusively while open.
-    int32_t Open(const char* path, int32_t mode);
+    int32_t Open(const char* path, int32_t mode, int32_t rowEnds = kRowsEndAtCrLf);
     void FillBuffer();
     // The next row without its CR LF, or null at the end of the input.
     const char* NextRow();
@@ -45,7 +51,9 @@ class CCIF_TextFile {
 
   private:
     void Flush();
+    void AddRow(char* row);
 
+    int32_t rowEnds_ = kRowsEndAtCrLf;
     int32_t mode_ = 0;
     char* buffer_ = nullptr;
     char** rows_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/dxf_records.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
@@ -102,6 +103,45 @@ inline int32_t DxfPairsInput(const uint8_t* data, size_t size, const std::string
     }
     DeleteTables(tables);
     return pairs;
+}
+
+// A DXF file after a prefix of comment pairs, read into a document. What was read is written and
+// must read again, and writing that gives the same file. Returns the reader's result, or -2 when
+// the written file does not read back the same.
+inline int32_t DxfDocumentInput(const uint8_t* data, size_t size, const std::string& input,
+                                const std::string& output) {
+    std::string text = Padded(data, size, 280000, [](std::string& t, size_t left) {
+        size_t comment = left > 97 ? 90 : (left > 7 ? left - 7 : 0);
+        t += "999\n";
+        t.append(comment, 'c');
+        t += "\r\n";
+    });
+    if (!WriteInput(input, text)) return -1;
+    ClearUnsupported();
+    std::string again = output + "2";
+    int32_t result = 0;
+    {
+        CDXFFile document;
+        void* progress = nullptr;
+        result = document.Read(CCADString(input.c_str()), &progress);
+        if (result != 0) return result;
+        if (document.Write(CCADString(output.c_str()), nullptr) != 0) return -1;
+    }
+    CDXFFile document;
+    void* progress = nullptr;
+    if (document.Read(CCADString(output.c_str()), &progress) != 0) return -2;
+    if (document.Write(CCADString(again.c_str()), nullptr) != 0) return -1;
+    FILE* first = std::fopen(output.c_str(), "rb");
+    FILE* second = std::fopen(again.c_str(), "rb");
+    bool same = first != nullptr && second != nullptr;
+    while (same) {
+        int a = std::fgetc(first);
+        same = a == std::fgetc(second);
+        if (a == EOF) break;
+    }
+    if (first != nullptr) std::fclose(first);
+    if (second != nullptr) std::fclose(second);
+    return same ? result : -2;
 }
 
 } // namespace dxffuzz

@@ -42,3 +42,12 @@ TEST(FuzzRegression, KeptDxfInputsAreReadCleanly) {
     });
     EXPECT_GT(replayed, 0);
 }
+
+TEST(FuzzRegression, KeptDxfDocumentsAreReadOrRefusedAndWrittenBackAlike) {
+    int replayed = ReplayFolder("dxf/fuzz-dxf-document", [](const uint8_t* data, size_t size, const std::string& in,
+                                                            const std::string& out, const std::string& name) {
+        int32_t result = dxffuzz::DxfDocumentInput(data, size, in, out);
+        EXPECT_TRUE(result == 0 || result == 3) << name << " gave " << result;
+    });
+    EXPECT_GT(replayed, 0);
+}

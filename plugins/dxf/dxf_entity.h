@@ -1,0 +1,116 @@
+// CDXF_ENTITY: one DXF entity of the ENTITIES section or of a block, kept as its ordered group
+// codes with the few values that link records to each other (handle, exchange object number,
+// reactor handles and the hatch boundary references still waiting for their handles).
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/dxf/cad_string.h"
+#include "plugins/dxf/dxf_records.h"
+#include "plugins/dxf/growable_array.h"
+
+class CCIF_ExportClass;
+class CCIF_Object;
+class CCIF_Paragraph;
+class CCIF_SubParagraph;
+class CCIF_TextFile;
+class CDXF_BLOCK;
+class CDXF_ENTITY;
+class CDXFFile;
+
+using EntityList = GrowableArray<CDXF_ENTITY*>;
+using BlockList = GrowableArray<CDXF_BLOCK*>;
+
+class CDXF_ENTITY {
+  public:
+    CDXF_ENTITY() = default;
+    CDXF_ENTITY(const CDXF_ENTITY&) = delete;
+    CDXF_ENTITY& operator=(const CDXF_ENTITY&) = delete;
+    virtual ~CDXF_ENTITY();
+
+    // Reads the entity with its opening code-0 pair current: 1 when a code-0 pair follows (it
+    // stays current for the caller), 0 when the input ends inside the entity.
+    int32_t Read(CCIF_TextFile& reader);
+    // Writes (0, name), the group codes and, right after the code-5 group, the reactor group of
+    // the reactor handles.
+    void Write(CCIF_TextFile& writer) const;
+    // A record no conversion filled has no name; the writers leave it out.
+    bool IsFilled() const { return !name.IsEmpty(); }
+
+    // ---- Export (export_*.cpp) ----
+    // Each conversion fills the record it is called on, or leaves it unfilled when the object's
+    // module or a style it needs is missing, or when the shape has no valid DXF form (an ellipse
+    // without extent, a polyline without elements, a hatch without a boundary that has edges).
+
+    // Appends one record to target for the object (for a FILL with one HATCH per boundary, one
+    // per boundary) and converts the object into it; 1 when the first record was filled.
+    static int32_t FromExchange(EntityList& target, CDXFFile& document, const CCIF_ExportClass& model,
+                                const CCIF_Object& object, TableList& tables, BlockList& blocks);
+
+    void FromLine(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables);
+    void FromCircleArc(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables);
+    void FromCircle(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables);
+    // full 1: a closed ELLIPSE; 0: an elliptic arc.
+    void FromEllipse(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables,
+                     int32_t full);
+    void FromPolyline(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables);
+    // RTEXT becomes TEXT, TTEXT becomes MTEXT.
+    void FromRText(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables);
+    void FromTText(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables);
+    // boundaryIndex -1 takes every boundary of the FILL, else only that one (counted from 0).
+    void FromFill(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables,
+                  int32_t boundaryIndex);
+    // Finds or makes the block of the placed module (filled once) and refers to it.
+    void FromModuleInstance(CDXFFile& document, const CCIF_ExportClass& model, const CCIF_Object& object,
+                            TableList& tables, BlockList& blocks);
+
+    // Geometry pieces shared by the conversions.
+    void AddLineGeometry(const CCIF_Paragraph& keys);
+    void AddArcGeometry(const CCIF_Paragraph& keys);
+    void AddEllipseGeometry(const CCIF_Paragraph& keys, int32_t full);
+    // Appends the lineweight group 370 for a line width in metres; nothing unless width > 0.
+    void AddLineweight(double width);
+    // Appends one hatch boundary path and returns its number of edges; a boundary without edges
+    // appends nothing.
+    int32_t AddBoundaryPath(int32_t associative, const CCIF_SubParagraph& boundary);
+    void AddArcEdge(const CCIF_Paragraph& keys);
+    void AddEllipseEdge(const CCIF_Paragraph& keys, int32_t full);
+
+    // Writes into an associative HATCH the handles of the records of list its paths were traced
+    // from, and adds the hatch's handle to their reactors.
+    static void LinkHatchBoundaries(CDXF_ENTITY& record, EntityList& list);
+
+    CCADString name;
+    GroupCodeList groups;
+    int32_t objectNumber = 0;
+    int32_t handle = 0;
+    IntArray reactors;
+    IntArray boundaryObjects;
+    IntArray boundarySlots;
+};
+
+// Appends a new empty record to list and returns it.
+CDXF_ENTITY* AddEntity(EntityList& list);
+// Deletes every entity of the list and frees its buffer.
+void DeleteEntities(EntityList& entities);
+// Reads entities, each from the current pair on, until (0, stop) is current: 1 then, 0 when the
+// input ends or an entity cannot be read. progress, when not null, receives the reader's position
+// after each entity.
+int32_t ReadEntities(EntityList& entities, CCIF_TextFile& reader, const char* stop, void* progress);
+// Writes every filled entity; the records no conversion filled are left out, each counted in
+// the warning list of the run under kUnfilledRecordLabel (a DXF reader accepts no entity without
+// a type). Sends a progress step per entity when step is not null.
+void WriteEntities(const EntityList& entities, CCIF_TextFile& writer, void* progress, int32_t* step);
+
+// The warning row name under which exchange objects that gave no DXF entity are counted.
+inline constexpr const char* kUnfilledRecordLabel = "oggetti non esportati";
+
+// A handle value as sscanf "%X" reads it: the hexadecimal digits at the start (after blanks);
+// 0 when there is none.
+int32_t ParseHandle(const char* text);
+
+// The text of group 8 for an exchange layer number: the number itself outside blocks, the layer
+// text of the innermost block being filled inside one.
+CCADString EntityLayerName(int32_t layerNumber);
+// The DXF lineweight code (hundredths of a millimetre) nearest to a line width in metres.
+int32_t LineweightCode(double width);

@@ -1,0 +1,152 @@
+// Export of the exchange texts: an RTEXT (one line) becomes a TEXT, a TTEXT (several lines) an
+// MTEXT. Heights and alignment points are placed with the measures of the style's font, because
+// the exchange text's reference point and height refer to the font's outline, not to its cell.
+#include <cmath>
+#include <string>
+
+#include "plugins/dxf/dxf_entity.h"
+#include "plugins/dxf/export_common.h"
+
+namespace {
+
+// MTEXT values longer than this are written in pieces of this length (groups 3, then group 1).
+constexpr int32_t kMTextPiece = 250;
+
+// Text style bits.
+constexpr int32_t kUpsideDown = 8;
+constexpr int32_t kBackward = 16;
+constexpr int32_t kSlantOther = 32;
+
+struct TextMeasures {
+    double gap = 0.0;    // G: cell top to outline ascent at the style's height
+    double factor = 0.0; // k: cell height per outline height
+};
+
+TextMeasures Measure(const CCIF_Paragraph& textStyle, const CCADString& text) {
+    CCIF_Style scratch(kStyleText);
+    const CCIF_Style& style = AsStyle(textStyle, scratch);
+    double ascentGap = 0.0, descent = 0.0, heightFactor = 0.0, left = 0.0, right = 0.0;
+    style.TextMetrics(text, ascentGap, descent, heightFactor, left, right);
+    return {style.GetReal("hc") * ascentGap, heightFactor};
+}
+
+// Finds module, colour and text style and the STYLE entry; null when something is missing.
+const CDXF_TableEntry* TextStyles(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables,
+                                  ExportStyles& styles) {
+    if (!FindExportStyles(model, object, kNeedColour | kNeedText, styles)) return nullptr;
+    return &TextStyleEntry(tables, *styles.text);
+}
+
+} // namespace
+
+void CDXF_ENTITY::FromRText(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables) {
+    ExportStyles styles;
+    const CDXF_TableEntry* entry = TextStyles(model, object, tables, styles);
+    if (entry == nullptr) return;
+    const CCIF_Paragraph& style = *styles.text;
+    const double xo = object.GetReal("xo"), yo = object.GetReal("yo");
+    const double ms = object.GetReal("ms"), xy = object.GetReal("xy");
+    const bool mirrored = object.GetInt("VS") != 0;
+    const int32_t mode = style.GetInt("MD");
+    CCADString text = object.GetText("TX", 0);
+    const TextMeasures measures = Measure(style, text);
+
+    AddEntityHead(*this, "TEXT", object, nullptr, styles.colour, "AcDbText");
+    AddGroupCodeReal(groups, 10, xo);
+    AddGroupCodeReal(groups, 20, yo);
+    AddGroupCodeReal(groups, 40, style.GetReal("hc") * ms / measures.factor);
+    if ((mode & kBackward) != 0 && !text.IsEmpty()) {
+        std::string reversed(text.Text(), static_cast<size_t>(text.Length()));
+        text = CCADString(std::string(reversed.rbegin(), reversed.rend()).c_str());
+    }
+    AddGroupCode(groups, 1, text.Text());
+    AddGroupCodeReal(groups, 50, xy / kRadiansPerDegree + (mirrored ? 180.0 : 0.0));
+    AddGroupCodeReal(groups, 41, style.GetInt("BC") * 0.01);
+    const double slant = std::atan(style.GetInt("DC") * 0.01) / kRadiansPerDegree;
+    AddGroupCodeReal(groups, 51, (mode & kSlantOther) != 0 ? -slant : slant);
+    AddGroupCode(groups, 7, entry->name.Text());
+    const bool backward = (mode & kBackward) != 0;
+    AddGroupCodeInt(groups, 71, (backward != mirrored ? 2 : 0) + ((mode & kUpsideDown) != 0 ? 4 : 0));
+
+    // Alignment: DXF columns 0 left, 1 centre, 2 right; rows 1 bottom, 2 middle, 3 top (0 base line).
+    const int32_t lg = object.GetInt("LG");
+    int32_t h = 0, v = 0;
+    if (lg >= 1 && lg <= 9) {
+        h = (lg - 1) / 3;
+        v = (lg - 1) % 3 + 1;
+    }
+    if (backward && h != 1) h = 2 - h;
+    double shift = 0.0;
+    if ((mode & kUpsideDown) != 0) {
+        if (v == 1) {
+            shift = measures.gap;
+            v = 3;
+        } else if (v == 3) {
+            v = 1;
+        }
+    } else if (v == 3) {
+        shift = -measures.gap;
+    }
+    if (mirrored) shift = -shift;
+    shift *= ms;
+    AddGroupCodeInt(groups, 72, h);
+    AddGroupCodeReal(groups, 11, xo - std::sin(xy) * shift);
+    AddGroupCodeReal(groups, 21, yo + std::cos(xy) * shift);
+    AddGroupCode(groups, 100, "AcDbText");
+    AddGroupCodeInt(groups, 73, v);
+}
+
+void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables) {
+    ExportStyles styles;
+    const CDXF_TableEntry* entry = TextStyles(model, object, tables, styles);
+    if (entry == nullptr) return;
+    const CCIF_Paragraph& style = *styles.text;
+    const double xo = object.GetReal("xo"), yo = object.GetReal("yo");
+    const double ms = object.GetReal("ms"), xy = object.GetReal("xy");
+    const double hc = style.GetReal("hc");
+    const int32_t lg = object.GetInt("LG");
+
+    // The lines joined with CR LF, measured as one text like the drawing does.
+    std::string joined;
+    for (int32_t n = 0; const char* line = object.FindValue("TX", n); ++n) {
+        if (n > 0) joined += "\r\n";
+        joined += line;
+    }
+    const TextMeasures measures = Measure(style, CCADString(joined.c_str()));
+
+    AddEntityHead(*this, "MTEXT", object, nullptr, styles.colour, "AcDbMText");
+    double dy = 0.0;
+    if (lg == 1 || lg == 4 || lg == 7)
+        dy = measures.gap;
+    else if (lg == 3 || lg == 6 || lg == 9)
+        dy = -measures.gap;
+    if (measures.factor != 0.0) dy = dy * ms / measures.factor;
+    AddGroupCodeReal(groups, 10, xo - std::sin(xy) * dy);
+    AddGroupCodeReal(groups, 20, yo + std::cos(xy) * dy);
+    if (measures.factor != 0.0) AddGroupCodeReal(groups, 40, ms * hc / measures.factor);
+    AddGroupCodeReal(groups, 41, 0.0);
+    // Exchange alignment (columns left to right, rows bottom to top) to the DXF attachment point
+    // (1 top left ... 9 bottom right). A code outside 1..9 is taken as bottom left, as TEXT does.
+    static constexpr int32_t kAttachment[10] = {0, 7, 4, 1, 8, 5, 2, 9, 6, 3};
+    int32_t attachment = 0;
+    if (lg >= 1 && lg <= 9)
+        attachment = kAttachment[lg];
+    else if (object.HasKey("LG"))
+        attachment = 7;
+    AddGroupCodeInt(groups, 71, attachment);
+    AddGroupCode(groups, 72, "1");
+
+    // "\P" is the paragraph code of MTEXT: a literal one is escaped before the line ends become it.
+    CCADString text = CCADString(joined.c_str()).Replace("\\P", "\\\\P").Replace("\r\n", "\\P");
+    while (text.Length() > kMTextPiece) {
+        AddGroupCode(groups, 3, text.Left(kMTextPiece).Text());
+        text = text.Mid(kMTextPiece, text.Length() - kMTextPiece);
+    }
+    AddGroupCode(groups, 1, text.Text());
+    AddGroupCode(groups, 7, entry->name.Text());
+    AddGroupCodeReal(groups, 210, 0.0);
+    AddGroupCodeReal(groups, 220, 0.0);
+    AddGroupCodeReal(groups, 230, object.GetInt("VS") != 0 ? -1.0 : 1.0);
+    AddGroupCodeReal(groups, 11, std::cos(xy));
+    AddGroupCodeReal(groups, 21, std::sin(xy));
+}

@@ -1,0 +1,125 @@
+// The two conversion flows of the DXF plug-in and its small exports.
+#include "plugins/dxf/plugin_entry.h"
+
+#include <cstdio>
+
+#include "platform/core/codepage.h"
+#include "platform/core/window_link.h"
+#include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/font_metrics.h"
+#include "plugins/dxf/run_state.h"
+
+namespace {
+
+constexpr char kFilter[] = "AutoCAD DXF files (*.dxf) \0*.dxf\0";
+
+void SendThroughLink(void* window, uint32_t message, intptr_t wParam, intptr_t lParam) {
+    platform::SendWindowMessage(window, message, static_cast<uintptr_t>(wParam), lParam);
+}
+
+// The progress messages go to the host's window through its link.
+void InstallSender() {
+    if (runState.sender == nullptr) runState.sender = SendThroughLink;
+}
+
+// The face names of the installed TrueType families, for the text conversions of an import.
+void RefillFontNames() {
+    DestroyStringArray(runState.fontNames);
+    for (const std::string& family : InstalledOutlineFamilies()) {
+        std::string ansi = platform::Utf16ToAnsi(platform::Utf8ToUtf16(family));
+        int32_t index = runState.fontNames.count;
+        GrowStringArray(runState.fontNames, index + 1);
+        runState.fontNames[index] = CCADString(ansi.c_str());
+    }
+}
+
+} // namespace
+
+void DxfQueryStrings(const char** name, const char** filter, const char** extension) {
+    if (name != nullptr) *name = "DXF";
+    if (filter != nullptr) *filter = kFilter;
+    if (extension != nullptr) *extension = "dxf";
+}
+
+void DxfQueryFlags(int32_t* a, int32_t* b, int32_t* c) {
+    if (a != nullptr) *a = 1;
+    if (b != nullptr) *b = 15;
+    if (c != nullptr) *c = 115201;
+}
+
+void* DxfSetMessageWindow(void* window) {
+    runState.messageWindow = window;
+    return window;
+}
+
+int32_t DxfSetImportParameter(double scale, int32_t flags) {
+    runState.importScale = scale;
+    runState.importFlags = flags;
+    return flags;
+}
+
+int32_t DxfExport(const char* exchangePath, const char* dxfPath) {
+    if (exchangePath == nullptr || dxfPath == nullptr) return kDxfCannotOpen;
+    InstallSender();
+    CCIF_ExportClass model;
+    runState.objectSerial = 0;
+    runState.styleSerial = 0;
+    int32_t result = model.Read(exchangePath);
+    if (result != 0) return result;
+    // The number format is set before the template is made, so that every export writes the
+    // same reals the same way.
+    runState.numberFormat = CCADString("%16.8g");
+    CDXFFile document;
+    document.CreateTemplate();
+    ClearUnsupported();
+    document.FromExchange(model);
+    document.AssignHandles();
+    result = document.Write(CCADString(dxfPath), model.progressWindow);
+    ShowUnsupportedWarning();
+    return result;
+}
+
+int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
+    if (dxfPath == nullptr || exchangePath == nullptr) return kDxfCannotOpen;
+    InstallSender();
+    CDXFFile document;
+    runState.unitScale = runState.importScale;
+    runState.skipHiddenLayers = (runState.importFlags & 8) != 0 ? 1 : 0;
+    RefillFontNames();
+    CCIF_ExportClass model;
+    runState.styleSerial = 0;
+    runState.objectSerial = 0;
+    model.dataFile.AddKey("NP", "DXF");
+    model.dataFile.AddKeyInt("V1", 0);
+    runState.rowCounter = 0;
+    ClearUnsupported();
+    int32_t result = document.Read(CCADString(dxfPath), &model.progressWindow);
+    if (result != kDxfOk) return result;
+    int32_t flags = runState.importFlags;
+    document.ToExchange(model, flags & 1, (flags >> 1) & 1);
+    result = model.Write(exchangePath, (flags >> 2) & 1);
+    ShowUnsupportedWarning();
+    return result;
+}
+
+CCADString UnsupportedWarningText() {
+    CCADString text;
+    const StringArray& kinds = runState.unsupportedKinds;
+    for (int32_t i = 0; i < kinds.count; ++i) {
+        char row[256];
+        std::snprintf(row, sizeof row - 2, "%d %s", runState.unsupportedCounts[i], kinds[i].Text());
+        text.Append(row);
+        text.Append("\r\n");
+    }
+    return text;
+}
+
+void ShowUnsupportedWarning() {
+    if (runState.unsupportedKinds.count == 0) return;
+    CCADString text = UnsupportedWarningText();
+    std::string utf8 = platform::Utf16ToUtf8(platform::AnsiToUtf16(text.Text()));
+    platform::MessageBoxRequest request{utf8, "Attenzione", platform::MessageButtons::Ok,
+                                        platform::MessageIcon::None, runState.messageWindow};
+    platform::ShowOwnedMessageBox(runState.messageWindow, request);
+}

@@ -1,0 +1,28 @@
+// The entry layer of Torvelimax_DXF: what the exported C functions do (exports.cpp only wraps
+// them). Export turns a temporary exchange file into a DXF file, import a DXF file into one; both
+// report to the host's window through the window link it hands over.
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/dxf/cad_string.h"
+
+// The plug-in's name, its file-dialog filter (one pair and an empty string) and its extension.
+void DxfQueryStrings(const char** name, const char** filter, const char** extension);
+// a 1: the host asks the unit and options of an import; b 15: the option bits offered; c 115201:
+// the exchange-file kind this plug-in's export reads.
+void DxfQueryFlags(int32_t* a, int32_t* b, int32_t* c);
+// Converts the exchange file into an AC1015 DXF file: 0, 1 the exchange file cannot be opened,
+// 2 the DXF file cannot be created, 3 a syntax error, 5 an unknown exchange-file version.
+int32_t DxfExport(const char* exchangePath, const char* dxfPath);
+// Converts the DXF file into an exchange file: 0, 1 the DXF file cannot be opened, 2 the
+// exchange file cannot be created, 3 the DXF file is malformed.
+int32_t DxfImport(const char* dxfPath, const char* exchangePath);
+void* DxfSetMessageWindow(void* window);
+int32_t DxfSetImportParameter(double scale, int32_t flags);
+
+// The warning of the records a conversion left out: one row "%d %s" and CR LF per name of the
+// unsupported list, in list order; empty when the list is.
+CCADString UnsupportedWarningText();
+// Shows that text in a box "Attenzione" owned by the message window, when the list is not empty.
+void ShowUnsupportedWarning();

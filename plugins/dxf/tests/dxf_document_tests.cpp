@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/run_state.h"
+#include "plugins/dxf/tests/test_files.h"
+
+namespace {
+
+// A DXF text from pairs, each row ended by end.
+std::string Pairs(std::initializer_list<std::pair<const char*, const char*>> pairs, const char* end = "\r\n") {
+    std::string text;
+    for (const auto& [code, value] : pairs)
+        text += std::string(code) + end + value + end;
+    return text;
+}
+
+// A small drawing with every section the reader keeps: one header variable, one class, a LAYER
+// and an unknown table, one block with an entity, two entities and the root dictionary with one
+// named dictionary.
+const std::string kDrawing =
+    Pairs({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1015"}, {"9", "$INSBASE"},
+           {"10", "0.0"}, {"20", "0.0"}, {"0", "ENDSEC"},
+           {"0", "SECTION"}, {"2", "CLASSES"}, {"0", "CLASS"}, {"1", "HATCH"}, {"2", "AcDbHatch"}, {"0", "ENDSEC"},
+           {"0", "SECTION"}, {"2", "TABLES"},
+           {"0", "TABLE"}, {"2", "LAYER"}, {"5", "2"}, {"70", "1"}, {"0", "LAYER"}, {"2", "Walls"}, {"62", "3"},
+           {"0", "ENDTAB"},
+           {"0", "TABLE"}, {"999", "a comment between the table and its name"}, {"2", "ODDTABLE"}, {"70", "1"},
+           {"0", "ODD"}, {"0", "ENDTAB"},
+           {"0", "ENDSEC"},
+           {"0", "SECTION"}, {"2", "BLOCKS"}, {"0", "BLOCK"}, {"2", "first"}, {"8", "0"}, {"2", "DOOR"},
+           {"0", "LINE"}, {"10", "1"}, {"0", "ENDBLK"}, {"5", "1F"}, {"0", "ENDSEC"},
+           {"0", "SECTION"}, {"2", "THUMBNAILIMAGE"}, {"90", "3"}, {"310", "ABCDEF"}, {"0", "ENDSEC"},
+           {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"5", "2F"}, {"8", "Walls"}, {"10", "1.0"},
+           {"0", "CIRCLE"}, {"8", "0"}, {"40", "2.5"}, {"0", "ENDSEC"},
+           {"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"5", "C"}, {"3", "ACAD_GROUP"}, {"350", "D"},
+           {"0", "LAYOUT"}, {"5", "E"}, {"1", "x"},
+           {"0", "DICTIONARY"}, {"5", "D"}, {"330", "C"}, {"3", "G1"}, {"350", "1A"}, {"0", "ENDSEC"},
+           {"0", "EOF"}});
+
+class DxfDocumentRead : public ::testing::Test {
+  protected:
+    int32_t Read(const std::string& text, CDXFFile& document) {
+        std::string path = folder_.File("in.dxf");
+        dxftest::WriteBytes(path, text);
+        void* progress = nullptr;
+        return document.Read(CCADString(path.c_str()), &progress);
+    }
+    dxftest::TempFolder folder_;
+};
+
+void ExpectDrawing(const CDXFFile& document) {
+    ASSERT_EQ(document.header.variables.count, 2);
+    EXPECT_EQ(document.header.variables[1]->name, "$INSBASE");
+    EXPECT_EQ(document.header.variables[1]->codes.count, 2);
+    ASSERT_EQ(document.classes.count, 1);
+    EXPECT_EQ(document.classes[0]->codes.count, 2);
+    // The unknown table is passed over; the comment inside it does not disturb the next name.
+    ASSERT_EQ(document.tables.count, 1);
+    EXPECT_EQ(document.tables[0]->kind, kTableLayer);
+    ASSERT_EQ(document.tables[0]->entries.count, 1);
+    EXPECT_EQ(document.tables[0]->entries[0]->name, "Walls");
+    ASSERT_EQ(document.blocks.count, 1);
+    const CDXF_BLOCK& block = *document.blocks[0];
+    EXPECT_EQ(block.name, "DOOR"); // the last name wins; both stay in the groups
+    EXPECT_EQ(block.blockGroups.count, 3);
+    ASSERT_EQ(block.entities.count, 1);
+    EXPECT_EQ(block.entities[0]->name, "LINE");
+    EXPECT_EQ(block.endGroups.count, 1);
+    ASSERT_EQ(document.entities.count, 2);
+    EXPECT_EQ(document.entities[0]->name, "LINE");
+    EXPECT_EQ(document.entities[0]->handle, 0x2F);
+    EXPECT_EQ(document.entities[0]->groups.count, 3);
+    EXPECT_EQ(document.entities[1]->name, "CIRCLE");
+    ASSERT_EQ(document.dictionaries.count, 1);
+    const CDXF_DICTIONARY& dictionary = *document.dictionaries[0];
+    EXPECT_EQ(dictionary.name, "ACAD_GROUP");
+    EXPECT_EQ(dictionary.handle, 0xD);
+    ASSERT_EQ(dictionary.entries.count, 1);
+    EXPECT_EQ(dictionary.entries[0]->name, "G1");
+    EXPECT_EQ(dictionary.entries[0]->handle, 0x1A); // the object the dictionary names
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(DxfDocumentRead, ReadsEverySectionWhateverTheLineEnds) {
+    const std::string lineFeedOnly = Replace(kDrawing, "\r\n", "\n");
+    // A file may end with 0 / EOF without a line end.
+    const std::string cases[] = {kDrawing, lineFeedOnly, kDrawing.substr(0, kDrawing.size() - 2),
+                                 lineFeedOnly.substr(0, lineFeedOnly.size() - 1)};
+    for (const std::string& text : cases) {
+        CDXFFile document;
+        ASSERT_EQ(Read(text, document), kDxfOk) << text.substr(text.size() - 12);
+        ExpectDrawing(document);
+    }
+}
+
+TEST_F(DxfDocumentRead, KeepsBlanksInValuesAndSkipsThemBeforeCodes) {
+    // "  0" is code 0; "SECTION " with a blank is no section start and is passed over.
+    CDXFFile document;
+    EXPECT_EQ(Read(Pairs({{"  0", "SECTION "}, {"2", "ENTITIES"}, {"0", "LINE"}, {"0", "SECTION"},
+                          {"2", "ENTITIES"}, {" 0", "POINT"}, {"8", " lay "}, {"0", "ENDSEC"}, {"0", "EOF"}}),
+                   document),
+              kDxfOk);
+    ASSERT_EQ(document.entities.count, 1);
+    EXPECT_EQ(document.entities[0]->name, "POINT");
+    EXPECT_EQ(document.entities[0]->groups[0]->value, " lay ");
+}
+
+TEST_F(DxfDocumentRead, GivesResultCodesForFilesItCannotRead) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"only EOF", Pairs({{"0", "EOF"}}), kDxfOk},
+        {"empty file", "", kDxfSyntaxError},
+        {"no EOF", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "ENDSEC"}}), kDxfSyntaxError},
+        {"section without name", Pairs({{"0", "SECTION"}, {"5", "ENTITIES"}, {"0", "EOF"}}), kDxfSyntaxError},
+        {"table name with another code",
+         Pairs({{"0", "SECTION"}, {"2", "TABLES"}, {"0", "TABLE"}, {"5", "LAYER"}, {"0", "ENDTAB"}, {"0", "ENDSEC"},
+                {"0", "EOF"}}),
+         kDxfSyntaxError},
+        {"objects without the root dictionary",
+         Pairs({{"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "LAYOUT"}, {"5", "A"}, {"0", "ENDSEC"}, {"0", "EOF"}}),
+         kDxfSyntaxError},
+        {"object without handle",
+         Pairs({{"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"5", "C"}, {"0", "LAYOUT"}, {"8", "A"},
+                {"0", "ENDSEC"}, {"0", "EOF"}}),
+         kDxfSyntaxError},
+        {"truncated in a pair", kDrawing.substr(0, kDrawing.find("AcDbHatch")), kDxfSyntaxError},
+        {"truncated in a block", kDrawing.substr(0, kDrawing.find("ENDBLK")), kDxfSyntaxError},
+        {"truncated in an entity", kDrawing.substr(0, kDrawing.find("CIRCLE") + 8), kDxfSyntaxError},
+        {"truncated in a table", kDrawing.substr(0, kDrawing.find("Walls") + 7), kDxfSyntaxError},
+        {"a block never ended",
+         Pairs({{"0", "SECTION"}, {"2", "BLOCKS"}, {"0", "BLOCK"}, {"2", "B"}, {"0", "ENDSEC"}, {"0", "EOF"}}),
+         kDxfSyntaxError},
+        {"a code row that is no number", Replace(kDrawing, "\r\n62\r\n", "\r\nx62\r\n"), kDxfOk},
+        {"binary bytes", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x02\0SECTION\0", 30), kDxfSyntaxError},
+    };
+    for (const Case& c : cases) {
+        CDXFFile document;
+        EXPECT_EQ(Read(c.text, document), c.result) << c.what;
+    }
+}
+
+TEST_F(DxfDocumentRead, AFileThatCannotBeOpenedGivesOne) {
+    CDXFFile document;
+    void* progress = nullptr;
+    EXPECT_EQ(document.Read(CCADString(folder_.File("missing.dxf").c_str()), &progress), kDxfCannotOpen);
+}
+
+TEST_F(DxfDocumentRead, AppendsTheTablesOfASecondTablesSection) {
+    std::string tables = Pairs({{"0", "SECTION"}, {"2", "TABLES"}, {"0", "TABLE"}, {"2", "LTYPE"}, {"0", "ENDTAB"},
+                                {"0", "ENDSEC"}});
+    CDXFFile document;
+    ASSERT_EQ(Read(tables + tables + Pairs({{"0", "EOF"}}), document), kDxfOk);
+    EXPECT_EQ(document.tables.count, 2);
+}
+
+TEST_F(DxfDocumentRead, ReadsLongFilesAcrossChunkBorders) {
+    // Many entities with LF rows, so that pairs straddle the borders of the reader's chunks.
+    std::string text = Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}}, "\n");
+    for (int i = 0; i < 20000; ++i)
+        text += Pairs({{"0", "POINT"}, {"10", std::to_string(i).c_str()}}, i % 2 == 0 ? "\n" : "\r\n");
+    text += Pairs({{"0", "ENDSEC"}, {"0", "EOF"}}, "\n");
+    text.pop_back();
+    CDXFFile document;
+    ASSERT_EQ(Read(text, document), kDxfOk);
+    ASSERT_EQ(document.entities.count, 20000);
+    EXPECT_EQ(document.entities[19999]->groups[0]->value, "19999");
+}
+
+class DxfDocumentWrite : public ::testing::Test {
+  protected:
+    void SetUp() override { ClearUnsupported(); }
+    void TearDown() override { ClearUnsupported(); }
+    dxftest::TempFolder folder_;
+};
+
+TEST_F(DxfDocumentWrite, WritesWhatItReadAndReadsItBack) {
+    std::string in = folder_.File("in.dxf");
+    std::string out = folder_.File("out.dxf");
+    dxftest::WriteBytes(in, kDrawing);
+    CDXFFile document;
+    void* progress = nullptr;
+    ASSERT_EQ(document.Read(CCADString(in.c_str()), &progress), kDxfOk);
+    ASSERT_EQ(document.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+    CDXFFile again;
+    ASSERT_EQ(again.Read(CCADString(out.c_str()), &progress), kDxfOk) << dxftest::ReadBytes(out);
+    ExpectDrawing(again);
+    // Every row ends with CR LF.
+    std::string written = dxftest::ReadBytes(out);
+    EXPECT_EQ(Replace(written, "\r\n", "").find('\n'), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 10), "\r\n0\r\nEOF\r\n");
+}
+
+TEST_F(DxfDocumentWrite, AnEmptyDocumentIsAHeaderAndTheEndOfFile) {
+    CDXFFile document;
+    std::string out = folder_.File("empty.dxf");
+    ASSERT_EQ(document.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+    EXPECT_EQ(dxftest::ReadBytes(out), Pairs({{"0", "SECTION"}, {"2", "HEADER"}, {"0", "ENDSEC"}, {"0", "EOF"}}));
+}
+
+TEST_F(DxfDocumentWrite, LeavesOutAndCountsRecordsNoConversionFilled) {
+    CDXFFile document;
+    for (const char* name : {"LINE", "", "CIRCLE", ""}) {
+        auto* entity = new CDXF_ENTITY();
+        entity->name = CCADString(name);
+        AddGroupCode(entity->groups, 8, "0");
+        PointerArrayAdd(document.entities, entity);
+    }
+    document.AddBlock("Door", "0", 7, 0, 0, 0.0, 0.0);
+    PointerArrayAdd(document.blocks[0]->entities, new CDXF_ENTITY());
+    std::string out = folder_.File("skipped.dxf");
+    ASSERT_EQ(document.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+    std::string written = dxftest::ReadBytes(out);
+    EXPECT_EQ(written.find("0\r\n\r\n"), std::string::npos) << "an entity without a type was written";
+    EXPECT_NE(written.find("0\r\nCIRCLE\r\n"), std::string::npos);
+    ASSERT_EQ(runState.unsupportedKinds.count, 1);
+    EXPECT_EQ(runState.unsupportedKinds[0], kUnfilledRecordLabel);
+    EXPECT_EQ(runState.unsupportedCounts[0], 3);
+}
+
+TEST_F(DxfDocumentWrite, AFileThatCannotBeCreatedGivesTwo) {
+    CDXFFile document;
+    EXPECT_EQ(document.Write(CCADString(folder_.File("no/such/folder.dxf").c_str()), nullptr), kDxfCannotCreate);
+}
+
+TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
+    struct Case {
+        const char* name;
+        uint32_t handle;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Door", 23, "DOOR23"},
+        {"*MODEL_SPACE", 5, "*MODEL_SPACE"},
+        {"*Paper_Space", 5, "*PAPER_SPACE"},
+        {"*U1", 6, "_U16"},
+        {"Porta <1>: vetro/legno", 7, "PORTA__1___VETRO_LEGNO7"},
+        {"Citt\xe0", 9, "CITT_9"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", 123, "ABCDEFGHIJKLMNOPQRSTUVWXYZAB123"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeBlockName(c.name, c.handle), c.expected) << c.name;
+
+    // "A1" with handle 23 and "a12" with handle 3 would both give A123.
+    CDXFFile document;
+    runState.handleCounter = 22;
+    document.AddBlock("A1", "0", 1, 1, 0, 0.0, 0.0);
+    runState.handleCounter = 2;
+    document.AddBlock("a12", "0", 2, 1, 0, 0.0, 0.0);
+    ASSERT_EQ(document.blocks.count, 2);
+    EXPECT_EQ(document.blocks[0]->name, "A123");
+    EXPECT_EQ(document.blocks[1]->name, "A123_1");
+    // The same keys give the same block and no second BLOCK_RECORD entry.
+    EXPECT_EQ(document.AddBlock("A1", "0", 1, 1, 0, 0.0, 0.0), 0);
+    EXPECT_EQ(document.tables[0]->entries.count, 2);
+    // A module named like a layout block does not take its name.
+    runState.handleCounter = 40;
+    document.AddBlock("*Model_Space", "0", 0, 0, 0, 0.0, 0.0);
+    document.AddBlock("*model_space", "0", 3, 1, 0, 0.0, 0.0);
+    EXPECT_EQ(document.blocks[2]->name, "*MODEL_SPACE");
+    EXPECT_EQ(document.blocks[3]->name, "_MODEL_SPACE44"); // 43 went to the BLOCK_RECORD entry
+    EXPECT_EQ(document.tables[0]->entries.count, 4);
+}
+
+} // namespace
