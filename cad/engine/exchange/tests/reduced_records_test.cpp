@@ -1,6 +1,7 @@
 // Exchange files of the reduced kind: what records each object becomes, where their points lie,
 // and what happens to stored data that no record can carry.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -510,6 +511,204 @@ TEST_F(Reduced, LinearDimensionDrawsExtensionLinesOfItsStyle) {
         EXPECT_EQ(r[i].Num("y1"), 0);
         EXPECT_EQ(r[i].Num("x2"), expected[i][0]);
         EXPECT_NEAR(r[i].Num("y2"), expected[i][1], 1e-12);
+    }
+}
+
+// A dimension of the kind with points (xp, yp), style size 1 and nothing drawn but what the case
+// asks for.
+OggettoEspanso Dimension(int32_t tq, std::vector<std::pair<double, double>> points, double ds,
+                         const std::function<void(RecordStileQuota&)>& style) {
+    OggettoEspanso d = Make(kTipoQuota);
+    RecordStileQuota s{};
+    InitStileQuota(s);
+    s.dm = 1;
+    s.L1 = 0;
+    s.T1 = s.T2 = 0;
+    for (GruppoLineeQuota& g : s.SG)
+        g = GruppoLineeQuota{};
+    style(s);
+    std::memcpy(d.fissa + 128, &s, sizeof s);
+    Put(d, 96, ds);
+    Put(d, 104, 1);
+    d.fissa[120] = static_cast<uint8_t>(tq);
+    for (const auto& [x, y] : points) {
+        uint8_t header[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
+        const double point[2] = {x, y};
+        std::memcpy(body, point, sizeof point);
+        int32_t position = 0;
+        AccessElemQU(d, position, header, body, 12);
+    }
+    return d;
+}
+
+TEST_F(Reduced, DimensionLinePiecesStopShortByTheClearancesOfTheirFeet) {
+    OggettoEspanso d = Dimension(10, {{0, 0}, {10, 0}, {25, 0}}, 0, [](RecordStileQuota& s) {
+        s.L1 = 2;
+        s.SG[0].R[1] = 10;
+        s.SG[1].R[0] = 20;
+        s.SG[1].R[1] = 30;
+        s.SG[2].R[0] = 40;
+    });
+    const std::vector<Rec> r = Reduce(d);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NEAR(r[0].Num("x1"), 0.1, 1e-12);
+    EXPECT_NEAR(r[0].Num("x2"), 9.8, 1e-12);
+    EXPECT_NEAR(r[1].Num("x1"), 10.3, 1e-12);
+    EXPECT_NEAR(r[1].Num("x2"), 24.6, 1e-12);
+}
+
+TEST_F(Reduced, AngularSweepIsReducedOnTheSideOfTheSecondAngle) {
+    struct Case {
+        double from, to, sweep;
+    } cases[] = {
+        {6.0, 0.2, 0.4831853071795864},
+        {-0.5, -0.2, -5.983185307179586},
+        {0, kDuePi, kDuePi},
+        {1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso d = Dimension(20, {{1, c.from}, {1, c.to}}, 2, [](RecordStileQuota& s) { s.L1 = 2; });
+        const std::vector<Rec> r = Reduce(d);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].keyword, "CIRCLEARC");
+        EXPECT_EQ(r[0].Num("rc"), 2);
+        EXPECT_NEAR(r[0].Num("aa"), c.sweep, 1e-7) << c.from << " " << c.to;
+    }
+}
+
+TEST_F(Reduced, DimensionMarksAreOutlinesOrSolidFills) {
+    struct Case {
+        int8_t type;
+        uint8_t filled;
+        const char* keyword;
+        size_t lines;
+        bool closed;
+    } cases[] = {
+        {2, 1, "FILL  !!! Solid", 3, true},
+        {2, 0, "POLYLINE", 3, true},
+        {1, 1, "POLYLINE", 2, false},
+        {5, 1, "POLYLINE", 1, false},
+        {6, 0, "POLYLINE", 16, true},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso d = Dimension(10, {{0, 0}, {10, 0}}, 0, [&](RecordStileQuota& s) {
+            s.SG[0].M1 = 1;
+            s.MK[0].TY = c.type;
+            s.MK[0].MD = c.filled;
+            s.MK[0].D[0] = 40;
+            s.MK[0].D[1] = 10;
+        });
+        const std::vector<Rec> r = Reduce(d);
+        ASSERT_EQ(r.size(), 1u) << int(c.type);
+        EXPECT_EQ(r[0].keyword, c.keyword) << int(c.type);
+        EXPECT_EQ(r[0].Sub("Line").size(), c.lines) << int(c.type);
+        if (c.keyword[0] == 'P') {
+            EXPECT_EQ(r[0].Has("CH"), c.closed) << int(c.type);
+        }
+    }
+}
+
+TEST_F(Reduced, LinesFillWritesOneHatchFamilyPerUsedStyleFamily) {
+    struct Case {
+        uint8_t mirrored;
+        double xo, xy;
+    } cases[] = {{0, 10 + 2 * 0.5, 0.25}, {kModoSpecchiato, 10 - 2 * 0.5, kPi - 0.25}};
+    for (const Case& c : cases) {
+        OggettoEspanso f = Make(kTipoRiempimento);
+        Origin(f, 10, 5, 0);
+        Put(f, kOffRiempimentoScala, 2.0);
+        f.fissa[kOffRiempimentoModo] = 2;
+        f.fissa[kOffRiempimentoModoOggetto] = c.mirrored;
+        RecordStileTratteggio style{};
+        InitStileTratteggio(style);
+        style.dm = 1;
+        style.maschera = 1u | (1u << 31);
+        style.LF[0].tx = 0.5;
+        style.LF[0].py = 1;
+        style.LF[0].xy = 0.25;
+        std::memcpy(f.fissa + 136, &style, sizeof style);
+        const std::vector<Rec> r = Reduce(f);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].keyword, "FILL  !!! Lines");
+        const auto families = r[0].Sub("BL");
+        ASSERT_EQ(families.size(), 2u);
+        EXPECT_EQ(families[0].at("HK"), 1);
+        EXPECT_EQ(families[1].at("HK"), 32);
+        EXPECT_NEAR(families[0].at("xo"), c.xo, 1e-7);
+        EXPECT_NEAR(families[0].at("xy"), c.xy, 1e-7);
+        EXPECT_EQ(r[0].Num("ms"), 2);
+    }
+}
+
+// Labels measured on a view record with a device.
+class ReducedLabels : public Reduced {
+  protected:
+    void SetUp() override {
+        Reduced::SetUp();
+        CreateGRC(grc_);
+        dc_ = CreateRasterDC(64, 64);
+        SetDeviceGRC(grc_, dc_, 0);
+        saved_ = module_->grc;
+        module_->grc = grc_;
+    }
+    void TearDown() override {
+        module_->grc = saved_;
+        DeleteDC(dc_);
+        TerminateGRC(grc_);
+        Reduced::TearDown();
+    }
+    static OggettoEspanso Label(const std::u16string& text, uint8_t ty, uint8_t pb) {
+        OggettoEspanso o = Make(kTipoScritta);
+        RecordStileTesto style{};
+        InitStileTesto(style);
+        style.TY = ty;
+        style.PB = pb;
+        std::memcpy(o.fissa + 128, &style, sizeof style);
+        Put(o, 96, 1);
+        o.fissa[105] = 1;
+        std::memcpy(o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        return o;
+    }
+    uint8_t* grc_ = nullptr;
+    uint8_t* saved_ = nullptr;
+    HDC dc_ = 0;
+};
+
+TEST_F(ReducedLabels, FramedLabelGetsAClosedFrameAroundItsText) {
+    const std::vector<Rec> r = Reduce(Label(u"Soggiorno", 8, 100));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].keyword, "RTEXT");
+    EXPECT_EQ(r[1].keyword, "POLYLINE");
+    EXPECT_EQ(r[1].Num("CH"), 1);
+    const auto sides = r[1].Sub("Line");
+    ASSERT_EQ(sides.size(), 4u);
+    auto at = [](const std::map<std::string, double>& m, const char* k) { return m.count(k) ? m.at(k) : 0.0; };
+    EXPECT_NEAR(at(sides[3], "x2"), at(sides[0], "x1"), 1e-7);
+    EXPECT_NEAR(at(sides[3], "y2"), at(sides[0], "y1"), 1e-7);
+    // The frame holds the insertion point (anchor bottom left) inside.
+    double xmin = 1e9, xmax = -1e9;
+    for (const auto& s : sides) {
+        xmin = std::min(xmin, at(s, "x1"));
+        xmax = std::max(xmax, at(s, "x1"));
+    }
+    EXPECT_LE(xmin, 0);
+    EXPECT_GT(xmax, 1);
+}
+
+TEST_F(ReducedLabels, LabelOfAStyleTheConverterCannotDrawGoesOutCharacterByCharacter) {
+    const std::vector<Rec> r = Reduce(Label(u"ab c", 0, 90));
+    ASSERT_EQ(r.size(), 3u);
+    double last = -1;
+    for (const Rec& rec : r) {
+        EXPECT_EQ(rec.Num("LG"), 1);
+        for (const Riga& row : rec.rows)
+            if (row.key == "TX") {
+                EXPECT_EQ(row.value.size(), 1u);
+            }
+        EXPECT_GT(rec.Num("xo"), last);
+        last = rec.Num("xo");
     }
 }
 
