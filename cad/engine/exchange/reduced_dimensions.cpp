@@ -21,8 +21,16 @@ namespace {
 
 constexpr int32_t kOffQuotaFattore = 104;
 
-enum Kind : int32_t { kLineare = 10, kAngolare = 20, kCoordinata = 30, kRaggio = 40, kDiametro = 50,
-                      kDirettrice = 60, kLineareBase = 70, kAngolareBase = 80 };
+enum Kind : int32_t {
+    kLineare = 10,
+    kAngolare = 20,
+    kCoordinata = 30,
+    kRaggio = 40,
+    kDiametro = 50,
+    kDirettrice = 60,
+    kLineareBase = 70,
+    kAngolareBase = 80
+};
 
 bool TipoNoto(int32_t tq) {
     return tq >= kLineare && tq <= kAngolareBase && tq % 10 == 0;
@@ -38,21 +46,21 @@ double Riduci(double sweep, double governing) {
 }
 
 struct Piede {
-    int32_t E;        // extension-line entry 1..3
-    double x, y;      // the foot
-    double wx, wy;    // unit direction of its extension line
-    double delta;     // from the foot to the measured point along w
+    int32_t E;     // extension-line entry 1..3
+    double x, y;   // the foot
+    double wx, wy; // unit direction of its extension line
+    double delta;  // from the foot to the measured point along w
     double side;
-    bool base;        // the base foot of a baseline kind
-    double alpha;     // direction of its marks
-    double sigma;     // sign of the piece its marks belong to
+    bool base;    // the base foot of a baseline kind
+    double alpha; // direction of its marks
+    double sigma; // sign of the piece its marks belong to
 };
 
 struct Tratto {
-    int32_t a, b;     // entries of its start and end
-    double x0, y0;    // start
-    double ux, uy;    // direction (straight)
-    double L;         // length, or sweep of an arc
+    int32_t a, b;  // entries of its start and end
+    double x0, y0; // start
+    double ux, uy; // direction (straight)
+    double L;      // length, or sweep of an arc
     double sigma;
     bool arco;
     bool senzaGiochi; // both clearances 0
@@ -98,14 +106,14 @@ struct Quota {
             for (int32_t i = 1; i <= n; ++i) {
                 if (tq == kLineare && n < 2) break;
                 const double sigma = Segno(X(std::max(i, 2)) - X(std::max(i, 2) - 1));
-                Piede p{Entry(i), X(i), 0, 0, 1, Y(i), Segno(Y(i)), false, 0,
-                        tq == kCoordinata ? Segno(X(i)) : sigma};
+                Piede p{Entry(i), X(i),        0,     0, 1,
+                        Y(i),     Segno(Y(i)), false, 0, tq == kCoordinata ? Segno(X(i)) : sigma};
                 piedi.push_back(p);
             }
             for (int32_t j = 2; j <= n; ++j) {
                 const double L = X(j) - X(j - 1);
-                tratti.push_back({j == 2 ? 1 : 2, j == n ? 3 : 2, X(j - 1), 0, 1, 0, L, Segno(L), false, false,
-                                  false, j == 2, j == n});
+                tratti.push_back({j == 2 ? 1 : 2, j == n ? 3 : 2, X(j - 1), 0, 1, 0, L, Segno(L), false,
+                                  false, false, j == 2, j == n});
             }
             marche = piedi;
             break;
@@ -121,8 +129,9 @@ struct Quota {
             }
             for (int32_t j = 2; j <= n; ++j) {
                 const double sw = sweep[static_cast<size_t>(j)];
-                tratti.push_back({j == 2 ? 1 : 2, j == n ? 3 : 2, ds * std::cos(Y(j - 1)), ds * std::sin(Y(j - 1)), 0,
-                                  0, sw, Segno(sw), true, false, false, j == 2, j == n});
+                tratti.push_back({j == 2 ? 1 : 2, j == n ? 3 : 2, ds * std::cos(Y(j - 1)),
+                                  ds * std::sin(Y(j - 1)), 0, 0, sw, Segno(sw), true, false, false, j == 2,
+                                  j == n});
             }
             marche = piedi;
             break;
@@ -146,8 +155,8 @@ struct Quota {
                 const double sw = Riduci(Y(i), Y(i));
                 const double c = std::cos(Y(i)), sn = std::sin(Y(i));
                 piedi.push_back({1, R, 0, -1, 0, R, Segno(R), true, kPi / 2, Segno(sw)});
-                piedi.push_back({3, R * c, R * sn, -c, -sn, R - X(i), Segno(R - X(i)), false, Y(i) + kPi / 2,
-                                 Segno(sw)});
+                piedi.push_back(
+                    {3, R * c, R * sn, -c, -sn, R - X(i), Segno(R - X(i)), false, Y(i) + kPi / 2, Segno(sw)});
                 tratti.push_back({1, 3, R, 0, 0, 0, sw, Segno(sw), true, false, false, true, true});
             }
             marche = piedi;
@@ -163,8 +172,8 @@ struct Quota {
         }
         case kDirettrice: {
             const double L = std::hypot(X(1), Y(1));
-            tratti.push_back({1, 1, 0, 0, L > 0 ? X(1) / L : 1, L > 0 ? Y(1) / L : 0, L, 1, false, false, true, true,
-                              false});
+            tratti.push_back({1, 1, 0, 0, L > 0 ? X(1) / L : 1, L > 0 ? Y(1) / L : 0, L, 1, false, false,
+                              true, true, false});
             for (int32_t j = 2; j <= n; ++j)
                 Gamba(X(j - 1), Y(j - 1), X(j), Y(j));
             marche.push_back({1, 0, 0, 0, 0, 0, 1, false, std::atan2(Y(1), X(1)), 1});
@@ -176,8 +185,8 @@ struct Quota {
     }
     void Gamba(double x0, double y0, double x1, double y1) {
         const double L = std::hypot(x1 - x0, y1 - y0);
-        tratti.push_back({1, 1, x0, y0, L > 0 ? (x1 - x0) / L : 1, L > 0 ? (y1 - y0) / L : 0, L, 1, false, true,
-                          true, false, false});
+        tratti.push_back({1, 1, x0, y0, L > 0 ? (x1 - x0) / L : 1, L > 0 ? (y1 - y0) / L : 0, L, 1, false,
+                          true, true, false, false});
     }
 };
 
@@ -206,7 +215,8 @@ void QuotaEstensioni_DXF(ContestoGIF& ctx, const Quota& q) {
                   p.y - k * g.L2 * p.wy);
         if (g.ME & 2) {
             const double t = ((g.ME & 4) && !p.base) ? p.delta + k * g.L4 : k * g.L3;
-            Linea(ctx, q, c, l, p.x + k * g.R[3] * p.wx, p.y + k * g.R[3] * p.wy, p.x + t * p.wx, p.y + t * p.wy);
+            Linea(ctx, q, c, l, p.x + k * g.R[3] * p.wx, p.y + k * g.R[3] * p.wy, p.x + t * p.wx,
+                  p.y + t * p.wy);
         }
     }
 }
@@ -246,7 +256,8 @@ void QuotaLinee_DXF(ContestoGIF& ctx, const Quota& q) {
         }
         if (t.ultimo && (q.s.L1 & 4)) {
             const double r2 = q.s.SG[2].R[1];
-            Linea(ctx, q, c, l, bx + k * r2 * vx, by + k * r2 * vy, bx + k * q.s.L4 * vx, by + k * q.s.L4 * vy);
+            Linea(ctx, q, c, l, bx + k * r2 * vx, by + k * r2 * vy, bx + k * q.s.L4 * vx,
+                  by + k * q.s.L4 * vy);
         }
     }
 }
@@ -275,11 +286,35 @@ void QuotaMark_DXF_Mark(ContestoGIF& ctx, const OggettoEspanso& quota, double x,
     };
     bool closed = true;
     switch (type) {
-    case 1: put(A, -B / 2); put(0, 0); put(A, B / 2); closed = false; break;
-    case 2: put(A, B / 2); put(0, 0); put(A, -B / 2); break;
-    case 3: put(C, 0); put(A, B / 2); put(0, 0); put(A, -B / 2); break;
-    case 4: put(C, F / 2); put(A, B / 2); put(0, 0); put(A, -B / 2); put(C, -F / 2); break;
-    case 5: put(-A / 2, -B / 2); put(A / 2, B / 2); closed = false; break;
+    case 1:
+        put(A, -B / 2);
+        put(0, 0);
+        put(A, B / 2);
+        closed = false;
+        break;
+    case 2:
+        put(A, B / 2);
+        put(0, 0);
+        put(A, -B / 2);
+        break;
+    case 3:
+        put(C, 0);
+        put(A, B / 2);
+        put(0, 0);
+        put(A, -B / 2);
+        break;
+    case 4:
+        put(C, F / 2);
+        put(A, B / 2);
+        put(0, 0);
+        put(A, -B / 2);
+        put(C, -F / 2);
+        break;
+    case 5:
+        put(-A / 2, -B / 2);
+        put(A / 2, B / 2);
+        closed = false;
+        break;
     case 6:
         for (int32_t j = 0; j < 16; ++j) {
             v[n][0] = x + (A / 2) * std::cos(alpha + j * kPi / 8);
@@ -287,10 +322,25 @@ void QuotaMark_DXF_Mark(ContestoGIF& ctx, const OggettoEspanso& quota, double x,
             ++n;
         }
         break;
-    case 7: put(-A / 2, -B / 2); put(A / 2, -B / 2); put(A / 2, B / 2); put(-A / 2, B / 2); break;
-    case 8: put(A / 2, 0); put(0, B / 2); put(-A / 2, 0); put(0, -B / 2); break;
-    case 9: put(A, 0); put(0, B / 2); put(0, -B / 2); break;
-    default: break;
+    case 7:
+        put(-A / 2, -B / 2);
+        put(A / 2, -B / 2);
+        put(A / 2, B / 2);
+        put(-A / 2, B / 2);
+        break;
+    case 8:
+        put(A / 2, 0);
+        put(0, B / 2);
+        put(-A / 2, 0);
+        put(0, -B / 2);
+        break;
+    case 9:
+        put(A, 0);
+        put(0, B / 2);
+        put(0, -B / 2);
+        break;
+    default:
+        break;
     }
     if (closed) {
         v[n][0] = v[0][0];
@@ -346,7 +396,8 @@ void QuotaTesti_DXF(uint8_t* grc, ContestoGIF& ctx, const Quota& q) {
             x = b.x + a * c - d * sn;
             y = b.y + a * sn + d * c;
         };
-        if (q.s.T2 & 2) RettangoloRuotato_DXF(ctx, q.o, colour, line, b.x, b.y, b.angolo, b.larghezza, b.altezza);
+        if (q.s.T2 & 2)
+            RettangoloRuotato_DXF(ctx, q.o, colour, line, b.x, b.y, b.angolo, b.larghezza, b.altezza);
         for (const ParteTestoQuota& part : b.parti) {
             if (!part.presente || part.lunghezza == 0 || !(st.TY & 8)) continue;
             double x, y;
@@ -381,7 +432,8 @@ void QuotaTesti_DXF(uint8_t* grc, ContestoGIF& ctx, const Quota& q) {
             }
             p[kOffScrittaNumCaratteri] = static_cast<uint8_t>(std::clamp(len, 0, kMaxTestoValoreQuota));
             std::memset(p + kOffScrittaTesto, 0, 2 * kMaxCaratteriScritta);
-            std::memcpy(p + kOffScrittaTesto, text, 2 * static_cast<size_t>(std::clamp(len, 0, kMaxTestoValoreQuota)));
+            std::memcpy(p + kOffScrittaTesto, text,
+                        2 * static_cast<size_t>(std::clamp(len, 0, kMaxTestoValoreQuota)));
             int32_t written = 0;
             Scritta_DXF(grc, ctx, w.o, written);
         }

@@ -41,7 +41,8 @@ int32_t Spesso(const OggettoEspanso& o) {
 }
 
 // Converts with conversion into a polyline, optionally through PolilineaToDXF, and writes it.
-template <typename Conv> void ComePolilinea(ContestoGIF& ctx, const OggettoEspanso& o, Conv conversion, bool dxf) {
+template <typename Conv>
+void ComePolilinea(ContestoGIF& ctx, const OggettoEspanso& o, Conv conversion, bool dxf) {
     Lavoro p(kTipoPolilinea);
     conversion(p.o, o);
     if (!dxf) {
@@ -189,12 +190,18 @@ namespace {
 // Record sizes of the boundary kinds a reduced FILL carries.
 int32_t DimRecordBordo(int32_t tipo) {
     switch (tipo) {
-    case kTipoArcoCerchio: return 128;
-    case kTipoArcoEllisse: return 136;
-    case kTipoCerchio: return 112;
-    case kTipoEllisse: return 120;
-    case kTipoPolilinea: return kDimFissaPolilineaBordo;
-    default: return 0;
+    case kTipoArcoCerchio:
+        return 128;
+    case kTipoArcoEllisse:
+        return 136;
+    case kTipoCerchio:
+        return 112;
+    case kTipoEllisse:
+        return 120;
+    case kTipoPolilinea:
+        return kDimFissaPolilineaBordo;
+    default:
+        return 0;
     }
 }
 
@@ -233,7 +240,8 @@ void AggiungiBordoFill(OggettoEspanso& fill, const OggettoEspanso& curve) {
         const int32_t list = std::min(curve.dimVariabile, RdI(curve.fissa, kOffPolilineaDimVariabile));
         if (list > 0 && curve.variabile) record.insert(record.end(), curve.variabile, curve.variabile + list);
         // Bytes of the head after the closed flag belong to the fixed part beyond the record.
-        std::memset(record.data() + kOffPolilineaChiusa + 1, 0, kDimFissaPolilineaBordo - kOffPolilineaChiusa - 1);
+        std::memset(record.data() + kOffPolilineaChiusa + 1, 0,
+                    kDimFissaPolilineaBordo - kOffPolilineaChiusa - 1);
     }
     int32_t pair[2] = {curve.tipo, static_cast<int32_t>(record.size())};
     int32_t position = 0;
@@ -288,31 +296,48 @@ void Fill_DXF(RecordModulo* module, ContestoGIF& ctx, OggettoEspanso& o) {
             SaltaDatoRidotto(ctx);
             continue;
         }
+        // Curves that lie in the drawing plane and have a boundary record of their own stay;
+        // the others become polylines, cut into segments where the converter needs them.
         const bool inPiano = Frame::Di(c.o.fissa).InPiano();
         Lavoro a(kTipoPolilinea), b(kTipoPolilinea);
+        auto polilinea = [&](auto conversion, bool dxf) {
+            conversion(a.o, c.o);
+            if (dxf) PolilineaToDXF(b.o, a.o);
+            Fill_DXF_AddObject(ctx, w.o, dxf ? b.o : a.o);
+        };
         switch (tipo) {
-        case kTipoQSpline: QSplineToPolilinea(a.o, c.o); PolilineaToDXF(b.o, a.o); Fill_DXF_AddObject(ctx, w.o, b.o); break;
-        case kTipoCSpline: CSplineToPolilinea(a.o, c.o); PolilineaToDXF(b.o, a.o); Fill_DXF_AddObject(ctx, w.o, b.o); break;
+        case kTipoQSpline:
+            polilinea(QSplineToPolilinea, true);
+            break;
+        case kTipoCSpline:
+            polilinea(CSplineToPolilinea, true);
+            break;
+        case kTipoRettangolo:
+            polilinea(RettangoloToPolilinea, false);
+            break;
+        case kTipoPoligono:
+            polilinea(PoligonoToPolilinea, false);
+            break;
         case kTipoArcoCerchio:
-            if (inPiano) Fill_DXF_AddObject(ctx, w.o, c.o);
-            else { ArcoCerchioToPolilinea(a.o, c.o); PolilineaToDXF(b.o, a.o); Fill_DXF_AddObject(ctx, w.o, b.o); }
+            inPiano ? Fill_DXF_AddObject(ctx, w.o, c.o) : polilinea(ArcoCerchioToPolilinea, true);
             break;
         case kTipoArcoEllisse:
-            if (inPiano) Fill_DXF_AddObject(ctx, w.o, c.o);
-            else { ArcoEllisseToPolilinea(a.o, c.o); PolilineaToDXF(b.o, a.o); Fill_DXF_AddObject(ctx, w.o, b.o); }
+            inPiano ? Fill_DXF_AddObject(ctx, w.o, c.o) : polilinea(ArcoEllisseToPolilinea, true);
             break;
-        case kTipoRettangolo: RettangoloToPolilinea(a.o, c.o); Fill_DXF_AddObject(ctx, w.o, a.o); break;
         case kTipoCerchio:
-            if (inPiano) Fill_DXF_AddObject(ctx, w.o, c.o);
-            else { CerchioToPolilinea(a.o, c.o); PolilineaToDXF(b.o, a.o); Fill_DXF_AddObject(ctx, w.o, b.o); }
+            inPiano ? Fill_DXF_AddObject(ctx, w.o, c.o) : polilinea(CerchioToPolilinea, true);
             break;
         case kTipoEllisse:
-            if (inPiano) Fill_DXF_AddObject(ctx, w.o, c.o);
-            else { EllisseToPolilinea(a.o, c.o); Fill_DXF_AddObject(ctx, w.o, a.o); }
+            inPiano ? Fill_DXF_AddObject(ctx, w.o, c.o) : polilinea(EllisseToPolilinea, false);
             break;
-        case kTipoPoligono: PoligonoToPolilinea(a.o, c.o); Fill_DXF_AddObject(ctx, w.o, a.o); break;
-        case kTipoPolilinea: PulisciElementiPL(ctx, c.o); PolilineaToDXF(b.o, c.o); Fill_DXF_AddObject(ctx, w.o, b.o); break;
-        default: SaltaDatoRidotto(ctx); break;
+        case kTipoPolilinea:
+            PulisciElementiPL(ctx, c.o);
+            PolilineaToDXF(b.o, c.o);
+            Fill_DXF_AddObject(ctx, w.o, b.o);
+            break;
+        default:
+            SaltaDatoRidotto(ctx);
+            break;
         }
     }
     CopyTieOggetto(w.o, o);
@@ -339,7 +364,8 @@ bool EsportaGIF_Ridotto(ContestoGIF& ctx, RecordModulo& module, OggettoEspanso& 
             for (int32_t i = 1; i <= n; ++i) {
                 uint8_t* head = nullptr;
                 uint8_t* body = nullptr;
-                if (ElementoLista(o, i, head, body) && RdI(head, 4) >= kDimRiferimento) SpostaOrigine(body, ctx.origine);
+                if (ElementoLista(o, i, head, body) && RdI(head, 4) >= kDimRiferimento)
+                    SpostaOrigine(body, ctx.origine);
             }
         }
     }
@@ -352,26 +378,66 @@ bool EsportaGIF_Ridotto(ContestoGIF& ctx, RecordModulo& module, OggettoEspanso& 
     uint8_t* grc = (devices[0] != 0 || devices[1] != 0) ? module.grc : nullptr;
     int32_t written = 1;
     switch (o.tipo) {
-    case kTipoPunto: Punto_DXF_FS(ctx, o); break;
-    case kTipoRetta: Retta_DXF(ctx, o); break;
-    case kTipoQSpline: SplineQuadratica_DXF(ctx, o); break;
-    case kTipoCSpline: SplineCubica_DXF(ctx, o); break;
-    case kTipoArcoCerchio: ArcoCerchio_DXF(ctx, o); break;
-    case kTipoArcoEllisse: ArcoEllisse_DXF(ctx, o); break;
-    case kTipoRettangolo: Rettangolo_DXF(ctx, o); break;
-    case kTipoCerchio: Cerchio_DXF(ctx, o); break;
-    case kTipoEllisse: Ellisse_DXF(ctx, o); break;
-    case kTipoPoligono: Poligono_DXF(ctx, o); break;
-    case kTipoPolilinea: Polilinea_DXF(ctx, o); break;
-    case kTipoQuota: Quota_DXF(grc, ctx, o); break;
-    case kTipoRiempimento: Fill_DXF(&module, ctx, o); break;
-    case kTipoScritta: Scritta_DXF(grc, ctx, o, written); break;
-    case kTipoTesto: Testo_DXF(grc, ctx, o, written); break;
-    case kTipoModulo: OModulo_DXF(ctx, o, moduleNumber); break;
-    case kTipoSuperficie: Superficie_DXF(ctx, o); break;
-    case kTipoPrisma: Prisma_DXF(ctx, o); break;
-    case kTipoCilindro: Cilindro_DXF(ctx, o); break;
-    default: written = 0; break;
+    case kTipoPunto:
+        Punto_DXF_FS(ctx, o);
+        break;
+    case kTipoRetta:
+        Retta_DXF(ctx, o);
+        break;
+    case kTipoQSpline:
+        SplineQuadratica_DXF(ctx, o);
+        break;
+    case kTipoCSpline:
+        SplineCubica_DXF(ctx, o);
+        break;
+    case kTipoArcoCerchio:
+        ArcoCerchio_DXF(ctx, o);
+        break;
+    case kTipoArcoEllisse:
+        ArcoEllisse_DXF(ctx, o);
+        break;
+    case kTipoRettangolo:
+        Rettangolo_DXF(ctx, o);
+        break;
+    case kTipoCerchio:
+        Cerchio_DXF(ctx, o);
+        break;
+    case kTipoEllisse:
+        Ellisse_DXF(ctx, o);
+        break;
+    case kTipoPoligono:
+        Poligono_DXF(ctx, o);
+        break;
+    case kTipoPolilinea:
+        Polilinea_DXF(ctx, o);
+        break;
+    case kTipoQuota:
+        Quota_DXF(grc, ctx, o);
+        break;
+    case kTipoRiempimento:
+        Fill_DXF(&module, ctx, o);
+        break;
+    case kTipoScritta:
+        Scritta_DXF(grc, ctx, o, written);
+        break;
+    case kTipoTesto:
+        Testo_DXF(grc, ctx, o, written);
+        break;
+    case kTipoModulo:
+        OModulo_DXF(ctx, o, moduleNumber);
+        break;
+    case kTipoSuperficie:
+        Superficie_DXF(ctx, o);
+        break;
+    case kTipoPrisma:
+        Prisma_DXF(ctx, o);
+        break;
+    case kTipoCilindro:
+        Cilindro_DXF(ctx, o);
+        break;
+    default:
+        written = 0;
+        break;
     }
     return written != 0;
 }

@@ -95,7 +95,8 @@ void Arco_DXF(ContestoGIF& ctx, const OggettoEspanso& parent, const RecordStileC
 }
 
 void RettangoloRuotato_DXF(ContestoGIF& ctx, const OggettoEspanso& parent, const RecordStileColore& colour,
-                           const RecordStileLinea& style, double x, double y, double angle, double bx, double by) {
+                           const RecordStileLinea& style, double x, double y, double angle, double bx,
+                           double by) {
     Lavoro r(kTipoRettangolo);
     Pezzo(r.o, parent, colour, &style, x, y);
     Ruota(r.o, angle);
@@ -105,7 +106,8 @@ void RettangoloRuotato_DXF(ContestoGIF& ctx, const OggettoEspanso& parent, const
 }
 
 void PoligonaleChiusa_DXF(ContestoGIF& ctx, const OggettoEspanso& parent, const RecordStileColore& colour,
-                          const RecordStileLinea& style, const double (*points)[2], int32_t n, int32_t closed) {
+                          const RecordStileLinea& style, const double (*points)[2], int32_t n,
+                          int32_t closed) {
     if (n < 1) return;
     Lavoro p(kTipoPolilinea);
     Poligonale(p.o, parent, colour, &style, points, n, closed);
@@ -202,12 +204,25 @@ void Punto_DXF_FS(ContestoGIF& ctx, const OggettoEspanso& point) {
         main -= 9;
     }
     switch (main) {
-    case 1: m.Tratto(kLatoPunto, 0); break;
-    case 2: m.Piu(S1); break;
-    case 3: m.Croce(S1); break;
-    case 4: m.Cerchio(S1 / 2, filled); break;
-    case 5: m.Quadrato(S1, 0, filled); break;
-    case 6: m.Quadrato(S1, std::atan(1.0), filled); break;
-    default: break;
+    case 1:
+        m.Tratto(kLatoPunto, 0);
+        break;
+    case 2:
+        m.Piu(S1);
+        break;
+    case 3:
+        m.Croce(S1);
+        break;
+    case 4:
+        m.Cerchio(S1 / 2, filled);
+        break;
+    case 5:
+        m.Quadrato(S1, 0, filled);
+        break;
+    case 6:
+        m.Quadrato(S1, std::atan(1.0), filled);
+        break;
+    default:
+        break;
     }
 }

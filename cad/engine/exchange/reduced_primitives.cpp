@@ -22,8 +22,10 @@ void SaltaDatoRidotto(ContestoGIF& context) {
 namespace ridotto {
 
 void StiliCurva(ContestoGIF& ctx, const OggettoEspanso& o) {
-    if (const auto* c = StileProprio<RecordStileColore>(o, kIndiceColore)) EsportaGIF_StileColoreOggetto(ctx, *c);
-    if (const auto* l = StileProprio<RecordStileLinea>(o, kIndiceLinea)) EsportaGIF_StileLineaOggetto(ctx, *l);
+    if (const auto* c = StileProprio<RecordStileColore>(o, kIndiceColore))
+        EsportaGIF_StileColoreOggetto(ctx, *c);
+    if (const auto* l = StileProprio<RecordStileLinea>(o, kIndiceLinea))
+        EsportaGIF_StileLineaOggetto(ctx, *l);
 }
 
 void PulisciElementiPL(ContestoGIF& ctx, OggettoEspanso& o) {
@@ -43,8 +45,8 @@ void PulisciElementiPL(ContestoGIF& ctx, OggettoEspanso& o) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t tipo = RdI(o.variabile, i * kDimTestaElementoPL);
         const int32_t size = RdI(o.variabile, i * kDimTestaElementoPL + 4);
-        const bool known = tipo == kElementoSegmento || tipo == kElementoQSpline || tipo == kElementoCSpline ||
-                           tipo == kElementoArco;
+        const bool known = tipo == kElementoSegmento || tipo == kElementoQSpline ||
+                           tipo == kElementoCSpline || tipo == kElementoArco;
         if (size < 0 || body + size > bytes) {
             SaltaDatoRidotto(ctx);
             break;

@@ -79,15 +79,18 @@ void Segmento_DXF(ContestoGIF& context, const OggettoEspanso& parent, const Reco
                   const RecordStileLinea& style, double x1, double y1, double x2, double y2);
 void Arco_DXF(ContestoGIF& context, const OggettoEspanso& parent, const RecordStileColore& colour,
               const RecordStileLinea& style, double x, double y, double rc, double an, double da);
-void RettangoloRuotato_DXF(ContestoGIF& context, const OggettoEspanso& parent, const RecordStileColore& colour,
-                           const RecordStileLinea& style, double x, double y, double angle, double bx, double by);
+void RettangoloRuotato_DXF(ContestoGIF& context, const OggettoEspanso& parent,
+                           const RecordStileColore& colour, const RecordStileLinea& style, double x, double y,
+                           double angle, double bx, double by);
 // points: n points (x, y) of the parent's frame.
 void PoligonaleChiusa_DXF(ContestoGIF& context, const OggettoEspanso& parent, const RecordStileColore& colour,
-                          const RecordStileLinea& style, const double (*points)[2], int32_t n, int32_t closed);
+                          const RecordStileLinea& style, const double (*points)[2], int32_t n,
+                          int32_t closed);
 void PoligonoPieno_DXF(ContestoGIF& context, const OggettoEspanso& parent, const RecordStileColore& colour,
                        const double (*points)[2], int32_t n);
 
 // ---- the dispatch ------------------------------------------------------------------------------------
 // Writes the prepared object in the reduced kind. Objects of the first module (HM 1) are first
 // moved by minus the context's origin. False when nothing was written (an empty text, a picture).
-bool EsportaGIF_Ridotto(ContestoGIF& context, RecordModulo& module, OggettoEspanso& object, int32_t moduleNumber);
+bool EsportaGIF_Ridotto(ContestoGIF& context, RecordModulo& module, OggettoEspanso& object,
+                        int32_t moduleNumber);

@@ -60,9 +60,9 @@ TEST_F(ReducedDxf, PlugInConvertsTheReducedExportIntoADrawingEzdxfReads) {
     {
         MemFile f;
         const double base[3] = {1, 1, 0};
-        const EsitoEsportaGIF esito = EsportaGIFKE(source_, *module_, codes.data(),
-                                                   static_cast<int32_t>(codes.size()), f.fd(), base, 0.1, 0.1,
-                                                   kFileGIFRidotto);
+        const EsitoEsportaGIF esito =
+            EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(), base,
+                         0.1, 0.1, kFileGIFRidotto);
         ASSERT_EQ(esito.scritturaFallita, 0);
         dxftest::WriteBytes(exchange, f.Contents());
     }
@@ -80,15 +80,18 @@ TEST_F(ReducedDxf, PlugInConvertsTheReducedExportIntoADrawingEzdxfReads) {
         dxf, "msp = doc.modelspace()\n"
              "print('KINDS', ' '.join(e.dxftype() for e in msp))\n"
              "line = msp[0]\n"
-             "print('LINE', tuple(round(v, 6) for v in line.dxf.start), tuple(round(v, 6) for v in line.dxf.end))\n"
+             "print('LINE', tuple(round(v, 6) for v in line.dxf.start), tuple(round(v, 6) for v in "
+             "line.dxf.end))\n"
              "c = msp[1]\n"
              "print('CIRCLE', tuple(round(v, 6) for v in c.dxf.center), round(c.dxf.radius, 6))\n"
              "print('SPLINE', len(list(msp[2].vertices())))\n");
     ASSERT_TRUE(reading.ran) << reading.output;
     EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
-    EXPECT_NE(reading.output.find("KINDS LINE CIRCLE LWPOLYLINE LINE LINE\n"), std::string::npos) << reading.output;
+    EXPECT_NE(reading.output.find("KINDS LINE CIRCLE LWPOLYLINE LINE LINE\n"), std::string::npos)
+        << reading.output;
     // Everything of the first module is moved by minus the base point.
-    EXPECT_NE(reading.output.find("LINE (0.0, 0.0, 0.0) (4.0, 3.0, 0.0)\n"), std::string::npos) << reading.output;
+    EXPECT_NE(reading.output.find("LINE (0.0, 0.0, 0.0) (4.0, 3.0, 0.0)\n"), std::string::npos)
+        << reading.output;
     EXPECT_NE(reading.output.find("CIRCLE (2.0, 1.0, 0.0) 0.5\n"), std::string::npos) << reading.output;
     EXPECT_NE(reading.output.find("SPLINE 51\n"), std::string::npos) << reading.output;
 }

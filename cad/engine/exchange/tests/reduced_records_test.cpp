@@ -101,7 +101,8 @@ MatriceRotazione SeenFromBelow() {
     return Rotation(kPi, 0, 0);
 }
 
-void Elements(OggettoEspanso& o, int32_t n, int32_t f, std::vector<double> vertices, std::vector<int32_t> faces) {
+void Elements(OggettoEspanso& o, int32_t n, int32_t f, std::vector<double> vertices,
+              std::vector<int32_t> faces) {
     std::vector<uint8_t> data(vertices.size() * 8);
     std::memcpy(data.data(), vertices.data(), data.size());
     data.insert(data.end(), reinterpret_cast<uint8_t*>(faces.data()),
@@ -247,6 +248,30 @@ TEST_F(Reduced, PolylinePointsLieOnTheSourceCurve) {
     }
 }
 
+TEST_F(Reduced, WideCircleIsAPolylineOfTwoHalfArcsAboutItsCentre) {
+    for (bool below : {false, true}) {
+        OggettoEspanso o = Thin(kTipoCerchio);
+        if (below) Frame(o, SeenFromBelow());
+        Origin(o, 3, 4, 0);
+        Put(o, 96, 2);
+        o.reali[1] = 0.5;
+        const std::vector<Rec> r = Reduce(o);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].keyword, "POLYLINE");
+        EXPECT_EQ(r[0].Num("CH"), 1);
+        const auto arcs = r[0].Sub("CircleArc");
+        ASSERT_EQ(arcs.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(arcs[i].at("xc"), 3, 1e-7);
+            EXPECT_NEAR(arcs[i].at("yc"), 4, 1e-7);
+            EXPECT_NEAR(arcs[i].at("rc"), 2, 1e-7);
+            // Seen from below the circle runs clockwise in the drawing.
+            EXPECT_NEAR(arcs[i].at("aa"), below ? -kPi : kPi, 1e-7);
+        }
+        EXPECT_TRUE(r[0].Has("SP"));
+    }
+}
+
 TEST_F(Reduced, ThickLinesTravelAsPolylinesWithTheirWidths) {
     struct Case {
         double sp;
@@ -345,7 +370,8 @@ TEST_F(Reduced, PointSymbolsGiveTheirOutlinesThenTheirFills) {
         if (c.ty == 6) {
             // A square turned by a quarter of a right angle: corners on the axes at S1 x 0.7071.
             for (const auto& line : r[0].Sub("Line")) {
-                const double x = line.count("x1") ? line.at("x1") : 0, y = line.count("y1") ? line.at("y1") : 0;
+                const double x = line.count("x1") ? line.at("x1") : 0,
+                             y = line.count("y1") ? line.at("y1") : 0;
                 EXPECT_NEAR(std::hypot(x, y), std::sqrt(0.5), 1e-7);
                 EXPECT_NEAR(std::min(std::fabs(x), std::fabs(y)), 0, 1e-7);
             }
@@ -383,6 +409,42 @@ TEST_F(Reduced, RootFillMovesEveryPartByTheBaseAndKeepsItsBoundarySize) {
     EXPECT_EQ(circles[0].at("rc"), 2);
 }
 
+TEST_F(Reduced, FillBoundaryKeepsFlatCirclesAndCutsTheRestIntoPolylines) {
+    struct Case {
+        int32_t tipo;
+        int32_t size;
+        MatriceRotazione frame;
+        const char* sub;
+        size_t lines;
+        int32_t skipped;
+    } cases[] = {
+        {kTipoCerchio, 112, Rotation(0, 0, 0), "Circle", 0, 0},
+        {kTipoCerchio, 112, Rotation(kPi / 2, 0, 0), "Polyline", 198, 0},
+        {kTipoRettangolo, 120, Rotation(0, 0, 0), "Polyline", 4, 0},
+        {kTipoRetta, 128, Rotation(0, 0, 0), "", 0, 1},
+    };
+    for (const Case& c : cases) {
+        OggettoEspanso f = Make(kTipoRiempimento);
+        Put(f, kOffRiempimentoScala, 1.0);
+        f.fissa[kOffRiempimentoModo] = 1;
+        PutI(f, 124, -1);
+        std::vector<uint8_t> record(static_cast<size_t>(c.size));
+        std::memcpy(record.data() + kOffMatrice, c.frame.m, 72);
+        const double sizes[2] = {2, 1};
+        std::memcpy(record.data() + 96, sizes, 16);
+        int32_t header[2] = {c.tipo, c.size};
+        int32_t position = 0;
+        AccessElemFI(f, position, header, record.data(), 12);
+        ctx_.datiSaltati = 0;
+        const std::vector<Rec> r = Reduce(f);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(ctx_.datiSaltati, c.skipped) << c.tipo;
+        if (c.skipped) continue;
+        ASSERT_EQ(r[0].Sub(c.sub).size(), 1u) << c.tipo;
+        EXPECT_EQ(r[0].Sub("Line").size(), c.lines) << c.tipo;
+    }
+}
+
 TEST_F(Reduced, BlockFillBecomesAGreySolidFill) {
     OggettoEspanso f = Make(kTipoRiempimento);
     Put(f, kOffRiempimentoScala, 1.0);
@@ -417,9 +479,11 @@ TEST_F(Reduced, TextLinePastTwoHundredFiftyFiveCharactersGoesOnAfterTheFirstPiec
     std::vector<uint8_t> data(2 * line.size());
     std::memcpy(data.data(), line.data(), data.size());
     const int32_t table[2] = {1, 2};
-    data.insert(data.end(), reinterpret_cast<const uint8_t*>(table), reinterpret_cast<const uint8_t*>(table + 2));
+    data.insert(data.end(), reinterpret_cast<const uint8_t*>(table),
+                reinterpret_cast<const uint8_t*>(table + 2));
     const int16_t bytes = 600;
-    data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes), reinterpret_cast<const uint8_t*>(&bytes) + 2);
+    data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes),
+                reinterpret_cast<const uint8_t*>(&bytes) + 2);
     Reallocate(t.variabile, static_cast<int32_t>(data.size()));
     t.dimVariabile = static_cast<int32_t>(data.size());
     std::memcpy(t.variabile, data.data(), data.size());
@@ -585,11 +649,8 @@ TEST_F(Reduced, DimensionMarksAreOutlinesOrSolidFills) {
         size_t lines;
         bool closed;
     } cases[] = {
-        {2, 1, "FILL  !!! Solid", 3, true},
-        {2, 0, "POLYLINE", 3, true},
-        {1, 1, "POLYLINE", 2, false},
-        {5, 1, "POLYLINE", 1, false},
-        {6, 0, "POLYLINE", 16, true},
+        {2, 1, "FILL  !!! Solid", 3, true}, {2, 0, "POLYLINE", 3, true},  {1, 1, "POLYLINE", 2, false},
+        {5, 1, "POLYLINE", 1, false},       {6, 0, "POLYLINE", 16, true},
     };
     for (const Case& c : cases) {
         OggettoEspanso d = Dimension(10, {{0, 0}, {10, 0}}, 0, [&](RecordStileQuota& s) {
@@ -684,7 +745,9 @@ TEST_F(ReducedLabels, FramedLabelGetsAClosedFrameAroundItsText) {
     EXPECT_EQ(r[1].Num("CH"), 1);
     const auto sides = r[1].Sub("Line");
     ASSERT_EQ(sides.size(), 4u);
-    auto at = [](const std::map<std::string, double>& m, const char* k) { return m.count(k) ? m.at(k) : 0.0; };
+    auto at = [](const std::map<std::string, double>& m, const char* k) {
+        return m.count(k) ? m.at(k) : 0.0;
+    };
     EXPECT_NEAR(at(sides[3], "x2"), at(sides[0], "x1"), 1e-7);
     EXPECT_NEAR(at(sides[3], "y2"), at(sides[0], "y1"), 1e-7);
     // The frame holds the insertion point (anchor bottom left) inside.
@@ -743,8 +806,9 @@ TEST_F(Reduced, DamagedStoredDataIsSkippedCountedAndReportedOnceAfterTheExport) 
     const RenderDataReportHook previous = SetRenderDataReportHook(&Catch);
     MemFile f;
     const double base[3] = {1, 2, 0};
-    const EsitoEsportaGIF esito = EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()),
-                                               f.fd(), base, 0.1, 0.1, kFileGIFRidotto);
+    const EsitoEsportaGIF esito =
+        EsportaGIFKE(source_, *module_, codes.data(), static_cast<int32_t>(codes.size()), f.fd(), base, 0.1,
+                     0.1, kFileGIFRidotto);
     SetRenderDataReportHook(previous);
     EXPECT_EQ(esito.datiSaltati, 2);
     EXPECT_EQ(gReports, std::vector<std::string>{kTagDatiSaltatiRidotti});
