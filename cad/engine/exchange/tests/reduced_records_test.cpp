@@ -11,6 +11,7 @@
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/geometry/angle.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/text_layout.h"
@@ -773,6 +774,33 @@ TEST_F(ReducedLabels, LabelOfAStyleTheConverterCannotDrawGoesOutCharacterByChara
         EXPECT_GT(rec.Num("xo"), last);
         last = rec.Num("xo");
     }
+}
+
+TEST_F(ReducedLabels, FillBoundedByALabelCarriesTheLabelsClosedOutline) {
+    const BordoTestoHook previous = SetBordoTestoHook(&StringToBordo);
+    std::vector<OggettoEspanso> labels;
+    labels.push_back(Label(u"Cucina", 0, 100));
+    std::vector<OggettoEspanso> stored = Store(labels);
+    const int32_t code = stored[0].codice;
+    for (OggettoEspanso& o : stored)
+        TerminateOggetto(o);
+    OggettoEspanso f = Make(kTipoRiempimento);
+    Put(f, kOffRiempimentoScala, 1.0);
+    f.fissa[kOffRiempimentoModo] = 1;
+    f.fissa[kOffRiempimentoBordo] = kRiempimentoBordoDaLegami;
+    PutI(f, 124, -1);
+    VoceLegame tie{kLegameSemplice, 0, code, 0, 0, 0};
+    AccessTie(f, 1, tie, 12);
+    const std::vector<Rec> r = Reduce(f);
+    SetBordoTestoHook(previous);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].Count("pt"), 5);
+    EXPECT_EQ(r[0].Count("TI"), 2) << "one in the border, one for the tie";
+    std::vector<std::string> points;
+    for (const Riga& row : r[0].rows)
+        if (row.key == "pt") points.push_back(row.value.substr(row.value.find(',')));
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(points.front(), points.back());
 }
 
 std::vector<std::string> gReports;
