@@ -146,6 +146,26 @@ class Reduced : public ExchangeFixture {
     ContestoGIF ctx_;
 };
 
+TEST_F(Reduced, EveryObjectKindGivesOnlyRecordsOfTheReducedVocabulary) {
+    const std::vector<std::string> vocabulary = {"LINE",    "CIRCLEARC", "ELLIPSEARC", "CIRCLE",
+                                                 "ELLIPSE", "POLYLINE",  "FILL",       "RTEXT",
+                                                 "TTEXT",   "OBJ_MODULE"};
+    for (OggettoEspanso& o : EveryKind()) {
+        const int32_t tipo = o.tipo;
+        const std::vector<Rec> r = Reduce(o);
+        EXPECT_FALSE(r.empty()) << tipo;
+        for (const Rec& rec : r) {
+            bool known = false;
+            for (const std::string& k : vocabulary)
+                known = known || rec.keyword.rfind(k, 0) == 0;
+            EXPECT_TRUE(known) << tipo << " wrote " << rec.keyword;
+            EXPECT_FALSE(rec.Has("sr")) << tipo;
+        }
+    }
+    EXPECT_TRUE(gLastText.empty()) << "a fatal message: " << gLastText;
+    EXPECT_EQ(ctx_.datiSaltati, 0);
+}
+
 TEST_F(Reduced, LineWritesOnlyItsNonZeroEnds) {
     OggettoEspanso o = Thin(kTipoRetta);
     Put(o, 96, 5);
