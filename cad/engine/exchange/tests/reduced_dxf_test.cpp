@@ -47,6 +47,31 @@ TEST_F(ReducedDxf, PlugInConvertsTheReducedExportIntoADrawingEzdxfReads) {
     mark.F1 = 50;
     std::memcpy(point.fissa + 128, &mark, sizeof mark);
     objects.push_back(point);
+    OggettoEspanso label = Make(kTipoScritta);
+    RecordStileTesto text{};
+    InitStileTesto(text);
+    std::memcpy(label.fissa + 128, &text, sizeof text);
+    Origin(label, 2, 3, 0);
+    Put(label, 96, 1);
+    label.fissa[105] = 1;
+    const std::u16string name = u"Soggiorno";
+    std::memcpy(label.fissa + kOffScrittaTesto, name.data(), 2 * name.size());
+    label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(name.size());
+    objects.push_back(label);
+    OggettoEspanso fill = Make(kTipoRiempimento);
+    Put(fill, kOffRiempimentoScala, 1.0);
+    fill.fissa[kOffRiempimentoModo] = 1;
+    PutI(fill, 124, -1);
+    uint8_t disc[112] = {};
+    const MatriceRotazione I = Rotation(0, 0, 0);
+    std::memcpy(disc + kOffMatrice, I.m, 72);
+    const double centre[2] = {8, 8}, radius = 1;
+    std::memcpy(disc, centre, 16);
+    std::memcpy(disc + 96, &radius, 8);
+    int32_t header[2] = {kTipoCerchio, 112};
+    int32_t position = 0;
+    AccessElemFI(fill, position, header, disc, 12);
+    objects.push_back(fill);
     std::vector<OggettoEspanso> stored = Store(objects);
     std::vector<int32_t> codes;
     for (OggettoEspanso& o : stored) {
@@ -84,16 +109,20 @@ TEST_F(ReducedDxf, PlugInConvertsTheReducedExportIntoADrawingEzdxfReads) {
              "line.dxf.end))\n"
              "c = msp[1]\n"
              "print('CIRCLE', tuple(round(v, 6) for v in c.dxf.center), round(c.dxf.radius, 6))\n"
-             "print('SPLINE', len(list(msp[2].vertices())))\n");
+             "print('SPLINE', len(list(msp[2].vertices())))\n"
+             "print('TEXT', msp[5].dxf.text, tuple(round(v, 6) for v in msp[5].dxf.insert))\n"
+             "print('HATCH', len(msp[6].paths))\n");
     ASSERT_TRUE(reading.ran) << reading.output;
     EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
-    EXPECT_NE(reading.output.find("KINDS LINE CIRCLE LWPOLYLINE LINE LINE\n"), std::string::npos)
+    EXPECT_NE(reading.output.find("KINDS LINE CIRCLE LWPOLYLINE LINE LINE TEXT HATCH\n"), std::string::npos)
         << reading.output;
     // Everything of the first module is moved by minus the base point.
     EXPECT_NE(reading.output.find("LINE (0.0, 0.0, 0.0) (4.0, 3.0, 0.0)\n"), std::string::npos)
         << reading.output;
     EXPECT_NE(reading.output.find("CIRCLE (2.0, 1.0, 0.0) 0.5\n"), std::string::npos) << reading.output;
     EXPECT_NE(reading.output.find("SPLINE 51\n"), std::string::npos) << reading.output;
+    EXPECT_NE(reading.output.find("TEXT Soggiorno (1.0, 2.0, 0.0)\n"), std::string::npos) << reading.output;
+    EXPECT_NE(reading.output.find("HATCH 1\n"), std::string::npos) << reading.output;
 }
 
 } // namespace
