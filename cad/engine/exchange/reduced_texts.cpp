@@ -32,6 +32,11 @@ constexpr int32_t kOffTestoColore = 144;
 constexpr int32_t kOffTestoStile = 152;
 constexpr int32_t kOffScrittaRifColore = 112;
 
+// How far across its box a text's anchor lies: left 0, centre 0.5, right 1.
+double FrazioneAncora(int32_t anchor) {
+    return anchor >= 1 && anchor <= 9 ? ((anchor - 1) / 3) * 0.5 : 0.0;
+}
+
 bool StilePiano(const RecordStileTesto& s) {
     return (s.MD & 2) != 0 && (s.MD & 64) == 0 && (s.MD & 128) == 0 && s.PB == 100 && s.PH == 0;
 }
@@ -209,8 +214,8 @@ void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& writt
         if (r.caratteri <= 0) continue;
         std::u16string line(static_cast<size_t>(r.caratteri), u'\0');
         std::memcpy(line.data(), o.variabile + r.inizio, 2 * line.size());
-        // Where each character starts along the line, so a later piece goes on after the earlier
-        // ones instead of over them.
+        // Where each character starts in the line as laid out around its anchor, so every piece
+        // sits where its characters stand in the whole line instead of over the pieces before it.
         std::vector<CELL> cells;
         if (r.caratteri > kPezzoRiga && grc) {
             q[kOffScrittaModo] = p[kOffTestoModo];
@@ -218,12 +223,18 @@ void Testo_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& o, int32_t& writt
             cells.resize(line.size() + 1);
             PennaTesto pen;
             CreatePenText(grc, pen);
-            StringToCELL(grc, line.data(), r.caratteri, cells.data(), r.caratteri + 1);
+            StringToCELLAncora(grc, line.data(), r.caratteri, cells.data(), r.caratteri + 1);
             DeletePenText(grc, pen);
         }
         for (int32_t start = 0; start < r.caratteri; start += kPezzoRiga) {
             const int32_t len = std::min(kPezzoRiga, r.caratteri - start);
-            const double along = cells.empty() ? 0.0 : cells[static_cast<size_t>(start)].x - cells[0].x;
+            // A piece keeps the line's anchor: its anchor point lies that far across its own part.
+            double along = 0;
+            if (!cells.empty()) {
+                const double left = cells[static_cast<size_t>(start)].x;
+                const double right = cells[static_cast<size_t>(start + len)].x;
+                along = left + FrazioneAncora(static_cast<int8_t>(p[kOffTestoAncora])) * (right - left);
+            }
             const double step = static_cast<double>(k);
             const Vettore3 origin = f.Mondo(step * xi + along, step * yi, 0);
             std::memcpy(q + kOffOrigine, &origin, 24);

@@ -488,43 +488,59 @@ TEST_F(Reduced, TextLinePastTwoHundredFiftyFiveCharactersGoesOnAfterTheFirstPiec
     SetDeviceGRC(grc, dc, 0);
     module_->grc = grc;
 
-    OggettoEspanso t = Make(kTipoTesto);
-    RecordStileTesto style{};
-    InitStileTesto(style);
-    style.hc = 1;
-    std::memcpy(t.fissa + 152, &style, sizeof style);
-    Put(t, kOffTestoFattore, 1);
-    Put(t, kOffTestoPassoY, -2); // lines going down: cut into labels
-    t.fissa[kOffTestoAncora] = 1;
-    const std::u16string line(300, u'W');
-    std::vector<uint8_t> data(2 * line.size());
-    std::memcpy(data.data(), line.data(), data.size());
-    const int32_t table[2] = {1, 2};
-    data.insert(data.end(), reinterpret_cast<const uint8_t*>(table),
-                reinterpret_cast<const uint8_t*>(table + 2));
-    const int16_t bytes = 600;
-    data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes),
-                reinterpret_cast<const uint8_t*>(&bytes) + 2);
-    Reallocate(t.variabile, static_cast<int32_t>(data.size()));
-    t.dimVariabile = static_cast<int32_t>(data.size());
-    std::memcpy(t.variabile, data.data(), data.size());
-    PutI(t, kOffTestoCaratteri, 600);
-    PutI(t, kOffTestoTabella, 10);
-
-    const std::vector<Rec> r = Only(Reduce(t), "RTEXT");
-    module_->grc = nullptr;
-    DeleteDC(dc);
-    TerminateGRC(grc);
-    ASSERT_EQ(r.size(), 2u);
-    size_t lengths[2];
+    // The two pieces of a line of 300 equal characters, for an anchor.
+    auto pieces = [&](int8_t anchor) {
+        OggettoEspanso t = Make(kTipoTesto);
+        RecordStileTesto style{};
+        InitStileTesto(style);
+        std::memcpy(t.fissa + 152, &style, sizeof style);
+        Put(t, kOffTestoFattore, 1);
+        Put(t, kOffTestoPassoY, -2); // lines going down: cut into labels
+        t.fissa[kOffTestoAncora] = static_cast<uint8_t>(anchor);
+        const std::u16string line(300, u'W');
+        std::vector<uint8_t> data(2 * line.size());
+        std::memcpy(data.data(), line.data(), data.size());
+        const int32_t table[2] = {1, 2};
+        data.insert(data.end(), reinterpret_cast<const uint8_t*>(table),
+                    reinterpret_cast<const uint8_t*>(table + 2));
+        const int16_t bytes = 600;
+        data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes),
+                    reinterpret_cast<const uint8_t*>(&bytes) + 2);
+        Reallocate(t.variabile, static_cast<int32_t>(data.size()));
+        t.dimVariabile = static_cast<int32_t>(data.size());
+        std::memcpy(t.variabile, data.data(), data.size());
+        PutI(t, kOffTestoCaratteri, 600);
+        PutI(t, kOffTestoTabella, 10);
+        return Only(Reduce(t), "RTEXT");
+    };
+    const std::vector<Rec> left = pieces(1);
+    ASSERT_EQ(left.size(), 2u);
+    size_t lengths[2] = {};
     for (int i = 0; i < 2; ++i)
-        for (const Riga& row : r[i].rows)
+        for (const Riga& row : left[i].rows)
             if (row.key == "TX") lengths[i] = row.value.size();
     EXPECT_EQ(lengths[0], 255u);
     EXPECT_EQ(lengths[1], 45u);
-    // 255 equal characters of height 1 take at least 255 times a thin stroke's width.
-    EXPECT_GT(r[1].Num("xo") - r[0].Num("xo"), 255 * 0.2);
-    EXPECT_EQ(r[1].Num("yo"), r[0].Num("yo"));
+    EXPECT_EQ(left[1].Num("yo"), left[0].Num("yo"));
+    // The first piece starts at the insertion point, the second where the 256th character does.
+    const double c = (left[1].Num("xo") - left[0].Num("xo")) / 255;
+    EXPECT_GT(c, 0.2) << "a character of height 1";
+    EXPECT_NEAR(left[0].Num("xo"), 0, 1e-6);
+
+    // Centred and right-aligned lines: each piece's anchor lies where it stands in the whole line.
+    struct Case {
+        int8_t anchor;
+        double first, second; // in character widths from the insertion point
+    } cases[] = {{4, -22.5, 127.5}, {7, -45, 0}};
+    for (const Case& k : cases) {
+        const std::vector<Rec> r = pieces(k.anchor);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_NEAR(r[0].Num("xo"), k.first * c, 1e-5 * c) << int(k.anchor);
+        EXPECT_NEAR(r[1].Num("xo"), k.second * c, 1e-5 * c) << int(k.anchor);
+    }
+    module_->grc = nullptr;
+    DeleteDC(dc);
+    TerminateGRC(grc);
 }
 
 TEST_F(Reduced, TextOfPlainLinesStaysOneRecord) {
