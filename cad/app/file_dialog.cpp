@@ -80,6 +80,7 @@ int32_t CLVFileDialog::DoModal() {
     answer.filterIndex = request.filterIndex;
     if (!gRunner(request, answer) || answer.path.isEmpty()) return kFileDialogCancel;
     m_strPathName = answer.path;
+    m_nFilterIndex = answer.filterIndex;
     LVWriteProfileString(kSection, m_strKey, FolderOf(answer.path));
     LVWriteProfileInt(kSection, m_strKey + kFilterSuffix, answer.filterIndex);
     return kFileDialogOk;

@@ -36,6 +36,8 @@ class CLVFileDialog {
     int32_t DoModal();
     // The chosen file after OK.
     QString GetPathName() const { return m_strPathName; }
+    // The 1-based filter chosen with it.
+    int32_t GetFilterIndex() const { return m_nFilterIndex; }
     // Remembers the chosen path as the key's folder when it names an existing folder, else the
     // folder of the chosen file (for callers whose choice may be a folder).
     void SaveDefaultDirectory() const;
@@ -52,6 +54,7 @@ class CLVFileDialog {
     QString m_strDefaultExt;
     QString m_strFileName;
     QString m_strPathName;
+    int32_t m_nFilterIndex = 1;
 };
 
 // Runs the window of a file dialog: true with the answer filled on OK, false on cancel.

@@ -21,6 +21,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/input_peek.h"
 #include "cad/views/insert_commands.h"
+#include "cad/views/view_commands.h"
 #include "cad/views/number_bars.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_scale.h"
@@ -130,6 +131,7 @@ CCADView::CCADView(QWidget* parent) : CView(parent) {
         const UINT id = inserts[i].id;
         MapCommand(id, [this, id] { OnInsertCommand(id); });
     }
+    MapViewCommands(*this);
 }
 
 CCADView::~CCADView() {

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/store_modified.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/render/grc_access.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/insert_commands.h"
@@ -268,7 +270,20 @@ void CEditJob::FreePicture() {
     pictureBlock = nullptr;
 }
 
+namespace {
+
+// The areas a modification changed, repainted by the view whose window the view record names.
+void InvalidaAreaVista(uint8_t* grc, const int32_t (&rect)[4]) {
+    auto* widget =
+        static_cast<QWidget*>(platform::PointerFromId(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra))));
+    if (auto* shown = dynamic_cast<CCADView*>(widget))
+        shown->InvalidateView(QRect(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1)));
+}
+
+} // namespace
+
 void CEditJob::Start(int32_t command, int32_t subCommand, int32_t extra, int32_t insert) {
+    SetInvalidaArea(InvalidaAreaVista);
     ResetEventRecord();
     viewText.clear();
     insertion = insert;
@@ -317,6 +332,7 @@ void CEditJob::Run() {
         default:
             // Dialogs the command asks for (texts, properties, modules, pictures) are served by
             // the edit-job services; typing (22) goes on in OnChar.
+            ServeRequest();
             break;
         }
         break;
@@ -326,6 +342,9 @@ void CEditJob::Run() {
         break;
     case kJobAnswerFinished: {
         FreePicture();
+        // An export that ended without handing its file to the plug-in (a write failed, or
+        // nothing was stored) leaves no exchange file behind.
+        if (view && inputRecord && inputRecord->command == kCommandExport) view->CloseExchangeFile();
         if (CInputNumDlg* bar = view ? view->NumberBar() : nullptr) bar->SetEventRecord(nullptr);
         if (!view) break;
         view->EnableLayerCombo();
@@ -351,10 +370,11 @@ void CEditJob::Run() {
         Run();
         break;
     case kJobAnswerExport:
-        Run();
+        // The written file goes to the plug-in before the job ends, which removes any file left.
         if (inputRecord && inputRecord->command == kCommandExport &&
             inputRecord->subCommand == kSubCommandPluginExport && view)
             view->ExportToPlugin();
+        Run();
         break;
     default:
         break;

@@ -130,6 +130,14 @@ class CEditJob : public CJob {
     void SendText(int32_t param);
     // Ends the command as Esc does.
     void End() { Cancel(); }
+    // The services the engine asks for through the record's input kind (edit_services.cpp): the
+    // text dialogs, the command dialogs, the module picker, the picture file, the imported
+    // module. Each ends by running the job again with the answer, or by cancelling.
+    void ServeRequest();
+    void AskText();
+    void EditProperties();
+    void Restyle();
+    void ImportPicture();
 
     QString viewText;
     char16_t* engineText = nullptr;

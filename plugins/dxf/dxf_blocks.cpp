@@ -160,11 +160,9 @@ int32_t CDXF_DICTIONARY::Read(CCIF_TextFile& reader, const char* dictionaryName)
     for (;;) {
         if (ReadGroupPair(reader) == 0) return 0;
         if (pair.code == 0) return 1;
-        if (pair.code == 5) {
-            // The handle the root dictionary names holds; a second code 5 in the body is kept
-            // as a group only.
-            if (handle == 0) handle = ParseHandle(pair.value.Text());
-        } else if (pair.code == 3) {
+        // The handle is the one the root dictionary names: a code 5 in the body is kept as a
+        // group only.
+        if (pair.code == 3) {
             entryName.Assign(pair.value);
             continue;
         } else if (pair.code == 350) {

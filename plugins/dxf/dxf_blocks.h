@@ -77,8 +77,9 @@ class CDXF_DICTIONARY : public CDXF_OBJECTS {
     CDXF_DICTIONARY() = default;
     ~CDXF_DICTIONARY() override;
 
-    // Reads the dictionary's body after its code-5 pair: 1 when it ended at a code-0 pair, 0 when
-    // the input ended. Code 3 names the next entry, code 350 appends it with the handle it names.
+    // Reads the dictionary's body after its code-5 pair (the handle stays the one the root
+    // dictionary names): 1 when it ended at a code-0 pair, 0 when the input ended. Code 3 names
+    // the next entry, code 350 appends it with the handle it names.
     int32_t Read(CCIF_TextFile& reader, const char* dictionaryName);
     // (0, "DICTIONARY"), its groups, (3, name) (350, handle) per entry, then every entry record.
     void Write(CCIF_TextFile& writer) const;

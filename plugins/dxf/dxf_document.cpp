@@ -238,11 +238,17 @@ int32_t CDXFFile::Write(const CCADString& path, void* progress) {
         }
         WritePair(writer, 0, "ENDSEC");
     }
-    if (entities.count > 0) {
+    bool anyFilled = false;
+    for (const CDXF_ENTITY* entity : entities)
+        anyFilled = anyFilled || entity->IsFilled();
+    if (anyFilled) {
         WritePair(writer, 0, "SECTION");
         WritePair(writer, 2, "ENTITIES");
         WriteEntities(entities, writer, progress, &step);
         WritePair(writer, 0, "ENDSEC");
+    } else {
+        // Records no conversion filled are still counted in the warning.
+        WriteEntities(entities, writer, progress, &step);
     }
     if (dictionaries.count > 0) {
         WritePair(writer, 0, "SECTION");

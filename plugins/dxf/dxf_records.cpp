@@ -24,6 +24,20 @@ CCADString HandleText(int32_t handle) {
     return text;
 }
 
+// A code row holds an integer, with blanks allowed before and after it.
+bool IsCodeRow(const char* row) {
+    const char* p = row;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '\0';
+}
+
 template <typename T> void DeleteAll(GrowableArray<T*>& list) {
     for (T* item : list)
         delete item;
@@ -97,6 +111,12 @@ int32_t ReadGroupPair(CCIF_TextFile& reader) {
         pair.sourceRow = runState.rowCounter;
         const char* codeRow = reader.NextRow();
         if (codeRow == nullptr) return 0;
+        if (!IsCodeRow(codeRow)) {
+            // The rows are damaged (one lost or added, or not a DXF text at all): the input
+            // ends here and the file is refused.
+            reader.MarkMalformed();
+            return 0;
+        }
         pair.code = dxf::TextToInt(codeRow);
         const char* valueRow = reader.NextRow();
         if (valueRow == nullptr) return 0;

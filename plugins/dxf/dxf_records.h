@@ -41,7 +41,8 @@ void WritePair(CCIF_TextFile& writer, int32_t code, const char* value);
 
 // Reads the next pair into the current pair of the run state: 1 when one was read, 0 at the end
 // of the input (the current code is then the code row read last, or 999) or when the reader is
-// not open for reading. Pairs with code 999 (comments) are skipped.
+// not open for reading. Pairs with code 999 (comments) are skipped. A code row that is not an
+// integer (blanks around it allowed) ends the input and marks the reader malformed.
 int32_t ReadGroupPair(CCIF_TextFile& reader);
 
 // The n-th group code (from 0) with the given code among the items from index start on.

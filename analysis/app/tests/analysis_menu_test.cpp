@@ -1,8 +1,20 @@
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
 
 #include "analysis/app/progress_dialog.h"
+#include "analysis/app/record_form_dialog.h"
+#include "analysis/engine/calc/material_block.h"
+#include "analysis/engine/calc/static_analysis.h"
 #include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/tests/section_fixture.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -86,6 +98,73 @@ TEST_F(PxrAppTest, TheUserMeshesAndHeatsTheSectionFromTheAnalysisMenu) {
     EXPECT_EQ(pxr::shell::ProgressWindow(), nullptr) << "the window closes at the end";
     EXPECT_TRUE(boxes.empty());
     pxr::shell::SetProgressHook(shown);
+    SetAnalysisInputRoutines(previous);
+}
+
+// "Verifica a taglio" opens the material mask in the real form: ticking "AUTO SET DATI" fills the
+// steel values from the first bar group and locks them; unticking frees them with the values kept.
+TEST_F(PxrAppTest, TheShearVerificationDerivesTheMaterialValuesWhenAutoSetDatiIsTicked) {
+    Start();
+    const AnalysisInputRoutines previous =
+        SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &GroupClean, &MaskConfirmed});
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.5));
+    calctest::SetFrame(0, 0, 0.1, 3, 5);
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.barCount = 1;
+    const double bar[3] = {0.15, 0.45, 3.14e-4};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    SetBlockValue(PropertyBlock(*bars), kAccFyk, 450e6);
+    SetBlockValue(PropertyBlock(*bars), kAccCs, 1.15);
+    PutBoxPacket(bars.get(), static_cast<int32_t>(sizeof(SezArmRecord)), 0, 2001, 1);
+    DOC().shearKind = 1;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal;
+
+    QAction* shear = AnalysisItem(frame, "Verifica a taglio");
+    ASSERT_NE(shear, nullptr);
+    ASSERT_TRUE(shear->isEnabled());
+    QString title, before, derived, kept;
+    bool lockedWhenTicked = false, freeWhenUnticked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // Whatever the checks find, the form is left with "Annulla" so the command ends.
+        const auto cancel = [modal] {
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QStringLiteral("Annulla"))
+                    button->click();
+        };
+        auto* dialog = dynamic_cast<CDOCDlgInputDlg*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "the material mask did not open";
+            if (modal) cancel();
+            return;
+        }
+        title = dialog->windowTitle();
+        // Column 1 is the tick box, column 6 fyk.
+        const auto fyk = [dialog] { return qobject_cast<QLineEdit*>(dialog->FieldControl(2000 + 5)); };
+        const auto autoSet = [dialog] { return qobject_cast<QCheckBox*>(dialog->FieldControl(2020)); };
+        if (fyk() && autoSet()) {
+            before = fyk()->text();
+            autoSet()->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fyk() && fyk()->text() != before; }, 5000));
+            derived = fyk() ? fyk()->text() : QString();
+            lockedWhenTicked = fyk() && (!fyk()->isEnabled() || fyk()->isReadOnly());
+            if (autoSet()) autoSet()->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fyk() && fyk()->isEnabled() && !fyk()->isReadOnly(); }, 5000));
+            freeWhenUnticked = fyk() && fyk()->isEnabled() && !fyk()->isReadOnly();
+            kept = fyk() ? fyk()->text() : QString();
+        } else {
+            ADD_FAILURE() << "the form has no fyk field or no tick box";
+        }
+        cancel();
+    });
+    shear->trigger();
+
+    EXPECT_EQ(title, QStringLiteral("VERIFICA A TAGLIO"));
+    EXPECT_NE(derived, before);
+    EXPECT_TRUE(lockedWhenTicked);
+    EXPECT_TRUE(freeWhenUnticked);
+    EXPECT_EQ(kept, derived);
+    EXPECT_EQ(DOC().analysisBits & kAnalysisShear, 0);
     SetAnalysisInputRoutines(previous);
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/engine/calc/analysis_commands.h"
 
 #include "analysis/engine/calc/section_mesh.h"
+#include "analysis/engine/calc/shear_verification.h"
 #include "analysis/engine/calc/static_analysis.h"
 #include "analysis/engine/calc/thermal_analysis.h"
 #include "analysis/engine/masks/action_masks.h"
@@ -22,6 +23,7 @@ constexpr int32_t kDrawingTemperatureColours = 103;
 constexpr int32_t kDrawingTemperatureNumbers = 104;
 constexpr int32_t kDrawingDomains2D = 105;
 constexpr int32_t kDrawingDomain3D = 106;
+constexpr int32_t kDrawingShear = 107;
 constexpr int32_t kDrawingDomainNMx = 108;
 constexpr int32_t kDrawingDomainNMy = 109;
 
@@ -124,8 +126,23 @@ void EseguiAnalisiStatica(MenuNode&, CommandResult& result) {
     EndOutput();
 }
 
+void EseguiVerificaTaglio(MenuNode&, CommandResult& result) {
+    RecordDOC& doc = DOC();
+    doc.analysisBits &= ~kAnalysisShear;
+    doc.savedFlag = 0;
+    if (!GroupsClean({kCheckComponents, kCheckThermal, kCheckStatic, kCheckShear})) return;
+    int32_t status = 0;
+    VerificaTaglio(status);
+    if (status != 0) return;
+    doc.analysisBits |= kAnalysisShear;
+    ShowCadDrawings(result, kDrawingShear, 0);
+    EndOutput();
+}
+
 void InstallAnalysisCommands() {
     SetEseguiRoutine(kCommandMesh, &EseguiMesh);
     SetEseguiRoutine(kCommandThermal, &EseguiAnalisiTermica);
     SetEseguiRoutine(kCommandStatic, &EseguiAnalisiStatica);
+    SetEseguiRoutine(kCommandShear, &EseguiVerificaTaglio);
+    InstallShearRoutines();
 }

@@ -12,6 +12,7 @@ struct CommandResult;
 inline constexpr int32_t kCommandMesh = 21;
 inline constexpr int32_t kCommandThermal = 22;
 inline constexpr int32_t kCommandStatic = 23;
+inline constexpr int32_t kCommandShear = 25;
 
 // The masks and checks the commands start with: the element-size and exposure-time masks and the
 // data check of the input groups, unless replaced.
@@ -26,10 +27,11 @@ struct AnalysisInputRoutines {
 // Installs the routines and returns the previous ones.
 AnalysisInputRoutines SetAnalysisInputRoutines(const AnalysisInputRoutines& routines);
 
-// "Definizione Mesh", "Analisi termica" and "Analisi statica".
+// "Definizione Mesh", "Analisi termica", "Analisi statica" and "Verifica a taglio".
 void EseguiMesh(MenuNode& node, CommandResult& result);
 void EseguiAnalisiTermica(MenuNode& node, CommandResult& result);
 void EseguiAnalisiStatica(MenuNode& node, CommandResult& result);
+void EseguiVerificaTaglio(MenuNode& node, CommandResult& result);
 
 // Puts the commands into the analysis dispatcher.
 void InstallAnalysisCommands();

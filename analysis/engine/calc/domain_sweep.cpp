@@ -1,9 +1,12 @@
 #include "analysis/engine/calc/domain_sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "analysis/engine/calc/plane_row_sums.h"
 #include "analysis/engine/calc/progress_bar.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -34,25 +37,19 @@ struct Slot {
     double radius;
 };
 
-// The resultant forces of the prepared fibres under the plane e0 + ky · y (the stiffness sums are
-// left at 0: the sweep does not read them).
-void SumFibres(const std::vector<FibraSLU>& fibre, double e0, double ky, RisultatoSezione& result) {
-    result = RisultatoSezione{};
-    result.E0 = e0;
-    result.Ky = ky;
-    for (const FibraSLU& f : fibre) {
-        double stress = 0, modulus = 0;
-        TensioneFibra(f, e0, ky, stress, modulus);
-        const double force = stress * f.area;
-        result.N += force;
-        result.Mx += force * f.x;
-        result.My += force * f.y;
-    }
-}
+// The sums of the program's own response over the fibres prepared once for all n × n planes
+// (their places, materials and temperature factors), a whole row of planes at a time, each plane
+// in fibre order as RispostaSezione sums it: the same bits.
+struct PreparedSweep {
+    std::vector<FibraSLU> fibre;
+    std::optional<PlaneRowSums> sums;
+};
 
 // Sweeps the planes into the cloud; false when the user cancelled, or when no section response is
-// installed (the user is told the function is not available).
-bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& cloud) {
+// installed (the user is told the function is not available). With the prepared sums the cloud's
+// Mx are left at 0: only the kept rows need them.
+bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& cloud, PreparedSweep& sweep,
+                std::vector<double>& e0List) {
     if (!g_response) {
         MessageBoxIds(kTextFunctionDisabled, 2);
         return false;
@@ -64,31 +61,35 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, std::vector<PuntoDominio>& clo
         if (k == 0 || y < ymin) ymin = y;
         if (k == 0 || y > ymax) ymax = y;
     }
-    std::vector<double> e0List(static_cast<size_t>(n)), kList(static_cast<size_t>(n));
+    e0List.assign(static_cast<size_t>(n), 0.0);
+    std::vector<double> kList(static_cast<size_t>(n));
     DomainSweepPlanes(n, ymax - ymin, e0List.data(), kList.data());
 
     cloud.assign(size_t(n) * size_t(n), PuntoDominio{});
     int32_t cancelled = 0;
     ProgressBar(kProgressDomainOpen, 0, 1, cancelled);
     cancelled = 0;
-    // With the program's own response the fibres (their places, materials and temperature
-    // factors) are prepared once for all n × n planes and summed in the same order, so the sums
-    // are bit for bit those of RispostaSezione; the sweep reads only N, Mx and My.
-    std::vector<FibraSLU> fibre;
-    const bool prepared = g_response == &RispostaSezione;
-    if (prepared) FibreSezioneSLU(rec, fibre);
+    if (g_response == &RispostaSezione) {
+        FibreSezioneSLU(rec, sweep.fibre);
+        sweep.sums.emplace(sweep.fibre, e0List.data(), n);
+    }
+    std::vector<double> N(static_cast<size_t>(n)), My(N);
     RisultatoSezione result{};
     for (int32_t k = 1; k <= n && cancelled == 0; ++k) {
+        // The progress and the user's cancel are looked at once per row of planes.
         ProgressBar(kProgressDomainStep, (100 * k) / n, 1, cancelled);
         if (cancelled == 1) break;
         const double K = kList[size_t(k - 1)];
-        for (int32_t i = 1; i <= n; ++i) {
-            if (prepared)
-                SumFibres(fibre, e0List[size_t(i - 1)], K, result);
-            else
-                g_response(rec, result, e0List[size_t(i - 1)], K);
-            cloud[size_t(k - 1) * size_t(n) + size_t(i - 1)] = {result.N,  result.Mx, result.My,
-                                                                result.E0, 0.0,       K};
+        PuntoDominio* row = &cloud[size_t(k - 1) * size_t(n)];
+        if (sweep.sums) {
+            sweep.sums->Sum(K, N.data(), My.data());
+            for (int32_t i = 0; i < n; ++i)
+                row[i] = {N[size_t(i)], 0.0, My[size_t(i)], e0List[size_t(i)], 0.0, K};
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            g_response(rec, result, e0List[size_t(i)], K);
+            row[i] = {result.N, result.Mx, result.My, result.E0, 0.0, K};
         }
     }
     int32_t ignored = 0;
@@ -108,18 +109,26 @@ int32_t KeepEnvelope(const std::vector<PuntoDominio>& cloud, int32_t S, PuntoDom
     const double middle = (nmax + nmin) / 2.0;
     const double width = 2.0 * std::numbers::pi / S;
     std::vector<Slot> slots(size_t(S), Slot{0, 0.0});
+    // The least radius of the slots: a point not beyond it replaces no slot's point, and its
+    // sector need not be worked out. A point that is not a number never replaces one either.
+    double least = 0.0;
     for (int32_t j = 1; j <= count; ++j) {
         const PuntoDominio& row = cloud[size_t(j - 1)];
         const double u = (row.N - middle) * scale;
         const double v = row.My;
         const double r = std::sqrt(u * u + v * v);
+        if (!(r > least)) continue;
         const double theta = std::atan2(v, u);
         int32_t t = int32_t((theta + std::numbers::pi) / width + 0.5);
         // Rounding takes the half sector just below +π to t = S: it is the same sector, around ±π,
         // as t = 0, and its points (pure compression with a non-negative moment) belong there.
         if (t >= S) t = 0;
         Slot& slot = slots[size_t(S - t - 1)];
-        if (r > slot.radius) slot = {j, r};
+        if (!(r > slot.radius)) continue;
+        slot = {j, r};
+        least = slots[0].radius;
+        for (const Slot& other : slots)
+            least = std::min(least, other.radius);
     }
     int32_t written = 0;
     for (const Slot& slot : slots)
@@ -162,9 +171,14 @@ void DomainSweepPlanes(const int32_t& n, const double& height, double* e0List, d
 
 void InviluppoDominio(SezioneSLU& rec, PuntoDominio* rows, int32_t& S, const int32_t& n, int32_t& err) {
     std::vector<PuntoDominio> cloud;
-    err = SweepCloud(rec, n, cloud) ? 0 : 1;
+    PreparedSweep sweep;
+    std::vector<double> e0List;
+    err = SweepCloud(rec, n, cloud, sweep, e0List) ? 0 : 1;
     if (err != 0) return;
     S = KeepEnvelope(cloud, S, rows);
+    if (sweep.sums)
+        for (int32_t j = 0; j < S; ++j)
+            rows[j].Mx = sweep.sums->MomentX(rows[j].E0, rows[j].Ky);
 }
 
 void DominioNM(SezioneSLU& rec, int32_t& err) {

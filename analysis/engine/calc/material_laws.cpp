@@ -7,71 +7,64 @@
 
 namespace {
 
-// The elevated-temperature curve of the steels on the absolute strain s: linear up to the
-// proportional limit, an elliptic branch up to the yield strain, a plateau up to the limiting
-// strain, then a linear fall to nothing at the ultimate strain.
-void CurvaAcciaioTemperatura(double s, double fp, double fy, double e, double epsY, double epsT, double epsU,
-                             double& stress, double& modulus) {
-    const double epsP = fp / e;
-    if (s < epsP) {
-        stress = s * e;
-        modulus = e;
-        return;
-    }
-    modulus = 0;
-    if (s < epsY) {
-        const double c = (fy - fp) * (fy - fp) / ((epsY - epsP) * e - 2.0 * (fy - fp));
-        const double a2 = (epsY - epsP) * (epsY - epsP + c / e);
-        const double b2 = c * (epsY - epsP) * e + c * c;
-        stress = fp - c + (std::sqrt(b2) / std::sqrt(a2)) * std::sqrt(a2 - (epsY - s) * (epsY - s));
-    } else if (s < epsT) {
-        stress = fy;
-    } else if (s < epsU) {
-        stress = fy * (1.0 - (s - epsT) / (epsU - epsT));
-    } else {
-        stress = 0;
-    }
-}
-
-// Elastic-perfectly plastic (hardening 0) or bilinear with the upper point (ft, epsUk).
-void Bilineare(double s, double fy, double e, bool hardening, double ft, double epsUk, double& stress,
-               double& modulus) {
-    const double epsY = fy / e;
-    if (s < epsY) {
-        stress = s * e;
-        modulus = e;
-    } else if (!hardening) {
-        stress = fy;
-        modulus = 0;
-    } else {
-        modulus = (ft - fy) / (epsUk - epsY);
-        stress = fy + (s - epsY) * modulus;
-    }
-}
-
 // The steel laws of structural and reinforcing steel; base is 200 or 400.
 void LeggeAcciaio(const void* block, int32_t law, int32_t base, double strain, double& stress,
                   double& modulus, double ky, double kp, double kE) {
-    const double s = std::fabs(strain);
     stress = 0;
     modulus = 0;
-    const double fyd = BlockValue(block, kAccFyd);
-    const double es = BlockValue(block, kAccEs);
-    if (law == base + 1 || law == base + 2) {
-        if (ky == 0.0 || kE == 0.0) return;
-        Bilineare(s, fyd * ky, es * kE, law == base + 2, BlockValue(block, kAccFtd) * ky,
-                  BlockValue(block, kAccEpsUk), stress, modulus);
-    } else if (law == base + 3) {
-        if (ky == 0.0 || kp == 0.0 || kE == 0.0) return;
-        CurvaAcciaioTemperatura(s, fyd * kp, fyd * ky, es * kE, BlockValue(block, kAccEpsYT),
-                                BlockValue(block, kAccEpsTT), BlockValue(block, kAccEpsUT), stress, modulus);
-    } else {
-        return;
-    }
+    const CurvaAcciaio curve = CurvaLeggeAcciaio(block, law, base, ky, kp, kE);
+    if (curve.forma == CurvaAcciaio::kNessuna) return;
+    curve.At(std::fabs(strain), stress, modulus);
     if (strain < 0) stress = -stress;
 }
 
 } // namespace
+
+CurvaAcciaio CurvaBilineare(double fy, double e, bool hardening, double ft, double epsUk) {
+    CurvaAcciaio curve;
+    curve.forma = hardening ? CurvaAcciaio::kIncrudente : CurvaAcciaio::kPlastica;
+    curve.fy = fy;
+    curve.e = e;
+    curve.epsY = fy / e;
+    if (hardening) curve.pendenza = (ft - fy) / (epsUk - curve.epsY);
+    return curve;
+}
+
+CurvaAcciaio CurvaTemperatura(double fp, double fy, double e, double epsY, double epsT, double epsU) {
+    CurvaAcciaio curve;
+    curve.forma = CurvaAcciaio::kTemperatura;
+    curve.fp = fp;
+    curve.fy = fy;
+    curve.e = e;
+    curve.epsY = epsY;
+    curve.epsT = epsT;
+    curve.epsU = epsU;
+    curve.epsP = fp / e;
+    const double epsP = curve.epsP;
+    curve.c = (fy - fp) * (fy - fp) / ((epsY - epsP) * e - 2.0 * (fy - fp));
+    const double c = curve.c;
+    curve.a2 = (epsY - epsP) * (epsY - epsP + c / e);
+    const double b2 = c * (epsY - epsP) * e + c * c;
+    curve.rapporto = std::sqrt(b2) / std::sqrt(curve.a2);
+    return curve;
+}
+
+CurvaAcciaio CurvaLeggeAcciaio(const void* block, int32_t law, int32_t base, double ky, double kp,
+                               double kE) {
+    const double fyd = BlockValue(block, kAccFyd);
+    const double es = BlockValue(block, kAccEs);
+    if (law == base + 1 || law == base + 2) {
+        if (ky == 0.0 || kE == 0.0) return {};
+        return CurvaBilineare(fyd * ky, es * kE, law == base + 2, BlockValue(block, kAccFtd) * ky,
+                              BlockValue(block, kAccEpsUk));
+    }
+    if (law == base + 3) {
+        if (ky == 0.0 || kp == 0.0 || kE == 0.0) return {};
+        return CurvaTemperatura(fyd * kp, fyd * ky, es * kE, BlockValue(block, kAccEpsYT),
+                                BlockValue(block, kAccEpsTT), BlockValue(block, kAccEpsUT));
+    }
+    return {};
+}
 
 void TensioneCls(const void* block, const double& strain, double& stress, double& modulus, const double& k,
                  const double& epsC1, const double& epsCu1) {
@@ -112,12 +105,10 @@ void TensioneCls(const void* block, const double& strain, double& stress, double
         }
         break;
     default: // 104: the modulus of this curve is never used, it stays 0
-        if (eps > epsC1) {
-            const double b = eps / epsC1;
-            stress = 3.0 * b * a / (b * b * b + 2.0);
-        } else if (eps > epsCu1) {
-            stress = a * (1.0 - (eps - epsC1) / (epsCu1 - epsC1));
-        }
+        if (eps > epsC1)
+            stress = Cls104Rising(eps, a, epsC1);
+        else if (eps > epsCu1)
+            stress = Cls104Falling(eps, a, epsC1, epsCu1);
         break;
     }
 }
@@ -142,8 +133,9 @@ void TensioneCav(const void* block, const double& strain, double& stress, double
     const double epsUk = BlockValue(block, kCavEpsUk);
     if (law == 501 || law == 502) {
         if (ky == 0.0 || kE == 0.0) return;
-        Bilineare(s, BlockValue(block, kCavFpyd) * ky, ep * kE, law == 502, BlockValue(block, kCavFptd) * ky,
-                  epsUk, stress, modulus);
+        CurvaBilineare(BlockValue(block, kCavFpyd) * ky, ep * kE, law == 502,
+                       BlockValue(block, kCavFptd) * ky, epsUk)
+            .At(s, stress, modulus);
     } else if (law == 503) {
         if (ky == 0.0 || kE == 0.0) return;
         const double e = ep * kE;
@@ -168,8 +160,8 @@ void TensioneCav(const void* block, const double& strain, double& stress, double
     } else if (law == 504) {
         if (ky == 0.0 || kp == 0.0 || kE == 0.0) return;
         const double fp01d = BlockValue(block, kCavFp01d);
-        CurvaAcciaioTemperatura(s, kp * fp01d, ky * fp01d, ep * kE, BlockValue(block, kCavEpsYT), epsT, epsU,
-                                stress, modulus);
+        CurvaTemperatura(kp * fp01d, ky * fp01d, ep * kE, BlockValue(block, kCavEpsYT), epsT, epsU)
+            .At(s, stress, modulus);
     } else {
         return;
     }

@@ -29,55 +29,6 @@ constexpr int32_t kTypeNMx = 4;
 constexpr int32_t kTypeNMy = 5;
 constexpr int32_t kType3D = 7;
 
-// The property block of a component's material: the design values are written there.
-template <typename Record> void* PropertyBlock(Record& record) {
-    return reinterpret_cast<unsigned char*>(&record) + offsetof(Record, material) + kBlockStart;
-}
-
-// Loads the thirteen components into rec with the design values of their materials; a one-axis
-// domain keeps only the imposed curvature in its own plane. err 1 when a material's law is unknown
-// (its message has been shown).
-void LoadComponents(SezioneSLU& rec, int32_t type, int32_t& err) {
-    err = 0;
-    auto design = [&err](void (*routine)(void*, int32_t&), void* block) {
-        int32_t failed = 0;
-        routine(block, failed);
-        if (failed != 0) err = 1;
-    };
-    auto keepOwnPlane = [type](double* plane) {
-        if (type == kTypeNMx) plane[2] = 0.0;
-        if (type == kTypeNMy) plane[1] = 0.0;
-    };
-    double plane[3];
-    for (int32_t c = 1; c <= kSezGeoCount; ++c) {
-        int32_t code = 0, present = 0;
-        GetCodeGGEO(c, code);
-        SezGeoRecord& geo = rec.Geo[c - 1];
-        LoadSezGeo(geo, code, present);
-        if (present == 0) continue;
-        if (geo.materialKind == 1) design(&GetMatClsSLU, PropertyBlock(geo));
-        if (geo.materialKind == 2) design(&GetMatAccSLU, PropertyBlock(geo));
-        std::memcpy(plane, geo.initialStrain, sizeof plane);
-        keepOwnPlane(plane);
-        std::memcpy(geo.initialStrain, plane, sizeof plane);
-    }
-    for (int32_t g = 1; g <= kSezArmCount; ++g) {
-        int32_t code = 0, present = 0;
-        GetCodeGARM(g, code);
-        SezArmRecord& arm = rec.Arm[g - 1];
-        LoadSezArm(arm, code, present);
-        if (present == 0) continue;
-        design(&GetMatArmSLU, PropertyBlock(arm));
-        std::memcpy(plane, arm.initialStrain, sizeof plane);
-        keepOwnPlane(plane);
-        std::memcpy(arm.initialStrain, plane, sizeof plane);
-    }
-    int32_t code = 0, present = 0;
-    GetCodeGCAV(1, code);
-    LoadSezCav(rec.Cav[0], code, present);
-    if (present != 0) design(&GetMatCavSLU, PropertyBlock(rec.Cav[0]));
-}
-
 // Packet code ← the temperature at each of count points (x, y at the start of groups of stride
 // doubles) of the mesh.
 void PointTemperatures(const SezioneSLU& rec, const unsigned char* points, int32_t count, int32_t stride,
@@ -145,6 +96,47 @@ void MoveResultsToInputAxes(int32_t type, double xBar, double yBar) {
 
 } // namespace
 
+void LoadComponentsSLU(SezioneSLU& rec, const int32_t& type, int32_t& err) {
+    err = 0;
+    auto design = [&err](void (*routine)(void*, int32_t&), void* block) {
+        int32_t failed = 0;
+        routine(block, failed);
+        if (failed != 0) err = 1;
+    };
+    auto keepOwnPlane = [type](double* plane) {
+        if (type == kTypeNMx) plane[2] = 0.0;
+        if (type == kTypeNMy) plane[1] = 0.0;
+    };
+    double plane[3];
+    for (int32_t c = 1; c <= kSezGeoCount; ++c) {
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(c, code);
+        SezGeoRecord& geo = rec.Geo[c - 1];
+        LoadSezGeo(geo, code, present);
+        if (present == 0) continue;
+        if (geo.materialKind == 1) design(&GetMatClsSLU, PropertyBlock(geo));
+        if (geo.materialKind == 2) design(&GetMatAccSLU, PropertyBlock(geo));
+        std::memcpy(plane, geo.initialStrain, sizeof plane);
+        keepOwnPlane(plane);
+        std::memcpy(geo.initialStrain, plane, sizeof plane);
+    }
+    for (int32_t g = 1; g <= kSezArmCount; ++g) {
+        int32_t code = 0, present = 0;
+        GetCodeGARM(g, code);
+        SezArmRecord& arm = rec.Arm[g - 1];
+        LoadSezArm(arm, code, present);
+        if (present == 0) continue;
+        design(&GetMatArmSLU, PropertyBlock(arm));
+        std::memcpy(plane, arm.initialStrain, sizeof plane);
+        keepOwnPlane(plane);
+        std::memcpy(arm.initialStrain, plane, sizeof plane);
+    }
+    int32_t code = 0, present = 0;
+    GetCodeGCAV(1, code);
+    LoadSezCav(rec.Cav[0], code, present);
+    if (present != 0) design(&GetMatCavSLU, PropertyBlock(rec.Cav[0]));
+}
+
 void CalcoloDominiSLU(int32_t& err) {
     err = 0;
     RecordDOC& doc = DOC();
@@ -152,7 +144,7 @@ void CalcoloDominiSLU(int32_t& err) {
     // About 120 KB: kept off the stack.
     const auto rec = std::make_unique<SezioneSLU>();
     AllocWorkSLU(*rec);
-    LoadComponents(*rec, type, err);
+    LoadComponentsSLU(*rec, type, err);
     if (err != 0) {
         FreeWorkSLU(*rec);
         return;

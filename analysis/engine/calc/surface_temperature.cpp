@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/calc/vector_targets.h"
 #include "analysis/engine/store/project_record.h"
 
 namespace {
@@ -59,17 +65,38 @@ double NewtonStepFast(double x, double a, double b, double r) {
     return NewtonStep(x, a, b, r);
 }
 
-// Solves hc (tg − x) + eps σ (tg⁴ − x⁴) = (lambda / d)(x − te) from x = ts, then keeps x between
-// tg and te. The fast form stops when an iterate repeats: from there every further step gives it
-// again, so the answer is the one the full iteration gives.
-template <bool kFast>
-bool SolveSurface(double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+// The balance hc (tg − x) + eps σ (tg⁴ − x⁴) = (lambda / d)(x − te) as a x⁴ + b x = r.
+struct Quartic {
+    double a, b, r;
+};
+
+Quartic BalanceQuartic(double tg, double te, double hc, double eps, double lambda, double d) {
     const double sigma = DOC().radiationConstant;
     const double a = eps * sigma;
     const double conduction = lambda / d;
     const double b = hc + conduction;
     const double tg2 = tg * tg;
     const double r = a * (tg2 * tg2) + hc * tg + conduction * te;
+    return {a, b, r};
+}
+
+// The answer once the iteration has stopped at x: false with ts the last iterate, or ts x kept
+// between tg and te.
+bool SettleSurface(double& ts, double x, bool settled, double tg, double te) {
+    if (!settled) {
+        ts = x;
+        return false;
+    }
+    ts = std::clamp(x, std::min(tg, te), std::max(tg, te));
+    return true;
+}
+
+// Solves the balance from x = ts, then keeps x between tg and te. The fast form stops when an
+// iterate repeats: from there every further step gives it again, so the answer is the one the
+// full iteration gives.
+template <bool kFast>
+bool SolveSurface(double& ts, double tg, double te, double hc, double eps, double lambda, double d) {
+    const auto [a, b, r] = BalanceQuartic(tg, te, hc, eps, lambda, d);
     double x = ts;
     bool settled = false;
     for (int32_t k = 1; k <= kSurfaceMaxIterations; ++k) {
@@ -81,12 +108,7 @@ bool SolveSurface(double& ts, double tg, double te, double hc, double eps, doubl
             break;
         }
     }
-    if (!settled) {
-        ts = x;
-        return false;
-    }
-    ts = std::clamp(x, std::min(tg, te), std::max(tg, te));
-    return true;
+    return SettleSurface(ts, x, settled, tg, te);
 }
 
 double Fourth(double t) {
@@ -94,20 +116,90 @@ double Fourth(double t) {
     return t2 * t2;
 }
 
+// The flux into the element through a surface at ts.
+double SurfaceFlux(double ts, double tg, double hc, double eps) {
+    return eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
+}
+
+constexpr int32_t kLanes = 8; // balances iterated together
+constexpr int64_t kSignBit = INT64_MIN;
+
+namespace base_kernels {
+constexpr int32_t kWidth = 2;
+#include "analysis/engine/calc/surface_temperature_kernels.inc"
+} // namespace base_kernels
+#ifdef CALC_VECTOR_WIDE
+CALC_VECTOR_BEGIN_AVX2
+namespace avx2_kernels {
+constexpr int32_t kWidth = 4;
+#include "analysis/engine/calc/surface_temperature_kernels.inc"
+} // namespace avx2_kernels
+CALC_VECTOR_END
+CALC_VECTOR_BEGIN_AVX512
+namespace avx512_kernels {
+constexpr int32_t kWidth = 8;
+using V8 = double __attribute__((vector_size(64)));
+// a · b - p in one fused operation, exact for p the rounded product.
+inline V8 FusedProductError(V8 a, V8 b, V8 p) {
+    return reinterpret_cast<V8>(_mm512_fmsub_pd(reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b),
+                                                reinterpret_cast<__m512d>(p)));
+}
+#define SURFACE_FUSED 1
+#include "analysis/engine/calc/surface_temperature_kernels.inc"
+#undef SURFACE_FUSED
+} // namespace avx512_kernels
+CALC_VECTOR_END
+#endif
+
+using IterateFunction = void (*)(double*, const double*, const double*, const double*, int32_t, uint8_t*);
+
+IterateFunction IterateFor(VectorInstructions set) {
+#ifdef CALC_VECTOR_WIDE
+    if (set == VectorInstructions::kAvx512) return avx512_kernels::IterateSurfaces;
+    if (set == VectorInstructions::kAvx2) return avx2_kernels::IterateSurfaces;
+#endif
+    return base_kernels::IterateSurfaces;
+}
+
 } // namespace
 
 bool CalcoloTS(double& q, double& ts, const double& tg, const double& te, const double& hc, const double& eps,
                const double& lambda, const double& d) {
     if (!SolveSurface<false>(ts, tg, te, hc, eps, lambda, d)) return false;
-    q = eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
+    q = SurfaceFlux(ts, tg, hc, eps);
     return true;
 }
 
 bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda,
                    double d) {
     if (!SolveSurface<true>(ts, tg, te, hc, eps, lambda, d)) return false;
-    q = eps * DOC().radiationConstant * (Fourth(tg) - Fourth(ts)) + hc * (tg - ts);
+    q = SurfaceFlux(ts, tg, hc, eps);
     return true;
+}
+
+void CalcoloTSMany(const SurfaceBalance* balances, int32_t count, double* ts, double* q, uint8_t* settled,
+                   VectorInstructions set) {
+    const IterateFunction iterate = IterateFor(ResolveVectorInstructions(set));
+    for (int32_t first = 0; first < count; first += kLanes) {
+        const int32_t lanes = std::min(kLanes, count - first);
+        // Unused lanes hold x - 1 = 0, which settles at once.
+        double x[kLanes], a[kLanes], b[kLanes], r[kLanes];
+        uint8_t done[kLanes] = {};
+        for (int32_t lane = 0; lane < kLanes; ++lane) {
+            x[lane] = 1, a[lane] = 0, b[lane] = 1, r[lane] = 1;
+            if (lane >= lanes) continue;
+            const SurfaceBalance& c = balances[first + lane];
+            const Quartic quartic = BalanceQuartic(c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
+            x[lane] = ts[first + lane], a[lane] = quartic.a, b[lane] = quartic.b, r[lane] = quartic.r;
+        }
+        iterate(x, a, b, r, lanes, done);
+        for (int32_t lane = 0; lane < lanes; ++lane) {
+            const SurfaceBalance& c = balances[first + lane];
+            const int32_t i = first + lane;
+            settled[i] = SettleSurface(ts[i], x[lane], done[lane] != 0, c.tg, c.te) ? 1 : 0;
+            if (settled[i]) q[i] = SurfaceFlux(ts[i], c.tg, c.hc, c.eps);
+        }
+    }
 }
 
 bool CalcoloTSVuoto(double& ts, const double& tg, const double& te, const double& hc, const double& eps,

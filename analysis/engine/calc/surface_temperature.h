@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "analysis/engine/calc/vector_targets.h"
+
 struct ElementoMesh;
 
 // Newton's method gives up after this many iterations.
@@ -29,6 +31,17 @@ bool CalcoloTSVuoto(double& ts, const double& tg, const double& te, const double
 bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, double eps, double lambda,
                    double d);
 bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps, double lambda, double d);
+
+// The gas side and element side of one surface balance.
+struct SurfaceBalance {
+    double tg, te, hc, eps, lambda, d;
+};
+// CalcoloTSFast for count balances, the Newton steps of several evaluated together in vector
+// registers (in double-double arithmetic, taking the binary128 step wherever its error bound
+// leaves the rounding open): ts[i] the start and then the surface temperature, q[i] the flux
+// when settled[i] is 1, all bit for bit as CalcoloTS gives them.
+void CalcoloTSMany(const SurfaceBalance* balances, int32_t count, double* ts, double* q, uint8_t* settled,
+                   VectorInstructions set = VectorInstructions::kWidest);
 
 // Adds to q the radiation that edge m (0-based) of element e (0-based) receives from the other
 // walls of its void, less what it emits: es = e'σ and kp = 0.5 e'²σ for the void's emission

@@ -1,18 +1,37 @@
 #include "analysis/engine/calc/thermal_stepper.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "analysis/engine/calc/surface_temperature.h"
 #include "analysis/engine/calc/thermal_solver.h"
+#include "analysis/engine/calc/vector_targets.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/project_record.h"
 
 namespace {
 
-// A 13-point table with strictly increasing temperatures, looked up from a remembered segment.
-// The lookup picks the segment Interpola13 picks and evaluates the same expression.
+constexpr int32_t kTables = 3;   // conductivity, specific heat, density
+constexpr int32_t kLanes = 8;    // places updated together
+constexpr int32_t kTogether = 2; // blocks whose sweeps are interleaved
+constexpr int64_t kSignBit = INT64_MIN;
+// Temperatures beyond this are looked up one by one; within it the end segments of a table
+// evaluate to their end value exactly.
+constexpr double kTableReach = 1e300;
+// Magnitudes under which the sweeps cannot overflow.
+constexpr double kModest = 1e150;
+
+// A 13-point table with strictly increasing temperatures. Segment 0 lies below the first
+// temperature, segment i (1-12) from temperature i - 1 up to temperature i, segment 13 at the
+// last temperature and above, as Interpola13 picks them.
 struct FastTable {
     double t[13];
     double v[13];
@@ -26,16 +45,26 @@ struct FastTable {
             if (!(t[i] > t[i - 1])) return false;
         return true;
     }
+    bool WithinReach() const {
+        for (const double x : t)
+            if (!(std::fabs(x) < kTableReach / 4)) return false;
+        return true;
+    }
+    // The value Interpola13 gives at x, and the segment of x (-1 outside the reach).
     double At(double x, int32_t& segment) const {
-        if (x >= t[12]) return v[12];
-        if (!(x >= t[0])) return v[0];
-        int32_t i = segment;
-        if (i < 1 || i > 12 || !(x >= t[i - 1] && x < t[i])) {
-            i = 12;
-            while (!(x >= t[i - 1]))
-                --i;
-            segment = i;
+        segment = -1;
+        if (x >= t[12]) {
+            if (x < kTableReach) segment = 13;
+            return v[12];
         }
+        if (!(x >= t[0])) {
+            if (x >= -kTableReach) segment = 0;
+            return v[0];
+        }
+        int32_t i = 12;
+        while (!(x >= t[i - 1]))
+            --i;
+        segment = i;
         const double lower = t[i - 1];
         double d = t[i] - lower;
         if (d <= 0) d = 1;
@@ -44,22 +73,102 @@ struct FastTable {
     }
 };
 
-// Two doubles updated together.
-using Lanes = double __attribute__((vector_size(16)));
-
 struct SectionTables {
-    FastTable conductivity, heat, density;
+    FastTable table[kTables];
 };
 
-struct Neighbour {
-    int32_t j;       // 0-based
-    double length;   // L
-    double distance; // d' + d
+// The segment each place last looked up in one table, as the terms of
+// v0 + ((x - lo) · dv) / (hi - lo), which is Interpola13's expression for lo <= x < hi. Over the
+// end segments (from -kTableReach, up to kTableReach) dv is -0: every x there makes the quotient
+// -0, which leaves v0 as it is.
+struct PlaceTable {
+    double* lo;
+    double* hi;
+    double* v0;
+    double* dv;
 };
+
+// What the vector loops work on. Places come in blocks of kLanes; the slots of block b are
+// firstSlot[b] .. firstSlot[b + 1] - 1, each holding kLanes lanes: the place of the neighbour
+// across that edge of each lane's element (or of a padding place holding 1), the edge length and
+// centroid distance, and whether the lane has a neighbour there. The blocks of wavefront w are
+// firstBlock[w] .. firstBlock[w + 1] - 1.
+struct StepArrays {
+    int32_t places;
+    double* temp;
+    const double* area;
+    double* values[kTables];
+    PlaceTable tables[kTables];
+    double (*lookup)(void* owner, int32_t table, int32_t place, double x);
+    void* owner;
+    const int32_t* firstSlot;
+    const int32_t* slotPlace;
+    const int32_t* lead; // the first lane's neighbour when all lie side by side, else -1
+    const double* length;
+    const double* distance;
+    const int64_t* keep; // -1 where the lane has a neighbour
+    double* conductance;
+    double* diagonal;
+    double* rhs;
+    double* start;
+    const double* flux;
+    const int32_t* firstBlock;
+    // 1 where blocks b .. b + kTogether - 1 lie on one wavefront, have as many slots each and
+    // read every slot at once.
+    const uint8_t* together;
+    int32_t waves;
+    int32_t lag; // more than the widest gap in wavefronts between two neighbours
+};
+
+// Each copy tells whether every lane of a mask is set with its own instructions where it can.
+namespace base_kernels {
+constexpr int32_t kWidth = 2;
+#ifdef CALC_VECTOR_WIDE
+#define STEPPER_ALL_SET(m) (_mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3)
+#endif
+#include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_ALL_SET
+} // namespace base_kernels
+#ifdef CALC_VECTOR_WIDE
+CALC_VECTOR_BEGIN_AVX2
+namespace avx2_kernels {
+constexpr int32_t kWidth = 4;
+#define STEPPER_ALL_SET(m) (_mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15)
+#include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_ALL_SET
+} // namespace avx2_kernels
+CALC_VECTOR_END
+CALC_VECTOR_BEGIN_AVX512
+namespace avx512_kernels {
+constexpr int32_t kWidth = 8;
+#define STEPPER_ALL_SET(m)                                                                                   \
+    (_mm512_cmpneq_epi64_mask(reinterpret_cast<__m512i>(m), _mm512_setzero_si512()) == 0xFF)
+#include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_ALL_SET
+} // namespace avx512_kernels
+CALC_VECTOR_END
+#endif
+
+struct Kernels {
+    bool (*materials)(const StepArrays&);
+    bool (*rows)(const StepArrays&, double, bool);
+    void (*sweeps)(const StepArrays&, double, bool);
+};
+
+Kernels KernelsFor(VectorInstructions set) {
+#ifdef CALC_VECTOR_WIDE
+    if (set == VectorInstructions::kAvx512)
+        return {avx512_kernels::Materials, avx512_kernels::Rows, avx512_kernels::Sweeps};
+    if (set == VectorInstructions::kAvx2)
+        return {avx2_kernels::Materials, avx2_kernels::Rows, avx2_kernels::Sweeps};
+#endif
+    return {base_kernels::Materials, base_kernels::Rows, base_kernels::Sweeps};
+}
 
 struct BoundaryEdge {
     int32_t e;
     int32_t m;
+    int32_t place;
 };
 
 } // namespace
@@ -70,42 +179,69 @@ struct ThermalStepper::Data {
     int32_t n;
     bool fast = true; // false: every step goes to CalctTemp
     SectionTables tables[kGeometricSections];
-    std::vector<int32_t> section; // 0-based section of each element
-    std::vector<double> area;
-    std::vector<int32_t> first; // neighbours of e: first[e] .. first[e + 1] - 1
-    std::vector<Neighbour> neighbours;
+    int32_t places = 0;                 // blocks of kLanes, wavefront by wavefront, padded
+    int32_t one = 0;                    // the padding place, holding 1
+    std::vector<int32_t> place;         // place of each element
+    std::vector<int32_t> section;       // 0-based section of each place
     std::vector<BoundaryEdge> boundary; // edges without a neighbour, element by element
-    std::vector<int32_t> order;         // the sweep order, wavefront by wavefront: element of each place
-    std::vector<int32_t> place;         // place of each element in the sweep order
-    // The sweep's own layout, by place: neighbours of place p at slots firstSlot[p] ..
-    // firstSlot[p + 1] - 1 in edge order, each the place of the neighbour.
-    std::vector<int32_t> firstSlot;
-    std::vector<int32_t> slotPlace;
-    // 1 where places p and p + 1 lie on one wavefront and have four neighbours each: the sweep
-    // updates the two together.
-    std::vector<uint8_t> pairs;
-    std::vector<int32_t> concrete; // elements of concrete sections
-    // Per step.
-    std::vector<double> water; // free water of each element
-    std::vector<double> temp, start, lambda, heat, density, diagonal, rhs, conductance;
-    std::vector<double> sweepTemp, sweepDiagonal, sweepRhs; // by place
-    std::vector<int32_t> segLambda, segHeat, segDensity;
+    // Per step: the boundary edges exchanging heat with a gas, and their balances.
+    std::vector<BoundaryEdge> faces;
+    std::vector<SurfaceBalance> balances;
+    std::vector<double> surface, fluxes;
+    std::vector<uint8_t> settled;
+    std::vector<int32_t> wet;        // places of concrete elements that may still hold water
+    std::vector<BoundaryEdge> walls; // boundary edges facing a void
+    std::vector<int32_t> firstSlot, slotPlace, lead, firstBlock;
+    std::vector<uint8_t> together;
+    int32_t lag = 1;
+    std::vector<double> length, distance;
+    std::vector<int64_t> keep;
+    // By place (one more block for the padding place).
+    std::vector<double> temp, water, area, flux, diagonal, rhs, start;
+    std::vector<double> values[kTables];
+    std::vector<double> coefficients[kTables][4];
+    std::vector<double> conductance;
+    VectorInstructions set;
+    Kernels kernels;
+    StepArrays arrays;
+
+    // The value of table k at x for place p, remembering its segment for the vector loops.
+    double Lookup(int32_t k, int32_t p, double x) {
+        const FastTable& table = tables[section[static_cast<size_t>(p)]].table[k];
+        int32_t segment = -1;
+        const double value = table.At(x, segment);
+        if (segment < 0) return value;
+        const size_t i = static_cast<size_t>(p);
+        PlaceTable& where = arrays.tables[k];
+        if (segment == 0) {
+            where.lo[i] = -kTableReach, where.hi[i] = table.t[0];
+            where.v0[i] = table.v[0], where.dv[i] = -0.0;
+        } else if (segment == 13) {
+            where.lo[i] = table.t[12], where.hi[i] = kTableReach;
+            where.v0[i] = table.v[12], where.dv[i] = -0.0;
+        } else {
+            // The temperatures increase, so hi - lo is Interpola13's divisor.
+            const double v0 = table.v[segment - 1];
+            where.lo[i] = table.t[segment - 1], where.hi[i] = table.t[segment];
+            where.v0[i] = v0, where.dv[i] = table.v[segment] - v0;
+        }
+        return value;
+    }
+    static double LookupFrom(void* owner, int32_t k, int32_t p, double x) {
+        return static_cast<Data*>(owner)->Lookup(k, p, x);
+    }
 };
 
-ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n)
+ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n,
+                               VectorInstructions set)
     : data_(std::make_unique<Data>()) {
     Data& d = *data_;
     d.sections = sections;
     d.elements = elements;
     d.n = n;
-    for (int32_t s = 0; s < kGeometricSections; ++s) {
-        d.tables[s].conductivity.Load(sections[s].tables[0]);
-        d.tables[s].heat.Load(sections[s].tables[1]);
-        d.tables[s].density.Load(sections[s].tables[2]);
-    }
-    d.section.resize(static_cast<size_t>(n));
-    d.area.resize(static_cast<size_t>(n));
-    d.first.assign(static_cast<size_t>(n) + 1, 0);
+    for (int32_t s = 0; s < kGeometricSections; ++s)
+        for (int32_t k = 0; k < kTables; ++k)
+            d.tables[s].table[k].Load(sections[s].tables[k]);
     std::vector<int32_t> level(static_cast<size_t>(n), 0);
     for (int32_t e = 0; e < n && d.fast; ++e) {
         const ElementoMesh& element = elements[e];
@@ -114,13 +250,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             d.fast = false;
             break;
         }
-        const SectionTables& own = d.tables[s];
-        if (!own.conductivity.Increasing() || !own.heat.Increasing() || !own.density.Increasing())
-            d.fast = false;
-        d.section[static_cast<size_t>(e)] = s;
-        d.area[static_cast<size_t>(e)] = element.area;
-        if (sections[s].materialKind == kMaterialConcrete) d.concrete.push_back(e);
-        d.first[static_cast<size_t>(e)] = static_cast<int32_t>(d.neighbours.size());
+        for (const FastTable& table : d.tables[s].table)
+            if (!table.Increasing() || !table.WithinReach()) d.fast = false;
         for (int32_t m = 0; m < element.numNodi; ++m) {
             const LatoMesh& edge = element.lati[m];
             const int32_t j = edge.vicino;
@@ -137,74 +268,220 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                 const bool known = kind == kFaceHot || kind == kFaceCold || kind == kFaceClosed ||
                                    kind == kFaceHot2 || (kind >= 1 && kind <= kGeometricSections);
                 if (!known) d.fast = false;
-                d.boundary.push_back({e, m});
                 continue;
             }
             const ElementoMesh& other = elements[j - 1];
-            double back = 0;
-            for (int32_t k = 0; k < other.numNodi && k < kMeshMaxNodes; ++k)
-                if (other.lati[k].vicino == e + 1) {
-                    back = other.lati[k].distanza;
-                    break;
-                }
-            if (back == 0 || other.sezione < 1 || other.sezione > kGeometricSections) d.fast = false;
-            d.neighbours.push_back({j - 1, edge.lunghezza, back + edge.distanza});
+            if (other.sezione < 1 || other.sezione > kGeometricSections) d.fast = false;
             // A neighbour earlier in the order must be updated first in every sweep.
             if (j - 1 < e)
                 level[static_cast<size_t>(e)] =
                     std::max(level[static_cast<size_t>(e)], level[static_cast<size_t>(j - 1)] + 1);
         }
     }
-    d.first[static_cast<size_t>(n)] = static_cast<int32_t>(d.neighbours.size());
     if (!d.fast) return;
+
     // Elements of one wavefront share no neighbour relation: an earlier neighbour always lies
-    // on an earlier wavefront, a later one on a later wavefront.
+    // on an earlier wavefront, a later one on a later wavefront. Each wavefront is padded to
+    // whole blocks with places no element reads.
     const size_t count = static_cast<size_t>(n);
-    d.order.resize(count);
+    std::vector<int32_t> order(count);
     for (int32_t e = 0; e < n; ++e)
-        d.order[static_cast<size_t>(e)] = e;
-    std::stable_sort(d.order.begin(), d.order.end(), [&](int32_t a, int32_t b) {
-        return level[static_cast<size_t>(a)] < level[static_cast<size_t>(b)];
-    });
-    d.place.resize(count);
-    for (size_t p = 0; p < count; ++p)
-        d.place[static_cast<size_t>(d.order[p])] = static_cast<int32_t>(p);
-    d.firstSlot.assign(count + 1, 0);
-    d.slotPlace.reserve(d.neighbours.size());
-    for (size_t p = 0; p < count; ++p) {
-        const size_t e = static_cast<size_t>(d.order[p]);
-        d.firstSlot[p] = static_cast<int32_t>(d.slotPlace.size());
-        for (int32_t k = d.first[e]; k < d.first[e + 1]; ++k)
-            d.slotPlace.push_back(d.place[static_cast<size_t>(d.neighbours[static_cast<size_t>(k)].j)]);
-    }
-    d.firstSlot[count] = static_cast<int32_t>(d.slotPlace.size());
-    d.pairs.assign(count, 0);
-    for (size_t p = 0; p + 1 < count; ++p) {
-        const bool four =
-            d.firstSlot[p + 1] - d.firstSlot[p] == 4 && d.firstSlot[p + 2] - d.firstSlot[p + 1] == 4;
-        const bool together =
-            level[static_cast<size_t>(d.order[p])] == level[static_cast<size_t>(d.order[p + 1])];
-        d.pairs[p] = four && together ? 1 : 0;
-    }
-    d.temp.resize(count);
-    d.start.resize(count);
-    d.lambda.resize(count);
-    d.heat.resize(count);
-    d.density.resize(count);
-    d.diagonal.resize(count);
-    d.rhs.resize(count);
-    d.conductance.resize(d.neighbours.size());
-    d.sweepTemp.resize(count);
-    d.water.resize(count);
+        order[static_cast<size_t>(e)] = e;
+    // Within a wavefront, the elements whose neighbours lie in the directions (edge by edge, in
+    // wavefronts) of the commonest fully surrounded element come first: a block of them reads each
+    // neighbour slot at once, and the few others (cells cut or started differently) share as few
+    // blocks as possible.
+    auto gaps = [&](int32_t e) {
+        std::array<int32_t, kMeshMaxNodes> gap{};
+        for (int32_t m = 0; m < elements[e].numNodi; ++m) {
+            const int32_t j = elements[e].lati[m].vicino;
+            gap[static_cast<size_t>(m)] =
+                j > 0 ? level[static_cast<size_t>(j - 1)] - level[static_cast<size_t>(e)] : 0;
+        }
+        return gap;
+    };
+    std::map<std::array<int32_t, kMeshMaxNodes>, int32_t> surrounded;
     for (int32_t e = 0; e < n; ++e) {
-        d.temp[static_cast<size_t>(e)] = elements[e].temp;
-        d.water[static_cast<size_t>(e)] = elements[e].acqua;
+        bool all = true;
+        for (int32_t m = 0; m < elements[e].numNodi; ++m)
+            all = all && elements[e].lati[m].vicino > 0;
+        if (all) ++surrounded[gaps(e)];
     }
-    d.sweepDiagonal.resize(count);
-    d.sweepRhs.resize(count);
-    d.segLambda.assign(count, 1);
-    d.segHeat.assign(count, 1);
-    d.segDensity.assign(count, 1);
+    std::array<int32_t, kMeshMaxNodes> common{};
+    int32_t most = 0;
+    for (const auto& [gap, times] : surrounded)
+        if (times > most) common = gap, most = times;
+    std::vector<uint8_t> odd(count, 0);
+    for (int32_t e = 0; e < n; ++e) {
+        const std::array<int32_t, kMeshMaxNodes> gap = gaps(e);
+        for (int32_t m = 0; m < elements[e].numNodi; ++m)
+            if (elements[e].lati[m].vicino > 0 &&
+                gap[static_cast<size_t>(m)] != common[static_cast<size_t>(m)])
+                odd[static_cast<size_t>(e)] = 1;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const size_t i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+        if (level[i] != level[j]) return level[i] < level[j];
+        return odd[i] < odd[j];
+    });
+    std::vector<int32_t> element; // element of each place, -1 for padding
+    d.place.assign(count, 0);
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t e = order[k];
+        if (k == 0 || level[static_cast<size_t>(e)] != level[static_cast<size_t>(order[k - 1])]) {
+            while (element.size() % kLanes != 0)
+                element.push_back(-1);
+            d.firstBlock.push_back(static_cast<int32_t>(element.size() / kLanes));
+        }
+        d.place[static_cast<size_t>(e)] = static_cast<int32_t>(element.size());
+        element.push_back(e);
+    }
+    while (element.size() % kLanes != 0)
+        element.push_back(-1);
+    d.firstBlock.push_back(static_cast<int32_t>(element.size() / kLanes));
+    for (int32_t e = 0; e < n; ++e)
+        for (int32_t m = 0; m < elements[e].numNodi; ++m)
+            if (const int32_t j = elements[e].lati[m].vicino; j > 0)
+                d.lag = std::max(
+                    d.lag, std::abs(level[static_cast<size_t>(e)] - level[static_cast<size_t>(j - 1)]) + 1);
+    d.places = static_cast<int32_t>(element.size());
+    d.one = d.places;
+    const size_t places = element.size() + kLanes;
+    const int32_t anySection = n > 0 ? elements[0].sezione - 1 : 0;
+
+    d.section.assign(places, anySection);
+    d.temp.assign(places, 1.0);
+    d.water.assign(places, 0.0);
+    d.area.assign(places, 1.0);
+    for (size_t p = 0; p < element.size(); ++p) {
+        const int32_t e = element[p];
+        if (e < 0) {
+            d.temp[p] = n > 0 ? elements[0].temp : 1.0;
+            continue;
+        }
+        d.section[p] = elements[e].sezione - 1;
+        d.temp[p] = elements[e].temp;
+        d.water[p] = elements[e].acqua;
+        d.area[p] = elements[e].area;
+        if (sections[d.section[p]].materialKind == kMaterialConcrete && !(d.water[p] <= 0))
+            d.wet.push_back(static_cast<int32_t>(p));
+    }
+    for (int32_t e = 0; e < n; ++e)
+        for (int32_t m = 0; m < elements[e].numNodi; ++m)
+            if (elements[e].lati[m].vicino == 0) {
+                const BoundaryEdge edge{e, m, d.place[static_cast<size_t>(e)]};
+                d.boundary.push_back(edge);
+                const int32_t kind = elements[e].lati[m].tipo;
+                if (kind >= 1 && kind <= kGeometricSections &&
+                    sections[kind - 1].materialKind == kMaterialAir)
+                    d.walls.push_back(edge);
+            }
+
+    // The slots, edge by edge of each lane's element.
+    d.firstSlot.push_back(0);
+    for (int32_t b = 0; b < d.places / kLanes; ++b) {
+        int32_t slots = 0;
+        for (int32_t lane = 0; lane < kLanes; ++lane) {
+            const int32_t e = element[static_cast<size_t>(kLanes * b + lane)];
+            if (e >= 0) slots = std::max(slots, elements[e].numNodi);
+        }
+        for (int32_t m = 0; m < slots; ++m) {
+            // The lanes without a neighbour here read whatever lies in line with the others
+            // (the loops leave their terms out), so a slot reads at once whenever the lanes
+            // with a neighbour have them side by side.
+            int32_t lead = 0;
+            bool linear = true, any = false;
+            for (int32_t lane = 0; lane < kLanes; ++lane) {
+                const int32_t e = element[static_cast<size_t>(kLanes * b + lane)];
+                int32_t where = d.one;
+                double length = -0.0, distance = 1;
+                int64_t keep = 0;
+                if (e >= 0 && m < elements[e].numNodi && elements[e].lati[m].vicino > 0) {
+                    const LatoMesh& edge = elements[e].lati[m];
+                    const ElementoMesh& other = elements[edge.vicino - 1];
+                    double back = 0;
+                    for (int32_t k = 0; k < other.numNodi && k < kMeshMaxNodes; ++k)
+                        if (other.lati[k].vicino == e + 1) {
+                            back = other.lati[k].distanza;
+                            break;
+                        }
+                    if (back == 0) d.fast = false;
+                    where = d.place[static_cast<size_t>(edge.vicino - 1)];
+                    length = edge.lunghezza;
+                    distance = back + edge.distanza;
+                    keep = -1;
+                    if (!any) lead = where - lane;
+                    linear = linear && where - lane == lead;
+                    any = true;
+                }
+                d.slotPlace.push_back(where);
+                d.length.push_back(length);
+                d.distance.push_back(distance);
+                d.keep.push_back(keep);
+            }
+            d.lead.push_back(linear && lead >= 0 && lead <= d.places ? lead : -1);
+        }
+        d.firstSlot.push_back(static_cast<int32_t>(d.lead.size()));
+    }
+    if (!d.fast) return;
+    const int32_t blocks = d.places / kLanes;
+    d.together.assign(static_cast<size_t>(blocks), 0);
+    for (size_t w = 0; w + 1 < d.firstBlock.size(); ++w)
+        for (int32_t b = d.firstBlock[w]; b + kTogether <= d.firstBlock[w + 1]; ++b) {
+            bool same = true;
+            for (int32_t j = 0; j < kTogether; ++j) {
+                const size_t i = static_cast<size_t>(b + j);
+                same =
+                    same && d.firstSlot[i + 1] - d.firstSlot[i] ==
+                                d.firstSlot[static_cast<size_t>(b) + 1] - d.firstSlot[static_cast<size_t>(b)];
+                for (int32_t s = d.firstSlot[i]; s < d.firstSlot[i + 1]; ++s)
+                    same = same && d.lead[static_cast<size_t>(s)] >= 0;
+            }
+            d.together[static_cast<size_t>(b)] = same ? 1 : 0;
+        }
+    d.conductance.assign(d.length.size(), 0.0);
+    d.flux.assign(places, 0.0);
+    d.faces.reserve(d.boundary.size());
+    d.balances.reserve(d.boundary.size());
+    d.surface.reserve(d.boundary.size());
+    d.fluxes.reserve(d.boundary.size());
+    d.settled.reserve(d.boundary.size());
+    d.diagonal.assign(places, 0.0);
+    d.rhs.assign(places, 0.0);
+    d.start.assign(places, 0.0);
+
+    StepArrays& a = d.arrays;
+    a.places = d.places;
+    a.temp = d.temp.data();
+    a.area = d.area.data();
+    for (int32_t k = 0; k < kTables; ++k) {
+        d.values[k].assign(places, 1.0);
+        a.values[k] = d.values[k].data();
+        // Every place starts outside its remembered segment, so its first lookup finds one.
+        std::vector<double>* c = d.coefficients[k];
+        for (int32_t i = 0; i < 4; ++i)
+            c[i].assign(places, i == 1 ? -1.0 : 1.0);
+        a.tables[k] = {c[0].data(), c[1].data(), c[2].data(), c[3].data()};
+    }
+    a.lookup = &Data::LookupFrom;
+    a.owner = &d;
+    a.firstSlot = d.firstSlot.data();
+    a.slotPlace = d.slotPlace.data();
+    a.lead = d.lead.data();
+    a.firstBlock = d.firstBlock.data();
+    a.together = d.together.data();
+    a.waves = static_cast<int32_t>(d.firstBlock.size()) - 1;
+    a.lag = d.lag;
+    a.length = d.length.data();
+    a.distance = d.distance.data();
+    a.keep = d.keep.data();
+    a.conductance = d.conductance.data();
+    a.diagonal = d.diagonal.data();
+    a.rhs = d.rhs.data();
+    a.start = d.start.data();
+    a.flux = d.flux.data();
+    d.set = ResolveVectorInstructions(set);
+    d.kernels = KernelsFor(d.set);
 }
 
 ThermalStepper::~ThermalStepper() = default;
@@ -213,8 +490,9 @@ void ThermalStepper::Flush() {
     Data& d = *data_;
     if (!d.fast) return;
     for (int32_t e = 0; e < d.n; ++e) {
-        d.elements[e].temp = d.temp[static_cast<size_t>(e)];
-        d.elements[e].acqua = d.water[static_cast<size_t>(e)];
+        const size_t p = static_cast<size_t>(d.place[static_cast<size_t>(e)]);
+        d.elements[e].temp = d.temp[p];
+        d.elements[e].acqua = d.water[p];
     }
 }
 
@@ -233,40 +511,23 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
     ElementoMesh* elements = d.elements;
     const double* boundary = DOC().boundaryThermal;
     const double sigma = 5.67e-8;
+    double* temp = d.temp.data();
+    const double* lambda = d.values[0].data();
 
-    // 1. Material values once per element, then the conductances and the rows.
-    for (int32_t e = 0; e < n; ++e) {
-        const size_t i = static_cast<size_t>(e);
-        const double t = d.temp[i];
-        const SectionTables& tables = d.tables[d.section[i]];
-        d.lambda[i] = tables.conductivity.At(t, d.segLambda[i]);
-        d.heat[i] = tables.heat.At(t, d.segHeat[i]);
-        d.density[i] = tables.density.At(t, d.segDensity[i]);
-    }
-    for (int32_t e = 0; e < n; ++e) {
-        const size_t i = static_cast<size_t>(e);
-        double conductances = 0;
-        const double lambda = d.lambda[i];
-        double* slot = &d.conductance[static_cast<size_t>(d.firstSlot[static_cast<size_t>(d.place[i])])];
-        for (int32_t k = d.first[i]; k < d.first[i + 1]; ++k) {
-            const Neighbour& neighbour = d.neighbours[static_cast<size_t>(k)];
-            const double g =
-                ((lambda + d.lambda[static_cast<size_t>(neighbour.j)]) / 2.0 * neighbour.length) /
-                neighbour.distance;
-            *slot++ = g;
-            conductances += g;
-        }
-        d.diagonal[i] = conductances;
-        d.rhs[i] = 0;
-    }
-    for (int32_t e = 0; e < n; ++e)
-        d.start[static_cast<size_t>(d.place[static_cast<size_t>(e)])] = d.temp[static_cast<size_t>(e)];
+    // 1. Material values once per place at the start temperature.
+    const bool conductivities = d.kernels.materials(d.arrays);
+    // 2. The boundary fluxes: the surface balances solved together, then taken edge by edge in
+    // the mesh's order (the radiation of a void's walls reads the surface temperatures of the
+    // walls before it as this step left them, of those after it as the last step did).
+    for (const BoundaryEdge& where : d.boundary)
+        d.flux[static_cast<size_t>(where.place)] = 0.0; // no other place ever takes a flux
+    d.faces.clear();
+    d.balances.clear();
+    d.surface.clear();
     for (const BoundaryEdge& where : d.boundary) {
-        ElementoMesh& element = elements[where.e];
-        LatoMesh& edge = element.lati[where.m];
+        const LatoMesh& edge = elements[where.e].lati[where.m];
         const int32_t kind = edge.tipo;
         double gas = 0, hc = 0, eps = 0;
-        bool cavity = false;
         if (kind == kFaceHot) {
             gas = tHot, hc = boundary[0], eps = boundary[1];
         } else if (kind == kFaceCold) {
@@ -278,118 +539,72 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         } else {
             const SezGeoRecord& facing = d.sections[kind - 1];
             gas = temps[kind - 1].tempAria, hc = facing.cavityCc, eps = facing.cavityCi;
-            cavity = facing.materialKind == kMaterialAir && facing.cavityCe > 0;
         }
-        const size_t i = static_cast<size_t>(where.e);
-        double q = 0, ts = edge.tempSuperficie;
-        const bool settled = CalcoloTSFast(q, ts, gas, d.temp[i], hc, eps, d.lambda[i], edge.distanza);
-        edge.tempSuperficie = ts;
-        if (!settled) {
+        const size_t p = static_cast<size_t>(where.place);
+        d.faces.push_back(where);
+        d.balances.push_back({gas, temp[p], hc, eps, lambda[p], edge.distanza});
+        d.surface.push_back(edge.tempSuperficie);
+    }
+    const auto faces = static_cast<int32_t>(d.faces.size());
+    d.fluxes.resize(d.faces.size());
+    d.settled.resize(d.faces.size());
+    CalcoloTSMany(d.balances.data(), faces, d.surface.data(), d.fluxes.data(), d.settled.data(), d.set);
+    for (int32_t i = 0; i < faces; ++i) {
+        const BoundaryEdge& where = d.faces[static_cast<size_t>(i)];
+        LatoMesh& edge = elements[where.e].lati[where.m];
+        edge.tempSuperficie = d.surface[static_cast<size_t>(i)];
+        if (!d.settled[static_cast<size_t>(i)]) {
             status = kStepNotConverged;
             return;
         }
-        if (cavity) {
-            const double emission = d.sections[kind - 1].cavityCe;
-            const double es = emission * sigma, kp = 0.5 * emission * emission * sigma;
-            RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);
-        }
-        d.rhs[i] += q * edge.lunghezza;
-    }
-    // The rows by place: diagonal and right-hand side.
-    for (int32_t e = 0; e < n; ++e) {
-        const size_t i = static_cast<size_t>(e);
-        const size_t p = static_cast<size_t>(d.place[i]);
-        const double capacity = d.density[i] * d.heat[i] * d.area[i] / h;
-        d.sweepDiagonal[p] = d.diagonal[i] + capacity;
-        d.sweepRhs[p] = d.rhs[i] + capacity * d.temp[i];
-    }
-
-    // 2. The sweeps, wavefront by wavefront, over places.
-    {
-        double* temp = d.sweepTemp.data();
-        std::memcpy(temp, d.start.data(), static_cast<size_t>(n) * sizeof(double));
-        const double* rhs = d.sweepRhs.data();
-        const double* diagonal = d.sweepDiagonal.data();
-        const double* start = d.start.data();
-        const double* g = d.conductance.data();
-        const int32_t* slot = d.slotPlace.data();
-        const int32_t* firstSlot = d.firstSlot.data();
-        const uint8_t* pairs = d.pairs.data();
-        for (int32_t sweep = 0; sweep < 6; ++sweep) {
-            for (int32_t p = 0; p < n; ++p) {
-                const int32_t k0 = firstSlot[p], k1 = firstSlot[p + 1];
-                if (pairs[p]) {
-                    // Two places of one wavefront in the two lanes: each lane makes exactly the
-                    // operations of the single update below, in the same order.
-                    const int32_t m0 = k1;
-                    Lanes sum = {rhs[p], rhs[p + 1]};
-                    for (int32_t k = 0; k < 4; ++k) {
-                        const Lanes gk = {g[k0 + k], g[m0 + k]};
-                        const Lanes tk = {temp[slot[k0 + k]], temp[slot[m0 + k]]};
-                        sum = sum + gk * tk;
-                    }
-                    Lanes t = sum / Lanes{diagonal[p], diagonal[p + 1]};
-                    const Lanes t0 = {start[p], start[p + 1]};
-                    const Lanes low = 0.75 * t0, high = 1.25 * t0;
-                    t = t < low ? low : t;
-                    t = high < t ? high : t;
-                    const Lanes cold = {tCold, tCold};
-                    t = t < cold ? cold : t;
-                    temp[p] = t[0];
-                    temp[p + 1] = t[1];
-                    ++p;
-                    continue;
-                }
-                double sum = rhs[p];
-                for (int32_t k = k0; k < k1; ++k)
-                    sum += g[k] * temp[slot[k]];
-                double t = sum / diagonal[p];
-                const double t0 = start[p];
-                t = std::min(std::max(t, 0.75 * t0), 1.25 * t0);
-                temp[p] = std::max(t, tCold);
+        double q = d.fluxes[static_cast<size_t>(i)];
+        const int32_t kind = edge.tipo;
+        if (kind >= 1 && kind <= kGeometricSections) {
+            const SezGeoRecord& facing = d.sections[kind - 1];
+            if (facing.materialKind == kMaterialAir && facing.cavityCe > 0) {
+                const double emission = facing.cavityCe;
+                const double es = emission * sigma, kp = 0.5 * emission * emission * sigma;
+                RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);
             }
         }
-        for (int32_t e = 0; e < n; ++e)
-            d.temp[static_cast<size_t>(e)] = temp[d.place[static_cast<size_t>(e)]];
+        d.flux[static_cast<size_t>(where.place)] += q * edge.lunghezza;
     }
-    double* temp = d.temp.data();
+    // 3. The rows and the sweeps.
+    const bool modest = d.kernels.rows(d.arrays, h, conductivities);
+    d.kernels.sweeps(d.arrays, tCold, modest);
 
-    // 3. Free water of concrete.
+    // 4. Free water of concrete.
     const double boiling = DOC().evaporationTemperature, latent = DOC().evaporationHeat;
-    for (const int32_t e : d.concrete) {
-        const size_t i = static_cast<size_t>(e);
-        const double w = d.water[i], t = temp[i];
+    for (const int32_t place : d.wet) {
+        const size_t p = static_cast<size_t>(place);
+        const double w = d.water[p], t = temp[p];
         if (w <= 0 || t <= boiling) continue;
-        const SectionTables& tables = d.tables[d.section[i]];
-        const double c = tables.heat.At(t, d.segHeat[i]);
-        const double rho = tables.density.At(t, d.segDensity[i]);
-        const double area = d.area[i];
+        const double c = d.Lookup(1, place, t);
+        const double rho = d.Lookup(2, place, t);
+        const double area = d.area[p];
         const double heat = (t - boiling) * area * c * rho;
         const double needed = w * latent * area;
         if (heat < needed) {
-            d.water[i] = w - heat / (latent * area);
-            temp[i] = boiling;
+            d.water[p] = w - heat / (latent * area);
+            temp[p] = boiling;
         } else {
-            d.water[i] = 0;
-            temp[i] = boiling + (heat - needed) / (area * c * rho);
+            d.water[p] = 0;
+            temp[p] = boiling + (heat - needed) / (area * c * rho);
         }
     }
+    std::erase_if(d.wet, [&](int32_t place) { return d.water[static_cast<size_t>(place)] <= 0; });
 
-    // 4-5. The walls of the voids and their air.
+    // 5-6. The walls of the voids and their air.
     double wallLength[kGeometricSections] = {}, wallHeat[kGeometricSections] = {};
-    for (const BoundaryEdge& where : d.boundary) {
-        ElementoMesh& element = elements[where.e];
-        LatoMesh& edge = element.lati[where.m];
+    for (const BoundaryEdge& where : d.walls) {
+        LatoMesh& edge = elements[where.e].lati[where.m];
         const int32_t kind = edge.tipo;
-        if (kind < 1 || kind > kGeometricSections || d.sections[kind - 1].materialKind != kMaterialAir)
-            continue;
         const SezGeoRecord& voidSection = d.sections[kind - 1];
-        const size_t i = static_cast<size_t>(where.e);
-        const double t = temp[i];
-        const double lambda = d.tables[d.section[i]].conductivity.At(t, d.segLambda[i]);
+        const double t = temp[where.place];
+        const double lambdaWall = d.Lookup(0, where.place, t);
         double ts = edge.tempSuperficie;
         const bool settled = CalcoloTSVuotoFast(ts, temps[kind - 1].tempAria, t, voidSection.cavityCc,
-                                                voidSection.cavityCi, lambda, edge.distanza);
+                                                voidSection.cavityCi, lambdaWall, edge.distanza);
         edge.tempSuperficie = ts;
         if (!settled) {
             status = kStepNotConverged;

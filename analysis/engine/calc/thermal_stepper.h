@@ -1,17 +1,19 @@
 // The time step of the thermal solver arranged for speed over a whole analysis, giving the same
 // temperatures bit for bit as CalctTemp: the mesh's neighbours, distances and boundary edges are
-// gathered once; each element's material values are looked up once per step, each lookup
-// starting from the table segment of the element's last lookup; the Gauss-Seidel sweeps run over
-// compact arrays, one wavefront at a time (the elements of a wavefront have no neighbour in common
-// order, so each sees exactly the values the sequential sweep gives it); and the surface balance
-// stops as soon as its double iterate repeats, evaluating each Newton step in extended precision
-// where that provably rounds as binary128 does.
+// gathered once; each element's material values are looked up once per step, from the table
+// segment of its last lookup; elements are laid out wavefront by wavefront (the elements of a
+// wavefront have no neighbour relation, so each sees exactly the values the sequential sweep gives
+// it) and go through the Gauss-Seidel sweeps several at a time in vector registers, with the
+// sweeps overlapped a few wavefronts apart so that each stays on data still in cache; and the
+// surface balances of the boundary edges are solved together (CalcoloTSMany), each stopping as
+// soon as its double iterate repeats.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/calc/vector_targets.h"
 
 struct SezGeoRecord;
 
@@ -21,7 +23,9 @@ class ThermalStepper {
     // the mesh, which the stepper takes its starting temperatures and water from, and writes its
     // surface temperatures into as it goes; the element temperatures and water are written back
     // by Flush.
-    ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n);
+    // set: the instructions of the vector loops, by default the widest this processor has.
+    ThermalStepper(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n,
+                   VectorInstructions set = VectorInstructions::kWidest);
     ~ThermalStepper();
     ThermalStepper(const ThermalStepper&) = delete;
     ThermalStepper& operator=(const ThermalStepper&) = delete;

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,14 @@
 #include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
+#include "cad/engine/commands/input_record.h"
+#include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/tests/intersection_test_objects.h"
+#include "cad/engine/render/grc_access.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {
@@ -169,6 +178,77 @@ TEST_F(PluginCommands, TheExportsSecondHalfConvertsTheSelectionFileAndDeletesIt)
         EXPECT_FALSE(QFile::exists(exchange));
         EXPECT_EQ(g_view->exportPlugin, -1);
     }
+}
+
+// The export command itself: the picked objects are written to the exchange file from the
+// origin point, the plug-in converts that file, and no exchange file is left; a write that fails
+// is told to the user and its file deleted, with nothing handed to the plug-in.
+class PluginExport : public PluginCommands {
+  protected:
+    void SetUp() override {
+        PluginCommands::SetUp();
+        module_ = g_view->GetModule();
+        ASSERT_NE(module_, nullptr);
+        ValoriPRO().aperturaPick = 0.002;
+        // A line across the middle of the view.
+        const QPoint centre = g_view->rect().center();
+        double world[3];
+        TrasPixelMondo(module_->grc, world, {centre.x(), centre.y()});
+        const double scale = grc::Scala(module_->grc);
+        geotest::Curva line(kTipoRetta, {world[0], world[1], 0});
+        geotest::Retta(line, {40 * 0.0254 / 96 / scale, 0, 0});
+        for (int32_t k : {kIndiceColore, kIndiceLinea})
+            accesstest::SetStyle(line.o, k, 1);
+        AccessMDOgg(*CADApp()->EngineDocument(), *module_, line.o, 0, kAccessoInserisci, kInserisciInFondo,
+                    0);
+        g_view->InvalidateView();
+        g_view->UpdateWindow();
+        at_ = centre + QPoint(20, 0);
+    }
+    void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseMove(g_view, p + QPoint(3, 3));
+        QTest::mouseMove(g_view, p);
+        QTest::mouseClick(g_view, button, {}, p);
+        run_.Idle();
+    }
+    // Starts the export and picks the line; the origin click stores.
+    void PickTheLine() {
+        Command(kCmdPluginExportFirst + static_cast<UINT>(copyPlugin_));
+        ASSERT_TRUE(g_view->IsCommandRunning());
+        g_view->HideCursor();
+        Click(at_);
+        Click(at_ + QPoint(0, 40), Qt::RightButton);
+        ASSERT_TRUE(g_view->IsCommandRunning());
+    }
+    RecordModulo* module_ = nullptr;
+    QPoint at_;
+};
+
+TEST_F(PluginExport, ThePickedSelectionReachesThePlugInsTarget) {
+    const QString target = dir_.filePath("out.gif");
+    g_fileAnswer = target;
+    PickTheLine();
+    Click(at_);
+    EXPECT_FALSE(g_view->IsCommandRunning());
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
+    EXPECT_TRUE(ReadAll(target).contains("LINE")) << ReadAll(target).left(200).constData();
+    EXPECT_TRUE(ExchangeFilesLeft().isEmpty());
+}
+
+TEST_F(PluginExport, AFailedWriteIsToldAndLeavesNoFile) {
+    const QString target = dir_.filePath("out.gif");
+    g_fileAnswer = target;
+    PickTheLine();
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    g_view->editJob.inputRecord->extraCode = full;
+    Click(at_);
+    ::close(full);
+    EXPECT_FALSE(g_view->IsCommandRunning());
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "Errore di scrittura del file di scambio. Esportazione non eseguita.");
+    EXPECT_FALSE(QFile::exists(target)) << "nothing went to the plug-in";
+    EXPECT_TRUE(ExchangeFilesLeft().isEmpty());
 }
 
 TEST(PluginResults, EachKnownResultHasItsMessage) {

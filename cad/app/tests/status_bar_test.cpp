@@ -4,6 +4,7 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/views/cad_view.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST(StatusBar, ClicksSwitchTheModulesModesAndRedrawWhereTheDrawingChanges) {
     ASSERT_TRUE(run.started());
     CCADFrame* frame = run.OpenModule("Pianta");
     int redraws = 0;
-    run.frame().MapCommand(32828, [&] { ++redraws; });
+    // The drawing view carries out "Ridisegna" for the active module window.
+    frame->GetDrawingView()->MapCommand(32828, [&] { ++redraws; });
     CCADStatusBar& bar = run.statusBar();
     int32_t cx = 2;
     StoreValueGRC(*frame->m_pModule, &cx, 51);

@@ -15,7 +15,3 @@ void JobRoutineWithoutSteps(RecordInput& input, EventoJob& event) {
 void InputStampa(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
     JobRoutineWithoutSteps(input, event);
 }
-
-void ModifyObject(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
-    JobRoutineWithoutSteps(input, event);
-}

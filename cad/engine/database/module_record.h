@@ -74,6 +74,10 @@ struct RecordModulo {
     Box nomiVariabili;                   // kind 5, parallel to variabili
     uint8_t stampa[kSizePrintState];     // print settings block, printing flag, working state
     int32_t dimValoriCorrenti;           // real byte size of the current-values block
+    // The selection the last modify command kept (selection entries), never stored or copied.
+    void* selezioneRicordata;
+    int32_t dimSelezioneRicordata; // bytes of the block
+    int32_t numSelezioneRicordata; // entries in use
 };
 
 // The print state: the 92-byte settings block, the printing flag word, then working state.

@@ -187,6 +187,8 @@ void TerminateModulo(RecordModulo& module) {
     ReleaseIfHeld(module.valoriCorrenti);
     ReleaseIfHeld(module.undo);
     ReleaseIfHeld(module.bufferProfondita);
+    ReleaseIfHeld(module.selezioneRicordata);
+    module.dimSelezioneRicordata = module.numSelezioneRicordata = 0;
     ScartaIndiceOggetti(module);
     for (StiliModulo& table : module.stili)
         TerminateStiliModulo(table);

@@ -40,13 +40,18 @@ struct VocePuntoInput {
 };
 static_assert(sizeof(VocePuntoInput) == 56);
 
-// Selection list entry: state word, object code, pick point (view coordinates).
+// Selection list entry: flags (set membership, dependents, the mark of the current pick), object
+// code, verdict of the latest check (0 accepted, else a message code), pass flags, pick point
+// (view coordinates; zero for entries not picked by the user).
 struct ElementoSelezione {
     int32_t stato;
     int32_t codice;
+    int32_t messaggio;
+    int32_t passi;
     Vettore3 puntoPick;
 };
-static_assert(sizeof(ElementoSelezione) == 32);
+static_assert(sizeof(ElementoSelezione) == 40);
+static_assert(offsetof(ElementoSelezione, puntoPick) == 16);
 
 // Stretch list entry: object code and its number of nodes.
 struct VoceStiraOggetto {
@@ -226,7 +231,8 @@ struct RecordInput {
 #pragma pack(pop)
 
 // The values typed for the edit commands are the number bar's remembered values of the
-// commands' sub-modes; these name the slot each edit step reads.
+// sub-modes their value steps ask for (211 move, 401 rotation angle, 301 offset distance, 402
+// mirror angle, 601 scale factor, 212 stretch); these name the slot each edit step reads.
 inline Vettore3 ValoreDigitatoTrasla(const RecordInput& r);
 inline Vettore3 ValoreDigitatoStira(const RecordInput& r);
 inline double ValoreDigitatoRuota(const RecordInput& r);
@@ -255,21 +261,21 @@ static_assert(offsetof(RecordInput, surfaceData) % 8 == 0);
 
 inline Vettore3 ValoreDigitatoTrasla(const RecordInput& r) {
     const ValoriRicordati v = r.rememberedValues;
-    return {v.s200[0], v.s200[1], v.s200[2]};
+    return {v.s211[0], v.s211[1], v.s211[2]};
 }
 inline Vettore3 ValoreDigitatoStira(const RecordInput& r) {
     const ValoriRicordati v = r.rememberedValues;
     return {v.s212[0], v.s212[1], v.s212[2]};
 }
 inline double ValoreDigitatoRuota(const RecordInput& r) {
-    return r.rememberedValues.s400;
-}
-inline double ValoreDigitatoSpecchio(const RecordInput& r) {
     return r.rememberedValues.s401;
 }
+inline double ValoreDigitatoSpecchio(const RecordInput& r) {
+    return r.rememberedValues.s402;
+}
 inline double ValoreDigitatoScala(const RecordInput& r) {
-    return r.rememberedValues.s600_700;
+    return r.rememberedValues.s601;
 }
 inline double ValoreDigitatoOffset(const RecordInput& r) {
-    return r.rememberedValues.s300;
+    return r.rememberedValues.s301;
 }

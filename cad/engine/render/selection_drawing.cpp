@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
@@ -230,13 +231,25 @@ void DisegnaOggettoSKE(RecordDocumento& document, RecordModulo& module, uint8_t*
     segni.count = std::max(module.oggetti.count, 0);
     Allocate(segni.marks, std::max<int32_t>(segni.count, 1) * static_cast<int32_t>(sizeof(int32_t)));
     if (!segni.marks) return;
+    // The entries' codes are matched in one pass over the module's objects, so that a long list
+    // costs no more than a short one times the module.
+    std::unordered_map<int32_t, int32_t> wanted;
     for (int32_t i = 0; i < voci; ++i) {
         const ElementoSelezione entry = in.selList[i];
-        if (!Conta(in, entry.stato, mask)) continue;
-        // A code the module does not hold is the lookup's own failure; the entry is skipped.
-        const int32_t position = KEBox(module.oggetti, entry.codice > 0 ? entry.codice : 0);
-        if (position >= 1 && position <= segni.count) segni.marks[position - 1] = entry.stato;
+        if (Conta(in, entry.stato, mask)) wanted[entry.codice] = entry.stato;
     }
+    size_t matched = 0;
+    for (int32_t position = 1; position <= segni.count && matched < wanted.size(); ++position) {
+        const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
+        const auto it = wanted.find(d->codice);
+        if (it == wanted.end() || d->codice <= 0) continue;
+        segni.marks[position - 1] = it->second;
+        ++matched;
+    }
+    // A code the module does not hold is the lookup's own failure; the entry is skipped.
+    if (matched < wanted.size())
+        for (const auto& [code, flags] : wanted)
+            if (code <= 0 || BoxElementFind(module.oggetti, code) == 0) KEBox(module.oggetti, code > 0 ? code : 0);
     g_segni = segni;
 
     switch (module.tipo) {

@@ -142,7 +142,9 @@ TEST_F(DxfDocumentRead, GivesResultCodesForFilesItCannotRead) {
         {"a block never ended",
          Pairs({{"0", "SECTION"}, {"2", "BLOCKS"}, {"0", "BLOCK"}, {"2", "B"}, {"0", "ENDSEC"}, {"0", "EOF"}}),
          kDxfSyntaxError},
-        {"a code row that is no number", Replace(kDrawing, "\r\n62\r\n", "\r\nx62\r\n"), kDxfOk},
+        {"a code row that is no number", Replace(kDrawing, "\r\n62\r\n", "\r\nx62\r\n"), kDxfSyntaxError},
+        {"a lost row", Replace(kDrawing, "\r\n62\r\n", "\r\n"), kDxfSyntaxError},
+        {"an empty code row", Replace(kDrawing, "\r\n62\r\n", "\r\n\r\n"), kDxfSyntaxError},
         {"binary bytes", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x02\0SECTION\0", 30), kDxfSyntaxError},
     };
     for (const Case& c : cases) {
@@ -227,6 +229,13 @@ TEST_F(DxfDocumentWrite, LeavesOutAndCountsRecordsNoConversionFilled) {
     ASSERT_EQ(runState.unsupportedKinds.count, 1);
     EXPECT_EQ(runState.unsupportedKinds[0], kUnfilledRecordLabel);
     EXPECT_EQ(runState.unsupportedCounts[0], 3);
+
+    // Without any filled entity there is no ENTITIES section at all.
+    CDXFFile unfilled;
+    PointerArrayAdd(unfilled.entities, new CDXF_ENTITY());
+    ASSERT_EQ(unfilled.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+    EXPECT_EQ(dxftest::ReadBytes(out).find("ENTITIES"), std::string::npos);
+    EXPECT_EQ(runState.unsupportedCounts[0], 4);
 }
 
 TEST_F(DxfDocumentWrite, AFileThatCannotBeCreatedGivesTwo) {

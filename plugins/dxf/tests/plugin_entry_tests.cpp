@@ -117,6 +117,8 @@ TEST_F(DxfPluginEntry, ExportsAnExchangeFileAsACleanDxfFile) {
     EXPECT_NE(reading.output.find("COLOR3 -3\n"), std::string::npos) << reading.output;
     // A file of at most 50000 bytes reports no progress.
     EXPECT_TRUE(window_.progress.empty());
+    // The plug-in reads its own file back.
+    EXPECT_EQ(DxfImport(target.c_str(), folder_.File("back.gif").c_str()), 0);
 }
 
 TEST_F(DxfPluginEntry, WritesTheSameFileInTheFirstAndLaterExports) {

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::vector<std::string> ReadAllRows(const std::string& path) {
+std::vector<std::string> ReadAllRows(const std::string& path, int32_t rowEnds = CCIF_TextFile::kRowsEndAtCrLf) {
     CCIF_TextFile file;
     std::vector<std::string> rows;
-    if (file.Open(path.c_str(), 1) == 0) return rows;
+    if (file.Open(path.c_str(), 1, rowEnds) == 0) return rows;
     while (const char* row = file.NextRow())
         rows.emplace_back(row);
     return rows;
@@ -39,6 +39,27 @@ TEST(TextFile, RowsWithoutFinalCrLfAreNotDelivered) {
         std::string path = folder.File("rows.txt");
         dxftest::WriteBytes(path, c.bytes);
         EXPECT_EQ(ReadAllRows(path), c.rows);
+    }
+}
+
+TEST(TextFile, LineFeedRowsEndAtLfWithOrWithoutCrAndDeliverTheLastRow) {
+    dxftest::TempFolder folder;
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> rows;
+    };
+    Case cases[] = {
+        {"", {}},
+        {"ab\ncd", {"ab", "cd"}},
+        {"ab\r\ncd\r", {"ab", "cd"}},
+        {"a\rb\n\n\r\nc\r\r\n", {"a\rb", "", "", "c\r"}},
+        {"\r", {""}},
+        {"\n", {""}},
+    };
+    for (const Case& c : cases) {
+        std::string path = folder.File("rows.dxf");
+        dxftest::WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadAllRows(path, CCIF_TextFile::kRowsEndAtLineFeed), c.rows);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "analysis/engine/masks/tests/mask_dialog_script.h"
@@ -58,6 +60,7 @@ class AnalysisCommands : public pxrtest::EngineTest {
         SetEseguiRoutine(kCommandMesh, nullptr);
         SetEseguiRoutine(kCommandThermal, nullptr);
         SetEseguiRoutine(kCommandStatic, nullptr);
+        SetEseguiRoutine(kCommandShear, nullptr);
         SetAnalysisInputRoutines(previousInputs_);
         SetDrawingRequestRoutine(previousDrawing_);
         pxrtest::EngineTest::TearDown();
@@ -157,6 +160,31 @@ TEST_F(AnalysisCommands, StaticAnalysisChecksItsGroupsSetsItsBitAndAsksForTheDra
         EXPECT_EQ(g_answers.drawings, (std::vector<std::pair<int32_t, int32_t>>{c.drawings})) << c.type;
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AnalysisCommands, ShearVerificationChecksItsGroupsAndSetsItsBitOnlyWhenFinished) {
+    DOC().shearKind = 2;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal | kAnalysisShear;
+    // Without bars of the first group the section is refused: the bit stays clear.
+    Run(kCommandShear);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal);
+    EXPECT_EQ(g_answers.groups, (std::vector<int32_t>{1, 3, 4, 5}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Armature tipo 1 non dichiarate");
+
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.barCount = 1;
+    const double bar[3] = {0.005, 0.008, 1e-5};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    PutBoxPacket(bars.get(), static_cast<int32_t>(sizeof(SezArmRecord)), 0, 2001, 1);
+    pxrtest::MaskDialogScript script;
+    for (int i = 0; i < 5; ++i)
+        script.Press(kMaskButtonNext);
+    script.Press(kMaskButtonFinish);
+    Run(kCommandShear);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal | kAnalysisShear);
+    EXPECT_EQ(script.shown.size(), 6u);
+    EXPECT_EQ(g_answers.drawings, (std::vector<std::pair<int32_t, int32_t>>{{107, 0}}));
 }
 
 TEST_F(AnalysisCommands, StaticAnalysisAtGivenForcesAsksThemFirst) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,28 @@ TEST_F(DomainSweep, EnvelopeWritesNoMoreRowsThanSectors) {
     EXPECT_EQ(err, 0);
     EXPECT_LE(S, 12);
     EXPECT_GE(S, 8);
+}
+
+// A response that is not a number (a section read with broken values) gives planes that no
+// sector keeps; the boundary is that of the other planes.
+void StandInWithoutNumbersInTension(const SezioneSLU& rec, RisultatoSezione& result, const double& e0,
+                                    const double& ky) {
+    StandIn::Response(rec, result, e0, ky);
+    if (e0 > 0.02) result.N = result.My = std::nan("");
+}
+
+TEST_F(DomainSweep, PlanesWithoutANumberAreLeftOutOfTheBoundary) {
+    const SectionResponseRoutine previous = SetSectionResponseRoutine(&StandInWithoutNumbersInTension);
+    std::vector<PuntoDominio> rows(60);
+    int32_t S = 60, err = 9;
+    InviluppoDominio(*rec_, rows.data(), S, 80, err);
+    SetSectionResponseRoutine(previous);
+    EXPECT_EQ(err, 0);
+    ASSERT_GT(S, 10);
+    for (int32_t j = 0; j < S; ++j) {
+        EXPECT_FALSE(std::isnan(rows[size_t(j)].N)) << j;
+        EXPECT_LE(rows[size_t(j)].E0, 0.02) << j;
+    }
 }
 
 } // namespace

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
 
 #include "analysis/engine/calc/design_values.h"
+#include "analysis/engine/calc/domain_sweep.h"
 #include "analysis/engine/calc/material_block.h"
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/calc/plane_row_sums.h"
 #include "analysis/engine/calc/section_slu.h"
 #include "analysis/engine/calc/temperature_tables.h"
 #include "analysis/engine/masks/material_defaults.h"
@@ -77,6 +81,47 @@ class SectionResponse : public pxrtest::EngineTest {
     static void BarTemperatures(const std::vector<double>& t) {
         const auto n = static_cast<int32_t>(t.size());
         PutBoxPacket(t.data(), 8 * n, n, kTempBarrePacket, 0);
+    }
+
+    // A heated section: every element at its own temperature, a steel core, a generic strip,
+    // both bar groups and an inclined tendon, with initial planes and the default laws.
+    void HeatMixedSection() {
+        for (size_t i = 0; i < mesh.size(); ++i) {
+            mesh[i].temp = 293.15 + 9.7 * static_cast<double>(i);
+            if (i % 10 == 4 || i % 10 == 5) mesh[i].sezione = 2;
+            if (i < 10) mesh[i].sezione = 3;
+        }
+        SezGeoRecord& steel = rec->Geo[1];
+        steel.materialKind = 2;
+        InitMatAcc(Block(steel.material), 3);
+        DefaultSteelStaticTables(steel);
+        steel.initialStrain[1] = 0.0003;
+        SezGeoRecord& generic = rec->Geo[2];
+        generic.materialKind = 3;
+        const double diagram[6][2] = {{-0.003, -10e6}, {-0.001, -8e6}, {0, 0},
+                                      {0.001, 1e6},    {0.002, 1e6},   {0.01, 0}};
+        for (int32_t p = 1; p <= 6; ++p) {
+            SetBlockValue(Block(generic.material), GenEps(p), diagram[p - 1][0]);
+            SetBlockValue(Block(generic.material), GenSigma(p), diagram[p - 1][1]);
+        }
+        DefaultConcreteStaticTables(generic, kAggregatesCalcareous, 0);
+        rec->Geo[0].initialStrain[0] = -0.0002;
+        rec->Arm[1] = rec->Arm[0];
+        rec->Arm[1].element.barCount = 3;
+        rec->Arm[1].initialStrain[2] = 0.001;
+        BarTemperatures({300, 450, 600, 750, 900, 1000, 1100, 1200, 350, 650, 950});
+        SezCavRecord& cav = rec->Cav[0];
+        InitMatCav(Block(cav.material), 3);
+        DefaultTendonStaticTables(cav, 1);
+        cav.element.tendonCount = 2;
+        const double rows[2][5] = {{0.0, -0.05, 1e-4, 0.1, 900e6}, {0.05, 0.05, 1e-4, 0.0, 1100e6}};
+        std::memcpy(cav.element.tendons, rows, sizeof rows);
+        const double tendonTemps[2] = {500, 800};
+        PutBoxPacket(tendonTemps, 16, 2, kTempCaviPacket, 0);
+        int32_t err = -1;
+        GetMatAccSLU(Block(steel.material), err);
+        GetMatCavSLU(Block(cav.material), err);
+        Attach();
     }
 
     RisultatoSezione At(double e0, double ky) {
@@ -199,44 +244,7 @@ TEST_F(SectionResponse, TendonAddsItsPrestrainAndItsInclination) {
 // A sweep that prepares the fibres once and integrates plane after plane, each plane with its
 // own sums in fibre order, must give exactly the sums of RispostaSezione.
 TEST_F(SectionResponse, PreparedFibresGiveTheSameBitsAsTheResponse) {
-    // A heated section: every element at its own temperature, a steel core, a generic strip,
-    // both bar groups and an inclined tendon, with initial planes and the default laws.
-    for (size_t i = 0; i < mesh.size(); ++i) {
-        mesh[i].temp = 293.15 + 9.7 * static_cast<double>(i);
-        if (i % 10 == 4 || i % 10 == 5) mesh[i].sezione = 2;
-        if (i < 10) mesh[i].sezione = 3;
-    }
-    SezGeoRecord& steel = rec->Geo[1];
-    steel.materialKind = 2;
-    InitMatAcc(Block(steel.material), 3);
-    DefaultSteelStaticTables(steel);
-    steel.initialStrain[1] = 0.0003;
-    SezGeoRecord& generic = rec->Geo[2];
-    generic.materialKind = 3;
-    const double diagram[6][2] = {{-0.003, -10e6}, {-0.001, -8e6}, {0, 0},
-                                  {0.001, 1e6},    {0.002, 1e6},   {0.01, 0}};
-    for (int32_t p = 1; p <= 6; ++p) {
-        SetBlockValue(Block(generic.material), GenEps(p), diagram[p - 1][0]);
-        SetBlockValue(Block(generic.material), GenSigma(p), diagram[p - 1][1]);
-    }
-    DefaultConcreteStaticTables(generic, kAggregatesCalcareous, 0);
-    rec->Geo[0].initialStrain[0] = -0.0002;
-    rec->Arm[1] = rec->Arm[0];
-    rec->Arm[1].element.barCount = 3;
-    rec->Arm[1].initialStrain[2] = 0.001;
-    BarTemperatures({300, 450, 600, 750, 900, 1000, 1100, 1200, 350, 650, 950});
-    SezCavRecord& cav = rec->Cav[0];
-    InitMatCav(Block(cav.material), 3);
-    DefaultTendonStaticTables(cav, 1);
-    cav.element.tendonCount = 2;
-    const double rows[2][5] = {{0.0, -0.05, 1e-4, 0.1, 900e6}, {0.05, 0.05, 1e-4, 0.0, 1100e6}};
-    std::memcpy(cav.element.tendons, rows, sizeof rows);
-    const double tendonTemps[2] = {500, 800};
-    PutBoxPacket(tendonTemps, 16, 2, kTempCaviPacket, 0);
-    int32_t err = -1;
-    GetMatAccSLU(Block(steel.material), err);
-    GetMatCavSLU(Block(cav.material), err);
-    Attach();
+    HeatMixedSection();
 
     std::vector<double> e0s, kys;
     for (int32_t i = 0; i < 12; ++i)
@@ -268,6 +276,112 @@ TEST_F(SectionResponse, PreparedFibresGiveTheSameBitsAsTheResponse) {
         EXPECT_EQ(std::memcmp(&swept[p], &direct, sizeof direct), 0) << p;
         EXPECT_NE(direct.N, 0);
     }
+}
+
+// The sums of the program's own response over every plane, in fibre order, one plane at a time.
+struct PlaneSums {
+    double N = 0, Mx = 0, My = 0;
+};
+PlaneSums SumPlaneByPlane(const std::vector<FibraSLU>& fibres, double e0, double ky) {
+    PlaneSums sums;
+    for (const FibraSLU& f : fibres) {
+        double stress = 0, modulus = 0;
+        TensioneFibra(f, e0, ky, stress, modulus);
+        const double force = stress * f.area;
+        sums.N += force;
+        sums.Mx += force * f.x;
+        sums.My += force * f.y;
+    }
+    return sums;
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A row of planes summed fibre by fibre, each concrete fibre over its band only, must give every
+// plane the bits of the plane-by-plane sums: with the sweep's own lists, with a concrete plane
+// that also varies along x, with planes that put fibres exactly on their limits, under a concrete
+// law without bands, and with E0 not ascending. Three fibres carry odd limits: an ultimate strain
+// that is not a number, an ultimate strain above the peak, and no strength left.
+TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
+    struct Case {
+        const char* name;
+        int32_t concreteLaw, steelLaw, barLaw;
+        bool gradientAlongX;
+        bool planesOnTheLimits;
+        bool descending;
+    };
+    const Case cases[] = {
+        {"sweep lists", 104, 203, 403, false, false, false},
+        {"concrete plane varying along x", 104, 203, 403, true, false, false},
+        {"planes on the limits", 104, 203, 403, false, true, false},
+        {"law without bands, bilinear steels", 101, 201, 402, false, false, false},
+        {"descending E0", 104, 202, 401, false, false, true},
+    };
+    HeatMixedSection();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DOC().concreteLaw = c.concreteLaw;
+        DOC().structuralSteelLaw = c.steelLaw;
+        DOC().reinforcingSteelLaw = c.barLaw;
+        rec->Geo[0].initialStrain[1] = c.gradientAlongX ? 0.0004 : 0.0;
+        std::vector<FibraSLU> fibres;
+        FibreSezioneSLU(*rec, fibres);
+        ASSERT_GT(fibres.size(), 40u);
+        fibres[20].k3 = std::numeric_limits<double>::quiet_NaN();
+        fibres[30].k3 = fibres[30].k2 / 2;
+        fibres[40].k1 = 0;
+
+        std::vector<double> e0(80), ky(80);
+        DomainSweepPlanes(80, 0.3, e0.data(), ky.data());
+        ky.push_back(0.0);
+        int32_t onALimit = 0;
+        if (c.planesOnTheLimits) {
+            // With no curvature and no initial plane a fibre's strain is E0 - epsTh.
+            rec->Geo[0].initialStrain[0] = 0;
+            FibreSezioneSLU(*rec, fibres);
+            for (const FibraSLU& f : fibres) {
+                if (f.famiglia != kFibraCls) continue;
+                for (double limit : {0.0, f.k2, f.k3}) {
+                    const double at = limit + f.epsTh;
+                    if (((at + f.e0s) + (0.0 + f.kxs) * f.x) - f.epsTh == limit) ++onALimit;
+                    for (double plane : {std::nextafter(at, -1.0), at, std::nextafter(at, 1.0)})
+                        e0.push_back(plane);
+                }
+            }
+            std::sort(e0.begin(), e0.end());
+            e0.erase(std::unique(e0.begin(), e0.end()), e0.end());
+            ASSERT_GT(onALimit, 20);
+        }
+        if (c.descending) std::reverse(e0.begin(), e0.end());
+
+        const auto n = static_cast<int32_t>(e0.size());
+        // Eight-lane vectors where the processor has them, and the portable loops.
+        for (bool wide : {true, false}) {
+            SCOPED_TRACE(wide ? "wide vectors" : "portable loops");
+            PlaneRowSums sums(fibres, e0.data(), n);
+            if (!wide) sums.LeaveWideVectors();
+            std::vector<double> N(e0.size()), My(e0.size());
+            int32_t compressed = 0;
+            for (double k : ky) {
+                sums.Sum(k, N.data(), My.data());
+                for (int32_t i = 0; i < n; ++i) {
+                    const PlaneSums expected = SumPlaneByPlane(fibres, e0[size_t(i)], k);
+                    ASSERT_TRUE(SameBits(N[size_t(i)], expected.N)) << "E0 " << e0[size_t(i)] << " K " << k;
+                    ASSERT_TRUE(SameBits(My[size_t(i)], expected.My)) << "E0 " << e0[size_t(i)] << " K " << k;
+                    compressed += expected.N < 0 ? 1 : 0;
+                }
+                const size_t middle = e0.size() / 2;
+                EXPECT_TRUE(SameBits(sums.MomentX(e0[middle], k), SumPlaneByPlane(fibres, e0[middle], k).Mx));
+            }
+            EXPECT_GT(compressed, n);
+        }
+        rec->Geo[0].initialStrain[0] = -0.0002;
+    }
+    DOC().concreteLaw = 104;
+    DOC().structuralSteelLaw = 203;
+    DOC().reinforcingSteelLaw = 403;
 }
 
 } // namespace

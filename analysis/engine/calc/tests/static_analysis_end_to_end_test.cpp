@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -124,31 +125,66 @@ TEST_F(StaticAnalysisEndToEnd, SquareDomainReachesPureCompressionAndBarsAloneAnd
     // peak moment bounds that. Nothing bends the section about the other axis.
     EXPECT_GT(highM->Mx, 150e3);
     EXPECT_NEAR(highM->Mx, -lowM->Mx, 0.01 * highM->Mx);
-    for (const PuntoDominio& p : domain) EXPECT_NEAR(p.My, 0.0, 1e-3) << p.N;
+    for (const PuntoDominio& p : domain)
+        EXPECT_NEAR(p.My, 0.0, 1e-3) << p.N;
 }
 
-// The program's own response goes through fibres prepared once per sweep; any other installed
-// routine is called plane by plane. Both give the same stored domain, bit for bit.
-void ResponsePlaneByPlane(const SezioneSLU& rec, RisultatoSezione& result, const double& e0, const double& ky) {
+// The program's own response goes through fibres prepared once per sweep and sums whole rows of
+// planes; any other installed routine is called plane by plane. Both give the same stored packets,
+// bit for bit: the N-Mx domain of the square at 20 °C, and the whole surface (domain, level
+// curves, levels and poles) of the square heated from its faces.
+void ResponsePlaneByPlane(const SezioneSLU& rec, RisultatoSezione& result, const double& e0,
+                          const double& ky) {
     RispostaSezione(rec, result, e0, ky);
 }
 
-TEST_F(StaticAnalysisEndToEnd, PreparedFibresGiveTheDomainOfThePlaneByPlaneResponse) {
-    auto stored = [] {
+TEST_F(StaticAnalysisEndToEnd, PreparedFibresGiveThePacketsOfThePlaneByPlaneResponse) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool heated;
+        std::vector<int32_t> packets;
+    };
+    const Case cases[] = {
+        {"N-Mx at 20 °C", 4, false, {6003}},
+        {"surface of the heated square", 7, true, {6003, 6004, 6005, 6006}},
+    };
+    auto stored = [](int32_t code) {
         int32_t size = 0, count = 0, flag = 0;
-        const auto* bytes = reinterpret_cast<const char*>(GetBoxPacket(size, count, 6003, flag));
+        const auto* bytes = reinterpret_cast<const char*>(GetBoxPacket(size, count, code, flag));
         return std::string(bytes, bytes ? size_t(size) : 0);
     };
-    int32_t err = 1;
-    CalcoloDominiSLU(err);
-    ASSERT_EQ(err, 0);
-    const std::string prepared = stored();
-    const SectionResponseRoutine previous = SetSectionResponseRoutine(&ResponsePlaneByPlane);
-    CalcoloDominiSLU(err);
-    SetSectionResponseRoutine(previous);
-    ASSERT_EQ(err, 0);
-    ASSERT_FALSE(prepared.empty());
-    EXPECT_TRUE(prepared == stored());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DOC().domainType = c.type;
+        if (c.heated) {
+            // Up to some 1000 °C at the faces, with no two elements alike.
+            int32_t size = 0, count = 0, flag = 0;
+            const auto* bytes = GetBoxPacket(size, count, 6101, flag);
+            std::vector<ElementoMesh> mesh(static_cast<size_t>(count));
+            std::memcpy(mesh.data(), bytes, mesh.size() * sizeof(ElementoMesh));
+            for (size_t i = 0; i < mesh.size(); ++i) {
+                const double x = mesh[i].xg - kXBar, y = mesh[i].yg - kYBar;
+                const double depth = 0.15 - std::max(std::fabs(x), std::fabs(y));
+                mesh[i].temp = kAmbient + 1000.0 * std::exp(-depth / 0.03) + 0.01 * double(i);
+            }
+            PutBoxPacket(mesh.data(), size, count, 6101, flag);
+        }
+        int32_t err = 1;
+        CalcoloDominiSLU(err);
+        ASSERT_EQ(err, 0);
+        std::vector<std::string> prepared;
+        for (int32_t code : c.packets) {
+            prepared.push_back(stored(code));
+            ASSERT_FALSE(prepared.back().empty()) << code;
+        }
+        const SectionResponseRoutine previous = SetSectionResponseRoutine(&ResponsePlaneByPlane);
+        CalcoloDominiSLU(err);
+        SetSectionResponseRoutine(previous);
+        ASSERT_EQ(err, 0);
+        for (size_t p = 0; p < c.packets.size(); ++p)
+            EXPECT_TRUE(prepared[p] == stored(c.packets[p])) << c.packets[p];
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
@@ -108,32 +109,101 @@ TEST_F(CavityRadiation, FacingWallsExchangeAndHiddenWallsDoNot) {
 
 namespace {
 
+// Random balances over the range of fires, materials and elements, from random starts: far
+// ones, the gas temperature, and one unit in the last place from the settled answer (where the
+// steps are smallest and lie nearest the rounding boundaries).
+struct RandomBalances {
+    std::vector<SurfaceBalance> balances;
+    std::vector<double> starts;
+
+    explicit RandomBalances(int32_t count) {
+        uint64_t state = 12345;
+        auto uniform = [&state](double low, double high) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+        };
+        for (int32_t k = 0; k < count; ++k) {
+            const double tg = uniform(250.0, 1700.0), te = uniform(250.0, 1500.0);
+            const double hc = uniform(0.0, 60.0), eps = k % 7 == 0 ? 0.0 : uniform(0.0, 1.0);
+            const double lambda = uniform(0.1, 60.0), d = uniform(0.0001, 0.02);
+            balances.push_back({tg, te, hc, eps, lambda, d});
+            double start = 0;
+            switch (k % 4) {
+            case 0:
+                start = uniform(250.0, 1700.0);
+                break;
+            case 1:
+                start = tg;
+                break;
+            case 2:
+                start = uniform(1.0, 1.0e5);
+                break;
+            default: {
+                double q = 0;
+                start = uniform(250.0, 1700.0);
+                CalcoloTS(q, start, tg, te, hc, eps, lambda, d);
+                start = std::nextafter(start, k % 8 == 3 ? 0.0 : 1e9);
+                break;
+            }
+            }
+            starts.push_back(start);
+        }
+    }
+};
+
 TEST_F(SurfaceTemperature, FastSolveGivesTheSameBitsAsTheBinary128Solve) {
-    // Random balances over the range of fires, materials and elements, from random starts.
-    uint64_t state = 12345;
-    auto uniform = [&state](double low, double high) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
-    };
+    const RandomBalances random(20000);
     int32_t unsettled = 0;
-    for (int32_t k = 0; k < 20000; ++k) {
-        const double tg = uniform(250.0, 1700.0), te = uniform(250.0, 1500.0);
-        const double hc = uniform(0.0, 60.0), eps = k % 7 == 0 ? 0.0 : uniform(0.0, 1.0);
-        const double lambda = uniform(0.1, 60.0), d = uniform(0.0001, 0.02);
-        const double start = k % 3 == 0 ? uniform(250.0, 1700.0) : (k % 3 == 1 ? tg : uniform(1.0, 1.0e5));
-        double q1 = 0, ts1 = start, q2 = 0, ts2 = start;
-        const bool settled1 = CalcoloTS(q1, ts1, tg, te, hc, eps, lambda, d);
-        const bool settled2 = CalcoloTSFast(q2, ts2, tg, te, hc, eps, lambda, d);
+    for (size_t k = 0; k < random.balances.size(); ++k) {
+        const SurfaceBalance& c = random.balances[k];
+        double q1 = 0, ts1 = random.starts[k], q2 = 0, ts2 = random.starts[k];
+        const bool settled1 = CalcoloTS(q1, ts1, c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
+        const bool settled2 = CalcoloTSFast(q2, ts2, c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
         ASSERT_EQ(settled1, settled2) << k;
         ASSERT_EQ(std::memcmp(&ts1, &ts2, sizeof ts1), 0) << k;
         ASSERT_EQ(std::memcmp(&q1, &q2, sizeof q1), 0) << k;
         unsettled += settled1 ? 0 : 1;
-        ts1 = ts2 = start;
-        CalcoloTSVuoto(ts1, tg, te, hc, eps, lambda, d);
-        CalcoloTSVuotoFast(ts2, tg, te, hc, eps, lambda, d);
+        ts1 = ts2 = random.starts[k];
+        CalcoloTSVuoto(ts1, c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
+        CalcoloTSVuotoFast(ts2, c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
         ASSERT_EQ(std::memcmp(&ts1, &ts2, sizeof ts1), 0) << k;
     }
     EXPECT_GT(unsettled, 0) << "some far starts do not settle";
 }
+
+class SurfaceTemperatureMany : public pxrtest::EngineTest,
+                               public testing::WithParamInterface<VectorInstructions> {
+  protected:
+    void SetUp() override {
+        if (!VectorInstructionsSupported(GetParam())) GTEST_SKIP() << "not on this processor";
+        pxrtest::EngineTest::SetUp();
+    }
+};
+
+TEST_P(SurfaceTemperatureMany, GiveTheSameBitsAsTheBinary128SolveOneByOne) {
+    // An odd count leaves the last group of balances short.
+    const RandomBalances random(40003);
+    const auto count = static_cast<int32_t>(random.balances.size());
+    std::vector<double> ts = random.starts, q(random.balances.size(), -1.0);
+    std::vector<uint8_t> settled(random.balances.size(), 2);
+    CalcoloTSMany(random.balances.data(), count, ts.data(), q.data(), settled.data(), GetParam());
+    for (size_t k = 0; k < random.balances.size(); ++k) {
+        const SurfaceBalance& c = random.balances[k];
+        double q1 = -1.0, ts1 = random.starts[k];
+        const bool settled1 = CalcoloTS(q1, ts1, c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
+        ASSERT_EQ(settled[k], settled1 ? 1 : 0) << k;
+        ASSERT_EQ(std::memcmp(&ts1, &ts[k], sizeof ts1), 0) << k;
+        if (settled1) {
+            ASSERT_EQ(std::memcmp(&q1, &q[k], sizeof q1), 0) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Instructions, SurfaceTemperatureMany,
+                         testing::Values(VectorInstructions::kBaseline, VectorInstructions::kAvx2,
+                                         VectorInstructions::kAvx512),
+                         [](const testing::TestParamInfo<VectorInstructions>& info) {
+                             return VectorInstructionsName(info.param);
+                         });
 
 } // namespace

@@ -20,10 +20,11 @@ using calctest::Rectangle;
 using calctest::SetFrame;
 
 // The fast stepper against the plain step on the same mesh, step after step: every byte of the
-// elements and of the void records must agree.
-class FastThermalStep : public pxrtest::EngineTest {
+// elements and of the void records must agree, whichever instructions the stepper's loops use.
+class FastThermalStep : public pxrtest::EngineTest, public testing::WithParamInterface<VectorInstructions> {
   protected:
     void SetUp() override {
+        if (!VectorInstructionsSupported(GetParam())) GTEST_SKIP() << "not on this processor";
         pxrtest::EngineTest::SetUp();
         InitPTFro();
     }
@@ -37,8 +38,10 @@ class FastThermalStep : public pxrtest::EngineTest {
             LoadSezGeo(sections[s - 1], 1000 + s, present);
         }
     }
-    // Runs both from the same start for the given steps under a rising fire.
-    void Compare(int32_t steps, double h, double water) {
+    // Runs both from the same start for the given steps under a rising fire, the cold faces'
+    // gas at tCold. Returns the last step's status (the same for both) and keeps the elements in
+    // stepped.
+    int32_t Compare(int32_t steps, double h, double water, double tCold = 293.15) {
         std::vector<ElementoMesh> plain = MeshElements();
         for (ElementoMesh& element : plain) {
             element.temp = 293.15;
@@ -51,41 +54,78 @@ class FastThermalStep : public pxrtest::EngineTest {
         for (int32_t s = 0; s < kGeometricSections; ++s)
             plainTemps[s].tempAria = fastTemps[s].tempAria = 293.15;
         const auto n = static_cast<int32_t>(plain.size());
-        ThermalStepper stepper(sections.get(), fast.data(), n);
+        ThermalStepper stepper(sections.get(), fast.data(), n, GetParam());
         EXPECT_TRUE(stepper.Fast());
-        for (int32_t k = 1; k <= steps; ++k) {
+        int32_t plainStatus = kStepDone;
+        for (int32_t k = 1; k <= steps && plainStatus == kStepDone; ++k) {
             const double tHot = 293.15 + 345.0 * std::log10(8.0 * k * h / 60.0 + 1.0);
-            int32_t plainStatus = -1, fastStatus = -1;
-            CalctTemp(sections.get(), plain.data(), n, plainTemps, h, tHot, 293.15, plainStatus);
-            stepper.Step(fastTemps, h, tHot, 293.15, fastStatus);
+            int32_t fastStatus = -1;
+            CalctTemp(sections.get(), plain.data(), n, plainTemps, h, tHot, tCold, plainStatus);
+            stepper.Step(fastTemps, h, tHot, tCold, fastStatus);
             stepper.Flush();
-            ASSERT_EQ(plainStatus, kStepDone);
-            ASSERT_EQ(fastStatus, kStepDone);
-            ASSERT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(ElementoMesh)), 0)
+            EXPECT_EQ(fastStatus, plainStatus) << "step " << k;
+            EXPECT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(ElementoMesh)), 0)
                 << "step " << k;
-            ASSERT_EQ(std::memcmp(plainTemps, fastTemps, sizeof plainTemps), 0) << "step " << k;
+            EXPECT_EQ(std::memcmp(plainTemps, fastTemps, sizeof plainTemps), 0) << "step " << k;
+            if (testing::Test::HasFailure()) break;
         }
-        EXPECT_GT(plain[0].temp, 400.0);
+        stepped = plain;
+        return plainStatus;
     }
+
+    std::vector<ElementoMesh> stepped;
 
     std::unique_ptr<SezGeoRecord[]> sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
 };
 
-TEST_F(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
+TEST_P(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
     PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
     SetFrame(-0.005, -0.005, 0.005, 12, 12);
     MeshAndLoad({101, 101, 101, 101});
-    Compare(400, 1.2, 0.0);
+    EXPECT_EQ(Compare(400, 1.2, 0.0), kStepDone);
+    EXPECT_GT(stepped[0].temp, 400.0);
 }
 
-TEST_F(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
+// Values the stepper's shortcuts do not cover (a cold gas below zero, conductivities below zero)
+// send it the long way round, with the same results.
+TEST_P(FastThermalStep, MatchesThePlainStepOutsideTheUsualValues) {
+    struct Case {
+        const char* what;
+        double tCold;
+        double conductivityScale;
+    };
+    const Case cases[] = {
+        {"cold gas below zero", -40.0, 1.0},
+        {"conductivity below zero", 293.15, -0.05},
+    };
+    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
+    SetFrame(-0.005, -0.005, 0.005, 12, 12);
+    MeshAndLoad({101, 102, 101, 102});
+    const TemperatureTable conductivity = sections[0].tables[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t k = 0; k < 13; ++k)
+            sections[0].tables[0].value[k] = conductivity.value[k] * c.conductivityScale;
+        Compare(60, 1.2, 0.0, c.tCold);
+    }
+}
+
+TEST_P(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
     // A skewed quadrilateral cut by the grid, with a steel insert and a radiating void.
     PutSection(1, kMaterialConcrete, {0.0, 0.0, 0.083, 0.004, 0.078, 0.071, -0.003, 0.066}, 20.0);
     PutSection(2, 2, Rectangle(0.0113, 0.0117, 0.0247, 0.0261));
     PutSection(3, kMaterialAir, {0.04, 0.03, 0.062, 0.033, 0.058, 0.052, 0.037, 0.049});
     SetFrame(-0.01, -0.01, 0.007, 15, 15);
     MeshAndLoad({101, 102, 103, 104});
-    Compare(300, 2.0, 20.0);
+    EXPECT_EQ(Compare(300, 2.0, 20.0), kStepDone);
+    EXPECT_GT(stepped[0].temp, 400.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Instructions, FastThermalStep,
+                         testing::Values(VectorInstructions::kBaseline, VectorInstructions::kAvx2,
+                                         VectorInstructions::kAvx512),
+                         [](const testing::TestParamInfo<VectorInstructions>& info) {
+                             return VectorInstructionsName(info.param);
+                         });
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(EditSteps, MoveByPicksTypedOrAutomaticVector) {
     EXPECT_EQ(f.Origin().x, 3);
     EXPECT_EQ(f.Origin().y, 4);
     f.Points({{1, 1, 0}, {4, 5, 0}}, kInputDigitato);
-    f.in().rememberedValues.s200[0] = 10;
+    f.in().rememberedValues.s211[0] = 10;
     ModificaOggettoTrasla(f.module, f.in(), f.o);
     EXPECT_EQ(f.Origin().x, 13);
     EXPECT_EQ(f.Origin().y, 4);
@@ -98,7 +98,7 @@ TEST(EditSteps, RotateIn3DViewTurnsAboutThePickedAxis) {
     f.View(271, 3);
     f.R(8, 1); // origin (0, 1, 0)
     f.Points({{0, 0, 0}, {1, 0, 0}}, kInputDigitato);
-    f.in().rememberedValues.s400 = M_PI / 2;
+    f.in().rememberedValues.s401 = M_PI / 2;
     ModificaOggettoRuota(f.module, f.in(), f.o);
     // Right-handed about +x: y goes to z.
     EXPECT_NEAR(f.Origin().y, 0, kTol);
@@ -146,7 +146,7 @@ TEST(EditSteps, OffsetSideFoundForFirstCircleAppliesToSecond) {
 TEST(EditSteps, OffsetSideInProcessModuleFromFirstSelectionPick) {
     Fixture f(kTipoCerchio, kModuloProcesso);
     f.R(96, 2);
-    ElementoSelezione sel{1, 1, {0, 0, 0}};
+    ElementoSelezione sel{1, 1, 0, 0, {0, 0, 0}};
     f.in().selList = &sel;
     f.in().selCount = 1;
     f.Points({{1, 0, 0}, {1, 0.5, 0}});

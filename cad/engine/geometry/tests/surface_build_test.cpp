@@ -65,7 +65,7 @@ class SurfaceBuild : public ::testing::Test {
     void Select(std::vector<int32_t> codes, int32_t state = kSelezioneContorno) {
         sel.clear();
         for (int32_t c : codes)
-            sel.push_back({state, c, {0, 0, 0}});
+            sel.push_back({state, c, 0, 0, {0, 0, 0}});
         in().selList = sel.data();
         in().selCount = static_cast<int32_t>(sel.size());
     }
@@ -165,7 +165,7 @@ TEST_F(SurfaceBuild, FillTakesBoundaryElementsOrTiesFromStateTwoEntries) {
     Add(7, kTipoCerchio, [](OggettoEspanso& o) { SetReal(o, 96, 2); });
     Add(8, kTipoCerchio, [](OggettoEspanso& o) { SetReal(o, 96, 1); });
     Build(kTipoRiempimento);
-    sel = {{kSelezioneContorno, 7, {0, 0, 0}}, {1, 8, {0, 0, 0}}};
+    sel = {{kSelezioneContorno, 7, 0, 0, {0, 0, 0}}, {1, 8, 0, 0, {0, 0, 0}}};
     in().selList = sel.data();
     in().selCount = 2;
     CostruisciFillSelezione(*module, in(), 0);

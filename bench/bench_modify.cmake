@@ -1,0 +1,1 @@
+suite_bench(bench_modify cad_commands)

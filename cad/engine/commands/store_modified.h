@@ -1,0 +1,41 @@
+// The store step of the modification commands: the change a command asked for applied to the
+// module in one go, every object it inserts, replaces or deletes recorded in the module's undo
+// buffer, which the job hands on as one undo step. A change that cannot be carried out whole (an
+// object that cannot be transformed, a selected object that is gone, an insert the object list
+// refuses) is taken back before the routine returns, so the module is left as it was.
+//
+// The areas of changed objects that the view must repaint are kept in the input record too.
+#pragma once
+
+#include <cstdint>
+
+#include "cad/engine/commands/input_record.h"
+
+struct RecordDocumento;
+struct RecordModulo;
+
+// Messages of the export to a plug-in's exchange file: pictures left out (with their number),
+// and a write that failed.
+inline constexpr int32_t kMsgImmaginiNonEsportate = 14590;
+inline constexpr int32_t kMsgScritturaScambio = 14591;
+
+// Result code of a store refused part way (the job answers 8 and ends the command).
+inline constexpr int32_t kRisultatoStoreRifiutato = 3;
+
+// Applies record.command to the selection. The module's undo buffer must be empty on entry; on
+// return it holds the change, or nothing when the change was taken back (record.result then says
+// why: 4 the offset could not be made, 3 anything else).
+void ModifyObject_Store(RecordDocumento& document, RecordModulo& module, RecordInput& record);
+
+// Records one area (the view-plane box of every object in the selection list) in areas, when the
+// list is not empty. A command records at most three; a further one is merged into the third.
+void RectangleObjects(RecordDocumento& document, RecordModulo& module, RecordInput& record);
+// Asks the view to repaint every recorded area, one pixel wider each way and clipped to the window,
+// then forgets them.
+void RectangleObjects_Invalida(RecordModulo& module, RecordInput& record);
+
+// The view that shows the module repaints a pixel rectangle (left, top, right, bottom; right and
+// bottom excluded) when asked. The application installs the routine; without one nothing is
+// asked. Returns the routine installed before.
+using InvalidaAreaFn = void (*)(uint8_t* grc, const int32_t (&rect)[4]);
+InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate);

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "cad/engine/commands/cursor_point.h"
+#include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/modify_job.h"
+#include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/selection_list.h"
+#include "cad/engine/commands/tests/modify_fixture.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/core/pointer_ids.h"
+
+namespace {
+
+using modifytest::ExpectNear;
+constexpr double kPi = std::numbers::pi;
+
+// The objects lie inside the 400 x 300 pixel window (about 0.106 x 0.079 world units).
+constexpr Vettore3 kA0{0.01, 0.01, 0}, kA1{0.05, 0.01, 0}, kB0{0.01, 0.03, 0}, kB1{0.07, 0.03, 0};
+
+class ModifyJob : public modifytest::ModifyFixture {
+  protected:
+    void SetUp() override {
+        ModifyFixture::SetUp();
+        ValoriPRO().aperturaPick = 0.002;
+        a = AddLine(kA0, kA1);
+        b = AddLine(kB0, kB1);
+        EmptyUndo();
+        steps = 0;
+        lastStep.clear();
+    }
+    void TearDown() override {
+        if (record().jobKind == kJobModify && record().objectBuilt.fissa) Send(ModifyObject, kJobEventEnd, 0);
+        ModifyFixture::TearDown();
+    }
+    // Runs the routine again while it asks (8) and keeps every undo step handed on (41).
+    int32_t Follow(int32_t answer) {
+        while (answer == kJobAnswerRunAgain || answer == kJobAnswerModuleChanged) {
+            if (answer == kJobAnswerModuleChanged) {
+                ++steps;
+                void* undo = platform::PointerFromId(static_cast<uint32_t>(job.param));
+                EXPECT_EQ(undo, module->undo);
+                if (undo) {
+                    const int32_t used = accesstest::GetInt(undo, 0);
+                    lastStep.assign(static_cast<uint8_t*>(undo), static_cast<uint8_t*>(undo) + used);
+                }
+            }
+            answer = Send(ModifyObject, 0, 0);
+        }
+        return answer;
+    }
+    int32_t Start(int32_t command, int32_t sub = 0) {
+        bytes.assign(sizeof(RecordInput), 0);
+        return Follow(Send(ModifyObject, kJobEventStart, command, 0, 0, sub));
+    }
+    // The selection as picks would have left it (the pick itself is the selection list's).
+    void Preselect(const std::vector<int32_t>& codes) {
+        for (int32_t code : codes) {
+            ElementoSelezione entry{};
+            entry.stato = kSelInsieme1;
+            entry.codice = code;
+            SelectListAggiungi(record(), entry);
+        }
+    }
+    int32_t Right() { return Follow(Send(ModifyObject, kJobEventMouse, kMouseRight, 5, 5)); }
+    int32_t Typed(Vettore3 p) {
+        record().point = record().modelPoint = p;
+        Send(ModifyObject, kJobEventNumbers, kNumbersCommitted);
+        record().point = record().modelPoint = p;
+        return Follow(Send(ModifyObject, kJobEventNumbers, kNumbersConfirmed));
+    }
+    int32_t MoveTo(Vettore3 p) {
+        int32_t x, y;
+        PixelOf(p.x, p.y, x, y);
+        return Follow(Send(ModifyObject, kJobEventMouse, kMouseMove, x, y));
+    }
+    int32_t ClickAt(Vettore3 p) {
+        int32_t x, y;
+        PixelOf(p.x, p.y, x, y);
+        Send(ModifyObject, kJobEventMouse, kMouseMove, x, y);
+        return Follow(Send(ModifyObject, kJobEventMouse, kMouseLeft, x, y));
+    }
+    // Undo of the last step handed on restores `before`; redo gives the result again.
+    void ExpectUndoRedo(const std::vector<uint8_t>& before) {
+        ASSERT_FALSE(lastStep.empty());
+        const std::vector<uint8_t> after = Snapshot();
+        const auto redo = accesstest::Apply(document, *module, lastStep);
+        EXPECT_EQ(Snapshot(), before) << "undo restores the module";
+        accesstest::Apply(document, *module, redo);
+        EXPECT_EQ(Snapshot(), after) << "redo gives the change again";
+    }
+    void SetCopyDefault(int32_t on) { grc::SetInt(grc, grc::Stored(kGRCCopiaPredefinita), on); }
+
+    int32_t a = 0, b = 0;
+    int32_t steps = 0;
+    std::vector<uint8_t> lastStep;
+};
+
+// One stream: the command, the typed value its value step reads, the two points, and where the
+// two lines' ends go.
+struct Stream {
+    const char* name;
+    int32_t command;
+    bool copy;
+    std::function<void(RecordInput&)> typedValue;
+    std::vector<std::vector<Vettore3>> expected;
+};
+
+TEST_F(ModifyJob, TransformStreamsStoreOneUndoStepAndFinish) {
+    const std::vector<Stream> streams = {
+        {"move",
+         kModTrasla,
+         false,
+         [](RecordInput& r) { r.rememberedValues.s211[0] = 0.02; },
+         {{{0.03, 0.01, 0}, {0.07, 0.01, 0}}, {{0.03, 0.03, 0}, {0.09, 0.03, 0}}}},
+        {"rotate",
+         kModRuota,
+         false,
+         [](RecordInput& r) { r.rememberedValues.s401 = kPi / 2; },
+         {{{0.01, 0.01, 0}, {0.01, 0.05, 0}}, {{-0.01, 0.01, 0}, {-0.01, 0.07, 0}}}},
+        {"mirror",
+         kModSpecchio,
+         false,
+         [](RecordInput& r) { r.rememberedValues.s402 = kPi / 2; },
+         {{{0.01, 0.01, 0}, {-0.03, 0.01, 0}}, {{0.01, 0.03, 0}, {-0.05, 0.03, 0}}}},
+        {"scale",
+         kModScala,
+         false,
+         [](RecordInput& r) { r.rememberedValues.s601 = 0.5; },
+         {{{0.01, 0.01, 0}, {0.03, 0.01, 0}}, {{0.01, 0.02, 0}, {0.04, 0.02, 0}}}},
+        {"move copies",
+         kModTrasla,
+         true,
+         [](RecordInput& r) { r.rememberedValues.s211[1] = 0.04; },
+         {{{0.01, 0.05, 0}, {0.05, 0.05, 0}}, {{0.01, 0.07, 0}, {0.07, 0.07, 0}}}},
+    };
+    for (const Stream& s : streams) {
+        SCOPED_TRACE(s.name);
+        TearDown();
+        SetUp();
+        SetCopyDefault(s.copy ? 1 : 0);
+        const auto before = Snapshot();
+        EXPECT_EQ(Start(s.command), kJobAnswerGoOn);
+        EXPECT_EQ(record().promptId, 10302);
+        Preselect({a, b});
+        EXPECT_EQ(Right(), kJobAnswerGoOn);
+        EXPECT_EQ(record().inputKind, kInputPoint);
+        EXPECT_EQ(Typed(kA0), kJobAnswerGoOn);
+        EXPECT_EQ(record().objectPreview, 1) << "the selection follows the pointer";
+        s.typedValue(record());
+        EXPECT_EQ(Typed({0.09, 0.09, 0}), kJobAnswerFinished);
+        EXPECT_EQ(steps, 1);
+        const std::vector<int32_t> codes = Codes();
+        ASSERT_EQ(codes.size(), s.copy ? 4u : 2u);
+        for (int k = 0; k < 2; ++k) {
+            const auto got = WorldPoints(codes[(s.copy ? 2 : 0) + k]);
+            ExpectNear(got[0], s.expected[k][0], "start");
+            ExpectNear(got[1], s.expected[k][1], "end");
+        }
+        EXPECT_EQ(TestUndoVuoto(module->undo), 1) << "the job leaves an empty buffer behind";
+        EXPECT_EQ(grc::Int(grc, kGRCComandoInCorso), 0);
+        ExpectUndoRedo(before);
+    }
+}
+
+TEST_F(ModifyJob, DeleteStoresAtTheRightButton) {
+    const auto before = Snapshot();
+    Start(kModCancella);
+    Preselect({b});
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{a}));
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, RightButtonWithNothingSelectedEndsWithoutStoring) {
+    const auto before = Snapshot();
+    Start(kModTrasla);
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ModifyJob, EscapeFreesTheCommandAndTheXorPreviewLeavesNoTrace) {
+    Start(kModTrasla);
+    Preselect({a, b});
+    Right();
+    Typed(kA0);
+    const auto pixels = Pixels();
+    MoveTo({0.03, 0.05, 0});
+    EXPECT_EQ(record().previewShown, 1);
+    MoveTo({0.04, 0.02, 0});
+    EXPECT_EQ(Send(ModifyObject, kJobEventEnd, 0), kJobAnswerFinished);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(record().selList, nullptr);
+    EXPECT_EQ(record().pointBuffer, nullptr);
+    EXPECT_EQ(steps, 0);
+}
+
+TEST_F(ModifyJob, RotateInAPlaneViewAsksTheAngleRightAfterTheCentre) {
+    Start(kModRuota);
+    Preselect({a});
+    Right();
+    EXPECT_EQ(record().promptId, 11455);
+    Typed(kA0);
+    EXPECT_EQ(record().promptId, 11456) << "no axis direction in a two-dimensional view";
+}
+
+TEST_F(ModifyJob, StretchMovesTheNodesPickedByWindow) {
+    Start(kModStira);
+    Preselect({a});
+    Right();
+    EXPECT_EQ(record().promptId, 10310);
+    // A click on empty space starts a node window; the window job hands its corners back.
+    ClickAt({0.09, 0.07, 0});
+    ASSERT_EQ(record().inputKind, kInputWindow);
+    grc::SetInt(grc, kGRCModoFinestraSelezione, 2);
+    const double first[2] = {0.04, 0.0}, second[2] = {0.06, 0.02};
+    grc::Put(grc, kGRCPrimoVerticeSelezione, first);
+    grc::Put(grc, kGRCSecondoVerticeSelezione, second);
+    Follow(Send(ModifyObject, kJobEventMouse, kMouseMove, 0, 0));
+    EXPECT_EQ(record().inputKind, kInputPick);
+    EXPECT_EQ(Right(), kJobAnswerGoOn);
+    EXPECT_EQ(record().promptId, 11454);
+    const auto before = Snapshot();
+    Typed(kA1);
+    record().rememberedValues.s212[1] = 0.02;
+    EXPECT_EQ(Typed({0.05, 0.03, 0}), kJobAnswerFinished);
+    const auto got = WorldPoints(a);
+    ExpectNear(got[0], kA0, "the start outside the window stays");
+    ExpectNear(got[1], {0.05, 0.03, 0}, "the end inside the window moves");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, PickedObjectsAreMovedAfterTheRightButton) {
+    const auto before = Snapshot();
+    Start(kModTrasla);
+    ClickAt({0.03, 0.01, 0});
+    ClickAt({0.04, 0.03, 0});
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{a, b}));
+    Right();
+    Typed(kA0);
+    record().rememberedValues.s211[0] = 0.01;
+    EXPECT_EQ(Typed({0.02, 0.01, 0}), kJobAnswerFinished);
+    ExpectNear(WorldPoints(a)[0], {0.02, 0.01, 0}, "first line");
+    ExpectNear(WorldPoints(b)[1], {0.08, 0.03, 0}, "second line");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, ClickOnEmptySpaceStartsASelectionWindow) {
+    Start(kModTrasla);
+    ClickAt({0.09, 0.07, 0});
+    EXPECT_EQ(record().inputKind, kInputWindow);
+    EXPECT_EQ(record().selCount, 0);
+}
+
+TEST_F(ModifyJob, OffsetOfThePickedLineGoesToThePositionSide) {
+    const auto before = Snapshot();
+    Start(kModOffset);
+    EXPECT_EQ(record().promptId, 10301);
+    ClickAt({0.03, 0.01, 0});
+    EXPECT_EQ(record().promptId, 11457) << "one pick is enough";
+    Typed({0.03, 0.02, 0});
+    EXPECT_EQ(record().promptId, 11458);
+    record().rememberedValues.s301 = 0.005;
+    EXPECT_EQ(Typed({0.03, 0.025, 0}), kJobAnswerFinished);
+    ExpectNear(WorldPoints(a)[0], {0.01, 0.015, 0}, "start");
+    ExpectNear(WorldPoints(a)[1], {0.05, 0.015, 0}, "end");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, ExplodeStoresAtThePick) {
+    geotest::Curva rectangle(kTipoRettangolo, {0.06, 0.05, 0});
+    rectangle.Reale(96, 0.02);
+    rectangle.Reale(104, 0.01);
+    const int32_t code = Add(rectangle.o);
+    EmptyUndo();
+    const auto before = Snapshot();
+    Start(kModEsplodi);
+    EXPECT_EQ(ClickAt({0.07, 0.05, 0}), kJobAnswerFinished);
+    EXPECT_EQ(steps, 1);
+    const auto codes = Codes();
+    ASSERT_EQ(codes.size(), 6u);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 0);
+    ExpectNear(WorldPoints(codes[2])[1], {0.08, 0.05, 0}, "first side");
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, SelectCommandAnswersThePickedCodesAndChangesNothing) {
+    const auto before = Snapshot();
+    Start(kModSeleziona, kSubSelezionaUno);
+    EXPECT_EQ(ClickAt({0.04, 0.03, 0}), kJobAnswerSelected);
+    ASSERT_EQ(job.resultBlockBytes, 4);
+    EXPECT_EQ(static_cast<const int32_t*>(job.resultBlock)[0], b);
+    EXPECT_EQ(Follow(Send(ModifyObject, 0, 0)), kJobAnswerFinished);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(steps, 0);
+}
+
+// Copy mode with the repeat key held: after each store the command stands again at its arrival
+// point, on the copies just made, so every further point stores one more set of copies.
+TEST_F(ModifyJob, CopyWithTheRepeatKeyCopiesTheCopiesAtEveryFurtherPoint) {
+    SetCopyDefault(1);
+    ListaCodici& table = document.liste[406 - 401];
+    const ListaCodici saved = table;
+    table.numero = 1;
+    table.codici[0] = kOpzioneModifica1 | (1 << 24);
+    Start(kModTrasla);
+    Preselect({a});
+    Right();
+    Typed(kA0);
+    ValoriPRO().ctrlPremuto = 1;
+    record().rememberedValues.s211[0] = 0.01;
+    EXPECT_EQ(Typed({0.02, 0.01, 0}), kJobAnswerGoOn);
+    EXPECT_EQ(record().promptId, 11459) << "the arrival point again";
+    EXPECT_EQ(record().inputKind, kInputPoint);
+    record().rememberedValues.s211[0] = 0.01;
+    EXPECT_EQ(Typed({0.03, 0.01, 0}), kJobAnswerGoOn);
+    ValoriPRO().ctrlPremuto = 0;
+    table = saved;
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(steps, 2);
+    const auto codes = Codes();
+    ASSERT_EQ(codes.size(), 4u);
+    ExpectNear(WorldPoints(codes[2])[0], {0.02, 0.01, 0}, "first copy");
+    ExpectNear(WorldPoints(codes[3])[0], {0.03, 0.01, 0}, "the copy of the copy");
+}
+
+TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
+    for (int32_t command : {kModCima, kModTaglia, kModProprieta, kModIncolla, kModAttacca}) {
+        EXPECT_EQ(Start(command), kJobAnswerFinished) << command;
+    }
+}
+
+} // namespace

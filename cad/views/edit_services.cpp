@@ -1,0 +1,265 @@
+#include "cad/views/edit_services.h"
+
+#include <QFile>
+#include <cstdlib>
+#include <cstring>
+#include <tiffio.h>
+
+#include "cad/app/file_dialog.h"
+#include "cad/app/module_dialogs.h"
+#include "cad/app/shell_message.h"
+#include "cad/engine/commands/job_event.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/input_record_layout.h"
+#include "cad/engine/raster/jpeg_decode.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/cad_view.h"
+#include "cad/views/jobs.h"
+#include "cad/views/text_input_dialogs.h"
+#include "cad/views/value_dialogs.h"
+#include "platform/core/cfile.h"
+
+namespace {
+
+constexpr int32_t kEmfSignature = 0x464D4520; // " EMF" at byte 40 of the header
+constexpr int32_t kPlaceableWmf = static_cast<int32_t>(0x9AC6CDD7);
+constexpr int32_t kBmpFileHeader = 14;
+constexpr uint16_t kBmpSignature = 0x4D42; // "BM"
+constexpr int32_t kCommandProperties = 110000;
+constexpr int32_t kCommandRestyle = 116000;
+constexpr int32_t kEventSequenceOpen = 34;
+constexpr int32_t kValueTextStyle = 13;
+constexpr int32_t kAccessGet = 11;
+
+int32_t Word(const QByteArray& bytes, int at) {
+    int32_t v = 0;
+    if (at >= 0 && at + 4 <= bytes.size()) std::memcpy(&v, bytes.constData() + at, 4);
+    return v;
+}
+
+// The kind word, then the bytes.
+void Block(PictureFile& picture, int32_t kind, const char* bytes, qsizetype size) {
+    picture.block.resize(static_cast<size_t>(size) + 4);
+    std::memcpy(picture.block.data(), &kind, 4);
+    if (size > 0) std::memcpy(picture.block.data() + 4, bytes, static_cast<size_t>(size));
+}
+
+bool ReadBitmap(const QByteArray& file, PictureFile& picture, int32_t& message) {
+    uint16_t signature = 0;
+    if (file.size() >= 2) std::memcpy(&signature, file.constData(), 2);
+    // The info header's size, width, height, planes and bits must follow the file header.
+    if (file.size() < kBmpFileHeader + 20 || signature != kBmpSignature) {
+        message = kMsgFileNonValido;
+        return false;
+    }
+    const int32_t width = Word(file, kBmpFileHeader + 4), height = Word(file, kBmpFileHeader + 8);
+    if (Word(file, kBmpFileHeader + 16) != 0) {
+        message = kMsgBmpCompresso;
+        return false;
+    }
+    if (height == 0) {
+        message = kMsgFileNonValido;
+        return false;
+    }
+    Block(picture, kImmagineDIB, file.constData() + kBmpFileHeader, file.size() - kBmpFileHeader);
+    picture.ratio = static_cast<double>(width) / height;
+    return true;
+}
+
+bool ReadTiff(const QString& path, const QByteArray& file, PictureFile& picture, int32_t& message) {
+    TIFFErrorHandler errors = TIFFSetErrorHandler(nullptr);
+    TIFFErrorHandler warnings = TIFFSetWarningHandler(nullptr);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    TIFFSetErrorHandler(errors);
+    TIFFSetWarningHandler(warnings);
+    if (!tiff) {
+        message = kMsgFileNonValido;
+        return false;
+    }
+    uint32_t width = 0, length = 0;
+    uint16_t photometric = 0;
+    float xres = 0, yres = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool hasX = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xres) == 1;
+    const bool hasY = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yres) == 1;
+    TIFFClose(tiff);
+    if (photometric == 4 || photometric > 5 || width == 0 || length == 0) {
+        message = kMsgFileNonValido;
+        return false;
+    }
+    // Without a resolution the pixels are taken as square.
+    const double w = hasX && xres > 0 ? width / static_cast<double>(xres) : width;
+    const double l = hasY && yres > 0 ? length / static_cast<double>(yres) : length;
+    Block(picture, kImmagineTIFF, file.constData(), file.size());
+    picture.ratio = w / l;
+    return true;
+}
+
+bool ReadJpeg(const QString& path, const QByteArray& file, PictureFile& picture) {
+    platform::CFile handle;
+    if (!handle.Open(QFile::encodeName(path).toStdString())) return false;
+    int32_t width = 0, height = 0;
+    if (JPEGGetSize(handle, width, height) != 1 || height <= 0) return false;
+    Block(picture, kImmagineJPEG, file.constData(), file.size());
+    picture.ratio = static_cast<double>(width) / height;
+    return true;
+}
+
+} // namespace
+
+bool ReadMetafileAsEmf(const QString& path, PictureFile& picture, int32_t& message) {
+    message = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    // Header: type, size, bounds (left, top, right, bottom), frame, then the signature.
+    if (bytes.size() >= 44 && Word(bytes, 40) == kEmfSignature) {
+        const int32_t width = Word(bytes, 16) - Word(bytes, 8), height = Word(bytes, 20) - Word(bytes, 12);
+        if (height != 0) {
+            Block(picture, kImmagineMetafile, bytes.constData(), bytes.size());
+            picture.ratio = static_cast<double>(width) / height;
+            return true;
+        }
+    }
+    // Windows metafiles (placeable or not) would need converting into enhanced ones, which this
+    // program cannot draw: they are refused as files it cannot use.
+    message = kMsgFileNonValido;
+    return false;
+}
+
+bool ReadPictureFile(const QString& path, int32_t filter, PictureFile& picture, int32_t& message) {
+    message = 0;
+    picture = PictureFile{};
+    if (filter == 1) return ReadMetafileAsEmf(path, picture, message);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    switch (filter) {
+    case 2:
+        return ReadBitmap(bytes, picture, message);
+    case 3:
+        return ReadTiff(path, bytes, picture, message);
+    case 4:
+        return ReadJpeg(path, bytes, picture);
+    default:
+        return false;
+    }
+}
+
+// ---- the services of the edit job -----------------------------------------------------------------
+
+void CEditJob::ServeRequest() {
+    if (!inputRecord) return;
+    switch (inputRecord->inputKind) {
+    case kInputTextDialog:
+        return AskText();
+    case kInputCommandDialog:
+        if (inputRecord->command == kCommandProperties) return EditProperties();
+        if (inputRecord->command == kCommandRestyle) return Restyle();
+        return;
+    case kInputSequenceDialog: {
+        // The command keeps its sequence parameters at the start of the record's auxiliary buffer.
+        if (!inputRecord->auxBuffer ||
+            inputRecord->auxBufferBytes < static_cast<int32_t>(sizeof(ParametriSequenza))) {
+            eventRecord.event = kJobAnswerGoOn;
+            return Run();
+        }
+        CSequenzaDlg dialog(*reinterpret_cast<ParametriSequenza*>(inputRecord->auxBuffer), view);
+        eventRecord.event = kEventSequenceOpen;
+        const int answer = dialog.DoModal();
+        eventRecord.event = answer == IDOK ? kJobEventDialogOk : kJobAnswerGoOn;
+        return Run();
+    }
+    case kInputModule: {
+        const int32_t kind = view ? static_cast<int32_t>(view->SendToFrame(WM_CAD_NOTIFY, 17, 0)) : 0;
+        CSelectModuloDlg dialog(kind, view);
+        if (dialog.DoModal() != IDOK || dialog.m_nCode == 0) return Cancel();
+        eventRecord.event = kJobEventDialogAnswer;
+        eventRecord.param = dialog.m_nKind;
+        eventRecord.subCommand = dialog.m_nCode;
+        return Run();
+    }
+    case kInputPicture:
+        return ImportPicture();
+    case kInputRememberedModule:
+        eventRecord.event = kJobEventDialogAnswer;
+        eventRecord.param = view ? view->importedModuleKind : 0;
+        eventRecord.subCommand = view ? view->importedModuleCode : 0;
+        return Run();
+    default:
+        return;
+    }
+}
+
+void CEditJob::AskText() {
+    QString text;
+    int answer = IDCANCEL;
+    if (inputRecord->numericInput == kNumericInputOneLine) {
+        CInsertStringDlg dialog(view);
+        answer = dialog.DoModal();
+        text = dialog.m_strText;
+    } else {
+        CInsertTestoDlg dialog(view);
+        // The current text style of the view, read from the module's table.
+        if (module && module->grc) {
+            int32_t code = 0;
+            LoadValueGRC(*module, &code, kValueTextStyle);
+            StiliModulo* table = PointerStiliModulo(*module, kStileTesto);
+            if (table && code > 0) {
+                BoxElementHead entry{};
+                entry.code = code;
+                alignas(8) uint8_t record[kDimStileMassima] = {};
+                DescrittoreNomeStile name{};
+                char16_t units[kSlotNomeStile] = {};
+                AccessStiEdit(*module, *table, entry, record, name, units, 0, kAccessGet);
+                std::memcpy(&dialog.m_style, record, sizeof dialog.m_style);
+            }
+        }
+        answer = dialog.DoModal();
+        text = dialog.m_strText;
+    }
+    if (answer != IDOK) return Cancel();
+    viewText = text;
+    SendText(0);
+}
+
+void CEditJob::EditProperties() {
+    // The object property dialog is the program's own; without it the command goes on as if
+    // it had been cancelled.
+    eventRecord.event = kJobAnswerGoOn;
+    Run();
+}
+
+void CEditJob::Restyle() {
+    eventRecord.event = kJobAnswerGoOn;
+    Run();
+}
+
+void CEditJob::ImportPicture() {
+    CLVFileDialog dialog(true, QStringLiteral("ImportIMG"), QString(), QString(), QString());
+    dialog.m_aFilterNames = {QStringLiteral("Metafiles (*.wmf,*.emf) "),
+                             QStringLiteral("Bitmap (*.dib,*.bmp) "), QStringLiteral("TIFF files (*.tif) "),
+                             QStringLiteral("JPEG files (*.jpg,*.jpe) ")};
+    dialog.m_aFilterExts = {QStringLiteral("*.wmf;*.emf"), QStringLiteral("*.dib;*.bmp"),
+                            QStringLiteral("*.tif"), QStringLiteral("*.jpg;*.jpe")};
+    if (dialog.DoModal() != kFileDialogOk) return Cancel();
+    PictureFile picture;
+    int32_t message = 0;
+    if (!ReadPictureFile(dialog.GetPathName(), dialog.GetFilterIndex(), picture, message)) {
+        if (message != 0) ShellMessageBox(message, platform::MessageIcon::Exclamation);
+        return Cancel();
+    }
+    FreePicture();
+    pictureBlock = std::malloc(picture.block.size());
+    if (!pictureBlock) return Cancel();
+    std::memcpy(pictureBlock, picture.block.data(), picture.block.size());
+    inputRecord->pictureData = static_cast<uint8_t*>(pictureBlock);
+    inputRecord->pictureBytes = static_cast<int32_t>(picture.block.size());
+    inputRecord->pictureRatio = picture.ratio;
+    eventRecord.event = kJobEventDialogAnswer;
+    Run();
+}

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <cmath>
+
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/views/tests/view_fixture.h"
+
+namespace {
+
+using viewtest::ViewTest;
+
+// Modifications driven through a real view with the engine's own modification routine: pointer
+// clicks in; the module, the undo step handed to the frame and the back buffer out.
+class ModifyView : public ViewTest {
+  protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        ValoriPRO().aperturaPick = 0.002;
+    }
+    int32_t Running() { return static_cast<int32_t>(SendMessage(view, WM_CAD_NOTIFY, 1, 0)); }
+    // Modifica > Trasla from the view's menu.
+    void StartMove() {
+        view->OnCmdMsg(kMenuTrasla, nullptr);
+        view->HideCursor();
+    }
+    static constexpr UINT kMenuTrasla = 32940;
+    void ClickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
+        // The pointer comes from elsewhere, so the view hands the engine the move to the point.
+        const QPoint p = PixelOf(x, y);
+        QTest::mouseMove(view, p + QPoint(3, 3));
+        QTest::mouseMove(view, p);
+        QTest::mouseClick(view, button, {}, p);
+    }
+    Vettore3 Origin(int32_t code) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*d.drawing, BoxElementFind(d.drawing->oggetti, code), o);
+        const Vettore3 origin = VettoreFissa(o.fissa, kOffOrigine);
+        TerminateOggetto(o);
+        return origin;
+    }
+};
+
+TEST_F(ModifyView, MoveOfAPickedLineIsOneUndoStepAndTheViewShowsOnlyItsNewPlace) {
+    const int32_t line = AddLine(0.01, 0.01, 0.05, 0.01);
+    Repaint();
+    const QPoint oldMiddle = PixelOf(0.03, 0.01);
+    StartMove();
+    ASSERT_EQ(Running(), 1);
+    EXPECT_EQ(view->editJob.GetPromptId(), 10302);
+    ClickAt(0.03, 0.01);
+    ClickAt(0.09, 0.07, Qt::RightButton);
+    EXPECT_EQ(view->editJob.GetPromptId(), 11454);
+    ClickAt(0.03, 0.01);
+    EXPECT_EQ(view->editJob.GetPromptId(), 11459);
+    QTest::mouseMove(view, PixelOf(0.05, 0.04));
+    ClickAt(0.03, 0.04);
+    EXPECT_EQ(Running(), 0);
+    EXPECT_EQ(frame->Count(WM_CAD_NOTIFY, 3), 1) << "one undo step went to the frame";
+    const Vettore3 origin = Origin(line);
+    const double pixel = 0.0254 / 96;
+    EXPECT_NEAR(origin.x, 0.01, pixel);
+    EXPECT_NEAR(origin.y, 0.04, pixel);
+    // The old and new areas repaint when the view gets to them.
+    QCoreApplication::processEvents();
+    view->UpdateWindow();
+    EXPECT_EQ(At(oldMiddle), 0xFFFFFFu) << "the old place is clear";
+    EXPECT_NE(At(PixelOf(0.03, 0.04)), 0xFFFFFFu) << "the line shows at its new place";
+    const QImage shown = Buffer();
+    Repaint();
+    EXPECT_EQ(Buffer(), shown) << "no feedback is left behind";
+}
+
+TEST_F(ModifyView, EscDuringAMoveLeavesModuleAndPictureAsTheyWere) {
+    AddLine(0.01, 0.01, 0.05, 0.01);
+    Repaint();
+    StartMove();
+    ClickAt(0.03, 0.01);
+    ClickAt(0.09, 0.07, Qt::RightButton);
+    ClickAt(0.03, 0.01);
+    QTest::mouseMove(view, PixelOf(0.05, 0.05));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(Running(), 0);
+    EXPECT_EQ(frame->Count(WM_CAD_NOTIFY, 3), 0);
+    QCoreApplication::processEvents();
+    view->UpdateWindow();
+    const QImage shown = Buffer();
+    Repaint();
+    EXPECT_EQ(Buffer(), shown) << "the selection highlight and the feedback are gone";
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "cad/views/text_input_dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "cad/app/shell_message.h"
+#include "platform/core/codepage.h"
+
+namespace {
+
+constexpr int32_t kMsgStringaVuota = 941;
+constexpr int32_t kMsgSoloSpazi = 942;
+constexpr int kMaxFaceName = 31;
+constexpr int kAltezzaFont = 20;
+
+void FocusEdit(QWidget* edit) {
+    if (!edit) return;
+    edit->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
+}
+
+// Multi-line edits keep their text in a QPlainTextEdit, which data exchange reads as it is.
+void LimitaTesto(QWidget* edit, int maximum) {
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setMaxLength(maximum);
+}
+
+} // namespace
+
+bool TestoAccettabile(const QString& text, QWidget* edit) {
+    if (text.isEmpty()) {
+        ShellMessageBox(kMsgStringaVuota, platform::MessageIcon::Exclamation);
+        FocusEdit(edit);
+        return false;
+    }
+    const auto visible = std::find_if(text.begin(), text.end(), [](QChar c) { return c != u' '; });
+    if (visible == text.end()) {
+        ShellMessageBox(kMsgSoloSpazi, platform::MessageIcon::Exclamation,
+                        platform::MessageButtons::OkCancel);
+        FocusEdit(edit);
+        return false;
+    }
+    return true;
+}
+
+// ---- Inserisci scritta ----------------------------------------------------------------------------
+
+BOOL CInsertStringDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    LimitaTesto(GetDlgItem(kEditScritta), kMaxCaratteriRigaScritta);
+    return TRUE;
+}
+
+void CInsertStringDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, kEditScritta, m_strText);
+    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriRigaScritta);
+}
+
+void CInsertStringDlg::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    if (!TestoAccettabile(m_strText, GetDlgItem(kEditScritta))) return;
+    EndDialog(IDOK);
+}
+
+// ---- Inserisci testo --------------------------------------------------------------------------------
+
+QFont CInsertTestoDlg::FontOfStyle(const RecordStileTesto& style) {
+    const int units = std::clamp<int>(style.NN, 0, kMaxNomeFont);
+    std::u16string name(style.NF, style.NF + units);
+    if (const size_t end = name.find(u'\0'); end != std::u16string::npos) name.resize(end);
+    std::string ansi = platform::Utf16ToAnsi(name);
+    if (ansi.size() > static_cast<size_t>(kMaxFaceName)) ansi.resize(kMaxFaceName);
+    const std::u16string face = platform::AnsiToUtf16(ansi);
+    QFont font(QString::fromStdU16String(face));
+    font.setPixelSize(kAltezzaFont);
+    font.setWeight((style.TY & 1) ? QFont::Bold : QFont::Normal);
+    font.setItalic((style.TY & 2) != 0);
+    return font;
+}
+
+BOOL CInsertTestoDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    setSizeGripEnabled(true);
+    m_initialSize = size();
+    const QRect client = rect();
+    if (QWidget* ok = GetDlgItem(IDOK)) {
+        m_okFromBottom = client.height() - ok->geometry().top();
+        m_okLeftFraction =
+            client.width() > 0 ? static_cast<double>(ok->geometry().left()) / client.width() : 0;
+    }
+    if (QWidget* edit = GetDlgItem(kEditTesto)) {
+        m_editRightMargin = client.width() - edit->geometry().right();
+        m_editBottomMargin = client.height() - edit->geometry().bottom();
+        const QFont font = FontOfStyle(m_style);
+        edit->setFont(font);
+        if (auto* label = qobject_cast<QLabel*>(GetDlgItem(kTextCarattere)))
+            label->setText(label->text().replace(QStringLiteral("%s"), font.family()));
+    }
+    // The dialog cannot be made smaller than it opens.
+    setMinimumSize(m_initialSize);
+    m_laidOut = true;
+    return TRUE;
+}
+
+void CInsertTestoDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, kEditTesto, m_strText);
+    if (pDX->m_bSaveAndValidate) m_strText.truncate(kMaxCaratteriTesto);
+}
+
+void CInsertTestoDlg::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    if (!TestoAccettabile(m_strText, GetDlgItem(kEditTesto))) return;
+    EndDialog(IDOK);
+}
+
+void CInsertTestoDlg::resizeEvent(QResizeEvent* event) {
+    CDialog::resizeEvent(event);
+    if (m_laidOut) Layout();
+}
+
+void CInsertTestoDlg::Layout() {
+    const QRect client = rect();
+    QWidget* edit = GetDlgItem(kEditTesto);
+    QWidget* ok = GetDlgItem(IDOK);
+    QWidget* cancel = GetDlgItem(IDCANCEL);
+    if (edit) {
+        QRect g = edit->geometry();
+        g.setRight(client.width() - m_editRightMargin);
+        g.setBottom(client.height() - m_editBottomMargin);
+        edit->setGeometry(g);
+    }
+    if (ok && cancel) {
+        const int top = client.height() - m_okFromBottom;
+        const int left = static_cast<int>(m_okLeftFraction * client.width() + 0.5);
+        ok->move(left, top);
+        // "Annulla" as far from the right edge as "OK" is from the left.
+        cancel->move(client.width() - left - cancel->width(), top);
+    }
+    if (QWidget* label = GetDlgItem(kTextCarattere); label && ok)
+        label->move(label->x(), ok->y() - label->height() - 4);
+}
