@@ -1,6 +1,6 @@
 // Exchange files of a large drawing: 200,000 objects of a module exported as native blocks with
-// their styles, and the file imported into a document again. Both report the file's bytes per
-// second.
+// their styles, the same objects exported reduced to primitive records for the DXF plug-in, and
+// the native file imported into a document again. All report the file's bytes per second.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -60,11 +60,11 @@ struct Disegno {
         }
     }
     ~Disegno() { TerminateDocumento(document); }
-    std::string Export() const {
+    std::string Export(int32_t kind = kFileGIFNativo) const {
         const int fd = memfd_create("gif", 0);
         const double base[3] = {0, 0, 0};
         EsportaGIFKE(const_cast<RecordDocumento&>(document), *module, codes.data(), kOggetti, fd, base, 0.1,
-                     0.1);
+                     0.1, kind);
         std::string s(static_cast<size_t>(::lseek(fd, 0, SEEK_END)), '\0');
         benchmark::DoNotOptimize(::pread(fd, s.data(), s.size(), 0));
         ::close(fd);
@@ -80,6 +80,15 @@ void BM_ExportSelection(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ExportSelection)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExportReduced(benchmark::State& state) {
+    Disegno d;
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes += d.Export(kFileGIFRidotto).size();
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ExportReduced)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportFile(benchmark::State& state) {
     platform::SetMessageBoxHandler(&Silent);

@@ -288,8 +288,9 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     }
     const double px = module.grc ? grc::Real(module.grc, kGRCPixelX) : 0.0;
     const double py = module.grc ? grc::Real(module.grc, kGRCPixelY) : 0.0;
-    const EsitoEsportaGIF esito =
-        EsportaGIFKE(d, module, codes.data(), static_cast<int32_t>(codes.size()), r.extraCode, base, px, py);
+    // The job carries the file kind the plug-in asks for (0: native records).
+    const EsitoEsportaGIF esito = EsportaGIFKE(d, module, codes.data(), static_cast<int32_t>(codes.size()),
+                                               r.extraCode, base, px, py, r.targetCode);
     if (esito.immaginiSaltate > 0) MessageCodeLine(kMsgImmaginiNonEsportate, 1, esito.immaginiSaltate, 0);
     if (esito.scritturaFallita != 0) {
         int32_t button = 0;

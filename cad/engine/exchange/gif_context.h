@@ -87,6 +87,7 @@ struct ContestoGIF {
     std::string uscita;
     int32_t testiModificati = 0; // texts whose "<>" or "!!!" had to be broken to stay readable
     int32_t tipoFile = kFileGIFNativo;
+    int32_t datiSaltati = 0; // reduced kind: pieces of stored data no record could carry
 
     // Per-block part: zeroed by TakeBlockGIF.
     int32_t HM = 0;

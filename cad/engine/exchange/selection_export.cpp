@@ -22,6 +22,7 @@
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
 #include "cad/engine/exchange/object_blocks.h"
+#include "cad/engine/exchange/reduced_records.h"
 #include "cad/engine/geometry/parametric_objects.h"
 #include "cad/engine/geometry/tie_placement.h"
 #include "cad/engine/render/data_report.h"
@@ -238,7 +239,12 @@ void EsportaGIF(ContestoGIF& c, RecordModulo& M, OggettoEspanso& O) {
     }
 
     RaddrizzaRiflessione(O);
-    if (!EsportaGIF_Oggetto(c, O, moduleNumber)) return; // an empty text: nothing, not even its layer
+    bool written = false;
+    if (c.tipoFile == kFileGIFRidotto)
+        written = EsportaGIF_Ridotto(c, M, O, moduleNumber);
+    else if (c.tipoFile == kFileGIFNativo)
+        written = EsportaGIF_Oggetto(c, O, moduleNumber);
+    if (!written) return; // an empty text: nothing, not even its layer
 
     EsportaGIF_MOD_Table(c, M.tipo, M.codice, 0, O.layer, kClasseLayer);
     if (EsportaGIF_Scritto(c, M.tipo, M.codice, 0, O.layer, kClasseLayer) == 0)
@@ -289,10 +295,10 @@ void EsportaGIFKE_Oggetto(RecordModulo& module, int32_t position) {
 
 EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, const int32_t* codes,
                              int32_t count, platform::FileHandle file, const double (&base)[3], double pixelX,
-                             double pixelY) {
+                             double pixelY, int32_t fileKind) {
     ContestoGIF c;
     c.file = file;
-    c.tipoFile = kFileGIFNativo;
+    c.tipoFile = fileKind == 0 ? kFileGIFNativo : fileKind;
     c.raccogli = true;
     std::copy(std::begin(base), std::end(base), c.origine);
     Esportazione e;
@@ -306,7 +312,7 @@ EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, co
     c.HM = 1;
     EsportaGIF_Modulo(c, module, module.tipo, 1);
     int32_t written = 0;
-    EsportaGIF_OriginTranslate(c, written);
+    if (c.tipoFile == kFileGIFNativo) EsportaGIF_OriginTranslate(c, written);
     EsportaGIF_MOD_Table(c, module.tipo, module.codice, 0, 0, kClasseModulo);
 
     // Positions by code from one pass over the table, so a large selection costs linear time.
@@ -358,6 +364,9 @@ EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, co
     EsportaGIF_End(c);
     e.esito.scritturaFallita = c.scritturaFallita ? 1 : 0;
     e.esito.testiModificati = c.testiModificati;
+    e.esito.datiSaltati = c.datiSaltati;
+    // Damaged pieces are told once for the whole export, never one by one.
+    if (c.datiSaltati > 0) ReportDatoInutilizzabile(kTagDatiSaltatiRidotti);
     gCorrente = outer;
     return e.esito;
 }

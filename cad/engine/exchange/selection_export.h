@@ -37,14 +37,17 @@ struct EsitoEsportaGIF {
     int32_t scritturaFallita = 0; // 1: a write failed; the caller deletes the file and tells the user
     int32_t immaginiSaltate = 0;  // pictures, which exchange files cannot carry
     int32_t testiModificati = 0;  // texts whose "<>" or "!!!" had to be broken
+    int32_t datiSaltati = 0;      // reduced kind: pieces of stored data no record could carry
 };
 
 // Writes the objects with the given codes of module (the first module of the file) to the open
 // file: header, DATAFILE, MODULE, ORIGIN_TRANSLATE of the base point, the objects with their
-// layers and styles, every module they use with all its objects, trailer. Native records only.
+// layers and styles, every module they use with all its objects, trailer. fileKind 0 or 115200
+// writes the native records; 115201 writes every object reduced to primitive records in absolute
+// coordinates, the first module's moved by minus the base point instead of an ORIGIN_TRANSLATE.
 EsitoEsportaGIF EsportaGIFKE(RecordDocumento& document, RecordModulo& module, const int32_t* codes,
                              int32_t count, platform::FileHandle file, const double (&base)[3], double pixelX,
-                             double pixelY);
+                             double pixelY, int32_t fileKind = 0);
 
 // Writes the object at the 1-based position of the module being exported when it is selected;
 // does nothing outside an export of that module.

@@ -317,4 +317,26 @@ TEST_F(StoreExport, AFailedWriteIsToldAndRefusesTheStore) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(StoreExport, TheFileKindOfTheJobChoosesNativeOrReducedRecords) {
+    struct Case {
+        int32_t kind;
+        const char* present;
+        const char* absent;
+    } cases[] = {{0, "\r\nPT\r\n", "\r\nx2 "}, {115201, "\r\nx2 ", "\r\nPT\r\n"}};
+    for (const Case& c : cases) {
+        Select({l1});
+        record().targetCode = c.kind;
+        char path[] = "/tmp/store-export-XXXXXX";
+        const int file = ::mkstemp(path);
+        ASSERT_GE(file, 0);
+        Export(file);
+        std::string text(static_cast<size_t>(::lseek(file, 0, SEEK_END)), '\0');
+        ASSERT_EQ(::pread(file, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        ::close(file);
+        ::unlink(path);
+        EXPECT_NE(text.find(c.present), std::string::npos) << c.kind << "\n" << text;
+        EXPECT_EQ(text.find(c.absent), std::string::npos) << c.kind << "\n" << text;
+    }
+}
+
 } // namespace
