@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "cad/engine/commands/text_hit.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
@@ -594,7 +595,17 @@ void SnapOggettiModulo(RecordDocumento& document, RecordModulo& module, Box& lis
     ApplicaTieOggetto(module, o);
     const bool top = grc::Int(grc, kGRCLivelloIstanza) == 0;
     const bool onlyTop = Tipo(o.tipo, {kTipoQuota, kTipoRiempimento, kTipoImmagine, kTipoModulo});
-    if (!onlyTop || top) DisegnaOggetto(document, module, o);
+    if (o.tipo == kTipoScritta || o.tipo == kTipoTesto) {
+        // A text is hit anywhere inside its border, also between its characters.
+        int32_t inside = 0;
+        if (o.tipo == kTipoScritta)
+            PuntoInternoRTesto(module, o, cx, cy, inside);
+        else
+            PuntoInternoTestoMulti(module, o, cx, cy, inside);
+        if (inside == 1) grc::SetInt(grc, kGRCColpito, 1);
+    } else if (!onlyTop || top) {
+        DisegnaOggetto(document, module, o);
+    }
     if (grc::Int(grc, kGRCColpito) == 1) {
         OggettoEspanso c;
         CreateOggetto(c);
