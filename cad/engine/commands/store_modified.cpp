@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/engine/commands/corner_trim.h"
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/selection_list.h"
@@ -298,6 +299,16 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     }
 }
 
+// A command that changes the selected objects itself; whatever it stored before refusing is taken
+// back.
+void Cambia(RecordDocumento& d, RecordModulo& module, RecordInput& r,
+            void (*routine)(RecordDocumento&, RecordModulo&, RecordInput&)) {
+    RectangleObjects(d, module, r);
+    const SelezioneSalvata saved(r);
+    routine(d, module, r);
+    if (r.result != 0) Annulla(d, module, r, saved);
+}
+
 } // namespace
 
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate) {
@@ -395,13 +406,18 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return Cancella(d, module, r);
     case kModStira:
         return Sposta(d, module, r, ModificaOggettoStira, false);
-    case kModEsplodi: {
-        RectangleObjects(d, module, r);
-        const SelezioneSalvata saved(r);
-        ModificaOggettoEsplodi(d, module, r);
-        if (r.result != 0) Annulla(d, module, r, saved);
-        return;
-    }
+    case kModEsplodi:
+        return Cambia(d, module, r, ModificaOggettoEsplodi);
+    case kModCima:
+        return Cambia(d, module, r, ModificaOggettoCima);
+    case kModRaccorda:
+        return Cambia(d, module, r, ModificaOggettoRaccorda);
+    case kModSpezza:
+        return Cambia(d, module, r, ModificaOggettoSpezza);
+    case kModTaglia:
+        return Cambia(d, module, r, ModificaOggettoTaglia);
+    case kModEstendi:
+        return Cambia(d, module, r, ModificaOggettoEstendi);
     case kModSeleziona:
         return;
     case kModEsporta:

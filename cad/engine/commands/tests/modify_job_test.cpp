@@ -336,7 +336,7 @@ TEST_F(ModifyJob, CopyWithTheRepeatKeyCopiesTheCopiesAtEveryFurtherPoint) {
 }
 
 TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
-    for (int32_t command : {kModCima, kModTaglia, kModProprieta, kModIncolla, kModAttacca}) {
+    for (int32_t command : {kModProprieta, kModIncolla, kModAttacca}) {
         EXPECT_EQ(Start(command), kJobAnswerFinished) << command;
     }
 }
