@@ -7,6 +7,7 @@
 #include "cad/engine/commands/corner_trim.h"
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/restyle.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_messages.h"
@@ -418,6 +419,8 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return Cambia(d, module, r, ModificaOggettoTaglia);
     case kModEstendi:
         return Cambia(d, module, r, ModificaOggettoEstendi);
+    case kModRiassegnaStili:
+        return Cambia(d, module, r, ModificaOggettoRiassegnaStili);
     case kModSeleziona:
         return;
     case kModEsporta:

@@ -201,6 +201,9 @@ std::vector<Caso> Casi() {
 TEST_F(CornerTrim, LineCasesChangeTheModuleAsOneUndoStepOrNotAtAll) {
     for (const Caso& c : Casi()) {
         SCOPED_TRACE(c.name);
+        // The previous case took its undo step away, leaving an empty block: a fresh one.
+        Deallocate(module->undo);
+        Allocate(module->undo, kDimTestaUndo);
         std::vector<int32_t> old = Codes();
         for (int32_t code : old) {
             OggettoEspanso none{};
