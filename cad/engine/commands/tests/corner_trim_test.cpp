@@ -375,3 +375,65 @@ TEST(IntersezioniAdiacenti, FindsTheNearestNeighboursAcrossElements) {
 }
 
 } // namespace
+
+namespace {
+
+// A circle of radius 2 about the origin, without thicknesses, broken or trimmed; the edges are
+// the vertical lines x = 1 and x = -1, which cross it at 60°, 120°, 240° and 300°.
+struct ArcoAtteso {
+    double start, sweep;
+};
+struct CasoCerchio {
+    const char* name;
+    int32_t command, sub;
+    Vettore3 pick;
+    std::vector<Vettore3> points;
+    ArcoAtteso expected;
+};
+
+TEST_F(CornerTrim, ClosedCircleKeepsOneArc) {
+    const double pi = M_PI;
+    const std::vector<CasoCerchio> casi = {
+        {"break at one point: a full turn from the point", kModSpezza, kSubSpezza1, {0, 2, 0}, {{0, 2, 0}},
+         {pi / 2, 2 * pi}},
+        {"break at two points: from the second round to the first", kModSpezza, kSubSpezza2, {0, 2, 0},
+         {{0, 2, 0}, {2, 0, 0}}, {pi / 2, 3 * pi / 2}},
+        {"trim between two crossings keeps the rest", kModTaglia, 0, {0, 2, 0}, {}, {2 * pi / 3, 5 * pi / 3}},
+        {"trim across the start keeps the first to the last crossing", kModTaglia, 0,
+         {2 * std::cos(-0.2), 2 * std::sin(-0.2), 0}, {}, {pi / 3, 4 * pi / 3}},
+    };
+    for (const CasoCerchio& c : casi) {
+        SCOPED_TRACE(c.name);
+        Deallocate(module->undo);
+        Allocate(module->undo, kDimTestaUndo);
+        for (int32_t code : Codes()) {
+            OggettoEspanso none{};
+            AccessMDOgg(document, *module, none, BoxElementFind(module->oggetti, code), kAccessoElimina, 0, 0);
+        }
+        geotest::Curva circle(kTipoCerchio);
+        circle.Reale(96, 2.0);
+        const int32_t code = Add(circle.o);
+        const std::vector<int32_t> edges = AddLines({{{1, -3, 0}, {1, 3, 0}, {}}, {{-1, -3, 0}, {-1, 3, 0}, {}}});
+        if (c.command == kModSpezza) {
+            Pick({code}, {{0, k1, c.pick}});
+        } else {
+            Pick({code, edges[0], edges[1]}, {{0, k2, c.pick}, {1, k1, {}}, {2, k1, {}}});
+        }
+        record().pointCount = 0;
+        Points(c.points);
+        const std::vector<uint8_t> before = Snapshot();
+        Store(c.command, c.sub);
+        EXPECT_EQ(record().result, 0);
+        const std::vector<int32_t> now = Codes();
+        ASSERT_EQ(now.size(), 3u);
+        OggettoEspanso arc = Expand(now[0]);
+        EXPECT_EQ(arc.tipo, kTipoArcoCerchio);
+        EXPECT_NEAR(RealeFissa(arc.fissa, 96), 2.0, kTol);
+        EXPECT_NEAR(std::remainder(RealeFissa(arc.fissa, 104) - c.expected.start, 2 * pi), 0.0, kTol);
+        EXPECT_NEAR(RealeFissa(arc.fissa, 112), c.expected.sweep, kTol);
+        TerminateOggetto(arc);
+        ExpectUndoRedo(before);
+    }
+}
+
+} // namespace
