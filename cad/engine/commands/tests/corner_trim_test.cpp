@@ -437,3 +437,52 @@ TEST_F(CornerTrim, ClosedCircleKeepsOneArc) {
 }
 
 } // namespace
+
+namespace {
+
+// A tapered 4 x 2 rectangle broken on its right and top sides: one open polyline from the second
+// point through the former first corner to the first point, whose thicknesses follow the
+// perimeter from 0 to 12.
+TEST_F(CornerTrim, BrokenRectangleBecomesOneOpenPolyline) {
+    geotest::Curva rectangle(kTipoRettangolo);
+    rectangle.Reale(96, 4.0);
+    rectangle.Reale(104, 2.0);
+    Reallocate(rectangle.o.reali, 16);
+    rectangle.o.dimReali = 16;
+    rectangle.o.numReali = 2;
+    rectangle.o.reali[0] = 0.0;
+    rectangle.o.reali[1] = 12.0;
+    const int32_t code = Add(rectangle.o);
+    EmptyUndo();
+    Pick({code}, {{0, k1, {4, 1, 0}}});
+    Points({{4, 1, 0}, {2, 2, 0}});
+    const std::vector<uint8_t> before = Snapshot();
+    Store(kModSpezza, kSubSpezza2);
+    ASSERT_EQ(record().result, 0);
+    const std::vector<int32_t> now = Codes();
+    ASSERT_EQ(now.size(), 1u);
+    OggettoEspanso o = Expand(now[0]);
+    ASSERT_EQ(o.tipo, kTipoPolilinea);
+    EXPECT_EQ(o.fissa[kOffPolilineaChiusa], 0);
+    int32_t n = 0;
+    std::memcpy(&n, o.fissa + kOffPolilineaNumElementi, 4);
+    ASSERT_EQ(n, 4);
+    const Vettore3 corners[5] = {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {4, 0, 0}, {4, 1, 0}};
+    for (int32_t e = 1; e <= n; ++e) {
+        Vettore3 p{};
+        GetPointOnCurve(o, p, 0.0, e, 0);
+        ExpectNear(p, corners[e - 1], "element start");
+    }
+    Vettore3 end{};
+    GetPointOnCurve(o, end, 1.0, n, 0);
+    ExpectNear(end, corners[4], "end");
+    const std::vector<double> w(o.reali, o.reali + o.numReali);
+    const std::vector<double> expected = {8, 10, 10, 12, 0, 4, 4, 5};
+    ASSERT_EQ(w.size(), expected.size());
+    for (size_t i = 0; i < w.size(); ++i)
+        EXPECT_NEAR(w[i], expected[i], kTol) << i;
+    TerminateOggetto(o);
+    ExpectUndoRedo(before);
+}
+
+} // namespace
