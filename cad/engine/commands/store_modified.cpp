@@ -310,6 +310,13 @@ void Cambia(RecordDocumento& d, RecordModulo& module, RecordInput& r,
     if (r.result != 0) Annulla(d, module, r, saved);
 }
 
+// A curve-cutting command, which leaves the record's selection step cleared whether it stored or not.
+void Curve(RecordDocumento& d, RecordModulo& module, RecordInput& r,
+           void (*routine)(RecordDocumento&, RecordModulo&, RecordInput&)) {
+    Cambia(d, module, r, routine);
+    r.selectionStep = 0;
+}
+
 } // namespace
 
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate) {
@@ -410,15 +417,15 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
     case kModEsplodi:
         return Cambia(d, module, r, ModificaOggettoEsplodi);
     case kModCima:
-        return Cambia(d, module, r, ModificaOggettoCima);
+        return Curve(d, module, r, ModificaOggettoCima);
     case kModRaccorda:
-        return Cambia(d, module, r, ModificaOggettoRaccorda);
+        return Curve(d, module, r, ModificaOggettoRaccorda);
     case kModSpezza:
-        return Cambia(d, module, r, ModificaOggettoSpezza);
+        return Curve(d, module, r, ModificaOggettoSpezza);
     case kModTaglia:
-        return Cambia(d, module, r, ModificaOggettoTaglia);
+        return Curve(d, module, r, ModificaOggettoTaglia);
     case kModEstendi:
-        return Cambia(d, module, r, ModificaOggettoEstendi);
+        return Curve(d, module, r, ModificaOggettoEstendi);
     case kModRiassegnaStili:
         return Cambia(d, module, r, ModificaOggettoRiassegnaStili);
     case kModSeleziona:
