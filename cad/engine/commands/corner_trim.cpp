@@ -468,8 +468,13 @@ void ModificaOggettoRaccorda(RecordDocumento& d, RecordModulo& module, RecordInp
         double sweep = 0.0;
         int32_t side = 0;
         AngoloVettori(E1 - centre, E2 - centre, Vettore3{0, 0, 1}, sweep, side);
+        // The fillet is the short way round the corner: counter-clockwise from the first curve's
+        // end to the second's, or from the second's to the first's when the curves were picked
+        // the other way round (the long way would loop away from the corner).
+        const Vettore3 from = sweep > kDuePi / 2 ? E2 : E1;
+        if (sweep > kDuePi / 2) sweep = kDuePi - sweep;
         ScriviRealeFissa(fillet.o.fissa, 96, size);
-        ScriviRealeFissa(fillet.o.fissa, 104, std::atan2(E1.y - centre.y, E1.x - centre.x));
+        ScriviRealeFissa(fillet.o.fissa, 104, std::atan2(from.y - centre.y, from.x - centre.x));
         ScriviRealeFissa(fillet.o.fissa, 112, sweep);
         break;
     }

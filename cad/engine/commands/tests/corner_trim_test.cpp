@@ -309,16 +309,37 @@ TEST_F(Fillet, LineJoinsTheTangentPointsWithTheSizesAbsoluteValue) {
     ExpectUndoRedo(before);
 }
 
-TEST_F(Fillet, CircleArcRunsCounterClockwiseBetweenTheTangentPoints) {
-    const int32_t arc = Run(kSubRaccordoArco, 1);
-    OggettoEspanso o = Expand(arc);
-    EXPECT_EQ(o.tipo, kTipoArcoCerchio);
-    ExpectNear(VettoreFissa(o.fissa, 0), {-1, 1, 0}, "centre");
-    EXPECT_NEAR(RealeFissa(o.fissa, 96), 1.0, kTol);
-    EXPECT_NEAR(RealeFissa(o.fissa, 104), -M_PI / 2, kTol);
-    EXPECT_NEAR(RealeFissa(o.fissa, 112), M_PI / 2, kTol);
-    TerminateOggetto(o);
-    ExpectUndoRedo(before);
+TEST_F(Fillet, CircleArcIsTheQuarterTurnInsideTheCornerInEitherPickOrder) {
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "vertical leg picked first" : "horizontal leg picked first");
+        if (swapped) {
+            Deallocate(module->undo);
+            Allocate(module->undo, kDimTestaUndo);
+            for (int32_t code : Codes()) {
+                OggettoEspanso none{};
+                AccessMDOgg(document, *module, none, BoxElementFind(module->oggetti, code), kAccessoElimina, 0, 0);
+            }
+            codes = AddLines({{{0, 0, 0}, {0, 5, 0}, {}}, {{-5, 0, 0}, {0, 0, 0}, {}}});
+            Pick(codes, {{0, k1, {0, 2, 0}}, {1, k2, {-2, 0, 0}}});
+            std::swap(codes[0], codes[1]);
+        }
+        module->valoriAutomatici[kAutoRaccordoCircolare] = 1;
+        before = Snapshot();
+        Store(kModRaccorda, kSubRaccordoArco);
+        ASSERT_EQ(record().result, 0);
+        ExpectNear(WorldPoints(codes[0])[1], {-1, 0, 0}, "horizontal leg end");
+        ExpectNear(WorldPoints(codes[1])[0], {0, 1, 0}, "vertical leg start");
+        const std::vector<int32_t> now = Codes();
+        ASSERT_EQ(now.size(), 3u);
+        OggettoEspanso o = Expand(now[2]);
+        EXPECT_EQ(o.tipo, kTipoArcoCerchio);
+        ExpectNear(VettoreFissa(o.fissa, 0), {-1, 1, 0}, "centre");
+        EXPECT_NEAR(RealeFissa(o.fissa, 96), 1.0, kTol);
+        EXPECT_NEAR(RealeFissa(o.fissa, 104), -M_PI / 2, kTol);
+        EXPECT_NEAR(RealeFissa(o.fissa, 112), M_PI / 2, kTol);
+        TerminateOggetto(o);
+        ExpectUndoRedo(before);
+    }
 }
 
 TEST_F(Fillet, QuadraticSplineHasItsControlPointAtTheCorner) {
