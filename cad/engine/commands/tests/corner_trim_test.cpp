@@ -507,3 +507,54 @@ TEST_F(CornerTrim, BrokenRectangleBecomesOneOpenPolyline) {
 }
 
 } // namespace
+
+namespace {
+
+// Polylines extended to the boundaries x = 3 and x = -2: the picked element decides the end, and
+// a pick on a middle element lets the nearer boundary decide.
+struct CasoPolilinea {
+    const char* name;
+    std::vector<geotest::Elemento> elements;
+    Vettore3 pick;
+    Vettore3 start, end;
+};
+
+TEST_F(CornerTrim, ExtendedPolylineGrowsAtTheEndItsPickChooses) {
+    const std::vector<geotest::Elemento> three = {
+        {kElementoSegmento, {1, 0, 0}}, {kElementoSegmento, {0, 1, 0}}, {kElementoSegmento, {1, 0, 0}}};
+    const std::vector<CasoPolilinea> casi = {
+        {"one element picked near its start still grows at its end",
+         {{kElementoSegmento, {1, 0, 0}}}, {0.2, 0, 0}, {0, 0, 0}, {3, 0, 0}},
+        {"picked on the first element", three, {0.5, 0, 0}, {-2, 0, 0}, {2, 1, 0}},
+        {"picked on a middle element: the nearer boundary", three, {1, 0.5, 0}, {0, 0, 0}, {3, 1, 0}},
+    };
+    for (const CasoPolilinea& c : casi) {
+        SCOPED_TRACE(c.name);
+        Deallocate(module->undo);
+        Allocate(module->undo, kDimTestaUndo);
+        for (int32_t code : Codes()) {
+            OggettoEspanso none{};
+            AccessMDOgg(document, *module, none, BoxElementFind(module->oggetti, code), kAccessoElimina, 0, 0);
+        }
+        geotest::Polilinea polyline(c.elements);
+        const int32_t code = Add(polyline.o);
+        const std::vector<int32_t> edges = AddLines({{{3, -5, 0}, {3, 5, 0}, {}}, {{-2, -5, 0}, {-2, 5, 0}, {}}});
+        Pick({code, edges[0], edges[1]}, {{0, k2, c.pick}, {1, k1, {}}, {2, k1, {}}});
+        const std::vector<uint8_t> before = Snapshot();
+        Store(kModEstendi, 0);
+        ASSERT_EQ(record().result, 0);
+        OggettoEspanso o = Expand(code);
+        int32_t n = 0;
+        std::memcpy(&n, o.fissa + kOffPolilineaNumElementi, 4);
+        EXPECT_EQ(n, static_cast<int32_t>(c.elements.size()));
+        Vettore3 start{}, end{};
+        GetPointOnCurve(o, start, 0.0, 1, 0);
+        GetPointOnCurve(o, end, 1.0, n, 0);
+        ExpectNear(start, c.start, "start");
+        ExpectNear(end, c.end, "end");
+        TerminateOggetto(o);
+        ExpectUndoRedo(before);
+    }
+}
+
+} // namespace
