@@ -403,7 +403,14 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
     case kModCancella:
     case kModStira:
     case kModEsplodi:
+    case kModCima:
+    case kModTaglia:
+    case kModEstendi:
         return true;
+    case kModRaccorda:
+        return subCommand >= kSubRaccordoRetta && subCommand <= kSubRaccordoCSpline;
+    case kModSpezza:
+        return subCommand == kSubSpezza1 || subCommand == kSubSpezza2;
     case kModSeleziona:
         return subCommand == kSubSelezionaUno;
     case kModEsporta:

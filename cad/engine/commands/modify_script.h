@@ -45,6 +45,10 @@ inline constexpr int32_t kModEsporta = 115000;
 inline constexpr int32_t kModRiassegnaStili = 116000;
 inline constexpr int32_t kModAttacca = 117000;
 
+inline constexpr int32_t kSubRaccordoRetta = 104001;
+inline constexpr int32_t kSubRaccordoArco = 104002;
+inline constexpr int32_t kSubRaccordoQSpline = 104003;
+inline constexpr int32_t kSubRaccordoCSpline = 104004;
 inline constexpr int32_t kSubSpezza1 = 105001;
 inline constexpr int32_t kSubSpezza2 = 105002;
 inline constexpr int32_t kSubProprietaScelta = 110001;

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/engine/commands/corner_trim.h"
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/restyle.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_messages.h"
@@ -299,6 +301,23 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     }
 }
 
+// A command that changes the selected objects itself; whatever it stored before refusing is taken
+// back.
+void Cambia(RecordDocumento& d, RecordModulo& module, RecordInput& r,
+            void (*routine)(RecordDocumento&, RecordModulo&, RecordInput&)) {
+    RectangleObjects(d, module, r);
+    const SelezioneSalvata saved(r);
+    routine(d, module, r);
+    if (r.result != 0) Annulla(d, module, r, saved);
+}
+
+// A curve-cutting command, which leaves the record's selection step cleared whether it stored or not.
+void Curve(RecordDocumento& d, RecordModulo& module, RecordInput& r,
+           void (*routine)(RecordDocumento&, RecordModulo&, RecordInput&)) {
+    Cambia(d, module, r, routine);
+    r.selectionStep = 0;
+}
+
 } // namespace
 
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate) {
@@ -396,13 +415,20 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return Cancella(d, module, r);
     case kModStira:
         return Sposta(d, module, r, ModificaOggettoStira, false);
-    case kModEsplodi: {
-        RectangleObjects(d, module, r);
-        const SelezioneSalvata saved(r);
-        ModificaOggettoEsplodi(d, module, r);
-        if (r.result != 0) Annulla(d, module, r, saved);
-        return;
-    }
+    case kModEsplodi:
+        return Cambia(d, module, r, ModificaOggettoEsplodi);
+    case kModCima:
+        return Curve(d, module, r, ModificaOggettoCima);
+    case kModRaccorda:
+        return Curve(d, module, r, ModificaOggettoRaccorda);
+    case kModSpezza:
+        return Curve(d, module, r, ModificaOggettoSpezza);
+    case kModTaglia:
+        return Curve(d, module, r, ModificaOggettoTaglia);
+    case kModEstendi:
+        return Curve(d, module, r, ModificaOggettoEstendi);
+    case kModRiassegnaStili:
+        return Cambia(d, module, r, ModificaOggettoRiassegnaStili);
     case kModSeleziona:
         return;
     case kModEsporta:

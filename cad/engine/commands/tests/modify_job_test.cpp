@@ -336,9 +336,66 @@ TEST_F(ModifyJob, CopyWithTheRepeatKeyCopiesTheCopiesAtEveryFurtherPoint) {
 }
 
 TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
-    for (int32_t command : {kModCima, kModTaglia, kModProprieta, kModIncolla, kModAttacca}) {
+    for (int32_t command : {kModProprieta, kModIncolla, kModAttacca}) {
         EXPECT_EQ(Start(command), kJobAnswerFinished) << command;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The cutting commands driven by the user's clicks, with a third line crossing the first's
+// extension at x = 0.06 (from y = 0 to 0.05); each stream stores one undo step and leaves the lines given.
+struct CutStream {
+    const char* name;
+    int32_t command;
+    int32_t sub;
+    std::vector<Vettore3> clicks; // a null point stands for a right click
+    std::vector<std::vector<Vettore3>> expected; // every line of the module, in drawing order
+};
+
+TEST_F(ModifyJob, CuttingStreamsStoreOneUndoStepFromClicks) {
+    const Vettore3 right{-1, -1, -1};
+    // A break point on the pixel grid, where a click lands exactly.
+    const Vettore3 cut{113 * jobtest::kPixel, 0.01, 0};
+    const std::vector<CutStream> streams = {
+        {"corner", kModCima, 0, {{0.03, 0.01, 0}, {0.06, 0.025, 0}},
+         {{kA0, {0.06, 0.01, 0}}, {kB0, kB1}, {{0.06, 0.01, 0}, {0.06, 0.05, 0}}}},
+        {"break at one point", kModSpezza, kSubSpezza1, {{0.02, 0.01, 0}, cut},
+         {{kA0, cut}, {cut, kA1}, {kB0, kB1}, {{0.06, 0.0, 0}, {0.06, 0.05, 0}}}},
+        {"trim at the edge", kModTaglia, 0, {{0.06, 0.045, 0}, right, {0.065, 0.03, 0}},
+         {{kA0, kA1}, {kB0, {0.06, 0.03, 0}}, {{0.06, 0.0, 0}, {0.06, 0.05, 0}}}},
+        {"extend to the boundary", kModEstendi, 0, {{0.06, 0.045, 0}, right, {0.04, 0.01, 0}},
+         {{kA0, {0.06, 0.01, 0}}, {kB0, kB1}, {{0.06, 0.0, 0}, {0.06, 0.05, 0}}}},
+    };
+    const int32_t c = AddLine({0.06, 0.0, 0}, {0.06, 0.05, 0});
+    EmptyUndo();
+    const std::vector<uint8_t> start = Snapshot();
+    for (const CutStream& s : streams) {
+        SCOPED_TRACE(s.name);
+        steps = 0;
+        Start(s.command, s.sub);
+        for (const Vettore3& p : s.clicks)
+            if (p.x == right.x)
+                Right();
+            else
+                ClickAt(p);
+        EXPECT_EQ(steps, 1);
+        const auto codes = Codes();
+        ASSERT_EQ(codes.size(), s.expected.size());
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const auto ends = WorldPoints(codes[i]);
+            ExpectNear(ends[0], s.expected[i][0], "start");
+            ExpectNear(ends[1], s.expected[i][1], "end");
+        }
+        ExpectUndoRedo(start);
+        // Back to the three lines for the next stream.
+        accesstest::Apply(document, *module, lastStep);
+        ASSERT_EQ(Snapshot(), start);
+        if (record().jobKind == kJobModify && record().objectBuilt.fissa) Send(ModifyObject, kJobEventEnd, 0);
+    }
+    (void)c;
 }
 
 } // namespace
