@@ -67,6 +67,10 @@ class DxfImportSession {
     void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
                          double originY);
 
+    // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, which
+    // becomes Windows-1252 ("?" for characters it lacks); older files pass unchanged.
+    std::string TextOf(const std::string& text) const;
+
     CDXFFile& document;
     CCIF_ExportClass& model;
     int32_t skipEmptyTexts = 0;
@@ -75,6 +79,7 @@ class DxfImportSession {
     ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted, const char* lineType,
                            int32_t lineweight);
     std::unordered_map<std::string, ImportLayer> layers_;
+    bool utf8Texts_ = false;
     int32_t layerCount_ = 0;
     std::string firstLayerKey_; // the layer numbered 0, which takes the layers past the 255th
     std::unordered_map<std::string, CCIF_Module*> blockModules_;

@@ -87,7 +87,48 @@ CCADString ExchangeReal(double value) {
 }
 
 DxfImportSession::DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, int32_t skipEmptyTexts)
-    : document(document), model(model), skipEmptyTexts(skipEmptyTexts) {}
+    : document(document), model(model), skipEmptyTexts(skipEmptyTexts) {
+    CCADString version;
+    if (document.header.GetValue(version, "$ACADVER", 1) != 0)
+        utf8Texts_ = std::strncmp(version.Text(), "AC", 2) == 0 && std::atoi(version.Text() + 2) >= 1021;
+}
+
+std::string DxfImportSession::TextOf(const std::string& text) const {
+    if (!utf8Texts_) return text;
+    // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        uint32_t code = lead;
+        size_t length = 1;
+        if (lead >= 0xC0 && lead < 0xE0) code = lead & 0x1F, length = 2;
+        else if (lead >= 0xE0 && lead < 0xF0) code = lead & 0x0F, length = 3;
+        else if (lead >= 0xF0 && lead < 0xF8) code = lead & 0x07, length = 4;
+        else if (lead >= 0x80) code = '?';
+        bool whole = i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!whole) code = '?', length = 1;
+        i += length;
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        char byte = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kHigh[k] != 0 && kHigh[k] == code) byte = static_cast<char>(0x80 + k);
+        out += byte;
+    }
+    return out;
+}
 
 ImportLayer* DxfImportSession::MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted,
                                          const char* lineType, int32_t lineweight) {

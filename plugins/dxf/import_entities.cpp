@@ -12,65 +12,8 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/import_context.h"
+#include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/run_state.h"
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = 0.017453292519943295;
-
-// Members of a row: zero members are left empty, as the host writes them.
-std::string Members(std::initializer_list<double> values) {
-    std::string row;
-    bool first = true;
-    for (double value : values) {
-        if (!first) row += ',';
-        first = false;
-        if (value != 0.0) row += ExchangeReal(value).Text();
-    }
-    return row;
-}
-
-struct Vertex {
-    double x = 0.0, y = 0.0, startWidth = 0.0, endWidth = 0.0, bulge = 0.0;
-};
-
-class EntityConverter {
-  public:
-    EntityConverter(DxfImportSession& session, CCIF_Module& module, double originX, double originY)
-        : session_(session), module_(module), scale_(runState.unitScale), originX_(originX), originY_(originY) {}
-
-    void Convert(CDXF_ENTITY& entity, int32_t pass);
-
-  private:
-    double X(double x) const { return (x - originX_) * scale_; }
-    double Y(double y) const { return (y - originY_) * scale_; }
-    double Real(int32_t code, double absent = 0.0) const { return FirstReal(*groups_, code, absent); }
-    int32_t Int(int32_t code, int32_t absent = 0) const { return FirstInt(*groups_, code, absent); }
-
-    std::unique_ptr<CCIF_Object> Begin(int32_t kind);
-    void Frame(CCIF_Paragraph& keys, double x, double y, double angle) const;
-    void AddReal(CCIF_Paragraph& keys, const char* key, double value) const;
-    int32_t ColourRef();
-    int32_t LineStyleRef();
-    void AddStyles(CCIF_Object& object, bool line);
-    void Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object);
-
-    void Line(CDXF_ENTITY& entity);
-    void Point(CDXF_ENTITY& entity);
-    void Circle(CDXF_ENTITY& entity, bool arc);
-    void Ellipse(CDXF_ENTITY& entity);
-    void LwPolyline(CDXF_ENTITY& entity);
-    void Solid(CDXF_ENTITY& entity);
-    void Insert(CDXF_ENTITY& entity);
-
-    DxfImportSession& session_;
-    CCIF_Module& module_;
-    double scale_;
-    double originX_, originY_;
-    const GroupCodeList* groups_ = nullptr;
-    ImportLayer* layer_ = nullptr;
-};
 
 void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const char* name = entity.name.Text();
@@ -81,24 +24,22 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     static const struct {
         const char* name;
         Step step;
-    } kKinds[] = {{"LINE", &EntityConverter::Line},           {"POINT", &EntityConverter::Point},
-                  {"ELLIPSE", &EntityConverter::Ellipse},     {"LWPOLYLINE", &EntityConverter::LwPolyline},
-                  {"SOLID", &EntityConverter::Solid},         {"INSERT", &EntityConverter::Insert}};
+    } kKinds[] = {{"ARC", &EntityConverter::Arc},         {"CIRCLE", &EntityConverter::FullCircle},
+                  {"ELLIPSE", &EntityConverter::Ellipse}, {"HATCH", &EntityConverter::Hatch},
+                  {"INSERT", &EntityConverter::Insert},   {"LINE", &EntityConverter::Line},
+                  {"LWPOLYLINE", &EntityConverter::LwPolyline}, {"TEXT", &EntityConverter::PlainText},
+                  {"MTEXT", &EntityConverter::MText},     {"ATTRIB", &EntityConverter::Attribute},
+                  {"SOLID", &EntityConverter::Solid},     {"POINT", &EntityConverter::Point}};
     Step step = nullptr;
     for (const auto& kind : kKinds)
         if (std::strcmp(name, kind.name) == 0) step = kind.step;
-    const bool circle = std::strcmp(name, "CIRCLE") == 0, arc = std::strcmp(name, "ARC") == 0;
-    if (step == nullptr && !circle && !arc) {
+    if (step == nullptr) {
         CountUnsupported(name);
         return;
     }
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
-    if (step != nullptr) {
-        (this->*step)(entity);
-    } else {
-        Circle(entity, arc);
-    }
+    (this->*step)(entity);
 }
 
 std::unique_ptr<CCIF_Object> EntityConverter::Begin(int32_t kind) {
@@ -188,9 +129,9 @@ void EntityConverter::Circle(CDXF_ENTITY& entity, bool arc) {
     AddReal(*object, "rc", radius);
     if (arc) {
         const double start = Real(50) * kDegree, end = Real(51) * kDegree;
-        double sweep = std::fmod(end - start, 2 * kPi);
-        if (sweep <= 0.0) sweep += 2 * kPi;
-        AddReal(*object, "an", std::fmod(start, 2 * kPi));
+        double sweep = std::fmod(end - start, 2 * kImportPi);
+        if (sweep <= 0.0) sweep += 2 * kImportPi;
+        AddReal(*object, "an", std::fmod(start, 2 * kImportPi));
         AddReal(*object, "da", sweep);
     }
     AddStyles(*object, true);
@@ -200,8 +141,8 @@ void EntityConverter::Circle(CDXF_ENTITY& entity, bool arc) {
 void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
     const double mx = Real(11) * scale_, my = Real(21) * scale_;
     const double ratio = std::fabs(Real(40, 1.0));
-    const double p1 = Real(41), p2 = Real(42, 2 * kPi);
-    const bool closed = std::fabs(p2 - p1 - 2 * kPi) < 1e-9;
+    const double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
+    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < 1e-9;
     const double rx = std::hypot(mx, my);
     if (!(rx > 0.0)) return; // an ellipse without an axis has no shape
     auto object = Begin(closed ? kBlockEllipse : kBlockEllipseArc);
@@ -211,7 +152,7 @@ void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
     if (!closed) {
         const double a1 = std::atan2(ratio * std::sin(p1), std::cos(p1));
         double sweep = std::atan2(ratio * std::sin(p2), std::cos(p2)) - a1;
-        if (sweep <= 0.0) sweep += 2 * kPi;
+        if (sweep <= 0.0) sweep += 2 * kImportPi;
         AddReal(*object, "an", a1);
         AddReal(*object, "da", sweep);
     }
@@ -332,7 +273,16 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
     }
 }
 
-} // namespace
+std::string Members(std::initializer_list<double> values) {
+    std::string row;
+    bool first = true;
+    for (double value : values) {
+        if (!first) row += ',';
+        first = false;
+        if (value != 0.0) row += ExchangeReal(value).Text();
+    }
+    return row;
+}
 
 void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
                                        double originY) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -95,7 +96,7 @@ class DxfImportConversion : public ::testing::Test {
         const std::string path = folder_.File("in.dxf");
         dxftest::WriteBytes(path, text);
         void* progress = nullptr;
-        ASSERT_EQ(document_.Read(CCADString(path.c_str()), &progress), kDxfOk);
+        EXPECT_EQ(document_.Read(CCADString(path.c_str()), &progress), kDxfOk);
         document_.ToExchange(model_, skipEmptyBlocks, 0);
     }
     CCIF_Module& Drawing() { return *model_.modules.front(); }
@@ -361,6 +362,87 @@ TEST_F(DxfImportConversion, HostileNumbersAndNamesStayInsideTheHostsLimits) {
     // The grid is cut to the largest number of copies allowed, with one warning.
     EXPECT_EQ(Drawing().objects.size(), 1u + 100000u + 1u);
     EXPECT_EQ(Warning(), "1 INSERT (griglia ridotta)\n");
+}
+
+TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
+    struct Case {
+        const char* groups;
+        const char* tx;
+        int32_t lg;
+        double x, y;
+    };
+    // Positions of left-baseline texts move down by the font's descent; the others are checked.
+    const Case cases[] = {
+        {"1   Leading", "Leading", 1, 0, 0},
+        {"1 %%c50%%D %%p%%%", "\xF8" "50\xB0 \xB1%", 1, 0, 0},
+        {"72 2|73 3|11 4|21 5|40 0|1 Top right", "Top right", 9, 4, 5},
+        {"72 5|11 4|21 6|40 0|1 Fit", "Fit", 4, 2, 3},
+        {"71 2|40 0|1 abc", "cba", 7, 0, 0},
+        {"1 a<>b!!!c", "a< >b! !!c", 1, 0, 0},
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 TEXT|10 0|20 0|" + c.groups;
+    Import(Dxf(entities));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(objects[i]->kind, kBlockRText) << c.groups;
+        EXPECT_EQ(std::string(objects[i]->GetText("TX", 0).Text()), c.tx) << c.groups;
+        EXPECT_EQ(objects[i]->GetInt("LG"), c.lg) << c.groups;
+        if (c.x != 0 || c.y != 0) ExpectNear(Frame(*objects[i]), {c.x, c.y}, c.groups);
+    }
+}
+
+TEST_F(DxfImportConversion, EmptyTextsAreLeftOutOnlyWhenAsked) {
+    const std::string text = Dxf("0 TEXT|1 %%O%%U|0 MTEXT|1 ");
+    Import(text);
+    EXPECT_EQ(Drawing().objects.size(), 2u);
+    CDXFFile document;
+    CCIF_ExportClass model;
+    const std::string path = folder_.File("empty.dxf");
+    dxftest::WriteBytes(path, text);
+    void* progress = nullptr;
+    ASSERT_EQ(document.Read(CCADString(path.c_str()), &progress), kDxfOk);
+    document.ToExchange(model, 0, 1);
+    EXPECT_TRUE(model.modules.front()->objects.empty());
+}
+
+TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
+    struct Case {
+        std::string groups;
+        std::vector<std::string> rows;
+        int32_t lg;
+    };
+    const Case cases[] = {
+        {"1 \\A1;Hello\\PWorld", {"TX Hello", "TX World"}, 3},
+        {"71 5|3 One |3 two |1 three", {"TX One two three"}, 5},
+        {"1 Line1\\P", {"TX Line1"}, 3},
+        {"1 {\\fArial;Text}", {"TX Text"}, 3},
+        {"1 a\\~b\\\\c\\{d\\Lu\\l", {"TX a b\\c{du"}, 3},
+        {"71 9|1 " + std::string(400, 'x'), {"TX " + std::string(170, 'x'), "TX " + std::string(170, 'x'),
+                                             "TX " + std::string(60, 'x')}, 7},
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 MTEXT|10 0|20 0|" + c.groups;
+    Import(Dxf(entities));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> rows;
+        for (const std::string& row : RowsOf(*objects[i]))
+            if (row.rfind("TX ", 0) == 0) rows.push_back(row);
+        EXPECT_EQ(rows, cases[i].rows) << cases[i].groups.substr(0, 40);
+        EXPECT_EQ(objects[i]->GetInt("LG"), cases[i].lg) << cases[i].groups.substr(0, 40);
+    }
+}
+
+TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
+    Import(Dxf("0 TEXT|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
+    ASSERT_EQ(Drawing().objects.size(), 1u);
+    EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
 }
 
 TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
