@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/exchange_model.h"
@@ -51,6 +52,10 @@ class EntityConverter {
     void Ellipse(CDXF_ENTITY& entity);
     void LwPolyline(CDXF_ENTITY& entity);
     void Solid(CDXF_ENTITY& entity);
+    // Frame, CH and the element rows of a polyline through vertices given in DXF coordinates;
+    // widths receives the SP rows when asked.
+    void AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Vertex>& vertices, bool closed,
+                         std::vector<std::string>* widths) const;
     void Insert(CDXF_ENTITY& entity);
     // Texts (import_texts.cpp): TEXT and ATTRIB with their vertical-justification group, MTEXT.
     void Text(CDXF_ENTITY& entity, int32_t verticalGroup);

@@ -178,39 +178,45 @@ void EntityConverter::LwPolyline(CDXF_ENTITY& entity) {
         if (group->code == 42) v.bulge = value;
     }
     const bool closed = (Int(70) & 1) != 0;
+    if (vertices.size() < (closed ? 1u : 2u)) return;
+    auto object = Begin(kBlockPolyline);
+    std::vector<std::string> widths;
+    AddPolylineRows(*object, vertices, closed, &widths);
+    AddStyles(*object, true);
+    for (const std::string& row : widths)
+        object->AddKey("SP", row.c_str());
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Vertex>& vertices, bool closed,
+                                      std::vector<std::string>* widths) const {
     const size_t n = vertices.size();
     const size_t segments = closed ? n : (n > 0 ? n - 1 : 0);
-    if (segments == 0) return;
-    auto object = Begin(kBlockPolyline);
+    if (n == 0) return;
     const double ox = X(vertices[0].x), oy = Y(vertices[0].y);
-    Frame(*object, ox, oy, 0.0);
-    object->AddKeyInt("CH", closed ? 1 : 0);
-    std::vector<std::string> widths;
+    Frame(keys, ox, oy, 0.0);
+    keys.AddKeyInt("CH", closed ? 1 : 0);
     for (size_t i = 0; i < segments; ++i) {
         const Vertex& a = vertices[i];
         const Vertex& b = vertices[(i + 1) % n];
         const double ax = X(a.x) - ox, ay = Y(a.y) - oy, bx = X(b.x) - ox, by = Y(b.y) - oy;
         if (a.bulge == 0.0) {
-            object->AddBareRow("RE");
+            keys.AddBareRow("RE");
         } else {
             // The arc's middle point lies the sagitta (bulge × half chord) right of the chord.
             const double cx = bx - ax, cy = by - ay;
             const double h = a.bulge / 2.0;
-            object->AddBareRow("AC");
-            object->AddBareRow(Members({(ax + bx) / 2 + h * cy, (ay + by) / 2 - h * cx, 0.0}).c_str());
+            keys.AddBareRow("AC");
+            keys.AddBareRow(Members({(ax + bx) / 2 + h * cy, (ay + by) / 2 - h * cx, 0.0}).c_str());
         }
-        object->AddBareRow(Members({bx, by, 0.0}).c_str());
-        if (a.startWidth != 0.0 || a.endWidth != 0.0) {
+        keys.AddBareRow(Members({bx, by, 0.0}).c_str());
+        if (widths != nullptr && (a.startWidth != 0.0 || a.endWidth != 0.0)) {
             char row[96];
             std::snprintf(row, sizeof row, "%d,+%s,+%s", static_cast<int>(i + 1), ExchangeReal(a.startWidth).Text(),
                           ExchangeReal(a.endWidth).Text());
-            widths.emplace_back(row);
+            widths->emplace_back(row);
         }
     }
-    AddStyles(*object, true);
-    for (const std::string& row : widths)
-        object->AddKey("SP", row.c_str());
-    Finish(entity, std::move(object));
 }
 
 void EntityConverter::Solid(CDXF_ENTITY& entity) {

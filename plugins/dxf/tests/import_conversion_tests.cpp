@@ -445,6 +445,53 @@ TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
     EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
 }
 
+// The element rows of a boundary part: "RE" or "AC" followed by the end point.
+std::vector<std::pair<std::string, std::vector<double>>> Elements(const CCIF_Paragraph& part) {
+    std::vector<std::pair<std::string, std::vector<double>>> elements;
+    const std::vector<std::string> rows = RowsOf(part);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == "RE" && i + 1 < rows.size()) elements.push_back({"RE", Members(rows[i + 1])});
+        if (rows[i] == "AC" && i + 2 < rows.size()) elements.push_back({"AC", Members(rows[i + 2])});
+    }
+    return elements;
+}
+
+TEST_F(DxfImportConversion, HatchesBecomeFillsBoundedByTheirPaths) {
+    Import(Dxf("0 HATCH|2 SOLID|70 1|71 0|91 1|92 2|72 0|73 1|93 4|10 0|20 0|10 4|20 0|10 4|20 2|10 0|20 2|97 0|75 0|"
+               "76 1|98 0|"
+               "0 HATCH|2 SOLID|70 1|71 0|91 2|92 1|93 3|72 1|10 0|20 0|11 2|21 0|72 2|10 2|20 1|40 1|50 270|51 90|73 1|"
+               "72 1|10 2|20 2|11 0|21 0|97 0|92 1|93 1|72 2|10 9|20 9|40 3|50 0|51 360|73 1|97 0|75 0|76 1|98 0|"
+               "0 HATCH|2 ANSI31|70 0|71 0|91 1|92 2|72 0|73 1|93 3|10 0|20 0|10 1|20 0|10 0|20 1|97 0|75 0|76 1|52 0|"
+               "41 1|77 0|78 1|53 45|43 0|44 0|45 -0.1|46 0.1|79 0|98 0|"
+               "0 HATCH|2 SOLID|70 1|71 0|91 1|92 1|93 1|72 4|94 3|97 0|75 0|76 1|98 0"),
+           0.5);
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 3u);
+    // A polyline path of four vertices: one closed part of four segments, scaled.
+    EXPECT_EQ(objects[0]->kind, kBlockFill);
+    EXPECT_EQ(objects[0]->GetInt("FT"), 1);
+    ASSERT_EQ(objects[0]->geometric.size(), 1u);
+    EXPECT_EQ(objects[0]->geometric[0]->GetInt("CH"), 1);
+    const auto square = Elements(*objects[0]->geometric[0]);
+    ASSERT_EQ(square.size(), 4u);
+    ExpectNear(square[1].second, {2, 1}, "third corner");
+    // An edge path of a line, a half circle and a line: one part; a whole circle edge its own.
+    ASSERT_EQ(objects[1]->geometric.size(), 2u);
+    const auto edges = Elements(*objects[1]->geometric[0]);
+    ASSERT_EQ(edges.size(), 3u);
+    EXPECT_EQ(edges[1].first, "AC");
+    ExpectNear(edges[1].second, {1, 1}, "arc end");
+    const std::vector<std::string> arc = RowsOf(*objects[1]->geometric[0]);
+    auto ac = std::find(arc.begin(), arc.end(), "AC");
+    ASSERT_NE(ac, arc.end());
+    ExpectNear(Members(*(ac + 1)), {1.5, 0.5}, "arc middle");
+    EXPECT_EQ(objects[1]->geometric[1]->kind, kSubCircle);
+    EXPECT_NEAR(objects[1]->geometric[1]->GetReal("rc"), 1.5, 1e-12);
+    // The pattern hatch is filled solid; the spline-edged one is left out; both are reported.
+    EXPECT_EQ(objects[2]->GetInt("FT"), 1);
+    EXPECT_EQ(Warning(), "1 HATCH (motivo reso pieno)\n1 HATCH\n");
+}
+
 TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
     dxftest::TempFolder folder;
     const std::string good = Dxf("0 LINE|10 1|20 2|0 LWPOLYLINE|90 2|10 0|20 0|10 1|20 1|0 INSERT|2 B",
