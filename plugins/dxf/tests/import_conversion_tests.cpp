@@ -14,6 +14,7 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/growable_array.h"
+#include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
 #include "plugins/dxf/tests/test_files.h"
 
@@ -490,6 +491,51 @@ TEST_F(DxfImportConversion, HatchesBecomeFillsBoundedByTheirPaths) {
     // The pattern hatch is filled solid; the spline-edged one is left out; both are reported.
     EXPECT_EQ(objects[2]->GetInt("FT"), 1);
     EXPECT_EQ(Warning(), "1 HATCH (motivo reso pieno)\n1 HATCH\n");
+}
+
+TEST_F(DxfImportConversion, ADrawingExportedAndImportedBackKeepsItsObjects) {
+    std::string exchange;
+    auto block = [&](std::initializer_list<std::string> rows) {
+        exchange += "\r\n<>\r\n";
+        for (const std::string& row : rows)
+            exchange += row + "\r\n";
+    };
+    block({"Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE"});
+    block({"DATAFILE", "NP Torvelimax", "V1 0"});
+    block({"MODULE", "DISEGNO", "NM Pianta", "HM 1", "LM 1"});
+    block({"LAYER", "HM 1", "HL 3", "LN Muri", "LC 65280", "LF 0"});
+    block({"STYLE", "COLOR", "HM 1", "HS 1", "C1 65280"});
+    block({"STYLE", "LINE", "HM 1", "HS 2", "TY 1", "sp 0.0005"});
+    block({"LINE", "HM 1", "HO 1", "LY 3", "x1 0.25", "y1 -1.5", "x2 4.125", "y2 3", "HC 1", "HL 2"});
+    block({"CIRCLEARC", "HM 1", "HO 2", "LY 3", "xc 2", "yc 1", "rc 0.75", "xy 0.5", "aa 2", "HC 1", "HL 2"});
+    block({"CIRCLE", "HM 1", "HO 3", "LY 3", "xc -3", "yc 7", "rc 1.25", "HC 1", "HL 2"});
+    block({"Torvelimax", "END_GRAPHIC_INTERMEDIATE_FILE"});
+    const std::string source = folder_.File("drawing.gif");
+    dxftest::WriteBytes(source, exchange);
+    const std::string dxf = folder_.File("drawing.dxf");
+    ASSERT_EQ(DxfExport(source.c_str(), dxf.c_str()), 0);
+    runState.numberFormat = CCADString("%g");
+    ClearUnsupported();
+    Import(dxftest::ReadBytes(dxf));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->kind, kBlockLine);
+    EXPECT_EQ(Drawing().layers[static_cast<size_t>(0)]->GetText("LN", 0), CCADString("0"));
+    ExpectNear(Frame(*objects[0]), {0.25, -1.5}, "line start");
+    const std::vector<std::string> rows = RowsOf(*objects[0]);
+    auto pt = std::find(rows.begin(), rows.end(), "PT");
+    ASSERT_NE(pt, rows.end());
+    ExpectNear(Members(*(pt + 1)), {3.875, 4.5}, "line end");
+    EXPECT_EQ(objects[1]->kind, kBlockCircleArc);
+    ExpectNear(Frame(*objects[1]), {2, 1}, "arc centre");
+    EXPECT_NEAR(objects[1]->GetReal("rc"), 0.75, 1e-6);
+    EXPECT_NEAR(objects[1]->GetReal("an"), 0.5, 1e-6);
+    EXPECT_NEAR(objects[1]->GetReal("da"), 2, 1e-6);
+    EXPECT_EQ(objects[2]->kind, kBlockCircle);
+    ExpectNear(Frame(*objects[2]), {-3, 7}, "circle centre");
+    // Every object stands on the exported layer.
+    for (const auto& object : objects)
+        EXPECT_EQ(Drawing().layers[static_cast<size_t>(object->GetInt("LY"))]->GetText("LN", 0), CCADString("3"));
 }
 
 TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
