@@ -74,6 +74,7 @@ class DxfImportSession {
     CDXFFile& document;
     CCIF_ExportClass& model;
     int32_t skipEmptyTexts = 0;
+    int32_t progressPosition = 1; // one step per table and per entity in each pass
 
   private:
     ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted, const char* lineType,

@@ -266,7 +266,6 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         model.modules.push_back(std::move(module));
     }
 
-    int32_t position = 1;
     for (const CDXF_TABLE* table : tables) {
         switch (table->kind) {
         case kTableLinetype:
@@ -283,7 +282,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
                 CountUnsupported(DxfTableName(table->kind));
             break;
         }
-        SendProgress(model.progressWindow, 1, position++);
+        SendProgress(model.progressWindow, 1, session.progressPosition++);
     }
     ImportPointStyle(model, header, ReferenceSize(tables));
 

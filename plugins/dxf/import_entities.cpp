@@ -293,7 +293,10 @@ std::string Members(std::initializer_list<double> values) {
 void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
                                        double originY) {
     EntityConverter converter(*this, module, originX, originY);
-    for (int32_t pass = 0; pass < 2; ++pass)
-        for (CDXF_ENTITY* entity : list)
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (CDXF_ENTITY* entity : list) {
             converter.Convert(*entity, pass);
+            SendProgress(model.progressWindow, 1, progressPosition++);
+        }
+    }
 }
