@@ -55,6 +55,7 @@ class DxfImportSession {
 
     // Makes the layers of the LAYER table in every module.
     void ImportLayers(const CDXF_TABLE& table);
+    // Names of layers and blocks pass through TextOf before they are compared.
     // The layer of an entity: its group 8 compared without case; "0" without the group; a layer
     // the table lacks is made (in every module) on first use.
     ImportLayer* LayerFor(const GroupCodeList& groups);

@@ -179,7 +179,7 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
     for (const CDXF_TableEntry* entry : table.entries) {
         const CDXF_GroupCode* name = FirstGroup(entry->codes, 2);
         const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
-        MakeLayer(name != nullptr ? name->value.Text() : "", FirstInt(entry->codes, 62, 7),
+        MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
                   FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
                   lineType != nullptr ? lineType->value.Text() : nullptr, FirstInt(entry->codes, 370, -3));
     }
@@ -187,19 +187,19 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
 
 ImportLayer* DxfImportSession::LayerFor(const GroupCodeList& groups) {
     const CDXF_GroupCode* group = FirstGroup(groups, 8);
-    const char* name = group != nullptr && !group->value.IsEmpty() ? group->value.Text() : "0";
-    auto found = layers_.find(NameKey(name));
+    const std::string name = TextOf(group != nullptr && !group->value.IsEmpty() ? group->value.Text() : "0");
+    auto found = layers_.find(NameKey(name.c_str()));
     if (found != layers_.end()) return &found->second;
-    return MakeLayer(name, 7, 0, 1, nullptr, -3);
+    return MakeLayer(name.c_str(), 7, 0, 1, nullptr, -3);
 }
 
 CCIF_Module* DxfImportSession::BlockModule(const char* name) const {
-    auto found = blockModules_.find(NameKey(name));
+    auto found = blockModules_.find(NameKey(TextOf(name).c_str()));
     return found != blockModules_.end() ? found->second : nullptr;
 }
 
 void DxfImportSession::AddBlockModule(const char* name, CCIF_Module* module) {
-    blockModules_.emplace(NameKey(name), module);
+    blockModules_.emplace(NameKey(TextOf(name).c_str()), module);
 }
 
 namespace {
@@ -259,7 +259,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
         module->number = ++runState.styleSerial;
-        module->AddKey("NM", UniqueModuleName(block->name.Text(), takenNames).Text());
+        module->AddKey("NM", UniqueModuleName(session.TextOf(block->name.Text()).c_str(), takenNames).Text());
         module->AddKeyInt("HM", module->number);
         block->module = module.get();
         session.AddBlockModule(block->name.Text(), module.get());

@@ -538,6 +538,20 @@ TEST_F(DxfImportConversion, ADrawingExportedAndImportedBackKeepsItsObjects) {
         EXPECT_EQ(Drawing().layers[static_cast<size_t>(object->GetInt("LY"))]->GetText("LN", 0), CCADString("3"));
 }
 
+TEST_F(DxfImportConversion, NamesOfNewerFilesCompareByCharacterWithoutCase) {
+    // "\xC3\x9A" is U with acute, "\xC3\x8A" E with circumflex, "\xC3\xBA" u with acute: equal bytes
+    // but one must not make them one name, and case must not part the first and the third.
+    Import(Dxf("0 POINT|8 \xC3\xBA|0 POINT|8 \xC3\x8A", "0 TABLE|2 LAYER|0 LAYER|2 \xC3\x9A|0 LAYER|2 \xC3\x8A|0 ENDTAB",
+               "", "9 $ACADVER|1 AC1021"));
+    const auto& layers = Drawing().layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(std::string(layers[0]->GetText("LN", 0).Text()), "\xDA");
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->GetInt("LY"), 0);
+    EXPECT_EQ(objects[1]->GetInt("LY"), 1);
+}
+
 TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
     dxftest::TempFolder folder;
     const std::string good = Dxf("0 LINE|10 1|20 2|0 LWPOLYLINE|90 2|10 0|20 0|10 1|20 1|0 INSERT|2 B",
