@@ -251,7 +251,12 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
         return;
     }
     const double rotation = Real(50) * kDegree;
-    const double sx = std::fabs(Real(41, 1.0)), sy = std::fabs(Real(42, 1.0));
+    const double scaleX = Real(41, 1.0), scaleY = Real(42, 1.0);
+    const double sx = std::fabs(scaleX), sy = std::fabs(scaleY);
+    // Negative scales: a negative x scale is a half turn with the y axis mirrored; a mirrored y
+    // axis is a half turn about x, whose flipped z axis the mirror flag turns back.
+    const bool mirrored = (scaleX < 0.0) != (scaleY < 0.0);
+    const double turn = rotation + (scaleX < 0.0 ? kImportPi : 0.0);
     int64_t columns = Int(70, 1), rows = Int(71, 1);
     columns = columns < 1 ? 1 : columns;
     rows = rows < 1 ? 1 : rows;
@@ -268,11 +273,17 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
         for (int64_t column = 0; column < columns; ++column) {
             const double u = static_cast<double>(column) * dx, v = static_cast<double>(row) * dy;
             auto object = Begin(kBlockObjModule);
-            Frame(*object, x0 + c * u - s * v, y0 + s * u + c * v, rotation);
+            const double px = x0 + c * u - s * v, py = y0 + s * u + c * v;
+            if (mirrored) {
+                object->AddKey("sr", Members({px, py, 0.0, kImportPi, 0.0, turn}).c_str());
+            } else {
+                Frame(*object, px, py, turn);
+            }
             object->AddKey("mx", ExchangeReal(sx > 0.0 ? sx : 1.0).Text());
             object->AddKey("my", ExchangeReal(sy > 0.0 ? sy : 1.0).Text());
             object->AddKey("mz", "1");
             object->AddKeyInt("HH", placed->number);
+            if (mirrored) object->AddKey("FL", "2");
             ++placed->referenceCount;
             Finish(entity, std::move(object));
         }

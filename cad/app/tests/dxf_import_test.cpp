@@ -26,7 +26,7 @@ namespace {
 using apptest::RunningApp;
 
 // A drawing in millimetres: a line, an arc, a circle, a closed polyline with an arc, a solid and
-// a block placed twice, a text, a hatch, a paragraph text, on two layers (one named in another case than the table's).
+// a block placed twice and once mirrored, a text, a hatch, a paragraph text, on two layers (one named in another case than the table's).
 const char kDxf[] = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n73\n2\n40\n0.75\n49\n0.5\n49\n"
                     "-0.25\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nLAYER\n2\nWalls\n62\n3\n6\n"
                     "DASHED\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDoor\n10\n0\n20\n0\n0\nLINE\n"
@@ -34,7 +34,7 @@ const char kDxf[] = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDAS
                     "WALLS\n10\n1000\n20\n2000\n11\n4000\n21\n6000\n0\nARC\n8\n0\n10\n0\n20\n0\n40\n500\n50\n90\n51\n0\n"
                     "0\nCIRCLE\n10\n100\n20\n100\n40\n50\n0\nLWPOLYLINE\n90\n3\n70\n1\n10\n0\n20\n0\n10\n2000\n20\n0\n"
                     "42\n1\n10\n2000\n20\n2000\n0\nSOLID\n10\n0\n20\n0\n11\n100\n21\n0\n12\n0\n22\n100\n13\n100\n23\n100\n"
-                    "0\nINSERT\n2\nDOOR\n10\n500\n20\n500\n70\n2\n44\n1000\n0\nTEXT\n10\n0\n20\n0\n40\n250\n1\n"
+                    "0\nINSERT\n2\nDOOR\n10\n500\n20\n500\n70\n2\n44\n1000\n0\nINSERT\n2\nDoor\n41\n-1\n0\nTEXT\n10\n0\n20\n0\n40\n250\n1\n"
                     "%%c50 <> !!!\n0\nHATCH\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n1\n93\n2\n72\n1\n10\n0\n20\n0\n11\n"
                     "100\n21\n0\n72\n2\n10\n50\n20\n0\n40\n50\n50\n0\n51\n180\n73\n1\n97\n0\n75\n0\n76\n1\n98\n0\n0\nMTEXT\n10\n0\n20\n0\n40\n250\n1\n\\A1;Hello\\PWorld\n0\nSPLINE\n0\n"
                     "ENDSEC\n0\nEOF\n";
@@ -102,7 +102,7 @@ TEST(DxfImport, TheProgramMergesTheDrawingThePlugInConverted) {
     for (int32_t expected :
          {kTipoRetta, kTipoArcoCerchio, kTipoCerchio, kTipoPolilinea, kTipoRiempimento, kTipoScritta, kTipoTesto})
         EXPECT_EQ(std::count(kinds.begin(), kinds.end(), expected), expected == kTipoRiempimento ? 2 : 1) << expected;
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kTipoModulo), 2);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kTipoModulo), 3);
     // Millimetres became metres: the line runs from (1, 2) by (3, 4).
     ASSERT_EQ(line.size(), 5u);
     const double want[5] = {1, 2, 0, 3, 4};

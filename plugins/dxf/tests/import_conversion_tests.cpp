@@ -244,6 +244,30 @@ TEST_F(DxfImportConversion, BlocksBecomeModulesAndInsertsPlaceThemInGrids) {
     EXPECT_EQ(Warning(), "1 INSERT\n");
 }
 
+TEST_F(DxfImportConversion, MirroredInsertsTurnAndMirrorTheirFrame) {
+    struct Case {
+        const char* scales;
+        std::vector<double> frame;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"41 -2|42 2", {1, 1, 0, kPi, 0, kPi}, true},
+        {"41 2|42 -2", {1, 1, 0, kPi, 0, 0}, true},
+        {"41 -2|42 -2", {1, 1, 0, 0, 0, kPi}, false},
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 INSERT|2 B|10 1|20 1|" + c.scales;
+    Import(Dxf(entities, "", "0 BLOCK|2 B|0 POINT|0 ENDBLK"));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ExpectNear(Frame(*objects[i]), cases[i].frame, cases[i].scales);
+        EXPECT_EQ(objects[i]->GetInt("FL") == 2, cases[i].mirrored) << cases[i].scales;
+        EXPECT_EQ(objects[i]->GetReal("mx"), 2.0);
+    }
+}
+
 TEST_F(DxfImportConversion, EmptyBlocksAreSkippedWhenAskedAndTakeNoNumber) {
     Import(Dxf("", "", "0 BLOCK|2 EMPTY|0 ENDBLK|0 BLOCK|2 FULL|0 POINT|0 ENDBLK"), 1.0, 1);
     ASSERT_EQ(model_.modules.size(), 2u);
