@@ -367,6 +367,10 @@ int32_t CCIF_Module::ResolveFillTies(int64_t& budget) {
 void CCIF_Paragraph::WriteKeys(CCIF_TextFile& file) const {
     for (int32_t i = 0; i < KeyCount(); ++i) {
         const uint16_t unit = KeyAt(i);
+        if (unit == kBareRowKey) {
+            file.WriteLine(ValueAt(i));
+            continue;
+        }
         char key[3];
         int32_t length = 0;
         // A key padded with zero bytes (from a row shorter than two bytes) writes its real bytes.

@@ -104,6 +104,12 @@ int32_t CCIF_Paragraph::AddKey(const char* key, const char* value) {
     return static_cast<int32_t>(rows_.size()) - 1;
 }
 
+int32_t CCIF_Paragraph::AddBareRow(const char* row) {
+    int32_t index = AddKey("", row);
+    rows_[static_cast<size_t>(index)].key = kBareRowKey;
+    return index;
+}
+
 int32_t CCIF_Paragraph::PrependKey(const char* key, const char* value) {
     int32_t offset = StoreValue(value, value != nullptr ? std::strlen(value) : 0);
     rows_.insert(rows_.begin(), {CCIF_MakeKey(key), offset});

@@ -21,6 +21,8 @@ template <typename T> using CCIF_List = std::vector<std::unique_ptr<T>>;
 // The 16-bit unit of a two-character key, first character in the low byte; a shorter text is
 // padded with zero bytes.
 uint16_t CCIF_MakeKey(const char* key);
+// The key unit of a row written without a key (two 0xFF bytes, which no key row holds).
+inline constexpr uint16_t kBareRowKey = 0xFFFF;
 
 // Sub-block kinds: the index in the sub-block name table.
 enum CCIF_SubKind : int32_t {
@@ -116,6 +118,8 @@ class CCIF_Paragraph {
     // A key row of a file: its first two bytes are the key, the text from its fourth byte on is
     // the value.
     int32_t AddKeyRow(const char* row);
+    // A row written as it is, without a key: the member rows that follow a key row such as PT.
+    int32_t AddBareRow(const char* row);
 
     // The value of the first occurrence as atof reads it; 0.0 when absent.
     double GetReal(const char* key) const;

@@ -1,0 +1,96 @@
+// The state one DXF import shares between its driver, style and entity conversions: the exchange
+// model being filled, the layers by name (compared without case), the block modules by name and
+// the small readers that take numbers out of group codes without trusting them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "plugins/dxf/cad_string.h"
+#include "plugins/dxf/dxf_records.h"
+
+class CCIF_ExportClass;
+class CCIF_Module;
+class CCIF_Paragraph;
+class CDXFFile;
+class CDXF_ENTITY;
+
+// Host limits on names and texts, in bytes.
+inline constexpr int32_t kModuleNameLimit = 127;
+inline constexpr int32_t kLayerNameLimit = 63;
+inline constexpr int32_t kStyleNameLimit = 31;
+inline constexpr int32_t kTextRowLimit = 255;
+// The most module instances one INSERT grid may make.
+inline constexpr int64_t kInsertCopyLimit = 100000;
+
+// A real of a group value: 0 for text that is no number, and for infinities and NaN.
+double GroupReal(const char* text);
+// An integer of a group value, clamped to the int32 range; 0 for text that is no number.
+int32_t GroupInt(const char* text);
+// The first group with this code, or null.
+const CDXF_GroupCode* FirstGroup(const GroupCodeList& groups, int32_t code);
+double FirstReal(const GroupCodeList& groups, int32_t code, double absent);
+int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent);
+// The name upper-cased (ANSI rules on bytes), the key of the name maps.
+std::string NameKey(const char* name);
+// A value safe for one exchange row: cut to limit bytes (never inside a UTF-8 sequence), without
+// row breaks, and with "<>" and "!!!" broken so that the row cannot start a block or a comment.
+CCADString SafeRow(const char* text, int32_t limit);
+// A real as a value of an exchange key: the shortest text that reads back as the same double.
+CCADString ExchangeReal(double value);
+
+struct ImportLayer {
+    int32_t number = 0;      // HL
+    int32_t index = 0;       // in the layer list of every module
+    int32_t colour = 7;      // |ACI| of the layer
+    int32_t hidden = 0;
+    int32_t lineweight = -3; // group 370 of the layer, negative when absent
+    CCADString lineType{"CONTINUOUS"};
+};
+
+class DxfImportSession {
+  public:
+    DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, int32_t skipEmptyTexts);
+
+    // Makes the layers of the LAYER table in every module.
+    void ImportLayers(const CDXF_TABLE& table);
+    // Names of layers and blocks pass through TextOf before they are compared.
+    // The layer of an entity: its group 8 compared without case; "0" without the group; a layer
+    // the table lacks is made (in every module) on first use.
+    ImportLayer* LayerFor(const GroupCodeList& groups);
+    // The module made for the DXF block of that name (compared without case), or null.
+    CCIF_Module* BlockModule(const char* name) const;
+    void AddBlockModule(const char* name, CCIF_Module* module);
+
+    // Converts the entities of one list into module in the two passes (hatches last);
+    // origin is subtracted from every position (a block's base point).
+    void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
+                         double originY);
+
+    // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, which
+    // becomes Windows-1252 ("?" for characters it lacks); older files pass unchanged.
+    std::string TextOf(const std::string& text) const;
+
+    CDXFFile& document;
+    CCIF_ExportClass& model;
+    int32_t skipEmptyTexts = 0;
+    int32_t progressPosition = 1; // one step per table and per entity in each pass
+
+  private:
+    ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted, const char* lineType,
+                           int32_t lineweight);
+    std::unordered_map<std::string, ImportLayer> layers_;
+    bool utf8Texts_ = false;
+    int32_t layerCount_ = 0;
+    std::string firstLayerKey_; // the layer numbered 0, which takes the layers past the 255th
+    std::unordered_map<std::string, CCIF_Module*> blockModules_;
+};
+
+// Style conversions of the tables and the header; every style is given to every module.
+// ImportTableStyles gives 1 when every entry was converted; an entry that cannot be converted is
+// skipped and the rest of the table still imported.
+int32_t ImportTableStyles(CCIF_ExportClass& model, const CDXF_TABLE& table, int32_t kind);
+int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
+int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);
+void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize);

@@ -1,0 +1,80 @@
+// The conversion of DXF entities into native exchange objects of one module (shared by the
+// curve, text and hatch conversions of the import).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/dxf/dxf_entity.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/import_context.h"
+#include "plugins/dxf/run_state.h"
+
+inline constexpr double kImportPi = 3.14159265358979323846;
+inline constexpr double kDegree = 0.017453292519943295;
+
+// Members of a row: zero members are left empty, as the host writes them.
+std::string Members(std::initializer_list<double> values);
+
+struct Vertex {
+    double x = 0.0, y = 0.0, startWidth = 0.0, endWidth = 0.0, bulge = 0.0;
+};
+
+class EntityConverter {
+  public:
+    EntityConverter(DxfImportSession& session, CCIF_Module& module, double originX, double originY)
+        : session_(session), module_(module), scale_(runState.unitScale), originX_(originX), originY_(originY) {}
+
+    void Convert(CDXF_ENTITY& entity, int32_t pass);
+
+  private:
+    double X(double x) const { return (x - originX_) * scale_; }
+    double Y(double y) const { return (y - originY_) * scale_; }
+    double Real(int32_t code, double absent = 0.0) const { return FirstReal(*groups_, code, absent); }
+    int32_t Int(int32_t code, int32_t absent = 0) const { return FirstInt(*groups_, code, absent); }
+
+    std::unique_ptr<CCIF_Object> Begin(int32_t kind);
+    void Frame(CCIF_Paragraph& keys, double x, double y, double angle) const;
+    void AddReal(CCIF_Paragraph& keys, const char* key, double value) const;
+    int32_t ColourRef();
+    int32_t LineStyleRef();
+    void AddStyles(CCIF_Object& object, bool line);
+    void Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object);
+
+    void Line(CDXF_ENTITY& entity);
+    void Point(CDXF_ENTITY& entity);
+    void Circle(CDXF_ENTITY& entity, bool arc);
+    void Arc(CDXF_ENTITY& entity) { Circle(entity, true); }
+    void FullCircle(CDXF_ENTITY& entity) { Circle(entity, false); }
+    void Ellipse(CDXF_ENTITY& entity);
+    void LwPolyline(CDXF_ENTITY& entity);
+    void Solid(CDXF_ENTITY& entity);
+    // Frame, CH and the element rows of a polyline through vertices given in DXF coordinates;
+    // widths receives the SP rows when asked.
+    void AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Vertex>& vertices, bool closed,
+                         std::vector<std::string>* widths) const;
+    void Insert(CDXF_ENTITY& entity);
+    // Texts (import_texts.cpp): TEXT and ATTRIB with their vertical-justification group, MTEXT.
+    void Text(CDXF_ENTITY& entity, int32_t verticalGroup);
+    void MText(CDXF_ENTITY& entity);
+    void PlainText(CDXF_ENTITY& entity) { Text(entity, 73); }
+    void Attribute(CDXF_ENTITY& entity) { Text(entity, 74); }
+    // The text style for a text of that height, width factor and mirror flags: HT, or an inline
+    // ST part when the drawing has no text style; gives the font's ascent gap and descent.
+    void AddTextStyle(CCIF_Object& object, const CCADString& text, int32_t mirror, double height,
+                      double widthFactor, double& ascentGap, double& descent, double& leftBearing,
+                      double& rightBearing);
+    // Hatches (import_hatch.cpp).
+    void Hatch(CDXF_ENTITY& entity);
+
+    DxfImportSession& session_;
+    CCIF_Module& module_;
+    double scale_;
+    double originX_, originY_;
+    const GroupCodeList* groups_ = nullptr;
+    ImportLayer* layer_ = nullptr;
+};
+

@@ -1,0 +1,297 @@
+// The import conversion of a whole DXF document: the drawing module "ImportDXF", one BLOCK module
+// per DXF block, the layers in every module, the styles of the tables and the header, then the
+// entities of every block and of the ENTITIES section. Records it cannot convert are counted in
+// the warning list by their DXF names.
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "plugins/dxf/aci_palette.h"
+#include "plugins/dxf/ansi_case.h"
+#include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/import_context.h"
+#include "plugins/dxf/run_state.h"
+
+double GroupReal(const char* text) {
+    if (text == nullptr) return 0.0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value)) return 0.0;
+    return value;
+}
+
+int32_t GroupInt(const char* text) {
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text, &end, 10);
+    if (end == text) return 0;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+const CDXF_GroupCode* FirstGroup(const GroupCodeList& groups, int32_t code) {
+    for (const CDXF_GroupCode* group : groups)
+        if (group->code == code) return group;
+    return nullptr;
+}
+
+double FirstReal(const GroupCodeList& groups, int32_t code, double absent) {
+    const CDXF_GroupCode* group = FirstGroup(groups, code);
+    return group != nullptr ? GroupReal(group->value.Text()) : absent;
+}
+
+int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent) {
+    const CDXF_GroupCode* group = FirstGroup(groups, code);
+    return group != nullptr ? GroupInt(group->value.Text()) : absent;
+}
+
+std::string NameKey(const char* name) {
+    std::string key(name != nullptr ? name : "");
+    for (char& c : key)
+        c = static_cast<char>(AnsiUpper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+CCADString SafeRow(const char* text, int32_t limit) {
+    std::string row(text != nullptr ? text : "");
+    for (char& c : row)
+        if (c == '\r' || c == '\n') c = ' ';
+    for (size_t at; (at = row.find("<>")) != std::string::npos;)
+        row.insert(at + 1, 1, ' ');
+    for (size_t at; (at = row.find("!!!")) != std::string::npos;)
+        row.insert(at + 1, 1, ' ');
+    if (static_cast<int32_t>(row.size()) > limit) {
+        size_t cut = static_cast<size_t>(limit);
+        // Never end inside a UTF-8 sequence: step back over continuation bytes.
+        while (cut > 0 && (static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80)
+            --cut;
+        row.resize(cut);
+    }
+    return CCADString(row.c_str());
+}
+
+CCADString ExchangeReal(double value) {
+    char text[40];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*G", precision, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return CCADString(text);
+}
+
+DxfImportSession::DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, int32_t skipEmptyTexts)
+    : document(document), model(model), skipEmptyTexts(skipEmptyTexts) {
+    CCADString version;
+    if (document.header.GetValue(version, "$ACADVER", 1) != 0)
+        utf8Texts_ = std::strncmp(version.Text(), "AC", 2) == 0 && std::atoi(version.Text() + 2) >= 1021;
+}
+
+std::string DxfImportSession::TextOf(const std::string& text) const {
+    if (!utf8Texts_) return text;
+    // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        uint32_t code = lead;
+        size_t length = 1;
+        if (lead >= 0xC0 && lead < 0xE0) code = lead & 0x1F, length = 2;
+        else if (lead >= 0xE0 && lead < 0xF0) code = lead & 0x0F, length = 3;
+        else if (lead >= 0xF0 && lead < 0xF8) code = lead & 0x07, length = 4;
+        else if (lead >= 0x80) code = '?';
+        bool whole = i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!whole) code = '?', length = 1;
+        i += length;
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        char byte = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kHigh[k] != 0 && kHigh[k] == code) byte = static_cast<char>(0x80 + k);
+        out += byte;
+    }
+    return out;
+}
+
+ImportLayer* DxfImportSession::MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted,
+                                         const char* lineType, int32_t lineweight) {
+    std::string key = NameKey(name);
+    auto found = layers_.find(key);
+    if (found != layers_.end()) return &found->second;
+    int32_t j = layerCount_;
+    if (j >= 255) {
+        // The host numbers layers -127 to 127: layers past the 255th are folded into layer "0".
+        CountUnsupported("LAYER");
+        ImportLayer zero = layers_.at(firstLayerKey_);
+        return &layers_.emplace(key, zero).first->second;
+    }
+    if (layerCount_++ == 0) firstLayerKey_ = key;
+    ImportLayer layer;
+    layer.number = j <= 127 ? j : j - 255;
+    layer.colour = colour < 0 ? -colour : colour;
+    int32_t lf = 0;
+    if (colour < 0 || (flags & 1) != 0) lf |= 1;
+    if ((flags & 4) != 0) lf |= 2;
+    if (plotted == 0 || (flags & 1) != 0) lf |= 8;
+    layer.hidden = lf & 1;
+    layer.lineweight = lineweight;
+    if (lineType != nullptr && lineType[0] != '\0') layer.lineType = lineType;
+    CCIF_Module* drawing = model.modules.front().get();
+    auto exchange = std::make_unique<CCIF_Layer>();
+    exchange->name = SafeRow(name, kLayerNameLimit);
+    exchange->AddKey("LN", exchange->name.Text());
+    exchange->AddKeyInt("HM", drawing->number);
+    exchange->number = layer.number;
+    exchange->AddKeyInt("HL", layer.number);
+    exchange->lineTypeName = layer.lineType;
+    exchange->AddKeyInt("LF", lf);
+    exchange->hidden = layer.hidden;
+    exchange->colour = layer.colour;
+    exchange->AddKeyInt("LC", layer.colour >= 1 && layer.colour <= 255 ? AciToRgb(layer.colour) : 0);
+    layer.index = static_cast<int32_t>(drawing->layers.size());
+    for (size_t m = 1; m < model.modules.size(); ++m) {
+        auto copy = std::make_unique<CCIF_Layer>(*exchange);
+        copy->SetKey("HM", std::to_string(model.modules[m]->number).c_str());
+        model.modules[m]->layers.push_back(std::move(copy));
+    }
+    drawing->layers.push_back(std::move(exchange));
+    return &layers_.emplace(key, layer).first->second;
+}
+
+void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
+    for (const CDXF_TableEntry* entry : table.entries) {
+        const CDXF_GroupCode* name = FirstGroup(entry->codes, 2);
+        const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
+        MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
+                  FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
+                  lineType != nullptr ? lineType->value.Text() : nullptr, FirstInt(entry->codes, 370, -3));
+    }
+}
+
+ImportLayer* DxfImportSession::LayerFor(const GroupCodeList& groups) {
+    const CDXF_GroupCode* group = FirstGroup(groups, 8);
+    const std::string name = TextOf(group != nullptr && !group->value.IsEmpty() ? group->value.Text() : "0");
+    auto found = layers_.find(NameKey(name.c_str()));
+    if (found != layers_.end()) return &found->second;
+    return MakeLayer(name.c_str(), 7, 0, 1, nullptr, -3);
+}
+
+CCIF_Module* DxfImportSession::BlockModule(const char* name) const {
+    auto found = blockModules_.find(NameKey(TextOf(name).c_str()));
+    return found != blockModules_.end() ? found->second : nullptr;
+}
+
+void DxfImportSession::AddBlockModule(const char* name, CCIF_Module* module) {
+    blockModules_.emplace(NameKey(TextOf(name).c_str()), module);
+}
+
+namespace {
+
+// A module name unique without case among the names taken so far.
+CCADString UniqueModuleName(const char* name, std::unordered_map<std::string, int>& taken) {
+    CCADString base = SafeRow(name, kModuleNameLimit - 8);
+    if (base.IsEmpty()) base = "BLOCK";
+    CCADString result = base;
+    for (int n = 1; taken.count(NameKey(result.Text())) != 0; ++n)
+        result.Format("%s_%d", base.Text(), n);
+    taken.emplace(NameKey(result.Text()), 1);
+    return result;
+}
+
+// The height of the first "*Active" viewport, the size point marks are measured against.
+double ReferenceSize(const TableList& tables) {
+    for (const CDXF_TABLE* table : tables) {
+        if (table->kind != kTableVport) continue;
+        for (const CDXF_TableEntry* entry : table->entries) {
+            const CDXF_GroupCode* name = FirstGroup(entry->codes, 2);
+            if (name == nullptr || std::strcmp(name->value.Text(), "*Active") != 0) continue;
+            const CDXF_GroupCode* height = FirstGroup(entry->codes, 40);
+            return height != nullptr ? GroupReal(height->value.Text()) * runState.unitScale : 1.0;
+        }
+        return 1.0;
+    }
+    return 1.0;
+}
+
+} // namespace
+
+int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, int32_t skipEmptyTexts) {
+    runState.styleSerial = 0;
+    runState.objectSerial = 0;
+    ClearUnsupported();
+    if (model.progressWindow != nullptr) {
+        int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count);
+        for (const CDXF_BLOCK* block : blocks)
+            total += 2 * static_cast<int64_t>(block->entities.count);
+        SendProgress(model.progressWindow, 0, static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
+    }
+    auto drawing = std::make_unique<CCIF_Module>();
+    drawing->kind = 0;
+    drawing->number = ++runState.styleSerial;
+    drawing->marked = 1;
+    drawing->AddKey("NM", "ImportDXF");
+    drawing->AddKeyInt("HM", drawing->number);
+    drawing->AddKey("LM", "1");
+    model.modules.push_back(std::move(drawing));
+
+    DxfImportSession session(*this, model, skipEmptyTexts);
+    std::unordered_map<std::string, int> takenNames{{"IMPORTDXF", 1}};
+    for (CDXF_BLOCK* block : blocks) {
+        block->module = nullptr;
+        if (skipEmptyBlocks != 0 && block->entities.count == 0) continue;
+        auto module = std::make_unique<CCIF_Module>();
+        module->kind = 1;
+        module->number = ++runState.styleSerial;
+        module->AddKey("NM", UniqueModuleName(session.TextOf(block->name.Text()).c_str(), takenNames).Text());
+        module->AddKeyInt("HM", module->number);
+        block->module = module.get();
+        session.AddBlockModule(block->name.Text(), module.get());
+        model.modules.push_back(std::move(module));
+    }
+
+    for (const CDXF_TABLE* table : tables) {
+        switch (table->kind) {
+        case kTableLinetype:
+            ImportTableStyles(model, *table, kStyleLine);
+            break;
+        case kTableLayer:
+            session.ImportLayers(*table);
+            break;
+        case kTableStyle:
+            ImportTableStyles(model, *table, kStyleText);
+            break;
+        default:
+            for (int32_t i = 0; i < table->entries.count; ++i)
+                CountUnsupported(DxfTableName(table->kind));
+            break;
+        }
+        SendProgress(model.progressWindow, 1, session.progressPosition++);
+    }
+    ImportPointStyle(model, header, ReferenceSize(tables));
+
+    for (const CDXF_BLOCK* block : blocks) {
+        if (block->module == nullptr) continue;
+        double baseX = FirstReal(block->blockGroups, 10, 0.0);
+        double baseY = FirstReal(block->blockGroups, 20, 0.0);
+        session.ConvertEntities(block->entities, *block->module, baseX, baseY);
+    }
+    session.ConvertEntities(entities, *model.modules.front(), 0.0, 0.0);
+    return 0;
+}

@@ -1,0 +1,313 @@
+// The entities of a DXF list turned into native exchange objects of one module: every position
+// is scaled by the import's unit and given as the object's frame ("sr") with the geometry in that
+// frame, so the host reads the objects as it reads its own.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/dxf/aci_palette.h"
+#include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/import_context.h"
+#include "plugins/dxf/import_converter.h"
+#include "plugins/dxf/run_state.h"
+
+void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
+    const char* name = entity.name.Text();
+    const bool hatch = std::strcmp(name, "HATCH") == 0;
+    if ((pass == 1) != hatch) return;
+    groups_ = &entity.groups;
+    using Step = void (EntityConverter::*)(CDXF_ENTITY&);
+    static const struct {
+        const char* name;
+        Step step;
+    } kKinds[] = {{"ARC", &EntityConverter::Arc},         {"CIRCLE", &EntityConverter::FullCircle},
+                  {"ELLIPSE", &EntityConverter::Ellipse}, {"HATCH", &EntityConverter::Hatch},
+                  {"INSERT", &EntityConverter::Insert},   {"LINE", &EntityConverter::Line},
+                  {"LWPOLYLINE", &EntityConverter::LwPolyline}, {"TEXT", &EntityConverter::PlainText},
+                  {"MTEXT", &EntityConverter::MText},     {"ATTRIB", &EntityConverter::Attribute},
+                  {"SOLID", &EntityConverter::Solid},     {"POINT", &EntityConverter::Point}};
+    Step step = nullptr;
+    for (const auto& kind : kKinds)
+        if (std::strcmp(name, kind.name) == 0) step = kind.step;
+    if (step == nullptr) {
+        CountUnsupported(name);
+        return;
+    }
+    layer_ = session_.LayerFor(entity.groups);
+    if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
+    (this->*step)(entity);
+}
+
+std::unique_ptr<CCIF_Object> EntityConverter::Begin(int32_t kind) {
+    auto object = std::make_unique<CCIF_Object>(kind);
+    object->AddKeyInt("LY", layer_->number);
+    if (static_cast<size_t>(layer_->index) < module_.layers.size()) ++module_.layers[layer_->index]->useCount;
+    return object;
+}
+
+void EntityConverter::Frame(CCIF_Paragraph& keys, double x, double y, double angle) const {
+    if (x != 0.0 || y != 0.0 || angle != 0.0) keys.AddKey("sr", Members({x, y, 0.0, 0.0, 0.0, angle}).c_str());
+}
+
+void EntityConverter::AddReal(CCIF_Paragraph& keys, const char* key, double value) const {
+    if (value != 0.0) keys.AddKey(key, ExchangeReal(value).Text());
+}
+
+int32_t EntityConverter::ColourRef() {
+    int32_t aci = Int(62, 256);
+    aci = aci < 0 ? -aci : aci;
+    if (FirstGroup(*groups_, 62) == nullptr || aci == 256) aci = layer_->colour;
+    if (aci < 1 || aci > 255) return 1;
+    const int32_t rgb = AciToRgb(aci);
+    for (const auto& style : module_.styles[kStyleColor]) {
+        if (style->GetInt("C1") == rgb) {
+            ++style->useCount;
+            return style->serial;
+        }
+    }
+    auto style = std::make_unique<CCIF_Style>(kStyleColor);
+    style->moduleNumber = module_.number;
+    style->serial = ++runState.styleSerial;
+    style->AddKeyInt("C1", rgb);
+    style->AddKeyInt("C2", rgb);
+    style->useCount = 1;
+    const int32_t serial = style->serial;
+    module_.AddStyle(style.release());
+    return serial;
+}
+
+int32_t EntityConverter::LineStyleRef() {
+    const CDXF_GroupCode* type = FirstGroup(*groups_, 6);
+    CCADString name = type != nullptr ? type->value : CCADString("BYLAYER");
+    if (name == CCADString("BYLAYER")) name = layer_->lineType;
+    int32_t weight = Int(370, -1);
+    if (weight < 0) weight = layer_->lineweight;
+    return module_.LineStyleFor(name, weight > 0 ? weight / 100000.0 : 0.0);
+}
+
+void EntityConverter::AddStyles(CCIF_Object& object, bool line) {
+    object.AddKeyInt("HC", ColourRef());
+    if (line) {
+        int32_t style = LineStyleRef();
+        if (style > 0) object.AddKeyInt("HL", style);
+    }
+}
+
+void EntityConverter::Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object) {
+    module_.AddObject(object.release());
+    entity.objectNumber = runState.objectSerial;
+}
+
+void EntityConverter::Line(CDXF_ENTITY& entity) {
+    auto object = Begin(kBlockLine);
+    const double x1 = X(Real(10)), y1 = Y(Real(20));
+    Frame(*object, x1, y1, 0.0);
+    object->AddBareRow("PT");
+    object->AddBareRow(Members({X(Real(11)) - x1, Y(Real(21)) - y1, 0.0}).c_str());
+    AddStyles(*object, true);
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::Point(CDXF_ENTITY& entity) {
+    auto object = Begin(kBlockPoint);
+    Frame(*object, X(Real(10)), Y(Real(20)), 0.0);
+    object->AddKey("ms", "1");
+    object->AddKeyInt("HC", ColourRef());
+    const int32_t style = module_.PointStyleFor(Real(39) * scale_);
+    if (style > 0) object->AddKeyInt("HP", style);
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::Circle(CDXF_ENTITY& entity, bool arc) {
+    const double radius = std::fabs(Real(40)) * scale_;
+    auto object = Begin(arc ? kBlockCircleArc : kBlockCircle);
+    Frame(*object, X(Real(10)), Y(Real(20)), 0.0);
+    AddReal(*object, "rc", radius);
+    if (arc) {
+        const double start = Real(50) * kDegree, end = Real(51) * kDegree;
+        double sweep = std::fmod(end - start, 2 * kImportPi);
+        if (sweep <= 0.0) sweep += 2 * kImportPi;
+        AddReal(*object, "an", std::fmod(start, 2 * kImportPi));
+        AddReal(*object, "da", sweep);
+    }
+    AddStyles(*object, true);
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
+    const double mx = Real(11) * scale_, my = Real(21) * scale_;
+    const double ratio = std::fabs(Real(40, 1.0));
+    const double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
+    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < 1e-9;
+    const double rx = std::hypot(mx, my);
+    if (!(rx > 0.0)) return; // an ellipse without an axis has no shape
+    auto object = Begin(closed ? kBlockEllipse : kBlockEllipseArc);
+    Frame(*object, X(Real(10)), Y(Real(20)), std::atan2(my, mx));
+    AddReal(*object, "rx", rx);
+    AddReal(*object, "ry", rx * ratio);
+    if (!closed) {
+        const double a1 = std::atan2(ratio * std::sin(p1), std::cos(p1));
+        double sweep = std::atan2(ratio * std::sin(p2), std::cos(p2)) - a1;
+        if (sweep <= 0.0) sweep += 2 * kImportPi;
+        AddReal(*object, "an", a1);
+        AddReal(*object, "da", sweep);
+    }
+    AddStyles(*object, true);
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::LwPolyline(CDXF_ENTITY& entity) {
+    // The vertices as the groups give them: each 10 starts one; counts never exceed what is there.
+    const double defaultWidth = std::fabs(Real(43)) * scale_;
+    std::vector<Vertex> vertices;
+    for (const CDXF_GroupCode* group : entity.groups) {
+        if (group->code == 10) {
+            vertices.push_back({GroupReal(group->value.Text()), 0.0, defaultWidth, defaultWidth, 0.0});
+            continue;
+        }
+        if (vertices.empty()) continue;
+        Vertex& v = vertices.back();
+        const double value = GroupReal(group->value.Text());
+        if (group->code == 20) v.y = value;
+        if (group->code == 40) v.startWidth = std::fabs(value) * scale_;
+        if (group->code == 41) v.endWidth = std::fabs(value) * scale_;
+        if (group->code == 42) v.bulge = value;
+    }
+    const bool closed = (Int(70) & 1) != 0;
+    if (vertices.size() < (closed ? 1u : 2u)) return;
+    auto object = Begin(kBlockPolyline);
+    std::vector<std::string> widths;
+    AddPolylineRows(*object, vertices, closed, &widths);
+    AddStyles(*object, true);
+    for (const std::string& row : widths)
+        object->AddKey("SP", row.c_str());
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Vertex>& vertices, bool closed,
+                                      std::vector<std::string>* widths) const {
+    const size_t n = vertices.size();
+    const size_t segments = closed ? n : (n > 0 ? n - 1 : 0);
+    if (n == 0) return;
+    const double ox = X(vertices[0].x), oy = Y(vertices[0].y);
+    Frame(keys, ox, oy, 0.0);
+    keys.AddKeyInt("CH", closed ? 1 : 0);
+    for (size_t i = 0; i < segments; ++i) {
+        const Vertex& a = vertices[i];
+        const Vertex& b = vertices[(i + 1) % n];
+        const double ax = X(a.x) - ox, ay = Y(a.y) - oy, bx = X(b.x) - ox, by = Y(b.y) - oy;
+        if (a.bulge == 0.0) {
+            keys.AddBareRow("RE");
+        } else {
+            // The arc's middle point lies the sagitta (bulge × half chord) right of the chord.
+            const double cx = bx - ax, cy = by - ay;
+            const double h = a.bulge / 2.0;
+            keys.AddBareRow("AC");
+            keys.AddBareRow(Members({(ax + bx) / 2 + h * cy, (ay + by) / 2 - h * cx, 0.0}).c_str());
+        }
+        keys.AddBareRow(Members({bx, by, 0.0}).c_str());
+        if (widths != nullptr && (a.startWidth != 0.0 || a.endWidth != 0.0)) {
+            char row[96];
+            std::snprintf(row, sizeof row, "%d,+%s,+%s", static_cast<int>(i + 1), ExchangeReal(a.startWidth).Text(),
+                          ExchangeReal(a.endWidth).Text());
+            widths->emplace_back(row);
+        }
+    }
+}
+
+void EntityConverter::Solid(CDXF_ENTITY& entity) {
+    double x[4], y[4];
+    for (int i = 0; i < 4; ++i)
+        x[i] = X(Real(10 + i)), y[i] = Y(Real(20 + i));
+    bool triangle = false;
+    for (int i = 0; i < 3; ++i)
+        triangle = triangle || (x[3] == x[i] && y[3] == y[i]);
+    // The corners of a DXF solid run 1, 2, 4, 3 around its outline.
+    std::vector<int> order = triangle ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1, 3, 2};
+    auto object = Begin(kBlockFill);
+    object->AddKey("FT", "1");
+    object->AddKeyInt("HC", ColourRef());
+    auto outline = new CCIF_SubParagraph(kSubPolyline);
+    Frame(*outline, x[0], y[0], 0.0);
+    outline->AddKey("CH", "1");
+    for (size_t i = 1; i <= order.size(); ++i) {
+        const int corner = order[i % order.size()];
+        outline->AddBareRow("RE");
+        outline->AddBareRow(Members({x[corner] - x[0], y[corner] - y[0], 0.0}).c_str());
+    }
+    object->AddChild(outline);
+    Finish(entity, std::move(object));
+}
+
+void EntityConverter::Insert(CDXF_ENTITY& entity) {
+    const CDXF_GroupCode* name = FirstGroup(entity.groups, 2);
+    CCIF_Module* placed = name != nullptr ? session_.BlockModule(name->value.Text()) : nullptr;
+    if (placed == nullptr || placed == &module_) {
+        CountUnsupported("INSERT");
+        return;
+    }
+    const double rotation = Real(50) * kDegree;
+    const double scaleX = Real(41, 1.0), scaleY = Real(42, 1.0);
+    const double sx = std::fabs(scaleX), sy = std::fabs(scaleY);
+    // Negative scales: a negative x scale is a half turn with the y axis mirrored; a mirrored y
+    // axis is a half turn about x, whose flipped z axis the mirror flag turns back.
+    const bool mirrored = (scaleX < 0.0) != (scaleY < 0.0);
+    const double turn = rotation + (scaleX < 0.0 ? kImportPi : 0.0);
+    int64_t columns = Int(70, 1), rows = Int(71, 1);
+    columns = columns < 1 ? 1 : columns;
+    rows = rows < 1 ? 1 : rows;
+    if (columns * rows > kInsertCopyLimit) {
+        // A grid this large is cut to its first rows; the user learns it from the warning.
+        CountUnsupported("INSERT (griglia ridotta)");
+        if (columns > kInsertCopyLimit) columns = kInsertCopyLimit;
+        rows = kInsertCopyLimit / columns;
+    }
+    const double dx = Real(44) * scale_, dy = Real(45) * scale_;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    const double x0 = X(Real(10)), y0 = Y(Real(20));
+    for (int64_t row = 0; row < rows; ++row) {
+        for (int64_t column = 0; column < columns; ++column) {
+            const double u = static_cast<double>(column) * dx, v = static_cast<double>(row) * dy;
+            auto object = Begin(kBlockObjModule);
+            const double px = x0 + c * u - s * v, py = y0 + s * u + c * v;
+            if (mirrored) {
+                object->AddKey("sr", Members({px, py, 0.0, kImportPi, 0.0, turn}).c_str());
+            } else {
+                Frame(*object, px, py, turn);
+            }
+            object->AddKey("mx", ExchangeReal(sx > 0.0 ? sx : 1.0).Text());
+            object->AddKey("my", ExchangeReal(sy > 0.0 ? sy : 1.0).Text());
+            object->AddKey("mz", "1");
+            object->AddKeyInt("HH", placed->number);
+            if (mirrored) object->AddKey("FL", "2");
+            ++placed->referenceCount;
+            Finish(entity, std::move(object));
+        }
+    }
+}
+
+std::string Members(std::initializer_list<double> values) {
+    std::string row;
+    bool first = true;
+    for (double value : values) {
+        if (!first) row += ',';
+        first = false;
+        if (value != 0.0) row += ExchangeReal(value).Text();
+    }
+    return row;
+}
+
+void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
+                                       double originY) {
+    EntityConverter converter(*this, module, originX, originY);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (CDXF_ENTITY* entity : list) {
+            converter.Convert(*entity, pass);
+            SendProgress(model.progressWindow, 1, progressPosition++);
+        }
+    }
+}

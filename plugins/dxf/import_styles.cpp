@@ -1,0 +1,182 @@
+// Styles of an import: every LTYPE entry becomes a LINE style, every STYLE entry a TEXT style and
+// the header's point settings the POINT style "P"; each module of the import receives a copy.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "plugins/dxf/ansi_case.h"
+#include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/import_context.h"
+#include "plugins/dxf/run_state.h"
+
+namespace {
+
+CCADString Real12(double value) {
+    CCADString text;
+    text.Format("%.12g", value);
+    return text;
+}
+
+// Gives every module a copy of style (the copies take their own numbers) and drops style.
+void ShareStyle(CCIF_ExportClass& model, std::unique_ptr<CCIF_Style> style) {
+    for (const auto& module : model.modules) {
+        auto copy = std::make_unique<CCIF_Style>(*style);
+        copy->moduleNumber = module->number;
+        module->AddStyle(copy.release());
+    }
+}
+
+bool IsListedFont(const CCADString& name) {
+    const StringArray& fonts = runState.fontNames;
+    for (int32_t i = 0; i < fonts.count; ++i)
+        if (NameKey(fonts[i].Text()) == NameKey(name.Text())) return true;
+    return false;
+}
+
+} // namespace
+
+int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style) {
+    const CDXF_GroupCode* name = FirstGroup(entry.codes, 2);
+    const CDXF_GroupCode* count = FirstGroup(entry.codes, 73);
+    const CDXF_GroupCode* length = FirstGroup(entry.codes, 40);
+    if (name == nullptr || count == nullptr || length == nullptr) return 0;
+    style.AddKey("NS", SafeRow(name->value.Text(), kStyleNameLimit).Text());
+    style.AddKey("sp", "0");
+    int32_t n = GroupInt(count->value.Text());
+    double total = GroupReal(length->value.Text());
+    // The dash lengths actually present (never more than the entry holds).
+    double d[6] = {};
+    int32_t present = 0;
+    for (const CDXF_GroupCode* group : entry.codes) {
+        if (group->code != 49 || present >= n) continue;
+        if (present < 6) d[present] = GroupReal(group->value.Text());
+        ++present;
+    }
+    int32_t ty = 1;
+    double lc = 1.0;
+    double t = 0.0;
+    if (n == 2) {
+        ty = 2, lc = total, t = total;
+    } else if (n == 3 || n == 4) {
+        ty = 5, lc = total, t = total;
+    } else if (n >= 5) {
+        t = std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) + std::fabs(d[3]);
+        ty = (n == 6 && d[1] == d[3] && d[3] == d[5] && d[2] == d[4]) ? 4 : 5;
+        lc = t;
+    }
+    // A pattern without length (or a negative or missing count) is drawn continuous.
+    if (ty != 1 && !(t > 0.0)) ty = 1, lc = 1.0;
+    int32_t p[4] = {};
+    if (ty != 1) {
+        for (int i = 0; i < 4; ++i) {
+            double percent = std::fabs(d[i]) * 200.0 / t;
+            p[i] = percent < 200.0 ? static_cast<int32_t>(percent) : 200;
+        }
+    }
+    style.AddKey("lc", Real12(lc).Text());
+    style.AddKeyInt("TY", ty);
+    switch (ty) {
+    case 1:
+        style.AddKey("P1", "200");
+        break;
+    case 2:
+        style.AddKey("P1", std::to_string(p[0]).c_str());
+        style.AddKey("P2", std::to_string(200 - p[0]).c_str());
+        break;
+    case 4: {
+        int32_t o = p[2] / 2, u = p[1] / 3;
+        style.AddKey("P1", std::to_string(200 - 2 * o - 3 * u).c_str());
+        style.AddKey("P2", std::to_string(u).c_str());
+        style.AddKey("P3", std::to_string(o).c_str());
+        break;
+    }
+    default: {
+        int32_t rest = 200 - p[0] - p[1] - p[2];
+        style.AddKey("P1", std::to_string(p[0]).c_str());
+        style.AddKey("P2", std::to_string(p[1]).c_str());
+        style.AddKey("P3", std::to_string(p[2]).c_str());
+        style.AddKey("P4", std::to_string(rest < 0 ? 0 : rest).c_str());
+        break;
+    }
+    }
+    style.AddKey("MD", "25");
+    return 1;
+}
+
+int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode) {
+    const CDXF_GroupCode* nameGroup = FirstGroup(entry.codes, 2);
+    const CDXF_GroupCode* flags = FirstGroup(entry.codes, 71);
+    if (nameGroup == nullptr || flags == nullptr) return 0;
+    CCADString name = nameGroup->value.IsEmpty() ? CCADString("STANDARD") : nameGroup->value;
+    const CDXF_GroupCode* fileGroup = FirstGroup(entry.codes, 3);
+    CCADString file = AnsiUpperText(fileGroup != nullptr ? fileGroup->value.Text() : "");
+    const char* shx = std::strstr(file.Text(), ".SHX");
+    if (shx != nullptr && shx > file.Text()) {
+        file = file.Left(static_cast<int32_t>(shx - file.Text()));
+        if (!IsListedFont(file)) file = "simplex";
+    }
+    const CDXF_GroupCode* faceGroup = FirstGroup(entry.codes, 1000);
+    CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
+    if (file.IsEmpty() && face.IsEmpty()) return 0;
+    style.AddKey("TY", "4");
+    style.AddKey("PB", "100");
+    const char* chosen = "Times New Roman";
+    if (runState.fontNames.count == 0 || face.IsEmpty()) {
+    } else if (IsListedFont(face)) {
+        chosen = face.Text();
+    } else if (file.IsEmpty()) {
+    } else if (IsListedFont(file)) {
+        chosen = file.Text();
+    } else if (IsListedFont(name)) {
+        chosen = name.Text();
+    }
+    style.AddKey("NS", SafeRow(name.Text(), kStyleNameLimit).Text());
+    style.AddKey("NF", SafeRow(chosen, kStyleNameLimit).Text());
+    int32_t v = GroupInt(flags->value.Text());
+    mode = 3 + ((v & 4) != 0 ? 8 : 0) + ((v & 2) != 0 ? 16 : 0);
+    int32_t w = FirstInt(entry.codes, 1071, 0);
+    style.AddKey("TY", std::to_string(((w >> 25) & 1) + ((w >> 24) & 1) * 2).c_str());
+    style.AddKey("MD", std::to_string(mode).c_str());
+    return 1;
+}
+
+int32_t ImportTableStyles(CCIF_ExportClass& model, const CDXF_TABLE& table, int32_t kind) {
+    int32_t all = 1;
+    for (const CDXF_TableEntry* entry : table.entries) {
+        auto style = std::make_unique<CCIF_Style>(kind);
+        int32_t done = 0;
+        if (kind == kStyleLine) {
+            done = ToLineStyle(*entry, *style);
+        } else {
+            done = ToTextStyle(*entry, *style, style->mode);
+        }
+        if (done == 0) {
+            // A bad entry is skipped alone: the entries after it still arrive.
+            all = 0;
+            continue;
+        }
+        ShareStyle(model, std::move(style));
+    }
+    return all;
+}
+
+void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize) {
+    CCADString value;
+    int32_t mode = header.GetValue(value, "$PDMODE", 70) != 0 ? GroupInt(value.Text()) : 0;
+    double size = header.GetValue(value, "$PDSIZE", 40) != 0 ? GroupReal(value.Text()) : 0.0;
+    static constexpr int32_t kTypes[4][5] = {{1, 1, 2, 3, 2}, {7, 7, 10, 13, 10}, {8, 8, 11, 14, 11}, {9, 9, 12, 15, 12}};
+    int32_t row = (mode & 96) / 32;
+    int32_t column = (mode & 7) < 4 ? (mode & 7) : 4;
+    auto style = std::make_unique<CCIF_Style>(kStylePoint);
+    style->AddKey("NS", "P");
+    style->AddKeyInt("TY", kTypes[row][column]);
+    double dm = size == 0.0 ? referenceSize * 0.05
+                            : (size < 0.0 ? std::fabs(size) * referenceSize / 100.0 : size * runState.unitScale);
+    style->AddKey("dm", Real12(dm).Text());
+    style->AddKey("F1", "100");
+    style->AddKey("F2", "100");
+    style->AddKey("MD", "1");
+    ShareStyle(model, std::move(style));
+}

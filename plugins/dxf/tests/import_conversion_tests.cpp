@@ -1,0 +1,597 @@
+// DXF files written by hand, read and converted into the exchange model: the objects each entity
+// kind becomes (positions scaled by the import unit), layers, styles, blocks and their
+// placements, the warning list, and damaged input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/exchange_model.h"
+#include "plugins/dxf/growable_array.h"
+#include "plugins/dxf/plugin_entry.h"
+#include "plugins/dxf/run_state.h"
+#include "plugins/dxf/tests/test_files.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Group pairs "code value" separated by '|', one row each (LF rows as many files have them).
+std::string Pairs(const std::string& text) {
+    std::string out;
+    std::stringstream in(text);
+    std::string pair;
+    while (std::getline(in, pair, '|')) {
+        size_t blank = pair.find(' ');
+        out += pair.substr(0, blank) + "\n" + (blank == std::string::npos ? "" : pair.substr(blank + 1)) + "\n";
+    }
+    return out;
+}
+
+std::string Dxf(const std::string& entities, const std::string& tables = "", const std::string& blocks = "",
+                const std::string& header = "") {
+    std::string text;
+    if (!header.empty()) text += Pairs("0 SECTION|2 HEADER|" + header + "|0 ENDSEC");
+    if (!tables.empty()) text += Pairs("0 SECTION|2 TABLES|" + tables + "|0 ENDSEC");
+    if (!blocks.empty()) text += Pairs("0 SECTION|2 BLOCKS|" + blocks + "|0 ENDSEC");
+    text += Pairs("0 SECTION|2 ENTITIES" + (entities.empty() ? "" : "|" + entities) + "|0 ENDSEC|0 EOF");
+    return text;
+}
+
+// The rows of a key list as the file holds them: "KEY value", or the bare member row.
+std::vector<std::string> RowsOf(const CCIF_Paragraph& keys) {
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < keys.KeyCount(); ++i) {
+        const uint16_t unit = keys.KeyAt(i);
+        const char* value = keys.ValueAt(i) != nullptr ? keys.ValueAt(i) : "";
+        if (unit == kBareRowKey) {
+            rows.emplace_back(value);
+        } else {
+            rows.push_back(std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)} + " " + value);
+        }
+    }
+    return rows;
+}
+
+// The members of a row ("1,,2.5" gives 1, 0, 2.5).
+std::vector<double> Members(const std::string& row) {
+    std::vector<double> values;
+    std::stringstream in(row);
+    std::string field;
+    while (std::getline(in, field, ','))
+        values.push_back(field.empty() ? 0.0 : std::strtod(field.c_str(), nullptr));
+    if (!row.empty() && row.back() == ',') values.push_back(0.0);
+    return values;
+}
+
+std::vector<double> Frame(const CCIF_Paragraph& keys) {
+    const char* sr = keys.FindValue("sr");
+    std::vector<double> frame = sr != nullptr ? Members(sr) : std::vector<double>(6, 0.0);
+    frame.resize(6, 0.0);
+    return frame;
+}
+
+void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+    ASSERT_GE(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-9) << what << " member " << i;
+}
+
+class DxfImportConversion : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        runState.unitScale = 1.0;
+        runState.skipHiddenLayers = 0;
+        DestroyStringArray(runState.fontNames);
+        ClearUnsupported();
+    }
+    // Reads the text as a DXF file and converts it; the read result is checked.
+    void Import(const std::string& text, double scale = 1.0, int32_t skipEmptyBlocks = 0) {
+        runState.unitScale = scale;
+        const std::string path = folder_.File("in.dxf");
+        dxftest::WriteBytes(path, text);
+        void* progress = nullptr;
+        EXPECT_EQ(document_.Read(CCADString(path.c_str()), &progress), kDxfOk);
+        document_.ToExchange(model_, skipEmptyBlocks, 0);
+    }
+    CCIF_Module& Drawing() { return *model_.modules.front(); }
+    std::string Warning() const {
+        std::string text;
+        for (int32_t i = 0; i < runState.unsupportedKinds.count; ++i)
+            text += std::to_string(runState.unsupportedCounts[i]) + " " + runState.unsupportedKinds[i].Text() + "\n";
+        return text;
+    }
+    const CCIF_Style* StyleNamed(int32_t kind, const char* name) {
+        for (const auto& style : Drawing().styles[kind])
+            if (style->GetText("NS", 0) == CCADString(name)) return style.get();
+        return nullptr;
+    }
+
+    dxftest::TempFolder folder_;
+    CDXFFile document_;
+    CCIF_ExportClass model_;
+};
+
+TEST_F(DxfImportConversion, CurvesBecomeNativeObjectsScaledByTheUnit) {
+    const double s = 0.001;
+    Import(Dxf("0 LINE|8 0|10 1000|20 2000|11 4000|21 6000|"
+               "0 ARC|10 100|20 200|40 50|50 90|51 0|"
+               "0 CIRCLE|10 -300|20 400|40 25|"
+               "0 ELLIPSE|10 0|20 0|11 0|21 200|40 0.5|41 0|42 6.283185307179586|"
+               "0 ELLIPSE|10 0|20 0|11 100|21 0|40 0.5|41 0|42 5.5|"
+               "0 POINT|10 7|20 8"),
+           s);
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 6u);
+    // LINE: the frame at the first end, the second end relative to it.
+    EXPECT_EQ(objects[0]->kind, kBlockLine);
+    ExpectNear(Frame(*objects[0]), {1.0, 2.0, 0, 0, 0, 0}, "line frame");
+    std::vector<std::string> rows = RowsOf(*objects[0]);
+    auto pt = std::find(rows.begin(), rows.end(), "PT");
+    ASSERT_NE(pt, rows.end());
+    ExpectNear(Members(*(pt + 1)), {3.0, 4.0, 0.0}, "line end");
+    // ARC from 90 to 0 degrees runs counter-clockwise over three quarters of a turn.
+    EXPECT_EQ(objects[1]->kind, kBlockCircleArc);
+    ExpectNear(Frame(*objects[1]), {0.1, 0.2}, "arc centre");
+    EXPECT_NEAR(objects[1]->GetReal("rc"), 0.05, 1e-12);
+    EXPECT_NEAR(objects[1]->GetReal("an"), kPi / 2, 1e-12);
+    EXPECT_NEAR(objects[1]->GetReal("da"), 3 * kPi / 2, 1e-12);
+    EXPECT_EQ(objects[2]->kind, kBlockCircle);
+    ExpectNear(Frame(*objects[2]), {-0.3, 0.4}, "circle centre");
+    EXPECT_NEAR(objects[2]->GetReal("rc"), 0.025, 1e-12);
+    // A whole turn of parameters is a closed ellipse, turned along its major axis.
+    EXPECT_EQ(objects[3]->kind, kBlockEllipse);
+    ExpectNear(Frame(*objects[3]), {0, 0, 0, 0, 0, kPi / 2}, "ellipse frame");
+    EXPECT_NEAR(objects[3]->GetReal("rx"), 0.2, 1e-12);
+    EXPECT_NEAR(objects[3]->GetReal("ry"), 0.1, 1e-12);
+    // 5.5 is not a whole turn, however few its digits.
+    EXPECT_EQ(objects[4]->kind, kBlockEllipseArc);
+    EXPECT_GT(objects[4]->GetReal("da"), 0.0);
+    EXPECT_EQ(objects[5]->kind, kBlockPoint);
+    ExpectNear(Frame(*objects[5]), {0.007, 0.008}, "point");
+    // Every object names its colour by a COLOR style of its module.
+    for (const auto& object : objects)
+        EXPECT_GT(object->GetInt("HC"), 0) << object->kind;
+    EXPECT_EQ(Warning(), "");
+}
+
+TEST_F(DxfImportConversion, PolylinesKeepTheirSegmentsArcsAndWidths) {
+    Import(Dxf("0 LWPOLYLINE|90 4|70 1|10 0|20 0|10 2|20 0|42 1|10 2|20 2|10 0|20 2|40 0.5|41 0.25|"
+               "0 LWPOLYLINE|90 99|10 5|20 5|10 6|20 5"),
+           1.0);
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    const std::vector<std::string> rows = RowsOf(*objects[0]);
+    EXPECT_EQ(objects[0]->GetInt("CH"), 1);
+    std::vector<std::string> elements;
+    for (const std::string& row : rows)
+        if (row == "RE" || row == "AC") elements.push_back(row);
+    EXPECT_EQ(elements, (std::vector<std::string>{"RE", "AC", "RE", "RE"}));
+    // The bulge 1 over the chord from (2,0) to (2,2) is a half circle of radius 1 through (3,1).
+    auto ac = std::find(rows.begin(), rows.end(), "AC");
+    ASSERT_LT(ac + 2, rows.end());
+    ExpectNear(Members(*(ac + 1)), {3.0, 1.0, 0.0}, "arc middle");
+    ExpectNear(Members(*(ac + 2)), {2.0, 2.0, 0.0}, "arc end");
+    // The closing segment returns to the first vertex.
+    auto last = std::find(rows.rbegin(), rows.rend(), "RE");
+    ASSERT_NE(last, rows.rend());
+    ExpectNear(Members(*(last - 1)), {0.0, 0.0, 0.0}, "closing end");
+    EXPECT_EQ(rows.back(), "SP 4,+0.5,+0.25");
+    // A vertex count beyond the vertices present takes only those present.
+    EXPECT_EQ(objects[1]->GetInt("CH"), 0);
+    ExpectNear(Frame(*objects[1]), {5.0, 5.0}, "open polyline");
+}
+
+TEST_F(DxfImportConversion, SolidsBecomeSolidFillsAlongTheirOutline) {
+    Import(Dxf("0 SOLID|10 0|20 0|11 1|21 0|12 0|22 1|13 1|23 1|0 SOLID|10 0|20 0|11 1|21 0|12 0|22 1|13 0|23 1"));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->kind, kBlockFill);
+    EXPECT_EQ(objects[0]->GetInt("FT"), 1);
+    ASSERT_EQ(objects[0]->geometric.size(), 1u);
+    const CCIF_SubParagraph& outline = *objects[0]->geometric[0];
+    EXPECT_EQ(outline.kind, kSubPolyline);
+    std::vector<std::vector<double>> ends;
+    const std::vector<std::string> rows = RowsOf(outline);
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+        if (rows[i] == "RE") ends.push_back(Members(rows[i + 1]));
+    // The fourth corner stands opposite the first: the outline is a square, not a bow tie.
+    ASSERT_EQ(ends.size(), 4u);
+    ExpectNear(ends[0], {1, 0}, "corner 2");
+    ExpectNear(ends[1], {1, 1}, "corner 4");
+    ExpectNear(ends[2], {0, 1}, "corner 3");
+    ExpectNear(ends[3], {0, 0}, "back to corner 1");
+    // A fourth corner equal to the third gives a triangle.
+    size_t triangle = 0;
+    for (const std::string& row : RowsOf(*objects[1]->geometric[0]))
+        triangle += row == "RE";
+    EXPECT_EQ(triangle, 3u);
+}
+
+TEST_F(DxfImportConversion, BlocksBecomeModulesAndInsertsPlaceThemInGrids) {
+    Import(Dxf("0 INSERT|2 door|10 10|20 20|50 90|41 2|42 2|70 3|71 2|44 5|45 7|0 INSERT|2 NOSUCH",
+               "", "0 BLOCK|2 DOOR|10 1|20 1|0 LINE|10 1|20 1|11 2|21 1|0 ENDBLK|0 BLOCK|2 EMPTY|0 ENDBLK"),
+           0.5);
+    ASSERT_EQ(model_.modules.size(), 3u);
+    EXPECT_EQ(Drawing().GetText("NM", 0), CCADString("ImportDXF"));
+    EXPECT_EQ(Drawing().number, 1);
+    CCIF_Module& door = *model_.modules[1];
+    EXPECT_EQ(door.kind, 1);
+    EXPECT_EQ(door.GetText("NM", 0), CCADString("DOOR"));
+    EXPECT_EQ(door.number, 2);
+    EXPECT_EQ(model_.modules[2]->number, 3);
+    // Block contents are given from the block's base point.
+    ASSERT_EQ(door.objects.size(), 1u);
+    ExpectNear(Frame(*door.objects[0]), {0, 0}, "line at the base point");
+    // A 3 x 2 grid (names compared without case) gives six placements.
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 6u);
+    for (const auto& object : objects) {
+        EXPECT_EQ(object->kind, kBlockObjModule);
+        EXPECT_EQ(object->GetInt("HH"), 2);
+        EXPECT_EQ(object->GetReal("mx"), 2.0);
+    }
+    // Columns step along the turned x axis: the second column stands 2.5 above the first.
+    ExpectNear(Frame(*objects[0]), {5, 10, 0, 0, 0, kPi / 2}, "first copy");
+    ExpectNear(Frame(*objects[1]), {5, 12.5}, "second column");
+    ExpectNear(Frame(*objects[3]), {1.5, 10}, "second row");
+    EXPECT_EQ(Warning(), "1 INSERT\n");
+}
+
+TEST_F(DxfImportConversion, MirroredInsertsTurnAndMirrorTheirFrame) {
+    struct Case {
+        const char* scales;
+        std::vector<double> frame;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"41 -2|42 2", {1, 1, 0, kPi, 0, kPi}, true},
+        {"41 2|42 -2", {1, 1, 0, kPi, 0, 0}, true},
+        {"41 -2|42 -2", {1, 1, 0, 0, 0, kPi}, false},
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 INSERT|2 B|10 1|20 1|" + c.scales;
+    Import(Dxf(entities, "", "0 BLOCK|2 B|0 POINT|0 ENDBLK"));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ExpectNear(Frame(*objects[i]), cases[i].frame, cases[i].scales);
+        EXPECT_EQ(objects[i]->GetInt("FL") == 2, cases[i].mirrored) << cases[i].scales;
+        EXPECT_EQ(objects[i]->GetReal("mx"), 2.0);
+    }
+}
+
+TEST_F(DxfImportConversion, EmptyBlocksAreSkippedWhenAskedAndTakeNoNumber) {
+    Import(Dxf("", "", "0 BLOCK|2 EMPTY|0 ENDBLK|0 BLOCK|2 FULL|0 POINT|0 ENDBLK"), 1.0, 1);
+    ASSERT_EQ(model_.modules.size(), 2u);
+    EXPECT_EQ(model_.modules[1]->GetText("NM", 0), CCADString("FULL"));
+    EXPECT_EQ(model_.modules[1]->number, 2);
+}
+
+TEST_F(DxfImportConversion, LayersAreFoundWithoutCaseAndMadeWhenMissing) {
+    std::string table = "0 TABLE|2 LAYER|0 LAYER|2 0|62 7|0 LAYER|2 Walls|62 -3|0 LAYER|2 Frozen|62 1|70 1|"
+                        "0 LAYER|2 Draft|62 2|290 0";
+    Import(Dxf("0 LINE|8 WALLS|0 LINE|0 LINE|8 New|0 LINE|8 frozen", table + "|0 ENDTAB"));
+    const auto& layers = Drawing().layers;
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[1]->GetInt("LF"), 1);
+    EXPECT_EQ(layers[1]->GetInt("LC"), 65280);
+    EXPECT_EQ(layers[2]->GetInt("LF"), 9);
+    EXPECT_EQ(layers[3]->GetInt("LF"), 8);
+    EXPECT_EQ(layers[4]->GetText("LN", 0), CCADString("New"));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0]->GetInt("LY"), 1);
+    EXPECT_EQ(objects[1]->GetInt("LY"), 0);
+    EXPECT_EQ(objects[2]->GetInt("LY"), 4);
+}
+
+TEST_F(DxfImportConversion, LayersBeyondTheHostsRangeFoldIntoLayerZero) {
+    std::string table = "0 TABLE|2 LAYER";
+    for (int i = 0; i < 260; ++i)
+        table += "|0 LAYER|2 L" + std::to_string(i);
+    runState.skipHiddenLayers = 1;
+    Import(Dxf("0 POINT|8 L128|0 POINT|8 L255|0 POINT|8 L259", table + "|0 ENDTAB"));
+    EXPECT_EQ(Drawing().layers.size(), 255u);
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->GetInt("LY"), -127);
+    EXPECT_EQ(objects[1]->GetInt("LY"), 0);
+    EXPECT_EQ(objects[2]->GetInt("LY"), 0);
+    EXPECT_EQ(Warning(), "5 LAYER\n");
+}
+
+TEST_F(DxfImportConversion, LineTypesBecomeLineStylesOfEveryModule) {
+    const std::string table = "0 TABLE|2 LTYPE|"
+                              "0 LTYPE|2 CONTINUOUS|73 0|40 0.0|"
+                              "0 LTYPE|2 DASHED|73 2|40 0.75|49 0.5|49 -0.25|"
+                              "0 LTYPE|2 BROKEN|73 2|"
+                              "0 LTYPE|2 DASHDOT|73 6|40 1|49 0.5|49 -0.25|49 0|49 -0.25|49 0|49 -0.25|"
+                              "0 LTYPE|2 ZERO|73 2|40 0|49 0|49 0|"
+                              "0 LTYPE|2 NEGATIVE|73 -4|40 1|"
+                              "0 ENDTAB";
+    Import(Dxf("", table, "0 BLOCK|2 B|0 POINT|0 ENDBLK"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"CONTINUOUS", {"NS CONTINUOUS", "sp 0", "lc 1", "TY 1", "P1 200", "MD 25"}},
+        {"DASHED", {"NS DASHED", "sp 0", "lc 0.75", "TY 2", "P1 133", "P2 67", "MD 25"}},
+        {"DASHDOT", {"NS DASHDOT", "sp 0", "lc 1", "TY 4", "P1 152", "P2 16", "P3 0", "MD 25"}},
+        // A pattern of no length and a negative count are drawn continuous.
+        {"ZERO", {"NS ZERO", "sp 0", "lc 1", "TY 1", "P1 200", "MD 25"}},
+        {"NEGATIVE", {"NS NEGATIVE", "sp 0", "lc 1", "TY 1", "P1 200", "MD 25"}},
+    };
+    for (const Case& c : cases) {
+        const CCIF_Style* style = StyleNamed(kStyleLine, c.name);
+        ASSERT_NE(style, nullptr) << c.name;
+        EXPECT_EQ(RowsOf(*style), c.rows) << c.name;
+    }
+    // The entry without a length is skipped alone; the block module has the same styles.
+    EXPECT_EQ(StyleNamed(kStyleLine, "BROKEN"), nullptr);
+    EXPECT_EQ(Drawing().styles[kStyleLine].size(), 5u);
+    EXPECT_EQ(model_.modules[1]->styles[kStyleLine].size(), 5u);
+    EXPECT_EQ(model_.modules[1]->styles[kStyleLine][0]->moduleNumber, 2);
+}
+
+TEST_F(DxfImportConversion, TextStylesAndThePointStyleFollowTheTablesAndHeader) {
+    DestroyStringArray(runState.fontNames);
+    GrowStringArray(runState.fontNames, 1);
+    runState.fontNames[0] = CCADString("Arial");
+    const std::string table = "0 TABLE|2 STYLE|0 STYLE|2 Notes|71 6|3 arial.ttf|1000 ARIAL|1071 50331648|"
+                              "0 STYLE|2 Plain|71 0|3 romans.shx|0 STYLE|2 NoFont|71 0|0 ENDTAB|"
+                              "0 TABLE|2 VPORT|0 VPORT|2 *Active|40 20|0 ENDTAB";
+    Import(Dxf("", table, "", "9 $PDMODE|70 34|9 $PDSIZE|40 -10"), 0.5);
+    const CCIF_Style* notes = StyleNamed(kStyleText, "Notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(RowsOf(*notes), (std::vector<std::string>{"TY 4", "PB 100", "NS Notes", "NF ARIAL", "TY 3", "MD 27"}));
+    const CCIF_Style* plain = StyleNamed(kStyleText, "Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetText("NF", 0), CCADString("Times New Roman"));
+    EXPECT_EQ(StyleNamed(kStyleText, "NoFont"), nullptr);
+    const CCIF_Style* point = StyleNamed(kStylePoint, "P");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetInt("TY"), 10);
+    // A negative size is a percentage of the active view's height (20 × 0.5).
+    EXPECT_NEAR(point->GetReal("dm"), 1.0, 1e-12);
+    // Tables that make no styles are listed once per entry.
+    EXPECT_EQ(Warning(), "1 VPORT\n");
+}
+
+TEST_F(DxfImportConversion, KindsLeftOutAreListedOnceEach) {
+    Import(Dxf("0 SPLINE|0 IMAGE|0 SPLINE|0 3DFACE|0 LINE"));
+    EXPECT_EQ(Warning(), "2 SPLINE\n1 IMAGE\n1 3DFACE\n");
+    EXPECT_EQ(Drawing().objects.size(), 1u);
+}
+
+TEST_F(DxfImportConversion, HostileNumbersAndNamesStayInsideTheHostsLimits) {
+    const std::string longName(300, 'N');
+    Import(Dxf("0 LINE|8 " + longName + "|10 1e999|20 nan|11 99999999999999999999|21 abc|"
+               "0 INSERT|2 B|70 100000|71 100000|"
+               "0 LINE|8 a<>b!!!c",
+               "", "0 BLOCK|2 B|0 POINT|0 ENDBLK"));
+    const auto& layers = Drawing().layers;
+    ASSERT_GE(layers.size(), 3u);
+    EXPECT_LE(layers[1]->GetText("LN", 0).Length(), 63);
+    EXPECT_EQ(layers[2]->GetText("LN", 0), CCADString("a< >b! !!c"));
+    for (double v : Frame(*Drawing().objects[0]))
+        EXPECT_TRUE(std::isfinite(v));
+    // The grid is cut to the largest number of copies allowed, with one warning.
+    EXPECT_EQ(Drawing().objects.size(), 1u + 100000u + 1u);
+    EXPECT_EQ(Warning(), "1 INSERT (griglia ridotta)\n");
+}
+
+TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
+    struct Case {
+        const char* groups;
+        const char* tx;
+        int32_t lg;
+        double x, y;
+    };
+    // Positions of left-baseline texts move down by the font's descent; the others are checked.
+    const Case cases[] = {
+        {"1   Leading", "Leading", 1, 0, 0},
+        {"1 %%c50%%D %%p%%%", "\xF8" "50\xB0 \xB1%", 1, 0, 0},
+        {"72 2|73 3|11 4|21 5|40 0|1 Top right", "Top right", 9, 4, 5},
+        {"72 5|11 4|21 6|40 0|1 Fit", "Fit", 4, 2, 3},
+        {"71 2|40 0|1 abc", "cba", 7, 0, 0},
+        {"1 a<>b!!!c", "a< >b! !!c", 1, 0, 0},
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 TEXT|10 0|20 0|" + c.groups;
+    Import(Dxf(entities));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(objects[i]->kind, kBlockRText) << c.groups;
+        EXPECT_EQ(std::string(objects[i]->GetText("TX", 0).Text()), c.tx) << c.groups;
+        EXPECT_EQ(objects[i]->GetInt("LG"), c.lg) << c.groups;
+        if (c.x != 0 || c.y != 0) ExpectNear(Frame(*objects[i]), {c.x, c.y}, c.groups);
+    }
+}
+
+TEST_F(DxfImportConversion, EmptyTextsAreLeftOutOnlyWhenAsked) {
+    const std::string text = Dxf("0 TEXT|1 %%O%%U|0 MTEXT|1 ");
+    Import(text);
+    EXPECT_EQ(Drawing().objects.size(), 2u);
+    CDXFFile document;
+    CCIF_ExportClass model;
+    const std::string path = folder_.File("empty.dxf");
+    dxftest::WriteBytes(path, text);
+    void* progress = nullptr;
+    ASSERT_EQ(document.Read(CCADString(path.c_str()), &progress), kDxfOk);
+    document.ToExchange(model, 0, 1);
+    EXPECT_TRUE(model.modules.front()->objects.empty());
+}
+
+TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
+    struct Case {
+        std::string groups;
+        std::vector<std::string> rows;
+        int32_t lg;
+    };
+    const Case cases[] = {
+        {"1 \\A1;Hello\\PWorld", {"TX Hello", "TX World"}, 3},
+        {"71 5|3 One |3 two |1 three", {"TX One two three"}, 5},
+        {"1 Line1\\P", {"TX Line1"}, 3},
+        {"1 {\\fArial;Text}", {"TX Text"}, 3},
+        {"1 a\\~b\\\\c\\{d\\Lu\\l", {"TX a b\\c{du"}, 3},
+        {"71 9|1 " + std::string(400, 'x'), {"TX " + std::string(170, 'x'), "TX " + std::string(170, 'x'),
+                                             "TX " + std::string(60, 'x')}, 7},
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 MTEXT|10 0|20 0|" + c.groups;
+    Import(Dxf(entities));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> rows;
+        for (const std::string& row : RowsOf(*objects[i]))
+            if (row.rfind("TX ", 0) == 0) rows.push_back(row);
+        EXPECT_EQ(rows, cases[i].rows) << cases[i].groups.substr(0, 40);
+        EXPECT_EQ(objects[i]->GetInt("LG"), cases[i].lg) << cases[i].groups.substr(0, 40);
+    }
+}
+
+TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
+    Import(Dxf("0 TEXT|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
+    ASSERT_EQ(Drawing().objects.size(), 1u);
+    EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
+}
+
+// The element rows of a boundary part: "RE" or "AC" followed by the end point.
+std::vector<std::pair<std::string, std::vector<double>>> Elements(const CCIF_Paragraph& part) {
+    std::vector<std::pair<std::string, std::vector<double>>> elements;
+    const std::vector<std::string> rows = RowsOf(part);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == "RE" && i + 1 < rows.size()) elements.push_back({"RE", Members(rows[i + 1])});
+        if (rows[i] == "AC" && i + 2 < rows.size()) elements.push_back({"AC", Members(rows[i + 2])});
+    }
+    return elements;
+}
+
+TEST_F(DxfImportConversion, HatchesBecomeFillsBoundedByTheirPaths) {
+    Import(Dxf("0 HATCH|2 SOLID|70 1|71 0|91 1|92 2|72 0|73 1|93 4|10 0|20 0|10 4|20 0|10 4|20 2|10 0|20 2|97 0|75 0|"
+               "76 1|98 0|"
+               "0 HATCH|2 SOLID|70 1|71 0|91 2|92 1|93 3|72 1|10 0|20 0|11 2|21 0|72 2|10 2|20 1|40 1|50 270|51 90|73 1|"
+               "72 1|10 2|20 2|11 0|21 0|97 0|92 1|93 1|72 2|10 9|20 9|40 3|50 0|51 360|73 1|97 0|75 0|76 1|98 0|"
+               "0 HATCH|2 ANSI31|70 0|71 0|91 1|92 2|72 0|73 1|93 3|10 0|20 0|10 1|20 0|10 0|20 1|97 0|75 0|76 1|52 0|"
+               "41 1|77 0|78 1|53 45|43 0|44 0|45 -0.1|46 0.1|79 0|98 0|"
+               "0 HATCH|2 SOLID|70 1|71 0|91 1|92 1|93 1|72 4|94 3|97 0|75 0|76 1|98 0"),
+           0.5);
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 3u);
+    // A polyline path of four vertices: one closed part of four segments, scaled.
+    EXPECT_EQ(objects[0]->kind, kBlockFill);
+    EXPECT_EQ(objects[0]->GetInt("FT"), 1);
+    ASSERT_EQ(objects[0]->geometric.size(), 1u);
+    EXPECT_EQ(objects[0]->geometric[0]->GetInt("CH"), 1);
+    const auto square = Elements(*objects[0]->geometric[0]);
+    ASSERT_EQ(square.size(), 4u);
+    ExpectNear(square[1].second, {2, 1}, "third corner");
+    // An edge path of a line, a half circle and a line: one part; a whole circle edge its own.
+    ASSERT_EQ(objects[1]->geometric.size(), 2u);
+    const auto edges = Elements(*objects[1]->geometric[0]);
+    ASSERT_EQ(edges.size(), 3u);
+    EXPECT_EQ(edges[1].first, "AC");
+    ExpectNear(edges[1].second, {1, 1}, "arc end");
+    const std::vector<std::string> arc = RowsOf(*objects[1]->geometric[0]);
+    auto ac = std::find(arc.begin(), arc.end(), "AC");
+    ASSERT_NE(ac, arc.end());
+    ExpectNear(Members(*(ac + 1)), {1.5, 0.5}, "arc middle");
+    EXPECT_EQ(objects[1]->geometric[1]->kind, kSubCircle);
+    EXPECT_NEAR(objects[1]->geometric[1]->GetReal("rc"), 1.5, 1e-12);
+    // The pattern hatch is filled solid; the spline-edged one is left out; both are reported.
+    EXPECT_EQ(objects[2]->GetInt("FT"), 1);
+    EXPECT_EQ(Warning(), "1 HATCH (motivo reso pieno)\n1 HATCH\n");
+}
+
+TEST_F(DxfImportConversion, ADrawingExportedAndImportedBackKeepsItsObjects) {
+    std::string exchange;
+    auto block = [&](std::initializer_list<std::string> rows) {
+        exchange += "\r\n<>\r\n";
+        for (const std::string& row : rows)
+            exchange += row + "\r\n";
+    };
+    block({"Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE"});
+    block({"DATAFILE", "NP Torvelimax", "V1 0"});
+    block({"MODULE", "DISEGNO", "NM Pianta", "HM 1", "LM 1"});
+    block({"LAYER", "HM 1", "HL 3", "LN Muri", "LC 65280", "LF 0"});
+    block({"STYLE", "COLOR", "HM 1", "HS 1", "C1 65280"});
+    block({"STYLE", "LINE", "HM 1", "HS 2", "TY 1", "sp 0.0005"});
+    block({"LINE", "HM 1", "HO 1", "LY 3", "x1 0.25", "y1 -1.5", "x2 4.125", "y2 3", "HC 1", "HL 2"});
+    block({"CIRCLEARC", "HM 1", "HO 2", "LY 3", "xc 2", "yc 1", "rc 0.75", "xy 0.5", "aa 2", "HC 1", "HL 2"});
+    block({"CIRCLE", "HM 1", "HO 3", "LY 3", "xc -3", "yc 7", "rc 1.25", "HC 1", "HL 2"});
+    block({"Torvelimax", "END_GRAPHIC_INTERMEDIATE_FILE"});
+    const std::string source = folder_.File("drawing.gif");
+    dxftest::WriteBytes(source, exchange);
+    const std::string dxf = folder_.File("drawing.dxf");
+    ASSERT_EQ(DxfExport(source.c_str(), dxf.c_str()), 0);
+    runState.numberFormat = CCADString("%g");
+    ClearUnsupported();
+    Import(dxftest::ReadBytes(dxf));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->kind, kBlockLine);
+    EXPECT_EQ(Drawing().layers[static_cast<size_t>(0)]->GetText("LN", 0), CCADString("0"));
+    ExpectNear(Frame(*objects[0]), {0.25, -1.5}, "line start");
+    const std::vector<std::string> rows = RowsOf(*objects[0]);
+    auto pt = std::find(rows.begin(), rows.end(), "PT");
+    ASSERT_NE(pt, rows.end());
+    ExpectNear(Members(*(pt + 1)), {3.875, 4.5}, "line end");
+    EXPECT_EQ(objects[1]->kind, kBlockCircleArc);
+    ExpectNear(Frame(*objects[1]), {2, 1}, "arc centre");
+    EXPECT_NEAR(objects[1]->GetReal("rc"), 0.75, 1e-6);
+    EXPECT_NEAR(objects[1]->GetReal("an"), 0.5, 1e-6);
+    EXPECT_NEAR(objects[1]->GetReal("da"), 2, 1e-6);
+    EXPECT_EQ(objects[2]->kind, kBlockCircle);
+    ExpectNear(Frame(*objects[2]), {-3, 7}, "circle centre");
+    // Every object stands on the exported layer.
+    for (const auto& object : objects)
+        EXPECT_EQ(Drawing().layers[static_cast<size_t>(object->GetInt("LY"))]->GetText("LN", 0), CCADString("3"));
+}
+
+TEST_F(DxfImportConversion, NamesOfNewerFilesCompareByCharacterWithoutCase) {
+    // "\xC3\x9A" is U with acute, "\xC3\x8A" E with circumflex, "\xC3\xBA" u with acute: equal bytes
+    // but one must not make them one name, and case must not part the first and the third.
+    Import(Dxf("0 POINT|8 \xC3\xBA|0 POINT|8 \xC3\x8A", "0 TABLE|2 LAYER|0 LAYER|2 \xC3\x9A|0 LAYER|2 \xC3\x8A|0 ENDTAB",
+               "", "9 $ACADVER|1 AC1021"));
+    const auto& layers = Drawing().layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(std::string(layers[0]->GetText("LN", 0).Text()), "\xDA");
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->GetInt("LY"), 0);
+    EXPECT_EQ(objects[1]->GetInt("LY"), 1);
+}
+
+TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
+    dxftest::TempFolder folder;
+    const std::string good = Dxf("0 LINE|10 1|20 2|0 LWPOLYLINE|90 2|10 0|20 0|10 1|20 1|0 INSERT|2 B",
+                                 "0 TABLE|2 LAYER|0 LAYER|2 A|0 ENDTAB",
+                                 "0 BLOCK|2 B|0 INSERT|2 B|0 ENDBLK");
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        const std::string path = folder.File("cut.dxf");
+        dxftest::WriteBytes(path, good.substr(0, cut) + "\nX\n" + good.substr(cut));
+        CDXFFile document;
+        CCIF_ExportClass model;
+        void* progress = nullptr;
+        const int32_t result = document.Read(CCADString(path.c_str()), &progress);
+        EXPECT_TRUE(result == kDxfOk || result == kDxfSyntaxError) << cut;
+        if (result == kDxfOk) EXPECT_EQ(document.ToExchange(model, 0, 0), 0);
+        ClearUnsupported();
+    }
+}
+
+} // namespace
