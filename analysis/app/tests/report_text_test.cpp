@@ -1,0 +1,140 @@
+// The report text a user reads: the report commands run on a small fixture project and their
+// output compared line by line with the golden files under testdata/analysis/reports.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+#include <cstring>
+
+#include "analysis/app/print_file.h"
+#include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/boundary.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/project_record.h"
+#include "app_fixture.h"
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+void CopyName(char16_t* field, const char16_t* name) {
+    std::memcpy(field, name, (std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t));
+}
+
+// A square section of 0.3 m with its four edges of four kinds, the thermal values of the faces,
+// the standard fire curve and 90 minutes of exposure.
+void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4) {
+    CopyName(GV().banner, u"PXR 1.6 - verifica sezioni esposte al fuoco");
+    CopyName(DOC().documentName, u"Pilastro 30x30");
+    SezGeoRecord section{};
+    section.materialKind = 1;
+    section.element.shapeType = 1001;
+    section.element.vertexCount = vertices;
+    const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
+    std::memcpy(section.element.vertices, square, static_cast<size_t>(vertices) * sizeof square[0]);
+    PutBoxPacket(&section, sizeof section, 0, 1001, 1); // attribute B: present
+    PutBoxPacket(edges.data(), static_cast<int32_t>(edges.size() * sizeof(int32_t)),
+                 static_cast<int32_t>(edges.size()), kBoundaryCode, 0);
+    RecordDOC& doc = DOC();
+    const double thermal[9] = {25.0, 0.56, 293.15, 1.0, 9.0, 0.7, 293.15, 12.5, 0.8};
+    std::memcpy(doc.boundaryThermal, thermal, sizeof thermal);
+    doc.fireCurve = 1;
+    doc.exposureTime = 5400.0;
+    doc.nominalFireTemperature = 1279.45;
+    doc.fireTemperature = 1279.45;
+    doc.meshSize[0] = 0.01;
+    doc.meshSize[1] = 0.0125;
+}
+
+QStringList Golden(const char* name) {
+    QFile file(QString::fromUtf8(qgetenv("SUITE_TESTDATA")) + "/analysis/reports/" + name);
+    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("missing golden file ") + name};
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+}
+
+// Runs report command code into a fresh output file and gives its text split at CR LF.
+QStringList RunReport(int32_t code, int32_t& title, const QString& folder) {
+    const QByteArray path = (folder + "/report.txt").toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+    CommandResult result{};
+    result.outputFile = file;
+    MenuNode node{code, 0, 0, 0, 0};
+    Esegui(node, result);
+    title = result.textTitle;
+    const int32_t keep = 0;
+    CloseFile(file, path.constData(), keep);
+    QFile text(QString::fromUtf8(path));
+    if (!text.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(text.readAll()).split(QStringLiteral("\r\n"));
+}
+
+void ExpectSameLines(const QStringList& written, const QStringList& golden) {
+    for (qsizetype i = 0; i < std::max(written.size(), golden.size()); ++i) {
+        const QString a = i < written.size() ? written[i] : QStringLiteral("<none>");
+        const QString b = i < golden.size() ? golden[i] : QStringLiteral("<none>");
+        EXPECT_EQ(a.toStdString(), b.toStdString()) << "line " << i + 1;
+    }
+}
+
+TEST_F(PxrAppTest, TheDataReportOfTheFixtureProjectMatchesItsGoldenFile) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    int32_t title = 0;
+    ExpectSameLines(RunReport(3, title, root.path()), Golden("data_report.txt"));
+    EXPECT_EQ(title, 11051);
+    EXPECT_EQ(DOC().textLanguageMode, 0);
+}
+
+TEST_F(PxrAppTest, TheBoundaryTableClosesOnVertexOneAndPrintsZerosForEdgesBeyondTheSection) {
+    Start();
+    // Six edges on a triangle: edge 3 closes on vertex 1, edges 4 to 6 have no vertices.
+    MakeFixtureProject({101, 102, 103, 0, 101, 101}, 3);
+    int32_t title = 0;
+    const QStringList lines = RunReport(3, title, root.path());
+    const qsizetype first = lines.indexOf(QStringLiteral("FRONTIERA"));
+    ASSERT_GE(first, 0);
+    const QStringList rows = lines.mid(first + 5, 6);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[2].left(56).toStdString(), "   3       3        0.30      0.30        0.00      0.00");
+    EXPECT_TRUE(rows[3].startsWith("   4       0        0.00      0.00        0.00      0.00")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[5].startsWith("   6       1        0.00      0.00        0.00      0.00")) << rows[5].toStdString();
+    EXPECT_FALSE(lines.contains(QString::fromLatin1("Parametri termici 2\xB0 fronte caldo"))) << "no edge of kind 104";
+}
+
+TEST_F(PxrAppTest, WithoutTheBaseSectionTheDataReportHasNoBoundaryTable) {
+    Start();
+    CopyName(DOC().documentName, u"Vuoto");
+    int32_t title = 0;
+    const QStringList lines = RunReport(3, title, root.path());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Vuoto")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("FRONTIERA")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PARAMETRI TERMICI AMBIENTE")));
+}
+
+TEST_F(PxrAppTest, ShowDataFromTheAnalysisMenuShowsTheReportUnderItsTitle) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
+    emit analysis->aboutToShow();
+    QAction* showData = nullptr;
+    for (QAction* action : analysis->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Visualizza dati")) showData = action;
+    ASSERT_NE(showData, nullptr);
+    showData->trigger();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Visualizzazione dati");
+    QStringList golden = Golden("data_report.txt");
+    golden.removeLast(); // the file ends with CR LF
+    EXPECT_EQ(shown[0].text.split('\n').mid(0, golden.size()).join('\n').toStdString(),
+              golden.join('\n').toStdString());
+    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+}
+
+} // namespace
