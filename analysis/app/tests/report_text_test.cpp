@@ -138,3 +138,68 @@ TEST_F(PxrAppTest, ShowDataFromTheAnalysisMenuShowsTheReportUnderItsTitle) {
 }
 
 } // namespace
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+// The lines of what fill writes into a fresh output file.
+template <typename Fill> QStringList Written(const QString& folder, Fill fill) {
+    const QByteArray path = (folder + "/part.txt").toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+    GV().outputFile = file;
+    fill(file);
+    CloseFile(file, path.constData(), 0);
+    QFile text(QString::fromUtf8(path));
+    if (!text.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromLatin1(text.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+TEST_F(PxrAppTest, TheHeadingUnderlinesTheBannerWithOneUnderscorePerCharacter) {
+    Start();
+    const std::u16string fifty(50, u'x');
+    struct Case {
+        std::u16string banner;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {fifty, {"", QString(50, 'x'), QString(50, '_'), ""}},
+        {u"", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        char16_t banner[128] = {};
+        std::copy(c.banner.begin(), c.banner.end(), banner);
+        EXPECT_EQ(Written(root.path(), [&](EngineFile) { WriteReportHeader(banner); }), c.lines);
+    }
+}
+
+TEST_F(PxrAppTest, PrintingWithOnlyTheStaticDataFlagWritesTheHeadingAndTheNameAlone) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    const int32_t selection[9] = {0, 0, 1, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(selection), std::end(selection), GV().printSelection);
+    int32_t part = 0, part2 = 0;
+    const QStringList lines = Written(root.path(), [&](EngineFile file) {
+        int32_t step = 1;
+        PrintNextPart(step, file, part, part2);
+    });
+    EXPECT_EQ(lines, (QStringList{"", "PXR 1.6 - verifica sezioni esposte al fuoco",
+                                  "___________________________________________", "", "Pilastro 30x30"}));
+    EXPECT_EQ(GV().printSelection[2], 1);
+}
+
+TEST_F(PxrAppTest, AReportLeavesTheTextLanguageOfTheMasksAsItWas) {
+    Start();
+    MakeFixtureProject({101});
+    GV().languageMode = 1;
+    EXPECT_TRUE(Written(root.path(), [](EngineFile) { WriteResultReport(4, 1); }).isEmpty()) << "kind 4";
+    EXPECT_EQ(DOC().textLanguageMode, 0);
+    EXPECT_FALSE(Written(root.path(), [](EngineFile) { WriteDataReport(1); }).isEmpty());
+    EXPECT_EQ(DOC().textLanguageMode, 0);
+    GV().languageMode = 0;
+}
+
+} // namespace
