@@ -5,11 +5,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "analysis/app/print_file.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/store/bar_layouts.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/command_dispatch.h"
@@ -37,7 +40,27 @@ void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4)
     section.element.vertexCount = vertices;
     const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
     std::memcpy(section.element.vertices, square, static_cast<size_t>(vertices) * sizeof square[0]);
+    CopyName(section.element.description, u"Calcestruzzo C30/37");
     PutBoxPacket(&section, sizeof section, 0, 1001, 1); // attribute B: present
+    // An inscribed hexagon of 0.1 m as a hole, its vertex count an int32 after Xo, Yo and D.
+    SezGeoRecord hole{};
+    hole.materialKind = 5;
+    hole.element.shapeType = 1008;
+    const double hexagon[3] = {0.15, 0.15, 0.1};
+    std::memcpy(hole.element.dimensions, hexagon, sizeof hexagon);
+    const int32_t six = 6;
+    std::memcpy(reinterpret_cast<uint8_t*>(&hole.element) + offsetof(SezGeoElement, dimensions) + 24, &six, 4);
+    PutBoxPacket(&hole, sizeof hole, 0, 1002, 1);
+    // Bar group 1: two fields of 16 mm and 12.5 mm bars; the bar list holds the four bars made.
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2002;
+    bars->element.layoutCount = 2;
+    const CampoArm fields[2] = {{1, 2, 0.016, 0.05, 0.05, 0.2, 0.0}, {1, 2, 0.0125, 0.05, 0.25, 0.2, 0.0}};
+    std::memcpy(bars->element.layouts, fields, sizeof fields);
+    bars->element.barCount = 4;
+    const double made[4][3] = {{0.05, 0.05, 2.0e-4}, {0.25, 0.05, 2.0e-4}, {0.05, 0.25, 1.25e-4}, {0.25, 0.25, 1.25e-4}};
+    std::memcpy(reinterpret_cast<uint8_t*>(&bars->element) + offsetof(SezArmElement, bars), made, sizeof made);
+    PutBoxPacket(bars.get(), sizeof *bars, 0, 2001, 1);
     PutBoxPacket(edges.data(), static_cast<int32_t>(edges.size() * sizeof(int32_t)),
                  static_cast<int32_t>(edges.size()), kBoundaryCode, 0);
     RecordDOC& doc = DOC();

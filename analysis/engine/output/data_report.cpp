@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/output/report_table.h"
 #include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/component_records.h"
@@ -30,16 +31,7 @@ struct EdgeRow {
 };
 #pragma pack(pop)
 
-struct Column {
-    int32_t label;
-    int32_t type;
-    int32_t width;
-    int32_t size;
-    int32_t unit;
-    int32_t alignment;
-};
-
-constexpr Column kEdgeColumns[] = {
+constexpr ReportColumn kEdgeColumns[] = {
     {kTitleBlank, kMaskInt32, 4, 4, 0, 0},
     {12151, kMaskInt32, 8, 4, 0, 0},                // "Tipo"
     {11413, kMaskDouble, 12, 8, kUnitLength, 0},    // "x([§UdM])"
@@ -76,18 +68,7 @@ void ReportFrontiera() {
     table.headerLines[1] = 11020; // "      Fronte     Dal punto........      Al punto........"
     table.headerLineCount = 2;
     table.options = 0x14;
-    table.columns = kEdgeColumnCount;
-    int32_t widths[kEdgeColumnCount], types[kEdgeColumnCount], sizes[kEdgeColumnCount];
-    int32_t units[kEdgeColumnCount], codes[kEdgeColumnCount];
-    for (int32_t c = 0; c < kEdgeColumnCount; ++c) {
-        const Column& column = kEdgeColumns[c];
-        table.labels[c] = column.label;
-        table.widths[c] = widths[c] = column.width;
-        table.dataTypes[c] = types[c] = column.type;
-        table.byteSizes[c] = sizes[c] = column.size;
-        table.unitCodes[c] = units[c] = column.unit;
-        table.checkCodes[c] = codes[c] = column.alignment;
-    }
+    SetReportColumns(table, kEdgeColumns, kEdgeColumnCount);
     ReportTable(table);
 
     const int32_t vertices = section.element.vertexCount;
@@ -100,7 +81,8 @@ void ReportFrontiera() {
         Vertex(section, i, row.from);
         Vertex(section, i == vertices ? 1 : i + 1, row.to);
         GetUCString(IdsPxr_(kind, 2), row.name, kEdgeNameCharacters);
-        ReportRow(18908, &row, widths, types, sizes, units, codes, kEdgeColumnCount);
+        ReportRow(18908, &row, table.widths, table.dataTypes, table.byteSizes, table.unitCodes, table.checkCodes,
+                  kEdgeColumnCount);
     }
 }
 

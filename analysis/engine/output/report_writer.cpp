@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "analysis/engine/output/components_report.h"
 #include "analysis/engine/output/data_report.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/project_record.h"
@@ -86,6 +87,9 @@ void WriteDataReport(const int32_t& all) {
     int32_t* flags = GV().printSelection;
     ReportText(DOC().documentName, kNameLength);
     if (flags[kPrintSectionData] + all > 0) {
+        ReportSezioniGeo();
+        ReportGruppiArm();
+        ReportGruppoCav();
         ReportFrontiera();
         ReportPTFro();
     }
