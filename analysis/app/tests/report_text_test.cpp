@@ -20,6 +20,7 @@
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
 #include "app_fixture.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4)
 }
 
 QStringList Golden(const char* name) {
-    QFile file(QString::fromUtf8(qgetenv("SUITE_TESTDATA")) + "/analysis/reports/" + name);
+    QFile file(QString::fromStdString(testsupport::TestDataPath(std::string("analysis/reports/") + name)));
     if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("missing golden file ") + name};
     return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
 }
