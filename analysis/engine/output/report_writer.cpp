@@ -6,6 +6,7 @@
 
 #include "analysis/engine/output/components_report.h"
 #include "analysis/engine/output/data_report.h"
+#include "analysis/engine/output/materials_report.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
@@ -19,6 +20,7 @@ constexpr int32_t kNameLength = 128;
 
 // Places of the print selection in RecordGV::printSelection.
 constexpr int32_t kPrintSectionData = 0;
+constexpr int32_t kPrintThermalData = 1;
 constexpr int32_t kPrintStaticData = 2;
 
 void WriteUCLine(const char16_t* text, int32_t length) {
@@ -93,8 +95,15 @@ void WriteDataReport(const int32_t& all) {
         ReportFrontiera();
         ReportPTFro();
     }
+    if (flags[kPrintThermalData] + all > 0) ReportPTMat();
+    // The full report prints the tables versus temperature whatever the selection says.
     const int32_t staticData = flags[kPrintStaticData];
     if (all == 1) flags[kPrintStaticData] = 1;
+    if (flags[kPrintSectionData] + all > 0) {
+        ReportPSMatSez();
+        ReportPSMatArm();
+        ReportPSMatCav();
+    }
     flags[kPrintStaticData] = staticData;
     EndReportLanguage();
 }
