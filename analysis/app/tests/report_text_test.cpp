@@ -256,3 +256,47 @@ TEST_F(PxrAppTest, AReportLeavesTheTextLanguageOfTheMasksAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PxrAppTest, TablesVersusTemperatureNeedTheStaticSelectionAndTheFirstReferenceStandard) {
+    Start();
+    MakeFixtureProject({101});
+    struct Case {
+        int32_t standard;
+        int32_t all;
+        int32_t staticFlag;
+        bool tables;
+    };
+    const Case cases[] = {{1, 1, 0, true}, {2, 1, 0, false}, {1, 0, 1, true}, {1, 0, 0, false}};
+    const QString strengthTable = QStringLiteral("Rapporto di resistenza fc(T)/fck in funzione della temperatura T");
+    for (const Case& c : cases) {
+        DOC().referenceStandard = c.standard;
+        const int32_t selection[9] = {1, 0, c.staticFlag, 0, 0, 0, 0, 0, 0};
+        std::copy(std::begin(selection), std::end(selection), GV().printSelection);
+        const QStringList lines = Written(root.path(), [&](EngineFile) { WriteDataReport(c.all); });
+        EXPECT_EQ(lines.contains(strengthTable), c.tables) << c.standard << " " << c.all << " " << c.staticFlag;
+        EXPECT_TRUE(lines.contains(QStringLiteral("fcd =  20000000.00 N/m\u00B2, resistenza di progetto a compressione")));
+        EXPECT_EQ(GV().printSelection[2], c.staticFlag);
+    }
+}
+
+TEST_F(PxrAppTest, ASecondBarGroupAloneGetsTheBarsHeadingOnceAndAnEmptyListTotalsZero) {
+    Start();
+    MakeFixtureProject({101});
+    BoxPacketDelete(2001);
+    auto group = std::make_unique<SezArmRecord>();
+    group->element.arrangementType = 2001;
+    PutBoxPacket(group.get(), sizeof *group, 0, 2002, 1);
+    const QStringList lines = Written(root.path(), [](EngineFile) { WriteDataReport(1); });
+    EXPECT_EQ(lines.count(QStringLiteral("PROPRIETA' MECCANICHE ARMATURE")), 1);
+    const qsizetype heading = lines.indexOf(QStringLiteral("PROPRIETA' MECCANICHE ARMATURE"));
+    EXPECT_EQ(lines.indexOf(QStringLiteral("Acciaio in barre: gruppo 2")), heading + 2);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Acciaio in barre: gruppo 1")));
+    const qsizetype list = lines.indexOf(QStringLiteral("Disposizione generica delle armature"));
+    ASSERT_GE(list, 0);
+    // Headers only, then the total.
+    EXPECT_EQ(lines.mid(list + 5, 2), (QStringList{" ", QString::fromLatin1("  As =      0.00 m\xB2, area sezione armatura")}));
+}
+
+} // namespace
