@@ -8,7 +8,6 @@
 #include "analysis/app/units_menu.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/output/report_writer.h"
-#include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/c_number.h"
@@ -31,8 +30,7 @@ std::string TextOf(int32_t id) {
 }
 
 void WriteLine(int32_t file, const std::string& line) {
-    const std::string text = line + "\r\n";
-    WriteFile(file, 0, text.data(), static_cast<int32_t>(text.size()));
+    WriteReportLine(file, line.data(), static_cast<int32_t>(line.size()));
 }
 
 struct ColumnUnit {

@@ -1,5 +1,6 @@
 // The shell's print-file writers: the report lines that hold values or whole tables, laid out in
-// fixed-width columns and appended as ANSI lines ending in CR LF to an engine file.
+// fixed-width columns and appended as ANSI lines ending in CR LF to an engine file. A write the
+// system refuses marks the report as cut (ReportWriteFailed) instead of ending the program.
 #pragma once
 
 #include <cstdint>

@@ -300,3 +300,32 @@ TEST_F(PxrAppTest, ASecondBarGroupAloneGetsTheBarsHeadingOnceAndAnEmptyListTotal
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PxrAppTest, AReportThatCannotBeWrittenStopsWithAMessageAndIsNotShown) {
+    Start();
+    MakeFixtureProject({101, 102});
+    const QByteArray path = (root.path() + "/readonly.txt").toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+    CloseFile(file, path.constData(), 0);
+    OpenFile(file, path.constData(), kOpenExisting, kAccessRead);
+    ASSERT_NE(file, 0);
+    CommandResult result{};
+    result.outputFile = file;
+    MenuNode node{3, 0, 0, 0, 0};
+    boxes.clear();
+    Esegui(node, result);
+    CloseFile(file, path.constData(), 0);
+
+    EXPECT_EQ(result.textTitle, 0) << "a cut report is not shown";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Errore di scrittura del file di stampa"), std::string::npos);
+    // The next report starts clean.
+    int32_t title = 0;
+    EXPECT_FALSE(RunReport(3, title, root.path()).isEmpty());
+    EXPECT_EQ(title, 11051);
+}
+
+} // namespace

@@ -30,7 +30,6 @@ constexpr int32_t kCurvature = -2451;
 constexpr int32_t kTableRows = 13;
 constexpr int32_t kSections = 10;
 constexpr int32_t kTemperatureLabel = 12160; // "T ([§UdM])"
-constexpr int32_t kPrintStaticData = 2;
 
 // Places of the tables of a geometric section.
 constexpr int32_t kGeoConductivity = 0, kGeoSpecificHeat = 1, kGeoDensity = 2, kGeoExpansion = 3,

@@ -8,25 +8,25 @@
 #include "analysis/engine/output/data_report.h"
 #include "analysis/engine/output/materials_report.h"
 #include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 
 namespace {
 
 PrintFileWriters g_writers{};
+bool g_writeFailed = false;
+
+constexpr int32_t kTextReportCut = 18517; // the report could not be written whole
 
 constexpr int32_t kLineCapacity = 260;
 constexpr int32_t kNameLength = 128;
 
-// Places of the print selection in RecordGV::printSelection.
-constexpr int32_t kPrintSectionData = 0;
-constexpr int32_t kPrintThermalData = 1;
-constexpr int32_t kPrintStaticData = 2;
 
 void WriteUCLine(const char16_t* text, int32_t length) {
     std::string ansi(static_cast<size_t>(std::max(length, 0)), '\0');
     UCStringToString(text, ansi.data(), length);
-    WriteOutputLine(ansi.data(), static_cast<int32_t>(ansi.size()));
+    WriteReportLine(GV().outputFile, ansi.data(), static_cast<int32_t>(ansi.size()));
 }
 
 int32_t LengthUpTo(const char16_t* text, int32_t max) {
@@ -64,11 +64,16 @@ void ReportCommand(MenuNode& node, CommandResult& result) {
     const int32_t all = 1;
     for (const Report& report : kReports) {
         if (report.code != node.node) continue;
+        ClearReportWriteFailure();
         WriteReportHeader(GV().banner);
         if (report.data) WriteDataReport(all);
         for (int32_t kind = report.firstKind; kind >= 1 && kind <= report.lastKind; ++kind)
             WriteResultReport(kind, all);
-        result.textTitle = report.title;
+        // A cut report is never shown as if it were whole.
+        if (ReportWriteFailed())
+            MessageBoxIds(kTextReportCut, 1);
+        else
+            result.textTitle = report.title;
         return;
     }
 }
@@ -77,11 +82,12 @@ void ReportCommand(MenuNode& node, CommandResult& result) {
 
 void WriteReportHeader(const char16_t* banner) {
     const int32_t length = LengthUpTo(banner, kNameLength);
-    WriteOutputLine("", 0);
+    const int32_t file = GV().outputFile;
+    WriteReportLine(file, "", 0);
     WriteUCLine(banner, length);
     const std::string underline(static_cast<size_t>(length), '_');
-    WriteOutputLine(underline.data(), length);
-    WriteOutputLine("", 0);
+    WriteReportLine(file, underline.data(), length);
+    WriteReportLine(file, "", 0);
 }
 
 void WriteDataReport(const int32_t& all) {
@@ -150,6 +156,21 @@ void ReportValueRow(int32_t id, double value, int32_t width, int32_t unit) {
     const int32_t size = 8;
     const int32_t right = 0;
     ReportRowDefault(id, &value, &width, &type, &size, &unit, &right);
+}
+
+void WriteReportLine(const int32_t& file, const char* text, int32_t length) {
+    if (g_writeFailed) return;
+    std::string line(text, static_cast<size_t>(std::max(length, 0)));
+    line += "\r\n";
+    g_writeFailed = !TryWriteFile(file, 0, line.data(), static_cast<int32_t>(line.size()));
+}
+
+bool ReportWriteFailed() {
+    return g_writeFailed;
+}
+
+void ClearReportWriteFailure() {
+    g_writeFailed = false;
 }
 
 PrintFileWriters SetPrintFileWriters(const PrintFileWriters& writers) {

@@ -9,6 +9,11 @@
 
 struct MaskDescriptor;
 
+// Places of the data flags in RecordGV::printSelection.
+inline constexpr int32_t kPrintSectionData = 0;
+inline constexpr int32_t kPrintThermalData = 1;
+inline constexpr int32_t kPrintStaticData = 2;
+
 // The report heading: an empty line, the banner (up to its first NUL, at most 128 characters), as
 // many underscores as the banner has characters, an empty line.
 void WriteReportHeader(const char16_t* banner);
@@ -33,6 +38,13 @@ void ReportRowDefault(const int32_t& id, const void* values, const int32_t* widt
                       const int32_t* sizes, const int32_t* units, const int32_t* codes);
 // One row of a single double, right-aligned in width, converted by unit.
 void ReportValueRow(int32_t id, double value, int32_t width, int32_t unit);
+
+// Appends bytes and CR LF to the output file. A write the system refuses does not end the
+// program: the report is marked as cut and nothing more is written until the mark is cleared.
+void WriteReportLine(const int32_t& file, const char* text, int32_t length);
+// The cut mark of the report being written, and its reset before a new report.
+bool ReportWriteFailed();
+void ClearReportWriteFailure();
 
 // The shell's print-file writers (both append to the file whose engine handle they get).
 struct PrintFileWriters {
