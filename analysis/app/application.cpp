@@ -8,6 +8,7 @@
 
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/print_file.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/shell_callbacks.h"
 #include "analysis/app/shell_messages.h"
@@ -23,6 +24,7 @@
 #include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
@@ -111,6 +113,9 @@ BOOL CDOCApp::InitInstance() {
     // join the analysis menu.
     pxr::shell::SetProgressHook(&DOCProgress);
     InstallAnalysisCommands();
+    // "Visualizza dati", the result views and the print command write the report.
+    InstallReportCommands();
+    InstallPrintFileWriters();
     pxr::shell::SetShowErrorFileHook([this](int32_t file, int32_t titleId) {
         ShowErrorFile(m_pMainWnd, file, titleId);
     });

@@ -89,11 +89,13 @@ void ReadFile(const EngineFile& handle, const int32_t& position, void* buffer, c
     if (!TryReadFile(handle, position, buffer, count)) Fatal("ReadFile");
 }
 
-void WriteFile(const EngineFile& handle, const int32_t& position, const void* buffer, const int32_t& count) {
+bool TryWriteFile(const EngineFile& handle, const int32_t& position, const void* buffer, const int32_t& count) {
     const platform::FileHandle fd = Descriptor(handle);
-    if (count < 0 || !Seek(fd, position) ||
-        (count > 0 && (!buffer || !platform::FileWriteAll(fd, buffer, count))))
-        Fatal("WriteFile");
+    return count >= 0 && Seek(fd, position) && (count == 0 || (buffer && platform::FileWriteAll(fd, buffer, count)));
+}
+
+void WriteFile(const EngineFile& handle, const int32_t& position, const void* buffer, const int32_t& count) {
+    if (!TryWriteFile(handle, position, buffer, count)) Fatal("WriteFile");
 }
 
 void MoveFilePointer(const EngineFile& handle, const int32_t& offset) {

@@ -34,6 +34,8 @@ void GetFileSize(const EngineFile& handle, int32_t& size);
 
 // Reads count bytes at position; false (and nothing reported) when the file holds fewer.
 bool TryReadFile(const EngineFile& handle, const int32_t& position, void* buffer, const int32_t& count);
+// Writes count bytes at position; false (and nothing reported) when the system refuses.
+bool TryWriteFile(const EngineFile& handle, const int32_t& position, const void* buffer, const int32_t& count);
 // Places the file pointer at a 1-based position; false when the system refuses.
 bool SetFilePosition(const EngineFile& handle, const int32_t& position);
 // The 1-based position where the file pointer stands; 0 when it cannot be read.

@@ -1,0 +1,331 @@
+// The report text a user reads: the report commands run on a small fixture project and their
+// output compared line by line with the golden files under testdata/analysis/reports.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "analysis/app/print_file.h"
+#include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/calc/material_block.h"
+#include "analysis/engine/store/bar_layouts.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/boundary.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/project_record.h"
+#include "app_fixture.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+void CopyName(char16_t* field, const char16_t* name) {
+    std::memcpy(field, name, (std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t));
+}
+
+void SetProperties(MaterialElement& material, std::initializer_list<std::pair<int32_t, double>> values) {
+    for (const auto& [offset, value] : values)
+        SetBlockValue(reinterpret_cast<uint8_t*>(&material) + kBlockStart, offset, value);
+}
+
+// Tables of 13 points from 20 °C by 100 °C, falling by 0.05 at every point.
+void FillTables(TemperatureTable* tables, int32_t count) {
+    for (int32_t t = 0; t < count; ++t)
+        for (int32_t k = 0; k < 13; ++k) {
+            TemperatureTable table{};
+            std::memcpy(&table, &tables[t], sizeof table);
+            table.temperature[k] = 293.15 + 100.0 * k;
+            table.value[k] = (t + 1) * (1.0 - 0.05 * k);
+            std::memcpy(&tables[t], &table, sizeof table);
+        }
+}
+
+// A square section of 0.3 m with its four edges of four kinds, the thermal values of the faces,
+// the standard fire curve and 90 minutes of exposure.
+void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4) {
+    CopyName(GV().banner, u"PXR 1.6 - verifica sezioni esposte al fuoco");
+    CopyName(DOC().documentName, u"Pilastro 30x30");
+    SezGeoRecord section{};
+    section.materialKind = 1;
+    section.element.shapeType = 1001;
+    section.element.vertexCount = vertices;
+    const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
+    std::memcpy(section.element.vertices, square, static_cast<size_t>(vertices) * sizeof square[0]);
+    CopyName(section.element.description, u"Calcestruzzo C30/37");
+    CopyName(section.material.description, u"  C30/37 silicei");
+    SetProperties(section.material, {{kClsRck, 37e6}, {kClsFck, 30e6}, {284, 3.3e10}, {kClsCs, 1.5}});
+    FillTables(section.tables, 9);
+    const double strain[3] = {-2.0e-4, 0.0, 1.0e-3};
+    std::memcpy(reinterpret_cast<uint8_t*>(&section) + offsetof(SezGeoRecord, initialStrain), strain, sizeof strain);
+    section.freeWater = 15.0;
+    PutBoxPacket(&section, sizeof section, 0, 1001, 1); // attribute B: present
+    // An inscribed hexagon of 0.1 m as a hole, its vertex count an int32 after Xo, Yo and D.
+    SezGeoRecord hole{};
+    hole.materialKind = 5;
+    hole.element.shapeType = 1008;
+    const double hexagon[3] = {0.15, 0.15, 0.1};
+    std::memcpy(hole.element.dimensions, hexagon, sizeof hexagon);
+    const int32_t six = 6;
+    std::memcpy(reinterpret_cast<uint8_t*>(&hole.element) + offsetof(SezGeoElement, dimensions) + 24, &six, 4);
+    PutBoxPacket(&hole, sizeof hole, 0, 1002, 1);
+    // Bar group 1: two fields of 16 mm and 12.5 mm bars; the bar list holds the four bars made.
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2002;
+    bars->element.layoutCount = 2;
+    const CampoArm fields[2] = {{1, 2, 0.016, 0.05, 0.05, 0.2, 0.0}, {1, 2, 0.0125, 0.05, 0.25, 0.2, 0.0}};
+    std::memcpy(bars->element.layouts, fields, sizeof fields);
+    bars->element.barCount = 4;
+    SetProperties(bars->material, {{kAccFyk, 450e6}, {kAccFtk, 540e6}, {kAccEs, 2.0e11}, {kAccCs, 1.15},
+                                   {kAccEpsYT, 0.02}, {kAccEpsTT, 0.15}, {kAccEpsUT, 0.2}});
+    FillTables(bars->tables, 4);
+    const double made[4][3] = {{0.05, 0.05, 2.0e-4}, {0.25, 0.05, 2.0e-4}, {0.05, 0.25, 1.25e-4}, {0.25, 0.25, 1.25e-4}};
+    std::memcpy(reinterpret_cast<uint8_t*>(&bars->element) + offsetof(SezArmElement, bars), made, sizeof made);
+    PutBoxPacket(bars.get(), sizeof *bars, 0, 2001, 1);
+    PutBoxPacket(edges.data(), static_cast<int32_t>(edges.size() * sizeof(int32_t)),
+                 static_cast<int32_t>(edges.size()), kBoundaryCode, 0);
+    RecordDOC& doc = DOC();
+    const double thermal[9] = {25.0, 0.56, 293.15, 1.0, 9.0, 0.7, 293.15, 12.5, 0.8};
+    std::memcpy(doc.boundaryThermal, thermal, sizeof thermal);
+    doc.fireCurve = 1;
+    doc.exposureTime = 5400.0;
+    doc.nominalFireTemperature = 1279.45;
+    doc.fireTemperature = 1279.45;
+    doc.meshSize[0] = 0.01;
+    doc.meshSize[1] = 0.0125;
+}
+
+QStringList Golden(const char* name) {
+    QFile file(QString::fromStdString(testsupport::TestDataPath(std::string("analysis/reports/") + name)));
+    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("missing golden file ") + name};
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+}
+
+// Runs report command code into a fresh output file and gives its text split at CR LF.
+QStringList RunReport(int32_t code, int32_t& title, const QString& folder) {
+    const QByteArray path = (folder + "/report.txt").toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+    CommandResult result{};
+    result.outputFile = file;
+    MenuNode node{code, 0, 0, 0, 0};
+    Esegui(node, result);
+    title = result.textTitle;
+    const int32_t keep = 0;
+    CloseFile(file, path.constData(), keep);
+    QFile text(QString::fromUtf8(path));
+    if (!text.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(text.readAll()).split(QStringLiteral("\r\n"));
+}
+
+void ExpectSameLines(const QStringList& written, const QStringList& golden) {
+    for (qsizetype i = 0; i < std::max(written.size(), golden.size()); ++i) {
+        const QString a = i < written.size() ? written[i] : QStringLiteral("<none>");
+        const QString b = i < golden.size() ? golden[i] : QStringLiteral("<none>");
+        EXPECT_EQ(a.toStdString(), b.toStdString()) << "line " << i + 1;
+    }
+}
+
+TEST_F(PxrAppTest, TheDataReportOfTheFixtureProjectMatchesItsGoldenFile) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    int32_t title = 0;
+    ExpectSameLines(RunReport(3, title, root.path()), Golden("data_report.txt"));
+    EXPECT_EQ(title, 11051);
+    EXPECT_EQ(DOC().textLanguageMode, 0);
+}
+
+TEST_F(PxrAppTest, TheBoundaryTableClosesOnVertexOneAndPrintsZerosForEdgesBeyondTheSection) {
+    Start();
+    // Six edges on a triangle: edge 3 closes on vertex 1, edges 4 to 6 have no vertices.
+    MakeFixtureProject({101, 102, 103, 0, 101, 101}, 3);
+    int32_t title = 0;
+    const QStringList lines = RunReport(3, title, root.path());
+    const qsizetype first = lines.indexOf(QStringLiteral("FRONTIERA"));
+    ASSERT_GE(first, 0);
+    const QStringList rows = lines.mid(first + 5, 6);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[2].left(56).toStdString(), "   3       3        0.30      0.30        0.00      0.00");
+    EXPECT_TRUE(rows[3].startsWith("   4       0        0.00      0.00        0.00      0.00")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[5].startsWith("   6       1        0.00      0.00        0.00      0.00")) << rows[5].toStdString();
+    EXPECT_FALSE(lines.contains(QString::fromLatin1("Parametri termici 2\xB0 fronte caldo"))) << "no edge of kind 104";
+}
+
+TEST_F(PxrAppTest, WithoutTheBaseSectionTheDataReportHasNoBoundaryTable) {
+    Start();
+    CopyName(DOC().documentName, u"Vuoto");
+    int32_t title = 0;
+    const QStringList lines = RunReport(3, title, root.path());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Vuoto")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("FRONTIERA")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PARAMETRI TERMICI AMBIENTE")));
+}
+
+TEST_F(PxrAppTest, ShowDataFromTheAnalysisMenuShowsTheReportUnderItsTitle) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
+    emit analysis->aboutToShow();
+    QAction* showData = nullptr;
+    for (QAction* action : analysis->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Visualizza dati")) showData = action;
+    ASSERT_NE(showData, nullptr);
+    showData->trigger();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Visualizzazione dati");
+    QStringList golden = Golden("data_report.txt");
+    golden.removeLast(); // the file ends with CR LF
+    EXPECT_EQ(shown[0].text.split('\n').mid(0, golden.size()).join('\n').toStdString(),
+              golden.join('\n').toStdString());
+    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+}
+
+} // namespace
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+// The lines of what fill writes into a fresh output file.
+template <typename Fill> QStringList Written(const QString& folder, Fill fill) {
+    const QByteArray path = (folder + "/part.txt").toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+    GV().outputFile = file;
+    fill(file);
+    CloseFile(file, path.constData(), 0);
+    QFile text(QString::fromUtf8(path));
+    if (!text.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromLatin1(text.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+TEST_F(PxrAppTest, TheHeadingUnderlinesTheBannerWithOneUnderscorePerCharacter) {
+    Start();
+    const std::u16string fifty(50, u'x');
+    struct Case {
+        std::u16string banner;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {fifty, {"", QString(50, 'x'), QString(50, '_'), ""}},
+        {u"", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        char16_t banner[128] = {};
+        std::copy(c.banner.begin(), c.banner.end(), banner);
+        EXPECT_EQ(Written(root.path(), [&](EngineFile) { WriteReportHeader(banner); }), c.lines);
+    }
+}
+
+TEST_F(PxrAppTest, PrintingWithOnlyTheStaticDataFlagWritesTheHeadingAndTheNameAlone) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    const int32_t selection[9] = {0, 0, 1, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(selection), std::end(selection), GV().printSelection);
+    int32_t part = 0, part2 = 0;
+    const QStringList lines = Written(root.path(), [&](EngineFile file) {
+        int32_t step = 1;
+        PrintNextPart(step, file, part, part2);
+    });
+    EXPECT_EQ(lines, (QStringList{"", "PXR 1.6 - verifica sezioni esposte al fuoco",
+                                  "___________________________________________", "", "Pilastro 30x30"}));
+    EXPECT_EQ(GV().printSelection[2], 1);
+}
+
+TEST_F(PxrAppTest, AReportLeavesTheTextLanguageOfTheMasksAsItWas) {
+    Start();
+    MakeFixtureProject({101});
+    GV().languageMode = 1;
+    EXPECT_TRUE(Written(root.path(), [](EngineFile) { WriteResultReport(4, 1); }).isEmpty()) << "kind 4";
+    EXPECT_EQ(DOC().textLanguageMode, 0);
+    EXPECT_FALSE(Written(root.path(), [](EngineFile) { WriteDataReport(1); }).isEmpty());
+    EXPECT_EQ(DOC().textLanguageMode, 0);
+    GV().languageMode = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PxrAppTest, TablesVersusTemperatureNeedTheStaticSelectionAndTheFirstReferenceStandard) {
+    Start();
+    MakeFixtureProject({101});
+    struct Case {
+        int32_t standard;
+        int32_t all;
+        int32_t staticFlag;
+        bool tables;
+    };
+    const Case cases[] = {{1, 1, 0, true}, {2, 1, 0, false}, {1, 0, 1, true}, {1, 0, 0, false}};
+    const QString strengthTable = QStringLiteral("Rapporto di resistenza fc(T)/fck in funzione della temperatura T");
+    for (const Case& c : cases) {
+        DOC().referenceStandard = c.standard;
+        const int32_t selection[9] = {1, 0, c.staticFlag, 0, 0, 0, 0, 0, 0};
+        std::copy(std::begin(selection), std::end(selection), GV().printSelection);
+        const QStringList lines = Written(root.path(), [&](EngineFile) { WriteDataReport(c.all); });
+        EXPECT_EQ(lines.contains(strengthTable), c.tables) << c.standard << " " << c.all << " " << c.staticFlag;
+        EXPECT_TRUE(lines.contains(QStringLiteral("fcd =  20000000.00 N/m\u00B2, resistenza di progetto a compressione")));
+        EXPECT_EQ(GV().printSelection[2], c.staticFlag);
+    }
+}
+
+TEST_F(PxrAppTest, ASecondBarGroupAloneGetsTheBarsHeadingOnceAndAnEmptyListTotalsZero) {
+    Start();
+    MakeFixtureProject({101});
+    BoxPacketDelete(2001);
+    auto group = std::make_unique<SezArmRecord>();
+    group->element.arrangementType = 2001;
+    PutBoxPacket(group.get(), sizeof *group, 0, 2002, 1);
+    const QStringList lines = Written(root.path(), [](EngineFile) { WriteDataReport(1); });
+    EXPECT_EQ(lines.count(QStringLiteral("PROPRIETA' MECCANICHE ARMATURE")), 1);
+    const qsizetype heading = lines.indexOf(QStringLiteral("PROPRIETA' MECCANICHE ARMATURE"));
+    EXPECT_EQ(lines.indexOf(QStringLiteral("Acciaio in barre: gruppo 2")), heading + 2);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Acciaio in barre: gruppo 1")));
+    const qsizetype list = lines.indexOf(QStringLiteral("Disposizione generica delle armature"));
+    ASSERT_GE(list, 0);
+    // Headers only, then the total.
+    EXPECT_EQ(lines.mid(list + 5, 2), (QStringList{" ", QString::fromLatin1("  As =      0.00 m\xB2, area sezione armatura")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PxrAppTest, AReportThatCannotBeWrittenStopsWithAMessageAndIsNotShown) {
+    Start();
+    MakeFixtureProject({101, 102});
+    const QByteArray path = (root.path() + "/readonly.txt").toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+    CloseFile(file, path.constData(), 0);
+    OpenFile(file, path.constData(), kOpenExisting, kAccessRead);
+    ASSERT_NE(file, 0);
+    CommandResult result{};
+    result.outputFile = file;
+    MenuNode node{3, 0, 0, 0, 0};
+    boxes.clear();
+    Esegui(node, result);
+    CloseFile(file, path.constData(), 0);
+
+    EXPECT_EQ(result.textTitle, 0) << "a cut report is not shown";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Errore di scrittura del file di stampa"), std::string::npos);
+    // The next report starts clean.
+    int32_t title = 0;
+    EXPECT_FALSE(RunReport(3, title, root.path()).isEmpty());
+    EXPECT_EQ(title, 11051);
+}
+
+} // namespace
