@@ -415,6 +415,12 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
         return subCommand == kSubSelezionaUno;
     case kModEsporta:
         return subCommand == kSubEsportaScambio;
+    case kModSequenza:
+        return true;
+    case kModOrdine:
+        return subCommand >= 111101 && subCommand <= 111105;
+    case kModTestSelezione:
+        return subCommand == 111201 || subCommand == 111202;
     default:
         return false;
     }

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "cad/engine/commands/corner_trim.h"
+#include "cad/engine/commands/display_order.h"
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/restyle.h"
 #include "cad/engine/commands/selection_list.h"
+#include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -128,14 +130,11 @@ void Sposta(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOgget
     }
 }
 
-struct Coppia {
-    int32_t sorgente; // code, then position
-    int32_t copia;
-};
+using Coppia = CoppiaCopia;
 
-// Gives each copy the ties its source has to other copied objects, pointed to their copies.
-// Ties to objects outside the selection are not carried over.
-void LegamiTraCopie(RecordModulo& module, const std::vector<Coppia>& coppie) {
+} // namespace
+
+void LegamiTraCopie(RecordModulo& module, const std::vector<CoppiaCopia>& coppie) {
     OggettoEspanso source{}, copy{};
     CreateOggetto(source);
     CreateOggetto(copy);
@@ -171,6 +170,8 @@ void LegamiTraCopie(RecordModulo& module, const std::vector<Coppia>& coppie) {
     TerminateOggetto(copy);
     TerminateOggetto(source);
 }
+
+namespace {
 
 // The copies were appended in selection order; they are put into the drawing order of their
 // sources, keeping the positions they occupy. Undo removes the inserted objects by position, so
@@ -318,6 +319,32 @@ void Curve(RecordDocumento& d, RecordModulo& module, RecordInput& r,
     r.selectionStep = 0;
 }
 
+// The whole view window marked for repainting.
+void InvalidaVista(RecordModulo& module) {
+    if (!g_invalida || !module.grc) return;
+    const int32_t rect[4] = {0, 0, grc::Int(module.grc, kGRCLarghezzaPixel), grc::Int(module.grc, kGRCAltezzaPixel)};
+    g_invalida(module.grc, rect);
+}
+
+// The sequence copies: the selected objects are deleted afterwards unless the series keeps them.
+// A refused series has stored nothing.
+void Sequenza(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    const SelezioneSalvata saved(r);
+    RectangleObjects(d, module, r);
+    int32_t keep = 0;
+    SequenzaStore(d, module, r, keep);
+    if (r.result != 0) return Annulla(d, module, r, saved);
+    if (keep == 1) return;
+    OggettoEspanso unused{};
+    for (int32_t i = 0; i < r.selCount; ++i) {
+        if (r.selList[i].stato != kSelInsieme1) continue;
+        const int32_t pos = BoxElementFind(module.oggetti, r.selList[i].codice);
+        if (pos == 0) continue;
+        AccessMDOgg(d, module, unused, pos, kAccessoElimina, 0, 0);
+        r.selList[i].stato = 0;
+    }
+}
+
 } // namespace
 
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate) {
@@ -433,6 +460,14 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return;
     case kModEsporta:
         return Esporta(d, module, r);
+    case kModSequenza:
+        return Sequenza(d, module, r);
+    case kModOrdine:
+        Cambia(d, module, r, [](RecordDocumento&, RecordModulo& m, RecordInput& in) { OrdineVisualizzazione(m, in); });
+        if (r.subCommand == kSubOrdinaLayer) InvalidaVista(module);
+        return;
+    case kModTestSelezione:
+        return Cambia(d, module, r, ModificaOggettoCSZ);
     default:
         CADFatalError("ModifyObject_Store");
         return;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cad/engine/commands/input_record.h"
 
@@ -39,3 +40,13 @@ void RectangleObjects_Invalida(RecordModulo& module, RecordInput& record);
 // asked. Returns the routine installed before.
 using InvalidaAreaFn = void (*)(uint8_t* grc, const int32_t (&rect)[4]);
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate);
+
+// A copied object's code and its copy's code.
+struct CoppiaCopia {
+    int32_t sorgente;
+    int32_t copia;
+};
+// Gives each copy the ties its source has to other sources of the list, pointed to their copies.
+// Ties to objects outside the list are not carried over. The copies' insertions must already be in
+// the undo buffer: the ties are written without a record of their own.
+void LegamiTraCopie(RecordModulo& module, const std::vector<CoppiaCopia>& coppie);

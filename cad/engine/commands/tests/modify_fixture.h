@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
@@ -146,6 +148,22 @@ class ModifyFixture : public jobtest::JobFixture {
         EXPECT_EQ(Snapshot(), after) << "redo gives the change again";
     }
 };
+
+// A test name for a table case: the words of its description run together, letters and digits only.
+template <typename Caso>
+std::string NomeCaso(const testing::TestParamInfo<Caso>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
 
 inline void ExpectNear(const Vettore3& a, const Vettore3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, kTol) << what;
