@@ -7,6 +7,7 @@
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/selection_list.h"
+#include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -45,9 +46,13 @@ void Anteprima(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t
         if (state == 1) grc::SetInt(grc, kGRCContatoreInterruzione, 0);
     }
     SetModeDraw(grc, kModoElasticoXor);
-    r.transformedDrawing = 1;
-    DisegnaOggettoSKE(d, module, reinterpret_cast<uint8_t*>(&r), kSelInsieme1);
-    r.transformedDrawing = 0;
+    if (r.command == kModSequenza) {
+        SequenzaDisegna(d, module, r);
+    } else {
+        r.transformedDrawing = 1;
+        DisegnaOggettoSKE(d, module, reinterpret_cast<uint8_t*>(&r), kSelInsieme1);
+        r.transformedDrawing = 0;
+    }
     SetModeDraw(grc, kModoOggetti);
     grc::SetInt(grc, kGRCInterruzione, 0);
     grc::SetInt(grc, kGRCFiltroModo, 0);

@@ -15,6 +15,8 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/render/dispatch.h"
+#include "cad/engine/geometry/parametric_objects.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/transform.h"
 
@@ -26,6 +28,28 @@ bool Finito(const ParametriSerie& s) {
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(s.step[k]) || !std::isfinite(s.rotazione[k])) return false;
     return true;
+}
+
+// The parameters of the series the record asks for; nullptr when it makes nothing. valid is false
+// for a series that must be refused.
+const ParametriSerie* Serie(const RecordInput& r, SequenceData& data, int32_t objects, bool& valid) {
+    valid = true;
+    if (!r.auxBuffer || r.auxBufferBytes < static_cast<int32_t>(sizeof(SequenceData))) return nullptr;
+    std::memcpy(&data, r.auxBuffer, sizeof data);
+    if (data.kind < 1 || data.kind > 3) return nullptr;
+    const ParametriSerie& s = data.serie[data.kind - 1];
+    const int64_t total = static_cast<int64_t>(s.count) * objects;
+    valid = s.count >= 0 && total <= kMaxCopieSequenza && Finito(s);
+    if (!valid || s.count == 0 || objects == 0) return nullptr;
+    return &s;
+}
+
+std::vector<int32_t> Sorgenti(const RecordInput& r) {
+    std::vector<int32_t> sources;
+    if (!r.selList) return sources;
+    for (int32_t i = 0; i < r.selCount; ++i)
+        if (r.selList[i].stato == kSelInsieme1) sources.push_back(r.selList[i].codice);
+    return sources;
 }
 
 void Rifiuta(RecordInput& r) {
@@ -72,17 +96,14 @@ void SequenzaCopia(OggettoEspanso& o, const SequenceData& data, int32_t copia, c
 
 void SequenzaStore(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t& keep) {
     keep = 1;
-    if (!r.auxBuffer || r.auxBufferBytes < static_cast<int32_t>(sizeof(SequenceData)) || !r.selList) return;
+    const std::vector<int32_t> sources = Sorgenti(r);
     SequenceData data;
-    std::memcpy(&data, r.auxBuffer, sizeof data);
-    if (data.kind < 1 || data.kind > 3) return;
-    const ParametriSerie& s = data.serie[data.kind - 1];
-    std::vector<int32_t> sources;
-    for (int32_t i = 0; i < r.selCount; ++i)
-        if (r.selList[i].stato == kSelInsieme1) sources.push_back(r.selList[i].codice);
+    bool valid = true;
+    const ParametriSerie* serie = Serie(r, data, static_cast<int32_t>(sources.size()), valid);
+    if (!valid) return Rifiuta(r);
+    if (!serie) return;
+    const ParametriSerie& s = *serie;
     const int64_t total = static_cast<int64_t>(s.count) * static_cast<int64_t>(sources.size());
-    if (s.count < 0 || total > kMaxCopieSequenza || !Finito(s)) return Rifiuta(r);
-    if (s.count == 0 || sources.empty()) return;
     if (!r.pointBuffer || r.pointCount < 3) {
         r.result = kRisultatoStoreRifiutato;
         return;
@@ -126,4 +147,27 @@ void SequenzaStore(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
     for (const std::vector<CoppiaCopia>& pairs : copies)
         LegamiTraCopie(module, pairs);
     keep = (s.flags & 1) ? 1 : 0;
+}
+
+void SequenzaDisegna(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    const std::vector<int32_t> sources = Sorgenti(r);
+    SequenceData data;
+    bool valid = true;
+    const ParametriSerie* s = Serie(r, data, static_cast<int32_t>(sources.size()), valid);
+    if (!s || !r.pointBuffer || r.pointCount < 3) return;
+    const Vettore3 p1 = r.pointBuffer[0].puntoModello, p2 = r.pointBuffer[1].puntoModello,
+                   p3 = r.pointBuffer[2].puntoModello;
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    for (int32_t source : sources) {
+        const int32_t pos = BoxElementFind(module.oggetti, source);
+        if (pos == 0) continue;
+        for (int32_t k = 1; k <= s->count; ++k) {
+            EspandiOggettoModulo(module, pos, o);
+            SequenzaCopia(o, data, k, p3, p2, p1);
+            ParametriOggetto(module, o);
+            DisegnaOggetto(d, module, o);
+        }
+    }
+    TerminateOggetto(o);
 }

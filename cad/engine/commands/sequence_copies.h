@@ -45,3 +45,7 @@ void SequenzaCopia(OggettoEspanso& oggetto, const SequenceData& data, int32_t co
 // delete them. A series that makes nothing (unknown kind, no copies, no selection) keeps them;
 // a refused one says why and sets record.result.
 void SequenzaStore(RecordDocumento& document, RecordModulo& module, RecordInput& record, int32_t& keep);
+
+// The drag preview: every copy of the series drawn where the present points would store it, in
+// the drawing mode the caller set. Nothing is stored.
+void SequenzaDisegna(RecordDocumento& document, RecordModulo& module, RecordInput& record);

@@ -139,6 +139,18 @@ TEST_P(DisplayAttributes, SetOrClearTheMaskBitsAndUndoRestoresThem) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, DisplayAttributes, testing::ValuesIn(kAttributi), modifytest::NomeCaso<DisplayAttributes::ParamType>);
 
+std::vector<std::vector<int32_t>> g_invalidated;
+
+TEST_F(DisplayOrderFixture, SortByLayerRepaintsTheWholeView) {
+    g_invalidated.clear();
+    const InvalidaAreaFn previous = SetInvalidaArea(
+        [](uint8_t*, const int32_t (&rect)[4]) { g_invalidated.push_back({rect[0], rect[1], rect[2], rect[3]}); });
+    Groups({}, {});
+    Store(kModOrdine, kSubOrdinaLayer);
+    SetInvalidaArea(previous);
+    EXPECT_EQ(g_invalidated, (std::vector<std::vector<int32_t>>{{0, 0, jobtest::kWidth, jobtest::kHeight}}));
+}
+
 TEST(DisplayAttributesTest, ModuleInstancesHaveNone) {
     EXPECT_EQ(ModificaOggettoCSZtest(kTipoModulo), 0);
     EXPECT_EQ(ModificaOggettoCSZtest(kTipoRetta), 1);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "cad/engine/commands/modify_job.h"
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/commands/store_modified.h"
@@ -132,6 +133,30 @@ TEST_P(SequenceCopiesPlaced, CopiesFollowTheirSourceAtTheirPlacesAndUndoRestores
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, SequenceCopiesPlaced, testing::ValuesIn(kSerie), modifytest::NomeCaso<SequenceCopiesPlaced::ParamType>);
+
+TEST_F(SequenceCopies, ThePreviewDrawsEveryCopyAndTakesItAwayWithoutStoring) {
+    RecordInput& r = record();
+    SequenceData data = Serie(1, 2, 0, {0, 0.01, 0});
+    Allocate(r.auxBuffer, static_cast<int32_t>(sizeof data));
+    r.auxBufferBytes = static_cast<int32_t>(sizeof data);
+    std::memcpy(r.auxBuffer, &data, sizeof data);
+    AddPoint({0, 0, 0});
+    AddPoint({0, 0, 0});
+    AddPoint({0, 0.01, 0}, false);
+    r.command = kModSequenza;
+    r.objectPreview = 1;
+    int32_t x = 0, y = 0;
+    PixelOf(0.03, 0.02, x, y); // on the second copy of a only
+    ASSERT_TRUE(x > 0 && x < jobtest::kWidth && y > 0 && y < jobtest::kHeight);
+    const std::vector<uint8_t> before = Snapshot();
+    const COLORREF blank = GetPixel(dc, x, y);
+    ModifyObject_FeedbackOggetto(document, *module, r, 1);
+    EXPECT_NE(GetPixel(dc, x, y), blank) << "the second copy is drawn";
+    ModifyObject_FeedbackOggetto(document, *module, r, 0);
+    EXPECT_EQ(GetPixel(dc, x, y), blank) << "and taken away again";
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_NE(TestUndoVuoto(module->undo), 0);
+}
 
 TEST_F(SequenceCopies, TiesBetweenSelectedObjectsStayWithinTheSameCopy) {
     accesstest::SetTies(*module, b, {a, c});
