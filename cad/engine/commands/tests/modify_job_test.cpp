@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "cad/engine/commands/cursor_point.h"
+#include "cad/engine/commands/display_order.h"
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/modify_job.h"
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/selection_list.h"
+#include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -333,6 +335,49 @@ TEST_F(ModifyJob, CopyWithTheRepeatKeyCopiesTheCopiesAtEveryFurtherPoint) {
     ASSERT_EQ(codes.size(), 4u);
     ExpectNear(WorldPoints(codes[2])[0], {0.02, 0.01, 0}, "first copy");
     ExpectNear(WorldPoints(codes[3])[0], {0.03, 0.01, 0}, "the copy of the copy");
+}
+
+TEST_F(ModifyJob, SequenceStoresItsCopiesAfterTheDialogTheObjectsAndThreePoints) {
+    const auto before = Snapshot();
+    Start(kModSequenza);
+    ASSERT_EQ(record().inputKind, kInputSequenceDialog);
+    ASSERT_GE(record().auxBufferBytes, static_cast<int32_t>(sizeof(SequenceData)));
+    SequenceData data{};
+    data.kind = 1;
+    data.serie[0].count = 2;
+    data.serie[0].flags = 1;
+    data.serie[0].step[1] = 0.01;
+    std::memcpy(record().auxBuffer, &data, sizeof data);
+    Follow(Send(ModifyObject, kJobEventDialogOk, 0));
+    Preselect({a});
+    Right();
+    Typed({0, 0, 0});
+    Typed({0, 0, 0});
+    MoveTo({0.02, 0.04, 0});
+    EXPECT_EQ(record().previewShown, 1);
+    Typed({0.02, 0.02, 0});
+    EXPECT_EQ(steps, 1);
+    const std::vector<int32_t> codes = Codes();
+    ASSERT_EQ(codes.size(), 4u);
+    EXPECT_EQ(codes[0], a);
+    EXPECT_EQ(codes[3], b);
+    for (int32_t k = 1; k <= 2; ++k) {
+        const std::vector<Vettore3> got = WorldPoints(codes[static_cast<size_t>(k)]);
+        const double y = 0.02 + 0.01 * (k - 1);
+        ExpectNear(got[0], {kA0.x + 0.02, kA0.y + y, 0}, "start of a copy");
+        ExpectNear(got[1], {kA1.x + 0.02, kA1.y + y, 0}, "end of a copy");
+    }
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, DisplayOrderMovesThePickedObjectBehindAll) {
+    const auto before = Snapshot();
+    Start(kModOrdine, kSubDietroATutti);
+    Preselect({b});
+    Right();
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{b, a}));
+    ExpectUndoRedo(before);
 }
 
 TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
