@@ -97,24 +97,26 @@ class CSpessoriLinea : public CCADDialog {
     RecordInput& m_record;
 };
 
-// The sequence parameter block the sequence command's input record points at.
+// The sequence parameter block the sequence command's input record points at. The engine turns
+// each copy by Rz·Ry·Rx of its three rotation steps, so the copy's own rotation in the XY plane
+// the dialog edits is the third step (about z) in both groups.
 #pragma pack(push, 4)
 struct GruppoSequenzaOrtogonale {
     int32_t count;
     int32_t flags; // bit 0: keep the selected objects
     double incrementX;
     double incrementY;
-    double unused1;
-    double rotation;
-    double unused2[2];
+    double unused1;    // step in z
+    double unused2[2]; // rotation steps about x and y
+    double rotation;   // rotation step about z
 };
 struct GruppoSequenzaPolare {
     int32_t count;
     int32_t flags;
     double radius;
     double angle;
-    double rotation;
-    double unused[3];
+    double unused[3]; // step in z, rotation steps about x and y
+    double rotation;  // rotation step about z
 };
 struct ParametriSequenza {
     int32_t mode; // 1 orthogonal, 2 polar

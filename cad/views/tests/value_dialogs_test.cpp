@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -12,6 +14,7 @@
 #include "cad/app/unit_records.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/query_job.h"
+#include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
@@ -117,8 +120,8 @@ TEST_F(ValueDialogs, LineThicknessesMustNotBeNegative) {
 TEST_F(ValueDialogs, SequenceKeepsBothGroupsAcrossModeSwitches) {
     ParametriSequenza block{};
     block.mode = 0; // not set: opens as orthogonal
-    block.ortho = {3, 0x10, 1.0, 2.0, 7.0, 0.0, {8.0, 9.0}};
-    block.polar = {4, 0, 5.0, 0.5, 0.0, {1, 2, 3}};
+    block.ortho = {3, 0x10, 1.0, 2.0, 7.0, {8.0, 9.0}, 0.0};
+    block.polar = {4, 0, 5.0, 0.5, {1, 2, 3}, 0.0};
     CSequenzaDlg dialog(block);
     Open(dialog);
     EXPECT_TRUE(dialog.GetDlgItem(1556)->isVisible());
@@ -144,6 +147,14 @@ TEST_F(ValueDialogs, SequenceKeepsBothGroupsAcrossModeSwitches) {
     EXPECT_EQ(block.ortho.unused1, 7.0) << "fields the dialog does not edit stay";
     EXPECT_EQ(block.polar.radius, 5.0);
 }
+
+// The dialog's fields are the engine's: the copy's own rotation in the XY plane is the rotation
+// step about z, the last of the three, in both groups.
+static_assert(sizeof(GruppoSequenzaOrtogonale) == sizeof(ParametriSerie));
+static_assert(offsetof(GruppoSequenzaOrtogonale, rotation) == offsetof(ParametriSerie, rotazione) + 16);
+static_assert(offsetof(GruppoSequenzaPolare, rotation) == offsetof(ParametriSerie, rotazione) + 16);
+static_assert(offsetof(GruppoSequenzaPolare, angle) == offsetof(ParametriSerie, step) + 8);
+static_assert(offsetof(ParametriSequenza, polar) == offsetof(SequenceData, serie) + sizeof(ParametriSerie));
 
 TEST_F(ValueDialogs, DisplayOrderIsClosedToProcedureModulesAndNeedsAnAttribute) {
     RecordModulo module{};
