@@ -1,5 +1,6 @@
-// CCADString: the plug-in's 8-bit string, a heap copy of a text with its length. Passed by value
-// between the exchange model, the DXF records and the conversions.
+// CCADString: the plug-in's 8-bit string, a copy of a text with its length. Passed by value
+// between the exchange model, the DXF records and the conversions. Texts shorter than 16 bytes
+// (most group values, keys and numbers) live inside the string; longer ones on the heap.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +40,17 @@ class CCADString {
     const char* Buffer() const { return buffer_; }
 
   private:
+    static constexpr int32_t kLocalSize = 16;
     void SetText(const char* text, int32_t length);
+    // Takes over text (length bytes and a NUL): a heap block from AllocateText, or null.
+    void Adopt(char* text, int32_t length);
+    void TakeFrom(CCADString& other) noexcept;
     void Release();
+    bool IsLocal() const { return buffer_ == local_; }
 
     int32_t length_ = 0;
     char* buffer_ = nullptr;
+    char local_[kLocalSize];
 };
 
 bool operator==(const CCADString& a, const char* b);
