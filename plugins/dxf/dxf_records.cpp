@@ -55,8 +55,8 @@ namespace {
 
 // The shared blocks group codes are carved from, with the list of the places freed in them.
 struct GroupCodePool {
-    static constexpr size_t kItemSize = (sizeof(CDXF_GroupCode) + alignof(std::max_align_t) - 1) /
-                                        alignof(std::max_align_t) * alignof(std::max_align_t);
+    static constexpr size_t kItemSize = (sizeof(CDXF_GroupCode) + alignof(CDXF_GroupCode) - 1) /
+                                        alignof(CDXF_GroupCode) * alignof(CDXF_GroupCode);
     static constexpr size_t kItemsPerBlock = 4096;
 
     std::mutex mutex;

@@ -107,7 +107,7 @@ TEST(CADString, CopiesAreDeepAndAppendAndAssignChangeOnlyTheTarget) {
 // Short texts live inside the string, long ones on the heap: moves, self-appends and slices must
 // carry the text whole on both sides of that line.
 TEST(CADString, MovesAppendsAndSlicesKeepTextsOfEveryLength) {
-    for (const int length : {0, 1, 15, 16, 17, 40}) {
+    for (const int length : {0, 1, 19, 20, 21, 40}) {
         SCOPED_TRACE(length);
         const std::string expected(static_cast<size_t>(length), 'x');
         CCADString source(expected.c_str());
