@@ -41,7 +41,18 @@ CCADString::CCADString(const CCADString& other) {
     if (other.buffer_ != nullptr) SetText(other.buffer_, other.length_);
 }
 
-CCADString::CCADString(CCADString&& other) noexcept : length_(other.length_), buffer_(other.buffer_) {
+CCADString::CCADString(CCADString&& other) noexcept {
+    TakeFrom(other);
+}
+
+void CCADString::TakeFrom(CCADString& other) noexcept {
+    length_ = other.length_;
+    if (other.IsLocal()) {
+        std::memcpy(local_, other.local_, static_cast<size_t>(length_) + 1);
+        buffer_ = local_;
+    } else {
+        buffer_ = other.buffer_;
+    }
     other.length_ = 0;
     other.buffer_ = nullptr;
 }
@@ -57,10 +68,7 @@ CCADString& CCADString::operator=(const CCADString& other) {
 CCADString& CCADString::operator=(CCADString&& other) noexcept {
     if (this != &other) {
         Release();
-        length_ = other.length_;
-        buffer_ = other.buffer_;
-        other.length_ = 0;
-        other.buffer_ = nullptr;
+        TakeFrom(other);
     }
     return *this;
 }
@@ -70,19 +78,42 @@ CCADString::~CCADString() {
 }
 
 void CCADString::Release() {
-    std::free(buffer_);
+    if (!IsLocal()) std::free(buffer_);
     buffer_ = nullptr;
     length_ = 0;
 }
 
 void CCADString::SetText(const char* text, int32_t length) {
-    char* copy = AllocateText(length);
-    std::memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = '\0';
-    Release();
-    buffer_ = copy;
+    if (length < kLocalSize) {
+        // text may lie in this string's own buffer: copy it aside before releasing.
+        char copy[kLocalSize];
+        std::memcpy(copy, text, static_cast<size_t>(length));
+        copy[length] = '\0';
+        Release();
+        std::memcpy(local_, copy, static_cast<size_t>(length) + 1);
+        buffer_ = local_;
+    } else {
+        char* copy = AllocateText(length);
+        std::memcpy(copy, text, static_cast<size_t>(length));
+        copy[length] = '\0';
+        Release();
+        buffer_ = copy;
+    }
     // The text may hold a NUL inside the copied range: the length counts up to the first one.
-    length_ = TextLength(copy);
+    length_ = TextLength(buffer_);
+}
+
+void CCADString::Adopt(char* text, int32_t length) {
+    Release();
+    if (text == nullptr) return;
+    if (length < kLocalSize) {
+        std::memcpy(local_, text, static_cast<size_t>(length) + 1);
+        std::free(text);
+        buffer_ = local_;
+    } else {
+        buffer_ = text;
+    }
+    length_ = length;
 }
 
 CCADString& CCADString::Append(const char* text) {
@@ -92,10 +123,7 @@ CCADString& CCADString::Append(const char* text) {
     if (length_ > 0) std::memcpy(joined, buffer_, static_cast<size_t>(length_));
     std::memcpy(joined + length_, text, static_cast<size_t>(added));
     joined[length_ + added] = '\0';
-    int32_t length = length_ + added;
-    Release();
-    buffer_ = joined;
-    length_ = length;
+    Adopt(joined, length_ + added);
     return *this;
 }
 
@@ -131,12 +159,7 @@ int32_t CCADString::Format(const char* format, ...) {
         std::free(trial);
         return 0;
     }
-    if (buffer_ == nullptr || length_ < n) {
-        Release();
-        buffer_ = AllocateText(n);
-    }
-    std::memcpy(buffer_, trial, static_cast<size_t>(n) + 1);
-    length_ = TextLength(buffer_);
+    SetText(trial, n);
     std::free(trial);
     return n;
 }

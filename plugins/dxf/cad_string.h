@@ -1,5 +1,6 @@
-// CCADString: the plug-in's 8-bit string, a heap copy of a text with its length. Passed by value
-// between the exchange model, the DXF records and the conversions.
+// CCADString: the plug-in's 8-bit string, a copy of a text with its length. Passed by value
+// between the exchange model, the DXF records and the conversions. Texts shorter than 20 bytes
+// (most group values, keys and numbers) live inside the string; longer ones on the heap.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class CCADString {
     CCADString(CCADString&& other) noexcept;
     CCADString& operator=(const CCADString& other);
     CCADString& operator=(CCADString&& other) noexcept;
-    virtual ~CCADString();
+    ~CCADString();
 
     // Text := old text followed by text; null appends nothing.
     CCADString& Append(const char* text);
@@ -39,12 +40,19 @@ class CCADString {
     const char* Buffer() const { return buffer_; }
 
   private:
+    static constexpr int32_t kLocalSize = 20;
     void SetText(const char* text, int32_t length);
+    // Takes over text (length bytes and a NUL): a heap block from AllocateText, or null.
+    void Adopt(char* text, int32_t length);
+    void TakeFrom(CCADString& other) noexcept;
     void Release();
+    bool IsLocal() const { return buffer_ == local_; }
 
-    int32_t length_ = 0;
     char* buffer_ = nullptr;
+    int32_t length_ = 0;
+    char local_[kLocalSize];
 };
+static_assert(sizeof(CCADString) == 32, "a group value fits in 32 bytes");
 
 bool operator==(const CCADString& a, const char* b);
 bool operator==(const CCADString& a, const CCADString& b);

@@ -2,6 +2,7 @@
 #include "plugins/dxf/dxf_entity.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "plugins/dxf/run_state.h"
 #include "plugins/dxf/text_file.h"
@@ -22,11 +23,29 @@ int32_t ParseHandle(const char* text) {
 int32_t CDXF_ENTITY::Read(CCIF_TextFile& reader) {
     const CurrentGroupPair& pair = runState.currentPair;
     name.Assign(pair.value);
-    for (;;) {
-        if (ReadGroupPair(reader) == 0) return 0;
-        if (pair.code == 0) return 1;
-        if (pair.code == 5) handle = ParseHandle(pair.value.Text());
-        AddCurrentPair(groups);
+    // The pairs are gathered first so that the group list is allocated once at its size.
+    static thread_local std::vector<CDXF_GroupCode*> gathered;
+    gathered.clear();
+    auto keep = [&](int32_t result) {
+        ReserveArray(groups, groups.count + static_cast<int32_t>(gathered.size()));
+        for (CDXF_GroupCode* item : gathered)
+            PointerArrayAdd(groups, item);
+        gathered.clear();
+        return result;
+    };
+    try {
+        for (;;) {
+            if (ReadGroupPair(reader) == 0) return keep(0);
+            if (pair.code == 0) return keep(1);
+            if (pair.code == 5) handle = ParseHandle(pair.value.Text());
+            gathered.push_back(nullptr);
+            gathered.back() = new CDXF_GroupCode(pair.code, pair.value.Text(), pair.sourceRow);
+        }
+    } catch (...) {
+        for (CDXF_GroupCode* item : gathered)
+            delete item;
+        gathered.clear();
+        throw;
     }
 }
 
@@ -54,6 +73,8 @@ void DeleteEntities(EntityList& entities) {
 int32_t ReadEntities(EntityList& entities, CCIF_TextFile& reader, const char* stop, void* progress) {
     const CurrentGroupPair& pair = runState.currentPair;
     while (!(pair.code == 0 && pair.value == stop)) {
+        if (entities.count == entities.capacity)
+            ReserveArray(entities, entities.capacity < 64 ? 64 : 2 * entities.capacity);
         auto* entity = new CDXF_ENTITY();
         try {
             PointerArrayAdd(entities, entity);

@@ -1,10 +1,13 @@
 // DXF group codes, header variables, classes, symbol tables and their entries.
 #include "plugins/dxf/dxf_records.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "plugins/dxf/aci_palette.h"
 #include "plugins/dxf/ansi_case.h"
@@ -47,6 +50,75 @@ template <typename T> void DeleteAll(GrowableArray<T*>& list) {
 } // namespace
 
 // ---- Group codes ----
+
+namespace {
+
+// The shared blocks group codes are carved from, with the list of the places freed in them.
+struct GroupCodePool {
+    static constexpr size_t kItemSize = (sizeof(CDXF_GroupCode) + alignof(CDXF_GroupCode) - 1) /
+                                        alignof(CDXF_GroupCode) * alignof(CDXF_GroupCode);
+    static constexpr size_t kItemsPerBlock = 4096;
+
+    std::mutex mutex;
+    std::vector<char*> blocks;
+    void* freeList = nullptr;
+    size_t usedInLast = kItemsPerBlock;
+    size_t live = 0;
+
+    void* Take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        void* item = freeList;
+        if (item != nullptr) {
+            freeList = *static_cast<void**>(item);
+        } else {
+            if (usedInLast == kItemsPerBlock) {
+                blocks.reserve(blocks.size() + 1);
+                auto* block = static_cast<char*>(std::malloc(kItemSize * kItemsPerBlock));
+                if (block == nullptr) throw std::bad_alloc();
+                blocks.push_back(block);
+                usedInLast = 0;
+            }
+            item = blocks.back() + kItemSize * usedInLast++;
+        }
+        ++live;
+        return item;
+    }
+
+    void Give(void* item) {
+        std::lock_guard<std::mutex> lock(mutex);
+        *static_cast<void**>(item) = freeList;
+        freeList = item;
+        if (--live != 0) return;
+        // No group code is left: the memory goes back to the system.
+        for (char* block : blocks)
+            std::free(block);
+        blocks.clear();
+        blocks.shrink_to_fit();
+        freeList = nullptr;
+        usedInLast = kItemsPerBlock;
+    }
+};
+
+GroupCodePool& Pool() {
+    static GroupCodePool* pool = new GroupCodePool(); // never destroyed: group codes may outlive statics
+    return *pool;
+}
+
+} // namespace
+
+void* CDXF_GroupCode::operator new(size_t size) {
+    if (size != sizeof(CDXF_GroupCode)) return ::operator new(size);
+    return Pool().Take();
+}
+
+void CDXF_GroupCode::operator delete(void* item, size_t size) noexcept {
+    if (item == nullptr) return;
+    if (size != sizeof(CDXF_GroupCode)) {
+        ::operator delete(item);
+        return;
+    }
+    Pool().Give(item);
+}
 
 CDXF_GroupCode::CDXF_GroupCode(int32_t groupCode, const char* text, int32_t row)
     : code(groupCode), sourceRow(row), value(text) {}

@@ -16,6 +16,10 @@ class CCIF_Style;
 class CDXF_GroupCode {
   public:
     CDXF_GroupCode(int32_t code, const char* value, int32_t sourceRow = 0);
+    // Group codes come and go by the million in one run: they are carved from shared blocks
+    // instead of one heap block each (the blocks are freed when the last group code is).
+    static void* operator new(size_t size);
+    static void operator delete(void* item, size_t size) noexcept;
     // Writes the code row ("%d") and the value row; nothing when the file is open for reading.
     void Write(CCIF_TextFile& writer) const;
 

@@ -49,6 +49,15 @@ void GrowPlainArray(void*& items, int32_t& count, int32_t& capacity, int32_t gro
     count = n;
 }
 
+void ReservePlainArray(void*& items, int32_t& capacity, int32_t n, int32_t elementSize) {
+    if (n <= capacity) return;
+    // Elements past the count need no zeroing: growing the count zeroes them.
+    void* grown = std::realloc(items, static_cast<size_t>(n) * static_cast<size_t>(elementSize));
+    if (grown == nullptr) throw std::bad_alloc();
+    items = grown;
+    capacity = n;
+}
+
 } // namespace dxf_detail
 
 void GrowIntArray(IntArray& array, int32_t n) {

@@ -32,7 +32,18 @@ void GrowPlainArray(void*& items, int32_t& count, int32_t& capacity, int32_t gro
                     int32_t elementSize);
 // The capacity an array grows to when n exceeds its capacity.
 int32_t GrownCapacity(int32_t count, int32_t capacity, int32_t growthStep, int32_t n);
+// Makes room for n elements of an array of plain values; the count and the elements stay.
+void ReservePlainArray(void*& items, int32_t& capacity, int32_t n, int32_t elementSize);
 } // namespace dxf_detail
+
+// Makes room for at least n elements without changing the count. Readers that append many items
+// reserve by doubling, so that a long list is not copied over and over by the step rule.
+template <typename T> void ReserveArray(GrowableArray<T>& array, int32_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    void* items = array.items;
+    dxf_detail::ReservePlainArray(items, array.capacity, n, static_cast<int32_t>(sizeof(T)));
+    array.items = static_cast<T*>(items);
+}
 
 // Sets the count of a pointer array to n. The array does not own what its elements point to.
 template <typename T> void GrowPointerArray(GrowableArray<T*>& array, int32_t n) {

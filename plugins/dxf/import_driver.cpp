@@ -3,6 +3,7 @@
 // entities of every block and of the ENTITIES section. Records it cannot convert are counted in
 // the warning list by their DXF names.
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -78,11 +79,18 @@ CCADString SafeRow(const char* text, int32_t limit) {
 }
 
 CCADString ExchangeReal(double value) {
+    // to_chars with a precision writes what "%.*g" writes, in the C locale and much faster; its
+    // letters (exponent, inf, nan) are then made upper case as "%G" has them.
     char text[40];
     for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*G", precision, value);
-        if (std::strtod(text, nullptr) == value) break;
+        const auto written = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, precision);
+        *written.ptr = '\0';
+        double back = 0.0;
+        std::from_chars(text, written.ptr, back);
+        if (back == value || precision == 17) break;
     }
+    for (char* c = text; *c != '\0'; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     return CCADString(text);
 }
 

@@ -103,3 +103,32 @@ TEST(CADString, CopiesAreDeepAndAppendAndAssignChangeOnlyTheTarget) {
     EXPECT_STREQ(a.Text(), "onetwo");
     EXPECT_TRUE(CCADString(nullptr).IsEmpty());
 }
+
+// Short texts live inside the string, long ones on the heap: moves, self-appends and slices must
+// carry the text whole on both sides of that line.
+TEST(CADString, MovesAppendsAndSlicesKeepTextsOfEveryLength) {
+    for (const int length : {0, 1, 19, 20, 21, 40}) {
+        SCOPED_TRACE(length);
+        const std::string expected(static_cast<size_t>(length), 'x');
+        CCADString source(expected.c_str());
+        CCADString moved(std::move(source));
+        EXPECT_TRUE(source.IsEmpty());
+        EXPECT_EQ(moved.Text(), expected);
+        EXPECT_EQ(moved.Length(), length);
+
+        CCADString target("previous text longer than sixteen bytes");
+        target = std::move(moved);
+        EXPECT_EQ(target.Text(), expected);
+        CCADString copy;
+        copy = target;
+        EXPECT_EQ(copy.Text(), expected);
+
+        target.Append(target.Text());
+        EXPECT_EQ(target.Text(), expected + expected);
+        EXPECT_EQ(target.Length(), 2 * length);
+        target = target.Left(length);
+        EXPECT_EQ(target.Text(), expected);
+        target.Assign(target);
+        EXPECT_EQ(target.Text(), expected);
+    }
+}

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/growable_array.h"
+#include "plugins/dxf/import_context.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
 #include "plugins/dxf/tests/test_files.h"
@@ -595,3 +598,19 @@ TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
 }
 
 } // namespace
+
+// Exchange reals are the shortest "%.15G" to "%.17G" text that reads back as the same double.
+TEST(ExchangeReal, WritesTheShortestPrintfTextThatReadsBack) {
+    const double values[] = {0.0,         -0.0,   0.1,     0.1 + 0.2, 1.0 / 3.0, -2.5,         1e20,
+                             1e-5,        1e15,   1e16,    123456.789, 5e-324,   1.7976931348623157e308,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const double value : values) {
+        char expected[40];
+        for (int precision = 15; precision <= 17; ++precision) {
+            std::snprintf(expected, sizeof expected, "%.*G", precision, value);
+            if (std::strtod(expected, nullptr) == value) break;
+        }
+        EXPECT_STREQ(ExchangeReal(value).Text(), expected) << value;
+    }
+    EXPECT_STREQ(ExchangeReal(std::numeric_limits<double>::quiet_NaN()).Text(), "NAN");
+}
