@@ -2,14 +2,18 @@
 // the section written into a fresh output file and compared line by line.
 #include <QFile>
 #include <QStringList>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/calc/section_slu.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
 #include "app_fixture.h"
@@ -367,6 +371,108 @@ TEST_F(PxrAppTest, TheLevelTablesCarryMomentsWithTheLevelForceAndShowMissingPoin
                  << "   2     -10000.00      50000.00    0.0000e+00    0.0000e+00    0.0000e+00";
         GV().printSelection[6] = 1; // the domain alone, without the actions
         ExpectLines(ResultReport(root.path(), 2, 0), expected);
+    }
+}
+
+// Tables of 13 points from 20 °C by 100 °C, falling from scale by 5 % of it at every point.
+void FillStrength(TemperatureTable& table, double scale) {
+    TemperatureTable t{};
+    for (int32_t k = 0; k < 13; ++k) {
+        t.temperature[k] = 293.15 + 100.0 * k;
+        t.value[k] = scale * (1.0 - 0.05 * k);
+    }
+    std::memcpy(&table, &t, sizeof t);
+}
+
+ElementoMesh Element(int32_t section, double x, double y, double t) {
+    ElementoMesh e{};
+    e.sezione = section;
+    e.numNodi = 3;
+    e.xg = x;
+    e.yg = y;
+    e.temp = t;
+    return e;
+}
+
+// Geometric sections 1 and 3, a mesh of two elements (the second one of section 3 beyond the last
+// temperature of its table), one bar group of two bars on the element centroids and no tendons.
+void ThermalFixture() {
+    RecordDOC& doc = DOC();
+    doc.analysisBits = 2;
+    doc.fireCurve = 1;
+    doc.exposureTime = 5400.0;
+    doc.nominalFireTemperature = 1279.45;
+    doc.fireTemperature = 1279.45;
+    doc.meshSize[0] = doc.meshSize[1] = 0.01;
+    for (int32_t section : {1, 3}) {
+        auto record = std::make_unique<SezGeoRecord>();
+        record->materialKind = 1;
+        FillStrength(record->tables[4], section);
+        PutBoxPacket(record.get(), sizeof *record, 0, 1000 + section, 1);
+    }
+    const ElementoMesh mesh[2] = {Element(1, 0.05, 0.05, 473.15), Element(3, 0.25, 0.05, 1773.15)};
+    PutBoxPacket(mesh, sizeof mesh, 2, 6101, 0);
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 2;
+    const double made[2][3] = {{0.05, 0.05, 2e-4}, {0.25, 0.05, 2e-4}};
+    std::memcpy(reinterpret_cast<uint8_t*>(&bars->element) + offsetof(SezArmElement, bars), made, sizeof made);
+    FillStrength(bars->tables[1], 1.0);
+    PutBoxPacket(bars.get(), sizeof *bars, 0, 2001, 1);
+}
+
+TEST_F(PxrAppTest, TheThermalReportRatesEveryElementAndBarAtItsTemperature) {
+    Start();
+    ThermalFixture();
+    const QString c = QString::fromLatin1("\xB0""C");
+    const QStringList exposure = {
+        "Curva nominale standard (ISO-834): T(t)= Ti+345*Log10(8*t+1)",
+        "Tempo di esposizione     t  =         90 minuti",
+        "Temperatura nominale     T  =    1006.30 " + c,
+        "Temperatura fronte caldo T  =    1006.30 " + c,
+        "Dimensione elementi:   dx =       0.01 m",
+        "                       dy =       0.01 m"};
+    QStringList expected = {" ", " ", "ANALISI TERMICA", " "};
+    expected << exposure
+             << QStringList{" ", "Temperature nei materiali della sezione", "(N.M.=Numero materiale)", " ",
+                            "       N.M.        x(m)        y(m)      T (" + c + ")     f(T)/fk", "",
+                            "    1     1        0.05        0.05      200.00       0.910",
+                            // Beyond the last temperature of its table the element keeps the last ratio.
+                            "    2     3        0.25        0.05     1500.00       1.200",
+                            " ", "Temperature nelle armature gruppo 1", " ",
+                            "            x(m)        y(m)      T (" + c + ")     f(T)/fk", "",
+                            "   1        0.05        0.05      200.00       0.910",
+                            "   2        0.25        0.05     1500.00       0.400"};
+    ExpectLines(ResultReport(root.path(), 1, 1), expected);
+}
+
+TEST_F(PxrAppTest, TheThermalSelectionChoosesTheTemperatureTables) {
+    Start();
+    ThermalFixture();
+    struct Case {
+        int32_t bits;
+        int32_t all;
+        int32_t mesh, bars, tendons;
+        bool heading, meshTable, barTable;
+    };
+    const Case cases[] = {
+        {7, 0, 0, 0, 1, true, false, false}, // the tendon table alone, and no tendons: heading and exposure only
+        {7, 0, 0, 1, 0, true, false, true},
+        {7, 0, 0, 0, 0, false, false, false},
+        {5, 1, 1, 1, 1, false, false, false}, // no current thermal analysis
+    };
+    for (const Case& k : cases) {
+        DOC().analysisBits = k.bits;
+        GV().printSelection[3] = k.mesh;
+        GV().printSelection[4] = k.bars;
+        GV().printSelection[5] = k.tendons;
+        const QStringList lines = ResultReport(root.path(), 1, k.all);
+        EXPECT_EQ(lines.contains("ANALISI TERMICA"), k.heading) << k.bits << k.mesh << k.bars << k.tendons;
+        EXPECT_EQ(lines.contains("Temperature nei materiali della sezione"), k.meshTable);
+        EXPECT_EQ(lines.contains("Temperature nelle armature gruppo 1"), k.barTable);
+        EXPECT_FALSE(lines.contains("Temperature nei cavi di precompressione"));
+        if (k.heading && !k.barTable) EXPECT_EQ(lines.size(), 10);
+        if (!k.heading) EXPECT_TRUE(lines.isEmpty());
     }
 }
 

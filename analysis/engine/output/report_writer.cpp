@@ -117,6 +117,7 @@ void WriteDataReport(const int32_t& all) {
 
 void WriteResultReport(const int32_t& kind, const int32_t& all) {
     StartReportLanguage();
+    if (kind == 1) ReportTemperature(all);
     if (kind == 2) ReportDomini(all);
     if (kind == 3) ReportTaglio(all);
     EndReportLanguage();

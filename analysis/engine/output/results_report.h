@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// The thermal results: the exposure, then the temperatures of the mesh elements, the bars and the
+// tendons; all = 1 writes every table whatever the print selection says.
+void ReportTemperature(int32_t all);
+void ReportTempMesh();
+void ReportTempArmature();
+void ReportTempCavi();
 // The static results; all = 1 writes every part whatever the print selection says.
 void ReportDomini(int32_t all);
 // The verification actions as entered, after the reference moments of the N-M domains.
