@@ -1,7 +1,9 @@
 // The results sections of the report as a user reads them: packets put straight into the store,
 // the section written into a fresh output file and compared line by line.
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -227,12 +229,15 @@ TEST_F(PxrAppTest, TheNMxReportShowsTheActionsTheReferenceMomentsAndTheDomainAbo
         "Mx+ =    200000.00 " + nm,
         "Mx- =    100000.00 " + nm,
         " ",
-        "          Azione     Momento     Momento  Descrizione                                                     ",
-        "         assiale   flettente   flettente                                                                  ",
-        "          Nz (N)    Mx (" + nm + ")    My (" + nm + ")                                                                  ",
+        "          Azione     Momento     Momento      coeff.  Descrizione                                                     ",
+        "         assiale   flettente   flettente       vett.                                                                  ",
+        "          Nz (N)    Mx (" + nm + ")    My (" + nm + ")                                                                              ",
         "",
         // The N-Mx actions print as entered with My 0.
-        "   1  -100000.00    30000.00        0.00  Combinazione 1                                                  ",
+        "   1  -100000.00    30000.00        0.00        2.28  Combinazione 1                                                  ",
+        " ",
+        "Coefficiente vettoriale minimo:     2.28",
+        "Azione numero:    1",
         " ", " ", "DOMINIO N-Mx STATO LIMITE ULTIMO", " ", "Dominio resistente", " ",
         "Sollecitazioni riferite agli assi xy baricentrici geometrici",
         "Deformazioni riferite agli assi xy",
@@ -471,8 +476,49 @@ TEST_F(PxrAppTest, TheThermalSelectionChoosesTheTemperatureTables) {
         EXPECT_EQ(lines.contains("Temperature nei materiali della sezione"), k.meshTable);
         EXPECT_EQ(lines.contains("Temperature nelle armature gruppo 1"), k.barTable);
         EXPECT_FALSE(lines.contains("Temperature nei cavi di precompressione"));
-        if (k.heading && !k.barTable) EXPECT_EQ(lines.size(), 10);
-        if (!k.heading) EXPECT_TRUE(lines.isEmpty());
+        if (k.heading && !k.barTable) {
+            EXPECT_EQ(lines.size(), 10);
+        }
+        if (!k.heading) {
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+}
+
+TEST_F(PxrAppTest, EveryJudgedActionGetsItsVectorCoefficientAndTheLeastIsNamed) {
+    Start();
+    struct Case {
+        int32_t type;
+        std::vector<std::array<double, 3>> actions;
+        QStringList rows; // the action rows, then what follows them
+    };
+    const Case cases[] = {
+        // At the origin an action keeps the cap; on a vertex of the domain (about the centroid) it gets 1.
+        {4, {{0, 0, 0}, {5e5, -75000, 0}, {-2e6, 4e5, 0}},
+         {"   1        0.00        0.00        0.00       99.99  ", "   2   500000.00   -75000.00        0.00        1.00  ",
+          "   3 -2000000.00   400000.00        0.00        0.80  ", " ", "Coefficiente vettoriale minimo:     0.80",
+          "Azione numero:    3"}},
+        // The family at given axial forces has no coefficient column and no least coefficient.
+        {6, {{-1e5, 3e4, 7e3}}, {"   1  -100000.00    30000.00     7000.00  "}},
+        // The spatial domain's actions are not judged here: a dash, and no least coefficient.
+        {7, {{-1e5, 3e4, 7e3}}, {"   1  -100000.00    30000.00     7000.00           -  "}},
+    };
+    for (const Case& c : cases) {
+        DomainFixture(c.type, 2);
+        std::vector<uint8_t> actions(152 * c.actions.size());
+        for (size_t i = 0; i < c.actions.size(); ++i)
+            std::memcpy(actions.data() + 152 * i, c.actions[i].data(), 24);
+        PutBoxPacket(actions.data(), static_cast<int32_t>(actions.size()), static_cast<int32_t>(c.actions.size()),
+                     4011, 0);
+        GV().printSelection[7] = 1;
+        const QStringList lines = ResultReport(root.path(), 2, 0);
+        const qsizetype first = lines.indexOf(QRegularExpression("   1 .*"));
+        ASSERT_GE(first, 0) << c.type;
+        QStringList rows = lines.mid(first, c.rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].startsWith("   ")) rows[i] = rows[i].left(c.rows[i].size());
+        EXPECT_EQ(rows.join('\n').toStdString(), c.rows.join('\n').toStdString()) << c.type;
+        EXPECT_EQ(lines.size(), first + c.rows.size()) << c.type;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "analysis/engine/output/report_table.h"
 #include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/output/results_report.h"
+#include "analysis/engine/output/vector_coefficients.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
@@ -25,6 +26,7 @@ constexpr int32_t kForce = 1401;
 constexpr int32_t kMoment = 1403;
 constexpr int32_t kStrain = -2420;
 constexpr int32_t kCurvature = -2421;
+constexpr int32_t kPlain2 = -1200;
 constexpr int32_t kActionRowBytes = 152;
 constexpr int32_t kGivenForceRowBytes = 136;
 constexpr int32_t kNameCharacters = 64;
@@ -182,14 +184,6 @@ void DomainLevels(int32_t type) {
     }
 }
 
-// One row of the action table.
-#pragma pack(push, 1)
-struct ActionRow {
-    int32_t number;
-    double nz, mx, my;
-    char16_t name[kNameCharacters];
-};
-#pragma pack(pop)
 
 } // namespace
 
@@ -237,26 +231,61 @@ void ReportVerificaAzioni() {
         ReportValueRow(type == 4 ? 11205 : 11207, pos, 12, kMoment);
         ReportValueRow(type == 4 ? 11204 : 11206, neg, 12, kMoment);
     }
-    const ReportColumn columns[] = {{kTitleBlank, kMaskInt32, 4, 4, 0, 0},   {12059, kMaskDouble, 12, 8, kForce, 0},
-                                    {12060, kMaskDouble, 12, 8, kMoment, 0}, {12061, kMaskDouble, 12, 8, kMoment, 0},
-                                    {kTitleBlank, kMaskAnsiText, 2, 0, 0, 3}, {17035, kMaskUtf16Text, 64, 128, 0, 1}};
-    constexpr int32_t count = 6;
+    // The family at given axial forces has no coefficient column.
+    const bool judged = type != 6;
+    std::vector<ReportColumn> columns = {{kTitleBlank, kMaskInt32, 4, 4, 0, 0}, {12059, kMaskDouble, 12, 8, kForce, 0},
+                                         {12060, kMaskDouble, 12, 8, kMoment, 0}, {12061, kMaskDouble, 12, 8, kMoment, 0}};
+    if (judged) columns.push_back({12091, kMaskDouble, 12, 8, kPlain2, 0});
+    columns.push_back({kTitleBlank, kMaskAnsiText, 2, 0, 0, 3});
+    columns.push_back({17035, kMaskUtf16Text, 64, 128, 0, 1});
+    const int32_t count = static_cast<int32_t>(columns.size());
     const int32_t none[] = {0};
     MaskDescriptor d{};
     SetReportLines(d, kTitleBlank, none);
-    SetReportColumns(d, columns, count);
+    SetReportColumns(d, columns.data(), count);
     d.options = 0x15;
     ReportTable(d);
+    std::vector<double> coefficients(static_cast<size_t>(n), kCoefficientNotJudged);
+    int32_t counted = 0;
+    CoeffVettoriale(coefficients.data(), counted);
+    // An action that is not judged shows a dash in the coefficient column.
+    int32_t dashTypes[kMaskSlots], dashSizes[kMaskSlots];
+    std::copy(d.dataTypes, d.dataTypes + count, dashTypes);
+    std::copy(d.byteSizes, d.byteSizes + count, dashSizes);
+    dashTypes[4] = kMaskAnsiText;
+    dashSizes[4] = 2;
+    bool allJudged = true;
     for (int32_t i = 0; i < n; ++i) {
-        ActionRow row{};
-        row.number = i + 1;
         const size_t at = static_cast<size_t>(i) * kActionRowBytes;
-        row.nz = DoubleAt(p, at);
-        row.mx = type == 5 ? 0.0 : DoubleAt(p, at + 8);
-        row.my = type == 4 ? 0.0 : DoubleAt(p, at + 16);
-        std::memcpy(row.name, p.bytes.data() + at + 24, sizeof row.name);
-        ReportRow(18906, &row, d.widths, d.dataTypes, d.byteSizes, d.unitCodes, d.checkCodes, count);
+        uint8_t row[4 + 4 * 8 + 2 * kNameCharacters] = {};
+        const int32_t number = i + 1;
+        const double values[3] = {DoubleAt(p, at), type == 5 ? 0.0 : DoubleAt(p, at + 8),
+                                  type == 4 ? 0.0 : DoubleAt(p, at + 16)};
+        std::memcpy(row, &number, 4);
+        std::memcpy(row + 4, values, sizeof values);
+        size_t name = 4 + sizeof values;
+        const bool shown = IsCoefficientJudged(coefficients[i]);
+        if (judged) {
+            if (shown)
+                std::memcpy(row + name, &coefficients[i], 8);
+            else
+                std::memcpy(row + name, "-", 2);
+            name += shown ? 8 : 2;
+            allJudged = allJudged && shown;
+        }
+        std::memcpy(row + name, p.bytes.data() + at + 24, 2 * kNameCharacters);
+        ReportRow(judged ? 18907 : 18906, row, d.widths, judged && !shown ? dashTypes : d.dataTypes,
+                  judged && !shown ? dashSizes : d.byteSizes, d.unitCodes, d.checkCodes, count);
     }
+    if (!judged || !allJudged) return;
+    double least = 0, greatest = 0;
+    int32_t leastAction = 0, greatestAction = 0;
+    MinMaxReal8Index(coefficients.data(), n, least, greatest, leastAction, greatestAction, sizeof(double));
+    if (leastAction == 0) return;
+    ReportLine(kTitleBlank);
+    ReportValueRow(11427, least, 8, kPlain2);
+    const int32_t width = 4, type32 = kMaskInt32, size4 = 4, unit = 0, right = 0;
+    ReportRowDefault(11428, &leastAction, &width, &type32, &size4, &unit, &right);
 }
 
 void ReportDomini(int32_t all) {
