@@ -15,6 +15,7 @@
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
@@ -519,6 +520,35 @@ TEST_F(PxrAppTest, EveryJudgedActionGetsItsVectorCoefficientAndTheLeastIsNamed) 
             if (rows[i].startsWith("   ")) rows[i] = rows[i].left(c.rows[i].size());
         EXPECT_EQ(rows.join('\n').toStdString(), c.rows.join('\n').toStdString()) << c.type;
         EXPECT_EQ(lines.size(), first + c.rows.size()) << c.type;
+    }
+}
+
+TEST_F(PxrAppTest, TheResultViewsWriteTheHeadingAndTheirOwnResults) {
+    Start();
+    std::memcpy(GV().banner, u"PXR", 8);
+    ShearFixture(1, 0);
+    DOC().analysisBits = 2 | 4 | 8;
+    DOC().domainType = 4;
+    struct Case {
+        int32_t command;
+        int32_t title;
+        QString first; // the first line after the heading
+    };
+    const Case cases[] = {{4, 11052, "ANALISI TERMICA"}, {5, 11053, "ANALISI STATICA"}, {6, 11054, "VERIFICA A TAGLIO"}};
+    for (const Case& c : cases) {
+        const QByteArray path = (root.path() + "/view.txt").toUtf8();
+        EngineFile file = 0;
+        OpenFile(file, path.constData(), kCreateAlways, kAccessReadWrite);
+        CommandResult result{};
+        result.outputFile = file;
+        MenuNode node{c.command, 0, 0, 0, 0};
+        Esegui(node, result);
+        CloseFile(file, path.constData(), 0);
+        QFile text(QString::fromUtf8(path));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(text.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.mid(0, 7), (QStringList{"", "PXR", "___", "", " ", " ", c.first})) << c.command;
+        EXPECT_EQ(result.textTitle, c.title);
     }
 }
 
