@@ -7,6 +7,7 @@
 #include "analysis/engine/output/components_report.h"
 #include "analysis/engine/output/data_report.h"
 #include "analysis/engine/output/materials_report.h"
+#include "analysis/engine/output/results_report.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
@@ -114,8 +115,11 @@ void WriteDataReport(const int32_t& all) {
     EndReportLanguage();
 }
 
-void WriteResultReport(const int32_t&, const int32_t&) {
+void WriteResultReport(const int32_t& kind, const int32_t& all) {
     StartReportLanguage();
+    if (kind == 1) ReportTemperature(all);
+    if (kind == 2) ReportDomini(all);
+    if (kind == 3) ReportTaglio(all);
     EndReportLanguage();
 }
 

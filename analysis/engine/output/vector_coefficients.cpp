@@ -1,0 +1,76 @@
+#include "analysis/engine/output/vector_coefficients.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "analysis/engine/calc/section_slu.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/polygon.h"
+#include "analysis/engine/store/project_record.h"
+
+namespace {
+
+constexpr int32_t kActionRowBytes = 152;
+
+// The coefficients of the N-M domain of type 4 (Mx) or 5 (My) in the plane (a N, -M), where the
+// aspect factor a makes N and M count alike and the sign of M turns the clockwise boundary
+// counter-clockwise.
+void PlaneCoefficients(int32_t type, const uint8_t* actions, int32_t n, double* coefficients) {
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, rows, 6003, b);
+    rows = data == nullptr ? 0 : std::min(rows, size / static_cast<int32_t>(sizeof(PuntoDominio)));
+    const bool x = type == 4;
+    const double e = DOC().referenceSystem == 1 ? 0.0 : (x ? DOC().xBar : DOC().yBar);
+    std::vector<double> polygon(2 * static_cast<size_t>(std::max(rows, 0)));
+    for (int32_t i = 0; i < rows; ++i) {
+        PuntoDominio p;
+        std::memcpy(&p, data + static_cast<size_t>(i) * sizeof p, sizeof p);
+        polygon[2 * i] = p.N;
+        polygon[2 * i + 1] = (x ? p.Mx : p.My) - e * p.N;
+    }
+    double a = 1.0;
+    if (rows > 0) {
+        double x0 = polygon[0], x1 = x0, y0 = polygon[1], y1 = y0;
+        for (int32_t i = 1; i < rows; ++i) {
+            x0 = std::min(x0, polygon[2 * i]);
+            x1 = std::max(x1, polygon[2 * i]);
+            y0 = std::min(y0, polygon[2 * i + 1]);
+            y1 = std::max(y1, polygon[2 * i + 1]);
+        }
+        if (x1 != x0) a = (y1 - y0) / (x1 - x0);
+    }
+    for (int32_t i = 0; i < rows; ++i) {
+        polygon[2 * i] *= a;
+        polygon[2 * i + 1] = -polygon[2 * i + 1];
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        double v[3];
+        std::memcpy(v, actions + static_cast<size_t>(i) * kActionRowBytes, sizeof v);
+        coefficients[i] = kCoefficientCap;
+        const double px = a * v[0];
+        const double py = -(x ? v[1] : v[2]);
+        const double t = std::hypot(px, py);
+        if (t == 0) continue;
+        double d = 0;
+        int32_t side = 0;
+        DistanzaPuntoPoligono(polygon.data(), rows, px, py, d, side);
+        const double value = side == 1 ? (t + d) / t : side == 2 ? (t - d) / t : 0.0;
+        coefficients[i] = std::min(value, kCoefficientCap);
+    }
+}
+
+} // namespace
+
+void CoeffVettoriale(double* coefficients, int32_t& count) {
+    int32_t size = 0, n = 0, b = 0;
+    const uint8_t* actions = GetBoxPacket(size, n, 4011, b);
+    count = actions == nullptr ? 0 : std::clamp(n, 0, size / kActionRowBytes);
+    if (count == 0) return;
+    const int32_t type = DOC().domainType;
+    if (type == 4 || type == 5)
+        PlaneCoefficients(type, actions, count, coefficients);
+    else if (type == 6 || type == 7)
+        std::fill(coefficients, coefficients + count, kCoefficientNotJudged);
+}
