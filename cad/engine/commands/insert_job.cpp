@@ -261,12 +261,6 @@ void DisegnaConfermati(RecordDocumento& d, RecordModulo& module, RecordInput& r)
     grc::SetInt(grc, kGRCStop, 0);
 }
 
-// The module's undo buffer with no step in it: the next store writes exactly one.
-void AzzeraUndo(RecordModulo& module) {
-    if (!module.undo) Allocate(module.undo, kDimTestaUndo);
-    if (module.undo) std::memset(module.undo, 0, kDimTestaUndo);
-}
-
 void StepReset(RecordInput& r) {
     r.inputKind = 0;
     r.numericInput = 0;
@@ -304,15 +298,8 @@ void Gestisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJo
 void Fine(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& e) {
     Tutti(d, module, r, 0);
     DisegnaScelti(d, module, r, kModoOggetti);
-    TerminateOggetto(r.objectBuilt);
-    std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
-    LiberaBufferJob(r);
-    SelectListLibera(r);
-    if (r.auxBuffer) Deallocate(r.auxBuffer);
-    r.auxBufferBytes = 0;
+    LiberaBufferComando(module, r);
     r.surfaceParameters = nullptr;
-    r.pointCount = 0;
-    AzzeraUndo(module);
     r.inputKind = kInputFinish;
     e.event = kJobAnswerFinished;
 }
@@ -576,14 +563,7 @@ void Avvio(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
         e.event = kJobAnswerFinished;
         return;
     }
-    CreateOggetto(r.objectBuilt);
-    CreaBufferJob(r, true);
-    Allocate(r.selList, kDimSelIniziale);
-    r.selListBytes = kDimSelIniziale;
-    r.selCount = 0;
-    Allocate(r.auxBuffer, kDimAuxJob);
-    r.auxBufferBytes = kDimAuxJob;
-    AzzeraUndo(module);
+    CreaBufferComando(module, r, kDimAuxJob);
     InsertObject_Comandi(d, module, r);
 }
 

@@ -10,11 +10,14 @@
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/point_entry.h"
 #include "cad/engine/commands/query_job.h"
+#include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/extents.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
@@ -313,4 +316,31 @@ void LiberaBufferJob(RecordInput& r) {
     if (r.boxB.kind != 0) TerminateBox(r.boxB);
     if (r.pointBuffer) Deallocate(r.pointBuffer);
     r.pointBufferBytes = 0;
+}
+
+void AzzeraUndo(RecordModulo& module) {
+    if (!module.undo) Allocate(module.undo, kDimTestaUndo);
+    if (module.undo) std::memset(module.undo, 0, kDimTestaUndo);
+}
+
+void CreaBufferComando(RecordModulo& module, RecordInput& r, int32_t auxBytes) {
+    CreateOggetto(r.objectBuilt);
+    CreaBufferJob(r, true);
+    Allocate(r.selList, kDimSelIniziale);
+    r.selListBytes = kDimSelIniziale;
+    r.selCount = 0;
+    Allocate(r.auxBuffer, auxBytes);
+    r.auxBufferBytes = auxBytes;
+    AzzeraUndo(module);
+}
+
+void LiberaBufferComando(RecordModulo& module, RecordInput& r) {
+    if (r.objectBuilt.fissa) TerminateOggetto(r.objectBuilt);
+    std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
+    LiberaBufferJob(r);
+    SelectListLibera(r);
+    if (r.auxBuffer) Deallocate(r.auxBuffer);
+    r.auxBufferBytes = 0;
+    r.pointCount = 0;
+    AzzeraUndo(module);
 }

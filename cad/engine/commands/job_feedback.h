@@ -79,3 +79,11 @@ void InitComandi();
 // freed again, whatever was made, by LiberaBufferJob.
 void CreaBufferJob(RecordInput& record, bool boxes);
 void LiberaBufferJob(RecordInput& record);
+
+// The module's undo buffer with no step in it: the next store writes exactly one.
+void AzzeraUndo(RecordModulo& module);
+// What an insertion or modification command works with: the object being built, the job's work
+// buffers, the selection list and an auxiliary buffer of auxBytes, with an empty undo buffer.
+void CreaBufferComando(RecordModulo& module, RecordInput& record, int32_t auxBytes);
+// Frees what CreaBufferComando made and empties the undo buffer again.
+void LiberaBufferComando(RecordModulo& module, RecordInput& record);

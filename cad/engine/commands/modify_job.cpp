@@ -89,24 +89,11 @@ void Evidenzia(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     }
 }
 
-// The module's undo buffer with no step in it: the next store writes exactly one.
-void AzzeraUndo(RecordModulo& module) {
-    if (!module.undo) Allocate(module.undo, kDimTestaUndo);
-    if (module.undo) std::memset(module.undo, 0, kDimTestaUndo);
-}
-
 void Libera(RecordModulo& module, RecordInput& r) {
-    if (r.objectBuilt.fissa) TerminateOggetto(r.objectBuilt);
-    std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
-    LiberaBufferJob(r);
-    SelectListLibera(r);
-    if (r.auxBuffer) Deallocate(r.auxBuffer);
-    r.auxBufferBytes = 0;
+    LiberaBufferComando(module, r);
     if (r.stretchList) Deallocate(r.stretchList);
     if (r.stretchFlags) Deallocate(r.stretchFlags);
     r.stretchCount = 0;
-    r.pointCount = 0;
-    AzzeraUndo(module);
     if (module.grc) grc::SetInt(module.grc, kGRCComandoInCorso, 0);
 }
 
@@ -369,14 +356,7 @@ void Avvio(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
         e.event = kJobAnswerFinished;
         return;
     }
-    CreateOggetto(r.objectBuilt);
-    CreaBufferJob(r, true);
-    Allocate(r.selList, kDimSelIniziale);
-    r.selListBytes = kDimSelIniziale;
-    r.selCount = 0;
-    Allocate(r.auxBuffer, kDimLavoro);
-    r.auxBufferBytes = kDimLavoro;
-    AzzeraUndo(module);
+    CreaBufferComando(module, r, kDimLavoro);
     if (module.grc) grc::SetInt(module.grc, kGRCComandoInCorso, 1);
     ModifyObject_Comandi(d, module, r);
 }
