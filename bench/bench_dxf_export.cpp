@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_folder.h"
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
@@ -16,25 +17,8 @@ namespace {
 
 constexpr int kObjects = 200000;
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dxfexport-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        path_ = made != nullptr ? made : pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
 BenchFolder& Folder() {
-    static BenchFolder folder;
+    static BenchFolder folder("dxfexport");
     return folder;
 }
 

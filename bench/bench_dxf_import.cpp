@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_folder.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
 
@@ -19,25 +20,8 @@ constexpr int kEntities = 200000;
 constexpr int kLayers = 20;
 constexpr int kBlocks = 10;
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dxfimport-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        path_ = made != nullptr ? made : pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
 BenchFolder& Folder() {
-    static BenchFolder folder;
+    static BenchFolder folder("dxfimport");
     return folder;
 }
 

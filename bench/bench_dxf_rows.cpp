@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "plugins/dxf/dxf_records.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
@@ -17,25 +18,8 @@ namespace {
 
 constexpr size_t kTargetBytes = 50u * 1024u * 1024u;
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dxfbench-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        path_ = made != nullptr ? made : pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
 BenchFolder& Folder() {
-    static BenchFolder folder;
+    static BenchFolder folder("dxfbench");
     return folder;
 }
 

@@ -35,30 +35,7 @@ struct Scene {
         InsertNewModulo(document, module, kModuloDisegno, u"Bench");
         dc = CreateRasterDC(benchview::kWidth, benchview::kHeight);
         benchview::Attach(module->grc, dc);
-        std::mt19937 random(17);
-        std::uniform_real_distribution<double> x(0, benchview::kWidth), y(0, benchview::kHeight),
-            step(-20, 20);
-        RecordStileLinea style;
-        InitStileLinea(style);
-        style.TY = 1;
-        uint8_t* block = nullptr;
-        int32_t capacity = 0;
-        for (int32_t i = 0; i < kLines; ++i) {
-            OggettoEspanso o;
-            CreateOggettoTipo(o, kTipoRetta);
-            o.codice = i + 1;
-            PutAt(o.fissa, kOffOrigine, Vettore3{x(random), y(random), 0});
-            PutAt(o.fissa, kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
-            PutAt(o.fissa, kDimRiferimento, Vettore3{step(random), step(random), 0});
-            const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
-            PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
-            PutAt(o.fissa, layout->slot[kIndiceLinea], style);
-            DescrittoreOggetto d{};
-            ComprimiOggettoBuffer(o, d, block, capacity);
-            BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
-            TerminateOggetto(o);
-        }
-        if (block) Deallocate(block);
+        benchview::AddRandomLines(*module, kLines, benchview::kWidth, benchview::kHeight, 20);
         input.command = 101001; // Trasla
         input.selectionStep = 1;
         input.selectionSet = 1;

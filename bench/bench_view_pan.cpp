@@ -48,30 +48,8 @@ struct Scene {
         InsertNewModulo(document, module, kModuloDisegno, u"Bench");
         g_document = &document;
         SetCADViewShell(CADViewShell{[] { return g_document; }, nullptr, nullptr});
-        std::mt19937 random(17);
-        std::uniform_real_distribution<double> x(0, kW * benchview::kPixel), y(0, kH * benchview::kPixel),
-            step(-20 * benchview::kPixel, 20 * benchview::kPixel);
-        RecordStileLinea style;
-        InitStileLinea(style);
-        style.TY = 1;
-        uint8_t* block = nullptr;
-        int32_t capacity = 0;
-        for (int32_t i = 0; i < lines; ++i) {
-            OggettoEspanso o;
-            CreateOggettoTipo(o, kTipoRetta);
-            o.codice = i + 1;
-            PutAt(o.fissa, kOffOrigine, Vettore3{x(random), y(random), 0});
-            PutAt(o.fissa, kOffMatrice, MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}});
-            PutAt(o.fissa, kDimRiferimento, Vettore3{step(random), step(random), 0});
-            const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
-            PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
-            PutAt(o.fissa, layout->slot[kIndiceLinea], style);
-            DescrittoreOggetto d{};
-            ComprimiOggettoBuffer(o, d, block, capacity);
-            BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
-            TerminateOggetto(o);
-        }
-        if (block) Deallocate(block);
+        benchview::AddRandomLines(*module, lines, kW * benchview::kPixel, kH * benchview::kPixel,
+                                  20 * benchview::kPixel);
         frame = new Frame;
         frame->module = module;
         frame->resize(kW, kH);
