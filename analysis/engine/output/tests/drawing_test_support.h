@@ -64,6 +64,50 @@ inline std::map<std::string, int> ObjectKeywords(const std::string& file) {
     return counts;
 }
 
+// The blocks of a text: the rows after each "<>" up to the next one.
+inline std::vector<std::vector<std::string>> Blocks(const std::string& text) {
+    std::vector<std::vector<std::string>> blocks;
+    for (const std::string& row : Rows(text)) {
+        if (row == "<>") blocks.emplace_back();
+        else if (!blocks.empty() && !row.empty()) blocks.back().push_back(row);
+    }
+    return blocks;
+}
+
+// The value of the first row of a block with key, or "" when it has none.
+inline std::string Value(const std::vector<std::string>& block, const std::string& key) {
+    for (const std::string& row : block)
+        if (row.size() > key.size() && row.compare(0, key.size() + 1, key + " ") == 0)
+            return row.substr(key.size() + 1);
+    return "";
+}
+
+// The comma-separated reals of a row value (an empty field is 0).
+inline std::vector<double> Reals(const std::string& value) {
+    std::vector<double> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = value.find(',', start);
+        const std::string field = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        out.push_back(field.empty() ? 0.0 : std::stod(field));
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
+    }
+}
+
+// The absolute points of a POLYLINE block: its origin, then each segment added in turn.
+inline std::vector<std::pair<double, double>> PolylinePoints(const std::vector<std::string>& block) {
+    const std::vector<double> origin = Reals(Value(block, "sr"));
+    std::vector<std::pair<double, double>> points = {{origin.size() > 1 ? origin[0] : 0.0,
+                                                      origin.size() > 1 ? origin[1] : 0.0}};
+    for (size_t i = 0; i + 1 < block.size(); ++i) {
+        if (block[i] != "RE") continue;
+        const std::vector<double> d = Reals(block[i + 1]);
+        points.emplace_back(points.back().first + d[0], points.back().second + d[1]);
+    }
+    return points;
+}
+
 inline int CountRows(const std::string& file, const std::string& row) {
     int n = 0;
     for (const std::string& r : Rows(file))
@@ -126,6 +170,12 @@ class DrawingTest : public pxrtest::EngineTest {
         std::memset(GV().cadBase, 0, sizeof GV().cadBase);
         std::memcpy(GV().cadBase, cadBase_.c_str(), cadBase_.string().size());
         ResetCadDrawExtent();
+    }
+
+    // An empty project in place of the one built so far.
+    static void ClearProject() {
+        BoxPacketFree(DocumentStore());
+        BoxPacketCreate(DocumentStore());
     }
 
     std::filesystem::path DrawingPath(const std::string& name) const {
