@@ -1,22 +1,23 @@
-// The drawing export driver: the path of a drawing file, its creation, and the dispatcher that the
-// file writer calls in both of its passes.
+// The drawing export driver: a drawing file written whole under the name its caller chose, and the
+// dispatcher that the file writer calls in both of its passes.
 #include "analysis/engine/output/drawing_export.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "analysis/engine/output/drawing_fire_curves.h"
 #include "analysis/engine/output/drawing_primitives.h"
 #include "analysis/engine/output/drawing_section.h"
 #include "analysis/engine/output/drawing_writer.h"
 #include "analysis/engine/store/file_primitives.h"
-#include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace {
 
-constexpr int32_t kFolderCadFiles = 17;
-constexpr char kExtension[] = ".TXT";
+constexpr int32_t kModuleNameBytes = 79;
+constexpr std::string_view kExtension = ".TXT";
 
 // ContenutoSezione sets of the section drawings.
 constexpr int32_t kSetSection = 542;     // axes, outlines, bars, tendons, dimensions
@@ -26,40 +27,32 @@ constexpr int32_t kSetReinforcement = 24; // bars, tendons
 constexpr int32_t kSetNumbers = 186;     // axes, bars, tendons, mesh, element temperatures
 constexpr int32_t kSetShear = 284;       // outlines, bars, tendons, stirrup legs
 
-bool Unfit(unsigned char c) {
-    return c < 32 || c == 127 || std::strchr("\"*/:<>?\\|", c) != nullptr;
+// The module name of a drawing file: its file name without folder and extension.
+std::string ModuleName(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.size() > kExtension.size()) {
+        std::string tail(name.substr(name.size() - kExtension.size()));
+        for (char& c : tail)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (tail == kExtension) name.remove_suffix(kExtension.size());
+    }
+    return std::string(name.substr(0, kModuleNameBytes));
 }
 
 } // namespace
 
-void SanitizeFileName(char* text, const int32_t& length) {
-    for (int32_t i = 0; i < length; ++i)
-        if (Unfit(static_cast<unsigned char>(text[i]))) text[i] = '-';
-}
-
-void CadFileDrawing(const int32_t& code, const char* name, const int32_t& length, int32_t& status) {
-    status = kDrawingNotWritten;
-    const char* base = GV().cadBase;
-    const size_t baseLength = strnlen(base, kPathBytes);
-    std::string exchangeName(name, static_cast<size_t>(length > 0 ? length : 0));
-    // Folder, "/CadFiles", "/", the name and ".TXT" must fit the path with its NUL; a drawing whose
-    // path does not fit is refused rather than written under a cut name that no request names.
-    if (baseLength == 0 || exchangeName.empty() ||
-        baseLength + std::strlen("/CadFiles/") + exchangeName.size() + std::strlen(kExtension) >= kPathBytes)
-        return;
-    SanitizeFileName(exchangeName.data(), static_cast<int32_t>(exchangeName.size()));
-    char path[kPathBytes] = {};
-    BuildFileName(path, base, kFolderCadFiles);
-    std::string full = std::string(path) + "/" + exchangeName + kExtension;
-
+bool CadFileDrawing(const int32_t& code, const char* path) {
+    // A path the engine's files cannot hold is refused rather than written under a cut name.
+    if (path == nullptr || path[0] == '\0' || strnlen(path, kPathBytes) >= kPathBytes) return false;
     EngineFile file = 0;
-    OpenFile(file, full.c_str(), kCreateAlways, kAccessWrite);
-    if (file == 0) return;
-    const bool written =
-        CadFileWriteGIF(file, code, exchangeName.data(), static_cast<int32_t>(exchangeName.size()));
+    OpenFile(file, path, kCreateAlways, kAccessWrite);
+    if (file == 0) return false;
+    const std::string name = ModuleName(path);
+    const bool written = CadFileWriteGIF(file, code, name.data(), static_cast<int32_t>(name.size()));
     // A cut file is removed: the CAD program must never load half a drawing.
-    CloseFile(file, full.c_str(), written ? 0 : 1);
-    if (written) status = kDrawingWritten;
+    CloseFile(file, path, written ? 0 : 1);
+    return written;
 }
 
 void CadFileDrawObj(const int32_t& code) {

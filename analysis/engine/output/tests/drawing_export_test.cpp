@@ -15,35 +15,7 @@ namespace {
 
 using drawtest::DrawingTest;
 
-TEST(DrawingFileNames, CharactersAFileNameCannotHoldBecomeDashes) {
-    struct Case {
-        std::string in, out;
-    } cases[] = {
-        {"PXR_001_SEZIONE__Trave", "PXR_001_SEZIONE__Trave"},
-        {"a:b\\c/d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j"},
-        // Control characters (a line break in a document title) would split a request line.
-        {"Trave\r\nA\tB", "Trave--A-B"},
-        {std::string("x\x7F\x01y", 4), "x--y"},
-        {"Sezione \xE8 \xB0", "Sezione \xE8 \xB0"},
-    };
-    for (Case c : cases) {
-        std::string text = c.in;
-        SanitizeFileName(text.data(), static_cast<int32_t>(text.size()));
-        EXPECT_EQ(text, c.out);
-    }
-    std::string untouched = "a:b";
-    SanitizeFileName(untouched.data(), 0);
-    EXPECT_EQ(untouched, "a:b");
-}
-
-class DrawingExport : public DrawingTest {
-  protected:
-    int32_t Write(int32_t code, const std::string& name) {
-        int32_t status = -1;
-        CadFileDrawing(code, name.c_str(), static_cast<int32_t>(name.size()), status);
-        return status;
-    }
-};
+class DrawingExport : public DrawingTest {};
 
 // Every drawing of a small project is a file the CAD program imports whole: every object block
 // becomes an object, every style it uses is defined.
@@ -52,7 +24,7 @@ TEST_F(DrawingExport, EveryDrawingOfASmallProjectLoadsInTheCadProgram) {
     DOC().fireCurve = 2;
     for (int32_t code = kDrawingFrame; code <= kDrawingFireCurves; ++code) {
         const std::string name = "PXR_001_D" + std::to_string(code) + "__Trave";
-        ASSERT_EQ(Write(code, name), kDrawingWritten) << code;
+        ASSERT_TRUE(Write(code, name)) << code;
         const std::string file = pxrtest::ReadBytes(DrawingPath(name));
         const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath(name));
         EXPECT_EQ(imported.result, 0) << code << ": " << imported.message;
@@ -65,8 +37,8 @@ TEST_F(DrawingExport, EveryDrawingOfASmallProjectLoadsInTheCadProgram) {
 
 TEST_F(DrawingExport, SectionDrawingsHoldTheirContents) {
     drawtest::PutSmallProject();
-    ASSERT_EQ(Write(kDrawingSection, "S"), kDrawingWritten);
-    ASSERT_EQ(Write(kDrawingMesh, "M"), kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingSection, "S"));
+    ASSERT_TRUE(Write(kDrawingMesh, "M"));
     const auto section = drawtest::ObjectKeywords(pxrtest::ReadBytes(DrawingPath("S")));
     const auto mesh = drawtest::ObjectKeywords(pxrtest::ReadBytes(DrawingPath("M")));
     // Section: 6 axis lines and 4 edges of the base section; the void as a polyline; 4 bars and a
@@ -85,8 +57,8 @@ TEST_F(DrawingExport, SectionDrawingsHoldTheirContents) {
 // The files of the small project's section and mesh drawings, byte for byte.
 TEST_F(DrawingExport, SectionAndMeshFilesKeepTheirBytes) {
     drawtest::PutSmallProject();
-    ASSERT_EQ(Write(kDrawingSection, "PXR_001_D101__Trave"), kDrawingWritten);
-    ASSERT_EQ(Write(kDrawingMesh, "PXR_001_D102__Trave"), kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingSection, "PXR_001_D101__Trave"));
+    ASSERT_TRUE(Write(kDrawingMesh, "PXR_001_D102__Trave"));
     EXPECT_EQ(pxrtest::ReadBytes(DrawingPath("PXR_001_D101__Trave")),
               pxrtest::ReadBytes(testsupport::TestDataPath("analysis/drawings/section.TXT")));
     EXPECT_EQ(pxrtest::ReadBytes(DrawingPath("PXR_001_D102__Trave")),
@@ -95,42 +67,46 @@ TEST_F(DrawingExport, SectionAndMeshFilesKeepTheirBytes) {
 
 TEST_F(DrawingExport, WritingTheSameCodeAgainReplacesTheFile) {
     drawtest::PutSmallProject();
-    ASSERT_EQ(Write(kDrawingSection, "Doppio"), kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingSection, "Doppio"));
     const std::string first = pxrtest::ReadBytes(DrawingPath("Doppio"));
     pxrtest::WriteBytes(DrawingPath("Doppio"), first + first);
-    ASSERT_EQ(Write(kDrawingSection, "Doppio"), kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingSection, "Doppio"));
     EXPECT_EQ(pxrtest::ReadBytes(DrawingPath("Doppio")), first);
 }
 
-// The exchange name is cleaned once: the file name and the module name inside agree.
-TEST_F(DrawingExport, TitlesWithSeparatorsGiveOneCleanName) {
-    ASSERT_EQ(Write(kDrawingFrame, "PXR_001_SEZIONE__C:\\Trave"), kDrawingWritten);
-    EXPECT_TRUE(std::filesystem::exists(DrawingPath("PXR_001_SEZIONE__C--Trave")));
-    const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath("PXR_001_SEZIONE__C--Trave"));
-    EXPECT_EQ(imported.name, "PXR_001_SEZIONE__C--Trave");
+// The module is named after the file, whatever the case of its extension.
+TEST_F(DrawingExport, TheModuleIsNamedAfterTheFile) {
+    ASSERT_TRUE(CadFileDrawing(kDrawingFrame, (folder_ / "PXR_002_MESH__Pilastro.txt").c_str()));
+    const drawtest::Imported imported = drawtest::ImportIntoCad(folder_ / "PXR_002_MESH__Pilastro.txt");
+    EXPECT_EQ(imported.result, 0) << imported.message;
+    EXPECT_EQ(imported.name, "PXR_002_MESH__Pilastro");
 }
 
 // A drawing that cannot be written is reported, never fatal, and leaves no file of its name.
 TEST_F(DrawingExport, DrawingsThatCannotBeWrittenAreReported) {
     testsupport::FatalErrorRecorder fatal;
     drawtest::PutSmallProject();
-    // A name too long for a path.
-    EXPECT_EQ(Write(kDrawingSection, std::string(300, 'x')), kDrawingNotWritten);
-    // No exchange folder.
-    std::filesystem::remove_all(cadBase_ / "CadFiles");
-    EXPECT_EQ(Write(kDrawingSection, "Manca"), kDrawingNotWritten);
-    // A folder the user may not write.
-    std::filesystem::create_directories(cadBase_ / "CadFiles");
+    EXPECT_FALSE(CadFileDrawing(kDrawingSection, ""));
+    EXPECT_FALSE(CadFileDrawing(kDrawingSection, (folder_ / "Manca" / "Sezione.TXT").c_str()));
+    EXPECT_FALSE(Write(kDrawingSection, std::string(300, 'x')));
+    // A folder the user may not write (the superuser writes everywhere).
     if (::geteuid() != 0) {
-        ::chmod((cadBase_ / "CadFiles").c_str(), 0500);
-        EXPECT_EQ(Write(kDrawingSection, "Protetto"), kDrawingNotWritten);
-        ::chmod((cadBase_ / "CadFiles").c_str(), 0700);
+        ::chmod(folder_.c_str(), 0500);
+        EXPECT_FALSE(Write(kDrawingSection, "Protetto"));
+        ::chmod(folder_.c_str(), 0700);
     }
-    // No CAD program configured.
-    std::memset(GV().cadBase, 0, sizeof GV().cadBase);
-    EXPECT_EQ(Write(kDrawingSection, "Nessuno"), kDrawingNotWritten);
+    // A file another program holds open.
+    const std::filesystem::path held = DrawingPath("Aperto");
+    pxrtest::WriteBytes(held, "vecchio");
+    EngineFile other = 0;
+    OpenFile(other, held.c_str(), kOpenExisting, kAccessRead);
+    ASSERT_NE(other, 0);
+    EXPECT_FALSE(Write(kDrawingSection, "Aperto"));
+    CloseFile(other, held.c_str(), 0);
+    EXPECT_EQ(pxrtest::ReadBytes(held), "vecchio");
+    std::filesystem::remove(held);
     EXPECT_TRUE(fatal.empty()) << fatal.last();
-    EXPECT_TRUE(std::filesystem::is_empty(cadBase_ / "CadFiles"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 TEST_F(DrawingExport, ACodeOutsideTheDrawingsIsFatal) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/engine/calc/mesh_records.h"
+#include "analysis/engine/output/drawing_export.h"
 #include "analysis/engine/output/drawing_primitives.h"
 #include "analysis/engine/output/drawing_writer.h"
 #include "analysis/engine/store/box_packet_store.h"
@@ -160,15 +161,13 @@ inline int TotalObjects(const std::map<std::string, int>& keywords) {
     return n;
 }
 
-// A started engine with its CAD base in the temporary installation: <root>/cad/CadFiles.
+// A started engine and a folder for its drawing files.
 class DrawingTest : public pxrtest::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        cadBase_ = root_ / "cad";
-        std::filesystem::create_directories(cadBase_ / "CadFiles");
-        std::memset(GV().cadBase, 0, sizeof GV().cadBase);
-        std::memcpy(GV().cadBase, cadBase_.c_str(), cadBase_.string().size());
+        folder_ = root_ / "CadFiles";
+        std::filesystem::create_directories(folder_);
         ResetCadDrawExtent();
     }
 
@@ -178,11 +177,13 @@ class DrawingTest : public pxrtest::EngineTest {
         BoxPacketCreate(DocumentStore());
     }
 
-    std::filesystem::path DrawingPath(const std::string& name) const {
-        return cadBase_ / "CadFiles" / (name + ".TXT");
+    std::filesystem::path DrawingPath(const std::string& name) const { return folder_ / (name + ".TXT"); }
+    // Writes the drawing of code as the file of name; true when written.
+    bool Write(int32_t code, const std::string& name) const {
+        return CadFileDrawing(code, DrawingPath(name).c_str());
     }
 
-    std::filesystem::path cadBase_;
+    std::filesystem::path folder_;
 };
 
 // ---- the components of a project, stored as the masks store them --------------------------------

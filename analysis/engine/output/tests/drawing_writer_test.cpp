@@ -180,9 +180,7 @@ class DrawingFile : public drawtest::DrawingTest {};
 // For an extent of 1.5 the module block carries the view of a drawing of that size.
 TEST_F(DrawingFile, ModuleBlockOfASectionOfSizeOnePointFive) {
     drawtest::PutSection(1, drawtest::Rectangle(-1.0, -1.5, 0.5, 0.0));
-    int32_t status = -1;
-    CadFileDrawing(kDrawingSection, "PXR_001_SEZIONE__Trave", 22, status);
-    ASSERT_EQ(status, kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingSection, "PXR_001_SEZIONE__Trave"));
     const std::vector<std::string> rows = Rows(pxrtest::ReadBytes(DrawingPath("PXR_001_SEZIONE__Trave")));
     const std::vector<std::string> expected = {
         "", "<>", "Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE", "", "<>", "MODULE", "DISEGNO",
@@ -201,10 +199,8 @@ TEST_F(DrawingFile, ModuleBlockOfASectionOfSizeOnePointFive) {
 // The file is the same whatever drawing was written before it.
 TEST_F(DrawingFile, FrameDrawingHoldsFramingModuleAndLayerOnly) {
     drawtest::PutSection(1, drawtest::Rectangle(-1.0, -1.5, 0.5, 0.0));
-    int32_t status = -1;
-    CadFileDrawing(kDrawingSection, "A", 1, status);
-    CadFileDrawing(kDrawingFrame, "PXR_001_SEZIONE__Vuoto", 22, status);
-    ASSERT_EQ(status, kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingSection, "A"));
+    ASSERT_TRUE(Write(kDrawingFrame, "PXR_001_SEZIONE__Vuoto"));
     EXPECT_EQ(pxrtest::ReadBytes(DrawingPath("PXR_001_SEZIONE__Vuoto")),
               pxrtest::ReadBytes(testsupport::TestDataPath("analysis/drawings/frame.TXT")));
     const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath("PXR_001_SEZIONE__Vuoto"));
@@ -215,16 +211,14 @@ TEST_F(DrawingFile, FrameDrawingHoldsFramingModuleAndLayerOnly) {
 
 TEST_F(DrawingFile, AModuleNameIsCutToSeventyNineBytes) {
     const std::string name(100, 'n');
-    int32_t status = -1;
-    CadFileDrawing(kDrawingFrame, name.c_str(), 100, status);
-    ASSERT_EQ(status, kDrawingWritten);
+    ASSERT_TRUE(Write(kDrawingFrame, name));
     const std::string file = pxrtest::ReadBytes(DrawingPath(name));
     EXPECT_NE(file.find("\r\nNM " + std::string(79, 'n') + "\r\n"), std::string::npos);
 }
 
 // A write the system refuses is reported to the caller, never through the fatal path.
 TEST_F(DrawingFile, ARefusedWriteIsReportedNotFatal) {
-    const std::string path = (cadBase_ / "readonly.TXT").string();
+    const std::string path = (folder_ / "readonly.TXT").string();
     pxrtest::WriteBytes(path, "old");
     EngineFile file = 0;
     OpenFile(file, path.c_str(), kOpenExisting, kAccessRead);
