@@ -15,6 +15,10 @@ namespace {
 
 CadDrawAttributes g_state{1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1.0, 1.0, 1.0, 1.0};
 
+// The CAD program's text objects hold 255 characters and its import refuses a whole file for one
+// longer text, so a text is cut to what it holds.
+constexpr int32_t kMaxTextUnits = 255;
+
 constexpr const char* kStyleKeys[kStyleKinds] = {"HC", "HL", "HT", "HQ", "HF", "HP"};
 
 void Head(const double* frame, const char* keyword) {
@@ -155,7 +159,7 @@ void RTextFrameGIF(const double* frame, const char16_t* text, const int32_t& len
     Head(frame, "RTEXT");
     WriteRealGIF("ms", g_state.ScalaSimboli);
     WriteIntGIF("LG", g_state.AllineaTesto);
-    WriteRowGIF(kRowUText, "TX", nullptr, nullptr, nullptr, text, length);
+    WriteRowGIF(kRowUText, "TX", nullptr, nullptr, nullptr, text, std::min(length, kMaxTextUnits));
     StyleRefGIF(g_state.Colore, kStyleColour);
     StyleRefGIF(g_state.StileTesto, kStyleText);
 }

@@ -84,6 +84,12 @@ TEST_F(DrawingPrimitives, TextWithoutAnchorOrScaleLeavesThoseRowsOut) {
     EXPECT_EQ(Capture([] { RTextGIF(0, 0, 0, u"T", 1); }), "\r\n<>\r\nRTEXT\r\nHM 1\r\nTX T\r\nHC 2\r\nHT 42\r\n");
 }
 
+TEST_F(DrawingPrimitives, ATextIsCutToWhatTheCadProgramHolds) {
+    const std::u16string text(300, u'a');
+    const std::string out = Capture([&] { RTextGIF(0, 0, 0, text.data(), 300); });
+    EXPECT_NE(out.find("\r\nTX " + std::string(255, 'a') + "\r\n"), std::string::npos);
+}
+
 // Style numbers above a kind's range fall back to its first style, which is the one marked used.
 TEST_F(DrawingPrimitives, StyleReferencesAreNumberedByKindAndMarkedUsed) {
     struct Case {
