@@ -1,0 +1,1 @@
+suite_bench(bench_drawing_files analysis_output)
