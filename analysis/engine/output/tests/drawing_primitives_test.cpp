@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/engine/output/drawing_primitives.h"
+#include "analysis/engine/output/drawing_styles.h"
 #include "analysis/engine/output/drawing_writer.h"
 #include "analysis/engine/output/tests/drawing_test_support.h"
 
@@ -141,6 +142,69 @@ TEST_F(DrawingPrimitives, SurfaceAndItsLevelLines) {
     // A block whose counts do not fit it writes nothing.
     EXPECT_EQ(Capture([&] { SurfaceGIF(block.data(), size - 4, 1); }), "");
     EXPECT_EQ(Capture([&] { SurfaceEdgesGIF(block.data(), 12); }), "");
+}
+
+// Every primitive in every style, on layer 0 and on a layer of its own, with the STYLE records of
+// the file: the CAD program's import takes all of it.
+class DrawingPrimitivesInCad : public drawtest::DrawingTest {};
+
+TEST_F(DrawingPrimitivesInCad, EveryPrimitiveAndStyleLoads) {
+    const double x[4] = {0, 1, 1, 0}, y[4] = {0, 0, 1, 1};
+    const double lengths[3] = {0.3, 0.2, 0.1};
+    std::vector<uint8_t> surface;
+    auto put = [&surface](const auto& v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        surface.insert(surface.end(), p, p + sizeof v);
+    };
+    put(int32_t{4});
+    put(int32_t{4});
+    for (const double c : {0., 0., 0., 1., 0., 0., 0., 1., 0., 0., 0., 1.})
+        put(c);
+    for (int32_t i = 0; i < 4; ++i)
+        put(int32_t{3});
+    for (const int32_t c : {1, 3, 2, 1, 2, 4, 2, 3, 4, 3, 1, 4})
+        put(c);
+    const std::string body = Capture([&] {
+        CadDrawAttributes& d = CadDrawState();
+        d.AllineaTesto = 5;
+        d.ScalaSimboli = 1.0;
+        for (int32_t colour = 1; colour <= 12; ++colour) {
+            d.Colore = colour;
+            d.StileLinea = 1 + (colour - 1) % 10;
+            d.StileTesto = 1 + (colour - 1) % 3;
+            d.StilePunto = 1 + (colour - 1) % 5;
+            LineGIF(0, colour, 1, colour);
+            PolylineGIF(x, y, 4, colour % 2);
+            RTextRealGIF(0, colour, 0, colour * 1.5, 1, 2);
+            PointGIF(colour, 0, 0);
+        }
+        DimensionGIF(0, -1, 0, lengths, 3);
+        d.StileFill = 1;
+        FillGIF(x, y, 4);
+        d.StileFill = 0;
+        FillGIF(x, y, 4);
+        d.Colore = -0x0000FF;
+        d.StileFill = -0x0000FF;
+        FillGIF(x, y, 4);
+        d.Colore = 3;
+        GifModulo().Layer = 2;
+        Layer_LIB_FS("Superficie", 10);
+        SurfaceGIF(surface.data(), static_cast<int32_t>(surface.size()), 1);
+        SurfaceEdgesGIF(surface.data(), static_cast<int32_t>(surface.size()));
+        GifModulo().Layer = 0;
+        WriteStiliGIF(GifFile());
+    });
+    const std::string file = "\r\n<>\r\nTorvelimax\r\nSTART_GRAPHIC_INTERMEDIATE_FILE\r\n"
+                             "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Tutto\r\nHM 1\r\nLM 1\r\n"
+                             "\r\n<>\r\nLAYER\r\nHM 1\r\nLN Layer 0\r\n" +
+                             body + "\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n";
+    pxrtest::WriteBytes(DrawingPath("Tutto"), file);
+    const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath("Tutto"));
+    EXPECT_EQ(imported.result, 0) << imported.message;
+    EXPECT_EQ(imported.objects, drawtest::TotalObjects(drawtest::ObjectKeywords(file)));
+    EXPECT_EQ(imported.layers, 1);
+    // Every style kind was used: 12 colours, 10 lines, 3 texts, the dimension, the fill, 5 points.
+    EXPECT_EQ(drawtest::CountRows(file, "STYLE"), 12 + 10 + 3 + 1 + 1 + 5);
 }
 
 TEST_F(DrawingPrimitives, NothingReachesTheFileInTheMeasuringPass) {
