@@ -20,12 +20,12 @@ constexpr int32_t kModuleNameBytes = 79;
 constexpr std::string_view kExtension = ".TXT";
 
 // ContenutoSezione sets of the section drawings.
-constexpr int32_t kSetSection = 542;     // axes, outlines, bars, tendons, dimensions
-constexpr int32_t kSetMesh = 58;         // axes, bars, tendons, mesh
-constexpr int32_t kSetColourMap = 66;    // axes, colour map and scale
+constexpr int32_t kSetSection = 542;      // axes, outlines, bars, tendons, dimensions
+constexpr int32_t kSetMesh = 58;          // axes, bars, tendons, mesh
+constexpr int32_t kSetColourMap = 66;     // axes, colour map and scale
 constexpr int32_t kSetReinforcement = 24; // bars, tendons
-constexpr int32_t kSetNumbers = 186;     // axes, bars, tendons, mesh, element temperatures
-constexpr int32_t kSetShear = 284;       // outlines, bars, tendons, stirrup legs
+constexpr int32_t kSetNumbers = 186;      // axes, bars, tendons, mesh, element temperatures
+constexpr int32_t kSetShear = 284;        // outlines, bars, tendons, stirrup legs
 
 // The module name of a drawing file: its file name without folder and extension.
 std::string ModuleName(std::string_view path) {
@@ -60,23 +60,38 @@ void CadFileDrawObj(const int32_t& code) {
     d.Colore = d.StileLinea = d.StileTesto = d.StileQuota = d.StileFill = d.StilePunto = 1;
     d.ScalaSimboli = 1.0;
     switch (code) {
-    case kDrawingFrame: break;
-    case kDrawingSection: DisegnoSezione(kSetSection); break;
-    case kDrawingMesh: DisegnoSezione(kSetMesh); break;
+    case kDrawingFrame:
+        break;
+    case kDrawingSection:
+        DisegnoSezione(kSetSection);
+        break;
+    case kDrawingMesh:
+        DisegnoSezione(kSetMesh);
+        break;
     case kDrawingTemperatureColours:
         DisegnoSezione(kSetColourMap);
         DisegnoSezione(kSetReinforcement);
         break;
-    case kDrawingTemperatureNumbers: DisegnoSezione(kSetNumbers); break;
+    case kDrawingTemperatureNumbers:
+        DisegnoSezione(kSetNumbers);
+        break;
     case kDrawingDomains2D:
     case kDrawingDomainNMx:
-    case kDrawingDomainNMy: DisegnoDominio2D(); break;
-    case kDrawingDomain3D: DisegnoDominio3D(); break;
+    case kDrawingDomainNMy:
+        DisegnoDominio2D();
+        break;
+    case kDrawingDomain3D:
+        DisegnoDominio3D();
+        break;
     case kDrawingShear:
         DisegnoSezione(kSetColourMap);
         DisegnoSezione(kSetShear);
         break;
-    case kDrawingFireCurves: DisegnoCurveFuoco(); break;
-    default: DOCFatalError("CadFileDrawObj", 14); break;
+    case kDrawingFireCurves:
+        DisegnoCurveFuoco();
+        break;
+    default:
+        DOCFatalError("CadFileDrawObj", 14);
+        break;
     }
 }

@@ -28,14 +28,10 @@ struct Curve {
     double degrees; // above the initial temperature
 };
 constexpr Curve kCurveTable[kCurves] = {
-    {u"Curva nominale standard", 35, 880},
-    {u"Curva idrocarburi (HC)", 125, 1100},
-    {u"Curva incendio esterno", 35, 680},
-    {u"Curva UNI 11076", 145, 1200},
-    {u"Curva Eureka RABT ZTV (train)", 125, 500},
-    {u"Curva Eureka RABT ZTV (car)", 90, 500},
-    {u"Curva RWS (Rijkswaterstaat)", 175, 1200},
-    {u"Curva idrocarburi modificata (HCM)", 155, 1300},
+    {u"Curva nominale standard", 35, 880},        {u"Curva idrocarburi (HC)", 125, 1100},
+    {u"Curva incendio esterno", 35, 680},         {u"Curva UNI 11076", 145, 1200},
+    {u"Curva Eureka RABT ZTV (train)", 125, 500}, {u"Curva Eureka RABT ZTV (car)", 90, 500},
+    {u"Curva RWS (Rijkswaterstaat)", 175, 1200},  {u"Curva idrocarburi modificata (HCM)", 155, 1300},
 };
 
 constexpr int32_t kGridColour = 6;

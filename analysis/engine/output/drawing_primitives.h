@@ -18,10 +18,10 @@ struct CadDrawAttributes {
     int32_t StilePunto;   // 1-5 (HP)
     int32_t AllineaTesto; // LG row of texts; 0 leaves it out
     double Xmin, Xmax, Ymin, Ymax, Zmin, Zmax; // the drawing's extent, read by CadModuleSetup
-    double ScalaSimboli;  // ms row of texts, points, dimensions and fills
-    double ScalaX;        // drawing units per unit of a diagram's axes
+    double ScalaSimboli;                       // ms row of texts, points, dimensions and fills
+    double ScalaX;                             // drawing units per unit of a diagram's axes
     double ScalaY;
-    double Dimensione;    // size of a section drawing (1.0 after a new document)
+    double Dimensione; // size of a section drawing (1.0 after a new document)
 };
 
 CadDrawAttributes& CadDrawState();

@@ -29,7 +29,7 @@ constexpr int32_t kTendonPointStyle = 3;
 constexpr int32_t kBaseElementColour = 8;
 constexpr int32_t kInnerElementColour = 6;
 constexpr int32_t kOutlineLineStyle = 4;
-constexpr double kBarReference = 0.016;    // a bar of this diameter is drawn at the entry scale
+constexpr double kBarReference = 0.016; // a bar of this diameter is drawn at the entry scale
 constexpr double kTendonReference = 0.011;
 constexpr double kThinnest = 0.004;
 
@@ -261,11 +261,16 @@ void Dimensions(const Components& c) {
 int32_t EdgeColour(int32_t code) {
     if (code >= 1 && code <= 10) return 7;
     switch (code) {
-    case kEdgeHotFace: return 1;
-    case kEdgeColdFace: return 10;
-    case kEdgeClosedFace: return 12;
-    case kEdgeSecondHotFace: return 3;
-    default: return 1; // a code no kind knows (a cancelled mask, a merged file): drawn as a plain edge
+    case kEdgeHotFace:
+        return 1;
+    case kEdgeColdFace:
+        return 10;
+    case kEdgeClosedFace:
+        return 12;
+    case kEdgeSecondHotFace:
+        return 3;
+    default:
+        return 1; // a code no kind knows (a cancelled mask, a merged file): drawn as a plain edge
     }
 }
 

@@ -39,9 +39,11 @@ constexpr std::string_view kLines[] = {
 };
 
 constexpr std::string_view kTexts[] = {
-    "STYLE..TEXT..HM 1..HS ???..NS StileTesto_01..TY 4..MD 3..hc +0.050..BC 100..PB 100..NF Times New Roman..",
+    "STYLE..TEXT..HM 1..HS ???..NS StileTesto_01..TY 4..MD 3..hc +0.050..BC 100..PB 100..NF Times New "
+    "Roman..",
     "STYLE..TEXT..HM 1..HS ???..NS StileTesto_02..TY 4..MD 3..hc +0.080..BC  90..PB  90..NF Courier New..",
-    "STYLE..TEXT..HM 1..HS ???..NS StileTesto_03..TY 4..MD 3..hc +0.005..BC 100..PB 100..NF Times New Roman..",
+    "STYLE..TEXT..HM 1..HS ???..NS StileTesto_03..TY 4..MD 3..hc +0.005..BC 100..PB 100..NF Times New "
+    "Roman..",
 };
 
 constexpr std::string_view kDimension =
@@ -131,9 +133,15 @@ void WriteStiliGIF(const EngineFile& file) {
             if (m.StileUsato[kind - 1][n - 1] == 0) continue;
             int32_t subCount = 0;
             switch (kind) {
-            case kStyleColour: StiliGifCol(main, n); break;
-            case kStyleLine: StiliGifLin(main, n); break;
-            case kStyleText: StiliGifTes(main, n); break;
+            case kStyleColour:
+                StiliGifCol(main, n);
+                break;
+            case kStyleLine:
+                StiliGifLin(main, n);
+                break;
+            case kStyleText:
+                StiliGifTes(main, n);
+                break;
             case kStyleDimension:
                 StiliGifQuo(main, n, subs[0], subs[1], subs[2], subs[3], subs[4], subs[5], subs[6], subs[7]);
                 subCount = 8;
@@ -142,7 +150,9 @@ void WriteStiliGIF(const EngineFile& file) {
                 StiliGifFil(main, n, subs[0]);
                 subCount = 1;
                 break;
-            default: StiliGifPun(main, n); break;
+            default:
+                StiliGifPun(main, n);
+                break;
             }
             const int32_t at = StringIndex(main, "???", kStyleTemplateBytes, 3);
             if (at > 0) Int4ToString(m.BaseStile[kind - 1] + n, main + at - 1, 3);

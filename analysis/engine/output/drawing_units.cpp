@@ -64,7 +64,8 @@ void Replace(char16_t* row, int32_t capacity, int32_t position, int32_t count, c
     const int32_t length = static_cast<int32_t>(std::find(row, row + capacity, u'\0') - row);
     const int32_t at = position - 1;
     std::u16string text(row, static_cast<size_t>(length));
-    text.replace(static_cast<size_t>(at), static_cast<size_t>(count), insert, static_cast<size_t>(insertLength));
+    text.replace(static_cast<size_t>(at), static_cast<size_t>(count), insert,
+                 static_cast<size_t>(insertLength));
     text.resize(std::min(text.size(), static_cast<size_t>(capacity)), u'\0');
     std::fill(row, row + capacity, u'\0');
     std::copy(text.begin(), text.end(), row);
@@ -106,23 +107,57 @@ void ParametriUdM(const int32_t& code, double& factor, int32_t& format, int32_t&
     double value = 0;
     switch (b % 100) {
     case 0:
-    case 20: value = 1; break;
-    case 11: value = l; break;
-    case 12: value = l * l; break;
-    case 13: value = l * l * l; break;
-    case 14: value = l * l * l * l; break;
-    case 21: value = 1 / l; break;
-    case 22: value = 1 / (l * l); break;
-    case 30: value = f; break;
-    case 31: value = f * l; break;
-    case 32: value = f * l * l; break;
-    case 41: value = f / l; break;
-    case 42: value = f / (l * l); break;
-    case 43: value = f / (l * l * l); break;
-    case 50: value = a; break;
-    case 51: value = a / l; break;
-    case 52: value = a / (l * l); break;
-    default: Fatal("ParametriUdM"); return;
+    case 20:
+        value = 1;
+        break;
+    case 11:
+        value = l;
+        break;
+    case 12:
+        value = l * l;
+        break;
+    case 13:
+        value = l * l * l;
+        break;
+    case 14:
+        value = l * l * l * l;
+        break;
+    case 21:
+        value = 1 / l;
+        break;
+    case 22:
+        value = 1 / (l * l);
+        break;
+    case 30:
+        value = f;
+        break;
+    case 31:
+        value = f * l;
+        break;
+    case 32:
+        value = f * l * l;
+        break;
+    case 41:
+        value = f / l;
+        break;
+    case 42:
+        value = f / (l * l);
+        break;
+    case 43:
+        value = f / (l * l * l);
+        break;
+    case 50:
+        value = a;
+        break;
+    case 51:
+        value = a / l;
+        break;
+    case 52:
+        value = a / (l * l);
+        break;
+    default:
+        Fatal("ParametriUdM");
+        return;
     }
     if (b / 1000 < 1 || b / 1000 > 3) {
         Fatal("ParametriUdM");

@@ -159,7 +159,9 @@ void WriteRowGIF(const int32_t& kind, const char* key, const int32_t* integers, 
         row += ' ';
     }
     switch (kind) {
-    case kRowKey: row.resize(2); break;
+    case kRowKey:
+        row.resize(2);
+        break;
     case kRowInt:
         AppendInt(row, integers[0]);
         break;
@@ -174,21 +176,31 @@ void WriteRowGIF(const int32_t& kind, const char* key, const int32_t* integers, 
             row += static_cast<char>(utext[i] & 0xFF);
         break;
     case kRowIntList:
-        if (count <= 0) row.resize(2);
-        else AppendList(row, integers, count, AppendInt);
+        if (count <= 0)
+            row.resize(2);
+        else
+            AppendList(row, integers, count, AppendInt);
         break;
     case kRowRealList:
-        if (count <= 0) row.resize(2);
-        else AppendList(row, reals, count, AppendReal);
+        if (count <= 0)
+            row.resize(2);
+        else
+            AppendList(row, reals, count, AppendReal);
         break;
-    case kRowBareInts: AppendList(row, integers, std::max(count, 1), AppendInt); break;
-    case kRowBareReals: AppendList(row, reals, std::max(count, 1), AppendReal); break;
+    case kRowBareInts:
+        AppendList(row, integers, std::max(count, 1), AppendInt);
+        break;
+    case kRowBareReals:
+        AppendList(row, reals, std::max(count, 1), AppendReal);
+        break;
     case kRowRaw: {
         // The bytes are a piece of their own, closed by their CR LF.
         row.assign(text, static_cast<size_t>(std::max(count, 0)));
         break;
     }
-    default: Fatal("WriteRowGIF"); return;
+    default:
+        Fatal("WriteRowGIF");
+        return;
     }
     row += "\r\n";
     SendPiece(row.data(), static_cast<int32_t>(row.size()));

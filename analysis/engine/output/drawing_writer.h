@@ -13,22 +13,22 @@
 #include "analysis/engine/store/file_primitives.h"
 
 // Output modes of GifBuffer().Modo.
-inline constexpr int32_t kGifDiscard = 0;     // rows are built and thrown away (measuring pass)
-inline constexpr int32_t kGifBuffered = 1;    // rows wait in the buffer
+inline constexpr int32_t kGifDiscard = 0;      // rows are built and thrown away (measuring pass)
+inline constexpr int32_t kGifBuffered = 1;     // rows wait in the buffer
 inline constexpr int32_t kGifWriteThrough = 2; // the buffer is written out after every piece
 inline constexpr int32_t kGifBufferBytes = 100000;
 
 // Value kinds of WriteRowGIF.
-inline constexpr int32_t kRowKey = 0;         // the key alone
-inline constexpr int32_t kRowInt = 1;         // key, integer; left out when 0
-inline constexpr int32_t kRowReal = 2;        // key, real; left out when 0.0
-inline constexpr int32_t kRowText = 3;        // key, 8-bit text; left out when empty
-inline constexpr int32_t kRowUText = 4;       // key, UTF-16 text written as low bytes
-inline constexpr int32_t kRowIntList = 11;    // key, integers separated by commas
-inline constexpr int32_t kRowRealList = 12;   // key, reals separated by commas
-inline constexpr int32_t kRowBareInts = 21;   // integers without key
-inline constexpr int32_t kRowBareReals = 22;  // reals without key
-inline constexpr int32_t kRowRaw = 23;        // the bytes as they are (keyword rows)
+inline constexpr int32_t kRowKey = 0;        // the key alone
+inline constexpr int32_t kRowInt = 1;        // key, integer; left out when 0
+inline constexpr int32_t kRowReal = 2;       // key, real; left out when 0.0
+inline constexpr int32_t kRowText = 3;       // key, 8-bit text; left out when empty
+inline constexpr int32_t kRowUText = 4;      // key, UTF-16 text written as low bytes
+inline constexpr int32_t kRowIntList = 11;   // key, integers separated by commas
+inline constexpr int32_t kRowRealList = 12;  // key, reals separated by commas
+inline constexpr int32_t kRowBareInts = 21;  // integers without key
+inline constexpr int32_t kRowBareReals = 22; // reals without key
+inline constexpr int32_t kRowRaw = 23;       // the bytes as they are (keyword rows)
 
 // Style kinds in the order of GifModuleHeader::BaseStile and StileUsato.
 inline constexpr int32_t kStyleColour = 1;
@@ -50,19 +50,19 @@ struct GifOutputBuffer {
 
 // The module header and the style bookkeeping of the file being written.
 struct GifModuleHeader {
-    int32_t NumModulo;                        // HM of every block: 1
-    int32_t Layer;                            // LY of objects, HL of LAYER records; 0 after setup
-    int32_t BaseStile[kStyleKinds];           // 1, 21, 41, 61, 81, 101: style n is written base + n
+    int32_t NumModulo;                            // HM of every block: 1
+    int32_t Layer;                                // LY of objects, HL of LAYER records; 0 after setup
+    int32_t BaseStile[kStyleKinds];               // 1, 21, 41, 61, 81, 101: style n is written base + n
     int32_t StileUsato[kStyleKinds][kStyleSlots]; // 1 when an object referenced style n (index n - 1)
-    int32_t DM;                               // 3 for the spatial domain (106), else 2
-    int32_t VM;                               // 11
-    int32_t PM;                               // 1
-    int32_t IM;                               // 2
-    double PP[6];                             // 2s, 2s, 2s, 1.2, 0, 2.35
-    double DF;                                // 1
-    double DT;                                // 1
-    double PI[3];                             // 3s three times
-    double DI[3];                             // 1/sqrt(3) three times
+    int32_t DM;                                   // 3 for the spatial domain (106), else 2
+    int32_t VM;                                   // 11
+    int32_t PM;                                   // 1
+    int32_t IM;                                   // 2
+    double PP[6];                                 // 2s, 2s, 2s, 1.2, 0, 2.35
+    double DF;                                    // 1
+    double DT;                                    // 1
+    double PI[3];                                 // 3s three times
+    double DI[3];                                 // 1/sqrt(3) three times
 };
 
 GifOutputBuffer& GifBuffer();
@@ -86,9 +86,9 @@ void WriteKeyGIF(const char* key);
 void WriteIntGIF(const char* key, int32_t value);
 void WriteRealGIF(const char* key, double value);
 void WriteRawGIF(const char* text, int32_t length);
-void WriteRawGIF(const char* text); // up to its NUL
-void WriteRealsGIF(const char* key, const double* values, int32_t count);   // key "" : no key
-void WriteIntsGIF(const char* key, const int32_t* values, int32_t count);   // key "" : no key
+void WriteRawGIF(const char* text);                                       // up to its NUL
+void WriteRealsGIF(const char* key, const double* values, int32_t count); // key "" : no key
+void WriteIntsGIF(const char* key, const int32_t* values, int32_t count); // key "" : no key
 
 // The block opener: an empty row and the row "<>".
 void WriteBlockGIF(const EngineFile& file);

@@ -82,7 +82,8 @@ TEST_F(FireCurveDiagram, PointsFollowTheCurvesAndTheProjectCurveComesLast) {
                 double rise = 0;
                 GetTempCurva(rise, t, c.order[i]);
                 EXPECT_NEAR(points[t].first, t * 0.002, 1e-9) << "curve " << c.order[i] << " at " << t;
-                EXPECT_NEAR(points[t].second, (rise + theta0) * 0.0002, 1e-8) << "curve " << c.order[i] << " at " << t;
+                EXPECT_NEAR(points[t].second, (rise + theta0) * 0.0002, 1e-8)
+                    << "curve " << c.order[i] << " at " << t;
             }
         }
     }
@@ -105,7 +106,8 @@ TEST_F(FireCurveDiagram, ScaleLabelsAreWrittenOnceWithTheProjectCurve) {
     }
     ASSERT_EQ(texts.size(), 2u + 8u + 40u);
     EXPECT_EQ(texts[0], "t(min)");
-    EXPECT_EQ(texts[1], "T(\xB0" "C)");
+    EXPECT_EQ(texts[1], "T(\xB0"
+                        "C)");
     EXPECT_GT(firstLabel, lastPolyline);
     // Between the last polyline and its name: 0, 10, ..., 240; the first temperature; 100 ... 1400.
     const std::vector<std::string> labels(texts.end() - 41, texts.end() - 1);
@@ -118,7 +120,8 @@ TEST_F(FireCurveDiagram, ScaleLabelsAreWrittenOnceWithTheProjectCurve) {
     for (const auto& b : blocks) {
         if (b[0] != "RTEXT") continue;
         const std::string text = Value(b, "TX");
-        const bool title = text == "t(min)" || text == "T(\xB0" "C)";
+        const bool title = text == "t(min)" || text == "T(\xB0"
+                                                       "C)";
         EXPECT_EQ(Value(b, "ms"), title ? "2.00000000" : "1.00000000") << text;
     }
     // 25 vertical and 15 horizontal grid lines in colour 6, then the two axes.

@@ -38,7 +38,8 @@ TEST_F(DrawingPrimitives, EachPrimitiveWritesOneObjectBlock) {
     } cases[] = {
         {"line", [] { LineGIF(1, 2, 1, 5); },
          "\r\n<>\r\nLINE\r\nHM 1\r\nsr 1.00000000,2.00000000,,,,\r\nPT\r\n,3.00000000,\r\nHC 2\r\nHL 22\r\n"},
-        {"3-D line", [] {
+        {"3-D line",
+         [] {
              const double a[3] = {0, 0, 1}, b[3] = {1, 0, 1};
              Line3DGIF(a, b);
          },
@@ -46,10 +47,12 @@ TEST_F(DrawingPrimitives, EachPrimitiveWritesOneObjectBlock) {
         {"open polyline", [&] { PolylineGIF(x3, y3, 3, 0); },
          "\r\n<>\r\nPOLYLINE\r\nHM 1\r\nRE\r\n1.00000000,,\r\nRE\r\n,2.00000000,\r\nHC 2\r\nHL 22\r\n"},
         {"closed polyline", [&] { PolylineGIF(x3, y3, 3, 1); },
-         "\r\n<>\r\nPOLYLINE\r\nHM 1\r\nRE\r\n1.00000000,,\r\nRE\r\n,2.00000000,\r\nRE\r\n-1.00000000,-2.00000000,\r\n"
+         "\r\n<>\r\nPOLYLINE\r\nHM "
+         "1\r\nRE\r\n1.00000000,,\r\nRE\r\n,2.00000000,\r\nRE\r\n-1.00000000,-2.00000000,\r\n"
          "HC 2\r\nHL 22\r\n"},
         {"text", [] { RTextGIF(1, 1, 1.5708, u"X", 1); },
-         "\r\n<>\r\nRTEXT\r\nHM 1\r\nsr 1.00000000,1.00000000,,,,1.57080000\r\nms 1.00000000\r\nLG 5\r\nTX X\r\n"
+         "\r\n<>\r\nRTEXT\r\nHM 1\r\nsr 1.00000000,1.00000000,,,,1.57080000\r\nms 1.00000000\r\nLG 5\r\nTX "
+         "X\r\n"
          "HC 2\r\nHT 42\r\n"},
         {"empty text", [] { RTextGIF(1, 1, 0, u"", 0); }, ""},
         {"integer text", [] { RTextIntGIF(0, 0, 0, -120); },
@@ -60,18 +63,23 @@ TEST_F(DrawingPrimitives, EachPrimitiveWritesOneObjectBlock) {
          "\r\n<>\r\nPOINT\r\nHM 1\r\nsr -1.00000000E-01,,,,,\r\nms 1.00000000\r\nHC 2\r\nHP 102\r\n"},
         {"dimension chain", [&] { DimensionGIF(0, 0, 0, lengths, 2); },
          "\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1.25000000E-01\r\nms 1.00000000\r\nTQ 10\r\n"
-         "<<\r\nPT\r\n>>\r\n<<\r\nPT\r\nxp 5.00000000E-01\r\n>>\r\n<<\r\nPT\r\nxp 7.50000000E-01\r\n>>\r\nHQ 62\r\n"},
+         "<<\r\nPT\r\n>>\r\n<<\r\nPT\r\nxp 5.00000000E-01\r\n>>\r\n<<\r\nPT\r\nxp 7.50000000E-01\r\n>>\r\nHQ "
+         "62\r\n"},
         {"empty dimension chain", [&] { DimensionGIF(0, 0, 0, lengths, 0); }, ""},
         {"hatched fill", [&] { FillGIF(x3, y3, 3); },
-         "\r\n<>\r\nFILL  !!! Lines\r\nHM 1\r\nms 1.00000000\r\nFT 2\r\n<<\r\nPolyline\r\nRE\r\n1.00000000,,\r\n"
+         "\r\n<>\r\nFILL  !!! Lines\r\nHM 1\r\nms 1.00000000\r\nFT "
+         "2\r\n<<\r\nPolyline\r\nRE\r\n1.00000000,,\r\n"
          "RE\r\n,2.00000000,\r\nRE\r\n-1.00000000,-2.00000000,\r\n>>\r\nHC 2\r\nHF 82\r\n"},
-        {"solid fill in an inline colour", [&] {
+        {"solid fill in an inline colour",
+         [&] {
              CadDrawState().Colore = -255;
              CadDrawState().StileFill = -255;
              FillGIF(x3, y3, 3);
          },
-         "\r\n<>\r\nFILL  !!! Solid\r\nHM 1\r\nms 1.00000000\r\nFT 1\r\n<<\r\nPolyline\r\nRE\r\n1.00000000,,\r\n"
-         "RE\r\n,2.00000000,\r\nRE\r\n-1.00000000,-2.00000000,\r\n>>\r\n<<\r\nSC\r\nC1 255\r\nC2 255\r\n>>\r\n"},
+         "\r\n<>\r\nFILL  !!! Solid\r\nHM 1\r\nms 1.00000000\r\nFT "
+         "1\r\n<<\r\nPolyline\r\nRE\r\n1.00000000,,\r\n"
+         "RE\r\n,2.00000000,\r\nRE\r\n-1.00000000,-2.00000000,\r\n>>\r\n<<\r\nSC\r\nC1 255\r\nC2 "
+         "255\r\n>>\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -82,7 +90,8 @@ TEST_F(DrawingPrimitives, EachPrimitiveWritesOneObjectBlock) {
 TEST_F(DrawingPrimitives, TextWithoutAnchorOrScaleLeavesThoseRowsOut) {
     CadDrawState().AllineaTesto = 0;
     CadDrawState().ScalaSimboli = 0.0;
-    EXPECT_EQ(Capture([] { RTextGIF(0, 0, 0, u"T", 1); }), "\r\n<>\r\nRTEXT\r\nHM 1\r\nTX T\r\nHC 2\r\nHT 42\r\n");
+    EXPECT_EQ(Capture([] { RTextGIF(0, 0, 0, u"T", 1); }),
+              "\r\n<>\r\nRTEXT\r\nHM 1\r\nTX T\r\nHC 2\r\nHT 42\r\n");
 }
 
 TEST_F(DrawingPrimitives, ATextIsCutToWhatTheCadProgramHolds) {
@@ -98,9 +107,15 @@ TEST_F(DrawingPrimitives, StyleReferencesAreNumberedByKindAndMarkedUsed) {
         const char* row;
         int32_t marked; // style marked, 0 none
     } cases[] = {
-        {15, kStyleColour, "HC 2\r\n", 1}, {12, kStyleColour, "HC 13\r\n", 12}, {10, kStyleLine, "HL 31\r\n", 10},
-        {3, kStyleText, "HT 44\r\n", 3},   {2, kStyleDimension, "HQ 62\r\n", 1}, {1, kStyleFill, "HF 82\r\n", 1},
-        {5, kStylePoint, "HP 106\r\n", 5}, {0, kStyleColour, "", 0},            {-3, kStyleLine, "", 0},
+        {15, kStyleColour, "HC 2\r\n", 1},
+        {12, kStyleColour, "HC 13\r\n", 12},
+        {10, kStyleLine, "HL 31\r\n", 10},
+        {3, kStyleText, "HT 44\r\n", 3},
+        {2, kStyleDimension, "HQ 62\r\n", 1},
+        {1, kStyleFill, "HF 82\r\n", 1},
+        {5, kStylePoint, "HP 106\r\n", 5},
+        {0, kStyleColour, "", 0},
+        {-3, kStyleLine, "", 0},
     };
     for (const Case& c : cases) {
         int32_t marked[kStyleSlots] = {};
@@ -133,9 +148,11 @@ TEST_F(DrawingPrimitives, SurfaceAndItsLevelLines) {
         put(c);
     const auto size = static_cast<int32_t>(block.size());
     const std::string surface = Capture([&] { SurfaceGIF(block.data(), size, 1); });
-    EXPECT_EQ(surface,
-              "\r\n<>\r\nSURFACE\r\nHM 1\r\nFT 1\r\nPT\r\n5\r\n,,\r\n1.00000000,,\r\n,1.00000000,\r\n,,1.00000000\r\n"
-              "1.00000000,1.00000000,1.00000000\r\nFC\r\n2\r\nfn 3\r\n1,2,3\r\nfn 3\r\n1,3,2\r\nHC 2\r\nHL 22\r\n");
+    EXPECT_EQ(
+        surface,
+        "\r\n<>\r\nSURFACE\r\nHM 1\r\nFT "
+        "1\r\nPT\r\n5\r\n,,\r\n1.00000000,,\r\n,1.00000000,\r\n,,1.00000000\r\n"
+        "1.00000000,1.00000000,1.00000000\r\nFC\r\n2\r\nfn 3\r\n1,2,3\r\nfn 3\r\n1,3,2\r\nHC 2\r\nHL 22\r\n");
     // The first triangle faces the viewer: its three edges lie at z = 0. The second faces away.
     const std::string edges = Capture([&] { SurfaceEdgesGIF(block.data(), size); });
     EXPECT_EQ(drawtest::CountRows(edges, "LINE"), 3);

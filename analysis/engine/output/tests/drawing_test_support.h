@@ -59,7 +59,8 @@ inline std::map<std::string, int> ObjectKeywords(const std::string& file) {
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
         if (rows[i] != "<>") continue;
         const std::string& keyword = rows[i + 1];
-        if (keyword == "Torvelimax" || keyword == "MODULE" || keyword == "LAYER" || keyword == "STYLE") continue;
+        if (keyword == "Torvelimax" || keyword == "MODULE" || keyword == "LAYER" || keyword == "STYLE")
+            continue;
         ++counts[keyword];
     }
     return counts;
@@ -69,8 +70,10 @@ inline std::map<std::string, int> ObjectKeywords(const std::string& file) {
 inline std::vector<std::vector<std::string>> Blocks(const std::string& text) {
     std::vector<std::vector<std::string>> blocks;
     for (const std::string& row : Rows(text)) {
-        if (row == "<>") blocks.emplace_back();
-        else if (!blocks.empty() && !row.empty()) blocks.back().push_back(row);
+        if (row == "<>")
+            blocks.emplace_back();
+        else if (!blocks.empty() && !row.empty())
+            blocks.back().push_back(row);
     }
     return blocks;
 }
@@ -89,7 +92,8 @@ inline std::vector<double> Reals(const std::string& value) {
     size_t start = 0;
     for (;;) {
         const size_t comma = value.find(',', start);
-        const std::string field = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string field =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         out.push_back(field.empty() ? 0.0 : std::stod(field));
         if (comma == std::string::npos) return out;
         start = comma + 1;
@@ -99,8 +103,8 @@ inline std::vector<double> Reals(const std::string& value) {
 // The absolute points of a POLYLINE block: its origin, then each segment added in turn.
 inline std::vector<std::pair<double, double>> PolylinePoints(const std::vector<std::string>& block) {
     const std::vector<double> origin = Reals(Value(block, "sr"));
-    std::vector<std::pair<double, double>> points = {{origin.size() > 1 ? origin[0] : 0.0,
-                                                      origin.size() > 1 ? origin[1] : 0.0}};
+    std::vector<std::pair<double, double>> points = {
+        {origin.size() > 1 ? origin[0] : 0.0, origin.size() > 1 ? origin[1] : 0.0}};
     for (size_t i = 0; i + 1 < block.size(); ++i) {
         if (block[i] != "RE") continue;
         const std::vector<double> d = Reals(block[i + 1]);
@@ -144,12 +148,18 @@ inline Imported ImportIntoCad(const std::filesystem::path& path) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "result") out.result = std::stoi(value);
-        else if (key == "message") out.message = value;
-        else if (key == "name") out.name = value;
-        else if (key == "objects") out.objects = std::stoi(value);
-        else if (key == "layers") out.layers = std::stoi(value);
-        else if (key == "styles") out.styles = std::stoi(value);
+        if (key == "result")
+            out.result = std::stoi(value);
+        else if (key == "message")
+            out.message = value;
+        else if (key == "name")
+            out.name = value;
+        else if (key == "objects")
+            out.objects = std::stoi(value);
+        else if (key == "layers")
+            out.layers = std::stoi(value);
+        else if (key == "styles")
+            out.styles = std::stoi(value);
     }
     return out;
 }

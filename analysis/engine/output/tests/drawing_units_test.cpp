@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "analysis/engine/output/drawing_units.h"
@@ -27,7 +27,8 @@ class DrawingUnits : public drawtest::DrawingTest {
         GV().unitAngle.numberType = 3;
     }
     template <typename Value>
-    static void Set(Value& value, char16_t* symbol, uint8_t& length, double factor, std::u16string_view text) {
+    static void Set(Value& value, char16_t* symbol, uint8_t& length, double factor,
+                    std::u16string_view text) {
         value = factor;
         std::fill(symbol, symbol + 16, u'\0');
         std::copy(text.begin(), text.end(), symbol);
@@ -42,7 +43,7 @@ TEST_F(DrawingUnits, ComposedCodesTakeFormatDecimalsAndAFactorOfTheBaseUnits) {
         int32_t format, decimals;
         double factor;
     } cases[] = {
-        {-2342, 2, 3, 1000.0 / (0.01 * 0.01)}, // stress
+        {-2342, 2, 3, 1000.0 / (0.01 * 0.01)},             // stress
         {ComposedUnitCode(1, 2, 31), 1, 2, 1000.0 * 0.01}, // moment
         {-1011, 1, 0, 0.01},
         {-3020, 3, 0, 1.0},
@@ -81,8 +82,8 @@ TEST_F(DrawingUnits, UnknownCodesFormatsAndKindsAreFatal) {
         int32_t code;
         const char* name;
     } cases[] = {
-        {0, "ParametriUdM"}, {1999, "ValuesUdM"}, {1106, "ParametriUdM"}, {-1099, "ParametriUdM"},
-        {-4011, "ParametriUdM"}, {-11, "ParametriUdM"},
+        {0, "ParametriUdM"},     {1999, "ValuesUdM"},     {1106, "ParametriUdM"},
+        {-1099, "ParametriUdM"}, {-4011, "ParametriUdM"}, {-11, "ParametriUdM"},
     };
     for (const Case& c : cases) {
         fatal.clear();
@@ -153,8 +154,8 @@ TEST_F(DrawingUnits, RowsTakeTheirValuesAndUnitsInPlaceOfThePlaceholders) {
         }
         char16_t row[80];
         std::fill(row, row + 80, u'x');
-        MKRowToUCString(row, 80, kRow, c.values.data(), widths.data(), kinds.data(), sizes.data(), units.data(),
-                        trims.data(), static_cast<int32_t>(c.fields.size()));
+        MKRowToUCString(row, 80, kRow, c.values.data(), widths.data(), kinds.data(), sizes.data(),
+                        units.data(), trims.data(), static_cast<int32_t>(c.fields.size()));
         EXPECT_EQ(std::u16string(row), c.row) << c.what;
     }
 }

@@ -1,7 +1,7 @@
 // The drawing file writer: number forms, rows, the output buffer, the module block and refused
 // writes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -99,7 +99,8 @@ TEST(DrawingRows, EachKindWritesItsRowOrNothing) {
         {[&] { WriteRowGIF(kRowReal, "ms", nullptr, &none, nullptr, nullptr, 1); }, nullptr},
         {[] { WriteRowGIF(kRowText, "NM", nullptr, nullptr, "Trave", nullptr, 5); }, "NM Trave"},
         {[] { WriteRowGIF(kRowText, "NM", nullptr, nullptr, "Trave", nullptr, 0); }, nullptr},
-        {[] { WriteRowGIF(kRowUText, "TX", nullptr, nullptr, nullptr, u"T(\u00B0C)", 5); }, "TX T(\xB0" "C)"},
+        {[] { WriteRowGIF(kRowUText, "TX", nullptr, nullptr, nullptr, u"T(\u00B0C)", 5); }, "TX T(\xB0"
+                                                                                            "C)"},
         {[] { WriteRowGIF(kRowUText, "TX", nullptr, nullptr, nullptr, u"", 0); }, "TX "},
         {[&] { WriteRowGIF(kRowIntList, "IL", three, nullptr, nullptr, nullptr, 3); }, "IL 3,,7"},
         {[&] { WriteRowGIF(kRowIntList, "IL", three, nullptr, nullptr, nullptr, 0); }, "IL"},
@@ -111,8 +112,10 @@ TEST(DrawingRows, EachKindWritesItsRowOrNothing) {
     };
     for (const Case& c : cases) {
         const std::string out = Capture(c.write);
-        if (c.row == nullptr) EXPECT_EQ(out, "") << out;
-        else EXPECT_EQ(out, std::string(c.row) + "\r\n");
+        if (c.row == nullptr)
+            EXPECT_EQ(out, "") << out;
+        else
+            EXPECT_EQ(out, std::string(c.row) + "\r\n");
     }
 }
 
@@ -126,8 +129,7 @@ TEST(DrawingRows, UnknownKindIsFatal) {
 TEST(DrawingRows, ObjectHeadLeavesOutLayerZeroAndAZeroFrame) {
     const double frame[6] = {2.5, 0, 0, 0, 0, 0};
     const double zero[6] = {};
-    EXPECT_EQ(Capture([&] { WriteObjHeadGIF(frame, "LINE", 4); }),
-              "LINE\r\nHM 1\r\nsr 2.50000000,,,,,\r\n");
+    EXPECT_EQ(Capture([&] { WriteObjHeadGIF(frame, "LINE", 4); }), "LINE\r\nHM 1\r\nsr 2.50000000,,,,,\r\n");
     EXPECT_EQ(Capture([&] {
                   GifModulo().Layer = 2;
                   WriteObjHeadGIF(zero, "POINT", 5);
@@ -161,8 +163,8 @@ TEST(DrawingBuffer, FlushesBeforeAPieceThatWouldFillItExactly) {
     GifOutputBuffer& b = GifBuffer();
     b = GifOutputBuffer{bytes.data(), 16, 0, kGifBuffered, false};
     GifFile() = fd + 1;
-    WriteRawGIF("ABCDEF");   // 8 bytes
-    WriteRawGIF("GHIJKL");   // 8 more would make 16: flushed first
+    WriteRawGIF("ABCDEF"); // 8 bytes
+    WriteRawGIF("GHIJKL"); // 8 more would make 16: flushed first
     EXPECT_EQ(b.Usati, 8);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.data()), 8), "GHIJKL\r\n");
     b.Modo = kGifWriteThrough;
@@ -182,14 +184,34 @@ TEST_F(DrawingFile, ModuleBlockOfASectionOfSizeOnePointFive) {
     drawtest::PutSection(1, drawtest::Rectangle(-1.0, -1.5, 0.5, 0.0));
     ASSERT_TRUE(Write(kDrawingSection, "PXR_001_SEZIONE__Trave"));
     const std::vector<std::string> rows = Rows(pxrtest::ReadBytes(DrawingPath("PXR_001_SEZIONE__Trave")));
-    const std::vector<std::string> expected = {
-        "", "<>", "Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE", "", "<>", "MODULE", "DISEGNO",
-        "NM PXR_001_SEZIONE__Trave", "HM 1", "LM 1", "DM 2", "VM 11", "PM 1", "IM 2",
-        "PP 3.00000000,3.00000000,3.00000000,1.20000000,,2.35000000", "DF 1.00000000", "DT 1.00000000",
-        "PI 4.50000000,4.50000000,4.50000000", "DI 5.77350269E-01,5.77350269E-01,5.77350269E-01", "", "<>",
-        "LAYER", "HM 1", "LN Layer 0"};
+    const std::vector<std::string> expected = {"",
+                                               "<>",
+                                               "Torvelimax",
+                                               "START_GRAPHIC_INTERMEDIATE_FILE",
+                                               "",
+                                               "<>",
+                                               "MODULE",
+                                               "DISEGNO",
+                                               "NM PXR_001_SEZIONE__Trave",
+                                               "HM 1",
+                                               "LM 1",
+                                               "DM 2",
+                                               "VM 11",
+                                               "PM 1",
+                                               "IM 2",
+                                               "PP 3.00000000,3.00000000,3.00000000,1.20000000,,2.35000000",
+                                               "DF 1.00000000",
+                                               "DT 1.00000000",
+                                               "PI 4.50000000,4.50000000,4.50000000",
+                                               "DI 5.77350269E-01,5.77350269E-01,5.77350269E-01",
+                                               "",
+                                               "<>",
+                                               "LAYER",
+                                               "HM 1",
+                                               "LN Layer 0"};
     ASSERT_GE(rows.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(expected.size())),
+              expected);
     EXPECT_EQ(rows[rows.size() - 3], "<>");
     EXPECT_EQ(rows[rows.size() - 2], "Torvelimax");
     EXPECT_EQ(rows.back(), "END_GRAPHIC_INTERMEDIATE_FILE");
