@@ -97,7 +97,7 @@ bool CCADPNode::LoadForEdit(NodeInStream& stream, int32_t mode, int32_t depth) {
     if (mode == kEditDisabilitati) {
         int32_t disabled = 0;
         if (!stream.ReadInt(disabled)) return false;
-        flags = disabled ? flags | kNodoDisabilitato : flags & ~kNodoDisabilitato;
+        flags = disabled ? flags | kFlagNodoDisabilitato : flags & ~kFlagNodoDisabilitato;
         if (IsContainer())
             for (CCADPNode* child : children)
                 if (!child->LoadForEdit(stream, mode, depth + 1)) return false;

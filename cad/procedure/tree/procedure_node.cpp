@@ -166,8 +166,8 @@ void CCADPNode::AttachToView(ProcessFrameLink* owner, ProcedureTreeControl* cont
     if (!treeItem) return;
     control->SetItemText(treeItem, GetCodeText());
     control->SetItemData(treeItem, this);
-    const bool selected = (flags & kNodoSelezionato) != 0;
-    control->SetItemState(treeItem, selected, Disabled(), (flags & kNodoEspanso) != 0);
+    const bool selected = (flags & kFlagNodoSelezionato) != 0;
+    control->SetItemState(treeItem, selected, Disabled(), (flags & kFlagNodoEspanso) != 0);
     if (selected) selection.push_back(this);
     uintptr_t last = 0;
     for (CCADPNode* child : children) {
@@ -186,9 +186,9 @@ void CCADPNode::DetachFromView() {
 void CCADPNode::SaveExpandState() {
     if (treeCtrl && treeItem) {
         if (treeCtrl->IsItemExpanded(treeItem))
-            flags |= kNodoEspanso;
+            flags |= kFlagNodoEspanso;
         else
-            flags &= ~kNodoEspanso;
+            flags &= ~kFlagNodoEspanso;
     }
     for (CCADPNode* child : children)
         child->SaveExpandState();

@@ -41,9 +41,9 @@ inline constexpr int32_t kNodoStampa = 56;
 inline constexpr int32_t kNodoFineBlocco = 99;
 
 // Bits of a node's flags.
-inline constexpr int32_t kNodoSelezionato = 1;
-inline constexpr int32_t kNodoEspanso = 2;
-inline constexpr int32_t kNodoDisabilitato = 4;
+inline constexpr int32_t kFlagNodoSelezionato = 1;
+inline constexpr int32_t kFlagNodoEspanso = 2;
+inline constexpr int32_t kFlagNodoDisabilitato = 4;
 
 // InsertMask: bit i enables insert command 34000 + i at the selected node.
 inline constexpr int32_t kMaskGenerale = 0x1FD93;
@@ -174,7 +174,7 @@ class CCADPNode {
     void ReplaceExpression(std::unique_ptr<CCADBinaryNode>& field, std::unique_ptr<CCADBinaryNode> tree);
     // The module of the frame that shows the tree, or none.
     RecordModulo* FrameModule() const;
-    bool Disabled() const { return (flags & kNodoDisabilitato) != 0; }
+    bool Disabled() const { return (flags & kFlagNodoDisabilitato) != 0; }
     bool HasDOAncestor() const;
 
   protected:

@@ -201,7 +201,7 @@ TEST_F(Runs, ATrueIfLeavesTheElseIfConditionUnevaluated) {
 TEST_F(Runs, ADisabledIfCountsAsFalse) {
     CCADPIfThen* branch = If(*root, "1");
     Assign(*branch, n, "1");
-    branch->flags |= kNodoDisabilitato;
+    branch->flags |= kFlagNodoDisabilitato;
     Assign(*Else(*root), n, "3");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Int(n), 3);
@@ -243,7 +243,7 @@ TEST_F(Runs, ADisabledMatchingCaseRunsNothing) {
     CCADPSelettore* selector = Selector(*root, "1");
     CCADPCase* one = Case(*selector, {1});
     Assign(*one, n, "1");
-    one->flags |= kNodoDisabilitato;
+    one->flags |= kFlagNodoDisabilitato;
     Assign(*Case(*selector, {}), n, "9");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Int(n), 0);

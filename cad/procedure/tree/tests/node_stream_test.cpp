@@ -61,26 +61,26 @@ class Streams : public ProcedureTree {
     void BuildEveryKind() {
         CCADPAssegnazione* scalar = Assign(*root, i, "I + 1");
         scalar->comment = "scalare";
-        scalar->flags = kNodoSelezionato;
+        scalar->flags = kFlagNodoSelezionato;
         Assign(*root, a, "7", "I", "2");
         CCADPBloccoDO* loop = Do(*root, i, "1", "10", "2");
-        loop->flags = kNodoEspanso | kNodoDisabilitato;
+        loop->flags = kFlagNodoEspanso | kFlagNodoDisabilitato;
         loop->comment = "ciclo";
         Make<CCADPBreakDO>(*loop, kNodoBreakDO);
         Make<CCADPCycleDO>(*loop, kNodoCycleDO);
         CCADPIfThen* first = If(*loop, "I > 2");
-        first->flags = kNodoEspanso;
+        first->flags = kFlagNodoEspanso;
         auto* drawing = Make<CCADPDisegno>(*first, kNodoDisegno);
         drawing->objectCode = 41;
-        drawing->flags = kNodoSelezionato;
+        drawing->flags = kFlagNodoSelezionato;
         drawing->comment = "lost";
         ElseIf(*loop, "I == 1")->comment = "altrimenti se";
-        Else(*loop)->flags = kNodoEspanso;
+        Else(*loop)->flags = kFlagNodoEspanso;
         CCADPSelettore* selector = Selector(*root, "I");
         selector->comment = "scelta";
         Case(*selector, {1, 2, 3})->comment = "tre";
         Case(*selector, {});
-        root->flags = kNodoEspanso;
+        root->flags = kFlagNodoEspanso;
     }
     // Loads bytes into a second module and gives its root.
     CCADPProcesso* LoadElsewhere(const std::vector<uint8_t>& bytes) {
@@ -108,16 +108,16 @@ TEST_F(Streams, EveryKindSurvivesSaveAndLoadByteForByte) {
     EXPECT_EQ(Saved(*other), bytes);
 
     // Flags come back on blocks that store them, not on ELSE, EXIT, CYCLE and end blocks.
-    EXPECT_EQ(back->flags, kNodoEspanso);
+    EXPECT_EQ(back->flags, kFlagNodoEspanso);
     CCADPNode* loop = back->children[2];
     ASSERT_EQ(loop->GetKind(), kNodoDO);
-    EXPECT_EQ(loop->flags, kNodoEspanso | kNodoDisabilitato);
+    EXPECT_EQ(loop->flags, kFlagNodoEspanso | kFlagNodoDisabilitato);
     EXPECT_EQ(static_cast<CCADPBloccoDO*>(loop)->stepText, "2");
     EXPECT_EQ(loop->children[0]->GetKind(), kNodoBreakDO);
     CCADPNode* drawing = loop->children[2]->children[0];
     ASSERT_EQ(drawing->GetKind(), kNodoDisegno);
     EXPECT_EQ(static_cast<CCADPDisegno*>(drawing)->objectCode, 41);
-    EXPECT_EQ(drawing->flags, kNodoSelezionato);
+    EXPECT_EQ(drawing->flags, kFlagNodoSelezionato);
     EXPECT_EQ(drawing->GetComment(), "");
     EXPECT_EQ(loop->children[4]->GetKind(), kNodoElse);
     EXPECT_EQ(loop->children[4]->flags, 0);
@@ -155,14 +155,14 @@ TEST_F(Streams, OlderBlocksLoad) {
     EXPECT_EQ(static_cast<CCADPDisegno*>(v1->children[0])->objectCode, 7);
 
     // Version 4 drawing blocks carry a text that is skipped.
-    std::vector<uint8_t> fourth = Words({-1, 4, 0, 2, kNodoDisegno, kNodoSelezionato, 9});
+    std::vector<uint8_t> fourth = Words({-1, 4, 0, 2, kNodoDisegno, kFlagNodoSelezionato, 9});
     fourth.insert(fourth.end(), {2, 'a', 0, 'b', 0});
     const std::vector<uint8_t> tail = Words({kNodoFineBlocco, 0});
     fourth.insert(fourth.end(), tail.begin(), tail.end());
     CCADPProcesso* v4 = LoadElsewhere(fourth);
     ASSERT_EQ(v4->children.size(), 2u);
     EXPECT_EQ(static_cast<CCADPDisegno*>(v4->children[0])->objectCode, 9);
-    EXPECT_EQ(v4->children[0]->flags, kNodoSelezionato);
+    EXPECT_EQ(v4->children[0]->flags, kFlagNodoSelezionato);
     EXPECT_TRUE(MessageRecorder::Texts().empty());
 }
 
@@ -241,7 +241,7 @@ TEST_F(Streams, NestingBeyondTheLimitIsRefused) {
 TEST_F(Streams, EditFormsCarryNumbersAndDisabledBits) {
     CCADPIfThen* branch = If(*root, "I > 0");
     Assign(*branch, i, "1");
-    Assign(*branch, i, "2")->flags = kNodoDisabilitato;
+    Assign(*branch, i, "2")->flags = kFlagNodoDisabilitato;
     NodeOutStream bits;
     branch->SaveForEdit(bits, 5);
     EXPECT_EQ(bits.Bytes(), Words({0, 0, 1, 0}));
@@ -255,7 +255,7 @@ TEST_F(Streams, EditFormsCarryNumbersAndDisabledBits) {
     EXPECT_EQ(copy->number, branch->number);
     ASSERT_EQ(copy->children.size(), 3u);
     EXPECT_EQ(copy->children[1]->number, branch->children[1]->number);
-    EXPECT_EQ(copy->children[1]->flags, kNodoDisabilitato);
+    EXPECT_EQ(copy->children[1]->flags, kFlagNodoDisabilitato);
     EXPECT_EQ(copy->children[2]->parent, copy.get());
 
     // Mode 5 back: the bits alone change.

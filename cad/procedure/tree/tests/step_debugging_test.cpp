@@ -64,7 +64,7 @@ TEST_F(Debugging, GoRunsToTheEndAndStopEndsTheRun) {
 
 TEST_F(Debugging, ADisabledBlockIsPausedAtButDoesNothing) {
     CCADPAssegnazione* off = Assign(*root, n, "5");
-    off->flags |= kNodoDisabilitato;
+    off->flags |= kFlagNodoDisabilitato;
     frame->script.assign(5, kDebugStep);
     EXPECT_EQ(RunShown(kDebugStep), 0);
     ASSERT_EQ(frame->pauses.size(), 2u);
