@@ -62,9 +62,12 @@ void CountTree(const ExpressionTree& tree, VoceVariabile* entries, int32_t count
     if (tree) tree->CountVarUses(entries, count);
 }
 
+// Raises or lowers the use counter of the block's own variable; a counter already at 0 stays.
 void UpdateVariable(RecordModulo& module, int32_t code, bool add) {
-    if (code > 0 && BoxElementFind(module.variabili, code) > 0)
-        UpdateCounterVar(module, code, add ? kContatoreAumenta : kContatoreDiminuisci);
+    const int32_t pos = code > 0 ? BoxElementFind(module.variabili, code) : 0;
+    if (pos == 0) return;
+    const auto* entry = reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, pos));
+    if (add || entry->contatore >= 1) UpdateCounterVar(module, code, add ? 1 : -1);
 }
 
 int32_t TextAndTreeSize(const std::string& text, const ExpressionTree& tree) {
