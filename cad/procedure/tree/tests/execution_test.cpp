@@ -4,7 +4,9 @@
 
 #include <climits>
 
+#include "cad/engine/database/view_record.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/services/message_peek.h"
 
 namespace {
 
@@ -130,6 +132,20 @@ TEST_F(Runs, ALoopOverAnArrayCountsInAnElementThatExists) {
     EXPECT_EQ(Int(high, 0), 6);
     EXPECT_EQ(Int(high, 1), 0);
     EXPECT_EQ(Int(high, 2), 0);
+}
+
+TEST_F(Runs, EscOrTheDrawingInterruptionStopsALoopRunWithoutAWindow) {
+    CountingLoop("1", "1000000");
+    const CADPeekMessageHook before = SetCADPeekMessageHook(
+        [](void*, uintptr_t, uint32_t low, uint32_t, uint32_t) { return int32_t{low == 0x0100}; });
+    EXPECT_EQ(Run(), kRunInterrotto);
+    SetCADPeekMessageHook(before);
+    EXPECT_EQ(Int(n), 0);
+
+    int32_t stop = 1;
+    StoreValueGRC(*module, &stop, kGRCValoreStop);
+    EXPECT_EQ(Run(), kRunInterrotto);
+    EXPECT_EQ(Int(n), 1);
 }
 
 TEST_F(Runs, ABlockWhoseVariableIsGoneEndsTheRunWithSymbolNotFound) {
