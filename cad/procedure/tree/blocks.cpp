@@ -14,6 +14,7 @@
 #include "cad/procedure/tree/execution.h"
 #include "cad/procedure/tree/io_blocks.h"
 #include "cad/procedure/tree/node_stream.h"
+#include "cad/procedure/tree/variable_uses.h"
 #include "cad/services/message_peek.h"
 
 namespace {
@@ -46,28 +47,12 @@ int32_t EvaluateInt(const CCADBinaryNode* tree, RecordModulo& module, int32_t& o
     return kRunOk;
 }
 
-void CountVariable(VoceVariabile* entries, int32_t count, int32_t code) {
-    for (int32_t k = 0; k < count; ++k)
-        if (entries[k].codice == code) {
-            ++entries[k].contatore;
-            return;
-        }
-}
-
 void UpdateTree(const ExpressionTree& tree, RecordModulo& module, bool add) {
     if (tree) tree->UpdateVarCounters(module, add);
 }
 
 void CountTree(const ExpressionTree& tree, VoceVariabile* entries, int32_t count) {
     if (tree) tree->CountVarUses(entries, count);
-}
-
-// Raises or lowers the use counter of the block's own variable; a counter already at 0 stays.
-void UpdateVariable(RecordModulo& module, int32_t code, bool add) {
-    const int32_t pos = code > 0 ? BoxElementFind(module.variabili, code) : 0;
-    if (pos == 0) return;
-    const auto* entry = reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, pos));
-    if (add || entry->contatore >= 1) UpdateCounterVar(module, code, add ? 1 : -1);
 }
 
 int32_t TextAndTreeSize(const std::string& text, const ExpressionTree& tree) {
@@ -192,14 +177,14 @@ int32_t CCADPAssegnazione::Execute(RunRecord& run) {
 }
 
 void CCADPAssegnazione::UpdateVarCounters(RecordModulo& module, bool add) {
-    UpdateVariable(module, varCode, add);
+    UpdateVariableUse(module, varCode, add);
     UpdateTree(valueTree, module, add);
     UpdateTree(index1Tree, module, add);
     UpdateTree(index2Tree, module, add);
 }
 
 void CCADPAssegnazione::CountVarUses(VoceVariabile* entries, int32_t count) const {
-    CountVariable(entries, count, varCode);
+    CountVariableUse(entries, count, varCode);
     CountTree(valueTree, entries, count);
     CountTree(index1Tree, entries, count);
     CountTree(index2Tree, entries, count);
@@ -279,7 +264,7 @@ int32_t CCADPBloccoDO::Execute(RunRecord& run) {
 }
 
 void CCADPBloccoDO::UpdateVarCounters(RecordModulo& module, bool add) {
-    UpdateVariable(module, varCode, add);
+    UpdateVariableUse(module, varCode, add);
     UpdateTree(startTree, module, add);
     UpdateTree(endTree, module, add);
     UpdateTree(stepTree, module, add);
@@ -287,7 +272,7 @@ void CCADPBloccoDO::UpdateVarCounters(RecordModulo& module, bool add) {
 }
 
 void CCADPBloccoDO::CountVarUses(VoceVariabile* entries, int32_t count) const {
-    CountVariable(entries, count, varCode);
+    CountVariableUse(entries, count, varCode);
     CountTree(startTree, entries, count);
     CountTree(endTree, entries, count);
     CountTree(stepTree, entries, count);

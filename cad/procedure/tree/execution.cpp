@@ -120,7 +120,6 @@ int32_t CCADPProcesso::Execute(RunRecord& run) {
         values.assign(bytes, bytes + run.module->dimValoriCorrenti);
     }
     ++activeRuns_;
-    // The kinds that keep per-run state (the input and file blocks) keep it around a nested run.
     ResetRun();
     const int32_t result = ExecuteChildren(run);
     --activeRuns_;

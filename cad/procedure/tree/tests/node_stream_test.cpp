@@ -238,6 +238,85 @@ TEST_F(Streams, NestingBeyondTheLimitIsRefused) {
     }
 }
 
+// The stored records of the input and output blocks, built word by word.
+class IORecords {
+  public:
+    IORecords& Int(int32_t v) {
+        out.WriteInt(v);
+        return *this;
+    }
+    IORecords& Real(double v) {
+        out.WriteReal(v);
+        return *this;
+    }
+    IORecords& Text(const std::string& t) {
+        WriteShortText(out, t);
+        return *this;
+    }
+    IORecords& Bytes(size_t n, uint8_t value) {
+        const std::vector<uint8_t> bytes(n, value);
+        out.WriteBytes(bytes.data(), bytes.size());
+        return *this;
+    }
+    std::vector<uint8_t> Get() const { return out.Bytes(); }
+    NodeOutStream out;
+};
+
+TEST_F(Streams, InputAndOutputBlocksSurviveSaveAndLoadAndCountTheirVariables) {
+    IORecords r;
+    r.Int(-1).Int(kTreeBlockVersion).Int(0).Int(8);
+    r.Int(kNodoOutput).Int(kFlagNodoDisabilitato).Int(i).Text("valore").Text("c");
+    r.Int(kNodoDialog)
+        .Int(0)
+        .Int(1)
+        .Int(i)
+        .Text("p")
+        .Text("")
+        .Int(5)
+        .Int(1)
+        .Int(4)
+        .Int(7)
+        .Text("Dati")
+        .Text("");
+    r.Int(kNodoDlgArray).Int(0).Int(a).Int(2).Int(8).Int(1).Int(2).Text("Matrice").Text("");
+    r.Int(kNodoFile).Int(0).Int(1).Int(1).Int(i).Int(12).Int(2).Int(i).Text("dati.csv").Text("").Int(1);
+    r.Int(kNodoExecute).Int(0).Int(3).Text("prog").Text("-x").Text("");
+    r.Int(kNodoDrawControl).Int(0).Int(3).Int(2).Real(1).Real(2).Real(3).Real(4).Text("");
+    r.Int(kNodoStampa).Int(0).Bytes(192, 9).Int(3).Bytes(3, 1).Int(0).Text("pagina");
+    r.Int(kNodoFineBlocco).Int(0);
+    const std::vector<uint8_t> bytes = r.Get();
+    CCADPProcesso back(true);
+    ASSERT_EQ(LoadTreeBlock(back, bytes.data(), bytes.size()), TreeBlockResult::kLoaded);
+    EXPECT_EQ(SaveTreeBlock(back), bytes);
+    EXPECT_EQ(back.GetStoreSize(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(back.children[0]->flags, kFlagNodoDisabilitato);
+    EXPECT_EQ(back.children[0]->GetComment(), "c");
+    std::vector<VoceVariabile> entries(2);
+    entries[0].codice = i;
+    entries[1].codice = a;
+    back.CountVarUses(entries.data(), 2);
+    EXPECT_EQ(entries[0].contatore, 1 + 1 + 2);
+    EXPECT_EQ(entries[1].contatore, 1);
+    // Their runs pass over them.
+    RunRecord run;
+    run.module = module;
+    EXPECT_EQ(back.Execute(run), 0);
+}
+
+TEST_F(Streams, OlderFormsOfTheInputBlocksLoadAndSaveInTodaysForm) {
+    IORecords r;
+    r.Int(-1).Int(4).Int(0).Int(3);
+    r.Int(kNodoDialog).Int(0).Int(1).Int(i).Text("p").Text("s").Int(0).Text("Dati").Text("");
+    r.Int(kNodoFile).Int(0).Int(0).Int(1).Int(i).Int(1).Int(0).Int(0).Text("f").Text("");
+    r.Int(kNodoFineBlocco).Int(0);
+    const std::vector<uint8_t> old = r.Get();
+    CCADPProcesso back(true);
+    ASSERT_EQ(LoadTreeBlock(back, old.data(), old.size()), TreeBlockResult::kLoaded);
+    tree_fuzz::CheckTreeBlock(old.data(), old.size());
+    EXPECT_EQ(back.children[0]->GetKind(), kNodoDialog);
+    EXPECT_EQ(back.children[1]->GetKind(), kNodoFile);
+}
+
 TEST_F(Streams, EditFormsCarryNumbersAndDisabledBits) {
     CCADPIfThen* branch = If(*root, "I > 0");
     Assign(*branch, i, "1");

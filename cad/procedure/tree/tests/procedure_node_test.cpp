@@ -23,8 +23,9 @@ class Nodes : public ProcedureTree {
 };
 
 TEST_F(Nodes, TheFactoryMakesEveryKindAndNothingElse) {
-    const std::map<int32_t, int32_t> images = {{3, 2}, {4, 3},  {5, 4},   {6, 4},   {7, 4}, {8, 5},
-                                               {9, 5}, {10, 6}, {12, 15}, {13, 14}, {99, 0}};
+    const std::map<int32_t, int32_t> images = {{3, 2},  {4, 3},   {5, 4},   {6, 4},   {7, 4},   {8, 5},
+                                               {9, 5},  {10, 6},  {12, 15}, {13, 14}, {50, 7},  {51, 8},
+                                               {52, 9}, {53, 10}, {54, 11}, {55, 12}, {56, 13}, {99, 0}};
     for (int32_t kind = -1; kind <= 120; ++kind) {
         SCOPED_TRACE(kind);
         std::unique_ptr<CCADPNode> node = CreateNode(kind, true);
