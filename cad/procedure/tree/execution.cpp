@@ -61,9 +61,8 @@ int32_t CCADPNode::Pause() {
 }
 
 int32_t CCADPNode::ExecuteChildren(RunRecord& run) {
-    const size_t n = children.size();
     size_t i = 0;
-    while (i < n && i < children.size()) {
+    while (i < children.size()) {
         CCADPNode* child = children[i];
         if (child->GetKind() != kNodoIf) {
             if (const int32_t r = child->Execute(run); r != 0) return r;
