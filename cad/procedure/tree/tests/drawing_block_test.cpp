@@ -144,6 +144,36 @@ TEST_F(DrawingBlock, ADisabledBlockOrAMissingObjectDrawsNothing) {
     EXPECT_EQ(InkedCount(), 0);
 }
 
+TEST_F(DrawingBlock, SteppingOntoTheBlockShowsItsObjectInvertedWhilePaused) {
+    // The DO is left out: the block draws once with I = 60 (long enough sides that an inverting
+    // pen leaves most of the outline inverted).
+    CCADPNode* loop = root->children[0];
+    block->RemoveFromParent();
+    loop->RemoveFromParent();
+    delete loop;
+    root->InsertChild(0, block);
+    SetInt(i, 60);
+    EXPECT_EQ(Draw(), 0);
+    const int32_t plain = InkedCount();
+    ASSERT_GT(plain, 0);
+    SetDeviceGRC(module->grc, 0, 0);
+    DeleteDC(dc);
+    dc = CreateRasterDC(kSide, kSide);
+    SetDeviceGRC(module->grc, dc, 0);
+
+    treetest::ScriptedFrame frame(*module);
+    treetest::ShowIn(*root, &frame);
+    frame.script = {kDebugGo};
+    int32_t inkedWhilePaused = 0;
+    frame.onPause = [&] {
+        if (frame.pausedNode == block) inkedWhilePaused = InkedCount();
+    };
+    frame.debugState = kDebugStep;
+    EXPECT_EQ(Draw(), 0);
+    EXPECT_GT(inkedWhilePaused, plain / 2);
+    EXPECT_EQ(InkedCount(), plain);
+}
+
 TEST_F(DrawingBlock, ADrawRunErrorIsLeftInTheViewRecord) {
     Assign(*root, i, "1 / 0");
     EXPECT_EQ(DrawProcesso(*document, *module), 0);
