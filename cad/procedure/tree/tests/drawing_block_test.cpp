@@ -12,6 +12,7 @@
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/exchange/tests/mem_file.h"
 #include "cad/engine/geometry/rotation.h"
+#include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
@@ -172,6 +173,26 @@ TEST_F(DrawingBlock, SteppingOntoTheBlockShowsItsObjectInvertedWhilePaused) {
     EXPECT_EQ(Draw(), 0);
     EXPECT_GT(inkedWhilePaused, plain / 2);
     EXPECT_EQ(InkedCount(), plain);
+}
+
+TEST_F(DrawingBlock, OnlyAScreenDrawingStopsAtTheInterruptionFlag) {
+    CCADPNode* loop = root->children[0];
+    block->RemoveFromParent();
+    loop->RemoveFromParent();
+    delete loop;
+    root->InsertChild(0, block);
+    struct Row {
+        int32_t purpose;
+        int32_t result;
+    };
+    for (const Row& row :
+         {Row{kScopoVisualizza, kRunInterrotto}, Row{kScopoMetafile, 0}, Row{kScopoEsplodi, 0}}) {
+        SCOPED_TRACE(row.purpose);
+        rendertest::SetField<int32_t>(module->grc, kGRCScopo, row.purpose);
+        int32_t stop = 1;
+        StoreValueGRC(*module, &stop, kGRCValoreStop);
+        EXPECT_EQ(DrawProcesso(*document, *module), row.result);
+    }
 }
 
 TEST_F(DrawingBlock, ADrawRunErrorIsLeftInTheViewRecord) {
