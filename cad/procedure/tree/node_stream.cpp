@@ -172,24 +172,27 @@ bool ReadNodeFlags(NodeInStream& stream, int32_t version, int32_t& flags) {
     return StreamVersion(version) <= 3 || stream.ReadInt(flags);
 }
 
-void WriteTree(NodeOutStream& stream, const CCADBinaryNode* tree) {
-    if (tree) {
-        tree->Write(stream);
-        return;
-    }
-    // A block that never had its expression stores the integer 0 in its place.
+namespace {
+
+// What a block that never had its expression stores in its place: the integer 0.
+CCADBinaryNode ZeroTree() {
     CCADBinaryNode zero;
     zero.kind = kNodoCostante;
     zero.type = kTipoIntero;
-    zero.Write(stream);
+    return zero;
+}
+
+} // namespace
+
+void WriteTree(NodeOutStream& stream, const CCADBinaryNode* tree) {
+    if (tree)
+        tree->Write(stream);
+    else
+        ZeroTree().Write(stream);
 }
 
 int32_t TreeStoreSize(const CCADBinaryNode* tree) {
-    if (tree) return tree->GetStoreSize();
-    CCADBinaryNode zero;
-    zero.kind = kNodoCostante;
-    zero.type = kTipoIntero;
-    return zero.GetStoreSize();
+    return tree ? tree->GetStoreSize() : ZeroTree().GetStoreSize();
 }
 
 bool ReadTree(NodeInStream& stream, int32_t version, std::unique_ptr<CCADBinaryNode>& tree) {
