@@ -29,6 +29,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
+#include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -104,8 +105,13 @@ BOOL CCADBaseApp::InitInstance() {
                                      h = CADApp()->m_dMonitorScaleH;
                                      v = CADApp()->m_dMonitorScaleV;
                                  }});
-    // A pick that hits several objects lets the user choose among them.
-    SetServiziSelezioneLista(ServiziSelezioneLista{SelectObjectFromList, nullptr});
+    // Process and procedure modules hold real block trees, run by every engine pass.
+    InstallProcedureTree();
+    // A pick that hits several objects lets the user choose among them; a process module is hit
+    // through its procedure's drawing blocks.
+    SetServiziSelezioneLista(ServiziSelezioneLista{
+        SelectObjectFromList, [](RecordDocumento& document, RecordModulo& module, RecordInput& input,
+                                 int32_t kind) { SelectProcesso(document, module, input, kind); }});
     SetRegistryKey(kProfileKey);
     InitUnitSettings();
     InstallUnitTextHooks();

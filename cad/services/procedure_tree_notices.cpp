@@ -2,8 +2,6 @@
 // answered as the engine expects in that case.
 #include "cad/services/procedure_tree_notices.h"
 
-void ProcessoCountVarUses(RecordModulo&, uint8_t*, int32_t) {}
-
 int32_t ProcessoReplayTreeUndo(RecordModulo&, const uint8_t*, void*&) {
     return 0;
 }

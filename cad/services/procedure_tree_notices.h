@@ -1,6 +1,6 @@
 // The notices the engine sends to the frame that shows a module's procedure tree when objects of
-// a process or procedure module change, and the count of the tree's variable uses. Until the
-// procedure language provides the frames these do nothing: no frame shows any module.
+// a process or procedure module change. Until the procedure language provides the frames these
+// do nothing: no frame shows any module.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@ struct PosizioneDisegno {
 };
 static_assert(sizeof(PosizioneDisegno) == 48);
 
-// Adds the tree's uses of the module's variables to the counters of the 60-byte entries.
-void ProcessoCountVarUses(RecordModulo& module, uint8_t* variables, int32_t count);
 // Applies a procedure-tree undo record and writes its inverse into result; 0 when no frame.
 int32_t ProcessoReplayTreeUndo(RecordModulo& module, const uint8_t* record, void*& result);
 void ProcessoRememberObjectNode(RecordModulo& module, PosizioneDisegno& position);

@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr uint32_t kWmKeyDown = 0x0100;
 constexpr uint32_t kWmMouseMove = 0x0200;
 constexpr uint32_t kPmRemove = 1;
 // The window system is asked at most this often; in between the held input answers.
@@ -106,9 +107,11 @@ bool MeantFor(const HeldEvent& e, QWidget* widget) {
 bool Wanted(const HeldEvent& e, uint32_t filterMin, uint32_t filterMax) {
     const bool any = filterMin == 0 && filterMax == 0;
     const bool moves = any || (filterMin <= kWmMouseMove && kWmMouseMove <= filterMax);
+    // A key filter asks for Esc alone: long procedure loops test it to stop.
+    const bool keys = filterMin <= kWmKeyDown && kWmKeyDown <= filterMax;
     if (e.event->type() == QEvent::MouseMove) return moves;
     if (e.event->type() == QEvent::KeyPress)
-        return moves && static_cast<const QKeyEvent*>(e.event.get())->key() == Qt::Key_Escape;
+        return (moves || keys) && static_cast<const QKeyEvent*>(e.event.get())->key() == Qt::Key_Escape;
     return any;
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cad/services/engine_services.h"
-#include "cad/services/procedure_tree_notices.h"
+#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"

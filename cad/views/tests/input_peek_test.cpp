@@ -79,6 +79,20 @@ TEST(InputPeek, EscCountsAsAWaitingMove) {
     EXPECT_EQ(ViewPeekMessage(nullptr, 0, kWmMouseMove, kWmMouseMove, 0), 1);
 }
 
+TEST(InputPeek, AKeyFilterSeesEscButNoMove) {
+    constexpr uint32_t kWmKeyDown = 0x0100;
+    Listener widget;
+    {
+        CEngineInputScope engine;
+        PostMove(&widget, {10, 10});
+        QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        EXPECT_EQ(ViewPeekMessage(nullptr, 0, kWmKeyDown, kWmKeyDown, 0), 0);
+    }
+    CEngineInputScope engine;
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(ViewPeekMessage(nullptr, 0, kWmKeyDown, kWmKeyDown, 0), 1);
+}
+
 TEST_F(ViewTest, AMouseMoveWaitingDuringAPanRepaintStopsItAndReachesThePanJobAfterwards) {
     for (int i = 0; i < 400; ++i)
         AddLine(0.001 * (i % 80), 0.002 * (i / 80), 0.001 * (i % 80) + 0.01, 0.05);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
@@ -25,6 +26,7 @@ std::u16string Name(const RecordModulo& module) {
 class Document : public ::testing::Test {
   protected:
     void SetUp() override {
+        InstallProcedureTree();
         Allocate(doc, static_cast<int32_t>(sizeof(RecordDocumento)));
         CreateDocumento(*doc);
     }
@@ -62,9 +64,10 @@ void AddStyle(StiliModulo& table, int32_t code, int32_t counter, const std::vect
     BoxElementIns(table.nomi, pos, &nameHead, name.data());
 }
 
-// Replaces the module's procedure with one whose root holds a statement before its end node.
+// Replaces the module's procedure with one whose root holds a statement (EXIT) before its end
+// node.
 void GiveStatements(RecordModulo& module) {
-    const int32_t block[] = {-1, 8, 0, 2, 5, 99};
+    const int32_t block[] = {-1, 9, 0, 2, 12, 99, 0};
     LoadProcessoTree(module, block, sizeof block);
 }
 
