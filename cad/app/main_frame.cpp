@@ -21,6 +21,7 @@
 #include "cad/app/linear_unit_dialog.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/small_select_dialogs.h"
 #include "cad/app/temp_folder.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
@@ -101,8 +102,13 @@ CMainFrame::CMainFrame() {
     MapCommand(32886, [] {
         // Importing a document into the open one comes with the document's commands.
     });
-    MapCommand(34060, [] {
-        // The toolbar selection dialog is not built yet.
+    MapCommand(34060, [this] {
+        CSelectToolbarDlg dialog(m_nTBUserSelect, m_nTBUserFlag, this);
+        if (dialog.DoModal() != IDOK) return;
+        if (dialog.m_nTBUserSelect == m_nTBUserSelect && dialog.m_nTBUserFlag == m_nTBUserFlag) return;
+        m_nTBUserSelect = dialog.m_nTBUserSelect;
+        m_nTBUserFlag = dialog.m_nTBUserFlag;
+        SendMessage(WM_CAD_TOOLBARS, 0, 0);
     });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
@@ -118,8 +124,14 @@ CMainFrame::CMainFrame() {
     }
     MapCommandRange(kWindowListFirst, kWindowListMore, [this](UINT id) {
         const size_t index = id - kWindowListFirst;
-        // The full list of windows comes with the window selection dialog.
-        if (id != kWindowListMore && index < m_aWindowList.size()) ActivateModuleFrame(m_aWindowList[index]);
+        if (id != kWindowListMore) {
+            if (index < m_aWindowList.size()) ActivateModuleFrame(m_aWindowList[index]);
+            return;
+        }
+        const std::vector<CCADFrame*> frames = GetModuleFrames();
+        CSelectWindow dialog(std::vector<CMDIChildWnd*>(frames.begin(), frames.end()), ActiveModuleFrame(), this);
+        if (dialog.DoModal() != IDOK) return;
+        if (auto* chosen = dynamic_cast<CCADFrame*>(dialog.m_pFrame)) ActivateModuleFrame(chosen);
     });
     MapUpdateRange(33100, 33131, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(33047, [](CCmdUI* ui) { ui->Enable(FALSE); });
