@@ -129,7 +129,8 @@ CMainFrame::CMainFrame() {
             return;
         }
         const std::vector<CCADFrame*> frames = GetModuleFrames();
-        CSelectWindow dialog(std::vector<CMDIChildWnd*>(frames.begin(), frames.end()), ActiveModuleFrame(), this);
+        CSelectWindow dialog(std::vector<CMDIChildWnd*>(frames.begin(), frames.end()), ActiveModuleFrame(),
+                             this);
         if (dialog.DoModal() != IDOK) return;
         if (auto* chosen = dynamic_cast<CCADFrame*>(dialog.m_pFrame)) ActivateModuleFrame(chosen);
     });
