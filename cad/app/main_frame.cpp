@@ -102,13 +102,8 @@ CMainFrame::CMainFrame() {
     MapCommand(32886, [] {
         // Importing a document into the open one comes with the document's commands.
     });
-    MapCommand(34060, [this] {
-        CSelectToolbarDlg dialog(m_nTBUserSelect, m_nTBUserFlag, this);
-        if (dialog.DoModal() != IDOK) return;
-        if (dialog.m_nTBUserSelect == m_nTBUserSelect && dialog.m_nTBUserFlag == m_nTBUserFlag) return;
-        m_nTBUserSelect = dialog.m_nTBUserSelect;
-        m_nTBUserFlag = dialog.m_nTBUserFlag;
-        SendMessage(WM_CAD_TOOLBARS, 0, 0);
+    MapCommand(34060, [] {
+        // The toolbar selection dialog is not built yet.
     });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cad/app/dialog_templates.h"
+#include "cad/app/main_frame.h"
 #include "platform/ui/frame_wnd.h"
 
 namespace {
@@ -38,6 +39,14 @@ void CSelectToolbarDlg::DoDataExchange(CDataExchange* pDX) {
     for (int bit = 0; bit < static_cast<int>(std::size(kToolbarBoxes)); ++bit)
         DDX_Bit(pDX, kToolbarBoxes[bit], m_nTBUserSelect, bit);
     DDX_Bit(pDX, kIdLargeButtons, m_nTBUserFlag, 0);
+}
+
+BOOL RunSelectToolbarDlg(CMainFrame* frame, uint32_t& select, uint32_t& flag) {
+    CSelectToolbarDlg dialog(select, flag, frame);
+    if (dialog.DoModal() != IDOK) return FALSE;
+    select = dialog.m_nTBUserSelect;
+    flag = dialog.m_nTBUserFlag;
+    return TRUE;
 }
 
 // ---- Seleziona Finestra -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/ui/dialog.h"
 
 class CMDIChildWnd;
+class CMainFrame;
 
 // "Barre degli strumenti" (260): bits 0-10 of the toolbar mask (one box per toolbar) and bit 0
 // of the flag mask (large buttons). Every other bit of both masks is kept.
@@ -22,6 +23,10 @@ class CSelectToolbarDlg : public CDialog {
   protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// Runs the toolbar dialog over the main window on the two masks; TRUE with the user's choice in
+// them after "OK". The main window's toolbar command takes it as its dialog.
+BOOL RunSelectToolbarDlg(CMainFrame* frame, uint32_t& select, uint32_t& flag);
 
 // "Seleziona Finestra" (210): the titles of the caller's module windows, in the order given; the
 // window to preselect on entry, the chosen one on "OK" (also a double click). "OK" without a

@@ -11,7 +11,9 @@
 
 #include "cad/app/cad_resources.h"
 #include "cad/app/small_select_dialogs.h"
+#include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
+#include "cad/views/tests/modal_guard.h"
 #include "platform/ui/frame_wnd.h"
 
 namespace {
@@ -73,6 +75,29 @@ TEST(SelectWindow, ListsTheTitlesPreselectsAndRefusesOkWithoutASelection) {
     EXPECT_TRUE(dialog.isVisible()) << "OK without a selection does nothing";
     EXPECT_EQ(dialog.m_pFrame, nullptr);
     dialog.EndDialog(IDCANCEL);
+}
+
+TEST(SelectWindow, TheWindowListsLastItemBringsTheChosenModuleWindowForward) {
+    apptest::RunningApp run;
+    ASSERT_TRUE(run.started());
+    CCADFrame* first = run.OpenModule("Pianta");
+    run.OpenModule("Sezione");
+    ASSERT_NE(first, run.frame().ActiveModuleFrame());
+    const QString active = run.frame().ActiveModuleFrame()->GetWindowText();
+    const QString wanted = first->GetWindowText();
+    modalguard::WhenModal<CSelectWindow>([&](CSelectWindow& dialog) {
+        auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(1499));
+        ASSERT_EQ(list->count(), 2);
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), active) << "the active window is preselected";
+        const QList<QListWidgetItem*> found = list->findItems(wanted, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.front());
+        ClickControl(dialog, IDOK);
+    });
+    run.frame().SendMessage(WM_COMMAND, 65289, 0);
+    run.Idle();
+    EXPECT_EQ(run.frame().ActiveModuleFrame(), first);
 }
 
 TEST(CancellaNullDlg, EachBoxCountsItsOwnNullObjectsOnce) {
