@@ -133,6 +133,18 @@ TEST_F(CadLinkTest, TheCadProgramClosesWhenItsLastClientDetaches) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(CadLinkTest, ARefreshAfterTheUserClosedTheCadProgramStartsItAgain) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    const qint64 first = link.m_nStartedPid;
+    ASSERT_TRUE(platform::PostMessage(link.m_hWnd, 0x0010, 0, 0)); // the user closes the main window
+    ASSERT_TRUE(Ends(first, 15000));
+    EXPECT_TRUE(link.Post(4, 0));
+    EXPECT_NE(link.m_nStartedPid, first);
+    EXPECT_TRUE(platform::IsWindow(link.m_hWnd));
+    EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
+}
+
 TEST_F(CadLinkTest, AMissingProgramIsReportedWithItsErrorCodeAndEachRefreshTriesAgain) {
     link.m_strProgram = dir.filePath("missing/Torvelimax");
     link.Connect();
