@@ -44,7 +44,8 @@ platform::RemoteWindow WindowOf(qint64 pid) {
 
 void ShowStartFailure(int error, const QString& program, const QString& line) {
     QString text = ShellText(kTextCadNotStarted);
-    text.replace(QStringLiteral("%08X"), QStringLiteral("%1").arg(static_cast<uint>(error), 8, 16, QLatin1Char('0')).toUpper());
+    text.replace(QStringLiteral("%08X"),
+                 QStringLiteral("%1").arg(static_cast<uint>(error), 8, 16, QLatin1Char('0')).toUpper());
     ShowShellText(platform::FillStringArguments(text, {program, line}));
 }
 
@@ -57,7 +58,8 @@ QString CadProgramPath(const QString& programFolder) {
 bool CCADLink::EnumWindowsProc(const platform::RemoteWindow& window, platform::RemoteWindow& found) {
     LRESULT answer = 0;
     if (!platform::SendMessageTimeout(window, LinkMessage(), kProbe, 0,
-                                      platform::SMTO_ABORTIFHUNG | platform::SMTO_BLOCK, kProbeTimeout, &answer))
+                                      platform::SMTO_ABORTIFHUNG | platform::SMTO_BLOCK, kProbeTimeout,
+                                      &answer))
         return true;
     if (answer != static_cast<LRESULT>(LinkMessage())) return true;
     found = window;
@@ -66,7 +68,8 @@ bool CCADLink::EnumWindowsProc(const platform::RemoteWindow& window, platform::R
 
 platform::RemoteWindow CCADLink::Probe() {
     platform::RemoteWindow found;
-    platform::EnumWindows([&](const platform::RemoteWindow& window) { return EnumWindowsProc(window, found); });
+    platform::EnumWindows(
+        [&](const platform::RemoteWindow& window) { return EnumWindowsProc(window, found); });
     return found;
 }
 
@@ -119,7 +122,8 @@ void CCADLink::Link(bool mayStart) {
     if (!m_hWnd && mayStart) m_hWnd = Start();
     if (!m_hWnd) return;
     LRESULT ignored = 0;
-    platform::SendMessageTimeout(m_hWnd, LinkMessage(), kAttach, 0, platform::SMTO_NORMAL, kAttachTimeout, &ignored);
+    platform::SendMessageTimeout(m_hWnd, LinkMessage(), kAttach, 0, platform::SMTO_NORMAL, kAttachTimeout,
+                                 &ignored);
 }
 
 BOOL CCADLink::Post(WPARAM wParam, LPARAM lParam) {
@@ -131,7 +135,8 @@ BOOL CCADLink::Post(WPARAM wParam, LPARAM lParam) {
 void CCADLink::Detach() {
     if (!platform::IsWindow(m_hWnd)) return;
     LRESULT ignored = 0;
-    platform::SendMessageTimeout(m_hWnd, LinkMessage(), kDetach, 0, platform::SMTO_NORMAL, kAttachTimeout, &ignored);
+    platform::SendMessageTimeout(m_hWnd, LinkMessage(), kDetach, 0, platform::SMTO_NORMAL, kAttachTimeout,
+                                 &ignored);
 }
 
 void CCADLink::Disconnect() {

@@ -16,9 +16,9 @@ class QWidget;
 namespace pxr::app {
 
 inline constexpr int32_t kTextCadNotStarted = 20248; // "ATTENZIONE! Impossibile avviare il CAD. ..."
-inline constexpr int kProbeTimeout = 200;             // ms per window
-inline constexpr int kAttachTimeout = 2000;           // ms for attach and detach
-inline constexpr int kStartTimeout = 30000;           // ms for a started CAD program to publish its window
+inline constexpr int kProbeTimeout = 200;            // ms per window
+inline constexpr int kAttachTimeout = 2000;          // ms for attach and detach
+inline constexpr int kStartTimeout = 30000;          // ms for a started CAD program to publish its window
 
 // The CAD program's executable: "Torvelimax" in the folder (ending with "/") of this program.
 QString CadProgramPath(const QString& programFolder);

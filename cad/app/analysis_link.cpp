@@ -78,8 +78,7 @@ bool IsLinkEntry(const QString& entry) {
 
 BOOL ReadGIFShowFile(const QString& folder, int32_t& tiling, QStringList& entries) {
     entries.clear();
-    const std::string path =
-        platform::FindNameNoCase(QFile::encodeName(folder).toStdString(), "GIFShow");
+    const std::string path = platform::FindNameNoCase(QFile::encodeName(folder).toStdString(), "GIFShow");
     platform::OpenError error = platform::OpenError::None;
     const platform::FileHandle file = platform::OpenFile(path, platform::OpenMode::Read, true, error);
     if (file == platform::kInvalidFile) return FALSE;
@@ -136,30 +135,34 @@ void CCADApp::ShowLinkedDrawings() {
     if (!ReadGIFShowFile(folder, tiling, entries)) return;
     // Only plain names of files in the link folder are taken: an entry is never a way to open a
     // file elsewhere.
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const QString& e) { return !IsLinkEntry(e); }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const QString& e) { return !IsLinkEntry(e); }),
+        entries.end());
 
     // The modules that the new files replace go, with their windows.
     for (const QString& entry : entries) {
         const QString name = entry.chopped(4);
         for (const DrawingModule& module : DrawingModules(*document)) {
             if (AnsiFolded(module.name).compare(AnsiFolded(name), Qt::CaseInsensitive) != 0) continue;
-            if (CCADFrame* window = frame->FindFrameByName(module.name, kKindDrawing)) window->SendMessage(WM_CLOSE);
+            if (CCADFrame* window = frame->FindFrameByName(module.name, kKindDrawing))
+                window->SendMessage(WM_CLOSE);
             EliminaModulo(*document, kKindDrawing, module.code);
             break;
         }
     }
     // Every other drawing keeps its module but loses its window.
     for (const DrawingModule& module : DrawingModules(*document))
-        if (CCADFrame* window = frame->FindFrameByModule(module.code, kKindDrawing)) window->SendMessage(WM_CLOSE);
+        if (CCADFrame* window = frame->FindFrameByModule(module.code, kKindDrawing))
+            window->SendMessage(WM_CLOSE);
 
     std::vector<CCADFrame*> made;
     for (const QString& entry : entries) {
         if (m_pCurrentDoc) m_pCurrentDoc->SetModifiedFlag(TRUE);
         platform::OpenError error = platform::OpenError::None;
-        const std::string path =
-            platform::FindNameNoCase(QFile::encodeName(folder).toStdString(), QFile::encodeName(entry).toStdString());
-        const platform::FileHandle file = platform::OpenFile(path, platform::OpenMode::ReadWrite, true, error);
+        const std::string path = platform::FindNameNoCase(QFile::encodeName(folder).toStdString(),
+                                                          QFile::encodeName(entry).toStdString());
+        const platform::FileHandle file =
+            platform::OpenFile(path, platform::OpenMode::ReadWrite, true, error);
         if (file == platform::kInvalidFile) continue;
         int32_t kind = 0;
         int32_t code = 0;

@@ -224,7 +224,8 @@ BOOL CCADApp::InitInstance() {
     if (!HasLinkSwitch(arguments)) m_nLinkClients += 1;
     // Every running analysis program registers anew with this start.
     if (const QString link = AnalysisLinkFolder(false); !link.isEmpty())
-        QFile::remove(QString::fromStdString(platform::FindNameNoCase(QFile::encodeName(link).toStdString(), "GifApp")));
+        QFile::remove(QString::fromStdString(
+            platform::FindNameNoCase(QFile::encodeName(link).toStdString(), "GifApp")));
     int32_t size = 0;
     GetSizeStructure(size, 1);
     int64_t realSize = 0;

@@ -109,7 +109,8 @@ UINT RegisterWindowMessage(const QString& name) {
 void EnumWindows(const std::function<bool(const RemoteWindow&)>& visit) {
     const QString folder = BusFolder(false);
     if (folder.isEmpty()) return;
-    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names =
+        QDir(folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const qint64 pid = PidOfEndpoint(name);
         if (pid == 0) continue;
@@ -127,8 +128,8 @@ bool IsWindow(const RemoteWindow& window) {
     return ::lstat(QFile::encodeName(window.endpoint).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-BOOL SendMessageTimeout(const RemoteWindow& window, UINT message, WPARAM wParam, LPARAM lParam, UINT /*flags*/,
-                        int timeoutMs, LRESULT* result) {
+BOOL SendMessageTimeout(const RemoteWindow& window, UINT message, WPARAM wParam, LPARAM lParam,
+                        UINT /*flags*/, int timeoutMs, LRESULT* result) {
     if (QWidget* own = OwnWindow(window)) {
         const LRESULT answer = ::SendMessage(own, message, wParam, lParam);
         if (result) *result = answer;

@@ -93,7 +93,8 @@ TEST_F(CadLinkTest, AStartedCadProgramShowsTheRequestedDrawing) {
     std::memcpy(GV().cadBase, base.constData(), static_cast<size_t>(base.size()));
     std::memcpy(GV().programCode, "PXR", 4);
     GV().cadInstance = 0;
-    const auto previousTitle = pxr::shell::SetDocumentTitleHook([](DOCWindow) { return std::string("Trave"); });
+    const auto previousTitle =
+        pxr::shell::SetDocumentTitleHook([](DOCWindow) { return std::string("Trave"); });
     const CadDrawingWriter previousWriter = SetCadDrawingWriter(&WriteSeedDrawing);
     CommandResult result{};
     WriteCadDrawings(result, 101, 0);
@@ -106,8 +107,8 @@ TEST_F(CadLinkTest, AStartedCadProgramShowsTheRequestedDrawing) {
     LRESULT module = 0;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return platform::SendMessageTimeout(link.m_hWnd, kCadNotify, kNotifyModuleCode, 0, platform::SMTO_NORMAL,
-                                                2000, &module) &&
+            return platform::SendMessageTimeout(link.m_hWnd, kCadNotify, kNotifyModuleCode, 0,
+                                                platform::SMTO_NORMAL, 2000, &module) &&
                    module > 0;
         },
         15000))

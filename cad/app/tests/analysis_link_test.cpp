@@ -54,7 +54,10 @@ TEST(CommandFile, LinesAreReadAsTheAnalysisProgramWritesThem) {
         QStringList entries;
     };
     const Case cases[] = {
-        {"   0\r\n   1\r\n 1=PXR_001_SEZIONE__Trave.TXT\r\n 2=\r\n", TRUE, 1, {"PXR_001_SEZIONE__Trave.TXT", ""}},
+        {"   0\r\n   1\r\n 1=PXR_001_SEZIONE__Trave.TXT\r\n 2=\r\n",
+         TRUE,
+         1,
+         {"PXR_001_SEZIONE__Trave.TXT", ""}},
         {"0\n2\n03=Trave.gif\n=Pilastro.gif\nno key\n", TRUE, 2, {"Trave.gif", "", ""}},
         {"letters\r\n1\r\n", TRUE, 1, {}}, // letters read as 0
         {"1\r\n1\r\n01=Trave.gif\r\n", FALSE, 0, {}},
@@ -84,8 +87,8 @@ TEST(CommandFile, AMissingOrHeldFileIsRefused) {
     EXPECT_FALSE(ReadGIFShowFile(folder, tiling, entries));
     Write(folder + "GifShow", "0\r\n1\r\n");
     platform::OpenError error = platform::OpenError::None;
-    const platform::FileHandle held =
-        platform::OpenFile(QFile::encodeName(folder + "GifShow").toStdString(), platform::OpenMode::Read, true, error);
+    const platform::FileHandle held = platform::OpenFile(QFile::encodeName(folder + "GifShow").toStdString(),
+                                                         platform::OpenMode::Read, true, error);
     ASSERT_NE(held, platform::kInvalidFile);
     EXPECT_FALSE(ReadGIFShowFile(folder, tiling, entries));
     platform::CloseFile(held);
@@ -153,7 +156,8 @@ TEST_F(ShowRequest, ARefusedFileOrUnusableEntriesChangeNothingButTheWindows) {
     run.OpenModule("Trave");
     Show("1\r\n1\r\n03=Pilastro.gif\r\n");
     EXPECT_EQ(DrawingModuleNames(run.app()), QStringList{"Trave"});
-    EXPECT_EQ(WindowTitles(run.frame()), QStringList{"Modulo Disegno: Trave"}) << "a refused file closes nothing";
+    EXPECT_EQ(WindowTitles(run.frame()), QStringList{"Modulo Disegno: Trave"})
+        << "a refused file closes nothing";
 
     Write(QString::fromStdString(run.folder()) + "/Outside.gif", ExchangeFile("Outside"));
     Show("0\r\n1\r\n01=../Outside.gif\r\n02=Missing.gif\r\n03=\r\n");

@@ -78,7 +78,7 @@ TEST_F(ExchangeFolderTest, RegistrationTakesTheNumberAfterTheLastLineOfThisProgr
     const Case cases[] = {
         {"", 1},
         {"PXR=  1\r\nPXR=  2\r\nPXR=  5\r\n", 6},
-        {"PXR=  7\r\nPXR=  3\r\n", 4},      // the last line counts, not the largest
+        {"PXR=  7\r\nPXR=  3\r\n", 4},             // the last line counts, not the largest
         {"ABC= 40\r\nPXR= 12\r\nABC= 41\r\n", 13}, // lines of other programs are ignored
     };
     for (const Case& c : cases) {
@@ -211,8 +211,8 @@ TEST_F(ExchangeFolderTest, TheCleanUpTakesOnlyTheRequestAndThisCopysOwnDrawings)
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"PXR_001_MESH__Trave.TXT", "PXR_002_SEZIONE__Trave.TXT", "notes.TXT",
-                                           "PXR_001_keep.txt", "GifApp"}));
+    EXPECT_EQ(left, (std::set<std::string>{"PXR_001_MESH__Trave.TXT", "PXR_002_SEZIONE__Trave.TXT",
+                                           "notes.TXT", "PXR_001_keep.txt", "GifApp"}));
 }
 
 TEST_F(ExchangeFolderTest, NoCadBaseMeansNoRegistrationAndNoFiles) {
