@@ -25,6 +25,7 @@
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/store/exchange_folder.h"
 #include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/project_record.h"
@@ -79,7 +80,9 @@ CDOCApp::CDOCApp() : CWinApp(QStringLiteral("PXR")) {
     });
 }
 
-CDOCApp::~CDOCApp() = default;
+CDOCApp::~CDOCApp() {
+    m_cadLink.Detach();
+}
 
 CDOCMainFrame* CDOCApp::MainFrame() const { return dynamic_cast<CDOCMainFrame*>(m_pMainWnd); }
 
@@ -98,6 +101,12 @@ BOOL CDOCApp::InitInstance() {
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
                            [this] { return Document() ? Document()->GetTitle() : QString(); }});
     InitProgram(nullptr);
+    // The drawings go to the CAD program of the installation, started from the program folder
+    // unless one was chosen before; the requests and drawings a former run left behind go first.
+    if (m_cadLink.m_strProgram.isEmpty()) m_cadLink.m_strProgram = CadProgramPath(programFolder_);
+    m_cadLink.mainWindow = [this]() -> QWidget* { return m_pMainWnd; };
+    SetDrawingRequestRoutine(&WriteCadDrawings);
+    CleanCadFiles();
     // The masks show and take their values in the user's units.
     InstallColumnUnits();
     InstallActionMaskRoutines();
@@ -209,7 +218,7 @@ void CPXRApp::RegisterDocTemplate() {
             };
             return document;
         },
-        []() -> CFrameWnd* {
+        [this]() -> CFrameWnd* {
             auto* frame = new CDOCMainFrame;
             if (!frame->OnCreate()) {
                 delete frame;
@@ -217,6 +226,9 @@ void CPXRApp::RegisterDocTemplate() {
             }
             // Long calculations show their progress window over the main window.
             pxr::shell::SetProgressOwner(frame);
+            frame->cadLink = &m_cadLink;
+            frame->postCadRefresh = [this] { m_cadLink.Post(4, 0); };
+            m_cadLink.ConnectAtStart();
             return frame;
         },
         []() -> CView* { return new CDOCView; }));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "analysis/app/cad_link.h"
 #include "analysis/app/session_file.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/win_app.h"
@@ -43,6 +44,9 @@ class CDOCApp : public CWinApp {
     const SessionFile& Session() const { return session_; }
     CDOCMainFrame* MainFrame() const;
     CDOCDoc* Document() const;
+
+    // The link with the CAD program that shows the drawings.
+    CCADLink m_cadLink;
 
   private:
     // The pop-up inside a pop-up of the menu bar whose first item is firstId (invalid: none).

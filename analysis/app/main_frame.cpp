@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "analysis/app/application.h"
+#include "analysis/app/cad_link.h"
 #include "analysis/app/document.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/text_dialogs.h"
@@ -326,6 +327,7 @@ void CDOCMainFrame::OnDestroy() {
     if (splitter_ && !views_.empty())
         LVWriteProfileInt(QString::fromLatin1(kPlacementSection), QStringLiteral("SplitPos"), views_.front()->width());
     LVSaveWindowPlacement(QString::fromLatin1(kPlacementSection), this);
+    if (cadLink) cadLink->Disconnect();
     CFrameWnd::OnDestroy();
 }
 

@@ -19,6 +19,7 @@ class CSplitterWnd;
 
 namespace pxr::app {
 
+class CCADLink;
 class CDOCView;
 class CDOCDoc;
 
@@ -93,6 +94,8 @@ class CDOCMainFrame : public CFrameWnd {
 
     // A refresh of the CAD program's drawings (its link comes with the drawing exchange).
     std::function<void()> postCadRefresh;
+    // The link with the CAD program, let go when the window goes.
+    CCADLink* cadLink = nullptr;
 
     // Records the view the framework placed as the first pane.
     void AdoptFirstView(CDOCView* view);

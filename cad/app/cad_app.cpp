@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "cad/app/about_dialog.h"
+#include "cad/app/analysis_link.h"
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
@@ -34,9 +35,11 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/select_object_dialog.h"
+#include "platform/core/link_folder.h"
 #include "platform/core/memory.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/instance_guard.h"
+#include "platform/ui/process_messages.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"
 
@@ -225,7 +228,10 @@ BOOL CCADApp::InitInstance() {
     if (!CCADBaseApp::InitInstance()) return FALSE;
     const QStringList arguments = Arguments();
     if (!HasLinkSwitch(arguments)) m_nLinkClients += 1;
-    QFile::remove(m_strExchangeDir + QStringLiteral("GifApp"));
+    // Every running analysis program registers anew with this start.
+    if (const QString link = AnalysisLinkFolder(false); !link.isEmpty())
+        QFile::remove(QString::fromStdString(
+            platform::FindNameNoCase(QFile::encodeName(link).toStdString(), "GifApp")));
     int32_t size = 0;
     GetSizeStructure(size, 1);
     int64_t realSize = 0;
@@ -265,6 +271,7 @@ BOOL CCADApp::InitInstance() {
     frame->setFocus();
     void* window = frame;
     StoreValuePRO(&window, 6);
+    m_pLinkWindow = std::make_unique<platform::CPublishedWindow>(frame);
     QDir::setCurrent(m_strDataDir);
     return TRUE;
 }
@@ -273,6 +280,7 @@ int CCADApp::ExitInstance() {
     const bool running = m_pInstanceGuard && m_pInstanceGuard->IsPrimary();
     SetPluginMessageWindow(nullptr);
     SetImportNameWizardHandler(nullptr);
+    m_pLinkWindow.reset();
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     // The document lets go of the engine's record before the record itself goes; its temporary

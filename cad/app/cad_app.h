@@ -21,6 +21,9 @@ class CCADView;
 class CInstanceGuard;
 class CMultiDocTemplate;
 struct RecordDocumento;
+namespace platform {
+class CPublishedWindow;
+}
 
 // The instance name: a fixed text of the program, the same in every copy of it.
 inline constexpr char kInstanceName[] = "6F2C1A94_3B7D_4E05_A8C6_19D4E7B2F053";
@@ -113,10 +116,18 @@ class CCADApp : public CCADBaseApp {
     // Closes the open document (its windows, locks and temporary copy go with it).
     void CloseCurrentDocument();
 
+    // The analysis program's requests through the link message (analysis_link.h): probe, attach,
+    // detach, show the drawings of the command file; the answer goes back to the sender.
+    LRESULT OnLinkMessage(WPARAM wParam, LPARAM lParam);
+    // Replaces the drawings the command file names and shows them in new, tiled windows.
+    void ShowLinkedDrawings();
+
   private:
     void OpenForwardedFile(const QStringList& arguments);
 
     std::unique_ptr<CInstanceGuard> m_pInstanceGuard;
+    // The main window as the analysis program reaches it on the message bus.
+    std::unique_ptr<platform::CPublishedWindow> m_pLinkWindow;
     RecordDocumento* m_pEngineDocument = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "cad/app/analysis_link.h"
 #include "cad/app/angle_unit_dialog.h"
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
@@ -141,6 +142,7 @@ CMainFrame::CMainFrame() {
     });
     MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
+    MapCommand(ID_WINDOW_TILE_VERT, [this] { MDITile(); });
     MapCommand(ID_WINDOW_ARRANGE, [this] { MDITile(); });
 }
 
@@ -224,6 +226,10 @@ void CMainFrame::OpenLog() {
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == g_nLinkMessage) {
+        CCADApp* app = CADMainApp();
+        return app ? app->OnLinkMessage(wParam, lParam) : 0;
+    }
     switch (message) {
     case WM_TIMER:
         if (wParam == kAutosaveTimer) SendMessage(WM_CAD_NOTIFY, 10, 0);

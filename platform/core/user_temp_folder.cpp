@@ -7,7 +7,7 @@
 
 namespace platform {
 
-std::string UserTempFolder(std::string_view name) {
+std::string UserTempFolder(std::string_view name, bool makeIt) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const char* tmp = std::getenv("TMPDIR");
     std::string base = runtime && *runtime ? runtime : (tmp && *tmp ? tmp : "/tmp");
@@ -15,7 +15,7 @@ std::string UserTempFolder(std::string_view name) {
         base.pop_back();
     const uid_t uid = ::getuid();
     const std::string folder = base + "/" + std::string(name) + "-" + std::to_string(uid);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (makeIt && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
         (st.st_mode & 077) != 0)

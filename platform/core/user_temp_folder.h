@@ -11,7 +11,8 @@ namespace platform {
 
 // The folder's path with a closing "/", made when missing. Empty when it cannot be made, or when
 // what stands at that path is not a directory of this user closed to everyone else (a link or a
-// folder planted by someone else in a shared temp folder is never used).
-std::string UserTempFolder(std::string_view name);
+// folder planted by someone else in a shared temp folder is never used). With makeIt false a
+// missing folder is not made, and the answer is empty.
+std::string UserTempFolder(std::string_view name, bool makeIt = true);
 
 } // namespace platform

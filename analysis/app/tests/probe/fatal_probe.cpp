@@ -12,6 +12,8 @@
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     pxr::app::CPXRApp app;
+    // The probe runs without the CAD program: there is nothing to start for the drawings.
+    app.m_cadLink.m_strProgram = QStringLiteral("/nonexistent/Torvelimax");
     if (!app.InitInstance()) return 2;
     std::printf("session %s\n", app.Session().Path().toUtf8().constData());
     std::fflush(stdout);

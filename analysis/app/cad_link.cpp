@@ -1,0 +1,147 @@
+#include "analysis/app/cad_link.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+#include "analysis/app/shell_messages.h"
+#include "platform/ui/resource_strings.h"
+
+namespace pxr::app {
+
+namespace {
+
+constexpr WPARAM kProbe = 1;
+constexpr WPARAM kAttach = 2;
+constexpr WPARAM kDetach = 3;
+constexpr int kStartPoll = 50; // ms
+
+UINT LinkMessage() {
+    static const UINT message = platform::RegisterWindowMessage(QStringLiteral("YYYToCADMessage"));
+    return message;
+}
+
+bool Runs(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The window a process published on the bus, or none.
+platform::RemoteWindow WindowOf(qint64 pid) {
+    platform::RemoteWindow found;
+    platform::EnumWindows([&](const platform::RemoteWindow& window) {
+        if (window.pid != pid) return true;
+        found = window;
+        return false;
+    });
+    return found;
+}
+
+void ShowStartFailure(int error, const QString& program, const QString& line) {
+    QString text = ShellText(kTextCadNotStarted);
+    text.replace(QStringLiteral("%08X"),
+                 QStringLiteral("%1").arg(static_cast<uint>(error), 8, 16, QLatin1Char('0')).toUpper());
+    ShowShellText(platform::FillStringArguments(text, {program, line}));
+}
+
+} // namespace
+
+QString CadProgramPath(const QString& programFolder) {
+    return programFolder + QStringLiteral("Torvelimax");
+}
+
+bool CCADLink::EnumWindowsProc(const platform::RemoteWindow& window, platform::RemoteWindow& found) {
+    LRESULT answer = 0;
+    if (!platform::SendMessageTimeout(window, LinkMessage(), kProbe, 0,
+                                      platform::SMTO_ABORTIFHUNG | platform::SMTO_BLOCK, kProbeTimeout,
+                                      &answer))
+        return true;
+    if (answer != static_cast<LRESULT>(LinkMessage())) return true;
+    found = window;
+    return false;
+}
+
+platform::RemoteWindow CCADLink::Probe() {
+    platform::RemoteWindow found;
+    platform::EnumWindows(
+        [&](const platform::RemoteWindow& window) { return EnumWindowsProc(window, found); });
+    return found;
+}
+
+platform::RemoteWindow CCADLink::Start() {
+    const QString line = QStringLiteral("-X");
+    qint64 pid = 0;
+    errno = 0;
+    const QByteArray native = QFile::encodeName(m_strProgram);
+    if (m_strProgram.isEmpty() || ::access(native.constData(), X_OK) != 0 ||
+        !QProcess::startDetached(m_strProgram, {line}, QString(), &pid)) {
+        ShowStartFailure(errno != 0 ? errno : ENOEXEC, m_strProgram, line);
+        return {};
+    }
+    m_nStartedPid = pid;
+    // The program is ready for input once its main window answers on the bus. The wait is
+    // bounded: a program that ends first, or is not ready in time, gives no link, and one that
+    // is still starting is ended so that it does not wait for a client that never comes.
+    const QDeadlineTimer deadline(m_nStartTimeout);
+    platform::RemoteWindow window;
+    for (;;) {
+        window = WindowOf(pid);
+        if (window) break;
+        if (!Runs(pid) || deadline.hasExpired()) {
+            if (Runs(pid)) ::kill(static_cast<pid_t>(pid), SIGTERM);
+            return {};
+        }
+        QThread::msleep(kStartPoll);
+    }
+    platform::RemoteWindow found = Probe();
+    if (found && mainWindow) {
+        if (QWidget* main = mainWindow()) {
+            main->raise();
+            main->activateWindow();
+        }
+    }
+    return found;
+}
+
+void CCADLink::Connect() {
+    Link(true);
+}
+
+void CCADLink::ConnectAtStart() {
+    Link(QFileInfo(m_strProgram).isExecutable());
+}
+
+void CCADLink::Link(bool mayStart) {
+    if (platform::IsWindow(m_hWnd)) return;
+    m_hWnd = Probe();
+    if (!m_hWnd && mayStart) m_hWnd = Start();
+    if (!m_hWnd) return;
+    LRESULT ignored = 0;
+    platform::SendMessageTimeout(m_hWnd, LinkMessage(), kAttach, 0, platform::SMTO_NORMAL, kAttachTimeout,
+                                 &ignored);
+}
+
+BOOL CCADLink::Post(WPARAM wParam, LPARAM lParam) {
+    if (!platform::IsWindow(m_hWnd)) Connect();
+    if (!platform::IsWindow(m_hWnd)) return FALSE;
+    return platform::PostMessage(m_hWnd, LinkMessage(), wParam, lParam);
+}
+
+void CCADLink::Detach() {
+    if (!platform::IsWindow(m_hWnd)) return;
+    LRESULT ignored = 0;
+    platform::SendMessageTimeout(m_hWnd, LinkMessage(), kDetach, 0, platform::SMTO_NORMAL, kAttachTimeout,
+                                 &ignored);
+}
+
+void CCADLink::Disconnect() {
+    Detach();
+    m_hWnd = {};
+}
+
+} // namespace pxr::app

@@ -1,0 +1,193 @@
+// The link with the CAD program, with the real program started as a separate process: start and
+// attach, drawings shown on request, detaches counted, and no hang when the peer is missing, hung
+// or never ready.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/app/cad_link.h"
+#include "analysis/engine/store/exchange_folder.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/services/engine_callbacks.h"
+#include "platform/core/user_temp_folder.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+using pxr::app::CCADLink;
+
+constexpr UINT kCadNotify = 0x8000 + 0x15; // the CAD program's WM_CAD_NOTIFY
+constexpr WPARAM kNotifyModuleCode = 11;   // answered by the active module window
+
+bool Runs(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool Ends(qint64 pid, int timeoutMs) {
+    return QTest::qWaitFor([&] { return !Runs(pid); }, timeoutMs);
+}
+
+// The drawing writer of these tests: a minimal drawing whose module is named after the file.
+bool WriteSeedDrawing(const int32_t&, const char* path) {
+    QFile seed(QString::fromStdString(testsupport::TestDataPath("exchange/gif_import/seed_minimal.gif")));
+    QFile out(QString::fromUtf8(path));
+    if (!seed.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    const QByteArray name = QFileInfo(QString::fromUtf8(path)).completeBaseName().toUtf8();
+    return out.write(seed.readAll().replace("NM A", "NM " + name)) > 0;
+}
+
+// A private runtime folder, home and profile for this process and the programs it starts.
+class CadLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME"})
+            saved.push_back(qgetenv(name));
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+        previousBox = pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return kIdOk;
+        });
+        link.m_strProgram = TORVELIMAX_EXE;
+    }
+    void TearDown() override {
+        for (qint64 pid : {link.m_nStartedPid, other.m_nStartedPid})
+            if (Runs(pid)) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                Ends(pid, 5000);
+            }
+        pxr::shell::SetMessageBoxHook(previousBox);
+        const char* names[] = {"XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME"};
+        for (size_t i = 0; i < saved.size(); ++i)
+            qputenv(names[i], saved[i]);
+    }
+
+    QTemporaryDir dir;
+    std::vector<QByteArray> saved;
+    pxr::shell::MessageBoxHook previousBox;
+    std::vector<std::string> boxes;
+    CCADLink link;
+    CCADLink other;
+};
+
+TEST_F(CadLinkTest, AStartedCadProgramShowsTheRequestedDrawing) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd)) << "started and attached";
+    EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
+
+    // The engine writes the drawing and the request into the installation's link folder.
+    const QString build = QFileInfo(QStringLiteral(TORVELIMAX_EXE)).absolutePath() + "/..";
+    const QByteArray base = QDir(build).canonicalPath().toUtf8();
+    std::memset(GV().cadBase, 0, sizeof GV().cadBase);
+    std::memcpy(GV().cadBase, base.constData(), static_cast<size_t>(base.size()));
+    std::memcpy(GV().programCode, "PXR", 4);
+    GV().cadInstance = 0;
+    const auto previousTitle =
+        pxr::shell::SetDocumentTitleHook([](DOCWindow) { return std::string("Trave"); });
+    const CadDrawingWriter previousWriter = SetCadDrawingWriter(&WriteSeedDrawing);
+    CommandResult result{};
+    WriteCadDrawings(result, 101, 0);
+    SetCadDrawingWriter(previousWriter);
+    pxr::shell::SetDocumentTitleHook(previousTitle);
+    ASSERT_EQ(result.refresh, 1);
+    EXPECT_EQ(GV().cadInstance, 1);
+
+    ASSERT_TRUE(link.Post(4, 0));
+    LRESULT module = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return platform::SendMessageTimeout(link.m_hWnd, kCadNotify, kNotifyModuleCode, 0,
+                                                platform::SMTO_NORMAL, 2000, &module) &&
+                   module > 0;
+        },
+        15000))
+        << "the CAD program made a window for the imported module";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CadLinkTest, TheCadProgramClosesWhenItsLastClientDetaches) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    const qint64 cad = link.m_nStartedPid;
+    other.m_strProgram = "/nonexistent/Torvelimax";
+    other.Connect();
+    EXPECT_EQ(other.m_hWnd, link.m_hWnd) << "the running program is found, not started again";
+    EXPECT_EQ(other.m_nStartedPid, 0);
+    link.Connect(); // the link stands: no second attach
+    other.Disconnect();
+    EXPECT_FALSE(other.m_hWnd);
+    EXPECT_FALSE(Ends(cad, 500)) << "one client is still attached";
+    link.Disconnect();
+    EXPECT_TRUE(Ends(cad, 15000));
+    link.Detach(); // at the end of the process: nothing left to detach
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CadLinkTest, ARefreshAfterTheUserClosedTheCadProgramStartsItAgain) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    const qint64 first = link.m_nStartedPid;
+    ASSERT_TRUE(platform::PostMessage(link.m_hWnd, 0x0010, 0, 0)); // the user closes the main window
+    ASSERT_TRUE(Ends(first, 15000));
+    EXPECT_TRUE(link.Post(4, 0));
+    EXPECT_NE(link.m_nStartedPid, first);
+    EXPECT_TRUE(platform::IsWindow(link.m_hWnd));
+    EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
+}
+
+TEST_F(CadLinkTest, AMissingProgramIsReportedWithItsErrorCodeAndEachRefreshTriesAgain) {
+    link.m_strProgram = dir.filePath("missing/Torvelimax");
+    link.Connect();
+    EXPECT_FALSE(link.m_hWnd);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000002\nComando:" +
+                            link.m_strProgram.toStdString() + "\nLinea:-X");
+    EXPECT_FALSE(link.Post(4, 0));
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(CadLinkTest, AWindowThatDoesNotAnswerIsPassedOverWithinTheProbeTime) {
+    // A window on the bus that takes the connection but never answers.
+    const QString bus = QString::fromStdString(platform::UserTempFolder("msgbus"));
+    ASSERT_FALSE(bus.isEmpty());
+    QLocalServer hung;
+    ASSERT_TRUE(hung.listen(bus + QString::number(::getpid()) + "-900"));
+    link.m_strProgram = dir.filePath("missing/Torvelimax");
+    QElapsedTimer clock;
+    clock.start();
+    link.Connect();
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_FALSE(link.m_hWnd);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(CadLinkTest, AProgramThatNeverBecomesReadyIsEndedAfterTheBoundedWait) {
+    const QString script = dir.filePath("Torvelimax");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexec sleep 60\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    link.m_strProgram = script;
+    link.m_nStartTimeout = 700;
+    QElapsedTimer clock;
+    clock.start();
+    link.Connect();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(link.m_hWnd);
+    EXPECT_TRUE(Ends(link.m_nStartedPid, 5000)) << "the program that was not ready is ended";
+    EXPECT_TRUE(boxes.empty()) << "a failed wait is silent";
+}
+
+} // namespace
