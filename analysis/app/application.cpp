@@ -24,6 +24,7 @@
 #include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/output/drawing_export.h"
 #include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/exchange_folder.h"
 #include "analysis/engine/store/fds_import.h"
@@ -106,6 +107,7 @@ BOOL CDOCApp::InitInstance() {
     if (m_cadLink.m_strProgram.isEmpty()) m_cadLink.m_strProgram = CadProgramPath(programFolder_);
     m_cadLink.mainWindow = [this]() -> QWidget* { return m_pMainWnd; };
     SetDrawingRequestRoutine(&WriteCadDrawings);
+    SetCadDrawingWriter(&CadFileDrawing);
     CleanCadFiles();
     // The masks show and take their values in the user's units.
     InstallColumnUnits();

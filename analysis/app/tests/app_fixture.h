@@ -21,6 +21,7 @@
 #include "analysis/app/application.h"
 #include "analysis/app/main_frame.h"
 #include "analysis/app/text_dialogs.h"
+#include "analysis/engine/store/exchange_folder.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/install_folder.h"
 
@@ -56,6 +57,9 @@ class PxrAppTest : public ::testing::Test {
     // Starts the program; the engine's boxes are recorded from then on.
     void Start() {
         ASSERT_TRUE(app.InitInstance());
+        // Window tests run without the CAD program: no drawing is written, so no refresh tries to
+        // start one. The link and the drawings have tests of their own.
+        SetCadDrawingWriter(nullptr);
         pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
             boxes.push_back(request.text);
             if (answers.empty()) return kIdOk;
