@@ -42,7 +42,8 @@ TEST(DashFields, ChoosingATypePresetsFieldsThatAddUpToTheWholePattern) {
     for (const Case& c : cases) {
         DashFields f{};
         PresetDashFields(c.index, f);
-        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(f[i], c.f[i]) << c.index << " f" << i + 1;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(f[i], c.f[i]) << c.index << " f" << i + 1;
         EXPECT_DOUBLE_EQ(c.weighted, 100) << c.index;
     }
     DashFields kept = {12, 34, 0, 0, 0};
@@ -120,7 +121,8 @@ struct LineTable : ::testing::Test {
         line.sp = width;
         line.lc = pattern;
         int i = 0;
-        for (uint8_t p : parts) line.P[i++] = p;
+        for (uint8_t p : parts)
+            line.P[i++] = p;
         const std::u16string name = u"Prova";
         std::memcpy(block.name, name.data(), name.size() * 2);
         block.nameEntry.dataSize = static_cast<int32_t>(name.size() * 2);
