@@ -154,7 +154,8 @@ BOOL CTabellaTestiDlg::OnInitDialog() {
     }
     if (!combo || combo->count() == 0) {
         ShowMessage(kMsgNessunTrueType);
-        EndDialog(IDCANCEL);
+        // The dialog is not running yet: it ends as soon as it starts.
+        QMetaObject::invokeMethod(this, [this] { EndDialog(IDCANCEL); }, Qt::QueuedConnection);
         return TRUE;
     }
     SelectFace();

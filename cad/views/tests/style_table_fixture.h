@@ -94,10 +94,16 @@ class UndoSink : public CWnd {
 inline int RunDialog(QDialog& dialog, const std::function<void()>& act) {
     QPointer<QDialog> guarded(&dialog);
     bool acted = false;
+    int waits = 0;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!guarded || !guarded->isVisible()) return;
+        // Focus moves (kill-focus checks) need the dialog to be the active window.
+        if (!acted && !guarded->isActiveWindow() && ++waits < 200) {
+            guarded->activateWindow();
+            return;
+        }
         if (!acted) {
             acted = true;
             act();
