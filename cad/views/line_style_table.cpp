@@ -270,16 +270,7 @@ void CTabellaLineeDlg::LoadCurrentStyle() {
 }
 
 void CTabellaLineeDlg::UpdateControls() {
-    const bool useScale = m_bUseScale != 0;
-    EnableControl(IDC_TABLE_SCALELABEL, useScale);
-    EnableControl(kScale, useScale && TableLoaded());
-    EnableControl(kScaleSpin, useScale && TableLoaded());
-    EnableControl(kDelete, DeleteAllowed());
-    const bool edit = (m_nMode & kTableDlgEdit) != 0;
-    EnableControl(kName, edit);
-    EnableControl(kApply, edit);
-    for (int id : {kNew, kLoad, kSave})
-        EnableControl(id, FileButtonsEnabled());
+    UpdateCommonControls();
     const bool fields = FieldsEditable();
     for (int id : {kType, kCapLabel, kJoinLabel, kZoomWidth, kSolid, kZoomPattern, kWidth, kWidthSpin})
         EnableControl(id, fields);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "cad/app/engine_text.h"
 #include "cad/app/file_dialog.h"
@@ -514,44 +515,21 @@ BOOL CTableDlg::OnSpin(int, int32_t) {
 BOOL CTableDlg::OnCommand(int id, UINT notifyCode) {
     if (id == 0) return FALSE;
     if (notifyCode == BN_CLICKED) {
-        if (id == IDC_TABLE_OK) {
-            OnOKButton();
-            return TRUE;
-        }
-        if (id == IDC_TABLE_CANCEL) {
-            OnCancelButton();
-            return TRUE;
-        }
-        if (id == IDC_TABLE_USESCALE) {
-            OnUseScale();
-            return TRUE;
-        }
-        if (id == m_table.applyId) {
-            OnApply();
-            return TRUE;
-        }
-        if (id == m_table.newId) {
-            OnNew();
-            return TRUE;
-        }
-        if (id == m_table.deleteId) {
-            OnDelete();
-            return TRUE;
-        }
-        if (id == m_table.loadId) {
-            LoadSaveFile(true);
-            return TRUE;
-        }
-        if (id == m_table.saveId) {
-            LoadSaveFile(false);
-            return TRUE;
-        }
-        if (id == m_table.previewId) {
-            OnPreviewCheck();
-            return TRUE;
-        }
-        if (id == m_table.attributesId) {
-            OnAttributes();
+        const std::pair<int, void (CTableDlg::*)()> buttons[] = {
+            {IDC_TABLE_OK, &CTableDlg::OnOKButton},
+            {IDC_TABLE_CANCEL, &CTableDlg::OnCancelButton},
+            {IDC_TABLE_USESCALE, &CTableDlg::OnUseScale},
+            {m_table.applyId, &CTableDlg::OnApply},
+            {m_table.newId, &CTableDlg::OnNew},
+            {m_table.deleteId, &CTableDlg::OnDelete},
+            {m_table.loadId, &CTableDlg::OnLoadFile},
+            {m_table.saveId, &CTableDlg::OnSaveFile},
+            {m_table.previewId, &CTableDlg::OnPreviewCheck},
+            {m_table.attributesId, &CTableDlg::OnAttributes},
+        };
+        for (const auto& [button, handler] : buttons) {
+            if (button != id) continue;
+            (this->*handler)();
             return TRUE;
         }
     }
@@ -564,6 +542,27 @@ BOOL CTableDlg::OnCommand(int id, UINT notifyCode) {
         return TRUE;
     }
     return CCADDialog::OnCommand(id, notifyCode);
+}
+
+void CTableDlg::OnLoadFile() {
+    LoadSaveFile(true);
+}
+
+void CTableDlg::OnSaveFile() {
+    LoadSaveFile(false);
+}
+
+void CTableDlg::UpdateCommonControls() {
+    const bool useScale = m_bUseScale != 0;
+    EnableControl(IDC_TABLE_SCALELABEL, useScale);
+    EnableControl(m_table.scaleEditId, useScale && TableLoaded());
+    EnableControl(m_table.scaleSpinId, useScale && TableLoaded());
+    EnableControl(m_table.deleteId, DeleteAllowed());
+    const bool edit = (m_nMode & kTableDlgEdit) != 0;
+    EnableControl(m_table.nameEditId, edit);
+    EnableControl(m_table.applyId, edit);
+    for (int id : {m_table.newId, m_table.loadId, m_table.saveId})
+        EnableControl(id, FileButtonsEnabled());
 }
 
 void CTableDlg::OnSelChangeList() {

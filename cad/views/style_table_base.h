@@ -198,6 +198,8 @@ class CTableDlg : public CCADDialog {
     void OnDelete();
     // Style files: load merges a chosen file into the working table, save writes it out.
     void LoadSaveFile(bool load);
+    void OnLoadFile();
+    void OnSaveFile();
     void OnAttributes();
     void OnPreviewCheck();
     void OnUseScale();
@@ -232,6 +234,9 @@ class CTableDlg : public CCADDialog {
     void CollectName();
     // With a table loaded: the name text and the "used" label from the current entry.
     void ShowNameAndUsed();
+    // The controls every table enables alike: the scale by the use-scale flag, delete by its
+    // rule, name and apply in mode 1, new, load and save in mode 1 only.
+    void UpdateCommonControls();
     // The delete button's rule: mode 1, two entries or more, not hidden, unused, and not the
     // view's current style.
     bool DeleteAllowed() const;

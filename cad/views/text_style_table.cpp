@@ -155,7 +155,8 @@ BOOL CTabellaTestiDlg::OnInitDialog() {
     if (!combo || combo->count() == 0) {
         ShowMessage(kMsgNessunTrueType);
         // The dialog is not running yet: it ends as soon as it starts.
-        QMetaObject::invokeMethod(this, [this] { EndDialog(IDCANCEL); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { EndDialog(IDCANCEL); }, Qt::QueuedConnection);
         return TRUE;
     }
     SelectFace();
@@ -203,16 +204,7 @@ void CTabellaTestiDlg::LoadCurrentStyle() {
 }
 
 void CTabellaTestiDlg::UpdateControls() {
-    const bool useScale = m_bUseScale != 0;
-    EnableControl(IDC_TABLE_SCALELABEL, useScale);
-    EnableControl(kScale, useScale && TableLoaded());
-    EnableControl(kScaleSpin, useScale && TableLoaded());
-    EnableControl(kDelete, DeleteAllowed());
-    const bool edit = (m_nMode & kTableDlgEdit) != 0;
-    EnableControl(kName, edit);
-    EnableControl(kApply, edit);
-    for (int id : {kNew, kLoad, kSave})
-        EnableControl(id, FileButtonsEnabled());
+    UpdateCommonControls();
     const bool fields = FieldsEditable();
     for (int id :
          {kFace, kHeight, kHeightSpin, kWidthFactor, kWidthFactorSpin, kDeformation, kDeformationSpin,
