@@ -28,7 +28,7 @@ void RebalanceDashFields(int32_t type, int32_t changed, DashFields& fields);
 void DashFieldsFromRecord(const RecordStileLinea& record, DashFields& fields);
 void DashFieldsToRecord(const DashFields& fields, RecordStileLinea& record);
 
-inline constexpr int32_t kMsgTipoLinea = 957; // "Attenzione! Scegliere un tipo di linea."
+inline constexpr int32_t kMsgTipoLinea = 978; // "Attenzione! Scegliere un tipo di linea."
 
 class CTabellaLineeDlg : public CTableDlg {
   public:
