@@ -13,6 +13,7 @@ struct RecordInput;
 
 // Registers the program's dialog templates and returns id: the dialogs' base is built from it.
 int32_t CadTemplate(int32_t id);
+class CDataExchange;
 // A whole number in an edit; out of range (or not a number) gives the framework's range message
 // and fails the exchange.
 void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, int32_t maximum);
