@@ -3,12 +3,14 @@
 #include <iterator>
 
 #include "cad/app/module_frame.h"
+#include "cad/engine/commands/job_event.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/insert_commands.h"
+#include "cad/views/style_select_dialogs.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/ui/cmd_target.h"
 
@@ -183,8 +185,22 @@ bool ReselectAllowed(CCADView& view) {
 
 void OnReselectLast(CCADView& view) {
     if (!ReselectAllowed(view)) return;
-    view.editJob.eventRecord.event = 15;
+    view.editJob.eventRecord.event = kJobEventReselect;
     view.editJob.eventRecord.param = kCriterionLastSelection;
+    view.editJob.Run();
+}
+
+// The objects that use a style, optionally only those of one colour style too.
+void OnReselectStyle(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !ReselectAllowed(view)) return;
+    CSelezionaPerStile dialog(view.Document(), *module, &view);
+    if (dialog.DoModal() != IDOK || !ReselectAllowed(view)) return;
+    EventoJob& event = view.editJob.eventRecord;
+    event.event = kJobEventReselect;
+    event.param = dialog.m_nResultKind;
+    event.subCommand = dialog.m_nElement;
+    event.extra1 = dialog.ColourFilter();
     view.editJob.Run();
 }
 
@@ -298,6 +314,7 @@ void MapViewCommands(CCADView& view) {
     view.MapUpdate(kCmdDisplayOrder, canModify);
 
     view.MapCommand(32962, [v] { OnReselectLast(*v); });
+    view.MapCommand(32963, [v] { OnReselectStyle(*v); });
     view.MapUpdateRange(32962, 32964, [v](CCmdUI* ui) { ui->Enable(ReselectAllowed(*v)); });
 
     view.MapCommand(32842, [v] {
