@@ -46,7 +46,12 @@ void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, i
     value = typed;
 }
 
-// A plain number (no unit) in an edit.
+void Show(CDialog& dialog, int id, bool visible) {
+    if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(visible);
+}
+
+} // namespace
+
 void DDX_Number(CDataExchange* pDX, int id, double& value) {
     QWidget* control = pDX->PrepareEditCtrl(id);
     if (!control) return;
@@ -61,12 +66,6 @@ void DDX_Number(CDataExchange* pDX, int id, double& value) {
     }
     value = typed;
 }
-
-void Show(CDialog& dialog, int id, bool visible) {
-    if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(visible);
-}
-
-} // namespace
 
 int32_t CadTemplate(int32_t id) {
     RegisterCadDialogTemplates();

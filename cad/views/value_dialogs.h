@@ -13,6 +13,9 @@ struct RecordInput;
 
 // Registers the program's dialog templates and returns id: the dialogs' base is built from it.
 int32_t CadTemplate(int32_t id);
+class CDataExchange;
+// A plain number (no unit) in an edit; a text that is no number shows 244 and fails.
+void DDX_Number(CDataExchange* pDX, int id, double& value);
 struct RecordModulo;
 struct EventoJob;
 

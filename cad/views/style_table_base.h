@@ -1,0 +1,267 @@
+// CTableDlg: the common dialog of a module's six style tables (colour, line, text, dimension,
+// fill, point). It lists the entries of one table with a drawn sample of each (CTSLStyleList),
+// edits the selected entry in the attribute half of the dialog, adds, deletes, renames and
+// reorders entries, merges and saves style files and opens the enlarged preview window. It
+// always works on a private copy of the table and writes the copy back into the module, as one
+// undo step, only on "OK". The same dialog also picks the view's current style of its kind, picks
+// a style code for the object properties, or edits one style record in place (TableDlgMode).
+//
+// A table's dialog derives from it, fills m_table in its constructor, and supplies its template,
+// its data exchange (ExchangeCommon plus its own fields, with m_bExchange set meanwhile) and the
+// virtual operations below. The base routes the common buttons, the list, the scale edit and
+// spin, and hands every other command and spin notification to the derived OnCommand / OnSpin.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+#include "cad/app/global_pointer.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/ui/dialog_cad.h"
+#include "platform/ui/point_rect.h"
+
+class CCADFrame;
+class CTSLPreviewFrame;
+class CTableDlg;
+class CTSLStyleList;
+class QListWidget;
+class QPainter;
+struct RecordModulo;
+struct StylePreviewRequest;
+
+// How a table dialog was opened (one value per opening).
+using TableDlgMode = uint32_t;
+inline constexpr TableDlgMode kTableDlgEdit = 1;      // the module's Format > Styles commands
+inline constexpr TableDlgMode kTableDlgViewStyle = 2; // the view's current style of the kind
+inline constexpr TableDlgMode kTableDlgRecord = 4;    // one style record of the object properties
+inline constexpr TableDlgMode kTableDlgChoose = 8;    // a style code for the object properties
+// Modes that load a table, modes whose panel fields are editable.
+inline constexpr TableDlgMode kTableDlgLoadsTable = 0xb;
+inline constexpr TableDlgMode kTableDlgEditsFields = 5;
+
+// The buttons every table dialog has.
+inline constexpr int IDC_TABLE_OK = 101;
+inline constexpr int IDC_TABLE_CANCEL = 999;
+inline constexpr int IDC_TABLE_USESCALE = 1751; // the untitled check box left of the scale
+inline constexpr int IDC_TABLE_SCALELABEL = 1752;
+
+// A list box's selection changed (high word of WM_COMMAND).
+inline constexpr UINT LBN_SELCHANGE = 1;
+
+// Strings of the dialogs.
+inline constexpr int32_t kMsgValorePositivo = 955;  // "Attenzione! Inserire un valore maggiore di 0."
+inline constexpr int32_t kMsgNomeDuplicato = 247;   // "ATTENZIONE! Nome stile duplicato."
+inline constexpr int32_t kStrAttributiChiuso = 222; // "&Attributi   >>"
+inline constexpr int32_t kStrAttributiAperto = 223; // "&Attributi   <<"
+inline constexpr int32_t kStrAnteprima = 224;       // "Anteprima"
+
+// Selection frames of the list: the view's current style, any other entry.
+inline constexpr COLORREF kListFrameCurrent = 0xF37D7D; // RGB(125,125,243)
+inline constexpr COLORREF kListFrameOther = 0x00AC00;   // RGB(0,172,0)
+
+// The entry being shown, laid out as AccessStiEdit takes it.
+struct StyleEntryBlock {
+    DescrittoreNomeStile nameEntry;
+    char16_t name[2 * kSlotNomeStile];
+    BoxElementHead entry;
+    StileEspanso record;
+};
+
+// What a table's dialog sets in its constructor. Controls a table lacks are 0.
+struct TableDlgConstants {
+    int32_t kind = 0;          // TipoStile
+    int32_t viewStyleCode = 0; // the view value of the view's current style of the kind
+    int32_t hidden = 0;        // leading entries the list does not show
+    int32_t rows = 5;          // list items that fill the list's height
+    int listId = 0;
+    int nameEditId = 0;
+    int scaleEditId = 0;
+    int scaleSpinId = 0;
+    int attributesId = 0;
+    int usedLabelId = 0;
+    int firstAttributeId = 0; // focused after "&Nuovo stile"
+    int applyId = 0;
+    int newId = 0;
+    int deleteId = 0;
+    int saveId = 0;
+    int loadId = 0;
+    int previewId = 0; // the "Anteprima" check box
+    const char* previewSection = nullptr;
+    const char* dialogSection = nullptr;
+    const char* fileSection = nullptr;
+};
+
+// The owner-drawn list of a table dialog, attached to the template's list box: one item per
+// shown entry (item data: the entry's 1-based table position), each drawn by the dialog's
+// DrawListSample inside a black frame, the selected one framed in colour; in mode 1 the entries
+// are reordered by dragging them before another item.
+class CTSLStyleList : public QObject {
+  public:
+    CTSLStyleList(CTableDlg* dialog, QListWidget* list);
+
+    QListWidget* List() const { return m_pList; }
+    // The list index at a point of the list's viewport: an item, the count below the last item,
+    // -1 outside.
+    int32_t ItemFromPoint(QPoint point) const;
+    // Paints one item (the item delegate calls it).
+    void DrawItem(QPainter* painter, const QRect& rect, int32_t row, bool selected);
+    // The insertion mark of a running drag (-1 none).
+    int32_t InsertMark() const { return m_nInsertMark; }
+
+    CTableDlg* m_pDlg;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QListWidget* m_pList;
+    int32_t m_nDragSource = -1;
+    int32_t m_nInsertMark = -1;
+    bool m_bDragging = false;
+    QPoint m_pressPoint;
+};
+
+class CTableDlg : public CCADDialog {
+  public:
+    CTableDlg(int32_t templateId, QWidget* parent = nullptr);
+    ~CTableDlg() override;
+
+    // ---- set by the opener before DoModal ----
+    CCADFrame* m_pFrame = nullptr; // gets the undo record of a mode-1 "OK"
+    RecordModulo* m_pModule = nullptr;
+    TableDlgMode m_nMode = kTableDlgEdit;
+    int32_t m_nStyleCode = 0;    // mode 8: in and out
+    StyleEntryBlock m_current{}; // mode 4: the record in and out
+
+    // ---- state shown by the dialog ----
+    int32_t m_nCurrent = -1;      // 0-based list index of the selected entry, -1 for none
+    double m_dScale = 1.0;        // the table's scale (value 5), "Scala,   1 :"
+    int32_t m_bUseScale = 0;      // list samples at the table's scale
+    int32_t m_bPreview = 0;       // "Anteprima"
+    QString m_strName;            // "Nome:"
+    int32_t m_bModified = 0;      // the working table changed
+    int32_t m_bExpanded = 0;      // the attribute half is shown
+    int32_t* m_pOrigin = nullptr; // the text table's preview origin (offers "Origine...")
+    int32_t m_nSwatchMode = 0;    // colour table only
+    int32_t m_bClosing = 0;       // "Annulla" pressed: kill-focus checks do nothing
+    int32_t m_bExchange = 0;      // a data exchange runs: previews and spins do nothing
+    TableDlgConstants m_table;
+
+    // The working copy of the module's table (a table is loaded in modes 1, 2, 8).
+    StiliModulo* WorkingTable() const;
+    bool TableLoaded() const { return (m_nMode & kTableDlgLoadsTable) != 0; }
+    bool FieldsEditable() const { return (m_nMode & kTableDlgEditsFields) != 0; }
+    bool FileButtonsEnabled() const { return (m_nMode & 9) == 1; }
+    // The current entry's expanded style record.
+    uint8_t* StyleRecord() { return m_current.record.byte; }
+    // The list (valid after OnInitDialog) and the preview window (nullptr while closed).
+    CTSLStyleList* StyleList() const { return m_pList; }
+    CTSLPreviewFrame* PreviewWindow() const { return m_pPreview; }
+    // The view's current style of this kind (0 without a module).
+    int32_t ViewStyleCode() const;
+    // Number of entries of the working table (0 without one).
+    int32_t EntryCount() const;
+    // The entry code at a 1-based position of the working table (0 when out of range).
+    int32_t CodeAtPosition(int32_t position) const;
+
+    // ---- virtual operations of a table ----
+    // Draws the sample of the entry at a 1-based table position into a list item's rectangle.
+    virtual void DrawListSample(uint8_t* grc, HDC dc, const RECT& rect, int32_t itemData);
+    // Draws the panel's present state into the preview window's request (nothing by default).
+    virtual void DrawPreview(StylePreviewRequest* request);
+    // Writes the panel's members into the current style record (and in mode 1 the name text into
+    // the entry's name); returns the current entry block.
+    virtual StyleEntryBlock* CollectFields();
+    // Reads the entry at the current index into the current entry block; a table sets its panel
+    // members from the record after calling the base.
+    virtual void LoadCurrentStyle();
+    // Enables the panel's controls by mode and record.
+    virtual void UpdateControls() {}
+    // The table's own controls of the data exchange (the common ones are the base's).
+    virtual void ExchangeFields(CDataExchange* pDX) { (void)pDX; }
+    // Checks the panel's values before they become a stored style (apply, new, "OK" in mode 4);
+    // FALSE after showing why, with the focus on the field at fault.
+    virtual BOOL ValidateFields() { return TRUE; }
+
+    // Enter: repaints the preview window when it is open.
+    void StoreData() override;
+    void StoreToData() { StoreData(); }
+
+    // ---- what the handlers do (public for the style list and the preview window) ----
+    void OnApply();
+    void OnNew();
+    void OnDelete();
+    // Style files: load merges a chosen file into the working table, save writes it out.
+    void LoadSaveFile(bool load);
+    void OnAttributes();
+    void OnPreviewCheck();
+    void OnUseScale();
+    void OnSelChangeList();
+    void OnKillFocusScale();
+    void OnOKButton();
+    void OnCancelButton();
+    void OnFieldChanged();
+    // Moves the entry at list index source before the item at target (drag and drop).
+    void MoveEntry(int32_t source, int32_t target);
+    void OpenPreview();
+    void ClosePreview();
+    // Repaints the list's samples.
+    void RefreshListSamples();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(int id, UINT notifyCode) override;
+    // Esc and the close box leave a table dialog open.
+    void OnCancel() override {}
+    // A spin notification of a table's own spin (the scale spin is the base's): delta < 0 is the
+    // up arrow. TRUE when handled.
+    virtual BOOL OnSpin(int id, int32_t delta);
+    // The exchange flag is set while it runs: the common controls (list index, scale, use-scale,
+    // "Anteprima", name), then ExchangeFields.
+    void DoDataExchange(CDataExchange* pDX) final;
+    // The mode-1 part of CollectFields: the name text into the entry's name.
+    void CollectName();
+    // With a table loaded: the name text and the "used" label from the current entry.
+    void ShowNameAndUsed();
+    // The delete button's rule: mode 1, two entries or more, not hidden, unused, and not the
+    // view's current style.
+    bool DeleteAllowed() const;
+    // Fills the list with the working table's entries and sets the caption's count.
+    void RefreshList();
+    // Reads an entry of the working table by code into block; false when absent.
+    bool ReadEntry(int32_t code, StyleEntryBlock& block) const;
+    // Shows a string-table message box.
+    static void ShowMessage(int32_t id);
+    // One spin step of a value on the 1-2-...-10 scale in units of factor (metres per shown unit):
+    // delta < 0 (the up arrow) raises it.
+    static double StepInUnits(double value, int32_t delta, double factor);
+    // Metres per unit of the current linear unit.
+    static double LinearFactor();
+    void FocusControl(int id);
+    // Enables or disables a control of the template (id 0: none).
+    void EnableControl(int id, bool enable);
+
+  private:
+    void SetAttributesText();
+    void SetWidth(int width);
+    void OnScaleSpin(int32_t delta);
+    void ReleaseWorkingTable();
+    void done(int result) override;
+
+    CFORGlobalPointer m_workingBlock;
+    CTSLStyleList* m_pList = nullptr;
+    CTSLPreviewFrame* m_pPreview = nullptr;
+    int m_nExpandedWidth = 0;
+    int m_nCollapsedWidth = 0;
+    QString m_strUsedFormat;
+    QString m_strCaptionFormat;
+    bool m_bTableCreated = false;
+};
