@@ -1,0 +1,350 @@
+#include "cad/views/color_style_table.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/view_record.h"
+#include "platform/gdi/raster_dc.h"
+
+namespace {
+
+// Controls of template 212.
+constexpr int kList = 1041;
+constexpr int kName = 1547;
+constexpr int kAttributes = 1046;
+constexpr int kUsed = 1546;
+constexpr int kApply = 1042;
+constexpr int kNew = 1044;
+constexpr int kDelete = 1045;
+constexpr int kSave = 1544;
+constexpr int kLoad = 1545;
+constexpr int kShowWhich = 1510;
+constexpr int kSample = 1026;
+constexpr int kPalette = 1035;
+
+// Edits and scroll bars: primary red, green, blue, then secondary red, green, blue.
+constexpr int kEdits[6] = {1030, 1002, 1004, 1040, 1003, 1005};
+constexpr int kBars[6] = {1379, 1380, 1381, 1382, 1383, 1384};
+
+constexpr int32_t kColumns = 10;
+constexpr int32_t kRows = 2;
+constexpr int32_t kMaxComponent = 255;
+constexpr int32_t kPageStep = 25;
+constexpr int32_t kViewBackground = 101;
+
+QColor ColourOf(int32_t colorref) {
+    const auto c = static_cast<COLORREF>(colorref);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+int32_t Colorref(const int32_t (&rgb)[3]) {
+    return static_cast<int32_t>(RGB(rgb[0], rgb[1], rgb[2]));
+}
+
+void Split(int32_t colorref, int32_t (&rgb)[3]) {
+    const auto c = static_cast<COLORREF>(colorref);
+    rgb[0] = GetRValue(c);
+    rgb[1] = GetGValue(c);
+    rgb[2] = GetBValue(c);
+}
+
+// A colour component typed in an edit: leading digits, 0 when none, at most 255.
+void DDX_Component(CDataExchange* pDX, int id, int32_t& value) {
+    QWidget* control = pDX->PrepareEditCtrl(id);
+    if (!control) return;
+    if (!pDX->m_bSaveAndValidate) {
+        if (GetWindowText(control) != QString::number(value)) SetWindowText(control, QString::number(value));
+        return;
+    }
+    const QString text = GetWindowText(control).trimmed();
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit())
+        ++digits;
+    bool ok = false;
+    const qlonglong typed = text.left(std::min<qsizetype>(digits, 9)).toLongLong(&ok);
+    value = ok ? static_cast<int32_t>(std::clamp<qlonglong>(typed, 0, kMaxComponent)) : 0;
+}
+
+} // namespace
+
+CTabellaColoreDlg::CTabellaColoreDlg(QWidget* parent) : CTableDlg(212, parent) {
+    m_table.kind = kStileColore;
+    m_table.viewStyleCode = 11;
+    m_table.hidden = kColoriStandardNascosti;
+    m_table.listId = kList;
+    m_table.nameEditId = kName;
+    m_table.attributesId = kAttributes;
+    m_table.usedLabelId = kUsed;
+    m_table.firstAttributeId = kName;
+    m_table.applyId = kApply;
+    m_table.newId = kNew;
+    m_table.deleteId = kDelete;
+    m_table.saveId = kSave;
+    m_table.loadId = kLoad;
+    m_table.previewSection = "TSCPreview";
+    m_table.dialogSection = "TSCTable";
+    m_table.fileSection = "ColorStyle";
+}
+
+int32_t& CTabellaColoreDlg::Component(int bar) {
+    return bar < 3 ? m_nPrimary[bar] : m_nSecondary[bar - 3];
+}
+
+BOOL CTabellaColoreDlg::OnInitDialog() {
+    CTableDlg::OnInitDialog();
+    // As many items as rows of text of the dialog's font fit in the list.
+    if (QWidget* list = GetDlgItem(kList); list && Template().m_nCharHeight > 0) {
+        m_table.rows = std::max(1, list->height() / (Template().m_nCharHeight * 10 / 8 + 1));
+        if (auto* view = qobject_cast<QListWidget*>(list)) view->doItemsLayout();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kShowWhich))) {
+        combo->clear();
+        combo->addItems({QStringLiteral("Colori primari"), QStringLiteral("Colori secondari"), QStringLiteral("Entrambi")});
+    }
+    m_nShowWhich = 0;
+    m_nSwatchMode = 0;
+    for (int id : {kSample, kPalette})
+        if (QWidget* control = GetDlgItem(id)) control->installEventFilter(this);
+    if (QWidget* palette = GetDlgItem(kPalette)) {
+        const QRect client = palette->rect();
+        m_nCellWidth = std::max(1, client.width() / kColumns);
+        m_nCellHeight = std::max(1, std::min(m_nCellWidth, client.height() / kRows));
+        palette->resize(kColumns * m_nCellWidth + 6, kRows * m_nCellHeight + 6);
+    }
+    for (int bar = 0; bar < 6; ++bar) {
+        auto* scroll = qobject_cast<QScrollBar*>(GetDlgItem(kBars[bar]));
+        if (!scroll) continue;
+        scroll->setRange(0, kMaxComponent);
+        scroll->setSingleStep(1);
+        scroll->setPageStep(kPageStep);
+        QObject::connect(scroll, &QScrollBar::valueChanged, this, [this, bar] { OnColourScroll(bar); });
+    }
+    SetScrollBars();
+    UpdateControls();
+    UpdateData(FALSE);
+    RepaintSamples();
+    return TRUE;
+}
+
+void CTabellaColoreDlg::ExchangeFields(CDataExchange* pDX) {
+    // A standard colour chosen in the palette leaves the list without a selection.
+    if (pDX->m_bSaveAndValidate && m_nCurrent < 0 && m_nPaletteIndex >= 0)
+        m_nCurrent = m_nPaletteIndex - kColoriStandardNascosti;
+    for (int bar = 0; bar < 6; ++bar)
+        DDX_Component(pDX, kEdits[bar], Component(bar));
+    DDX_CBIndex(pDX, kShowWhich, m_nShowWhich);
+}
+
+StyleEntryBlock* CTabellaColoreDlg::CollectFields() {
+    auto& record = *reinterpret_cast<RecordStileColore*>(StyleRecord());
+    record.C1 = Colorref(m_nPrimary);
+    record.C2 = Colorref(m_nSecondary);
+    if (m_current.entry.code > kColoriStandardNascosti) CollectName();
+    return &m_current;
+}
+
+void CTabellaColoreDlg::LoadCurrentStyle() {
+    if (m_nCurrent < 0 && TableLoaded()) {
+        m_nPaletteIndex = m_nCurrent + kColoriStandardNascosti;
+        std::memset(&m_current, 0, sizeof m_current);
+        StyleEntryBlock block{};
+        if (ReadEntry(CodeAtPosition(m_nPaletteIndex + 1), block)) m_current = block;
+    } else {
+        m_nPaletteIndex = -1;
+        CTableDlg::LoadCurrentStyle();
+    }
+    const auto& record = *reinterpret_cast<const RecordStileColore*>(StyleRecord());
+    Split(record.C1, m_nPrimary);
+    Split(record.C2, m_nSecondary);
+    ShowNameAndUsed();
+    SetScrollBars();
+    if (m_bInitialized) {
+        UpdateControls();
+        UpdateData(FALSE);
+        RepaintSamples();
+    }
+}
+
+void CTabellaColoreDlg::UpdateControls() {
+    EnableControl(kDelete, DeleteAllowed());
+    const bool standard = m_current.entry.code != 0 && m_current.entry.code <= kColoriStandardNascosti;
+    const bool fields = !standard && FieldsEditable();
+    for (int id : kEdits)
+        EnableControl(id, fields);
+    EnableControl(kApply, fields);
+    EnableControl(kName, !standard && (m_nMode & kTableDlgEdit) != 0);
+    for (int id : {kNew, kLoad, kSave})
+        EnableControl(id, FileButtonsEnabled());
+}
+
+void CTabellaColoreDlg::SetScrollBars() {
+    m_bSettingBars = true;
+    for (int bar = 0; bar < 6; ++bar)
+        if (auto* scroll = qobject_cast<QScrollBar*>(GetDlgItem(kBars[bar])))
+            scroll->setValue(kMaxComponent - Component(bar));
+    m_bSettingBars = false;
+}
+
+void CTabellaColoreDlg::OnColourEdit() {
+    if (m_bExchange || !UpdateData(TRUE)) return;
+    SetScrollBars();
+    UpdateData(FALSE);
+    RepaintSamples();
+}
+
+void CTabellaColoreDlg::OnColourScroll(int bar) {
+    if (m_bSettingBars) return;
+    auto* scroll = qobject_cast<QScrollBar*>(GetDlgItem(kBars[bar]));
+    // Only a listed entry of an editable table changes; the bars of the others stay where they were.
+    const bool listed = m_nCurrent >= 0 && m_current.entry.code > kColoriStandardNascosti;
+    if (!scroll || !listed || !(m_nMode & kTableDlgEdit) || !UpdateData(TRUE)) {
+        SetScrollBars();
+        return;
+    }
+    // The bars are upside down: the top is 255.
+    Component(bar) = std::clamp(kMaxComponent - scroll->value(), 0, kMaxComponent);
+    UpdateData(FALSE);
+    RepaintSamples();
+}
+
+void CTabellaColoreDlg::RepaintSamples() {
+    for (int id : {kSample, kPalette})
+        if (QWidget* control = GetDlgItem(id)) control->update();
+    RefreshListSamples();
+}
+
+BOOL CTabellaColoreDlg::OnCommand(int id, UINT notifyCode) {
+    if (notifyCode == EN_CHANGE && std::find(std::begin(kEdits), std::end(kEdits), id) != std::end(kEdits)) {
+        OnColourEdit();
+        return TRUE;
+    }
+    if (id == kShowWhich && notifyCode == CBN_SELCHANGE) {
+        if (UpdateData(TRUE)) m_nSwatchMode = std::clamp(m_nShowWhich, 0, 2);
+        RepaintSamples();
+        return TRUE;
+    }
+    return CTableDlg::OnCommand(id, notifyCode);
+}
+
+// ---- swatches, palette and sample ----------------------------------------------------------------
+
+void CTabellaColoreDlg::FillColourSwatch(QPainter& painter, const QRect& rect, int32_t position) const {
+    StyleEntryBlock block{};
+    if (!ReadEntry(CodeAtPosition(position), block)) return;
+    const auto& record = *reinterpret_cast<const RecordStileColore*>(block.record.byte);
+    switch (m_nSwatchMode) {
+    case 1:
+        painter.fillRect(rect, ColourOf(record.C2));
+        break;
+    case 2: {
+        const int middle = rect.left() + rect.width() / 2;
+        painter.fillRect(QRect(QPoint(rect.left(), rect.top()), QPoint(middle - 1, rect.bottom())), ColourOf(record.C1));
+        painter.fillRect(QRect(QPoint(middle + 1, rect.top()), rect.bottomRight()), ColourOf(record.C2));
+        break;
+    }
+    default:
+        painter.fillRect(rect, ColourOf(record.C1));
+        break;
+    }
+}
+
+void CTabellaColoreDlg::DrawListSample(uint8_t*, HDC dc, const RECT& rect, int32_t itemData) {
+    QImage* image = RasterDCImage(dc);
+    if (!image) return;
+    QPainter painter(image);
+    const int height = rect.bottom - rect.top;
+    const QRect swatch = QRect(rect.left, rect.top, height + 6, height).adjusted(1, 1, -1, -1);
+    FillColourSwatch(painter, swatch, itemData);
+    StyleEntryBlock block{};
+    if (!ReadEntry(CodeAtPosition(itemData), block)) return;
+    QString name;
+    name = QString::fromUtf16(block.name, std::clamp(block.nameEntry.dataSize / 2, 0, kSlotNomeStile));
+    QFont font(QStringLiteral("Arial"));
+    font.setItalic(true);
+    font.setPixelSize(std::max(1, swatch.height() - 5));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(rect.left + height + 8, rect.top, rect.right - rect.left - height - 8, height),
+                     Qt::AlignLeft | Qt::AlignTop, name);
+}
+
+int32_t CTabellaColoreDlg::PaletteIndexAt(QPoint point) const {
+    if (m_nCellWidth <= 0 || m_nCellHeight <= 0) return -1;
+    const int column = (point.x() - 1) / m_nCellWidth, row = (point.y() - 1) / m_nCellHeight;
+    if (point.x() < 1 || point.y() < 1 || column >= kColumns || row >= kRows) return -1;
+    return column + row * kColumns;
+}
+
+void CTabellaColoreDlg::ChoosePaletteColour(int32_t index) {
+    if (index < 0 || index >= kColoriStandardNascosti || !TableLoaded()) return;
+    UpdateData(TRUE);
+    m_nPaletteIndex = index;
+    m_nCurrent = index - kColoriStandardNascosti;
+    if (CTSLStyleList* list = StyleList()) {
+        const bool blocked = list->List()->blockSignals(true);
+        list->List()->setCurrentRow(-1);
+        list->List()->blockSignals(blocked);
+    }
+    LoadCurrentStyle();
+}
+
+void CTabellaColoreDlg::PaintPalette(QWidget* palette) {
+    QPainter painter(palette);
+    painter.fillRect(palette->rect(), palette->palette().color(QPalette::Button));
+    for (int32_t row = 0; row < kRows; ++row)
+        for (int32_t column = 0; column < kColumns; ++column) {
+            const int32_t index = column + row * kColumns;
+            const QRect cell(column * m_nCellWidth + 1, row * m_nCellHeight + 1, m_nCellWidth, m_nCellHeight);
+            painter.fillRect(cell, index == m_nPaletteIndex && m_nCurrent < 0 ? QColor(Qt::black)
+                                                                               : palette->palette().color(QPalette::Button));
+            painter.fillRect(cell.adjusted(2, 2, -2, -2), Qt::white);
+            FillColourSwatch(painter, cell.adjusted(3, 3, -3, -3), index + 1);
+        }
+}
+
+void CTabellaColoreDlg::PaintSample(QWidget* sample) {
+    int32_t background = static_cast<int32_t>(RGB(255, 255, 255));
+    if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kViewBackground);
+    QPainter painter(sample);
+    painter.fillRect(sample->rect(), ColourOf(background));
+    const QRect inner = sample->rect().adjusted(4, 4, -4, -4);
+    const int middle = inner.left() + inner.width() / 2;
+    painter.fillRect(QRect(inner.topLeft(), QPoint(middle - 1, inner.bottom())), ColourOf(Colorref(m_nPrimary)));
+    painter.fillRect(QRect(QPoint(middle + 1, inner.top()), inner.bottomRight()), ColourOf(Colorref(m_nSecondary)));
+}
+
+bool CTabellaColoreDlg::eventFilter(QObject* watched, QEvent* event) {
+    QWidget* palette = GetDlgItem(kPalette);
+    QWidget* sample = GetDlgItem(kSample);
+    if (watched == palette && palette) {
+        if (event->type() == QEvent::Paint) {
+            PaintPalette(palette);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const int32_t index = PaletteIndexAt(mouse->position().toPoint());
+                if (index >= 0) ChoosePaletteColour(index);
+            }
+            return true;
+        }
+    }
+    if (watched == sample && sample && event->type() == QEvent::Paint) {
+        PaintSample(sample);
+        return true;
+    }
+    return CTableDlg::eventFilter(watched, event);
+}
