@@ -17,11 +17,13 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/templates.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/style_tables.h"
 #include "platform/core/message_box.h"
 #include "platform/core/ticks.h"
 #include "platform/ui/resource_strings.h"
@@ -702,6 +704,15 @@ LRESULT CCADFrame::SendToView(UINT message, WPARAM wParam, LPARAM lParam) const 
 
 CMDSFrame::CMDSFrame() {
     MapCommand(kCmdCloseModule, [this] { SendMessage(WM_CLOSE); });
+    MapCommandRange(kCmdStyleTableFirst, kCmdStyleTableLast, [this](UINT id) { OnStyleTable(id); });
+}
+
+void CMDSFrame::OnStyleTable(UINT id) {
+    m_nUndoCommand = static_cast<int32_t>(id);
+    const int result = RunStyleTable(*this, kStileColore + static_cast<int32_t>(id - kCmdStyleTableFirst));
+    m_nUndoCommand = 0;
+    // A changed table has reached the undo stack, and the document knows it is modified.
+    if (result == IDOK) Refresh(2);
 }
 
 LRESULT CMDSFrame::OnAppNotify(WPARAM code, LPARAM data) {

@@ -30,6 +30,9 @@ inline constexpr UINT kCmdRedo = 57644;
 inline constexpr UINT kCmdSaveTemplate = 33062;
 inline constexpr UINT kCmdLoadTemplate = 33063;
 inline constexpr UINT kCmdCloseModule = 33034;
+// Format > Styles: the colour, line, text, dimension, fill and point style tables.
+inline constexpr UINT kCmdStyleTableFirst = 32773;
+inline constexpr UINT kCmdStyleTableLast = 32778;
 
 // The undo record of a view change: length 36, kind 50003, 1, then the module's origin x, y and
 // scale (view values 31, 32 and 33).
@@ -141,6 +144,8 @@ class CMDSFrame : public CCADFrame {
   public:
     CMDSFrame();
     LRESULT OnAppNotify(WPARAM code, LPARAM data) override;
+    // Format > Styles: the style table of the command's kind on the frame's module.
+    void OnStyleTable(UINT id);
 };
 
 // Frames of process and procedure modules: toolbar mask 2046; code 62 tells whether the

@@ -1,0 +1,302 @@
+#include "cad/views/text_style_table.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cad/app/unit_exchange.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/render/style_previews.h"
+#include "cad/views/style_preview.h"
+#include "cad/views/value_dialogs.h"
+
+namespace {
+
+// Controls of template 107.
+constexpr int kList = 1074;
+constexpr int kName = 1077;
+constexpr int kScale = 1075;
+constexpr int kScaleSpin = 1076;
+constexpr int kAttributes = 1081;
+constexpr int kUsed = 1093;
+constexpr int kApply = 1078;
+constexpr int kNew = 1079;
+constexpr int kDelete = 1080;
+constexpr int kSave = 1098;
+constexpr int kLoad = 1099;
+constexpr int kPreview = 1097;
+constexpr int kFace = 1082;
+constexpr int kHeight = 1084;
+constexpr int kHeightSpin = 1083;
+constexpr int kWidthFactor = 1086;
+constexpr int kWidthFactorSpin = 1085;
+constexpr int kDeformation = 1087;
+constexpr int kDeformationSpin = 1088;
+constexpr int kSpacingB = 1089;
+constexpr int kSpacingBSpin = 1094;
+constexpr int kSpacingH = 1095;
+constexpr int kSpacingHSpin = 1096;
+constexpr int kThickness = 1100;
+constexpr int kThicknessSpin = 1101;
+constexpr int kBold = 1055;
+constexpr int kItalic = 1056;
+constexpr int kSolid = 1057;
+constexpr int kBorder = 1058;
+constexpr int kZoom = 1059;
+constexpr int kProportional = 1053;
+constexpr int kUpsideDown = 1091;
+constexpr int kReversed = 1092;
+constexpr int kSwitches[] = {kBold, kItalic, kSolid, kBorder, kZoom, kProportional, kUpsideDown, kReversed};
+
+constexpr char16_t kSampleText[] = u"AaBbCc";
+constexpr double kHundredth = 0.01;
+constexpr double kThicknessUnit = 0.025; // percent of the height per stored step
+constexpr double kMaxFactor = 2.5;
+constexpr double kMaxThickness = 6.25;
+
+uint8_t ByteOf(double value, double unit) {
+    return static_cast<uint8_t>(std::clamp(std::lround(std::fabs(value) / unit), 0L, 255L));
+}
+
+uint8_t Bit(int32_t on, int bit) {
+    return static_cast<uint8_t>(on ? 1 << bit : 0);
+}
+
+// One spin step of a value kept on a grid of unit within [low, high].
+double StepWithin(double value, int32_t delta, double step, double low, double high, double unit) {
+    value += delta < 0 ? step : -step;
+    value = std::round(value / unit) * unit;
+    return std::clamp(value, low, high);
+}
+
+} // namespace
+
+void TextFieldsFromRecord(const RecordStileTesto& r, TextStyleFields& f) {
+    f.bold = r.TY & 1;
+    f.italic = (r.TY >> 1) & 1;
+    f.solid = (r.TY >> 2) & 1;
+    f.border = (r.TY >> 3) & 1;
+    f.zoom = r.MD & 1;
+    f.proportional = (r.MD >> 1) & 1;
+    f.upsideDown = (r.MD >> 3) & 1;
+    f.reversed = (r.MD >> 4) & 1;
+    f.height = r.hc;
+    f.thickness = r.FS * kThicknessUnit;
+    f.widthFactor = r.BC * kHundredth;
+    f.deformation = r.DC * kHundredth * ((r.MD & 0x20) ? -1 : 1);
+    f.spacingB = r.PB * kHundredth * ((r.MD & 0x40) ? -1 : 1);
+    f.spacingH = r.PH * kHundredth * ((r.MD & 0x80) ? -1 : 1);
+    const int32_t units = std::clamp<int32_t>(r.NN, 0, kMaxNomeFont);
+    f.face = QString::fromUtf16(r.NF, units);
+    f.face.truncate(f.face.indexOf(QChar(0)) >= 0 ? f.face.indexOf(QChar(0)) : f.face.size());
+}
+
+void TextFieldsToRecord(const TextStyleFields& f, RecordStileTesto& r) {
+    r.TY = static_cast<uint8_t>((r.TY & ~0x0F) | Bit(f.bold, 0) | Bit(f.italic, 1) | Bit(f.solid, 2) |
+                                Bit(f.border, 3));
+    r.MD = static_cast<uint8_t>((r.MD & 0x04) | Bit(f.zoom, 0) | Bit(f.proportional, 1) |
+                                Bit(f.upsideDown, 3) | Bit(f.reversed, 4) | Bit(f.deformation < 0, 5) |
+                                Bit(f.spacingB < 0, 6) | Bit(f.spacingH < 0, 7));
+    r.hc = f.height;
+    r.FS = ByteOf(f.thickness, kThicknessUnit);
+    r.BC = ByteOf(f.widthFactor, kHundredth);
+    r.DC = ByteOf(f.deformation, kHundredth);
+    r.PB = ByteOf(f.spacingB, kHundredth);
+    r.PH = ByteOf(f.spacingH, kHundredth);
+    const std::u16string face = f.face.left(kMaxNomeFont).toStdU16String();
+    std::memset(r.NF, 0, sizeof r.NF);
+    std::memcpy(r.NF, face.data(), face.size() * sizeof(char16_t));
+    r.NN = static_cast<int8_t>(face.size());
+}
+
+CTabellaTestiDlg::CTabellaTestiDlg(QWidget* parent) : CTableDlg(107, parent) {
+    m_table.kind = kStileTesto;
+    m_table.viewStyleCode = 13;
+    m_table.rows = 3;
+    m_table.listId = kList;
+    m_table.nameEditId = kName;
+    m_table.scaleEditId = kScale;
+    m_table.scaleSpinId = kScaleSpin;
+    m_table.attributesId = kAttributes;
+    m_table.usedLabelId = kUsed;
+    m_table.firstAttributeId = kHeight;
+    m_table.applyId = kApply;
+    m_table.newId = kNew;
+    m_table.deleteId = kDelete;
+    m_table.saveId = kSave;
+    m_table.loadId = kLoad;
+    m_table.previewId = kPreview;
+    m_table.previewSection = "TSTPreview";
+    m_table.dialogSection = "TSTTable";
+    m_table.fileSection = "TextStyle";
+    m_pOrigin = &m_nOrigin;
+}
+
+RecordStileTesto& CTabellaTestiDlg::Record() {
+    return *reinterpret_cast<RecordStileTesto*>(StyleRecord());
+}
+
+BOOL CTabellaTestiDlg::OnInitDialog() {
+    CTableDlg::OnInitDialog();
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace));
+    if (combo) {
+        combo->clear();
+        // Outline fonts only: the drawing takes its glyphs from the font's outlines.
+        QStringList faces;
+        for (const QString& family : QFontDatabase::families())
+            if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family)) faces << family;
+        faces.sort(Qt::CaseInsensitive);
+        faces.removeDuplicates();
+        combo->addItems(faces);
+    }
+    if (!combo || combo->count() == 0) {
+        ShowMessage(kMsgNessunTrueType);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    SelectFace();
+    UpdateControls();
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CTabellaTestiDlg::SelectFace() {
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace));
+    if (!combo || combo->count() == 0) return;
+    int index = combo->findText(m_fields.face, Qt::MatchExactly);
+    if (index < 0) index = combo->findText(QStringLiteral("Arial"), Qt::MatchExactly);
+    combo->setCurrentIndex(index);
+}
+
+void CTabellaTestiDlg::ExchangeFields(CDataExchange* pDX) {
+    int32_t* const values[] = {&m_fields.bold,       &m_fields.italic,  &m_fields.solid,
+                               &m_fields.border,     &m_fields.zoom,    &m_fields.proportional,
+                               &m_fields.upsideDown, &m_fields.reversed};
+    for (size_t i = 0; i < std::size(kSwitches); ++i)
+        DDX_Check(pDX, kSwitches[i], *values[i]);
+    DDX_Number(pDX, kDeformation, m_fields.deformation);
+    DDX_Number(pDX, kWidthFactor, m_fields.widthFactor);
+    DDX_Number(pDX, kSpacingB, m_fields.spacingB);
+    DDX_Number(pDX, kSpacingH, m_fields.spacingH);
+    DDX_UnitLength(pDX, kHeight, m_fields.height);
+    DDX_Percent(pDX, kThickness, m_fields.thickness);
+}
+
+StyleEntryBlock* CTabellaTestiDlg::CollectFields() {
+    // Without a face chosen (none installed of the record's or "Arial") the record keeps its own.
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace)); combo && combo->currentIndex() >= 0)
+        m_fields.face = combo->currentText();
+    TextFieldsToRecord(m_fields, Record());
+    CollectName();
+    return &m_current;
+}
+
+void CTabellaTestiDlg::LoadCurrentStyle() {
+    CTableDlg::LoadCurrentStyle();
+    TextFieldsFromRecord(Record(), m_fields);
+    ShowNameAndUsed();
+    SelectFace();
+}
+
+void CTabellaTestiDlg::UpdateControls() {
+    const bool useScale = m_bUseScale != 0;
+    EnableControl(IDC_TABLE_SCALELABEL, useScale);
+    EnableControl(kScale, useScale && TableLoaded());
+    EnableControl(kScaleSpin, useScale && TableLoaded());
+    EnableControl(kDelete, DeleteAllowed());
+    const bool edit = (m_nMode & kTableDlgEdit) != 0;
+    EnableControl(kName, edit);
+    EnableControl(kApply, edit);
+    for (int id : {kNew, kLoad, kSave})
+        EnableControl(id, FileButtonsEnabled());
+    const bool fields = FieldsEditable();
+    for (int id :
+         {kFace, kHeight, kHeightSpin, kWidthFactor, kWidthFactorSpin, kDeformation, kDeformationSpin,
+          kSpacingB, kSpacingBSpin, kSpacingH, kSpacingHSpin, kThickness, kThicknessSpin})
+        EnableControl(id, fields);
+    for (int id : kSwitches)
+        EnableControl(id, fields);
+}
+
+BOOL CTabellaTestiDlg::ValidateFields() {
+    // A text of no height or no width cannot be drawn.
+    const int focus = !(m_fields.height > 0)                          ? kHeight
+                      : ByteOf(m_fields.widthFactor, kHundredth) == 0 ? kWidthFactor
+                                                                      : 0;
+    if (focus == 0) return TRUE;
+    ShowMessage(kMsgValorePositivo);
+    FocusControl(focus);
+    return FALSE;
+}
+
+BOOL CTabellaTestiDlg::OnCommand(int id, UINT notifyCode) {
+    if (id == kHeight && notifyCode == EN_KILLFOCUS) {
+        OnKillFocusHeight();
+        return TRUE;
+    }
+    if ((id == kFace && notifyCode == CBN_SELCHANGE) ||
+        (notifyCode == BN_CLICKED &&
+         std::find(std::begin(kSwitches), std::end(kSwitches), id) != std::end(kSwitches))) {
+        OnFieldChanged();
+        return TRUE;
+    }
+    return CTableDlg::OnCommand(id, notifyCode);
+}
+
+BOOL CTabellaTestiDlg::OnSpin(int id, int32_t delta) {
+    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+    switch (id) {
+    case kHeightSpin:
+        m_fields.height = StepInUnits(m_fields.height, delta, LinearFactor());
+        break;
+    case kWidthFactorSpin:
+        m_fields.widthFactor =
+            StepWithin(m_fields.widthFactor, delta, kHundredth, kHundredth, kMaxFactor, kHundredth);
+        break;
+    case kDeformationSpin:
+        m_fields.deformation =
+            StepWithin(m_fields.deformation, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
+        break;
+    case kSpacingBSpin:
+        m_fields.spacingB =
+            StepWithin(m_fields.spacingB, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
+        break;
+    case kSpacingHSpin:
+        m_fields.spacingH =
+            StepWithin(m_fields.spacingH, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
+        break;
+    case kThicknessSpin:
+        m_fields.thickness =
+            StepWithin(m_fields.thickness, delta, kThicknessUnit, 0, kMaxThickness, kThicknessUnit);
+        break;
+    default:
+        return FALSE;
+    }
+    UpdateData(FALSE);
+    StoreToData();
+    return TRUE;
+}
+
+void CTabellaTestiDlg::OnKillFocusHeight() {
+    const double previous = m_fields.height;
+    if (!m_bClosing && UpdateData(TRUE) && !(m_fields.height > 0)) {
+        ShowMessage(kMsgValorePositivo);
+        m_fields.height = previous > 0 ? previous : Record().hc;
+        UpdateData(FALSE);
+        FocusControl(kHeight);
+    }
+    StoreToData();
+}
+
+void CTabellaTestiDlg::DrawPreview(StylePreviewRequest* request) {
+    if (m_bExchange || !request) return;
+    CollectFields();
+    const RettangoloPixel rect{request->rect.left, request->rect.top, request->rect.right,
+                               request->rect.bottom};
+    DrawStileTesto(request->grc, Record(), rect, request->scale,
+                   (request->flags & kPreviewScalaFissa) | kPreviewDialogo, kSampleText,
+                   std::clamp(m_nOrigin, 0, 8) + 1);
+}
