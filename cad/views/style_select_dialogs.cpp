@@ -2,9 +2,12 @@
 
 #include <QComboBox>
 #include <iterator>
+#include <memory>
 
 #include "cad/app/shell_message.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/views/style_table_base.h"
+#include "cad/views/style_tables.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {
@@ -22,8 +25,17 @@ constexpr int32_t kSelectKinds[] = {kStileColore, kStileLinea, kStileTesto, kSti
 constexpr int32_t kIndexColour = 0;
 constexpr int32_t kIndexDimension = 5;
 
-bool NoChooser(RecordModulo&, int32_t, int32_t&, QString&, QWidget*) {
-    return false;
+// The style table of the kind in its choosing mode.
+bool TableChooser(RecordModulo& module, int32_t kind, int32_t& code, QString& name, QWidget* parent) {
+    std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, parent));
+    if (!dialog) return false;
+    dialog->m_pModule = &module;
+    dialog->m_nMode = kTableDlgChoose;
+    dialog->m_nStyleCode = code;
+    if (dialog->DoModal() != IDOK || dialog->m_nStyleCode == 0) return false;
+    code = dialog->m_nStyleCode;
+    name = dialog->m_strName;
+    return true;
 }
 
 } // namespace
@@ -48,7 +60,7 @@ int32_t StyleKindNameId(int32_t kind) {
 }
 
 StyleChooser& StyleChooserHook() {
-    static StyleChooser chooser = &NoChooser;
+    static StyleChooser chooser = &TableChooser;
     return chooser;
 }
 

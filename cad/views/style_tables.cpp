@@ -5,7 +5,9 @@
 #include "cad/app/module_frame.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/color_style_table.h"
 #include "cad/views/line_style_table.h"
+#include "cad/views/point_style_table.h"
 #include "cad/views/text_style_table.h"
 
 CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
@@ -14,6 +16,10 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
         return new CTabellaLineeDlg(parent);
     case kStileTesto:
         return new CTabellaTestiDlg(parent);
+    case kStileColore:
+        return new CTabellaColoreDlg(parent);
+    case kStilePunto:
+        return new CTabellaPuntoDlg(parent);
     default:
         return nullptr;
     }

@@ -19,6 +19,7 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/views/point_style_table.h"
 #include "cad/views/restyle_dialog.h"
 #include "cad/views/style_select_dialogs.h"
 #include "cad/views/tests/view_fixture.h"
@@ -67,6 +68,28 @@ bool Enabled(CDialog& dialog, int id) {
 
 const QString kNotChosen = QStringLiteral("Stile non selezionato");
 
+// Runs act on the modal dialog of type D as soon as it shows, and closes whatever modal dialog
+// is still open afterwards, so that a failing test never waits.
+template <class D> void OnModal(std::function<void(D&)> act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<D*>(modal);
+        if (!dialog && ++*tries < 200) return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog) act(*dialog);
+        else ADD_FAILURE() << "the expected dialog did not show";
+        if (QWidget* left = QApplication::activeModalWidget()) {
+            if (auto* open = dynamic_cast<CDialog*>(left)) open->EndDialog(IDCANCEL);
+            else left->close();
+        }
+    });
+    timer->start(10);
+}
+
+
 class StyleSelectDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -91,8 +114,6 @@ class StyleSelectDialogs : public ::testing::Test {
 
     RecordModulo module{};
     MessageRecorder messages;
-
-  private:
     StyleChooser previous_ = nullptr;
 };
 
@@ -226,6 +247,25 @@ TEST_F(StyleSelectDialogs, RestyleChooserCancelledKeepsTheEntryShown) {
     EXPECT_EQ(dialog.m_nFindElement, 5);
 }
 
+TEST_F(StyleSelectDialogs, TheChooserIsTheStyleTableOfTheKindInItsChoosingMode) {
+    StyleChooserHook() = previous_;
+    accesstest::Documento document;
+    CRiassegnaStiliDlg dialog(nullptr, *document.drawing);
+    Open(dialog);
+    Pick(dialog, 1688, 5);
+    OnModal<CTableDlg>([](CTableDlg& table) {
+        EXPECT_EQ(table.m_nMode, kTableDlgChoose);
+        EXPECT_NE(dynamic_cast<CTabellaPuntoDlg*>(&table), nullptr) << "the point styles";
+        EXPECT_FALSE(table.GetDlgItem(1136)->isEnabled()) << "a chooser applies nothing";
+        ClickControl(table, 101);
+    });
+    ClickControl(dialog, 1478);
+    EXPECT_EQ(dialog.m_nFindElement, 1);
+    EXPECT_NE(Text(dialog, 1690), kNotChosen);
+    EXPECT_FALSE(Text(dialog, 1690).isEmpty());
+    ClickControl(dialog, IDCANCEL);
+}
+
 // ---- Seleziona per stile ---------------------------------------------------------------------------
 
 TEST_F(StyleSelectDialogs, SelectByStyleAllowsAColourFilterOnlyForKindsThatHoldAColour) {
@@ -320,27 +360,6 @@ TEST_F(StyleSelectDialogs, SelectByStyleKindChangeDropsTheEntryAndReopensWithThe
 }
 
 // ---- through a view ------------------------------------------------------------------------------
-
-// Runs act on the modal dialog of type D as soon as it shows, and closes whatever modal dialog
-// is still open afterwards, so that a failing test never waits.
-template <class D> void OnModal(std::function<void(D&)> act) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = dynamic_cast<D*>(modal);
-        if (!dialog && ++*tries < 200) return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog) act(*dialog);
-        else ADD_FAILURE() << "the expected dialog did not show";
-        if (QWidget* left = QApplication::activeModalWidget()) {
-            if (auto* open = dynamic_cast<CDialog*>(left)) open->EndDialog(IDCANCEL);
-            else left->close();
-        }
-    });
-    timer->start(10);
-}
 
 class StyleSelectView : public viewtest::ViewTest {
   protected:
