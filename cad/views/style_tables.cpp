@@ -6,6 +6,7 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/color_style_table.h"
+#include "cad/views/fill_style_table.h"
 #include "cad/views/line_style_table.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/text_style_table.h"
@@ -20,6 +21,8 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
         return new CTabellaColoreDlg(parent);
     case kStilePunto:
         return new CTabellaPuntoDlg(parent);
+    case kStileCampitura:
+        return new CTabellaTrattDlg(parent);
     default:
         return nullptr;
     }
