@@ -705,6 +705,10 @@ LRESULT CCADFrame::SendToView(UINT message, WPARAM wParam, LPARAM lParam) const 
 CMDSFrame::CMDSFrame() {
     MapCommand(kCmdCloseModule, [this] { SendMessage(WM_CLOSE); });
     MapCommandRange(kCmdStyleTableFirst, kCmdStyleTableLast, [this](UINT id) { OnStyleTable(id); });
+    MapUpdateRange(kCmdStyleTableFirst, kCmdStyleTableLast, [this](CCmdUI* ui) {
+        ui->Enable(m_pModule &&
+                   HasStyleTableDlg(kStileColore + static_cast<int32_t>(ui->m_nID - kCmdStyleTableFirst)));
+    });
 }
 
 void CMDSFrame::OnStyleTable(UINT id) {

@@ -24,6 +24,7 @@
 #include "cad/views/insert_commands.h"
 #include "cad/views/number_bars.h"
 #include "cad/views/value_dialogs.h"
+#include "cad/views/style_tables.h"
 #include "cad/views/view_commands.h"
 #include "cad/views/view_scale.h"
 #include "platform/core/pointer_ids.h"
@@ -133,6 +134,7 @@ CCADView::CCADView(QWidget* parent) : CView(parent) {
         MapCommand(id, [this, id] { OnInsertCommand(id); });
     }
     MapViewCommands(*this);
+    MapStyleCommands(*this);
 }
 
 CCADView::~CCADView() {

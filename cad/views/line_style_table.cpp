@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cad/app/shell_message.h"
 #include "cad/app/unit_exchange.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/render/style_previews.h"
 #include "cad/views/style_preview.h"
-#include "platform/ui/resource_strings.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ BOOL CTabellaLineeDlg::OnInitDialog() {
     if (auto* type = qobject_cast<QComboBox*>(GetDlgItem(kType))) {
         type->clear();
         for (int32_t i = 0; i < 5; ++i)
-            type->addItem(platform::LoadResourceString(kStrTipiLinea + i));
+            type->addItem(ShellString(kStrTipiLinea + i));
     }
     if (auto* alignment = qobject_cast<QComboBox*>(GetDlgItem(kAlignment))) {
         alignment->clear();

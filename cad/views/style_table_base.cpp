@@ -13,7 +13,6 @@
 
 #include "cad/app/engine_text.h"
 #include "cad/app/file_dialog.h"
-#include "cad/app/module_frame.h"
 #include "cad/app/program_paths.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/unit_records.h"
@@ -349,8 +348,7 @@ void CTableDlg::SetWidth(int width) {
 
 void CTableDlg::SetAttributesText() {
     if (QWidget* button = GetDlgItem(m_table.attributesId))
-        SetWindowText(button,
-                      platform::LoadResourceString(m_bExpanded ? kStrAttributiAperto : kStrAttributiChiuso));
+        SetWindowText(button, ShellString(m_bExpanded ? kStrAttributiAperto : kStrAttributiChiuso));
 }
 
 void CTableDlg::RefreshList() {
@@ -657,8 +655,7 @@ void CTableDlg::OnNew() {
     char16_t name[kSlotNomeStile] = {};
     std::memcpy(name, m_current.name, sizeof name);
     if (name[0] == 0) {
-        const std::u16string fallback =
-            platform::LoadResourceString(221).left(kMaxNomeStile).toStdU16String();
+        const std::u16string fallback = ShellString(221).left(kMaxNomeStile).toStdU16String();
         std::memcpy(name, fallback.data(), fallback.size() * sizeof(char16_t));
     }
     int32_t changed = 0;
@@ -743,7 +740,7 @@ void CTableDlg::OnPreviewCheck() {
 void CTableDlg::OpenPreview() {
     if (m_pPreview || !m_table.previewSection) return;
     auto* preview = new CTSLPreviewFrame(this, QString::fromLatin1(m_table.previewSection), m_pOrigin);
-    if (!preview->Create(platform::LoadResourceString(kStrAnteprima))) {
+    if (!preview->Create(ShellString(kStrAnteprima))) {
         delete preview;
         return;
     }
@@ -816,7 +813,7 @@ void CTableDlg::OnOKButton() {
             void* undo = nullptr;
             Allocate(undo, 100);
             UndoSaveStili(*m_pModule, *table, undo);
-            if (m_pFrame) m_pFrame->SendMessage(WM_CAD_NOTIFY, 3, reinterpret_cast<LPARAM>(undo));
+            if (m_pFrame) ::SendMessage(m_pFrame, WM_CAD_NOTIFY, 3, reinterpret_cast<LPARAM>(undo));
             Deallocate(undo);
             int32_t current = code;
             StoreValueSM(*table, &current, 7);

@@ -26,7 +26,6 @@
 #include "platform/ui/dialog_cad.h"
 #include "platform/ui/point_rect.h"
 
-class CCADFrame;
 class CTSLPreviewFrame;
 class CTableDlg;
 class CTSLStyleList;
@@ -133,7 +132,7 @@ class CTableDlg : public CCADDialog {
     ~CTableDlg() override;
 
     // ---- set by the opener before DoModal ----
-    CCADFrame* m_pFrame = nullptr; // gets the undo record of a mode-1 "OK"
+    QWidget* m_pFrame = nullptr; // the owner frame: gets the undo record of a mode-1 "OK"
     RecordModulo* m_pModule = nullptr;
     TableDlgMode m_nMode = kTableDlgEdit;
     int32_t m_nStyleCode = 0;    // mode 8: in and out

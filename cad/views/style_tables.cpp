@@ -1,10 +1,13 @@
 #include "cad/views/style_tables.h"
 
 #include <memory>
+#include <utility>
 
 #include "cad/app/module_frame.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/color_settings.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/fill_style_table.h"
 #include "cad/views/line_style_table.h"
@@ -28,6 +31,11 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
     }
 }
 
+bool HasStyleTableDlg(int32_t kind) {
+    std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, nullptr));
+    return dialog != nullptr;
+}
+
 int RunStyleTable(CCADFrame& frame, int32_t kind) {
     if (!frame.m_pModule) return 0;
     std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, &frame));
@@ -39,4 +47,44 @@ int RunStyleTable(CCADFrame& frame, int32_t kind) {
     // The objects drawn with styles of this kind are measured again on the next repaint.
     if (result == IDOK) RepaintRequest()[2 + (kind - kStileColore)] = 1;
     return result;
+}
+
+namespace {
+
+// The view picks its current style of a kind in the kind's table.
+void ChooseViewStyle(CCADView& view, int32_t kind) {
+    RecordModulo* module = view.GetModule();
+    if (!module) return;
+    std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, &view));
+    if (!dialog) return;
+    dialog->m_pModule = module;
+    dialog->m_pFrame = view.parentWidget();
+    dialog->m_nMode = kTableDlgViewStyle;
+    dialog->DoModal();
+}
+
+void SetViewColours(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !module->grc) return;
+    CImpostaColoriDlg dialog(&view);
+    dialog.LoadColours(*module);
+    if (dialog.DoModal() != IDOK) return;
+    dialog.StoreColours(*module);
+    view.InvalidateView();
+}
+
+} // namespace
+
+void MapStyleCommands(CCADView& view) {
+    CCADView* v = &view;
+    const std::pair<UINT, int32_t> tables[] = {
+        {kCmdViewColourStyle, kStileColore},  {kCmdViewLineStyle, kStileLinea},
+        {kCmdViewTextStyle, kStileTesto},     {kCmdViewDimensionStyle, kStileQuota},
+        {kCmdViewFillStyle, kStileCampitura}, {kCmdViewPointStyle, kStilePunto},
+    };
+    for (const auto& [id, kind] : tables) {
+        view.MapCommand(id, [v, kind] { ChooseViewStyle(*v, kind); });
+        view.MapUpdate(id, [v, kind](CCmdUI* ui) { ui->Enable(v->GetModule() && HasStyleTableDlg(kind)); });
+    }
+    view.MapCommand(kCmdViewColours, [v] { SetViewColours(*v); });
 }

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "platform/ui/window_messages.h"
+
 class CCADFrame;
+class CCADView;
 class CTableDlg;
 class QWidget;
 
@@ -15,3 +18,17 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent);
 // that kind anew. Returns the dialog's result (0 when the frame has no module or the kind no
 // dialog).
 int RunStyleTable(CCADFrame& frame, int32_t kind);
+
+// Whether the table of a style kind has its dialog.
+bool HasStyleTableDlg(int32_t kind);
+
+// The drawing view's Format commands: the six style tables opened to choose the view's current
+// style of their kind, and "Preferenze colori..." (the view's interaction colours).
+inline constexpr UINT kCmdViewColourStyle = 32863;
+inline constexpr UINT kCmdViewLineStyle = 32864;
+inline constexpr UINT kCmdViewTextStyle = 32865;
+inline constexpr UINT kCmdViewPointStyle = 32884;
+inline constexpr UINT kCmdViewDimensionStyle = 32898;
+inline constexpr UINT kCmdViewFillStyle = 32899;
+inline constexpr UINT kCmdViewColours = 33031;
+void MapStyleCommands(CCADView& view);
