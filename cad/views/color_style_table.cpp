@@ -115,8 +115,8 @@ BOOL CTabellaColoreDlg::OnInitDialog() {
     }
     m_nShowWhich = 0;
     m_nSwatchMode = 0;
-    for (int id : {kSample, kPalette})
-        if (QWidget* control = GetDlgItem(id)) control->installEventFilter(this);
+    if (QWidget* palette = GetDlgItem(kPalette)) palette->installEventFilter(this);
+    m_sample.SubclassDlgItem(GetDlgItem(kSample));
     if (QWidget* palette = GetDlgItem(kPalette)) {
         const QRect client = palette->rect();
         m_nCellWidth = std::max(1, client.width() / kColumns);
@@ -220,8 +220,8 @@ void CTabellaColoreDlg::OnColourScroll(int bar) {
 }
 
 void CTabellaColoreDlg::RepaintSamples() {
-    for (int id : {kSample, kPalette})
-        if (QWidget* control = GetDlgItem(id)) control->update();
+    UpdateSample();
+    if (QWidget* palette = GetDlgItem(kPalette)) palette->update();
     RefreshListSamples();
 }
 
@@ -314,20 +314,19 @@ void CTabellaColoreDlg::PaintPalette(QWidget* palette) {
         }
 }
 
-void CTabellaColoreDlg::PaintSample(QWidget* sample) {
+// Both colours on the view's background colour.
+void CTabellaColoreDlg::UpdateSample() {
     int32_t background = static_cast<int32_t>(RGB(255, 255, 255));
     if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kViewBackground);
-    QPainter painter(sample);
-    painter.fillRect(sample->rect(), ColourOf(background));
-    const QRect inner = sample->rect().adjusted(4, 4, -4, -4);
-    const int middle = inner.left() + inner.width() / 2;
-    painter.fillRect(QRect(inner.topLeft(), QPoint(middle - 1, inner.bottom())), ColourOf(Colorref(m_nPrimary)));
-    painter.fillRect(QRect(QPoint(middle + 1, inner.top()), inner.bottomRight()), ColourOf(Colorref(m_nSecondary)));
+    m_sample.m_first = static_cast<uint32_t>(Colorref(m_nPrimary));
+    m_sample.m_second = static_cast<uint32_t>(Colorref(m_nSecondary));
+    m_sample.m_frame = static_cast<uint32_t>(background);
+    m_sample.m_nMode = 2;
+    if (QWidget* sample = GetDlgItem(kSample)) sample->update();
 }
 
 bool CTabellaColoreDlg::eventFilter(QObject* watched, QEvent* event) {
     QWidget* palette = GetDlgItem(kPalette);
-    QWidget* sample = GetDlgItem(kSample);
     if (watched == palette && palette) {
         if (event->type() == QEvent::Paint) {
             PaintPalette(palette);
@@ -341,10 +340,6 @@ bool CTabellaColoreDlg::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
-    }
-    if (watched == sample && sample && event->type() == QEvent::Paint) {
-        PaintSample(sample);
-        return true;
     }
     return CTableDlg::eventFilter(watched, event);
 }

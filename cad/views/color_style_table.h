@@ -8,6 +8,7 @@
 #include <QObject>
 #include <cstdint>
 
+#include "cad/views/color_settings.h"
 #include "cad/views/style_table_base.h"
 
 class QScrollBar;
@@ -50,8 +51,9 @@ class CTabellaColoreDlg : public CTableDlg {
     void SetScrollBars();
     void RepaintSamples();
     void PaintPalette(QWidget* palette);
-    void PaintSample(QWidget* sample);
+    void UpdateSample();
     bool StandardChosen() const { return m_nCurrent < 0 && m_nPaletteIndex >= 0; }
     int32_t& Component(int bar);
     bool m_bSettingBars = false;
+    CColorSample m_sample;
 };

@@ -169,7 +169,9 @@ int32_t CTabellaTrattDlg::PageCount() const {
 void CTabellaTrattDlg::LoadData() {
     // The family's controls sit inside the strip, below its title band.
     if (QWidget* strip = GetDlgItem(kStrip)) {
-        const QPoint at = strip->geometry().topLeft() + QPoint(4, 12 + strip->fontMetrics().height() / 2);
+        m_strip.SubclassDlgItem(strip);
+        m_strip.Init(1, GetDlgItem(kFamilySpin), 0, this);
+        const QPoint at = strip->geometry().topLeft() + QPoint(4, 12 + m_strip.TabRect().height());
         CreateChildControls(kFamilyTemplate, 0, at.x(), at.y());
     }
 }
@@ -189,9 +191,9 @@ BOOL CTabellaTrattDlg::OnInitDialog() {
 }
 
 void CTabellaTrattDlg::ShowFamilyTitle() {
-    if (QWidget* strip = GetDlgItem(kStrip))
-        SetWindowText(strip, platform::LoadResourceString(kStrLinea).replace(QStringLiteral("%d"),
-                                                                               QString::number(m_nFamily + 1)));
+    m_strip.Init(PageCount(), GetDlgItem(kFamilySpin), 0, this);
+    m_strip.SetPage(m_nFamily, platform::LoadResourceString(kStrLinea).replace(QStringLiteral("%d"),
+                                                                                QString::number(m_nFamily + 1)));
 }
 
 void CTabellaTrattDlg::ExchangeFields(CDataExchange* pDX) {
@@ -402,6 +404,7 @@ void CTabellaTrattDlg::OnFillTypeChange() {
 
 void CTabellaTrattDlg::OnUseFamily() {
     if (!UpdateData(TRUE)) return;
+    ShowFamilyTitle();
     UpdateControls();
     StoreToData();
 }

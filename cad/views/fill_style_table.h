@@ -9,6 +9,7 @@
 
 #include "cad/engine/database/style_record.h"
 #include "cad/views/style_table_base.h"
+#include "cad/views/type_chooser.h"
 
 inline constexpr int32_t kMsgPassoNullo = 2122; // "... spostamento della linea deve essere maggiore di 0."
 
@@ -46,6 +47,7 @@ class CTabellaTrattDlg : public CTableDlg {
     int32_t m_nLastPatternField = 0; // 1-6, the pattern field left last
     int32_t m_bStepCheckPending = 0;
     int m_nRefocusId = 0;
+    CCADTabStatic m_strip;
 
     // The highest family in use, -1 for none.
     int32_t HighestFamilyInUse() const;

@@ -122,7 +122,8 @@ TEST_F(FillStyleTable, OnlyTheFamilyAfterTheLastOneInUseIsReachable) {
     TypeInto(dialog, kStepY, "1");
     PressSpinArrow(dialog.GetDlgItem(kFamilySpin), true);
     EXPECT_EQ(dialog.m_nFamily, 1);
-    EXPECT_EQ(Text(dialog, 1465), QStringLiteral("Linea 2"));
+    EXPECT_EQ(dialog.m_strip.Caption(), QStringLiteral("Linea 2"));
+    EXPECT_EQ(dialog.m_strip.EdgesBefore(), 1);
     PressSpinArrow(dialog.GetDlgItem(kFamilySpin), true);
     EXPECT_EQ(dialog.m_nFamily, 1) << "family 3 follows no family in use";
     ClickControl(dialog, 999);
