@@ -22,6 +22,7 @@
 #include "cad/views/point_style_table.h"
 #include "cad/views/restyle_dialog.h"
 #include "cad/views/style_select_dialogs.h"
+#include "cad/views/tests/style_table_test_support.h"
 #include "cad/views/tests/view_fixture.h"
 
 namespace {
@@ -68,27 +69,7 @@ bool Enabled(CDialog& dialog, int id) {
 
 const QString kNotChosen = QStringLiteral("Stile non selezionato");
 
-// Runs act on the modal dialog of type D as soon as it shows, and closes whatever modal dialog
-// is still open afterwards, so that a failing test never waits.
-template <class D> void OnModal(std::function<void(D&)> act) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = dynamic_cast<D*>(modal);
-        if (!dialog && ++*tries < 200) return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog) act(*dialog);
-        else ADD_FAILURE() << "the expected dialog did not show";
-        if (QWidget* left = QApplication::activeModalWidget()) {
-            if (auto* open = dynamic_cast<CDialog*>(left)) open->EndDialog(IDCANCEL);
-            else left->close();
-        }
-    });
-    timer->start(10);
-}
-
+using styletest::OnModal;
 
 class StyleSelectDialogs : public ::testing::Test {
   protected:

@@ -1,5 +1,6 @@
-// Helpers of the style-table dialog tests: a drawing module, its table of a kind as bytes (to
-// see that "Annulla" leaves it untouched), one entry's record, and a dialog opened offscreen.
+// Helpers of the style dialog tests: a modal dialog acted on and always closed, a drawing module,
+// its table of a kind as bytes (to see that "Annulla" leaves it untouched), one entry's record,
+// and a dialog opened offscreen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <QByteArray>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <cstring>
 
 #include "cad/app/cad_resources.h"
@@ -19,6 +23,29 @@
 #include "cad/views/style_table_base.h"
 
 namespace styletest {
+
+// Runs act on the modal dialog of type D as soon as it shows, and closes whatever modal dialog
+// is still open afterwards, so that a failing test never waits.
+template <class D> void OnModal(std::function<void(D&)> act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<D*>(modal);
+        if (!dialog && ++*tries < 200) return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog) act(*dialog);
+        else ADD_FAILURE() << "the expected dialog did not show";
+        if (QWidget* left = QApplication::activeModalWidget()) {
+            if (auto* open = dynamic_cast<CDialog*>(left)) open->EndDialog(IDCANCEL);
+            else left->close();
+        }
+    });
+    timer->start(10);
+}
+
+
 
 // Every entry of the module's table of kind in order: code, counter, name and packed record.
 inline QByteArray TableBytes(RecordModulo& module, int32_t kind) {
