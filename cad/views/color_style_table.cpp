@@ -16,6 +16,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/views/value_dialogs.h"
 #include "platform/gdi/raster_dc.h"
 
 namespace {
@@ -60,6 +61,9 @@ void Split(int32_t colorref, int32_t (&rgb)[3]) {
     rgb[2] = GetBValue(c);
 }
 
+constexpr int kPrimarySample = 1026;
+constexpr int kSecondarySample = 1036;
+
 // A colour component typed in an edit: leading digits, 0 when none, at most 255.
 void DDX_Component(CDataExchange* pDX, int id, int32_t& value) {
     QWidget* control = pDX->PrepareEditCtrl(id);
@@ -79,6 +83,111 @@ void DDX_Component(CDataExchange* pDX, int id, int32_t& value) {
 
 } // namespace
 
+// ---- colour components -----------------------------------------------------------------------------
+
+int32_t ColourComponents::Primary() const {
+    return Colorref(primary);
+}
+
+int32_t ColourComponents::Secondary() const {
+    return Colorref(secondary);
+}
+
+void ColourComponents::Set(int32_t primaryColour, int32_t secondaryColour) {
+    Split(primaryColour, primary);
+    Split(secondaryColour, secondary);
+}
+
+int ColourComponents::EditIndex(int id) {
+    for (int i = 0; i < 6; ++i)
+        if (kEdits[i] == id) return i;
+    return -1;
+}
+
+void ColourComponents::Exchange(CDataExchange* pDX) {
+    for (int i = 0; i < 6; ++i)
+        DDX_Component(pDX, kEdits[i], (*this)[i]);
+}
+
+void ColourComponents::SetBars(CDialog& dialog) {
+    settingBars = true;
+    for (int i = 0; i < 6; ++i)
+        if (auto* scroll = qobject_cast<QScrollBar*>(dialog.GetDlgItem(kBars[i])))
+            scroll->setValue(kMaxComponent - (*this)[i]);
+    settingBars = false;
+}
+
+void ColourComponents::ConnectBars(CDialog& dialog, std::function<void(int)> moved) {
+    for (int i = 0; i < 6; ++i) {
+        auto* scroll = qobject_cast<QScrollBar*>(dialog.GetDlgItem(kBars[i]));
+        if (!scroll) continue;
+        scroll->setRange(0, kMaxComponent);
+        scroll->setSingleStep(1);
+        scroll->setPageStep(kPageStep);
+        QObject::connect(scroll, &QScrollBar::valueChanged, &dialog, [this, i, moved] {
+            if (!settingBars) moved(i);
+        });
+    }
+}
+
+void ColourComponents::TakeBar(CDialog& dialog, int index) {
+    if (auto* scroll = qobject_cast<QScrollBar*>(dialog.GetDlgItem(kBars[index])))
+        (*this)[index] = std::clamp(kMaxComponent - scroll->value(), 0, kMaxComponent);
+}
+
+void ColourComponents::EnableSecondary(CDialog& dialog, bool enable) {
+    for (int i = 3; i < 6; ++i)
+        for (int id : {kEdits[i], kBars[i]})
+            if (QWidget* control = dialog.GetDlgItem(id)) control->setEnabled(enable);
+}
+
+// ---- Imposta colore ----------------------------------------------------------------------------------
+
+CStileColoreDlg::CStileColoreDlg(QWidget* parent) : CDialog(CadTemplate(142), parent) {}
+
+BOOL CStileColoreDlg::OnInitDialog() {
+    const BOOL result = CDialog::OnInitDialog();
+    m_primarySample.SubclassDlgItem(GetDlgItem(kPrimarySample));
+    m_secondarySample.SubclassDlgItem(GetDlgItem(kSecondarySample));
+    m_colours.ConnectBars(*this, [this](int index) {
+        if (!UpdateData(TRUE)) return m_colours.SetBars(*this);
+        m_colours.TakeBar(*this, index);
+        UpdateData(FALSE);
+        UpdateSamples();
+    });
+    m_colours.SetBars(*this);
+    if (m_bPrimaryOnly) ColourComponents::EnableSecondary(*this, false);
+    UpdateSamples();
+    return result;
+}
+
+void CStileColoreDlg::DoDataExchange(CDataExchange* pDX) {
+    m_colours.Exchange(pDX);
+}
+
+void CStileColoreDlg::UpdateSamples() {
+    const auto show = [this](CColorSample& sample, uint32_t colour, int id) {
+        sample.m_first = sample.m_second = colour;
+        sample.m_frame = m_frame;
+        sample.m_nMode = 0;
+        if (QWidget* control = GetDlgItem(id)) control->update();
+    };
+    show(m_primarySample, static_cast<uint32_t>(m_colours.Primary()), kPrimarySample);
+    show(m_secondarySample, static_cast<uint32_t>(m_colours.Secondary()), kSecondarySample);
+}
+
+BOOL CStileColoreDlg::OnCommand(int id, UINT notifyCode) {
+    if (notifyCode == EN_CHANGE && ColourComponents::EditIndex(id) >= 0) {
+        if (UpdateData(TRUE)) {
+            m_colours.SetBars(*this);
+            UpdateData(FALSE);
+            UpdateSamples();
+        }
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, notifyCode);
+}
+
 CTabellaColoreDlg::CTabellaColoreDlg(QWidget* parent) : CTableDlg(212, parent) {
     m_table.kind = kStileColore;
     m_table.viewStyleCode = 11;
@@ -96,10 +205,6 @@ CTabellaColoreDlg::CTabellaColoreDlg(QWidget* parent) : CTableDlg(212, parent) {
     m_table.previewSection = "TSCPreview";
     m_table.dialogSection = "TSCTable";
     m_table.fileSection = "ColorStyle";
-}
-
-int32_t& CTabellaColoreDlg::Component(int bar) {
-    return bar < 3 ? m_nPrimary[bar] : m_nSecondary[bar - 3];
 }
 
 BOOL CTabellaColoreDlg::OnInitDialog() {
@@ -123,15 +228,8 @@ BOOL CTabellaColoreDlg::OnInitDialog() {
         m_nCellHeight = std::max(1, std::min(m_nCellWidth, client.height() / kRows));
         palette->resize(kColumns * m_nCellWidth + 6, kRows * m_nCellHeight + 6);
     }
-    for (int bar = 0; bar < 6; ++bar) {
-        auto* scroll = qobject_cast<QScrollBar*>(GetDlgItem(kBars[bar]));
-        if (!scroll) continue;
-        scroll->setRange(0, kMaxComponent);
-        scroll->setSingleStep(1);
-        scroll->setPageStep(kPageStep);
-        QObject::connect(scroll, &QScrollBar::valueChanged, this, [this, bar] { OnColourScroll(bar); });
-    }
-    SetScrollBars();
+    m_colours.ConnectBars(*this, [this](int bar) { OnColourScroll(bar); });
+    m_colours.SetBars(*this);
     UpdateControls();
     UpdateData(FALSE);
     RepaintSamples();
@@ -142,15 +240,14 @@ void CTabellaColoreDlg::ExchangeFields(CDataExchange* pDX) {
     // A standard colour chosen in the palette leaves the list without a selection.
     if (pDX->m_bSaveAndValidate && m_nCurrent < 0 && m_nPaletteIndex >= 0)
         m_nCurrent = m_nPaletteIndex - kColoriStandardNascosti;
-    for (int bar = 0; bar < 6; ++bar)
-        DDX_Component(pDX, kEdits[bar], Component(bar));
+    m_colours.Exchange(pDX);
     DDX_CBIndex(pDX, kShowWhich, m_nShowWhich);
 }
 
 StyleEntryBlock* CTabellaColoreDlg::CollectFields() {
     auto& record = *reinterpret_cast<RecordStileColore*>(StyleRecord());
-    record.C1 = Colorref(m_nPrimary);
-    record.C2 = Colorref(m_nSecondary);
+    record.C1 = m_colours.Primary();
+    record.C2 = m_colours.Secondary();
     if (m_current.entry.code > kColoriStandardNascosti) CollectName();
     return &m_current;
 }
@@ -166,10 +263,9 @@ void CTabellaColoreDlg::LoadCurrentStyle() {
         CTableDlg::LoadCurrentStyle();
     }
     const auto& record = *reinterpret_cast<const RecordStileColore*>(StyleRecord());
-    Split(record.C1, m_nPrimary);
-    Split(record.C2, m_nSecondary);
+    m_colours.Set(record.C1, record.C2);
     ShowNameAndUsed();
-    SetScrollBars();
+    m_colours.SetBars(*this);
     if (m_bInitialized) {
         UpdateControls();
         UpdateData(FALSE);
@@ -189,32 +285,21 @@ void CTabellaColoreDlg::UpdateControls() {
         EnableControl(id, FileButtonsEnabled());
 }
 
-void CTabellaColoreDlg::SetScrollBars() {
-    m_bSettingBars = true;
-    for (int bar = 0; bar < 6; ++bar)
-        if (auto* scroll = qobject_cast<QScrollBar*>(GetDlgItem(kBars[bar])))
-            scroll->setValue(kMaxComponent - Component(bar));
-    m_bSettingBars = false;
-}
-
 void CTabellaColoreDlg::OnColourEdit() {
     if (m_bExchange || !UpdateData(TRUE)) return;
-    SetScrollBars();
+    m_colours.SetBars(*this);
     UpdateData(FALSE);
     RepaintSamples();
 }
 
 void CTabellaColoreDlg::OnColourScroll(int bar) {
-    if (m_bSettingBars) return;
-    auto* scroll = qobject_cast<QScrollBar*>(GetDlgItem(kBars[bar]));
     // Only a listed entry of an editable table changes; the bars of the others stay where they were.
     const bool listed = m_nCurrent >= 0 && m_current.entry.code > kColoriStandardNascosti;
-    if (!scroll || !listed || !(m_nMode & kTableDlgEdit) || !UpdateData(TRUE)) {
-        SetScrollBars();
+    if (!listed || !(m_nMode & kTableDlgEdit) || !UpdateData(TRUE)) {
+        m_colours.SetBars(*this);
         return;
     }
-    // The bars are upside down: the top is 255.
-    Component(bar) = std::clamp(kMaxComponent - scroll->value(), 0, kMaxComponent);
+    m_colours.TakeBar(*this, bar);
     UpdateData(FALSE);
     RepaintSamples();
 }
@@ -226,7 +311,7 @@ void CTabellaColoreDlg::RepaintSamples() {
 }
 
 BOOL CTabellaColoreDlg::OnCommand(int id, UINT notifyCode) {
-    if (notifyCode == EN_CHANGE && std::find(std::begin(kEdits), std::end(kEdits), id) != std::end(kEdits)) {
+    if (notifyCode == EN_CHANGE && ColourComponents::EditIndex(id) >= 0) {
         OnColourEdit();
         return TRUE;
     }
@@ -318,8 +403,8 @@ void CTabellaColoreDlg::PaintPalette(QWidget* palette) {
 void CTabellaColoreDlg::UpdateSample() {
     int32_t background = static_cast<int32_t>(RGB(255, 255, 255));
     if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kViewBackground);
-    m_sample.m_first = static_cast<uint32_t>(Colorref(m_nPrimary));
-    m_sample.m_second = static_cast<uint32_t>(Colorref(m_nSecondary));
+    m_sample.m_first = static_cast<uint32_t>(m_colours.Primary());
+    m_sample.m_second = static_cast<uint32_t>(m_colours.Secondary());
     m_sample.m_frame = static_cast<uint32_t>(background);
     m_sample.m_nMode = 2;
     if (QWidget* sample = GetDlgItem(kSample)) sample->update();

@@ -11,17 +11,64 @@
 #include "cad/views/color_settings.h"
 #include "cad/views/style_table_base.h"
 
+#include <functional>
+
+#include "platform/ui/dialog.h"
+
 class QScrollBar;
 
 inline constexpr int32_t kColoriStandardNascosti = 20;
+
+// The red, green and blue of a primary and a secondary colour as the colour dialogs edit them:
+// six edits (a typed value is kept within 0-255), each beside a scroll bar that is upside down
+// (its top is 255).
+struct ColourComponents {
+    int32_t primary[3] = {0, 0, 0}; // red, green, blue
+    int32_t secondary[3] = {0, 0, 0};
+    int32_t& operator[](int index) { return index < 3 ? primary[index] : secondary[index - 3]; }
+    int32_t Primary() const;   // as COLORREF
+    int32_t Secondary() const; // as COLORREF
+    void Set(int32_t primaryColour, int32_t secondaryColour);
+
+    // Index 0-5 of an edit's control id, -1 for another control.
+    static int EditIndex(int id);
+    void Exchange(CDataExchange* pDX);
+    // Puts the bars at the values; a bar moved by the user calls moved with its index.
+    void SetBars(CDialog& dialog);
+    void ConnectBars(CDialog& dialog, std::function<void(int)> moved);
+    // The value of a bar from its position.
+    void TakeBar(CDialog& dialog, int index);
+    // Enables or disables the edits and bars of the secondary colour.
+    static void EnableSecondary(CDialog& dialog, bool enable);
+
+    bool settingBars = false;
+};
+
+// "Imposta colore" (142): a primary and a secondary colour outside any table. The opener sets
+// the components (and may allow the primary colour only) and reads them after IDOK.
+class CStileColoreDlg : public CDialog {
+  public:
+    explicit CStileColoreDlg(QWidget* parent = nullptr);
+    ColourComponents m_colours;
+    int32_t m_bPrimaryOnly = 0;
+    uint32_t m_frame = 0xFFFFFF; // frame colour of the two samples
+
+  protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(int id, UINT notifyCode) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+  private:
+    void UpdateSamples();
+    CColorSample m_primarySample;
+    CColorSample m_secondarySample;
+};
 
 class CTabellaColoreDlg : public CTableDlg {
   public:
     explicit CTabellaColoreDlg(QWidget* parent = nullptr);
 
-    // Colours as red, green, blue (0-255).
-    int32_t m_nPrimary[3] = {0, 0, 0};
-    int32_t m_nSecondary[3] = {0, 0, 0};
+    ColourComponents m_colours;
     int32_t m_nShowWhich = -1; // "Visualizza": 0 primary, 1 secondary, 2 both
     int32_t m_nPaletteIndex = -1; // the standard colour chosen in the palette (0-19), -1 none
 
@@ -48,12 +95,9 @@ class CTabellaColoreDlg : public CTableDlg {
   private:
     void OnColourEdit();
     void OnColourScroll(int bar);
-    void SetScrollBars();
     void RepaintSamples();
     void PaintPalette(QWidget* palette);
     void UpdateSample();
     bool StandardChosen() const { return m_nCurrent < 0 && m_nPaletteIndex >= 0; }
-    int32_t& Component(int bar);
-    bool m_bSettingBars = false;
     CColorSample m_sample;
 };

@@ -125,3 +125,43 @@ TEST_F(ColorStyleTable, BothColoursSwatchSplitsAtItsMiddle) {
 }
 
 } // namespace
+
+namespace {
+
+class StileColore : public styletest::StyleTableTest {
+  protected:
+    void Show(CDialog& dialog) {
+        ASSERT_TRUE(dialog.Create());
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+};
+
+TEST_F(StileColore, EditsAndBarsSetBothColoursForTheOpener) {
+    CStileColoreDlg dialog;
+    dialog.m_colours.Set(static_cast<int32_t>(RGB(10, 20, 30)), static_cast<int32_t>(RGB(40, 50, 60)));
+    Show(dialog);
+    EXPECT_EQ(Text(dialog, kPrimaryGreen), QStringLiteral("20"));
+    EXPECT_EQ(qobject_cast<QScrollBar*>(dialog.GetDlgItem(1380))->value(), 235);
+    TypeInto(dialog, kPrimaryRed, "300");
+    EXPECT_EQ(Text(dialog, kPrimaryRed), QStringLiteral("255"));
+    qobject_cast<QScrollBar*>(dialog.GetDlgItem(1384))->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(Text(dialog, 1005), QStringLiteral("255")) << "the top of a bar is 255";
+    ClickControl(dialog, IDOK);
+    ASSERT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(static_cast<COLORREF>(dialog.m_colours.Primary()), RGB(255, 20, 30));
+    EXPECT_EQ(static_cast<COLORREF>(dialog.m_colours.Secondary()), RGB(40, 50, 255));
+}
+
+TEST_F(StileColore, PrimaryOnlyLeavesTheSecondaryColourAlone) {
+    CStileColoreDlg dialog;
+    dialog.m_bPrimaryOnly = 1;
+    Show(dialog);
+    for (int id : {1040, 1003, 1005, 1382, 1383, 1384})
+        EXPECT_FALSE(Enabled(dialog, id)) << id;
+    EXPECT_TRUE(Enabled(dialog, kPrimaryRed));
+    ClickControl(dialog, IDCANCEL);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+} // namespace
