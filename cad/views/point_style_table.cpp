@@ -1,12 +1,8 @@
 #include "cad/views/point_style_table.h"
 
-#include <QApplication>
 #include <QListWidget>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
 
@@ -50,21 +46,6 @@ constexpr double kMaxThickness = 12.5;
 constexpr int32_t kMaxProportion = 250;
 constexpr uint8_t kZoomBit = 1;
 constexpr uint8_t kFillBit = 2;
-constexpr COLORREF kChosenFrame = 0x00AC00; // RGB(0,172,0)
-
-class SymbolRowDelegate : public QStyledItemDelegate {
-  public:
-    explicit SymbolRowDelegate(CTSPTypeList* owner) : QStyledItemDelegate(owner), owner_(owner) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        owner_->DrawRow(painter, option.rect, index.row());
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {owner_->List()->viewport()->width(), std::max(1, owner_->m_nCell)};
-    }
-
-  private:
-    CTSPTypeList* owner_;
-};
 
 // The proportions a symbol uses: bit 0 the first, bit 1 the second.
 int32_t ProportionMask(int32_t symbol) {
@@ -75,54 +56,6 @@ int32_t ProportionMask(int32_t symbol) {
 }
 
 } // namespace
-
-// ---- the symbol grid ------------------------------------------------------------------------------
-
-CTSPTypeList::CTSPTypeList(CTabellaPuntoDlg* dialog, QListWidget* list) : QObject(list), m_pDlg(dialog), m_pList(list) {
-    list->setItemDelegate(new SymbolRowDelegate(this));
-    list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->viewport()->installEventFilter(this);
-}
-
-void CTSPTypeList::DrawRow(QPainter* painter, const QRect& rect, int32_t row) {
-    painter->fillRect(rect, m_pList->viewport()->palette().color(QPalette::Base));
-    for (int32_t column = 0; column < 3; ++column) {
-        const int32_t symbol = row * 3 + column + 1;
-        if (symbol > m_pDlg->m_nSymbols) break;
-        const QRect cell(rect.left() + column * m_nCell, rect.top(), m_nCell, rect.height());
-        const QRect inner = DrawItemFrame(painter, cell);
-        DrawEngineCell(painter, m_pList->viewport(), inner, [symbol](uint8_t* grc, HDC, const RECT& r) {
-            RecordStilePunto style{};
-            style.TY = symbol;
-            double scale = 1.0;
-            DrawStilePunto(grc, style, RettangoloPixel{r.left, r.top, r.right, r.bottom}, scale,
-                           kPreviewScalaFissa | kPreviewCampione);
-        });
-        if (row == m_pDlg->m_nRow && column == m_pDlg->m_nColumn) {
-            painter->setPen(QColor(GetRValue(kChosenFrame), GetGValue(kChosenFrame), GetBValue(kChosenFrame)));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(cell.adjusted(0, 0, -1, -1));
-            painter->drawRect(cell.adjusted(1, 1, -2, -2));
-        }
-    }
-}
-
-bool CTSPTypeList::eventFilter(QObject*, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !m_pList->isEnabled()) return false;
-    const QModelIndex index = m_pList->indexAt(mouse->position().toPoint());
-    if (!index.isValid() || m_nCell <= 0) return true;
-    const int32_t row = index.row();
-    // A click right of the row's last symbol takes that symbol.
-    const int32_t inRow = std::min(3, m_pDlg->m_nSymbols - row * 3);
-    const int32_t column = std::clamp(static_cast<int32_t>(mouse->position().x()) / m_nCell, 0, inRow - 1);
-    m_pDlg->PickSymbol(row, column);
-    return true;
-}
 
 // ---- the dialog -----------------------------------------------------------------------------------
 
@@ -155,21 +88,27 @@ RecordStilePunto& CTabellaPuntoDlg::Record() {
 BOOL CTabellaPuntoDlg::OnInitDialog() {
     CTableDlg::OnInitDialog();
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kSymbols))) {
-        m_pSymbols = new CTSPTypeList(this, list);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_pSymbols = new CStyleShapeList(list, 3, m_nSymbols);
         const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int frame = list->width() - list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
         const int client = list->width() - std::max(0, frame);
-        m_pSymbols->m_nCell = std::max(8, (client - scrollBar) / 3 - 1);
+        const int cell = std::max(8, (client - scrollBar) / 3 - 1);
+        m_pSymbols->m_nCellWidth = m_pSymbols->m_nCellHeight = cell;
         // Whole rows only.
-        const int h = list->viewport()->height() + m_pSymbols->m_nCell / 2;
-        list->resize(list->width(), h - h % m_pSymbols->m_nCell + 3 + std::max(0, frame));
-        const bool blocked = list->blockSignals(true);
-        list->clear();
-        for (int32_t first = 1; first <= m_nSymbols; first += 3) {
-            auto* item = new QListWidgetItem(list);
-            item->setData(Qt::UserRole, first);
-        }
-        list->blockSignals(blocked);
+        const int h = list->viewport()->height() + cell / 2;
+        list->resize(list->width(), h - h % cell + 3 + std::max(0, frame));
+        m_pSymbols->drawShape = [](uint8_t* grc, const RECT& r, int32_t symbol) {
+            RecordStilePunto style{};
+            style.TY = symbol;
+            double scale = 1.0;
+            DrawStilePunto(grc, style, RettangoloPixel{r.left, r.top, r.right, r.bottom}, scale,
+                           kPreviewScalaFissa | kPreviewCampione);
+        };
+        m_pSymbols->picked = [this](int32_t row, int32_t column) { PickSymbol(row, column); };
+        m_pSymbols->m_nRow = m_nRow;
+        m_pSymbols->m_nColumn = m_nColumn;
+        m_pSymbols->Fill();
     }
     UpdateControls();
     UpdateData(FALSE);
@@ -179,14 +118,10 @@ BOOL CTabellaPuntoDlg::OnInitDialog() {
 void CTabellaPuntoDlg::ExchangeFields(CDataExchange* pDX) {
     DDX_Check(pDX, kFill, m_bFill);
     if (m_pSymbols) {
-        QListWidget* list = m_pSymbols->List();
         if (pDX->m_bSaveAndValidate) {
-            if (list->currentRow() >= 0) m_nRow = list->currentRow();
-        } else {
-            const bool blocked = list->blockSignals(true);
-            list->setCurrentRow(m_nRow >= 0 && m_nRow < list->count() ? m_nRow : -1);
-            list->blockSignals(blocked);
-            list->viewport()->update();
+            if (m_pSymbols->List()->currentRow() >= 0) m_nRow = m_pSymbols->List()->currentRow();
+        } else if (m_nRow >= 0) {
+            m_pSymbols->Select(Symbol());
         }
     }
     DDX_UnitLength(pDX, kSize, m_dSize);

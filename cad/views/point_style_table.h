@@ -3,36 +3,14 @@
 // percent of the size, two proportions the symbol may use, and the zoom and fill switches.
 #pragma once
 
-#include <QObject>
 #include <cstdint>
 
 #include "cad/views/style_table_base.h"
 
-class QListWidget;
-class QPainter;
-class CTabellaPuntoDlg;
+class CStyleShapeList;
 struct RecordStilePunto;
 
 inline constexpr int32_t kNumeroSimboliPunto = 15;
-
-// The symbol grid: one list item per row of three symbols (item data: the row's first symbol);
-// a click picks the row and the column under the pointer.
-class CTSPTypeList : public QObject {
-  public:
-    CTSPTypeList(CTabellaPuntoDlg* dialog, QListWidget* list);
-    QListWidget* List() const { return m_pList; }
-    // Paints the row's three cells, the chosen one framed.
-    void DrawRow(QPainter* painter, const QRect& rect, int32_t row);
-
-    CTabellaPuntoDlg* m_pDlg;
-    int32_t m_nCell = 0; // cell size in pixels
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    QListWidget* m_pList;
-};
 
 class CTabellaPuntoDlg : public CTableDlg {
   public:
@@ -52,7 +30,7 @@ class CTabellaPuntoDlg : public CTableDlg {
     int32_t Symbol() const { return m_nRow * 3 + m_nColumn + 1; }
     // A click on the symbol grid: row and column chosen, the panel refreshed.
     void PickSymbol(int32_t row, int32_t column);
-    CTSPTypeList* SymbolList() const { return m_pSymbols; }
+    CStyleShapeList* SymbolList() const { return m_pSymbols; }
 
     void DrawPreview(StylePreviewRequest* request) override;
     StyleEntryBlock* CollectFields() override;
@@ -69,5 +47,5 @@ class CTabellaPuntoDlg : public CTableDlg {
   private:
     void OnKillFocusPointSize();
     RecordStilePunto& Record();
-    CTSPTypeList* m_pSymbols = nullptr;
+    CStyleShapeList* m_pSymbols = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "cad/app/tests/dialog_test_support.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/style_preview.h"
+#include "cad/views/style_samples.h"
 #include "cad/views/tests/style_table_test_support.h"
 
 namespace {
@@ -28,7 +29,7 @@ class PointStyleTable : public styletest::StyleTableTest {
     void ClickSymbol(CTabellaPuntoDlg& dialog, int row, int column, int x = -1) {
         QListWidget* list = List(dialog, kSymbols);
         ASSERT_NE(list, nullptr);
-        const int cell = dialog.SymbolList()->m_nCell;
+        const int cell = dialog.SymbolList()->m_nCellWidth;
         const QRect item = list->visualItemRect(list->item(row));
         const QPoint at(x >= 0 ? x : column * cell + cell / 2, item.center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -62,7 +63,7 @@ TEST_F(PointStyleTable, AClickRightOfTheLastCellTakesTheRowsLastSymbol) {
     CTabellaPuntoDlg dialog;
     Open(dialog);
     ClickControl(dialog, kAttributes);
-    ClickSymbol(dialog, 1, 0, 3 * dialog.SymbolList()->m_nCell + 1);
+    ClickSymbol(dialog, 1, 0, 3 * dialog.SymbolList()->m_nCellWidth + 1);
     EXPECT_EQ(dialog.Symbol(), 6);
 }
 
