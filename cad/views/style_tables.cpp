@@ -9,6 +9,7 @@
 #include "cad/views/cad_view.h"
 #include "cad/views/color_settings.h"
 #include "cad/views/color_style_table.h"
+#include "cad/views/dim_style_table.h"
 #include "cad/views/fill_style_table.h"
 #include "cad/views/line_style_table.h"
 #include "cad/views/point_style_table.h"
@@ -26,6 +27,8 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
         return new CTabellaPuntoDlg(parent);
     case kStileCampitura:
         return new CTabellaTrattDlg(parent);
+    case kStileQuota:
+        return new CTabellaQuotaDlg(parent);
     default:
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "cad/app/module_frame.h"
 #include "cad/app/tests/dialog_test_support.h"
 #include "cad/views/color_style_table.h"
+#include "cad/views/dim_style_table.h"
 #include "cad/views/fill_style_table.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/tests/style_table_test_support.h"
@@ -24,6 +25,7 @@ TEST_F(FormatStyles, EachCommandOpensItsTableOnTheWindowsModule) {
     };
     const Case cases[] = {
         {32773, typeid(CTabellaColoreDlg)},
+        {32776, typeid(CTabellaQuotaDlg)},
         {32777, typeid(CTabellaTrattDlg)},
         {32778, typeid(CTabellaPuntoDlg)},
     };
