@@ -16,6 +16,7 @@
 #include "cad/views/view_scale.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/raster_dc.h"
+#include "platform/ui/window_placement.h"
 #include "uilib/window_placement.h"
 
 namespace {
@@ -55,11 +56,16 @@ bool CTSLPreviewFrame::Create(const QString& title) {
     placement.showCmd = SW_SHOW;
     placement.rcNormalPosition = {100, 100, 100 + size.width(), 100 + size.height()};
     LVLoadWindowPlacement(placement, m_strSection);
-    const RECT& r = placement.rcNormalPosition;
-    setGeometry(r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+    SetWindowPlacement(this, &placement);
+    ShowWindow(this, placement.showCmd);
     m_pDialog->Layout();
-    show();
     return true;
+}
+
+QWidget* CTSLPreviewFrame::Table() const {
+    // A dialog takes its numbered messages through its body window.
+    if (auto* dialog = dynamic_cast<CDialog*>(m_pTable)) return dialog->Wnd();
+    return m_pTable;
 }
 
 void CTSLPreviewFrame::SavePlacement() {
@@ -82,7 +88,7 @@ LRESULT CTSLPreviewFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CTSLPreviewFrame::closeEvent(QCloseEvent* event) {
     // The table dialog destroys the window and clears its "Anteprima" check box.
     event->ignore();
-    ::SendMessage(m_pTable, WM_TSL_PREVIEW, kPreviewClosing, 0);
+    ::SendMessage(Table(), WM_TSL_PREVIEW, kPreviewClosing, 0);
 }
 
 void CTSLPreviewFrame::resizeEvent(QResizeEvent* event) {
@@ -186,16 +192,12 @@ void CStylePreviewDlg::PaintArea(HDC dc, int32_t width, int32_t height) {
     request.rect = {0, 0, width, height};
     request.scale = m_bFirstPaint ? 1.0 : m_dScale;
     request.flags = m_bFirstPaint ? 0 : 1;
-    if (QWidget* table = m_pFrame->parentWidget())
-        ::SendMessage(table, WM_TSL_PREVIEW, kPreviewDraw, reinterpret_cast<LPARAM>(&request));
+    ::SendMessage(m_pFrame->Table(), WM_TSL_PREVIEW, kPreviewDraw, reinterpret_cast<LPARAM>(&request));
     m_dScale = request.scale;
     TerminateGRC(grc);
     m_bFirstPaint = 0;
-    // The edit shows the scale drawn, unless it already reads as that value (while it is typed).
-    if (QWidget* edit = GetDlgItem(IDC_PREVIEW_SCALE)) {
-        double shown = 0;
-        if (!ParseNumber(GetWindowText(edit), shown) || shown != m_dScale) UpdateData(FALSE);
-    }
+    // The edit shows the scale drawn, unless the user is typing into it.
+    if (!m_bTyping) UpdateData(FALSE);
 }
 
 void CStylePreviewDlg::DoDataExchange(CDataExchange* pDX) {
@@ -223,6 +225,7 @@ BOOL CStylePreviewDlg::OnCommand(int id, UINT notifyCode) {
         // A scale being typed is followed as soon as it reads as a positive number; a text that
         // does not is judged when the edit is left.
         double typed = 0;
+        m_bTyping = 1;
         if (QWidget* edit = GetDlgItem(IDC_PREVIEW_SCALE);
             edit && ParseNumber(GetWindowText(edit), typed) && typed > 0)
             m_dScale = typed;
@@ -230,6 +233,7 @@ BOOL CStylePreviewDlg::OnCommand(int id, UINT notifyCode) {
         return TRUE;
     }
     if (id == IDC_PREVIEW_SCALE && notifyCode == EN_KILLFOCUS) {
+        m_bTyping = 0;
         QWidget* edit = GetDlgItem(IDC_PREVIEW_SCALE);
         double typed = 0;
         if (edit && !(ParseNumber(GetWindowText(edit), typed) && typed > 0)) {

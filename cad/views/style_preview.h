@@ -51,6 +51,8 @@ class CTSLPreviewFrame : public CWnd {
     bool Create(const QString& title);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The table dialog's message window.
+    QWidget* Table() const;
 
     CStylePreviewDlg* m_pDialog = nullptr;
     QString m_strSection;
@@ -97,6 +99,7 @@ class CStylePreviewDlg : public CDialog {
     void OnOrigin();
     CTSLPreviewFrame* m_pFrame;
     int32_t m_bFirstPaint = 1;
+    int32_t m_bTyping = 0; // the scale edit holds typed text not yet left
     // Distances measured at start from the client area's edges.
     int m_nAreaBottom = 0;
     int m_nLabelRight = 0, m_nLabelBottom = 0;

@@ -1,0 +1,131 @@
+// The "Anteprima" window of the style tables: opened from the table, drawn by it, its own scale,
+// and closing it from its close box.
+#include "cad/views/style_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QTest>
+
+#include "cad/app/unit_records.h"
+#include "cad/views/line_style_table.h"
+#include "cad/views/tests/style_table_fixture.h"
+#include "uilib/profile_cache.h"
+
+using namespace styletest;
+using dialogtest::MessageRecorder;
+using dialogtest::TypeInto;
+
+namespace {
+
+constexpr int kAttributes = 1044;
+constexpr int kPreview = 1067;
+constexpr int kOK = 101;
+
+int Inked(QWidget* area) {
+    const QImage image = area->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++count;
+    return count;
+}
+
+struct Preview : ::testing::Test {
+    Preview() {
+        InitUnitSettings();
+        StyleEntryBlock block{};
+        auto& line = *reinterpret_cast<RecordStileLinea*>(block.record.byte);
+        line.TY = 2;
+        line.sp = 0.0005;
+        line.lc = 0.01;
+        line.P[0] = 120;
+        const std::u16string name = u"Tratteggio";
+        std::memcpy(block.name, name.data(), name.size() * 2);
+        block.nameEntry.dataSize = static_cast<int32_t>(name.size() * 2);
+        AccessStiEdit(*d.drawing, *PointerStiliModulo(*d.drawing, kStileLinea), block.entry,
+                      block.record.byte, block.nameEntry, block.name, 0, kAccessoAggiungi);
+    }
+    accesstest::Documento d;
+    MessageRecorder messages;
+};
+
+TEST_F(Preview, ChoosesAFittingScaleKeepsTheUsersScaleAndRemembersItsPlace) {
+    CTabellaLineeDlg dialog;
+    dialog.m_pModule = d.drawing;
+    int left = -1;
+    RunDialog(dialog, [&] {
+        ClickItem(dialog, 1);
+        Click(dialog, kAttributes);
+        Click(dialog, kPreview);
+        CTSLPreviewFrame* preview = dialog.PreviewWindow();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        left = preview->normalGeometry().x();
+        // The line table offers no origin choice.
+        EXPECT_FALSE(preview->m_pDialog->GetDlgItem(IDC_PREVIEW_ORIGIN)->isVisible());
+        QWidget* area = preview->m_pDialog->Area();
+        EXPECT_GT(Inked(area), 0);
+        const double fitted = preview->m_pDialog->m_dScale;
+        EXPECT_GT(fitted, 0);
+        EXPECT_EQ(Text(*preview->m_pDialog, IDC_PREVIEW_SCALE), QString::number(fitted, 'g', 15));
+        Spin(*preview->m_pDialog, IDC_PREVIEW_SPIN, true);
+        const double stepped = preview->m_pDialog->m_dScale;
+        EXPECT_GT(stepped, fitted);
+        // A repaint draws at the user's scale rather than fitting again.
+        area->repaint();
+        EXPECT_DOUBLE_EQ(preview->m_pDialog->m_dScale, stepped);
+        EXPECT_EQ(Text(*preview->m_pDialog, IDC_PREVIEW_SCALE), QString::number(stepped, 'g', 15));
+        Click(dialog, kOK);
+    });
+    // Where it was left is where it opens next time.
+    EXPECT_EQ(LVGetProfileInt("TSLPreview", "wp.left", -1), left);
+}
+
+TEST_F(Preview, ItsCloseBoxClearsTheTablesPreviewCheckBox) {
+    CTabellaLineeDlg dialog;
+    dialog.m_pModule = d.drawing;
+    RunDialog(dialog, [&] {
+        Click(dialog, kAttributes);
+        Click(dialog, kPreview);
+        ASSERT_NE(dialog.PreviewWindow(), nullptr);
+        EXPECT_EQ(dialog.m_bPreview, 1);
+        dialog.PreviewWindow()->close();
+        EXPECT_EQ(dialog.PreviewWindow(), nullptr);
+        EXPECT_EQ(dialog.m_bPreview, 0);
+        auto* check = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kPreview));
+        ASSERT_NE(check, nullptr);
+        EXPECT_FALSE(check->isChecked());
+        // Collapsing and expanding again opens it only while the box is checked.
+        Click(dialog, kAttributes);
+        Click(dialog, kAttributes);
+        EXPECT_EQ(dialog.PreviewWindow(), nullptr);
+        Click(dialog, kOK);
+    });
+}
+
+TEST_F(Preview, AScaleTypedNotAboveZeroIsRefusedWhenTheEditIsLeft) {
+    CTabellaLineeDlg dialog;
+    dialog.m_pModule = d.drawing;
+    RunDialog(dialog, [&] {
+        Click(dialog, kAttributes);
+        Click(dialog, kPreview);
+        CTSLPreviewFrame* preview = dialog.PreviewWindow();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        preview->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+        const double before = preview->m_pDialog->m_dScale;
+        TypeInto(*preview->m_pDialog, IDC_PREVIEW_SCALE, "0");
+        // The edit is the window's only control that takes the focus: it loses it to the table.
+        preview->m_pDialog->GetDlgItem(IDC_PREVIEW_SCALE)->clearFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
+        EXPECT_EQ(MessageRecorder::Texts()[0], "Attenzione! Inserire un valore maggiore di 0.");
+        EXPECT_DOUBLE_EQ(preview->m_pDialog->m_dScale, before);
+        Click(dialog, kOK);
+    });
+}
+
+} // namespace
