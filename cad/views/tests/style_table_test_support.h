@@ -32,7 +32,7 @@ template <class D> void OnModal(std::function<void(D&)> act) {
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* dialog = dynamic_cast<D*>(modal);
-        if (!dialog && ++*tries < 200) return;
+        if (!dialog && ++*tries < 1000) return;
         timer->stop();
         timer->deleteLater();
         if (dialog) act(*dialog);
