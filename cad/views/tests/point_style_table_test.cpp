@@ -70,7 +70,8 @@ TEST_F(PointStyleTable, AClickRightOfTheLastCellTakesTheRowsLastSymbol) {
 TEST_F(PointStyleTable, AppliedFieldsReachTheModuleOnlyWithOk) {
     const QByteArray before = styletest::TableBytes(*d.drawing, kStilePunto);
     const uint8_t zoom = Stored().MD & 1;
-    {
+    // Symbol 11, size 0.5, thickness 12.5 %, proportions 30 and 40, filled; applied, then closed.
+    const auto editAndClose = [&](int button) {
         CTabellaPuntoDlg dialog;
         Open(dialog);
         ClickControl(dialog, kAttributes);
@@ -81,23 +82,13 @@ TEST_F(PointStyleTable, AppliedFieldsReachTheModuleOnlyWithOk) {
         TypeInto(dialog, kProportion2, "40");
         ClickControl(dialog, 1124);
         ClickControl(dialog, kApply);
-        ClickControl(dialog, 999);
-        EXPECT_EQ(dialog.result(), IDCANCEL);
-    }
+        ClickControl(dialog, button);
+        return dialog.result();
+    };
+    EXPECT_EQ(editAndClose(999), IDCANCEL);
     EXPECT_EQ(styletest::TableBytes(*d.drawing, kStilePunto), before) << "Annulla keeps the module's table";
 
-    CTabellaPuntoDlg dialog;
-    Open(dialog);
-    ClickControl(dialog, kAttributes);
-    ClickSymbol(dialog, 3, 1);
-    TypeInto(dialog, 1126, "0.5");
-    TypeInto(dialog, 1128, "12.5");
-    TypeInto(dialog, kProportion1, "30");
-    TypeInto(dialog, kProportion2, "40");
-    ClickControl(dialog, 1124);
-    ClickControl(dialog, kApply);
-    ClickControl(dialog, 101);
-    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(editAndClose(101), IDOK);
     EXPECT_TRUE(messages.Texts().empty());
     const RecordStilePunto stored = Stored();
     EXPECT_EQ(stored.TY & 0xFF, 11);

@@ -58,7 +58,8 @@ inline QByteArray TableBytes(RecordModulo& module, int32_t kind) {
         bytes.append(reinterpret_cast<const char*>(&entry->code), 8);
         if (entry->dataSize > 0)
             bytes.append(reinterpret_cast<const char*>(table->voci.heap) + entry->dataPos - 1, entry->dataSize);
-        const auto* name = reinterpret_cast<const BoxElementHead*>(table->nomi.elements) + (position - 1);
+        // Name elements end after their size.
+        const auto* name = reinterpret_cast<const DescrittoreNomeStile*>(table->nomi.elements) + (position - 1);
         if (position <= table->nomi.count && name->dataSize > 0)
             bytes.append(reinterpret_cast<const char*>(table->nomi.heap) + name->dataPos - 1, name->dataSize);
     }
