@@ -214,6 +214,8 @@ class CTableDlg : public CCADDialog {
     void RefreshListSamples();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Closing by any path closes the preview and remembers the dialog's place.
+    void done(int result) override;
 
   protected:
     BOOL OnInitDialog() override;
@@ -253,7 +255,6 @@ class CTableDlg : public CCADDialog {
     void SetWidth(int width);
     void OnScaleSpin(int32_t delta);
     void ReleaseWorkingTable();
-    void done(int result) override;
 
     CFORGlobalPointer m_workingBlock;
     CTSLStyleList* m_pList = nullptr;

@@ -108,6 +108,8 @@ TEST(DashFields, SpinStepsDependOnTheFieldAndTheType) {
 // ---- the panel ----------------------------------------------------------------------------------
 
 struct LineTable : ::testing::Test {
+    // Placements and folders the dialogs remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     LineTable() {
         InitUnitSettings();
         module = d.drawing;

@@ -33,6 +33,8 @@ int Inked(QWidget* area) {
 }
 
 struct Preview : ::testing::Test {
+    // Placements and folders the dialogs remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     Preview() {
         InitUnitSettings();
         StyleEntryBlock block{};

@@ -34,6 +34,8 @@ constexpr int kOK = 101;
 constexpr int kCancel = 999;
 
 struct StyleTable : ::testing::Test {
+    // Placements and folders the dialogs remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     StyleTable() {
         InitUnitSettings();
         module = d.drawing;
@@ -286,10 +288,11 @@ TEST_F(StyleTable, DraggingAnEntryPutsItRightBeforeTheItemDroppedOn) {
             QApplication::sendEvent(viewport, &move);
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
             // The panel keeps showing the entry that was dragged.
-            if (c.source > 0)
+            if (c.source > 0) {
                 EXPECT_EQ(Text(dialog, kName).toStdU16String(),
                           Names(*module, kStileLinea)[static_cast<size_t>(c.source)])
                     << c.source << " -> " << c.target;
+            }
             Click(dialog, kOK);
         });
         EXPECT_EQ(Names(*module, kStileLinea), c.names) << c.source << " -> " << c.target;

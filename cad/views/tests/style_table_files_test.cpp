@@ -37,6 +37,8 @@ std::vector<char> Bytes(const QString& path) {
 }
 
 struct StyleFiles : ::testing::Test {
+    // Placements and folders the dialogs remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     StyleFiles() {
         InitUnitSettings();
         previous = SetFileDialogRunner(&Answer);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/document_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"

@@ -81,6 +81,8 @@ TEST(TextFields, ValuesBeyondAByteAreClamped) {
 }
 
 struct TextTable : ::testing::Test {
+    // Placements and folders the dialogs remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     TextTable() {
         InitUnitSettings();
         module = d.drawing;

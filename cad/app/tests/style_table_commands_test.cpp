@@ -1,0 +1,89 @@
+// Format > Styles in a module window: the line and text style tables open on the window's module,
+// and a confirmed change is one step of the window's undo.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include "cad/app/module_frame.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/module_test_support.h"
+#include "cad/app/unit_records.h"
+#include "cad/views/line_style_table.h"
+#include "cad/views/tests/style_table_fixture.h"
+#include "cad/views/text_style_table.h"
+
+using apptest::RunningApp;
+using namespace styletest;
+
+namespace {
+
+constexpr UINT kCmdLineStyles = 32774;
+constexpr UINT kCmdTextStyles = 32775;
+
+struct StyleCommands : ::testing::Test {
+    StyleCommands() {
+        InitUnitSettings();
+        frame = run.OpenModule("Pianta");
+        module = frame ? frame->m_pModule : nullptr;
+    }
+    void Command(UINT id) { frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // Runs a menu command whose table dialog act drives; the dialog is closed whatever happens.
+    template <class D> void RunTable(UINT id, const std::function<void(D&)>& act) {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || shown) return;
+            shown = true;
+            poll.stop();
+            act(*dialog);
+            if (dialog->isVisible()) dialog->done(-1);
+        });
+        poll.start();
+        Command(id);
+        EXPECT_TRUE(shown);
+    }
+
+    RunningApp run;
+    CCADFrame* frame = nullptr;
+    RecordModulo* module = nullptr;
+    dialogtest::MessageRecorder messages;
+};
+
+TEST_F(StyleCommands, TheLineTableEditsTheWindowsModuleAndUndoTakesTheChangeBack) {
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(moduletest::MenuItem(*frame, kCmdLineStyles).m_bEnabled);
+    EXPECT_TRUE(moduletest::MenuItem(*frame, kCmdTextStyles).m_bEnabled);
+    const auto before = Names(*module, kStileLinea);
+    RunTable<CTabellaLineeDlg>(kCmdLineStyles, [](CTabellaLineeDlg& dialog) {
+        EXPECT_EQ(ListOf(dialog)->count(), 1);
+        dialogtest::TypeInto(dialog, 1043, "Linea principale");
+        Click(dialog, 1038);
+        Click(dialog, 1039);
+        Click(dialog, 101);
+    });
+    const auto after = Names(*module, kStileLinea);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], u"Linea principale");
+    Command(kCmdUndo);
+    EXPECT_EQ(Names(*module, kStileLinea), before);
+    Command(kCmdRedo);
+    EXPECT_EQ(Names(*module, kStileLinea), after);
+}
+
+TEST_F(StyleCommands, AnnullaInTheTextTableLeavesTheModuleAndItsUndoAlone) {
+    ASSERT_NE(module, nullptr);
+    const auto before = moduletest::Stored(*module);
+    RunTable<CTabellaTestiDlg>(kCmdTextStyles, [](CTabellaTestiDlg& dialog) {
+        dialogtest::TypeInto(dialog, 1077, "Titoli");
+        Click(dialog, 1078);
+        Click(dialog, 999);
+    });
+    EXPECT_EQ(moduletest::Stored(*module), before);
+    EXPECT_FALSE(moduletest::MenuItem(*frame, kCmdUndo).m_bEnabled);
+}
+
+} // namespace
