@@ -93,6 +93,8 @@ class StyleSelectDialogs : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
 
+    // Placements the choosers remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     RecordModulo module{};
     MessageRecorder messages;
     StyleChooser previous_ = nullptr;

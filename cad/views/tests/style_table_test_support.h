@@ -16,6 +16,7 @@
 
 #include "cad/app/cad_resources.h"
 #include "cad/app/dialog_templates.h"
+#include "cad/app/tests/document_test_support.h"
 #include "cad/app/unit_records.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
@@ -102,6 +103,8 @@ class StyleTableTest : public ::testing::Test {
         return dialog.GetDlgItem(id) && dialog.GetDlgItem(id)->isEnabled();
     }
 
+    // Placements and folders the dialogs remember go to a profile of the test's own.
+    docfiletest::Sandbox sandbox;
     accesstest::Documento d;
 };
 
