@@ -17,6 +17,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
+#include "cad/views/restyle_dialog.h"
 #include "cad/views/text_input_dialogs.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/cfile.h"
@@ -236,6 +237,15 @@ void CEditJob::EditProperties() {
 
 void CEditJob::Restyle() {
     eventRecord.event = kJobAnswerGoOn;
+    if (module) {
+        CRiassegnaStiliDlg dialog(Document(), *module, view);
+        if (dialog.DoModal() == IDOK) {
+            inputRecord->restyleResult = dialog.m_nResult;
+            inputRecord->restyleFind = dialog.m_nFindElement;
+            inputRecord->restyleReplace = dialog.m_nReplaceElement;
+            eventRecord.event = kJobEventDialogOk;
+        }
+    }
     Run();
 }
 

@@ -8,7 +8,11 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/color_settings.h"
+#include "cad/views/color_style_table.h"
+#include "cad/views/dim_style_table.h"
+#include "cad/views/fill_style_table.h"
 #include "cad/views/line_style_table.h"
+#include "cad/views/point_style_table.h"
 #include "cad/views/text_style_table.h"
 
 CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
@@ -17,6 +21,14 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
         return new CTabellaLineeDlg(parent);
     case kStileTesto:
         return new CTabellaTestiDlg(parent);
+    case kStileColore:
+        return new CTabellaColoreDlg(parent);
+    case kStilePunto:
+        return new CTabellaPuntoDlg(parent);
+    case kStileCampitura:
+        return new CTabellaTrattDlg(parent);
+    case kStileQuota:
+        return new CTabellaQuotaDlg(parent);
     default:
         return nullptr;
     }

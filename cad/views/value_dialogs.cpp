@@ -52,12 +52,6 @@ void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, i
     value = typed;
 }
 
-void Show(CDialog& dialog, int id, bool visible) {
-    if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(visible);
-}
-
-} // namespace
-
 void DDX_Number(CDataExchange* pDX, int id, double& value) {
     QWidget* control = pDX->PrepareEditCtrl(id);
     if (!control) return;

@@ -19,6 +19,8 @@ class CDataExchange;
 void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, int32_t maximum);
 // A plain number (no unit) in an edit; a text that is no number gives the program's warning.
 void DDX_Number(CDataExchange* pDX, int id, double& value);
+// A whole number in an edit; out of range (or not a number) gives the framework's range message.
+void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, int32_t maximum);
 struct RecordModulo;
 struct EventoJob;
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "cad/app/module_frame.h"
+#include "cad/engine/commands/job_event.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
@@ -11,6 +12,7 @@
 #include "cad/views/grid_snap_dialogs.h"
 #include "cad/views/insert_commands.h"
 #include "cad/views/layer_dialogs.h"
+#include "cad/views/style_select_dialogs.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_settings_dialogs.h"
 #include "platform/ui/cmd_target.h"
@@ -33,7 +35,6 @@ constexpr int32_t kLabelCopy = 1087;
 constexpr int32_t kLabelMove = 1086;
 constexpr int32_t kCriterionLastSelection = 1;
 constexpr int32_t kCriterionLayer = 2;
-constexpr int32_t kEventReselect = 15;
 constexpr int32_t kValueBackground = 101;
 constexpr UINT kCmdLayers = 32908;
 constexpr UINT kCmdReselectLayer = 32964;
@@ -198,7 +199,7 @@ bool ReselectAllowed(CCADView& view) {
 
 void OnReselectLast(CCADView& view) {
     if (!ReselectAllowed(view)) return;
-    view.editJob.eventRecord.event = kEventReselect;
+    view.editJob.eventRecord.event = kJobEventReselect;
     view.editJob.eventRecord.param = kCriterionLastSelection;
     view.editJob.Run();
 }
@@ -210,7 +211,7 @@ void OnReselectLayer(CCADView& view) {
     if (dialog.DoModal() != IDOK) return;
     view.editJob.eventRecord.param = kCriterionLayer;
     view.editJob.eventRecord.subCommand = dialog.m_nLayer;
-    view.editJob.eventRecord.event = kEventReselect;
+    view.editJob.eventRecord.event = kJobEventReselect;
     view.editJob.Run();
 }
 
@@ -248,6 +249,20 @@ void OnWorld3D(CCADView& view) {
     // "Annulla" keeps what the edits and track bars already stored.
     if (result == IDOK || dialog.m_bChanged) MarkModified(view);
     view.InvalidateView();
+}
+
+// The objects that use a style, optionally only those of one colour style too.
+void OnReselectStyle(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !ReselectAllowed(view)) return;
+    CSelezionaPerStile dialog(view.Document(), *module, &view);
+    if (dialog.DoModal() != IDOK || !ReselectAllowed(view)) return;
+    EventoJob& event = view.editJob.eventRecord;
+    event.event = kJobEventReselect;
+    event.param = dialog.m_nResultKind;
+    event.subCommand = dialog.m_nElement;
+    event.extra1 = dialog.ColourFilter();
+    view.editJob.Run();
 }
 
 } // namespace
@@ -366,6 +381,7 @@ void MapViewCommands(CCADView& view) {
     view.MapCommand(kCmdSnap, [v] { OnViewSettings<CImpostaSnapDlg>(*v, false, true); });
     view.MapCommand(kCmdViewKind, [v] { OnViewSettings<CImpostaVisualizzazione>(*v, true); });
     view.MapCommand(kCmdWorld3D, [v] { OnWorld3D(*v); });
+    view.MapCommand(32963, [v] { OnReselectStyle(*v); });
     view.MapUpdateRange(32962, 32964, [v](CCmdUI* ui) { ui->Enable(ReselectAllowed(*v)); });
 
     view.MapCommand(32842, [v] {

@@ -105,6 +105,8 @@ inline int RunDialog(QDialog& dialog, const std::function<void()>& act) {
             return;
         }
         if (!acted) {
+            // Focus changes reach the dialog only once it is the active window.
+            if (QApplication::activeWindow() != guarded) return;
             acted = true;
             act();
         }

@@ -1,0 +1,71 @@
+// The colour, point, fill and dimension tables save a new entry to their style file and merge
+// it into another module's table unchanged.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "cad/app/file_dialog.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "cad/views/style_tables.h"
+#include "cad/views/tests/style_table_test_support.h"
+
+namespace {
+
+using dialogtest::ClickControl;
+using dialogtest::MessageRecorder;
+
+QString g_path;
+
+bool Answer(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer.path = g_path;
+    return true;
+}
+
+class StyleFilesByKind : public styletest::StyleTableTest {
+  protected:
+    void SetUp() override {
+        StyleTableTest::SetUp();
+        previous_ = SetFileDialogRunner(&Answer);
+    }
+    void TearDown() override { SetFileDialogRunner(previous_); }
+    // Opens the table of kind on module, acts on it, then OK.
+    void Run(RecordModulo& module, int32_t kind, const std::function<void(CTableDlg&)>& act) {
+        std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, nullptr));
+        ASSERT_NE(dialog, nullptr);
+        dialog->m_pModule = &module;
+        Open(*dialog);
+        act(*dialog);
+        ClickControl(*dialog, 101);
+        EXPECT_EQ(dialog->result(), IDOK);
+    }
+    QTemporaryDir folder;
+    MessageRecorder messages;
+
+  private:
+    FileDialogRunner previous_ = nullptr;
+};
+
+TEST_F(StyleFilesByKind, ANewEntrySavedAndLoadedElsewhereArrivesUnchanged) {
+    const int32_t kinds[] = {kStileColore, kStilePunto, kStileCampitura, kStileQuota};
+    for (int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        g_path = folder.filePath(QStringLiteral("stili%1").arg(kind));
+        Run(*d.drawing, kind, [](CTableDlg& dialog) {
+            ClickControl(dialog, dialog.m_table.newId);
+            ClickControl(dialog, dialog.m_table.saveId);
+        });
+        ASSERT_TRUE(QFileInfo(g_path).size() > 0);
+        accesstest::Documento other;
+        Run(*other.drawing, kind, [](CTableDlg& dialog) { ClickControl(dialog, dialog.m_table.loadId); });
+        // The heads may differ in the remembered current entry; the entries must not.
+        const QByteArray mine = styletest::TableBytes(*d.drawing, kind).mid(24);
+        const QByteArray theirs = styletest::TableBytes(*other.drawing, kind).mid(24);
+        EXPECT_EQ(theirs, mine);
+        EXPECT_GT(PointerStiliModulo(*other.drawing, kind)->voci.count, kind == kStileColore ? 20 : 1);
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+} // namespace
