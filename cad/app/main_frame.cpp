@@ -18,6 +18,7 @@
 #include "cad/app/cad_resources.h"
 #include "cad/app/cad_status_bar.h"
 #include "cad/app/command_options.h"
+#include "cad/app/dialog_lists.h"
 #include "cad/app/linear_unit_dialog.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
@@ -27,11 +28,12 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_messages.h"
+#include "cad/views/draw_toolbar.h"
+#include "cad/views/layer_box.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/resource_strings.h"
-#include "platform/ui/toolbar.h"
 #include "uilib/profile_cache.h"
 #include "uilib/window_placement.h"
 
@@ -49,6 +51,7 @@ constexpr int32_t kValueOutputBar = 93;
 constexpr int32_t kMaxLogShown = 16000;
 constexpr int32_t kKindDrawing = 10101;
 constexpr int32_t kKindBlock = 10201;
+constexpr size_t kLayerToolbar = 10;
 // Commands that stay enabled in restricted mode: views and snaps.
 constexpr UINT kRestrictedAllowed[] = {32819, 32820, 32822, 32823, 32824, 32825, 32826, 32866, 33042};
 
@@ -101,9 +104,7 @@ CMainFrame::CMainFrame() {
     MapCommand(32886, [] {
         // Importing a document into the open one comes with the document's commands.
     });
-    MapCommand(34060, [] {
-        // The toolbar selection dialog is not built yet.
-    });
+    MapCommand(34060, [this] { OnSelectToolbars(); });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
     for (auto [command, code] :
@@ -158,14 +159,13 @@ BOOL CMainFrame::Create() {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
     for (int i = 0; i < kToolbarCount; ++i) {
-        auto* bar = new CToolBar(this, static_cast<UINT>(i));
+        auto* bar = new CCADToolBar(this, static_cast<UINT>(i));
         bar->setWindowTitle(String(966 + i));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         addToolBar(Qt::TopToolBarArea, bar);
         bar->hide();
         m_aToolBars[static_cast<size_t>(i)] = bar;
     }
-    m_aToolBars[0]->LoadToolBar(kMainToolbar, kMainToolbarCount);
 
     m_wndStatusBar = new CCADStatusBar(this);
     SetStatusBar(m_wndStatusBar);
@@ -184,7 +184,9 @@ BOOL CMainFrame::Create() {
     m_nTBUserSelect = LVGetProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserSelect"),
                                         kDefaultToolbarSelection);
     m_nTBUserFlag = LVGetProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserFlag"), 0);
-    ShowToolbars();
+    if (!LoadToolBars()) return FALSE;
+    LoadToolbarLayout();
+    OnShowToolbars();
     UpdateBackground();
     OpenLog();
 
@@ -229,7 +231,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return frame ? frame->SendMessage(WM_CAD_FRAMECOMMAND, wParam, lParam) : 0;
     }
     case WM_CAD_TOOLBARS:
-        if (wParam == 0) ShowToolbars();
+        if (wParam == 0) OnShowToolbars();
         return 0;
     case WM_CAD_PROGRESS:
         return OnProgress(wParam, lParam);
@@ -298,7 +300,7 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
     case 31:
         for (CCADFrame* frame : GetModuleFrames())
             frame->SendMessage(WM_CLOSE);
-        // The toolbar layout is saved with the toolbars' own work.
+        SaveToolbarLayout();
         return 0;
     case 32:
         if (!document) return 0;
@@ -348,9 +350,18 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         edit->setEnabled(true);
         return 0;
     }
-    case 56:
+    case 56: {
+        CCADFrame* frame = ActiveModuleFrame();
+        auto* module = frame ? reinterpret_cast<RecordModulo*>(frame->SendMessage(WM_CAD_NOTIFY, 8, 0)) : nullptr;
+        CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox();
+        if (!module || !box) return 0;
+        int32_t layer = 0;
+        LoadValueMD(*module, &layer, 40);
+        FillLayerCombo(box, *module, layer);
+        return 0;
+    }
     case 57:
-        // The layer drop-down list comes with the toolbars' own work.
+        if (CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox()) box->setEnabled(data != 0);
         return 0;
     case 58:
         if (data == 1) {
@@ -365,6 +376,7 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         return 0;
     case 59:
         m_bRestricted = data == 0;
+        if (CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox()) box->setEnabled(data != 0);
         return 0;
     case 200:
     case 201:
@@ -592,6 +604,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    // The program ends with its document: the module windows are closing with it.
+    SaveToolbarLayout();
     LVSaveWindowPlacement(QStringLiteral("Main"), this);
     m_pTimer->stop();
     CMDIFrameWnd::OnDestroy();
@@ -740,15 +754,6 @@ void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {
         StoreValueGRC(*module, &value, code);
     }
     if (!GetModuleFrames().empty()) UpdateBarFromModule(bar, code);
-}
-
-void CMainFrame::ShowToolbars() {
-    // Toolbar 0 follows the user's choice alone; the others also the active module's kind.
-    CCADFrame* frame = ActiveModuleFrame();
-    const uint32_t moduleMask = frame ? static_cast<uint32_t>(frame->SendMessage(WM_CAD_NOTIFY, 44, 0)) : 0;
-    const uint32_t mask = m_nTBUserSelect & (moduleMask | 1u);
-    for (int i = 0; i < kToolbarCount; ++i)
-        m_aToolBars[static_cast<size_t>(i)]->setVisible((mask >> i) & 1u);
 }
 
 void CMainFrame::ChooseMenu() {
