@@ -208,11 +208,11 @@ void CCADToolBar::EndFlyout(const QPoint& globalPoint) {
     if (!m_pFlyout) return;
     if (m_pPressed && QRect(m_pPressed->mapToGlobal(QPoint(0, 0)), m_pPressed->size()).contains(globalPoint)) {
         // A click without a drag: the flyout stays and this bar keeps the mouse, so that the
-        // next click picks in the flyout.
+        // next click picks in the flyout; moves without a button reach it too.
+        setMouseTracking(true);
         grabMouse();
         return;
     }
-    if (QWidget::mouseGrabber() == this) releaseMouse();
     const UINT command = m_pFlyout->HotCommand();
     CloseFlyout();
     if (command >= 1 && Frame()) Frame()->PostMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
@@ -221,6 +221,7 @@ void CCADToolBar::EndFlyout(const QPoint& globalPoint) {
 void CCADToolBar::CloseFlyout() {
     if (!m_pFlyout) return;
     if (QWidget::mouseGrabber() == this) releaseMouse();
+    setMouseTracking(false);
     CFlyoutToolBar* flyout = m_pFlyout;
     m_pFlyout = nullptr;
     m_nFlyoutResource = 0;
