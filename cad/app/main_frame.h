@@ -34,6 +34,8 @@ inline constexpr int32_t kToolbarCount = 11;
 inline constexpr uint32_t kDefaultToolbarSelection = 1215; // toolbars 0-5, 7 and 10
 
 // What the module selection dialog gives back when the user opens a module.
+class CMainFrame;
+
 struct ModuleChoice {
     QString name;
     int32_t code = 0; // 0: a new module
@@ -43,6 +45,12 @@ struct ModuleChoice {
     BOOL copyView = FALSE;
     BOOL copyStyles = FALSE;
 };
+
+// Runs the toolbar selection dialog on the two toolbar masks; FALSE when cancelled. The dialog
+// installs itself at start-up; tests install a runner that answers without a window. Returns
+// the runner installed before.
+using SelectToolbarRunner = BOOL (*)(CMainFrame* frame, uint32_t& select, uint32_t& flag);
+SelectToolbarRunner SetSelectToolbarRunner(SelectToolbarRunner runner);
 
 class CMainFrame : public CMDIFrameWnd {
   public:
@@ -124,8 +132,6 @@ class CMainFrame : public CMDIFrameWnd {
     void dropEvent(QDropEvent* event) override;
     // The module selection dialog in open mode; FALSE when cancelled.
     virtual BOOL RunSelectModuleDialog(ModuleChoice& choice);
-    // The toolbar selection dialog on the two masks; FALSE when cancelled.
-    virtual BOOL RunSelectToolbarDialog(uint32_t& select, uint32_t& flag);
 
   private:
     void AutosaveTick();

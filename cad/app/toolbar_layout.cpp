@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
@@ -33,6 +34,7 @@ constexpr FlyoutImages kInsertFlyouts[] = {
     {33102, 228, 276}, {33103, 230, 264}, {33104, 232, 265}, {33105, 234, 282}, {33106, 236, 266},
     {33107, 238, 269}, {33108, 240, 283}, {33109, 242, 275}, {33110, 244, 280}, {33114, 287, 288}};
 constexpr int kLayerToolbar = 10;
+SelectToolbarRunner gSelectToolbarRunner = nullptr;
 
 // A decimal integer with an optional sign at the start of text, up to the first other character;
 // 0 when there is none. Values beyond 32 bits stop at the limit.
@@ -167,6 +169,9 @@ void CMainFrame::LoadToolbarLayout() {
 }
 
 void CMainFrame::CaptureToolbarLayout() {
+    // Before the window shows, its bars have no places yet: the records stay as they are.
+    if (!isVisible()) return;
+    if (layout()) layout()->activate();
     for (int i = 0; i < kToolbarCount; ++i) {
         if (!m_aToolbarPlaced[static_cast<size_t>(i)]) continue;
         CCADToolBar* bar = m_aToolBars[static_cast<size_t>(i)];
@@ -203,6 +208,8 @@ void CMainFrame::OnShowToolbars() {
     CCADFrame* frame = ActiveModuleFrame();
     const uint32_t moduleMask = frame ? static_cast<uint32_t>(frame->SendMessage(WM_CAD_NOTIFY, 44, 0)) : 0;
     const uint32_t mask = m_nTBUserSelect & (moduleMask | 1u);
+    // Where the user left the bars shown so far, before some of them hide.
+    CaptureToolbarLayout();
     for (int i = 0; i < kToolbarCount; ++i)
         m_aToolBars[static_cast<size_t>(i)]->setVisible((mask >> i) & 1u);
     std::vector<int> docked[4];
@@ -222,7 +229,6 @@ void CMainFrame::OnShowToolbars() {
                                       Qt::BottomToolBarArea};
     for (int a = 0; a < 4; ++a)
         if (!docked[a].empty()) DockToolbars(areas[a], docked[a]);
-    if (layout()) layout()->activate();
     CaptureToolbarLayout();
 }
 
@@ -264,12 +270,16 @@ void CMainFrame::DockToolbars(Qt::ToolBarArea area, const std::vector<int>& plac
             const ToolbarLayoutRecord& r = m_aToolbarLayout[static_cast<size_t>(i)];
             entries.push_back({i, horizontal ? r.top : r.left, horizontal ? r.left : r.top});
         } else if (!bar->isHidden() && !bar->isFloating() && toolBarArea(bar) == area) {
-            const QRect g = bar->geometry();
-            entries.push_back({i, horizontal ? g.top() : g.left(), horizontal ? g.left() : g.top()});
+            // Where the bar was when last captured: its live geometry may wait for a layout.
+            const ToolbarLayoutRecord& r = m_aToolbarLayout[static_cast<size_t>(i)];
+            entries.push_back({i, horizontal ? r.top : r.left, horizontal ? r.left : r.top});
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.row != b.row ? a.row < b.row : a.position < b.position;
+    // Rows are added from the frame's edge inwards: from the top or left edge downwards or to
+    // the right, from the bottom or right edge upwards or to the left.
+    const int inwards = area == Qt::BottomToolBarArea || area == Qt::RightToolBarArea ? -1 : 1;
+    std::stable_sort(entries.begin(), entries.end(), [inwards](const Entry& a, const Entry& b) {
+        return a.row != b.row ? (a.row - b.row) * inwards < 0 : a.position < b.position;
     });
     // Bars whose rows start within half a bar of each other share the row.
     int rowStart = 0;
@@ -277,23 +287,23 @@ void CMainFrame::DockToolbars(Qt::ToolBarArea area, const std::vector<int>& plac
     for (const Entry& entry : entries) {
         CCADToolBar* bar = m_aToolBars[static_cast<size_t>(entry.index)];
         const int thickness = horizontal ? bar->sizeHint().height() : bar->sizeHint().width();
-        if (!first && entry.row - rowStart > thickness / 2) addToolBarBreak(area);
-        if (first || entry.row - rowStart > thickness / 2) rowStart = entry.row;
+        const bool newRow = !first && (entry.row - rowStart) * inwards > thickness / 2;
+        if (newRow) addToolBarBreak(area);
+        if (first || newRow) rowStart = entry.row;
         first = false;
         SetFloating(bar, false);
         addToolBar(area, bar);
     }
 }
 
-BOOL CMainFrame::RunSelectToolbarDialog(uint32_t&, uint32_t&) {
-    // The toolbar selection dialog comes with the small selection dialogs.
-    return FALSE;
+SelectToolbarRunner SetSelectToolbarRunner(SelectToolbarRunner runner) {
+    return std::exchange(gSelectToolbarRunner, runner);
 }
 
 void CMainFrame::OnSelectToolbars() {
     uint32_t select = m_nTBUserSelect;
     uint32_t flag = m_nTBUserFlag;
-    if (!RunSelectToolbarDialog(select, flag)) return;
+    if (!gSelectToolbarRunner || !gSelectToolbarRunner(this, select, flag)) return;
     if (select == m_nTBUserSelect && flag == m_nTBUserFlag) return;
     m_nTBUserSelect = select;
     if (flag != m_nTBUserFlag) {
