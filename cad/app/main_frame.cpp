@@ -802,7 +802,7 @@ void CMainFrame::UpdateBackground() {
     QMdiArea* area = MDIClient();
     if (!app || !area) return;
     const QColor color = ColorOf(app->m_crBackColor);
-    if (!app->m_bBackImageLoaded && app->m_nBackMode == 1) {
+    if (!app->m_bBackImageLoaded && app->m_nBackMode == 1 && !app->m_strBackImageName.isEmpty()) {
         app->m_bBackImageLoaded = true;
         QFile file(app->m_strBackImageName);
         // Only bitmap files are taken: their first two bytes are "BM".
