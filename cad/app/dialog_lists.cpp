@@ -17,7 +17,9 @@ constexpr int32_t kValueLayerTable = 41; // address of the entry of layer -127
 constexpr int32_t kValueVariableCount = 12;
 constexpr int kEdgeWidth = 2;
 
-bool InUse(const VoceLayer& entry) {
+} // namespace
+
+bool LayerInUse(const VoceLayer& entry) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
     return std::any_of(bytes, bytes + sizeof entry, [](uint8_t b) { return b != 0; });
 }
@@ -28,7 +30,11 @@ QString LayerName(const VoceLayer& entry) {
     return QString::fromUtf16(name, end - name);
 }
 
-} // namespace
+VoceLayer* LayerTable(RecordModulo& module) {
+    VoceLayer* table = nullptr;
+    LoadValueMD(module, &table, kValueLayerTable);
+    return table;
+}
 
 void FillComboFromStrings(CDialog* dialog, int id, int32_t firstId, int32_t count) {
     auto* combo = dialog ? qobject_cast<QComboBox*>(dialog->GetDlgItem(id)) : nullptr;
@@ -51,12 +57,11 @@ void FitComboDropWidth(QComboBox* combo) {
 int32_t FillLayerCombo(QComboBox* combo, RecordModulo& module, int32_t layer) {
     if (!combo) return -1;
     combo->clear();
-    VoceLayer* table = nullptr;
-    LoadValueMD(module, &table, kValueLayerTable);
+    VoceLayer* table = LayerTable(module);
     int32_t selected = -1;
     for (int32_t number = kLayerMin; table && number <= kLayerMax; ++number) {
         const VoceLayer& entry = table[number - kLayerMin];
-        if (number != 0 && !InUse(entry)) continue;
+        if (number != 0 && !LayerInUse(entry)) continue;
         if (number == layer) selected = combo->count();
         combo->addItem(QStringLiteral("%1  %2").arg(number, 3).arg(LayerName(entry)), number);
     }

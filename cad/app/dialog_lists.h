@@ -2,11 +2,13 @@
 // module's variables.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 class CDialog;
 class QComboBox;
 struct RecordModulo;
+struct VoceLayer;
 
 // Empties combo box id of the dialog and adds the texts of count string ids from firstId on;
 // nothing when the dialog has no such combo box.
@@ -14,6 +16,13 @@ void FillComboFromStrings(CDialog* dialog, int id, int32_t firstId, int32_t coun
 
 // Makes the dropped list wide enough for the widest item, its edges and a scroll bar.
 void FitComboDropWidth(QComboBox* combo);
+
+// The module's layer table: 255 entries, layer -127 first (layer n at index n + 127).
+VoceLayer* LayerTable(RecordModulo& module);
+// A layer is in use (defined) when its entry is not entirely zero; layer 0 always is.
+bool LayerInUse(const VoceLayer& entry);
+// The layer's name (up to its 64 characters).
+QString LayerName(const VoceLayer& entry);
 
 // Lists layer 0 and every other layer of the module whose entry is in use, as "%3d  name", each
 // with its layer number as item data; selects the line of layer (none when it is not listed).

@@ -22,6 +22,7 @@
 #include "cad/app/linear_unit_dialog.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/small_select_dialogs.h"
 #include "cad/app/temp_folder.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
@@ -119,8 +120,15 @@ CMainFrame::CMainFrame() {
     }
     MapCommandRange(kWindowListFirst, kWindowListMore, [this](UINT id) {
         const size_t index = id - kWindowListFirst;
-        // The full list of windows comes with the window selection dialog.
-        if (id != kWindowListMore && index < m_aWindowList.size()) ActivateModuleFrame(m_aWindowList[index]);
+        if (id != kWindowListMore) {
+            if (index < m_aWindowList.size()) ActivateModuleFrame(m_aWindowList[index]);
+            return;
+        }
+        const std::vector<CCADFrame*> frames = GetModuleFrames();
+        CSelectWindow dialog(std::vector<CMDIChildWnd*>(frames.begin(), frames.end()), ActiveModuleFrame(),
+                             this);
+        if (dialog.DoModal() != IDOK) return;
+        if (auto* chosen = dynamic_cast<CCADFrame*>(dialog.m_pFrame)) ActivateModuleFrame(chosen);
     });
     MapUpdateRange(33100, 33131, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(33047, [](CCmdUI* ui) { ui->Enable(FALSE); });

@@ -46,9 +46,9 @@ struct ModuleChoice {
     BOOL copyStyles = FALSE;
 };
 
-// Runs the toolbar selection dialog on the two toolbar masks; FALSE when cancelled. The dialog
-// installs itself at start-up; tests install a runner that answers without a window. Returns
-// the runner installed before.
+// Runs the toolbar selection dialog on the two toolbar masks; FALSE when cancelled. Tests
+// install a runner that answers without a window; nullptr restores the dialog. Returns the
+// runner installed before.
 using SelectToolbarRunner = BOOL (*)(CMainFrame* frame, uint32_t& select, uint32_t& flag);
 SelectToolbarRunner SetSelectToolbarRunner(SelectToolbarRunner runner);
 

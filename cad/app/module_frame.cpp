@@ -13,6 +13,7 @@
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/program_paths.h"
 #include "cad/app/shell_message.h"
+#include "cad/app/small_select_dialogs.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
@@ -20,6 +21,7 @@
 #include "cad/engine/database/templates.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/null_objects.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
@@ -140,6 +142,7 @@ CCADFrame::CCADFrame() {
     MapUpdate(kCmdRedo, [this](CCmdUI* ui) { OnUpdateUndoRedo(ui, false); });
     MapCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     MapCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
+    MapCommand(kCmdDeleteNullObjects, [this] { OnDeleteNullObjects(); });
 }
 
 CCADFrame::~CCADFrame() = default;
@@ -406,6 +409,27 @@ void CCADFrame::OnLoadTemplate() {
     SendMessage(WM_CAD_NOTIFY, 12, 0);
     // A refused template leaves the view as it was.
     if (mask & kModelloGrafica) SendMessage(WM_CAD_NOTIFY, 60, 0);
+}
+
+void CCADFrame::OnDeleteNullObjects() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!document || !m_pModule) return;
+    EngineBlock undo(100);
+    int32_t total = 0, parametric = 0, mode = 0;
+    CancellaOggettiNulli(*document, *m_pModule, undo.block, total, parametric, mode);
+    CCancellaNullDlg dialog(total, parametric, this);
+    if (dialog.DoModal() != IDOK) return;
+    mode = (dialog.m_bNonParametric ? kNulliSenzaParametri : 0) |
+           (dialog.m_bParametric ? kNulliConParametri : 0);
+    if (mode == 0) return;
+    m_nUndoCommand = static_cast<int32_t>(kCmdDeleteNullObjects);
+    CancellaOggettiNulli(*document, *m_pModule, undo.block, total, parametric, mode);
+    NotifyChanges(undo.block);
+    PushUndo(undo.block);
+    SendToMain(WM_CAD_NOTIFY, 29, 0);
+    if (CCADView* view = GetDrawingView()) view->InvalidateView();
+    m_nUndoCommand = 0;
 }
 
 void CCADFrame::OnUpdatePane(CCmdUI* ui) {

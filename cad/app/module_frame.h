@@ -29,6 +29,7 @@ inline constexpr UINT kCmdUndo = 57643;
 inline constexpr UINT kCmdRedo = 57644;
 inline constexpr UINT kCmdSaveTemplate = 33062;
 inline constexpr UINT kCmdLoadTemplate = 33063;
+inline constexpr UINT kCmdDeleteNullObjects = 32961;
 inline constexpr UINT kCmdCloseModule = 33034;
 
 // The undo record of a view change: length 36, kind 50003, 1, then the module's origin x, y and
@@ -88,6 +89,9 @@ class CCADFrame : public CMDIChildWnd {
     virtual BOOL PromptTemplateFile(bool open, int32_t titleId, QString& path);
     void OnSaveTemplate();
     void OnLoadTemplate();
+    // Counts the module's null objects, asks which kinds to delete and deletes them as one undo
+    // step.
+    void OnDeleteNullObjects();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnAppNotify(WPARAM code, LPARAM data);

@@ -7,6 +7,7 @@
 
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/small_select_dialogs.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/draw_toolbar.h"
 #include "uilib/profile_cache.h"
@@ -34,7 +35,8 @@ constexpr FlyoutImages kInsertFlyouts[] = {
     {33102, 228, 276}, {33103, 230, 264}, {33104, 232, 265}, {33105, 234, 282}, {33106, 236, 266},
     {33107, 238, 269}, {33108, 240, 283}, {33109, 242, 275}, {33110, 244, 280}, {33114, 287, 288}};
 constexpr int kLayerToolbar = 10;
-SelectToolbarRunner gSelectToolbarRunner = nullptr;
+// The toolbar selection dialog, unless a test answers in its place.
+SelectToolbarRunner gSelectToolbarRunner = &RunSelectToolbarDlg;
 
 // A decimal integer with an optional sign at the start of text, up to the first other character;
 // 0 when there is none. Values beyond 32 bits stop at the limit.
@@ -297,13 +299,13 @@ void CMainFrame::DockToolbars(Qt::ToolBarArea area, const std::vector<int>& plac
 }
 
 SelectToolbarRunner SetSelectToolbarRunner(SelectToolbarRunner runner) {
-    return std::exchange(gSelectToolbarRunner, runner);
+    return std::exchange(gSelectToolbarRunner, runner ? runner : &RunSelectToolbarDlg);
 }
 
 void CMainFrame::OnSelectToolbars() {
     uint32_t select = m_nTBUserSelect;
     uint32_t flag = m_nTBUserFlag;
-    if (!gSelectToolbarRunner || !gSelectToolbarRunner(this, select, flag)) return;
+    if (!gSelectToolbarRunner(this, select, flag)) return;
     if (select == m_nTBUserSelect && flag == m_nTBUserFlag) return;
     m_nTBUserSelect = select;
     if (flag != m_nTBUserFlag) {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLocale>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 
@@ -14,7 +16,10 @@ namespace {
 constexpr int kRecordRole = Qt::UserRole;
 constexpr int kSortRole = Qt::UserRole + 1;
 
-const char* const kColumnTitles[] = {"Nome", "Modificato", "Tipo", "Usato", "Ogg.", "Var.", "GV"};
+// Column titles are strings 956 + kind.
+constexpr int32_t kFirstColumnTitle = 956;
+constexpr int32_t kColumnKinds = 7;
+constexpr qsizetype kNameLength = 128;
 
 // Names of the module kinds (string ids).
 int32_t KindNameId(int32_t kind) {
@@ -34,7 +39,8 @@ int32_t KindNameId(int32_t kind) {
     }
 }
 
-// An item that sorts by its sort value (numbers as numbers, names without regard to case).
+// An item that sorts by its sort value: numbers as numbers, names by their UTF-16 codes (so
+// capitals come before small letters).
 class ModuleItem : public QTreeWidgetItem {
   public:
     using QTreeWidgetItem::QTreeWidgetItem;
@@ -43,7 +49,8 @@ class ModuleItem : public QTreeWidgetItem {
         const QVariant a = data(column, kSortRole);
         const QVariant b = other.data(column, kSortRole);
         if (a.typeId() == QMetaType::QString)
-            return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+            return a.toString().compare(b.toString(), Qt::CaseSensitive) < 0;
+        if (a.typeId() == QMetaType::ULongLong) return a.toULongLong() < b.toULongLong();
         return a.toLongLong() < b.toLongLong();
     }
 };
@@ -68,7 +75,7 @@ CCADModuleListCtrl::CCADModuleListCtrl(QWidget* parent) : QTreeWidget(parent) {
     connect(header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         if (m_strSection.isEmpty()) return;
         LVWriteProfileInt(m_strSection, QStringLiteral("SortColumn"), column);
-        LVWriteProfileInt(m_strSection, QStringLiteral("SortOrder"), order == Qt::AscendingOrder ? 0 : 1);
+        LVWriteProfileInt(m_strSection, QStringLiteral("SortOrder"), order == Qt::AscendingOrder ? 1 : 0);
     });
 }
 
@@ -79,16 +86,18 @@ void CCADModuleListCtrl::SetupColumns(int32_t count, const int32_t* kinds, const
     m_strSection = section;
     QStringList titles;
     for (int32_t kind : m_aKinds)
-        titles << QString::fromUtf8(kind >= 0 && kind < 7 ? kColumnTitles[kind] : "");
+        titles << (kind >= 0 && kind < kColumnKinds ? platform::LoadResourceString(kFirstColumnTitle + kind)
+                                                    : QString());
     setColumnCount(count);
     setHeaderLabels(titles);
     const int32_t column =
         std::clamp(LVGetProfileInt(section, QStringLiteral("SortColumn"), 0), 0, std::max(0, count - 1));
-    const int32_t order = LVGetProfileInt(section, QStringLiteral("SortOrder"), 0);
+    // "SortOrder" 1 is ascending, 0 descending; a list never sorted by the user starts ascending.
+    const int32_t order = LVGetProfileInt(section, QStringLiteral("SortOrder"), 1);
     const QString saved = m_strSection;
     m_strSection.clear(); // restoring is not a change to save
     setSortingEnabled(true);
-    sortByColumn(column, order == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    sortByColumn(column, order == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_strSection = saved;
     SizeColumns();
 }
@@ -111,15 +120,19 @@ void CCADModuleListCtrl::FillItems(const std::vector<ModuleListRecord>& records)
             case kModuleColumnModified: {
                 uint64_t stamp = 0;
                 std::memcpy(&stamp, summary.ultimaModifica, sizeof stamp);
-                if (stamp != 0)
-                    text = QDateTime::fromMSecsSinceEpoch(platform::FileTimeToUnixMilliseconds(stamp))
-                               .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-                sort = static_cast<qlonglong>(stamp);
+                if (stamp != 0) {
+                    const QDateTime local =
+                        QDateTime::fromMSecsSinceEpoch(platform::FileTimeToUnixMilliseconds(stamp));
+                    const QLocale locale;
+                    text = locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                           locale.toString(local.time(), QLocale::ShortFormat);
+                }
+                sort = static_cast<qulonglong>(stamp);
                 break;
             }
             case kModuleColumnKind:
                 text = platform::LoadResourceString(KindNameId(records[index].kind));
-                sort = text;
+                sort = records[index].kind;
                 break;
             case kModuleColumnUsed:
                 text = QString::number(summary.contatore);
@@ -149,20 +162,24 @@ void CCADModuleListCtrl::FillItems(const std::vector<ModuleListRecord>& records)
     setSortingEnabled(sorting);
 }
 
-void CCADModuleListCtrl::GetSelection(int32_t& item, int32_t& record) const {
+int32_t CCADModuleListCtrl::GetSelection(int32_t& item, int32_t& record) const {
     item = -1;
     record = -1;
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    if (selected.isEmpty()) return;
-    item = indexOfTopLevelItem(selected.first());
-    record = selected.first()->data(0, kRecordRole).toInt();
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (!topLevelItem(i)->isSelected()) continue;
+        item = i;
+        record = topLevelItem(i)->data(0, kRecordRole).toInt();
+    }
+    return topLevelItemCount();
 }
 
 int32_t CCADModuleListCtrl::FindByName(const QString& name) const {
     const int nameColumn =
         static_cast<int>(std::find(m_aKinds.begin(), m_aKinds.end(), kModuleColumnName) - m_aKinds.begin());
+    if (nameColumn >= static_cast<int>(m_aKinds.size())) return -1;
+    const QString wanted = name.left(kNameLength);
     for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->text(nameColumn).compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (topLevelItem(i)->text(nameColumn).compare(wanted, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -189,9 +206,11 @@ void CCADModuleListCtrl::RecordRemoved(int32_t removed) {
 }
 
 void CCADModuleListCtrl::SizeColumns() {
-    const int width = viewport()->width();
+    // Room for a vertical scroll bar is always kept, so the columns fit whether it shows or not.
+    const int usable =
+        width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     for (size_t i = 0; i < m_aPercent.size(); ++i)
-        setColumnWidth(static_cast<int>(i), width * m_aPercent[i] / 100);
+        setColumnWidth(static_cast<int>(i), usable * m_aPercent[i] / 100);
 }
 
 void CCADModuleListCtrl::resizeEvent(QResizeEvent* event) {

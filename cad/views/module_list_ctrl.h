@@ -39,8 +39,8 @@ class CCADModuleListCtrl : public QTreeWidget {
     // One item per record (item data = the record's index), sorted by the sort column.
     void FillItems(const std::vector<ModuleListRecord>& records);
     // The selected item's index (in the order shown) and its record's index; -1 and -1 without a
-    // selection.
-    void GetSelection(int32_t& item, int32_t& record) const;
+    // selection. Returns the number of items.
+    int32_t GetSelection(int32_t& item, int32_t& record) const;
     // The item whose module name equals the text (letter case ignored), -1 when none.
     int32_t FindByName(const QString& name) const;
     // Selects the item at a position (shown order) as the only selection; -1 selects nothing.

@@ -28,6 +28,12 @@ constexpr int32_t kMaxLati = 20;
 constexpr int32_t kCodiciAutomatici[6] = {211, 212, 221, 231, 241, 251};
 constexpr int32_t kCodiciRaccordo[4] = {302, 312, 322, 332};
 
+void Show(CDialog& dialog, int id, bool visible) {
+    if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(visible);
+}
+
+} // namespace
+
 // A whole number in an edit; out of range (or not a number) gives the framework's range message.
 void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, int32_t maximum) {
     QWidget* control = pDX->PrepareEditCtrl(id);
@@ -61,12 +67,6 @@ void DDX_Number(CDataExchange* pDX, int id, double& value) {
     }
     value = typed;
 }
-
-void Show(CDialog& dialog, int id, bool visible) {
-    if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(visible);
-}
-
-} // namespace
 
 int32_t CadTemplate(int32_t id) {
     RegisterCadDialogTemplates();

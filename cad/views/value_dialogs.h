@@ -13,6 +13,11 @@ struct RecordInput;
 
 // Registers the program's dialog templates and returns id: the dialogs' base is built from it.
 int32_t CadTemplate(int32_t id);
+// A whole number in an edit; out of range (or not a number) gives the framework's range message
+// and fails the exchange.
+void DDX_IntRange(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, int32_t maximum);
+// A plain number (no unit) in an edit; a text that is no number gives the program's warning.
+void DDX_Number(CDataExchange* pDX, int id, double& value);
 struct RecordModulo;
 struct EventoJob;
 

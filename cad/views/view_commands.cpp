@@ -8,8 +8,11 @@
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/grid_snap_dialogs.h"
 #include "cad/views/insert_commands.h"
+#include "cad/views/layer_dialogs.h"
 #include "cad/views/value_dialogs.h"
+#include "cad/views/view_settings_dialogs.h"
 #include "platform/ui/cmd_target.h"
 
 namespace {
@@ -29,6 +32,18 @@ constexpr int32_t kModuleValueSides = 201;
 constexpr int32_t kLabelCopy = 1087;
 constexpr int32_t kLabelMove = 1086;
 constexpr int32_t kCriterionLastSelection = 1;
+constexpr int32_t kCriterionLayer = 2;
+constexpr int32_t kEventReselect = 15;
+constexpr int32_t kValueBackground = 101;
+constexpr UINT kCmdLayers = 32908;
+constexpr UINT kCmdReselectLayer = 32964;
+constexpr UINT kCmdGrid = 32881;
+constexpr UINT kCmdSnap = 33042;
+constexpr UINT kCmdViewKind = 33045;
+constexpr UINT kCmdWorld3D = 33046;
+// Notifications to the main window: the document changed; the layer list must be refilled.
+constexpr WPARAM kNotifyModified = 29;
+constexpr WPARAM kNotifyLayersChanged = 56;
 
 constexpr ModifyCommand kModify[] = {
     {32940, 101001, 0}, {32941, 101002, 0}, {32944, 101003, 0}, {32942, 101004, 0},      {32943, 101005, 0},
@@ -183,9 +198,56 @@ bool ReselectAllowed(CCADView& view) {
 
 void OnReselectLast(CCADView& view) {
     if (!ReselectAllowed(view)) return;
-    view.editJob.eventRecord.event = 15;
+    view.editJob.eventRecord.event = kEventReselect;
     view.editJob.eventRecord.param = kCriterionLastSelection;
     view.editJob.Run();
+}
+
+void OnReselectLayer(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !ReselectAllowed(view)) return;
+    CSelezionaPerLayer dialog(*module, &view);
+    if (dialog.DoModal() != IDOK) return;
+    view.editJob.eventRecord.param = kCriterionLayer;
+    view.editJob.eventRecord.subCommand = dialog.m_nLayer;
+    view.editJob.eventRecord.event = kEventReselect;
+    view.editJob.Run();
+}
+
+// The settings live in the module's records, which the document saves: it is modified.
+void MarkModified(CCADView& view) {
+    if (QWidget* main = view.MainWindow()) ::SendMessage(main, WM_CAD_NOTIFY, kNotifyModified, 0);
+}
+
+void OnLayers(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module) return;
+    CImpostaLayer dialog(*module, static_cast<uint32_t>(ViewValue(view, kValueBackground)), &view);
+    dialog.DoModal();
+    if (dialog.m_bChanged) MarkModified(view);
+    if (QWidget* main = view.MainWindow()) ::SendMessage(main, WM_CAD_NOTIFY, kNotifyLayersChanged, 0);
+    view.InvalidateView();
+}
+
+// A settings dialog of the view record: after "OK" the document is modified and, when the
+// setting shows, the view is drawn again.
+template <class Dialog, class... Args> void OnViewSettings(CCADView& view, bool repaint, Args... args) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !view.GetDrawContext()) return;
+    Dialog dialog(*module, args..., &view);
+    if (dialog.DoModal() != IDOK) return;
+    MarkModified(view);
+    if (repaint) view.InvalidateView();
+}
+
+void OnWorld3D(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !view.GetDrawContext()) return;
+    CImpostaVisualizzazione2 dialog(*module, &view, &view);
+    const int result = dialog.DoModal();
+    // "Annulla" keeps what the edits and track bars already stored.
+    if (result == IDOK || dialog.m_bChanged) MarkModified(view);
+    view.InvalidateView();
 }
 
 } // namespace
@@ -298,6 +360,12 @@ void MapViewCommands(CCADView& view) {
     view.MapUpdate(kCmdDisplayOrder, canModify);
 
     view.MapCommand(32962, [v] { OnReselectLast(*v); });
+    view.MapCommand(kCmdReselectLayer, [v] { OnReselectLayer(*v); });
+    view.MapCommand(kCmdLayers, [v] { OnLayers(*v); });
+    view.MapCommand(kCmdGrid, [v] { OnViewSettings<CImpostaGrigliaDlg>(*v, true); });
+    view.MapCommand(kCmdSnap, [v] { OnViewSettings<CImpostaSnapDlg>(*v, false, true); });
+    view.MapCommand(kCmdViewKind, [v] { OnViewSettings<CImpostaVisualizzazione>(*v, true); });
+    view.MapCommand(kCmdWorld3D, [v] { OnWorld3D(*v); });
     view.MapUpdateRange(32962, 32964, [v](CCmdUI* ui) { ui->Enable(ReselectAllowed(*v)); });
 
     view.MapCommand(32842, [v] {

@@ -75,9 +75,9 @@ TEST(StatusBar, ClicksSwitchTheModulesModesAndRedrawWhereTheDrawingChanges) {
     Click(bar, kPaneSnap);
     EXPECT_EQ(ModuleValue(frame, 43), snap != 0 ? 0 : 1);
     EXPECT_EQ(redraws, 1);
-    // A right click on the snap pane asks for the snap settings.
+    // A right click on the snap pane asks the active window's view for the snap settings.
     int settings = 0;
-    run.frame().MapCommand(33042, [&] { ++settings; });
+    frame->GetDrawingView()->MapCommand(33042, [&] { ++settings; });
     Click(bar, kPaneSnap, Qt::RightButton);
     EXPECT_EQ(settings, 1);
 }

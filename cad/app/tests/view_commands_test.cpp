@@ -5,16 +5,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QTimer>
 #include <vector>
 
+#include "cad/app/dialog_lists.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/commands/job_event.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
+#include "cad/views/layer_dialogs.h"
+#include "cad/views/tests/modal_guard.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_commands.h"
 
@@ -280,6 +286,22 @@ TEST_F(ViewCommands, CopyOrMoveAndReselectionGoToTheRunningCommand) {
     // With a zoom on top the reselection waits.
     Choose(32819);
     EXPECT_FALSE(Update(32962).m_bEnabled);
+}
+
+TEST_F(ViewCommands, ReselectionByLayerHandsTheChosenLayerToTheRunningCommand) {
+    LayerTable(*frame->m_pModule)[3 - kLayerMin].flags = kLayerDefined;
+    g_stay = true;
+    Choose(32880);
+    g_events.clear();
+    modalguard::WhenModal<CSelezionaPerLayer>([](CSelezionaPerLayer& dialog) {
+        auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(1555));
+        combo->setCurrentIndex(combo->findData(3));
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    Choose(32964);
+    EXPECT_EQ(g_events, std::vector<int32_t>{kJobEventReselect});
+    EXPECT_EQ(view->editJob.eventRecord.param, 2);
+    EXPECT_EQ(view->editJob.eventRecord.subCommand, 3);
 }
 
 TEST_F(ViewCommands, DisplayOrderStartsOrderOrAttributesAndRemembersTheChoice) {

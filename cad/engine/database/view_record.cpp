@@ -5,11 +5,11 @@
 #include <cstring>
 #include <numbers>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/services/engine_services.h"
 #include "platform/core/pointer_ids.h"
 
 namespace {
@@ -483,6 +483,35 @@ void LoadStoreValueGRC(RecordModulo& module, void* value, int32_t code) {
     default:
         return;
     }
+}
+
+void PassoVistaGRC(RecordModulo& module, const int32_t (&step)[3], int32_t code) {
+    uint8_t* record = module.grc;
+    if (!record) return;
+    int32_t triple = 0;
+    double unit = 0;
+    switch (code) {
+    case kPassoOrigine:
+        triple = 274;
+        unit = GetReal(record, S(kGRCMondoDiagonale)) / 100.0;
+        break;
+    case kPassoAngoli:
+        triple = 275;
+        unit = std::numbers::pi / 180.0;
+        break;
+    case kPassoLuce:
+        triple = 276;
+        unit = GetReal(record, S(kGRCMondoDiagonale)) / 100.0;
+        break;
+    default:
+        return;
+    }
+    if (!std::isfinite(unit)) return;
+    double values[3];
+    LoadStoreValueGRC(module, values, -triple);
+    for (int i = 0; i < 3; ++i)
+        values[i] += step[i] * unit;
+    LoadStoreValueGRC(module, values, triple);
 }
 
 void LoadValueGRC(RecordModulo& module, void* value, int32_t code) {

@@ -207,6 +207,19 @@ void LoadStoreValueGRC(RecordModulo& module, void* value, int32_t code);
 void LoadValueGRC(RecordModulo& module, void* value, int32_t code);
 void StoreValueGRC(RecordModulo& module, void* value, int32_t code);
 
+// The codes under which the 3-D world dialog sends the steps of its track bars: the origin of
+// the projection system, the rotation angles and the lighting point.
+inline constexpr int32_t kPassoOrigine = 277;
+inline constexpr int32_t kPassoAngoli = 278;
+inline constexpr int32_t kPassoLuce = 279;
+// One step of the world dialog: exactly three int32 (one per axis; the dialog sends one axis at a
+// time), never more. The group's triple moves by the steps: the origin and the lighting point by
+// a hundredth of the window's world diagonal per step, the angles by one degree per step (the
+// projection is then recomputed and the window fitted to the module, as a write of code 275
+// does). The view values of codes 277-279 themselves (light direction, 3-D switch, perspective
+// distance) are untouched. Another code changes nothing.
+void PassoVistaGRC(RecordModulo& module, const int32_t (&step)[3], int32_t code);
+
 // Changes the view by operation code; values is a record whose form the code gives:
 //  1 window: four int32 (handle, device technology, width, height in pixels), two doubles (pixel
 //    width and height in metres); origin and scale are kept.

@@ -19,6 +19,7 @@
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/surface_drawing.h"
 #include "cad/engine/render/transforms.h"
 #include "platform/core/pointer_ids.h"
 
@@ -174,7 +175,7 @@ void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidis
     SetModeDraw(grc, mode);
     // One depth buffer for the whole pass, instances included, made before the first object
     // whether or not that object is drawn.
-    if (grc::ModoVista(grc) == 3 && Int(grc, grc::Stored(kGRCModoResa)) == 21 &&
+    if (grc::ModoVista(grc) == 3 && ModoResaDisegno(Int(grc, grc::Stored(kGRCModoResa))) == kResaOmbreggiata &&
         Int(grc, kGRCLivelloIstanza) == 0)
         AzzeraProfondita(module);
 }

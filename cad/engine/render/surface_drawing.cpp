@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
@@ -22,6 +21,7 @@
 #include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/thin_lines.h"
 #include "cad/engine/render/transforms.h"
+#include "cad/services/engine_services.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -203,7 +203,8 @@ void WireFrame(uint8_t* grc, const OggettoEspanso& surface, const Maglia& m, std
         if (grc::Stopped(grc)) break;
         Vettore3 c, normal;
         Normale(v.data(), numbers, n, c, normal);
-        visible[static_cast<size_t>(k)] = Visibile(Dot(normal, VersoOsservatore(perspective, d, c)), orientation);
+        visible[static_cast<size_t>(k)] =
+            Visibile(Dot(normal, VersoOsservatore(perspective, d, c)), orientation);
     }
     // In perspective the division waits for the near-plane cut of each edge.
     const double zNear = NearPlane(grc);
@@ -222,7 +223,8 @@ void WireFrame(uint8_t* grc, const OggettoEspanso& surface, const Maglia& m, std
             for (int32_t j = 0; j < edges; ++j) {
                 const int32_t a = Word(numbers, j), b = Word(numbers, (j + 1) % n);
                 if (!drawn.insert(EdgeKey(a, b)).second) continue;
-                DrawEdge(grc, perspective, zNear, v[static_cast<size_t>(a - 1)], v[static_cast<size_t>(b - 1)]);
+                DrawEdge(grc, perspective, zNear, v[static_cast<size_t>(a - 1)],
+                         v[static_cast<size_t>(b - 1)]);
             }
         }
     };
@@ -259,7 +261,9 @@ COLORREF ColoreIlluminato(const float (&hls)[3], double intensity) {
     const float l = std::clamp(static_cast<float>(hls[1] * intensity), 0.0f, 100.0f);
     float r, g, b;
     HLSToRGB(hls[0], l, hls[2], r, g, b);
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(v * 2.55f), 0, 255)); };
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(v * 2.55f), 0, 255));
+    };
     return RGB(byte(r), byte(g), byte(b));
 }
 
@@ -325,17 +329,20 @@ void PaintFace(uint8_t* grc, const std::vector<Vettore3>& polygon, const Vettore
             }
             if (!std::isfinite(z)) continue;
             if (depth) {
-                double& stored = depth[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+                double& stored =
+                    depth[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
                 if (!(stored > z)) continue;
                 stored = z;
             }
             const Vettore3 V = perspective ? Unit(Sub(eye, p)) : Vettore3{0, 0, 1};
-            const Vettore3 L = light.tipo == 1 || light.tipo == 3 ? Unit(Sub(light.punto, p)) : light.direzione;
+            const Vettore3 L =
+                light.tipo == 1 || light.tipo == 3 ? Unit(Sub(light.punto, p)) : light.direzione;
             const double nl = Dot(normal, L);
             const Vettore3 R = Sub(Scale(normal, 2 * nl), L);
             const double diffuse = std::max(0.0, nl);
             const double specular = std::max(0.0, Dot(R, V));
-            const double intensity = light.ka + light.kd * diffuse + light.ks * std::pow(specular, light.esponente);
+            const double intensity =
+                light.ka + light.kd * diffuse + light.ks * std::pow(specular, light.esponente);
             SetPixel(dc, x, y, ColoreIlluminato(hls, intensity));
         }
     }
@@ -416,6 +423,12 @@ void SuperficieShade(uint8_t* grc, const Vettore3& origin, const MatriceRotazion
     }
 }
 
+int32_t ModoResaDisegno(int32_t mode) {
+    if (mode == kResaLineeNascoste) return kResaFilo;
+    if (mode == kResaSuperfici) return kResaOmbreggiata;
+    return mode;
+}
+
 void SuperficieFiFe(uint8_t* grc, OggettoEspanso& surface) {
     Maglia m;
     std::vector<Vettore3> work;
@@ -423,7 +436,7 @@ void SuperficieFiFe(uint8_t* grc, OggettoEspanso& surface) {
         ReportDatoInutilizzabile("SuperficieFiFe");
         return;
     }
-    int32_t mode = Int(grc, Stored(kGRCModoResa));
+    int32_t mode = ModoResaDisegno(Int(grc, Stored(kGRCModoResa)));
     const int32_t scopo = grc::Scopo(grc), colours = Int(grc, kGRCModoColore);
     if (grc::ModoVista(grc) != 3 || Int(grc, kGRCComandoInCorso) == 1 || scopo == kScopoInterno ||
         scopo == kScopoTocca || colours == 3 || colours == 4)
@@ -439,8 +452,9 @@ void SuperficieFiFe(uint8_t* grc, OggettoEspanso& surface) {
         std::vector<int32_t> numbers(static_cast<size_t>(total));
         if (total > 0) std::memcpy(numbers.data(), m.vertices, static_cast<size_t>(total) * 4);
         SuperficieShade(grc, grc::Get<Vettore3>(surface.fissa, kOffOrigine),
-                        grc::Get<MatriceRotazione>(surface.fissa, kOffMatrice), work.data(), m.nv, sizes.data(),
-                        numbers.data(), m.nf, orientation, surface.fissa[kOffSuperficieChiusura] == 1 ? 1 : 0);
+                        grc::Get<MatriceRotazione>(surface.fissa, kOffMatrice), work.data(), m.nv,
+                        sizes.data(), numbers.data(), m.nf, orientation,
+                        surface.fissa[kOffSuperficieChiusura] == 1 ? 1 : 0);
         return;
     }
     if (mode != kResaFilo) return;

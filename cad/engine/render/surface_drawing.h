@@ -14,6 +14,13 @@ struct MatriceRotazione;
 // Render modes of a 3-D view (modoResa).
 inline constexpr int32_t kResaFilo = 11;
 inline constexpr int32_t kResaOmbreggiata = 21;
+inline constexpr int32_t kResaLineeNascoste = 12; // wire frame with hidden lines removed
+inline constexpr int32_t kResaSuperfici = 13;     // coloured surfaces
+
+// The render mode a view's mode draws with: the wire frame with hidden lines removed draws as
+// the wire frame and the coloured surfaces as the shaded rendering, since neither has a drawer of
+// its own and a view set to them would otherwise show no surface at all.
+int32_t ModoResaDisegno(int32_t mode);
 
 // Draws (or pick-tests) the expanded surface with the pen state the caller prepared.
 void SuperficieFiFe(uint8_t* grc, OggettoEspanso& surface);

@@ -675,3 +675,52 @@ TEST_F(ViewRecord, ModuleOpenedAnewShowsOriginMinusOneAtOneToHundred) {
 }
 
 } // namespace
+
+namespace {
+
+// The world dialog's steps arrive as three int32 under 277-279: they move the origin, the angles
+// or the lighting point and leave the light direction, the 3-D switch and the perspective
+// distance (the view values of those codes) as they were.
+TEST_F(ViewRecord, WorldDialogStepsMoveTheirTripleAndKeepTheValuesOfTheirCodes) {
+    PutReal(module->grc, Stored(kGRCMondoDiagonale), 50.0);
+    const std::vector<uint8_t> before(module->grc, module->grc + kSizeGRC);
+    double point[3];
+    struct Case {
+        int32_t code, triple;
+        int32_t step[3];
+        double moved[3];
+    } cases[] = {
+        {kPassoOrigine, 274, {0, 5, 0}, {0, 2.5, 0}},
+        {kPassoAngoli, 275, {-10, 0, 0}, {-10 * std::numbers::pi / 180, 0, 0}},
+        {kPassoLuce, 276, {0, 0, -3}, {0, 0, -1.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LoadValueGRC(*module, point, c.triple);
+        const double start[3] = {point[0], point[1], point[2]};
+        PassoVistaGRC(*module, c.step, c.code);
+        LoadValueGRC(*module, point, c.triple);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(point[i], start[i] + c.moved[i], 1e-12) << i;
+    }
+    EXPECT_EQ(0, std::memcmp(module->grc + Stored(976), before.data() + Stored(976), 24)) << "direction";
+    EXPECT_EQ(GetInt(278), 1);
+    EXPECT_EQ(GetReal(279), 1.0);
+    // The angles' step recomputed the projection like a write of 275.
+    const double angles[3] = {1.2 - 10 * std::numbers::pi / 180, 0, 2.35};
+    StoreValueGRC(*module, const_cast<double*>(angles), 275);
+    const std::vector<uint8_t> projected(module->grc + kGRCMatriceProiezione,
+                                         module->grc + kGRCMatriceProiezione + 72);
+    const int32_t none[3] = {0, 0, 0};
+    PassoVistaGRC(*module, none, kPassoAngoli);
+    EXPECT_EQ(0, std::memcmp(module->grc + kGRCMatriceProiezione, projected.data(), 72));
+}
+
+TEST_F(ViewRecord, WorldDialogStepUnderAnotherCodeChangesNothing) {
+    const std::vector<uint8_t> before(module->grc, module->grc + kSizeGRC);
+    const int32_t step[3] = {10, 10, 10};
+    PassoVistaGRC(*module, step, 280);
+    EXPECT_EQ(0, std::memcmp(module->grc, before.data(), kSizeGRC));
+}
+
+} // namespace

@@ -217,7 +217,8 @@ TEST_F(SurfaceDrawing, CubeShowsFrontEdgesInPenColourAndHiddenEdgesInBorderColou
                                   {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
     for (const auto& e : edges) {
         const Vettore3 mid{(v[e[0]].x + v[e[1]].x) / 2, (v[e[0]].y + v[e[1]].y) / 2, 0};
-        const COLORREF colour = Near(static_cast<int32_t>(std::lround(mid.x)), static_cast<int32_t>(std::lround(mid.y)));
+        const COLORREF colour =
+            Near(static_cast<int32_t>(std::lround(mid.x)), static_cast<int32_t>(std::lround(mid.y)));
         if (e[0] == far || e[1] == far) {
             EXPECT_EQ(colour, kBorder) << e[0] << "-" << e[1];
             ++hidden;
@@ -257,11 +258,29 @@ TEST_F(SurfaceDrawing, TwoDimensionalViewsPickTestsAndRubberBandsAlwaysDrawTheWi
     EXPECT_NE(At(100, 50), kWhite);
 }
 
-TEST_F(SurfaceDrawing, RenderModesOtherThanWireAndShadedDrawNothing) {
-    TopView(12);
-    Superficie s({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}}, {Square(false)});
-    SuperficieFiFe(grc, s.o);
-    EXPECT_EQ(Inked(), 0);
+TEST_F(SurfaceDrawing, HiddenLineAndColouredModesDrawAsWireAndShadedUnknownModesDrawNothing) {
+    SetColours(kGrey, RGB(0, 200, 0));
+    Superficie s({{50, 50, 0}, {150, 50, 0}, {150, 150, 0}, {50, 150, 0}}, {Square(false)}, 0, 1);
+    struct Case {
+        int32_t mode;
+        COLORREF inside;
+        bool edge;
+    } cases[] = {
+        {kResaFilo, kWhite, true},
+        {kResaLineeNascoste, kWhite, true},
+        {kResaOmbreggiata, kGreyLit, true},
+        {kResaSuperfici, kGreyLit, true},
+        {14, kWhite, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
+        TopView(c.mode);
+        AzzeraProfondita(module);
+        SuperficieFiFe(grc, s.o);
+        EXPECT_EQ(At(100, 100), c.inside);
+        EXPECT_EQ(Near(100, 50) != kWhite, c.edge);
+    }
 }
 
 TEST_F(SurfaceDrawing, ShadedFrontFaceIsLitAndClosedSolidBackFacesAreNotPainted) {
@@ -357,8 +376,14 @@ TEST_F(SurfaceDrawing, ShadedFacesKeepWithinTheClipOfAnEnclosingFill) {
     SetColours(kGrey, kGrey);
     const HRGN boundary = CreateRectRgn(0, 0, 100, rendertest::kSide); // world x below 100
     SelectClipRgnGRC(grc, static_cast<uint32_t>(boundary));
-    Superficie s({{20, 20, 0}, {80, 20, 0}, {80, 60, 0}, {20, 60, 0},
-                  {60, 120, 0}, {160, 120, 0}, {160, 160, 0}, {60, 160, 0}},
+    Superficie s({{20, 20, 0},
+                  {80, 20, 0},
+                  {80, 60, 0},
+                  {20, 60, 0},
+                  {60, 120, 0},
+                  {160, 120, 0},
+                  {160, 160, 0},
+                  {60, 160, 0}},
                  {{1, 2, 3, 4}, {5, 6, 7, 8}});
     SuperficieFiFe(grc, s.o);
     SelectClipRgnGRC(grc, 0);
@@ -483,7 +508,8 @@ TEST_F(SurfaceDrawing, SolidsHandTheirOwnStylesToTheSolidDrawer) {
         int32_t tipo, colourSlot, lineSlot;
         COLORREF colour;
     };
-    const Case cases[] = {{kTipoPrisma, 136, 144, RGB(10, 20, 30)}, {kTipoCilindro, 128, 136, RGB(40, 50, 60)}};
+    const Case cases[] = {{kTipoPrisma, 136, 144, RGB(10, 20, 30)},
+                          {kTipoCilindro, 128, 136, RGB(40, 50, 60)}};
     for (const Case& c : cases) {
         OggettoEspanso solid{};
         CreateOggettoTipo(solid, c.tipo);
