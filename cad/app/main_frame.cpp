@@ -17,6 +17,7 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/cad_status_bar.h"
+#include "cad/app/color_dialog.h"
 #include "cad/app/command_options.h"
 #include "cad/app/dialog_lists.h"
 #include "cad/app/linear_unit_dialog.h"
@@ -65,11 +66,6 @@ bool AllowedWhenRestricted(UINT id) {
     for (UINT allowed : kRestrictedAllowed)
         if (id == allowed) return true;
     return false;
-}
-
-QColor ColorOf(uint32_t colorref) {
-    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
-                  static_cast<int>((colorref >> 16) & 0xFF));
 }
 
 // A bar at the bottom of the frame without a title bar of its own, hidden at first.
@@ -809,7 +805,7 @@ void CMainFrame::UpdateBackground() {
     CCADBaseApp* app = CADApp();
     QMdiArea* area = MDIClient();
     if (!app || !area) return;
-    const QColor color = ColorOf(app->m_crBackColor);
+    const QColor color = ColorOfRef(app->m_crBackColor);
     if (!app->m_bBackImageLoaded && app->m_nBackMode == 1 && !app->m_strBackImageName.isEmpty()) {
         app->m_bBackImageLoaded = true;
         QFile file(app->m_strBackImageName);

@@ -41,11 +41,6 @@ constexpr std::array<uint32_t, 16> kDefaultCustomColours = {
     Rgb(128, 128, 20),  Rgb(138, 181, 164), Rgb(224, 224, 179), Rgb(228, 175, 175),
     Rgb(76, 64, 219),   Rgb(170, 189, 234), Rgb(163, 218, 163), Rgb(0, 0, 0)};
 
-QColor ColorOf(uint32_t colorref) {
-    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
-                  static_cast<int>((colorref >> 16) & 0xFF));
-}
-
 void ShowNumber(CDataExchange* pDX, int id, double value) {
     if (QWidget* control = pDX->PrepareEditCtrl(id); control && !pDX->m_bSaveAndValidate)
         SetWindowText(control, QString::number(value, 'g', 6));
@@ -112,7 +107,7 @@ void CPrefBackgroundPage::ShowColor() {
     QWidget* sample = GetDlgItem(1593);
     if (!sample) return;
     QPalette palette = sample->palette();
-    palette.setColor(QPalette::Window, ColorOf(m_crColor));
+    palette.setColor(QPalette::Window, ColorOfRef(m_crColor));
     sample->setPalette(palette);
     sample->update();
 }
@@ -145,11 +140,9 @@ void CPrefBackgroundPage::OnColor() {
         custom[i] = CLVColorDialog::LoadCustomColor(i, kDefaultCustomColours[static_cast<size_t>(i)]);
     CLVColorDialog::SetCustomColors(custom);
     CLVColorDialog dialog(this);
-    dialog.setCurrentColor(ColorOf(m_crColor));
+    dialog.setCurrentColor(ColorOfRef(m_crColor));
     if (dialog.exec() != QDialog::Accepted) return;
-    const QColor chosen = dialog.selectedColor();
-    m_crColor = Rgb(static_cast<uint32_t>(chosen.red()), static_cast<uint32_t>(chosen.green()),
-                    static_cast<uint32_t>(chosen.blue()));
+    m_crColor = RefOfColor(dialog.selectedColor());
     ShowColor();
     update();
 }

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "cad/app/color_dialog.h"
 #include "cad/app/file_dialog.h"
 #include "cad/app/preferences.h"
 #include "cad/app/tests/app_test_support.h"
@@ -225,6 +226,26 @@ TEST(Preferences, AFolderThatDoesNotExistIsRefusedAndAnUnvisitedPageKeepsTheFold
     RunPreferences(run, [&](CPropertySheet& sheet) { sheet.PressOK(); });
     EXPECT_EQ(run.app().m_strDefaultFolder, folder);
     EXPECT_EQ(LVGetProfileString("PrefSection", "SavePath", QString()), folder);
+}
+
+TEST(Preferences, TheColourButtonShowsTheChosenColourInTheSample) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    RunPreferences(run, [&](CPropertySheet& sheet) {
+        auto& background = PageOf<CPrefBackgroundPage>(sheet, 0);
+        QWidget* sample = background.GetDlgItem(1593);
+        EXPECT_EQ(sample->palette().color(QPalette::Window), QColor(160, 160, 160));
+        modaltest::WhenModal<CLVColorDialog>([](CLVColorDialog& dialog) {
+            EXPECT_EQ(dialog.currentColor(), QColor(160, 160, 160));
+            EXPECT_EQ(QColorDialog::customColor(0), QColor(130, 0, 0)) << "the first default custom colour";
+            dialog.setCurrentColor(QColor(10, 20, 30));
+            dialog.accept();
+        });
+        ClickControl(background, 1478);
+        EXPECT_EQ(sample->palette().color(QPalette::Window), QColor(10, 20, 30));
+        sheet.PressOK();
+    });
+    EXPECT_EQ(run.app().m_crBackColor, 0x1E140Au);
 }
 
 QString gChosenPicture;
