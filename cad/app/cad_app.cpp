@@ -94,6 +94,7 @@ CCADBaseApp::CCADBaseApp()
     InstallCADResourceStrings();
     MapCommand(kCmdManualEnglish, [this] { OnHelpManual(QStringLiteral("Manual_e.pdf")); });
     MapCommand(kCmdManualItalian, [this] { OnHelpManual(QStringLiteral("Manual_i.pdf")); });
+    MapCommand(kCmdPreferences, [this] { OnPreferences(); });
 }
 
 CCADBaseApp::~CCADBaseApp() = default;
@@ -138,13 +139,7 @@ BOOL CCADBaseApp::InitInstance() {
     InitValuePRO(nullptr);
     m_rcMargins = ParseMargins(
         LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QStringLiteral("0,0,0,0")));
-    // The document's preferences; the rest of the preferences, printer and plug-ins are read
-    // here once their own work is merged.
-    const QString preferences = QStringLiteral("PrefSection");
-    m_bCreateBAK = LVGetProfileInt(preferences, QStringLiteral("CreateBAK"), m_bCreateBAK) != 0;
-    m_bAutoSave = LVGetProfileInt(preferences, QStringLiteral("AutoSave"), m_bAutoSave) != 0;
-    m_nAutoSaveTime =
-        std::max(0, LVGetProfileInt(preferences, QStringLiteral("AutoSaveTime"), m_nAutoSaveTime));
+    LoadPreferences();
     QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (folder.isEmpty() || !FileExists(folder + QStringLiteral("*.*"))) folder = GetMyDocumentsFolder();
@@ -161,7 +156,7 @@ int CCADBaseApp::ExitInstance() {
         entry->m_double = value;
         entry->m_changed = true;
     }
-    // The preferences are written here once their own work is merged.
+    SavePreferences();
     LVFlushProfile();
     return CWinApp::ExitInstance();
 }

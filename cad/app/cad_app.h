@@ -50,6 +50,11 @@ class CCADBaseApp : public CWinApp {
     virtual RecordDocumento* EngineDocument() const { return nullptr; }
 
     void OnHelpManual(const QString& fileName) const;
+    // The preferences (preferences.cpp): read from the profile at start-up, written to it at
+    // exit, and edited in their sheet by command 32893.
+    void LoadPreferences();
+    void SavePreferences();
+    void OnPreferences();
 
     QString& m_strExchangeDir; // ends with "/"
     QString& m_strDataDir;     // ends with "/"; holds Help/

@@ -1,5 +1,5 @@
-// The CAD program's resource tables: menus, accelerators and the main toolbar's buttons (texts
-// in cad/app/resources), and the installation of its string table for the window layer.
+// The CAD program's resource tables: menus, accelerators and toolbars (texts in
+// cad/app/resources), and the installation of its string table and toolbars for the window layer.
 #pragma once
 
 #include "platform/ui/menu.h"
@@ -10,8 +10,7 @@ extern const MenuItemDef kModuleMenu[];
 extern const int kModuleMenuCount;
 extern const AccelDef kAccelerators[];
 extern const int kAcceleratorCount;
-extern const UINT kMainToolbar[];
-extern const int kMainToolbarCount;
 
-// Makes the window layer take its texts from the CAD program's string table.
+// Makes the window layer take its texts from the CAD program's string table and its toolbars
+// from the program's toolbar resources.
 void InstallCADResourceStrings();

@@ -18,6 +18,16 @@ uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
 
 } // namespace
 
+QColor ColorOfRef(uint32_t colorref) {
+    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>(colorref >> 8 & 0xFF),
+                  static_cast<int>(colorref >> 16 & 0xFF));
+}
+
+uint32_t RefOfColor(const QColor& colour) {
+    return Rgb(static_cast<uint32_t>(colour.red()), static_cast<uint32_t>(colour.green()),
+               static_cast<uint32_t>(colour.blue()));
+}
+
 uint32_t CLVColorDialog::LoadCustomColor(int32_t index, uint32_t defaultColour) {
     const QString fallback = QStringLiteral("%1,%2,%3")
                                  .arg(defaultColour & 0xFF)
@@ -40,7 +50,7 @@ uint32_t CLVColorDialog::LoadCustomColor(int32_t index, uint32_t defaultColour) 
 
 void CLVColorDialog::SetCustomColors(const uint32_t (&colours)[16]) {
     for (int32_t i = 0; i < 16; ++i)
-        QColorDialog::setCustomColor(i, QColor(colours[i] & 0xFF, colours[i] >> 8 & 0xFF, colours[i] >> 16 & 0xFF));
+        QColorDialog::setCustomColor(i, ColorOfRef(colours[i]));
 }
 
 void CLVColorDialog::accept() {

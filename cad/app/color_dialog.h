@@ -5,6 +5,10 @@
 #include <QColorDialog>
 #include <cstdint>
 
+// A colour stored as 0x00BBGGRR and the same colour for the toolkit.
+QColor ColorOfRef(uint32_t colorref);
+uint32_t RefOfColor(const QColor& colour);
+
 class CLVColorDialog : public QColorDialog {
   public:
     explicit CLVColorDialog(QWidget* parent = nullptr) : QColorDialog(parent) {}

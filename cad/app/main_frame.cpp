@@ -18,7 +18,9 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/cad_status_bar.h"
+#include "cad/app/color_dialog.h"
 #include "cad/app/command_options.h"
+#include "cad/app/dialog_lists.h"
 #include "cad/app/linear_unit_dialog.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
@@ -29,11 +31,12 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_messages.h"
+#include "cad/views/draw_toolbar.h"
+#include "cad/views/layer_box.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/resource_strings.h"
-#include "platform/ui/toolbar.h"
 #include "uilib/profile_cache.h"
 #include "uilib/window_placement.h"
 
@@ -51,6 +54,7 @@ constexpr int32_t kValueOutputBar = 93;
 constexpr int32_t kMaxLogShown = 16000;
 constexpr int32_t kKindDrawing = 10101;
 constexpr int32_t kKindBlock = 10201;
+constexpr size_t kLayerToolbar = 10;
 // Commands that stay enabled in restricted mode: views and snaps.
 constexpr UINT kRestrictedAllowed[] = {32819, 32820, 32822, 32823, 32824, 32825, 32826, 32866, 33042};
 
@@ -63,11 +67,6 @@ bool AllowedWhenRestricted(UINT id) {
     for (UINT allowed : kRestrictedAllowed)
         if (id == allowed) return true;
     return false;
-}
-
-QColor ColorOf(uint32_t colorref) {
-    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
-                  static_cast<int>((colorref >> 16) & 0xFF));
 }
 
 // A bar at the bottom of the frame without a title bar of its own, hidden at first.
@@ -103,9 +102,7 @@ CMainFrame::CMainFrame() {
     MapCommand(32886, [] {
         // Importing a document into the open one comes with the document's commands.
     });
-    MapCommand(34060, [] {
-        // The toolbar selection dialog is not built yet.
-    });
+    MapCommand(34060, [this] { OnSelectToolbars(); });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
     for (auto [command, code] :
@@ -168,14 +165,13 @@ BOOL CMainFrame::Create() {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
     for (int i = 0; i < kToolbarCount; ++i) {
-        auto* bar = new CToolBar(this, static_cast<UINT>(i));
+        auto* bar = new CCADToolBar(this, static_cast<UINT>(i));
         bar->setWindowTitle(String(966 + i));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         addToolBar(Qt::TopToolBarArea, bar);
         bar->hide();
         m_aToolBars[static_cast<size_t>(i)] = bar;
     }
-    m_aToolBars[0]->LoadToolBar(kMainToolbar, kMainToolbarCount);
 
     m_wndStatusBar = new CCADStatusBar(this);
     SetStatusBar(m_wndStatusBar);
@@ -194,7 +190,9 @@ BOOL CMainFrame::Create() {
     m_nTBUserSelect = LVGetProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserSelect"),
                                         kDefaultToolbarSelection);
     m_nTBUserFlag = LVGetProfileFlags(QStringLiteral("CADToolbar"), QStringLiteral("TBUserFlag"), 0);
-    ShowToolbars();
+    if (!LoadToolBars()) return FALSE;
+    LoadToolbarLayout();
+    OnShowToolbars();
     UpdateBackground();
     OpenLog();
 
@@ -243,7 +241,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return frame ? frame->SendMessage(WM_CAD_FRAMECOMMAND, wParam, lParam) : 0;
     }
     case WM_CAD_TOOLBARS:
-        if (wParam == 0) ShowToolbars();
+        if (wParam == 0) OnShowToolbars();
         return 0;
     case WM_CAD_PROGRESS:
         return OnProgress(wParam, lParam);
@@ -312,7 +310,7 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
     case 31:
         for (CCADFrame* frame : GetModuleFrames())
             frame->SendMessage(WM_CLOSE);
-        // The toolbar layout is saved with the toolbars' own work.
+        SaveToolbarLayout();
         return 0;
     case 32:
         if (!document) return 0;
@@ -362,9 +360,18 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         edit->setEnabled(true);
         return 0;
     }
-    case 56:
+    case 56: {
+        CCADFrame* frame = ActiveModuleFrame();
+        auto* module = frame ? reinterpret_cast<RecordModulo*>(frame->SendMessage(WM_CAD_NOTIFY, 8, 0)) : nullptr;
+        CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox();
+        if (!module || !box) return 0;
+        int32_t layer = 0;
+        LoadValueMD(*module, &layer, 40);
+        FillLayerCombo(box, *module, layer);
+        return 0;
+    }
     case 57:
-        // The layer drop-down list comes with the toolbars' own work.
+        if (CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox()) box->setEnabled(data != 0);
         return 0;
     case 58:
         if (data == 1) {
@@ -379,6 +386,7 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         return 0;
     case 59:
         m_bRestricted = data == 0;
+        if (CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox()) box->setEnabled(data != 0);
         return 0;
     case 200:
     case 201:
@@ -606,6 +614,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    // The program ends with its document: the module windows are closing with it.
+    SaveToolbarLayout();
     LVSaveWindowPlacement(QStringLiteral("Main"), this);
     m_pTimer->stop();
     CMDIFrameWnd::OnDestroy();
@@ -756,15 +766,6 @@ void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {
     if (!GetModuleFrames().empty()) UpdateBarFromModule(bar, code);
 }
 
-void CMainFrame::ShowToolbars() {
-    // Toolbar 0 follows the user's choice alone; the others also the active module's kind.
-    CCADFrame* frame = ActiveModuleFrame();
-    const uint32_t moduleMask = frame ? static_cast<uint32_t>(frame->SendMessage(WM_CAD_NOTIFY, 44, 0)) : 0;
-    const uint32_t mask = m_nTBUserSelect & (moduleMask | 1u);
-    for (int i = 0; i < kToolbarCount; ++i)
-        m_aToolBars[static_cast<size_t>(i)]->setVisible((mask >> i) & 1u);
-}
-
 void CMainFrame::ChooseMenu() {
     const bool module = ActiveModuleFrame() != nullptr;
     if (module == m_bShowingModuleMenu) return;
@@ -810,8 +811,8 @@ void CMainFrame::UpdateBackground() {
     CCADBaseApp* app = CADApp();
     QMdiArea* area = MDIClient();
     if (!app || !area) return;
-    const QColor color = ColorOf(app->m_crBackColor);
-    if (!app->m_bBackImageLoaded && app->m_nBackMode == 1) {
+    const QColor color = ColorOfRef(app->m_crBackColor);
+    if (!app->m_bBackImageLoaded && app->m_nBackMode == 1 && !app->m_strBackImageName.isEmpty()) {
         app->m_bBackImageLoaded = true;
         QFile file(app->m_strBackImageName);
         // Only bitmap files are taken: their first two bytes are "BM".

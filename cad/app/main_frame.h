@@ -14,14 +14,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "cad/app/toolbar_layout.h"
 #include "platform/ui/frame_wnd.h"
 
 class CCADFrame;
+class CCADToolBar;
 class CCADStatusBar;
 class CExchangeInterfaceArray;
 class CInputNumDlg;
 class COutputNumDlg;
-class CToolBar;
 class QDockWidget;
 class QProgressBar;
 class QTimer;
@@ -33,6 +34,8 @@ inline constexpr int32_t kToolbarCount = 11;
 inline constexpr uint32_t kDefaultToolbarSelection = 1215; // toolbars 0-5, 7 and 10
 
 // What the module selection dialog gives back when the user opens a module.
+class CMainFrame;
+
 struct ModuleChoice {
     QString name;
     int32_t code = 0; // 0: a new module
@@ -42,6 +45,12 @@ struct ModuleChoice {
     BOOL copyView = FALSE;
     BOOL copyStyles = FALSE;
 };
+
+// Runs the toolbar selection dialog on the two toolbar masks; FALSE when cancelled. Tests
+// install a runner that answers without a window; nullptr restores the dialog. Returns the
+// runner installed before.
+using SelectToolbarRunner = BOOL (*)(CMainFrame* frame, uint32_t& select, uint32_t& flag);
+SelectToolbarRunner SetSelectToolbarRunner(SelectToolbarRunner runner);
 
 class CMainFrame : public CMDIFrameWnd {
   public:
@@ -84,7 +93,7 @@ class CMainFrame : public CMDIFrameWnd {
     QProgressBar* ProgressBar() const { return m_pProgress; }
     int32_t ProgressScale() const { return m_nProgressScale; }
     const QString& LogPath() const { return m_strLogPath; }
-    CToolBar* ToolBar(int index) const { return m_aToolBars[static_cast<size_t>(index)]; }
+    CCADToolBar* ToolBar(int index) const { return m_aToolBars[static_cast<size_t>(index)]; }
     // Re-applies the background preferences to the MDI area.
     void UpdateBackground();
 
@@ -93,6 +102,26 @@ class CMainFrame : public CMDIFrameWnd {
     BOOL m_bInPreview = FALSE;
     uint32_t m_nTBUserSelect = kDefaultToolbarSelection;
     uint32_t m_nTBUserFlag = 0;
+
+    // The toolbars (toolbar_layout.cpp). LoadToolBars loads every bar's buttons, small or large
+    // by bit 0 of m_nTBUserFlag, with the flyouts and the layer box; FALSE when one is missing.
+    BOOL LoadToolBars();
+    // Loads image into the toolbar; the buttons whose command is listed open its flyout.
+    struct FlyoutDef {
+        UINT command;
+        UINT resource;
+    };
+    BOOL SetFlyouts(CCADToolBar* toolbar, UINT image, const FlyoutDef* flyouts, int count);
+    void LoadToolbarLayout();
+    void SaveToolbarLayout();
+    void CaptureToolbarLayout();
+    // Shows the toolbars of the user's choice that suit the active module window, and places
+    // each the first time it shows after a load of the layout or of the buttons.
+    void OnShowToolbars();
+    // Command 34060: the user chooses the toolbars and the size of their buttons.
+    void OnSelectToolbars();
+    const ToolbarLayoutRecord& ToolbarLayout(int index) const { return m_aToolbarLayout[static_cast<size_t>(index)]; }
+    BOOL ToolbarPlaced(int index) const { return m_aToolbarPlaced[static_cast<size_t>(index)]; }
 
   protected:
     void OnClose() override;
@@ -111,7 +140,8 @@ class CMainFrame : public CMDIFrameWnd {
     void ActivateModuleFrame(CCADFrame* frame);
     void UpdateBarFromModule(QDockWidget* bar, int32_t code);
     void ToggleBarInModule(QDockWidget* bar, int32_t code);
-    void ShowToolbars();
+    void PlaceToolbar(int index);
+    void DockToolbars(Qt::ToolBarArea area, const std::vector<int>& placedNow);
     void MoveProgressBar();
     void OpenLog();
     // Shows the main menu or the module menu, by whether a module window is active.
@@ -124,7 +154,9 @@ class CMainFrame : public CMDIFrameWnd {
     COutputNumDlg* m_wndOutputBar = nullptr;
     QDockWidget* m_pInputDock = nullptr;
     QDockWidget* m_pOutputDock = nullptr;
-    std::array<CToolBar*, kToolbarCount> m_aToolBars{};
+    std::array<CCADToolBar*, kToolbarCount> m_aToolBars{};
+    std::array<ToolbarLayoutRecord, kToolbarCount> m_aToolbarLayout{};
+    std::array<BOOL, kToolbarCount> m_aToolbarPlaced{};
     QTimer* m_pTimer = nullptr;
     QMutex m_csLog;
     QFile m_fileLog;

@@ -1,10 +1,63 @@
 #include "platform/ui/toolbar.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QPainter>
+#include <QPixmap>
 
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resource_strings.h"
+
+namespace {
+
+const ToolbarResourceDef* gResources = nullptr;
+int gResourceCount = 0;
+
+} // namespace
+
+void SetToolbarResources(const ToolbarResourceDef* table, int count) {
+    gResources = table;
+    gResourceCount = table ? count : 0;
+}
+
+const ToolbarResourceDef* FindToolbarResource(UINT resourceId) {
+    for (int i = 0; i < gResourceCount; ++i)
+        if (gResources[i].resourceId == resourceId) return &gResources[i];
+    return nullptr;
+}
+
+QString ToolbarButtonTip(const ToolbarButtonDef& button) {
+    const QString text = platform::LoadResourceString(static_cast<int32_t>(button.id));
+    const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+    QString tip = newline >= 0 ? text.mid(newline + 1) : text;
+    if (tip.isEmpty() && button.tip) tip = QString::fromUtf8(button.tip);
+    return tip.isEmpty() ? QString::number(button.id) : tip;
+}
+
+QIcon ToolbarButtonGlyph(const QString& tip, int size) {
+    // Up to three initials of the tooltip's words, so that buttons of one bar tell apart.
+    QString initials;
+    for (const QString& word : tip.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (initials.size() == 3) break;
+        initials += word.front().isLetterOrNumber() ? word.front() : word.back();
+    }
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawRect(0, 0, size - 1, size - 1);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, size * 2 / (static_cast<int>(initials.size()) + 2) + 1));
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
+    painter.end();
+    return QIcon(picture);
+}
+
+bool QueryCommandUI(CFrameWnd* target, UINT id, CCmdUI& ui) {
+    return target && target->OnCmdMsg(id, &ui) && ui.m_bEnabled;
+}
 
 CToolBar::CToolBar(CFrameWnd* frame, UINT barId)
     : QToolBar(frame), CMessageWnd(this), frame_(frame), barId_(barId) {
@@ -15,22 +68,33 @@ CToolBar::~CToolBar() = default;
 
 void CToolBar::LoadToolBar(const UINT* ids, int count) {
     clear();
-    for (int i = 0; i < count; ++i) {
-        if (ids[i] == 0) {
-            addSeparator();
-            continue;
-        }
-        const QString text = platform::LoadResourceString(static_cast<int32_t>(ids[i]));
-        const qsizetype newline = text.indexOf(QLatin1Char('\n'));
-        const QString tip = newline >= 0 ? text.mid(newline + 1) : text;
-        QAction* action = addAction(tip.isEmpty() ? QString::number(ids[i]) : tip);
-        action->setData(static_cast<uint>(ids[i]));
-        action->setToolTip(tip);
-        const UINT id = ids[i];
-        QObject::connect(action, &QAction::triggered, this, [this, id] {
-            if (frame_) frame_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        });
+    for (int i = 0; i < count; ++i)
+        AddButton(ToolbarButtonDef{ids[i], nullptr}, 0);
+}
+
+BOOL CToolBar::LoadToolBar(UINT resourceId) {
+    const ToolbarResourceDef* resource = FindToolbarResource(resourceId);
+    if (!resource) return FALSE;
+    clear();
+    setIconSize(QSize(resource->buttonSize, resource->buttonSize));
+    for (int i = 0; i < resource->count; ++i)
+        AddButton(resource->buttons[i], resource->buttonSize);
+    return TRUE;
+}
+
+void CToolBar::AddButton(const ToolbarButtonDef& button, int glyphSize) {
+    if (button.id == 0) {
+        addSeparator();
+        return;
     }
+    const QString tip = ToolbarButtonTip(button);
+    QAction* action = glyphSize > 0 ? addAction(ToolbarButtonGlyph(tip, glyphSize), tip) : addAction(tip);
+    action->setData(static_cast<uint>(button.id));
+    action->setToolTip(tip);
+    const UINT id = button.id;
+    QObject::connect(action, &QAction::triggered, this, [this, id] {
+        if (frame_) frame_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    });
 }
 
 void CToolBar::SetButtonIcon(UINT id, const QIcon& icon) {
@@ -49,8 +113,7 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target) {
         const UINT id = CommandIdOf(action);
         if (id == 0) continue;
         CCmdUI ui(id);
-        const BOOL handled = target->OnCmdMsg(id, &ui);
-        const bool enabled = handled && ui.m_bEnabled;
+        const bool enabled = QueryCommandUI(target, id, ui);
         if (action->isEnabled() != enabled) action->setEnabled(enabled);
         if ((ui.m_nCheck != 0) != action->isChecked()) {
             action->setCheckable(true);

@@ -1,6 +1,7 @@
-// CToolBar: a tool bar of command buttons from a table of command ids (0 = separator). A button
-// shows the tooltip part of its command's string ("status text\ntooltip"), sends WM_COMMAND to
-// its frame when pressed, and is enabled or checked at idle time by the frame's update handlers.
+// CToolBar: a tool bar of command buttons from a table of command ids (0 = separator) or from a
+// toolbar resource of the program. A button shows the tooltip part of its command's string
+// ("status text\ntooltip"), sends WM_COMMAND to its frame when pressed, and is enabled or checked
+// at idle time by the frame's update handlers.
 #pragma once
 
 #include <QIcon>
@@ -8,7 +9,34 @@
 
 #include "platform/ui/wnd.h"
 
+class CCmdUI;
 class CFrameWnd;
+
+// One button of a toolbar resource: its command (0 for a separator) and the tooltip it shows
+// when the string table holds no "status text\ntooltip" for the command.
+struct ToolbarButtonDef {
+    UINT id;
+    const char* tip;
+};
+
+// A toolbar resource: the buttons of one bar and the size of their pictures in pixels.
+struct ToolbarResourceDef {
+    UINT resourceId;
+    int buttonSize;
+    const ToolbarButtonDef* buttons;
+    int count;
+};
+
+// Installs the program's toolbar resources (the table stays owned by the caller).
+void SetToolbarResources(const ToolbarResourceDef* table, int count);
+// The resource with that id, or nullptr.
+const ToolbarResourceDef* FindToolbarResource(UINT resourceId);
+// The tooltip of a button: the string table's tooltip part, else the resource's own text.
+QString ToolbarButtonTip(const ToolbarButtonDef& button);
+// The picture of a button: its tooltip's initials drawn in a square of size pixels.
+QIcon ToolbarButtonGlyph(const QString& tip, int size);
+// Asks target's update handlers about a command: whether it is enabled, and its check state.
+bool QueryCommandUI(CFrameWnd* target, UINT id, CCmdUI& ui);
 
 class CToolBar : public QToolBar, public CMessageWnd {
   public:
@@ -17,6 +45,8 @@ class CToolBar : public QToolBar, public CMessageWnd {
     ~CToolBar() override;
 
     void LoadToolBar(const UINT* ids, int count);
+    // Loads the buttons of a toolbar resource; FALSE (and the bar unchanged) when there is none.
+    BOOL LoadToolBar(UINT resourceId);
     // Gives a button a picture (else it shows its tooltip text).
     void SetButtonIcon(UINT id, const QIcon& icon);
     // The button's action (nullptr when no button has the id).
@@ -24,11 +54,15 @@ class CToolBar : public QToolBar, public CMessageWnd {
     UINT BarId() const { return barId_; }
 
     virtual void OnUpdateCmdUI(CFrameWnd* target);
+    CFrameWnd* Frame() const { return frame_; }
 
   protected:
     bool event(QEvent* event) override;
 
   private:
+    // A button of the command (a separator for 0); glyphSize 0 shows the tooltip as text.
+    void AddButton(const ToolbarButtonDef& button, int glyphSize);
+
     CFrameWnd* frame_;
     UINT barId_;
 };

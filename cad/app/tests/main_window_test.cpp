@@ -11,7 +11,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"
-#include "platform/ui/toolbar.h"
+#include "cad/views/draw_toolbar.h"
 
 namespace {
 

@@ -7,12 +7,19 @@
 //   autosave [<path>]  start, open the document (a new one without a path), add a drawing
 //                      module "Salvato", let the autosave write the temporary copy, print
 //                      "AUTOSAVED <copy>" and keep running until killed
+//   toolbars           start, open a drawing module, print one line per toolbar:
+//                      "TOOLBAR <i> <shown> <floating> <side> <left> <top>" (side: the dock side's
+//                      identifier, 0 when floating; left and top: screen coordinates when
+//                      floating, main-window coordinates when docked), then end
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
+#include "cad/app/main_frame.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/draw_toolbar.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/services/fatal_exit.h"
 #include "platform/core/message_box.h"
@@ -47,6 +54,26 @@ int main(int argc, char** argv) {
     if (mode == QStringLiteral("open")) {
         CDocument* document = theApp.OpenDocumentFile(path);
         Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
+        return theApp.ExitInstance();
+    }
+    if (mode == QStringLiteral("toolbars")) {
+        auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+        if (!frame) return 6;
+        ModuleChoice choice;
+        choice.name = QStringLiteral("Pianta");
+        choice.kind = 10101;
+        frame->OpenModuleFrame(choice);
+        frame->SendMessage(WM_CAD_NOTIFY, 38, 0);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < kToolbarCount; ++i) {
+            CCADToolBar* bar = frame->ToolBar(i);
+            const bool floating = bar->isFloating();
+            const int32_t side = floating ? 0 : frame->ToolbarLayout(i).dock;
+            const QPoint at = floating ? bar->frameGeometry().topLeft() : bar->geometry().topLeft();
+            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side, at.x(),
+                        at.y());
+        }
+        std::fflush(stdout);
         return theApp.ExitInstance();
     }
     if (mode != QStringLiteral("autosave")) return 2;
