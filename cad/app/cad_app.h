@@ -47,6 +47,9 @@ class CCADBaseApp : public CWinApp {
     virtual RecordDocumento* EngineDocument() const { return nullptr; }
 
     void OnHelpManual(const QString& fileName) const;
+    // File > Imposta stampante... and File > Imposta pagina... (print_setup.h).
+    void OnFilePrintSetup();
+    void OnFilePageSetup();
 
     QString& m_strExchangeDir; // ends with "/"
     QString& m_strDataDir;     // ends with "/"; holds Help/
