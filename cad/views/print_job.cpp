@@ -187,8 +187,10 @@ void OnPreviewFromMenu(CCADView& view) {
 // comes back with the set-up; otherwise the program's own set-up.
 void OnSetup(CCADView& view, int32_t request) {
     if (view.jobs.Top() == &view.printJob) {
-        view.printJob.setupRequest = request;
-        ::SendMessage(&view, WM_CAD_NOTIFY, 41, 0);
+        CPrintJob& job = view.printJob;
+        job.setupRequest = request;
+        // A right click at the last pointer position ends the pick; the dialog then comes back.
+        job.OnRButtonDown(0, job.lastPoint.x(), job.lastPoint.y());
         return;
     }
     if (CCADBaseApp* app = CADApp()) {

@@ -15,6 +15,7 @@
 #include "cad/app/print_setup.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
+#include "cad/views/print_dialog.h"
 #include "cad/views/print_job.h"
 #include "cad/views/tests/view_fixture.h"
 #include "platform/core/message_box.h"
@@ -41,7 +42,8 @@ void OnModal(std::function<bool(QWidget&)> act) {
         timer->stop();
         timer->deleteLater();
         if (!modal || !act(*modal)) {
-            ADD_FAILURE() << "the expected window did not show";
+            ADD_FAILURE() << "the expected window did not show: "
+                          << (modal ? modal->metaObject()->className() : "none");
             if (modal) modal->close();
         }
     });
@@ -181,6 +183,39 @@ TEST_F(PrintView, TheMenuPreviewLeavesNoPrintJobAndItsPrintButtonPrints) {
     view->RunViewCommand(32882);
     EXPECT_TRUE(view->jobs.IsEmpty());
     EXPECT_FALSE(QFile::exists(pdf)) << "closed without printing";
+}
+
+TEST_F(PrintView, PrinterSetUpDuringAPickEndsThePickAndReopensTheDialogWithIt) {
+    SetUpPrint(0);
+    const std::vector<uint8_t> settings(d.drawing->stampa, d.drawing->stampa + kSizePrintSettings);
+    // The dialog: the rectangle is to be picked.
+    OnModal([](QWidget& window) {
+        auto* dialog = dynamic_cast<CStampaCAD*>(&window);
+        if (!dialog) return false;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("Ri&quadro    ==>")) button->click();
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("&Seleziona")) button->click();
+        return true;
+    });
+    view->StartPrintJob(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->printJob.dialogResult == 1557; }, 10000));
+    ASSERT_EQ(view->jobs.Top(), &view->printJob);
+    EXPECT_EQ(view->printJob.inputRecord->inputKind, 11) << "the pick waits for a corner";
+    // Printer set-up chosen now: the pick ends and the dialog comes back asking for the set-up.
+    int32_t pending = -1;
+    OnModal([&pending](QWidget& window) {
+        auto* dialog = dynamic_cast<CStampaCAD*>(&window);
+        if (!dialog) return false;
+        pending = dialog->m_nPendingSetup;
+        dialog->EndDialog(IDCANCEL);
+        return true;
+    });
+    view->RunViewCommand(57606);
+    ASSERT_TRUE(QTest::qWaitFor([&pending] { return pending != -1; }, 10000));
+    EXPECT_EQ(pending, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->jobs.IsEmpty(); }, 10000));
+    EXPECT_TRUE(std::equal(settings.begin(), settings.end(), d.drawing->stampa)) << "Annulla restores";
 }
 
 } // namespace
