@@ -1,5 +1,6 @@
 #include "testsupport/pdf_reader.h"
 
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -44,6 +45,8 @@ QImage RasterisePdfPage(const QString& path, int page, int dpi) {
                                      QStringLiteral("-f"), number, QStringLiteral("-l"), number,
                                      QStringLiteral("-singlefile"), QStringLiteral("-aa"), QStringLiteral("no"),
                                      QStringLiteral("-aaVector"), QStringLiteral("no"), path, stem});
+    // A page at printer resolution is larger than the default limit of the image readers.
+    QImageReader::setAllocationLimit(1024);
     QImage image(stem + QStringLiteral(".png"));
     return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
