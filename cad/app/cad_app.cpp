@@ -23,6 +23,7 @@
 #include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/print_setup.h"
 #include "cad/app/program_paths.h"
 #include "cad/app/unit_text_hooks.h"
 #include "cad/engine/commands/selection_list.h"
@@ -95,6 +96,8 @@ CCADBaseApp::CCADBaseApp()
     MapCommand(kCmdManualEnglish, [this] { OnHelpManual(QStringLiteral("Manual_e.pdf")); });
     MapCommand(kCmdManualItalian, [this] { OnHelpManual(QStringLiteral("Manual_i.pdf")); });
     MapCommand(kCmdPreferences, [this] { OnPreferences(); });
+    MapCommand(kCmdPrintSetup, [this] { OnFilePrintSetup(); });
+    MapCommand(kCmdPageSetup, [this] { OnFilePageSetup(); });
 }
 
 CCADBaseApp::~CCADBaseApp() = default;
@@ -119,7 +122,6 @@ BOOL CCADBaseApp::InitInstance() {
     SetRegistryKey(kProfileKey);
     InitUnitSettings();
     InstallUnitTextHooks();
-    // The default printer is taken here once the printer set-up is merged.
     LoadStdProfileSettings(4);
     m_dMonitorScaleH = LVGetProfileDouble(kSettings, QStringLiteral("MHScale"), m_dMonitorScaleH);
     m_dMonitorScaleV = LVGetProfileDouble(kSettings, QStringLiteral("MVScale"), m_dMonitorScaleV);
@@ -136,6 +138,8 @@ BOOL CCADBaseApp::InitInstance() {
         m_aManualStrings.push_back(manual.text);
     }
     QDir::setCurrent(m_strWorkDir);
+    // The default printer, or a PDF file in the working folder on a machine without printers.
+    TakeDefaultPrinter();
     InitValuePRO(nullptr);
     m_rcMargins = ParseMargins(
         LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QStringLiteral("0,0,0,0")));
@@ -177,6 +181,14 @@ int CCADBaseApp::PumpWaitingMessages() {
     if (QCoreApplication::closingDown() || (m_pMainWnd && !m_pMainWnd->isVisible())) return 0;
     RunIdle();
     return 1;
+}
+
+void CCADBaseApp::OnFilePrintSetup() {
+    ::OnFilePrintSetup(m_pMainWnd, m_pCurrentDoc, m_bProcedurePrinting);
+}
+
+void CCADBaseApp::OnFilePageSetup() {
+    ::OnFilePageSetup(m_pMainWnd, m_pCurrentDoc, m_bProcedurePrinting);
 }
 
 void CCADBaseApp::OnHelpManual(const QString& fileName) const {

@@ -55,6 +55,9 @@ class CCADBaseApp : public CWinApp {
     void LoadPreferences();
     void SavePreferences();
     void OnPreferences();
+    // File > Imposta stampante... and File > Imposta pagina... (print_setup.h).
+    void OnFilePrintSetup();
+    void OnFilePageSetup();
 
     QString& m_strExchangeDir; // ends with "/"
     QString& m_strDataDir;     // ends with "/"; holds Help/

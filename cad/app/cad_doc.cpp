@@ -21,6 +21,7 @@
 #include "cad/app/file_dialog.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/print_setup.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/temp_folder.h"
 #include "cad/app/unit_records.h"
@@ -400,6 +401,8 @@ BOOL CCADDoc::OnNewDocument() {
         m_bEngineDocument = TRUE;
         app->m_nNodeCounter = 0;
     }
+    // A new document prints on the program's printer.
+    GetPrinterHandles(m_hDevNames, m_hDevMode);
     m_bChangedSinceAutoSave = FALSE;
     m_nLastSaveTick = MonotonicMilliseconds();
     MakeTempFileName(QString());
@@ -505,6 +508,8 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
         return FALSE;
     }
     app->m_pCurrentDoc = this;
+    // The document's printer becomes the program's when it is there; else the program's stays.
+    SetPrinterHandles(m_hDevNames, m_hDevMode);
     SetPathName(path);
     MakeTempFileName(path);
     m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);

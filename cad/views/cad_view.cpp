@@ -15,14 +15,17 @@
 
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_feedback.h"
+#include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/input_peek.h"
 #include "cad/views/insert_commands.h"
 #include "cad/views/number_bars.h"
+#include "cad/views/print_job.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/style_tables.h"
 #include "cad/views/view_commands.h"
@@ -135,6 +138,7 @@ CCADView::CCADView(QWidget* parent) : CView(parent) {
     }
     MapViewCommands(*this);
     MapStyleCommands(*this);
+    MapPrintCommands(*this);
 }
 
 CCADView::~CCADView() {
@@ -299,14 +303,18 @@ void CCADView::OnDraw(HDC dc) {
     if (GetClipBox(dc, &clip) == NULLREGION) return;
     CViewEngineScope scope(*this);
     int32_t printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER ? 1 : 0;
+    int32_t frameOff = LoadPrintSettings(*module).printFrameOff;
     StoreValueMD(*module, &printing, 30);
-    const int32_t box[4] = {clip.left, clip.top, clip.right, clip.bottom};
-    SetVistaGRC(grc, box, 14);
+    // A printed page leaves the view record exactly as it found it, repaint box included.
     std::vector<uint8_t> saved;
     if (printing) {
         int32_t size = 0;
         GetSizeStructure(size, 3);
         saved.assign(grc, grc + size);
+    }
+    const int32_t box[4] = {clip.left, clip.top, clip.right, clip.bottom};
+    SetVistaGRC(grc, box, 14);
+    if (printing) {
         struct Device {
             int32_t window, technology, width, height;
             double pixelWidth, pixelHeight;
@@ -317,17 +325,19 @@ void CCADView::OnDraw(HDC dc) {
                  0.0254 / std::max(1, GetDeviceCaps(dc, LOGPIXELSX)),
                  0.0254 / std::max(1, GetDeviceCaps(dc, LOGPIXELSY))};
         SetVistaGRC(grc, &device, 1);
-        void* settings = nullptr;
-        LoadValueMD(*module, &settings, 31);
-        if (settings) SetVistaGRC(grc, settings, 13);
+        RecordStampa page{};
+        if (PaginaStampa(LoadPrintSettings(*module), printPage, page)) SetVistaGRC(grc, &page, 13);
     }
     const bool waitCursor = QCoreApplication::instance() != nullptr;
     if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
     uint32_t devices[2] = {0, 0};
     LoadValueGRC(*module, devices, 5);
     SetDeviceGRC(grc, dc, dc);
+    if (printing) ClipAreaDisegno(grc);
     DrawBackground(dc, *module, grc);
     DrawModule(*module);
+    if (!printing && jobs.Top() == &printJob)
+        if (RecordDocumento* document = Document()) DisegnaFinestraStampa(*document, *module, kFrameWindow | kFrameSheet);
     SetDeviceGRC(grc, devices[0], devices[1]);
     const int32_t client[4] = {0, 0, width(), height()};
     SetVistaGRC(grc, client, 14);
@@ -335,7 +345,10 @@ void CCADView::OnDraw(HDC dc) {
     for (int32_t i = 0; i < jobs.GetCount(); ++i)
         if (jobs.Below(i)->RedrawFeedback()) break;
     if (!printing) PostMessage(WM_CAD_NOTIFY, 6, 0);
-    if (printing) std::memcpy(grc, saved.data(), saved.size());
+    if (printing) {
+        std::memcpy(grc, saved.data(), saved.size());
+        StoreValueMD(*module, &frameOff, 30);
+    }
     if (waitCursor) QApplication::restoreOverrideCursor();
 }
 

@@ -85,6 +85,10 @@ class CCADView : public CView {
     // insertion starts.
     void OnInsertCommand(UINT id);
 
+    // Printing (print_job.h): a print set-up from the menu (mode 0) or a procedure's print block.
+    void StartPrintJob(int32_t mode);
+    BOOL IsPrintJobActive() const;
+
     // View history (zoom "&Precedente").
     void PushViewHistory(int32_t kind, int32_t command);
     void DropLastViewHistory();
@@ -124,6 +128,8 @@ class CCADView : public CView {
     int32_t drawingComplete = 1;
     int32_t printingPreview = 0;
     QRect previewPageRect;
+    int32_t printPage = 1;       // the page a printer context draws (1-based)
+    int32_t previewPrinted = 0;  // the last preview was closed by its print button
     CJobList jobs;
     CEditJob editJob;
     CZoomJob zoomJob;

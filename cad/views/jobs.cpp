@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/print_input.h"
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
@@ -712,6 +713,13 @@ void CPrintJob::Run() {
     if (eventRecord.event != kJobAnswerFinished) {
         AttachNumberBar();
         return;
+    }
+    // After a pick the frame part that stayed drawn is erased and the whole frame drawn anew.
+    const bool picked = inputRecord && (inputRecord->command == kStampaRiquadro || inputRecord->command == kStampaFoglio);
+    if (picked && (dialogResult == kPrintSelect || dialogResult == kPrintSheet) && module && Document()) {
+        DisegnaFinestraStampa(*Document(), *module, dialogResult == kPrintSelect ? kFrameSheet : kFrameWindow);
+        CalcolaFinestraStampa(*module);
+        DisegnaFinestraStampa(*Document(), *module, kFrameWindow | kFrameSheet);
     }
     if (CInputNumDlg* bar = view ? view->NumberBar() : nullptr) bar->SetEventRecord(nullptr);
     if (inputRecord) inputRecord->command = 0;

@@ -208,6 +208,14 @@ class CPrintJob : public CJob {
     BOOL OnEndJobs(UINT command, LPARAM extra) override;
     BOOL RedrawFeedback() override;
     void Run() override;
+    void ShowPrintDialog() override;
+    void AfterPrint() override;
+    // Paper and margins of the program's printer into the module's print settings.
+    void LoadPaper();
+    // Starts the engine routine with a print command (event 1).
+    void Start(int32_t command, int32_t subCommand = 0);
+    // Accepts the settings and prints directly.
+    void AcceptAndPrint();
 
     int32_t mode = 0;
     int32_t reopenDialog = 1;

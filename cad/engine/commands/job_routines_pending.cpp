@@ -11,7 +11,3 @@ void JobRoutineWithoutSteps(RecordInput& input, EventoJob& event) {
         event.event = kJobAnswerFinished;
     }
 }
-
-void InputStampa(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& event) {
-    JobRoutineWithoutSteps(input, event);
-}

@@ -7,6 +7,7 @@
 #include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_index.h"
+#include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
@@ -47,23 +48,14 @@ bool HasProcedure(int32_t kind) {
     return kind == kModuloProcesso || kind == kModuloProcedura;
 }
 
-void PutInt(uint8_t* at, int32_t v) {
-    std::memcpy(at, &v, 4);
-}
-void PutReal(uint8_t* at, double v) {
-    std::memcpy(at, &v, 8);
-}
-
 void SetPrintDefaults(RecordModulo& module) {
-    uint8_t* p = module.stampa;
-    PutReal(p + 8, 1.0);
-    PutInt(p + 72, 16777215);
-    PutInt(p + 76, 1);
-    PutInt(p + 80, 1);
-    PutInt(p + 84, 1);
-    // The two reals of the working state right after the printing flag.
-    PutReal(p + kPrintFlagOffset + 4, 1.0);
-    PutReal(p + kPrintFlagOffset + 12, 1.0);
+    PrintSettingsBlock settings = LoadPrintSettings(module);
+    settings.fixedScale = 1.0;
+    settings.backgroundColour = 0x00FFFFFF;
+    settings.switchC = settings.switchS = settings.switchZ = 1;
+    settings.fitRatio = 1.0;
+    settings.printScale = 1.0;
+    StorePrintSettings(module, settings);
 }
 
 // Copies a name of up to 128 characters, read up to its first NUL; the rest is cleared.

@@ -524,14 +524,6 @@ void StoreValueGRC(RecordModulo& module, void* value, int32_t code) {
 
 namespace {
 
-// The print settings block as operation 13 reads it.
-constexpr int32_t kStampaOrigine = 0;   // page origin x, y (world)
-constexpr int32_t kStampaSfondo = 16;   // background colour
-constexpr int32_t kStampaRegole = 20;   // colour, thickness and size rules
-constexpr int32_t kStampaScala = 32;    // paper / world
-constexpr int32_t kStampaFinestra = 40; // x1, y1, x2, y2 (world)
-constexpr int32_t kStampaCarta = 72;    // paper width and height (metres)
-
 constexpr double kPixelLimit = 32767.0;
 constexpr double kZoomMin = 0.01;
 constexpr double kZoomMax = 100.0;
@@ -600,21 +592,18 @@ void SetWindow(uint8_t* record, const uint8_t* data) {
 }
 
 void SetPrintPage(uint8_t* record, const uint8_t* data) {
-    auto real = [data](int32_t at) {
-        double v;
-        std::memcpy(&v, data + at, sizeof v);
-        return v;
-    };
-    double s = real(kStampaScala);
+    RecordStampa page;
+    std::memcpy(&page, data, sizeof page);
+    double s = page.scala;
     LimitaScala(s);
-    const double x0 = real(kStampaOrigine), y0 = real(kStampaOrigine + 8);
+    const double x0 = page.origine[0], y0 = page.origine[1];
     SetOriginScale(record, x0, y0, s);
-    const double wx = real(kStampaCarta) / s, wy = real(kStampaCarta + 8) / s;
+    const double wx = page.carta[0] / s, wy = page.carta[1] / s;
     PutReal(record, S(kGRCMondoX), wx);
     PutReal(record, S(kGRCMondoY), wy);
     PutReal(record, S(kGRCMondoDiagonale), std::sqrt(wx * wx + wy * wy));
-    const double x1 = real(kStampaFinestra), y1 = real(kStampaFinestra + 8);
-    const double x2 = real(kStampaFinestra + 16), y2 = real(kStampaFinestra + 24);
+    const double x1 = page.finestra[0], y1 = page.finestra[1];
+    const double x2 = page.finestra[2], y2 = page.finestra[3];
     const double xlo = std::max(std::min(x1, x2), x0);
     const double xhi =
         std::max(xlo, std::min({std::max(x1, x2), x0 + wx, x0 + GetReal(record, kGRCEstensioneCartaX) / s}));
@@ -624,13 +613,9 @@ void SetPrintPage(uint8_t* record, const uint8_t* data) {
     PutBoxXY(record, kGRCBoxRidisegno, xlo, ylo, xhi, yhi);
     const double m = 0.001 / s; // 1 mm of paper
     PutBoxXY(record, kGRCBoxVista, xlo - m, ylo - m, xhi + m, yhi + m);
-    int32_t word;
-    std::memcpy(&word, data + kStampaSfondo, 4);
-    PutInt(record, S(kGRCColoreSfondo), word);
-    for (int i = 0; i < 3; ++i) {
-        std::memcpy(&word, data + kStampaRegole + 4 * i, 4);
-        PutInt(record, S(kGRCRegolaColori) + 4 * i, word);
-    }
+    PutInt(record, S(kGRCColoreSfondo), page.sfondo);
+    for (int i = 0; i < 3; ++i)
+        PutInt(record, S(kGRCRegolaColori) + 4 * i, page.regole[i]);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 // 1408 stored part (offsets kS... below)   2524 renderer state     2616 per-object switches
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct RecordModulo;
@@ -220,6 +221,19 @@ inline constexpr int32_t kPassoLuce = 279;
 // distance) are untouched. Another code changes nothing.
 void PassoVistaGRC(RecordModulo& module, const int32_t (&step)[3], int32_t code);
 
+// The page that operation 13 prints: the sheet's lower-left corner, the colours and rules of the
+// print, the print scale, the window that is printed and the printable sheet.
+struct RecordStampa {
+    double origine[2];  // world
+    int32_t sfondo;     // background colour
+    int32_t regole[3];  // colour, thickness and size rules
+    double scala;       // paper / world
+    double finestra[4]; // x1, y1, x2, y2 (world)
+    double carta[2];    // width and height in metres
+};
+static_assert(sizeof(RecordStampa) == 88);
+static_assert(offsetof(RecordStampa, scala) == 32 && offsetof(RecordStampa, carta) == 72);
+
 // Changes the view by operation code; values is a record whose form the code gives:
 //  1 window: four int32 (handle, device technology, width, height in pixels), two doubles (pixel
 //    width and height in metres); origin and scale are kept.
@@ -229,7 +243,7 @@ void PassoVistaGRC(RecordModulo& module, const int32_t (&step)[3], int32_t code)
 //  6 pixel point (two int32) becomes the origin, scale times factor (a double).
 // 10 world origin 1 cm of paper inside the lower-left corner.
 // 11 origin x, y and scale (three doubles).   12 fit a world rectangle (four doubles; a rectangle
-//    without width or height changes nothing).   13 print page (the module's print settings).
+//    without width or height changes nothing).   13 print page (a RecordStampa).
 // 14 repaint box of a pixel rectangle (four int32: left, top, right, bottom).
 // 15 centre on world x, y at a scale (three doubles).
 // Every scale is clamped to 1e-9..1e9; other codes change nothing. All but 13 and 14 rebuild the

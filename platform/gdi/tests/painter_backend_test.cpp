@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/painter_dc.h"
+#include "testsupport/pdf_reader.h"
 
 namespace {
 
@@ -106,6 +108,97 @@ TEST(PainterDC, WritesAPdfThroughTheSameCalls) {
     file.read(head.data(), 4);
     EXPECT_EQ(head, "%PDF");
     EXPECT_EQ(CreatePainterDC(nullptr, DT_RASPRINTER), 0u);
+}
+
+// A 300 dpi PDF page that the test draws on through a painter context, read back by pdftoppm at
+// the same resolution, so that a device pixel is a pixel of the read-back picture.
+class PdfPage : public ::testing::Test {
+  protected:
+    static constexpr int kDpi = 300;
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("page.pdf");
+        writer = std::make_unique<QPdfWriter>(path);
+        writer->setResolution(kDpi);
+        writer->setPageSize(QPageSize(QSizeF(60, 60), QPageSize::Millimeter));
+        writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        painter.begin(writer.get());
+        dc = CreatePainterDC(&painter, DT_RASPRINTER);
+        ASSERT_NE(dc, 0u);
+    }
+    QImage Finish() {
+        DeleteDC(dc);
+        painter.end();
+        writer.reset();
+        for (HGDIOBJ object : made)
+            DeleteObject(object);
+        return testsupport::RasterisePdfPage(path, 1, kDpi);
+    }
+    HGDIOBJ Keep(HGDIOBJ object) {
+        made.push_back(object);
+        return object;
+    }
+    void FillRect(int l, int t, int r, int b, COLORREF colour) {
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, Keep(CreateSolidBrush(colour)));
+        const POINT box[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+        Polygon(dc, box, 4);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    HDC dc = 0;
+    std::vector<HGDIOBJ> made;
+};
+
+TEST_F(PdfPage, InvertTurnsWhatIsOnThePageOverAndKeepsTheRestVector) {
+    FillRect(100, 100, 400, 400, RGB(0, 0, 0));
+    FillRect(450, 100, 600, 250, RGB(0, 0, 255));
+    // The invert mark over the black square's right half and the paper beside it.
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(dc, R2_NOT);
+    const POINT mark[4] = {{250, 150}, {420, 150}, {420, 350}, {250, 350}};
+    Polygon(dc, mark, 4);
+    SetROP2(dc, R2_COPYPEN);
+    // Drawn afterwards over the inverted area: stays on top.
+    FillRect(300, 280, 320, 300, RGB(255, 0, 0));
+    const QImage page = Finish();
+    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) must read the printed page";
+    EXPECT_EQ(At(page, 150, 200), RGB(0, 0, 0));       // black, not inverted
+    EXPECT_EQ(At(page, 300, 200), RGB(255, 255, 255)); // black inverted
+    EXPECT_EQ(At(page, 410, 200), RGB(0, 0, 0));       // paper inverted
+    EXPECT_EQ(At(page, 430, 200), RGB(255, 255, 255)); // paper outside the mark
+    EXPECT_EQ(At(page, 500, 200), RGB(0, 0, 255));     // untouched fill
+    EXPECT_EQ(At(page, 310, 290), RGB(255, 0, 0));     // later drawing over the patch
+}
+
+TEST_F(PdfPage, MaskAndPaintTransfersPutAPictureWithoutItsBackground) {
+    FillRect(100, 100, 500, 500, RGB(0, 128, 0));
+    // A picture of 100 x 100 pixels whose left half is its own (red) and right half is not.
+    std::vector<uint32_t> mask(100 * 100, 0x00FFFFFF), image(100 * 100, 0);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 50; ++x) {
+            mask[size_t(y * 100 + x)] = 0;
+            image[size_t(y * 100 + x)] = 0x00FF0000;
+        }
+    const HBITMAP maskBitmap = HBITMAP(Keep(CreateBitmap(100, 100, 1, 32, mask.data())));
+    const HBITMAP imageBitmap = HBITMAP(Keep(CreateBitmap(100, 100, 1, 32, image.data())));
+    const HDC memory = CreateCompatibleDC(dc);
+    ASSERT_NE(memory, 0u);
+    const HGDIOBJ previous = SelectObject(memory, maskBitmap);
+    BitBlt(dc, 200, 200, 100, 100, memory, 0, 0, SRCAND);
+    SelectObject(memory, imageBitmap);
+    BitBlt(dc, 200, 200, 100, 100, memory, 0, 0, SRCPAINT);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    const QImage page = Finish();
+    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) must read the printed page";
+    EXPECT_EQ(At(page, 220, 250), RGB(255, 0, 0)); // the picture
+    EXPECT_EQ(At(page, 280, 250), RGB(0, 128, 0)); // the fill shows through the rest
+    EXPECT_EQ(At(page, 150, 150), RGB(0, 128, 0));
 }
 
 } // namespace

@@ -1,0 +1,388 @@
+#include "cad/views/print_job.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "cad/app/cad_app.h"
+#include "cad/app/print_setup.h"
+#include "cad/app/shell_message.h"
+#include "cad/engine/commands/print_input.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/print_settings.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/cad_view.h"
+#include "cad/views/number_bars.h"
+#include "cad/views/print_dialog.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/painter_dc.h"
+#include "platform/ui/cmd_target.h"
+
+namespace {
+
+constexpr UINT kCmdPrint = 32875;
+constexpr UINT kCmdPreview = 32882;
+constexpr UINT kCmdPrintDirect = 57608;
+constexpr UINT kCmdPreviewEntry = 57609;
+constexpr int32_t kMsgCommandFailed = 61705;
+constexpr int32_t kStrOnePage = 61505;
+constexpr int32_t kStrTwoPages = 61506;
+constexpr int32_t kAcceptedValue = 21;
+constexpr int kPreviewDpi = 96;
+constexpr double kHundredthsMmPerMetre = 100000.0;
+constexpr double kMetresPerInch = 0.0254;
+
+// The preview of a print: the pages drawn through the printing path as pictures, one or two at
+// a time, with the preview's commands as buttons named by their ids.
+class CCADPreviewView : public QDialog {
+  public:
+    CCADPreviewView(CCADView& view, QWidget* parent) : QDialog(parent), view_(view) {
+        setWindowTitle(ShellString(kStrOnePage).remove(QLatin1Char('&')));
+        pages_ = std::max(1, PrintPageCount(*view.GetModule()));
+        auto* layout = new QVBoxLayout(this);
+        auto* bar = new QHBoxLayout;
+        print_ = Button(bar, 58116, QStringLiteral("&Stampa..."));
+        next_ = Button(bar, 58114, QStringLiteral("Pagina &successiva"));
+        previous_ = Button(bar, 58115, QStringLiteral("Pagina &precedente"));
+        two_ = Button(bar, 58113, ShellString(kStrTwoPages));
+        QPushButton* close = Button(bar, 58112, QStringLiteral("&Chiudi"));
+        bar->addStretch();
+        layout->addLayout(bar);
+        auto* scroll = new QScrollArea(this);
+        auto* sheet = new QWidget;
+        auto* row = new QHBoxLayout(sheet);
+        for (QLabel*& label : labels_) {
+            label = new QLabel(sheet);
+            label->setFrameStyle(QFrame::Box);
+            row->addWidget(label);
+        }
+        scroll->setWidget(sheet);
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        connect(print_, &QPushButton::clicked, this, [this] {
+            printed_ = true;
+            accept();
+        });
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        connect(next_, &QPushButton::clicked, this, [this] { Show(page_ + 1); });
+        connect(previous_, &QPushButton::clicked, this, [this] { Show(page_ - 1); });
+        connect(two_, &QPushButton::clicked, this, [this] {
+            twoPages_ = !twoPages_;
+            Show(page_);
+        });
+        resize(900, 700);
+        Show(1);
+    }
+    bool Printed() const { return printed_; }
+    int32_t Page() const { return page_; }
+    int32_t Pages() const { return pages_; }
+    const QImage& Picture(int i) const { return pictures_[i]; }
+
+  private:
+    QPushButton* Button(QHBoxLayout* bar, int id, const QString& text) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(QString::number(id));
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+        return button;
+    }
+    void Show(int32_t page) {
+        page_ = std::clamp(page, 1, pages_);
+        for (int i = 0; i < 2; ++i) {
+            const int32_t shown = page_ + i;
+            const bool visible = i == 0 || (twoPages_ && shown <= pages_);
+            pictures_[i] = visible ? RenderPreviewPage(view_, shown, kPreviewDpi) : QImage();
+            labels_[i]->setPixmap(visible ? QPixmap::fromImage(pictures_[i]) : QPixmap());
+            labels_[i]->setVisible(visible);
+        }
+        next_->setEnabled(page_ + (twoPages_ ? 2 : 1) <= pages_);
+        previous_->setEnabled(page_ > 1);
+        two_->setText(ShellString(twoPages_ ? kStrOnePage : kStrTwoPages));
+    }
+
+    CCADView& view_;
+    int32_t pages_ = 1;
+    int32_t page_ = 1;
+    bool twoPages_ = false;
+    bool printed_ = false;
+    QPushButton* print_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QPushButton* two_ = nullptr;
+    QLabel* labels_[2] = {nullptr, nullptr};
+    QImage pictures_[2];
+};
+
+void SendToMain(CCADView& view, WPARAM code, LPARAM data) {
+    if (QWidget* main = view.MainWindow()) ::SendMessage(main, WM_CAD_NOTIFY, code, data);
+}
+
+// The message of a print that could not be carried out, naming the printer.
+void ReportPrintFailure(const QString& printer) {
+    ShellMessageBox(ShellString(kMsgCommandFailed) + QStringLiteral("\n") + printer, platform::MessageIcon::Error);
+}
+
+QString PrinterLabel(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+}
+
+// End of printing or of a preview: the bars come back after a preview, the top job hears of it.
+void OnEndPrinting(CCADView& view, bool preview) {
+    if (preview) SendToMain(view, 58, 2);
+    if (CJob* top = view.jobs.Top()) top->AfterPrint();
+    view.printingPreview = 0;
+}
+
+// The print preview entry: the preview runs modally; its print button prints directly.
+void OnPrintPreviewEntry(CCADView& view) {
+    if (!view.GetModule()) return;
+    SendToMain(view, 58, 1);
+    view.previewPrinted = 0;
+    {
+        CCADPreviewView preview(view, view.MainWindow());
+        preview.exec();
+        view.previewPrinted = preview.Printed() ? 1 : 0;
+    }
+    SendToMain(view, 61, 0);
+    OnEndPrinting(view, true);
+    // Started from the menu: the print job has already left the stack.
+    if (view.previewPrinted && view.printJob.dialogResult == -1) view.RunViewCommand(kCmdPrintDirect);
+}
+
+void OnPrintDirect(CCADView& view) {
+    std::unique_ptr<QPrinter> printer = MakeApplicationPrinter();
+    if (!printer) {
+        ReportPrintFailure(ApplicationPrinterChoice().printerName);
+    } else {
+        PrintModule(view, *printer);
+    }
+    OnEndPrinting(view, false);
+}
+
+void OnPreviewFromMenu(CCADView& view) {
+    CPrintJob& job = view.printJob;
+    view.jobs.Push(&job);
+    job.ResetEventRecord();
+    job.LoadPaper();
+    job.reopenDialog = 0;
+    job.closedByDialog = 0;
+    job.Start(kStampaInizio);
+    job.closedByDialog = 1;
+    job.Start(kStampaAnteprima);
+    job.dialogResult = -1;
+    view.RunViewCommand(kCmdPreviewEntry);
+    job.reopenDialog = 1;
+    view.ShowIdlePrompt();
+}
+
+// Page or printer set-up while the print job is on top: the job ends any pick and the dialog
+// comes back with the set-up; otherwise the program's own set-up.
+void OnSetup(CCADView& view, int32_t request) {
+    if (view.jobs.Top() == &view.printJob) {
+        CPrintJob& job = view.printJob;
+        job.setupRequest = request;
+        // A right click at the last pointer position ends the pick; the dialog then comes back.
+        job.OnRButtonDown(0, job.lastPoint.x(), job.lastPoint.y());
+        return;
+    }
+    if (CCADBaseApp* app = CADApp()) {
+        if (request == 1)
+            app->OnFilePrintSetup();
+        else
+            app->OnFilePageSetup();
+    }
+}
+
+} // namespace
+
+void LoadPaperIntoSettings(RecordModulo& module) {
+    PrintSettingsBlock s = LoadPrintSettings(module);
+    const QSize paper = GetPrinterPaperSize();
+    const QRect& m = PageMargins();
+    s.paperWidth = paper.width() / kHundredthsMmPerMetre;
+    s.paperHeight = paper.height() / kHundredthsMmPerMetre;
+    s.margins[0] = m.left() / kHundredthsMmPerMetre;
+    s.margins[1] = m.right() / kHundredthsMmPerMetre;
+    s.margins[2] = m.bottom() / kHundredthsMmPerMetre;
+    s.margins[3] = m.top() / kHundredthsMmPerMetre;
+    StorePrintSettings(module, s);
+}
+
+int32_t PrintPageCount(const RecordModulo& module) {
+    return PagineStampa(LoadPrintSettings(module));
+}
+
+void DrawPrintPage(CCADView& view, QPainter& painter, int32_t page, bool preview) {
+    const HDC dc = CreatePainterDC(&painter, DT_RASPRINTER);
+    if (!dc) return;
+    view.printPage = page;
+    view.printingPreview = preview ? 1 : 0;
+    const QPaintDevice* device = painter.device();
+    view.previewPageRect = preview ? QRect(0, 0, device->width(), device->height()) : QRect();
+    view.OnDraw(dc);
+    DeleteDC(dc);
+    view.printPage = 1;
+    view.previewPageRect = QRect();
+}
+
+bool PrintModule(CCADView& view, QPrinter& printer) {
+    RecordModulo* module = view.GetModule();
+    if (!module) return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ReportPrintFailure(PrinterLabel(printer));
+        return false;
+    }
+    const int32_t pages = PrintPageCount(*module);
+    for (int32_t page = 1; page <= pages; ++page) {
+        if (page > 1 && !printer.newPage()) {
+            painter.end();
+            ReportPrintFailure(PrinterLabel(printer));
+            return false;
+        }
+        DrawPrintPage(view, painter, page, false);
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        ReportPrintFailure(PrinterLabel(printer));
+        return false;
+    }
+    return true;
+}
+
+QImage RenderPreviewPage(CCADView& view, int32_t page, int dpi) {
+    RecordModulo* module = view.GetModule();
+    if (!module) return {};
+    const PrintSettingsBlock s = LoadPrintSettings(*module);
+    const int width = std::max(1, int(std::lround(s.paperWidth / kMetresPerInch * dpi)));
+    const int height = std::max(1, int(std::lround(s.paperHeight / kMetresPerInch * dpi)));
+    QImage picture(width, height, QImage::Format_RGB32);
+    const int dotsPerMetre = int(std::lround(dpi / kMetresPerInch));
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    DrawPrintPage(view, painter, page, true);
+    painter.end();
+    return picture;
+}
+
+// ---- the view's print set-up --------------------------------------------------------------------
+
+void CCADView::StartPrintJob(int32_t mode) {
+    jobs.Push(&printJob);
+    printJob.mode = mode;
+    printJob.ResetEventRecord();
+    printJob.LoadPaper();
+    printJob.closedByDialog = 0;
+    printJob.Start(kStampaInizio);
+    if (RecordModulo* module = GetModule())
+        if (RecordDocumento* document = Document()) DisegnaFinestraStampa(*document, *module, kFrameWindow | kFrameSheet);
+    FlushBackBuffer();
+    ShowIdlePrompt();
+}
+
+BOOL CCADView::IsPrintJobActive() const {
+    return !jobs.IsEmpty() && jobs.Top() == &printJob;
+}
+
+void MapPrintCommands(CCADView& view) {
+    CCADView* v = &view;
+    view.MapCommand(kCmdPrint, [v] { v->StartPrintJob(0); });
+    view.MapCommand(kCmdPreview, [v] { OnPreviewFromMenu(*v); });
+    view.MapCommand(kCmdPageSetup, [v] { OnSetup(*v, 2); });
+    view.MapCommand(kCmdPrintSetup, [v] { OnSetup(*v, 1); });
+    view.MapCommand(kCmdPrintDirect, [v] { OnPrintDirect(*v); });
+    view.MapCommand(kCmdPreviewEntry, [v] { OnPrintPreviewEntry(*v); });
+    const auto hasPrinter = [](CCmdUI* ui) { ui->Enable(HasApplicationPrinter()); };
+    view.MapUpdate(kCmdPrint, hasPrinter);
+    view.MapUpdate(kCmdPreview, hasPrinter);
+}
+
+// ---- CPrintJob ----------------------------------------------------------------------------------
+
+void CPrintJob::LoadPaper() {
+    if (module) LoadPaperIntoSettings(*module);
+}
+
+void CPrintJob::Start(int32_t command, int32_t subCommand) {
+    ResetEventRecord();
+    eventRecord.event = kJobEventStart;
+    eventRecord.param = command;
+    eventRecord.subCommand = subCommand;
+    Run();
+}
+
+void CPrintJob::AcceptAndPrint() {
+    closedByDialog = 1;
+    Start(kStampaAccetta);
+    int32_t accepted = 0;
+    LoadValuePRO(&accepted, kAcceptedValue);
+    if (!view) return;
+    if (accepted == 1) SendToMain(*view, 29, 0);
+    view->UpdateWindow();
+    view->RunViewCommand(kCmdPrintDirect);
+}
+
+void CPrintJob::ShowPrintDialog() {
+    if (!view || !module) return;
+    CStampaCAD dialog(view->MainWindow());
+    dialog.m_pView = view;
+    dialog.m_pModule = module;
+    dialog.m_nCopies = std::max(1, ApplicationPrinterChoice().copies);
+    dialog.m_nCallerMode = mode;
+    dialog.m_nPendingSetup = setupRequest;
+    setupRequest = 0;
+    dialogResult = dialog.DoModal();
+    SetApplicationCopies(dialog.m_nCopies);
+    RecordDocumento* document = Document();
+    switch (dialogResult) {
+    case IDOK:
+        if (mode == 0) {
+            AcceptAndPrint();
+        } else {
+            closedByDialog = 1;
+            Start(kStampaAccetta);
+        }
+        break;
+    case kPrintResultPreview:
+        previewFromDialog = 1;
+        closedByDialog = 0;
+        Start(kStampaAnteprima);
+        view->RunViewCommand(kCmdPreviewEntry);
+        break;
+    case kPrintResultSelect:
+    case kPrintResultSheet: {
+        SendToMain(*view, 59, 0);
+        view->UpdateWindow();
+        const bool rect = dialogResult == kPrintResultSelect;
+        if (document) DisegnaFinestraStampa(*document, *module, rect ? kFrameWindow : kFrameSheet);
+        view->FlushBackBuffer();
+        closedByDialog = 0;
+        if (rect)
+            Start(kStampaRiquadro);
+        else
+            Start(kStampaFoglio, kStampaFoglioPunto);
+        break;
+    }
+    default:
+        closedByDialog = 1;
+        Start(kStampaAnnulla);
+        break;
+    }
+}
+
+void CPrintJob::AfterPrint() {
+    if (dialogResult != kPrintResultPreview || !view) return;
+    if (view->previewPrinted)
+        AcceptAndPrint();
+    else
+        view->PostMessage(WM_CAD_NOTIFY, 41, 0);
+}
