@@ -416,6 +416,8 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
     case kModEsporta:
         return subCommand == kSubEsportaScambio;
     case kModSequenza:
+    case kModCopia:
+    case kModIncolla:
         return true;
     case kModOrdine:
         return subCommand >= 111101 && subCommand <= 111105;
