@@ -177,7 +177,7 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
         e.event = kJobAnswerSelected;
         break;
     case kModCopia:
-        e.event = kJobAnswerRepeat42;
+        e.event = r.subCommand == kSubCopiaTaglia ? kJobAnswerModuleChanged : kJobAnswerRepeat42;
         break;
     case kModEsporta:
         e.event = kJobAnswerExport;

@@ -44,8 +44,8 @@ struct LavoroIncolla {
     LavoroIncolla& operator=(const LavoroIncolla&) = delete;
 
     TabelleCodici tables{};
-    RecordDocumento clipboard{}; // the clipboard document as read
-    RecordDocumento work{};      // the current document with the clipboard merged in, for the preview
+    RecordDocumento clipboard{};     // the clipboard document as read
+    RecordDocumento work{};          // the current document with the clipboard merged in, for the preview
     RecordModulo* pasted = nullptr;  // the clipboard's module
     RecordModulo* preview = nullptr; // the current module's copy in work, cut to the pasted objects
     bool loaded = false;
@@ -104,7 +104,8 @@ void IncollaCarica(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
     ImportDocFile(w->clipboard, kFileAppunti, failed);
     if (failed != 0) return;
     RecordModulo* P = nullptr;
-    GetPointerModulo(w->clipboard, w->clipboard.testa[kTestaTipoRadice], w->clipboard.testa[kTestaCodiceRadice], P);
+    GetPointerModulo(w->clipboard, w->clipboard.testa[kTestaTipoRadice],
+                     w->clipboard.testa[kTestaCodiceRadice], P);
     if (!P) return;
     w->pasted = P;
 

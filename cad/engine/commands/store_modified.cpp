@@ -324,6 +324,8 @@ void CopiaAppunti(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
         base[0] = origin.x, base[1] = origin.y, base[2] = origin.z;
     }
     EsportaClipboard(d, module, codes.data(), static_cast<int32_t>(codes.size()), base);
+    // A cut takes the picked objects away as one undo step once they are on the clipboard.
+    if (r.subCommand == kSubCopiaTaglia) return Cancella(d, module, r);
     r.selCount = 0;
 }
 
@@ -347,7 +349,8 @@ void Curve(RecordDocumento& d, RecordModulo& module, RecordInput& r,
 // The whole view window marked for repainting.
 void InvalidaVista(RecordModulo& module) {
     if (!g_invalida || !module.grc) return;
-    const int32_t rect[4] = {0, 0, grc::Int(module.grc, kGRCLarghezzaPixel), grc::Int(module.grc, kGRCAltezzaPixel)};
+    const int32_t rect[4] = {0, 0, grc::Int(module.grc, kGRCLarghezzaPixel),
+                             grc::Int(module.grc, kGRCAltezzaPixel)};
     g_invalida(module.grc, rect);
 }
 
@@ -494,7 +497,8 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
     case kModSequenza:
         return Sequenza(d, module, r);
     case kModOrdine:
-        Cambia(d, module, r, [](RecordDocumento&, RecordModulo& m, RecordInput& in) { OrdineVisualizzazione(m, in); });
+        Cambia(d, module, r,
+               [](RecordDocumento&, RecordModulo& m, RecordInput& in) { OrdineVisualizzazione(m, in); });
         if (r.subCommand == kSubOrdinaLayer) InvalidaVista(module);
         return;
     case kModTestSelezione:

@@ -90,9 +90,11 @@ class Paste : public modifytest::ModifyFixture {
         return Follow(Send(ModifyObject, kJobEventNumbers, kNumbersConfirmed));
     }
     // Copy of the codes of the source module from the typed origin, through the job.
-    void Copy(const std::vector<int32_t>& codes, Vettore3 origin) {
+    void Copy(const std::vector<int32_t>& codes, Vettore3 origin, int32_t sub = 0) {
         module = source;
-        Start(kModCopia);
+        steps = 0;
+        bytes.assign(sizeof(RecordInput), 0);
+        Follow(Send(ModifyObject, kJobEventStart, kModCopia, 0, 0, sub));
         for (int32_t code : codes) {
             ElementoSelezione entry{};
             entry.stato = kSelInsieme1;
@@ -115,7 +117,8 @@ class Paste : public modifytest::ModifyFixture {
     }
     RecordModulo& ClipboardModule() {
         RecordModulo* m = nullptr;
-        GetPointerModulo(clipboard, clipboard.testa[kTestaTipoRadice], clipboard.testa[kTestaCodiceRadice], m);
+        GetPointerModulo(clipboard, clipboard.testa[kTestaTipoRadice], clipboard.testa[kTestaCodiceRadice],
+                         m);
         EXPECT_NE(m, nullptr);
         return *m;
     }
@@ -161,6 +164,19 @@ TEST_F(Paste, PasteAtATypedPointAddsTheObjectsThereAsOneUndoStep) {
     accesstest::Apply(document, *target, redo);
     EXPECT_EQ(Snapshot(), after) << "redo pastes again";
     EXPECT_EQ(source->oggetti.count, 2) << "the source keeps its objects";
+}
+
+TEST_F(Paste, CutPutsTheObjectsOnTheClipboardAndTakesThemAwayAsOneUndoStep) {
+    module = source;
+    const std::vector<uint8_t> before = Snapshot();
+    Copy({a}, kA0, kSubCopiaTaglia);
+    EXPECT_EQ(Codes(), std::vector<int32_t>{b});
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ClipboardModule().oggetti.count, 1);
+    accesstest::Apply(document, *source, lastStep);
+    EXPECT_EQ(Snapshot(), before) << "undo brings the cut objects back";
+    PasteAt({0.02, 0.04, 0});
+    EXPECT_EQ(target->oggetti.count, 1);
 }
 
 TEST_F(Paste, TiesBetweenCopiedObjectsFollowTheirNewCodesAndOthersAreDropped) {
