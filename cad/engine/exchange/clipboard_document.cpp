@@ -122,7 +122,12 @@ void CreaDocumentoClipboard(RecordDocumento& D, RecordDocumento& D0, RecordModul
     CopyDocumento(D, D0);
     RecordModulo* T = nullptr;
     GetPointerModulo(D, M.tipo, M.codice, T);
-    if (!T) return;
+    if (!T) {
+        // A module outside its document gives no clipboard document rather than all of it.
+        TerminateDocumento(D);
+        CreateDocumento(D);
+        return;
+    }
 
     // The copy starts empty; its deletions are no user's change and leave no undo step.
     void* undo = T->undo;
@@ -185,6 +190,6 @@ void EsportaClipboard(RecordDocumento& document, RecordModulo& module, const int
     RecordDocumento D;
     CreateDocumento(D);
     CreaDocumentoClipboard(D, document, module, codes, count, base);
-    SaveDocToTempFile(D, kFileAppunti);
+    if (D.testa[kTestaTipoRadice] != 0) SaveDocToTempFile(D, kFileAppunti);
     TerminateDocumento(D);
 }

@@ -25,7 +25,8 @@ void SetClipboardProcesso(ClipboardProcessoFn run);
 // object are passed over) around base and hands it to SaveDocToTempFile. module is unchanged.
 void EsportaClipboard(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count,
                       const double (&base)[3]);
-// Builds the same document into clipboard (a record made by CreateDocumento) without writing it.
+// Builds the same document into clipboard (a record made by CreateDocumento) without writing it;
+// clipboard stays empty (head word 1 is 0) when module is not one of document's.
 void CreaDocumentoClipboard(RecordDocumento& clipboard, RecordDocumento& document, RecordModulo& module,
                             const int32_t* codes, int32_t count, const double (&base)[3]);
 
