@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/app/document_file.h"
+#include "cad/app/drawing_clipboard.h"
 #include "cad/app/file_dialog.h"
 #include "cad/services/document_callbacks.h"
 #include "cad/services/string_table.h"
@@ -95,6 +96,7 @@ void ShellSaveDocToTempFile(RecordDocumento& document, int32_t kind) {
     OpenedFile file(handle);
     try {
         WriteDocumentFile(file.handle(), nullptr, document, kind);
+        if (kind == kFileAppunti) PublishDrawingClipboard();
     } catch (...) {
         // A clipboard document that could not be written whole is no clipboard document.
         platform::FileSeek(file.handle(), 0);
@@ -107,6 +109,9 @@ void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed
     failed = 1;
     try {
         if (kind == kFileAppunti) {
+            // The document in the folder is the clipboard's content only while the clipboard
+            // still carries the program's mark.
+            if (!DrawingClipboardAvailable()) return;
             const std::string folder = CadTempFolder();
             if (folder.empty()) return;
             const std::string path = folder + kClipboardFile;

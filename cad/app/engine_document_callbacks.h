@@ -12,10 +12,11 @@ void InstallDocumentCallbacks();
 
 // Writes "CADCLIP.GRC" (kind 10002) or "CADSAVE.SAV" in the temporary folder, created afresh and
 // held exclusively while it is written, without a document; nothing happens when it cannot be
-// made or written.
+// made or written. A clipboard document written whole is marked on the system clipboard.
 void ShellSaveDocToTempFile(RecordDocumento& document, int32_t kind);
 // Reads a document file into document without a document object: for kind 10002 the clipboard
-// document of the temporary folder (silently failed when missing or held elsewhere), for other
+// document of the temporary folder (silently failed when missing, held elsewhere or no longer
+// marked on the system clipboard), for other
 // kinds a file chosen in the "ImportDoc" open dialog (failures to open are shown). failed: 0
 // when read, 1 otherwise. The file's units become the program's.
 void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed);

@@ -22,6 +22,7 @@ namespace {
 constexpr UINT kCmdFillet = 32979;
 constexpr UINT kCmdBreak = 32859;
 constexpr UINT kCmdCopy = 57634;
+constexpr UINT kCmdCut = 57635;
 constexpr UINT kCmdDisplayOrder = 32959;
 constexpr int32_t kValueFilletVariant = 401;
 constexpr int32_t kValueBreakVariant = 402;
@@ -50,8 +51,8 @@ constexpr ModifyCommand kModify[] = {
     {32940, 101001, 0}, {32941, 101002, 0}, {32944, 101003, 0}, {32942, 101004, 0},      {32943, 101005, 0},
     {32880, 102000, 0}, {32855, 103000, 0}, {32979, 104000, 0}, {32859, 105000, 0},      {32861, 106000, 0},
     {32868, 107000, 0}, {32869, 108000, 0}, {32960, 109000, 0}, {32887, 110000, 110001}, {32870, 111000, 0},
-    {32993, 111010, 0}, {33036, 112000, 0}, {57634, 113000, 0}, {57637, 114000, 0},      {32965, 116000, 0},
-    {32994, 117000, 0},
+    {32993, 111010, 0}, {33036, 112000, 0}, {57634, 113000, 0}, {57635, 113000, 113001}, {57637, 114000, 0},
+    {32965, 116000, 0}, {32994, 117000, 0},
 };
 
 constexpr ViewJobCommand kZoom[] = {
@@ -123,7 +124,7 @@ bool EndJobsFor(CCADView& view, UINT id) {
 
 void StartModification(CCADView& view, UINT id, int32_t command, int32_t sub, int32_t extra = 0) {
     if (!EndJobsFor(view, id)) return;
-    if (id != kCmdCopy) Record(view, id, id, id);
+    if (id != kCmdCopy && id != kCmdCut) Record(view, id, id, id);
     view.StartEditJob(command, sub, extra, 0);
     view.ShowIdlePrompt();
 }

@@ -168,6 +168,7 @@ TEST_F(ViewCommands, EveryMenuCommandStartsItsJobWithItsEngineCodeAndVariant) {
         {32993, Modify, 111010, 0},
         {33036, Modify, 112000, 0},
         {57634, Modify, 113000, 0},
+        {57635, Modify, 113000, 113001},
         {57637, Modify, 114000, 0},
         {32965, Modify, 116000, 0},
         {32994, Modify, 117000, 0},
@@ -199,9 +200,10 @@ TEST_F(ViewCommands, EveryMenuCommandStartsItsJobWithItsEngineCodeAndVariant) {
         EXPECT_EQ(g_started, (std::vector<Started>{{c.job, c.command, c.sub}})) << c.id;
         EXPECT_TRUE(view->jobs.IsEmpty()) << c.id;
     }
-    // Copy is not among the recent commands; paste is, and an insertion replaces its group.
+    // Copy and cut are not among the recent commands; paste is, and an insertion replaces its group.
     std::vector<int32_t> recent(frame->m_aRecent.begin(), frame->m_aRecent.begin() + frame->m_nRecent);
     EXPECT_EQ(std::count(recent.begin(), recent.end(), 57634), 0);
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), 57635), 0);
     EXPECT_EQ(std::count(recent.begin(), recent.end(), 57637), 1);
     Choose(32843);
     Choose(32846);

@@ -6,6 +6,7 @@
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/paste.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/commands/store_modified.h"
@@ -28,6 +29,9 @@ constexpr int32_t kMascheraEvidenzia = kSelInsieme1 | kSelInsieme2 | kSelDipende
 constexpr int32_t kDimLavoro = 128;
 // Node phase of the point steps that move the chosen nodes.
 constexpr int32_t kFaseNodiChiusa = 4;
+// Messages of a paste that cannot be made.
+constexpr int32_t kMsgOggettoIncompatibile = 14724;
+constexpr int32_t kMsgRicorsione = 14715;
 
 // Selection-window modes handed to the window job: start a window from the click (objects) or a
 // window of nodes.
@@ -35,7 +39,8 @@ constexpr int32_t kFinestraOggetti = 8;
 constexpr int32_t kFinestraNodi = 40;
 
 void Anteprima(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t state) {
-    if (r.objectPreview == 0 || r.previewShown == state || !module.grc || r.selCount == 0) return;
+    if (r.objectPreview == 0 || r.previewShown == state || !module.grc) return;
+    if (r.selCount == 0 && r.command != kModIncolla) return;
     uint8_t* grc = module.grc;
     r.previewShown = state;
     grc::SetInt(grc, kGRCStop, 0);
@@ -46,7 +51,9 @@ void Anteprima(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t
         if (state == 1) grc::SetInt(grc, kGRCContatoreInterruzione, 0);
     }
     SetModeDraw(grc, kModoElasticoXor);
-    if (r.command == kModSequenza) {
+    if (r.command == kModIncolla) {
+        IncollaDisegna(module, r);
+    } else if (r.command == kModSequenza) {
         SequenzaDisegna(d, module, r);
     } else {
         r.transformedDrawing = 1;
@@ -90,6 +97,7 @@ void Evidenzia(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
 }
 
 void Libera(RecordModulo& module, RecordInput& r) {
+    if (r.command == kModIncolla) IncollaTerminaDocumenti(r);
     LiberaBufferComando(module, r);
     if (r.stretchList) Deallocate(r.stretchList);
     if (r.stretchFlags) Deallocate(r.stretchFlags);
@@ -169,7 +177,7 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
         e.event = kJobAnswerSelected;
         break;
     case kModCopia:
-        e.event = kJobAnswerRepeat42;
+        e.event = r.subCommand == kSubCopiaTaglia ? kJobAnswerModuleChanged : kJobAnswerRepeat42;
         break;
     case kModEsporta:
         e.event = kJobAnswerExport;
@@ -358,6 +366,21 @@ void Avvio(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
     }
     CreaBufferComando(module, r, kDimLavoro);
     if (module.grc) grc::SetInt(module.grc, kGRCComandoInCorso, 1);
+    if (r.command == kModIncolla) {
+        IncollaCreaDocumenti(r);
+        int32_t result = kIncollaNonCaricato;
+        IncollaCarica(d, module, r, result);
+        if (result != kIncollaPronto) {
+            int32_t button = 0;
+            if (result == kIncollaIncompatibile) MessageCode(kMsgOggettoIncompatibile, button);
+            if (result == kIncollaRicorsione) MessageCode(kMsgRicorsione, button);
+            // Nothing was pasted: the job ends without a change.
+            Libera(module, r);
+            r.inputKind = kInputFinish;
+            e.event = kJobAnswerRunAgain;
+            return;
+        }
+    }
     ModifyObject_Comandi(d, module, r);
 }
 

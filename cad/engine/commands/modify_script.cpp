@@ -417,6 +417,8 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
         return subCommand == kSubEsportaScambio;
     case kModSequenza:
     case kModRiassegnaStili:
+    case kModCopia:
+    case kModIncolla:
         return true;
     case kModOrdine:
         return subCommand >= 111101 && subCommand <= 111105;

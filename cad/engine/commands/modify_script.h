@@ -54,6 +54,8 @@ inline constexpr int32_t kSubSpezza2 = 105002;
 inline constexpr int32_t kSubProprietaScelta = 110001;
 inline constexpr int32_t kSubProprietaCodice = 110002;
 inline constexpr int32_t kSubSelezionaUno = 112100;
+// Copy that then deletes the picked objects (Cut of the Edit menu).
+inline constexpr int32_t kSubCopiaTaglia = 113001;
 inline constexpr int32_t kSubEsportaMetafile = 115100;
 inline constexpr int32_t kSubEsportaScambio = 115200;
 

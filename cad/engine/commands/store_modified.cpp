@@ -8,6 +8,7 @@
 #include "cad/engine/commands/display_order.h"
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/paste.h"
 #include "cad/engine/commands/restyle.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/sequence_copies.h"
@@ -23,6 +24,7 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/geometry/edit_step.h"
 #include "cad/engine/render/draw_mode.h"
@@ -302,6 +304,31 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     }
 }
 
+// The selection written as the clipboard document around the origin point the user gave. The
+// selection list is left sorted by object position and then emptied.
+void CopiaAppunti(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    RectangleObjects(d, module, r);
+    std::vector<std::pair<int32_t, ElementoSelezione>> sorted;
+    for (int32_t i = 0; i < r.selCount; ++i)
+        sorted.emplace_back(BoxElementFind(module.oggetti, r.selList[i].codice), r.selList[i]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int32_t> codes;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        r.selList[i] = sorted[i].second;
+        codes.push_back(sorted[i].second.codice);
+    }
+    double base[3] = {0, 0, 0};
+    if (r.pointBuffer && r.pointCount >= 1) {
+        const Vettore3& origin = r.pointBuffer[0].puntoModello;
+        base[0] = origin.x, base[1] = origin.y, base[2] = origin.z;
+    }
+    EsportaClipboard(d, module, codes.data(), static_cast<int32_t>(codes.size()), base);
+    // A cut takes the picked objects away as one undo step once they are on the clipboard.
+    if (r.subCommand == kSubCopiaTaglia) return Cancella(d, module, r);
+    r.selCount = 0;
+}
+
 // A command that changes the selected objects itself; whatever it stored before refusing is taken
 // back.
 void Cambia(RecordDocumento& d, RecordModulo& module, RecordInput& r,
@@ -322,7 +349,8 @@ void Curve(RecordDocumento& d, RecordModulo& module, RecordInput& r,
 // The whole view window marked for repainting.
 void InvalidaVista(RecordModulo& module) {
     if (!g_invalida || !module.grc) return;
-    const int32_t rect[4] = {0, 0, grc::Int(module.grc, kGRCLarghezzaPixel), grc::Int(module.grc, kGRCAltezzaPixel)};
+    const int32_t rect[4] = {0, 0, grc::Int(module.grc, kGRCLarghezzaPixel),
+                             grc::Int(module.grc, kGRCAltezzaPixel)};
     g_invalida(module.grc, rect);
 }
 
@@ -460,10 +488,17 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return;
     case kModEsporta:
         return Esporta(d, module, r);
+    case kModCopia:
+        return CopiaAppunti(d, module, r);
+    case kModIncolla:
+        IncollaStore(d, module, r);
+        r.selCount = 0;
+        return InvalidaVista(module);
     case kModSequenza:
         return Sequenza(d, module, r);
     case kModOrdine:
-        Cambia(d, module, r, [](RecordDocumento&, RecordModulo& m, RecordInput& in) { OrdineVisualizzazione(m, in); });
+        Cambia(d, module, r,
+               [](RecordDocumento&, RecordModulo& m, RecordInput& in) { OrdineVisualizzazione(m, in); });
         if (r.subCommand == kSubOrdinaLayer) InvalidaVista(module);
         return;
     case kModTestSelezione:

@@ -7,6 +7,7 @@
 #include "cad/engine/commands/snap.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/repaint.h"
@@ -58,6 +59,9 @@ int32_t CCADPDisegno::Execute(RunRecord& run) {
         break;
     case kRunEsporta:
         EsportaGIFKE_Oggetto(module, position);
+        break;
+    case kRunAppunti:
+        EsportaClipboard_Oggetto(module, position);
         break;
     case kRunDisegnaSempre:
     case kRunMetafile:

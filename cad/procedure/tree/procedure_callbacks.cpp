@@ -11,6 +11,7 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
@@ -184,6 +185,8 @@ void InstallProcedureTree() {
     SetServiziSnap(snap);
     SetExportProcesso(
         [](RecordDocumento& document, RecordModulo& module) { ExportProcesso(document, module); });
+    SetClipboardProcesso(
+        [](RecordDocumento& document, RecordModulo& module) { ClipboardProcesso(document, module); });
     SetExplodeProcesso(
         [](RecordDocumento& document, RecordModulo& module) { ExplodeProcesso(document, module); });
 }
