@@ -23,6 +23,8 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 
 namespace modifytest {
@@ -55,6 +57,16 @@ class ModifyFixture : public jobtest::JobFixture {
         geotest::Curva c(kTipoRetta, from);
         geotest::Retta(c, {to.x - from.x, to.y - from.y, to.z - from.z});
         return Add(c.o);
+    }
+    // A surface with the mesh, its frame at the origin turned to a standard plane (1 xy, 2 xz, 3 yz).
+    int32_t AddSurface(const std::vector<Vettore3>& vertices, const std::vector<std::vector<int32_t>>& faces,
+                       Vettore3 origin = {0, 0, 0}, int32_t plane = 1) {
+        geotest::Curva s(kTipoSuperficie, origin);
+        MatriceRotazione M;
+        MatRotazN(M, plane);
+        s.Matrice(M);
+        EXPECT_TRUE(ScriviMeshSuperficie(s.o, {vertices, faces}));
+        return Add(s.o);
     }
     // A fresh, empty undo buffer, as the job gives the store.
     void EmptyUndo() { std::memset(module->undo, 0, kDimTestaUndo); }
