@@ -14,7 +14,6 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/surface_cleanup.h"
-#include "platform/core/message_box.h"
 
 // Tie entries compared and printed where the tie lists are checked (found by argument lookup).
 static bool operator==(const VoceLegame& a, const VoceLegame& b) {
@@ -30,26 +29,18 @@ namespace {
 using modifytest::ExpectNear;
 using Facce = std::vector<std::vector<int32_t>>;
 
-std::vector<std::string> g_messages;
-int32_t KeepMessage(const platform::MessageBoxRequest& request) {
-    g_messages.emplace_back(request.text);
-    return 1;
-}
-
 const std::vector<Vettore3> kQuadrato = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 class AttachJoin : public modifytest::ModifyFixture {
   protected:
-    void SetUp() override {
-        ModifyFixture::SetUp();
-        g_messages.clear();
-        previous = platform::SetMessageBoxHandler(KeepMessage);
-    }
     void TearDown() override {
-        platform::SetMessageBoxHandler(previous);
+        ClearMarks();
+        ModifyFixture::TearDown();
+    }
+    void ClearMarks() {
         if (record().stretchList) Deallocate(record().stretchList);
         if (record().stretchFlags) Deallocate(record().stretchFlags);
-        ModifyFixture::TearDown();
+        record().stretchCount = 0;
     }
 
     // A line that already hangs on another object.
@@ -103,11 +94,30 @@ class AttachJoin : public modifytest::ModifyFixture {
         EXPECT_EQ(Snapshot(), before) << "the module is unchanged";
         EXPECT_NE(TestUndoVuoto(module->undo), 0) << "nothing is left in the undo buffer";
         EXPECT_EQ(Selected(), selection);
-        EXPECT_EQ(g_messages,
+        EXPECT_EQ(messaggi.testi,
                   message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
     }
 
-    platform::MessageBoxHandler previous = nullptr;
+    struct Rifiuto {
+        const char* name;
+        std::vector<int32_t> selection;
+        std::string message;
+    };
+    // Each selection is refused by the command; node marks are given on its first object.
+    void ExpectEachRefused(int32_t command, const std::vector<Rifiuto>& cases) {
+        for (const Rifiuto& c : cases) {
+            SCOPED_TRACE(c.name);
+            messaggi.testi.clear();
+            const auto before = Snapshot();
+            Select(c.selection);
+            Marks(c.selection[0], {1, 2, 3, 0});
+            Store(command);
+            ExpectRefused(before, c.selection, c.message);
+            ClearMarks();
+        }
+    }
+
+    modifytest::MessaggiTenuti messaggi;
 };
 
 TEST_F(AttachJoin, AttachingForTheFirstTimeResetsTheFrameAndTiesToTheLastMarkedNodes) {
@@ -170,28 +180,13 @@ TEST_F(AttachJoin, BadAttachmentsAreRefusedWithoutChange) {
     AccessMDOgg(document, *module, o, BoxElementFind(module->oggetti, hanging), kAccessoSostituisci, 0, 0);
     TerminateOggetto(o);
     EmptyUndo();
-    struct Caso {
-        const char* name;
-        std::vector<int32_t> selection;
-        std::string message;
-    };
-    const Caso cases[] = {
-        {"nothing to attach", {target}, ""},
-        {"the object hung on is gone", {9999, line}, ""},
-        {"an object to attach is gone after one that was stored", {target, line, 9999}, ""},
-        {"a loop of ties", {hanging, carrier}, "L'oggetto introduce ricorsività"},
-    };
-    for (const Caso& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_messages.clear();
-        const auto before = Snapshot();
-        Select(c.selection);
-        Marks(c.selection[0], {1, 2, 3, 0});
-        Store(kModAttacca);
-        ExpectRefused(before, c.selection, c.message);
-        Deallocate(record().stretchList);
-        Deallocate(record().stretchFlags);
-    }
+    ExpectEachRefused(kModAttacca,
+                      {
+                          {"nothing to attach", {target}, ""},
+                          {"the object hung on is gone", {9999, line}, ""},
+                          {"an object to attach is gone after one that was stored", {target, line, 9999}, ""},
+                          {"a loop of ties", {hanging, carrier}, "L'oggetto introduce ricorsività"},
+                      });
 }
 
 TEST_F(AttachJoin, JoiningSurfacesSharingAnEdgeMergesTheSharedVerticesAndDeletesTheSecond) {
@@ -257,25 +252,15 @@ TEST_F(AttachJoin, JoiningAnythingButSurfacesIsRefusedWithoutChange) {
     const int32_t b = AddSurface(kQuadrato, {{1, 2, 3, 4}}, {1, 0, 0});
     const int32_t line = AddLine({5, 5, 0}, {6, 5, 0});
     EmptyUndo();
-    struct Caso {
-        const char* name;
-        std::vector<int32_t> selection;
-        std::string message;
-    };
-    const Caso cases[] = {
-        {"a line merged in after a surface", {a, b, line}, "Oggetto incompatibile con l'operazione corrente"},
-        {"a line receiving", {line, a}, "Oggetto incompatibile con l'operazione corrente"},
-        {"nothing to merge", {a}, ""},
-        {"a surface that is gone", {a, 9999}, ""},
-    };
-    for (const Caso& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_messages.clear();
-        const auto before = Snapshot();
-        Select(c.selection);
-        Store(kModCambia);
-        ExpectRefused(before, c.selection, c.message);
-    }
+    ExpectEachRefused(kModCambia,
+                      {
+                          {"a line merged in after a surface",
+                           {a, b, line},
+                           "Oggetto incompatibile con l'operazione corrente"},
+                          {"a line receiving", {line, a}, "Oggetto incompatibile con l'operazione corrente"},
+                          {"nothing to merge", {a}, ""},
+                          {"a surface that is gone", {a, 9999}, ""},
+                      });
 }
 
 } // namespace

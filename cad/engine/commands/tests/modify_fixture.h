@@ -26,10 +26,32 @@
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
+#include "platform/core/message_box.h"
 
 namespace modifytest {
 
 inline constexpr double kTol = 1e-9;
+
+// The texts of the message boxes shown while it lives, kept instead of shown (one at a time).
+class MessaggiTenuti {
+  public:
+    MessaggiTenuti() : previous(platform::SetMessageBoxHandler(Tieni)) { Testi().clear(); }
+    ~MessaggiTenuti() { platform::SetMessageBoxHandler(previous); }
+    MessaggiTenuti(const MessaggiTenuti&) = delete;
+    MessaggiTenuti& operator=(const MessaggiTenuti&) = delete;
+    std::vector<std::string>& testi = Testi();
+
+  private:
+    static std::vector<std::string>& Testi() {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+    static int32_t Tieni(const platform::MessageBoxRequest& request) {
+        Testi().emplace_back(request.text);
+        return 1;
+    }
+    platform::MessageBoxHandler previous;
+};
 
 class ModifyFixture : public jobtest::JobFixture {
   protected:
@@ -162,8 +184,7 @@ class ModifyFixture : public jobtest::JobFixture {
 };
 
 // A test name for a table case: the words of its description run together, letters and digits only.
-template <typename Caso>
-std::string NomeCaso(const testing::TestParamInfo<Caso>& info) {
+template <typename Caso> std::string NomeCaso(const testing::TestParamInfo<Caso>& info) {
     std::string name;
     bool upper = true;
     for (const char* c = info.param.name; *c; ++c) {
