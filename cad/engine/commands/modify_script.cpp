@@ -424,6 +424,9 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
         return subCommand >= 111101 && subCommand <= 111105;
     case kModTestSelezione:
         return subCommand == 111201 || subCommand == 111202;
+    case kModCambia:
+    case kModAttacca:
+        return true;
     default:
         return false;
     }

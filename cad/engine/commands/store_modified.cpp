@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/engine/commands/attach_join.h"
 #include "cad/engine/commands/corner_trim.h"
 #include "cad/engine/commands/display_order.h"
 #include "cad/engine/commands/explode.h"
@@ -503,6 +504,10 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return;
     case kModTestSelezione:
         return Cambia(d, module, r, ModificaOggettoCSZ);
+    case kModCambia:
+        return Cambia(d, module, r, UnisciSuperfici);
+    case kModAttacca:
+        return Cambia(d, module, r, ModificaOggettoAttacca);
     default:
         CADFatalError("ModifyObject_Store");
         return;

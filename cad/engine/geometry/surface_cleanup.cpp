@@ -1,6 +1,7 @@
 #include "cad/engine/geometry/surface_cleanup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,37 +15,32 @@
 
 namespace {
 
-// The mesh unpacked: vertices and the faces' vertex numbers (1-based).
-struct Mesh {
-    std::vector<Vettore3> vertices;
-    std::vector<std::vector<int32_t>> faces;
-};
-
 int32_t Word(const uint8_t* p, int64_t off) {
     int32_t v;
     std::memcpy(&v, p + off, 4);
     return v;
 }
 
-// False when the counts do not fit the variable part (the mesh is then left as it is).
-bool Read(const OggettoEspanso& s, Mesh& mesh) {
+} // namespace
+
+bool LeggiMeshSuperficie(const OggettoEspanso& s, MeshSuperficie& mesh) {
     const int32_t v = Word(s.fissa, kOffSuperficieNumVertici);
     const int32_t f = Word(s.fissa, kOffSuperficieNumFacce);
     if (v < 0 || f < 0 || (s.variabile == nullptr && v + f > 0)) return false;
     const int64_t size = s.dimVariabile;
     int64_t at = int64_t{24} * v;
     if (at + int64_t{4} * f > size) return false;
-    mesh.vertices.resize(static_cast<size_t>(v));
-    if (v > 0) std::memcpy(mesh.vertices.data(), s.variabile, static_cast<size_t>(at));
+    mesh.vertici.resize(static_cast<size_t>(v));
+    if (v > 0) std::memcpy(mesh.vertici.data(), s.variabile, static_cast<size_t>(at));
     std::vector<int32_t> counts(static_cast<size_t>(f));
     for (int32_t i = 0; i < f; ++i)
         counts[static_cast<size_t>(i)] = Word(s.variabile, at + 4 * i);
     at += int64_t{4} * f;
-    mesh.faces.resize(static_cast<size_t>(f));
+    mesh.facce.resize(static_cast<size_t>(f));
     for (int32_t i = 0; i < f; ++i) {
         const int32_t c = counts[static_cast<size_t>(i)];
         if (c < 0 || at + int64_t{4} * c > size) return false;
-        auto& face = mesh.faces[static_cast<size_t>(i)];
+        auto& face = mesh.facce[static_cast<size_t>(i)];
         face.resize(static_cast<size_t>(c));
         for (int32_t k = 0; k < c; ++k)
             face[static_cast<size_t>(k)] = Word(s.variabile, at + 4 * k);
@@ -53,48 +49,48 @@ bool Read(const OggettoEspanso& s, Mesh& mesh) {
     return true;
 }
 
-void Write(OggettoEspanso& s, const Mesh& mesh) {
+bool ScriviMeshSuperficie(OggettoEspanso& s, const MeshSuperficie& mesh) {
     int64_t nodes = 0;
-    for (const auto& f : mesh.faces)
+    for (const auto& f : mesh.facce)
         nodes += static_cast<int64_t>(f.size());
-    const int64_t bytes = 24 * static_cast<int64_t>(mesh.vertices.size()) +
-                          4 * static_cast<int64_t>(mesh.faces.size()) + 4 * nodes;
+    const int64_t bytes = 24 * static_cast<int64_t>(mesh.vertici.size()) +
+                          4 * static_cast<int64_t>(mesh.facce.size()) + 4 * nodes;
+    if (bytes > INT32_MAX) return false;
     Reallocate(s.variabile, static_cast<int32_t>(std::max<int64_t>(bytes, 1)));
-    if (s.variabile == nullptr) return;
+    if (s.variabile == nullptr) return false;
     s.dimVariabile = static_cast<int32_t>(std::max<int64_t>(bytes, 1));
     uint8_t* p = s.variabile;
-    std::memcpy(p, mesh.vertices.data(), mesh.vertices.size() * sizeof(Vettore3));
-    int64_t at = 24 * static_cast<int64_t>(mesh.vertices.size());
-    for (const auto& f : mesh.faces) {
+    std::memcpy(p, mesh.vertici.data(), mesh.vertici.size() * sizeof(Vettore3));
+    int64_t at = 24 * static_cast<int64_t>(mesh.vertici.size());
+    for (const auto& f : mesh.facce) {
         const int32_t c = static_cast<int32_t>(f.size());
         std::memcpy(p + at, &c, 4);
         at += 4;
     }
-    for (const auto& f : mesh.faces) {
+    for (const auto& f : mesh.facce) {
         std::memcpy(p + at, f.data(), f.size() * 4);
         at += 4 * static_cast<int64_t>(f.size());
     }
-    const int32_t v = static_cast<int32_t>(mesh.vertices.size()),
-                  fc = static_cast<int32_t>(mesh.faces.size()), b = static_cast<int32_t>(bytes);
+    const int32_t v = static_cast<int32_t>(mesh.vertici.size()), fc = static_cast<int32_t>(mesh.facce.size()),
+                  b = static_cast<int32_t>(bytes);
     std::memcpy(s.fissa + kOffSuperficieNumVertici, &v, 4);
     std::memcpy(s.fissa + kOffSuperficieNumFacce, &fc, 4);
     std::memcpy(s.fissa + kOffSuperficieDimVariabile, &b, 4);
+    return true;
 }
 
-} // namespace
-
 void SuperficieUnisciVertici(OggettoEspanso& superficie) {
-    Mesh mesh;
-    if (!Read(superficie, mesh) || mesh.vertices.empty()) return;
+    MeshSuperficie mesh;
+    if (!LeggiMeshSuperficie(superficie, mesh) || mesh.vertici.empty()) return;
     double mean = 0;
-    for (const auto& p : mesh.vertices)
+    for (const auto& p : mesh.vertici)
         mean += std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
-    mean /= 3.0 * static_cast<double>(mesh.vertices.size());
+    mean /= 3.0 * static_cast<double>(mesh.vertici.size());
     const double tol = 1e-8 * mean;
-    std::vector<int32_t> map(mesh.vertices.size());
+    std::vector<int32_t> map(mesh.vertici.size());
     std::vector<Vettore3> kept;
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const Vettore3& p = mesh.vertices[i];
+    for (size_t i = 0; i < mesh.vertici.size(); ++i) {
+        const Vettore3& p = mesh.vertici[i];
         int32_t found = 0;
         for (size_t j = 0; j < kept.size() && found == 0; ++j) {
             const Vettore3& q = kept[j];
@@ -107,8 +103,8 @@ void SuperficieUnisciVertici(OggettoEspanso& superficie) {
         }
         map[i] = found;
     }
-    const int32_t v = static_cast<int32_t>(mesh.vertices.size());
-    for (auto& face : mesh.faces) {
+    const int32_t v = static_cast<int32_t>(mesh.vertici.size());
+    for (auto& face : mesh.facce) {
         std::vector<int32_t> renumbered;
         for (int32_t n : face) {
             const int32_t m = n >= 1 && n <= v ? map[static_cast<size_t>(n - 1)] : n;
@@ -118,23 +114,23 @@ void SuperficieUnisciVertici(OggettoEspanso& superficie) {
             renumbered.pop_back();
         face = std::move(renumbered);
     }
-    mesh.vertices = std::move(kept);
-    Write(superficie, mesh);
+    mesh.vertici = std::move(kept);
+    ScriviMeshSuperficie(superficie, mesh);
 }
 
 void ModificaSupVolDelFN(OggettoEspanso& superficie) {
-    Mesh mesh;
-    if (!Read(superficie, mesh)) return;
-    std::erase_if(mesh.faces, [](const std::vector<int32_t>& f) { return f.size() < 3; });
-    Write(superficie, mesh);
+    MeshSuperficie mesh;
+    if (!LeggiMeshSuperficie(superficie, mesh)) return;
+    std::erase_if(mesh.facce, [](const std::vector<int32_t>& f) { return f.size() < 3; });
+    ScriviMeshSuperficie(superficie, mesh);
 }
 
 void SuperficieOrientaFacce(OggettoEspanso& superficie) {
-    Mesh mesh;
-    if (!Read(superficie, mesh) || mesh.faces.empty()) return;
+    MeshSuperficie mesh;
+    if (!LeggiMeshSuperficie(superficie, mesh) || mesh.facce.empty()) return;
     std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> byEdge;
-    for (size_t f = 0; f < mesh.faces.size(); ++f) {
-        const auto& face = mesh.faces[f];
+    for (size_t f = 0; f < mesh.facce.size(); ++f) {
+        const auto& face = mesh.facce[f];
         for (size_t k = 0; k < face.size(); ++k) {
             const int32_t a = face[k], b = face[(k + 1) % face.size()];
             byEdge[{std::min(a, b), std::max(a, b)}].push_back(f);
@@ -145,26 +141,26 @@ void SuperficieOrientaFacce(OggettoEspanso& superficie) {
             if (face[k] == a && face[(k + 1) % face.size()] == b) return true;
         return false;
     };
-    std::vector<bool> done(mesh.faces.size(), false);
+    std::vector<bool> done(mesh.facce.size(), false);
     std::vector<size_t> queue;
-    for (size_t start = 0; start < mesh.faces.size(); ++start) {
+    for (size_t start = 0; start < mesh.facce.size(); ++start) {
         if (done[start]) continue;
         done[start] = true;
         queue.assign(1, start);
         while (!queue.empty()) {
             const size_t f = queue.back();
             queue.pop_back();
-            const auto face = mesh.faces[f];
+            const auto face = mesh.facce[f];
             for (size_t k = 0; k < face.size(); ++k) {
                 const int32_t a = face[k], b = face[(k + 1) % face.size()];
                 for (size_t g : byEdge[{std::min(a, b), std::max(a, b)}]) {
                     if (done[g]) continue;
-                    if (runs(mesh.faces[g], a, b)) std::reverse(mesh.faces[g].begin(), mesh.faces[g].end());
+                    if (runs(mesh.facce[g], a, b)) std::reverse(mesh.facce[g].begin(), mesh.facce[g].end());
                     done[g] = true;
                     queue.push_back(g);
                 }
             }
         }
     }
-    Write(superficie, mesh);
+    ScriviMeshSuperficie(superficie, mesh);
 }

@@ -7,6 +7,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/views/tests/view_fixture.h"
 
 namespace {
@@ -28,6 +29,7 @@ class ModifyView : public ViewTest {
         view->HideCursor();
     }
     static constexpr UINT kMenuTrasla = 32940;
+    static constexpr UINT kMenuCambia = 32993;
     void ClickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
         // The pointer comes from elsewhere, so the view hands the engine the move to the point.
         const QPoint p = PixelOf(x, y);
@@ -91,6 +93,39 @@ TEST_F(ModifyView, EscDuringAMoveLeavesModuleAndPictureAsTheyWere) {
     const QImage shown = Buffer();
     Repaint();
     EXPECT_EQ(Buffer(), shown) << "the selection highlight and the feedback are gone";
+}
+
+// Two squares of side 0.02 side by side, joined by Modifica > Cambia ogg. from the view's menu.
+TEST_F(ModifyView, JoinFromTheMenuMergesThePickedSurfacesInOneUndoStep) {
+    std::vector<int32_t> codes;
+    for (double x : {0.02, 0.04}) {
+        accesstest::Oggetto s(kTipoSuperficie);
+        accesstest::SetFrame(s.o, x, 0.02, 0);
+        ASSERT_TRUE(ScriviMeshSuperficie(
+            s.o, {{{0, 0, 0}, {0.02, 0, 0}, {0.02, 0.02, 0}, {0, 0.02, 0}}, {{1, 2, 3, 4}}}));
+        accesstest::SetStyle(s.o, kIndiceLinea, 1);
+        accesstest::SetStyle(s.o, kIndiceColore, 1);
+        codes.push_back(d.Insert(*d.drawing, s.o));
+    }
+    Repaint();
+    view->OnCmdMsg(kMenuCambia, nullptr);
+    view->HideCursor();
+    ASSERT_EQ(Running(), 1);
+    ClickAt(0.02, 0.03);
+    ClickAt(0.06, 0.03);
+    ClickAt(0.09, 0.07, Qt::RightButton);
+    EXPECT_EQ(Running(), 0);
+    EXPECT_EQ(frame->Count(WM_CAD_NOTIFY, 3), 1) << "one undo step went to the frame";
+    ASSERT_EQ(d.drawing->oggetti.count, 1);
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggettoModulo(*d.drawing, 1, o);
+    MeshSuperficie mesh;
+    EXPECT_TRUE(LeggiMeshSuperficie(o, mesh));
+    EXPECT_EQ(o.codice, codes[0]);
+    TerminateOggetto(o);
+    EXPECT_EQ(mesh.vertici.size(), 6u) << "the shared edge's two vertices are merged";
+    EXPECT_EQ(mesh.facce.size(), 2u);
 }
 
 } // namespace

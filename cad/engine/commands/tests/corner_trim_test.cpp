@@ -10,18 +10,11 @@
 #include "cad/engine/commands/tests/modify_fixture.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/geometry/nearest_point.h"
-#include "platform/core/message_box.h"
 
 namespace {
 
 using modifytest::ExpectNear;
 using modifytest::kTol;
-
-std::vector<std::string> g_messages;
-int32_t KeepMessage(const platform::MessageBoxRequest& request) {
-    g_messages.emplace_back(request.text);
-    return 1;
-}
 
 struct Linea {
     Vettore3 from, to;
@@ -37,16 +30,6 @@ struct Scelta {
 
 class CornerTrim : public modifytest::ModifyFixture {
   protected:
-    void SetUp() override {
-        ModifyFixture::SetUp();
-        g_messages.clear();
-        previous = platform::SetMessageBoxHandler(KeepMessage);
-    }
-    void TearDown() override {
-        platform::SetMessageBoxHandler(previous);
-        ModifyFixture::TearDown();
-    }
-
     std::vector<int32_t> AddLines(const std::vector<Linea>& lines) {
         std::vector<int32_t> codes;
         for (const Linea& l : lines) {
@@ -98,11 +81,11 @@ class CornerTrim : public modifytest::ModifyFixture {
         EXPECT_EQ(Snapshot(), before) << "the module is unchanged";
         EXPECT_NE(TestUndoVuoto(module->undo), 0) << "nothing is left in the undo buffer";
         EXPECT_EQ(record().selCount, selCount);
-        ASSERT_EQ(g_messages.size(), 1u);
-        EXPECT_EQ(g_messages[0], text);
+        ASSERT_EQ(messaggi.testi.size(), 1u);
+        EXPECT_EQ(messaggi.testi[0], text);
     }
 
-    platform::MessageBoxHandler previous = nullptr;
+    modifytest::MessaggiTenuti messaggi;
 };
 
 // One command on lines: the lines, the picks, the entered points, and the lines of the module
@@ -213,7 +196,7 @@ TEST_F(CornerTrim, LineCasesChangeTheModuleAsOneUndoStepOrNotAtAll) {
         Pick(codes, c.picks);
         record().pointCount = 0;
         Points(c.points);
-        g_messages.clear();
+        messaggi.testi.clear();
         const std::vector<uint8_t> before = Snapshot();
         const int32_t selCount = record().selCount;
         Store(c.command, c.sub);
@@ -222,7 +205,7 @@ TEST_F(CornerTrim, LineCasesChangeTheModuleAsOneUndoStepOrNotAtAll) {
             continue;
         }
         EXPECT_EQ(record().result, 0);
-        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(messaggi.testi.empty());
         const std::vector<int32_t> now = Codes();
         ASSERT_EQ(now.size(), c.expected.size());
         for (size_t i = 0; i < now.size(); ++i) {
@@ -276,7 +259,7 @@ class Fillet : public CornerTrim {
         before = Snapshot();
         Store(kModRaccorda, sub);
         EXPECT_EQ(record().result, 0);
-        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(messaggi.testi.empty());
         const std::vector<int32_t> now = Codes();
         EXPECT_EQ(now.size(), 3u);
         if (now.size() != 3u) return 0;
@@ -354,7 +337,7 @@ TEST_F(Fillet, RefusalsLeaveTheModuleAlone) {
     const std::vector<uint8_t> start = Snapshot();
     Store(kModRaccorda, 104009);
     ExpectRefused(start, 2, "Errore interno al CAD. Operazione non eseguita.");
-    g_messages.clear();
+    messaggi.testi.clear();
     record().selList[1].stato = kSelInsieme1;
     Store(kModRaccorda, kSubRaccordoRetta);
     ExpectRefused(start, 2, "Raccordo non eseguito");

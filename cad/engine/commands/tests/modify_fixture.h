@@ -23,11 +23,35 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/rotation.h"
+#include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
+#include "platform/core/message_box.h"
 
 namespace modifytest {
 
 inline constexpr double kTol = 1e-9;
+
+// The texts of the message boxes shown while it lives, kept instead of shown (one at a time).
+class MessaggiTenuti {
+  public:
+    MessaggiTenuti() : previous(platform::SetMessageBoxHandler(Tieni)) { Testi().clear(); }
+    ~MessaggiTenuti() { platform::SetMessageBoxHandler(previous); }
+    MessaggiTenuti(const MessaggiTenuti&) = delete;
+    MessaggiTenuti& operator=(const MessaggiTenuti&) = delete;
+    std::vector<std::string>& testi = Testi();
+
+  private:
+    static std::vector<std::string>& Testi() {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+    static int32_t Tieni(const platform::MessageBoxRequest& request) {
+        Testi().emplace_back(request.text);
+        return 1;
+    }
+    platform::MessageBoxHandler previous;
+};
 
 class ModifyFixture : public jobtest::JobFixture {
   protected:
@@ -55,6 +79,16 @@ class ModifyFixture : public jobtest::JobFixture {
         geotest::Curva c(kTipoRetta, from);
         geotest::Retta(c, {to.x - from.x, to.y - from.y, to.z - from.z});
         return Add(c.o);
+    }
+    // A surface with the mesh, its frame at the origin turned to a standard plane (1 xy, 2 xz, 3 yz).
+    int32_t AddSurface(const std::vector<Vettore3>& vertices, const std::vector<std::vector<int32_t>>& faces,
+                       Vettore3 origin = {0, 0, 0}, int32_t plane = 1) {
+        geotest::Curva s(kTipoSuperficie, origin);
+        MatriceRotazione M;
+        MatRotazN(M, plane);
+        s.Matrice(M);
+        EXPECT_TRUE(ScriviMeshSuperficie(s.o, {vertices, faces}));
+        return Add(s.o);
     }
     // A fresh, empty undo buffer, as the job gives the store.
     void EmptyUndo() { std::memset(module->undo, 0, kDimTestaUndo); }
@@ -150,8 +184,7 @@ class ModifyFixture : public jobtest::JobFixture {
 };
 
 // A test name for a table case: the words of its description run together, letters and digits only.
-template <typename Caso>
-std::string NomeCaso(const testing::TestParamInfo<Caso>& info) {
+template <typename Caso> std::string NomeCaso(const testing::TestParamInfo<Caso>& info) {
     std::string name;
     bool upper = true;
     for (const char* c = info.param.name; *c; ++c) {

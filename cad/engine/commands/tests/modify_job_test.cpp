@@ -380,8 +380,51 @@ TEST_F(ModifyJob, DisplayOrderMovesThePickedObjectBehindAll) {
     ExpectUndoRedo(before);
 }
 
+// A square surface of side 0.02, its frame's origin at a corner.
+const std::vector<Vettore3> kSquare = {{0, 0, 0}, {0.02, 0, 0}, {0.02, 0.02, 0}, {0, 0.02, 0}};
+
+TEST_F(ModifyJob, JoinPicksTheReceivingSurfaceThenTheOthersAndStoresAtTheRightButton) {
+    const int32_t first = AddSurface(kSquare, {{1, 2, 3, 4}}, {0.02, 0.04, 0});
+    const int32_t second = AddSurface(kSquare, {{1, 2, 3, 4}}, {0.04, 0.04, 0});
+    EmptyUndo();
+    const auto before = Snapshot();
+    EXPECT_EQ(Start(kModCambia), kJobAnswerGoOn);
+    ClickAt({0.02, 0.05, 0});
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{first}));
+    ClickAt({0.06, 0.05, 0});
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{first, second}));
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{a, b, first}));
+    ExpectUndoRedo(before);
+}
+
+TEST_F(ModifyJob, AttachPicksTheObjectItsThreeNodesAndTheObjectsToHang) {
+    const int32_t target = AddSurface(kSquare, {{1, 2, 3, 4}}, {0.02, 0.04, 0});
+    EmptyUndo();
+    const auto before = Snapshot();
+    EXPECT_EQ(Start(kModAttacca), kJobAnswerGoOn);
+    ClickAt({0.02, 0.05, 0});
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{target}));
+    // Origin on the fourth corner, x axis on the third, y direction on the first.
+    for (Vettore3 node : {Vettore3{0.02, 0.06, 0}, Vettore3{0.04, 0.06, 0}, Vettore3{0.02, 0.04, 0}})
+        ClickAt(node);
+    ClickAt({0.03, 0.01, 0});
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{target, a}));
+    EXPECT_EQ(Right(), kJobAnswerFinished);
+    EXPECT_EQ(steps, 1);
+    OggettoEspanso o = Expand(a);
+    ASSERT_EQ(o.numLegami, 1);
+    const VoceLegame tie = LegameOggetto(o, 1);
+    TerminateOggetto(o);
+    EXPECT_EQ(tie.tipo, kLegameAppeso);
+    EXPECT_EQ(tie.codice, target);
+    EXPECT_EQ((std::vector<int32_t>{tie.nodo1, tie.nodo2, tie.nodo3}), (std::vector<int32_t>{4, 3, 1}));
+    ExpectUndoRedo(before);
+}
+
 TEST_F(ModifyJob, CommandsNotCarriedOutEndAtOnce) {
-    for (int32_t command : {kModProprieta, kModIncolla, kModAttacca}) {
+    for (int32_t command : {kModProprieta, kModIncolla}) {
         EXPECT_EQ(Start(command), kJobAnswerFinished) << command;
     }
 }
