@@ -388,7 +388,10 @@ void LimitiOModulo(RecordDocumento& document, RecordModulo& module, OggettoEspan
         ResetLimiti(referred->limiti, 1);
         if (module.tipo == kModuloProcedura) TransfertCurrentGlobalVar(document, module);
         SetVariabiliCorrentiMod(document, *referred, 1);
-        if (referred->tipo == kModuloDisegno || referred->tipo == kModuloBlocco) {
+        // Process and procedure modules hold the objects their procedure draws: their box is
+        // measured over those objects like a block's, so placing one in a drawing is safe.
+        if (referred->tipo == kModuloDisegno || referred->tipo == kModuloBlocco ||
+            referred->tipo == kModuloProcesso || referred->tipo == kModuloProcedura) {
             for (int32_t pos = 1; pos <= referred->oggetti.count; ++pos) LimitiOggetto(document, *referred, pos);
         } else {
             CADFatalError("LimitiOModulo");
@@ -448,7 +451,8 @@ void LimitiOggetto(RecordDocumento& document, RecordModulo& module, int32_t posi
 void LimitiModulo(RecordDocumento& document, RecordModulo& module) {
     ResetLimiti(module.limiti, 1);
     SetVariabiliCorrentiMod(document, module, 0);
-    if (module.tipo != kModuloDisegno && module.tipo != kModuloBlocco) {
+    if (module.tipo != kModuloDisegno && module.tipo != kModuloBlocco && module.tipo != kModuloProcesso &&
+        module.tipo != kModuloProcedura) {
         CADFatalError("LimitiModulo");
         return;
     }

@@ -318,6 +318,27 @@ TEST_F(Extents, InstanceTakesTheReferredBoxThroughItsPlacement) {
     ExpectBox(Head(*drawing, 1), {100, 0, 0}, {100, 16, 0});
 }
 
+TEST_F(Extents, ProcessAndProcedureModulesAreMeasuredOverTheirObjects) {
+    for (const int32_t kind : {kModuloProcesso, kModuloProcedura}) {
+        RecordModulo* process = nullptr;
+        InsertNewModulo(document, process, kind, kind == kModuloProcesso ? u"Processo" : u"Procedura");
+        ASSERT_NE(process, nullptr);
+        OggettoEspanso line = Make(kTipoRetta, {0, 0, 0});
+        PutAt(line.fissa, kDimRiferimento, Vettore3{4, 0, 0});
+        Insert(*process, line);
+        OggettoEspanso instance = MakeInstance(*process, {10, 0, 0}, 0, 1);
+        Insert(*drawing, instance);
+        testsupport::FatalErrorRecorder fatal;
+        LimitiModulo(document, *drawing);
+        EXPECT_TRUE(fatal.empty()) << kind;
+        ExpectBox(Head(*drawing, drawing->oggetti.count), {10, 0, 0}, {14, 0, 0});
+        // The module's own window fits its drawing the same way.
+        LimitiModulo(document, *process);
+        EXPECT_TRUE(fatal.empty()) << kind;
+        EXPECT_NEAR(process->limiti.massimo[0], 4, 1e-9);
+    }
+}
+
 TEST_F(Extents, InstanceOfAnEmptyModuleIsTheCubeAroundItsOrigin) {
     OggettoEspanso instance = MakeInstance(*block, {0, 0, 0}, 0, 1);
     Insert(*drawing, instance);
