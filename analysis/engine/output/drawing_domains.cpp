@@ -1,6 +1,6 @@
-// The domain diagrams: the N-Mx or N-My domain, or the Mx-My curves at given axial forces, on a
-// grid of 16 by 20 cells, with the verification actions as numbered points coloured by their
-// vector coefficient.
+// The domain drawings: the diagram of the N-Mx or N-My domain, or of the Mx-My curves at given axial
+// forces, on a grid of 16 by 20 cells; and the spatial N-Mx-My domain as a surface with its level
+// lines and axes. The verification actions are numbered points coloured by their vector coefficient.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,9 @@
 #include "analysis/engine/output/drawing_export.h"
 #include "analysis/engine/output/drawing_primitives.h"
 #include "analysis/engine/output/drawing_units.h"
+#include "analysis/engine/output/drawing_writer.h"
 #include "analysis/engine/output/results_report.h"
+#include "analysis/engine/output/surface_geometry.h"
 #include "analysis/engine/output/vector_coefficients.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/project_record.h"
@@ -301,6 +303,131 @@ void ActionPoints(const Diagram& g, const std::vector<PuntoDominio>& actions,
     d.ScalaSimboli = entry;
 }
 
+// Texts and points of the spatial drawing face the default 3-D view of its module.
+void Frame(const double* p, double* frame) {
+    frame[0] = p[0];
+    frame[1] = p[1];
+    frame[2] = p[2];
+    frame[3] = 1.2;
+    frame[4] = 0.0;
+    frame[5] = 2.35;
+}
+
+void Text3D(const double* p, const std::u16string& text) {
+    double frame[6];
+    Frame(p, frame);
+    RTextFrameGIF(frame, text.data(), static_cast<int32_t>(text.size()));
+}
+
+void Line3D(double x1, double y1, double z1, double x2, double y2, double z2) {
+    const double a[3] = {x1, y1, z1}, b[3] = {x2, y2, z2};
+    Line3DGIF(a, b);
+}
+
+constexpr double kSpatialUnit = 0.001; // drawing units per domain unit
+
+// The surface on layer 1 and its level lines on layer 2, at a thousandth of the domain values.
+void SpatialSurface(const Packet& surface) {
+    if (surface.size < 8) return;
+    std::vector<uint8_t> block(surface.data, surface.data + surface.size);
+    int32_t nv = 0;
+    std::memcpy(&nv, block.data(), 4);
+    nv = std::clamp(nv, 0, (surface.size - 8) / 24);
+    for (int32_t i = 0; i < 3 * nv; ++i) {
+        double v;
+        std::memcpy(&v, block.data() + 8 + 8 * static_cast<size_t>(i), 8);
+        v *= kSpatialUnit;
+        std::memcpy(block.data() + 8 + 8 * static_cast<size_t>(i), &v, 8);
+    }
+    CadDrawAttributes& d = CadDrawState();
+    GifModuleHeader& m = GifModulo();
+    m.Layer = 1;
+    Layer_LIB_FS("Layer 1", 7);
+    d.Colore = 3;
+    d.StileLinea = 1;
+    SurfaceGIF(block.data(), surface.size, 1);
+    d.Colore = 6;
+    m.Layer = 2;
+    Layer_LIB_FS("Layer 2", 7);
+    SurfaceEdgesGIF(block.data(), surface.size);
+    m.Layer = 0;
+}
+
+void SpatialAxes(const Packet& surface, double g) {
+    CadDrawAttributes& d = CadDrawState();
+    d.Colore = 5;
+    d.StileLinea = 1;
+    d.StileTesto = 1;
+    d.AllineaTesto = 5;
+    struct Axis {
+        int32_t index;
+        const char16_t* title;
+        double greatest;
+    } const axes[] = {{2, u"+Nz", d.Zmax}, {0, u"+Mx", d.Xmax}, {1, u"+My", d.Ymax}};
+    for (const Axis& axis : axes) {
+        double line[6] = {0, 0, 0, 0, 0, 0};
+        line[3 + axis.index] = 1;
+        double first[3], second[3], t[2];
+        if (IntersezioneRettaSuperficie(surface.data, surface.size, line, first, second, t) != 2) continue;
+        for (int32_t i = 0; i < 3; ++i) {
+            first[i] *= kSpatialUnit;
+            second[i] *= kSpatialUnit;
+        }
+        d.Colore = 5;
+        Line3DGIF(first, second);
+        d.Colore = 12;
+        double end[3] = {0, 0, 0};
+        end[axis.index] = (axis.greatest + 0.1 * g) * kSpatialUnit;
+        Line3DGIF(second, end);
+        double place[3] = {0, 0, 0};
+        place[axis.index] = (axis.greatest + 0.15 * g) * kSpatialUnit;
+        Text3D(place, axis.title);
+    }
+}
+
+void SpatialActions(double k, double g) {
+    const std::vector<PuntoDominio> actions = Actions();
+    if (actions.empty()) return;
+    const std::vector<double> coefficients = Coefficients(actions.size());
+    CadDrawAttributes& d = CadDrawState();
+    d.StileTesto = 1;
+    d.AllineaTesto = 5;
+    double least = 0;
+    int32_t governing = 0;
+    const bool judged = Governing(coefficients, least, governing);
+    if (judged) {
+        const double note[3] = {0, 0, (1.2 * d.Zmin - 0.1 * g) * kSpatialUnit};
+        d.Colore = least < 1 ? 1 : 10;
+        Text3D(note, CoefficientRow(least));
+        const double number[3] = {0, 0, (1.2 * d.Zmin - 0.15 * g) * kSpatialUnit};
+        d.Colore = 10;
+        Text3D(number, ActionNumberRow(governing));
+    }
+    d.StilePunto = 1;
+    d.AllineaTesto = 1;
+    const double e = 0.00001 * g;
+    for (size_t f = 0; f < actions.size(); ++f) {
+        const PuntoDominio& a = actions[f];
+        const double p[3] = {a.Mx * kSpatialUnit, a.My * kSpatialUnit, a.N * k * kSpatialUnit};
+        // An action without a coefficient (no surface to measure against) is drawn as passing.
+        d.Colore = Failing(coefficients[f]) ? 1 : 4;
+        double frame[6];
+        Frame(p, frame);
+        PointFrameGIF(frame);
+        const double label[3] = {p[0] + e, p[1] + e, p[2] + e};
+        const std::string digits = std::to_string(f + 1);
+        Text3D(label, std::u16string(digits.begin(), digits.end()));
+    }
+    if (!judged) return;
+    const PuntoDominio& a = actions[static_cast<size_t>(governing - 1)];
+    const double x = a.Mx * kSpatialUnit, y = a.My * kSpatialUnit, z = a.N * k * kSpatialUnit;
+    d.Colore = 1;
+    d.StileLinea = 1;
+    Line3D(x, 0, 0, x, y, 0);
+    Line3D(0, y, 0, x, y, 0);
+    Line3D(x, y, 0, x, y, z);
+}
+
 void LimitValues(const Diagram& g) {
     if (g.type != 4 && g.type != 5) return;
     CadDrawAttributes& d = CadDrawState();
@@ -350,4 +477,28 @@ void DisegnoDominio2D() {
     Curves(g);
     ActionPoints(g, actions, coefficients);
     LimitValues(g);
+}
+
+void DisegnoDominio3D() {
+    const Packet scale = Read(6202);
+    if (scale.size < 7 * 8) return;
+    double s[7];
+    std::memcpy(s, scale.data, sizeof s);
+    CadDrawAttributes& d = CadDrawState();
+    d.Xmin = std::min(0.0, s[1]);
+    d.Xmax = std::max(0.0, s[2]);
+    d.Ymin = std::min(0.0, s[3]);
+    d.Ymax = std::max(0.0, s[4]);
+    d.Zmin = std::min(0.0, s[5]);
+    d.Zmax = std::max(0.0, s[6]);
+    const double span = std::max({d.Xmax - d.Xmin, d.Ymax - d.Ymin, d.Zmax - d.Zmin});
+    d.Dimensione = span > 0 ? span : 1.0;
+    const double g = d.Zmax - d.Zmin > 0 ? d.Zmax - d.Zmin : 1.0;
+    const double entry = d.ScalaSimboli;
+    d.ScalaSimboli = 0.001 * g;
+    const Packet surface = Read(6201);
+    SpatialSurface(surface);
+    SpatialAxes(surface, g);
+    SpatialActions(s[0], g);
+    d.ScalaSimboli = entry;
 }
