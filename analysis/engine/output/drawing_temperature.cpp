@@ -117,7 +117,11 @@ void ScaleBar() {
 } // namespace
 
 void ColoreTemperatura(const double& t, int32_t& colour) {
-    const auto a = static_cast<int32_t>(std::trunc(std::min(std::max(t - kZeroCelsius + 0.5, 0.0), 1000.0)));
+    // Degrees Celsius to the nearest integer, clamped to the scale; a temperature that is not a
+    // number (a damaged result packet) takes the colour of 0 degrees.
+    double celsius = t - kZeroCelsius + 0.5;
+    if (!(celsius > 0)) celsius = 0;
+    const auto a = static_cast<int32_t>(std::trunc(std::min(celsius, 1000.0)));
     const Segment* s = &kScale[0];
     for (const Segment& segment : kScale)
         if (a > segment.base) s = &segment;

@@ -2,6 +2,7 @@
 // the element temperatures, the stirrup legs, and each drawing read back by the CAD program.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,17 +30,18 @@ TEST(ColoreTemperatura, FollowsTheScaleFromLightBlueToPaleYellow) {
         double kelvin;
         int32_t r, g, b;
     } cases[] = {
-        {200.0, 0, 200, 255},     // colder than 0 degrees Celsius
-        {273.15, 0, 200, 255},    // 0
-        {293.15, 0, 160, 255},    // 20
-        {373.15, 0, 0, 255},      // 100
-        {374.15, 1, 0, 255},      // 101: the second segment begins (blue falls by 0.275, cut to 0)
-        {572.65, 200, 0, 200},    // 299.5 rounds up to 300
-        {572.64, 199, 0, 201},    // 299.49 stays at 299; blue falls by 54.725, cut to 54
-        {923.15, 255, 0, 0},      // 650
-        {1023.15, 255, 127, 90},  // 750
-        {1123.15, 255, 255, 180}, // 850
-        {1500.0, 255, 255, 180},  // hotter than the scale
+        {200.0, 0, 200, 255},        // colder than 0 degrees Celsius
+        {273.15, 0, 200, 255},       // 0
+        {293.15, 0, 160, 255},       // 20
+        {373.15, 0, 0, 255},         // 100
+        {374.15, 1, 0, 255},         // 101: the second segment begins (blue falls by 0.275, cut to 0)
+        {572.65, 200, 0, 200},       // 299.5 rounds up to 300
+        {572.64, 199, 0, 201},       // 299.49 stays at 299; blue falls by 54.725, cut to 54
+        {923.15, 255, 0, 0},         // 650
+        {1023.15, 255, 127, 90},     // 750
+        {1123.15, 255, 255, 180},    // 850
+        {1500.0, 255, 255, 180},     // hotter than the scale
+        {std::nan(""), 0, 200, 255}, // not a number
     };
     for (const Case& c : cases) {
         int32_t colour = -1;
