@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/engine/calc/section_slu.h"
+#include "analysis/engine/output/surface_geometry.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/polygon.h"
 #include "analysis/engine/store/project_record.h"
@@ -61,6 +62,34 @@ void PlaneCoefficients(int32_t type, const uint8_t* actions, int32_t n, double* 
     }
 }
 
+// The coefficients of the spatial domain, measured in the space (Mx, My, N k) of its surface. Without
+// the surface the actions are not judged.
+void SpatialCoefficients(const uint8_t* actions, int32_t n, double* coefficients) {
+    std::fill(coefficients, coefficients + n, kCoefficientNotJudged);
+    int32_t size = 0, count = 0, b = 0, scaleSize = 0;
+    const uint8_t* surface = GetBoxPacket(size, count, 6201, b);
+    const uint8_t* scale = GetBoxPacket(scaleSize, count, 6202, b);
+    if (surface == nullptr || scale == nullptr || scaleSize < 8) return;
+    double k = 0;
+    std::memcpy(&k, scale, 8);
+    SuperficieEstesa extended;
+    SuperficieExEx(surface, size, extended);
+    if (extended.faceNormals.empty()) return;
+    for (int32_t i = 0; i < n; ++i) {
+        double v[3];
+        std::memcpy(v, actions + static_cast<size_t>(i) * kActionRowBytes, sizeof v);
+        coefficients[i] = kCoefficientCap;
+        const double p[3] = {v[1], v[2], v[0] * k};
+        const double t = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (t == 0) continue;
+        double d = 0;
+        int32_t side = 0;
+        DistanzaPuntoSuperficie(surface, size, p, extended, d, side);
+        const double value = side == 1 ? (t + d) / t : side == 2 ? (t - d) / t : 0.0;
+        coefficients[i] = std::min(value, kCoefficientCap);
+    }
+}
+
 } // namespace
 
 void CoeffVettoriale(double* coefficients, int32_t& count) {
@@ -71,6 +100,8 @@ void CoeffVettoriale(double* coefficients, int32_t& count) {
     const int32_t type = DOC().domainType;
     if (type == 4 || type == 5)
         PlaneCoefficients(type, actions, count, coefficients);
-    else if (type == 6 || type == 7)
+    else if (type == 6)
         std::fill(coefficients, coefficients + count, kCoefficientNotJudged);
+    else if (type == 7)
+        SpatialCoefficients(actions, count, coefficients);
 }

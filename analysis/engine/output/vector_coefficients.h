@@ -8,8 +8,8 @@
 
 inline constexpr double kCoefficientCap = 99.99;
 // The value of an action that is not judged: the domain family at given axial forces has no
-// boundary to measure against, and the spatial domain is measured by its surface drawing. Readers
-// show it as not judged, never as a number.
+// boundary to measure against, nor has a spatial domain whose surface is missing. Readers show it
+// as not judged, never as a number, and never as failing.
 inline constexpr double kCoefficientNotJudged = -1.0;
 inline bool IsCoefficientJudged(double coefficient) {
     return coefficient != kCoefficientNotJudged;

@@ -22,6 +22,7 @@ class DrawingExport : public DrawingTest {};
 TEST_F(DrawingExport, EveryDrawingOfASmallProjectLoadsInTheCadProgram) {
     drawtest::PutSmallProject();
     DOC().fireCurve = 2;
+    DOC().domainType = 4; // the domain drawings follow a domain calculation
     for (int32_t code = kDrawingFrame; code <= kDrawingFireCurves; ++code) {
         const std::string name = "PXR_001_D" + std::to_string(code) + "__Trave";
         ASSERT_TRUE(Write(code, name)) << code;

@@ -1,0 +1,299 @@
+// The domain drawings: the N-M diagram and the Mx-My curves with their grid, notes and actions, the
+// spatial domain with its layers, axes and actions, the vector coefficients of spatial actions, and
+// each drawing read back by the CAD program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/engine/calc/section_slu.h"
+#include "analysis/engine/output/tests/drawing_test_support.h"
+#include "analysis/engine/output/vector_coefficients.h"
+#include "analysis/engine/store/project_record.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+using drawtest::Blocks;
+using drawtest::Capture;
+using drawtest::Value;
+
+using Block = std::vector<std::string>;
+
+constexpr double R = 1000.0; // half-size of the spatial test domain
+
+std::vector<Block> OfKind(const std::vector<Block>& blocks, const std::string& keyword) {
+    std::vector<Block> out;
+    for (const Block& b : blocks)
+        if (b[0] == keyword) out.push_back(b);
+    return out;
+}
+
+std::vector<Block> WithRow(const std::vector<Block>& blocks, const std::string& key,
+                           const std::string& value) {
+    std::vector<Block> out;
+    for (const Block& b : blocks)
+        if (Value(b, key) == value) out.push_back(b);
+    return out;
+}
+
+bool HasTextStarting(const std::vector<Block>& blocks, const std::string& start,
+                     const std::string& colour = "") {
+    for (const Block& b : OfKind(blocks, "RTEXT"))
+        if (Value(b, "TX").rfind(start, 0) == 0 && (colour.empty() || Value(b, "HC") == colour)) return true;
+    return false;
+}
+
+void PutRows(int32_t code, const std::vector<PuntoDominio>& rows, int32_t attribute) {
+    PutBoxPacket(rows.data(), static_cast<int32_t>(rows.size() * sizeof(PuntoDominio)), attribute, code, 0);
+}
+
+// Actions as {N, Mx, My} rows of 152 bytes.
+void PutActions(const std::vector<std::vector<double>>& actions) {
+    std::vector<uint8_t> rows(152 * actions.size());
+    for (size_t i = 0; i < actions.size(); ++i)
+        std::memcpy(rows.data() + 152 * i, actions[i].data(), 24);
+    PutBoxPacket(rows.data(), static_cast<int32_t>(rows.size()), static_cast<int32_t>(actions.size()), 4011,
+                 0);
+}
+
+// A clockwise N-Mx domain (N across, moment upwards): N from -2000 kN to 1000 kN, |Mx| up to 100 kNm.
+void PutPlaneDomain() {
+    DOC().domainType = 4;
+    DOC().referenceSystem = 1;
+    PutRows(
+        6003,
+        {{-2e6, 0, 0, 0, 0, 0}, {-0.5e6, 1e5, 0, 0, 0, 0}, {1e6, 0, 0, 0, 0, 0}, {-0.5e6, -1e5, 0, 0, 0, 0}},
+        4);
+}
+
+// Two Mx-My curves (squares) at the axial forces of levels.
+void PutCurves(int32_t type, const std::vector<double>& levels) {
+    DOC().domainType = type;
+    DOC().referenceSystem = 1;
+    std::vector<PuntoDominio> rows;
+    for (double n : levels)
+        for (const auto& [x, y] : std::vector<std::pair<double, double>>{{R, 0}, {0, R}, {-R, 0}, {0, -R}})
+            rows.push_back({n, x, y, 0, 0, 0});
+    PutRows(6004, rows, static_cast<int32_t>(levels.size()));
+    PutBoxPacket(levels.data(), static_cast<int32_t>(8 * levels.size()), 0, 6005, 0);
+}
+
+// The octahedron with corners at distance R on the three axes (moved by dz along N), outwards
+// oriented, as packets 6201 and 6202 with the axial-force factor 1.
+void PutSurface(double dz = 0) {
+    const double v[6][3] = {{R, 0, dz},  {0, R, dz},     {-R, 0, dz},
+                            {0, -R, dz}, {0, 0, R + dz}, {0, 0, -R + dz}};
+    const int32_t faces[8][3] = {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 1, 5},
+                                 {2, 1, 6}, {3, 2, 6}, {4, 3, 6}, {1, 4, 6}};
+    std::vector<uint8_t> block(8 + sizeof v + 8 * 4 + sizeof faces);
+    const int32_t counts[2] = {6, 8}, sizes[8] = {3, 3, 3, 3, 3, 3, 3, 3};
+    std::memcpy(block.data(), counts, 8);
+    std::memcpy(block.data() + 8, v, sizeof v);
+    std::memcpy(block.data() + 8 + sizeof v, sizes, sizeof sizes);
+    std::memcpy(block.data() + 8 + sizeof v + sizeof sizes, faces, sizeof faces);
+    PutBoxPacket(block.data(), static_cast<int32_t>(block.size()), 8, 6201, 0);
+    const double scale[7] = {1.0, -R, R, -R, R, -R + dz, R + dz};
+    PutBoxPacket(scale, static_cast<int32_t>(sizeof scale), 0, 6202, 0);
+}
+
+class DomainDrawing : public drawtest::DrawingTest {
+  protected:
+    static std::vector<Block> Draw(void (*drawing)()) {
+        CadDrawAttributes& d = CadDrawState();
+        d.Colore = d.StileLinea = d.StileTesto = d.StileQuota = d.StileFill = d.StilePunto = 1;
+        d.ScalaSimboli = 1.0;
+        return Blocks(Capture(drawing));
+    }
+    // The action points (point style 2 in the diagrams) in order.
+    static std::vector<Block> ActionPoints(const std::vector<Block>& blocks) {
+        return WithRow(OfKind(blocks, "POINT"), "HP", "103");
+    }
+};
+
+// 16 by 20 cells holding the origin; N reversed with its title on the left; the failing action in
+// colour 1 with the least coefficient and its number; the limit values under the grid.
+TEST_F(DomainDrawing, PlaneDomainShowsGridAxesActionsAndGoverningCoefficient) {
+    PutPlaneDomain();
+    PutActions({{-0.5e6, 1e4, 0}, {-0.5e6, 2e5, 0}, {-0.5e6, 5e4, 0}});
+    const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+    const CadDrawAttributes& d = CadDrawState();
+    EXPECT_NEAR(d.Xmax - d.Xmin, 0.16, 1e-12);
+    EXPECT_NEAR(d.Ymax - d.Ymin, 0.20, 1e-12);
+    EXPECT_LE(d.Xmin, 0.0);
+    EXPECT_GE(d.Xmax, 0.0);
+    EXPECT_EQ(WithRow(OfKind(blocks, "LINE"), "HL", "23").size(), 17u + 21u); // grid, line style 2
+    const std::vector<Block> polylines = OfKind(blocks, "POLYLINE");
+    ASSERT_EQ(polylines.size(), 1u);
+    // The domain's compression end (N = -2000 kN) lies right of the vertical axis.
+    EXPECT_GT(drawtest::PolylinePoints(polylines[0])[0].first, 0.0);
+    const std::vector<Block> actions = ActionPoints(blocks);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(Value(actions[0], "HC"), "6");
+    EXPECT_EQ(Value(actions[1], "HC"), "2");
+    EXPECT_EQ(Value(actions[2], "HC"), "6");
+    EXPECT_TRUE(HasTextStarting(blocks, "+N"));
+    EXPECT_TRUE(HasTextStarting(blocks, "N: 1 sp = "));
+    EXPECT_TRUE(HasTextStarting(blocks, "Coefficiente vettoriale minimo: 0.", "2"));
+    EXPECT_TRUE(HasTextStarting(blocks, "Azione numero: 2", "11"));
+    EXPECT_TRUE(HasTextStarting(blocks, "Nz  = "));
+    EXPECT_TRUE(HasTextStarting(blocks, "Mx+ = "));
+    EXPECT_EQ(CadDrawState().ScalaSimboli, 1.0);
+}
+
+TEST_F(DomainDrawing, PlaneDomainWithoutActionsHasNoCoefficientLines) {
+    PutPlaneDomain();
+    const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+    EXPECT_TRUE(ActionPoints(blocks).empty());
+    EXPECT_FALSE(HasTextStarting(blocks, "Coefficiente"));
+    EXPECT_TRUE(HasTextStarting(blocks, "Nz  = "));
+}
+
+// The family at given axial forces cannot judge an action: even one far outside every curve is
+// drawn neutral, and no governing coefficient is claimed.
+TEST_F(DomainDrawing, ActionsTheCurvesCannotJudgeAreDrawnNeutral) {
+    PutCurves(6, {-1e6, 0.0});
+    PutActions({{0, 10 * R, 10 * R}, {0, 0.1 * R, 0}});
+    const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+    for (const Block& b : ActionPoints(blocks))
+        EXPECT_EQ(Value(b, "HC"), "6");
+    EXPECT_EQ(ActionPoints(blocks).size(), 2u);
+    EXPECT_FALSE(HasTextStarting(blocks, "Coefficiente"));
+    EXPECT_EQ(OfKind(blocks, "POLYLINE").size(), 2u);
+    EXPECT_TRUE(HasTextStarting(blocks, "M: 1 sp = "));
+    EXPECT_TRUE(HasTextStarting(blocks, "Nz 1 = "));
+    EXPECT_TRUE(HasTextStarting(blocks, "Nz 2 = "));
+    EXPECT_EQ(WithRow(OfKind(blocks, "POINT"), "HC", "10").size(), 2u); // one curve number mark each
+    const CadDrawAttributes& d = CadDrawState();
+    EXPECT_DOUBLE_EQ(d.ScalaX, d.ScalaY);
+}
+
+// The curves of the spatial domain judge their actions against its surface.
+TEST_F(DomainDrawing, SpatialActionsInTheCurvesAreColouredByTheirCoefficient) {
+    PutCurves(7, {-0.5 * R, 0.5 * R});
+    PutSurface();
+    PutActions({{0.1 * R, 0.1 * R, 0.1 * R}, {R, R, R}});
+    const std::vector<Block> actions = ActionPoints(Draw(&DisegnoDominio2D));
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(Value(actions[0], "HC"), "6");
+    EXPECT_EQ(Value(actions[1], "HC"), "2");
+}
+
+TEST_F(DomainDrawing, ACalculationTypeWithoutDiagramIsFatal) {
+    testsupport::FatalErrorRecorder fatal;
+    DOC().domainType = 3;
+    Draw(&DisegnoDominio2D);
+    EXPECT_EQ(fatal.last(), "Dominio2D_CAD_Assi");
+}
+
+TEST_F(DomainDrawing, SpatialCoefficientsMeasureAlongTheActionToTheSurface) {
+    DOC().domainType = 7;
+    PutSurface();
+    PutActions({{0.1 * R, 0.1 * R, 0.1 * R}, {R, R, R}, {0, 0, 0}, {R / 3, R / 3, R / 3}});
+    double c[4] = {};
+    int32_t n = 0;
+    CoeffVettoriale(c, n);
+    ASSERT_EQ(n, 4);
+    EXPECT_NEAR(c[0], 1.0 / 0.3, 1e-9); // inside, a face straight ahead
+    EXPECT_NEAR(c[1], 1.0 / 3, 1e-9);   // outside
+    EXPECT_EQ(c[2], kCoefficientCap);   // no direction
+    EXPECT_NEAR(c[3], 1.0, 1e-9);       // on the surface
+}
+
+TEST_F(DomainDrawing, SpatialActionsWithoutSurfaceAreNotJudged) {
+    DOC().domainType = 7;
+    PutActions({{R, R, R}});
+    double c = 0;
+    int32_t n = 0;
+    CoeffVettoriale(&c, n);
+    ASSERT_EQ(n, 1);
+    EXPECT_FALSE(IsCoefficientJudged(c));
+}
+
+// The surface on layer 1, level lines on layer 2, everything else on layer 0; each axis crossing
+// the surface twice gets its two lines and title; the governing action its three projection lines.
+TEST_F(DomainDrawing, SpatialDomainLayersAxesAndActions) {
+    DOC().domainType = 7;
+    PutSurface();
+    PutActions({{0.1 * R, 0.1 * R, 0.1 * R}, {R, R, R}});
+    const std::vector<Block> blocks = Draw(&DisegnoDominio3D);
+    const std::vector<Block> surfaces = OfKind(blocks, "SURFACE");
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(Value(surfaces[0], "LY"), "1");
+    const std::vector<Block> lines = OfKind(blocks, "LINE");
+    const size_t levelLines = WithRow(lines, "LY", "2").size();
+    EXPECT_GT(levelLines, 0u);
+    EXPECT_EQ(lines.size() - levelLines, 3u * 2u + 3u);
+    EXPECT_EQ(WithRow(lines, "HC", "13").size(), 3u); // axis ends, colour 12
+    for (const char* title : {"+Nz", "+Mx", "+My"})
+        EXPECT_TRUE(HasTextStarting(blocks, title, "13")) << title;
+    EXPECT_TRUE(HasTextStarting(blocks, "Coefficiente vettoriale minimo: 0.33", "2"));
+    EXPECT_TRUE(HasTextStarting(blocks, "Azione numero: 2"));
+    const std::vector<Block> points = OfKind(blocks, "POINT");
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(Value(points[0], "HC"), "5");
+    EXPECT_EQ(Value(points[1], "HC"), "2");
+    EXPECT_EQ(drawtest::Reals(Value(points[1], "sr")), (std::vector<double>{1, 1, 1, 1.2, 0, 2.35}));
+    for (const Block& b : blocks)
+        if (b[0] != "SURFACE" && b[0] != "LAYER" && Value(b, "LY") != "2")
+            EXPECT_EQ(Value(b, "LY"), "") << b[0];
+    EXPECT_EQ(CadDrawState().ScalaSimboli, 1.0);
+}
+
+// A domain that does not hold the origin: the moment axes miss it and get neither lines nor title.
+TEST_F(DomainDrawing, AxesThatMissTheSurfaceAreLeftOut) {
+    DOC().domainType = 7;
+    PutSurface(3 * R);
+    const std::vector<Block> blocks = Draw(&DisegnoDominio3D);
+    const std::vector<Block> lines = OfKind(blocks, "LINE");
+    EXPECT_EQ(lines.size() - WithRow(lines, "LY", "2").size(), 2u);
+    EXPECT_TRUE(HasTextStarting(blocks, "+Nz"));
+    EXPECT_FALSE(HasTextStarting(blocks, "+Mx"));
+    EXPECT_FALSE(HasTextStarting(blocks, "+My"));
+    EXPECT_TRUE(OfKind(blocks, "POINT").empty());
+}
+
+TEST_F(DomainDrawing, SpatialDomainWithoutScaleWritesNothing) {
+    DOC().domainType = 7;
+    EXPECT_TRUE(Draw(&DisegnoDominio3D).empty());
+}
+
+// Every domain drawing loads in the CAD program; writing one (two passes) leaves the surface as
+// it was.
+TEST_F(DomainDrawing, DomainDrawingsLoadInTheCadProgram) {
+    struct Case {
+        int32_t type, code, layers;
+    } cases[] = {{4, kDrawingDomainNMx, 0},
+                 {5, kDrawingDomainNMy, 0},
+                 {6, kDrawingDomains2D, 0},
+                 {7, kDrawingDomains2D, 0},
+                 {7, kDrawingDomain3D, 2}};
+    for (const Case& c : cases) {
+        ClearProject();
+        if (c.type <= 5) {
+            PutPlaneDomain();
+            DOC().domainType = c.type;
+        } else {
+            PutCurves(c.type, {-0.5 * R, 0.5 * R});
+        }
+        PutSurface();
+        PutActions({{0.1 * R, 0.1 * R, 0.1 * R}, {R, R, R}});
+        int32_t size = 0, count = 0, b = 0;
+        const uint8_t* data = GetBoxPacket(size, count, 6201, b);
+        const std::string before(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+        const std::string name = "PXR_001_D" + std::to_string(c.code) + "_" + std::to_string(c.type);
+        ASSERT_TRUE(Write(c.code, name)) << name;
+        data = GetBoxPacket(size, count, 6201, b);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)), before);
+        const std::string file = pxrtest::ReadBytes(DrawingPath(name));
+        const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath(name));
+        EXPECT_EQ(imported.result, 0) << name << ": " << imported.message;
+        EXPECT_EQ(imported.objects, drawtest::TotalObjects(drawtest::ObjectKeywords(file))) << name;
+        EXPECT_GT(imported.objects, 10) << name;
+        EXPECT_EQ(imported.layers, c.layers) << name;
+    }
+}
+
+} // namespace
