@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/engine/calc/domain_surface.h"
 #include "analysis/engine/calc/section_slu.h"
 #include "analysis/engine/output/tests/surface_test_shapes.h"
 #include "analysis/engine/store/box_packet_store.h"
@@ -72,6 +73,31 @@ TEST_F(VectorCoefficients, SpatialDomainJudgesActionsInsideOnAndOutsideTheSurfac
     const std::vector<double> got = Coefficients(actions.size());
     for (size_t i = 0; i < actions.size(); ++i)
         EXPECT_NEAR(got[i], cases[i].coefficient, 1e-9) << cases[i].what;
+}
+
+TEST_F(VectorCoefficients, SurfaceBuiltFromTheLevelCurvesFacesOutwards) {
+    // Two levels (N = -6 and 0) whose curves are the diamond |Mx| + |My| <= 2, capped by the
+    // poles at N = -10 and 4: the surface the static analysis stores for the spatial domain.
+    DOC().domainType = 7;
+    DOC().referenceSystem = 1;
+    const std::vector<double> levels = {-6, 0};
+    const double diamond[4][2] = {{2, 0}, {0, 2}, {-2, 0}, {0, -2}};
+    std::vector<PuntoDominio> rows;
+    for (const double N : levels)
+        for (const auto& m : diamond)
+            rows.push_back({N, m[0], m[1], 0, 0, 0});
+    PutBoxPacket(rows.data(), static_cast<int32_t>(rows.size() * sizeof(PuntoDominio)), 2, 6004, 0);
+    PutBoxPacket(levels.data(), static_cast<int32_t>(levels.size() * 8), 2, 6005, 0);
+    const double poles[6] = {-10, 0, 0, 4, 0, 0};
+    PutBoxPacket(poles, sizeof poles, 0, 6006, 0);
+    Dominio3D();
+    PutActions({{-3, 0.5, 0}, {0, 2, 0}, {-3, 5, 0}, {-3, 0, -5}});
+    const std::vector<double> got = Coefficients(4);
+    EXPECT_GT(got[0], 1.0);
+    EXPECT_NEAR(got[1], 1.0, 1e-9); // a corner of the upper ring
+    EXPECT_LT(got[2], 1.0);
+    EXPECT_GT(got[2], 0.0);
+    EXPECT_LT(got[3], 1.0);
 }
 
 TEST_F(VectorCoefficients, SpatialActionsStayNotJudgedWithoutAUsableSurface) {
