@@ -14,6 +14,7 @@
 #include "analysis/engine/calc/section_slu.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/output/tests/surface_test_shapes.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/component_records.h"
@@ -492,6 +493,7 @@ TEST_F(PxrAppTest, EveryJudgedActionGetsItsVectorCoefficientAndTheLeastIsNamed) 
         int32_t type;
         std::vector<std::array<double, 3>> actions;
         QStringList rows; // the action rows, then what follows them
+        bool surface = false; // the spatial domain |Mx| + |My| + |N| <= 1e5 is stored
     };
     const Case cases[] = {
         // At the origin an action keeps the cap; on a vertex of the domain (about the centroid) it gets 1.
@@ -501,11 +503,23 @@ TEST_F(PxrAppTest, EveryJudgedActionGetsItsVectorCoefficientAndTheLeastIsNamed) 
           "Azione numero:    3"}},
         // The family at given axial forces has no coefficient column and no least coefficient.
         {6, {{-1e5, 3e4, 7e3}}, {"   1  -100000.00    30000.00     7000.00  "}},
-        // The spatial domain's actions are not judged here: a dash, and no least coefficient.
+        // Without its surface the spatial domain judges nothing: a dash, and no least coefficient.
         {7, {{-1e5, 3e4, 7e3}}, {"   1  -100000.00    30000.00     7000.00           -  "}},
+        // Against its surface: 1 + (1e5 - 37000) / √3 over the length of (30000, 7000).
+        {7,
+         {{0, 3e4, 7e3}},
+         {"   1        0.00    30000.00     7000.00        2.18  ", " ", "Coefficiente vettoriale minimo:     2.18",
+          "Azione numero:    1"},
+         true},
     };
     for (const Case& c : cases) {
         DomainFixture(c.type, 2);
+        if (c.surface) {
+            const std::vector<uint8_t> block = pxrtest::SurfaceBlock(pxrtest::Octahedron(1e5));
+            PutBoxPacket(block.data(), static_cast<int32_t>(block.size()), 3, 6201, 0);
+            const double scale[7] = {1, -1e5, 1e5, -1e5, 1e5, -1e5, 1e5};
+            PutBoxPacket(scale, sizeof scale, 0, 6202, 0);
+        }
         std::vector<uint8_t> actions(152 * c.actions.size());
         for (size_t i = 0; i < c.actions.size(); ++i)
             std::memcpy(actions.data() + 152 * i, c.actions[i].data(), 24);

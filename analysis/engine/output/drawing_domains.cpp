@@ -364,11 +364,13 @@ void SpatialAxes(const Packet& surface, double g) {
         const char16_t* title;
         double greatest;
     } const axes[] = {{2, u"+Nz", d.Zmax}, {0, u"+Mx", d.Xmax}, {1, u"+My", d.Ymax}};
+    Superficie3D mesh;
+    ReadSurface3D(surface.data, surface.size, mesh);
     for (const Axis& axis : axes) {
         double line[6] = {0, 0, 0, 0, 0, 0};
         line[3 + axis.index] = 1;
         double first[3], second[3], t[2];
-        if (IntersezioneRettaSuperficie(surface.data, surface.size, line, first, second, t) != 2) continue;
+        if (IntersezioneRettaSuperficie(mesh, line, first, second, t[0], t[1]) != 2) continue;
         for (int32_t i = 0; i < 3; ++i) {
             first[i] *= kSpatialUnit;
             second[i] *= kSpatialUnit;

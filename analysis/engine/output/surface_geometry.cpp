@@ -1,260 +1,269 @@
-// Normals, neighbours, line crossings and point distances on the triangulated domain surface.
 #include "analysis/engine/output/surface_geometry.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "analysis/services/engine_callbacks.h"
-#include "cad/engine/geometry/vector.h"
-
 namespace {
 
-constexpr int32_t kLeastFaces = 5;
-
-struct V {
-    double x, y, z;
-};
-V operator-(V a, V b) {
+Vettore3 Sub(const Vettore3& a, const Vettore3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-V operator+(V a, V b) {
+Vettore3 Add(const Vettore3& a, const Vettore3& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-V operator*(V a, double s) {
-    return {a.x * s, a.y * s, a.z * s};
+Vettore3 Scale(const Vettore3& a, double k) {
+    return {a.x * k, a.y * k, a.z * k};
 }
-double Dot(V a, V b) {
+double Dot(const Vettore3& a, const Vettore3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-V Cross(V a, V b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+Vettore3 At(const double* p) {
+    return {p[0], p[1], p[2]};
 }
-double Length(V a) {
-    return std::sqrt(Dot(a, a));
+void Put(const Vettore3& v, double* p) {
+    p[0] = v.x;
+    p[1] = v.y;
+    p[2] = v.z;
 }
 
-// The faces and vertices of a surface block whose counts fit its bytes.
-struct Surface {
-    int32_t nv = 0, nt = 0;
-    const uint8_t* points = nullptr;
-    const uint8_t* corners = nullptr;
-    bool valid = false;
-
-    V Vertex(int32_t k) const { // from 1
-        V v;
-        std::memcpy(&v, points + 24 * static_cast<size_t>(k - 1), 24);
-        return v;
-    }
-    int32_t Corner(int32_t t, int32_t k) const { // face t and corner k from 0
-        int32_t c;
-        std::memcpy(&c, corners + 4 * (3 * static_cast<size_t>(t) + static_cast<size_t>(k)), 4);
-        return c;
-    }
-    V Point(int32_t t, int32_t k) const { return Vertex(Corner(t, k)); }
+// The centroid of a triangle and the sum over its edges of edge × (centroid - edge start), which
+// points to the side from which the corners run counter-clockwise. degenerate is set when one of
+// the cross products has length 0.
+struct TriangleFrame {
+    Vettore3 centroid;
+    Vettore3 sum;
+    bool degenerate;
 };
 
-Surface Read(const void* block, int32_t size) {
-    Surface s;
-    if (block == nullptr || size < 8) return s;
-    const auto* b = static_cast<const uint8_t*>(block);
-    std::memcpy(&s.nv, b, 4);
-    std::memcpy(&s.nt, b + 4, 4);
-    if (s.nv < 0 || s.nt < kLeastFaces) return s;
-    const int64_t cornersAt = 8 + 24 * int64_t{s.nv} + 4 * int64_t{s.nt};
-    if (cornersAt + 12 * int64_t{s.nt} > size) return s;
-    s.points = b + 8;
-    s.corners = b + cornersAt;
-    for (int32_t t = 0; t < s.nt; ++t)
-        for (int32_t k = 0; k < 3; ++k)
-            if (s.Corner(t, k) < 1 || s.Corner(t, k) > s.nv) return s;
-    s.valid = true;
-    return s;
+TriangleFrame Frame(const Vettore3 (&c)[3]) {
+    TriangleFrame f{Scale(Add(Add(c[0], c[1]), c[2]), 1.0 / 3.0), {0, 0, 0}, false};
+    for (int k = 0; k < 3; ++k) {
+        Vettore3 cross;
+        double length = 0;
+        ProdottoVettoriale(Sub(c[(k + 1) % 3], c[k]), Sub(f.centroid, c[k]), cross, length, 0);
+        if (length == 0)
+            f.degenerate = true;
+        else
+            f.sum = Add(f.sum, cross);
+    }
+    return f;
 }
 
-// The normal of a triangle: the sum over its edges of edge × (centroid - edge start), made unit;
-// cross products of zero length are left out. false when every one is zero.
-bool Normal(const V* c, V& normal, V& centroid) {
-    centroid = (c[0] + c[1] + c[2]) * (1.0 / 3);
-    V sum{0, 0, 0};
-    bool degenerate = false;
-    for (int32_t k = 0; k < 3; ++k) {
-        const V product = Cross(c[(k + 1) % 3] - c[k], centroid - c[k]);
-        if (Length(product) == 0) {
-            degenerate = true;
-            continue;
-        }
-        sum = sum + product;
-    }
-    const double length = Length(sum);
-    if (length == 0) return false;
-    normal = sum * (1 / length);
-    return !degenerate;
+// The unit normal of a frame; zero for a degenerate triangle, so that it weighs nothing in the
+// vertex and edge normals it takes part in.
+Vettore3 UnitNormal(const TriangleFrame& f) {
+    if (f.degenerate) return {0, 0, 0};
+    Vettore3 n;
+    NormalizzaVettore(f.sum, n);
+    return n;
 }
 
-// Corners moved away from the centroid by factor of their distance.
-void Enlarge(const V* c, V centroid, double factor, double* out) {
-    for (int32_t k = 0; k < 3; ++k) {
-        const V e = c[k] + (c[k] - centroid) * factor;
-        out[3 * k] = e.x;
-        out[3 * k + 1] = e.y;
-        out[3 * k + 2] = e.z;
-    }
+void Corners(const Superficie3D& s, size_t t, Vettore3 (&c)[3]) {
+    for (int k = 0; k < 3; ++k)
+        c[k] = s.vertices[static_cast<size_t>(s.triangles[t][k] - 1)];
+}
+
+// The corners moved away from the centroid by factor of their distance, so that a point on an
+// edge shared by two triangles is caught by both.
+void Enlarged(const Vettore3 (&c)[3], const Vettore3& centroid, double factor, double (&out)[9]) {
+    for (int k = 0; k < 3; ++k)
+        Put(Add(c[k], Scale(Sub(c[k], centroid), factor)), out + 3 * k);
+}
+
+bool Empty(const Superficie3D& s) {
+    return s.triangles.size() <= static_cast<size_t>(kSurfaceLeastTriangles);
 }
 
 } // namespace
 
-int32_t IntersezioneRettaPiano(const double* plane, const double* line, double* point, double& t) {
-    const V p0{plane[0], plane[1], plane[2]}, n{plane[3], plane[4], plane[5]};
-    const V l0{line[0], line[1], line[2]}, d{line[3], line[4], line[5]};
-    const double g = Dot(n, d);
-    if (g == 0) return 0;
-    t = Dot(n, p0 - l0) / g;
-    const V at = l0 + d * t;
-    point[0] = at.x;
-    point[1] = at.y;
-    point[2] = at.z;
-    return 1;
+bool ReadSurface3D(const void* block, int32_t size, Superficie3D& surface) {
+    surface = {};
+    if (block == nullptr || size < 8) return false;
+    const auto* b = static_cast<const uint8_t*>(block);
+    int32_t nv = 0, nt = 0;
+    std::memcpy(&nv, b, 4);
+    std::memcpy(&nt, b + 4, 4);
+    if (nv < 0 || nt < 0) return false;
+    const int64_t sizesAt = 8 + 24 * int64_t{nv};
+    const int64_t cornersAt = sizesAt + 4 * int64_t{nt};
+    if (cornersAt + 12 * int64_t{nt} > size) return false;
+    Superficie3D read;
+    read.vertices.resize(static_cast<size_t>(nv));
+    if (nv > 0) std::memcpy(read.vertices.data(), b + 8, 24 * static_cast<size_t>(nv));
+    read.triangles.resize(static_cast<size_t>(nt));
+    for (int32_t t = 0; t < nt; ++t) {
+        int32_t corners = 0;
+        std::memcpy(&corners, b + sizesAt + 4 * int64_t{t}, 4);
+        if (corners != 3) return false;
+        std::memcpy(read.triangles[static_cast<size_t>(t)].data(), b + cornersAt + 12 * int64_t{t}, 12);
+        for (const int32_t v : read.triangles[static_cast<size_t>(t)])
+            if (v < 1 || v > nv) return false;
+    }
+    surface = std::move(read);
+    return true;
 }
 
-void PuntoInTriangolo(const double* corners, const double* p, int32_t& inside) {
-    inside = 0;
-    V c[3];
-    std::memcpy(c, corners, sizeof c);
-    V normal{}, centroid{};
-    if (!Normal(c, normal, centroid)) return;
-    const V point{p[0], p[1], p[2]};
-    for (int32_t k = 0; k < 3; ++k)
-        if (Dot(Cross(c[(k + 1) % 3] - c[k], point - c[k]), normal) <= 0) return;
-    inside = 1;
-}
-
-void SuperficieExEx(const void* surface, const int32_t& size, SuperficieEstesa& extended) {
-    const Surface s = Read(surface, size);
-    if (!s.valid) return;
-    extended.faceNormals.assign(3 * static_cast<size_t>(s.nt), 0.0);
-    extended.vertexNormals.assign(3 * static_cast<size_t>(s.nv), 0.0);
-    extended.neighbours.assign(3 * static_cast<size_t>(s.nt), 0);
-    std::vector<int32_t> uses(static_cast<size_t>(s.nv), 0);
-    for (int32_t t = 0; t < s.nt; ++t) {
-        const V c[3] = {s.Point(t, 0), s.Point(t, 1), s.Point(t, 2)};
-        V normal{0, 0, 0}, centroid{};
-        Normal(c, normal, centroid);
-        std::memcpy(&extended.faceNormals[3 * static_cast<size_t>(t)], &normal, 24);
-        for (int32_t k = 0; k < 3; ++k) {
-            const auto j = static_cast<size_t>(s.Corner(t, k) - 1);
-            extended.vertexNormals[3 * j] += normal.x;
-            extended.vertexNormals[3 * j + 1] += normal.y;
-            extended.vertexNormals[3 * j + 2] += normal.z;
-            ++uses[j];
+int32_t SuperficieExEx(const Superficie3D& surface, SuperficieEstesa& extended) {
+    extended = {};
+    if (Empty(surface)) return kSurfaceEmpty;
+    const size_t nt = surface.triangles.size();
+    SuperficieEstesa e;
+    e.faceNormals.resize(nt);
+    e.vertexNormals.assign(surface.vertices.size(), {0, 0, 0});
+    e.neighbours.assign(nt, {0, 0, 0});
+    std::vector<int32_t> uses(surface.vertices.size(), 0);
+    for (size_t t = 0; t < nt; ++t) {
+        Vettore3 c[3];
+        Corners(surface, t, c);
+        const TriangleFrame f = Frame(c);
+        e.faceNormals[t] = UnitNormal(f);
+        if (f.degenerate) continue;
+        for (const int32_t v : surface.triangles[t]) {
+            e.vertexNormals[static_cast<size_t>(v - 1)] =
+                Add(e.vertexNormals[static_cast<size_t>(v - 1)], e.faceNormals[t]);
+            ++uses[static_cast<size_t>(v - 1)];
         }
     }
-    for (size_t j = 0; j < uses.size(); ++j)
-        if (uses[j] > 0)
-            for (size_t i = 0; i < 3; ++i)
-                extended.vertexNormals[3 * j + i] /= uses[j];
-    for (int32_t t = 0; t < s.nt; ++t)
-        for (int32_t k = 0; k < 3; ++k) {
-            int32_t& across = extended.neighbours[3 * static_cast<size_t>(t) + static_cast<size_t>(k)];
-            if (across != 0) continue;
-            const int32_t a = s.Corner(t, k), b = s.Corner(t, (k + 1) % 3);
-            for (int32_t u = 0; u < s.nt && across == 0; ++u) {
+    for (size_t v = 0; v < uses.size(); ++v)
+        if (uses[v] > 0) e.vertexNormals[v] = Scale(e.vertexNormals[v], 1.0 / uses[v]);
+    // Across each edge a -> b lies the triangle that runs the same edge b -> a; the first such
+    // triangle in ascending order is taken.
+    for (size_t t = 0; t < nt; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            if (e.neighbours[t][k] != 0) continue;
+            const int32_t a = surface.triangles[t][k], b = surface.triangles[t][(k + 1) % 3];
+            bool found = false;
+            for (size_t u = 0; u < nt && !found; ++u) {
                 if (u == t) continue;
-                for (int32_t m = 0; m < 3; ++m)
-                    if (s.Corner(u, m) == b && s.Corner(u, (m + 1) % 3) == a) {
-                        across = u + 1;
-                        extended.neighbours[3 * static_cast<size_t>(u) + static_cast<size_t>(m)] = t + 1;
-                        break;
-                    }
+                for (int j = 0; j < 3; ++j) {
+                    if (surface.triangles[u][j] != b || surface.triangles[u][(j + 1) % 3] != a) continue;
+                    e.neighbours[t][k] = static_cast<int32_t>(u + 1);
+                    e.neighbours[u][j] = static_cast<int32_t>(t + 1);
+                    found = true;
+                    break;
+                }
             }
-            if (across == 0) {
-                DOCFatalError("SuperficieExEx", 14);
-                return;
-            }
+            if (!found) return kSurfaceOpen;
         }
+    }
+    extended = std::move(e);
+    return kSurfaceClosed;
 }
 
-int32_t IntersezioneRettaSuperficie(const void* surface, const int32_t& size, const double* line,
-                                    double* first, double* second, double* t) {
-    const Surface s = Read(surface, size);
-    if (!s.valid) return 0;
+int32_t IntersezioneRettaSuperficie(const Superficie3D& surface, const double* line, double* first,
+                                    double* second, double& tFirst, double& tSecond) {
+    if (Empty(surface)) return 0;
     int32_t count = 0;
-    for (int32_t f = 0; f < s.nt; ++f) {
-        const V c[3] = {s.Point(f, 0), s.Point(f, 1), s.Point(f, 2)};
-        V normal{}, centroid{};
-        if (!Normal(c, normal, centroid) && Length(normal) == 0) continue;
-        const double plane[6] = {centroid.x, centroid.y, centroid.z, normal.x, normal.y, normal.z};
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        Vettore3 c[3];
+        Corners(surface, t, c);
+        const TriangleFrame f = Frame(c);
+        Vettore3 n;
+        NormalizzaVettore(f.sum, n);
+        const double plane[6] = {f.centroid.x, f.centroid.y, f.centroid.z, n.x, n.y, n.z};
         double point[3], at = 0;
         if (IntersezioneRettaPiano(plane, line, point, at) == 0) continue;
         double corners[9];
-        Enlarge(c, centroid, 0.001, corners);
+        Enlarged(c, f.centroid, 0.001, corners);
         int32_t inside = 0;
         PuntoInTriangolo(corners, point, inside);
         if (inside == 0) continue;
-        if (count == 0 || at < t[0]) {
-            std::memcpy(first, point, 24);
-            t[0] = at;
+        if (count == 0 || at < tFirst) {
+            std::memcpy(first, point, sizeof point);
+            tFirst = at;
         }
-        if (count == 0 || at > t[1]) {
-            std::memcpy(second, point, 24);
-            t[1] = at;
+        if (count == 0 || at > tSecond) {
+            std::memcpy(second, point, sizeof point);
+            tSecond = at;
         }
         ++count;
     }
-    return std::min(count, 2);
+    return count < 2 ? count : 2;
 }
 
-void DistanzaPuntoSuperficie(const void* surface, const int32_t& size, const double* p,
-                             const SuperficieEstesa& extended, double& distance, int32_t& side) {
-    const Surface s = Read(surface, size);
-    if (!s.valid || extended.faceNormals.size() != 3 * static_cast<size_t>(s.nt)) return;
-    const V point{p[0], p[1], p[2]};
-    double best = 1e100, signedValue = 0;
-    auto normalOf = [](const std::vector<double>& v, size_t i) {
-        return V{v[3 * i], v[3 * i + 1], v[3 * i + 2]};
-    };
-    for (int32_t j = 1; j <= s.nv; ++j) {
-        const V r = point - s.Vertex(j);
-        const double d = Length(r);
-        const double w = Dot(r, normalOf(extended.vertexNormals, static_cast<size_t>(j - 1)));
-        if (d < best && std::fabs(w) >= d / 1e9) {
+void DistanzaPuntoSuperficie(const Superficie3D& surface, const double* P, const SuperficieEstesa& extended,
+                             double& distance, int32_t& side) {
+    if (Empty(surface) || extended.faceNormals.size() != surface.triangles.size() ||
+        extended.vertexNormals.size() != surface.vertices.size() ||
+        extended.neighbours.size() != surface.triangles.size())
+        return;
+    const Vettore3 p = At(P);
+    constexpr double kNone = 1e100;
+    double best = kNone, signedValue = 0;
+    // A side is taken only when the offset along the normal is clear of rounding compared with
+    // the distance itself.
+    for (size_t v = 0; v < surface.vertices.size(); ++v) {
+        const Vettore3 r = Sub(p, surface.vertices[v]);
+        const double d = std::sqrt(Dot(r, r));
+        const double s = Dot(r, extended.vertexNormals[v]);
+        if (d < best && std::fabs(s) >= d / 1e9) {
             best = d;
-            signedValue = w > 0 ? -d : d;
+            signedValue = s > 0 ? -d : d;
         }
     }
-    for (int32_t f = 0; f < s.nt; ++f)
-        for (int32_t k = 0; k < 3; ++k) {
-            const V a = s.Point(f, k), e = s.Point(f, (k + 1) % 3) - a;
-            const double length = Length(e);
-            if (length == 0) continue;
-            const double t = Length(Cross(point - a, e)) / length;
-            const double u = Dot(point - a, e) / (length * length);
-            if (t >= best || u < -1e-5 || u > 1.00001) continue;
-            const int32_t across = extended.neighbours[3 * static_cast<size_t>(f) + static_cast<size_t>(k)];
-            V normal = normalOf(extended.faceNormals, static_cast<size_t>(f));
-            if (across >= 1)
-                normal = (normal + normalOf(extended.faceNormals, static_cast<size_t>(across - 1))) * 0.5;
-            const double w = Dot(point - (a + e * u), normal);
-            if (std::fabs(w) >= t / 1e9) {
-                best = t;
-                signedValue = w > 0 ? -t : t;
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        for (int k = 0; k < 3; ++k) {
+            const Vettore3 a = surface.vertices[static_cast<size_t>(surface.triangles[t][k] - 1)];
+            const Vettore3 e =
+                Sub(surface.vertices[static_cast<size_t>(surface.triangles[t][(k + 1) % 3] - 1)], a);
+            const double e2 = Dot(e, e);
+            if (e2 == 0) continue;
+            Vettore3 cross;
+            double length = 0;
+            ProdottoVettoriale(Sub(p, a), e, cross, length, 0);
+            const double d = length / std::sqrt(e2);
+            const double u = Dot(Sub(p, a), e) / e2;
+            if (d >= best || u < -1e-5 || u > 1.00001) continue;
+            const int32_t across = extended.neighbours[t][k];
+            Vettore3 normal = extended.faceNormals[t];
+            if (across >= 1 && static_cast<size_t>(across) <= extended.faceNormals.size())
+                normal = Scale(Add(normal, extended.faceNormals[static_cast<size_t>(across - 1)]), 0.5);
+            const double s = Dot(Sub(p, Add(a, Scale(e, u))), normal);
+            if (std::fabs(s) >= d / 1e9) {
+                best = d;
+                signedValue = s > 0 ? -d : d;
             }
         }
-    for (int32_t f = 0; f < s.nt; ++f) {
-        const V c[3] = {s.Point(f, 0), s.Point(f, 1), s.Point(f, 2)};
-        const V centroid = (c[0] + c[1] + c[2]) * (1.0 / 3);
-        const V normal = normalOf(extended.faceNormals, static_cast<size_t>(f));
-        const double w = Dot(point - centroid, normal);
+    }
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        Vettore3 c[3];
+        Corners(surface, t, c);
+        const Vettore3 centroid = Scale(Add(Add(c[0], c[1]), c[2]), 1.0 / 3.0);
+        const double w = Dot(Sub(p, centroid), extended.faceNormals[t]);
         if (std::fabs(w) >= best) continue;
         double corners[9];
-        Enlarge(c, centroid, 1e-5, corners);
+        Enlarged(c, centroid, 1e-5, corners);
         int32_t inside = 0;
-        PuntoInTriangolo(corners, p, inside);
-        if (inside == 1) {
-            best = std::fabs(w);
-            signedValue = -w;
-        }
+        PuntoInTriangolo(corners, P, inside);
+        if (inside == 0) continue;
+        best = std::fabs(w);
+        signedValue = -w;
     }
+    if (best == kNone) return;
     distance = best;
-    side = signedValue < 0 ? 2 : 1;
+    side = signedValue < 0 ? kSideOutside : kSideInside;
+}
+
+int32_t IntersezioneRettaPiano(const double* plane, const double* line, double* point, double& t) {
+    const Vettore3 n = At(plane + 3), d = At(line + 3);
+    const double g = Dot(n, d);
+    if (g == 0) return 0;
+    t = Dot(n, Sub(At(plane), At(line))) / g;
+    Put(Add(At(line), Scale(d, t)), point);
+    return 1;
+}
+
+void PuntoInTriangolo(const double* corners, const double* point, int32_t& inside) {
+    inside = 0;
+    const Vettore3 c[3] = {At(corners), At(corners + 3), At(corners + 6)};
+    const TriangleFrame f = Frame(c);
+    if (f.degenerate) return;
+    const Vettore3 p = At(point);
+    for (int k = 0; k < 3; ++k) {
+        Vettore3 cross;
+        double length = 0;
+        ProdottoVettoriale(Sub(c[(k + 1) % 3], c[k]), Sub(p, c[k]), cross, length, 0);
+        if (Dot(cross, f.sum) <= 0) return;
+    }
+    inside = 1;
 }

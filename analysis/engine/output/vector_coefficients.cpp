@@ -15,6 +15,21 @@ namespace {
 
 constexpr int32_t kActionRowBytes = 152;
 
+// The coefficient of an action at distance t from the origin whose point lies d from the domain
+// boundary on side (1 inside, 2 outside). Without a side the domain cannot judge the action.
+double Coefficient(double t, double d, int32_t side) {
+    if (side == kSideInside) return std::min((t + d) / t, kCoefficientCap);
+    if (side == kSideOutside) return std::min((t - d) / t, kCoefficientCap);
+    return kCoefficientNotJudged;
+}
+
+double ActionValue(const uint8_t* actions, int32_t i, int32_t k) {
+    double v;
+    std::memcpy(&v, actions + static_cast<size_t>(i) * kActionRowBytes + 8 * static_cast<size_t>(k),
+                sizeof v);
+    return v;
+}
+
 // The coefficients of the N-M domain of type 4 (Mx) or 5 (My) in the plane (a N, -M), where the
 // aspect factor a makes N and M count alike and the sign of M turns the clockwise boundary
 // counter-clockwise.
@@ -47,46 +62,43 @@ void PlaneCoefficients(int32_t type, const uint8_t* actions, int32_t n, double* 
         polygon[2 * i + 1] = -polygon[2 * i + 1];
     }
     for (int32_t i = 0; i < n; ++i) {
-        double v[3];
-        std::memcpy(v, actions + static_cast<size_t>(i) * kActionRowBytes, sizeof v);
         coefficients[i] = kCoefficientCap;
-        const double px = a * v[0];
-        const double py = -(x ? v[1] : v[2]);
+        const double px = a * ActionValue(actions, i, 0);
+        const double py = -ActionValue(actions, i, x ? 1 : 2);
         const double t = std::hypot(px, py);
         if (t == 0) continue;
         double d = 0;
         int32_t side = 0;
         DistanzaPuntoPoligono(polygon.data(), rows, px, py, d, side);
-        const double value = side == 1 ? (t + d) / t : side == 2 ? (t - d) / t : 0.0;
-        coefficients[i] = std::min(value, kCoefficientCap);
+        coefficients[i] = Coefficient(t, d, side);
     }
 }
 
-// The coefficients of the spatial domain, measured in the space (Mx, My, N k) of its surface. Without
-// the surface the actions are not judged.
+// The coefficients against the spatial domain surface (packet 6201) in the space (Mx, My, k N),
+// k the axial-force factor of packet 6202. Without a surface that encloses something every action
+// is left not judged: a missing or broken surface says nothing about the actions.
 void SpatialCoefficients(const uint8_t* actions, int32_t n, double* coefficients) {
     std::fill(coefficients, coefficients + n, kCoefficientNotJudged);
-    int32_t size = 0, count = 0, b = 0, scaleSize = 0;
-    const uint8_t* surface = GetBoxPacket(size, count, 6201, b);
-    const uint8_t* scale = GetBoxPacket(scaleSize, count, 6202, b);
-    if (surface == nullptr || scale == nullptr || scaleSize < 8) return;
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* block = GetBoxPacket(size, rows, 6201, b);
+    int32_t scaleSize = 0;
+    const uint8_t* scale = GetBoxPacket(scaleSize, rows, 6202, b);
+    if (block == nullptr || scale == nullptr || scaleSize < static_cast<int32_t>(sizeof(double))) return;
     double k = 0;
-    std::memcpy(&k, scale, 8);
+    std::memcpy(&k, scale, sizeof k);
+    Superficie3D surface;
     SuperficieEstesa extended;
-    SuperficieExEx(surface, size, extended);
-    if (extended.faceNormals.empty()) return;
+    if (!ReadSurface3D(block, size, surface) || SuperficieExEx(surface, extended) != kSurfaceClosed) return;
     for (int32_t i = 0; i < n; ++i) {
-        double v[3];
-        std::memcpy(v, actions + static_cast<size_t>(i) * kActionRowBytes, sizeof v);
         coefficients[i] = kCoefficientCap;
-        const double p[3] = {v[1], v[2], v[0] * k};
-        const double t = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const double P[3] = {ActionValue(actions, i, 1), ActionValue(actions, i, 2),
+                             ActionValue(actions, i, 0) * k};
+        const double t = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
         if (t == 0) continue;
         double d = 0;
         int32_t side = 0;
-        DistanzaPuntoSuperficie(surface, size, p, extended, d, side);
-        const double value = side == 1 ? (t + d) / t : side == 2 ? (t - d) / t : 0.0;
-        coefficients[i] = std::min(value, kCoefficientCap);
+        DistanzaPuntoSuperficie(surface, P, extended, d, side);
+        coefficients[i] = Coefficient(t, d, side);
     }
 }
 

@@ -8,8 +8,9 @@
 
 inline constexpr double kCoefficientCap = 99.99;
 // The value of an action that is not judged: the domain family at given axial forces has no
-// boundary to measure against, nor has a spatial domain whose surface is missing. Readers show it
-// as not judged, never as a number, and never as failing.
+// boundary to measure against, and a domain without a usable boundary (a polygon of fewer than
+// three distinct vertices, a missing or empty surface) cannot place the action. Readers show it
+// as not judged, never as a number.
 inline constexpr double kCoefficientNotJudged = -1.0;
 inline bool IsCoefficientJudged(double coefficient) {
     return coefficient != kCoefficientNotJudged;
