@@ -96,12 +96,16 @@ class DxfImportConversion : public ::testing::Test {
     }
     // Reads the text as a DXF file and converts it; the read result is checked.
     void Import(const std::string& text, double scale = 1.0, int32_t skipEmptyBlocks = 0) {
+        ImportInto(document_, model_, text, scale, skipEmptyBlocks);
+    }
+    void ImportInto(CDXFFile& document, CCIF_ExportClass& model, const std::string& text, double scale = 1.0,
+                    int32_t skipEmptyBlocks = 0) {
         runState.unitScale = scale;
         const std::string path = folder_.File("in.dxf");
         dxftest::WriteBytes(path, text);
         void* progress = nullptr;
-        EXPECT_EQ(document_.Read(CCADString(path.c_str()), &progress), kDxfOk);
-        document_.ToExchange(model_, skipEmptyBlocks, 0);
+        EXPECT_EQ(document.Read(CCADString(path.c_str()), &progress), kDxfOk);
+        document.ToExchange(model, skipEmptyBlocks, 0);
     }
     CCIF_Module& Drawing() { return *model_.modules.front(); }
     std::string Warning() const {
@@ -471,6 +475,32 @@ TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
     Import(Dxf("0 TEXT|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
     ASSERT_EQ(Drawing().objects.size(), 1u);
     EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
+}
+
+TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
+    struct Case {
+        const char* header; // groups after $ACADVER
+        const char* text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"9 $DWGCODEPAGE|3 ANSI_1250", "\x8A\xE8\xE9", "\x8A?\xE9"},  // S caron kept, c caron lacking
+        {"9 $DWGCODEPAGE|3 ansi_1251", "\xC4\xAB", "?\xAB"},            // Cyrillic De lacking
+        {"9 $DWGCODEPAGE|3 DOS850", "\x82", "\xE9"},                     // e acute
+        {"9 $DWGCODEPAGE|3 ANSI_1250", "A\x81" "B", "A?B"},               // a byte the page lacks
+        {"9 $DWGCODEPAGE|3 ANSI_1252", "\xE8\x81", "\xE8\x81"},          // the host's own page
+        {"9 $DWGCODEPAGE|3 SOMETHING", "\xE8", "\xE8"},                  // a page not known
+        {"", "\xE8", "\xE8"},                                           // no page named
+    };
+    for (const Case& c : cases) {
+        CDXFFile document;
+        CCIF_ExportClass model;
+        std::string header = "9 $ACADVER|1 AC1015";
+        if (*c.header != '\0') header += std::string("|") + c.header;
+        ImportInto(document, model, Dxf(std::string("0 TEXT|1 ") + c.text, "", "", header));
+        ASSERT_EQ(model.modules.front()->objects.size(), 1u) << c.header;
+        EXPECT_EQ(std::string(model.modules.front()->objects[0]->GetText("TX", 0).Text()), c.want) << c.header;
+    }
 }
 
 // The element rows of a boundary part: "RE" or "AC" followed by the end point.
