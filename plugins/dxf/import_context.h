@@ -98,7 +98,8 @@ class DxfImportSession {
 // Style conversions of the tables and the header; every style is given to every module.
 // ImportTableStyles gives 1 when every entry was converted; an entry that cannot be converted is
 // skipped and the rest of the table still imported.
-int32_t ImportTableStyles(CCIF_ExportClass& model, const CDXF_TABLE& table, int32_t kind);
+// Style names pass through the session's TextOf, as the names entities give are looked up.
+int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& table, int32_t kind);
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
 int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);
 void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize);

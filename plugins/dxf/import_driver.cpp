@@ -241,7 +241,7 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
         const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
         MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
                   FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
-                  lineType != nullptr ? lineType->value.Text() : nullptr, FirstInt(entry->codes, 370, -3));
+                  lineType != nullptr ? TextOf(lineType->value.Text()).c_str() : nullptr, FirstInt(entry->codes, 370, -3));
     }
 }
 
@@ -329,13 +329,13 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     for (const CDXF_TABLE* table : tables) {
         switch (table->kind) {
         case kTableLinetype:
-            ImportTableStyles(model, *table, kStyleLine);
+            ImportTableStyles(session, *table, kStyleLine);
             break;
         case kTableLayer:
             session.ImportLayers(*table);
             break;
         case kTableStyle:
-            ImportTableStyles(model, *table, kStyleText);
+            ImportTableStyles(session, *table, kStyleText);
             break;
         default:
             for (int32_t i = 0; i < table->entries.count; ++i)

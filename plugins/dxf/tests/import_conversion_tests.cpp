@@ -503,6 +503,18 @@ TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
     }
 }
 
+TEST_F(DxfImportConversion, StyleNamesOfOlderFilesAreReadInTheirCodePageWhereverNamed) {
+    // "\x82" is e acute in code page 850: the table, the layer and the entity name one line type.
+    Import(Dxf("0 LINE|8 L|10 0|20 0|11 1|21 0|0 LINE|8 L|6 TRAC\x82|10 0|20 0|11 1|21 0",
+               "0 TABLE|2 LTYPE|0 LTYPE|2 CONTINUOUS|73 0|40 0.0|0 LTYPE|2 TRAC\x82|73 2|40 0.75|49 0.5|49 -0.25|"
+               "0 ENDTAB|0 TABLE|2 LAYER|0 LAYER|2 L|62 1|6 trac\x82|0 ENDTAB",
+               "", "9 $ACADVER|1 AC1015|9 $DWGCODEPAGE|3 DOS850"));
+    const CCIF_Style* style = StyleNamed(kStyleLine, "TRAC\xE9");
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(Drawing().objects.size(), 2u);
+    for (const auto& line : Drawing().objects) EXPECT_EQ(line->GetInt("HL"), style->serial);
+}
+
 // The element rows of a boundary part: "RE" or "AC" followed by the end point.
 std::vector<std::pair<std::string, std::vector<double>>> Elements(const CCIF_Paragraph& part) {
     std::vector<std::pair<std::string, std::vector<double>>> elements;
