@@ -266,9 +266,10 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     int32_t fillStyle = 0;
     if (patterned) {
         const CDXF_GroupCode* name = FirstGroup(entity.groups, 2);
-        const std::string text = session_.TextOf(name != nullptr && !name->value.IsEmpty() ? name->value.Text() : "acad");
+        CCADString text = SafeRow(session_.TextOf(name != nullptr ? name->value.Text() : "").c_str(), kStyleNameLimit);
+        if (text.IsEmpty()) text = "acad"; // the host takes no style without a name
         auto style = std::make_unique<CCIF_Style>(kStyleFill);
-        style->AddKey("NS", SafeRow(text.c_str(), kStyleNameLimit).Text());
+        style->AddKey("NS", text.Text());
         style->AddKey("dm", "1");
         style->AddKey("MD", "1");
         for (const PatternLine& line : pattern.lines) {

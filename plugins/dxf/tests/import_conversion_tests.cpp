@@ -587,7 +587,7 @@ TEST_F(DxfImportConversion, PatternHatchesBringTheirLineFamiliesInAFillStyle) {
     const std::string diagonal = "78 1|53 45|43 0|44 0|45 -0.5|46 0.5|79 0";
     const std::string crossed = "78 2|53 0|43 0|44 0|45 0|46 1|79 2|49 0.5|49 -0.25|53 90|43 2|44 0|45 -1|46 0|79 0";
     Import(Dxf(PatternHatch("ANSI31", diagonal) + "|" + PatternHatch("CROSSED", crossed) + "|" +
-               PatternHatch("ANSI31", diagonal)),
+               PatternHatch("ansi31", diagonal)),
            0.5);
     const auto& objects = Drawing().objects;
     ASSERT_EQ(objects.size(), 3u);
@@ -596,7 +596,7 @@ TEST_F(DxfImportConversion, PatternHatchesBringTheirLineFamiliesInAFillStyle) {
         EXPECT_EQ(fill->GetInt("FT"), 2);
         EXPECT_EQ(fill->GetReal("ms"), 1.0);
     }
-    // Equal patterns share one style.
+    // Equal patterns share one style, whatever the case of their names.
     ASSERT_EQ(Drawing().styles[kStyleFill].size(), 2u);
     const CCIF_Style* ansi = StyleNamed(kStyleFill, "ANSI31");
     const CCIF_Style* cross = StyleNamed(kStyleFill, "CROSSED");
