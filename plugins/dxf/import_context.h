@@ -52,6 +52,9 @@ struct ImportLayer {
 class DxfImportSession {
   public:
     DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, int32_t skipEmptyTexts);
+    DxfImportSession(const DxfImportSession&) = delete;
+    DxfImportSession& operator=(const DxfImportSession&) = delete;
+    ~DxfImportSession();
 
     // Makes the layers of the LAYER table in every module.
     void ImportLayers(const CDXF_TABLE& table);
@@ -68,8 +71,9 @@ class DxfImportSession {
     void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
                          double originY);
 
-    // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, which
-    // becomes Windows-1252 ("?" for characters it lacks); older files pass unchanged.
+    // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, older
+    // files the code page their $DWGCODEPAGE names; either becomes Windows-1252 ("?" for
+    // characters it lacks). Older files of Windows-1252 or of an unknown code page pass unchanged.
     std::string TextOf(const std::string& text) const;
 
     CDXFFile& document;
@@ -81,7 +85,11 @@ class DxfImportSession {
     ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted, const char* lineType,
                            int32_t lineweight);
     std::unordered_map<std::string, ImportLayer> layers_;
+    // UTF-8 as Windows-1252, "?" for characters it lacks and for broken sequences.
+    static std::string Utf8ToHost(const std::string& text);
+
     bool utf8Texts_ = false;
+    void* codePage_ = nullptr; // the iconv converter from the file's code page to UTF-8, or null
     int32_t layerCount_ = 0;
     std::string firstLayerKey_; // the layer numbered 0, which takes the layers past the 255th
     std::unordered_map<std::string, CCIF_Module*> blockModules_;
@@ -90,7 +98,8 @@ class DxfImportSession {
 // Style conversions of the tables and the header; every style is given to every module.
 // ImportTableStyles gives 1 when every entry was converted; an entry that cannot be converted is
 // skipped and the rest of the table still imported.
-int32_t ImportTableStyles(CCIF_ExportClass& model, const CDXF_TABLE& table, int32_t kind);
+// Style names pass through the session's TextOf, as the names entities give are looked up.
+int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& table, int32_t kind);
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
 int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);
 void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize);

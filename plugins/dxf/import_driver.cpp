@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
 #include <memory>
 
 #include "plugins/dxf/aci_palette.h"
@@ -94,15 +95,66 @@ CCADString ExchangeReal(double value) {
     return CCADString(text);
 }
 
+namespace {
+
+// The iconv name of a $DWGCODEPAGE value ("ANSI_1251" gives "CP1251", "DOS850" gives "CP850");
+// empty for the host's own code page and for names this import does not know.
+std::string CodePageName(const char* value) {
+    std::string page;
+    for (const char* c = value; *c != '\0'; ++c) page += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+    std::string digits;
+    if (page.rfind("ANSI_", 0) == 0) digits = page.substr(5);
+    else if (page.rfind("DOS", 0) == 0) digits = page.substr(3);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        digits == "1252")
+        return {};
+    return "CP" + digits;
+}
+
+} // namespace
+
 DxfImportSession::DxfImportSession(CDXFFile& document, CCIF_ExportClass& model, int32_t skipEmptyTexts)
     : document(document), model(model), skipEmptyTexts(skipEmptyTexts) {
     CCADString version;
     if (document.header.GetValue(version, "$ACADVER", 1) != 0)
         utf8Texts_ = std::strncmp(version.Text(), "AC", 2) == 0 && std::atoi(version.Text() + 2) >= 1021;
+    CCADString codePage;
+    if (!utf8Texts_ && document.header.GetValue(codePage, "$DWGCODEPAGE", 3) != 0) {
+        const std::string name = CodePageName(codePage.Text());
+        if (!name.empty()) {
+            iconv_t handle = iconv_open("UTF-8", name.c_str());
+            if (handle != reinterpret_cast<iconv_t>(-1)) codePage_ = handle;
+        }
+    }
+}
+
+DxfImportSession::~DxfImportSession() {
+    if (codePage_ != nullptr) iconv_close(static_cast<iconv_t>(codePage_));
 }
 
 std::string DxfImportSession::TextOf(const std::string& text) const {
-    if (!utf8Texts_) return text;
+    if (utf8Texts_) return Utf8ToHost(text);
+    if (codePage_ == nullptr) return text;
+    // The file's code page through UTF-8; a byte the code page lacks becomes "?".
+    iconv_t handle = static_cast<iconv_t>(codePage_);
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    std::string utf8(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* out = utf8.data();
+    size_t outLeft = utf8.size();
+    while (inLeft > 0) {
+        if (iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG || outLeft == 0) break;
+        *out++ = '?', --outLeft;
+        ++in, --inLeft;
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    }
+    utf8.resize(utf8.size() - outLeft);
+    return Utf8ToHost(utf8);
+}
+
+std::string DxfImportSession::Utf8ToHost(const std::string& text) {
     // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
     static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -189,7 +241,7 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
         const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
         MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
                   FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
-                  lineType != nullptr ? lineType->value.Text() : nullptr, FirstInt(entry->codes, 370, -3));
+                  lineType != nullptr ? TextOf(lineType->value.Text()).c_str() : nullptr, FirstInt(entry->codes, 370, -3));
     }
 }
 
@@ -277,13 +329,13 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     for (const CDXF_TABLE* table : tables) {
         switch (table->kind) {
         case kTableLinetype:
-            ImportTableStyles(model, *table, kStyleLine);
+            ImportTableStyles(session, *table, kStyleLine);
             break;
         case kTableLayer:
             session.ImportLayers(*table);
             break;
         case kTableStyle:
-            ImportTableStyles(model, *table, kStyleText);
+            ImportTableStyles(session, *table, kStyleText);
             break;
         default:
             for (int32_t i = 0; i < table->entries.count; ++i)

@@ -82,7 +82,7 @@ int32_t EntityConverter::ColourRef() {
 
 int32_t EntityConverter::LineStyleRef() {
     const CDXF_GroupCode* type = FirstGroup(*groups_, 6);
-    CCADString name = type != nullptr ? type->value : CCADString("BYLAYER");
+    CCADString name = type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
     if (name == CCADString("BYLAYER")) name = layer_->lineType;
     int32_t weight = Int(370, -1);
     if (weight < 0) weight = layer_->lineweight;

@@ -2,8 +2,12 @@
 // Polyline part, an edge path a Polyline part through its line and arc edges (elliptic edges
 // become EllipseArc or Ellipse parts, whole circles Circle parts). Ties to the boundary entities
 // are not kept: the paths always describe the fill, so a hatch tied to a SOLID still has a
-// boundary the host accepts. Pattern hatches arrive filled solid and are counted in the warning.
+// boundary the host accepts. A pattern hatch brings its pattern lines, which become the line
+// families of a fill style; a pattern the host could not draw is filled solid and counted.
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "plugins/dxf/import_converter.h"
@@ -34,6 +38,13 @@ class GroupWalk {
         Next();
         return value;
     }
+    // The value of the next group when it has code (moving past it); false otherwise.
+    bool Take(int32_t code, double& value) {
+        if (AtEnd() || Code() != code) return false;
+        value = GroupReal(Value());
+        Next();
+        return true;
+    }
 
   private:
     const GroupCodeList& groups_;
@@ -41,6 +52,110 @@ class GroupWalk {
 };
 
 constexpr double kTurn = 2 * kImportPi;
+// The most line families a fill style holds.
+constexpr size_t kFamilyLimit = 32;
+// The most dash values of one family, taken in dash-gap pairs.
+constexpr size_t kDashLimit = 6;
+
+// One line of a hatch pattern in DXF units: angle in radians, base point, offset from one line to
+// the next, dash lengths (negative for gaps).
+struct PatternLine {
+    double angle = 0.0, x = 0.0, y = 0.0, dx = 0.0, dy = 0.0;
+    std::vector<double> dashes;
+};
+
+struct Pattern {
+    std::vector<PatternLine> lines; // the first kFamilyLimit lines
+    double originX = 0.0, originY = 0.0; // the mean of their base points
+};
+
+// Reads the pattern lines (group 78, then 53 43 44 45 46 79 and the 49 dashes of each line, in
+// that order). False when the count is not positive or a line lacks a group: a count never
+// reaches past the groups present.
+bool ReadPattern(const GroupCodeList& groups, Pattern& pattern) {
+    GroupWalk walk(groups);
+    if (!walk.Seek(78)) return false;
+    const int64_t count = GroupInt(walk.Value());
+    walk.Next();
+    if (count < 1) return false;
+    for (int64_t i = 0; i < count; ++i) {
+        PatternLine line;
+        double dashes = 0.0;
+        if (!walk.Take(53, line.angle) || !walk.Take(43, line.x) || !walk.Take(44, line.y) ||
+            !walk.Take(45, line.dx) || !walk.Take(46, line.dy) || !walk.Take(79, dashes) || dashes < 0.0)
+            return false;
+        dashes = std::trunc(dashes); // a count, read as an integer
+        line.angle *= kDegree;
+        const bool kept = pattern.lines.size() < kFamilyLimit;
+        for (double k = 0; k < dashes; ++k) {
+            double dash = 0.0;
+            if (!walk.Take(49, dash)) return false;
+            if (kept) line.dashes.push_back(dash);
+        }
+        if (kept) pattern.lines.push_back(std::move(line));
+    }
+    for (const PatternLine& line : pattern.lines) {
+        pattern.originX += line.x / static_cast<double>(pattern.lines.size());
+        pattern.originY += line.y / static_cast<double>(pattern.lines.size());
+    }
+    return std::isfinite(pattern.originX) && std::isfinite(pattern.originY);
+}
+
+// The LF part of one pattern line, its base point taken relative to the pattern origin and
+// lengths times scale; null for a line the host cannot draw (its lines would coincide, or a
+// value overflowed).
+std::unique_ptr<CCIF_SubParagraph> LineFamily(const PatternLine& line, const Pattern& pattern, double scale,
+                                              int32_t number) {
+    double bx = (line.x - pattern.originX) * scale, by = (line.y - pattern.originY) * scale;
+    const double dx = line.dx * scale, dy = line.dy * scale;
+    double a = line.angle;
+    // A dashed family takes its dashes in pairs, at most kDashLimit; its length is that of the
+    // dashes it keeps, so that their fractions of it add up to one.
+    const size_t q = line.dashes.size();
+    const size_t used = q < 2 ? q : std::min(q & ~size_t{1}, kDashLimit);
+    double length = 0.0;
+    for (size_t k = 0; k < used; ++k) length += std::fabs(line.dashes[k]) * scale;
+    const double det = (dx * std::sin(a) - dy * std::cos(a)) * length;
+    if (det != 0.0) {
+        // Whole steps across and along the lines bring the base point near the origin.
+        const double across = std::trunc(((by * std::cos(a) - bx * std::sin(a)) * length) / det);
+        const double along = std::trunc((bx * dy - by * dx) / det) * length;
+        const double x = dx * across + bx + along * std::cos(a);
+        by = dy * across + by + along * std::sin(a);
+        bx = x;
+    }
+    const bool dashed = used >= 2 && length > 0.0;
+    if (!(length > 0.0)) length = 1.0;
+    a = std::fmod(a, kTurn);
+    if (!std::isfinite(bx) || !std::isfinite(by) || !std::isfinite(length) || !std::isfinite(dx) ||
+        !std::isfinite(dy) || dx * std::sin(a) - dy * std::cos(a) == 0.0)
+        return nullptr;
+    auto family = std::make_unique<CCIF_SubParagraph>(kSubLF);
+    family->AddKeyInt("HK", number);
+    family->AddKeyInt("TY", dashed ? 2 : 1);
+    family->AddKeyInt("MD", 9);
+    family->AddKeyInt("NI", 1);
+    family->AddKeyInt("NL", 1);
+    family->AddKeyInt("NC", dashed ? static_cast<int32_t>(used) : 1);
+    auto real = [&](const char* key, double value) {
+        if (value != 0.0) family->AddKey(key, ExchangeReal(value).Text());
+    };
+    real("fc", length);
+    real("tx", bx);
+    real("ty", by);
+    real("px", dx);
+    real("py", dy);
+    real("xy", a);
+    if (!dashed) {
+        family->AddKey("c1", "1");
+        return family;
+    }
+    for (size_t k = 0; k < used; ++k) {
+        const std::string key = "c" + std::to_string(k + 1);
+        real(key.c_str(), line.dashes[k] * scale / length);
+    }
+    return family;
+}
 
 } // namespace
 
@@ -49,7 +164,11 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     if (!walk.Seek(91)) return;
     int64_t paths = GroupInt(walk.Value());
     walk.Next();
+    // Group 70 not 0 asks for a solid fill; otherwise the hatch is drawn by its pattern lines.
+    Pattern pattern;
+    const bool patterned = Int(70, 0) == 0 && ReadPattern(entity.groups, pattern);
     auto object = Begin(kBlockFill);
+    if (patterned) Frame(*object, X(pattern.originX), Y(pattern.originY), 0.0);
     bool unknownEdge = false;
     for (int64_t p = 0; p < paths && !unknownEdge && walk.Seek(92, 75); ++p) {
         const int32_t flags = GroupInt(walk.Value());
@@ -144,8 +263,25 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
         CountUnsupported(entity.name.Text());
         return;
     }
-    if (Int(70, 0) == 0) CountUnsupported("HATCH (motivo reso pieno)");
-    object->AddKey("FT", "1");
+    int32_t fillStyle = 0;
+    if (patterned) {
+        const CDXF_GroupCode* name = FirstGroup(entity.groups, 2);
+        CCADString text = SafeRow(session_.TextOf(name != nullptr ? name->value.Text() : "").c_str(), kStyleNameLimit);
+        if (text.IsEmpty()) text = "acad"; // the host takes no style without a name
+        auto style = std::make_unique<CCIF_Style>(kStyleFill);
+        style->AddKey("NS", text.Text());
+        style->AddKey("dm", "1");
+        style->AddKey("MD", "1");
+        for (const PatternLine& line : pattern.lines) {
+            auto family = LineFamily(line, pattern, scale_, static_cast<int32_t>(style->parts.size()) + 1);
+            if (family) style->parts.push_back(std::move(family));
+        }
+        if (!style->parts.empty()) fillStyle = module_.MergeFillStyle(style.release());
+    }
+    if (fillStyle == 0 && Int(70, 0) == 0) CountUnsupported("HATCH (motivo reso pieno)");
+    if (fillStyle != 0) object->AddKey("ms", "1");
+    object->AddKey("FT", fillStyle != 0 ? "2" : "1");
     object->AddKeyInt("HC", ColourRef());
+    if (fillStyle != 0) object->AddKeyInt("HF", fillStyle);
     Finish(entity, std::move(object));
 }

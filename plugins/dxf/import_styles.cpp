@@ -142,7 +142,7 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
     return 1;
 }
 
-int32_t ImportTableStyles(CCIF_ExportClass& model, const CDXF_TABLE& table, int32_t kind) {
+int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& table, int32_t kind) {
     int32_t all = 1;
     for (const CDXF_TableEntry* entry : table.entries) {
         auto style = std::make_unique<CCIF_Style>(kind);
@@ -157,7 +157,8 @@ int32_t ImportTableStyles(CCIF_ExportClass& model, const CDXF_TABLE& table, int3
             all = 0;
             continue;
         }
-        ShareStyle(model, std::move(style));
+        style->SetKey("NS", SafeRow(session.TextOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
+        ShareStyle(session.model, std::move(style));
     }
     return all;
 }

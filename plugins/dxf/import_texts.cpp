@@ -82,7 +82,8 @@ void EntityConverter::AddTextStyle(CCIF_Object& object, const CCADString& text, 
     ascentGap = descent = leftBearing = rightBearing = 0.0;
     const CDXF_GroupCode* name = FirstGroup(*groups_, 7);
     double heightFactor = 1.0;
-    CCIF_Style* style = module_.TextStyleFor(name != nullptr ? name->value : CCADString("STANDARD"), text, ascentGap,
+    const CCADString styleName(name != nullptr ? session_.TextOf(name->value.Text()).c_str() : "STANDARD");
+    CCIF_Style* style = module_.TextStyleFor(styleName, text, ascentGap,
                                              descent, heightFactor, leftBearing, rightBearing, mirror, height,
                                              widthFactor);
     if (style != nullptr) {

@@ -1,6 +1,7 @@
 // The module's style catalogue: point, line, text and fill styles found or created for DXF
 // properties, and the look-ups the DXF export needs of a style.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "plugins/dxf/aci_palette.h"
@@ -167,10 +168,16 @@ int32_t CCIF_Module::MergeFillStyle(CCIF_Style* style) {
         if (a == nullptr || b == nullptr) return a == b;
         return std::strcmp(a, b) == 0;
     };
+    // Names compare without case, as the host registers them: two equal styles whose names differ
+    // only in case would otherwise reach it twice, and it refuses the second.
+    auto sameName = [](const char* a, const char* b) {
+        if (a == nullptr || b == nullptr) return a == b;
+        return AnsiCompareNoCase(a, b, INT32_MAX) == 0;
+    };
     const char* name = given->FindValue("NS");
     const char* size = given->FindValue("dm");
     for (const auto& candidate : styles[kStyleFill]) {
-        if (!sameText(candidate->FindValue("NS"), name) || !sameText(candidate->FindValue("dm"), size))
+        if (!sameName(candidate->FindValue("NS"), name) || !sameText(candidate->FindValue("dm"), size))
             continue;
         if (candidate->parts.size() != given->parts.size()) continue;
         bool equal = true;

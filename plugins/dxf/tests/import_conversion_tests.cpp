@@ -96,12 +96,16 @@ class DxfImportConversion : public ::testing::Test {
     }
     // Reads the text as a DXF file and converts it; the read result is checked.
     void Import(const std::string& text, double scale = 1.0, int32_t skipEmptyBlocks = 0) {
+        ImportInto(document_, model_, text, scale, skipEmptyBlocks);
+    }
+    void ImportInto(CDXFFile& document, CCIF_ExportClass& model, const std::string& text, double scale = 1.0,
+                    int32_t skipEmptyBlocks = 0) {
         runState.unitScale = scale;
         const std::string path = folder_.File("in.dxf");
         dxftest::WriteBytes(path, text);
         void* progress = nullptr;
-        EXPECT_EQ(document_.Read(CCADString(path.c_str()), &progress), kDxfOk);
-        document_.ToExchange(model_, skipEmptyBlocks, 0);
+        EXPECT_EQ(document.Read(CCADString(path.c_str()), &progress), kDxfOk);
+        document.ToExchange(model, skipEmptyBlocks, 0);
     }
     CCIF_Module& Drawing() { return *model_.modules.front(); }
     std::string Warning() const {
@@ -473,6 +477,44 @@ TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
     EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
 }
 
+TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
+    struct Case {
+        const char* header; // groups after $ACADVER
+        const char* text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"9 $DWGCODEPAGE|3 ANSI_1250", "\x8A\xE8\xE9", "\x8A?\xE9"},  // S caron kept, c caron lacking
+        {"9 $DWGCODEPAGE|3 ansi_1251", "\xC4\xAB", "?\xAB"},            // Cyrillic De lacking
+        {"9 $DWGCODEPAGE|3 DOS850", "\x82", "\xE9"},                     // e acute
+        {"9 $DWGCODEPAGE|3 ANSI_1250", "A\x81" "B", "A?B"},               // a byte the page lacks
+        {"9 $DWGCODEPAGE|3 ANSI_1252", "\xE8\x81", "\xE8\x81"},          // the host's own page
+        {"9 $DWGCODEPAGE|3 SOMETHING", "\xE8", "\xE8"},                  // a page not known
+        {"", "\xE8", "\xE8"},                                           // no page named
+    };
+    for (const Case& c : cases) {
+        CDXFFile document;
+        CCIF_ExportClass model;
+        std::string header = "9 $ACADVER|1 AC1015";
+        if (*c.header != '\0') header += std::string("|") + c.header;
+        ImportInto(document, model, Dxf(std::string("0 TEXT|1 ") + c.text, "", "", header));
+        ASSERT_EQ(model.modules.front()->objects.size(), 1u) << c.header;
+        EXPECT_EQ(std::string(model.modules.front()->objects[0]->GetText("TX", 0).Text()), c.want) << c.header;
+    }
+}
+
+TEST_F(DxfImportConversion, StyleNamesOfOlderFilesAreReadInTheirCodePageWhereverNamed) {
+    // "\x82" is e acute in code page 850: the table, the layer and the entity name one line type.
+    Import(Dxf("0 LINE|8 L|10 0|20 0|11 1|21 0|0 LINE|8 L|6 TRAC\x82|10 0|20 0|11 1|21 0",
+               "0 TABLE|2 LTYPE|0 LTYPE|2 CONTINUOUS|73 0|40 0.0|0 LTYPE|2 TRAC\x82|73 2|40 0.75|49 0.5|49 -0.25|"
+               "0 ENDTAB|0 TABLE|2 LAYER|0 LAYER|2 L|62 1|6 trac\x82|0 ENDTAB",
+               "", "9 $ACADVER|1 AC1015|9 $DWGCODEPAGE|3 DOS850"));
+    const CCIF_Style* style = StyleNamed(kStyleLine, "TRAC\xE9");
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(Drawing().objects.size(), 2u);
+    for (const auto& line : Drawing().objects) EXPECT_EQ(line->GetInt("HL"), style->serial);
+}
+
 // The element rows of a boundary part: "RE" or "AC" followed by the end point.
 std::vector<std::pair<std::string, std::vector<double>>> Elements(const CCIF_Paragraph& part) {
     std::vector<std::pair<std::string, std::vector<double>>> elements;
@@ -515,9 +557,120 @@ TEST_F(DxfImportConversion, HatchesBecomeFillsBoundedByTheirPaths) {
     ExpectNear(Members(*(ac + 1)), {1.5, 0.5}, "arc middle");
     EXPECT_EQ(objects[1]->geometric[1]->kind, kSubCircle);
     EXPECT_NEAR(objects[1]->geometric[1]->GetReal("rc"), 1.5, 1e-12);
-    // The pattern hatch is filled solid; the spline-edged one is left out; both are reported.
-    EXPECT_EQ(objects[2]->GetInt("FT"), 1);
-    EXPECT_EQ(Warning(), "1 HATCH (motivo reso pieno)\n1 HATCH\n");
+    // The pattern hatch keeps its pattern; the spline-edged one is left out and reported.
+    EXPECT_EQ(objects[2]->GetInt("FT"), 2);
+    EXPECT_EQ(Warning(), "1 HATCH\n");
+}
+
+// A hatch with a square boundary and the given pattern groups (from 78 on).
+std::string PatternHatch(const std::string& name, const std::string& pattern) {
+    return "0 HATCH|2 " + name + "|70 0|71 0|91 1|92 2|72 0|73 1|93 4|10 0|20 0|10 4|20 0|10 4|20 2|10 0|20 2|"
+           "97 0|75 0|76 1|52 0|41 1|77 0|" + pattern + "|98 0";
+}
+
+// The checks the host makes on a line family before it takes the fill style.
+void ExpectDrawableFamily(const CCIF_SubParagraph& family) {
+    const int32_t type = family.GetInt("TY");
+    EXPECT_TRUE(type == 1 || type == 2);
+    EXPECT_GE(family.GetInt("NL"), 1);
+    EXPECT_LE(family.GetInt("NL"), family.GetInt("NI"));
+    EXPECT_GT(family.GetReal("fc"), 0.0);
+    const double angle = family.GetReal("xy");
+    EXPECT_NE(family.GetReal("px") * std::sin(angle) - family.GetReal("py") * std::cos(angle), 0.0);
+    if (type != 2) return;
+    double sum = 0.0;
+    for (int32_t k = 1; k <= 6; ++k) sum += std::fabs(family.GetReal(("c" + std::to_string(k)).c_str()));
+    EXPECT_NEAR(sum, 1.0, 1e-6);
+}
+
+TEST_F(DxfImportConversion, PatternHatchesBringTheirLineFamiliesInAFillStyle) {
+    const std::string diagonal = "78 1|53 45|43 0|44 0|45 -0.5|46 0.5|79 0";
+    const std::string crossed = "78 2|53 0|43 0|44 0|45 0|46 1|79 2|49 0.5|49 -0.25|53 90|43 2|44 0|45 -1|46 0|79 0";
+    Import(Dxf(PatternHatch("ANSI31", diagonal) + "|" + PatternHatch("CROSSED", crossed) + "|" +
+               PatternHatch("ansi31", diagonal)),
+           0.5);
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(Warning(), "");
+    for (const auto& fill : objects) {
+        EXPECT_EQ(fill->GetInt("FT"), 2);
+        EXPECT_EQ(fill->GetReal("ms"), 1.0);
+    }
+    // Equal patterns share one style, whatever the case of their names.
+    ASSERT_EQ(Drawing().styles[kStyleFill].size(), 2u);
+    const CCIF_Style* ansi = StyleNamed(kStyleFill, "ANSI31");
+    const CCIF_Style* cross = StyleNamed(kStyleFill, "CROSSED");
+    ASSERT_NE(ansi, nullptr);
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(objects[0]->GetInt("HF"), ansi->serial);
+    EXPECT_EQ(objects[2]->GetInt("HF"), ansi->serial);
+    EXPECT_EQ(objects[1]->GetInt("HF"), cross->serial);
+    EXPECT_EQ(ansi->GetReal("dm"), 1.0);
+
+    struct Family {
+        const CCIF_Style* style;
+        size_t index;
+        int32_t type;
+        std::vector<double> values; // fc tx ty px py xy c1 c2
+    };
+    const Family families[] = {
+        // Continuous lines at 45 degrees, one step of (-0.25, 0.25) apart.
+        {ansi, 0, 1, {1, 0, 0, -0.25, 0.25, kPi / 4, 1, 0}},
+        // Dashes of 0.25 and gaps of 0.125; the base point moves by whole dashes towards the
+        // pattern origin (1, 0).
+        {cross, 0, 2, {0.375, -0.125, 0, 0, 0.5, 0, 2.0 / 3, -1.0 / 3}},
+        {cross, 1, 1, {1, 0.5, 0, -0.5, 0, kPi / 2, 1, 0}},
+    };
+    for (const Family& want : families) {
+        const std::string what = want.style->GetText("NS", 0).Text() + std::string(" family ") + std::to_string(want.index);
+        ASSERT_GT(want.style->parts.size(), want.index) << what;
+        const CCIF_SubParagraph& family = *want.style->parts[want.index];
+        EXPECT_EQ(family.kind, kSubLF) << what;
+        EXPECT_EQ(family.GetInt("HK"), static_cast<int32_t>(want.index) + 1) << what;
+        EXPECT_EQ(family.GetInt("TY"), want.type) << what;
+        EXPECT_EQ(family.GetInt("NC"), want.type == 2 ? 2 : 1) << what;
+        std::vector<double> got;
+        for (const char* key : {"fc", "tx", "ty", "px", "py", "xy", "c1", "c2"}) got.push_back(family.GetReal(key));
+        ExpectNear(got, want.values, what);
+        ExpectDrawableFamily(family);
+    }
+    // The fills are placed at the pattern origin, scaled.
+    ExpectNear(Frame(*objects[1]), {0.5, 0}, "pattern origin");
+}
+
+TEST_F(DxfImportConversion, PatternsTheHostCannotDrawAreFilledSolidAndCounted) {
+    const std::string cases[] = {
+        "78 0",                                                        // no line at all
+        "78 -3|53 0|43 0|44 0|45 0|46 1|79 0",                         // a negative count
+        "78 2000000000|53 0|43 0|44 0|45 0|46 1|79 0",                 // more lines than present
+        "78 1|53 0|43 0|44 0|45 0|46 1|79 999999999|49 0.5|49 -0.5",   // more dashes than present
+        "78 1|53 0|43 0|44 0|45 0|79 0",                               // a line without 46
+        "78 1|53 0|43 0|44 0|45 1|46 0|79 0",                          // lines along their step
+        "78 1|53 0|43 0|44 0|45 0|46 0|79 2|49 1|49 -1",               // all lines in one
+    };
+    std::string hatches;
+    for (const std::string& pattern : cases) hatches += (hatches.empty() ? "" : "|") + PatternHatch("BAD", pattern);
+    Import(Dxf(hatches));
+    ASSERT_EQ(Drawing().objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& fill = *Drawing().objects[i];
+        EXPECT_EQ(fill.GetInt("FT"), 1) << cases[i];
+        EXPECT_FALSE(fill.HasKey("HF")) << cases[i];
+        EXPECT_FALSE(fill.HasKey("ms")) << cases[i];
+    }
+    EXPECT_TRUE(Drawing().styles[kStyleFill].empty());
+    EXPECT_EQ(Warning(), std::to_string(std::size(cases)) + " HATCH (motivo reso pieno)\n");
+}
+
+TEST_F(DxfImportConversion, LongDashListsKeepWholePairsThatStillAddUpToTheWhole) {
+    // Seven dashes: six are kept, and the fractions are of the length those six make.
+    Import(Dxf(PatternHatch("DOTS", "78 1|53 0|43 0|44 0|45 0|46 1|79 7|49 0.5|49 -0.25|49 0|49 -0.25|49 1|49 -1|49 3")));
+    ASSERT_EQ(Drawing().styles[kStyleFill].size(), 1u);
+    const CCIF_SubParagraph& family = *Drawing().styles[kStyleFill][0]->parts[0];
+    EXPECT_EQ(family.GetInt("NC"), 6);
+    EXPECT_NEAR(family.GetReal("fc"), 3.0, 1e-12);
+    EXPECT_NEAR(family.GetReal("c5"), 1.0 / 3, 1e-12);
+    ExpectDrawableFamily(family);
 }
 
 TEST_F(DxfImportConversion, ADrawingExportedAndImportedBackKeepsItsObjects) {
