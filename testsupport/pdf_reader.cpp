@@ -36,15 +36,20 @@ QSizeF PdfPageSizePoints(const QString& path) {
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
-QImage RasterisePdfPage(const QString& path, int page, int dpi) {
+QImage RasterisePdfPage(const QString& path, int page, int dpi, const QRect& area) {
     QTemporaryDir dir;
     if (!dir.isValid()) return {};
     const QString stem = dir.filePath(QStringLiteral("page"));
     const QString number = QString::number(page);
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                     QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-                                     QStringLiteral("-singlefile"), QStringLiteral("-aa"), QStringLiteral("no"),
-                                     QStringLiteral("-aaVector"), QStringLiteral("no"), path, stem});
+    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                          QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                          QStringLiteral("-singlefile"), QStringLiteral("-aa"), QStringLiteral("no"),
+                          QStringLiteral("-aaVector"), QStringLiteral("no")};
+    if (!area.isEmpty())
+        arguments << QStringLiteral("-x") << QString::number(area.x()) << QStringLiteral("-y")
+                  << QString::number(area.y()) << QStringLiteral("-W") << QString::number(area.width())
+                  << QStringLiteral("-H") << QString::number(area.height());
+    Run(QStringLiteral("pdftoppm"), arguments << path << stem);
     // A page at printer resolution is larger than the default limit of the image readers.
     QImageReader::setAllocationLimit(1024);
     QImage image(stem + QStringLiteral(".png"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 namespace testsupport {
@@ -10,8 +11,9 @@ namespace testsupport {
 // The number of pages pdfinfo reports; -1 when pdfinfo is missing or refuses the file.
 int PdfPageCount(const QString& path);
 // Page (1-based) of the file rasterised by pdftoppm at dpi, without antialiasing; a null image
-// when pdftoppm is missing or fails.
-QImage RasterisePdfPage(const QString& path, int page, int dpi);
+// when pdftoppm is missing or fails. A non-empty area (pixels of the page at dpi, from its top
+// left corner) rasterises only that part, so that fine resolutions stay small.
+QImage RasterisePdfPage(const QString& path, int page, int dpi, const QRect& area = QRect());
 // The page size pdfinfo reports in points (1/72 inch); empty when it cannot tell.
 QSizeF PdfPageSizePoints(const QString& path);
 

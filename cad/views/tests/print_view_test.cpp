@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "cad/app/print_setup.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/views/print_dialog.h"
 #include "cad/views/print_job.h"
 #include "cad/views/tests/view_fixture.h"
@@ -143,6 +146,94 @@ TEST_F(PrintView, ThePrintedPdfShowsWhatThePreviewShows) {
             }
         EXPECT_GT(ink, 100);
         EXPECT_LE(missing, ink / 50) << missing << " of " << ink;
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// A solid continuous line style of width sp (metres; on paper, or in the drawing when zoom is
+// set) appended to the module's line style table; its code comes back. Without the solid bit a
+// wide line shows only its outline.
+int32_t AddLineStyle(RecordModulo& module, double sp, bool zoom) {
+    RecordStileLinea style;
+    InitStileLinea(style);
+    style.TY = 1;
+    style.MD = zoom ? 0x09 : 0x08; // bit 3 solid, bit 0 width zoom
+    style.sp = sp;
+    uint8_t record[kDimStileMassima] = {};
+    std::memcpy(record, &style, sizeof style);
+    const std::u16string name = u"Prova";
+    char16_t text[kSlotNomeStile] = {};
+    std::memcpy(text, name.data(), name.size() * 2);
+    DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(name.size() * 2)};
+    BoxElementHead entry{};
+    AccessStiEdit(module, *PointerStiliModulo(module, kStileLinea), entry, record, nameEntry, text, 0,
+                  kAccessoAggiungi);
+    return entry.code;
+}
+
+// Horizontal lines of known widths printed at 1:2 to the PDF, rasterised by poppler at 1200 dots
+// per inch and measured across in a column clear of other lines: each prints its own width within
+// 0.1 mm, on the program's printer (600 dots per inch) and on printers of other resolutions. A
+// width without zoom is a width on paper whatever the scale; with zoom it is a width in the
+// drawing and shrinks with the scale; a line of no width prints as the finest line.
+TEST_F(PrintView, APrintedLineHasItsWidthOnPaper) {
+    struct Case {
+        const char* what;
+        double sp;
+        bool zoom;
+        double paperMm;
+    } const cases[] = {
+        {"1 mm on paper", 0.001, false, 1.0},
+        {"0.5 mm on paper", 0.0005, false, 0.5},
+        {"0.2 mm on paper", 0.0002, false, 0.2},
+        {"2 mm in the drawing at 1:2", 0.002, true, 1.0},
+        {"no width", 0.0, false, 0.0},
+    };
+    constexpr double kColumn = 0.17; // world x of the measure; the diagonal is at y 0.085 there
+    std::vector<double> ys;
+    for (const Case& c : cases) {
+        ys.push_back(0.015 * double(ys.size() + 1));
+        AddLine(0.12, ys.back(), 0.19, ys.back(), AddLineStyle(*d.drawing, c.sp, c.zoom));
+    }
+    SetUpPrint(2);
+    ASSERT_EQ(PrintPageCount(*d.drawing), 1);
+    // The sheet's lower-left corner is the paper origin; millimetres on paper from the page's top
+    // left corner (no margins) become pixels at kDpi.
+    constexpr int kDpi = 1200;
+    const PrintSettingsBlock s = LoadPrintSettings(*d.drawing);
+    const double mmPerPixel = 25.4 / kDpi;
+    const auto pixels = [&](double mm) { return int(std::lround(mm / mmPerPixel)); };
+    const double columnMm = (kColumn - s.paperOrigin[0]) * s.printScale * 1000;
+    const QRect column(pixels(columnMm) - 2, 0, 5, pixels(s.paperHeight * 1000));
+
+    for (const int resolution : {0, 300, 1200}) {
+        SCOPED_TRACE(resolution ? resolution : 600);
+        auto printer = MakeApplicationPrinter();
+        ASSERT_NE(printer, nullptr);
+        if (resolution) printer->setResolution(resolution);
+        ASSERT_TRUE(PrintModule(*view, *printer));
+        printer.reset();
+        const QImage strip = testsupport::RasterisePdfPage(pdf, 1, kDpi, column);
+        ASSERT_FALSE(strip.isNull()) << "pdftoppm (poppler-utils) must read the print";
+        const auto inked = [&strip](int row) {
+            return row >= 0 && row < strip.height() && qGray(strip.pixel(2, row)) < 128;
+        };
+        for (size_t i = 0; i < ys.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.what);
+            const double centreMm = (s.paperHeight - (ys[i] - s.paperOrigin[1]) * s.printScale) * 1000;
+            // The run of inked pixels nearest the expected centre, within 1 mm of it.
+            const int centre = pixels(centreMm), reach = pixels(1.0);
+            int row = -1;
+            for (int step = 0; step <= reach && row < 0; ++step)
+                row = inked(centre - step) ? centre - step : inked(centre + step) ? centre + step : -1;
+            ASSERT_GE(row, 0) << "no line printed near " << centreMm << " mm from the top";
+            int top = row, bottom = row;
+            while (inked(top - 1)) --top;
+            while (inked(bottom + 1)) ++bottom;
+            EXPECT_NEAR((bottom - top + 1) * mmPerPixel, c.paperMm, 0.1);
+            EXPECT_NEAR((top + bottom + 1) / 2.0 * mmPerPixel, centreMm, 0.1) << "the line is in its place";
+        }
     }
     EXPECT_TRUE(g_messages.empty());
 }

@@ -103,13 +103,14 @@ class ViewTest : public ::testing::Test {
         LoadValueGRC(*d.drawing, &v, code);
         return v;
     }
-    // A line of the drawing module from (x1, y1) to (x2, y2), inserted through the engine.
-    int32_t AddLine(double x1, double y1, double x2, double y2) {
+    // A line of the drawing module from (x1, y1) to (x2, y2) in a line style of the module's
+    // table, inserted through the engine.
+    int32_t AddLine(double x1, double y1, double x2, double y2, int32_t lineStyle = 1) {
         accesstest::Oggetto line(kTipoRetta);
         accesstest::SetFrame(line.o, x1, y1, 0);
         accesstest::PutReal(line.o.fissa + kDimRiferimento, x2 - x1);
         accesstest::PutReal(line.o.fissa + kDimRiferimento + 8, y2 - y1);
-        accesstest::SetStyle(line.o, kIndiceLinea, 1);
+        accesstest::SetStyle(line.o, kIndiceLinea, lineStyle);
         accesstest::SetStyle(line.o, kIndiceColore, 1);
         return d.Insert(*d.drawing, line.o);
     }
