@@ -302,6 +302,8 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     const EsitoEsportaGIF esito = EsportaGIFKE(d, module, codes.data(), static_cast<int32_t>(codes.size()),
                                                r.extraCode, base, px, py, r.targetCode);
     if (esito.immaginiSaltate > 0) MessageCodeLine(kMsgImmaginiNonEsportate, 1, esito.immaginiSaltate, 0);
+    // Damaged pieces the reduced records left out are told once, with their number.
+    if (esito.datiSaltati > 0) MessageCodeLine(kMsgDatiNonEsportati, 1, esito.datiSaltati, 0);
     if (esito.scritturaFallita != 0) {
         int32_t button = 0;
         MessageCode(kMsgScritturaScambio, button);

@@ -70,7 +70,7 @@ TEST_F(EmfBackend, LinesPolygonsAndPixelsBecomeRecordsAReaderDraws) {
     const testsupport::EmfSvg read = testsupport::ConvertEmfToSvg(path);
     ASSERT_TRUE(read.ran) << "emf2svg-conv (Debian package emf2svg) is missing or refused the file:\n"
                           << read.messages.toStdString();
-    EXPECT_FALSE(read.messages.contains("corrupt")) << read.messages.toStdString();
+    EXPECT_FALSE(read.messages.toLower().contains("corrupt")) << read.messages.toStdString();
     // The reader's paths end where the lines were drawn, in the reference device's pixels.
     EXPECT_TRUE(read.svg.contains("M 10.0000,20.0000 L 110.0000,20.0000")) << read.svg.toStdString();
     EXPECT_TRUE(read.svg.contains("M 110.0000,20.0000 L 110.0000,220.0000")) << read.svg.toStdString();
