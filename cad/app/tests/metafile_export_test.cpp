@@ -11,6 +11,7 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -106,6 +107,21 @@ TEST_F(MetafileExport, TheSelectionIsWrittenAsTheViewShowsItAndAnIndependentRead
     const QByteArray drawn = "M " + Pixel(0.01, 0.01) + " L " + Pixel(0.04, 0.01);
     EXPECT_TRUE(read.svg.contains(drawn)) << drawn.toStdString() << "\n" << read.svg.toStdString();
     EXPECT_FALSE(read.svg.contains("M " + Pixel(0.01, 0.05))) << read.svg.toStdString();
+}
+
+TEST_F(MetafileExport, ASelectedObjectOnAHiddenLayerIsLeftOut) {
+    const std::vector<int32_t> codes = accesstest::Codes(Module());
+    const int32_t layer = accesstest::Descriptor(Module(), 1).layer;
+    Module().layer[IndiceLayer(layer)].flags |= 1;
+    g_target = dir_.filePath(QStringLiteral("nascosto.emf"));
+    ExportModuleMetafile(Document(), Module(), codes.data(), static_cast<int32_t>(codes.size()));
+    Module().layer[IndiceLayer(layer)].flags &= ~1;
+
+    const testsupport::EmfWalk walk = testsupport::WalkEmf(g_target);
+    ASSERT_TRUE(walk.ok) << walk.fault.toStdString();
+    const testsupport::EmfSvg read = testsupport::ConvertEmfToSvg(g_target);
+    ASSERT_TRUE(read.ran) << read.messages.toStdString();
+    EXPECT_FALSE(read.svg.contains("<path")) << read.svg.toStdString();
 }
 
 TEST_F(MetafileExport, AFileThatCannotBeWrittenIsReportedWithoutTheFatalPath) {
