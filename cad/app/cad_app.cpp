@@ -15,6 +15,7 @@
 #include "cad/app/about_dialog.h"
 #include "cad/app/analysis_link.h"
 #include "cad/app/autosave_dialogs.h"
+#include "cad/app/engine_document_callbacks.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
@@ -114,6 +115,8 @@ BOOL CCADBaseApp::InitInstance() {
                                  }});
     // Process and procedure modules hold real block trees, run by every engine pass.
     InstallProcedureTree();
+    // The clipboard document, document import and the metafile export are the program's work.
+    InstallDocumentCallbacks();
     // A pick that hits several objects lets the user choose among them; a process module is hit
     // through its procedure's drawing blocks.
     SetServiziSelezioneLista(ServiziSelezioneLista{

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,11 @@
 #include "cad/services/string_table.h"
 #include "cad/app/temp_folder.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/metafile_export.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/gdi/gdi.h"
 #include "platform/core/file.h"
 #include "platform/core/message_box.h"
 
@@ -84,6 +90,7 @@ bool ReadInto(platform::FileHandle file, const QString& path, RecordDocumento& d
 void InstallDocumentCallbacks() {
     SetSaveDocToTempFileHandler(&ShellSaveDocToTempFile);
     SetImportDocFileHandler(&ShellImportDocFile);
+    SetExportModuleMetafileHandler(&ShellExportModuleMetafile);
 }
 
 void ShellSaveDocToTempFile(RecordDocumento& document, int32_t kind) {
@@ -147,4 +154,55 @@ void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed
     } catch (...) {
         failed = 1;
     }
+}
+
+bool WriteModuleMetafile(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count,
+                         const QString& path) {
+    const uint8_t* view = module.grc;
+    if (!view) return false;
+    const HDC reference = static_cast<HDC>(grc::Int(view, kGRCDcUscita));
+    const int32_t width = grc::Int(view, kGRCLarghezzaPixel), height = grc::Int(view, kGRCAltezzaPixel);
+    if (width <= 0 || height <= 0) return false;
+    // The frame is the client area in 0.01 mm, one pixel measured on the reference device.
+    HDC screen = reference != 0 ? 0 : CreateRasterDC(1, 1, 96);
+    const HDC measured = reference != 0 ? reference : screen;
+    const int32_t across = GetDeviceCaps(measured, HORZSIZE) * 100 / std::max(1, GetDeviceCaps(measured, HORZRES));
+    const int32_t down = GetDeviceCaps(measured, VERTSIZE) * 100 / std::max(1, GetDeviceCaps(measured, VERTRES));
+    const RECT frame{0, 0, width * across, height * down};
+    const QByteArray localPath = path.toUtf8();
+    const HDC metafile = CreateEnhMetaFileDC(measured, localPath.constData(), &frame);
+    if (screen != 0) DeleteDC(screen);
+    if (metafile == 0) return false;
+
+    uint8_t* record = nullptr;
+    CreateGRC(record);
+    struct Window {
+        int32_t window, technology, width, height;
+        double pixelWidth, pixelHeight;
+    } window{grc::Int(view, kGRCFinestra), GetDeviceCaps(metafile, TECHNOLOGY), width, height,
+             grc::Real(view, kGRCPixelX), grc::Real(view, kGRCPixelY)};
+    SetVistaGRC(record, &window, 1);
+    SetDeviceGRC(record, metafile, metafile);
+    EsportaMetafile(document, module, codes, count, record);
+    SetDeviceGRC(record, 0, 0);
+    TerminateGRC(record);
+    return CloseEnhMetaFileDC(metafile) != 0;
+}
+
+void ShellExportModuleMetafile(RecordDocumento& document, RecordModulo& module, const int32_t* codes,
+                               int32_t count) {
+    CLVFileDialog dialog(false, QStringLiteral("Metafile"), QString(), QStringLiteral("emf"), QString());
+    dialog.m_aFilterNames.append(QStringLiteral("Enhanced Metafiles (*.emf) "));
+    dialog.m_aFilterExts.append(QStringLiteral("*.emf"));
+    if (dialog.DoModal() != kFileDialogOk) return;
+    const QString path = dialog.GetPathName();
+    bool written = false;
+    unsigned number = 0;
+    {
+        WaitCursor wait;
+        errno = 0;
+        written = WriteModuleMetafile(document, module, codes, count, path);
+        number = static_cast<unsigned>(errno);
+    }
+    if (!written) ShowWarning(FormatString(kMsgAperturaFallita, path.toStdString().c_str(), number, number));
 }

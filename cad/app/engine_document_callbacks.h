@@ -6,6 +6,8 @@
 #include <cstdint>
 
 struct RecordDocumento;
+struct RecordModulo;
+class QString;
 
 // Makes the engine's document call-backs run the two functions below.
 void InstallDocumentCallbacks();
@@ -20,3 +22,13 @@ void ShellSaveDocToTempFile(RecordDocumento& document, int32_t kind);
 // kinds a file chosen in the "ImportDoc" open dialog (failures to open are shown). failed: 0
 // when read, 1 otherwise. The file's units become the program's.
 void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed);
+
+// File > Export > Metafile: asks for the file in the "Metafile" save dialog and writes it with
+// WriteModuleMetafile; a file that cannot be made or written is reported.
+void ShellExportModuleMetafile(RecordDocumento& document, RecordModulo& module, const int32_t* codes,
+                               int32_t count);
+// Draws the objects with the given codes of module into an enhanced metafile at path, as the
+// module's view shows them: the view's client area is the picture, its device the reference, and
+// the frame that area in 0.01 mm. false when the file cannot be made or written (errno tells why).
+bool WriteModuleMetafile(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count,
+                         const QString& path);

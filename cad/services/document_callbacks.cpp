@@ -9,6 +9,7 @@ void ReadNothing(RecordDocumento&, int32_t, int32_t& failed) {
 
 SaveDocToTempFileHandler gSave = &SaveNothing;
 ImportDocFileHandler gImport = &ReadNothing;
+ExportModuleMetafileHandler gMetafile = nullptr;
 
 } // namespace
 
@@ -30,5 +31,15 @@ SaveDocToTempFileHandler SetSaveDocToTempFileHandler(SaveDocToTempFileHandler ha
 ImportDocFileHandler SetImportDocFileHandler(ImportDocFileHandler handler) {
     ImportDocFileHandler previous = gImport;
     gImport = handler ? handler : &ReadNothing;
+    return previous;
+}
+
+void ExportModuleMetafile(RecordDocumento& document, RecordModulo& module, const int32_t* codes, int32_t count) {
+    if (gMetafile) gMetafile(document, module, codes, count);
+}
+
+ExportModuleMetafileHandler SetExportModuleMetafileHandler(ExportModuleMetafileHandler handler) {
+    ExportModuleMetafileHandler previous = gMetafile;
+    gMetafile = handler;
     return previous;
 }

@@ -19,6 +19,14 @@ BOOL ResizeRasterDC(HDC dc, int32_t width, int32_t height);
 // A memory context like dc (or like the screen when dc is 0) that draws into the bitmap selected
 // into it; it starts with a 1 x 1 one-bit bitmap.
 HDC CreateCompatibleDC(HDC dc);
+// A context that records its drawing as an enhanced metafile at path (created, or emptied, now):
+// device pixels and capabilities of the reference context (of a 96-dpi screen when 0), frame in
+// 0.01 mm (nullptr: the bounds of what is drawn). Its device technology is DT_METAFILE. 0 when
+// the file cannot be created.
+HDC CreateEnhMetaFileDC(HDC reference, const char* path, const RECT* frame);
+// Writes the metafile and ends the context (ended in any case); 0 when the file could not be
+// written or dc is not a metafile context.
+BOOL CloseEnhMetaFileDC(HDC dc);
 // Ends a context; what it has selected is released with it. 0 for an unknown handle.
 BOOL DeleteDC(HDC dc);
 // TECHNOLOGY, HORZRES, VERTRES (pixels), HORZSIZE, VERTSIZE (millimetres), LOGPIXELSX/Y, BITSPIXEL.

@@ -32,6 +32,7 @@
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/selection_drawing.h"
+#include "cad/services/document_callbacks.h"
 #include "cad/services/engine_services.h"
 
 namespace {
@@ -283,10 +284,13 @@ void Cancella(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
 // origin point the user gave. Pictures cannot travel in the file: the user is told how many
 // stayed behind. A write that failed refuses the store, so the file is never handed on.
 void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
-    if (r.subCommand != kSubEsportaScambio) return;
     std::vector<int32_t> codes;
     for (int32_t i = 0; i < r.selCount; ++i)
         if (r.selList[i].stato == kSelInsieme1) codes.push_back(r.selList[i].codice);
+    // The program asks for the metafile and draws the selection into it.
+    if (r.subCommand == kSubEsportaMetafile)
+        return ExportModuleMetafile(d, module, codes.data(), static_cast<int32_t>(codes.size()));
+    if (r.subCommand != kSubEsportaScambio) return;
     double base[3] = {0, 0, 0};
     if (r.pointBuffer && r.pointCount >= 1) {
         const Vettore3& origin = r.pointBuffer[0].puntoModello;
@@ -298,6 +302,8 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     const EsitoEsportaGIF esito = EsportaGIFKE(d, module, codes.data(), static_cast<int32_t>(codes.size()),
                                                r.extraCode, base, px, py, r.targetCode);
     if (esito.immaginiSaltate > 0) MessageCodeLine(kMsgImmaginiNonEsportate, 1, esito.immaginiSaltate, 0);
+    // Damaged pieces the reduced records left out are told once, with their number.
+    if (esito.datiSaltati > 0) MessageCodeLine(kMsgDatiNonEsportati, 1, esito.datiSaltati, 0);
     if (esito.scritturaFallita != 0) {
         int32_t button = 0;
         MessageCode(kMsgScritturaScambio, button);

@@ -333,8 +333,8 @@ void DisegnaOggetto(RecordDocumento& document, RecordModulo& module, OggettoEspa
         DrawDimension(module, grc, object);
         return;
     case kTipoModulo:
-        if (grc::Scopo(grc) == kScopoMetafile) {
-            if (g_services.esportaMetafileModulo) g_services.esportaMetafileModulo(document, module, object);
+        if (grc::Scopo(grc) == kScopoMetafile && g_services.esportaMetafileModulo) {
+            g_services.esportaMetafileModulo(document, module, object);
             return;
         }
         DisegnaOggetto_Modulo(document, module, object);

@@ -8,6 +8,7 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/exchange/clipboard_document.h"
+#include "cad/engine/exchange/metafile_export.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/repaint.h"
@@ -64,9 +65,11 @@ int32_t CCADPDisegno::Execute(RunRecord& run) {
         EsportaClipboard_Oggetto(module, position);
         break;
     case kRunDisegnaSempre:
-    case kRunMetafile:
-        // A metafile run draws through the metafile's own view record.
         if (document) DisegnaOggettoCDM(*document, module, position);
+        break;
+    case kRunMetafile:
+        // A metafile run draws the selected objects through the metafile's own view record.
+        if (document) EsportaMetafile_Oggetto(*document, module, position);
         break;
     case kRunEsplodi:
         if (document) InserisciOggettoTrasformato(*document, module, position);

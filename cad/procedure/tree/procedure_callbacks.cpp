@@ -12,6 +12,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/clipboard_document.h"
+#include "cad/engine/exchange/metafile_export.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
@@ -176,6 +177,7 @@ void InstallProcedureTree() {
     drawing.drawProcesso = [](RecordDocumento& document, RecordModulo&, RecordModulo& shown) {
         DrawProcesso(document, shown);
     };
+    drawing.esportaMetafileModulo = EsportaMetafile_MOD_Modulo;
     SetServiziDisegno(drawing);
     SetServiziSelezione(ServiziSelezione{DrawSelectedProcesso});
     ServiziSnap snap;
@@ -185,6 +187,8 @@ void InstallProcedureTree() {
     SetServiziSnap(snap);
     SetExportProcesso(
         [](RecordDocumento& document, RecordModulo& module) { ExportProcesso(document, module); });
+    SetMetafileProcesso(
+        [](RecordDocumento& document, RecordModulo& module) { MetafileProcesso(document, module); });
     SetClipboardProcesso(
         [](RecordDocumento& document, RecordModulo& module) { ClipboardProcesso(document, module); });
     SetExplodeProcesso(

@@ -11,6 +11,7 @@
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/style_record.h"
 
 namespace {
 
@@ -302,6 +303,33 @@ TEST_F(StoreExport, PicturesLeftOutAreCountedForTheUser) {
     EXPECT_EQ(messages.texts()[0].rfind("Le immagini non possono essere esportate", 0), 0u)
         << messages.texts()[0];
     EXPECT_NE(messages.texts()[0].find("\n1"), std::string::npos) << "the number of pictures";
+}
+
+TEST_F(StoreExport, DamagedPiecesLeftOutOfReducedRecordsAreCountedInOneMessage) {
+    // Two points whose symbol kind lies outside the fifteen the reduced records know.
+    std::vector<int32_t> selected{l1};
+    for (int i = 0; i < 2; ++i) {
+        OggettoEspanso point{};
+        CreateOggettoTipo(point, kTipoPunto);
+        RecordStilePunto style{};
+        style.dm = 1;
+        style.TY = 16;
+        std::memcpy(point.fissa + 128, &style, sizeof style);
+        selected.push_back(Add(point));
+        TerminateOggetto(point);
+    }
+    Select(selected);
+    record().targetCode = 115201;
+    char path[] = "/tmp/store-export-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    Export(file);
+    ::close(file);
+    ::unlink(path);
+    EXPECT_EQ(record().result, 0);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("Alcuni dati del disegno sono danneggiati", 0), 0u) << messages.texts()[0];
+    EXPECT_NE(messages.texts()[0].find("\n2"), std::string::npos) << messages.texts()[0];
 }
 
 TEST_F(StoreExport, AFailedWriteIsToldAndRefusesTheStore) {
