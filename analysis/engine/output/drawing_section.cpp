@@ -187,18 +187,6 @@ void Marks(const std::vector<Point>& points, int32_t colour, int32_t style, doub
     d.ScalaSimboli = entry;
 }
 
-// The mesh elements of packet 6101 (only as many as its bytes hold).
-std::vector<ElementoMesh> MeshElements() {
-    int32_t size = 0, count = 0, b = 0;
-    const uint8_t* data = GetBoxPacket(size, count, kMeshPacket, b);
-    std::vector<ElementoMesh> elements;
-    if (data == nullptr) return elements;
-    count = std::clamp(count, 0, size / static_cast<int32_t>(sizeof(ElementoMesh)));
-    elements.resize(static_cast<size_t>(count));
-    std::memcpy(elements.data(), data, static_cast<size_t>(count) * sizeof(ElementoMesh));
-    return elements;
-}
-
 void MeshVertex(const ElementoMesh& e, int32_t j, double& x, double& y) {
     x = -e.vertici[j][0] * kMeshUnit;
     y = -e.vertici[j][1] * kMeshUnit;
@@ -295,4 +283,16 @@ void DisegnoSezione(const int32_t& content) {
     if (content & kSectionTemperatures) SezioneTemperature();
     if (content & kSectionStirrups) SezioneStaffe();
     if (content & kSectionDimensions) Dimensions(c);
+}
+
+// The mesh elements of packet 6101 (only as many as its bytes hold).
+std::vector<ElementoMesh> MeshElements() {
+    int32_t size = 0, count = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, count, kMeshPacket, b);
+    std::vector<ElementoMesh> elements;
+    if (data == nullptr) return elements;
+    count = std::clamp(count, 0, size / static_cast<int32_t>(sizeof(ElementoMesh)));
+    elements.resize(static_cast<size_t>(count));
+    std::memcpy(elements.data(), data, static_cast<size_t>(count) * sizeof(ElementoMesh));
+    return elements;
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+struct ElementoMesh;
 
 // ContenutoSezione bits, drawn in this order.
 inline constexpr int32_t kSectionAxes = 2;
@@ -19,6 +22,9 @@ inline constexpr int32_t kSectionDimensions = 512;
 
 // Sets the extent and CadDrawState().Dimensione from the components and writes the chosen steps.
 void DisegnoSezione(const int32_t& content);
+
+// The mesh elements of packet 6101 (only as many as its bytes hold).
+std::vector<ElementoMesh> MeshElements();
 
 // Colour style of an edge code (1-10 inner sections, 101-104 faces of the base section); any other
 // code draws in colour 1.

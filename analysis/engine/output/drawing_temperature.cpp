@@ -45,18 +45,6 @@ double Shown(double kelvin) {
     return Celsius() ? kelvin - kZeroCelsius : kelvin;
 }
 
-// The elements of packet 6101 (only as many as its bytes hold).
-std::vector<ElementoMesh> Elements() {
-    int32_t size = 0, count = 0, b = 0;
-    const uint8_t* data = GetBoxPacket(size, count, kMeshPacket, b);
-    std::vector<ElementoMesh> elements;
-    if (data == nullptr) return elements;
-    count = std::clamp(count, 0, size / static_cast<int32_t>(sizeof(ElementoMesh)));
-    elements.resize(static_cast<size_t>(count));
-    std::memcpy(elements.data(), data, static_cast<size_t>(count) * sizeof(ElementoMesh));
-    return elements;
-}
-
 // A solid fill in the colour of temperature t; colour and fill style are left at 1.
 void TemperatureFill(const double* x, const double* y, int32_t n, double t) {
     CadDrawAttributes& d = CadDrawState();
@@ -135,7 +123,7 @@ void SezioneMappaColori() {
     CadDrawAttributes& d = CadDrawState();
     const double entry = d.ScalaSimboli;
     bool first = true;
-    for (const ElementoMesh& e : Elements()) {
+    for (const ElementoMesh& e : MeshElements()) {
         if (!first) d.Colore = 1;
         first = false;
         const int32_t n = std::clamp(e.numNodi, 0, kMeshMaxNodes);
@@ -161,7 +149,7 @@ void SezioneTemperature() {
     d.StileTesto = 1;
     d.AllineaTesto = 5;
     d.ScalaSimboli = cell;
-    for (const ElementoMesh& e : Elements()) {
+    for (const ElementoMesh& e : MeshElements()) {
         d.Colore = e.sezione <= 1 ? 1 : 3;
         RTextRealGIF(-e.xg, -e.yg, 0.0, Shown(e.temp), 1, 0);
     }
