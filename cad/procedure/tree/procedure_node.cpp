@@ -9,6 +9,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/variables.h"
 #include "cad/procedure/expression/function_table.h"
+#include "cad/procedure/tree/block_editors.h"
 #include "cad/procedure/tree/execution.h"
 #include "platform/core/codepage.h"
 
@@ -134,6 +135,11 @@ int32_t CCADPNode::GetInsertMask() const {
 
 std::string CCADPNode::GetCodeText() const {
     return GetComment();
+}
+
+int32_t CCADPNode::Edit(ProcedureDrawView* view, CCADPNode* root, CCADPNode* parent) {
+    const BlockEditor editor = GetBlockEditor(GetKind());
+    return editor ? editor(*this, view, root, parent) : 1;
 }
 
 int32_t CCADPNode::SetPassCount(int32_t n) {

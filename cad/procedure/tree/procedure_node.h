@@ -17,6 +17,7 @@ class NodeInStream;
 class NodeOutStream;
 class CCADPNode;
 class ProcessFrameLink;
+class ProcedureDrawView;
 struct RunRecord;
 
 // NodeKind: the value of GetKind and the tag stored before every child.
@@ -156,6 +157,10 @@ class CCADPNode {
     virtual std::string GetComment() const { return {}; }
     // The line shown in the tree view.
     virtual std::string GetCodeText() const;
+    // Opens the block's edit dialog (the editor installed for its kind) with the drawing view for
+    // object picks, the tree's root and, for a block not yet inserted, its parent to be. The
+    // dialog's result: 1 for OK; 1 without a dialog when the kind has no editor.
+    virtual int32_t Edit(ProcedureDrawView* view, CCADPNode* root, CCADPNode* parent);
     virtual int32_t GetImageIndex() const = 0;
     virtual int32_t GetKind() const = 0;
 

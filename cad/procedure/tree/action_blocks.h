@@ -1,0 +1,97 @@
+// The run-program, draw-control and print blocks (kinds 54-56).
+#pragma once
+
+#include "cad/procedure/tree/io_block_base.h"
+
+// Run program (54).
+class CCADPExecute : public IOBlock {
+  public:
+    using IOBlock::IOBlock;
+    int32_t runFlags = 0;
+    std::string fileName;
+    std::string commandLine;
+
+    int32_t GetStoreSize() const override {
+        return 8 + ShortTextSize(fileName) + ShortTextSize(commandLine) + ShortTextSize(comment);
+    }
+    void SaveData(NodeOutStream& stream) const override {
+        stream.WriteInt(flags);
+        stream.WriteInt(runFlags);
+        WriteShortText(stream, fileName);
+        WriteShortText(stream, commandLine);
+        WriteShortText(stream, comment);
+    }
+    bool LoadData(NodeInStream& stream, int32_t version) override {
+        return ReadNodeFlags(stream, version, flags) && stream.ReadInt(runFlags) &&
+               ReadShortText(stream, fileName) && ReadShortText(stream, commandLine) &&
+               ReadShortText(stream, comment);
+    }
+    int32_t GetImageIndex() const override { return 11; }
+    int32_t GetKind() const override { return kNodoExecute; }
+};
+
+// Draw control (55): kind 2 has a value, kind 3 a value and a rectangle.
+class CCADPDrawControl : public IOBlock {
+  public:
+    using IOBlock::IOBlock;
+    int32_t controlKind = 0;
+    int32_t controlValue = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    int32_t GetStoreSize() const override {
+        const int32_t own = controlKind == 3 ? 44 : controlKind == 2 ? 12 : 8;
+        return own + ShortTextSize(comment);
+    }
+    void SaveData(NodeOutStream& stream) const override {
+        stream.WriteInt(flags);
+        stream.WriteInt(controlKind);
+        if (controlKind == 2 || controlKind == 3) stream.WriteInt(controlValue);
+        if (controlKind == 3)
+            for (double value : {x1, y1, x2, y2})
+                stream.WriteReal(value);
+        WriteShortText(stream, comment);
+    }
+    bool LoadData(NodeInStream& stream, int32_t version) override {
+        if (!ReadNodeFlags(stream, version, flags) || !stream.ReadInt(controlKind)) return false;
+        if ((controlKind == 2 || controlKind == 3) && !stream.ReadInt(controlValue)) return false;
+        if (controlKind == 3)
+            for (double* value : {&x1, &y1, &x2, &y2})
+                if (!stream.ReadReal(*value)) return false;
+        return ReadShortText(stream, comment);
+    }
+    int32_t GetImageIndex() const override { return 12; }
+    int32_t GetKind() const override { return kNodoDrawControl; }
+};
+
+// Print (56): the page layout and the printer blocks of a page printed from the procedure.
+class CCADPStampa : public IOBlock {
+  public:
+    using IOBlock::IOBlock;
+    std::vector<uint8_t> pageRecord = std::vector<uint8_t>(kDimPageRecord, 0);
+    std::vector<uint8_t> devNames;
+    std::vector<uint8_t> devMode;
+
+    // The print block has no prologue; it acts only in the print commands of the procedure frame.
+    int32_t Execute(RunRecord&) override { return 0; }
+    int32_t GetStoreSize() const override {
+        return 4 + kDimPageRecord + 8 + static_cast<int32_t>(devNames.size() + devMode.size()) +
+               ShortTextSize(comment);
+    }
+    void SaveData(NodeOutStream& stream) const override {
+        stream.WriteInt(flags);
+        stream.WriteBytes(pageRecord.data(), pageRecord.size());
+        WriteBlock(stream, devNames);
+        WriteBlock(stream, devMode);
+        WriteShortText(stream, comment);
+    }
+    bool LoadData(NodeInStream& stream, int32_t version) override {
+        int32_t size = 0;
+        if (!ReadNodeFlags(stream, version, flags) || !stream.ReadBytes(pageRecord.data(), pageRecord.size()))
+            return false;
+        if (!stream.ReadInt(size) || !KeptValues::ReadBlock(stream, size, devNames)) return false;
+        if (!stream.ReadInt(size) || !KeptValues::ReadBlock(stream, size, devMode)) return false;
+        return ReadShortText(stream, comment);
+    }
+    int32_t GetImageIndex() const override { return 13; }
+    int32_t GetKind() const override { return kNodoStampa; }
+};

@@ -1,0 +1,57 @@
+// What the input and output blocks share: kept-value slots, byte blocks in the stream, and the
+// statement frame with its comment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cad/procedure/expression/tree_stream.h"
+#include "cad/procedure/tree/execution.h"
+#include "cad/procedure/tree/node_stream.h"
+#include "cad/procedure/tree/procedure_node.h"
+#include "cad/procedure/tree/variable_uses.h"
+
+inline constexpr int32_t kDimPageRecord = 192;
+
+// Kept values: a slot count and a byte block.
+struct KeptValues {
+    int32_t count = 0;
+    std::vector<uint8_t> bytes;
+
+    int32_t StoreSize() const { return 8 + static_cast<int32_t>(bytes.size()); }
+    void Write(NodeOutStream& stream) const {
+        stream.WriteInt(count);
+        stream.WriteInt(static_cast<int32_t>(bytes.size()));
+        if (!bytes.empty()) stream.WriteBytes(bytes.data(), bytes.size());
+    }
+    bool Read(NodeInStream& stream) {
+        int32_t size = 0;
+        if (!stream.ReadInt(count) || !stream.ReadInt(size) || count < 0) return false;
+        return ReadBlock(stream, size, bytes);
+    }
+    static bool ReadBlock(NodeInStream& stream, int32_t size, std::vector<uint8_t>& out) {
+        if (size < 0 || static_cast<size_t>(size) > stream.Remaining()) return false;
+        out.assign(static_cast<size_t>(size), 0);
+        return size == 0 || stream.ReadBytes(out.data(), out.size());
+    }
+};
+
+inline void WriteBlock(NodeOutStream& stream, const std::vector<uint8_t>& block) {
+    stream.WriteInt(static_cast<int32_t>(block.size()));
+    if (!block.empty()) stream.WriteBytes(block.data(), block.size());
+}
+
+// The common frame of these statements: a run that only runs the prologue, and the comment.
+class IOBlock : public CCADPNodeSenzaDiscendenti {
+  public:
+    using CCADPNodeSenzaDiscendenti::CCADPNodeSenzaDiscendenti;
+    std::string comment;
+
+    int32_t Execute(RunRecord& run) override {
+        int32_t result = 0;
+        Prologue(run, true, true, result);
+        return result;
+    }
+    std::string GetComment() const override { return comment; }
+};
