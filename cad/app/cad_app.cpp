@@ -57,26 +57,6 @@ constexpr int32_t kStrOpenTitle = 61440;
 // analysis program) and other switches name no file.
 class CCADCommandLineInfo : public CCommandLineInfo {};
 
-// Reads up to four integers "l,r,t,b" the way the stored margins were written; fields after the
-// first that is not a number stay 0.
-QRect ParseMargins(const QString& text) {
-    int values[4] = {0, 0, 0, 0};
-    const QStringList parts = text.split(QLatin1Char(','));
-    for (int i = 0; i < 4 && i < parts.size(); ++i) {
-        bool ok = false;
-        const int value = parts[i].trimmed().toInt(&ok);
-        if (!ok) break;
-        values[i] = value;
-    }
-    // Stored as left, right, top, bottom.
-    QRect margins;
-    margins.setLeft(values[0]);
-    margins.setRight(values[1]);
-    margins.setTop(values[2]);
-    margins.setBottom(values[3]);
-    return margins;
-}
-
 } // namespace
 
 CCADBaseApp* CADApp() {
@@ -144,7 +124,7 @@ BOOL CCADBaseApp::InitInstance() {
     // The default printer, or a PDF file in the working folder on a machine without printers.
     TakeDefaultPrinter();
     InitValuePRO(nullptr);
-    m_rcMargins = ParseMargins(
+    m_rcMargins = ParseMarginsProfileText(
         LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QStringLiteral("0,0,0,0")));
     LoadPreferences();
     QString folder = LVGetProfileString(QStringLiteral("PrefSection"), QStringLiteral("SavePath"), QString());

@@ -1,12 +1,9 @@
 #include "cad/app/print_setup.h"
 
 #include <QDataStream>
-#include <QDir>
-#include <QMessageBox>
-#include <QPageSetupDialog>
+#include <QIODevice>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -28,8 +25,9 @@ constexpr uint32_t kFieldPaperSize = 0x2;
 constexpr uint32_t kFieldPaperLength = 0x4;
 constexpr uint32_t kFieldPaperWidth = 0x8;
 constexpr uint32_t kFieldCopies = 0x100;
-constexpr int kMaxCopies = 32767;
-constexpr const char* kDefaultPdfName = "Torvelimax.pdf";
+constexpr int kMaxCopies = kMaxPrintCopies;
+
+QString DefaultPdfName() { return QStringLiteral("Torvelimax.pdf"); }
 
 uint16_t Word(const QByteArray& block, int at) {
     if (at < 0 || at + 2 > block.size()) return 0;
@@ -128,41 +126,9 @@ bool DecodeWindowsMode(const QByteArray& mode, PrinterChoice& choice) {
     return true;
 }
 
-bool Usable(const PrinterChoice& choice) {
-    if (choice.printerName.isEmpty()) return !choice.outputFile.isEmpty();
-    return QPrinterInfo::availablePrinterNames().contains(choice.printerName);
-}
-
-PrinterChoice DefaultChoice() {
-    PrinterChoice choice;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull()) {
-        choice.printerName = info.printerName();
-        choice.pageSize = info.defaultPageSize();
-    } else {
-        choice.outputFile = QDir::current().absoluteFilePath(QString::fromLatin1(kDefaultPdfName));
-    }
-    return choice;
-}
-
 QRect& FallbackMargins() {
     static QRect margins;
     return margins;
-}
-
-PrinterChoice ChoiceOf(const QPrinter& printer) {
-    PrinterChoice choice;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        choice.outputFile = printer.outputFileName();
-        if (choice.outputFile.isEmpty())
-            choice.outputFile = QDir::current().absoluteFilePath(QString::fromLatin1(kDefaultPdfName));
-    } else {
-        choice.printerName = printer.printerName();
-    }
-    choice.pageSize = printer.pageLayout().pageSize();
-    choice.orientation = printer.pageLayout().orientation();
-    choice.copies = std::clamp(printer.copyCount(), 1, kMaxCopies);
-    return choice;
 }
 
 void StoreChoice(const PrinterChoice& choice) {
@@ -211,13 +177,13 @@ QByteArray& ApplicationDevMode() {
 }
 
 void TakeDefaultPrinter() {
-    StoreChoice(DefaultChoice());
+    StoreChoice(DefaultPrinterChoice(DefaultPdfName()));
 }
 
 PrinterChoice ApplicationPrinterChoice() {
     PrinterChoice choice;
     if (DecodePrinterBlocks(ApplicationDevNames(), ApplicationDevMode(), choice)) return choice;
-    return DefaultChoice();
+    return DefaultPrinterChoice(DefaultPdfName());
 }
 
 void SetApplicationCopies(int copies) {
@@ -232,7 +198,7 @@ bool HasApplicationPrinter() {
 
 bool SetPrinterHandles(const QByteArray& names, const QByteArray& mode) {
     PrinterChoice choice;
-    if (!DecodePrinterBlocks(names, mode, choice) || !Usable(choice)) return false;
+    if (!DecodePrinterBlocks(names, mode, choice) || !IsPrinterChoiceUsable(choice)) return false;
     // Kept in our form, whatever form the given pair had.
     StoreChoice(choice);
     return true;
@@ -249,32 +215,13 @@ QRect& PageMargins() {
     return FallbackMargins();
 }
 
-QString MarginsProfileText(const QRect& margins) {
-    return QStringLiteral("%1,%2,%3,%4").arg(margins.left()).arg(margins.right()).arg(margins.top()).arg(margins.bottom());
-}
-
 void StorePageMargins(const QRect& margins) {
     PageMargins() = margins;
     LVWriteProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), MarginsProfileText(margins));
 }
 
 std::unique_ptr<QPrinter> MakeApplicationPrinter() {
-    const PrinterChoice choice = ApplicationPrinterChoice();
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (choice.printerName.isEmpty()) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(choice.outputFile);
-    } else {
-        if (!QPrinterInfo::availablePrinterNames().contains(choice.printerName)) return nullptr;
-        printer->setPrinterName(choice.printerName);
-    }
-    // 600 dots per inch: fine lines, and a sheet up to A0 stays within the renderer's pixel range.
-    printer->setResolution(600);
-    const QRect& m = PageMargins();
-    const QMarginsF margins(m.left() / 100.0, m.top() / 100.0, m.right() / 100.0, m.bottom() / 100.0);
-    printer->setPageLayout(QPageLayout(choice.pageSize, choice.orientation, margins, QPageLayout::Millimeter));
-    printer->setCopyCount(choice.copies);
-    return printer;
+    return MakePrinter(ApplicationPrinterChoice(), PageMargins());
 }
 
 QSize GetPrinterPaperSize() {
@@ -293,24 +240,17 @@ bool OnFilePrintSetup(QWidget* parent, DocumentFileData* document, bool procedur
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    if (confirmed) StoreChoice(ChoiceOf(*printer));
+    if (confirmed) StoreChoice(PrinterChoiceOf(*printer, DefaultPdfName()));
     if (document && !procedurePrinting) GetPrinterHandles(document->m_hDevNames, document->m_hDevMode);
     return confirmed;
 }
 
 bool OnFilePageSetup(QWidget* parent, DocumentFileData* document, bool procedurePrinting) {
-    std::unique_ptr<QPrinter> printer = MakeApplicationPrinter();
-    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPageSetupDialog dialog(printer.get(), parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    const QMarginsF m = printer->pageLayout().margins(QPageLayout::Millimeter);
-    QRect margins;
-    margins.setLeft(qRound(m.left() * 100));
-    margins.setTop(qRound(m.top() * 100));
-    margins.setRight(qRound(m.right() * 100));
-    margins.setBottom(qRound(m.bottom() * 100));
+    PrinterChoice choice = ApplicationPrinterChoice();
+    QRect margins = PageMargins();
+    if (!RunPageSetupDialog(parent, choice, margins, DefaultPdfName())) return false;
     StorePageMargins(margins);
-    StoreChoice(ChoiceOf(*printer));
+    StoreChoice(choice);
     if (document && !procedurePrinting) GetPrinterHandles(document->m_hDevNames, document->m_hDevMode);
     return true;
 }

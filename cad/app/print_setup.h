@@ -7,24 +7,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPageLayout>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
 
+#include "platform/ui/printer.h"
+
 class QPrinter;
 class QWidget;
 struct DocumentFileData;
-
-// What a pair of printer blocks says.
-struct PrinterChoice {
-    QString printerName; // a system (CUPS) printer; empty when printing into outputFile
-    QString outputFile;  // the PDF file printed into, when printerName is empty
-    QPageSize pageSize = QPageSize(QPageSize::A4);
-    QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    int copies = 1;
-};
 
 // The stored form of a choice: the names block and the mode block.
 QByteArray EncodePrinterNames(const PrinterChoice& choice);
@@ -51,9 +43,8 @@ bool SetPrinterHandles(const QByteArray& names, const QByteArray& mode);
 void GetPrinterHandles(QByteArray& names, QByteArray& mode);
 
 // The page margins in hundredths of a millimetre (left, top, right, bottom as a rectangle's
-// edges), and their profile text "left,right,top,bottom".
+// edges).
 QRect& PageMargins();
-QString MarginsProfileText(const QRect& margins);
 void StorePageMargins(const QRect& margins);
 
 // A printer set up by the program's choice, the copies and the page margins; nullptr when the

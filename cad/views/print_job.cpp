@@ -1,13 +1,7 @@
 #include "cad/views/print_job.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -25,6 +19,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/painter_dc.h"
 #include "platform/ui/cmd_target.h"
+#include "platform/ui/print_preview.h"
+#include "platform/ui/printer.h"
 
 namespace {
 
@@ -36,90 +32,21 @@ constexpr int32_t kMsgCommandFailed = 61705;
 constexpr int32_t kStrOnePage = 61505;
 constexpr int32_t kStrTwoPages = 61506;
 constexpr int32_t kAcceptedValue = 21;
-constexpr int kPreviewDpi = 96;
 constexpr double kHundredthsMmPerMetre = 100000.0;
 constexpr double kMetresPerInch = 0.0254;
 
-// The preview of a print: the pages drawn through the printing path as pictures, one or two at
-// a time, with the preview's commands as buttons named by their ids.
-class CCADPreviewView : public QDialog {
-  public:
-    CCADPreviewView(CCADView& view, QWidget* parent) : QDialog(parent), view_(view) {
-        setWindowTitle(ShellString(kStrOnePage).remove(QLatin1Char('&')));
-        pages_ = std::max(1, PrintPageCount(*view.GetModule()));
-        auto* layout = new QVBoxLayout(this);
-        auto* bar = new QHBoxLayout;
-        print_ = Button(bar, 58116, QStringLiteral("&Stampa..."));
-        next_ = Button(bar, 58114, QStringLiteral("Pagina &successiva"));
-        previous_ = Button(bar, 58115, QStringLiteral("Pagina &precedente"));
-        two_ = Button(bar, 58113, ShellString(kStrTwoPages));
-        QPushButton* close = Button(bar, 58112, QStringLiteral("&Chiudi"));
-        bar->addStretch();
-        layout->addLayout(bar);
-        auto* scroll = new QScrollArea(this);
-        auto* sheet = new QWidget;
-        auto* row = new QHBoxLayout(sheet);
-        for (QLabel*& label : labels_) {
-            label = new QLabel(sheet);
-            label->setFrameStyle(QFrame::Box);
-            row->addWidget(label);
-        }
-        scroll->setWidget(sheet);
-        scroll->setWidgetResizable(true);
-        layout->addWidget(scroll);
-        connect(print_, &QPushButton::clicked, this, [this] {
-            printed_ = true;
-            accept();
-        });
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        connect(next_, &QPushButton::clicked, this, [this] { Show(page_ + 1); });
-        connect(previous_, &QPushButton::clicked, this, [this] { Show(page_ - 1); });
-        connect(two_, &QPushButton::clicked, this, [this] {
-            twoPages_ = !twoPages_;
-            Show(page_);
-        });
-        resize(900, 700);
-        Show(1);
-    }
-    bool Printed() const { return printed_; }
-    int32_t Page() const { return page_; }
-    int32_t Pages() const { return pages_; }
-    const QImage& Picture(int i) const { return pictures_[i]; }
-
-  private:
-    QPushButton* Button(QHBoxLayout* bar, int id, const QString& text) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::number(id));
-        button->setAutoDefault(false);
-        bar->addWidget(button);
-        return button;
-    }
-    void Show(int32_t page) {
-        page_ = std::clamp(page, 1, pages_);
-        for (int i = 0; i < 2; ++i) {
-            const int32_t shown = page_ + i;
-            const bool visible = i == 0 || (twoPages_ && shown <= pages_);
-            pictures_[i] = visible ? RenderPreviewPage(view_, shown, kPreviewDpi) : QImage();
-            labels_[i]->setPixmap(visible ? QPixmap::fromImage(pictures_[i]) : QPixmap());
-            labels_[i]->setVisible(visible);
-        }
-        next_->setEnabled(page_ + (twoPages_ ? 2 : 1) <= pages_);
-        previous_->setEnabled(page_ > 1);
-        two_->setText(ShellString(twoPages_ ? kStrOnePage : kStrTwoPages));
-    }
-
-    CCADView& view_;
-    int32_t pages_ = 1;
-    int32_t page_ = 1;
-    bool twoPages_ = false;
-    bool printed_ = false;
-    QPushButton* print_ = nullptr;
-    QPushButton* next_ = nullptr;
-    QPushButton* previous_ = nullptr;
-    QPushButton* two_ = nullptr;
-    QLabel* labels_[2] = {nullptr, nullptr};
-    QImage pictures_[2];
-};
+// The preview of the view's print: its pages drawn through the printing path.
+PreviewCaptions CadPreviewCaptions() {
+    PreviewCaptions captions;
+    captions.title = ShellString(kStrOnePage).remove(QLatin1Char('&'));
+    captions.print = QStringLiteral("&Stampa...");
+    captions.next = QStringLiteral("Pagina &successiva");
+    captions.previous = QStringLiteral("Pagina &precedente");
+    captions.onePage = ShellString(kStrOnePage);
+    captions.twoPages = ShellString(kStrTwoPages);
+    captions.close = QStringLiteral("&Chiudi");
+    return captions;
+}
 
 void SendToMain(CCADView& view, WPARAM code, LPARAM data) {
     if (QWidget* main = view.MainWindow()) ::SendMessage(main, WM_CAD_NOTIFY, code, data);
@@ -128,10 +55,6 @@ void SendToMain(CCADView& view, WPARAM code, LPARAM data) {
 // The message of a print that could not be carried out, naming the printer.
 void ReportPrintFailure(const QString& printer) {
     ShellMessageBox(ShellString(kMsgCommandFailed) + QStringLiteral("\n") + printer, platform::MessageIcon::Error);
-}
-
-QString PrinterLabel(const QPrinter& printer) {
-    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
 }
 
 // End of printing or of a preview: the bars come back after a preview, the top job hears of it.
@@ -147,7 +70,10 @@ void OnPrintPreviewEntry(CCADView& view) {
     SendToMain(view, 58, 1);
     view.previewPrinted = 0;
     {
-        CCADPreviewView preview(view, view.MainWindow());
+        CPreviewWnd preview(
+            view.MainWindow(), CadPreviewCaptions(),
+            [&view] { return PrintPageCount(*view.GetModule()); },
+            [&view](int32_t page, int dpi) { return RenderPreviewPage(view, page, dpi); });
         preview.exec();
         view.previewPrinted = preview.Printed() ? 1 : 0;
     }

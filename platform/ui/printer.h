@@ -1,0 +1,47 @@
+// The printer a program prints on: a system (CUPS) printer by name, or a PDF file on a machine
+// without one, with its paper, orientation and copies. Both programs keep such a choice as their
+// current printer, make their QPrinter from it and change it with the page set-up dialog. Page
+// margins are hundredths of a millimetre, kept in a rectangle's four edges (left, top, right,
+// bottom); their profile text is "left,right,top,bottom".
+#pragma once
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+struct PrinterChoice {
+    QString printerName; // a system printer; empty when printing into outputFile
+    QString outputFile;  // the PDF file printed into, when printerName is empty
+    QPageSize pageSize = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int copies = 1;
+};
+
+inline constexpr int kMaxPrintCopies = 32767;
+
+// The system's default printer, else the PDF file pdfName in the working folder, so that a machine
+// without printers still prints.
+PrinterChoice DefaultPrinterChoice(const QString& pdfName);
+// What printer is set up for (a PDF printer without a file name prints into pdfName).
+PrinterChoice PrinterChoiceOf(const QPrinter& printer, const QString& pdfName);
+// A system printer that exists, or a PDF file.
+bool IsPrinterChoiceUsable(const PrinterChoice& choice);
+// The printer's name, or the PDF file it prints into: how messages name it.
+QString PrinterLabel(const QPrinter& printer);
+
+// A printer at 600 dots per inch set up by choice, with margins (hundredths of a millimetre) as
+// its page margins; nullptr when the choice names a system printer that is missing.
+std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& margins);
+
+QString MarginsProfileText(const QRect& margins);
+// Reads "left,right,top,bottom"; a missing or unreadable value and every one after it is 0.
+QRect ParseMarginsProfileText(const QString& text);
+
+// The page set-up dialog over a printer made from choice and margins (a fresh printer when the
+// choice's printer is missing). On OK, choice and margins take the dialog's and true comes back.
+bool RunPageSetupDialog(QWidget* parent, PrinterChoice& choice, QRect& margins, const QString& pdfName);
