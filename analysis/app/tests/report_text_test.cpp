@@ -329,3 +329,31 @@ TEST_F(PxrAppTest, AReportThatCannotBeWrittenStopsWithAMessageAndIsNotShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PxrAppTest, AReportEndsItsOutputFileWhereTheReportEnds) {
+    Start();
+    MakeFixtureProject({101});
+    const QString path = root.path() + "/older.txt";
+    QFile older(path);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write(QByteArray(200000, '\x01'));
+    older.close();
+    const QByteArray name = path.toUtf8();
+    EngineFile file = 0;
+    OpenFile(file, name.constData(), kOpenExisting, kAccessReadWrite);
+    ASSERT_NE(file, 0);
+    CommandResult result{};
+    result.outputFile = file;
+    MenuNode node{3, 0, 0, 0, 0};
+    Esegui(node, result);
+    CloseFile(file, name.constData(), 0);
+    EXPECT_EQ(result.textTitle, 11051);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QByteArray text = older.readAll();
+    EXPECT_FALSE(text.contains('\x01')) << "nothing of the older text is left";
+    EXPECT_TRUE(text.endsWith("\r\n"));
+}
+
+} // namespace

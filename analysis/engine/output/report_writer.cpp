@@ -71,10 +71,13 @@ void ReportCommand(MenuNode& node, CommandResult& result) {
         for (int32_t kind = report.firstKind; kind >= 1 && kind <= report.lastKind; ++kind)
             WriteResultReport(kind, all);
         // A cut report is never shown as if it were whole.
-        if (ReportWriteFailed())
+        if (ReportWriteFailed()) {
             MessageBoxIds(kTextReportCut, 1);
-        else
-            result.textTitle = report.title;
+            return;
+        }
+        result.textTitle = report.title;
+        // Whatever the file held beyond the report is not part of it.
+        if (GV().outputFile != 0) TruncateFile(GV().outputFile, 0);
         return;
     }
 }
