@@ -29,6 +29,10 @@ int PdfPageCount(const QString& path) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+QString PdfText(const QString& path) {
+    return QString::fromUtf8(Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}));
+}
+
 QSizeF PdfPageSizePoints(const QString& path) {
     const QString info = QString::fromUtf8(Run(QStringLiteral("pdfinfo"), {path}));
     const QRegularExpressionMatch match =

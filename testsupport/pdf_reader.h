@@ -1,5 +1,5 @@
-// Reads back PDF files the programs write with the independent poppler tools (pdfinfo and
-// pdftoppm from Debian's poppler-utils): a test that needs them fails when they are missing.
+// Reads back PDF files the programs write with the independent poppler tools (pdfinfo, pdftoppm
+// and pdftotext from Debian's poppler-utils): a test that needs them fails when they are missing.
 #pragma once
 
 #include <QImage>
@@ -14,6 +14,9 @@ int PdfPageCount(const QString& path);
 // when pdftoppm is missing or fails. A non-empty area (pixels of the page at dpi, from its top
 // left corner) rasterises only that part, so that fine resolutions stay small.
 QImage RasterisePdfPage(const QString& path, int page, int dpi, const QRect& area = QRect());
+// The text of every page as pdftotext lays it out, pages separated by form feeds; empty when
+// pdftotext is missing or refuses the file.
+QString PdfText(const QString& path);
 // The page size pdfinfo reports in points (1/72 inch); empty when it cannot tell.
 QSizeF PdfPageSizePoints(const QString& path);
 

@@ -15,6 +15,7 @@
 #include "analysis/app/application.h"
 #include "analysis/app/cad_link.h"
 #include "analysis/app/document.h"
+#include "analysis/app/print_parts.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/unit_dialogs.h"
@@ -87,8 +88,15 @@ CDOCMainFrame::CDOCMainFrame() {
         CommandResult result{};
         EsportaFile(1, result);
     });
-    MapCommandRange(kFirstEditPrintCommand, kLastEditPrintCommand,
-                    [this](UINT id) { OnEditPrintPart(static_cast<int32_t>(id - kFirstEditPrintCommand)); });
+    printing_ = std::make_unique<CDOCPrinting>(*this);
+    MapCommand(kPrintCommand, [this] { printing_->OnFilePrint(); });
+    MapCommand(kPrintPreviewCommand, [this] { printing_->OnFilePrintPreview(); });
+    MapCommand(kPageSetupCommand, [this] { printing_->OnFilePageSetup(); });
+    MapCommand(kEditPreviewCommand, [this] { printing_->OnEditPreview(); });
+    MapCommand(kPrintFontCommand, [this] { printing_->OnPrintFont(); });
+    MapCommandRange(kFirstEditPrintCommand, kLastEditPrintCommand, [this](UINT id) {
+        printing_->OnEditPrintPart(static_cast<int32_t>(id - kFirstEditPrintCommand));
+    });
     setAcceptDrops(true);
     showCommandFile = [this](const QString& workFile, int32_t titleId) {
         QWidget* owner = QApplication::activeModalWidget();
@@ -215,18 +223,6 @@ void CDOCMainFrame::OnUnitCommand(UINT id) {
     if (!dialog) return;
     dialog->DoModal();
     RefreshStep();
-}
-
-bool CDOCMainFrame::OnEditPrintPart(int32_t index) {
-    if (index < 0 || index >= static_cast<int32_t>(printParts_.size())) return false;
-    const PrintPart& part = printParts_[static_cast<size_t>(index)];
-    CEditTextDlg dialog;
-    dialog.m_strPath = part.path;
-    dialog.m_strTitle = part.title;
-    dialog.m_bNoEditor = part.noEditor;
-    if (dialog.DoModal() != IDOK) return false;
-    if (repreview) repreview();
-    return true;
 }
 
 void CDOCMainFrame::RunStartupDrawings() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "analysis/app/engine_menu.h"
@@ -20,6 +21,7 @@ class CSplitterWnd;
 namespace pxr::app {
 
 class CCADLink;
+class CDOCPrinting;
 class CDOCView;
 class CDOCDoc;
 
@@ -76,21 +78,9 @@ class CDOCMainFrame : public CFrameWnd {
     // message-list window. Tests replace it to look at the window without its modal loop.
     std::function<void(const QString& workFile, int32_t titleId)> showCommandFile;
 
-    // The parts of the print output, in the engine's order; the print-editing commands 21164-21179
-    // open part 0-15 in the print-text editor.
-    struct PrintPart {
-        QString path;
-        QString menuText;
-        QString title;
-        int32_t pages = 0;
-        bool noEditor = false;
-    };
-    void SetPrintParts(std::vector<PrintPart> parts) { printParts_ = std::move(parts); }
-    const std::vector<PrintPart>& PrintParts() const { return printParts_; }
-    // Edits print part index; true when it was confirmed.
-    bool OnEditPrintPart(int32_t index);
-    // A print-preview rebuild after a part was edited (while a preview is shown).
-    std::function<void()> repreview;
+    // Printing and print preview of the report parts; the print-editing commands 21164-21179 open
+    // part 0-15 in the print-text editor.
+    CDOCPrinting& Printing() const { return *printing_; }
 
     // A refresh of the CAD program's drawings (its link comes with the drawing exchange).
     std::function<void()> postCadRefresh;
@@ -122,7 +112,7 @@ class CDOCMainFrame : public CFrameWnd {
     std::vector<CDOCView*> views_;
     CommandResult lastResult_{};
     MenuPath menuPath_;
-    std::vector<PrintPart> printParts_;
+    std::unique_ptr<CDOCPrinting> printing_;
 };
 
 } // namespace pxr::app

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "analysis/app/document.h"
+#include "analysis/app/print_parts.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/view.h"
@@ -295,16 +296,14 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseDuringCalculation,
                          ::testing::Values(CloseCase{1, kIdYes, 1, 1, true}, CloseCase{1, kIdNo, 1, 0, false},
                                            CloseCase{0, kIdYes, 0, 0, true}));
 
-TEST_F(PxrAppTest, APrintPartIsEditedInThePrintTextEditorAndThePreviewRebuilt) {
+TEST_F(PxrAppTest, APrintPartIsEditedInThePrintTextEditor) {
     Start();
     const QString path = root.filePath(QStringLiteral("parte.TMP"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Riga 1\r\n");
     file.close();
-    frame->SetPrintParts({{path, "Dati assegnati", "Dati assegnati", 1, false}});
-    int rebuilt = 0;
-    frame->repreview = [&rebuilt] { ++rebuilt; };
+    frame->Printing().SetParts({{path, "Dati assegnati", "Dati assegnati", 1, false}});
     QTimer::singleShot(0, [] {
         auto* editor = dynamic_cast<pxr::app::CEditTextDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(editor, nullptr);
@@ -316,10 +315,9 @@ TEST_F(PxrAppTest, APrintPartIsEditedInThePrintTextEditorAndThePreviewRebuilt) {
     frame->SendMessage(WM_COMMAND, 21164, 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "Riga 1\r\nRiga 2");
-    EXPECT_EQ(rebuilt, 1);
     // A part the engine did not produce opens nothing.
     frame->SendMessage(WM_COMMAND, 21165, 0);
-    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

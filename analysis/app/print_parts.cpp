@@ -1,0 +1,397 @@
+#include "analysis/app/print_parts.h"
+
+#include <QFile>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/app/main_frame.h"
+#include "analysis/app/shell_messages.h"
+#include "analysis/app/text_dialogs.h"
+#include "analysis/app/wait_cursor.h"
+#include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/unit_record.h"
+#include "analysis/services/shell_text.h"
+#include "platform/core/codepage.h"
+#include "platform/ui/print_preview.h"
+#include "uilib/profile_cache.h"
+
+namespace pxr::app {
+namespace {
+
+constexpr char kProfileSection[] = "DOCPrint";
+constexpr char kProfileMargins[] = "Margins";
+constexpr char kPdfName[] = "PXR.pdf";
+constexpr char kFormFeed = '\f';
+constexpr int32_t kTextCannotOpen = 20501; // "ATTENZIONE! Impossibile aprire il file "%s"."
+constexpr int32_t kTextReportCut = 18517;  // the report could not be written whole
+constexpr int32_t kHundredthsMmPerInch = 2540;
+constexpr int32_t kTenthsOfPointPerInch = 720;
+constexpr int kMinFontPoints = 4;
+constexpr int kMaxFontPoints = 1024;
+
+// a × b / c rounded half away from zero, as the system's multiply-divide does.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+    if (c == 0) return 0;
+    const int64_t product = static_cast<int64_t>(a) * b;
+    const bool negative = (product < 0) != (c < 0);
+    const int64_t magnitude =
+        (std::abs(product) + std::abs(static_cast<int64_t>(c)) / 2) / std::abs(static_cast<int64_t>(c));
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+PrintFontRecord LoadPrintFont() {
+    PrintFontRecord record{};
+    const int32_t code = kValuePrintFont;
+    GetValueGV(&record, code);
+    return record;
+}
+
+QString FaceName(const PrintFontRecord& record) {
+    const size_t length = strnlen(record.faceName, sizeof record.faceName);
+    return QString::fromStdU16String(platform::AnsiToUtf16(std::string_view(record.faceName, length)));
+}
+
+QByteArray ReadPart(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+PreviewCaptions PxrPreviewCaptions() {
+    PreviewCaptions captions;
+    captions.title = QStringLiteral("Anteprima di stampa");
+    captions.print = QStringLiteral("Stam&pa...");
+    captions.next = QStringLiteral("Pag. &succes.");
+    captions.previous = QStringLiteral("Pag. p&reced.");
+    captions.onePage = QStringLiteral("&Una pagina");
+    captions.twoPages = QStringLiteral("&Due pagine");
+    captions.zoomIn = QStringLiteral("Ingrand&isci");
+    captions.zoomOut = QStringLiteral("Ri&duci");
+    captions.close = QStringLiteral("&Chiudi");
+    return captions;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> SplitPrintPages(const QByteArray& text, int32_t linesPerPage) {
+    const int32_t perPage = std::max(linesPerPage, 1);
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> page;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0) end = text.size();
+        qsizetype stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        std::string line(text.constData() + start, static_cast<size_t>(stop - start));
+        start = next;
+        if (!line.empty() && line.front() == kFormFeed) {
+            pages.push_back(std::move(page));
+            page.clear();
+            continue;
+        }
+        page.push_back(std::move(line));
+        if (static_cast<int32_t>(page.size()) == perPage) {
+            pages.push_back(std::move(page));
+            page.clear();
+        }
+    }
+    if (!page.empty()) pages.push_back(std::move(page));
+    return pages;
+}
+
+QFont PrintFontForDevice(int32_t dpiY) {
+    const PrintFontRecord record = LoadPrintFont();
+    QFont font(FaceName(record));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(std::max(1, MulDiv(record.height, dpiY, kTenthsOfPointPerInch)));
+    if (record.weight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp<int32_t>(record.weight, 1, 1000)));
+    font.setItalic(record.italic != 0);
+    font.setUnderline(record.underline != 0);
+    font.setStrikeOut(record.strikeOut != 0);
+    return font;
+}
+
+CDOCPrinting::CDOCPrinting(CDOCMainFrame& frame)
+    : frame_(frame), printer_(DefaultPrinterChoice(QString::fromLatin1(kPdfName))) {
+    margins_ = ParseMarginsProfileText(LVGetProfileString(QString::fromLatin1(kProfileSection),
+                                                          QString::fromLatin1(kProfileMargins),
+                                                          QStringLiteral("0,0,0,0")));
+}
+
+CDOCPrinting::~CDOCPrinting() {
+    DeletePartFiles();
+}
+
+// ---- commands --------------------------------------------------------------------------------------
+
+void CDOCPrinting::OnFilePrint() {
+    previewRequested_ = 0;
+    if (PreparePrintParts()) RunPrint();
+}
+
+void CDOCPrinting::OnFilePrintPreview() {
+    previewRequested_ = 1;
+    frame_.SendMessage(WM_DOCFRAME_NOTIFY, kNotifyRefresh, 0);
+    if (!PreparePrintParts()) {
+        frame_.SendMessage(WM_DOCFRAME_NOTIFY, kNotifyNoPrintFile, 0);
+        return;
+    }
+    RunPreview();
+    // The preview's print button prints the parts it showed.
+    if (printFromPreview_ != 0) {
+        previewRequested_ = 0;
+        if (PreparePrintParts()) RunPrint();
+    }
+}
+
+void CDOCPrinting::OnFilePageSetup() {
+    if (!RunPageSetupDialog(&frame_, printer_, margins_, QString::fromLatin1(kPdfName))) return;
+    LVWriteProfileString(QString::fromLatin1(kProfileSection), QString::fromLatin1(kProfileMargins),
+                         MarginsProfileText(margins_));
+}
+
+void CDOCPrinting::OnEditPreview() {
+    QMenu menu(&frame_);
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        QAction* item = menu.addAction(parts_[i].menuText);
+        item->setData(static_cast<int>(kFirstEditPrintCommand + i));
+    }
+    menu.addSeparator();
+    menu.addAction(ShellText(kTextPrintFontItem))->setData(static_cast<int>(kPrintFontCommand));
+    QPoint at;
+    if (preview_) {
+        if (QPushButton* button = preview_->Button(static_cast<int>(kEditPreviewCommand)))
+            at = button->mapToGlobal(QPoint(0, button->height() + 2));
+    }
+    if (QAction* chosen = menu.exec(at))
+        frame_.SendMessage(WM_COMMAND, static_cast<WPARAM>(chosen->data().toInt()), 0);
+}
+
+void CDOCPrinting::OnPrintFont() {
+    PrintFontRecord record = LoadPrintFont();
+    QFont initial(FaceName(record));
+    initial.setStyleHint(QFont::TypeWriter);
+    initial.setPointSizeF(std::max(record.height, 10) / 10.0);
+    initial.setItalic(record.italic != 0);
+    QFontDialog dialog(initial, &frame_);
+    dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::ScalableFonts |
+                      QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QFont chosen = dialog.selectedFont();
+    const double points = std::clamp(chosen.pointSizeF() > 0 ? chosen.pointSizeF() : double(kMinFontPoints),
+                                     double(kMinFontPoints), double(kMaxFontPoints));
+    record.height = static_cast<int32_t>(std::lround(points * 10));
+    record.weight = chosen.weight();
+    record.italic = chosen.italic() ? 1 : 0;
+    record.underline = chosen.underline() ? 1 : 0;
+    record.strikeOut = chosen.strikeOut() ? 1 : 0;
+    const std::string face = platform::Utf16ToAnsi(chosen.family().toStdU16String());
+    std::memset(record.faceName, 0, sizeof record.faceName);
+    std::memcpy(record.faceName, face.data(), std::min(face.size(), sizeof record.faceName - 1));
+    const int32_t code = kValuePrintFont;
+    PutValueGV(&record, code);
+    if (preview_) Repreview();
+}
+
+bool CDOCPrinting::OnEditPrintPart(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(parts_.size())) return false;
+    const Part& part = parts_[static_cast<size_t>(index)];
+    CEditTextDlg dialog;
+    dialog.m_strPath = part.path;
+    dialog.m_strTitle = part.title;
+    dialog.m_bNoEditor = part.noEditor;
+    if (dialog.DoModal() != IDOK) return false;
+    if (preview_) Repreview();
+    return true;
+}
+
+// ---- the job ---------------------------------------------------------------------------------------
+
+bool CDOCPrinting::PreparePrintParts() {
+    if (rePreview_ != 0 || printFromPreview_ != 0) return !parts_.empty();
+    WaitCursor wait;
+    DeletePartFiles();
+    int32_t step = 0;
+    int32_t id = 0;
+    int32_t id2 = 0;
+    const EngineFile none = 0;
+    PrintNextPart(step, none, id, id2);
+    if (step == 0) return false;
+    bool cut = false;
+    while (step != 0) {
+        const QString path = QString::fromStdString(DOCMakeTempFileName(".TMP"));
+        const QByteArray name = path.toUtf8();
+        EngineFile file = 0;
+        OpenFile(file, name.constData(), kCreateAlways, kAccessReadWrite);
+        if (file == 0) break;
+        ClearReportWriteFailure();
+        PrintNextPart(step, file, id, id2);
+        cut = ReportWriteFailed();
+        const int32_t keep = 0;
+        CloseFile(file, name.constData(), keep);
+        if (step == 0 || cut) {
+            QFile::remove(path);
+            if (cut) break;
+            continue;
+        }
+        const QString text = ShellText(id);
+        parts_.push_back({path, text, text, 0, false});
+    }
+    if (cut) {
+        // A part that lacks its end would print as if it were the whole report.
+        ClearReportWriteFailure();
+        MessageBoxIds(kTextReportCut, 1);
+        DeletePartFiles();
+        return false;
+    }
+    return !parts_.empty();
+}
+
+void CDOCPrinting::PaginatePrintParts(const QPaintDevice& device) {
+    dpiX_ = device.logicalDpiX() > 0 ? device.logicalDpiX() : 96;
+    dpiY_ = device.logicalDpiY() > 0 ? device.logicalDpiY() : 96;
+    deviceSize_ = QSize(device.width(), device.height());
+    printArea_ = QRect(QPoint(MulDiv(margins_.left(), dpiX_, kHundredthsMmPerInch),
+                              MulDiv(margins_.top(), dpiY_, kHundredthsMmPerInch)),
+                       QPoint(device.width() - MulDiv(margins_.right(), dpiX_, kHundredthsMmPerInch),
+                              device.height() - MulDiv(margins_.bottom(), dpiY_, kHundredthsMmPerInch)));
+    font_ = PrintFontForDevice(dpiY_);
+    const QFontMetrics metrics(font_, &device);
+    lineHeight_ = std::max(1, metrics.height());
+    ascent_ = metrics.ascent();
+    // The area's bottom edge is outside it, as a rectangle's right and bottom edges are.
+    linesPerPage_ = std::max(1, (printArea_.bottom() - printArea_.top()) / lineHeight_);
+    totalPages_ = 0;
+    for (Part& part : parts_) {
+        // A part that cannot be read counts no pages.
+        part.pages = static_cast<int32_t>(SplitPrintPages(ReadPart(part.path), linesPerPage_).size());
+        totalPages_ += part.pages;
+    }
+}
+
+void CDOCPrinting::PrintPartPage(QPainter& painter, int32_t page) {
+    int32_t before = 0;
+    const Part* part = nullptr;
+    for (const Part& candidate : parts_) {
+        if (before + candidate.pages >= page) {
+            part = &candidate;
+            break;
+        }
+        before += candidate.pages;
+    }
+    if (!part) return;
+    const auto pages = SplitPrintPages(ReadPart(part->path), linesPerPage_);
+    const size_t index = static_cast<size_t>(page - before - 1);
+    if (index >= pages.size()) return;
+    painter.save();
+    painter.setClipRect(QRect(printArea_.topLeft(), QPoint(printArea_.right() - 1, printArea_.bottom() - 1)));
+    painter.setFont(font_);
+    painter.setPen(Qt::black);
+    int32_t k = 0;
+    for (const std::string& line : pages[index]) {
+        const QString text = QString::fromStdU16String(platform::AnsiToUtf16(line));
+        painter.drawText(QPoint(printArea_.left(), printArea_.top() + k * lineHeight_ + ascent_), text);
+        ++k;
+    }
+    painter.restore();
+}
+
+void CDOCPrinting::EndPrintParts(bool preview) {
+    if (rePreview_ != 0) return;
+    if (printFromPreview_ != 0 && preview) return;
+    if (printFromPreview_ != 0) {
+        printFromPreview_ = 0;
+        frame_.update();
+    }
+    DeletePartFiles();
+}
+
+void CDOCPrinting::RunPrint() {
+    std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect());
+    if (!printer) {
+        ShowShellMessage(kTextCannotOpen, {printer_.printerName});
+    } else {
+        PaginatePrintParts(*printer);
+        if (totalPages_ > 0) {
+            QPainter painter;
+            if (!painter.begin(printer.get())) {
+                ShowShellMessage(kTextCannotOpen, {PrinterLabel(*printer)});
+            } else {
+                bool failed = false;
+                for (int32_t page = 1; page <= totalPages_ && !failed; ++page) {
+                    failed = page > 1 && !printer->newPage();
+                    if (!failed) PrintPartPage(painter, page);
+                }
+                failed = !painter.end() || failed || printer->printerState() == QPrinter::Error;
+                if (failed) ShowShellMessage(kTextCannotOpen, {PrinterLabel(*printer)});
+            }
+        }
+    }
+    EndPrintParts(false);
+}
+
+void CDOCPrinting::RunPreview() {
+    std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect());
+    if (!printer) {
+        ShowShellMessage(kTextCannotOpen, {printer_.printerName});
+        EndPrintParts(true);
+        return;
+    }
+    // The preview pages on the printer's measures, so that it shows the pages the print makes.
+    PaginatePrintParts(*printer);
+    CPreviewWnd preview(
+        &frame_, PxrPreviewCaptions(), [this] { return totalPages_; },
+        [this](int32_t page, int dpi) { return RenderPage(page, dpi); });
+    QPushButton* edit = preview.AddButton(static_cast<int>(kEditPreviewCommand), QStringLiteral("&Modifica"));
+    QObject::connect(edit, &QPushButton::clicked, &frame_,
+                     [this] { frame_.SendMessage(WM_COMMAND, kEditPreviewCommand, 0); });
+    printFromPreview_ = 0;
+    preview_ = &preview;
+    preview.exec();
+    preview_ = nullptr;
+    if (preview.Printed()) printFromPreview_ = 1;
+    EndPrintParts(true);
+}
+
+void CDOCPrinting::Repreview() {
+    rePreview_ = 1;
+    if (std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect())) PaginatePrintParts(*printer);
+    if (preview_) preview_->Rebuild();
+    rePreview_ = 0;
+}
+
+QImage CDOCPrinting::RenderPage(int32_t page, int dpi) {
+    const int width = std::max(1, MulDiv(deviceSize_.width(), dpi, dpiX_));
+    const int height = std::max(1, MulDiv(deviceSize_.height(), dpi, dpiY_));
+    QImage picture(width, height, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(dpi / 0.0254);
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.scale(double(dpi) / dpiX_, double(dpi) / dpiY_);
+    PrintPartPage(painter, page);
+    painter.end();
+    return picture;
+}
+
+void CDOCPrinting::DeletePartFiles() {
+    for (const Part& part : parts_)
+        QFile::remove(part.path);
+    parts_.clear();
+}
+
+} // namespace pxr::app

@@ -1,0 +1,335 @@
+// Printing and print preview of the report parts: paging by lines, form feeds and margins, the
+// preview window driven as a user drives it, and the real printer path into a PDF file read back
+// by the poppler tools.
+#include <QApplication>
+#include <QFontDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/app/print_parts.h"
+#include "analysis/app/text_dialogs.h"
+#include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/unit_record.h"
+#include "app_fixture.h"
+#include "platform/ui/print_preview.h"
+#include "testsupport/pdf_reader.h"
+#include "uilib/profile_cache.h"
+
+namespace {
+
+using pxr::app::CDOCPrinting;
+using pxr::app::SplitPrintPages;
+
+// ---- pages of a print file ------------------------------------------------------------------------
+
+QByteArray Lines(int count, const char* prefix = "Riga ") {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += prefix + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+std::vector<size_t> PageSizes(const QByteArray& text, int32_t linesPerPage) {
+    std::vector<size_t> sizes;
+    for (const auto& page : SplitPrintPages(text, linesPerPage))
+        sizes.push_back(page.size());
+    return sizes;
+}
+
+TEST(PrintFilePages, LinesFillPagesAndAFormFeedLineEndsOne) {
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int32_t perPage;
+        std::vector<size_t> pages;
+    };
+    const Case cases[] = {
+        {"130 lines at 60", Lines(130), 60, {60, 60, 10}},
+        {"a form feed after a full page", Lines(60) + "\f\r\n" + Lines(5), 60, {60, 0, 5}},
+        {"a form feed inside a page", Lines(3) + "\fnon stampata\r\n" + Lines(2), 60, {3, 2}},
+        {"empty lines count", "\r\n\r\n \r\n", 2, {2, 1}},
+        {"a last line without its end", "a\r\nb", 60, {2}},
+        {"an empty file", "", 60, {}},
+        {"lines per page below 1", Lines(2), 0, {1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageSizes(c.text, c.perPage), c.pages) << c.what;
+    const auto pages = SplitPrintPages("uno\r\n\fdue\r\ntre\n", 60);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], std::vector<std::string>{"uno"});
+    EXPECT_EQ(pages[1], std::vector<std::string>{"tre"}) << "the form-feed line is not printed";
+}
+
+// ---- the print job ----------------------------------------------------------------------------
+
+// What the stand-in report writers write: the data part and the thermal part, numbered lines.
+int g_dataLines = 130;
+int g_thermalLines = 10;
+bool g_failWrite = false;
+
+void WriteNumbered(int count, const std::string& prefix) {
+    for (int i = 1; i <= count; ++i) {
+        const std::string line = prefix + std::to_string(i);
+        WriteReportLine(GV().outputFile, line.data(), static_cast<int32_t>(line.size()));
+    }
+}
+
+void SelectAll(int32_t& status) {
+    status = 1;
+}
+void NoHeader(const char16_t*) {}
+void DataPart(const int32_t&) {
+    if (g_failWrite) {
+        // A write the system refuses, as on a full disk.
+        const int32_t broken = GV().outputFile + 1000;
+        WriteReportLine(broken, "Dato", 4);
+        return;
+    }
+    WriteNumbered(g_dataLines, "Dato ");
+}
+void ResultPart(const int32_t& kind, const int32_t&) {
+    if (kind == 1) WriteNumbered(g_thermalLines, "Temperatura ");
+}
+
+bool HasInk(const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) return true;
+    return false;
+}
+
+// Waits, while the event loops run, for a window that find gives, then runs fn on it; a window
+// that does not come within five seconds fails the test.
+template <typename W> void WhenShown(std::function<W*()> find, std::function<void(W&)> fn, int tries = 500) {
+    QTimer::singleShot(10, [find, fn, tries] {
+        if (W* window = find()) {
+            fn(*window);
+        } else if (tries > 0) {
+            WhenShown<W>(find, fn, tries - 1);
+        } else {
+            ADD_FAILURE() << "the window did not show";
+        }
+    });
+}
+
+template <typename W> void OnModal(std::function<void(W&)> fn) {
+    WhenShown<W>([] { return dynamic_cast<W*>(QApplication::activeModalWidget()); }, fn);
+}
+
+// Chooses the item whose text, without its mnemonic, is text in the pop-up menu once it shows.
+void OnPopupChoose(const QString& text) {
+    WhenShown<QMenu>([] { return dynamic_cast<QMenu*>(QApplication::activePopupWidget()); },
+                     [text](QMenu& menu) {
+                         for (QAction* action : menu.actions())
+                             if (action->text().remove(QLatin1Char('&')) == text) {
+                                 menu.setActiveAction(action);
+                                 QTest::keyClick(&menu, Qt::Key_Return);
+                                 return;
+                             }
+                         ADD_FAILURE() << "no item " << text.toStdString();
+                         menu.close();
+                     });
+}
+
+class PxrPrintJob : public pxrtest::PxrAppTest {
+  protected:
+    void SetUp() override {
+        PxrAppTest::SetUp();
+        Start();
+        saved = SetPrintRoutines({&SelectAll, &NoHeader, &DataPart, &ResultPart});
+        GetValueGV(&font, pxr::app::kValuePrintFont);
+        g_dataLines = 130;
+        g_thermalLines = 10;
+        g_failWrite = false;
+        const int32_t selection[9] = {1, 0, 0, 1, 0, 0, 0, 0, 0}; // the data part and the thermal part
+        std::copy(std::begin(selection), std::end(selection), GV().printSelection);
+        pdf = root.filePath(QStringLiteral("stampa.pdf"));
+        PrinterChoice& printer = frame->Printing().Printer();
+        printer.printerName.clear();
+        printer.outputFile = pdf;
+    }
+    void TearDown() override {
+        SetPrintRoutines(saved);
+        PutValueGV(&font, pxr::app::kValuePrintFont);
+        PxrAppTest::TearDown();
+    }
+
+    CDOCPrinting& Printing() { return frame->Printing(); }
+    QStringList OnlySession() { return {app.Session().Path()}; }
+
+    PrintRoutines saved{};
+    PrintFontRecord font{};
+    QString pdf;
+};
+
+// Pages a part of lines (text as given) on a 100-dpi sheet of 8.5 x 11 inches with margins.
+struct Paged {
+    QRect area;
+    int32_t linesPerPage;
+    int32_t pages;
+};
+Paged PageOnSheet(pxr::app::CDOCMainFrame& frame, const QString& folder, const QString& margins,
+                  const QByteArray& text) {
+    const QString section = QStringLiteral("DOCPrint"), key = QStringLiteral("Margins");
+    const QString kept = LVGetProfileString(section, key, QStringLiteral("0,0,0,0"));
+    LVWriteProfileString(section, key, margins);
+    CDOCPrinting printing(frame);
+    LVWriteProfileString(section, key, kept);
+    const QString path = folder + QStringLiteral("/parte.TMP");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    file.close();
+    printing.SetParts({{path, "Dati assegnati", "Dati assegnati", 0, false}});
+    QImage sheet(850, 1100, QImage::Format_RGB32);
+    sheet.setDotsPerMeterX(3937);
+    sheet.setDotsPerMeterY(3937);
+    printing.PaginatePrintParts(sheet);
+    return {printing.PrintArea(), printing.LinesPerPage(), printing.TotalPages()};
+}
+
+TEST_F(PxrPrintJob, TheMarginsCutThePrintAreaOutOfThePrintableArea) {
+    const Paged whole = PageOnSheet(*frame, root.path(), QStringLiteral("0,0,0,0"), Lines(3));
+    EXPECT_EQ(whole.area, QRect(QPoint(0, 0), QPoint(850, 1100))) << "the device's whole printable area";
+    // Left 1 inch, right and top half an inch, bottom none.
+    const Paged inside = PageOnSheet(*frame, root.path(), QStringLiteral("2540,1270,1270,0"), Lines(3));
+    EXPECT_EQ(inside.area, QRect(QPoint(100, 50), QPoint(800, 1100)));
+    EXPECT_LT(inside.linesPerPage, whole.linesPerPage);
+    EXPECT_GT(whole.linesPerPage, 1);
+    EXPECT_EQ(whole.pages, 1);
+}
+
+TEST_F(PxrPrintJob, ALineTallerThanThePrintAreaStillGivesOneLinePerPage) {
+    // The print area is 5 pixels high.
+    const Paged paged = PageOnSheet(*frame, root.path(), QStringLiteral("0,0,0,27813"), Lines(3));
+    EXPECT_EQ(paged.area.bottom() - paged.area.top(), 5);
+    EXPECT_EQ(paged.linesPerPage, 1);
+    EXPECT_EQ(paged.pages, 3);
+}
+
+TEST_F(PxrPrintJob, PrintingFromTheMenuPrintsEveryPartIntoThePrinterFile) {
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    const int32_t perPage = Printing().LinesPerPage();
+    ASSERT_GT(perPage, 10);
+    const int32_t dataPages = (130 + perPage - 1) / perPage;
+    EXPECT_EQ(Printing().TotalPages(), dataPages + 1);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), dataPages + 1) << "pdfinfo reads the printed file";
+    const QString text = testsupport::PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Dato 130")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Temperatura 10")));
+    // The thermal part starts on a page of its own.
+    EXPECT_TRUE(text.split(QLatin1Char('\f')).value(dataPages).contains(QStringLiteral("Temperatura 1")));
+    EXPECT_EQ(TemporaryFiles(), OnlySession()) << "no part file is left";
+}
+
+TEST_F(PxrPrintJob, ThePreviewShowsThePrintsPagesAndItsPrintButtonPrintsTheEditedText) {
+    int32_t previewPages = 0;
+    OnModal<CPreviewWnd>([this, &previewPages](CPreviewWnd& preview) {
+        ASSERT_EQ(Printing().Parts().size(), 2u);
+        EXPECT_EQ(Printing().Parts()[0].menuText, "Dati assegnati");
+        EXPECT_EQ(Printing().Parts()[1].menuText, "Analisi termica");
+        previewPages = preview.Pages();
+        EXPECT_EQ(previewPages, Printing().TotalPages());
+        EXPECT_TRUE(HasInk(preview.Picture(0)));
+        QTest::mouseClick(preview.Button(kPreviewNextButton), Qt::LeftButton);
+        EXPECT_EQ(preview.Page(), 2);
+
+        // Modifica > Dati assegnati: the data part becomes two lines.
+        OnPopupChoose(QStringLiteral("Dati assegnati"));
+        OnModal<pxr::app::CEditTextDlg>([](pxr::app::CEditTextDlg& editor) {
+            EXPECT_EQ(editor.windowTitle(), "Dati assegnati");
+            editor.Editor()->setPlainText(QStringLiteral("Riga modificata\nSeconda riga"));
+            QTest::mouseClick(editor.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QTest::mouseClick(preview.Button(static_cast<int>(pxr::app::kEditPreviewCommand)), Qt::LeftButton);
+        EXPECT_EQ(preview.Pages(), 2) << "paged again from the edited file";
+        EXPECT_EQ(preview.Page(), 2);
+        QTest::mouseClick(preview.Button(kPreviewPrintButton), Qt::LeftButton);
+    });
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+    EXPECT_GT(previewPages, 2);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), 2);
+    const QString printed = testsupport::PdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Riga modificata")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("Dato"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Temperatura 10")));
+    EXPECT_EQ(TemporaryFiles(), OnlySession());
+
+    // The menu's print asks the engine again and prints fresh parts.
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), previewPages);
+    EXPECT_TRUE(testsupport::PdfText(pdf).contains(QStringLiteral("Dato 130")));
+    EXPECT_EQ(TemporaryFiles(), OnlySession());
+}
+
+TEST_F(PxrPrintJob, ChangingThePrintFontInThePreviewPagesItAgainWithTheNewLineHeight) {
+    OnModal<CPreviewWnd>([this](CPreviewWnd& preview) {
+        const int32_t lines = Printing().LinesPerPage();
+        const int32_t pages = preview.Pages();
+        OnPopupChoose(QStringLiteral("Carattere..."));
+        OnModal<QFontDialog>([](QFontDialog& dialog) {
+            QFont font(QStringLiteral("Liberation Mono"));
+            font.setPointSize(20);
+            dialog.setCurrentFont(font);
+            dialog.accept();
+        });
+        QTest::mouseClick(preview.Button(static_cast<int>(pxr::app::kEditPreviewCommand)), Qt::LeftButton);
+        EXPECT_LT(Printing().LinesPerPage(), lines);
+        EXPECT_GT(preview.Pages(), pages);
+        QTest::mouseClick(preview.Button(kPreviewZoomInButton), Qt::LeftButton);
+        EXPECT_EQ(preview.Zoom(), 2);
+        QTest::mouseClick(preview.Button(kPreviewCloseButton), Qt::LeftButton);
+    });
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+    PrintFontRecord font{};
+    GetValueGV(&font, pxr::app::kValuePrintFont);
+    EXPECT_EQ(font.height, 200) << "tenths of a point";
+    EXPECT_STREQ(font.faceName, "Liberation Mono");
+    EXPECT_FALSE(QFile::exists(pdf)) << "closing the preview prints nothing";
+    EXPECT_EQ(TemporaryFiles(), OnlySession());
+}
+
+TEST_F(PxrPrintJob, APartThatCannotBeWrittenWholeIsNeitherPreviewedNorPrinted) {
+    g_failWrite = true;
+    auto previewed = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [previewed] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            *previewed = true;
+            window->close();
+        }
+    });
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(*previewed);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const std::string& box : boxes)
+        EXPECT_NE(box.find("Errore di scrittura del file di stampa"), std::string::npos) << box;
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(Printing().Parts().empty());
+    EXPECT_EQ(TemporaryFiles(), OnlySession());
+    // The next print is whole again.
+    g_failWrite = false;
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    EXPECT_GT(testsupport::PdfPageCount(pdf), 1);
+}
+
+TEST_F(PxrPrintJob, NothingSelectedStartsNoJob) {
+    const int32_t none[9] = {};
+    std::copy(std::begin(none), std::end(none), GV().printSelection);
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(TemporaryFiles(), OnlySession());
+}
+
+} // namespace
