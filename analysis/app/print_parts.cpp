@@ -164,6 +164,8 @@ void CDOCPrinting::OnFilePageSetup() {
 }
 
 void CDOCPrinting::OnEditPreview() {
+    // The menu belongs to the preview's "&Modifica" button.
+    if (!preview_) return;
     QMenu menu(&frame_);
     for (size_t i = 0; i < parts_.size(); ++i) {
         QAction* item = menu.addAction(parts_[i].menuText);
@@ -172,10 +174,8 @@ void CDOCPrinting::OnEditPreview() {
     menu.addSeparator();
     menu.addAction(ShellText(kTextPrintFontItem))->setData(static_cast<int>(kPrintFontCommand));
     QPoint at;
-    if (preview_) {
-        if (QPushButton* button = preview_->Button(static_cast<int>(kEditPreviewCommand)))
-            at = button->mapToGlobal(QPoint(0, button->height() + 2));
-    }
+    if (QPushButton* button = preview_->Button(static_cast<int>(kEditPreviewCommand)))
+        at = button->mapToGlobal(QPoint(0, button->height() + 2));
     if (QAction* chosen = menu.exec(at))
         frame_.SendMessage(WM_COMMAND, static_cast<WPARAM>(chosen->data().toInt()), 0);
 }

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
