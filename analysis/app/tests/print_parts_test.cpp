@@ -2,6 +2,8 @@
 // preview window driven as a user drives it, and the real printer path into a PDF file read back
 // by the poppler tools.
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontDialog>
 #include <QMenu>
 #include <QPainter>
@@ -147,6 +149,8 @@ class PxrPrintJob : public pxrtest::PxrAppTest {
         Start();
         saved = SetPrintRoutines({&SelectAll, &NoHeader, &DataPart, &ResultPart});
         GetValueGV(&font, pxr::app::kValuePrintFont);
+        margins = LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"),
+                                     QStringLiteral("0,0,0,0"));
         g_dataLines = 130;
         g_thermalLines = 10;
         g_failWrite = false;
@@ -160,6 +164,7 @@ class PxrPrintJob : public pxrtest::PxrAppTest {
     void TearDown() override {
         SetPrintRoutines(saved);
         PutValueGV(&font, pxr::app::kValuePrintFont);
+        LVWriteProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), margins);
         PxrAppTest::TearDown();
     }
 
@@ -168,6 +173,7 @@ class PxrPrintJob : public pxrtest::PxrAppTest {
 
     PrintRoutines saved{};
     PrintFontRecord font{};
+    QString margins;
     QString pdf;
 };
 
@@ -330,6 +336,35 @@ TEST_F(PxrPrintJob, NothingSelectedStartsNoJob) {
     frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(TemporaryFiles(), OnlySession());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PxrPrintJob, ThePageSetUpKeepsItsMarginsInTheProfileAndPagesWithThem) {
+    OnModal<QDialog>([](QDialog& dialog) {
+        auto* unit = dialog.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        ASSERT_NE(unit, nullptr);
+        for (int i = 0; i < unit->count(); ++i)
+            if (unit->itemText(i).contains(QStringLiteral("(mm)"))) unit->setCurrentIndex(i);
+        const std::pair<const char*, double> margins[] = {
+            {"leftMargin", 25.4}, {"topMargin", 10.0}, {"rightMargin", 12.7}, {"bottomMargin", 5.0}};
+        for (const auto& [name, value] : margins) {
+            auto* box = dialog.findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+            ASSERT_NE(box, nullptr) << name;
+            box->setValue(value);
+        }
+        dialog.accept();
+    });
+    frame->SendMessage(WM_COMMAND, pxr::app::kPageSetupCommand, 0);
+    EXPECT_EQ(Printing().Margins(), QRect(QPoint(2540, 1000), QPoint(1270, 500)));
+    EXPECT_EQ(LVGetProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), QString()),
+              QStringLiteral("2540,1270,1000,500"));
+    EXPECT_EQ(Printing().Printer().outputFile, pdf) << "the printer stays";
+    // At the printer's 600 dots per inch.
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    EXPECT_EQ(Printing().PrintArea().topLeft(), QPoint(600, 236));
 }
 
 } // namespace
