@@ -131,6 +131,13 @@ void DimensionaReali(OggettoEspanso& o, int32_t elements) {
     o.numReali = count;
 }
 
+// Thicknesses that are all 0 draw as no thickness at all: such a list is not kept.
+void TogliRealiVuoti(OggettoEspanso& o) {
+    for (int32_t k = 0; o.reali && k < o.numReali; ++k)
+        if (o.reali[k] != 0) return;
+    o.numReali = 0;
+}
+
 void UnoRiempi(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t pos) {
     Espandi(module, r, pos);
     OggettoEspanso& o = r.objectBuilt;
@@ -158,6 +165,7 @@ void UnoScrivi(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t
     ModificaOggettoSTI(module, r, 2);
     ModificaOggettoDim(d, r, 2);
     OggettoEspanso& o = r.objectBuilt;
+    TogliRealiVuoti(o);
     if (p.dialogLayer != kLayerDiversi) o.layer = p.dialogLayer;
     ScriviAttributi(p, o);
     if (!Sostituisci(d, module, r, pos)) r.result = kRisultatoStoreRifiutato;

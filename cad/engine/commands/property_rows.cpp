@@ -423,7 +423,7 @@ void TogliParametriVuoti(OggettoEspanso& o) {
 
 std::u16string NomeModulo(RecordDocumento& d, int32_t kind, int32_t code) {
     Box* table = nullptr;
-    if (IndiceTipoModulo(kind) == 0) return {};
+    if (IndiceTipoModulo(kind) == 0 || code <= 0) return {};
     GetPointerBoxModuli(d, kind, table);
     if (!table || BoxElementFind(*table, code) == 0) return {};
     RecordModulo* module = nullptr;
