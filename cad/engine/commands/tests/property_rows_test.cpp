@@ -126,9 +126,8 @@ const Caso kCasi[] = {
      [](OggettoEspanso& o) { SetReal(o, 136, 0.3); }},
     {"cubic spline fourth point y", kTipoCSpline, [](OggettoEspanso& o) { SetReal(o, 96, 1); }, 12068, -0.4,
      [](OggettoEspanso& o) { SetReal(o, 152, -0.4); }},
-    {"circle arc radius", kTipoArcoCerchio,
-     [](OggettoEspanso& o) { SetReal(o, 96, 1), SetReal(o, 112, 1); }, 12083, 3,
-     [](OggettoEspanso& o) { SetReal(o, 96, 3); }},
+    {"circle arc radius", kTipoArcoCerchio, [](OggettoEspanso& o) { SetReal(o, 96, 1), SetReal(o, 112, 1); },
+     12083, 3, [](OggettoEspanso& o) { SetReal(o, 96, 3); }},
     {"circle arc start angle past a turn", kTipoArcoCerchio,
      [](OggettoEspanso& o) { SetReal(o, 96, 1), SetReal(o, 112, 1); }, 12024, 7,
      [](OggettoEspanso& o) { SetReal(o, 104, 7 - kDuePi); }},
@@ -143,8 +142,9 @@ const Caso kCasi[] = {
      [](OggettoEspanso& o) { SetReal(o, 96, -2); }},
     {"circle radius", kTipoCerchio, [](OggettoEspanso& o) { SetReal(o, 96, 1); }, 12111, 4,
      [](OggettoEspanso& o) { SetReal(o, 96, 4); }},
-    {"ellipse negative semi-axis", kTipoEllisse, [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); },
-     12121, -3, [](OggettoEspanso& o) { SetReal(o, 96, 3); }},
+    {"ellipse negative semi-axis", kTipoEllisse,
+     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); }, 12121, -3,
+     [](OggettoEspanso& o) { SetReal(o, 96, 3); }},
     {"polygon of 30 sides keeps 21", kTipoPoligono,
      [](OggettoEspanso& o) { SetReal(o, 96, 1), SetWord(o, kOffPoligonoLati, 6); }, 12132, 30,
      [](OggettoEspanso& o) { SetWord(o, kOffPoligonoLati, 21); }},
@@ -171,13 +171,14 @@ const Caso kCasi[] = {
     {"picture height as its absolute value", kTipoImmagine,
      [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); }, 12252, -2,
      [](OggettoEspanso& o) { SetReal(o, 104, 2); }},
-    {"picture corner 3 y shift", kTipoImmagine, [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); },
-     12258, 0.1, [](OggettoEspanso& o) { SetReal(o, 152, 0.1); }},
+    {"picture corner 3 y shift", kTipoImmagine,
+     [](OggettoEspanso& o) { SetReal(o, 96, 2), SetReal(o, 104, 1); }, 12258, 0.1,
+     [](OggettoEspanso& o) { SetReal(o, 152, 0.1); }},
     {"text line anchor limited to 9", kTipoScritta,
      [](OggettoEspanso& o) { SetReal(o, 96, 1), o.fissa[105] = 1; }, 12223, 12,
      [](OggettoEspanso& o) { o.fissa[105] = 9; }},
-    {"multi-line text line step", kTipoTesto, [](OggettoEspanso& o) { SetReal(o, kOffTestoFattore, 1); }, 12233, 0.5,
-     [](OggettoEspanso& o) { SetReal(o, kOffTestoPassoY, 0.5); }},
+    {"multi-line text line step", kTipoTesto, [](OggettoEspanso& o) { SetReal(o, kOffTestoFattore, 1); },
+     12233, 0.5, [](OggettoEspanso& o) { SetReal(o, kOffTestoPassoY, 0.5); }},
     {"module instance y scale", kTipoModulo, [](OggettoEspanso& o) { accesstest::SetInstance(o, 10201, 1); },
      12303, 2, [](OggettoEspanso& o) { SetReal(o, 104, 2); }},
     {"surface normals reversed", kTipoSuperficie, Quadrilatero, 12244, 1,
@@ -224,7 +225,8 @@ void ExpectSameObject(const OggettoEspanso& got, const OggettoEspanso& want) {
     ASSERT_EQ(got.dimFissa, want.dimFissa);
     ExpectSameBytes(got.fissa, want.fissa, got.dimFissa, "fixed part");
     ASSERT_EQ(std::max(got.dimVariabile, 0), std::max(want.dimVariabile, 0));
-    if (got.dimVariabile > 0) ExpectSameBytes(got.variabile, want.variabile, got.dimVariabile, "variable part");
+    if (got.dimVariabile > 0)
+        ExpectSameBytes(got.variabile, want.variabile, got.dimVariabile, "variable part");
     for (int32_t k = 0; k < std::max(got.numReali, want.numReali); ++k)
         EXPECT_NEAR(k < got.numReali ? got.reali[k] : 0.0, k < want.numReali ? want.reali[k] : 0.0, kTol)
             << "thickness " << k;
@@ -270,12 +272,12 @@ TEST_F(ObjectProperties, EveryTypeShowsItsPlacementThenItsOwnRows) {
         int32_t name;
     };
     const Righe casi[] = {
-        {kTipoPunto, 7, 11901},     {kTipoRetta, 12, 11902},    {kTipoQSpline, 16, 11903},
-        {kTipoCSpline, 19, 11905},  {kTipoArcoCerchio, 13, 11907}, {kTipoArcoEllisse, 14, 11908},
-        {kTipoRettangolo, 12, 11910}, {kTipoCerchio, 11, 11911},  {kTipoEllisse, 12, 11912},
-        {kTipoPoligono, 12, 11914}, {kTipoImmagine, 17, 11923}, {kTipoScritta, 9, 11921},
-        {kTipoTesto, 11, 11922},    {kTipoModulo, 10, 11924},   {kTipoSuperficie, 12, 11928},
-        {kTipoPrisma, 11, 11930},   {kTipoCilindro, 11, 11931}, {kTipoQuota, 8, 11916},
+        {kTipoPunto, 7, 11901},       {kTipoRetta, 12, 11902},       {kTipoQSpline, 16, 11903},
+        {kTipoCSpline, 19, 11905},    {kTipoArcoCerchio, 13, 11907}, {kTipoArcoEllisse, 14, 11908},
+        {kTipoRettangolo, 12, 11910}, {kTipoCerchio, 11, 11911},     {kTipoEllisse, 12, 11912},
+        {kTipoPoligono, 12, 11914},   {kTipoImmagine, 17, 11923},    {kTipoScritta, 9, 11921},
+        {kTipoTesto, 11, 11922},      {kTipoModulo, 10, 11924},      {kTipoSuperficie, 12, 11928},
+        {kTipoPrisma, 11, 11930},     {kTipoCilindro, 11, 11931},    {kTipoQuota, 8, 11916},
     };
     for (const Righe& k : casi) {
         SCOPED_TRACE(k.tipo);
