@@ -4,11 +4,7 @@
 #include <vector>
 
 #include "cad/engine/commands/job_routines.h"
-#include "cad/engine/commands/modify_script.h"
-#include "cad/engine/commands/property_edits.h"
-#include "cad/engine/commands/property_rows.h"
-#include "cad/engine/commands/store_modified.h"
-#include "cad/engine/commands/tests/modify_fixture.h"
+#include "cad/engine/commands/tests/properties_fixture.h"
 #include "cad/engine/database/style_record.h"
 #include "platform/core/pointer_ids.h"
 
@@ -16,10 +12,10 @@ namespace {
 
 // Lines a (layer 2, colour 2, line style 1) and b (layer 5, colour 2, line style 2, the colour
 // attribute set), a text t (colour 2, text style 1) and a dimension q with its own style data.
-class PropertyEdits : public modifytest::ModifyFixture {
+class PropertyEdits : public modifytest::PropertiesFixture {
   protected:
     void SetUp() override {
-        ModifyFixture::SetUp();
+        PropertiesFixture::SetUp();
         for (double width : {0.001, 0.002}) {
             RecordStileLinea style{};
             style.TY = 1;
@@ -36,10 +32,6 @@ class PropertyEdits : public modifytest::ModifyFixture {
         q = Add(dimension.o);
         EmptyUndo();
     }
-    void TearDown() override {
-        LiberaTabelleProprieta(record());
-        ModifyFixture::TearDown();
-    }
     int32_t Line(int32_t layer, int32_t colour, int32_t line, int32_t mode) {
         geotest::Curva l(kTipoRetta);
         geotest::Retta(l, {1, 0, 0});
@@ -49,19 +41,6 @@ class PropertyEdits : public modifytest::ModifyFixture {
         ModoOggetto(l.o, mode, 2);
         return Add(l.o);
     }
-    void Open(const std::vector<int32_t>& codes) {
-        Select(codes);
-        record().command = kModProprieta;
-        record().subCommand = kSubProprietaScelta;
-        ModificaOggettoProprieta(document, *module, record(), 1);
-    }
-    int32_t Apply() {
-        EmptyUndo();
-        record().result = 0;
-        ModifyObject_Store(document, *module, record());
-        return record().result;
-    }
-    DatiProprieta& Fields() { return record().properties; }
     std::vector<int32_t> Codes(int32_t code) {
         OggettoEspanso o = Expand(code);
         int32_t codes[6];

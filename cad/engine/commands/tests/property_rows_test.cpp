@@ -5,11 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/engine/commands/modify_script.h"
-#include "cad/engine/commands/property_edits.h"
-#include "cad/engine/commands/property_rows.h"
-#include "cad/engine/commands/store_modified.h"
-#include "cad/engine/commands/tests/modify_fixture.h"
+#include "cad/engine/commands/tests/properties_fixture.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/variable_values.h"
@@ -33,28 +29,8 @@ void SetWord(OggettoEspanso& o, int32_t at, int32_t v) {
     std::memcpy(o.fissa + at, &v, 4);
 }
 
-// The properties command on a module of the modify fixture: the dialog fields filled for the
-// selected objects, edited as the dialog would, and applied through the store of the modify job.
-class ObjectProperties : public modifytest::ModifyFixture {
+class ObjectProperties : public modifytest::PropertiesFixture {
   protected:
-    void TearDown() override {
-        LiberaTabelleProprieta(record());
-        ModifyFixture::TearDown();
-    }
-    void Open(const std::vector<int32_t>& codes) {
-        Select(codes);
-        record().command = kModProprieta;
-        record().subCommand = kSubProprietaScelta;
-        record().result = 0;
-        ModificaOggettoProprieta(document, *module, record(), 1);
-    }
-    int32_t Apply() {
-        EmptyUndo();
-        record().result = 0;
-        ModifyObject_Store(document, *module, record());
-        return record().result;
-    }
-    TabellaProprieta& Table() { return record().properties.object; }
     // The row with the label id, 0 (and a failure) when the table has none.
     int32_t Row(int32_t label) {
         const TabellaProprieta& t = Table();
@@ -63,7 +39,6 @@ class ObjectProperties : public modifytest::ModifyFixture {
         ADD_FAILURE() << "no row " << label;
         return 0;
     }
-    DatiProprieta& Fields() { return record().properties; }
     int32_t Variable(double value) {
         VoceVariabile e{};
         e.tipo = kVariabileReale;
