@@ -286,6 +286,37 @@ TEST_F(ObjectProperties, RowsShowTheObjectsValuesAndMeasures) {
     EXPECT_EQ(Table().rows[Row(11973) - 1].unit, kUnitaArea);
 }
 
+TEST_F(ObjectProperties, AModuleInstanceShowsTheNameOfTheModuleItPlaces) {
+    RecordModulo* block = nullptr;
+    InsertNewModulo(document, block, kModuloBlocco, u"Architrave");
+    geotest::Curva instance(kTipoModulo);
+    accesstest::SetInstance(instance.o, kModuloBlocco, block->codice);
+    Open({Add(instance.o)});
+    EXPECT_EQ(Fields().typeNameId, 11925);
+    EXPECT_EQ(ValoreTestoRiga(Table(), Row(12301)), u"Architrave");
+    EXPECT_EQ(Table().rows[Row(12301) - 1].flags, kRigaSolaLettura);
+}
+
+// The picture's data (its proportion, the block's length, then the block beginning with the
+// picture's kind) reaches the dialog, and "Def." relates the deformed proportion to the stored one.
+TEST_F(ObjectProperties, APictureHandsItsDataAndShowsItsDeformation) {
+    geotest::Curva picture(kTipoImmagine);
+    SetReal(picture.o, 96, 2), SetReal(picture.o, 104, 1), SetReal(picture.o, 128, 0.2);
+    const double proportion = 2;
+    const int32_t words[3] = {8, 7, 0};
+    Reallocate(picture.o.variabile, 20);
+    picture.o.dimVariabile = 20;
+    std::memcpy(picture.o.variabile, &proportion, 8);
+    std::memcpy(picture.o.variabile + 8, words, 12);
+    SetWord(picture.o, LayoutTipoOggetto(kTipoImmagine)->dimVariabile, 20);
+    Open({Add(picture.o)});
+    ASSERT_NE(Fields().pictureData, nullptr);
+    int32_t kind = 0;
+    std::memcpy(&kind, Fields().pictureData, 4);
+    EXPECT_EQ(kind, 7);
+    EXPECT_NEAR(ValoreRealeRiga(Table(), Row(12261)), (2 + 0.1) / (1 * 2), kTol);
+}
+
 TEST_F(ObjectProperties, APolylineOfOneElementShowsItsClosedFlagReadOnly) {
     geotest::Polilinea one({{kElementoSegmento, {1, 0, 0}}});
     Open({Add(one.o)});
