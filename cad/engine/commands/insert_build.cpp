@@ -688,9 +688,6 @@ double PassoRighe(Contesto& c) {
     return std::isfinite(style.hc) && style.hc > 0 ? 1.5 * style.hc : 0.0;
 }
 
-// The line record of a text: the line's byte length in 16 bits, kept at four bytes.
-constexpr int32_t kDimRecordRiga = 4;
-
 // A text of several lines: the typed characters without the line breaks, then the line table
 // (line count, the size of each line record, the records).
 void Testo(Contesto& c) {
@@ -699,37 +696,18 @@ void Testo(Contesto& c) {
     Reale(o, kOffTestoFattore, 1.0);
     Reale(o, kOffTestoPassoX, 0.0);
     Reale(o, kOffTestoPassoY, PassoRighe(c));
-    std::vector<char16_t> chars;
-    std::vector<int32_t> lines{0};
     const int32_t typed = c.r.typedText ? std::max(c.r.typedTextLength, 0) : 0;
-    for (int32_t i = 0; i < typed; ++i) {
-        const char16_t ch = c.r.typedText[i];
-        if (ch == u'\r') continue;
-        if (ch == u'\n') {
-            lines.push_back(0);
-            continue;
-        }
-        chars.push_back(ch);
-        lines.back() += 2;
-    }
-    const auto count = static_cast<int32_t>(lines.size());
-    const int32_t charBytes = 2 * static_cast<int32_t>(chars.size());
-    const int32_t tableBytes = 4 + count * (4 + kDimRecordRiga);
+    std::vector<uint8_t> chars, table;
+    BlocchiTesto(c.r.typedText, typed, chars, table);
+    const auto charBytes = static_cast<int32_t>(chars.size());
+    const auto tableBytes = static_cast<int32_t>(table.size());
     void* block = o.variabile;
     Reallocate(block, charBytes + tableBytes);
     if (!block) return;
     o.variabile = static_cast<uint8_t*>(block);
     o.dimVariabile = charBytes + tableBytes;
-    if (charBytes > 0) std::memcpy(o.variabile, chars.data(), static_cast<size_t>(charBytes));
-    uint8_t* table = o.variabile + charBytes;
-    std::memset(table, 0, static_cast<size_t>(tableBytes));
-    std::memcpy(table, &count, 4);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t size = kDimRecordRiga;
-        const auto bytes = static_cast<int16_t>(std::min(lines[static_cast<size_t>(i)], 32766));
-        std::memcpy(table + 4 + 4 * i, &size, 4);
-        std::memcpy(table + 4 + 4 * count + kDimRecordRiga * i, &bytes, 2);
-    }
+    if (charBytes > 0) std::memcpy(o.variabile, chars.data(), chars.size());
+    std::memcpy(o.variabile + charBytes, table.data(), table.size());
     Intero(o, kOffTestoCaratteri, charBytes);
     Intero(o, kOffTestoTabella, tableBytes);
     o.fissa[kOffTestoModo] = 0;

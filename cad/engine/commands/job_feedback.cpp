@@ -9,6 +9,7 @@
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/point_entry.h"
+#include "cad/engine/commands/property_rows.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/zoom_job.h"
@@ -341,6 +342,7 @@ void LiberaBufferComando(RecordModulo& module, RecordInput& r) {
     SelectListLibera(r);
     if (r.auxBuffer) Deallocate(r.auxBuffer);
     r.auxBufferBytes = 0;
+    LiberaTabelleProprieta(r);
     r.pointCount = 0;
     AzzeraUndo(module);
 }

@@ -3,6 +3,7 @@
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/point_entry.h"
+#include "cad/engine/commands/property_edits.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
@@ -318,6 +319,7 @@ void Proprieta(const Passo& p, int32_t step) {
     if (step == 2) {
         p.r.inputKind = kInputCommandDialog;
         if (!byCode) p.r.reselect = 2;
+        ModificaOggettoProprieta(p.d, p.m, p.r, 1);
         return;
     }
     p.Fatto();
@@ -415,6 +417,8 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
         return subCommand == kSubSelezionaUno;
     case kModEsporta:
         return subCommand == kSubEsportaScambio;
+    case kModProprieta:
+        return subCommand == kSubProprietaScelta || subCommand == kSubProprietaCodice;
     case kModSequenza:
     case kModRiassegnaStili:
     case kModCopia:

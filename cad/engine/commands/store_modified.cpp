@@ -10,6 +10,7 @@
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/paste.h"
+#include "cad/engine/commands/property_edits.h"
 #include "cad/engine/commands/restyle.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/sequence_copies.h"
@@ -489,6 +490,10 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         return Curve(d, module, r, ModificaOggettoTaglia);
     case kModEstendi:
         return Curve(d, module, r, ModificaOggettoEstendi);
+    case kModProprieta:
+        return Cambia(d, module, r, [](RecordDocumento& document, RecordModulo& m, RecordInput& in) {
+            ModificaOggettoProprieta(document, m, in, 2);
+        });
     case kModRiassegnaStili:
         return Cambia(d, module, r, ModificaOggettoRiassegnaStili);
     case kModSeleziona:

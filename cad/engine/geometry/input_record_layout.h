@@ -107,8 +107,105 @@ struct ValoriRicordati {
 };
 static_assert(sizeof(ValoriRicordati) == 208);
 
-// Room the properties command keeps for its style codes, attribute and parameter blocks.
+// ---- The properties command: its dialog fields and property tables ----------------------------
+
+// Flags of a property row. The range and text checks are the dialog's; the engine refuses only
+// values that would leave the object degenerate.
+inline constexpr int32_t kRigaSolaLettura = 1;      // a computed value: shown, never written back
+inline constexpr int32_t kRigaNonLegabile = 2;      // no binding to a variable, no parameter entry
+inline constexpr int32_t kRigaNonZero = 16;         // must not be 0 (message 2106)
+inline constexpr int32_t kRigaNonNegativa = 32;     // must be 0 or more (2107)
+inline constexpr int32_t kRigaPositiva = 64;        // must be more than 0 (2108)
+inline constexpr int32_t kRigaLati = 128;           // integer from 3 to 20 (2109)
+inline constexpr int32_t kRigaAncora = 256;         // integer from 1 to 9 (2113)
+inline constexpr int32_t kRigaTestoMultiriga = 512; // multi-line text, edited and split by the dialog
+inline constexpr int32_t kRigaTestoVisibile = 1024; // text must hold a visible character (2114)
+
+// Unit codes of a property row: the dialog shows and reads the value in the user's unit of the
+// kind; the value buffer always holds metres, square and cubic metres and radians.
+inline constexpr int32_t kUnitaNumero = 100;
+inline constexpr int32_t kUnitaLunghezza = 101;
+inline constexpr int32_t kUnitaArea = 102;
+inline constexpr int32_t kUnitaVolume = 103;
+inline constexpr int32_t kUnitaAngolo = 201;
+
+// Value kinds of a property row are the variable type codes of variables.h: kVariabileIntera (the
+// first 4 bytes of an 8-byte slot), kVariabileReale (8 bytes), kVariabileTesto (UTF-16 with its
+// end mark, of the row's byte size).
+
+// One row of a property table.
+struct RigaProprieta {
+    int32_t flags;
+    int32_t labelId;       // the row's short name (string id)
+    int32_t descriptionId; // its description (string id)
+    int32_t unit;          // unit code
+    int32_t valueKind;     // value kind
+    int32_t valueBytes;    // byte size of the value
+    int32_t valuePosition; // 1-based byte offset in the value buffer
+};
+static_assert(sizeof(RigaProprieta) == 28);
+
+// The binding of a row to a module variable, in the form of an object's parameter entries:
+// variable code (0: not bound) and two array indices (0 when not used; a literal index k is
+// stored as -(k + 1000000000)).
+struct LegameRiga {
+    int32_t variabile;
+    int32_t indice1;
+    int32_t indice2;
+};
+static_assert(sizeof(LegameRiga) == 12);
+
+// A property table: rows, the value buffer the rows point into and one binding per row. The
+// blocks belong to the engine (zero-filled, freed when the command ends); the dialog writes the
+// values and bindings of the rows in place.
+struct TabellaProprieta {
+    RigaProprieta* rows;
+    uint8_t* values;
+    LegameRiga* bindings;
+    int32_t rowCount;
+    int32_t rowsBytes;
+    int32_t valuesBytes;
+    int32_t bindingsBytes;
+    int32_t captionId; // caption of the rows shown
+    int32_t riservato;
+};
+static_assert(sizeof(TabellaProprieta) == 48);
+
+// Style codes by style kind (index = kind - 20101). A value of 1 or more is a code of the module's
+// table; 0 the object's own style data; the markers below are shown, never written back.
+inline constexpr int32_t kStileAssente = -1;    // the object type has no style of this kind
+inline constexpr int32_t kStileDiverso = -2;    // the selected objects differ
+inline constexpr int32_t kStileNonEditato = -3; // held elsewhere (dimension colour and line, ...)
+// Layer shown when the selected objects lie on different layers; attribute value when they differ.
+inline constexpr int32_t kLayerDiversi = 128;
+inline constexpr int32_t kAttributoDiverso = -1;
+
+// The fields of the properties dialog: filled by the engine before the dialog opens and read
+// back when it is confirmed.
+struct DatiProprieta {
+    int32_t styleCodes[6];
+    int32_t dialogLayer; // -127..127, or kLayerDiversi
+    int32_t forceColour; // 1 set, 0 clear, kAttributoDiverso
+    int32_t forceLineWidth;
+    int32_t forceStyleZoom;
+    uint8_t* ownColour;         // one object: its own colour record (8 bytes) in the object being built
+    uint8_t* ownStyleData;      // one object: its own line, text, dimension or fill data, edited in place
+    TabellaProprieta object;    // the object's rows (one object only)
+    TabellaProprieta element;   // the rows of the element shown (polylines and dimensions)
+    int32_t typeNameId;         // name of the object's type, for the title "Proprietà %s"
+    int32_t elementCount;       // polylines and dimensions; 0 for other types
+    const uint8_t* pictureData; // a picture's data block, beginning with its kind word
+    // A multi-line text as its two stored blocks (characters, line table): the engine's copies,
+    // replaced through ImpostaTestoMultiriga.
+    uint8_t* textBlock1;
+    uint8_t* textBlock2;
+    int32_t textBlock1Bytes;
+    int32_t textBlock2Bytes;
+};
+
+// Room the input record keeps for the properties command.
 inline constexpr int32_t kDimBloccoProprieta = 1896;
+static_assert(sizeof(DatiProprieta) <= kDimBloccoProprieta);
 
 struct RecordInput {
     int32_t command;
@@ -124,7 +221,8 @@ struct RecordInput {
     int32_t pixelY;
     Vettore3 point;      // current point, view-plane coordinates
     Vettore3 modelPoint; // the same point in world coordinates
-    uint8_t propertyBlock[kDimBloccoProprieta];
+    DatiProprieta properties;
+    uint8_t riservatoProprieta[kDimBloccoProprieta - sizeof(DatiProprieta)];
     ElementoSelezione* selList;
     int32_t selListBytes;
     int32_t selCount;
@@ -244,6 +342,7 @@ static_assert(sizeof(RecordInput) == kSizeRecordInput);
 // Pointers, reals and embedded records sit at multiples of 8 so that a record obtained from the
 // allocator can be used through them without misaligned access.
 static_assert(offsetof(RecordInput, point) == 48);
+static_assert(offsetof(RecordInput, properties) % 8 == 0);
 static_assert(offsetof(RecordInput, selList) % 8 == 0);
 static_assert(offsetof(RecordInput, typedText) % 8 == 0);
 static_assert(offsetof(RecordInput, lineTable) % 8 == 0);
