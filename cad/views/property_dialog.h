@@ -103,6 +103,8 @@ class CInputPropertyDlg : public CDialog {
     void StepElement(int32_t delta);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Every way the dialog closes remembers where it stood.
+    void done(int result) override;
 
   protected:
     BOOL OnInitDialog() override;
@@ -112,7 +114,6 @@ class CInputPropertyDlg : public CDialog {
     void OnOK() override;
     void OnCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
 
   private:
     TabellaProprieta& Current() const;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "cad/engine/commands/element_rows.h"
+#include "cad/engine/commands/property_edits.h"
 #include "cad/engine/commands/property_rows.h"
+#include "cad/engine/commands/tests/modify_fixture.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
@@ -361,6 +363,52 @@ TEST_F(ElementRows, DimensionPointBindingsAreTheThreeEntriesAfterThePlacement) {
     expected[3 * 14 + 1] = 0;
     expected[3 * 14 + 2] = 0;
     EXPECT_EQ(Entries(), expected);
+}
+
+} // namespace
+
+namespace {
+
+// The Properties command on a stored polyline: the dialog's element edits reach the module as one
+// undo step, which undo takes back byte for byte.
+class ElementRowsCommand : public modifytest::ModifyFixture {
+  protected:
+    void TearDown() override {
+        LiberaTabelleProprieta(record());
+        ModifyFixture::TearDown();
+    }
+};
+
+TEST_F(ElementRowsCommand, EditedElementIsStoredAsOneUndoStep) {
+    geotest::Polilinea polyline(
+        {{kElementoSegmento, {0.01, 0.0, 0.0}}, {kElementoArco, {0.01, 0.01, 0.0, 0.02, 0.0, 0.0}}},
+        {0.1, 0.2, 0.0});
+    const int32_t code = Add(polyline.o);
+    EmptyUndo();
+    const std::vector<uint8_t> before = Snapshot();
+    Select({code});
+    record().command = 110000;
+    ModificaOggettoProprieta(document, *module, record(), 1);
+    ASSERT_EQ(record().properties.elementCount, 2);
+    ModificaElementiOggetto(record(), 2, 1);
+    ImpostaValoreRealeRiga(record().properties.element, 5, 0.0125); // y2-y1 of the arc
+    ModificaElementiOggetto(record(), 2, 2);
+    ModificaElementiOggetto(record(), 1, 1);
+    ModificaElementiOggetto(record(), 1, 2);
+    ModificaOggettoProprieta(document, *module, record(), 2);
+
+    OggettoEspanso stored = Expand(code);
+    Vettore3 start{};
+    TestaElementoPL head{};
+    double body[kMaxRealiElemento] = {};
+    PolilineaGetElemKE(stored, 2, start, head, body);
+    const std::vector<double> expected = {0.01, 0.0125, 0.0, 0.02, 0.0, 0.0};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(body[i], expected[i], modifytest::kTol) << i;
+    PolilineaGetElemKE(stored, 1, start, head, body);
+    EXPECT_NEAR(body[0], 0.01, modifytest::kTol) << "the element only shown is unchanged";
+    TerminateOggetto(stored);
+    ExpectUndoRedo(before);
 }
 
 } // namespace
