@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "cad/engine/render/tests/dimension_test_object.h"
 #include "cad/views/property_dialog.h"
 #include "cad/views/spin_button.h"
+#include "cad/views/style_select_dialogs.h"
 #include "platform/ui/dialog_cad.h"
 
 namespace {
@@ -334,6 +336,77 @@ TEST_F(PropertyDialog, DisplayControlLeftWithoutChoiceKeepsObjectsThatDiffer) {
     EXPECT_EQ(dialog.m_nStyleZoom, 0);
 }
 
+// A style chooser that the user cancels, and one that chooses colour style 3.
+bool CancelChooser(RecordModulo&, int32_t, int32_t&, QString&, QWidget*) {
+    return false;
+}
+bool ChooseThree(RecordModulo&, int32_t, int32_t& code, QString&, QWidget*) {
+    code = 3;
+    return true;
+}
+
+TEST_F(PropertyDialog, ClearingAnExplicitColourAsksForAStyleAndCancellingKeepsIt) {
+    accesstest::Oggetto line(kTipoRetta);
+    accesstest::PutReal(line.o.fissa + kDimRiferimento, 0.01);
+    accesstest::SetStyle(line.o, kIndiceLinea, 1);
+    Select({d.Insert(*d.drawing, line.o)});
+    ASSERT_EQ(record->properties.styleCodes[0], 0) << "the line has its own colour";
+    const StyleChooser saved = StyleChooserHook();
+    StyleChooserHook() = CancelChooser;
+    CInputPropertyDlg dialog(*d.drawing, *record);
+    Open(dialog);
+    EXPECT_EQ(Text(dialog, 1381), QStringLiteral("Stile &Linea"));
+    auto* attribute = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1414));
+    ASSERT_TRUE(attribute->isChecked());
+    ClickControl(dialog, 1414);
+    EXPECT_TRUE(attribute->isChecked()) << "cancelling the chooser ticks the box again";
+    EXPECT_EQ(record->properties.styleCodes[0], 0);
+    StyleChooserHook() = ChooseThree;
+    ClickControl(dialog, 1414);
+    EXPECT_FALSE(attribute->isChecked());
+    EXPECT_EQ(record->properties.styleCodes[0], 3);
+    StyleChooserHook() = saved;
+    ClickControl(dialog, kCancel);
+}
+
+TEST_F(PropertyDialog, RowBoundToAVariableShowsItsValueAndUnbindsWithParametroAssente) {
+    VoceVariabile entry{};
+    entry.tipo = kVariabileReale;
+    entry.lunghezza = 8;
+    const double value = 0.07;
+    const std::u16string name = u"lung";
+    ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
+    AccessEditVar(d.doc, *d.drawing, entry, &value, element, name.data(), kAccessoAggiungi);
+    d.AddVariable(*d.drawing, u"conta");
+    Select({AddLine(0.01, 0.02, 0.05, 0.02)});
+    {
+        CInputPropertyDlg dialog(*d.drawing, *record);
+        Open(dialog);
+        EXPECT_FALSE(dialog.Expanded());
+        ClickControl(dialog, kExpand);
+        auto* box = qobject_cast<QComboBox*>(dialog.GetDlgItem(kVariable + kRowX2));
+        ASSERT_EQ(box->count(), 2) << "only the real variables are offered";
+        EXPECT_EQ(box->itemText(1), QStringLiteral("lung"));
+        box->setCurrentIndex(1);
+        emit box->activated(1);
+        EXPECT_TRUE(Text(dialog, 14000 + kRowX2).startsWith(QStringLiteral("0.07")))
+            << Text(dialog, 14000 + kRowX2).toStdString();
+        ClickControl(dialog, kOk);
+        EXPECT_EQ(dialog.result(), IDOK);
+    }
+    EXPECT_EQ(record->properties.object.bindings[kRowX2].variabile, entry.codice);
+    CInputPropertyDlg dialog(*d.drawing, *record);
+    Open(dialog);
+    EXPECT_TRUE(dialog.Expanded()) << "a bound row opens the bindings";
+    auto* box = qobject_cast<QComboBox*>(dialog.GetDlgItem(kVariable + kRowX2));
+    EXPECT_EQ(box->currentIndex(), 1);
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    EXPECT_EQ(Text(dialog, 14000 + kRowX2), QString());
+    ClickControl(dialog, kOk);
+    EXPECT_EQ(record->properties.object.bindings[kRowX2].variabile, 0);
+}
+
 // A table of 25 rows (values 1 to 25) made by hand: more rows than the dialog shows at once.
 TEST_F(PropertyDialog, TwentyFiveRowsScrollByPagesAndToTheBottom) {
     TabellaProprieta& table = record->properties.object;
@@ -347,6 +420,8 @@ TEST_F(PropertyDialog, TwentyFiveRowsScrollByPagesAndToTheBottom) {
         code = -1;
     CInputPropertyDlg dialog(*d.drawing, *record);
     Open(dialog);
+    for (int id : {1406, 1405, 1414, 1381, 1415, 1478})
+        EXPECT_TRUE(dialog.GetDlgItem(id)->isHidden()) << "no style kind: no style controls " << id;
     EXPECT_EQ(dialog.RowsShown(), kRigheVisibili);
     auto* bar = qobject_cast<QScrollBar*>(dialog.GetDlgItem(1379));
     ASSERT_NE(bar, nullptr);
