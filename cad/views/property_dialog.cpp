@@ -147,32 +147,21 @@ void SetChecked(CDialog& dialog, int id, bool checked) {
 }
 
 // The variable with that code, found by walking the module's table so that a binding to a
-// variable deleted since never reaches a failing lookup.
-bool FindVariable(const RecordModulo& module, int32_t code, VoceVariabile& entry, const uint8_t*& value) {
+// variable deleted since never reaches a failing lookup. The name is given when asked for.
+bool FindVariable(const RecordModulo& module, int32_t code, VoceVariabile& entry, const uint8_t*& value,
+                  QString* name = nullptr) {
     if (code <= 0) return false;
     int32_t count = 0;
     LoadValueMD(const_cast<RecordModulo&>(module), &count, kValueVariableCount);
     for (int32_t position = 1; position <= count; ++position) {
         ElementoNomeVariabile nameElement{};
-        const char16_t* name = nullptr;
-        GetVariabile(module, entry, value, nameElement, name, -position);
-        if (entry.codice == code) return value != nullptr;
+        const char16_t* characters = nullptr;
+        GetVariabile(module, entry, value, nameElement, characters, -position);
+        if (entry.codice != code) continue;
+        if (name) *name = QString::fromUtf16(characters, characters ? nameElement.lunghezza / 2 : 0);
+        return value != nullptr;
     }
     return false;
-}
-
-QString VariableName(const RecordModulo& module, int32_t code) {
-    int32_t count = 0;
-    LoadValueMD(const_cast<RecordModulo&>(module), &count, kValueVariableCount);
-    for (int32_t position = 1; position <= count; ++position) {
-        VoceVariabile entry{};
-        const uint8_t* value = nullptr;
-        ElementoNomeVariabile nameElement{};
-        const char16_t* name = nullptr;
-        GetVariabile(module, entry, value, nameElement, name, -position);
-        if (entry.codice == code) return QString::fromUtf16(name, name ? nameElement.lunghezza / 2 : 0);
-    }
-    return QString();
 }
 
 // Lengths, areas and volumes by their power, angles, or plain numbers.
@@ -270,14 +259,15 @@ CInputPropArrayIndex::CInputPropArrayIndex(RecordModulo& module, int32_t variabl
 BOOL CInputPropArrayIndex::OnInitDialog() {
     VoceVariabile entry{};
     const uint8_t* value = nullptr;
-    if (FindVariable(m_module, m_nVariable, entry, value)) {
+    QString name;
+    if (FindVariable(m_module, m_nVariable, entry, value, &name)) {
         m_nDimensions = entry.dimensioni;
         m_nLower[0] = entry.inferiore1;
         m_nUpper[0] = entry.superiore1;
         m_nLower[1] = entry.inferiore2;
         m_nUpper[1] = entry.superiore2;
     }
-    SetWindowText(GetDlgItem(kIdArrayName), VariableName(m_module, m_nVariable));
+    SetWindowText(GetDlgItem(kIdArrayName), name);
     for (int g = 0; g < 2; ++g) {
         SetWindowText(GetDlgItem(kIdIndexLabel[g]),
                       QStringLiteral("Indice (%1 ÷ %2):").arg(m_nLower[g]).arg(m_nUpper[g]));
@@ -1146,7 +1136,7 @@ void CInputPropertyDlg::OnApply() {
     if (m_nElement > 0) ModificaElementiOggetto(m_record, m_nElement, kElementiModo2);
     // A value that would leave the object degenerate is refused here, while the user can still
     // correct it; the object is not touched.
-    if (p.object.rows && p.object.rowCount > 0) {
+    if (m_record.objectBuilt.fissa && p.object.rows && p.object.rowCount > 0) {
         if (const int32_t message = VerificaOggettoDim(m_record); message != 0) {
             ShellMessageBox(message, platform::MessageIcon::Exclamation);
             return;

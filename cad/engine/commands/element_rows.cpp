@@ -63,6 +63,15 @@ int32_t IntFissa(const OggettoEspanso& o, int32_t offset) {
     return v;
 }
 
+// The element count kept at offset of the fixed part when n is one of its elements; else the
+// fatal error of the routine and 0.
+int32_t ElementiValidi(const OggettoEspanso& o, int32_t offset, int32_t n, const char* routine) {
+    const int32_t count = IntFissa(o, offset);
+    if (n >= 1 && n <= count) return count;
+    CADFatalError(routine);
+    return 0;
+}
+
 void SizeTable(TabellaProprieta& table, int32_t rows) {
     DimensionaTabellaProprieta(table, rows, 8 * rows + kMargineValori);
 }
@@ -87,11 +96,8 @@ void ThicknessPair(OggettoEspanso& o, int32_t n, double*& pair, bool grow) {
 
 void ModificaOggettoDim_MOD_EPL(RecordInput& record, int32_t mode, int32_t n) {
     OggettoEspanso& o = record.objectBuilt;
-    const int32_t count = IntFissa(o, kOffPolilineaNumElementi);
-    if (n < 1 || n > count) {
-        CADFatalError("ModificaOggettoDim_MOD_EPL");
-        return;
-    }
+    const int32_t count = ElementiValidi(o, kOffPolilineaNumElementi, n, "ModificaOggettoDim_MOD_EPL");
+    if (count == 0) return;
     Vettore3 start{};
     TestaElementoPL head{};
     double body[kMaxRealiElemento] = {};
@@ -274,11 +280,8 @@ double ValoreQuota(OggettoEspanso& o, int32_t kind, int32_t t, const uint8_t* bo
 
 void ModificaOggettoDim_MOD_EQU(RecordInput& record, int32_t mode, int32_t t) {
     OggettoEspanso& o = record.objectBuilt;
-    const int32_t count = IntFissa(o, kOffQuotaNumElementi);
-    if (t < 1 || t > count) {
-        CADFatalError("ModificaOggettoDim_MOD_EQU");
-        return;
-    }
+    const int32_t count = ElementiValidi(o, kOffQuotaNumElementi, t, "ModificaOggettoDim_MOD_EQU");
+    if (count == 0) return;
     const int32_t kind = o.fissa[kOffQuotaTipo];
     uint8_t head[kDimTestaElementoQuota] = {};
     uint8_t body[kDimCorpoElementoQuota] = {};

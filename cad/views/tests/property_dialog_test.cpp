@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <cstring>
@@ -29,6 +30,8 @@
 #include "cad/views/property_dialog.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_select_dialogs.h"
+#include "cad/views/tests/modal_guard.h"
+#include "cad/views/text_input_dialogs.h"
 #include "platform/ui/dialog_cad.h"
 
 namespace {
@@ -405,6 +408,64 @@ TEST_F(PropertyDialog, RowBoundToAVariableShowsItsValueAndUnbindsWithParametroAs
     EXPECT_EQ(Text(dialog, 14000 + kRowX2), QString());
     ClickControl(dialog, kOk);
     EXPECT_EQ(record->properties.object.bindings[kRowX2].variabile, 0);
+}
+
+TEST_F(PropertyDialog, ClickOnTheTextRowEditsTheMultiLineText) {
+    TabellaProprieta& table = record->properties.object;
+    DimensionaTabellaProprieta(table, 1, 128);
+    ImpostaRigaProprieta(table.rows[0], 12240, 12235, kUnitaNumero, kVariabileTesto, 128,
+                         kRigaSolaLettura | kRigaTestoMultiriga | kRigaTestoVisibile);
+    PosizioniValoriRighe(table.rows, 1, 1);
+    ImpostaValoreTestoRiga(table, 1, u"Fare clic per la modifica del testo");
+    ImpostaTestoMultiriga(*record, u"uno\r\ndue");
+    for (int32_t& code : record->properties.styleCodes)
+        code = -1;
+    CInputPropertyDlg dialog(*d.drawing, *record);
+    Open(dialog);
+    QString shown;
+    modalguard::WhenModal<CInsertTestoDlg>([&shown](CInsertTestoDlg& text) {
+        shown = GetWindowText(text.GetDlgItem(1351));
+        SetWindowText(text.GetDlgItem(1351), QStringLiteral("tre\nquattro"));
+        ClickControl(text, IDOK);
+    });
+    QTest::mouseClick(dialog.ValueField(0), Qt::LeftButton);
+    EXPECT_EQ(shown.split(QRegularExpression(QStringLiteral("\r?\n"))), (QStringList{"uno", "due"}));
+    EXPECT_EQ(TestoMultiriga(*record), u"uno\r\ndue") << "nothing reaches the record before OK";
+    ClickControl(dialog, kOk);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(TestoMultiriga(*record), u"tre\r\nquattro");
+}
+
+TEST_F(PropertyDialog, ArrayIndexGivenDirectlyIsStoredAndShownAgain) {
+    VoceVariabile entry{};
+    entry.tipo = kVariabileReale;
+    entry.dimensioni = 1;
+    entry.inferiore1 = 1;
+    entry.superiore1 = 5;
+    entry.lunghezza = 5 * 8;
+    const double values[5] = {0.1, 0.2, 0.3, 0.4, 0.5};
+    const std::u16string name = u"serie";
+    ElementoNomeVariabile element{0, static_cast<int32_t>(name.size() * 2)};
+    AccessEditVar(d.doc, *d.drawing, entry, values, element, name.data(), kAccessoAggiungi);
+    {
+        CInputPropArrayIndex dialog(*d.drawing, entry.codice);
+        Open(dialog);
+        EXPECT_EQ(Text(dialog, 1701), QStringLiteral("serie"));
+        EXPECT_EQ(Text(dialog, 1705), QStringLiteral("Indice (1 ÷ 5):"));
+        EXPECT_FALSE(dialog.GetDlgItem(1713)->isEnabled()) << "a vector has one index";
+        TypeInto(dialog, 1706, "7");
+        ClickControl(dialog, IDOK);
+        EXPECT_TRUE(dialog.isVisible()) << "an index outside the bounds is refused";
+        TypeInto(dialog, 1706, "3");
+        ClickControl(dialog, IDOK);
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(dialog.m_nLink[0], 1 - 3 - 1000000001);
+    }
+    CInputPropArrayIndex dialog(*d.drawing, entry.codice);
+    dialog.m_nLink[0] = 1 - 3 - 1000000001;
+    Open(dialog);
+    EXPECT_EQ(Text(dialog, 1706), QStringLiteral("3"));
+    ClickControl(dialog, IDCANCEL);
 }
 
 // A table of 25 rows (values 1 to 25) made by hand: more rows than the dialog shows at once.
