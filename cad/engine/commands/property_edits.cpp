@@ -131,6 +131,13 @@ void DimensionaReali(OggettoEspanso& o, int32_t elements) {
     o.numReali = count;
 }
 
+// Thicknesses that are all 0 draw as no thickness at all: such a list is not kept.
+void TogliRealiVuoti(OggettoEspanso& o) {
+    for (int32_t k = 0; o.reali && k < o.numReali; ++k)
+        if (o.reali[k] != 0) return;
+    o.numReali = 0;
+}
+
 void UnoRiempi(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t pos) {
     Espandi(module, r, pos);
     OggettoEspanso& o = r.objectBuilt;
@@ -158,6 +165,7 @@ void UnoScrivi(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t
     ModificaOggettoSTI(module, r, 2);
     ModificaOggettoDim(d, r, 2);
     OggettoEspanso& o = r.objectBuilt;
+    TogliRealiVuoti(o);
     if (p.dialogLayer != kLayerDiversi) o.layer = p.dialogLayer;
     ScriviAttributi(p, o);
     if (!Sostituisci(d, module, r, pos)) r.result = kRisultatoStoreRifiutato;
@@ -211,7 +219,8 @@ void MoltiScrivi(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
 
 } // namespace
 
-void ModificaOggettoProprieta(RecordDocumento& document, RecordModulo& module, RecordInput& record, int32_t mode) {
+void ModificaOggettoProprieta(RecordDocumento& document, RecordModulo& module, RecordInput& record,
+                              int32_t mode) {
     int32_t objects = 0, first = -1;
     for (int32_t i = 0; record.selList && i < record.selCount; ++i) {
         if (!Oggetto(record.selList[i])) continue;
@@ -224,7 +233,11 @@ void ModificaOggettoProprieta(RecordDocumento& document, RecordModulo& module, R
     }
     if (mode != 1 && mode != 2) return;
     if (objects > 1) {
-        if (mode == 1) return MoltiRiempi(module, record);
+        if (mode == 1) {
+            record.properties.typeNameId = 0;
+            record.properties.elementCount = 0;
+            return MoltiRiempi(module, record);
+        }
         return MoltiScrivi(document, module, record);
     }
     const int32_t pos = BoxElementFind(module.oggetti, record.selList[first].codice);
@@ -249,8 +262,9 @@ void ModificaOggettoSTI(RecordModulo& module, RecordInput& record, int32_t mode)
     uint8_t *style = nullptr, *colour = nullptr;
     ModificaOggettoSTI_MOD_Codes(o.fissa, style, colour, p.styleCodes, o.tipo, 1);
     // The own data start from the referenced table entry, so that the dialog shows what is used.
-    auto copia = [&module](uint8_t* slot, int32_t kind, int32_t code) {
-        if (!slot || code < 1) return false;
+    auto copia = [&module, &o](uint8_t* slot, int32_t kind, int32_t code) {
+        const int32_t size = DimensioneStileEspanso(kStileColore + kind);
+        if (!slot || code < 1 || slot + size > o.fissa + o.dimFissa) return false;
         StiliModulo* table = PointerStiliModulo(module, kStileColore + kind);
         if (!table || BoxElementFind(table->voci, code) == 0) return false;
         BoxElementHead entry{};
@@ -259,7 +273,7 @@ void ModificaOggettoSTI(RecordModulo& module, RecordInput& record, int32_t mode)
         DescrittoreNomeStile name{};
         char16_t units[kSlotNomeStile] = {};
         AccessStiEdit(module, *table, entry, record.byte, name, units, 0, 11);
-        std::memcpy(slot, record.byte, static_cast<size_t>(DimensioneStileEspanso(kStileColore + kind)));
+        std::memcpy(slot, record.byte, static_cast<size_t>(size));
         return true;
     };
     copia(colour, kIndiceColore, p.styleCodes[kIndiceColore]);
@@ -282,8 +296,8 @@ void ModificaOggettoSTIMulti(RecordInput& record, int32_t mode) {
         p.styleCodes[k] = Unisci(p.styleCodes[k], codes[k]);
 }
 
-void ModificaOggettoSTI_MOD_Codes(uint8_t* fissa, uint8_t*& ownStyleData, uint8_t*& ownColour, int32_t (&codes)[6],
-                                  int32_t tipo, int32_t mode) {
+void ModificaOggettoSTI_MOD_Codes(uint8_t* fissa, uint8_t*& ownStyleData, uint8_t*& ownColour,
+                                  int32_t (&codes)[6], int32_t tipo, int32_t mode) {
     const LayoutOggetto* layout = LayoutTipoOggetto(tipo);
     if (!layout || !fissa) {
         CADFatalError("ModificaOggettoSTI_MOD_Codes");

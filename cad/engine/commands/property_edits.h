@@ -21,7 +21,8 @@ struct RecordModulo;
 // fatal error "ModificaOggettoProprieta"; any other mode does nothing. When mode 2 refuses the
 // values (a degenerate geometry) it shows the message, changes nothing and sets record.result to
 // kRisultatoStoreRifiutato.
-void ModificaOggettoProprieta(RecordDocumento& document, RecordModulo& module, RecordInput& record, int32_t mode);
+void ModificaOggettoProprieta(RecordDocumento& document, RecordModulo& module, RecordInput& record,
+                              int32_t mode);
 
 // One object: mode 1 fills styleCodes, ownColour and ownStyleData from record.objectBuilt (the own
 // data take a copy of each referenced table entry, so the dialog starts from what is shown);
@@ -34,5 +35,5 @@ void ModificaOggettoSTIMulti(RecordInput& record, int32_t mode);
 // and the addresses of the own style data and own colour (nullptr where the type has none); mode
 // 2 writes each code of 0 or more that the type holds. Fatal "ModificaOggettoSTI_MOD_Codes" for
 // a type outside the table.
-void ModificaOggettoSTI_MOD_Codes(uint8_t* fissa, uint8_t*& ownStyleData, uint8_t*& ownColour, int32_t (&codes)[6],
-                                  int32_t tipo, int32_t mode);
+void ModificaOggettoSTI_MOD_Codes(uint8_t* fissa, uint8_t*& ownStyleData, uint8_t*& ownColour,
+                                  int32_t (&codes)[6], int32_t tipo, int32_t mode);

@@ -50,6 +50,7 @@ bool Legabile(const RigaProprieta& row) {
     return (row.flags & (kRigaSolaLettura | kRigaNonLegabile)) == 0;
 }
 
+// block := a fresh zero-filled block of bytes (none for 0), the old one freed; size its bytes.
 void Blocco(void*& block, int32_t& size, int32_t bytes) {
     if (block) Deallocate(block);
     size = 0;
@@ -68,7 +69,6 @@ void LiberaTabella(TabellaProprieta& t) {
     if (t.bindings) Deallocate(t.bindings);
     t = TabellaProprieta{};
 }
-
 
 // Messages of refused values.
 constexpr int32_t kMsgDiversoDaZero = 2106;
@@ -131,8 +131,8 @@ struct Voce {
     int32_t flags = 0;
 };
 
-Voce Reale(int32_t label, int32_t descr, int32_t at, Regola regola = Regola::kCosi, Limite limite = Limite::kNessuno,
-           int32_t unita = kUnitaLunghezza, int32_t flags = 0) {
+Voce Reale(int32_t label, int32_t descr, int32_t at, Regola regola = Regola::kCosi,
+           Limite limite = Limite::kNessuno, int32_t unita = kUnitaLunghezza, int32_t flags = 0) {
     return {label, descr, Fonte::kReale, at, regola, limite, unita, kVariabileReale, kDimSlot, flags};
 }
 Voce Numero(int32_t label, int32_t descr, Fonte fonte, int32_t at, Regola regola, int32_t flags,
@@ -140,13 +140,15 @@ Voce Numero(int32_t label, int32_t descr, Fonte fonte, int32_t at, Regola regola
     return {label, descr, fonte, at, regola, limite, kUnitaNumero, kVariabileIntera, kDimSlot, flags};
 }
 Voce Testo(int32_t label, int32_t descr, Fonte fonte, int32_t bytes, int32_t flags) {
-    return {label, descr, fonte, 0, Regola::kCosi, Limite::kNessuno, kUnitaNumero, kVariabileTesto, bytes, flags};
+    return {label,        descr,           fonte, 0,    Regola::kCosi, Limite::kNessuno,
+            kUnitaNumero, kVariabileTesto, bytes, flags};
 }
 Voce Misura(int32_t which) {
     static constexpr int32_t kLabel[] = {11971, 11975, 11973, 11977, 11979};
-    static constexpr int32_t kUnita[] = {kUnitaLunghezza, kUnitaLunghezza, kUnitaArea, kUnitaArea, kUnitaVolume};
-    return {kLabel[which], kLabel[which] + 1, Fonte::kMisura, which, Regola::kCosi, Limite::kNessuno,
-            kUnita[which], kVariabileReale, kDimSlot, kRigaSolaLettura};
+    static constexpr int32_t kUnita[] = {kUnitaLunghezza, kUnitaLunghezza, kUnitaArea, kUnitaArea,
+                                         kUnitaVolume};
+    return {kLabel[which],    kLabel[which] + 1, Fonte::kMisura,  which,    Regola::kCosi,
+            Limite::kNessuno, kUnita[which],     kVariabileReale, kDimSlot, kRigaSolaLettura};
 }
 
 void Spessori(std::vector<Voce>& v) {
@@ -173,7 +175,8 @@ bool FillCompleto(const OggettoEspanso& o) {
 }
 
 int32_t NumElementi(const OggettoEspanso& o) {
-    if (o.tipo == kTipoPolilinea) return PolilineaLeggibile(o) ? ReadWord(o.fissa + kOffPolilineaNumElementi) : 0;
+    if (o.tipo == kTipoPolilinea)
+        return PolilineaLeggibile(o) ? ReadWord(o.fissa + kOffPolilineaNumElementi) : 0;
     if (o.tipo == kTipoQuota) return std::max(0, ReadWord(o.fissa + kOffQuotaNumElementi));
     return 0;
 }
@@ -287,8 +290,8 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
         v.push_back(Testo(12222, 12225, Fonte::kTestoScritta, 2 * kMaxCaratteriScritta, kRigaTestoVisibile));
         return true;
     case kTipoTesto:
-        v.push_back(Reale(12231, 12236, kOffTestoFattore, Regola::kPositivoOUno, Limite::kNessuno, kUnitaNumero,
-                          gt0));
+        v.push_back(Reale(12231, 12236, kOffTestoFattore, Regola::kPositivoOUno, Limite::kNessuno,
+                          kUnitaNumero, gt0));
         v.push_back(Reale(12232, 12237, kOffTestoPassoX, Regola::kCosi, Limite::kNessuno, kUnitaLunghezza,
                           kRigaNonLegabile));
         v.push_back(Reale(12233, 12238, kOffTestoPassoY, Regola::kCosi, Limite::kNessuno, kUnitaLunghezza,
@@ -301,7 +304,8 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     case kTipoModulo:
         v.push_back(Testo(12301, 12305, Fonte::kNomeModulo, 256, kRigaSolaLettura));
         for (int32_t k = 0; k < 3; ++k)
-            v.push_back(Reale(12302 + k, 12306 + k, kOffModuloScala + 8 * k, Regola::kCosi, pos, kUnitaNumero, gt0));
+            v.push_back(
+                Reale(12302 + k, 12306 + k, kOffModuloScala + 8 * k, Regola::kCosi, pos, kUnitaNumero, gt0));
         return true;
     case kTipoSuperficie:
         v.push_back(Misura(kMisuraSuperficie));
@@ -398,7 +402,8 @@ int32_t NumeroParametri(const OggettoEspanso& o, const std::vector<Voce>& voci) 
 
 // Gives the object at least `count` parameter entries, new ones unbound.
 void AssicuraParametri(OggettoEspanso& o, int32_t count) {
-    const int32_t have = o.parametri ? std::min(o.numParametri, std::max(0, o.dimParametri) / kDimParametro) : 0;
+    const int32_t have =
+        o.parametri ? std::min(o.numParametri, std::max(0, o.dimParametri) / kDimParametro) : 0;
     if (have >= count && o.numParametri >= count) return;
     void* block = o.parametri;
     Reallocate(block, count * kDimParametro);
@@ -407,7 +412,8 @@ void AssicuraParametri(OggettoEspanso& o, int32_t count) {
         return;
     }
     o.parametri = static_cast<int32_t*>(block);
-    std::memset(o.parametri + 3 * std::max(0, have), 0, static_cast<size_t>((count - std::max(0, have)) * kDimParametro));
+    std::memset(o.parametri + 3 * std::max(0, have), 0,
+                static_cast<size_t>((count - std::max(0, have)) * kDimParametro));
     o.dimParametri = count * kDimParametro;
     o.numParametri = count;
 }
@@ -423,7 +429,7 @@ void TogliParametriVuoti(OggettoEspanso& o) {
 
 std::u16string NomeModulo(RecordDocumento& d, int32_t kind, int32_t code) {
     Box* table = nullptr;
-    if (IndiceTipoModulo(kind) == 0) return {};
+    if (IndiceTipoModulo(kind) == 0 || code <= 0) return {};
     GetPointerBoxModuli(d, kind, table);
     if (!table || BoxElementFind(*table, code) == 0) return {};
     RecordModulo* module = nullptr;
@@ -480,10 +486,12 @@ void MettiValore(TabellaProprieta& t, int32_t k, const Voce& v, RecordDocumento&
         return ImpostaValoreInteroRiga(t, k, (f[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) ? 1 : 0);
     case Fonte::kNomeFill:
         if (!FillCompleto(o)) return;
-        return ImpostaValoreTestoRiga(t, k, NomeModulo(d, ReadWord(f + kOffRiempimentoModulo),
-                                                       ReadWord(f + kOffRiempimentoModulo + 4)));
+        return ImpostaValoreTestoRiga(
+            t, k,
+            NomeModulo(d, ReadWord(f + kOffRiempimentoModulo), ReadWord(f + kOffRiempimentoModulo + 4)));
     case Fonte::kNomeModulo:
-        return ImpostaValoreTestoRiga(t, k, NomeModulo(d, ReadWord(f + kOffModuloTipo), ReadWord(f + kOffModuloCodice)));
+        return ImpostaValoreTestoRiga(
+            t, k, NomeModulo(d, ReadWord(f + kOffModuloTipo), ReadWord(f + kOffModuloCodice)));
     case Fonte::kTestoScritta: {
         const int32_t n = std::min<int32_t>(f[kOffScrittaNumCaratteri], kMaxCaratteriScritta);
         std::u16string text(static_cast<size_t>(n), u'\0');
@@ -646,7 +654,8 @@ int32_t Riempi(RecordDocumento& d, RecordInput& r) {
                              kVariabileReale, kDimSlot, 0);
     for (int32_t k = 0; k < static_cast<int32_t>(voci.size()); ++k) {
         const Voce& v = voci[static_cast<size_t>(k)];
-        ImpostaRigaProprieta(t.rows[kRighePosizione + k], v.descrizione, v.label, v.unita, v.tipo, v.byte, v.flags);
+        ImpostaRigaProprieta(t.rows[kRighePosizione + k], v.descrizione, v.label, v.unita, v.tipo, v.byte,
+                             v.flags);
     }
     PosizioniValoriRighe(t.rows, 1, n);
     for (int32_t k = 0; k < 3; ++k)
@@ -667,7 +676,8 @@ int32_t Riempi(RecordDocumento& d, RecordInput& r) {
     p.typeNameId = NomeTipo(o);
     t.captionId = p.typeNameId;
     p.elementCount = NumElementi(o);
-    p.pictureData = o.tipo == kTipoImmagine && o.variabile && o.dimVariabile >= 16 ? o.variabile + 12 : nullptr;
+    p.pictureData =
+        o.tipo == kTipoImmagine && o.variabile && o.dimVariabile >= 16 ? o.variabile + 12 : nullptr;
     if (o.tipo == kTipoTesto) {
         int32_t n1 = 0, n2 = 0;
         BlocchiMultiriga(o, n1, n2);
@@ -877,7 +887,8 @@ std::u16string TestoMultiriga(const RecordInput& record) {
         if (i > 0) text += u"\r\n";
         const size_t start = text.size();
         text.resize(start + static_cast<size_t>(lines[i].caratteri));
-        std::memcpy(text.data() + start, p.textBlock1 + lines[i].inizio, 2 * static_cast<size_t>(lines[i].caratteri));
+        std::memcpy(text.data() + start, p.textBlock1 + lines[i].inizio,
+                    2 * static_cast<size_t>(lines[i].caratteri));
     }
     return text;
 }

@@ -9,8 +9,8 @@
 
 using byte_fields::ReadWord;
 
-std::vector<RigaTesto> RigheBlocchiTesto(const uint8_t* characters, int32_t characterBytes, const uint8_t* table,
-                                         int32_t tableBytes) {
+std::vector<RigaTesto> RigheBlocchiTesto(const uint8_t* characters, int32_t characterBytes,
+                                         const uint8_t* table, int32_t tableBytes) {
     std::vector<RigaTesto> righe;
     const int64_t caratteri = characterBytes;
     const int64_t tabella = tableBytes;

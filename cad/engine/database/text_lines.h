@@ -31,8 +31,8 @@ struct RigaTesto {
 // never read beyond the character bytes.
 std::vector<RigaTesto> RigheTesto(const OggettoEspanso& text);
 // The lines of a text held as its two blocks: the characters, then the line table.
-std::vector<RigaTesto> RigheBlocchiTesto(const uint8_t* characters, int32_t characterBytes, const uint8_t* table,
-                                         int32_t tableBytes);
+std::vector<RigaTesto> RigheBlocchiTesto(const uint8_t* characters, int32_t characterBytes,
+                                         const uint8_t* table, int32_t tableBytes);
 // The two blocks of a typed text of length UTF-16 units: its characters without the line breaks
 // ("\n" starts a line, "\r" is dropped), then the line table with one line per break and one more.
 void BlocchiTesto(const char16_t* text, int32_t length, std::vector<uint8_t>& characters,

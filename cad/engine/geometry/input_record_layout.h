@@ -173,8 +173,8 @@ static_assert(sizeof(TabellaProprieta) == 48);
 
 // Style codes by style kind (index = kind - 20101). A value of 1 or more is a code of the module's
 // table; 0 the object's own style data; the markers below are shown, never written back.
-inline constexpr int32_t kStileAssente = -1;   // the object type has no style of this kind
-inline constexpr int32_t kStileDiverso = -2;   // the selected objects differ
+inline constexpr int32_t kStileAssente = -1;    // the object type has no style of this kind
+inline constexpr int32_t kStileDiverso = -2;    // the selected objects differ
 inline constexpr int32_t kStileNonEditato = -3; // held elsewhere (dimension colour and line, ...)
 // Layer shown when the selected objects lie on different layers; attribute value when they differ.
 inline constexpr int32_t kLayerDiversi = 128;
@@ -188,12 +188,12 @@ struct DatiProprieta {
     int32_t forceColour; // 1 set, 0 clear, kAttributoDiverso
     int32_t forceLineWidth;
     int32_t forceStyleZoom;
-    uint8_t* ownColour;    // one object: its own colour record (8 bytes) in the object being built
-    uint8_t* ownStyleData; // one object: its own line, text, dimension or fill data, edited in place
-    TabellaProprieta object;  // the object's rows (one object only)
-    TabellaProprieta element; // the rows of the element shown (polylines and dimensions)
-    int32_t typeNameId;       // name of the object's type, for the title "Proprietà %s"
-    int32_t elementCount;     // polylines and dimensions; 0 for other types
+    uint8_t* ownColour;         // one object: its own colour record (8 bytes) in the object being built
+    uint8_t* ownStyleData;      // one object: its own line, text, dimension or fill data, edited in place
+    TabellaProprieta object;    // the object's rows (one object only)
+    TabellaProprieta element;   // the rows of the element shown (polylines and dimensions)
+    int32_t typeNameId;         // name of the object's type, for the title "Proprietà %s"
+    int32_t elementCount;       // polylines and dimensions; 0 for other types
     const uint8_t* pictureData; // a picture's data block, beginning with its kind word
     // A multi-line text as its two stored blocks (characters, line table): the engine's copies,
     // replaced through ImpostaTestoMultiriga.

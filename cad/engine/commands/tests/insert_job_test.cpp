@@ -166,17 +166,6 @@ class InsertJob : public jobtest::JobFixture {
         }
         return answer;
     }
-    // Appends a style record to the module's table of that kind; returns its code.
-    int32_t AddStyle(int32_t kind, const void* style, size_t size) {
-        uint8_t bytes[kDimStileMassima] = {};
-        std::memcpy(bytes, style, size);
-        BoxElementHead entry{};
-        const std::u16string name = u"Prova";
-        DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(2 * name.size())};
-        AccessStiEdit(*module, *PointerStiliModulo(*module, kind), entry, bytes, nameEntry,
-                      const_cast<char16_t*>(name.data()), 0, kAccessoAggiungi);
-        return entry.code;
-    }
     std::vector<uint8_t> ModuleBytes() {
         filetest::TempFile file;
         WriteModulo(file.handle(), *module);

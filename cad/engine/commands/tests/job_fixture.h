@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cad/engine/commands/input_record.h"
@@ -14,6 +15,8 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grc_access.h"
 #include "platform/gdi/gdi.h"
@@ -72,6 +75,17 @@ class JobFixture : public ::testing::Test {
         int32_t x, y;
         PixelOf(wx, wy, x, y);
         return Send(routine, event, param, x, y);
+    }
+    // Appends a style record to the module's table of that kind; returns its code.
+    int32_t AddStyle(int32_t kind, const void* style, size_t size) {
+        uint8_t bytes[kDimStileMassima] = {};
+        std::memcpy(bytes, style, size);
+        BoxElementHead entry{};
+        const std::u16string name = u"Prova";
+        DescrittoreNomeStile nameEntry{0, static_cast<int32_t>(2 * name.size())};
+        AccessStiEdit(*module, *PointerStiliModulo(*module, kind), entry, bytes, nameEntry,
+                      const_cast<char16_t*>(name.data()), 0, kAccessoAggiungi);
+        return entry.code;
     }
     // Appends an entry to the point buffer, accepted (param 51) unless provisional.
     void AddPoint(Vettore3 p, bool accepted = true) {
