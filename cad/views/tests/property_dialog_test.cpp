@@ -22,11 +22,13 @@
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/engine/render/tests/dimension_test_object.h"
+#include "cad/views/line_style_table.h"
 #include "cad/views/property_dialog.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_select_dialogs.h"
@@ -466,6 +468,32 @@ TEST_F(PropertyDialog, ArrayIndexGivenDirectlyIsStoredAndShownAgain) {
     Open(dialog);
     EXPECT_EQ(Text(dialog, 1706), QStringLiteral("3"));
     ClickControl(dialog, IDCANCEL);
+}
+
+TEST_F(PropertyDialog, OwnLineStyleIsEditedInTheLineTableAndKeptInTheObject) {
+    accesstest::Oggetto line(kTipoRetta);
+    accesstest::PutReal(line.o.fissa + kDimRiferimento, 0.01);
+    accesstest::SetStyle(line.o, kIndiceColore, 1);
+    RecordStileLinea style{};
+    style.TY = 1;
+    style.sp = 0.1;
+    style.lc = 0.01;
+    std::memcpy(line.o.fissa + LayoutTipoOggetto(kTipoRetta)->slot[kIndiceLinea], &style, sizeof style);
+    Select({d.Insert(*d.drawing, line.o)});
+    ASSERT_EQ(record->properties.styleCodes[1], 0) << "the line has its own line style";
+    ASSERT_NE(record->properties.ownStyleData, nullptr);
+    CInputPropertyDlg dialog(*d.drawing, *record);
+    Open(dialog);
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1415))->isChecked());
+    modalguard::WhenModal<CTabellaLineeDlg>([](CTabellaLineeDlg& table) {
+        TypeInto(table, 1041, "0.25");
+        ClickControl(table, 101);
+    });
+    ClickControl(dialog, 1381);
+    RecordStileLinea own{};
+    std::memcpy(&own, record->properties.ownStyleData, sizeof own);
+    EXPECT_DOUBLE_EQ(own.sp, 0.25);
+    ClickControl(dialog, kCancel);
 }
 
 // A table of 25 rows (values 1 to 25) made by hand: more rows than the dialog shows at once.
