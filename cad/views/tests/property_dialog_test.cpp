@@ -496,6 +496,22 @@ TEST_F(PropertyDialog, OwnLineStyleIsEditedInTheLineTableAndKeptInTheObject) {
     ClickControl(dialog, kCancel);
 }
 
+TEST_F(PropertyDialog, PictureCaptionNamesThePicturesKind) {
+    const int32_t kinds[] = {1, 2, 3, 4};
+    const char* names[] = {" (Metafile)", " (Bitmap)", " (TIFF)", " (JPEG)"};
+    for (int i = 0; i < 4; ++i) {
+        record->properties.typeNameId = 11923;
+        record->properties.pictureData = reinterpret_cast<const uint8_t*>(&kinds[i]);
+        for (int32_t& code : record->properties.styleCodes)
+            code = -1;
+        CInputPropertyDlg dialog(*d.drawing, *record);
+        Open(dialog);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Proprietà Immagine") + QLatin1String(names[i]));
+        ClickControl(dialog, kCancel);
+    }
+    record->properties.pictureData = nullptr;
+}
+
 // A table of 25 rows (values 1 to 25) made by hand: more rows than the dialog shows at once.
 TEST_F(PropertyDialog, TwentyFiveRowsScrollByPagesAndToTheBottom) {
     TabellaProprieta& table = record->properties.object;
