@@ -17,6 +17,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
+#include "cad/views/property_dialog.h"
 #include "cad/views/restyle_dialog.h"
 #include "cad/views/text_input_dialogs.h"
 #include "cad/views/value_dialogs.h"
@@ -32,7 +33,6 @@ constexpr int32_t kCommandProperties = 110000;
 constexpr int32_t kCommandRestyle = 116000;
 constexpr int32_t kEventSequenceOpen = 34;
 constexpr int32_t kValueTextStyle = 13;
-constexpr int32_t kAccessGet = 11;
 
 int32_t Word(const QByteArray& bytes, int at) {
     int32_t v = 0;
@@ -209,16 +209,7 @@ void CEditJob::AskText() {
         if (module && module->grc) {
             int32_t code = 0;
             LoadValueGRC(*module, &code, kValueTextStyle);
-            StiliModulo* table = PointerStiliModulo(*module, kStileTesto);
-            if (table && code > 0) {
-                BoxElementHead entry{};
-                entry.code = code;
-                alignas(8) uint8_t record[kDimStileMassima] = {};
-                DescrittoreNomeStile name{};
-                char16_t units[kSlotNomeStile] = {};
-                AccessStiEdit(*module, *table, entry, record, name, units, 0, kAccessGet);
-                std::memcpy(&dialog.m_style, record, sizeof dialog.m_style);
-            }
+            ReadModuleStyle(*module, kStileTesto, code, reinterpret_cast<uint8_t*>(&dialog.m_style));
         }
         answer = dialog.DoModal();
         text = dialog.m_strText;
@@ -229,9 +220,13 @@ void CEditJob::AskText() {
 }
 
 void CEditJob::EditProperties() {
-    // The object property dialog is the program's own; without it the command goes on as if
-    // it had been cancelled.
     eventRecord.event = kJobAnswerGoOn;
+    if (!module) return Run();
+    // The dialog changes the record in place and may have handed it memory: it lives until the
+    // engine has applied (or dropped) the record.
+    CInputPropertyDlg dialog(*module, *inputRecord, view);
+    eventRecord.event = kInputCommandDialog;
+    eventRecord.event = dialog.DoModal() == IDOK ? kJobEventDialogOk : kJobAnswerGoOn;
     Run();
 }
 
