@@ -99,6 +99,14 @@ struct Run {
     int32_t offsets;
 };
 
+// Runs with slots slots each, taken one after another by the same loop: one choice of loop for
+// them all, which the processor then need not guess run by run.
+struct Group {
+    int32_t slots;
+    int32_t first;
+    int32_t count;
+};
+
 // What the vector loops work on. Places come in blocks of kLanes; the slots of block b are
 // firstSlot[b] .. firstSlot[b + 1] - 1, each holding kLanes lanes: the edge length and centroid
 // distance of the lane's neighbour read there, and whether the lane has one there (else length
@@ -120,12 +128,17 @@ struct StepArrays {
     double* rhs;
     double* start;
     const double* flux;
-    // The runs of wavefront w are firstRun[w] .. firstRun[w + 1] - 1.
-    const int32_t* firstRun;
     const Run* runs;
     const int32_t* runOffset;
-    int32_t waves;
-    int32_t lag; // more than the widest gap in wavefronts between two neighbours
+    // Groups of runs with as many slots: runs[runOrder[first]] .. runs[runOrder[first + count - 1]].
+    const Group* groups;
+    const int32_t* runOrder;
+    // Every run once, for the rows: groups[0] .. groups[rowGroups - 1]. Then the updates of the
+    // sweeps, one time after another: those of time t are the groups firstGroup[t] ..
+    // firstGroup[t + 1] - 1, which share no neighbour relation.
+    int32_t rowGroups;
+    int32_t times;
+    const int32_t* firstGroup;
 };
 
 // Each copy tells whether every lane of a mask is set with its own instructions where it can.
@@ -210,8 +223,9 @@ struct ThermalStepper::Data {
     std::vector<uint8_t> settled;
     std::vector<int32_t> wet;        // places of concrete elements that may still hold water
     std::vector<BoundaryEdge> walls; // boundary edges facing a void
-    std::vector<int32_t> firstSlot, lead, firstBlock, firstRun, runOffset;
+    std::vector<int32_t> firstSlot, lead, firstBlock, firstRun, runOffset, runOrder, firstGroup;
     std::vector<Run> runs;
+    std::vector<Group> groups;
     int32_t lag = 1;
     Lines<double> length, distance;
     Lines<int64_t> keep;
@@ -440,6 +454,44 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         }
     }
     d.firstRun.push_back(static_cast<int32_t>(d.runs.size()));
+    // The groups: the runs of a set of wavefronts, ordered by their slots.
+    auto group = [&](const std::vector<int32_t>& wavefronts) {
+        std::vector<int32_t> order;
+        for (const int32_t w : wavefronts)
+            for (int32_t r = d.firstRun[static_cast<size_t>(w)]; r < d.firstRun[static_cast<size_t>(w) + 1];
+                 ++r)
+                order.push_back(r);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+            return d.runs[static_cast<size_t>(x)].slots < d.runs[static_cast<size_t>(y)].slots;
+        });
+        for (const int32_t r : order) {
+            const int32_t slots = d.runs[static_cast<size_t>(r)].slots;
+            if (d.groups.empty() || d.groups.back().slots != slots ||
+                d.groups.back().first + d.groups.back().count != static_cast<int32_t>(d.runOrder.size()))
+                d.groups.push_back({slots, static_cast<int32_t>(d.runOrder.size()), 0});
+            ++d.groups.back().count;
+            d.runOrder.push_back(r);
+        }
+    };
+    const auto waves = static_cast<int32_t>(d.firstBlock.size()) - 1;
+    std::vector<int32_t> all(static_cast<size_t>(waves));
+    for (int32_t w = 0; w < waves; ++w)
+        all[static_cast<size_t>(w)] = w;
+    group(all);
+    const auto rowGroups = static_cast<int32_t>(d.groups.size());
+    // The six sweeps run overlapped, sweep s + 1 kept lag wavefronts behind sweep s: a wavefront
+    // reads only wavefronts fewer than lag apart, so each element still sees its earlier
+    // neighbours as this sweep left them and its later ones as the previous sweep did, and the
+    // wavefronts of one time read none of each other's places.
+    const int32_t times = waves + 5 * d.lag;
+    for (int32_t time = 0; time < times; ++time) {
+        d.firstGroup.push_back(static_cast<int32_t>(d.groups.size()));
+        std::vector<int32_t> wavefronts;
+        for (int32_t sweep = 0; sweep < 6; ++sweep)
+            if (const int32_t w = time - d.lag * sweep; w >= 0 && w < waves) wavefronts.push_back(w);
+        group(wavefronts);
+    }
+    d.firstGroup.push_back(static_cast<int32_t>(d.groups.size()));
     d.conductance.assign(d.length.size(), 0.0);
     d.flux.assign(places, 0.0);
     d.faces.reserve(d.boundary.size());
@@ -467,11 +519,13 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     a.lookup = &Data::LookupFrom;
     a.owner = &d;
     a.firstSlot = d.firstSlot.data();
-    a.runOffset = d.runOffset.data();
-    a.firstRun = d.firstRun.data();
     a.runs = d.runs.data();
-    a.waves = static_cast<int32_t>(d.firstBlock.size()) - 1;
-    a.lag = d.lag;
+    a.runOffset = d.runOffset.data();
+    a.groups = d.groups.data();
+    a.runOrder = d.runOrder.data();
+    a.rowGroups = rowGroups;
+    a.times = times;
+    a.firstGroup = d.firstGroup.data();
     a.length = d.length.data();
     a.distance = d.distance.data();
     a.keep = d.keep.data();
