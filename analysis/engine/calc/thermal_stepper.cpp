@@ -119,6 +119,7 @@ struct StepArrays {
     PlaceTable tables[kTables];
     double (*lookup)(void* owner, int32_t table, int32_t place, double x);
     void* owner;
+    int32_t* missed; // room for a place of every vector
     const int32_t* firstSlot;
     const double* length;
     const double* distance;
@@ -223,6 +224,7 @@ struct ThermalStepper::Data {
     std::vector<uint8_t> settled;
     std::vector<int32_t> wet;        // places of concrete elements that may still hold water
     std::vector<BoundaryEdge> walls; // boundary edges facing a void
+    std::vector<int32_t> missed;
     std::vector<int32_t> firstSlot, lead, firstBlock, firstRun, runOffset, runOrder, firstGroup;
     std::vector<Run> runs;
     std::vector<Group> groups;
@@ -518,6 +520,8 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     }
     a.lookup = &Data::LookupFrom;
     a.owner = &d;
+    d.missed.assign(places, 0);
+    a.missed = d.missed.data();
     a.firstSlot = d.firstSlot.data();
     a.runs = d.runs.data();
     a.runOffset = d.runOffset.data();
