@@ -217,11 +217,17 @@ struct ThermalStepper::Data {
     std::vector<int32_t> place;         // place of each element
     std::vector<int32_t> section;       // 0-based section of each place
     std::vector<BoundaryEdge> boundary; // edges without a neighbour, element by element
-    // Per step: the boundary edges exchanging heat with a gas, and their balances.
+    // The boundary edges exchanging heat with a gas, with their kind, centroid distance and
+    // length, and their surface temperatures; per step their balances.
     std::vector<BoundaryEdge> faces;
+    std::vector<int32_t> faceKind;
+    std::vector<double> faceDistance, faceLength;
     std::vector<SurfaceBalance> balances;
-    std::vector<double> surface, fluxes;
+    std::vector<double> surface, previous, fluxes;
     std::vector<uint8_t> settled;
+    // Whether the mesh's surface temperatures follow every step (edges facing a void, whose
+    // walls read each other's); otherwise they are written by Flush.
+    bool surfacesEveryStep = false;
     std::vector<int32_t> wet;        // places of concrete elements that may still hold water
     std::vector<BoundaryEdge> walls; // boundary edges facing a void
     std::vector<int32_t> missed;
@@ -496,11 +502,20 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     d.firstGroup.push_back(static_cast<int32_t>(d.groups.size()));
     d.conductance.assign(d.length.size(), 0.0);
     d.flux.assign(places, 0.0);
-    d.faces.reserve(d.boundary.size());
-    d.balances.reserve(d.boundary.size());
-    d.surface.reserve(d.boundary.size());
-    d.fluxes.reserve(d.boundary.size());
-    d.settled.reserve(d.boundary.size());
+    for (const BoundaryEdge& where : d.boundary) {
+        const LatoMesh& edge = elements[where.e].lati[where.m];
+        if (edge.tipo == kFaceClosed) continue;
+        d.faces.push_back(where);
+        d.faceKind.push_back(edge.tipo);
+        d.faceDistance.push_back(edge.distanza);
+        d.faceLength.push_back(edge.lunghezza);
+        d.surface.push_back(edge.tempSuperficie);
+        if (edge.tipo >= 1 && edge.tipo <= kGeometricSections) d.surfacesEveryStep = true;
+    }
+    d.balances.resize(d.faces.size());
+    d.previous.resize(d.faces.size());
+    d.fluxes.resize(d.faces.size());
+    d.settled.resize(d.faces.size());
     d.diagonal.assign(places, 0.0);
     d.rhs.assign(places, 0.0);
     d.start.assign(places, 0.0);
@@ -552,6 +567,8 @@ void ThermalStepper::Flush() {
         d.elements[e].temp = d.temp[p];
         d.elements[e].acqua = d.water[p];
     }
+    for (size_t i = 0; i < d.faces.size() && !d.surfacesEveryStep; ++i)
+        d.elements[d.faces[i].e].lati[d.faces[i].m].tempSuperficie = d.surface[i];
 }
 
 bool ThermalStepper::Fast() const {
@@ -579,44 +596,43 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
     // walls before it as this step left them, of those after it as the last step did).
     for (const BoundaryEdge& where : d.boundary)
         d.flux[static_cast<size_t>(where.place)] = 0.0; // no other place ever takes a flux
-    d.faces.clear();
-    d.balances.clear();
-    d.surface.clear();
-    for (const BoundaryEdge& where : d.boundary) {
-        const LatoMesh& edge = elements[where.e].lati[where.m];
-        const int32_t kind = edge.tipo;
+    const auto faces = static_cast<int32_t>(d.faces.size());
+    if (d.surfacesEveryStep)
+        for (int32_t i = 0; i < faces; ++i) {
+            const BoundaryEdge& where = d.faces[static_cast<size_t>(i)];
+            d.surface[static_cast<size_t>(i)] = elements[where.e].lati[where.m].tempSuperficie;
+        }
+    for (int32_t i = 0; i < faces; ++i) {
+        const int32_t kind = d.faceKind[static_cast<size_t>(i)];
         double gas = 0, hc = 0, eps = 0;
         if (kind == kFaceHot) {
             gas = tHot, hc = boundary[0], eps = boundary[1];
         } else if (kind == kFaceCold) {
             gas = tCold, hc = boundary[4], eps = boundary[5];
-        } else if (kind == kFaceClosed) {
-            continue;
         } else if (kind == kFaceHot2) {
             gas = tHot, hc = boundary[7], eps = boundary[8];
         } else {
             const SezGeoRecord& facing = d.sections[kind - 1];
             gas = temps[kind - 1].tempAria, hc = facing.cavityCc, eps = facing.cavityCi;
         }
-        const size_t p = static_cast<size_t>(where.place);
-        d.faces.push_back(where);
-        d.balances.push_back({gas, temp[p], hc, eps, lambda[p], edge.distanza});
-        d.surface.push_back(edge.tempSuperficie);
+        const size_t p = static_cast<size_t>(d.faces[static_cast<size_t>(i)].place);
+        d.balances[static_cast<size_t>(i)] = {gas, temp[p],   hc,
+                                              eps, lambda[p], d.faceDistance[static_cast<size_t>(i)]};
     }
-    const auto faces = static_cast<int32_t>(d.faces.size());
-    d.fluxes.resize(d.faces.size());
-    d.settled.resize(d.faces.size());
+    d.previous = d.surface;
     CalcoloTSMany(d.balances.data(), faces, d.surface.data(), d.fluxes.data(), d.settled.data(), d.set);
     for (int32_t i = 0; i < faces; ++i) {
         const BoundaryEdge& where = d.faces[static_cast<size_t>(i)];
-        LatoMesh& edge = elements[where.e].lati[where.m];
-        edge.tempSuperficie = d.surface[static_cast<size_t>(i)];
+        if (d.surfacesEveryStep)
+            elements[where.e].lati[where.m].tempSuperficie = d.surface[static_cast<size_t>(i)];
         if (!d.settled[static_cast<size_t>(i)]) {
+            // The edges after this one keep the surface temperatures of the last step.
+            std::copy(d.previous.begin() + i + 1, d.previous.end(), d.surface.begin() + i + 1);
             status = kStepNotConverged;
             return;
         }
         double q = d.fluxes[static_cast<size_t>(i)];
-        const int32_t kind = edge.tipo;
+        const int32_t kind = d.faceKind[static_cast<size_t>(i)];
         if (kind >= 1 && kind <= kGeometricSections) {
             const SezGeoRecord& facing = d.sections[kind - 1];
             if (facing.materialKind == kMaterialAir && facing.cavityCe > 0) {
@@ -625,7 +641,7 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
                 RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);
             }
         }
-        d.flux[static_cast<size_t>(where.place)] += q * edge.lunghezza;
+        d.flux[static_cast<size_t>(where.place)] += q * d.faceLength[static_cast<size_t>(i)];
     }
     // 3. The rows and the sweeps.
     const bool modest = d.kernels.rows(d.arrays, h, conductivities);
