@@ -151,14 +151,15 @@ inline V8 FusedProductError(V8 a, V8 b, V8 p) {
 CALC_VECTOR_END
 #endif
 
-using IterateFunction = void (*)(double*, const double*, const double*, const double*, int32_t, uint8_t*);
+using SolveFunction = void (*)(const double*, const double*, const double*, const double*, const double*,
+                               const double*, double, int32_t, double*, double*, uint8_t*);
 
-IterateFunction IterateFor(VectorInstructions set) {
+SolveFunction SolveFor(VectorInstructions set) {
 #ifdef CALC_VECTOR_WIDE
-    if (set == VectorInstructions::kAvx512) return avx512_kernels::IterateSurfaces;
-    if (set == VectorInstructions::kAvx2) return avx2_kernels::IterateSurfaces;
+    if (set == VectorInstructions::kAvx512) return avx512_kernels::SolveGroup;
+    if (set == VectorInstructions::kAvx2) return avx2_kernels::SolveGroup;
 #endif
-    return base_kernels::IterateSurfaces;
+    return base_kernels::SolveGroup;
 }
 
 } // namespace
@@ -179,25 +180,26 @@ bool CalcoloTSFast(double& q, double& ts, double tg, double te, double hc, doubl
 
 void CalcoloTSMany(const SurfaceBalance* balances, int32_t count, double* ts, double* q, uint8_t* settled,
                    VectorInstructions set) {
-    const IterateFunction iterate = IterateFor(ResolveVectorInstructions(set));
+    const SolveFunction solve = SolveFor(ResolveVectorInstructions(set));
+    const double sigma = DOC().radiationConstant;
     for (int32_t first = 0; first < count; first += kLanes) {
         const int32_t lanes = std::min(kLanes, count - first);
-        // Unused lanes hold x - 1 = 0, which settles at once.
-        double x[kLanes], a[kLanes], b[kLanes], r[kLanes];
-        uint8_t done[kLanes] = {};
+        // Unused lanes settle at once at x = 1.
+        double tg[kLanes], te[kLanes], hc[kLanes], eps[kLanes], lambda[kLanes], d[kLanes], x[kLanes],
+            flux[kLanes];
+        uint8_t done[kLanes];
         for (int32_t lane = 0; lane < kLanes; ++lane) {
-            x[lane] = 1, a[lane] = 0, b[lane] = 1, r[lane] = 1;
-            if (lane >= lanes) continue;
-            const SurfaceBalance& c = balances[first + lane];
-            const Quartic quartic = BalanceQuartic(c.tg, c.te, c.hc, c.eps, c.lambda, c.d);
-            x[lane] = ts[first + lane], a[lane] = quartic.a, b[lane] = quartic.b, r[lane] = quartic.r;
+            const SurfaceBalance c = lane < lanes ? balances[first + lane] : SurfaceBalance{1, 1, 0, 0, 1, 1};
+            tg[lane] = c.tg, te[lane] = c.te, hc[lane] = c.hc, eps[lane] = c.eps, lambda[lane] = c.lambda,
+            d[lane] = c.d;
+            x[lane] = lane < lanes ? ts[first + lane] : 1.0;
         }
-        iterate(x, a, b, r, lanes, done);
+        solve(tg, te, hc, eps, lambda, d, sigma, lanes, x, flux, done);
         for (int32_t lane = 0; lane < lanes; ++lane) {
-            const SurfaceBalance& c = balances[first + lane];
             const int32_t i = first + lane;
-            settled[i] = SettleSurface(ts[i], x[lane], done[lane] != 0, c.tg, c.te) ? 1 : 0;
-            if (settled[i]) q[i] = SurfaceFlux(ts[i], c.tg, c.hc, c.eps);
+            ts[i] = x[lane];
+            settled[i] = done[lane];
+            if (done[lane]) q[i] = flux[lane];
         }
     }
 }

@@ -36,10 +36,10 @@ bool CalcoloTSVuotoFast(double& ts, double tg, double te, double hc, double eps,
 struct SurfaceBalance {
     double tg, te, hc, eps, lambda, d;
 };
-// CalcoloTSFast for count balances, the Newton steps of several evaluated together in vector
-// registers (in double-double arithmetic, taking the binary128 step wherever its error bound
-// leaves the rounding open): ts[i] the start and then the surface temperature, q[i] the flux
-// when settled[i] is 1, all bit for bit as CalcoloTS gives them.
+// CalcoloTSFast for count balances, several evaluated together in vector registers: their
+// quartics, clamps and fluxes, and their Newton steps (in double-double arithmetic, taking the
+// binary128 step wherever its error bound leaves the rounding open): ts[i] the start and then the
+// surface temperature, q[i] the flux when settled[i] is 1, all bit for bit as CalcoloTS gives them.
 void CalcoloTSMany(const SurfaceBalance* balances, int32_t count, double* ts, double* q, uint8_t* settled,
                    VectorInstructions set = VectorInstructions::kWidest);
 

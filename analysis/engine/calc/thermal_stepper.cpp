@@ -1,10 +1,10 @@
 #include "analysis/engine/calc/thermal_stepper.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -19,9 +19,10 @@
 
 namespace {
 
-constexpr int32_t kTables = 3;   // conductivity, specific heat, density
-constexpr int32_t kLanes = 8;    // places updated together
-constexpr int32_t kTogether = 2; // blocks whose sweeps are interleaved
+constexpr int32_t kTables = 3; // conductivity, specific heat, density
+constexpr int32_t kLanes = 8;  // places updated together
+// Slot counts whose loops are unrolled (more are looped over).
+constexpr int32_t kUnrolledSlots = 8;
 constexpr int64_t kSignBit = INT64_MIN;
 // Temperatures beyond this are looked up one by one; within it the end segments of a table
 // evaluate to their end value exactly.
@@ -88,11 +89,28 @@ struct PlaceTable {
     double* dv;
 };
 
+// Consecutive blocks of one wavefront, first .. first + count - 1, with as many slots each, every
+// slot read at once at the same distance from its block: slot m of place p reads place
+// p + offset[m], offset[m] being runOffset[offsets + m].
+struct Run {
+    int32_t first;
+    int32_t count;
+    int32_t slots;
+    int32_t offsets;
+};
+
+// Runs with slots slots each, taken one after another by the same loop: one choice of loop for
+// them all, which the processor then need not guess run by run.
+struct Group {
+    int32_t slots;
+    int32_t first;
+    int32_t count;
+};
+
 // What the vector loops work on. Places come in blocks of kLanes; the slots of block b are
-// firstSlot[b] .. firstSlot[b + 1] - 1, each holding kLanes lanes: the place of the neighbour
-// across that edge of each lane's element (or of a padding place holding 1), the edge length and
-// centroid distance, and whether the lane has a neighbour there. The blocks of wavefront w are
-// firstBlock[w] .. firstBlock[w + 1] - 1.
+// firstSlot[b] .. firstSlot[b + 1] - 1, each holding kLanes lanes: the edge length and centroid
+// distance of the lane's neighbour read there, and whether the lane has one there (else length
+// -0 and distance 1).
 struct StepArrays {
     int32_t places;
     double* temp;
@@ -101,9 +119,8 @@ struct StepArrays {
     PlaceTable tables[kTables];
     double (*lookup)(void* owner, int32_t table, int32_t place, double x);
     void* owner;
+    int32_t* missed; // room for a place of every vector
     const int32_t* firstSlot;
-    const int32_t* slotPlace;
-    const int32_t* lead; // the first lane's neighbour when all lie side by side, else -1
     const double* length;
     const double* distance;
     const int64_t* keep; // -1 where the lane has a neighbour
@@ -112,12 +129,17 @@ struct StepArrays {
     double* rhs;
     double* start;
     const double* flux;
-    const int32_t* firstBlock;
-    // 1 where blocks b .. b + kTogether - 1 lie on one wavefront, have as many slots each and
-    // read every slot at once.
-    const uint8_t* together;
-    int32_t waves;
-    int32_t lag; // more than the widest gap in wavefronts between two neighbours
+    const Run* runs;
+    const int32_t* runOffset;
+    // Groups of runs with as many slots: runs[runOrder[first]] .. runs[runOrder[first + count - 1]].
+    const Group* groups;
+    const int32_t* runOrder;
+    // Every run once, for the rows: groups[0] .. groups[rowGroups - 1]. Then the updates of the
+    // sweeps, one time after another: those of time t are the groups firstGroup[t] ..
+    // firstGroup[t + 1] - 1, which share no neighbour relation.
+    int32_t rowGroups;
+    int32_t times;
+    const int32_t* firstGroup;
 };
 
 // Each copy tells whether every lane of a mask is set with its own instructions where it can.
@@ -165,6 +187,18 @@ Kernels KernelsFor(VectorInstructions set) {
     return {base_kernels::Materials, base_kernels::Rows, base_kernels::Sweeps};
 }
 
+// Storage starting on a cache line, so that every block of kLanes doubles fills one line: no
+// vector load of a block straddles two lines.
+template <typename T> struct LineAligned {
+    using value_type = T;
+    LineAligned() = default;
+    template <typename U> explicit LineAligned(const LineAligned<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64})); }
+    void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
+    bool operator==(const LineAligned&) const = default;
+};
+template <typename T> using Lines = std::vector<T, LineAligned<T>>;
+
 struct BoundaryEdge {
     int32_t e;
     int32_t m;
@@ -180,27 +214,34 @@ struct ThermalStepper::Data {
     bool fast = true; // false: every step goes to CalctTemp
     SectionTables tables[kGeometricSections];
     int32_t places = 0;                 // blocks of kLanes, wavefront by wavefront, padded
-    int32_t one = 0;                    // the padding place, holding 1
     std::vector<int32_t> place;         // place of each element
     std::vector<int32_t> section;       // 0-based section of each place
     std::vector<BoundaryEdge> boundary; // edges without a neighbour, element by element
-    // Per step: the boundary edges exchanging heat with a gas, and their balances.
+    // The boundary edges exchanging heat with a gas, with their kind, centroid distance and
+    // length, and their surface temperatures; per step their balances.
     std::vector<BoundaryEdge> faces;
+    std::vector<int32_t> faceKind;
+    std::vector<double> faceDistance, faceLength;
     std::vector<SurfaceBalance> balances;
-    std::vector<double> surface, fluxes;
+    std::vector<double> surface, previous, fluxes;
     std::vector<uint8_t> settled;
+    // Whether the mesh's surface temperatures follow every step (edges facing a void, whose
+    // walls read each other's); otherwise they are written by Flush.
+    bool surfacesEveryStep = false;
     std::vector<int32_t> wet;        // places of concrete elements that may still hold water
     std::vector<BoundaryEdge> walls; // boundary edges facing a void
-    std::vector<int32_t> firstSlot, slotPlace, lead, firstBlock;
-    std::vector<uint8_t> together;
+    std::vector<int32_t> missed;
+    std::vector<int32_t> firstSlot, lead, firstBlock, firstRun, runOffset, runOrder, firstGroup;
+    std::vector<Run> runs;
+    std::vector<Group> groups;
     int32_t lag = 1;
-    std::vector<double> length, distance;
-    std::vector<int64_t> keep;
-    // By place (one more block for the padding place).
-    std::vector<double> temp, water, area, flux, diagonal, rhs, start;
-    std::vector<double> values[kTables];
-    std::vector<double> coefficients[kTables][4];
-    std::vector<double> conductance;
+    Lines<double> length, distance;
+    Lines<int64_t> keep;
+    // By place, with a block of padding beyond the last (read in line by the loops).
+    Lines<double> temp, water, area, flux, diagonal, rhs, start;
+    Lines<double> values[kTables];
+    Lines<double> coefficients[kTables][4];
+    Lines<double> conductance;
     VectorInstructions set;
     Kernels kernels;
     StepArrays arrays;
@@ -281,50 +322,18 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     if (!d.fast) return;
 
     // Elements of one wavefront share no neighbour relation: an earlier neighbour always lies
-    // on an earlier wavefront, a later one on a later wavefront. Each wavefront is padded to
-    // whole blocks with places no element reads.
+    // on an earlier wavefront, a later one on a later wavefront. Within a wavefront the elements
+    // keep the mesh's order, in which neighbours of a run of elements mostly form runs too. Each
+    // wavefront is padded to whole blocks with places no element reads, and a block of padding
+    // comes first, so that every neighbour lies at least kLanes places from the start.
     const size_t count = static_cast<size_t>(n);
     std::vector<int32_t> order(count);
     for (int32_t e = 0; e < n; ++e)
         order[static_cast<size_t>(e)] = e;
-    // Within a wavefront, the elements whose neighbours lie in the directions (edge by edge, in
-    // wavefronts) of the commonest fully surrounded element come first: a block of them reads each
-    // neighbour slot at once, and the few others (cells cut or started differently) share as few
-    // blocks as possible.
-    auto gaps = [&](int32_t e) {
-        std::array<int32_t, kMeshMaxNodes> gap{};
-        for (int32_t m = 0; m < elements[e].numNodi; ++m) {
-            const int32_t j = elements[e].lati[m].vicino;
-            gap[static_cast<size_t>(m)] =
-                j > 0 ? level[static_cast<size_t>(j - 1)] - level[static_cast<size_t>(e)] : 0;
-        }
-        return gap;
-    };
-    std::map<std::array<int32_t, kMeshMaxNodes>, int32_t> surrounded;
-    for (int32_t e = 0; e < n; ++e) {
-        bool all = true;
-        for (int32_t m = 0; m < elements[e].numNodi; ++m)
-            all = all && elements[e].lati[m].vicino > 0;
-        if (all) ++surrounded[gaps(e)];
-    }
-    std::array<int32_t, kMeshMaxNodes> common{};
-    int32_t most = 0;
-    for (const auto& [gap, times] : surrounded)
-        if (times > most) common = gap, most = times;
-    std::vector<uint8_t> odd(count, 0);
-    for (int32_t e = 0; e < n; ++e) {
-        const std::array<int32_t, kMeshMaxNodes> gap = gaps(e);
-        for (int32_t m = 0; m < elements[e].numNodi; ++m)
-            if (elements[e].lati[m].vicino > 0 &&
-                gap[static_cast<size_t>(m)] != common[static_cast<size_t>(m)])
-                odd[static_cast<size_t>(e)] = 1;
-    }
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const size_t i = static_cast<size_t>(a), j = static_cast<size_t>(b);
-        if (level[i] != level[j]) return level[i] < level[j];
-        return odd[i] < odd[j];
+        return level[static_cast<size_t>(a)] < level[static_cast<size_t>(b)];
     });
-    std::vector<int32_t> element; // element of each place, -1 for padding
+    std::vector<int32_t> element(kLanes, -1); // element of each place, -1 for padding
     d.place.assign(count, 0);
     for (size_t k = 0; k < count; ++k) {
         const int32_t e = order[k];
@@ -345,7 +354,6 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                 d.lag = std::max(
                     d.lag, std::abs(level[static_cast<size_t>(e)] - level[static_cast<size_t>(j - 1)]) + 1);
     d.places = static_cast<int32_t>(element.size());
-    d.one = d.places;
     const size_t places = element.size() + kLanes;
     const int32_t anySection = n > 0 ? elements[0].sezione - 1 : 0;
 
@@ -377,27 +385,42 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                     d.walls.push_back(edge);
             }
 
-    // The slots, edge by edge of each lane's element.
+    // The slots of each block. Every lane meets its neighbours in its element's edge order, one
+    // slot after another, and each slot reads all its lanes at once: lane l at lead + l. The slots
+    // follow the neighbours of the lanes as a common supersequence (taken greedily: the place most
+    // lanes read next comes next), so a lane passes the slots that do not hold its next
+    // neighbour with a term -0, and a block whose lanes' neighbours do not line up takes more
+    // slots rather than reading lanes one by one.
     d.firstSlot.push_back(0);
     for (int32_t b = 0; b < d.places / kLanes; ++b) {
-        int32_t slots = 0;
-        for (int32_t lane = 0; lane < kLanes; ++lane) {
+        int32_t next[kLanes] = {};             // each lane's next edge
+        auto neighbourOf = [&](int32_t lane) { // the next neighbour's place less the lane, or -1
             const int32_t e = element[static_cast<size_t>(kLanes * b + lane)];
-            if (e >= 0) slots = std::max(slots, elements[e].numNodi);
-        }
-        for (int32_t m = 0; m < slots; ++m) {
-            // The lanes without a neighbour here read whatever lies in line with the others
-            // (the loops leave their terms out), so a slot reads at once whenever the lanes
-            // with a neighbour have them side by side.
-            int32_t lead = 0;
-            bool linear = true, any = false;
+            if (e < 0) return -1;
+            int32_t& m = next[lane];
+            while (m < elements[e].numNodi && elements[e].lati[m].vicino == 0)
+                ++m;
+            if (m == elements[e].numNodi) return -1;
+            return d.place[static_cast<size_t>(elements[e].lati[m].vicino - 1)] - lane;
+        };
+        for (;;) {
+            int32_t lead = -1, most = 0;
             for (int32_t lane = 0; lane < kLanes; ++lane) {
-                const int32_t e = element[static_cast<size_t>(kLanes * b + lane)];
-                int32_t where = d.one;
+                const int32_t candidate = neighbourOf(lane);
+                if (candidate < 0) continue;
+                int32_t times = 0;
+                for (int32_t other = 0; other < kLanes; ++other)
+                    times += neighbourOf(other) == candidate ? 1 : 0;
+                if (times > most) lead = candidate, most = times;
+            }
+            if (lead < 0) break;
+            d.lead.push_back(lead);
+            for (int32_t lane = 0; lane < kLanes; ++lane) {
                 double length = -0.0, distance = 1;
                 int64_t keep = 0;
-                if (e >= 0 && m < elements[e].numNodi && elements[e].lati[m].vicino > 0) {
-                    const LatoMesh& edge = elements[e].lati[m];
+                if (neighbourOf(lane) == lead) {
+                    const int32_t e = element[static_cast<size_t>(kLanes * b + lane)];
+                    const LatoMesh& edge = elements[e].lati[next[lane]++];
                     const ElementoMesh& other = elements[edge.vicino - 1];
                     double back = 0;
                     for (int32_t k = 0; k < other.numNodi && k < kMeshMaxNodes; ++k)
@@ -406,46 +429,93 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                             break;
                         }
                     if (back == 0) d.fast = false;
-                    where = d.place[static_cast<size_t>(edge.vicino - 1)];
                     length = edge.lunghezza;
                     distance = back + edge.distanza;
                     keep = -1;
-                    if (!any) lead = where - lane;
-                    linear = linear && where - lane == lead;
-                    any = true;
                 }
-                d.slotPlace.push_back(where);
                 d.length.push_back(length);
                 d.distance.push_back(distance);
                 d.keep.push_back(keep);
             }
-            d.lead.push_back(linear && lead >= 0 && lead <= d.places ? lead : -1);
         }
         d.firstSlot.push_back(static_cast<int32_t>(d.lead.size()));
     }
     if (!d.fast) return;
-    const int32_t blocks = d.places / kLanes;
-    d.together.assign(static_cast<size_t>(blocks), 0);
-    for (size_t w = 0; w + 1 < d.firstBlock.size(); ++w)
-        for (int32_t b = d.firstBlock[w]; b + kTogether <= d.firstBlock[w + 1]; ++b) {
-            bool same = true;
-            for (int32_t j = 0; j < kTogether; ++j) {
-                const size_t i = static_cast<size_t>(b + j);
-                same =
-                    same && d.firstSlot[i + 1] - d.firstSlot[i] ==
-                                d.firstSlot[static_cast<size_t>(b) + 1] - d.firstSlot[static_cast<size_t>(b)];
-                for (int32_t s = d.firstSlot[i]; s < d.firstSlot[i + 1]; ++s)
-                    same = same && d.lead[static_cast<size_t>(s)] >= 0;
+    // Runs: consecutive blocks of a wavefront with as many slots, each read at the same offset.
+    for (size_t w = 0; w + 1 < d.firstBlock.size(); ++w) {
+        d.firstRun.push_back(static_cast<int32_t>(d.runs.size()));
+        for (int32_t b = d.firstBlock[w]; b < d.firstBlock[w + 1]; ++b) {
+            const int32_t first = d.firstSlot[static_cast<size_t>(b)];
+            const int32_t slots = d.firstSlot[static_cast<size_t>(b) + 1] - first;
+            Run* last = d.runs.empty() || d.runs.back().first < d.firstBlock[w] ? nullptr : &d.runs.back();
+            bool same = last && last->slots == slots;
+            for (int32_t m = 0; m < slots && same; ++m)
+                same = d.runOffset[static_cast<size_t>(last->offsets + m)] ==
+                       d.lead[static_cast<size_t>(first + m)] - kLanes * b;
+            if (same) {
+                ++last->count;
+                continue;
             }
-            d.together[static_cast<size_t>(b)] = same ? 1 : 0;
+            d.runs.push_back({b, 1, slots, static_cast<int32_t>(d.runOffset.size())});
+            for (int32_t m = 0; m < slots; ++m)
+                d.runOffset.push_back(d.lead[static_cast<size_t>(first + m)] - kLanes * b);
         }
+    }
+    d.firstRun.push_back(static_cast<int32_t>(d.runs.size()));
+    // The groups: the runs of a set of wavefronts, ordered by their slots.
+    auto group = [&](const std::vector<int32_t>& wavefronts) {
+        std::vector<int32_t> order;
+        for (const int32_t w : wavefronts)
+            for (int32_t r = d.firstRun[static_cast<size_t>(w)]; r < d.firstRun[static_cast<size_t>(w) + 1];
+                 ++r)
+                order.push_back(r);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+            return d.runs[static_cast<size_t>(x)].slots < d.runs[static_cast<size_t>(y)].slots;
+        });
+        for (const int32_t r : order) {
+            const int32_t slots = d.runs[static_cast<size_t>(r)].slots;
+            if (d.groups.empty() || d.groups.back().slots != slots ||
+                d.groups.back().first + d.groups.back().count != static_cast<int32_t>(d.runOrder.size()))
+                d.groups.push_back({slots, static_cast<int32_t>(d.runOrder.size()), 0});
+            ++d.groups.back().count;
+            d.runOrder.push_back(r);
+        }
+    };
+    const auto waves = static_cast<int32_t>(d.firstBlock.size()) - 1;
+    std::vector<int32_t> all(static_cast<size_t>(waves));
+    for (int32_t w = 0; w < waves; ++w)
+        all[static_cast<size_t>(w)] = w;
+    group(all);
+    const auto rowGroups = static_cast<int32_t>(d.groups.size());
+    // The six sweeps run overlapped, sweep s + 1 kept lag wavefronts behind sweep s: a wavefront
+    // reads only wavefronts fewer than lag apart, so each element still sees its earlier
+    // neighbours as this sweep left them and its later ones as the previous sweep did, and the
+    // wavefronts of one time read none of each other's places.
+    const int32_t times = waves + 5 * d.lag;
+    for (int32_t time = 0; time < times; ++time) {
+        d.firstGroup.push_back(static_cast<int32_t>(d.groups.size()));
+        std::vector<int32_t> wavefronts;
+        for (int32_t sweep = 0; sweep < 6; ++sweep)
+            if (const int32_t w = time - d.lag * sweep; w >= 0 && w < waves) wavefronts.push_back(w);
+        group(wavefronts);
+    }
+    d.firstGroup.push_back(static_cast<int32_t>(d.groups.size()));
     d.conductance.assign(d.length.size(), 0.0);
     d.flux.assign(places, 0.0);
-    d.faces.reserve(d.boundary.size());
-    d.balances.reserve(d.boundary.size());
-    d.surface.reserve(d.boundary.size());
-    d.fluxes.reserve(d.boundary.size());
-    d.settled.reserve(d.boundary.size());
+    for (const BoundaryEdge& where : d.boundary) {
+        const LatoMesh& edge = elements[where.e].lati[where.m];
+        if (edge.tipo == kFaceClosed) continue;
+        d.faces.push_back(where);
+        d.faceKind.push_back(edge.tipo);
+        d.faceDistance.push_back(edge.distanza);
+        d.faceLength.push_back(edge.lunghezza);
+        d.surface.push_back(edge.tempSuperficie);
+        if (edge.tipo >= 1 && edge.tipo <= kGeometricSections) d.surfacesEveryStep = true;
+    }
+    d.balances.resize(d.faces.size());
+    d.previous.resize(d.faces.size());
+    d.fluxes.resize(d.faces.size());
+    d.settled.resize(d.faces.size());
     d.diagonal.assign(places, 0.0);
     d.rhs.assign(places, 0.0);
     d.start.assign(places, 0.0);
@@ -458,20 +528,23 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         d.values[k].assign(places, 1.0);
         a.values[k] = d.values[k].data();
         // Every place starts outside its remembered segment, so its first lookup finds one.
-        std::vector<double>* c = d.coefficients[k];
+        Lines<double>* c = d.coefficients[k];
         for (int32_t i = 0; i < 4; ++i)
             c[i].assign(places, i == 1 ? -1.0 : 1.0);
         a.tables[k] = {c[0].data(), c[1].data(), c[2].data(), c[3].data()};
     }
     a.lookup = &Data::LookupFrom;
     a.owner = &d;
+    d.missed.assign(places, 0);
+    a.missed = d.missed.data();
     a.firstSlot = d.firstSlot.data();
-    a.slotPlace = d.slotPlace.data();
-    a.lead = d.lead.data();
-    a.firstBlock = d.firstBlock.data();
-    a.together = d.together.data();
-    a.waves = static_cast<int32_t>(d.firstBlock.size()) - 1;
-    a.lag = d.lag;
+    a.runs = d.runs.data();
+    a.runOffset = d.runOffset.data();
+    a.groups = d.groups.data();
+    a.runOrder = d.runOrder.data();
+    a.rowGroups = rowGroups;
+    a.times = times;
+    a.firstGroup = d.firstGroup.data();
     a.length = d.length.data();
     a.distance = d.distance.data();
     a.keep = d.keep.data();
@@ -494,6 +567,8 @@ void ThermalStepper::Flush() {
         d.elements[e].temp = d.temp[p];
         d.elements[e].acqua = d.water[p];
     }
+    for (size_t i = 0; i < d.faces.size() && !d.surfacesEveryStep; ++i)
+        d.elements[d.faces[i].e].lati[d.faces[i].m].tempSuperficie = d.surface[i];
 }
 
 bool ThermalStepper::Fast() const {
@@ -521,44 +596,43 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
     // walls before it as this step left them, of those after it as the last step did).
     for (const BoundaryEdge& where : d.boundary)
         d.flux[static_cast<size_t>(where.place)] = 0.0; // no other place ever takes a flux
-    d.faces.clear();
-    d.balances.clear();
-    d.surface.clear();
-    for (const BoundaryEdge& where : d.boundary) {
-        const LatoMesh& edge = elements[where.e].lati[where.m];
-        const int32_t kind = edge.tipo;
+    const auto faces = static_cast<int32_t>(d.faces.size());
+    if (d.surfacesEveryStep)
+        for (int32_t i = 0; i < faces; ++i) {
+            const BoundaryEdge& where = d.faces[static_cast<size_t>(i)];
+            d.surface[static_cast<size_t>(i)] = elements[where.e].lati[where.m].tempSuperficie;
+        }
+    for (int32_t i = 0; i < faces; ++i) {
+        const int32_t kind = d.faceKind[static_cast<size_t>(i)];
         double gas = 0, hc = 0, eps = 0;
         if (kind == kFaceHot) {
             gas = tHot, hc = boundary[0], eps = boundary[1];
         } else if (kind == kFaceCold) {
             gas = tCold, hc = boundary[4], eps = boundary[5];
-        } else if (kind == kFaceClosed) {
-            continue;
         } else if (kind == kFaceHot2) {
             gas = tHot, hc = boundary[7], eps = boundary[8];
         } else {
             const SezGeoRecord& facing = d.sections[kind - 1];
             gas = temps[kind - 1].tempAria, hc = facing.cavityCc, eps = facing.cavityCi;
         }
-        const size_t p = static_cast<size_t>(where.place);
-        d.faces.push_back(where);
-        d.balances.push_back({gas, temp[p], hc, eps, lambda[p], edge.distanza});
-        d.surface.push_back(edge.tempSuperficie);
+        const size_t p = static_cast<size_t>(d.faces[static_cast<size_t>(i)].place);
+        d.balances[static_cast<size_t>(i)] = {gas, temp[p],   hc,
+                                              eps, lambda[p], d.faceDistance[static_cast<size_t>(i)]};
     }
-    const auto faces = static_cast<int32_t>(d.faces.size());
-    d.fluxes.resize(d.faces.size());
-    d.settled.resize(d.faces.size());
+    d.previous = d.surface;
     CalcoloTSMany(d.balances.data(), faces, d.surface.data(), d.fluxes.data(), d.settled.data(), d.set);
     for (int32_t i = 0; i < faces; ++i) {
         const BoundaryEdge& where = d.faces[static_cast<size_t>(i)];
-        LatoMesh& edge = elements[where.e].lati[where.m];
-        edge.tempSuperficie = d.surface[static_cast<size_t>(i)];
+        if (d.surfacesEveryStep)
+            elements[where.e].lati[where.m].tempSuperficie = d.surface[static_cast<size_t>(i)];
         if (!d.settled[static_cast<size_t>(i)]) {
+            // The edges after this one keep the surface temperatures of the last step.
+            std::copy(d.previous.begin() + i + 1, d.previous.end(), d.surface.begin() + i + 1);
             status = kStepNotConverged;
             return;
         }
         double q = d.fluxes[static_cast<size_t>(i)];
-        const int32_t kind = edge.tipo;
+        const int32_t kind = d.faceKind[static_cast<size_t>(i)];
         if (kind >= 1 && kind <= kGeometricSections) {
             const SezGeoRecord& facing = d.sections[kind - 1];
             if (facing.materialKind == kMaterialAir && facing.cavityCe > 0) {
@@ -567,7 +641,7 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
                 RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);
             }
         }
-        d.flux[static_cast<size_t>(where.place)] += q * edge.lunghezza;
+        d.flux[static_cast<size_t>(where.place)] += q * d.faceLength[static_cast<size_t>(i)];
     }
     // 3. The rows and the sweeps.
     const bool modest = d.kernels.rows(d.arrays, h, conductivities);

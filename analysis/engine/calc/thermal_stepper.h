@@ -32,7 +32,8 @@ class ThermalStepper {
 
     // One step as CalctTemp makes it (same arguments, same results, same status once flushed).
     void Step(TempSezione* temps, double h, double tHot, double tCold, int32_t& status);
-    // Writes the element temperatures and water of the last step into the mesh.
+    // Writes the element temperatures, water and surface temperatures of the last step into the
+    // mesh.
     void Flush();
     // False when the mesh holds something only CalctTemp treats (an edge it refuses, tables whose
     // temperatures do not increase): every step then goes to CalctTemp.

@@ -86,6 +86,16 @@ TEST_P(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
     EXPECT_GT(stepped[0].temp, 400.0);
 }
 
+// A finer mesh: wavefronts of several blocks, whose border cells meet their edges in another order
+// than the cells inside.
+TEST_P(FastThermalStep, MatchesThePlainStepOnAFinelyMeshedSquare) {
+    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.1, 0.1), 15.0);
+    SetFrame(-0.0025, -0.0025, 0.0025, 42, 42);
+    MeshAndLoad({101, 101, 101, 102});
+    EXPECT_EQ(Compare(150, 0.3, 15.0), kStepDone);
+    EXPECT_GT(stepped[0].temp, 310.0);
+}
+
 // Values the stepper's shortcuts do not cover (a cold gas below zero, conductivities below zero)
 // send it the long way round, with the same results.
 TEST_P(FastThermalStep, MatchesThePlainStepOutsideTheUsualValues) {
