@@ -32,6 +32,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
+#include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
@@ -115,6 +116,8 @@ BOOL CCADBaseApp::InitInstance() {
                                  }});
     // Process and procedure modules hold real block trees, run by every engine pass.
     InstallProcedureTree();
+    // The input and output blocks are edited in their dialogs and ask and show through windows.
+    InstallIOBlockEditors();
     // The clipboard document, document import and the metafile export are the program's work.
     InstallDocumentCallbacks();
     // A pick that hits several objects lets the user choose among them; a process module is hit
