@@ -12,10 +12,6 @@ namespace {
 
 constexpr int32_t kMsgNomeVuoto = 471;
 constexpr int32_t kStringTipoControllo = 510; // "Attiva modo Disegna", ...
-constexpr int32_t kRunAttendi = 1;            // wait for the program to end
-constexpr int32_t kRunAncheDisegnando = 2;    // act also while drawing
-constexpr int32_t kControlloPausa = 2;
-constexpr int32_t kControlloRiquadro = 3;
 
 } // namespace
 
@@ -27,8 +23,8 @@ bool CProcEditExecuteDlg::IsProgram(const QString& fileName) {
 }
 
 BOOL CProcEditExecuteDlg::OnInitDialog() {
-    m_bWait = (m_nRunFlags & kRunAttendi) ? 1 : 0;
-    m_bOnlyDataInput = (m_nRunFlags & kRunAncheDisegnando) ? 0 : 1;
+    m_bWait = (m_nRunFlags & kExecuteAttendi) ? 1 : 0;
+    m_bOnlyDataInput = (m_nRunFlags & kExecuteAncheDisegno) ? 0 : 1;
     CIOBlockDlg::OnInitDialog();
     ApplyProgramRule();
     return TRUE;
@@ -74,8 +70,8 @@ bool CProcEditExecuteDlg::Validate() {
     }
     // A name typed after the dialog opened obeys the rule as well.
     if (!IsProgram(m_strFileName)) m_bOnlyDataInput = 1;
-    m_nRunFlags = (m_nRunFlags & ~(kRunAttendi | kRunAncheDisegnando)) | (m_bWait ? kRunAttendi : 0) |
-                  (m_bOnlyDataInput ? 0 : kRunAncheDisegnando);
+    m_nRunFlags = (m_nRunFlags & ~(kExecuteAttendi | kExecuteAncheDisegno)) | (m_bWait ? kExecuteAttendi : 0) |
+                  (m_bOnlyDataInput ? 0 : kExecuteAncheDisegno);
     return true;
 }
 

@@ -20,9 +20,6 @@ constexpr int32_t kStringLunghezza = 531;    // " (lunghezza=%d)"
 constexpr int32_t kMsgListaVuota = 470;
 constexpr int32_t kMsgNomeVuoto = 471;
 constexpr int32_t kMsgPuntatoreInLista = 530;
-constexpr int32_t kFormatoBinario = 0;
-constexpr int32_t kFormatoCSV = 2;
-constexpr int32_t kFormatoFisso = 3;
 constexpr int32_t kNewItemWidth = 8;
 
 // The three-bit fields of the options.
@@ -113,7 +110,7 @@ void CProcEditFileDlg::FillList(int select) {
     const QString widthText = ShellString(kStringLunghezza);
     for (const CCADPFile::Item& item : m_aItems) {
         QString row = AnsiText(VariableNameOf(m_pModule, item.varCode));
-        if (m_nFormat == kFormatoFisso) row += QString(widthText).replace(QStringLiteral("%d"), QString::number(item.width));
+        if (m_nFormat == kFileFormattato) row += QString(widthText).replace(QStringLiteral("%d"), QString::number(item.width));
         list->addItem(row);
     }
     const int count = list->count();
@@ -122,11 +119,11 @@ void CProcEditFileDlg::FillList(int select) {
 }
 
 void CProcEditFileDlg::UpdateControls() {
-    const bool text = m_nFormat > kFormatoBinario;
+    const bool text = m_nFormat > kFileBinario;
     Enable(1677, text);
     Enable(1631, text);
-    Enable(1676, m_nFormat == kFormatoCSV);
-    Enable(1630, m_nFormat == kFormatoCSV);
+    Enable(1676, m_nFormat == kFileCSV);
+    Enable(1630, m_nFormat == kFileCSV);
     const bool selected = List() && List()->currentRow() >= 0;
     for (int id : {1627, 1667, 1628})
         Enable(id, selected);
@@ -170,7 +167,7 @@ BOOL CProcEditFileDlg::OnCommand(int id, UINT notifyCode) {
 void CProcEditFileDlg::AddItem(bool atSelection) {
     CCADPFile::Item item;
     item.width = kNewItemWidth;
-    CProcEditVarFileDlg editor(m_pModule, item, m_nFormat == kFormatoFisso, this);
+    CProcEditVarFileDlg editor(m_pModule, item, m_nFormat == kFileFormattato, this);
     if (editor.DoModal() != IDOK) return;
     const int row = List() ? List()->currentRow() : -1;
     const int at = atSelection && row >= 0 ? row : static_cast<int>(m_aItems.size());
@@ -181,7 +178,7 @@ void CProcEditFileDlg::AddItem(bool atSelection) {
 void CProcEditFileDlg::EditItem() {
     const int row = List()->currentRow();
     CCADPFile::Item item = m_aItems[static_cast<size_t>(row)];
-    CProcEditVarFileDlg editor(m_pModule, item, m_nFormat == kFormatoFisso, this);
+    CProcEditVarFileDlg editor(m_pModule, item, m_nFormat == kFileFormattato, this);
     if (editor.DoModal() != IDOK) return;
     m_aItems[static_cast<size_t>(row)] = item;
     FillList(row);
@@ -215,7 +212,7 @@ bool CProcEditFileDlg::Validate() {
             return false;
         }
     m_nPointerVar = pointer;
-    m_nOptions = (m_nOptions & ~0x3FF) | (m_bOnlyDataInput ? 1 : 0) | (std::max(m_nEncoding, 0) << 1) |
+    m_nOptions = (m_nOptions & ~0x3FF) | (m_bOnlyDataInput ? kFileSoloInputDati : 0) | (std::max(m_nEncoding, 0) << 1) |
                  (std::max(m_nFieldSeparator, 0) << 4) | (std::max(m_nDecimalSeparator, 0) << 7);
     return true;
 }

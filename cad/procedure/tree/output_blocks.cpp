@@ -2,19 +2,18 @@
 // assign-array blocks, and their kept-value slots.
 #include "cad/procedure/tree/output_blocks.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/variables.h"
 #include "cad/procedure/expression/var_value.h"
+#include "cad/procedure/tree/action_host.h" // the run-time errors of the input and output blocks
 
 namespace {
 
 OutputBlockServices g_services;
 
 constexpr int32_t kViewValueRidisegna = 1; // view value whose bit 0 the view sets on View > Redraw
-constexpr int32_t kRunAnnullato = 19; // "Annullato": a question without rows was cancelled
 
 // The variable's work record when the module holds the variable with a current value of its
 // size; false otherwise.
@@ -22,12 +21,6 @@ bool LoadVariable(const RecordModulo& module, int32_t varCode, CCADVarValue& var
     if (varCode <= 0 || !variable.Load(module, varCode) || !variable.value) return false;
     const int32_t size = variable.GetValueSize();
     return size > 0 && size == variable.entry.lunghezza;
-}
-
-// Drops the kept values when they do not hold whole slots of the value size.
-void FitKeptValues(KeptValues& kept, int32_t size) {
-    const int64_t expected = static_cast<int64_t>(kept.count) * size;
-    if (kept.count < 0 || expected != static_cast<int64_t>(kept.bytes.size())) kept = KeptValues{};
 }
 
 // Moves the use count from the old variable to the new one when they differ.
@@ -64,31 +57,20 @@ std::string VariableNameOf(const RecordModulo* module, int32_t varCode) {
 
 uint8_t* GetStoredSlot(KeptValues& kept, RecordModulo& module, int32_t varCode, int32_t index) {
     CCADVarValue variable;
-    if (index < 0 || !LoadVariable(module, varCode, variable)) return nullptr;
-    const auto size = static_cast<size_t>(variable.GetValueSize());
-    FitKeptValues(kept, static_cast<int32_t>(size));
-    if (index >= kept.count) {
-        const auto first = static_cast<size_t>(kept.count);
-        kept.bytes.resize((static_cast<size_t>(index) + 1) * size);
-        for (size_t slot = first; slot <= static_cast<size_t>(index); ++slot)
-            std::memcpy(kept.bytes.data() + slot * size, variable.value, size);
-        kept.count = index + 1;
-    }
-    return kept.bytes.data() + static_cast<size_t>(index) * size;
+    if (!LoadVariable(module, varCode, variable)) return nullptr;
+    return kept.Slot(index, variable.value, variable.GetValueSize());
 }
 
 void RestoreStoredSlot(KeptValues& kept, RecordModulo& module, int32_t varCode, int32_t index) {
     CCADVarValue variable;
-    if (index < 0 || kept.bytes.empty() || !LoadVariable(module, varCode, variable)) return;
+    if (kept.bytes.empty() || !LoadVariable(module, varCode, variable)) return;
     const int32_t size = variable.GetValueSize();
-    FitKeptValues(kept, size);
-    if (index >= kept.count) return;
+    kept.FitTo(size);
+    if (index < 0 || index >= kept.count) return;
     VoceVariabile* entry = nullptr;
     uint8_t* current = nullptr;
     PointerValoreVariabile(module, entry, current, varCode, 2);
-    if (current)
-        std::memcpy(current, kept.bytes.data() + static_cast<size_t>(index) * static_cast<size_t>(size),
-                    static_cast<size_t>(size));
+    if (current) kept.Restore(index, current, size);
 }
 
 std::string CCADPDlgItem::PrefixText(const RecordModulo& module) const {
