@@ -32,7 +32,6 @@ namespace {
 constexpr uint8_t kTypeOfChoice[] = {kVariabileIntera, kVariabileReale, kVariabileTesto, kVariabileLogica};
 constexpr int32_t kStringNumeroNonValido = 244;
 constexpr int32_t kStringFirstTypeName = 935; // "Intero", "Reale", "Carattere", "Logico"
-constexpr int kNameCellCharacters = 31;
 constexpr int kEnterDown = 1422;
 constexpr int kEnterRight = 1423;
 
@@ -172,7 +171,7 @@ void VariablesBackup::RestoreInto(RecordDocumento& document, RecordModulo& modul
 }
 
 QString VariableNameText(const CCADVarValue& variable) {
-    const int units = std::clamp(variable.nameBytes / 2, 0, kNameCellCharacters);
+    const int units = std::clamp(variable.nameBytes / 2, 0, kMaxCaratteriNomeVariabile);
     return QString::fromUtf16(variable.name, units);
 }
 

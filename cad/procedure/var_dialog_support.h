@@ -64,7 +64,7 @@ class VariablesBackup {
     RecordModulo* m_pCopy = nullptr;
 };
 
-// Cell texts of the variable grids: the name (at most 31 characters), the value in its short
+// Cell texts of the variable grids: the name, the value in its short
 // form without unit, and the name of the current unit of a length or angle (empty otherwise).
 QString VariableNameText(const CCADVarValue& variable);
 QString VariableValueText(const CCADVarValue& variable);

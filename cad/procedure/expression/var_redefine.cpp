@@ -108,7 +108,8 @@ void CCADVarValue::Redefine(int32_t type, int32_t unitKind, int32_t textLength, 
     case kRidefinisciConverti:
     case kRidefinisciConvertiForma:
         if (oldSize <= 0 || newSize <= 0) break;
-        if (old.entry.tipo == entry.tipo) {
+        // The copy by index takes integers, reals and texts; logicals go element by element.
+        if (old.entry.tipo == entry.tipo && entry.tipo != kVariabileLogica) {
             CopyVariabiliArray(entry, value, old.entry, old.value);
             break;
         }
