@@ -74,6 +74,10 @@ int32_t ChoiceOfVariableType(uint8_t type) {
     return 0;
 }
 
+bool InUse(const VoceVariabile& entry) {
+    return entry.contatore > 0;
+}
+
 bool HasVariable(const RecordModulo& module, int32_t key) {
     const int32_t pos = PositionOf(module, key);
     return pos >= 1 && pos <= module.variabili.count && pos <= module.nomiVariabili.count;

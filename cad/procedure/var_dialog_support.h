@@ -27,6 +27,10 @@ struct VoceVariabile;
 uint8_t VariableTypeOfChoice(int32_t choice);
 int32_t ChoiceOfVariableType(uint8_t type);
 
+// Whether other modules' variables are linked to the variable (its use counter is positive: the
+// engine counts down from 1 to -1).
+bool InUse(const VoceVariabile& entry);
+
 // Whether the module has variable key (a code, or minus a 1-based position).
 bool HasVariable(const RecordModulo& module, int32_t key);
 // Fills variable with variable key of the module and a copy of its stored value, which the

@@ -108,9 +108,11 @@ void CCADVarValue::Redefine(int32_t type, int32_t unitKind, int32_t textLength, 
     case kRidefinisciConverti:
     case kRidefinisciConvertiForma:
         if (oldSize <= 0 || newSize <= 0) break;
-        // The copy by index takes integers, reals and texts; logicals go element by element.
-        if (old.entry.tipo == entry.tipo && entry.tipo != kVariabileLogica) {
-            CopyVariabiliArray(entry, value, old.entry, old.value);
+        if (old.entry.tipo == entry.tipo) {
+            // Logicals are copied as the integers they are stored as, which the copy takes.
+            VoceVariabile to = entry, from = old.entry;
+            if (to.tipo == kVariabileLogica) to.tipo = from.tipo = kVariabileIntera;
+            CopyVariabiliArray(to, value, from, old.value);
             break;
         }
         // Other types: element by element at the indexes both shapes hold.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,7 +104,8 @@ class VarDialogTest : public ::testing::Test {
     }
     static int32_t Counter(const RecordModulo& module, int32_t code) {
         CCADVarValue v;
-        return LoadStoredVariable(module, code, v) ? v.entry.contatore : -1;
+        // The engine counts down from 1 to -1: both mean no use.
+        return LoadStoredVariable(module, code, v) ? std::max(0, v.entry.contatore) : INT32_MIN;
     }
     static std::vector<std::string> Names(const RecordModulo& module) {
         std::vector<std::string> names;
