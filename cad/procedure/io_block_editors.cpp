@@ -16,6 +16,7 @@
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/block_editors.h"
+#include "cad/procedure/var_array_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
@@ -38,6 +39,12 @@ void AppendOutputLine(const std::string& line) {
     CWinApp* app = AfxGetApp();
     if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
         frame->AppendOutputText(AnsiText(line).toUtf8());
+}
+
+// The array dialog on the block's copy of the value; only OK writes the copy.
+int32_t EditArrayValue(RecordModulo& module, int32_t varCode, const std::string& caption, std::vector<uint8_t>& value) {
+    CCADVarEditArray dialog(module, varCode, AnsiText(caption), value.data(), ProcedureDialogParent());
+    return dialog.DoModal() == IDOK ? 1 : 0;
 }
 
 void NotifyDocumentChanged(ProcessFrameLink* frame) {
@@ -420,6 +427,7 @@ void InstallIOBlockEditors() {
     OutputBlockServices services = GetOutputBlockServices();
     services.appendOutput = AppendOutputLine;
     services.askValues = AskDialogValues;
+    services.editArray = EditArrayValue;
     services.documentChanged = NotifyDocumentChanged;
     SetOutputBlockServices(services);
 }

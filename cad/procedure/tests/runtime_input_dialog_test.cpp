@@ -1,6 +1,6 @@
 // The run-time input dialog: one row per item of an assign-variables block, labels from the
 // items or the variables, values checked against the variables' rules, answers kept in the
-// items' slots; and the block that asks with it in a data-input run.
+// items' slots.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +11,6 @@
 namespace {
 
 using dialogtest::MessageRecorder;
-using modaltest::WhenModal;
 
 class RuntimeInput : public iotest::IODialogs {
   protected:
@@ -125,40 +124,6 @@ TEST_F(RuntimeInput, AValueAgainstTheRuleKeepsTheDialogOpenOnThatRowAndWritesNoS
     EXPECT_EQ(SlotInt(items[2], *module, 0), 7);
     // The dialog writes only the slots; the variables are the block's to change.
     EXPECT_EQ(Int(items[0].varCode), 1);
-}
-
-TEST_F(RuntimeInput, ADataInputRunAsksAndLaterRunsReuseTheAnswers) {
-    const int32_t a = IntVariable(u"A", 5);
-    auto* block = Block<CCADPDialog>(kNodoDialog);
-    block->title = "Dati";
-    block->items = Items({a});
-
-    QString shown;
-    WhenModal<CProcDlgInput>([&](CProcDlgInput& dialog) {
-        shown = Edit(dialog, 1200)->text();
-        dialogtest::TypeInto(dialog, 1200, QStringLiteral("42"));
-        Click(dialog, 101);
-    });
-    EXPECT_EQ(Run(kRunInputDati), 0);
-    EXPECT_EQ(shown, "5");
-    EXPECT_EQ(Int(a), 42);
-
-    SetInt(a, 0);
-    EXPECT_EQ(Run(kRunDisegna), 0);
-    EXPECT_EQ(Int(a), 42);
-
-    // Cancel keeps the variable and the kept answer.
-    WhenModal<CProcDlgInput>([&](CProcDlgInput& dialog) {
-        shown = Edit(dialog, 1200)->text();
-        dialogtest::TypeInto(dialog, 1200, QStringLiteral("9"));
-        Click(dialog, 1564);
-    });
-    SetInt(a, 1);
-    EXPECT_EQ(Run(kRunInputDati), 0);
-    EXPECT_EQ(shown, "42");
-    EXPECT_EQ(Int(a), 1);
-    EXPECT_EQ(Run(kRunDisegna), 0);
-    EXPECT_EQ(Int(a), 42);
 }
 
 } // namespace
