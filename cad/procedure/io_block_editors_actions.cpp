@@ -1,4 +1,5 @@
 // The dialogs of the run-program (275) and draw-control (279) blocks.
+#include <QDir>
 #include <QFileInfo>
 
 #include "cad/app/dialog_lists.h"
@@ -6,6 +7,7 @@
 #include "cad/app/unit_exchange.h"
 #include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/action_host.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {
@@ -18,8 +20,12 @@ constexpr int32_t kStringTipoControllo = 510; // "Attiva modo Disegna", ...
 // ---- 275: run program ------------------------------------------------------------------------
 
 bool CProcEditExecuteDlg::IsProgram(const QString& fileName) {
-    const QFileInfo info(fileName);
-    return !fileName.isEmpty() && info.isFile() && info.isExecutable();
+    if (fileName.isEmpty()) return false;
+    QFileInfo info(fileName);
+    // A relative name is the document's folder's, as when the block runs.
+    const QString folder = QString::fromStdString(DocumentFolder());
+    if (info.isRelative() && !folder.isEmpty()) info.setFile(QDir(folder), fileName);
+    return info.isFile() && info.isExecutable();
 }
 
 BOOL CProcEditExecuteDlg::OnInitDialog() {
