@@ -7,6 +7,7 @@
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tests/io_dialog_fixture.h"
 #include "cad/procedure/var_array_dialog.h"
+#include "cad/views/cad_messages.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_wnd.h"
 
@@ -15,6 +16,17 @@ namespace {
 using modaltest::WhenModal;
 
 class DataInputRuns : public iotest::IODialogs {};
+
+// A procedure window's frame as the blocks reach it: a window that records its notifications.
+class RecordingFrame : public CWnd, public treetest::ScriptedFrame {
+  public:
+    explicit RecordingFrame(RecordModulo& module) : ScriptedFrame(module) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CAD_NOTIFY) notifications.push_back(static_cast<int32_t>(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int32_t> notifications;
+};
 
 TEST_F(DataInputRuns, ADataInputRunAsksAndLaterRunsReuseTheAnswers) {
     const int32_t a = IntVariable(u"A", 5);
@@ -49,6 +61,22 @@ TEST_F(DataInputRuns, ADataInputRunAsksAndLaterRunsReuseTheAnswers) {
     EXPECT_EQ(Int(a), 1);
     EXPECT_EQ(Run(kRunDisegna), 0);
     EXPECT_EQ(Int(a), 42);
+}
+
+TEST_F(DataInputRuns, ConfirmedAnswersMarkTheDocumentChangedThroughTheFrame) {
+    const int32_t a = IntVariable(u"A", 5);
+    RecordingFrame window(*module);
+    auto* block = Block<CCADPDialog>(kNodoDialog);
+    block->items.resize(1);
+    block->items[0].varCode = a;
+    block->frame = &window;
+
+    WhenModal<CProcDlgInput>([&](CProcDlgInput& dialog) { Click(dialog, 1564); });
+    EXPECT_EQ(Run(kRunInputDati), 0);
+    EXPECT_TRUE(window.notifications.empty());
+    WhenModal<CProcDlgInput>([&](CProcDlgInput& dialog) { Click(dialog, 101); });
+    EXPECT_EQ(Run(kRunInputDati), 0);
+    EXPECT_EQ(window.notifications, std::vector<int32_t>{4});
 }
 
 TEST_F(DataInputRuns, AnAssignArrayBlockEditsTheArrayInItsDialog) {
