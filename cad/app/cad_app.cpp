@@ -32,6 +32,9 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
+#include "cad/procedure/action_program_host.h"
+#include "cad/procedure/io_block_editors.h"
+#include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
@@ -95,6 +98,23 @@ BOOL CCADBaseApp::InitInstance() {
                                  }});
     // Process and procedure modules hold real block trees, run by every engine pass.
     InstallProcedureTree();
+    // The input and output blocks are edited in their dialogs and ask and show through windows.
+    InstallIOBlockEditors();
+    // A procedure starts programs, and writes files outside the document's folder while drawing,
+    // only with the user's consent, kept for the document.
+    InstallProcedureActions(ProcedureActionShell{
+        [] {
+            CCADBaseApp* app = CADApp();
+            return app && app->m_pCurrentDoc ? app->m_pCurrentDoc->GetPathName() : QString();
+        },
+        [] {
+            if (CCADBaseApp* app = CADApp(); app && app->m_pCurrentDoc) app->m_pCurrentDoc->UpdateAllViews(nullptr);
+        },
+        [] {
+            CCADBaseApp* app = CADApp();
+            return app ? static_cast<QWidget*>(app->m_pMainWnd) : nullptr;
+        },
+        {}});
     // The clipboard document, document import and the metafile export are the program's work.
     InstallDocumentCallbacks();
     // A pick that hits several objects lets the user choose among them; a process module is hit
@@ -289,6 +309,7 @@ void CCADApp::CloseCurrentDocument() {
     if (!m_pCurrentDoc) return;
     m_pCurrentDoc->OnCloseDocument();
     m_pCurrentDoc = nullptr;
+    ForgetConsents();
 }
 
 CDocument* CCADApp::OpenDocumentFile(const QString& path) {

@@ -11,6 +11,7 @@
 
 const int kMainMenuCount = static_cast<int>(std::size(kMainMenu));
 const int kModuleMenuCount = static_cast<int>(std::size(kModuleMenu));
+const int kVariableGridMenuCount = static_cast<int>(std::size(kVariableGridMenu));
 const int kAcceleratorCount = static_cast<int>(std::size(kAccelerators));
 
 void InstallCADResourceStrings() {

@@ -8,6 +8,8 @@ extern const MenuItemDef kMainMenu[];
 extern const int kMainMenuCount;
 extern const MenuItemDef kModuleMenu[];
 extern const int kModuleMenuCount;
+extern const MenuItemDef kVariableGridMenu[];
+extern const int kVariableGridMenuCount;
 extern const AccelDef kAccelerators[];
 extern const int kAcceleratorCount;
 

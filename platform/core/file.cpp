@@ -8,7 +8,9 @@
 
 namespace platform {
 
-FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error) {
+namespace {
+
+FileHandle Open(const std::string& path, OpenMode mode, bool exclusive, bool regularOnly, OpenError& error) {
     int flags = O_CLOEXEC;
     switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -19,12 +21,22 @@ FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, Open
     // Truncation waits until the lock is ours, so that a file held elsewhere is never emptied.
     const bool truncate = (flags & O_TRUNC) != 0;
     if (exclusive) flags &= ~O_TRUNC;
-    const int fd = ::open(path.c_str(), flags, 0644);
+    // A FIFO or a device would block the open or the reads: it is refused before it can.
+    const int fd = ::open(path.c_str(), regularOnly ? flags | O_NONBLOCK : flags, 0644);
     if (fd < 0) {
         error = errno == ENOENT ? OpenError::NotFound
               : (errno == EACCES || errno == EPERM || errno == EROFS) ? OpenError::AccessDenied
                                                                       : OpenError::Other;
         return kInvalidFile;
+    }
+    if (regularOnly) {
+        struct stat status{};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            error = OpenError::Other;
+            return kInvalidFile;
+        }
     }
     if (exclusive) {
         struct flock lock{};
@@ -46,6 +58,16 @@ FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, Open
     }
     error = OpenError::None;
     return fd;
+}
+
+} // namespace
+
+FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error) {
+    return Open(path, mode, exclusive, false, error);
+}
+
+FileHandle OpenRegularFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error) {
+    return Open(path, mode, exclusive, true, error);
 }
 
 void CloseFile(FileHandle handle) {

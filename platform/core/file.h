@@ -23,6 +23,9 @@ enum class OpenError { None, NotFound, AccessDenied, SharingViolation, Other };
 // open of it that asks for a lock (open-file-description lock); a lock held elsewhere gives
 // SharingViolation and no handle.
 FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error);
+// The same for regular files only: anything else (a FIFO, a device, a folder) gives Other and no
+// handle, without blocking on it.
+FileHandle OpenRegularFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error);
 void CloseFile(FileHandle handle);
 
 // All of these return false when the system refuses.

@@ -109,7 +109,10 @@ void CCADVarValue::Redefine(int32_t type, int32_t unitKind, int32_t textLength, 
     case kRidefinisciConvertiForma:
         if (oldSize <= 0 || newSize <= 0) break;
         if (old.entry.tipo == entry.tipo) {
-            CopyVariabiliArray(entry, value, old.entry, old.value);
+            // Logicals are copied as the integers they are stored as, which the copy takes.
+            VoceVariabile to = entry, from = old.entry;
+            if (to.tipo == kVariabileLogica) to.tipo = from.tipo = kVariabileIntera;
+            CopyVariabiliArray(to, value, from, old.value);
             break;
         }
         // Other types: element by element at the indexes both shapes hold.

@@ -1,7 +1,19 @@
-// The run-program, draw-control and print blocks (kinds 54-56).
+// The run-program, draw-control and print blocks (kinds 54-56): a program started or a file
+// opened, the drawing switched between draw and erase mode, paused or cleared, and the points of a
+// procedure at which a page is printed.
 #pragma once
 
 #include "cad/procedure/tree/io_block_base.h"
+
+// Bits of the run-program block's runFlags.
+inline constexpr int32_t kExecuteAttendi = 1;       // wait for the program to end
+inline constexpr int32_t kExecuteAncheDisegno = 2;  // act also while drawing
+
+// Kinds of the draw-control block.
+inline constexpr int32_t kControlloDisegna = 0;
+inline constexpr int32_t kControlloCancella = 1;
+inline constexpr int32_t kControlloPausa = 2;
+inline constexpr int32_t kControlloRiquadro = 3;
 
 // Run program (54).
 class CCADPExecute : public IOBlock {
@@ -10,6 +22,9 @@ class CCADPExecute : public IOBlock {
     int32_t runFlags = 0;
     std::string fileName;
     std::string commandLine;
+
+    int32_t Execute(RunRecord& run) override;
+    std::string GetCodeText() const override;
 
     int32_t GetStoreSize() const override {
         return 8 + ShortTextSize(fileName) + ShortTextSize(commandLine) + ShortTextSize(comment);
@@ -37,6 +52,9 @@ class CCADPDrawControl : public IOBlock {
     int32_t controlKind = 0;
     int32_t controlValue = 0;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    int32_t Execute(RunRecord& run) override;
+    std::string GetCodeText() const override;
 
     int32_t GetStoreSize() const override {
         const int32_t own = controlKind == 3 ? 44 : controlKind == 2 ? 12 : 8;
@@ -70,9 +88,13 @@ class CCADPStampa : public IOBlock {
     std::vector<uint8_t> pageRecord = std::vector<uint8_t>(kDimPageRecord, 0);
     std::vector<uint8_t> devNames;
     std::vector<uint8_t> devMode;
+    // Executions to let pass before the drawing stops at this block during a print.
+    int32_t skipCount = 0;
 
-    // The print block has no prologue; it acts only in the print commands of the procedure frame.
-    int32_t Execute(RunRecord&) override { return 0; }
+    // No prologue: the block lists itself for the print commands (mode 8) and stops the drawing of
+    // a print at its turn.
+    int32_t Execute(RunRecord& run) override;
+    std::string GetCodeText() const override;
     int32_t GetStoreSize() const override {
         return 4 + kDimPageRecord + 8 + static_cast<int32_t>(devNames.size() + devMode.size()) +
                ShortTextSize(comment);

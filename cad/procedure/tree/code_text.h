@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int32_t kLinguaggioC = 0;
-inline constexpr int32_t kLinguaggioFortran = 1;
+#include "cad/procedure/expression/var_value.h" // kLinguaggioC, kLinguaggioFortran
 
 // The language of the code texts of every procedure window (0 C, 1 FORTRAN); C at start.
 int32_t ProcedureLanguage();

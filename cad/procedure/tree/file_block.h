@@ -1,7 +1,27 @@
-// The file block (kind 53).
+// The file block (kind 53): reads module variables from a file or writes them to it, in binary or
+// as text (one value per line, separated values, fixed-width columns) in ANSI or UTF-16. The
+// position in the file lives in an integer variable of the module, the pointer variable, so that
+// successive executions go on where the last one stopped.
 #pragma once
 
 #include "cad/procedure/tree/io_block_base.h"
+
+// Directions, layouts and option bits.
+inline constexpr int32_t kFileLettura = 0;
+inline constexpr int32_t kFileScrittura = 1;
+inline constexpr int32_t kFileBinario = 0;
+inline constexpr int32_t kFileSequenziale = 1;
+inline constexpr int32_t kFileCSV = 2;
+inline constexpr int32_t kFileFormattato = 3;
+inline constexpr int32_t kFileSoloInputDati = 1; // transfers only in data-input runs
+
+// Text encodings (options bits 1-3).
+inline constexpr int32_t kCodificaAnsi = 0;
+inline constexpr int32_t kCodificaUnicode = 1;
+inline constexpr int32_t kCodificaUnicodeBigEndian = 2;
+
+// Longest text line in characters.
+inline constexpr int32_t kMaxRigaFile = 4096;
 
 // File (53).
 class CCADPFile : public IOBlock {
@@ -10,6 +30,8 @@ class CCADPFile : public IOBlock {
     struct Item {
         int32_t varCode = 0;
         int32_t width = 8;
+        // The values read at each execution of a transferring run (memory only).
+        KeptValues kept;
     };
     std::vector<Item> items;
     int32_t direction = 0;
@@ -17,6 +39,16 @@ class CCADPFile : public IOBlock {
     int32_t pointerVar = 0;
     std::string fileName;
     int32_t options = 0;
+    // Executions of the block in the current run.
+    int32_t runCount = 0;
+
+    int32_t Encoding() const { return (options >> 1) & 7; }
+    int32_t FieldSeparatorChoice() const { return (options >> 4) & 7; }
+    int32_t DecimalSeparatorChoice() const { return (options >> 7) & 7; }
+
+    int32_t Execute(RunRecord& run) override;
+    void ResetRun() override { runCount = 0; }
+    std::string GetCodeText() const override;
 
     void UpdateVarCounters(RecordModulo& module, bool add) override {
         for (const Item& item : items)

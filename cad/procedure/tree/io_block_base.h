@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,41 @@ struct KeptValues {
         int32_t size = 0;
         if (!stream.ReadInt(count) || !stream.ReadInt(size) || count < 0) return false;
         return ReadBlock(stream, size, bytes);
+    }
+    // Drops the kept values when they were kept at another value size than size (the variable's
+    // bounds or text length changed since, or a stored count disagrees with the bytes): a slot is
+    // never read or written beyond the block.
+    void FitTo(int32_t size) {
+        if (count > 0 && (size <= 0 || bytes.size() != static_cast<size_t>(count) * static_cast<size_t>(size))) {
+            count = 0;
+            bytes.clear();
+        }
+    }
+    // Slot index of values of size bytes; missing slots up to it are made holding value. Null when
+    // the block cannot grow.
+    uint8_t* Slot(int32_t index, const uint8_t* value, int32_t size) {
+        FitTo(size);
+        if (index < 0 || size <= 0) return nullptr;
+        const auto at = [size](int32_t k) { return static_cast<size_t>(k) * static_cast<size_t>(size); };
+        if (index >= count) {
+            try {
+                bytes.resize(at(index + 1));
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+            for (int32_t k = count; k <= index; ++k)
+                std::memcpy(bytes.data() + at(k), value, static_cast<size_t>(size));
+            count = index + 1;
+        }
+        return bytes.data() + at(index);
+    }
+    // Copies slot index into value (size bytes) when there is such a slot; false otherwise.
+    bool Restore(int32_t index, uint8_t* value, int32_t size) {
+        FitTo(size);
+        if (index < 0 || index >= count) return false;
+        std::memcpy(value, bytes.data() + static_cast<size_t>(index) * static_cast<size_t>(size),
+                    static_cast<size_t>(size));
+        return true;
     }
     static bool ReadBlock(NodeInStream& stream, int32_t size, std::vector<uint8_t>& out) {
         if (size < 0 || static_cast<size_t>(size) > stream.Remaining()) return false;

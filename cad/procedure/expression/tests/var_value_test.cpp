@@ -5,6 +5,7 @@
 #include "cad/procedure/expression/tests/expression_module.h"
 #include "cad/procedure/expression/unit_texts.h"
 #include "cad/procedure/expression/var_value.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -272,6 +273,17 @@ TEST(VarValue, RedefineCarriesValuesOver) {
     numbers.Redefine(kVariabileIntera, 0, 0, 2, 0, 1, 0, 1, 0, 0, 0, 0);
     EXPECT_EQ(numbers.GetElementCount(), 4);
     EXPECT_EQ(numbers.FormatValue(false, true), "0, 0, \r\n0, 0, \r\n");
+}
+
+TEST(VarValue, RedefineKeepsLogicalElementsAtTheirIndexes) {
+    using M = expression_test::ExpressionModule;
+    CCADVarValue flags;
+    flags.SetOwnValue(VariableEntry(kVariabileLogica, 1, 1, 3), u"f");
+    std::memcpy(flags.value, M::Ints({1, 0, 1}).data(), 12);
+    testsupport::FatalErrorRecorder recorder;
+    flags.Redefine(kVariabileLogica, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, kRidefinisciConverti);
+    EXPECT_EQ(recorder.last(), "");
+    EXPECT_EQ(flags.FormatValue(false, true), "FALSE, TRUE, FALSE, ");
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "cad/procedure/action_program_host.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+#include <map>
+
+#include "cad/procedure/program_confirm.h"
+#include "cad/procedure/tree/action_host.h"
+#include "platform/core/codepage.h"
+
+namespace {
+
+class QtActionHost : public ProcedureActionHost {
+  public:
+    ProcedureActionShell shell;
+
+    std::string DocumentPath() override {
+        return shell.documentPath ? shell.documentPath().toStdString() : std::string();
+    }
+
+    void Separators(char& list, char& decimal) override {
+        const QString point = QLocale().decimalPoint();
+        decimal = point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode()) : '.';
+        // Where the decimal separator is a comma, lists are separated by semicolons.
+        list = decimal == ',' ? ';' : ',';
+    }
+
+    bool AskConsent(const ActionRequest& request) override {
+        if (shell.askConsent) return shell.askConsent(request);
+        return ConfirmProcedureAction(request, shell.dialogOwner ? shell.dialogOwner() : nullptr);
+    }
+
+    void ConsentsPending() override {
+        if (offerScheduled_ || !QCoreApplication::instance()) return;
+        offerScheduled_ = true;
+        // A zero timer: the engine's message peek lets no timer run, so the question comes once
+        // the run and the repaint that started it are over.
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            offerScheduled_ = false;
+            if (OfferPendingConsents() && shell.redrawViews) shell.redrawViews();
+        });
+    }
+
+    int32_t StartProgram(const std::string& program, const std::string& commandLine,
+                         const std::string& folder) override {
+        auto* process = new QProcess(QCoreApplication::instance());
+        const QString path = QString::fromStdString(program);
+        process->setProgram(path);
+        process->setArguments(QProcess::splitCommand(QString::fromStdU16String(platform::AnsiToUtf16(commandLine))));
+        process->setWorkingDirectory(folder.empty() ? QFileInfo(path).absolutePath() : QString::fromStdString(folder));
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start();
+        if (!process->waitForStarted()) {
+            delete process;
+            return 0;
+        }
+        const int32_t id = ++lastId_;
+        processes_[id] = process;
+        return id;
+    }
+
+    bool OpenWithDesktop(const std::string& path) override {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+
+    bool WaitProgram(int32_t id, int32_t milliseconds) override {
+        const auto found = processes_.find(id);
+        if (found == processes_.end()) return true;
+        QProcess* process = found->second;
+        return process->state() == QProcess::NotRunning || process->waitForFinished(milliseconds);
+    }
+
+    void ReleaseProgram(int32_t id) override {
+        const auto found = processes_.find(id);
+        if (found == processes_.end()) return;
+        QProcess* process = found->second;
+        processes_.erase(found);
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return;
+        }
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    }
+
+  private:
+    bool offerScheduled_ = false;
+    int32_t lastId_ = 0;
+    std::map<int32_t, QProcess*> processes_;
+};
+
+} // namespace
+
+void InstallProcedureActions(ProcedureActionShell shell) {
+    static QtActionHost host;
+    host.shell = std::move(shell);
+    SetProcedureActionHost(&host);
+}

@@ -1,0 +1,27 @@
+// The program's side of the blocks that act outside a procedure: the current document's path, the
+// user's separators, the consent dialog (asked at once in data-input runs, after the repaint for
+// drawing runs), and programs started without a shell (QProcess, arguments split as
+// QProcess::splitCommand splits them, the document's folder as working folder) or files handed to
+// the desktop's program for them.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct ActionRequest;
+
+struct ProcedureActionShell {
+    // The current document's full path; empty for a document never saved.
+    std::function<QString()> documentPath;
+    // Draws the views again once the user allowed what a drawing run had to leave undone.
+    std::function<void()> redrawViews;
+    // The owner of the consent dialog (may answer nullptr).
+    std::function<QWidget*()> dialogOwner;
+    // Asks the user about what a document wants to do; the consent dialog when empty.
+    std::function<bool(const ActionRequest&)> askConsent;
+};
+
+// Installs the host of the procedure tree's actions; a second call replaces the shell.
+void InstallProcedureActions(ProcedureActionShell shell);

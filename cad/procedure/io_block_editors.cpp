@@ -1,0 +1,433 @@
+// The common part of the input and output block editors, the drag list, the dialogs of the
+// show-values, assign-array and assign-variables blocks, and the installation of the editors and
+// of the blocks' window services.
+#include "cad/procedure/io_block_editors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include "cad/app/dialog_lists.h"
+#include "cad/app/main_frame.h"
+#include "cad/app/shell_message.h"
+#include "cad/procedure/runtime_input_dialog.h"
+#include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/block_editors.h"
+#include "cad/procedure/var_array_dialog.h"
+#include "cad/views/cad_messages.h"
+#include "cad/views/value_dialogs.h"
+#include "platform/core/codepage.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/win_app.h"
+
+namespace {
+
+constexpr int32_t kStringAllineamento = 491; // "Sinistra", "Centro", "Destra"
+constexpr int32_t kMsgListaVuota = 470;
+constexpr int32_t kMaxItemLabel = 32;
+constexpr WPARAM kNotifyDocumentChanged = 4;
+
+// The module of the tree the block belongs to: the one shown by the root's frame.
+RecordModulo* EditedModule(CCADPNode& node, CCADPNode* root) {
+    return root ? root->FrameModule() : node.FrameModule();
+}
+
+void AppendOutputLine(const std::string& line) {
+    CWinApp* app = AfxGetApp();
+    if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
+        frame->AppendOutputText(AnsiText(line).toUtf8());
+}
+
+// The array dialog on the block's copy of the value; only OK writes the copy.
+int32_t EditArrayValue(RecordModulo& module, int32_t varCode, const std::string& caption, std::vector<uint8_t>& value) {
+    CCADVarEditArray dialog(module, varCode, AnsiText(caption), value.data(), ProcedureDialogParent());
+    return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
+void NotifyDocumentChanged(ProcessFrameLink* frame) {
+    if (auto* window = dynamic_cast<CMessageWnd*>(frame)) window->SendMessage(WM_CAD_NOTIFY, kNotifyDocumentChanged, 0);
+}
+
+} // namespace
+
+QString AnsiText(const std::string& ansi) {
+    return QString::fromStdU16String(platform::AnsiToUtf16(ansi));
+}
+
+std::string AnsiOf(const QString& text) {
+    return platform::Utf16ToAnsi(text.toStdU16String());
+}
+
+QWidget* ProcedureDialogParent() {
+    return QApplication::activeWindow();
+}
+
+// ---- the common part --------------------------------------------------------------------------
+
+CIOBlockDlg::CIOBlockDlg(int32_t templateId, RecordModulo* module, QWidget* parent)
+    : CCADDialog(CadTemplate(templateId), parent), m_pModule(module) {}
+
+BOOL CIOBlockDlg::OnCommand(int id, UINT notifyCode) {
+    if (id == IDC_CAD_OK && notifyCode == BN_CLICKED) {
+        if (UpdateData(TRUE) && Validate()) EndDialog(IDOK);
+        return TRUE;
+    }
+    return CCADDialog::OnCommand(id, notifyCode);
+}
+
+void CIOBlockDlg::FillVariables(int id, int32_t code, int32_t valueType, int32_t dimensionMask) {
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
+    if (!combo) return;
+    combo->clear();
+    const int32_t index = m_pModule ? FillVariableList(*m_pModule, combo, code, valueType, dimensionMask) : -1;
+    combo->setCurrentIndex(index);
+}
+
+int32_t CIOBlockDlg::SelectedVariable(int id) const {
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
+    return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+}
+
+void CIOBlockDlg::Refuse(int id) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    if (QWidget* control = GetDlgItem(id)) control->setFocus(Qt::OtherFocusReason);
+}
+
+void CIOBlockDlg::Warn(int32_t stringId, int id) {
+    ShellMessageBox(stringId, platform::MessageIcon::Exclamation);
+    if (QWidget* control = GetDlgItem(id)) control->setFocus(Qt::OtherFocusReason);
+}
+
+void CIOBlockDlg::Enable(int id, bool enabled) {
+    if (QWidget* control = GetDlgItem(id)) control->setEnabled(enabled);
+}
+
+void CIOBlockDlg::Show(int id, bool visible) {
+    if (QWidget* control = GetDlgItem(id)) control->setVisible(visible);
+}
+
+// ---- the drag list ---------------------------------------------------------------------------
+
+CProcFileListBox::CProcFileListBox(QListWidget* list, MoveFn move)
+    : QObject(list), m_pList(list), m_move(std::move(move)) {
+    m_pMark = new QFrame(list->viewport());
+    m_pMark->setFrameShape(QFrame::HLine);
+    m_pMark->setLineWidth(2);
+    m_pMark->hide();
+    list->viewport()->installEventFilter(this);
+}
+
+void CProcFileListBox::Drop(int source, int target) {
+    const int count = m_pList->count();
+    if (source < 0 || source >= count || target < 0 || target >= count) return;
+    if (target == source || target == source + 1) return;
+    m_move(source, target);
+}
+
+void CProcFileListBox::ShowMark(int row) {
+    QListWidgetItem* item = row >= 0 ? m_pList->item(row) : nullptr;
+    if (!item) {
+        m_pMark->hide();
+        return;
+    }
+    m_pList->scrollToItem(item);
+    const QRect rect = m_pList->visualItemRect(item);
+    m_pMark->setGeometry(0, std::max(rect.top() - 1, 0), m_pList->viewport()->width(), 2);
+    m_pMark->show();
+    m_pMark->raise();
+}
+
+bool CProcFileListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_pList->viewport()) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        m_bPressed = true;
+        m_bDragging = false;
+        m_pressPos = mouse->position().toPoint();
+        m_nSource = m_pList->indexAt(m_pressPos).row();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_bPressed) return false;
+        const QPoint pos = mouse->position().toPoint();
+        if (!m_bDragging) {
+            // Dragging starts only from a selected row.
+            if (m_nSource < 0 || m_pList->currentRow() != m_nSource ||
+                (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+                return false;
+            m_bDragging = true;
+        }
+        ShowMark(m_pList->indexAt(pos).row());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const bool dragging = m_bDragging;
+        m_bPressed = m_bDragging = false;
+        if (!dragging) return false;
+        m_pMark->hide();
+        Drop(m_nSource, m_pList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- 271: show values ------------------------------------------------------------------------
+
+BOOL CProcEditOutputDlg::OnInitDialog() {
+    CIOBlockDlg::OnInitDialog();
+    FillVariables(1615, m_nVarCode, 0, 7);
+    return TRUE;
+}
+
+void CProcEditOutputDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1613, m_strText);
+    DDX_Text(pDX, 1614, m_strComment);
+}
+
+bool CProcEditOutputDlg::Validate() {
+    const int32_t code = SelectedVariable(1615);
+    if (code == 0) return false;
+    m_nVarCode = code;
+    return true;
+}
+
+// ---- 272: assign array -----------------------------------------------------------------------
+
+BOOL CProcEditDlgArrayDlg::OnInitDialog() {
+    CIOBlockDlg::OnInitDialog();
+    FillVariables(1618, m_nVarCode, 0, 6);
+    return TRUE;
+}
+
+void CProcEditDlgArrayDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1616, m_strTitle);
+    DDX_Text(pDX, 1617, m_strComment);
+}
+
+bool CProcEditDlgArrayDlg::Validate() {
+    const int32_t code = SelectedVariable(1618);
+    if (code == 0) {
+        Refuse(1618);
+        return false;
+    }
+    if (m_strTitle.isEmpty()) {
+        Refuse(1616);
+        return false;
+    }
+    m_nVarCode = code;
+    return true;
+}
+
+// ---- 277: one row of assign variables --------------------------------------------------------
+
+CEditVarValidateDlg::CEditVarValidateDlg(RecordModulo* module, CCADPDlgItem& item, QWidget* parent)
+    : CIOBlockDlg(kTemplateEditVarValidate, module, parent), m_item(item), m_strPrefix(AnsiText(item.prefix)),
+      m_strSuffix(AnsiText(item.suffix)), m_nPrefixAlign(item.alignBits & 3), m_nSuffixAlign((item.alignBits >> 2) & 3) {}
+
+BOOL CEditVarValidateDlg::OnInitDialog() {
+    FillComboFromStrings(this, 1638, kStringAllineamento, 3);
+    FillComboFromStrings(this, 1639, kStringAllineamento, 3);
+    for (int id : {1642, 1643})
+        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setMaxLength(kMaxItemLabel);
+    CIOBlockDlg::OnInitDialog();
+    FillVariables(1641, m_item.varCode, 0, 1);
+    return TRUE;
+}
+
+void CEditVarValidateDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1642, m_strPrefix);
+    DDX_Text(pDX, 1643, m_strSuffix);
+    DDX_CBIndex(pDX, 1638, m_nPrefixAlign);
+    DDX_CBIndex(pDX, 1639, m_nSuffixAlign);
+}
+
+bool CEditVarValidateDlg::Validate() {
+    const int32_t code = SelectedVariable(1641);
+    if (code == 0) {
+        Refuse(1641);
+        return false;
+    }
+    m_item.varCode = code;
+    m_item.prefix = AnsiOf(m_strPrefix);
+    m_item.suffix = AnsiOf(m_strSuffix);
+    m_item.alignBits = std::max(m_nSuffixAlign, 0) * 4 + std::max(m_nPrefixAlign, 0);
+    return true;
+}
+
+// ---- 276: assign variables -------------------------------------------------------------------
+
+QListWidget* CProcEditDialogDlg::List() const {
+    return qobject_cast<QListWidget*>(GetDlgItem(1640));
+}
+
+BOOL CProcEditDialogDlg::OnInitDialog() {
+    CIOBlockDlg::OnInitDialog();
+    if (QListWidget* list = List()) {
+        connect(list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(1481, BN_CLICKED); });
+        new CProcFileListBox(list, [this](int source, int target) {
+            MoveListItem(m_aItems, source, target);
+            FillList(source < target ? target - 1 : target);
+        });
+    }
+    FillList(-1);
+    return TRUE;
+}
+
+void CProcEditDialogDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1637, m_strTitle);
+    DDX_Text(pDX, 1636, m_strComment);
+}
+
+void CProcEditDialogDlg::FillList(int select) {
+    QListWidget* list = List();
+    if (!list) return;
+    list->clear();
+    for (const CCADPDlgItem& item : m_aItems)
+        list->addItem(AnsiText(VariableNameOf(m_pModule, item.varCode)));
+    const int count = list->count();
+    list->setCurrentRow(select < 0 || count == 0 ? -1 : std::min(select, count - 1));
+    UpdateButtons();
+}
+
+void CProcEditDialogDlg::UpdateButtons() {
+    const bool selected = List() && List()->currentRow() >= 0;
+    for (int id : {1480, 1481, 1479})
+        Enable(id, selected);
+}
+
+BOOL CProcEditDialogDlg::OnCommand(int id, UINT notifyCode) {
+    if (notifyCode != BN_CLICKED || (id != 1478 && id != 1480 && id != 1481 && id != 1479 && id != 1645))
+        return CIOBlockDlg::OnCommand(id, notifyCode);
+    if (!UpdateData(TRUE)) return TRUE;
+    const int row = List() ? List()->currentRow() : -1;
+    switch (id) {
+    case 1478:
+        AddItem(false);
+        break;
+    case 1480:
+        if (row >= 0) AddItem(true);
+        break;
+    case 1481:
+        if (row >= 0) EditItem();
+        break;
+    case 1479:
+        if (row >= 0) {
+            m_aItems.erase(m_aItems.begin() + row);
+            FillList(row);
+        }
+        break;
+    default:
+        TestDialog();
+        break;
+    }
+    return TRUE;
+}
+
+void CProcEditDialogDlg::AddItem(bool atSelection) {
+    CCADPDlgItem item;
+    CEditVarValidateDlg editor(m_pModule, item, this);
+    if (editor.DoModal() != IDOK) return;
+    const int row = List() ? List()->currentRow() : -1;
+    const int at = atSelection && row >= 0 ? row : static_cast<int>(m_aItems.size());
+    m_aItems.insert(m_aItems.begin() + at, std::move(item));
+    FillList(at);
+}
+
+void CProcEditDialogDlg::EditItem() {
+    const int row = List()->currentRow();
+    CCADPDlgItem item = m_aItems[static_cast<size_t>(row)];
+    CEditVarValidateDlg editor(m_pModule, item, this);
+    if (editor.DoModal() != IDOK) return;
+    m_aItems[static_cast<size_t>(row)] = std::move(item);
+    FillList(row);
+}
+
+void CProcEditDialogDlg::TestDialog() {
+    if (!m_pModule) return;
+    std::vector<CCADPDlgItem*> rows;
+    for (CCADPDlgItem& item : m_aItems)
+        rows.push_back(&item);
+    CProcDlgInput dialog(this);
+    dialog.m_pModule = m_pModule;
+    dialog.m_strCaption = m_strTitle;
+    dialog.m_nSlot = 0;
+    dialog.m_aItems = rows;
+    dialog.DoModal();
+}
+
+bool CProcEditDialogDlg::Validate() {
+    if (m_strTitle.isEmpty()) {
+        Refuse(1637);
+        return false;
+    }
+    if (m_aItems.empty()) {
+        Warn(kMsgListaVuota, 1478);
+        return false;
+    }
+    return true;
+}
+
+// ---- the editors -----------------------------------------------------------------------------
+
+int32_t EditOutputBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCADPNode*) {
+    auto& block = static_cast<CCADPOutput&>(node);
+    RecordModulo* module = EditedModule(node, root);
+    CProcEditOutputDlg dialog(module, ProcedureDialogParent());
+    dialog.m_nVarCode = block.varCode;
+    dialog.m_strText = AnsiText(block.text);
+    dialog.m_strComment = AnsiText(block.comment);
+    const int result = dialog.DoModal();
+    if (result != IDOK) return result;
+    block.TakeEdited(module, dialog.m_nVarCode, AnsiOf(dialog.m_strText), AnsiOf(dialog.m_strComment));
+    return 1;
+}
+
+int32_t EditDlgArrayBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCADPNode*) {
+    auto& block = static_cast<CCADPDlgArray&>(node);
+    RecordModulo* module = EditedModule(node, root);
+    CProcEditDlgArrayDlg dialog(module, ProcedureDialogParent());
+    dialog.m_nVarCode = block.varCode;
+    dialog.m_strTitle = AnsiText(block.title);
+    dialog.m_strComment = AnsiText(block.comment);
+    const int result = dialog.DoModal();
+    if (result != IDOK) return result;
+    block.TakeEdited(module, dialog.m_nVarCode, AnsiOf(dialog.m_strTitle), AnsiOf(dialog.m_strComment));
+    return 1;
+}
+
+int32_t EditDialogBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCADPNode*) {
+    auto& block = static_cast<CCADPDialog&>(node);
+    RecordModulo* module = EditedModule(node, root);
+    CProcEditDialogDlg dialog(module, ProcedureDialogParent());
+    dialog.m_aItems = block.items;
+    dialog.m_strTitle = AnsiText(block.title);
+    dialog.m_strComment = AnsiText(block.comment);
+    const int result = dialog.DoModal();
+    if (result != IDOK) return result;
+    block.TakeEdited(module, std::move(dialog.m_aItems), AnsiOf(dialog.m_strTitle), AnsiOf(dialog.m_strComment));
+    return 1;
+}
+
+void InstallIOBlockEditors() {
+    SetBlockEditor(kNodoOutput, EditOutputBlock);
+    SetBlockEditor(kNodoDialog, EditDialogBlock);
+    SetBlockEditor(kNodoDlgArray, EditDlgArrayBlock);
+    SetBlockEditor(kNodoFile, EditFileBlock);
+    SetBlockEditor(kNodoExecute, EditExecuteBlock);
+    SetBlockEditor(kNodoDrawControl, EditDrawControlBlock);
+    OutputBlockServices services = GetOutputBlockServices();
+    services.appendOutput = AppendOutputLine;
+    services.askValues = AskDialogValues;
+    services.editArray = EditArrayValue;
+    services.documentChanged = NotifyDocumentChanged;
+    SetOutputBlockServices(services);
+}

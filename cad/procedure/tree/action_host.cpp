@@ -1,0 +1,87 @@
+#include "cad/procedure/tree/action_host.h"
+
+#include <algorithm>
+
+#include "cad/services/message_peek.h"
+
+namespace {
+
+constexpr uint32_t kWmKeyDown = 0x0100;
+constexpr uint32_t kPmRemove = 1;
+
+ProcedureActionHost* g_host = nullptr;
+
+struct Consents {
+    std::vector<std::pair<ActionRequest, bool>> answers;
+    std::vector<ActionRequest> pending;
+};
+
+Consents& Kept() {
+    static Consents consents;
+    return consents;
+}
+
+} // namespace
+
+ProcedureActionHost* SetProcedureActionHost(ProcedureActionHost* host) {
+    ProcedureActionHost* previous = g_host;
+    g_host = host;
+    return previous;
+}
+
+ProcedureActionHost* GetProcedureActionHost() {
+    return g_host;
+}
+
+std::string DocumentPath() {
+    return g_host ? g_host->DocumentPath() : std::string();
+}
+
+std::string DocumentFolder() {
+    const std::string path = DocumentPath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+ActionConsent ConsentFor(const ActionRequest& request, bool mayAsk) {
+    Consents& kept = Kept();
+    for (const auto& [asked, allowed] : kept.answers)
+        if (asked == request) return allowed ? ActionConsent::kAllowed : ActionConsent::kRefused;
+    if (!g_host) return ActionConsent::kRefused;
+    if (mayAsk) {
+        const bool allowed = g_host->AskConsent(request);
+        kept.answers.emplace_back(request, allowed);
+        std::erase(kept.pending, request);
+        return allowed ? ActionConsent::kAllowed : ActionConsent::kRefused;
+    }
+    if (std::find(kept.pending.begin(), kept.pending.end(), request) == kept.pending.end()) {
+        kept.pending.push_back(request);
+        g_host->ConsentsPending();
+    }
+    return ActionConsent::kPending;
+}
+
+bool OfferPendingConsents() {
+    bool any = false;
+    // Asking may run events that add requests: take them one at a time.
+    while (!Kept().pending.empty()) {
+        const ActionRequest request = Kept().pending.front();
+        Kept().pending.erase(Kept().pending.begin());
+        any = ConsentFor(request, true) == ActionConsent::kAllowed || any;
+    }
+    return any;
+}
+
+void ForgetConsents() {
+    Kept().answers.clear();
+    Kept().pending.clear();
+}
+
+const std::vector<ActionRequest>& PendingConsents() {
+    return Kept().pending;
+}
+
+bool EscapeKeyWaiting() {
+    alignas(8) uint8_t message[64] = {};
+    return CADPeekMessage(message, 0, kWmKeyDown, kWmKeyDown, kPmRemove) != 0;
+}

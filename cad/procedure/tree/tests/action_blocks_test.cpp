@@ -1,0 +1,148 @@
+// The draw-control and print blocks in runs of their tree, and the code texts of the file,
+// run-program, draw-control and print blocks.
+#include <gtest/gtest.h>
+
+#include "cad/engine/render/tests/render_fixture.h"
+#include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/code_text.h"
+#include "cad/procedure/tree/file_block.h"
+#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/services/message_peek.h"
+
+namespace {
+
+using treetest::ProcedureTree;
+using treetest::ScriptedFrame;
+
+int g_peeks = 0;
+
+// Esc waits from the third look on.
+int32_t EscapeOnThirdPeek(void*, uintptr_t, uint32_t, uint32_t, uint32_t) {
+    return ++g_peeks >= 3 ? 1 : 0;
+}
+
+class ActionBlocks : public ProcedureTree {
+  protected:
+    void SetUp() override {
+        ProcedureTree::SetUp();
+        ASSERT_NE(module->grc, nullptr);
+        dc = CreateRasterDC(rendertest::kSide, rendertest::kSide);
+        SetDeviceGRC(module->grc, dc, 0);
+        rendertest::SetWindow(module->grc, rendertest::kSide, rendertest::kSide);
+        const double origin[3] = {0.0, 0.0, rendertest::kPixel};
+        SetVistaGRC(module->grc, origin, 11);
+    }
+    void TearDown() override {
+        SetDeviceGRC(module->grc, 0, 0);
+        DeleteDC(dc);
+        ProcedureTree::TearDown();
+    }
+    CCADPDrawControl* Control(int32_t kind, int32_t value = 0) {
+        auto* block = Make<CCADPDrawControl>(*root, kNodoDrawControl);
+        block->controlKind = kind;
+        block->controlValue = value;
+        return block;
+    }
+    int32_t ColourMode() const { return rendertest::Field<int32_t>(module->grc, kGRCModoColore); }
+    void SetRedrawFlag(int32_t on) { StoreValueGRC(*module, &on, 1); }
+
+    HDC dc = 0;
+};
+
+TEST_F(ActionBlocks, DrawControlSwitchesEraseModeOnlyWhileDrawing) {
+    Control(kControlloCancella);
+    ASSERT_EQ(Run(kRunDisegna), 0);
+    EXPECT_EQ(ColourMode(), 2); // background colour
+    Control(kControlloDisegna);
+    ASSERT_EQ(Run(kRunDisegnaSempre), 0);
+    EXPECT_EQ(ColourMode(), 1); // objects' colours again
+    root->ResetToEmpty();
+    Control(kControlloCancella);
+    ASSERT_EQ(Run(kRunEsporta), 0);
+    EXPECT_EQ(ColourMode(), 1);
+}
+
+TEST_F(ActionBlocks, PauseWaitsOnlyAfterRedrawAndEscEndsIt) {
+    Control(kControlloPausa, 60000);
+    const CADPeekMessageHook previous = SetCADPeekMessageHook(EscapeOnThirdPeek);
+    g_peeks = 0;
+    EXPECT_EQ(Run(kRunDisegna), 0); // not the repaint of View > Redraw
+    EXPECT_EQ(g_peeks, 0);
+    SetRedrawFlag(1);
+    EXPECT_EQ(Run(kRunDisegna), kRunInterrotto);
+    EXPECT_EQ(g_peeks, 3);
+    SetCADPeekMessageHook(previous);
+    root->ResetToEmpty();
+    Control(kControlloPausa, 30);
+    EXPECT_EQ(Run(kRunDisegna), 0);
+}
+
+TEST_F(ActionBlocks, ClearRectangleFillsWithTheBackgroundColour) {
+    int32_t background = static_cast<int32_t>(RGB(0, 0, 255));
+    StoreValueGRC(*module, &background, 101);
+    const COLORREF white = RGB(255, 255, 255);
+    // World (x, y) lands on pixel (x, 199 - y).
+    CCADPDrawControl* block = Control(kControlloRiquadro, 0);
+    block->x1 = 50;
+    block->y1 = 20;
+    block->x2 = 10;
+    block->y2 = 80;
+    ASSERT_EQ(Run(kRunDisegna), 0);
+    EXPECT_EQ(GetPixel(dc, 10, 199 - 80), static_cast<COLORREF>(background));
+    EXPECT_EQ(GetPixel(dc, 50, 199 - 20), static_cast<COLORREF>(background));
+    EXPECT_EQ(GetPixel(dc, 51, 199 - 20), white);
+    EXPECT_EQ(GetPixel(dc, 30, 199 - 81), white);
+    block->controlValue = 1; // "Cancella tutto"
+    ASSERT_EQ(Run(kRunDisegna), 0);
+    EXPECT_EQ(GetPixel(dc, 0, 0), static_cast<COLORREF>(background));
+    EXPECT_EQ(GetPixel(dc, rendertest::kSide - 1, rendertest::kSide - 1), static_cast<COLORREF>(background));
+}
+
+TEST_F(ActionBlocks, PrintBlocksAreListedPerExecutionAndStopTheirTurnOfThePrint) {
+    ScriptedFrame frame(*module);
+    const int32_t i = IntVariable(u"I");
+    const int32_t n = IntVariable(u"N");
+    CCADPBloccoDO* loop = Do(*root, i, "1", "3");
+    auto* print = Make<CCADPStampa>(*loop, kNodoStampa);
+    Assign(*loop, n, "I");
+    treetest::ShowIn(*root, &frame);
+    ASSERT_EQ(Run(kRunStampe), 0);
+    EXPECT_EQ(frame.printBlocks.size(), 3u);
+    // The second print stops the drawing at the block's second execution.
+    frame.stopNode = print;
+    print->skipCount = 1;
+    EXPECT_EQ(Run(kRunDisegna), kRunStopBlocco);
+    EXPECT_EQ(Int(n), 1);
+    print->flags |= kFlagNodoDisabilitato;
+    EXPECT_EQ(Run(kRunDisegna), 0);
+}
+
+TEST_F(ActionBlocks, CodeTexts) {
+    ScriptedFrame frame(*module);
+    const int32_t codes[] = {IntVariable(u"A"), IntVariable(u"B"), IntVariable(u"C"), IntVariable(u"D")};
+    auto* file = Make<CCADPFile>(*root, kNodoFile);
+    file->fileName = "dati.txt";
+    for (const int32_t code : codes)
+        file->items.push_back(CCADPFile::Item{code, 8, {}});
+    auto* program = Make<CCADPExecute>(*root, kNodoExecute);
+    program->fileName = "eco.sh";
+    program->commandLine = "a b";
+    program->comment = "avvio";
+    auto* pause = Control(kControlloPausa, 500);
+    auto* clear = Control(kControlloRiquadro, 1);
+    auto* print = Make<CCADPStampa>(*root, kNodoStampa);
+    treetest::ShowIn(*root, &frame);
+    EXPECT_EQ(file->GetCodeText(), "Lettura dati.txt(A,B,C...)");
+    file->direction = kFileScrittura;
+    file->items.resize(1);
+    EXPECT_EQ(file->GetCodeText(), "Scrittura dati.txt(A)");
+    EXPECT_EQ(program->GetCodeText(), "eco.sh a b");
+    EXPECT_EQ(pause->GetCodeText(), "Pausa(500)");
+    EXPECT_EQ(clear->GetCodeText(), "Cancella riquadro");
+    EXPECT_EQ(print->GetCodeText(), "Stampa");
+    SetProcedureShowComments(true);
+    EXPECT_EQ(program->GetCodeText(), "eco.sh a b         // avvio");
+    SetProcedureShowComments(false);
+}
+
+} // namespace
