@@ -1,10 +1,6 @@
 // The array editing dialog of a variable.
 #include "cad/procedure/var_array_dialog.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMenu>
-#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -16,7 +12,6 @@
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
-#include "platform/ui/menu.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 #include "uilib/profile_cache.h"
@@ -32,11 +27,6 @@ constexpr UINT kCmdPaste = 57637;
 constexpr int kBottomMargin = 8;
 constexpr int32_t kDefaultColumnWidth = 14;
 const QString kSection = QStringLiteral("VarInputArray");
-
-bool ClipboardHoldsText() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && !clipboard->text().isEmpty();
-}
 
 } // namespace
 
@@ -188,14 +178,7 @@ void CCADVarEditArray::CellText(LVCellInfo& cell) const {
 }
 
 void CCADVarEditArray::OnContextMenu(const LVCellInfo& cell) {
-    QMenuBar bar;
-    CMenu menu(LoadVariableGridMenu(bar));
-    for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i) {
-        const UINT id = menu.GetMenuItemID(i);
-        if (id != kCmdCopy && id != kCmdPaste) menu.RemoveMenu(i);
-    }
-    menu.EnableMenuItem(kCmdPaste, ClipboardHoldsText());
-    menu.TrackPopupMenu(QPoint(cell.point.x, cell.point.y), Wnd());
+    TrackCopyPasteMenu(cell, Wnd(), ClipboardHoldsText());
 }
 
 LRESULT CCADVarEditArray::OnGridNotify(int32_t code, LPARAM lParam) {

@@ -2,6 +2,8 @@
 #include "cad/procedure/var_dialog_support.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "cad/procedure/grid_clipboard.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 #include "uilib/profile_cache.h"
@@ -34,6 +37,8 @@ constexpr int32_t kStringNumeroNonValido = 244;
 constexpr int32_t kStringFirstTypeName = 935; // "Intero", "Reale", "Carattere", "Logico"
 constexpr int kEnterDown = 1422;
 constexpr int kEnterRight = 1423;
+constexpr UINT kCmdCopy = 57634;
+constexpr UINT kCmdPaste = 57637;
 
 VoceVariabile* EntryAt(const RecordModulo& module, int32_t pos) {
     return reinterpret_cast<VoceVariabile*>(BoxElementAt(module.variabili, pos));
@@ -257,6 +262,22 @@ void ApplyEnterDirection(CDialog& dialog, CLVGridWnd& grid, int32_t& direction) 
 QMenu* LoadVariableGridMenu(QMenuBar& bar) {
     LoadMenu(&bar, kVariableGridMenu, kVariableGridMenuCount);
     return CMenu(&bar).GetSubMenu(0).Popup();
+}
+
+void TrackCopyPasteMenu(const LVCellInfo& cell, CWnd* owner, bool canPaste) {
+    QMenuBar bar;
+    CMenu menu(LoadVariableGridMenu(bar));
+    for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i) {
+        const UINT id = menu.GetMenuItemID(i);
+        if (id != kCmdCopy && id != kCmdPaste) menu.RemoveMenu(i);
+    }
+    menu.EnableMenuItem(kCmdPaste, canPaste);
+    menu.TrackPopupMenu(QPoint(cell.point.x, cell.point.y), owner);
+}
+
+bool ClipboardHoldsText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && !clipboard->text().isEmpty();
 }
 
 QSize StoredWindowSize(const QString& section, const QSize& defaults) {

@@ -13,6 +13,7 @@
 
 class CCADVarValue;
 class CDialog;
+class CWnd;
 class CLVGridWnd;
 class QMenu;
 class QMenuBar;
@@ -97,6 +98,11 @@ void ApplyEnterDirection(CDialog& dialog, CLVGridWnd& grid, int32_t& direction);
 
 // The context menu of the variable grids (menu 213's first pop-up). The bar owns the pop-up.
 QMenu* LoadVariableGridMenu(QMenuBar& bar);
+// That menu with only "&Copia" and "&Incolla" (enabled by canPaste), run at the cell record's
+// screen point; the chosen command goes to owner.
+void TrackCopyPasteMenu(const LVCellInfo& cell, CWnd* owner, bool canPaste);
+// Whether the clipboard holds text to paste.
+bool ClipboardHoldsText();
 
 // The window size kept under "Width" and "Height" of a profile section; the defaults when none.
 QSize StoredWindowSize(const QString& section, const QSize& defaults);

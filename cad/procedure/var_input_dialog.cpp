@@ -112,11 +112,6 @@ void Show(CDialog& dialog, std::initializer_list<int> ids, bool shown) {
         if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(shown);
 }
 
-bool ClipboardHoldsText() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && !clipboard->text().isEmpty();
-}
-
 } // namespace
 
 CCADVarInputDlg::CCADVarInputDlg(RecordDocumento& document, RecordModulo& module, const QString& moduleName,
