@@ -773,9 +773,10 @@ void CCADVarInputDlg::OnNewVariable() {
     m_pGrid->SetEnterAlongRows(TRUE);
     m_pGrid->SetCurrentCell(Count() - 1, 0);
     m_pGrid->EnsureVisible(Count() - 1, 0);
-    m_pGrid->StartEdit();
     LoadVariable(Count());
     m_nChangeFlags |= kVarAdded;
+    // The new name is offered for typing over at once.
+    m_pGrid->StartEdit();
 }
 
 bool CCADVarInputDlg::CanDeleteVariables() {
