@@ -3,9 +3,11 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -37,6 +39,8 @@ constexpr int32_t kStringNumeroNonValido = 244;
 constexpr int32_t kStringFirstTypeName = 935; // "Intero", "Reale", "Carattere", "Logico"
 constexpr int kEnterDown = 1422;
 constexpr int kEnterRight = 1423;
+constexpr int kPlaceholder = 1444;
+constexpr int32_t kStringFirstHeader = 387; // "Nome", "Valore", "Unità", "Tipo"
 constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdPaste = 57637;
 
@@ -241,7 +245,8 @@ int32_t ColumnHeaderHeight(const QFont& font) {
 }
 
 void InitEnterButtons(CDialog& dialog, int32_t direction) {
-    if (auto* down = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kEnterDown))) down->setChecked(direction == 0);
+    if (auto* down = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kEnterDown)))
+        down->setChecked(direction == 0);
     if (auto* right = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kEnterRight)))
         right->setChecked(direction == 1);
     ShowEnterButtons(dialog, false);
@@ -278,6 +283,60 @@ void TrackCopyPasteMenu(const LVCellInfo& cell, CWnd* owner, bool canPaste) {
 bool ClipboardHoldsText() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard && !clipboard->text().isEmpty();
+}
+
+CLVGridWnd* CreateVariableGrid(CDialog& dialog, int controlId, bool rowHeaders, QRect& area) {
+    QWidget* placeholder = dialog.GetDlgItem(kPlaceholder);
+    area = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 150);
+    if (placeholder) placeholder->hide();
+    auto* grid = new CLVGridWnd(dialog.Wnd(), LVGridFlavour::Cad);
+    grid->CreateGrid(0, area, dialog.Wnd(), controlId);
+    grid->SetRowHeaderStyle(rowHeaders);
+    grid->SetColumnHeaderStyle(TRUE);
+    grid->SetExtraHeaderStyle(FALSE);
+    grid->SetHeaderClickSelect(TRUE);
+    grid->SetRowHeaderSelect(TRUE);
+    grid->SetColumnHeaderSelect(TRUE);
+    grid->SetEnterAlongRows(FALSE);
+    return grid;
+}
+
+void AddCopyPasteKeys(CDialog& dialog) {
+    for (const auto& [keys, id] : {std::pair{"Ctrl+C", kCmdCopy}, std::pair{"Ctrl+V", kCmdPaste}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), &dialog);
+        shortcut->setContext(Qt::WindowShortcut);
+        const UINT command = id;
+        QObject::connect(shortcut, &QShortcut::activated, &dialog, [&dialog, command] {
+            dialog.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+        });
+    }
+}
+
+void OpenResizable(CDialog& dialog, const QString& section) {
+    const QSize start = dialog.size();
+    dialog.setMinimumSize(start);
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog.resize(StoredWindowSize(section, start).expandedTo(start));
+    if (QWidget* owner = dialog.parentWidget())
+        dialog.move(owner->geometry().center() - dialog.rect().center());
+    else if (QScreen* screen = dialog.screen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+}
+
+bool AnswerHeaderText(int32_t code, LVCellInfo& cell, int32_t columns) {
+    if (code == kLVRowHeaderText)
+        cell.text = QString::number(cell.row + 1);
+    else if (code == kLVColumnHeaderText)
+        cell.text = ShellString(kStringFirstHeader + std::clamp(cell.column, 0, columns - 1));
+    else
+        return false;
+    cell.alignment = kLVAlignCentre;
+    return true;
+}
+
+int32_t PercentColumnWidth(CLVGridWnd* grid, int32_t column) {
+    static constexpr int32_t kPercent[3] = {48, 38, 13};
+    return grid ? grid->ColumnWidthFromPercent(kPercent[std::clamp(column, 0, 2)]) : 10;
 }
 
 QSize StoredWindowSize(const QString& section, const QSize& defaults) {

@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QResizeEvent>
-#include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 
@@ -25,21 +23,20 @@ constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdPaste = 57637;
 constexpr uint8_t kUserInputBit = 8;
 constexpr int32_t kStringNoUserVariables = 461;
-constexpr int32_t kStringFirstHeader = 387;
-constexpr int32_t kColumnPercent[3] = {48, 38, 13};
 const QString kSection = QStringLiteral("VarUserInput");
 
 } // namespace
 
-CCADVarUserInputDlg::CCADVarUserInputDlg(RecordDocumento& document, RecordModulo& module, const QString& moduleName,
-                                         int32_t moduleCode, QWidget* parent)
+CCADVarUserInputDlg::CCADVarUserInputDlg(RecordDocumento& document, RecordModulo& module,
+                                         const QString& moduleName, int32_t moduleCode, QWidget* parent)
     : CDialog(CadTemplate(kTemplateVarUserInput), parent), m_document(document), m_module(module),
       m_strModuleName(moduleName), m_nModuleCode(moduleCode) {}
 
 CCADVarUserInputDlg::~CCADVarUserInputDlg() = default;
 
 bool CCADVarUserInputDlg::LoadRow(int32_t row, CCADVarValue& variable) const {
-    return row >= 0 && row < Count() && LoadStoredVariable(m_module, -m_aPositions[static_cast<size_t>(row)], variable);
+    return row >= 0 && row < Count() &&
+           LoadStoredVariable(m_module, -m_aPositions[static_cast<size_t>(row)], variable);
 }
 
 BOOL CCADVarUserInputDlg::OnInitDialog() {
@@ -57,41 +54,14 @@ BOOL CCADVarUserInputDlg::OnInitDialog() {
     }
     setWindowTitle(windowTitle().replace(QStringLiteral("%s"), m_strModuleName));
 
-    QWidget* placeholder = GetDlgItem(kPlaceholder);
-    const QRect area = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 200);
-    if (placeholder) placeholder->hide();
     m_nRowStripWidth = RowStripWidth(font(), m_module.variabili.count + 1);
     m_nHeaderHeight = ColumnHeaderHeight(font());
-    m_pGrid = new CLVGridWnd(Wnd(), LVGridFlavour::Cad);
-    m_pGrid->CreateGrid(0, area, Wnd(), kGridId);
-    m_pGrid->SetRowHeaderStyle(m_nRowStripWidth >= 1);
-    m_pGrid->SetColumnHeaderStyle(TRUE);
-    m_pGrid->SetExtraHeaderStyle(FALSE);
-    m_pGrid->SetHeaderClickSelect(TRUE);
-    m_pGrid->SetRowHeaderSelect(TRUE);
-    m_pGrid->SetColumnHeaderSelect(TRUE);
-    m_pGrid->SetEnterAlongRows(FALSE);
+    QRect area;
+    m_pGrid = CreateVariableGrid(*this, kGridId, m_nRowStripWidth >= 1, area);
     m_pGrid->ResetGrid(area);
-
-    // Accelerators 184: copy and paste of the grid's cells.
-    const std::pair<const char*, UINT> accelerators[] = {{"Ctrl+C", kCmdCopy}, {"Ctrl+V", kCmdPaste}};
-    for (const auto& [keys, id] : accelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        const UINT command = id;
-        QObject::connect(shortcut, &QShortcut::activated, this,
-                         [this, command] { Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0); });
-    }
-
-    const QSize start = size();
-    setMinimumSize(start);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_laidOutSize = start;
-    resize(StoredWindowSize(kSection, start).expandedTo(start));
-    if (QWidget* owner = parentWidget())
-        move(owner->geometry().center() - rect().center());
-    else if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    AddCopyPasteKeys(*this);
+    m_laidOutSize = size();
+    OpenResizable(*this, kSection);
     LayoutControls();
     m_pGrid->SetCurrentCell(0, 1);
     m_pGrid->FocusGrid();
@@ -162,15 +132,10 @@ LRESULT CCADVarUserInputDlg::OnGridNotify(int32_t code, LPARAM lParam) {
         CellText(*cell);
         return 1;
     case kLVColumnWidth:
-        return m_pGrid ? m_pGrid->ColumnWidthFromPercent(kColumnPercent[std::clamp<LPARAM>(lParam, 0, 2)]) : 10;
+        return PercentColumnWidth(m_pGrid, static_cast<int32_t>(lParam));
     case kLVRowHeaderText:
-        cell->text = QString::number(cell->row + 1);
-        cell->alignment = kLVAlignCentre;
-        return 1;
     case kLVColumnHeaderText:
-        cell->text = ShellString(kStringFirstHeader + std::clamp(cell->column, 0, 2));
-        cell->alignment = kLVAlignCentre;
-        return 1;
+        return AnswerHeaderText(code, *cell, 3) ? 1 : 0;
     case kLVContextMenu:
         // Declarations are not edited here: of the grids' menu only copy and paste apply.
         TrackCopyPasteMenu(*cell, Wnd(), CanPaste());

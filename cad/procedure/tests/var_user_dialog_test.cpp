@@ -24,7 +24,8 @@ class VarUserInputDlg : public vartest::VarDialogTest {
         Add(*drawing, VariableEntry(kVariabileIntera), u"a", Ints({1}));
         b = Add(*drawing, UserInput(VariableEntry(kVariabileIntera)), u"b", Ints({2}));
         Add(*drawing, VariableEntry(kVariabileIntera), u"c", Ints({3}));
-        d = Add(*drawing, UserInput(VariableEntry(kVariabileIntera, 1, 1, 6)), u"d", Ints({1, 2, 3, 4, 5, 6}));
+        d = Add(*drawing, UserInput(VariableEntry(kVariabileIntera, 1, 1, 6)), u"d",
+                Ints({1, 2, 3, 4, 5, 6}));
         e = Add(*drawing, UserInput(VariableEntry(kVariabileReale)), u"e", vartest::Reals({0.5}));
     }
     std::unique_ptr<CCADVarUserInputDlg> Open() {
