@@ -29,7 +29,9 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/procedure/var_input_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/draw_toolbar.h"
 #include "cad/views/layer_box.h"
@@ -45,6 +47,7 @@ namespace {
 constexpr UINT kWindowListFirst = 65280;
 constexpr UINT kWindowListMore = 65289;
 constexpr UINT kCmdOpenModule = 32897;
+constexpr UINT kCmdGlobalVariables = 33037;
 constexpr UINT kCmdInputBar = 33051;
 constexpr UINT kCmdOutputBar = 32903;
 constexpr UINT kCmdImportDocument = 32886;
@@ -99,6 +102,7 @@ class BackgroundWatcher : public QObject {
 CMainFrame::CMainFrame() {
     setAcceptDrops(true);
     MapCommand(kCmdOpenModule, [this] { OnOpenModule(); });
+    MapCommand(kCmdGlobalVariables, [this] { OnGlobalVariables(); });
     MapCommand(32886, [] {
         // Importing a document into the open one comes with the document's commands.
     });
@@ -694,6 +698,18 @@ void CMainFrame::OnOpenModule() {
     if (!frame) return;
     SendMessage(WM_CAD_NOTIFY, 38, 0);
     if (choice.code == 0) SendMessage(WM_CAD_NOTIFY, 29, 0);
+}
+
+void CMainFrame::OnGlobalVariables() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!document) return;
+    CBlockNameSelectDlg pick(kModuloVariabili, kPickOpen, this);
+    if (pick.DoModal() != IDOK) return;
+    CCADVarInputDlg dialog(*document, pick.m_strName, pick.m_nCode, this);
+    if (dialog.DoModal() != IDOK) return;
+    SendMessage(WM_CAD_NOTIFY, 12, 0);
+    SendMessage(WM_CAD_NOTIFY, 29, 0);
 }
 
 CCADFrame* CMainFrame::OpenModuleFrame(const ModuleChoice& choice) {

@@ -80,6 +80,9 @@ class CMainFrame : public CMDIFrameWnd {
     // Appends to the output log and shows its last 16000 bytes in the output bar.
     void AppendOutputText(const QByteArray& text);
     void OnOpenModule();
+    // Picks or names a variables module and edits its variables; OK tells every module frame
+    // (WM_CAD_NOTIFY 12) and marks the document modified.
+    void OnGlobalVariables();
     // Edits the current linear unit; on OK the document is marked modified and the visible input
     // bar is laid out again for the new unit.
     void OnLinearUnits();

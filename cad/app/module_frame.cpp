@@ -23,6 +23,8 @@
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/null_objects.h"
+#include "cad/procedure/var_input_dialog.h"
+#include "cad/procedure/var_user_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/style_tables.h"
@@ -145,6 +147,10 @@ CCADFrame::CCADFrame() {
     MapCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     MapCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     MapCommand(kCmdDeleteNullObjects, [this] { OnDeleteNullObjects(); });
+    MapCommand(kCmdModuleVariables, [this] { OnModuleVariables(); });
+    MapCommand(kCmdUserVariables, [this] { OnUserVariables(); });
+    for (UINT id : {kCmdModuleVariables, kCmdUserVariables})
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(TRUE); });
 }
 
 CCADFrame::~CCADFrame() = default;
@@ -184,6 +190,24 @@ CCADView* CCADFrame::GetDrawingView() const {
 
 void CCADFrame::Refresh(int32_t flags) {
     if (flags & 2) SendToView(WM_CAD_NOTIFY, 5, 0);
+}
+
+void CCADFrame::OnModuleVariables() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!document || !m_pModule) return;
+    CCADVarInputDlg dialog(*document, *m_pModule, m_strModuleName, m_nModuleCode, m_nModuleKind, this);
+    if (dialog.DoModal() == IDOK) SendToMain(WM_CAD_NOTIFY, 29, 0);
+    Refresh(dialog.m_nChangeFlags);
+}
+
+void CCADFrame::OnUserVariables() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!document || !m_pModule) return;
+    CCADVarUserInputDlg dialog(*document, *m_pModule, m_strModuleName, m_nModuleCode, this);
+    if (dialog.DoModal() == IDOK) SendToMain(WM_CAD_NOTIFY, 29, 0);
+    Refresh(dialog.m_nChangeFlags);
 }
 
 void CCADFrame::UpdateTitle() {

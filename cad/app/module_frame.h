@@ -31,6 +31,8 @@ inline constexpr UINT kCmdSaveTemplate = 33062;
 inline constexpr UINT kCmdLoadTemplate = 33063;
 inline constexpr UINT kCmdDeleteNullObjects = 32961;
 inline constexpr UINT kCmdCloseModule = 33034;
+inline constexpr UINT kCmdModuleVariables = 33043;
+inline constexpr UINT kCmdUserVariables = 33069;
 // Format > Styles: the colour, line, text, dimension, fill and point style tables.
 inline constexpr UINT kCmdStyleTableFirst = 32773;
 inline constexpr UINT kCmdStyleTableLast = 32778;
@@ -95,6 +97,10 @@ class CCADFrame : public CMDIChildWnd {
     // Counts the module's null objects, asks which kinds to delete and deletes them as one undo
     // step.
     void OnDeleteNullObjects();
+    // The variables dialog and the user variables dialog on the frame's module: OK marks the
+    // document modified; either button hands the dialog's change flags to Refresh.
+    void OnModuleVariables();
+    void OnUserVariables();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnAppNotify(WPARAM code, LPARAM data);

@@ -1,12 +1,7 @@
 // The array editing dialog of a variable.
 #include "cad/procedure/var_array_dialog.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMenu>
-#include <QMenuBar>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -16,7 +11,6 @@
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
-#include "platform/ui/menu.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 #include "uilib/profile_cache.h"
@@ -24,7 +18,6 @@
 namespace {
 
 constexpr int kGridId = 101;
-constexpr int kPlaceholder = 1444;
 constexpr int kEnterDown = 1422;
 constexpr int kEnterRight = 1423;
 constexpr UINT kCmdCopy = 57634;
@@ -33,21 +26,18 @@ constexpr int kBottomMargin = 8;
 constexpr int32_t kDefaultColumnWidth = 14;
 const QString kSection = QStringLiteral("VarInputArray");
 
-bool ClipboardHoldsText() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && !clipboard->text().isEmpty();
-}
-
 } // namespace
 
-CCADVarEditArray::CCADVarEditArray(RecordDocumento& document, RecordModulo& module, int32_t key, QWidget* parent)
-    : CDialog(CadTemplate(kTemplateVarEditArray), parent), m_pDocument(&document), m_module(module), m_nKey(key),
-      m_pOutsideValue(nullptr), m_pVariable(std::make_unique<CCADVarValue>()) {}
-
-CCADVarEditArray::CCADVarEditArray(RecordModulo& module, int32_t key, const QString& title, uint8_t* outsideValue,
+CCADVarEditArray::CCADVarEditArray(RecordDocumento& document, RecordModulo& module, int32_t key,
                                    QWidget* parent)
-    : CDialog(CadTemplate(kTemplateVarEditArray), parent), m_pDocument(nullptr), m_module(module), m_nKey(key),
-      m_strTitle(title), m_pOutsideValue(outsideValue), m_pVariable(std::make_unique<CCADVarValue>()) {}
+    : CDialog(CadTemplate(kTemplateVarEditArray), parent), m_pDocument(&document), m_module(module),
+      m_nKey(key), m_pOutsideValue(nullptr), m_pVariable(std::make_unique<CCADVarValue>()) {}
+
+CCADVarEditArray::CCADVarEditArray(RecordModulo& module, int32_t key, const QString& title,
+                                   uint8_t* outsideValue, QWidget* parent)
+    : CDialog(CadTemplate(kTemplateVarEditArray), parent), m_pDocument(nullptr), m_module(module),
+      m_nKey(key), m_strTitle(title), m_pOutsideValue(outsideValue),
+      m_pVariable(std::make_unique<CCADVarValue>()) {}
 
 CCADVarEditArray::~CCADVarEditArray() = default;
 
@@ -68,9 +58,9 @@ BOOL CCADVarEditArray::OnInitDialog() {
         return TRUE;
     }
 
-    QWidget* placeholder = GetDlgItem(kPlaceholder);
-    const QRect area = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 150);
-    if (placeholder) placeholder->hide();
+    QRect area;
+    m_pGrid = CreateVariableGrid(*this, kGridId, TRUE, area);
+    m_pGrid->SetColumnResize(TRUE);
     m_nMarginLeft = area.left();
     m_nMarginTop = area.top();
     m_nColumnWidth = std::max(1, LVGetProfileInt(kSection, QStringLiteral("ColWidth"), kDefaultColumnWidth));
@@ -78,28 +68,9 @@ BOOL CCADVarEditArray::OnInitDialog() {
     m_nRowStripWidth = RowStripWidth(font(), entry.superiore1 - entry.inferiore1 + 1);
     m_nHeaderHeight = ColumnHeaderHeight(font());
 
-    m_pGrid = new CLVGridWnd(Wnd(), LVGridFlavour::Cad);
-    m_pGrid->CreateGrid(0, area, Wnd(), kGridId);
-    m_pGrid->SetRowHeaderStyle(TRUE);
-    m_pGrid->SetColumnHeaderStyle(TRUE);
-    m_pGrid->SetExtraHeaderStyle(FALSE);
-    m_pGrid->SetHeaderClickSelect(TRUE);
-    m_pGrid->SetRowHeaderSelect(TRUE);
-    m_pGrid->SetColumnHeaderSelect(TRUE);
-    m_pGrid->SetColumnResize(TRUE);
-    m_pGrid->SetEnterAlongRows(FALSE);
     m_nEnterDirection = 0;
     InitEnterButtons(*this, m_nEnterDirection);
-
-    // Resizable from the template's size up.
-    const QSize start = size();
-    setMinimumSize(start);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(StoredWindowSize(kSection, start).expandedTo(start));
-    if (QWidget* owner = parentWidget())
-        move(owner->geometry().center() - rect().center());
-    else if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    OpenResizable(*this, kSection);
     LayoutControls();
     m_pGrid->ResetGrid(m_pGrid->geometry());
     m_pGrid->SetCurrentCell(0, 0);
@@ -182,20 +153,14 @@ void CCADVarEditArray::CellText(LVCellInfo& cell) const {
     cell.alignment = kLVAlignRight;
     const uint8_t* element = variable.ElementAt(entry.inferiore1 + cell.row, entry.inferiore2 + cell.column);
     // Lengths and angles in the current units, as a typed value is read.
-    cell.text = element ? QString::fromStdU16String(platform::AnsiToUtf16(variable.FormatElement(element, false)))
-                        : QString();
+    cell.text = element
+                    ? QString::fromStdU16String(platform::AnsiToUtf16(variable.FormatElement(element, false)))
+                    : QString();
     cell.limit = VariableValueLimit(variable);
 }
 
 void CCADVarEditArray::OnContextMenu(const LVCellInfo& cell) {
-    QMenuBar bar;
-    CMenu menu(LoadVariableGridMenu(bar));
-    for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i) {
-        const UINT id = menu.GetMenuItemID(i);
-        if (id != kCmdCopy && id != kCmdPaste) menu.RemoveMenu(i);
-    }
-    menu.EnableMenuItem(kCmdPaste, ClipboardHoldsText());
-    menu.TrackPopupMenu(QPoint(cell.point.x, cell.point.y), Wnd());
+    TrackCopyPasteMenu(cell, Wnd(), ClipboardHoldsText());
 }
 
 LRESULT CCADVarEditArray::OnGridNotify(int32_t code, LPARAM lParam) {
@@ -212,8 +177,8 @@ LRESULT CCADVarEditArray::OnGridNotify(int32_t code, LPARAM lParam) {
     case kLVColumnCount:
         return columns;
     case kLVCommitText:
-        return StoreTypedValue(*cell, *m_pVariable, entry.inferiore1 + cell->row, entry.inferiore2 + cell->column,
-                               cell->alignment == 0)
+        return StoreTypedValue(*cell, *m_pVariable, entry.inferiore1 + cell->row,
+                               entry.inferiore2 + cell->column, cell->alignment == 0)
                    ? 1
                    : 0;
     case kLVCellText:

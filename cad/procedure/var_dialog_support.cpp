@@ -2,8 +2,12 @@
 #include "cad/procedure/var_dialog_support.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -23,6 +27,7 @@
 #include "cad/procedure/grid_clipboard.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 #include "uilib/profile_cache.h"
@@ -34,6 +39,10 @@ constexpr int32_t kStringNumeroNonValido = 244;
 constexpr int32_t kStringFirstTypeName = 935; // "Intero", "Reale", "Carattere", "Logico"
 constexpr int kEnterDown = 1422;
 constexpr int kEnterRight = 1423;
+constexpr int kPlaceholder = 1444;
+constexpr int32_t kStringFirstHeader = 387; // "Nome", "Valore", "Unità", "Tipo"
+constexpr UINT kCmdCopy = 57634;
+constexpr UINT kCmdPaste = 57637;
 
 VoceVariabile* EntryAt(const RecordModulo& module, int32_t pos) {
     return reinterpret_cast<VoceVariabile*>(BoxElementAt(module.variabili, pos));
@@ -236,7 +245,8 @@ int32_t ColumnHeaderHeight(const QFont& font) {
 }
 
 void InitEnterButtons(CDialog& dialog, int32_t direction) {
-    if (auto* down = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kEnterDown))) down->setChecked(direction == 0);
+    if (auto* down = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kEnterDown)))
+        down->setChecked(direction == 0);
     if (auto* right = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(kEnterRight)))
         right->setChecked(direction == 1);
     ShowEnterButtons(dialog, false);
@@ -257,6 +267,76 @@ void ApplyEnterDirection(CDialog& dialog, CLVGridWnd& grid, int32_t& direction) 
 QMenu* LoadVariableGridMenu(QMenuBar& bar) {
     LoadMenu(&bar, kVariableGridMenu, kVariableGridMenuCount);
     return CMenu(&bar).GetSubMenu(0).Popup();
+}
+
+void TrackCopyPasteMenu(const LVCellInfo& cell, CWnd* owner, bool canPaste) {
+    QMenuBar bar;
+    CMenu menu(LoadVariableGridMenu(bar));
+    for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i) {
+        const UINT id = menu.GetMenuItemID(i);
+        if (id != kCmdCopy && id != kCmdPaste) menu.RemoveMenu(i);
+    }
+    menu.EnableMenuItem(kCmdPaste, canPaste);
+    menu.TrackPopupMenu(QPoint(cell.point.x, cell.point.y), owner);
+}
+
+bool ClipboardHoldsText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && !clipboard->text().isEmpty();
+}
+
+CLVGridWnd* CreateVariableGrid(CDialog& dialog, int controlId, bool rowHeaders, QRect& area) {
+    QWidget* placeholder = dialog.GetDlgItem(kPlaceholder);
+    area = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 150);
+    if (placeholder) placeholder->hide();
+    auto* grid = new CLVGridWnd(dialog.Wnd(), LVGridFlavour::Cad);
+    grid->CreateGrid(0, area, dialog.Wnd(), controlId);
+    grid->SetRowHeaderStyle(rowHeaders);
+    grid->SetColumnHeaderStyle(TRUE);
+    grid->SetExtraHeaderStyle(FALSE);
+    grid->SetHeaderClickSelect(TRUE);
+    grid->SetRowHeaderSelect(TRUE);
+    grid->SetColumnHeaderSelect(TRUE);
+    grid->SetEnterAlongRows(FALSE);
+    return grid;
+}
+
+void AddCopyPasteKeys(CDialog& dialog) {
+    for (const auto& [keys, id] : {std::pair{"Ctrl+C", kCmdCopy}, std::pair{"Ctrl+V", kCmdPaste}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), &dialog);
+        shortcut->setContext(Qt::WindowShortcut);
+        const UINT command = id;
+        QObject::connect(shortcut, &QShortcut::activated, &dialog, [&dialog, command] {
+            dialog.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+        });
+    }
+}
+
+void OpenResizable(CDialog& dialog, const QString& section) {
+    const QSize start = dialog.size();
+    dialog.setMinimumSize(start);
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog.resize(StoredWindowSize(section, start).expandedTo(start));
+    if (QWidget* owner = dialog.parentWidget())
+        dialog.move(owner->geometry().center() - dialog.rect().center());
+    else if (QScreen* screen = dialog.screen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+}
+
+bool AnswerHeaderText(int32_t code, LVCellInfo& cell, int32_t columns) {
+    if (code == kLVRowHeaderText)
+        cell.text = QString::number(cell.row + 1);
+    else if (code == kLVColumnHeaderText)
+        cell.text = ShellString(kStringFirstHeader + std::clamp(cell.column, 0, columns - 1));
+    else
+        return false;
+    cell.alignment = kLVAlignCentre;
+    return true;
+}
+
+int32_t PercentColumnWidth(CLVGridWnd* grid, int32_t column) {
+    static constexpr int32_t kPercent[3] = {48, 38, 13};
+    return grid ? grid->ColumnWidthFromPercent(kPercent[std::clamp(column, 0, 2)]) : 10;
 }
 
 QSize StoredWindowSize(const QString& section, const QSize& defaults) {

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 class CCADVarValue;
 class CDialog;
+class CWnd;
 class CLVGridWnd;
 class QMenu;
 class QMenuBar;
@@ -97,6 +99,26 @@ void ApplyEnterDirection(CDialog& dialog, CLVGridWnd& grid, int32_t& direction);
 
 // The context menu of the variable grids (menu 213's first pop-up). The bar owns the pop-up.
 QMenu* LoadVariableGridMenu(QMenuBar& bar);
+// That menu with only "&Copia" and "&Incolla" (enabled by canPaste), run at the cell record's
+// screen point; the chosen command goes to owner.
+void TrackCopyPasteMenu(const LVCellInfo& cell, CWnd* owner, bool canPaste);
+// Whether the clipboard holds text to paste.
+bool ClipboardHoldsText();
+
+// Makes the grid of a variable dialog, with the dialog's body as owner, on the rectangle of the
+// placeholder 1444 (hidden then; area receives the rectangle): row numbers when rowHeaders,
+// column headers, header clicks that select rows and columns, Enter moving down.
+CLVGridWnd* CreateVariableGrid(CDialog& dialog, int controlId, bool rowHeaders, QRect& area);
+// Ctrl+C and Ctrl+V as the dialog's commands 57634 and 57637 (accelerator table 184).
+void AddCopyPasteKeys(CDialog& dialog);
+// Lets the dialog grow from its template's size (never below it), gives it the size kept in the
+// profile section and centres it on its owner, or on the screen.
+void OpenResizable(CDialog& dialog, const QString& section);
+// The answers to the grid's header questions of the name-value-unit grids: rows numbered from 1,
+// columns titled by strings 387 on ("Nome", "Valore", "Unità", "Tipo"). False for other codes.
+bool AnswerHeaderText(int32_t code, LVCellInfo& cell, int32_t columns);
+// A column's width in characters from its percentage of the grid's width.
+int32_t PercentColumnWidth(CLVGridWnd* grid, int32_t column);
 
 // The window size kept under "Width" and "Height" of a profile section; the defaults when none.
 QSize StoredWindowSize(const QString& section, const QSize& defaults);

@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <algorithm>
 
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/procedure/expression/var_value.h"
@@ -16,11 +15,9 @@
 namespace {
 
 constexpr int kGridId = 102;
-constexpr int kPlaceholder = 1444;
 constexpr int kModuleList = 1451;
 constexpr int32_t kColumns = 4;
 constexpr int32_t kColumnWidths[kColumns] = {18, 14, 5, 8};
-constexpr int32_t kStringFirstHeader = 387; // "Nome", "Valore", "Unità", "Tipo"
 
 } // namespace
 
@@ -37,10 +34,6 @@ QListWidget* CCADVarCreateDlg::ModuleList() const {
 
 BOOL CCADVarCreateDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    QWidget* placeholder = GetDlgItem(kPlaceholder);
-    m_gridRect = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 150);
-    if (placeholder) placeholder->hide();
-
     QListWidget* list = ModuleList();
     int32_t count = 0;
     if (list && GetNumModuli(m_document, count, kModuloVariabili)) {
@@ -61,13 +54,11 @@ BOOL CCADVarCreateDlg::OnInitDialog() {
     }
 
     m_nHeaderHeight = ColumnHeaderHeight(font());
-    m_pGrid = new CLVGridWnd(Wnd(), LVGridFlavour::Cad);
-    m_pGrid->CreateGrid(0, m_gridRect, Wnd(), kGridId);
-    m_pGrid->SetRowHeaderStyle(TRUE);
-    m_pGrid->SetColumnHeaderStyle(TRUE);
-    m_pGrid->SetExtraHeaderStyle(FALSE);
+    // Whole rows are chosen; the headers select nothing.
+    m_pGrid = CreateVariableGrid(*this, kGridId, TRUE, m_gridRect);
     m_pGrid->SetHeaderClickSelect(FALSE);
-    m_pGrid->SetEnterAlongRows(FALSE);
+    m_pGrid->SetRowHeaderSelect(FALSE);
+    m_pGrid->SetColumnHeaderSelect(FALSE);
     m_pGrid->SetWholeRowSelection(TRUE);
     m_pGrid->m_selectionMode = kLVSelectRows;
     FillVariables();
@@ -117,7 +108,8 @@ void CCADVarCreateDlg::OnOK() {
     const RecordModulo* globals = SelectedModule();
     if (!globals || m_nCurrentRow < 1 || m_nCurrentRow > ListedCount()) return;
     CCADVarValue variable;
-    if (!LoadStoredVariable(*globals, -m_aPositions[static_cast<size_t>(m_nCurrentRow - 1)], variable)) return;
+    if (!LoadStoredVariable(*globals, -m_aPositions[static_cast<size_t>(m_nCurrentRow - 1)], variable))
+        return;
     m_nModuleCode = SelectedModuleCode();
     m_nVariableCode = variable.entry.codice;
     EndDialog(IDOK);
@@ -165,13 +157,8 @@ LRESULT CCADVarCreateDlg::OnGridNotify(int32_t code, LPARAM lParam) {
     case kLVColumnWidth:
         return kColumnWidths[std::clamp<int32_t>(static_cast<int32_t>(lParam), 0, kColumns - 1)];
     case kLVRowHeaderText:
-        cell->text = QString::number(cell->row + 1);
-        cell->alignment = kLVAlignCentre;
-        return 1;
     case kLVColumnHeaderText:
-        cell->text = ShellString(kStringFirstHeader + std::clamp(cell->column, 0, kColumns - 1));
-        cell->alignment = kLVAlignCentre;
-        return 1;
+        return AnswerHeaderText(code, *cell, kColumns) ? 1 : 0;
     case kLVRowStripWidth:
         return m_nRowStripWidth;
     case kLVColumnHeaderHeight:

@@ -9,8 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
-#include <QScreen>
-#include <QShortcut>
 #include <algorithm>
 #include <cstring>
 
@@ -70,15 +68,13 @@ constexpr UINT kCmdPaste = 57637;
 constexpr UINT kCmdDeleteVariable = 33047;
 constexpr UINT kCmdEditArray = 33048;
 
-constexpr int32_t kStringTitle = 536;           // "Variabili: %s"
-constexpr int32_t kStringTitleVariables = 535;  // "Modulo Variabili: %s"
+constexpr int32_t kStringTitle = 536;          // "Variabili: %s"
+constexpr int32_t kStringTitleVariables = 535; // "Modulo Variabili: %s"
 constexpr int32_t kStringInvalidCharacter = 400;
 constexpr int32_t kStringLeadingDigit = 401;
 constexpr int32_t kStringNameExists = 370;
 constexpr int32_t kStringEmptyName = 997;
 constexpr int32_t kStringNewName = 948; // "Var"
-constexpr int32_t kStringFirstHeader = 387;
-constexpr int32_t kColumnPercent[3] = {48, 38, 13};
 
 constexpr int32_t kMaxTextLength = 254;
 constexpr int32_t kLowestIndex = -1000;
@@ -112,11 +108,6 @@ void Show(CDialog& dialog, std::initializer_list<int> ids, bool shown) {
         if (QWidget* control = dialog.GetDlgItem(id)) control->setVisible(shown);
 }
 
-bool ClipboardHoldsText() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && !clipboard->text().isEmpty();
-}
-
 } // namespace
 
 CCADVarInputDlg::CCADVarInputDlg(RecordDocumento& document, RecordModulo& module, const QString& moduleName,
@@ -130,8 +121,8 @@ CCADVarInputDlg::CCADVarInputDlg(RecordDocumento& document, RecordModulo& module
 
 CCADVarInputDlg::CCADVarInputDlg(RecordDocumento& document, const QString& moduleName, int32_t moduleCode,
                                  QWidget* parent)
-    : CDialog(CadTemplate(kTemplateVarInput), parent), m_nModuleCode(moduleCode), m_document(document), m_nMode(0),
-      m_nModuleKind(kModuloVariabili), m_strModuleName(moduleName) {
+    : CDialog(CadTemplate(kTemplateVarInput), parent), m_nModuleCode(moduleCode), m_document(document),
+      m_nMode(0), m_nModuleKind(kModuloVariabili), m_strModuleName(moduleName) {
     std::u16string name = moduleName.left(kLenNomeModulo).toStdU16String();
     OpenModulo(m_document, m_pModule, kModuloVariabili, m_nModuleCode, name.c_str());
     m_applyTimer.setSingleShot(true);
@@ -149,7 +140,8 @@ int32_t CCADVarInputDlg::Count() const {
 }
 
 QString CCADVarInputDlg::ModuleTitle() const {
-    if (m_nMode == 0) return ShellString(kStringTitleVariables).replace(QStringLiteral("%s"), m_strModuleName);
+    if (m_nMode == 0)
+        return ShellString(kStringTitleVariables).replace(QStringLiteral("%s"), m_strModuleName);
     int32_t kindText = 360;
     if (m_nModuleKind == kModuloBlocco) kindText = 361;
     if (m_nModuleKind == kModuloProcesso) kindText = 374;
@@ -169,44 +161,16 @@ BOOL CCADVarInputDlg::OnInitDialog() {
     setWindowTitle(ModuleTitle());
     AttachSpinButtons(*this);
 
-    QWidget* placeholder = GetDlgItem(kPlaceholder);
-    const QRect area = placeholder ? placeholder->geometry() : QRect(8, 8, 200, 200);
-    if (placeholder) placeholder->hide();
     m_nEnterDirection = 0;
     m_nRowStripWidth = RowStripWidth(font(), Count() + 1);
     m_nHeaderHeight = ColumnHeaderHeight(font());
-    m_pGrid = new CLVGridWnd(Wnd(), LVGridFlavour::Cad);
-    m_pGrid->CreateGrid(0, area, Wnd(), kGridId);
-    m_pGrid->SetRowHeaderStyle(m_nRowStripWidth >= 1);
-    m_pGrid->SetColumnHeaderStyle(TRUE);
-    m_pGrid->SetExtraHeaderStyle(FALSE);
-    m_pGrid->SetHeaderClickSelect(TRUE);
-    m_pGrid->SetRowHeaderSelect(TRUE);
-    m_pGrid->SetColumnHeaderSelect(TRUE);
-    m_pGrid->SetEnterAlongRows(FALSE);
+    QRect area;
+    m_pGrid = CreateVariableGrid(*this, kGridId, m_nRowStripWidth >= 1, area);
     m_pGrid->ResetGrid(area);
     InitEnterButtons(*this, m_nEnterDirection);
-
-    // Accelerators 184: copy and paste of the grid's cells.
-    const std::pair<const char*, UINT> accelerators[] = {{"Ctrl+C", kCmdCopy}, {"Ctrl+V", kCmdPaste}};
-    for (const auto& [keys, id] : accelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        const UINT command = id;
-        QObject::connect(shortcut, &QShortcut::activated, this,
-                         [this, command] { Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0); });
-    }
-
-    // Resizable, never below the template's size; the size of the last time, centred.
-    const QSize start = size();
-    setMinimumSize(start);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_laidOutSize = start;
-    resize(StoredWindowSize(kSection, start).expandedTo(start));
-    if (QWidget* owner = parentWidget())
-        move(owner->geometry().center() - rect().center());
-    else if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    AddCopyPasteKeys(*this);
+    m_laidOutSize = size();
+    OpenResizable(*this, kSection);
     LayoutControls();
 
     QTimer::singleShot(100, this, [this] {
@@ -259,9 +223,11 @@ void CCADVarInputDlg::LoadVariable(int32_t row) {
     m_bUserInput = (entry.attributi & 8) ? 1 : 0;
     m_nTextLength = entry.lunghezzaTesto < 2 ? 1 : entry.lunghezzaTesto - 1;
     m_nFrom1 = std::clamp<int32_t>(entry.inferiore1, kLowestIndex, kHighestIndex - 1);
-    m_nTo1 = std::clamp<int32_t>(std::max<int32_t>(entry.superiore1, m_nFrom1 + 1), m_nFrom1 + 1, kHighestIndex);
+    m_nTo1 =
+        std::clamp<int32_t>(std::max<int32_t>(entry.superiore1, m_nFrom1 + 1), m_nFrom1 + 1, kHighestIndex);
     m_nFrom2 = std::clamp<int32_t>(entry.inferiore2, kLowestIndex, kHighestIndex - 1);
-    m_nTo2 = std::clamp<int32_t>(std::max<int32_t>(entry.superiore2, m_nFrom2 + 1), m_nFrom2 + 1, kHighestIndex);
+    m_nTo2 =
+        std::clamp<int32_t>(std::max<int32_t>(entry.superiore2, m_nFrom2 + 1), m_nFrom2 + 1, kHighestIndex);
     m_nSize = variable.GetValueSize();
     m_nUseCount = std::max(0, entry.contatore);
     m_nRuleWord = variable.RuleWord();
@@ -294,7 +260,8 @@ void CCADVarInputDlg::LoadVariable(int32_t row) {
         RecordModulo* globals = FindVariablesModule(m_document, m_nLinkModule);
         CCADVarValue global;
         if (globals) {
-            const auto units = std::find(globals->nome, globals->nome + kLenNomeModulo, u'\0') - globals->nome;
+            const auto units =
+                std::find(globals->nome, globals->nome + kLenNomeModulo, u'\0') - globals->nome;
             m_strLinkModuleName = QString::fromUtf16(globals->nome, units);
         }
         if (globals && m_nLinkVariable > 0 && LoadStoredVariable(*globals, m_nLinkVariable, global)) {
@@ -317,17 +284,20 @@ void CCADVarInputDlg::UpdateControlStates() {
     const bool linked = m_nExternal == 1;
     Show(*this, {kInternal, kExternal}, m_nMode == 1);
     Enable(*this, {kInternal, kExternal}, m_nMode == 1 && Count() > 0);
-    Enable(*this, {kTypeGroup, kFirstType, kFirstType + 1, kFirstType + 2, kLastType}, exists && unused && !linked);
+    Enable(*this, {kTypeGroup, kFirstType, kFirstType + 1, kFirstType + 2, kLastType},
+           exists && unused && !linked);
     Enable(*this, {kTextLengthLabel, kTextLength, kSpinTextLength}, exists && m_nType == 2);
     Enable(*this, {kDimensionsGroup, kFirstDimension, kFirstDimension + 1, kLastDimension}, exists && unused);
     Enable(*this, {kIndex1Label, kFrom1Label, kTo1Label, kFrom1, kTo1, kSpinFrom1, kSpinTo1},
            m_nDimensions == 1 || m_nDimensions == 2);
-    Enable(*this, {kIndex2Label, kFrom2Label, kTo2Label, kFrom2, kTo2, kSpinFrom2, kSpinTo2}, m_nDimensions == 2);
+    Enable(*this, {kIndex2Label, kFrom2Label, kTo2Label, kFrom2, kTo2, kSpinFrom2, kSpinTo2},
+           m_nDimensions == 2);
     Show(*this, {kLinkGroup, kLinkModuleLabel, kLinkVariableLabel, kLinkModule, kLinkVariable}, linked);
     Enable(*this, {kLinkGroup, kLinkModuleLabel, kLinkVariableLabel, kLinkModule, kLinkVariable}, linked);
     Show(*this, {kUserInput, kValidationGroup, kRuleText, kSetValidation}, !linked);
     Enable(*this, {kUserInput}, !linked);
-    Enable(*this, {kAttributeGroup, kFirstAttribute, kFirstAttribute + 1, kLastAttribute}, !linked && m_nType == 1);
+    Enable(*this, {kAttributeGroup, kFirstAttribute, kFirstAttribute + 1, kLastAttribute},
+           !linked && m_nType == 1);
     Enable(*this, {kValidationGroup, kRuleText, kSetValidation}, !linked && (m_nType == 0 || m_nType == 1));
 }
 
@@ -518,7 +488,8 @@ void CCADVarInputDlg::OnSetValidation() {
 
 // ---- names and cells ----------------------------------------------------------------------------
 
-bool CCADVarInputDlg::ValidateVariableName(const QString& text, int32_t row, QString& cleaned, int32_t& errorPos) {
+bool CCADVarInputDlg::ValidateVariableName(const QString& text, int32_t row, QString& cleaned,
+                                           int32_t& errorPos) {
     errorPos = static_cast<int32_t>(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i].toUpper();
@@ -582,7 +553,8 @@ bool CCADVarInputDlg::StoreCellText(LVCellInfo& cell) {
 
 void CCADVarInputDlg::CellText(LVCellInfo& cell) {
     CCADVarValue variable;
-    if (cell.row < 0 || cell.row >= Count() || !LoadStoredVariable(*m_pModule, -(cell.row + 1), variable)) return;
+    if (cell.row < 0 || cell.row >= Count() || !LoadStoredVariable(*m_pModule, -(cell.row + 1), variable))
+        return;
     switch (cell.column) {
     case 0:
         cell.text = VariableNameText(variable);
@@ -632,15 +604,10 @@ LRESULT CCADVarInputDlg::OnGridNotify(int32_t code, LPARAM lParam) {
         CellText(*cell);
         return 1;
     case kLVColumnWidth:
-        return m_pGrid ? m_pGrid->ColumnWidthFromPercent(kColumnPercent[std::clamp<LPARAM>(lParam, 0, 2)]) : 10;
+        return PercentColumnWidth(m_pGrid, static_cast<int32_t>(lParam));
     case kLVRowHeaderText:
-        cell->text = QString::number(cell->row + 1);
-        cell->alignment = kLVAlignCentre;
-        return 1;
     case kLVColumnHeaderText:
-        cell->text = ShellString(kStringFirstHeader + std::clamp(cell->column, 0, 2));
-        cell->alignment = kLVAlignCentre;
-        return 1;
+        return AnswerHeaderText(code, *cell, 3) ? 1 : 0;
     case kLVContextMenu:
         OnContextMenu(*cell);
         return 1;
@@ -715,8 +682,9 @@ BOOL CCADVarInputDlg::OnCommand(int id, UINT notifyCode) {
     case kFrom2:
     case kTo2: {
         // A typed value counts when the edit is left; its own message box takes the focus too.
+        // A closed dialog reads nothing more.
         const QWidget* modal = QApplication::activeModalWidget();
-        if (notifyCode == EN_KILLFOCUS && !(modal && modal != this)) ReadControls();
+        if (notifyCode == EN_KILLFOCUS && isVisible() && !(modal && modal != this)) ReadControls();
         return TRUE;
     }
     case kCmdCopy:
@@ -754,7 +722,8 @@ void CCADVarInputDlg::OnNewVariable() {
     const uint8_t type = VariableTypeOfChoice(m_nType);
     VoceVariabile entry{};
     entry.tipo = type;
-    entry.attributi = static_cast<uint8_t>((type == kVariabileReale ? m_nAttribute & 7 : 0) | (m_bUserInput ? 8 : 0));
+    entry.attributi =
+        static_cast<uint8_t>((type == kVariabileReale ? m_nAttribute & 7 : 0) | (m_bUserInput ? 8 : 0));
     entry.dimensioni = static_cast<uint8_t>(m_nDimensions);
     entry.lunghezzaTesto = static_cast<uint8_t>(type == kVariabileTesto ? m_nTextLength + 1 : 0);
     if (m_nDimensions >= 1) {
@@ -769,7 +738,8 @@ void CCADVarInputDlg::OnNewVariable() {
     variable.SetOwnValue(entry, name);
     entry.lunghezza = variable.GetValueSize();
     ElementoNomeVariabile nameElement{0, variable.nameBytes};
-    AccessEditVar(m_document, *m_pModule, entry, variable.value, nameElement, variable.name, kAccessoAggiungi);
+    AccessEditVar(m_document, *m_pModule, entry, variable.value, nameElement, variable.name,
+                  kAccessoAggiungi);
 
     m_pGrid->OnRowsChanged();
     m_pGrid->Refresh();
@@ -778,9 +748,10 @@ void CCADVarInputDlg::OnNewVariable() {
     m_pGrid->SetEnterAlongRows(TRUE);
     m_pGrid->SetCurrentCell(Count() - 1, 0);
     m_pGrid->EnsureVisible(Count() - 1, 0);
-    m_pGrid->StartEdit();
     LoadVariable(Count());
     m_nChangeFlags |= kVarAdded;
+    // The new name is offered for typing over at once.
+    m_pGrid->StartEdit();
 }
 
 bool CCADVarInputDlg::CanDeleteVariables() {
@@ -833,7 +804,8 @@ bool CCADVarInputDlg::CanPaste() {
     if (firstColumn != 1 || lastColumn != 1 || lastRow < firstRow) return false;
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         CCADVarValue variable;
-        if (!LoadStoredVariable(*m_pModule, -(row + 1), variable) || variable.entry.dimensioni != 0) return false;
+        if (!LoadStoredVariable(*m_pModule, -(row + 1), variable) || variable.entry.dimensioni != 0)
+            return false;
     }
     return ClipboardHoldsText();
 }

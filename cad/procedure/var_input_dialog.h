@@ -42,8 +42,8 @@ inline constexpr int kVarApplyDelayMs = 250;
 class CCADVarInputDlg : public CDialog {
   public:
     // Module mode: the variables of module (kind chooses the title).
-    CCADVarInputDlg(RecordDocumento& document, RecordModulo& module, const QString& moduleName, int32_t moduleCode,
-                    int32_t moduleKind, QWidget* parent = nullptr);
+    CCADVarInputDlg(RecordDocumento& document, RecordModulo& module, const QString& moduleName,
+                    int32_t moduleCode, int32_t moduleKind, QWidget* parent = nullptr);
     // Variables-module mode: the variables module of that code, or a new one of that name when
     // the code is 0. m_nModuleCode holds the code of the module opened or created.
     CCADVarInputDlg(RecordDocumento& document, const QString& moduleName, int32_t moduleCode,

@@ -27,7 +27,8 @@ void Enable(CDialog& dialog, int id, bool enabled) {
 
 } // namespace
 
-CCADVarValidateDlg::CCADVarValidateDlg(QWidget* parent) : CDialog(CadTemplate(kTemplateVarValidate), parent) {}
+CCADVarValidateDlg::CCADVarValidateDlg(QWidget* parent)
+    : CDialog(CadTemplate(kTemplateVarValidate), parent) {}
 
 QString CCADVarValidateDlg::ExampleText() const {
     const bool real = m_nType == 1;
@@ -52,7 +53,7 @@ void CCADVarValidateDlg::DoDataExchange(CDataExchange* pDX) {
         m_nCondition2 = std::max(0, m_nCondition2);
     }
     const std::pair<int, std::pair<int32_t*, double*>> bounds[] = {{kEditX1, {&m_nX1, &m_dX1}},
-                                                                  {kEditX2, {&m_nX2, &m_dX2}}};
+                                                                   {kEditX2, {&m_nX2, &m_dX2}}};
     for (const auto& [id, values] : bounds) {
         if (m_nType != 1)
             DDX_IntRange(pDX, id, *values.first, std::numeric_limits<int32_t>::min(),

@@ -111,7 +111,9 @@ TEST_F(VarEditArray, AWidenedColumnWidensEveryColumnNextTimeToo) {
         LVCellInfo cell;
         cell.column = 1;
         cell.point.x = 20;
-        EXPECT_EQ(dialog->Wnd()->SendMessage(WM_LVGRID_NOTIFY, kLVColumnResized, reinterpret_cast<LPARAM>(&cell)), 1);
+        EXPECT_EQ(
+            dialog->Wnd()->SendMessage(WM_LVGRID_NOTIFY, kLVColumnResized, reinterpret_cast<LPARAM>(&cell)),
+            1);
         EXPECT_EQ(dialog->Grid()->GetColumnWidth(0), 20);
         dialog->Wnd()->SendMessage(WM_COMMAND, IDCANCEL, 0);
     }

@@ -20,6 +20,7 @@
 #include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
+#include "cad/procedure/expression/tests/expression_module.h"
 #include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "platform/core/message_box.h"
@@ -41,16 +42,13 @@ inline int32_t RecordMessage(const platform::MessageBoxRequest& request) {
     return platform::kMessageOk;
 }
 
+// The bytes of integer and real values, as the expression tests build them.
+using Values = expression_test::ExpressionModule;
 inline std::vector<uint8_t> Ints(const std::vector<int32_t>& values) {
-    std::vector<uint8_t> bytes(values.size() * 4);
-    if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-    return bytes;
+    return Values::Ints(values);
 }
-
 inline std::vector<uint8_t> Reals(const std::vector<double>& values) {
-    std::vector<uint8_t> bytes(values.size() * 8);
-    if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-    return bytes;
+    return Values::Reals(values);
 }
 
 class VarDialogTest : public ::testing::Test {
@@ -80,8 +78,8 @@ class VarDialogTest : public ::testing::Test {
         return entry.codice;
     }
     // A variable of the module linked to a global one.
-    int32_t AddLinked(RecordModulo& module, VoceVariabile entry, const std::u16string& name, int32_t moduleCode,
-                      int32_t variableCode) {
+    int32_t AddLinked(RecordModulo& module, VoceVariabile entry, const std::u16string& name,
+                      int32_t moduleCode, int32_t variableCode) {
         entry.moduloGlobale = moduleCode;
         entry.codiceGlobale = variableCode;
         return Add(module, entry, name);

@@ -23,8 +23,8 @@ using vartest::VariableEntry;
 class VarInputDlg : public vartest::VarDialogTest {
   protected:
     std::unique_ptr<CCADVarInputDlg> Open(RecordModulo& module) {
-        auto dialog = std::make_unique<CCADVarInputDlg>(*document, module, QStringLiteral("Pianta"), module.codice,
-                                                        module.tipo);
+        auto dialog = std::make_unique<CCADVarInputDlg>(*document, module, QStringLiteral("Pianta"),
+                                                        module.codice, module.tipo);
         EXPECT_TRUE(dialog->Create());
         return dialog;
     }
@@ -57,8 +57,10 @@ TEST_F(VarInputDlg, NamesAreCheckedAsTheyAreTyped) {
         std::string stored;
     };
     const Case cases[] = {
-        {"2piani", "ATTENZIONE! Il nume di una variabile non può iniziare con un carattere numerico..", 0, "base"},
-        {" 2piani", "ATTENZIONE! Il nume di una variabile non può iniziare con un carattere numerico..", 0, "base"},
+        {"2piani", "ATTENZIONE! Il nume di una variabile non può iniziare con un carattere numerico..", 0,
+         "base"},
+        {" 2piani", "ATTENZIONE! Il nume di una variabile non può iniziare con un carattere numerico..", 0,
+         "base"},
         {"luce-netta", "ATTENZIONE! Carattere non valido nel nome della variabile.", 4, "base"},
         {"ALTEZZA", "ATTENZIONE! Nome di variabile esistente!", 7, "base"},
         {"   ", "Il nome inserito è vuoto o contiene solo caratteri spazio.", 3, "base"},
@@ -85,7 +87,9 @@ TEST_F(VarInputDlg, NamesAreCheckedAsTheyAreTyped) {
         EXPECT_EQ(NameOf(*drawing, b), c.stored);
         EXPECT_EQ(NameOf(*drawing, a), "Altezza");
         dialog->Wnd()->SendMessage(WM_COMMAND, IDOK, 0);
-        if (c.message.empty()) EXPECT_EQ(dialog->result(), IDOK);
+        if (c.message.empty()) {
+            EXPECT_EQ(dialog->result(), IDOK);
+        }
     }
 }
 
@@ -317,7 +321,8 @@ TEST_F(VarInputDlg, ANewVariablesModuleIsMadeByName) {
     dialog.Grid()->AppendButton()->click();
     dialog.Wnd()->SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_EQ(dialog.result(), IDOK);
-    EXPECT_EQ(Names(*FindVariablesModule(*document, dialog.m_nModuleCode)), std::vector<std::string>{"Var_1"});
+    EXPECT_EQ(Names(*FindVariablesModule(*document, dialog.m_nModuleCode)),
+              std::vector<std::string>{"Var_1"});
 }
 
 } // namespace

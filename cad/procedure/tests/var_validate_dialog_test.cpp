@@ -21,7 +21,9 @@ class VarValidateDlg : public vartest::VarDialogTest {
         InitUnitSettings();
         VarDialogTest::TearDown();
     }
-    static QLineEdit* Edit(CDialog& dialog, int id) { return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id)); }
+    static QLineEdit* Edit(CDialog& dialog, int id) {
+        return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+    }
     static QString Example(CDialog& dialog) { return qobject_cast<QLabel*>(dialog.GetDlgItem(1666))->text(); }
     static void Click(CDialog& dialog, int id) {
         QTest::mouseClick(dialog.GetDlgItem(id), Qt::LeftButton, {}, QPoint(4, 4));
