@@ -1,5 +1,6 @@
 #include "cad/procedure/proc_edit_base.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -39,16 +40,18 @@ int32_t FunctionPositionOfId(int32_t id) {
 }
 
 // The screen point of the character at the end of the edit's selection (the last character at
-// most): where the menus of the field open.
-QPoint MenuPoint(QLineEdit& edit) {
-    const int length = static_cast<int>(edit.text().size());
-    int end = edit.hasSelectedText() ? edit.selectionEnd() : edit.cursorPosition();
-    end = std::clamp(end, 0, std::max(length - 1, 0));
+// most): where the menus of the field open. Measured from the caret, so the selection stays.
+QPoint MenuPoint(const QLineEdit& edit) {
+    const QString text = edit.text();
+    const int length = static_cast<int>(text.size());
     const int caret = edit.cursorPosition();
-    edit.setCursorPosition(end);
+    int end = edit.hasSelectedText() ? edit.selectionEnd() : caret;
+    end = std::clamp(end, 0, std::max(length - 1, 0));
+    const QFontMetrics metrics(edit.font());
+    const int shift = end >= caret ? metrics.horizontalAdvance(text.mid(caret, end - caret))
+                                   : -metrics.horizontalAdvance(text.mid(end, caret - end));
     const QRect rect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    edit.setCursorPosition(caret);
-    return edit.mapToGlobal(rect.topLeft());
+    return edit.mapToGlobal(QPoint(rect.left() + shift, rect.top()));
 }
 
 } // namespace
@@ -213,8 +216,11 @@ void CProcEditBaseDlg::StartPick() {
     if (quantity < 0) return;
     if (!view->StartObjectPick(quantity)) return;
     // The dialog leaves the screen so that the whole drawing can be picked from.
-    savedRect_ = geometry();
+    savedPos_ = pos();
     move(-2 * width(), y());
+    // The view follows the pointer as it moves, not only while a button is held.
+    savedTracking_ = hasMouseTracking();
+    setMouseTracking(true);
     grabMouse();
     picking_ = true;
     if (QWidget* target = view->PickWidget()) target->update();
@@ -231,8 +237,9 @@ void CProcEditBaseDlg::PickMouse(UINT message, const QPoint& globalPoint, bool r
 
 void CProcEditBaseDlg::EndPick(bool insert) {
     releaseMouse();
+    setMouseTracking(savedTracking_);
     picking_ = false;
-    move(savedRect_.topLeft());
+    move(savedPos_);
     if (QLineEdit* edit = pickTarget_) {
         edit->setEnabled(true);
         edit->setFocus();

@@ -6,7 +6,7 @@
 // text, in which every identifier is its number between backslashes.
 #pragma once
 
-#include <QRect>
+#include <QPoint>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +89,7 @@ class CProcEditBaseDlg : public CCADDialog {
     void EndPick(bool insert);
 
     bool picking_ = false;
-    QRect savedRect_;
+    QPoint savedPos_;
+    bool savedTracking_ = false;
     QLineEdit* pickTarget_ = nullptr;
 };
