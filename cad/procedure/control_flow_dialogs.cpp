@@ -181,12 +181,10 @@ BOOL CProcEditAssDlg::OnInitDialog() {
     SetControlAnsiText(*this, kAssIndice1, index1Text);
     SetControlAnsiText(*this, kAssIndice2, index2Text);
     SetControlAnsiText(*this, kAssCommento, comment);
-    // The template's static gives its place to the painted preview.
+    // The preview paints over the whole of the template's static.
     if (QWidget* placeholder = GetDlgItem(kAssAnteprima)) {
-        preview_ = new CAssegnazioneStc(this, placeholder->parentWidget());
-        preview_->setGeometry(placeholder->geometry());
-        delete placeholder;
-        SetDlgCtrlID(preview_, kAssAnteprima);
+        preview_ = new CAssegnazioneStc(this, placeholder);
+        preview_->setGeometry(placeholder->rect());
         preview_->show();
     }
     for (int id : {kAssEspressione, kAssIndice1, kAssIndice2})
