@@ -91,6 +91,9 @@ class ExpressionEntry : public proceduredialogtest::ProcedureWindow {
         modalguard::WhenModal<CProcEditIfThenDlg>([&](CProcEditIfThenDlg& d) {
             QLineEdit* field = Field(d, kIfField);
             ASSERT_NE(field, nullptr);
+            // The keys are the active window's shortcuts.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             field->setFocus();
             body(d, *field);
             ran = true;
