@@ -16,6 +16,7 @@
 #include "cad/app/analysis_link.h"
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/engine_document_callbacks.h"
+#include "cad/app/engine_text.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
@@ -33,8 +34,10 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/procedure/action_program_host.h"
+#include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/tree/action_host.h"
+#include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
@@ -115,6 +118,11 @@ BOOL CCADBaseApp::InitInstance() {
             return app ? static_cast<QWidget*>(app->m_pMainWnd) : nullptr;
         },
         {}});
+    // Block code texts name object types and placed modules; the control-flow blocks edit in
+    // their dialogs.
+    SetCodeTextServices(CodeTextServices{&ObjectTypeNameId,
+                                         [] { return CADApp() ? CADApp()->EngineDocument() : nullptr; }});
+    InstallControlFlowEditors();
     // The clipboard document, document import and the metafile export are the program's work.
     InstallDocumentCallbacks();
     // A pick that hits several objects lets the user choose among them; a process module is hit

@@ -1,4 +1,5 @@
 #include "cad/app/cad_resources.h"
+#include "cad/app/proc_edit_resources.h"
 
 #include <iterator>
 
@@ -13,6 +14,7 @@ const int kMainMenuCount = static_cast<int>(std::size(kMainMenu));
 const int kModuleMenuCount = static_cast<int>(std::size(kModuleMenu));
 const int kVariableGridMenuCount = static_cast<int>(std::size(kVariableGridMenu));
 const int kAcceleratorCount = static_cast<int>(std::size(kAccelerators));
+const int kProcEditAcceleratorCount = static_cast<int>(std::size(kProcEditAccelerators));
 
 void InstallCADResourceStrings() {
     platform::SetResourceStrings(&cad::FindString);
