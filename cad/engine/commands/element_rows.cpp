@@ -115,18 +115,18 @@ void ModificaOggettoDim_MOD_EPL(RecordInput& record, int32_t mode, int32_t n) {
         const int32_t startLabels[3] = {12016, 12017, 12018};
         const int32_t startDescriptions[3] = {12019, 12020, 12021};
         for (int32_t i = 0; i < 3; ++i)
-            ImpostaRigaProprieta(table.rows[i], startDescriptions[i], startLabels[i], kUnitaLunghezza,
+            ImpostaRigaProprieta(table.rows[i], startDescriptions[i], startLabels[i], kUnitaRigaLunghezza,
                                  kVariabileReale, 8, kRigaSolaLettura);
         // The closing element of a closed polyline ends at the first point: its end is not its own.
         const bool closing = o.fissa[kOffPolilineaChiusa] != 0 && n == count;
         for (int32_t i = 0; i < np; ++i) {
             const int32_t flags = closing && i >= np - 3 ? kRigaSolaLettura : 0;
             ImpostaRigaProprieta(table.rows[3 + i], points->descriptions[i], points->labels[i],
-                                 kUnitaLunghezza, kVariabileReale, 8, flags);
+                                 kUnitaRigaLunghezza, kVariabileReale, 8, flags);
         }
-        ImpostaRigaProprieta(table.rows[np + 3], 11987, 11985, kUnitaLunghezza, kVariabileReale, 8,
+        ImpostaRigaProprieta(table.rows[np + 3], 11987, 11985, kUnitaRigaLunghezza, kVariabileReale, 8,
                              kSpessore);
-        ImpostaRigaProprieta(table.rows[np + 4], 11988, 11986, kUnitaLunghezza, kVariabileReale, 8,
+        ImpostaRigaProprieta(table.rows[np + 4], 11988, 11986, kUnitaRigaLunghezza, kVariabileReale, 8,
                              kSpessore);
         table.captionId = points->caption;
         PosizioniValoriRighe(table.rows, 1, rows);
@@ -209,56 +209,56 @@ int32_t RigheQuota(int32_t kind, int32_t t, int32_t u, RigaQuota* rows, int32_t&
     case 10:
         if (t == 1) {
             caption = 11961;
-            add(kCampoX, 12169, 12176, kUnitaLunghezza, 0);
-            add(kCampoY, 12170, 12175, kUnitaLunghezza, 0);
+            add(kCampoX, 12169, 12176, kUnitaRigaLunghezza, 0);
+            add(kCampoY, 12170, 12175, kUnitaRigaLunghezza, 0);
             text = false;
         } else {
-            add(kCampoQuota, 12165, 12166, kUnitaLunghezza, kRigaSolaLettura);
-            add(kCampoX, 12169, 12177, kUnitaLunghezza, 0);
-            add(kCampoY, 12170, 12178, kUnitaLunghezza, 0);
+            add(kCampoQuota, 12165, 12166, kUnitaRigaLunghezza, kRigaSolaLettura);
+            add(kCampoX, 12169, 12177, kUnitaRigaLunghezza, 0);
+            add(kCampoY, 12170, 12178, kUnitaRigaLunghezza, 0);
         }
         break;
     case 20:
         if (t == 1) {
             caption = 11961;
-            add(kCampoX, 12183, 12187, kUnitaLunghezza, kRigaPositiva);
-            add(kCampoY, 12184, 12188, kUnitaAngolo, 0);
+            add(kCampoX, 12183, 12187, kUnitaRigaLunghezza, kRigaPositiva);
+            add(kCampoY, 12184, 12188, kUnitaRigaAngolo, 0);
             text = false;
         } else {
-            add(kCampoQuota, 12165, 12166, kUnitaAngolo, kRigaSolaLettura);
-            add(kCampoX, 12185, 12189, kUnitaLunghezza, kRigaPositiva);
-            add(kCampoY, 12186, 12190, kUnitaAngolo, 0);
+            add(kCampoQuota, 12165, 12166, kUnitaRigaAngolo, kRigaSolaLettura);
+            add(kCampoX, 12185, 12189, kUnitaRigaLunghezza, kRigaPositiva);
+            add(kCampoY, 12186, 12190, kUnitaRigaAngolo, 0);
         }
         break;
     case 30:
     case 70:
-        add(kCampoQuota, 12165, 12166, kUnitaLunghezza, kRigaSolaLettura);
-        add(kCampoX, 12169, 12177, kUnitaLunghezza, 0);
-        add(kCampoY, 12170, 12178, kUnitaLunghezza, 0);
+        add(kCampoQuota, 12165, 12166, kUnitaRigaLunghezza, kRigaSolaLettura);
+        add(kCampoX, 12169, 12177, kUnitaRigaLunghezza, 0);
+        add(kCampoY, 12170, 12178, kUnitaRigaLunghezza, 0);
         break;
     case 40:
     case 50:
     case 60:
-        add(kCampoX, 12169, 12177, kUnitaLunghezza, 0);
-        add(kCampoY, 12170, 12178, kUnitaLunghezza, 0);
+        add(kCampoX, 12169, 12177, kUnitaRigaLunghezza, 0);
+        add(kCampoY, 12170, 12178, kUnitaRigaLunghezza, 0);
         text = t == u;
         break;
     case 80:
-        add(kCampoQuota, 12165, 12166, kUnitaAngolo, kRigaSolaLettura);
-        add(kCampoX, 12185, 12189, kUnitaLunghezza, 0);
-        add(kCampoY, 12186, 12190, kUnitaAngolo, 0);
+        add(kCampoQuota, 12165, 12166, kUnitaRigaAngolo, kRigaSolaLettura);
+        add(kCampoX, 12185, 12189, kUnitaRigaLunghezza, 0);
+        add(kCampoY, 12186, 12190, kUnitaRigaAngolo, 0);
         break;
     default:
         return 0;
     }
     if (text) {
-        add(kCampoDT, 12171, 12179, kUnitaLunghezza, kRigaNonLegabile);
-        add(kCampoDN, 12172, 12180, kUnitaLunghezza, kRigaNonLegabile);
-        add(kCampoRot, 12173, 12181, kUnitaAngolo, kRigaNonLegabile);
+        add(kCampoDT, 12171, 12179, kUnitaRigaLunghezza, kRigaNonLegabile);
+        add(kCampoDN, 12172, 12180, kUnitaRigaLunghezza, kRigaNonLegabile);
+        add(kCampoRot, 12173, 12181, kUnitaRigaAngolo, kRigaNonLegabile);
         if (kind == 60)
-            add(kCampoTesto, 12191, 12192, kUnitaNumero, 0);
+            add(kCampoTesto, 12191, 12192, kUnitaRigaNumero, 0);
         else
-            add(kCampoTesto, 12174, 12182, kUnitaNumero, 0);
+            add(kCampoTesto, 12174, 12182, kUnitaRigaNumero, 0);
     }
     return n;
 }

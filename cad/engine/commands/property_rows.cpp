@@ -125,37 +125,37 @@ struct Voce {
     int32_t at;
     Regola regola = Regola::kCosi;
     Limite limite = Limite::kNessuno;
-    int32_t unita = kUnitaLunghezza;
+    int32_t unita = kUnitaRigaLunghezza;
     int32_t tipo = kVariabileReale;
     int32_t byte = kDimSlot;
     int32_t flags = 0;
 };
 
 Voce Reale(int32_t label, int32_t descr, int32_t at, Regola regola = Regola::kCosi,
-           Limite limite = Limite::kNessuno, int32_t unita = kUnitaLunghezza, int32_t flags = 0) {
+           Limite limite = Limite::kNessuno, int32_t unita = kUnitaRigaLunghezza, int32_t flags = 0) {
     return {label, descr, Fonte::kReale, at, regola, limite, unita, kVariabileReale, kDimSlot, flags};
 }
 Voce Numero(int32_t label, int32_t descr, Fonte fonte, int32_t at, Regola regola, int32_t flags,
             Limite limite = Limite::kNessuno) {
-    return {label, descr, fonte, at, regola, limite, kUnitaNumero, kVariabileIntera, kDimSlot, flags};
+    return {label, descr, fonte, at, regola, limite, kUnitaRigaNumero, kVariabileIntera, kDimSlot, flags};
 }
 Voce Testo(int32_t label, int32_t descr, Fonte fonte, int32_t bytes, int32_t flags) {
     return {label,        descr,           fonte, 0,    Regola::kCosi, Limite::kNessuno,
-            kUnitaNumero, kVariabileTesto, bytes, flags};
+            kUnitaRigaNumero, kVariabileTesto, bytes, flags};
 }
 Voce Misura(int32_t which) {
     static constexpr int32_t kLabel[] = {11971, 11975, 11973, 11977, 11979};
-    static constexpr int32_t kUnita[] = {kUnitaLunghezza, kUnitaLunghezza, kUnitaArea, kUnitaArea,
-                                         kUnitaVolume};
+    static constexpr int32_t kUnita[] = {kUnitaRigaLunghezza, kUnitaRigaLunghezza, kUnitaRigaArea, kUnitaRigaArea,
+                                         kUnitaRigaVolume};
     return {kLabel[which],    kLabel[which] + 1, Fonte::kMisura,  which,    Regola::kCosi,
             Limite::kNessuno, kUnita[which],     kVariabileReale, kDimSlot, kRigaSolaLettura};
 }
 
 void Spessori(std::vector<Voce>& v) {
     const int32_t flags = kRigaNonNegativa | kRigaNonLegabile;
-    v.push_back({11985, 11987, Fonte::kSpessore, 0, Regola::kCosi, Limite::kNessuno, kUnitaLunghezza,
+    v.push_back({11985, 11987, Fonte::kSpessore, 0, Regola::kCosi, Limite::kNessuno, kUnitaRigaLunghezza,
                  kVariabileReale, kDimSlot, flags});
-    v.push_back({11986, 11988, Fonte::kSpessore, 1, Regola::kCosi, Limite::kNessuno, kUnitaLunghezza,
+    v.push_back({11986, 11988, Fonte::kSpessore, 1, Regola::kCosi, Limite::kNessuno, kUnitaRigaLunghezza,
                  kVariabileReale, kDimSlot, flags});
 }
 
@@ -187,7 +187,7 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     const int32_t ge0 = kRigaNonNegativa, gt0 = kRigaPositiva;
     switch (o.tipo) {
     case kTipoPunto:
-        v.push_back(Reale(12026, 12027, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaNumero, gt0));
+        v.push_back(Reale(12026, 12027, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, gt0));
         return true;
     case kTipoRetta:
         Punti(v, 12031, 12034, 1);
@@ -205,18 +205,18 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
         v.push_back(Misura(kMisuraArea));
         return true;
     case kTipoArcoCerchio:
-        v.push_back(Reale(12083, 12085, 96, Regola::kAssoluto, pos, kUnitaLunghezza, ge0));
-        v.push_back(Reale(12024, 12025, 104, Regola::kGiro, Limite::kNessuno, kUnitaAngolo));
-        v.push_back(Reale(12084, 12086, 112, Regola::kAmpiezza, nz, kUnitaAngolo));
+        v.push_back(Reale(12083, 12085, 96, Regola::kAssoluto, pos, kUnitaRigaLunghezza, ge0));
+        v.push_back(Reale(12024, 12025, 104, Regola::kGiro, Limite::kNessuno, kUnitaRigaAngolo));
+        v.push_back(Reale(12084, 12086, 112, Regola::kAmpiezza, nz, kUnitaRigaAngolo));
         Spessori(v);
         v.push_back(Misura(kMisuraLunghezza));
         v.push_back(Misura(kMisuraArea));
         return true;
     case kTipoArcoEllisse:
-        v.push_back(Reale(12091, 12095, 96, Regola::kAssoluto, nz, kUnitaLunghezza, ge0));
-        v.push_back(Reale(12092, 12096, 104, Regola::kAssoluto, nz, kUnitaLunghezza, ge0));
-        v.push_back(Reale(12093, 12097, 112, Regola::kGiro, Limite::kNessuno, kUnitaAngolo));
-        v.push_back(Reale(12094, 12098, 120, Regola::kAmpiezza, nz, kUnitaAngolo));
+        v.push_back(Reale(12091, 12095, 96, Regola::kAssoluto, nz, kUnitaRigaLunghezza, ge0));
+        v.push_back(Reale(12092, 12096, 104, Regola::kAssoluto, nz, kUnitaRigaLunghezza, ge0));
+        v.push_back(Reale(12093, 12097, 112, Regola::kGiro, Limite::kNessuno, kUnitaRigaAngolo));
+        v.push_back(Reale(12094, 12098, 120, Regola::kAmpiezza, nz, kUnitaRigaAngolo));
         Spessori(v);
         v.push_back(Misura(kMisuraLunghezza));
         v.push_back(Misura(kMisuraArea));
@@ -225,8 +225,8 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     case kTipoEllisse: {
         const bool rect = o.tipo == kTipoRettangolo;
         const Regola regola = rect ? Regola::kCosi : Regola::kAssoluto;
-        v.push_back(Reale(rect ? 12101 : 12121, rect ? 12103 : 12123, 96, regola, nz, kUnitaLunghezza, ge0));
-        v.push_back(Reale(rect ? 12102 : 12122, rect ? 12104 : 12124, 104, regola, nz, kUnitaLunghezza, ge0));
+        v.push_back(Reale(rect ? 12101 : 12121, rect ? 12103 : 12123, 96, regola, nz, kUnitaRigaLunghezza, ge0));
+        v.push_back(Reale(rect ? 12102 : 12122, rect ? 12104 : 12124, 104, regola, nz, kUnitaRigaLunghezza, ge0));
         Spessori(v);
         v.push_back(Misura(kMisuraPerimetro));
         v.push_back(Misura(kMisuraArea));
@@ -235,9 +235,9 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     case kTipoCerchio:
     case kTipoPoligono:
         if (o.tipo == kTipoCerchio)
-            v.push_back(Reale(12111, 12112, 96, Regola::kAssoluto, pos, kUnitaLunghezza, ge0));
+            v.push_back(Reale(12111, 12112, 96, Regola::kAssoluto, pos, kUnitaRigaLunghezza, ge0));
         else {
-            v.push_back(Reale(12083, 12085, 96, Regola::kAssoluto, pos, kUnitaLunghezza, ge0));
+            v.push_back(Reale(12083, 12085, 96, Regola::kAssoluto, pos, kUnitaRigaLunghezza, ge0));
             v.push_back(Numero(12132, 12134, Fonte::kIntero, kOffPoligonoLati, Regola::kLati21, kRigaLati,
                                Limite::kLati));
         }
@@ -255,12 +255,12 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
     }
     case kTipoQuota: {
         const int32_t flags = kRigaPositiva | kRigaNonLegabile;
-        v.push_back(Reale(12161, 12163, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaLunghezza, flags));
-        v.push_back(Reale(12162, 12164, 104, Regola::kPositivoOUno, Limite::kNessuno, kUnitaNumero, flags));
+        v.push_back(Reale(12161, 12163, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaLunghezza, flags));
+        v.push_back(Reale(12162, 12164, 104, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, flags));
         return true;
     }
     case kTipoRiempimento: {
-        v.push_back(Reale(12201, 12211, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaNumero, gt0));
+        v.push_back(Reale(12201, 12211, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, gt0));
         v.push_back(Numero(12202, 12212, Fonte::kAssociata, 0, Regola::kCosi, kRigaSolaLettura));
         const int32_t mode = ModoFill(o);
         if ((mode == 1 || mode == 4) && FillCompleto(o)) {
@@ -268,33 +268,33 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
                                kRigaNonLegabile));
             for (int32_t k = 0; k < 6; ++k)
                 v.push_back(Reale(12205 + k, 12215 + k, kOffRiempimentoSfumatura + 8 + 8 * k, Regola::kCosi,
-                                  Limite::kNessuno, kUnitaNumero, kRigaNonLegabile));
+                                  Limite::kNessuno, kUnitaRigaNumero, kRigaNonLegabile));
         } else if (mode == 3) {
             v.push_back(Testo(12203, 12213, Fonte::kNomeFill, 256, kRigaSolaLettura));
         }
         return true;
     }
     case kTipoImmagine:
-        v.push_back(Reale(12251, 12262, 96, Regola::kAssoluto, nz, kUnitaLunghezza, gt0));
-        v.push_back(Reale(12252, 12263, 104, Regola::kAssoluto, nz, kUnitaLunghezza, gt0));
+        v.push_back(Reale(12251, 12262, 96, Regola::kAssoluto, nz, kUnitaRigaLunghezza, gt0));
+        v.push_back(Reale(12252, 12263, 104, Regola::kAssoluto, nz, kUnitaRigaLunghezza, gt0));
         // The corner shifts in their stored order: x and y of corner 1, then of corners 2 to 4.
         for (int32_t k = 0; k < 8; ++k)
             v.push_back(Reale(12253 + k, 12264 + k, 112 + 8 * k));
-        v.push_back({12261, 12272, Fonte::kDeformazione, 0, Regola::kCosi, Limite::kNessuno, kUnitaNumero,
+        v.push_back({12261, 12272, Fonte::kDeformazione, 0, Regola::kCosi, Limite::kNessuno, kUnitaRigaNumero,
                      kVariabileReale, kDimSlot, kRigaSolaLettura});
         return true;
     case kTipoScritta:
-        v.push_back(Reale(12221, 12224, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaNumero, gt0));
+        v.push_back(Reale(12221, 12224, 96, Regola::kPositivoOUno, Limite::kNessuno, kUnitaRigaNumero, gt0));
         v.push_back(Numero(12223, 12226, Fonte::kByte, kOffScrittaAncora, Regola::kAncora,
                            kRigaAncora | kRigaNonLegabile));
         v.push_back(Testo(12222, 12225, Fonte::kTestoScritta, 2 * kMaxCaratteriScritta, kRigaTestoVisibile));
         return true;
     case kTipoTesto:
         v.push_back(Reale(12231, 12236, kOffTestoFattore, Regola::kPositivoOUno, Limite::kNessuno,
-                          kUnitaNumero, gt0));
-        v.push_back(Reale(12232, 12237, kOffTestoPassoX, Regola::kCosi, Limite::kNessuno, kUnitaLunghezza,
+                          kUnitaRigaNumero, gt0));
+        v.push_back(Reale(12232, 12237, kOffTestoPassoX, Regola::kCosi, Limite::kNessuno, kUnitaRigaLunghezza,
                           kRigaNonLegabile));
-        v.push_back(Reale(12233, 12238, kOffTestoPassoY, Regola::kCosi, Limite::kNessuno, kUnitaLunghezza,
+        v.push_back(Reale(12233, 12238, kOffTestoPassoY, Regola::kCosi, Limite::kNessuno, kUnitaRigaLunghezza,
                           kRigaNonLegabile));
         v.push_back(Numero(12234, 12239, Fonte::kByte, kOffTestoAncora, Regola::kAncora,
                            kRigaAncora | kRigaNonLegabile));
@@ -305,7 +305,7 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
         v.push_back(Testo(12301, 12305, Fonte::kNomeModulo, 256, kRigaSolaLettura));
         for (int32_t k = 0; k < 3; ++k)
             v.push_back(
-                Reale(12302 + k, 12306 + k, kOffModuloScala + 8 * k, Regola::kCosi, pos, kUnitaNumero, gt0));
+                Reale(12302 + k, 12306 + k, kOffModuloScala + 8 * k, Regola::kCosi, pos, kUnitaRigaNumero, gt0));
         return true;
     case kTipoSuperficie:
         v.push_back(Misura(kMisuraSuperficie));
@@ -315,13 +315,13 @@ bool RigheTipo(const OggettoEspanso& o, std::vector<Voce>& v) {
         return true;
     case kTipoPrisma:
         for (int32_t k = 0; k < 3; ++k)
-            v.push_back(Reale(13011 + k, 13014 + k, 96 + 8 * k, Regola::kCosi, pos, kUnitaLunghezza, gt0));
+            v.push_back(Reale(13011 + k, 13014 + k, 96 + 8 * k, Regola::kCosi, pos, kUnitaRigaLunghezza, gt0));
         v.push_back(Misura(kMisuraSuperficie));
         v.push_back(Misura(kMisuraVolume));
         return true;
     case kTipoCilindro:
-        v.push_back(Reale(13021, 13024, 96, Regola::kCosi, pos, kUnitaLunghezza, gt0));
-        v.push_back(Reale(13022, 13025, 104, Regola::kCosi, pos, kUnitaLunghezza, gt0));
+        v.push_back(Reale(13021, 13024, 96, Regola::kCosi, pos, kUnitaRigaLunghezza, gt0));
+        v.push_back(Reale(13022, 13025, 104, Regola::kCosi, pos, kUnitaRigaLunghezza, gt0));
         v.push_back(Numero(13023, 13026, Fonte::kIntero, 112, Regola::kLati80, 0, Limite::kLati));
         v.push_back(Misura(kMisuraSuperficie));
         v.push_back(Misura(kMisuraVolume));
@@ -650,7 +650,7 @@ int32_t Riempi(RecordDocumento& d, RecordInput& r) {
     DimensionaTabellaProprieta(t, n, kDimSlot * n + kRiservaValori);
     if (!t.rows) return 0;
     for (int32_t k = 0; k < kRighePosizione; ++k)
-        ImpostaRigaProprieta(t.rows[k], 12007 + k, 12001 + k, k < 3 ? kUnitaLunghezza : kUnitaAngolo,
+        ImpostaRigaProprieta(t.rows[k], 12007 + k, 12001 + k, k < 3 ? kUnitaRigaLunghezza : kUnitaRigaAngolo,
                              kVariabileReale, kDimSlot, 0);
     for (int32_t k = 0; k < static_cast<int32_t>(voci.size()); ++k) {
         const Voce& v = voci[static_cast<size_t>(k)];

@@ -123,11 +123,11 @@ inline constexpr int32_t kRigaTestoVisibile = 1024; // text must hold a visible 
 
 // Unit codes of a property row: the dialog shows and reads the value in the user's unit of the
 // kind; the value buffer always holds metres, square and cubic metres and radians.
-inline constexpr int32_t kUnitaNumero = 100;
-inline constexpr int32_t kUnitaLunghezza = 101;
-inline constexpr int32_t kUnitaArea = 102;
-inline constexpr int32_t kUnitaVolume = 103;
-inline constexpr int32_t kUnitaAngolo = 201;
+inline constexpr int32_t kUnitaRigaNumero = 100;
+inline constexpr int32_t kUnitaRigaLunghezza = 101;
+inline constexpr int32_t kUnitaRigaArea = 102;
+inline constexpr int32_t kUnitaRigaVolume = 103;
+inline constexpr int32_t kUnitaRigaAngolo = 201;
 
 // Value kinds of a property row are the variable type codes of variables.h: kVariabileIntera (the
 // first 4 bytes of an 8-byte slot), kVariabileReale (8 bytes), kVariabileTesto (UTF-16 with its

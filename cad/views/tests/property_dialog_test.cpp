@@ -415,7 +415,7 @@ TEST_F(PropertyDialog, RowBoundToAVariableShowsItsValueAndUnbindsWithParametroAs
 TEST_F(PropertyDialog, ClickOnTheTextRowEditsTheMultiLineText) {
     TabellaProprieta& table = record->properties.object;
     DimensionaTabellaProprieta(table, 1, 128);
-    ImpostaRigaProprieta(table.rows[0], 12240, 12235, kUnitaNumero, kVariabileTesto, 128,
+    ImpostaRigaProprieta(table.rows[0], 12240, 12235, kUnitaRigaNumero, kVariabileTesto, 128,
                          kRigaSolaLettura | kRigaTestoMultiriga | kRigaTestoVisibile);
     PosizioniValoriRighe(table.rows, 1, 1);
     ImpostaValoreTestoRiga(table, 1, u"Fare clic per la modifica del testo");
@@ -517,7 +517,7 @@ TEST_F(PropertyDialog, TwentyFiveRowsScrollByPagesAndToTheBottom) {
     TabellaProprieta& table = record->properties.object;
     DimensionaTabellaProprieta(table, 25, 25 * 8);
     for (int32_t k = 1; k <= 25; ++k)
-        ImpostaRigaProprieta(table.rows[k - 1], 0, 0, kUnitaNumero, kVariabileReale, 8, kRigaNonLegabile);
+        ImpostaRigaProprieta(table.rows[k - 1], 0, 0, kUnitaRigaNumero, kVariabileReale, 8, kRigaNonLegabile);
     PosizioniValoriRighe(table.rows, 1, 25);
     for (int32_t k = 1; k <= 25; ++k)
         ImpostaValoreRealeRiga(table, k, k);

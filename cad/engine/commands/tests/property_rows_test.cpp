@@ -264,7 +264,7 @@ TEST_F(ObjectProperties, EveryTypeShowsItsPlacementThenItsOwnRows) {
         EXPECT_EQ(Table().captionId, k.name);
         for (int32_t r = 1; r <= 6; ++r) {
             EXPECT_EQ(Table().rows[r - 1].labelId, 12000 + r);
-            EXPECT_EQ(Table().rows[r - 1].unit, r <= 3 ? kUnitaLunghezza : kUnitaAngolo);
+            EXPECT_EQ(Table().rows[r - 1].unit, r <= 3 ? kUnitaRigaLunghezza : kUnitaRigaAngolo);
         }
         EXPECT_DOUBLE_EQ(ValoreRealeRiga(Table(), 3), 3.0);
         // The values lie one after the other.
@@ -283,7 +283,7 @@ TEST_F(ObjectProperties, RowsShowTheObjectsValuesAndMeasures) {
     EXPECT_NEAR(ValoreRealeRiga(Table(), Row(11975)), 4 * kPi, kTol);
     EXPECT_NEAR(ValoreRealeRiga(Table(), Row(11973)), 4 * kPi, kTol);
     EXPECT_EQ(Table().rows[Row(11973) - 1].flags, kRigaSolaLettura);
-    EXPECT_EQ(Table().rows[Row(11973) - 1].unit, kUnitaArea);
+    EXPECT_EQ(Table().rows[Row(11973) - 1].unit, kUnitaRigaArea);
 }
 
 TEST_F(ObjectProperties, AModuleInstanceShowsTheNameOfTheModuleItPlaces) {
