@@ -14,6 +14,8 @@
 #include "analysis/app/print_file.h"
 #include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/material_block.h"
+#include "analysis/engine/calc/shear_data.h"
+#include "analysis/engine/calc/shear_verification.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/masks/material_tables.h"
@@ -367,8 +369,13 @@ namespace {
 using pxrtest::PxrAppTest;
 
 // Masks answered as a user who goes straight through them: "Avanti" up to "Fine" in a wizard,
-// OK in a single mask, keeping every value shown.
-int32_t GoThrough(MaskDescriptor&, int32_t flags) {
+// OK in a single mask, keeping every value shown but for the tick that derives the shear
+// quantities at the verification temperature.
+int32_t GoThrough(MaskDescriptor& descriptor, int32_t flags) {
+    if (descriptor.key == kShearMaskHot) {
+        const int32_t ticked = 1;
+        if (uint8_t* row = MaskValues(descriptor)) std::memcpy(row, &ticked, sizeof ticked);
+    }
     if (flags & kDialogFinish) return kMaskButtonFinish;
     if (flags & kDialogNext) return kMaskButtonNext;
     return kMaskButtonOk;
@@ -470,6 +477,41 @@ TEST_F(AnalysedReportTest, TheDomainsReportAfterTheStaticAnalysisMatchesItsGolde
     int32_t title = 0;
     ExpectSameLines(RunReport(5, title, root.path()), Golden("domains_report.txt"));
     EXPECT_EQ(title, 11053);
+}
+
+// The entered part of the shear data (materials, a stirrup of two upright legs of 8 mm every 0.15 m,
+// the chord zones holding the bars) and one shear action.
+void AddShearData() {
+    RecordDOC& doc = DOC();
+    doc.shearKind = 1;
+    DatiTaglio s{};
+    s.Fck = 30e6;
+    s.Fcd = 17e6;
+    s.Fctd = 1.2e6;
+    s.Cs = 1.5;
+    s.V = 0.5;
+    s.Fyk = 450e6;
+    s.Fyd = 391.3e6;
+    s.Ha1 = s.Ha2 = 0.08;
+    s.Bracci[0] = {1, 0.008, 0.15, 0.04, 0.15, 0.0};
+    s.Bracci[1] = {1, 0.008, 0.15, 0.26, 0.15, 0.0};
+    PutBoxPacket(&s, kShearDataSaved, 0, kBoxShearData, 0);
+    AzioneTaglio a{};
+    a.NEd = -1e5;
+    a.MEd = 2e4;
+    a.VEd = 5e4;
+    PutBoxPacket(&a, sizeof a, 1, kBoxShearActions, 0);
+}
+
+TEST_F(AnalysedReportTest, TheShearReportAfterTheShearVerificationMatchesItsGoldenFile) {
+    AddStaticActions();
+    AddShearData();
+    RunCommand(kCommandShear);
+    ASSERT_NE(DOC().analysisBits & kAnalysisShear, 0)
+        << ::testing::PrintToString(boxes) << ::testing::PrintToString(checks);
+    int32_t title = 0;
+    ExpectSameLines(RunReport(6, title, root.path()), Golden("shear_report.txt"));
+    EXPECT_EQ(title, 11054);
 }
 
 } // namespace
