@@ -12,16 +12,22 @@
 #include <utility>
 
 #include "analysis/app/print_file.h"
-#include "analysis/engine/masks/mask_descriptor.h"
-#include "analysis/engine/output/report_writer.h"
+#include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/material_block.h"
+#include "analysis/engine/calc/shear_data.h"
+#include "analysis/engine/calc/shear_verification.h"
+#include "analysis/engine/masks/mask_descriptor.h"
+#include "analysis/engine/masks/mask_pages.h"
+#include "analysis/engine/masks/material_tables.h"
+#include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/bar_layouts.h"
-#include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/boundary.h"
+#include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "app_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -354,6 +360,158 @@ TEST_F(PxrAppTest, AReportEndsItsOutputFileWhereTheReportEnds) {
     const QByteArray text = older.readAll();
     EXPECT_FALSE(text.contains('\x01')) << "nothing of the older text is left";
     EXPECT_TRUE(text.endsWith("\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+// Masks answered as a user who goes straight through them: "Avanti" up to "Fine" in a wizard,
+// OK in a single mask, keeping every value shown but for the tick that derives the shear
+// quantities at the verification temperature.
+int32_t GoThrough(MaskDescriptor& descriptor, int32_t flags) {
+    if (descriptor.key == kShearMaskHot) {
+        const int32_t ticked = 1;
+        if (uint8_t* row = MaskValues(descriptor)) std::memcpy(row, &ticked, sizeof ticked);
+    }
+    if (flags & kDialogFinish) return kMaskButtonFinish;
+    if (flags & kDialogNext) return kMaskButtonNext;
+    return kMaskButtonOk;
+}
+
+// The fixture project with real material tables (C30/37 of siliceous aggregates, B450C bars), the
+// hole's outline and cavity values as the masks store them, and elements of 15 mm (the coarsest
+// the hole's 50 mm edges allow), so that the mesh, the thermal analysis and the domain run in a
+// moment.
+void MakeAnalysedFixture() {
+    MakeFixtureProject({101, 102, 103, 104});
+    int32_t size = 0, count = 0, flag = 0;
+    auto section = std::make_unique<SezGeoRecord>();
+    std::memcpy(section.get(), GetBoxPacket(size, count, 1001, flag), sizeof *section);
+    DefaultConcreteThermalTables(*section);
+    DefaultConcreteStaticTables(*section, kAggregatesSiliceous, 0);
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
+    auto hole = std::make_unique<SezGeoRecord>();
+    std::memcpy(hole.get(), GetBoxPacket(size, count, 1002, flag), sizeof *hole);
+    // Xo, Yo, D and the vertex count, with the outline the mask makes of them.
+    hole->element.dimensionCount = 4;
+    GetSezGeoNV(hole->element.dimensions, hole->element.vertexCount, 1008);
+    GetSezGeoXY(hole->element.dimensions, hole->element.vertices, 1008);
+    hole->cavityCc = 25.0;
+    hole->cavityCi = 0.7;
+    hole->cavityCe = 1.0; // the cavity walls exchange by radiation
+    PutBoxPacket(hole.get(), sizeof *hole, 0, 1002, 1);
+    auto bars = std::make_unique<SezArmRecord>();
+    std::memcpy(bars.get(), GetBoxPacket(size, count, 2001, flag), sizeof *bars);
+    DefaultRebarStaticTables(*bars, 1);
+    PutBoxPacket(bars.get(), sizeof *bars, 0, 2001, 1);
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.015;
+}
+
+// Runs analysis command code as the menu item does.
+void RunCommand(int32_t code) {
+    CommandResult result{};
+    MenuNode node{code, 0, 0, 0, 0};
+    Esegui(node, result);
+}
+
+class AnalysedReportTest : public PxrAppTest {
+  protected:
+    void SetUp() override {
+        PxrAppTest::SetUp();
+        Start();
+        forms = pxr::shell::SetRecordFormHook(&GoThrough);
+        grids = pxr::shell::SetGridMaskHook(&GoThrough);
+        lists = pxr::shell::SetShowErrorFileHook([this](int32_t, int32_t) {
+            QFile file(app.Session().Path());
+            file.open(QIODevice::ReadOnly);
+            checks.push_back(QString::fromLatin1(file.readAll()).toStdString());
+        });
+        MakeAnalysedFixture();
+        RunCommand(kCommandMesh);
+        ASSERT_EQ(DOC().analysisBits, kAnalysisMesh) << ::testing::PrintToString(checks);
+        RunCommand(kCommandThermal);
+    }
+    void TearDown() override {
+        pxr::shell::SetRecordFormHook(forms);
+        pxr::shell::SetGridMaskHook(grids);
+        pxr::shell::SetShowErrorFileHook(lists);
+        PxrAppTest::TearDown();
+    }
+    pxr::shell::MaskDialogHook forms, grids;
+    pxr::shell::ShowErrorFileHook lists;
+    std::vector<std::string> checks; // the lists of the data checks shown
+};
+
+TEST_F(AnalysedReportTest, TheTemperaturesReportAfterTheThermalAnalysisMatchesItsGoldenFile) {
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal)
+        << ::testing::PrintToString(boxes) << ::testing::PrintToString(checks);
+    int32_t title = 0;
+    ExpectSameLines(RunReport(4, title, root.path()), Golden("temperatures_report.txt"));
+    EXPECT_EQ(title, 11052);
+}
+
+// One verification action and the reference axial force of the N-Mx domain, at the cheapest
+// precision of the sweep.
+void AddStaticActions() {
+    RecordDOC& doc = DOC();
+    doc.domainType = 4;
+    doc.domainPrecision = 1;
+    doc.referenceSystem = 2;
+    std::vector<uint8_t> action(152);
+    const double v[3] = {-1e6, 5e4, 0.0};
+    std::memcpy(action.data(), v, sizeof v);
+    std::memcpy(action.data() + 24, u"Combinazione 1", 30);
+    PutBoxPacket(action.data(), 152, 1, 4011, 0);
+    const double reference = -1e6;
+    PutBoxPacket(&reference, 8, 0, 4010, 0);
+}
+
+TEST_F(AnalysedReportTest, TheDomainsReportAfterTheStaticAnalysisMatchesItsGoldenFile) {
+    AddStaticActions();
+    RunCommand(kCommandStatic);
+    ASSERT_NE(DOC().analysisBits & kAnalysisDomains, 0)
+        << ::testing::PrintToString(boxes) << ::testing::PrintToString(checks);
+    int32_t title = 0;
+    ExpectSameLines(RunReport(5, title, root.path()), Golden("domains_report.txt"));
+    EXPECT_EQ(title, 11053);
+}
+
+// The entered part of the shear data (materials, a stirrup of two upright legs of 8 mm every 0.15 m,
+// the chord zones holding the bars) and one shear action.
+void AddShearData() {
+    RecordDOC& doc = DOC();
+    doc.shearKind = 1;
+    DatiTaglio s{};
+    s.Fck = 30e6;
+    s.Fcd = 17e6;
+    s.Fctd = 1.2e6;
+    s.Cs = 1.5;
+    s.V = 0.5;
+    s.Fyk = 450e6;
+    s.Fyd = 391.3e6;
+    s.Ha1 = s.Ha2 = 0.08;
+    s.Bracci[0] = {1, 0.008, 0.15, 0.04, 0.15, 0.0};
+    s.Bracci[1] = {1, 0.008, 0.15, 0.26, 0.15, 0.0};
+    PutBoxPacket(&s, kShearDataSaved, 0, kBoxShearData, 0);
+    AzioneTaglio a{};
+    a.NEd = -1e5;
+    a.MEd = 2e4;
+    a.VEd = 5e4;
+    PutBoxPacket(&a, sizeof a, 1, kBoxShearActions, 0);
+}
+
+TEST_F(AnalysedReportTest, TheShearReportAfterTheShearVerificationMatchesItsGoldenFile) {
+    AddStaticActions();
+    AddShearData();
+    RunCommand(kCommandShear);
+    ASSERT_NE(DOC().analysisBits & kAnalysisShear, 0)
+        << ::testing::PrintToString(boxes) << ::testing::PrintToString(checks);
+    int32_t title = 0;
+    ExpectSameLines(RunReport(6, title, root.path()), Golden("shear_report.txt"));
+    EXPECT_EQ(title, 11054);
 }
 
 } // namespace
