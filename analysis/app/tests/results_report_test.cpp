@@ -85,7 +85,7 @@ DatiTaglio ShearFixture(int32_t kind, int32_t tendons) {
     a.MEd = 2e4;
     a.VEd = 5e4;
     PutBoxPacket(&a, sizeof a, 1, kBoxShearActions, 0);
-    const RisultatoTaglio r{1.2e5, 9e4, 8e4, 1.8, 2.5e6, 1.1, 2.5};
+    const RisultatoTaglio r{1.2e5, 9e4, 8e4, 1.8, -2.5e6, 1.1, 2.5};
     PutBoxPacket(&r, sizeof r, 1, kBoxShearResults, 0);
     return s;
 }
@@ -143,7 +143,7 @@ TEST_F(PxrAppTest, TheShearReportWithStirrupsShowsLegsQuantitiesAndTheActionLine
         "             NEd         MEd         VEd        VRdc        VRds     VRd/VEd         Scp Ctg(teta)   Alfac",
         "             (N)       (N" + QString::fromLatin1("\xB7") + "m)         (N)         (N)         (N)                  (" + pa + ")                  ",
         "",
-        // Scp shows the stored SigmaCp, compression positive, as the verification computes it.
+        // Scp shows the compression of the stored SigmaCp as a positive stress.
         "   1  -100000.00    20000.00    50000.00   120000.00    90000.00       1.800  2500000.00     2.500    1.10",
     });
 }

@@ -133,11 +133,10 @@ void ActionTable(int32_t type, const AzioneTaglio* actions, const RisultatoTagli
         double row[10];
         std::memcpy(&row[0], &number, 8);
         std::vector<double> values = {a.NEd, a.MEd, a.VEd};
-        // The verification stores the mean stress with compression positive, as Scp is read.
         if (stirrups)
-            values.insert(values.end(), {r.VRdMax, r.VRds, r.Rapporto, r.SigmaCp, r.CotTeta, r.AlfaC});
+            values.insert(values.end(), {r.VRdMax, r.VRds, r.Rapporto, -r.SigmaCp, r.CotTeta, r.AlfaC});
         else
-            values.insert(values.end(), {r.VRd, r.Rapporto, r.SigmaCp});
+            values.insert(values.end(), {r.VRd, r.Rapporto, -r.SigmaCp});
         std::memcpy(&row[1], values.data(), values.size() * sizeof(double));
         ReportRow(stirrups ? 18910 : 18907, row, d.widths, d.dataTypes, d.byteSizes, d.unitCodes, d.checkCodes,
                   count);
