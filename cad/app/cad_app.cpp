@@ -131,7 +131,12 @@ BOOL CCADBaseApp::InitInstance() {
             CCADBaseApp* app = CADApp();
             return app ? static_cast<QWidget*>(app->m_pMainWnd) : nullptr;
         },
-        {}});
+        {},
+        [](QByteArray& names, QByteArray& mode) { ::GetPrinterHandles(names, mode); },
+        [](const QByteArray& names, const QByteArray& mode) { return ::SetPrinterHandles(names, mode); },
+        [](bool on) {
+            if (CCADBaseApp* app = CADApp()) app->m_bProcedurePrinting = on ? TRUE : FALSE;
+        }});
     // The clipboard document, document import and the metafile export are the program's work.
     InstallDocumentCallbacks();
     // A pick that hits several objects lets the user choose among them; a process module is hit
