@@ -297,8 +297,9 @@ TEST_F(Streams, InputAndOutputBlocksSurviveSaveAndLoadAndCountTheirVariables) {
     back.CountVarUses(entries.data(), 2);
     EXPECT_EQ(entries[0].contatore, 1 + 1 + 2);
     EXPECT_EQ(entries[1].contatore, 1);
-    // Their runs pass over them.
+    // A run that neither draws nor asks for data passes over them.
     RunRecord run;
+    run.mode = kRunEsporta;
     run.module = module;
     EXPECT_EQ(back.Execute(run), 0);
 }
