@@ -297,9 +297,10 @@ TEST_F(Streams, InputAndOutputBlocksSurviveSaveAndLoadAndCountTheirVariables) {
     back.CountVarUses(entries.data(), 2);
     EXPECT_EQ(entries[0].contatore, 1 + 1 + 2);
     EXPECT_EQ(entries[1].contatore, 1);
-    // A run that neither draws nor asks for data passes over them.
+    // Their runs pass over them where they do not act (the run program block, told to act also while
+    // drawing, would start its program in a drawing run).
     RunRecord run;
-    run.mode = kRunEsporta;
+    run.mode = kRunSnap;
     run.module = module;
     EXPECT_EQ(back.Execute(run), 0);
 }
