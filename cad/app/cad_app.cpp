@@ -16,6 +16,7 @@
 #include "cad/app/analysis_link.h"
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/engine_document_callbacks.h"
+#include "cad/app/engine_text.h"
 #include "cad/app/cad_doc.h"
 #include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
@@ -33,7 +34,9 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/procedure/action_program_host.h"
+#include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/tree/action_host.h"
+#include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/views/cad_messages.h"
@@ -117,6 +120,11 @@ BOOL CCADBaseApp::InitInstance() {
                                  }});
     // Process and procedure modules hold real block trees, run by every engine pass.
     InstallProcedureTree();
+    // Block code texts name object types and placed modules; the control-flow blocks edit in
+    // their dialogs.
+    SetCodeTextServices(CodeTextServices{&ObjectTypeNameId,
+                                         [] { return CADApp() ? CADApp()->EngineDocument() : nullptr; }});
+    InstallControlFlowEditors();
     // A procedure starts programs, and writes files outside the document's folder while drawing,
     // only with the user's consent, kept for the document.
     InstallProcedureActions(ProcedureActionShell{

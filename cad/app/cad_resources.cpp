@@ -12,6 +12,7 @@
 const int kMainMenuCount = static_cast<int>(std::size(kMainMenu));
 const int kModuleMenuCount = static_cast<int>(std::size(kModuleMenu));
 const int kAcceleratorCount = static_cast<int>(std::size(kAccelerators));
+const int kProcEditAcceleratorCount = static_cast<int>(std::size(kProcEditAccelerators));
 
 void InstallCADResourceStrings() {
     platform::SetResourceStrings(&cad::FindString);

@@ -11,7 +11,6 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/transforms.h"
-#include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/code_text.h"
 #include "platform/core/codepage.h"
@@ -179,7 +178,7 @@ int32_t CCADPDrawControl::Execute(RunRecord& run) {
 }
 
 std::string CCADPDrawControl::GetCodeText() const {
-    std::string text = LoadAnsiString(kStringControlloDisegno + controlKind);
+    std::string text = CodeTextString(kStringControlloDisegno + controlKind);
     if (controlKind == kControlloPausa) text += "(" + std::to_string(controlValue) + ")";
     return WithCommentSuffix(text, comment);
 }
@@ -200,7 +199,7 @@ int32_t CCADPStampa::Execute(RunRecord& run) {
 }
 
 std::string CCADPStampa::GetCodeText() const {
-    return WithCommentSuffix(LoadAnsiString(kStringStampa), comment);
+    return WithCommentSuffix(CodeTextString(kStringStampa), comment);
 }
 
 void CCADPStampa::InstallPrintSettings(RecordModulo& module) {

@@ -11,6 +11,7 @@
 #include "cad/procedure/expression/evaluation.h"
 #include "cad/procedure/expression/function_table.h"
 #include "cad/procedure/expression/tree_stream.h"
+#include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/execution.h"
 #include "cad/procedure/tree/io_blocks.h"
 #include "cad/procedure/tree/node_stream.h"
@@ -447,6 +448,81 @@ int32_t CCADPCase::CanDropBefore(const CCADPNodeArray& dragged) const {
 }
 
 // --- factory ---
+
+// ---- Code texts -------------------------------------------------------------------------------
+
+namespace {
+
+bool Fortran() {
+    return ProcedureLanguage() == kLinguaggioFortran;
+}
+
+} // namespace
+
+std::string CCADPAssegnazione::GetCodeText() const {
+    std::string text = VariableName(FrameModule(), varCode);
+    if (!index1Text.empty()) {
+        text += '[' + DisplayText(index1Text);
+        if (!index2Text.empty()) text += ',' + DisplayText(index2Text);
+        text += ']';
+    }
+    text += " = " + DisplayText(valueText);
+    return WithCommentSuffix(std::move(text), comment);
+}
+
+std::string CCADPBloccoDO::GetCodeText() const {
+    const std::string name = VariableName(FrameModule(), varCode);
+    const std::string start = DisplayText(startText);
+    const std::string end = DisplayText(endText);
+    const std::string step = DisplayText(stepText);
+    std::string text = Fortran() ? "DO " + name + '=' + start + ',' + end + ',' + step
+                                 : "for (" + name + '=' + start + "; " + name + "<=" + end + "; " + name + '=' +
+                                       name + '+' + step + ") {";
+    return WithCommentSuffix(std::move(text), comment);
+}
+
+std::string CCADPBreakDO::GetCodeText() const {
+    return Fortran() ? "EXIT" : "break";
+}
+
+std::string CCADPCycleDO::GetCodeText() const {
+    return Fortran() ? "CYCLE" : "continue";
+}
+
+std::string CCADPIfThen::GetCodeText() const {
+    const std::string condition = DisplayText(exprText);
+    const bool elseIf = GetKind() == kNodoElseIf;
+    std::string text = Fortran() ? (elseIf ? "ELSE IF (" : "IF (") + condition + ')'
+                                 : (elseIf ? "else if (" : "if (") + condition + ") {";
+    return WithCommentSuffix(std::move(text), comment);
+}
+
+std::string CCADPElse::GetCodeText() const {
+    return Fortran() ? "ELSE" : "else";
+}
+
+std::string CCADPSelettore::GetCodeText() const {
+    const std::string expression = DisplayText(exprText);
+    std::string text = Fortran() ? "SELECT CASE (" + expression + ')' : "switch (" + expression + ") {";
+    return WithCommentSuffix(std::move(text), comment);
+}
+
+std::string CCADPCase::GetCodeText() const {
+    std::string text;
+    if (values.empty()) {
+        text = Fortran() ? "CASE DEFAULT" : "default: {";
+    } else {
+        std::string list;
+        for (size_t k = 0; k < values.size(); ++k)
+            list += (k ? ", " : "") + std::to_string(values[k]);
+        text = Fortran() ? "CASE (" + list + ')' : "case " + list + ": {";
+    }
+    return WithCommentSuffix(std::move(text), comment);
+}
+
+std::string CCADPFineBlocco::GetCodeText() const {
+    return EndBlockCodeText(parent ? parent->GetKind() : -1);
+}
 
 std::unique_ptr<CCADPNode> CreateNode(int32_t kind, bool newNumber) {
     switch (kind) {

@@ -33,6 +33,7 @@ class CCADPAssegnazione : public CCADPNodeSenzaDiscendenti {
     std::string GetComment() const override { return comment; }
     int32_t GetImageIndex() const override { return 2; }
     int32_t GetKind() const override { return kNodoAssegnazione; }
+    std::string GetCodeText() const override;
 };
 
 class CCADPBloccoDO : public CCADPNodeConDiscendenti {
@@ -56,6 +57,7 @@ class CCADPBloccoDO : public CCADPNodeConDiscendenti {
     std::string GetComment() const override { return comment; }
     int32_t GetImageIndex() const override { return 3; }
     int32_t GetKind() const override { return kNodoDO; }
+    std::string GetCodeText() const override;
 };
 
 // EXIT (kind 12) and CYCLE (kind 13): no data; they end the body with -3 or -2.
@@ -67,6 +69,7 @@ class CCADPBreakDO : public CCADPNodeSenzaDiscendenti {
     int32_t HasProperties() const override { return 0; }
     int32_t GetImageIndex() const override { return 15; }
     int32_t GetKind() const override { return kNodoBreakDO; }
+    std::string GetCodeText() const override;
 };
 
 class CCADPCycleDO : public CCADPNodeSenzaDiscendenti {
@@ -77,6 +80,7 @@ class CCADPCycleDO : public CCADPNodeSenzaDiscendenti {
     int32_t HasProperties() const override { return 0; }
     int32_t GetImageIndex() const override { return 14; }
     int32_t GetKind() const override { return kNodoCycleDO; }
+    std::string GetCodeText() const override;
 };
 
 // IF (kind 6), and through its subclasses ELSE IF (kind 5) and the selector's expression holder.
@@ -98,6 +102,7 @@ class CCADPIfThen : public CCADPNodeConDiscendenti {
     std::string GetComment() const override { return comment; }
     int32_t GetImageIndex() const override { return 4; }
     int32_t GetKind() const override { return kNodoIf; }
+    std::string GetCodeText() const override;
 };
 
 class CCADPElseIfThen : public CCADPIfThen {
@@ -116,6 +121,7 @@ class CCADPElse : public CCADPNodeConDiscendenti {
     int32_t HasProperties() const override { return 0; }
     int32_t GetImageIndex() const override { return 4; }
     int32_t GetKind() const override { return kNodoElse; }
+    std::string GetCodeText() const override;
 };
 
 class CCADPSelettore : public CCADPNodeConDiscendenti {
@@ -136,6 +142,7 @@ class CCADPSelettore : public CCADPNodeConDiscendenti {
     std::string GetComment() const override { return comment; }
     int32_t GetImageIndex() const override { return 5; }
     int32_t GetKind() const override { return kNodoSelettore; }
+    std::string GetCodeText() const override;
 };
 
 class CCADPCase : public CCADPNodeConDiscendenti {
@@ -153,6 +160,7 @@ class CCADPCase : public CCADPNodeConDiscendenti {
     std::string GetComment() const override { return comment; }
     int32_t GetImageIndex() const override { return 5; }
     int32_t GetKind() const override { return kNodoCase; }
+    std::string GetCodeText() const override;
 };
 
 // One object of the module's drawing, drawn, hit-tested, exported or exploded each time a run
@@ -173,6 +181,7 @@ class CCADPDisegno : public CCADPNodeSenzaDiscendenti {
     std::string GetComment() const override { return comment; }
     int32_t GetImageIndex() const override { return 6; }
     int32_t GetKind() const override { return kNodoDisegno; }
+    std::string GetCodeText() const override;
 
   protected:
     int32_t PauseHere(RunRecord& run) override;

@@ -1,11 +1,15 @@
 // The drawing block: its object is drawn, hit-tested, exported or exploded by the engine routine
 // of the run's mode each time a run reaches the block.
+#include <algorithm>
 #include <cstdint>
 
 #include "cad/engine/commands/explode.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/snap.h"
 #include "cad/engine/database/box.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/metafile_export.h"
@@ -15,13 +19,43 @@
 #include "cad/engine/render/selection_drawing.h"
 #include "cad/procedure/expression/tree_stream.h"
 #include "cad/procedure/tree/blocks.h"
+#include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/execution.h"
 #include "cad/procedure/tree/node_stream.h"
+#include "platform/core/codepage.h"
 
 namespace {
 
+constexpr int32_t kMsgOggettoNullo = 3232; // "Oggetto disegno nullo"
+constexpr int32_t kNomeTipoNullo = 2002;   // "NULL"
+
 int32_t ObjectPosition(const RecordModulo& module, int32_t code) {
     return code > 0 ? BoxElementFind(module.oggetti, code) : 0;
+}
+
+bool PlacesModule(int32_t type) {
+    return type == kModuloDisegno || type == kModuloBlocco || type == kModuloProcesso || type == kModuloProcedura;
+}
+
+// The name of the module that the object at position places; empty when the document does not
+// hold it.
+std::string PlacedModuleName(const RecordModulo& module, int32_t position) {
+    const CodeTextServices& services = GetCodeTextServices();
+    RecordDocumento* document = services.document ? services.document() : nullptr;
+    if (!document) return {};
+    int32_t kind = 0;
+    int32_t code = 0;
+    GetModuloOggetto(module, position, kind, code);
+    if (IndiceTipoModulo(kind) == 0) return {};
+    Box* table = nullptr;
+    GetPointerBoxModuli(*document, kind, table);
+    if (!table || BoxElementFind(*table, code) == 0) return {};
+    RecordModulo* placed = nullptr;
+    GetPointerModulo(*document, kind, code, placed);
+    if (!placed) return {};
+    const char16_t* name = placed->nome;
+    const char16_t* end = std::find(name, name + kLenNomeModulo, u'\0');
+    return platform::Utf16ToAnsi(std::u16string_view(name, static_cast<size_t>(end - name)));
 }
 
 } // namespace
@@ -119,4 +153,22 @@ bool CCADPDisegno::LoadData(NodeInStream& stream, int32_t version) {
     const int32_t v = StreamVersion(version);
     std::string dropped;
     return v < 2 || v > 5 || ReadShortText(stream, dropped);
+}
+
+std::string CCADPDisegno::GetCodeText() const {
+    const RecordModulo* module = FrameModule();
+    if (objectCode == 0) return WithCommentSuffix(CodeTextString(kMsgOggettoNullo), comment);
+    int32_t type = objectCode;
+    if (module)
+        GetTipoOggetto(*module, type);
+    else
+        type = 0;
+    const CodeTextServices& services = GetCodeTextServices();
+    const std::string typeName =
+        CodeTextString(services.objectTypeNameId ? services.objectTypeNameId(type) : kNomeTipoNullo);
+    const std::string code = std::to_string(static_cast<uint32_t>(objectCode));
+    std::string text = module && PlacesModule(type)
+                           ? PlacedModuleName(*module, ObjectPosition(*module, objectCode)) + " (" + typeName + ' ' + code + ')'
+                           : typeName + " (" + code + ')';
+    return WithCommentSuffix(std::move(text), comment);
 }

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
-#include "cad/engine/database/variables.h"
 #include "cad/procedure/expression/function_table.h"
 #include "cad/procedure/tree/block_editors.h"
+#include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/execution.h"
-#include "platform/core/codepage.h"
 
 namespace {
 
@@ -231,17 +229,7 @@ std::string CCADPNode::DisplayText(const std::string& stored) const {
         int32_t n = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (n >= 1) {
-            if (const RecordModulo* module = FrameModule();
-                module && BoxElementFind(module->variabili, n) > 0) {
-                VoceVariabile entry{};
-                const uint8_t* value = nullptr;
-                ElementoNomeVariabile element{};
-                const char16_t* name = nullptr;
-                GetVariabile(*module, entry, value, element, name, n);
-                if (name)
-                    out += platform::Utf16ToAnsi(
-                        std::u16string_view(name, static_cast<size_t>(element.lunghezza / 2)));
-            }
+            out += VariableName(FrameModule(), n);
         } else if (-n - 2 >= 0 && -n - 2 < kNumFunzioni) {
             out += FunctionName(-n - 2);
         }

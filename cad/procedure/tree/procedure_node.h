@@ -263,6 +263,7 @@ class CCADPFineBlocco : public CCADPNodeSenzaDiscendenti {
     int32_t HasProperties() const override { return 0; }
     int32_t GetImageIndex() const override;
     int32_t GetKind() const override { return kNodoFineBlocco; }
+    std::string GetCodeText() const override;
 };
 
 // The node factory: a block of a kind with its fields empty (containers with their end block);
