@@ -1,4 +1,5 @@
 #include "cad/app/cad_resources.h"
+#include "cad/app/proc_edit_resources.h"
 
 #include <iterator>
 

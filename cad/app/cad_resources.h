@@ -10,8 +10,6 @@ extern const MenuItemDef kModuleMenu[];
 extern const int kModuleMenuCount;
 extern const AccelDef kAccelerators[];
 extern const int kAcceleratorCount;
-extern const AccelDef kProcEditAccelerators[];
-extern const int kProcEditAcceleratorCount;
 
 // Makes the window layer take its texts from the CAD program's string table and its toolbars
 // from the program's toolbar resources.

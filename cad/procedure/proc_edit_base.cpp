@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
+#include "cad/app/proc_edit_resources.h"
 #include "cad/app/shell_message.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/procedure/expression/function_table.h"
@@ -118,8 +118,10 @@ std::unique_ptr<CCADBinaryNode> CProcEditBaseDlg::CheckField(int id, std::string
 }
 
 BOOL CProcEditBaseDlg::OnInitDialog() {
+    // A dialog shown again keeps the keys it was given the first time.
+    const bool first = m_bInitialized == 0;
     const BOOL result = CCADDialog::OnInitDialog();
-    for (int i = 0; i < kProcEditAcceleratorCount; ++i) {
+    for (int i = 0; first && i < kProcEditAcceleratorCount; ++i) {
         auto* shortcut =
             new QShortcut(QKeySequence(QString::fromLatin1(kProcEditAccelerators[i].keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -228,11 +230,13 @@ void CProcEditBaseDlg::StartPick() {
     pickTarget_ = edit;
 }
 
-void CProcEditBaseDlg::PickMouse(UINT message, const QPoint& globalPoint, bool rightButton) {
+void CProcEditBaseDlg::PickMouse(const QMouseEvent& event) {
     QWidget* target = view->PickWidget();
-    view->PickMouseMessage(message, target ? target->mapFromGlobal(globalPoint) : globalPoint);
+    const QPoint global = event.globalPosition().toPoint();
+    view->PickMouseEvent(event.type(), event.button(), target ? target->mapFromGlobal(global) : global);
     if (view->PickActive()) return;
-    EndPick(!rightButton);
+    // A pick ended with the right button inserts nothing.
+    EndPick(event.button() != Qt::RightButton);
 }
 
 void CProcEditBaseDlg::EndPick(bool insert) {
@@ -250,18 +254,16 @@ void CProcEditBaseDlg::EndPick(bool insert) {
 }
 
 void CProcEditBaseDlg::mousePressEvent(QMouseEvent* event) {
-    if (!picking_) return CCADDialog::mousePressEvent(event);
-    const bool right = event->button() == Qt::RightButton;
-    PickMouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, event->globalPosition().toPoint(), right);
+    if (picking_) return PickMouse(*event);
+    CCADDialog::mousePressEvent(event);
 }
 
 void CProcEditBaseDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (!picking_) return CCADDialog::mouseReleaseEvent(event);
-    const bool right = event->button() == Qt::RightButton;
-    PickMouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, event->globalPosition().toPoint(), right);
+    if (picking_) return PickMouse(*event);
+    CCADDialog::mouseReleaseEvent(event);
 }
 
 void CProcEditBaseDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (!picking_) return CCADDialog::mouseMoveEvent(event);
-    PickMouse(WM_MOUSEMOVE, event->globalPosition().toPoint(), false);
+    if (picking_) return PickMouse(*event);
+    CCADDialog::mouseMoveEvent(event);
 }

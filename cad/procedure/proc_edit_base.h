@@ -84,8 +84,8 @@ class CProcEditBaseDlg : public CCADDialog {
     void StartPick();
     void InsertVariable(int32_t position);
     void InsertFunction(int32_t functionId);
-    // Forwards one mouse message to the view while picking and ends the pick when its job ended.
-    void PickMouse(UINT message, const QPoint& dialogPoint, bool rightButton);
+    // Forwards one mouse event to the view while picking and ends the pick when its job ended.
+    void PickMouse(const QMouseEvent& event);
     void EndPick(bool insert);
 
     bool picking_ = false;

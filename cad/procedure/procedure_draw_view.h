@@ -3,10 +3,9 @@
 // it; a dialog opened without a view offers no pick.
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <cstdint>
-
-#include "platform/ui/window_messages.h"
 
 class QWidget;
 
@@ -18,9 +17,9 @@ class ProcedureDrawView {
     // Starts the view's pick job for a geometric quantity (112101-112105); false when the view
     // cannot start it now.
     virtual bool StartObjectPick(int32_t quantity) = 0;
-    // One mouse message of the pick (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
-    // WM_RBUTTONUP) at a point of the pick widget.
-    virtual void PickMouseMessage(UINT message, const QPoint& point) = 0;
+    // One mouse event of the pick (a move, or a press or release of button) at a point of the
+    // pick widget.
+    virtual void PickMouseEvent(QEvent::Type type, Qt::MouseButton button, const QPoint& point) = 0;
     // True while the pick job runs.
     virtual bool PickActive() = 0;
     // The code of the object the finished job picked, 0 when none.

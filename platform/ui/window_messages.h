@@ -40,7 +40,6 @@ inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
-inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MDIACTIVATE = 0x0222;
 // The application framework's own messages: the status-bar text of a command or prompt, the idle
 // refresh of command states, and a nudge that makes idle processing run again.

@@ -279,6 +279,32 @@ TEST_F(ControlFlowDialogs, CaseValuesListedByAnotherCaseAreDroppedOnceConfirmed)
     EXPECT_EQ(fresh->values, std::vector<int32_t>{4});
 }
 
+int g_asked = 0;
+
+int32_t CancelEveryQuestion(const platform::MessageBoxRequest&) {
+    ++g_asked;
+    return platform::kMessageCancel;
+}
+
+TEST_F(ControlFlowDialogs, CancellingTheQuestionAboutAValueKeepsTheCaseDialogOpen) {
+    IntVariable(u"K");
+    auto* selector = Condition<CCADPSelettore>(*root, kNodoSelettore, "K");
+    Case(*selector, {2});
+    auto* edited = Case(*selector, {2, 4});
+    Show();
+    const platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(&CancelEveryQuestion);
+    const int32_t result = Edit<CProcEditCaseDlg>(*edited, [&](CProcEditCaseDlg& d) {
+        ClickControl(d, IDC_CAD_OK);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(qobject_cast<QListWidget*>(d.GetDlgItem(1296))->count(), 2);
+        ClickControl(d, 1564);
+    });
+    platform::SetMessageBoxHandler(previous);
+    EXPECT_EQ(g_asked, 1);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(edited->values, (std::vector<int32_t>{2, 4}));
+}
+
 TEST_F(ControlFlowDialogs, CaseListEditingAndTheDefaultCase) {
     IntVariable(u"K");
     auto* selector = Condition<CCADPSelettore>(*root, kNodoSelettore, "K");

@@ -61,10 +61,12 @@ class PickView : public ProcedureDrawView {
         active = true;
         return true;
     }
-    void PickMouseMessage(UINT message, const QPoint&) override {
-        messages.push_back(message);
-        if (message == WM_LBUTTONUP) picked = 42;
-        if (message == WM_LBUTTONUP || message == WM_RBUTTONDOWN) active = false;
+    void PickMouseEvent(QEvent::Type type, Qt::MouseButton button, const QPoint&) override {
+        events.emplace_back(type, button);
+        const bool left = button == Qt::LeftButton;
+        if (type == QEvent::MouseButtonRelease && left) picked = 42;
+        if ((type == QEvent::MouseButtonRelease && left) || (type == QEvent::MouseButtonPress && !left))
+            active = false;
     }
     bool PickActive() override { return active; }
     int32_t PickedObjectCode() override { return picked; }
@@ -73,7 +75,7 @@ class PickView : public ProcedureDrawView {
     int32_t quantity = 0;
     bool active = false;
     int32_t picked = 0;
-    std::vector<UINT> messages;
+    std::vector<std::pair<QEvent::Type, Qt::MouseButton>> events;
 };
 
 class ExpressionEntry : public proceduredialogtest::ProcedureWindow {
@@ -89,6 +91,9 @@ class ExpressionEntry : public proceduredialogtest::ProcedureWindow {
         modalguard::WhenModal<CProcEditIfThenDlg>([&](CProcEditIfThenDlg& d) {
             QLineEdit* field = Field(d, kIfField);
             ASSERT_NE(field, nullptr);
+            // The keys are the active window's shortcuts.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             field->setFocus();
             body(d, *field);
             ran = true;
@@ -218,7 +223,11 @@ TEST_F(ExpressionEntry, F4PicksAnObjectForTheGeometricFunctionBeforeTheCaret) {
             EXPECT_EQ(dialog.pos(), home);
             EXPECT_TRUE(field.isEnabled());
             EXPECT_EQ(field.text(), "PosizioneX(42");
-            EXPECT_EQ(view.messages, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+            const std::vector<std::pair<QEvent::Type, Qt::MouseButton>> expected{
+                {QEvent::MouseMove, Qt::NoButton},
+                {QEvent::MouseButtonPress, Qt::LeftButton},
+                {QEvent::MouseButtonRelease, Qt::LeftButton}};
+            EXPECT_EQ(view.events, expected);
         },
         &view);
 }
