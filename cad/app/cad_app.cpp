@@ -117,7 +117,12 @@ BOOL CCADBaseApp::InitInstance() {
             CCADBaseApp* app = CADApp();
             return app ? static_cast<QWidget*>(app->m_pMainWnd) : nullptr;
         },
-        {}});
+        {},
+        [](QByteArray& names, QByteArray& mode) { ::GetPrinterHandles(names, mode); },
+        [](const QByteArray& names, const QByteArray& mode) { return ::SetPrinterHandles(names, mode); },
+        [](bool on) {
+            if (CCADBaseApp* app = CADApp()) app->m_bProcedurePrinting = on ? TRUE : FALSE;
+        }});
     // Block code texts name object types and placed modules; the control-flow blocks edit in
     // their dialogs.
     SetCodeTextServices(CodeTextServices{&ObjectTypeNameId,

@@ -89,6 +89,25 @@ class QtActionHost : public ProcedureActionHost {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     }
 
+    void GetPrinterBlocks(std::vector<uint8_t>& names, std::vector<uint8_t>& mode) override {
+        if (!shell.printerBlocks) return;
+        QByteArray n, m;
+        shell.printerBlocks(n, m);
+        names.assign(n.begin(), n.end());
+        mode.assign(m.begin(), m.end());
+    }
+
+    bool SetPrinterBlocks(const std::vector<uint8_t>& names, const std::vector<uint8_t>& mode) override {
+        const auto bytes = [](const std::vector<uint8_t>& block) {
+            return QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
+        };
+        return shell.setPrinterBlocks && shell.setPrinterBlocks(bytes(names), bytes(mode));
+    }
+
+    void SetProcedurePrinting(bool on) override {
+        if (shell.setProcedurePrinting) shell.setProcedurePrinting(on);
+    }
+
   private:
     bool offerScheduled_ = false;
     int32_t lastId_ = 0;

@@ -5,6 +5,7 @@
 // the desktop's program for them.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -21,6 +22,11 @@ struct ProcedureActionShell {
     std::function<QWidget*()> dialogOwner;
     // Asks the user about what a document wants to do; the consent dialog when empty.
     std::function<bool(const ActionRequest&)> askConsent;
+    // The program's printer blocks (names, settings), their replacement (false when they name no
+    // usable printer) and its procedure-print flag, for the print blocks.
+    std::function<void(QByteArray&, QByteArray&)> printerBlocks;
+    std::function<bool(const QByteArray&, const QByteArray&)> setPrinterBlocks;
+    std::function<void(bool)> setProcedurePrinting;
 };
 
 // Installs the host of the procedure tree's actions; a second call replaces the shell.

@@ -1,6 +1,7 @@
 // The runs and code texts of the run-program, draw-control and print blocks.
 #include "cad/procedure/tree/action_blocks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/transforms.h"
-#include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/code_text.h"
 #include "platform/core/codepage.h"
@@ -28,30 +28,6 @@ constexpr int32_t kGRCValoreSfondo = 101;   // background colour
 bool RegularFile(const std::string& path) {
     struct stat status{};
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool ExecutableFile(const std::string& path) {
-    return RegularFile(path) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The regular file a run-program block names: a relative name in the document's folder; a bare
-// name found nowhere else is looked for among the user's programs (PATH). Empty when none.
-std::string ProgramFile(const std::string& fileName) {
-    const std::string name = platform::FromWindowsPath(platform::Utf16ToUtf8(platform::AnsiToUtf16(fileName)));
-    if (name.empty()) return {};
-    if (name.front() == '/') return RegularFile(name) ? name : std::string();
-    const std::string folder = DocumentFolder();
-    if (!folder.empty() && RegularFile(folder + name)) return folder + name;
-    if (name.find('/') != std::string::npos) return {};
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path ? path : "";
-    while (!dirs.empty()) {
-        const size_t colon = dirs.find(':');
-        const std::string dir(dirs.substr(0, colon));
-        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-        if (!dir.empty() && ExecutableFile(dir + "/" + name)) return dir + "/" + name;
-    }
-    return {};
 }
 
 bool DrawingRun(const RunRecord& run) {
@@ -101,15 +77,37 @@ void ClearRectangle(RecordModulo& module, const CCADPDrawControl& block) {
 
 // --- run program ---
 
+bool IsExecutableRegularFile(const std::string& path) {
+    return RegularFile(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string RunProgramFile(const std::string& fileName) {
+    const std::string name = platform::FromWindowsPath(platform::Utf16ToUtf8(platform::AnsiToUtf16(fileName)));
+    if (name.empty()) return {};
+    if (name.front() == '/') return RegularFile(name) ? name : std::string();
+    const std::string folder = DocumentFolder();
+    if (!folder.empty() && RegularFile(folder + name)) return folder + name;
+    if (name.find('/') != std::string::npos) return {};
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        if (!dir.empty() && IsExecutableRegularFile(dir + "/" + name)) return dir + "/" + name;
+    }
+    return {};
+}
+
 int32_t CCADPExecute::Execute(RunRecord& run) {
     int32_t result = 0;
     if (Prologue(run, true, true, result)) return result;
     const bool dataInput = run.mode == kRunInputDati;
     if (!dataInput && !((runFlags & kExecuteAncheDisegno) && DrawingRun(run))) return 0;
     ProcedureActionHost* host = GetProcedureActionHost();
-    const std::string program = ProgramFile(fileName);
+    const std::string program = RunProgramFile(fileName);
     if (!host || program.empty()) return kRunErroreExecute;
-    const bool executable = ExecutableFile(program);
+    const bool executable = IsExecutableRegularFile(program);
     const ActionRequest request{executable ? ActionKind::kStartProgram : ActionKind::kOpenFile, DocumentPath(),
                                 program, executable ? commandLine : std::string()};
     // A drawing run never asks: it starts nothing until the user has allowed the command.
@@ -180,7 +178,7 @@ int32_t CCADPDrawControl::Execute(RunRecord& run) {
 }
 
 std::string CCADPDrawControl::GetCodeText() const {
-    std::string text = LoadAnsiString(kStringControlloDisegno + controlKind);
+    std::string text = CodeTextString(kStringControlloDisegno + controlKind);
     if (controlKind == kControlloPausa) text += "(" + std::to_string(controlValue) + ")";
     return WithCommentSuffix(text, comment);
 }
@@ -201,5 +199,37 @@ int32_t CCADPStampa::Execute(RunRecord& run) {
 }
 
 std::string CCADPStampa::GetCodeText() const {
-    return WithCommentSuffix(LoadAnsiString(kStringStampa), comment);
+    return WithCommentSuffix(CodeTextString(kStringStampa), comment);
+}
+
+void CCADPStampa::InstallPrintSettings(RecordModulo& module) {
+    ProcedureActionHost* host = GetProcedureActionHost();
+    savedPageRecord_.assign(module.stampa, module.stampa + kSizePrintState);
+    std::copy_n(pageRecord.begin(), std::min<size_t>(pageRecord.size(), kSizePrintState), module.stampa);
+    savedDevNames_.clear();
+    savedDevMode_.clear();
+    if (host) {
+        host->GetPrinterBlocks(savedDevNames_, savedDevMode_);
+        host->SetPrinterBlocks(devNames, devMode);
+        host->SetProcedurePrinting(true);
+    }
+    installed_ = true;
+}
+
+void CCADPStampa::RestorePrintSettings(RecordModulo& module, int32_t result) {
+    if (!installed_) return;
+    ProcedureActionHost* host = GetProcedureActionHost();
+    if (result == 1) {
+        pageRecord.assign(module.stampa, module.stampa + kSizePrintState);
+        if (host) host->GetPrinterBlocks(devNames, devMode);
+    }
+    std::copy(savedPageRecord_.begin(), savedPageRecord_.end(), module.stampa);
+    if (host) {
+        host->SetPrinterBlocks(savedDevNames_, savedDevMode_);
+        host->SetProcedurePrinting(false);
+    }
+    installed_ = false;
+    savedPageRecord_.clear();
+    savedDevNames_.clear();
+    savedDevMode_.clear();
 }

@@ -15,6 +15,12 @@ inline constexpr int32_t kControlloCancella = 1;
 inline constexpr int32_t kControlloPausa = 2;
 inline constexpr int32_t kControlloRiquadro = 3;
 
+// The regular file a run-program block named fileName starts or opens: a relative name in the
+// document's folder, a bare name found nowhere else among the user's programs (PATH); empty when
+// there is none. An executable regular file is started, any other file opened by the desktop.
+std::string RunProgramFile(const std::string& fileName);
+bool IsExecutableRegularFile(const std::string& path);
+
 // Run program (54).
 class CCADPExecute : public IOBlock {
   public:
@@ -95,6 +101,19 @@ class CCADPStampa : public IOBlock {
     // a print at its turn.
     int32_t Execute(RunRecord& run) override;
     std::string GetCodeText() const override;
+
+    // Puts the block's page layout into the module and its printer into the program, keeping what
+    // was there, and sets the program's procedure-print flag.
+    void InstallPrintSettings(RecordModulo& module);
+    // Puts back what InstallPrintSettings kept and clears the flag; after a print that succeeded
+    // (result 1) the block first takes over the page layout and printer the user chose meanwhile.
+    void RestorePrintSettings(RecordModulo& module, int32_t result);
+
+  private:
+    bool installed_ = false;
+    std::vector<uint8_t> savedPageRecord_;
+    std::vector<uint8_t> savedDevNames_;
+    std::vector<uint8_t> savedDevMode_;
     int32_t GetStoreSize() const override {
         return 4 + kDimPageRecord + 8 + static_cast<int32_t>(devNames.size() + devMode.size()) +
                ShortTextSize(comment);

@@ -62,6 +62,16 @@ class ProcedureActionHost {
     virtual bool WaitProgram(int32_t id, int32_t milliseconds) = 0;
     // Stops waiting for the program; it goes on by itself.
     virtual void ReleaseProgram(int32_t id) = 0;
+
+    // The program's printer blocks (printer names, printer settings), empty when it has none.
+    virtual void GetPrinterBlocks(std::vector<uint8_t>& /*names*/, std::vector<uint8_t>& /*mode*/) {}
+    // Gives the program these printer blocks; they are taken only when they name a usable printer.
+    virtual bool SetPrinterBlocks(const std::vector<uint8_t>& /*names*/, const std::vector<uint8_t>& /*mode*/) {
+        return false;
+    }
+    // While set, the program's print set-up works on the printer blocks in force and leaves the
+    // document's alone.
+    virtual void SetProcedurePrinting(bool /*on*/) {}
 };
 
 // Installs the host (nullptr removes it) and returns the one installed before.

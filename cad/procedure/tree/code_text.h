@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cad/procedure/expression/var_value.h" // kLinguaggioC, kLinguaggioFortran
+
 struct RecordDocumento;
 struct RecordModulo;
-
-#include "cad/procedure/expression/var_value.h" // kLinguaggioC, kLinguaggioFortran
 
 // The language of the code texts of every procedure window (0 C, 1 FORTRAN); C at start.
 int32_t ProcedureLanguage();

@@ -570,15 +570,9 @@ int32_t CCADPFile::Execute(RunRecord& run) {
 }
 
 std::string CCADPFile::GetCodeText() const {
-    std::string names;
-    if (RecordModulo* module = FrameModule()) {
-        for (size_t n = 0; n < items.size() && n < 3; ++n) {
-            CCADVarValue variable;
-            if (n > 0) names += ",";
-            if (variable.Load(*module, items[n].varCode)) names += variable.GetName();
-        }
-        if (items.size() > 3) names += "...";
-    }
-    const std::string verb = LoadAnsiString(direction == kFileScrittura ? kStringScrittura : kStringLettura);
-    return WithCommentSuffix(verb + " " + fileName + "(" + names + ")", comment);
+    std::vector<std::string> names;
+    for (const Item& item : items)
+        names.push_back(VariableName(FrameModule(), item.varCode));
+    const std::string verb = CodeTextString(direction == kFileScrittura ? kStringScrittura : kStringLettura);
+    return WithCommentSuffix(verb + " " + fileName + "(" + ItemNameList(names) + ")", comment);
 }

@@ -4,6 +4,7 @@
 
 #include "cad/engine/render/tests/render_fixture.h"
 #include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/file_block.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
@@ -115,6 +116,61 @@ TEST_F(ActionBlocks, PrintBlocksAreListedPerExecutionAndStopTheirTurnOfThePrint)
     EXPECT_EQ(Int(n), 1);
     print->flags |= kFlagNodoDisabilitato;
     EXPECT_EQ(Run(kRunDisegna), 0);
+}
+
+// The program's printer as the print blocks see it: a printer named "" is no usable printer.
+class PrinterHost : public ProcedureActionHost {
+  public:
+    std::string DocumentPath() override { return {}; }
+    void Separators(char&, char&) override {}
+    bool AskConsent(const ActionRequest&) override { return false; }
+    void ConsentsPending() override {}
+    int32_t StartProgram(const std::string&, const std::string&, const std::string&) override { return 0; }
+    bool OpenWithDesktop(const std::string&) override { return false; }
+    bool WaitProgram(int32_t, int32_t) override { return true; }
+    void ReleaseProgram(int32_t) override {}
+    void GetPrinterBlocks(std::vector<uint8_t>& n, std::vector<uint8_t>& m) override {
+        n = names;
+        m = mode;
+    }
+    bool SetPrinterBlocks(const std::vector<uint8_t>& n, const std::vector<uint8_t>& m) override {
+        if (n.empty()) return false;
+        names = n;
+        mode = m;
+        return true;
+    }
+    void SetProcedurePrinting(bool on) override { printing = on; }
+
+    std::vector<uint8_t> names{'A'}, mode{1};
+    bool printing = false;
+};
+
+TEST_F(ActionBlocks, PrintSettingsAreInstalledAndPutBack) {
+    PrinterHost host;
+    ProcedureActionHost* previous = SetProcedureActionHost(&host);
+    CCADPStampa print(true);
+    print.pageRecord.assign(kDimPageRecord, 7);
+    print.devNames = {'B'};
+    print.devMode = {2};
+    std::fill(std::begin(module->stampa), std::end(module->stampa), uint8_t{1});
+    for (const int32_t result : {0, 1}) {
+        SCOPED_TRACE(result);
+        print.InstallPrintSettings(*module);
+        EXPECT_EQ(module->stampa[0], 7);
+        EXPECT_EQ(host.names, std::vector<uint8_t>{'B'});
+        EXPECT_TRUE(host.printing);
+        // What the user chooses while printing.
+        module->stampa[0] = 9;
+        host.names = {'C'};
+        print.RestorePrintSettings(*module, result);
+        EXPECT_EQ(module->stampa[0], 1);
+        EXPECT_EQ(host.names, std::vector<uint8_t>{'A'});
+        EXPECT_FALSE(host.printing);
+        // Only a print that succeeded changes the block.
+        EXPECT_EQ(print.pageRecord[0], result == 1 ? 9 : 7);
+        EXPECT_EQ(print.devNames, std::vector<uint8_t>{static_cast<uint8_t>(result == 1 ? 'C' : 'B')});
+    }
+    SetProcedureActionHost(previous);
 }
 
 TEST_F(ActionBlocks, CodeTexts) {
