@@ -36,8 +36,11 @@ int64_t ElementIndex(const Range& first, const Range& second, int64_t i, int64_t
     return (i - first.lower) + (first.upper - first.lower + 1) * (j - second.lower);
 }
 
+// Logicals are stored as 32-bit integers and copy as such, so a logical variable linked to a
+// global one takes and gives its value like any other.
 bool Copiable(uint8_t type) {
-    return type == kVariabileIntera || type == kVariabileReale || type == kVariabileTesto;
+    return type == kVariabileIntera || type == kVariabileLogica || type == kVariabileReale ||
+           type == kVariabileTesto;
 }
 
 // Finds the global variable that the module variable is linked to and both current values;

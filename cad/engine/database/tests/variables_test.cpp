@@ -432,6 +432,9 @@ TEST(CopyVariabiliArray, CopiesByMatchingIndices) {
         {"matrix into matrix, overlap only", VariableEntry(kVariabileIntera, 2, 1, 2, 1, 2),
          VariableEntry(kVariabileIntera, 2, 2, 3, 0, 1), Bytes<int32_t>({11, 21, 12, 22}),
          Bytes<int32_t>({-20, -30, -21, -31}), Bytes<int32_t>({11, -21, 12, 22})},
+        {"logical vector 1..2 into 0..1", VariableEntry(kVariabileLogica, 1, 0, 1),
+         VariableEntry(kVariabileLogica, 1, 1, 2), Bytes<int32_t>({0, 0}), Bytes<int32_t>({1, 0}),
+         Bytes<int32_t>({0, 1})},
         {"vector into scalar", VariableEntry(kVariabileReale), VariableEntry(kVariabileReale, 1, 0, 2),
          Bytes<double>({1}), Bytes<double>({7, 8, 9}), Bytes<double>({8})},
         {"text 10 into text 4", VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 4),
@@ -460,11 +463,11 @@ TEST(CopyVariabiliArray, CopiesByMatchingIndices) {
     }
 }
 
-TEST(CopyVariabiliArray, RefusesConversionsLogicalsAndEmptyTexts) {
+TEST(CopyVariabiliArray, RefusesConversionsAndEmptyTexts) {
     const std::vector<std::pair<VoceVariabile, VoceVariabile>> cases = {
         {VariableEntry(kVariabileIntera), VariableEntry(kVariabileReale)},
         {VariableEntry(kVariabileReale), VariableEntry(kVariabileIntera)},
-        {VariableEntry(kVariabileLogica), VariableEntry(kVariabileLogica)},
+        {VariableEntry(kVariabileLogica), VariableEntry(kVariabileIntera)},
         {VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 0), VariableEntry(kVariabileTesto, 0, 0, 0, 0, 0, 5)},
         {VariableEntry(7), VariableEntry(7)},
     };
