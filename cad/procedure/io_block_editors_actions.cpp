@@ -1,6 +1,4 @@
 // The dialogs of the run-program (275) and draw-control (279) blocks.
-#include <QDir>
-#include <QFileInfo>
 
 #include "cad/app/dialog_lists.h"
 #include "cad/app/file_dialog.h"
@@ -20,12 +18,9 @@ constexpr int32_t kStringTipoControllo = 510; // "Attiva modo Disegna", ...
 // ---- 275: run program ------------------------------------------------------------------------
 
 bool CProcEditExecuteDlg::IsProgram(const QString& fileName) {
-    if (fileName.isEmpty()) return false;
-    QFileInfo info(fileName);
-    // A relative name is the document's folder's, as when the block runs.
-    const QString folder = QString::fromStdString(DocumentFolder());
-    if (info.isRelative() && !folder.isEmpty()) info.setFile(QDir(folder), fileName);
-    return info.isFile() && info.isExecutable();
+    // The block's own lookup, so that the dialog and a run agree on relative and bare names.
+    const std::string file = RunProgramFile(AnsiOf(fileName));
+    return !file.empty() && IsExecutableRegularFile(file);
 }
 
 BOOL CProcEditExecuteDlg::OnInitDialog() {
