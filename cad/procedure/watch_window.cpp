@@ -164,6 +164,8 @@ void CWatchVariableFrame::resizeEvent(QResizeEvent* event) {
 void CWatchVariableFrame::closeEvent(QCloseEvent* event) {
     // The owner decides: it deletes the window when it takes the request. The request is posted
     // so that the window is never deleted inside its own close handling.
+    // Without an owner nobody would take the request, so the window just hides.
+    if (!m_pOwner) return CWnd::closeEvent(event);
     event->ignore();
-    if (m_pOwner) ::PostMessage(m_pOwner, kMsgDebugger, kDebugNotificaChiudi, 0);
+    ::PostMessage(m_pOwner, kMsgDebugger, kDebugNotificaChiudi, 0);
 }

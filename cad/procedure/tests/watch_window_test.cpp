@@ -173,4 +173,13 @@ TEST_F(WatchWindow, AVariableDeletedWhileOpenShowsEmptyTexts) {
     EXPECT_EQ(Text(1, 1), "");
 }
 
+TEST(WatchWindowWithoutOwner, ClosingHidesIt) {
+    RecordModulo module{};
+    CWatchVariableFrame frame(module, nullptr);
+    frame.Create();
+    ASSERT_TRUE(frame.isVisible());
+    frame.close();
+    EXPECT_FALSE(frame.isVisible());
+}
+
 } // namespace
