@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cad/engine/database/undo.h"
+#include "cad/procedure/tree/blocks.h"
 #include "cad/procedure/tree/execution.h"
 
 static_assert(kTreeEditKind == kUndoAlberoProc);
@@ -17,6 +18,8 @@ namespace {
 // Stream modes of the edit form.
 constexpr int32_t kModeFull = 1;
 constexpr int32_t kModeFullSaved = 2;
+// The document form copies are made through.
+constexpr int32_t kCopyStreamVersion = 8;
 
 struct RecordSpan {
     const uint8_t* data;
@@ -293,6 +296,36 @@ void MoveNodesBefore(const CCADPNodeArray& nodes, CCADPNode*& target, TreeEditWr
         writer.WriteMove(from, PositionOf(*node));
         target = node;
     }
+}
+
+CCADPNodeArray CopyNodesBefore(const CCADPNodeArray& nodes, CCADPNode*& target, TreeEditWriter& writer,
+                               RecordModulo* module) {
+    CCADPNodeArray copies;
+    if (!target || !target->parent) return copies;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        std::unique_ptr<CCADPNode> copy = CreateNode((*it)->GetKind(), true);
+        if (!copy) continue;
+        // Through the document form, which gives every block of the copy a new number.
+        NodeOutStream saved;
+        (*it)->Save(saved);
+        NodeInStream in(saved.Bytes().data(), saved.Size());
+        if (!copy->Load(in, kCopyStreamVersion, Depth(*target))) continue;
+        CCADPNode* placed = copy.release();
+        target->parent->InsertChild(target->GetIndexInParent(), placed);
+        if (module) placed->UpdateVarCounters(*module, true);
+        CCADPNodeArray drawings;
+        placed->CollectDrawingNodes(drawings);
+        for (CCADPNode* node : drawings) {
+            auto* drawing = static_cast<CCADPDisegno*>(node);
+            drawing->comment = "(" + drawing->GetCodeText() + ")";
+            drawing->objectCode = 0;
+            drawing->RefreshItem(false);
+        }
+        writer.WriteRemove(*placed);
+        copies.insert(copies.begin(), placed);
+        target = placed;
+    }
+    return copies;
 }
 
 void ForgetRemovedNode(ProcessFrameLink& frame, const CCADPNode& node) {

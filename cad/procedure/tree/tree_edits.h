@@ -86,6 +86,14 @@ class TreeEditWriter {
 // framed by one move record in writer; target ends as the first of the moved blocks.
 void MoveNodesBefore(const CCADPNodeArray& nodes, CCADPNode*& target, TreeEditWriter& writer);
 
+// Copies nodes (in their order) to just before target with new numbers, each copy framed by one
+// removal record in writer, and gives back the copies in that order; target ends as the first
+// copy. module, when given, counts the copies' variable uses. Copied drawing blocks draw nothing:
+// their object code is 0 and their comment names the object they were copied from. The caller
+// has asked the user about drawing blocks before (message 3231).
+CCADPNodeArray CopyNodesBefore(const CCADPNodeArray& nodes, CCADPNode*& target, TreeEditWriter& writer,
+                               RecordModulo* module);
+
 // What a replay tells the window that shows the tree. Both are optional.
 class TreeEditHost {
   public:

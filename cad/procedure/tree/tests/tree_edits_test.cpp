@@ -121,6 +121,37 @@ TEST_F(TreeEdits, UndoOfAMoveIntoAnotherParentPutsEachBlockBackAtItsOldIndex) {
     UndoRedo(writer.Finish(), before, after);
 }
 
+TEST_F(TreeEdits, UndoOfACopyRemovesTheCopiesAndRedoBringsThemBackWithTheirNumbers) {
+    auto* drawing = Make<CCADPDisegno>(*loop, kNodoDisegno);
+    drawing->objectCode = 4321;
+    const std::vector<uint8_t> before = Stored();
+    CCADPNode* target = last;
+    TreeEditWriter writer;
+    const CCADPNodeArray copies = CopyNodesBefore(Nodes({first, loop}), target, writer, module);
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_EQ(root->children.size(), 6u);
+    EXPECT_EQ(root->children[2], copies[0]);
+    EXPECT_EQ(root->children[3], copies[1]);
+    EXPECT_EQ(root->children[4], last);
+    EXPECT_EQ(target, copies[0]);
+    EXPECT_GT(copies[1]->number, drawing->number);
+    auto* copiedDrawing = static_cast<CCADPDisegno*>(copies[1]->children[1]);
+    EXPECT_EQ(copiedDrawing->objectCode, 0);
+    EXPECT_EQ(copiedDrawing->comment.front(), '(');
+    EXPECT_EQ(drawing->objectCode, 4321);
+    const std::vector<int32_t> numbers{copies[0]->number, copies[1]->number, copiedDrawing->number};
+    const std::vector<uint8_t> after = Stored();
+
+    const std::vector<uint8_t> redo = Replay(writer.Finish());
+    EXPECT_EQ(Stored(), before);
+    CCADPNode* found = nullptr;
+    EXPECT_EQ(root->FindByNumber(numbers[0], found), 0);
+    Replay(redo);
+    EXPECT_EQ(Stored(), after);
+    for (int32_t number : numbers)
+        EXPECT_EQ(root->FindByNumber(number, found), 1) << number;
+}
+
 TEST_F(TreeEdits, UndoOfDisablingRestoresTheFlagsOfTheWholeSubtrees) {
     inner->flags |= kFlagNodoDisabilitato;
     const std::vector<uint8_t> before = Stored();
