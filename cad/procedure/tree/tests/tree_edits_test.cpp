@@ -179,7 +179,15 @@ TEST_F(TreeEdits, UndoOfAPropertyChangeRestoresTheBlocksOwnData) {
     UndoRedo(writer.Finish(), before, after);
 }
 
-TEST_F(TreeEdits, ARemovedBlockIsAnnouncedToTheHostBeforeItGoes) {
+TEST_F(TreeEdits, ARemovedBlockIsAnnouncedToTheHostAndItsVariableUsesFollowIt) {
+    const auto uses = [&] {
+        VoceVariabile* entry = nullptr;
+        uint8_t* value = nullptr;
+        PointerValoreVariabile(*module, entry, value, x, 1);
+        return entry->contatore;
+    };
+    root->UpdateVarCounters(*module, true);
+    const int32_t usesBefore = uses();
     TreeEditWriter writer;
     writer.WriteRemove(*loop);
     const int32_t number = loop->number;
@@ -188,6 +196,9 @@ TEST_F(TreeEdits, ARemovedBlockIsAnnouncedToTheHostBeforeItGoes) {
     const std::vector<uint8_t> block = writer.Finish();
     ASSERT_EQ(ReplayTreeEdits(*root, block.data(), block.size(), inverse, &host), TreeReplayResult::kApplied);
     EXPECT_EQ(host.leaving, std::vector<int32_t>{number});
+    EXPECT_LT(uses(), usesBefore);
+    Replay(inverse);
+    EXPECT_EQ(uses(), usesBefore);
 }
 
 TEST(TreeEditFrame, AFrameForgetsTheLastAndStopBlocksInsideARemovedSubtree) {
