@@ -5,8 +5,10 @@
 #include "cad/procedure/tree/tree_edits.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
+#include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/undo.h"
 #include "cad/procedure/tree/blocks.h"
 #include "cad/procedure/tree/execution.h"
@@ -346,4 +348,34 @@ TreeReplayResult ReplayTreeEdits(CCADPProcesso& root, const uint8_t* block, size
     ApplyAll(root, block, records, out, host);
     inverse = out.Bytes();
     return TreeReplayResult::kApplied;
+}
+
+int32_t ReplayTreeUndoRecord(CCADPProcesso& root, const uint8_t* record, void*& result, TreeEditHost* host) {
+    if (!record) return 0;
+    const int32_t size = Word(record);
+    if (size < kTreeEditHeaderSize) return 0;
+    std::vector<uint8_t> inverse;
+    if (ReplayTreeEdits(root, record, static_cast<size_t>(size), inverse, host) != TreeReplayResult::kApplied)
+        return 0;
+    void* block = nullptr;
+    if (Allocate(block, static_cast<int32_t>(inverse.size())) == 0 || !block) return 0;
+    std::memcpy(block, inverse.data(), inverse.size());
+    if (result) Deallocate(result);
+    result = block;
+    return 1;
+}
+
+std::vector<uint8_t> DeletionUndoBlock(const std::vector<uint8_t>& treeBlock, const void* objects) {
+    const auto* objectBytes = static_cast<const uint8_t*>(objects);
+    const int32_t objectSize = objects ? Word(objectBytes) : 0;
+    std::vector<uint8_t> objectBlock;
+    if (objectSize > 0) objectBlock.assign(objectBytes, objectBytes + objectSize);
+    if (treeBlock.empty()) return objectBlock;
+    if (objectBlock.empty()) return treeBlock;
+    NodeOutStream group;
+    WriteInts(group, {0, kUndoGruppo});
+    group.WriteBytes(treeBlock.data(), treeBlock.size());
+    group.WriteBytes(objectBlock.data(), objectBlock.size());
+    group.PatchInt(0, static_cast<int32_t>(group.Size()));
+    return group.Bytes();
 }

@@ -120,3 +120,13 @@ enum class TreeReplayResult {
 // refused whole. size is what the caller holds of the block (at least the block's own size).
 TreeReplayResult ReplayTreeEdits(CCADPProcesso& root, const uint8_t* block, size_t size,
                                  std::vector<uint8_t>& inverse, TreeEditHost* host = nullptr);
+
+// The engine's side of a replay: record is a kind-50004 block as the undo stack hands it over
+// (its first word its size). On success result (an engine memory block, replaced) receives the
+// inverse block and 1 is returned; a refused block leaves result alone and returns 0.
+int32_t ReplayTreeUndoRecord(CCADPProcesso& root, const uint8_t* record, void*& result, TreeEditHost* host);
+
+// The undo block of a deletion: a group (kind 50002) of the tree edit block and the engine's
+// block of deleted objects (its first word its size) when there are both, else whichever there is
+// (an empty treeBlock or a null objects block is none).
+std::vector<uint8_t> DeletionUndoBlock(const std::vector<uint8_t>& treeBlock, const void* objects);

@@ -2,6 +2,7 @@
 // the tree, and damaged or stale blocks that are refused with the tree unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -199,6 +200,48 @@ TEST_F(TreeEdits, ARemovedBlockIsAnnouncedToTheHostAndItsVariableUsesFollowIt) {
     EXPECT_LT(uses(), usesBefore);
     Replay(inverse);
     EXPECT_EQ(uses(), usesBefore);
+}
+
+TEST_F(TreeEdits, TheEngineReplayHandsTheInverseBackInItsOwnMemoryBlock) {
+    TreeEditWriter writer;
+    writer.WriteRemove(*first);
+    const std::vector<uint8_t> before = Stored();
+    std::vector<uint8_t> block = writer.Finish();
+    void* result = nullptr;
+    Allocate(result, 100);
+    void* const untouched = result;
+
+    block[16] = 9; // an unknown operation
+    EXPECT_EQ(ReplayTreeUndoRecord(*root, block.data(), result, nullptr), 0);
+    EXPECT_EQ(result, untouched);
+    EXPECT_EQ(Stored(), before);
+
+    block[16] = kTreeEditRemove;
+    ASSERT_EQ(ReplayTreeUndoRecord(*root, block.data(), result, nullptr), 1);
+    int32_t size = 0;
+    std::memcpy(&size, result, 4);
+    const std::vector<uint8_t> inverse(static_cast<uint8_t*>(result), static_cast<uint8_t*>(result) + size);
+    Deallocate(result);
+    Replay(inverse);
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST(DeletionUndo, GroupsTheTreeBlockWithTheObjectsBlockOnlyWhenBothExist) {
+    const std::vector<uint8_t> tree = TreeEditWriter().Finish();
+    const std::vector<int32_t> objects{12, 50001, 0};
+    EXPECT_EQ(DeletionUndoBlock(tree, nullptr), tree);
+    const std::vector<uint8_t> objectsOnly = DeletionUndoBlock({}, objects.data());
+    EXPECT_EQ(objectsOnly.size(), 12u);
+    EXPECT_EQ(std::memcmp(objectsOnly.data(), objects.data(), 12), 0);
+
+    const std::vector<uint8_t> group = DeletionUndoBlock(tree, objects.data());
+    ASSERT_EQ(group.size(), 8 + tree.size() + 12);
+    int32_t head[2];
+    std::memcpy(head, group.data(), 8);
+    EXPECT_EQ(head[0], static_cast<int32_t>(group.size()));
+    EXPECT_EQ(head[1], 50002);
+    EXPECT_TRUE(std::equal(tree.begin(), tree.end(), group.begin() + 8));
+    EXPECT_EQ(std::memcmp(group.data() + 8 + tree.size(), objects.data(), 12), 0);
 }
 
 TEST(TreeEditFrame, AFrameForgetsTheLastAndStopBlocksInsideARemovedSubtree) {
