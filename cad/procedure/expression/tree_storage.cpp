@@ -103,6 +103,10 @@ void NodeOutStream::WriteBytes(const void* data, size_t count) {
     bytes_.insert(bytes_.end(), bytes, bytes + count);
 }
 
+void NodeOutStream::PatchInt(size_t position, int32_t value) {
+    if (position + 4 <= bytes_.size()) std::memcpy(bytes_.data() + position, &value, 4);
+}
+
 bool CCADBinaryNode::Read(NodeInStream& stream, int32_t version) {
     return ReadNode(*this, stream, version, 1);
 }

@@ -34,6 +34,10 @@ class NodeOutStream {
     void WriteReal(double value) { WriteBytes(&value, 8); }
     void WriteByte(uint8_t value) { WriteBytes(&value, 1); }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    size_t Size() const { return bytes_.size(); }
+    // Overwrites the four bytes at position (already written) with value: length fields that are
+    // known only once what they frame has been written.
+    void PatchInt(size_t position, int32_t value);
 
   private:
     std::vector<uint8_t> bytes_;
