@@ -407,8 +407,10 @@ void CProcessView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CProcessView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second button-down of a double click arrives here in place of a press: it selects as a
+    // press does (a quick click on another block), and on an item it then asks for the properties.
+    mousePressEvent(event);
     if (event->button() == Qt::LeftButton && hadClickItem_ && properties) properties();
-    event->accept();
 }
 
 void CProcessView::contextMenuEvent(QContextMenuEvent* event) {
