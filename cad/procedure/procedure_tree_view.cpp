@@ -5,8 +5,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 #include <algorithm>
 
+#include "cad/engine/commands/explode.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/procedure/io_block_editors.h"
+#include "cad/procedure/tree/blocks.h"
 #include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/execution.h"
 #include "uilib/profile_cache.h"
@@ -176,7 +183,7 @@ void CProcessView::OnInitialUpdate() {
 void CProcessView::DetachTree() {
     if (root) root->DetachFromView();
     selection.clear();
-    anchorItem = clickedItem = nullptr;
+    anchorItem = clickedItem = hoverItem = nullptr;
     filling_ = true;
     clear();
     filling_ = false;
@@ -208,7 +215,7 @@ uintptr_t CProcessView::InsertItem(uintptr_t parent, uintptr_t after, int32_t im
 }
 
 void CProcessView::SetItemText(uintptr_t item, const std::string& text) {
-    if (item) Item(item)->setText(0, QString::fromLocal8Bit(text));
+    if (item) Item(item)->setText(0, AnsiText(text));
 }
 
 void CProcessView::SetItemData(uintptr_t item, CCADPNode* node) {
@@ -242,6 +249,7 @@ bool CProcessView::IsItemExpanded(uintptr_t item) const {
 void CProcessView::ForgetItem(QTreeWidgetItem* item) {
     if (IsWithin(anchorItem, item)) anchorItem = nullptr;
     if (IsWithin(clickedItem, item)) clickedItem = nullptr;
+    if (IsWithin(hoverItem, item)) hoverItem = nullptr;
 }
 
 void CProcessView::DeleteItem(uintptr_t handle) {
@@ -400,6 +408,40 @@ void CProcessView::mousePressEvent(QMouseEvent* event) {
 void CProcessView::mouseMoveEvent(QMouseEvent* event) {
     // The item view's own rubber-band selection is not wanted; dragging blocks is the window's.
     event->accept();
+}
+
+QString CProcessView::DrawingBlockHint(const CCADPNode* block) const {
+    const auto* drawing = dynamic_cast<const CCADPDisegno*>(block);
+    RecordModulo* module = frame ? frame->Module() : nullptr;
+    // A block whose object is gone has no hint (the lookup would be fatal).
+    if (!drawing || drawing->objectCode <= 0 || !module ||
+        BoxElementFind(module->oggetti, drawing->objectCode) == 0)
+        return {};
+    int32_t* entries = nullptr;
+    int32_t count = 0;
+    GetParametriOggetto(*module, drawing->objectCode, entries, count);
+    QStringList names;
+    for (int32_t k = 0; entries && k < count; ++k)
+        if (const int32_t code = entries[3 * k]; code != 0)
+            names.push_back(AnsiText(VariableName(module, code)));
+    if (entries) Deallocate(entries);
+    return names.join(QStringLiteral("\r\n"));
+}
+
+bool CProcessView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QTreeWidgetItem* item = itemAt(help->pos());
+    if (item != hoverItem) {
+        hoverItem = item;
+        QToolTip::hideText();
+    }
+    const QString hint = DrawingBlockHint(BlockOf(item));
+    if (hint.isEmpty())
+        event->ignore();
+    else
+        QToolTip::showText(help->globalPos(), hint, viewport());
+    return true;
 }
 
 void CProcessView::mouseReleaseEvent(QMouseEvent* event) {

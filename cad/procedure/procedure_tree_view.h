@@ -54,6 +54,7 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     QTreeWidgetItem* clickedItem = nullptr;
     bool shiftDown = false;
     bool ctrlDown = false;
+    QTreeWidgetItem* hoverItem = nullptr;
 
     // Hooks of the procedure window. highlighter draws the objects of the selected drawing blocks
     // in the highlight mode (the drawing view); contextMenu opens the block menu at a screen
@@ -82,6 +83,10 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     // Draws the selected drawing blocks' objects in the highlight mode (not while debugging).
     void HighlightSelection();
 
+    // The names of the variables that drive a drawing block's object, one a line; empty for other
+    // blocks and for objects without variables.
+    QString DrawingBlockHint(const CCADPNode* block) const;
+
     static CCADPNode* BlockOf(const QTreeWidgetItem* item);
     static QTreeWidgetItem* ItemOf(const CCADPNode* block);
 
@@ -101,6 +106,7 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void MapDisplayCommands();

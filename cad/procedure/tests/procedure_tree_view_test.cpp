@@ -6,8 +6,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <functional>
 
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "platform/ui/profile.h"
 #include "uilib/profile_cache.h"
@@ -387,6 +392,36 @@ TEST_F(TreeView, DoubleClickSelectsTheBlockAndAsksForItsProperties) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, view->viewport()->height() - 2));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Selection(), Blocks{last});
+}
+
+TEST_F(TreeView, DrawingBlockHintNamesTheVariablesOfItsObject) {
+    // A circle whose first and third parameters are driven by I and J.
+    OggettoEspanso o;
+    CreateOggettoTipo(o, kTipoCerchio);
+    o.codice = module->oggetti.count + 1;
+    o.numParametri = 3;
+    const int32_t entries[9] = {i, 0, 0, 0, 0, 0, j, 0, 0};
+    std::memcpy(o.parametri, entries, sizeof entries);
+    DescrittoreOggetto d{};
+    uint8_t* bytes = nullptr;
+    Allocate(bytes, 64);
+    ComprimiOggetto(o, d, bytes);
+    BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, bytes);
+    Deallocate(bytes);
+    const int32_t circle = o.codice;
+    TerminateOggetto(o);
+
+    auto* driven = Make<CCADPDisegno>(*root, kNodoDisegno);
+    driven->objectCode = circle;
+    auto* gone = Make<CCADPDisegno>(*root, kNodoDisegno);
+    gone->objectCode = circle + 50;
+    auto* empty = Make<CCADPDisegno>(*root, kNodoDisegno);
+    Show();
+    Open();
+    EXPECT_EQ(view->DrawingBlockHint(driven), QStringLiteral("I\r\nJ"));
+    EXPECT_TRUE(view->DrawingBlockHint(gone).isEmpty());
+    EXPECT_TRUE(view->DrawingBlockHint(empty).isEmpty());
+    EXPECT_TRUE(view->DrawingBlockHint(first).isEmpty());
 }
 
 TEST_F(TreeView, KeyboardMovesSelectTheBlockUnderTheCaret) {
