@@ -23,8 +23,6 @@ namespace {
 const QString kSection = QStringLiteral("ProcessWnd");
 constexpr int kBlockRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
-// The expanded state the block was stored with, applied once the item has children.
-constexpr int kStoredExpandRole = Qt::UserRole + 2;
 constexpr int kImageWidth = 21;
 constexpr int kImageHeight = 16;
 
@@ -137,7 +135,9 @@ void CProcessView::OnFont() {
 }
 
 void CProcessView::ApplyStyleFlags() {
-    setItemsExpandable((treeFlags & kTreeFlagPulsanti) != 0);
+    // Without buttons the items still open and close by the keyboard.
+    setStyleSheet((treeFlags & kTreeFlagPulsanti) != 0 ? QString()
+                                                       : QStringLiteral("QTreeView::branch { image: none; }"));
     setRootIsDecorated((treeFlags & kTreeFlagLinee) != 0 && (treeFlags & kTreeFlagLineeRadice) != 0);
 }
 
@@ -204,8 +204,9 @@ uintptr_t CProcessView::InsertItem(uintptr_t parent, uintptr_t after, int32_t im
     item->setData(0, kImageRole, image);
     if ((treeFlags & kTreeFlagImmagini) != 0) item->setIcon(0, BlockImage(image));
     owner->insertChild(std::clamp(at, 0, owner->childCount()), item);
-    // An item whose block was stored expanded opens once it has something to show.
-    if (parent && owner->data(0, kStoredExpandRole).toBool() && !owner->isExpanded()) {
+    // An item whose block is kept expanded opens once it has something to show.
+    const CCADPNode* ownerBlock = parent ? BlockOf(owner) : nullptr;
+    if (ownerBlock && (ownerBlock->flags & kFlagNodoEspanso) != 0 && !owner->isExpanded()) {
         const bool wasFilling = filling_;
         filling_ = true;
         owner->setExpanded(true);
@@ -227,7 +228,6 @@ void CProcessView::SetItemState(uintptr_t handle, bool selected, bool bold, bool
     if (!item) return;
     item->setSelected(selected);
     SetItemBold(handle, bold);
-    item->setData(0, kStoredExpandRole, expanded);
     const bool wasFilling = filling_;
     filling_ = true;
     item->setExpanded(expanded);
@@ -342,7 +342,8 @@ void CProcessView::SelectByClick(const QPoint& at, bool left) {
     const QRect label = visualItemRect(item);
     if (at.x() < label.left()) {
         // Left of the picture lies the item's expand button.
-        if (left && item->childCount() > 0 && at.x() >= label.left() - indentation() && itemsExpandable())
+        if (left && item->childCount() > 0 && at.x() >= label.left() - indentation() &&
+            (treeFlags & kTreeFlagPulsanti) != 0)
             item->setExpanded(!item->isExpanded());
         return;
     }

@@ -352,6 +352,11 @@ TEST_F(TreeView, ExpandAndCollapseAreKeptInTheBlocks) {
     EXPECT_FALSE(loop->flags & kFlagNodoEspanso);
     EXPECT_TRUE(ifBlock->flags & kFlagNodoEspanso);
     EXPECT_TRUE(Selection() == Blocks{root->children.back()});
+    // A block added to a collapsed body leaves it collapsed.
+    CCADPAssegnazione* added = Assign(*loop, j, "3");
+    ASSERT_NE(CProcessView::ItemOf(added), nullptr);
+    EXPECT_EQ(CProcessView::ItemOf(added)->parent(), CProcessView::ItemOf(loop));
+    EXPECT_FALSE(CProcessView::ItemOf(loop)->isExpanded());
     ClickButton(loop);
     EXPECT_TRUE(loop->flags & kFlagNodoEspanso);
     ClickButton(elseBlock);
@@ -376,6 +381,11 @@ TEST_F(TreeView, DisplayTogglesAreStoredAndLinesAtRootFollowTheLines) {
     EXPECT_EQ(LVGetProfileInt(QStringLiteral("ProcessWnd"), QStringLiteral("TreeFlag"), 0), 5);
     Command(kCmdTreeImmagini);
     EXPECT_FALSE(CProcessView::ItemOf(first)->icon(0).isNull());
+    // Without buttons a click beside a block does not close it.
+    Command(kCmdTreePulsanti);
+    ClickButton(loop);
+    EXPECT_TRUE(CProcessView::ItemOf(loop)->isExpanded());
+    EXPECT_TRUE(loop->flags & kFlagNodoEspanso);
 }
 
 TEST_F(TreeView, DoubleClickSelectsTheBlockAndAsksForItsProperties) {
