@@ -5,6 +5,7 @@
 #include "cad/procedure/procedure_cad_view.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/cad_messages.h"
+#include "cad/views/tests/modal_guard.h"
 #include "platform/gdi/raster_dc.h"
 
 namespace {
@@ -381,6 +384,39 @@ TEST_F(ProcCADViewTest, AnObjectPickGivesTheCodeOfTheObjectClicked) {
     frame->debugState = kDebugPausa;
     EXPECT_FALSE(pick.StartObjectPick(112101));
     frame->debugState = kDebugInattivo;
+}
+
+TEST_F(ProcCADViewTest, F4InABlockDialogInsertsTheCodeOfTheObjectClickedInTheDrawing) {
+    SetPaintFlag(true);
+    Draw(*root, lines[0]);
+    Draw(*root, lines[1]);
+    Open();
+    Repaint();
+    CProcEditIfThenDlg dialog(false);
+    dialog.module = module;
+    dialog.view = view;
+    QString typed;
+    modalguard::WhenModal<CProcEditIfThenDlg>([&](CProcEditIfThenDlg& d) {
+        auto* field = qobject_cast<QLineEdit*>(d.GetDlgItem(1280));
+        ASSERT_NE(field, nullptr);
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        field->setFocus();
+        QTest::keyClicks(field, "PosizioneX(");
+        QTest::keyClick(field, Qt::Key_F4);
+        EXPECT_TRUE(d.Picking());
+        EXPECT_TRUE(view->IsCommandRunning());
+        // The click goes to the dialog, which holds the mouse, at the screen point of line B.
+        const QPoint onB = d.mapFromGlobal(view->mapToGlobal(PixelOf(0.03, kHeights[1])));
+        QTest::mouseMove(&d, onB);
+        QTest::mouseClick(&d, Qt::LeftButton, {}, onB);
+        EXPECT_FALSE(d.Picking());
+        EXPECT_FALSE(view->IsCommandRunning());
+        typed = field->text();
+        d.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(typed, QString("PosizioneX(%1").arg(lines[1]));
 }
 
 } // namespace
