@@ -5,6 +5,7 @@
 
 #include "cad/app/main_frame.h"
 #include "cad/app/shell_message.h"
+#include "cad/engine/commands/modify_script.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
@@ -34,9 +35,6 @@ constexpr int32_t kRichiestaAggiorna = 1;
 constexpr int32_t kRichiestaEvidenzia = 3;
 // The drawing blocks' flag that the tree view sets on the selected blocks.
 constexpr int32_t kMascheraSelezionati = kFlagNodoSelezionato;
-// The pick of an object for a geometric function: the selection command of one object.
-constexpr int32_t kComandoSeleziona = 112000;
-constexpr int32_t kSottocomandoSelezionaUno = 112100;
 constexpr int32_t kNotifyDocumentoModificato = 4;
 constexpr WPARAM kNotifyRidisegnato = 6;
 constexpr WPARAM kNotifyOggettoScelto = 47;
@@ -101,8 +99,7 @@ void CProcCADView::OnDraw(HDC dc) {
 
 void CProcCADView::DrawModule(RecordModulo& module) {
     RecordDocumento* document = Document();
-    uint8_t* grc = module.grc;
-    if (!document || !grc || !root) return;
+    if (!document || !module.grc || !root) return;
     RecordRidisegno& request = RepaintRequest();
     request[1] = jobs.GetFeedbackKind();
     OnDrawMD(*document, module, request);
@@ -124,19 +121,7 @@ void CProcCADView::DrawModule(RecordModulo& module) {
     // the procedure.
     lastError = result == kRunInterrotto && stopped != 0 ? kRunOk : result;
 
-    if (result == kRunOk && stopped == 0) {
-        const int32_t client[4] = {0, 0, width(), height()};
-        SetVistaGRC(grc, client, kVistaBoxRidisegno);
-        request[0] = kRichiestaEvidenzia;
-        OnDrawMD(*document, module, request);
-        RunRecord marked;
-        marked.mode = kRunDisegnaMarcati;
-        marked.flagMask = kMascheraSelezionati;
-        marked.drawContext = document;
-        marked.module = &module;
-        root->Execute(marked);
-        OnDrawMDEnd(*document, module, request);
-    }
+    if (result == kRunOk && stopped == 0) DrawSelectedBlocks(*document, module);
     drawingComplete = stopped != 0 ? 0 : 1;
     OnDrawMDEnd(*document, module, request);
     std::fill(std::begin(request), std::end(request), 0);
@@ -160,20 +145,24 @@ void CProcCADView::HighlightSelection() {
     RecordModulo* module = GetModule();
     RecordDocumento* document = Document();
     if (!module || !module->grc || !document) return;
+    DrawSelectedBlocks(*document, *module);
+    std::fill(std::begin(RepaintRequest()), std::end(RepaintRequest()), 0);
+    FlushBackBuffer();
+}
+
+void CProcCADView::DrawSelectedBlocks(RecordDocumento& document, RecordModulo& module) {
     const int32_t client[4] = {0, 0, width(), height()};
-    SetVistaGRC(module->grc, client, kVistaBoxRidisegno);
+    SetVistaGRC(module.grc, client, kVistaBoxRidisegno);
     RecordRidisegno& request = RepaintRequest();
     request[0] = kRichiestaEvidenzia;
-    OnDrawMD(*document, *module, request);
+    OnDrawMD(document, module, request);
     RunRecord marked;
     marked.mode = kRunDisegnaMarcati;
     marked.flagMask = kMascheraSelezionati;
-    marked.drawContext = document;
-    marked.module = module;
+    marked.drawContext = &document;
+    marked.module = &module;
     root->Execute(marked);
-    OnDrawMDEnd(*document, *module, request);
-    std::fill(std::begin(request), std::end(request), 0);
-    FlushBackBuffer();
+    OnDrawMDEnd(document, module, request);
 }
 
 // ---- commands -----------------------------------------------------------------------------------
@@ -248,7 +237,7 @@ QWidget* CProcCADView::PickWidget() {
 bool CProcCADView::StartObjectPick(int32_t quantity) {
     // The edit job is the pick's: it cannot pick while it runs a drawing command.
     if (Debugging() || !GetModule() || !Document() || jobs.Contains(&editJob)) return false;
-    StartEditJob(kComandoSeleziona, kSottocomandoSelezionaUno, quantity, 0);
+    StartEditJob(kModSeleziona, kSubSelezionaUno, quantity, 0);
     return PickActive();
 }
 

@@ -15,6 +15,8 @@
 #include "cad/procedure/procedure_draw_view.h"
 
 class CCADPProcesso;
+struct RecordDocumento;
+struct RecordModulo;
 class ProcessFrameLink;
 
 // Commands of the drawing pane.
@@ -73,6 +75,9 @@ class CProcCADView : public CExchangeView, public ProcedureDrawView {
     LRESULT OnAppNotify(WPARAM code, LPARAM data) override;
 
   private:
+    // The highlight pass: the objects of the selected drawing blocks drawn inverted over the
+    // whole window.
+    void DrawSelectedBlocks(RecordDocumento& document, RecordModulo& module);
     void OnTogglePaint();
     void OnRedraw();
     // "Errore in <block's code line>: <error text>" of the last run, empty when there is none.
