@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/cad_messages.h"
+#include "cad/views/print_job.h"
 #include "cad/views/tests/modal_guard.h"
 #include "platform/gdi/raster_dc.h"
 
@@ -275,6 +277,16 @@ TEST_F(ProcCADViewTest, WithRepaintingOffOnlyRidisegnaDrawsTheProcedure) {
     view->resize(kWidth - 10, kHeight);
     view->UpdateWindow();
     EXPECT_EQ(Shown(), (std::vector<bool>{false, false, false}));
+
+    // A printed page is the procedure's drawing all the same.
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    view->lastError = -99;
+    {
+        QPainter painter(&page);
+        DrawPrintPage(*view, painter, 1, false);
+    }
+    EXPECT_EQ(view->lastError, 0) << "the procedure ran for the page";
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, false, false})) << "the window stays as it was";
 
     // Turned on, the choice is the module's and the document is modified.
     ASSERT_TRUE(view->OnCmdMsg(kCmdAbilitaPaint, nullptr));
