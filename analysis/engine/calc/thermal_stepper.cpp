@@ -463,6 +463,9 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
     }
     d.firstRun.push_back(static_cast<int32_t>(d.runs.size()));
     // The groups: the runs of a set of wavefronts, ordered by their slots.
+    // Runs are taken group after group, so a group may go on from one call to the next, but
+    // never over from the rows into the sweeps (groups before sealed stay as they are).
+    size_t sealed = 0;
     auto group = [&](const std::vector<int32_t>& wavefronts) {
         std::vector<int32_t> order;
         for (const int32_t w : wavefronts)
@@ -474,7 +477,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         });
         for (const int32_t r : order) {
             const int32_t slots = d.runs[static_cast<size_t>(r)].slots;
-            if (d.groups.empty() || d.groups.back().slots != slots ||
+            if (d.groups.size() == sealed || d.groups.back().slots != slots ||
                 d.groups.back().first + d.groups.back().count != static_cast<int32_t>(d.runOrder.size()))
                 d.groups.push_back({slots, static_cast<int32_t>(d.runOrder.size()), 0});
             ++d.groups.back().count;
@@ -487,6 +490,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         all[static_cast<size_t>(w)] = w;
     group(all);
     const auto rowGroups = static_cast<int32_t>(d.groups.size());
+    sealed = d.groups.size();
     // The six sweeps run overlapped, sweep s + 1 kept lag wavefronts behind sweep s: a wavefront
     // reads only wavefronts fewer than lag apart, so each element still sees its earlier
     // neighbours as this sweep left them and its later ones as the previous sweep did, and the

@@ -96,6 +96,27 @@ TEST_P(FastThermalStep, MatchesThePlainStepOnAFinelyMeshedSquare) {
     EXPECT_GT(stepped[0].temp, 310.0);
 }
 
+// Meshes of one or two elements: so few wavefronts that the sweeps' first updates look like the
+// rows' last ones, and must still be made as updates.
+TEST_P(FastThermalStep, MatchesThePlainStepOnMeshesOfOneOrTwoElements) {
+    struct Case {
+        const char* what;
+        double width;
+        int32_t columns;
+    };
+    const Case cases[] = {
+        {"one element", 0.005, 3},
+        {"two elements", 0.01, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutSection(1, kMaterialConcrete, Rectangle(0, 0, c.width, 0.005));
+        SetFrame(-0.005, -0.005, 0.005, c.columns, 3);
+        MeshAndLoad({101, 101, 101, 101});
+        EXPECT_EQ(Compare(20, 1.2, 0.0), kStepDone);
+    }
+}
+
 // Values the stepper's shortcuts do not cover (a cold gas below zero, conductivities below zero)
 // send it the long way round, with the same results.
 TEST_P(FastThermalStep, MatchesThePlainStepOutsideTheUsualValues) {
