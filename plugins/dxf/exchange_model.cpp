@@ -256,6 +256,13 @@ void CCIF_Module::AddObject(CCIF_Object* object) {
     object->serial = ++runState.objectSerial;
     std::snprintf(text, sizeof text, "%d", object->serial);
     object->PrependKey("HO", text);
+    if (spoolObjects) {
+        CCIF_TextFile rows;
+        rows.OpenSpool(spooledRows);
+        object->Write(rows);
+        ++spooledCount;
+        return;
+    }
     objects.push_back(std::move(owned));
 }
 

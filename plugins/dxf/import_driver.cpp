@@ -306,6 +306,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     drawing->kind = 0;
     drawing->number = ++runState.styleSerial;
     drawing->marked = 1;
+    drawing->spoolObjects = model.spoolObjects;
     drawing->AddKey("NM", "ImportDXF");
     drawing->AddKeyInt("HM", drawing->number);
     drawing->AddKey("LM", "1");
@@ -318,6 +319,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         if (skipEmptyBlocks != 0 && block->entities.count == 0) continue;
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
+        module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
         module->AddKey("NM", UniqueModuleName(session.TextOf(block->name.Text()).c_str(), takenNames).Text());
         module->AddKeyInt("HM", module->number);

@@ -88,6 +88,8 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     runState.skipHiddenLayers = (runState.importFlags & 8) != 0 ? 1 : 0;
     RefillFontNames();
     CCIF_ExportClass model;
+    // Nothing looks at the converted objects before they are written.
+    model.spoolObjects = true;
     runState.styleSerial = 0;
     runState.objectSerial = 0;
     model.dataFile.AddKey("NP", "DXF");

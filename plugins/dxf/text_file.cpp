@@ -13,6 +13,26 @@ constexpr int32_t kRowArrayStep = 512;
 
 } // namespace
 
+void CCIF_RowSpool::Append(const char* bytes, size_t length) {
+    constexpr size_t kBlockSize = 1u << 20;
+    if (length == 0) return;
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < length) {
+        Block block;
+        block.capacity = length > kBlockSize ? length : kBlockSize;
+        block.bytes.reset(new char[block.capacity]);
+        blocks_.push_back(std::move(block));
+    }
+    Block& last = blocks_.back();
+    std::memcpy(last.bytes.get() + last.used, bytes, length);
+    last.used += length;
+    size_ += length;
+}
+
+void CCIF_RowSpool::WriteTo(CCIF_TextFile& file) const {
+    for (const Block& block : blocks_)
+        file.WriteBytes(block.bytes.get(), static_cast<int32_t>(block.used));
+}
+
 CCIF_TextFile::~CCIF_TextFile() {
     Close();
 }
@@ -56,6 +76,14 @@ int32_t CCIF_TextFile::Open(const char* path, int32_t mode, int32_t rowEnds) {
     }
     writeUsed_ = 0;
     return 1;
+}
+
+void CCIF_TextFile::OpenSpool(CCIF_RowSpool& spool) {
+    Close();
+    mode_ = 0;
+    writeFailed_ = false;
+    malformed_ = false;
+    spool_ = &spool;
 }
 
 void CCIF_TextFile::FillBuffer() {
@@ -160,6 +188,10 @@ void CCIF_TextFile::Flush() {
 
 void CCIF_TextFile::WriteBytes(const char* bytes, int32_t length) {
     if (!IsWriting() || bytes == nullptr || length <= 0) return;
+    if (spool_ != nullptr) {
+        spool_->Append(bytes, static_cast<size_t>(length));
+        return;
+    }
     if (length > kWriteBufferSize - writeUsed_) {
         Flush();
         if (length > kWriteBufferSize) {
@@ -179,6 +211,7 @@ void CCIF_TextFile::WriteLine(const char* text) {
 
 int32_t CCIF_TextFile::Close() {
     if (mode_ == 0 && handle_ != platform::kInvalidFile) Flush();
+    spool_ = nullptr;
     std::free(buffer_);
     buffer_ = nullptr;
     std::free(rows_);
