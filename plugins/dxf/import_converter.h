@@ -29,6 +29,8 @@ class EntityConverter {
         : session_(session), module_(module), scale_(runState.unitScale), originX_(originX), originY_(originY) {}
 
     void Convert(CDXF_ENTITY& entity, int32_t pass);
+    // Hatches are converted in the second pass, everything else in the first.
+    static bool InPass(const char* name, int32_t pass);
 
   private:
     double X(double x) const { return (x - originX_) * scale_; }

@@ -297,9 +297,9 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     runState.objectSerial = 0;
     ClearUnsupported();
     if (model.progressWindow != nullptr) {
-        int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count);
+        int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count + packedEntities.Count());
         for (const CDXF_BLOCK* block : blocks)
-            total += 2 * static_cast<int64_t>(block->entities.count);
+            total += 2 * static_cast<int64_t>(block->entities.count + block->packedEntities.Count());
         SendProgress(model.progressWindow, 0, static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
     }
     auto drawing = std::make_unique<CCIF_Module>();
@@ -316,7 +316,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     std::unordered_map<std::string, int> takenNames{{"IMPORTDXF", 1}};
     for (CDXF_BLOCK* block : blocks) {
         block->module = nullptr;
-        if (skipEmptyBlocks != 0 && block->entities.count == 0) continue;
+        if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0) continue;
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
@@ -352,8 +352,8 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         if (block->module == nullptr) continue;
         double baseX = FirstReal(block->blockGroups, 10, 0.0);
         double baseY = FirstReal(block->blockGroups, 20, 0.0);
-        session.ConvertEntities(block->entities, *block->module, baseX, baseY);
+        session.ConvertEntities(block->entities, block->packedEntities, *block->module, baseX, baseY);
     }
-    session.ConvertEntities(entities, *model.modules.front(), 0.0, 0.0);
+    session.ConvertEntities(entities, packedEntities, *model.modules.front(), 0.0, 0.0);
     return 0;
 }

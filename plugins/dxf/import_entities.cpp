@@ -15,10 +15,13 @@
 #include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/run_state.h"
 
+bool EntityConverter::InPass(const char* name, int32_t pass) {
+    return (pass == 1) == (std::strcmp(name, "HATCH") == 0);
+}
+
 void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const char* name = entity.name.Text();
-    const bool hatch = std::strcmp(name, "HATCH") == 0;
-    if ((pass == 1) != hatch) return;
+    if (!InPass(name, pass)) return;
     groups_ = &entity.groups;
     using Step = void (EntityConverter::*)(CDXF_ENTITY&);
     static const struct {
@@ -301,12 +304,17 @@ std::string Members(std::initializer_list<double> values) {
     return row;
 }
 
-void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
-                                       double originY) {
+void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, const PackedEntityList& packed,
+                                       CCIF_Module& module, double originX, double originY) {
     EntityConverter converter(*this, module, originX, originY);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (CDXF_ENTITY* entity : list) {
             converter.Convert(*entity, pass);
+            SendProgress(model.progressWindow, 1, progressPosition++);
+        }
+        PackedEntityCursor cursor(packed);
+        while (cursor.Next()) {
+            if (EntityConverter::InPass(cursor.Name(), pass)) converter.Convert(cursor.Unpack(), pass);
             SendProgress(model.progressWindow, 1, progressPosition++);
         }
     }

@@ -84,6 +84,8 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     if (dxfPath == nullptr || exchangePath == nullptr) return kDxfCannotOpen;
     InstallSender();
     CDXFFile document;
+    // The conversion takes the entities one at a time.
+    document.packEntities = true;
     runState.unitScale = runState.importScale;
     runState.skipHiddenLayers = (runState.importFlags & 8) != 0 ? 1 : 0;
     RefillFontNames();

@@ -22,6 +22,12 @@ class CCIF_RowSpool {
     // Writes every row kept, in order.
     void WriteTo(CCIF_TextFile& file) const;
     size_t Size() const { return size_; }
+    // The blocks in order; each Append lies whole inside one block.
+    size_t BlockCount() const { return blocks_.size(); }
+    const char* BlockBytes(size_t index, size_t& used) const {
+        used = blocks_[index].used;
+        return blocks_[index].bytes.get();
+    }
 
   private:
     struct Block {
