@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -14,12 +15,27 @@ constexpr int32_t kRowArrayStep = 512;
 } // namespace
 
 void CCIF_RowSpool::Append(const char* bytes, size_t length) {
-    constexpr size_t kBlockSize = 1u << 20;
+    // Blocks start at 64 KB and double up to 2 MB, so that a small spool stays small; a whole
+    // 2 MB block, aligned to its size, asks for a huge page: a large spool then costs one page
+    // fault per 2 MB instead of one per 4 KB.
+    constexpr size_t kFirstBlock = 64u << 10;
+    constexpr size_t kHugeBlock = 2u << 20;
     if (length == 0) return;
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < length) {
+        size_t capacity = blocks_.empty() ? kFirstBlock : blocks_.back().capacity * 2;
+        if (capacity > kHugeBlock) capacity = kHugeBlock;
+        if (capacity < length) capacity = length;
+        void* memory = nullptr;
+        if (capacity == kHugeBlock) {
+            memory = std::aligned_alloc(kHugeBlock, kHugeBlock);
+            if (memory != nullptr) madvise(memory, kHugeBlock, MADV_HUGEPAGE);
+        } else {
+            memory = std::malloc(capacity);
+        }
+        if (memory == nullptr) throw std::bad_alloc();
         Block block;
-        block.capacity = length > kBlockSize ? length : kBlockSize;
-        block.bytes.reset(new char[block.capacity]);
+        block.bytes.reset(static_cast<char*>(memory));
+        block.capacity = capacity;
         blocks_.push_back(std::move(block));
     }
     Block& last = blocks_.back();

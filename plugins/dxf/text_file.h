@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -14,8 +15,8 @@ inline constexpr int32_t kTextFileChunk = 131072;
 
 class CCIF_TextFile;
 
-// Rows written into memory to be written to a file later, kept in blocks of at least 1 MB so that
-// a large spool is neither copied as it grows nor held twice.
+// Rows written into memory to be written to a file later, kept in blocks so that a large spool is
+// neither copied as it grows nor held twice.
 class CCIF_RowSpool {
   public:
     void Append(const char* bytes, size_t length);
@@ -31,7 +32,10 @@ class CCIF_RowSpool {
 
   private:
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        struct Free {
+            void operator()(char* bytes) const { std::free(bytes); }
+        };
+        std::unique_ptr<char, Free> bytes;
         size_t used = 0;
         size_t capacity = 0;
     };
