@@ -100,20 +100,28 @@ void WriteEntities(const EntityList& entities, CCIF_TextFile& writer, void* prog
 }
 
 int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* progress) {
-    const CurrentGroupPair& pair = runState.currentPair;
+    CurrentGroupPair& pair = runState.currentPair;
     while (!(pair.code == 0 && pair.value == stop)) {
-        // [length of the rest][name NUL] then [code][value NUL] for each group.
+        // [length of the rest][name NUL] then [code][value NUL] for each group. The rows are
+        // packed straight from the reader; only the code-0 pair after the entity becomes current.
         entity_.assign(sizeof(uint32_t), '\0');
         entity_.append(pair.value.Text(), static_cast<size_t>(pair.value.Length()) + 1);
         int32_t result = 1;
         for (;;) {
-            if (ReadGroupPair(reader) == 0) {
+            int32_t code = 0;
+            const char* value = nullptr;
+            if (ReadGroupRows(reader, code, value) == 0) {
+                pair.code = code;
                 result = 0;
                 break;
             }
-            if (pair.code == 0) break;
-            entity_.append(reinterpret_cast<const char*>(&pair.code), sizeof pair.code);
-            entity_.append(pair.value.Text(), static_cast<size_t>(pair.value.Length()) + 1);
+            if (code == 0) {
+                pair.code = 0;
+                pair.value = CCADString(value);
+                break;
+            }
+            entity_.append(reinterpret_cast<const char*>(&code), sizeof code);
+            entity_.append(value, std::strlen(value) + 1);
         }
         const auto rest = static_cast<uint32_t>(entity_.size() - sizeof(uint32_t));
         std::memcpy(entity_.data(), &rest, sizeof rest);
