@@ -79,10 +79,66 @@ CCADString SafeRow(const char* text, int32_t limit) {
     return CCADString(row.c_str());
 }
 
+namespace {
+
+// "%.15G" of a normal or zero value whose shortest exact digits number 15 at most, built from those
+// digits: rounding such a value to 15 digits gives its shortest digits back, so no text needs
+// reading back. False, and nothing written, for other values.
+bool FifteenDigitReal(double value, char* text, size_t size) {
+    if (!(std::isnormal(value) || value == 0.0) || size < 32) return false;
+    char shortest[40];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const char* p = shortest;
+    if (*p == '-') ++p;
+    char digits[24];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.' && count < 24) digits[count++] = *p;
+    if (p == end) return false;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count > 15) return false;
+    char* out = text;
+    if (std::signbit(value)) *out++ = '-';
+    if (count == 0) {
+        *out++ = '0';
+    } else if (exponent < -4 || exponent >= 15) {
+        *out++ = digits[0];
+        if (count > 1) *out++ = '.';
+        for (int i = 1; i < count; ++i)
+            *out++ = digits[i];
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *out++ = '0';
+        out = std::to_chars(out, text + size - 1, magnitude).ptr;
+    } else if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        for (int i = 0; i < count; ++i)
+            *out++ = digits[i];
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            *out++ = i < count ? digits[i] : '0';
+        if (count > exponent + 1) *out++ = '.';
+        for (int i = exponent + 1; i < count; ++i)
+            *out++ = digits[i];
+    }
+    *out = '\0';
+    return true;
+}
+
+} // namespace
+
 CCADString ExchangeReal(double value) {
+    char text[40];
+    if (FifteenDigitReal(value, text, sizeof text)) return CCADString(text);
     // to_chars with a precision writes what "%.*g" writes, in the C locale and much faster; its
     // letters (exponent, inf, nan) are then made upper case as "%G" has them.
-    char text[40];
     for (int precision = 15; precision <= 17; ++precision) {
         const auto written = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, precision);
         *written.ptr = '\0';
