@@ -91,8 +91,8 @@ int32_t CDXF_BLOCK::Read(CCIF_TextFile& reader, bool pack) {
         AddCurrentPair(blockGroups);
         if (pair.code == 2) name.Assign(pair.value);
     }
-    const int32_t read =
-        pack ? packedEntities.Read(reader, "ENDBLK", nullptr) : ReadEntities(entities, reader, "ENDBLK", nullptr);
+    const int32_t read = pack ? packedEntities.Read(reader, "ENDBLK", nullptr)
+                              : ReadEntities(entities, reader, "ENDBLK", nullptr);
     if (read == 0) return 0;
     for (;;) {
         if (ReadGroupPair(reader) == 0) return 0;

@@ -69,8 +69,8 @@ class DxfImportSession {
 
     // Converts the entities of one list and of its packed twin into module in the two passes
     // (hatches last); origin is subtracted from every position (a block's base point).
-    void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, const PackedEntityList& packed, CCIF_Module& module,
-                         double originX, double originY);
+    void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, const PackedEntityList& packed,
+                         CCIF_Module& module, double originX, double originY);
 
     // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, older
     // files the code page their $DWGCODEPAGE names; either becomes Windows-1252 ("?" for

@@ -304,8 +304,9 @@ std::string Members(std::initializer_list<double> values) {
     return row;
 }
 
-void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, const PackedEntityList& packed,
-                                       CCIF_Module& module, double originX, double originY) {
+void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list,
+                                       const PackedEntityList& packed, CCIF_Module& module, double originX,
+                                       double originY) {
     EntityConverter converter(*this, module, originX, originY);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (CDXF_ENTITY* entity : list) {

@@ -15,10 +15,13 @@ namespace {
 
 // Texts of every kind, added to the kept drawing for the comparisons that do not depend on the
 // fonts of the machine.
-const std::string kTexts = dxftest::Rows({"0", "TEXT", "8", "Walls", "10", "5", "20", "6", "40", "2.5", "1",
-                                          "Nota %%d", "72", "1", "11", "5", "21", "6", "0", "MTEXT", "10", "1",
-                                          "20", "2", "40", "3", "1", "\\A1;Hello\\PWorld", "0", "ATTRIB", "10",
-                                          "0", "20", "0", "40", "1", "1", "Tag"});
+const std::string kTexts =
+    dxftest::Rows({"0",  "TEXT",   "8",   "Walls", "10",       "5",     "20",
+                   "6",  "40",     "2.5", "1",     "Nota %%d", "72",    "1",
+                   "11", "5",      "21",  "6",     "0",        "MTEXT", "10",
+                   "1",  "20",     "2",   "40",    "3",        "1",     "\\A1;Hello\\PWorld",
+                   "0",  "ATTRIB", "10",  "0",     "20",       "0",     "40",
+                   "1",  "1",      "Tag"});
 
 class DxfImportOutput : public ::testing::Test {
   protected:
@@ -28,7 +31,9 @@ class DxfImportOutput : public ::testing::Test {
         runState.skipHiddenLayers = 0;
         ClearUnsupported();
     }
-    static std::string Drawing() { return dxftest::ReadBytes(testsupport::TestDataPath("dxf/import/mixed.dxf")); }
+    static std::string Drawing() {
+        return dxftest::ReadBytes(testsupport::TestDataPath("dxf/import/mixed.dxf"));
+    }
     // The drawing with the texts before the end of its ENTITIES section.
     static std::string DrawingWithTexts() {
         std::string text = Drawing();
