@@ -21,6 +21,15 @@
 
 double GroupReal(const char* text) {
     if (text == nullptr) return 0.0;
+    // A plain decimal number (no blanks, plus sign or hexadecimal prefix before it) reads the
+    // same through from_chars, without strtod's locale look-ups.
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    if (((digits[0] >= '0' && digits[0] <= '9') || digits[0] == '.') &&
+        !(digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) {
+        double value = 0.0;
+        const auto read = std::from_chars(text, text + std::strlen(text), value);
+        if (read.ec == std::errc()) return value;
+    }
     char* end = nullptr;
     double value = std::strtod(text, &end);
     if (end == text || !std::isfinite(value)) return 0.0;
@@ -87,7 +96,8 @@ namespace {
 bool FifteenDigitReal(double value, char* text, size_t size) {
     if (!(std::isnormal(value) || value == 0.0) || size < 32) return false;
     char shortest[40];
-    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const char* end =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
     const char* p = shortest;
     if (*p == '-') ++p;
     char digits[24];
