@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plugins/dxf/dxf_entity.h"
@@ -78,5 +79,6 @@ class EntityConverter {
     double originX_, originY_;
     const GroupCodeList* groups_ = nullptr;
     ImportLayer* layer_ = nullptr;
+    std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
 };
 

@@ -66,11 +66,16 @@ int32_t EntityConverter::ColourRef() {
     if (FirstGroup(*groups_, 62) == nullptr || aci == 256) aci = layer_->colour;
     if (aci < 1 || aci > 255) return 1;
     const int32_t rgb = AciToRgb(aci);
-    for (const auto& style : module_.styles[kStyleColor]) {
-        if (style->GetInt("C1") == rgb) {
-            ++style->useCount;
-            return style->serial;
-        }
+    // The first colour style of that colour is looked for once: styles are only ever appended,
+    // so the first one found stays the first.
+    auto known = colourStyles_.find(rgb);
+    CCIF_Style* found = known != colourStyles_.end() ? known->second : nullptr;
+    for (size_t i = 0; found == nullptr && i < module_.styles[kStyleColor].size(); ++i)
+        if (module_.styles[kStyleColor][i]->GetInt("C1") == rgb) found = module_.styles[kStyleColor][i].get();
+    if (found != nullptr) {
+        colourStyles_[rgb] = found;
+        ++found->useCount;
+        return found->serial;
     }
     auto style = std::make_unique<CCIF_Style>(kStyleColor);
     style->moduleNumber = module_.number;
@@ -79,6 +84,7 @@ int32_t EntityConverter::ColourRef() {
     style->AddKeyInt("C2", rgb);
     style->useCount = 1;
     const int32_t serial = style->serial;
+    colourStyles_[rgb] = style.get();
     module_.AddStyle(style.release());
     return serial;
 }
