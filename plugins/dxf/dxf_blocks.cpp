@@ -83,7 +83,7 @@ CDXF_BLOCK::~CDXF_BLOCK() {
     DeleteGroupCodes(endGroups);
 }
 
-int32_t CDXF_BLOCK::Read(CCIF_TextFile& reader) {
+int32_t CDXF_BLOCK::Read(CCIF_TextFile& reader, bool pack) {
     const CurrentGroupPair& pair = runState.currentPair;
     for (;;) {
         if (ReadGroupPair(reader) == 0) return 0;
@@ -91,7 +91,9 @@ int32_t CDXF_BLOCK::Read(CCIF_TextFile& reader) {
         AddCurrentPair(blockGroups);
         if (pair.code == 2) name.Assign(pair.value);
     }
-    if (ReadEntities(entities, reader, "ENDBLK", nullptr) == 0) return 0;
+    const int32_t read = pack ? packedEntities.Read(reader, "ENDBLK", nullptr)
+                              : ReadEntities(entities, reader, "ENDBLK", nullptr);
+    if (read == 0) return 0;
     for (;;) {
         if (ReadGroupPair(reader) == 0) return 0;
         if (pair.code == 0) return 1;

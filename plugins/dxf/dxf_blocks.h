@@ -28,8 +28,8 @@ class CDXF_BLOCK {
 
     // Reads the block with its (0, "BLOCK") pair current: 1 when it ended with ENDBLK and its
     // groups (the next code-0 pair then current), 0 when the input ended or an entity could not
-    // be read.
-    int32_t Read(CCIF_TextFile& reader);
+    // be read. pack keeps the entities in packedEntities instead of entities.
+    int32_t Read(CCIF_TextFile& reader, bool pack = false);
     // (0, "BLOCK"), the block groups, the filled entities, (0, "ENDBLK"), the end groups.
     void Write(CCIF_TextFile& writer) const;
 
@@ -41,6 +41,7 @@ class CDXF_BLOCK {
     int32_t key2 = 0;
     GroupCodeList blockGroups;
     EntityList entities;
+    PackedEntityList packedEntities;
     GroupCodeList endGroups;
 };
 

@@ -109,11 +109,16 @@ int32_t CDXFFile::Read(const CCADString& path, void** progress) {
             } else if (pair.value == "BLOCKS") {
                 done = ReadGroupPair(reader);
                 while (done != 0 && !IsPair(0, "ENDSEC")) {
-                    done = Append(blocks)->Read(reader);
+                    done = Append(blocks)->Read(reader, packEntities);
                     SendPosition(window, reader);
                 }
             } else if (pair.value == "ENTITIES") {
-                done = ReadGroupPair(reader) != 0 ? ReadEntities(entities, reader, "ENDSEC", window) : 0;
+                if (ReadGroupPair(reader) == 0)
+                    done = 0;
+                else if (packEntities)
+                    done = packedEntities.Read(reader, "ENDSEC", window);
+                else
+                    done = ReadEntities(entities, reader, "ENDSEC", window);
             } else if (pair.value == "OBJECTS") {
                 done = ReadObjects(reader);
             } else {

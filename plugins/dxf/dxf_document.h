@@ -66,6 +66,10 @@ class CDXFFile {
     TableList tables;
     BlockList blocks;
     EntityList entities;
+    // Set before Read: the entities of the blocks and of the ENTITIES section are kept packed
+    // (packedEntities here and in each block), for a conversion that takes them one at a time.
+    bool packEntities = false;
+    PackedEntityList packedEntities;
     DictionaryList dictionaries;
     int32_t rootDictionaryHandle = 0;
 };

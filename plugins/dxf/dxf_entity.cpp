@@ -2,6 +2,7 @@
 #include "plugins/dxf/dxf_entity.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "plugins/dxf/run_state.h"
@@ -96,4 +97,100 @@ void WriteEntities(const EntityList& entities, CCIF_TextFile& writer, void* prog
             CountUnsupported(kUnfilledRecordLabel);
         if (step != nullptr) SendProgress(progress, 1, (*step)++);
     }
+}
+
+int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* progress) {
+    CurrentGroupPair& pair = runState.currentPair;
+    while (!(pair.code == 0 && pair.value == stop)) {
+        // [length of the rest][name NUL] then [code][value NUL] for each group. The rows are
+        // packed straight from the reader; only the code-0 pair after the entity becomes current.
+        entity_.assign(sizeof(uint32_t), '\0');
+        entity_.append(pair.value.Text(), static_cast<size_t>(pair.value.Length()) + 1);
+        int32_t result = 1;
+        for (;;) {
+            int32_t code = 0;
+            const char* value = nullptr;
+            if (ReadGroupRows(reader, code, value) == 0) {
+                pair.code = code;
+                result = 0;
+                break;
+            }
+            if (code == 0) {
+                pair.code = 0;
+                pair.value = CCADString(value);
+                break;
+            }
+            entity_.append(reinterpret_cast<const char*>(&code), sizeof code);
+            entity_.append(value, std::strlen(value) + 1);
+        }
+        const auto rest = static_cast<uint32_t>(entity_.size() - sizeof(uint32_t));
+        std::memcpy(entity_.data(), &rest, sizeof rest);
+        bytes_.Append(entity_.data(), entity_.size());
+        ++count_;
+        if (result == 0) return 0;
+        SendProgress(progress, 1, static_cast<int32_t>(reader.Position()));
+    }
+    return 1;
+}
+
+PackedEntityCursor::~PackedEntityCursor() {
+    for (CDXF_GroupCode* item : spare_)
+        delete item;
+}
+
+bool PackedEntityCursor::Next() {
+    size_t used = 0;
+    while (block_ < list_.bytes_.BlockCount()) {
+        const char* bytes = list_.bytes_.BlockBytes(block_, used);
+        if (offset_ < used) {
+            uint32_t rest = 0;
+            std::memcpy(&rest, bytes + offset_, sizeof rest);
+            name_ = bytes + offset_ + sizeof rest;
+            groups_ = name_ + std::strlen(name_) + 1;
+            end_ = bytes + offset_ + sizeof rest + rest;
+            offset_ += sizeof rest + rest;
+            return true;
+        }
+        ++block_;
+        offset_ = 0;
+    }
+    name_ = groups_ = end_ = nullptr;
+    return false;
+}
+
+CDXF_ENTITY& PackedEntityCursor::Unpack() {
+    record_.name = CCADString(name_);
+    GroupCodeList& groups = record_.groups;
+    int32_t n = 0;
+    for (const char* p = groups_; p < end_; ++n) {
+        int32_t code = 0;
+        std::memcpy(&code, p, sizeof code);
+        p += sizeof code;
+        if (n == groups.count) {
+            // One more group than any entity before: a spare group code, or a new one.
+            CDXF_GroupCode* item = nullptr;
+            if (spare_.empty()) {
+                item = new CDXF_GroupCode(code, p);
+            } else {
+                item = spare_.back();
+                spare_.pop_back();
+            }
+            try {
+                PointerArrayAdd(groups, item);
+            } catch (...) {
+                delete item;
+                throw;
+            }
+        }
+        CDXF_GroupCode* item = groups[n];
+        item->code = code;
+        item->value = CCADString(p);
+        p += std::strlen(p) + 1;
+    }
+    // Group codes beyond this entity's wait for a longer one.
+    while (groups.count > n) {
+        spare_.push_back(groups[groups.count - 1]);
+        GrowPointerArray(groups, groups.count - 1);
+    }
+    return record_;
 }

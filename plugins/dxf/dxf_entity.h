@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "plugins/dxf/cad_string.h"
 #include "plugins/dxf/dxf_records.h"
 #include "plugins/dxf/growable_array.h"
+#include "plugins/dxf/text_file.h"
 
 class CCIF_ExportClass;
 class CCIF_Object;
@@ -97,6 +100,49 @@ void DeleteEntities(EntityList& entities);
 // input ends or an entity cannot be read. progress, when not null, receives the reader's position
 // after each entity.
 int32_t ReadEntities(EntityList& entities, CCIF_TextFile& reader, const char* stop, void* progress);
+// Entities kept packed: the name and each group's code and value one after another in large
+// shared blocks, with no record per entity or group. An import reads a large drawing so and takes
+// the entities back one at a time (PackedEntityCursor); it needs no handles, so none are kept.
+class PackedEntityList {
+  public:
+    // Reads entities as ReadEntities does.
+    int32_t Read(CCIF_TextFile& reader, const char* stop, void* progress);
+    int32_t Count() const { return count_; }
+
+  private:
+    friend class PackedEntityCursor;
+    CCIF_RowSpool bytes_;
+    int32_t count_ = 0;
+    std::string entity_; // the entity being packed
+};
+
+// Walks a packed list in order. The record it unpacks into is reused from one entity to the next,
+// group codes included.
+class PackedEntityCursor {
+  public:
+    explicit PackedEntityCursor(const PackedEntityList& list) : list_(list) {}
+    PackedEntityCursor(const PackedEntityCursor&) = delete;
+    PackedEntityCursor& operator=(const PackedEntityCursor&) = delete;
+    ~PackedEntityCursor();
+
+    // Moves to the next entity: false after the last.
+    bool Next();
+    // The name of the current entity.
+    const char* Name() const { return name_; }
+    // The current entity as a record (name and groups), valid until the next call of Next.
+    CDXF_ENTITY& Unpack();
+
+  private:
+    const PackedEntityList& list_;
+    size_t block_ = 0;
+    size_t offset_ = 0;
+    const char* name_ = nullptr;
+    const char* groups_ = nullptr;
+    const char* end_ = nullptr;
+    CDXF_ENTITY record_;
+    std::vector<CDXF_GroupCode*> spare_; // group codes of longer entities met before
+};
+
 // Writes every filled entity; the records no conversion filled are left out, each counted in
 // the warning list of the run under kUnfilledRecordLabel (a DXF reader accepts no entity without
 // a type). Sends a progress step per entity when step is not null.

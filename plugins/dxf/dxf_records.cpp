@@ -175,10 +175,11 @@ void WriteGroupCodes(const GroupCodeList& list, CCIF_TextFile& writer) {
         item->Write(writer);
 }
 
-int32_t ReadGroupPair(CCIF_TextFile& reader) {
+int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value) {
+    value = nullptr;
     if (!reader.IsReading()) return 0;
     CurrentGroupPair& pair = runState.currentPair;
-    pair.code = 999;
+    code = 999;
     for (;;) {
         pair.sourceRow = runState.rowCounter;
         const char* codeRow = reader.NextRow();
@@ -189,13 +190,21 @@ int32_t ReadGroupPair(CCIF_TextFile& reader) {
             reader.MarkMalformed();
             return 0;
         }
-        pair.code = dxf::TextToInt(codeRow);
-        const char* valueRow = reader.NextRow();
-        if (valueRow == nullptr) return 0;
-        pair.value = CCADString(valueRow);
+        code = dxf::TextToInt(codeRow);
+        value = reader.NextRow();
+        if (value == nullptr) return 0;
         runState.rowCounter += 2;
-        if (pair.code != 999) return 1;
+        if (code != 999) return 1;
+        value = nullptr; // a comment's row may not outlive the next row read
     }
+}
+
+int32_t ReadGroupPair(CCIF_TextFile& reader) {
+    CurrentGroupPair& pair = runState.currentPair;
+    const char* value = nullptr;
+    const int32_t read = ReadGroupRows(reader, pair.code, value);
+    if (value != nullptr) pair.value = CCADString(value);
+    return read;
 }
 
 CDXF_GroupCode* FindGroupCode(const GroupCodeList& list, int32_t code, int32_t n, int32_t start) {

@@ -48,6 +48,10 @@ void WritePair(CCIF_TextFile& writer, int32_t code, const char* value);
 // not open for reading. Pairs with code 999 (comments) are skipped. A code row that is not an
 // integer (blanks around it allowed) ends the input and marks the reader malformed.
 int32_t ReadGroupPair(CCIF_TextFile& reader);
+// ReadGroupPair leaving the current pair's code and value as they were: code and value receive
+// the pair, value pointing into the reader's rows (valid until the reader's next row; null when
+// no pair was read).
+int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value);
 
 // The n-th group code (from 0) with the given code among the items from index start on.
 CDXF_GroupCode* FindGroupCode(const GroupCodeList& list, int32_t code, int32_t n, int32_t start);

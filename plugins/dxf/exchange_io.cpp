@@ -447,6 +447,12 @@ void CCIF_Module::Write(CCIF_TextFile& file, void* progressWindow, int32_t& posi
         object->Write(file);
         if (progressWindow != nullptr) SendProgress(progressWindow, 1, position++);
     }
+    if (spooledCount > 0) {
+        spooledRows.WriteTo(file);
+        const int64_t reached = position + spooledCount;
+        position = static_cast<int32_t>(reached > 0x7FFFFFFF ? 0x7FFFFFFF : reached);
+        SendProgress(progressWindow, 1, position);
+    }
 }
 
 int32_t CCIF_ExportClass::Write(const char* path, int32_t onlyMarked) {
@@ -458,7 +464,8 @@ int32_t CCIF_ExportClass::Write(const char* path, int32_t onlyMarked) {
     if (progressWindow != nullptr) {
         int64_t total = 0;
         for (const auto& module : modules)
-            if (written(*module)) total += static_cast<int64_t>(module->objects.size());
+            if (written(*module))
+                total += static_cast<int64_t>(module->objects.size()) + module->spooledCount;
         SendProgress(progressWindow, 0, static_cast<int32_t>(total > 0x7FFFFFFF ? 0x7FFFFFFF : total));
     }
     WriteBlockStart(file);

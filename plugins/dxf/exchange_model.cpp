@@ -126,8 +126,7 @@ int32_t CCIF_Paragraph::SetKey(const char* key, const char* value) {
 
 int32_t CCIF_Paragraph::AddKeyInt(const char* key, int32_t n) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    return SetKey(key, text);
+    return SetKey(key, dxf::IntToText(n, text));
 }
 
 int32_t CCIF_Paragraph::AddKeyRow(const char* row) {
@@ -251,11 +250,16 @@ void CCIF_Module::AddObject(CCIF_Object* object) {
     std::unique_ptr<CCIF_Object> owned(object);
     object->moduleNumber = number;
     char text[16];
-    std::snprintf(text, sizeof text, "%d", number);
-    object->PrependKey("HM", text);
+    object->PrependKey("HM", dxf::IntToText(number, text));
     object->serial = ++runState.objectSerial;
-    std::snprintf(text, sizeof text, "%d", object->serial);
-    object->PrependKey("HO", text);
+    object->PrependKey("HO", dxf::IntToText(object->serial, text));
+    if (spoolObjects) {
+        CCIF_TextFile rows;
+        rows.OpenSpool(spooledRows);
+        object->Write(rows);
+        ++spooledCount;
+        return;
+    }
     objects.push_back(std::move(owned));
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "plugins/dxf/cad_string.h"
+#include "plugins/dxf/text_file.h"
 
-class CCIF_TextFile;
 class CCIF_SubParagraph;
 class CCIF_Style;
 
@@ -241,7 +241,8 @@ class CCIF_Module : public CCIF_Paragraph {
   public:
     CCIF_Module() = default;
 
-    // Gives the object this module's number and the next object number (keys HO, HM first).
+    // Gives the object this module's number and the next object number (keys HO, HM first). With
+    // spoolObjects set the object is written into spooledRows at once and not kept.
     void AddObject(CCIF_Object* object);
     // The first layer whose name equals name byte for byte; null when none.
     CCIF_Layer* FindLayer(const CCADString& name) const;
@@ -266,6 +267,11 @@ class CCIF_Module : public CCIF_Paragraph {
     int32_t marked = 0;
     int32_t referenceCount = 0;
     CCIF_List<CCIF_Object> objects;
+    // A conversion that never looks at its objects again keeps only the rows they write (written
+    // after the objects kept): a large drawing then costs its rows, not its objects.
+    bool spoolObjects = false;
+    CCIF_RowSpool spooledRows;
+    int64_t spooledCount = 0;
     CCIF_List<CCIF_Layer> layers;
     std::array<CCIF_List<CCIF_Style>, kStyleKindCount> styles;
 };
@@ -293,6 +299,8 @@ class CCIF_ExportClass {
     CCIF_Module* FindModule(int32_t number) const;
 
     void* progressWindow = nullptr;
+    // The modules a conversion makes spool their objects (CCIF_Module::spoolObjects).
+    bool spoolObjects = false;
     CCIF_List<CCIF_Module> modules;
     CCIF_Paragraph dataFile;
 

@@ -15,6 +15,7 @@ class CCIF_Module;
 class CCIF_Paragraph;
 class CDXFFile;
 class CDXF_ENTITY;
+class PackedEntityList;
 
 // Host limits on names and texts, in bytes.
 inline constexpr int32_t kModuleNameLimit = 127;
@@ -66,10 +67,10 @@ class DxfImportSession {
     CCIF_Module* BlockModule(const char* name) const;
     void AddBlockModule(const char* name, CCIF_Module* module);
 
-    // Converts the entities of one list into module in the two passes (hatches last);
-    // origin is subtracted from every position (a block's base point).
-    void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
-                         double originY);
+    // Converts the entities of one list and of its packed twin into module in the two passes
+    // (hatches last); origin is subtracted from every position (a block's base point).
+    void ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, const PackedEntityList& packed,
+                         CCIF_Module& module, double originX, double originY);
 
     // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, older
     // files the code page their $DWGCODEPAGE names; either becomes Windows-1252 ("?" for

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plugins/dxf/dxf_entity.h"
@@ -29,6 +30,8 @@ class EntityConverter {
         : session_(session), module_(module), scale_(runState.unitScale), originX_(originX), originY_(originY) {}
 
     void Convert(CDXF_ENTITY& entity, int32_t pass);
+    // Hatches are converted in the second pass, everything else in the first.
+    static bool InPass(const char* name, int32_t pass);
 
   private:
     double X(double x) const { return (x - originX_) * scale_; }
@@ -76,5 +79,6 @@ class EntityConverter {
     double originX_, originY_;
     const GroupCodeList* groups_ = nullptr;
     ImportLayer* layer_ = nullptr;
+    std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
 };
 

@@ -21,6 +21,15 @@
 
 double GroupReal(const char* text) {
     if (text == nullptr) return 0.0;
+    // A plain decimal number (no blanks, plus sign or hexadecimal prefix before it) reads the
+    // same through from_chars, without strtod's locale look-ups.
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    if (((digits[0] >= '0' && digits[0] <= '9') || digits[0] == '.') &&
+        !(digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) {
+        double value = 0.0;
+        const auto read = std::from_chars(text, text + std::strlen(text), value);
+        if (read.ec == std::errc()) return value;
+    }
     char* end = nullptr;
     double value = std::strtod(text, &end);
     if (end == text || !std::isfinite(value)) return 0.0;
@@ -79,10 +88,67 @@ CCADString SafeRow(const char* text, int32_t limit) {
     return CCADString(row.c_str());
 }
 
+namespace {
+
+// "%.15G" of a normal or zero value whose shortest exact digits number 15 at most, built from those
+// digits: rounding such a value to 15 digits gives its shortest digits back, so no text needs
+// reading back. False, and nothing written, for other values.
+bool FifteenDigitReal(double value, char* text, size_t size) {
+    if (!(std::isnormal(value) || value == 0.0) || size < 32) return false;
+    char shortest[40];
+    const char* end =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const char* p = shortest;
+    if (*p == '-') ++p;
+    char digits[24];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.' && count < 24) digits[count++] = *p;
+    if (p == end) return false;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count > 15) return false;
+    char* out = text;
+    if (std::signbit(value)) *out++ = '-';
+    if (count == 0) {
+        *out++ = '0';
+    } else if (exponent < -4 || exponent >= 15) {
+        *out++ = digits[0];
+        if (count > 1) *out++ = '.';
+        for (int i = 1; i < count; ++i)
+            *out++ = digits[i];
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *out++ = '0';
+        out = std::to_chars(out, text + size - 1, magnitude).ptr;
+    } else if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        for (int i = 0; i < count; ++i)
+            *out++ = digits[i];
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            *out++ = i < count ? digits[i] : '0';
+        if (count > exponent + 1) *out++ = '.';
+        for (int i = exponent + 1; i < count; ++i)
+            *out++ = digits[i];
+    }
+    *out = '\0';
+    return true;
+}
+
+} // namespace
+
 CCADString ExchangeReal(double value) {
+    char text[40];
+    if (FifteenDigitReal(value, text, sizeof text)) return CCADString(text);
     // to_chars with a precision writes what "%.*g" writes, in the C locale and much faster; its
     // letters (exponent, inf, nan) are then made upper case as "%G" has them.
-    char text[40];
     for (int precision = 15; precision <= 17; ++precision) {
         const auto written = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, precision);
         *written.ptr = '\0';
@@ -297,15 +363,16 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     runState.objectSerial = 0;
     ClearUnsupported();
     if (model.progressWindow != nullptr) {
-        int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count);
+        int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count + packedEntities.Count());
         for (const CDXF_BLOCK* block : blocks)
-            total += 2 * static_cast<int64_t>(block->entities.count);
+            total += 2 * static_cast<int64_t>(block->entities.count + block->packedEntities.Count());
         SendProgress(model.progressWindow, 0, static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
     }
     auto drawing = std::make_unique<CCIF_Module>();
     drawing->kind = 0;
     drawing->number = ++runState.styleSerial;
     drawing->marked = 1;
+    drawing->spoolObjects = model.spoolObjects;
     drawing->AddKey("NM", "ImportDXF");
     drawing->AddKeyInt("HM", drawing->number);
     drawing->AddKey("LM", "1");
@@ -315,9 +382,10 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     std::unordered_map<std::string, int> takenNames{{"IMPORTDXF", 1}};
     for (CDXF_BLOCK* block : blocks) {
         block->module = nullptr;
-        if (skipEmptyBlocks != 0 && block->entities.count == 0) continue;
+        if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0) continue;
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
+        module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
         module->AddKey("NM", UniqueModuleName(session.TextOf(block->name.Text()).c_str(), takenNames).Text());
         module->AddKeyInt("HM", module->number);
@@ -350,8 +418,8 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         if (block->module == nullptr) continue;
         double baseX = FirstReal(block->blockGroups, 10, 0.0);
         double baseY = FirstReal(block->blockGroups, 20, 0.0);
-        session.ConvertEntities(block->entities, *block->module, baseX, baseY);
+        session.ConvertEntities(block->entities, block->packedEntities, *block->module, baseX, baseY);
     }
-    session.ConvertEntities(entities, *model.modules.front(), 0.0, 0.0);
+    session.ConvertEntities(entities, packedEntities, *model.modules.front(), 0.0, 0.0);
     return 0;
 }

@@ -15,10 +15,13 @@
 #include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/run_state.h"
 
+bool EntityConverter::InPass(const char* name, int32_t pass) {
+    return (pass == 1) == (std::strcmp(name, "HATCH") == 0);
+}
+
 void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const char* name = entity.name.Text();
-    const bool hatch = std::strcmp(name, "HATCH") == 0;
-    if ((pass == 1) != hatch) return;
+    if (!InPass(name, pass)) return;
     groups_ = &entity.groups;
     using Step = void (EntityConverter::*)(CDXF_ENTITY&);
     static const struct {
@@ -63,11 +66,16 @@ int32_t EntityConverter::ColourRef() {
     if (FirstGroup(*groups_, 62) == nullptr || aci == 256) aci = layer_->colour;
     if (aci < 1 || aci > 255) return 1;
     const int32_t rgb = AciToRgb(aci);
-    for (const auto& style : module_.styles[kStyleColor]) {
-        if (style->GetInt("C1") == rgb) {
-            ++style->useCount;
-            return style->serial;
-        }
+    // The first colour style of that colour is looked for once: styles are only ever appended,
+    // so the first one found stays the first.
+    auto known = colourStyles_.find(rgb);
+    CCIF_Style* found = known != colourStyles_.end() ? known->second : nullptr;
+    for (size_t i = 0; found == nullptr && i < module_.styles[kStyleColor].size(); ++i)
+        if (module_.styles[kStyleColor][i]->GetInt("C1") == rgb) found = module_.styles[kStyleColor][i].get();
+    if (found != nullptr) {
+        colourStyles_[rgb] = found;
+        ++found->useCount;
+        return found->serial;
     }
     auto style = std::make_unique<CCIF_Style>(kStyleColor);
     style->moduleNumber = module_.number;
@@ -76,6 +84,7 @@ int32_t EntityConverter::ColourRef() {
     style->AddKeyInt("C2", rgb);
     style->useCount = 1;
     const int32_t serial = style->serial;
+    colourStyles_[rgb] = style.get();
     module_.AddStyle(style.release());
     return serial;
 }
@@ -301,12 +310,18 @@ std::string Members(std::initializer_list<double> values) {
     return row;
 }
 
-void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, CCIF_Module& module, double originX,
+void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list,
+                                       const PackedEntityList& packed, CCIF_Module& module, double originX,
                                        double originY) {
     EntityConverter converter(*this, module, originX, originY);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (CDXF_ENTITY* entity : list) {
             converter.Convert(*entity, pass);
+            SendProgress(model.progressWindow, 1, progressPosition++);
+        }
+        PackedEntityCursor cursor(packed);
+        while (cursor.Next()) {
+            if (EntityConverter::InPass(cursor.Name(), pass)) converter.Convert(cursor.Unpack(), pass);
             SendProgress(model.progressWindow, 1, progressPosition++);
         }
     }

@@ -25,6 +25,11 @@ bool StartsWithIgnoringCase(const char* text, const char* word) {
 
 } // namespace
 
+const char* IntToText(int32_t value, char* text) {
+    *std::to_chars(text, text + 11, value).ptr = '\0';
+    return text;
+}
+
 int32_t TextToInt(const char* text) {
     if (text == nullptr) return 0;
     while (IsBlank(*text))

@@ -20,5 +20,7 @@ double TextToReal(const char* text);
 // The shortest text that reads back as exactly the same double (C locale), right-aligned with
 // blanks in a field of at least width characters.
 std::string RealToText(double value, int32_t width = 0);
+// "%d" of value into text (at least 12 bytes), NUL-ended; returns text.
+const char* IntToText(int32_t value, char* text);
 
 } // namespace dxf

@@ -84,10 +84,14 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     if (dxfPath == nullptr || exchangePath == nullptr) return kDxfCannotOpen;
     InstallSender();
     CDXFFile document;
+    // The conversion takes the entities one at a time.
+    document.packEntities = true;
     runState.unitScale = runState.importScale;
     runState.skipHiddenLayers = (runState.importFlags & 8) != 0 ? 1 : 0;
     RefillFontNames();
     CCIF_ExportClass model;
+    // Nothing looks at the converted objects before they are written.
+    model.spoolObjects = true;
     runState.styleSerial = 0;
     runState.objectSerial = 0;
     model.dataFile.AddKey("NP", "DXF");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -12,6 +13,41 @@ constexpr int32_t kWriteBufferSize = 65536;
 constexpr int32_t kRowArrayStep = 512;
 
 } // namespace
+
+void CCIF_RowSpool::Append(const char* bytes, size_t length) {
+    // Blocks start at 64 KB and double up to 2 MB, so that a small spool stays small; a whole
+    // 2 MB block, aligned to its size, asks for a huge page: a large spool then costs one page
+    // fault per 2 MB instead of one per 4 KB.
+    constexpr size_t kFirstBlock = 64u << 10;
+    constexpr size_t kHugeBlock = 2u << 20;
+    if (length == 0) return;
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < length) {
+        size_t capacity = blocks_.empty() ? kFirstBlock : blocks_.back().capacity * 2;
+        if (capacity > kHugeBlock) capacity = kHugeBlock;
+        if (capacity < length) capacity = length;
+        void* memory = nullptr;
+        if (capacity == kHugeBlock) {
+            memory = std::aligned_alloc(kHugeBlock, kHugeBlock);
+            if (memory != nullptr) madvise(memory, kHugeBlock, MADV_HUGEPAGE);
+        } else {
+            memory = std::malloc(capacity);
+        }
+        if (memory == nullptr) throw std::bad_alloc();
+        Block block;
+        block.bytes.reset(static_cast<char*>(memory));
+        block.capacity = capacity;
+        blocks_.push_back(std::move(block));
+    }
+    Block& last = blocks_.back();
+    std::memcpy(last.bytes.get() + last.used, bytes, length);
+    last.used += length;
+    size_ += length;
+}
+
+void CCIF_RowSpool::WriteTo(CCIF_TextFile& file) const {
+    for (const Block& block : blocks_)
+        file.WriteBytes(block.bytes.get(), static_cast<int32_t>(block.used));
+}
 
 CCIF_TextFile::~CCIF_TextFile() {
     Close();
@@ -56,6 +92,14 @@ int32_t CCIF_TextFile::Open(const char* path, int32_t mode, int32_t rowEnds) {
     }
     writeUsed_ = 0;
     return 1;
+}
+
+void CCIF_TextFile::OpenSpool(CCIF_RowSpool& spool) {
+    Close();
+    mode_ = 0;
+    writeFailed_ = false;
+    malformed_ = false;
+    spool_ = &spool;
 }
 
 void CCIF_TextFile::FillBuffer() {
@@ -160,6 +204,10 @@ void CCIF_TextFile::Flush() {
 
 void CCIF_TextFile::WriteBytes(const char* bytes, int32_t length) {
     if (!IsWriting() || bytes == nullptr || length <= 0) return;
+    if (spool_ != nullptr) {
+        spool_->Append(bytes, static_cast<size_t>(length));
+        return;
+    }
     if (length > kWriteBufferSize - writeUsed_) {
         Flush();
         if (length > kWriteBufferSize) {
@@ -179,6 +227,7 @@ void CCIF_TextFile::WriteLine(const char* text) {
 
 int32_t CCIF_TextFile::Close() {
     if (mode_ == 0 && handle_ != platform::kInvalidFile) Flush();
+    spool_ = nullptr;
     std::free(buffer_);
     buffer_ = nullptr;
     std::free(rows_);

@@ -3,11 +3,45 @@
 // the readers walk the rows with a push-back of one row. Writing sends rows ended by CR LF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "platform/core/file.h"
 
 inline constexpr int32_t kTextFileChunk = 131072;
+
+class CCIF_TextFile;
+
+// Rows written into memory to be written to a file later, kept in blocks so that a large spool is
+// neither copied as it grows nor held twice.
+class CCIF_RowSpool {
+  public:
+    void Append(const char* bytes, size_t length);
+    // Writes every row kept, in order.
+    void WriteTo(CCIF_TextFile& file) const;
+    size_t Size() const { return size_; }
+    // The blocks in order; each Append lies whole inside one block.
+    size_t BlockCount() const { return blocks_.size(); }
+    const char* BlockBytes(size_t index, size_t& used) const {
+        used = blocks_[index].used;
+        return blocks_[index].bytes.get();
+    }
+
+  private:
+    struct Block {
+        struct Free {
+            void operator()(char* bytes) const { std::free(bytes); }
+        };
+        std::unique_ptr<char, Free> bytes;
+        size_t used = 0;
+        size_t capacity = 0;
+    };
+    std::vector<Block> blocks_;
+    size_t size_ = 0;
+};
 
 class CCIF_TextFile {
   public:
@@ -25,6 +59,8 @@ class CCIF_TextFile {
     // mode 1 reads an existing file, mode 0 creates or truncates one; non-zero on success. The
     // path is UTF-8. The file is held exclusively while open.
     int32_t Open(const char* path, int32_t mode, int32_t rowEnds = kRowsEndAtCrLf);
+    // Writes the rows into spool instead of a file, until Close.
+    void OpenSpool(CCIF_RowSpool& spool);
     void FillBuffer();
     // The next row without its CR LF, or null at the end of the input.
     const char* NextRow();
@@ -38,7 +74,7 @@ class CCIF_TextFile {
     int32_t Close();
 
     bool IsReading() const { return mode_ == 1 && handle_ != platform::kInvalidFile; }
-    bool IsWriting() const { return mode_ == 0 && handle_ != platform::kInvalidFile; }
+    bool IsWriting() const { return mode_ == 0 && (handle_ != platform::kInvalidFile || spool_ != nullptr); }
     uint32_t FileSize() const { return fileSize_; }
     // The file position after the last chunk read: it advances by whole chunks.
     uint32_t Position() const { return position_; }
@@ -67,6 +103,7 @@ class CCIF_TextFile {
     int32_t pushedBack_ = 0;
     // Writing: rows are gathered and sent in large pieces.
     char* writeBuffer_ = nullptr;
+    CCIF_RowSpool* spool_ = nullptr; // takes the rows unbuffered while set
     int32_t writeUsed_ = 0;
     bool writeFailed_ = false;
     bool malformed_ = false;

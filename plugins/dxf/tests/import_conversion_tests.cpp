@@ -756,7 +756,9 @@ TEST(DxfImportDamaged, BrokenFilesGiveResultCodesAndNeverCrash) {
 TEST(ExchangeReal, WritesTheShortestPrintfTextThatReadsBack) {
     const double values[] = {0.0,         -0.0,   0.1,     0.1 + 0.2, 1.0 / 3.0, -2.5,         1e20,
                              1e-5,        1e15,   1e16,    123456.789, 5e-324,   1.7976931348623157e308,
-                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             1e-4,        -0.0125, 1e14,   999999999999999.0, 1234567890123456789.0, 0.000123,
+                             2.2250738585072014e-308, 4.9e-310, 7.3713030335399493e-311, 2500.0};
     for (const double value : values) {
         char expected[40];
         for (int precision = 15; precision <= 17; ++precision) {
