@@ -17,6 +17,7 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/import_context.h"
+#include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
 
 double GroupReal(const char* text) {
@@ -30,10 +31,9 @@ double GroupReal(const char* text) {
         const auto read = std::from_chars(text, text + std::strlen(text), value);
         if (read.ec == std::errc()) return value;
     }
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value)) return 0.0;
-    return value;
+    // Anything else (blanks, a plus sign, hexadecimal) reads in the C locale whatever the user's.
+    const double value = dxf::TextToReal(text);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 int32_t GroupInt(const char* text) {

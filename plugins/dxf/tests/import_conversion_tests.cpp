@@ -769,3 +769,17 @@ TEST(ExchangeReal, WritesTheShortestPrintfTextThatReadsBack) {
     }
     EXPECT_STREQ(ExchangeReal(std::numeric_limits<double>::quiet_NaN()).Text(), "NAN");
 }
+
+// Group values are numbers in the C locale: the plain form, the forms that need the slow path
+// (blanks, a plus sign), and values that give no number.
+TEST(GroupRealTest, ReadsNumbersWhateverTheirFormAndRefusesTheRest) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1.5", 1.5},     {"-0.25", -0.25}, {"  2.75", 2.75}, {"+3.5", 3.5},     {"1e3", 1000.0},
+        {"abc", 0.0},     {"", 0.0},        {"1e999", 0.0},   {"nan", 0.0},      {"7", 7.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroupReal(c.text), c.value) << c.text;
+}
