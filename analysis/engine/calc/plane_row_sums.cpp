@@ -279,8 +279,11 @@ WIDE void FindBandsWindow(const Row& row) {
         const __m512d bend = _mm512_set1_pd(band.bend);
         const double j = f.bucketAt0 - band.bend * row.perBucket;
         band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
-        band.peak = FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
-        band.low = FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+        // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
+        // whose peak strain is large) starts that run at the first plane.
+        const double first = Strain(f, band.bend, 0);
+        band.peak = first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+        band.low = first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
         if (!std::isfinite(band.bend)) band.end = -2;
     }
 }
