@@ -282,8 +282,10 @@ WIDE void FindBandsWindow(const Row& row) {
         // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
         // whose peak strain is large) starts that run at the first plane.
         const double first = Strain(f, band.bend, 0);
-        band.peak = first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
-        band.low = first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+        band.peak =
+            first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+        band.low =
+            first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
         if (!std::isfinite(band.bend)) band.end = -2;
     }
 }
