@@ -139,45 +139,68 @@ WIDE __mmask8 Between(int32_t from, int32_t to, int32_t i) {
     return __mmask8(below(to - i) & ~below(from - i));
 }
 
-// The strain of the fibre in planes i .. i + 7.
-WIDE __m512d StrainWide(const PlaneRowSums::Fibre& f, int32_t i, __m512d bend) {
-    __m512d e = _mm512_load_pd(f.e0plus + i);
-    if (f.addLead) e = _mm512_add_pd(e, _mm512_set1_pd(f.lead));
-    return _mm512_sub_pd(_mm512_add_pd(e, bend), _mm512_set1_pd(f.epsTh));
-}
+// A banded fibre's law 104 in eight lanes for one row. kAddLead: the fibre's lead changes its
+// strains (Fibre::addLead), decided once per fibre instead of once per group.
+struct BandWide {
+    const double* e0plus;
+    __m512d lead, bend, epsTh, a, epsC1, span, area, y;
 
-// Adds the forces of the lanes in m and +0 in the others, which changes no sum.
-WIDE void AddWide(__mmask8 m, int32_t i, __m512d stress, __m512d area, __m512d y, double* N, double* My) {
-    const __m512d force = _mm512_maskz_mul_pd(m, stress, area);
+    WIDE BandWide(const PlaneRowSums::Fibre& f, double bendValue)
+        : e0plus(f.e0plus), lead(_mm512_set1_pd(f.lead)), bend(_mm512_set1_pd(bendValue)),
+          epsTh(_mm512_set1_pd(f.epsTh)), a(_mm512_set1_pd(f.a)), epsC1(_mm512_set1_pd(f.epsC1)),
+          span(_mm512_set1_pd(f.epsCu1 - f.epsC1)), area(_mm512_set1_pd(f.area)), y(_mm512_set1_pd(f.y)) {}
+
+    // The strain in planes i .. i + 7.
+    template <bool kAddLead> WIDE __m512d Strain(int32_t i) const {
+        __m512d e = _mm512_load_pd(e0plus + i);
+        if (kAddLead) e = _mm512_add_pd(e, lead);
+        return _mm512_sub_pd(_mm512_add_pd(e, bend), epsTh);
+    }
+    // Cls104Rising or Cls104Falling of those strains.
+    template <bool kRising, bool kAddLead> WIDE __m512d Stress(int32_t i) const {
+        const __m512d eps = Strain<kAddLead>(i);
+        if (!kRising)
+            return _mm512_mul_pd(
+                a, _mm512_sub_pd(_mm512_set1_pd(1.0), _mm512_div_pd(_mm512_sub_pd(eps, epsC1), span)));
+        const __m512d b = _mm512_div_pd(eps, epsC1);
+        const __m512d rise = _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(3.0), b), a);
+        return _mm512_div_pd(rise, _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(b, b), b), _mm512_set1_pd(2.0)));
+    }
+};
+
+WIDE void AddWide(__m512d force, __m512d y, int32_t i, double* N, double* My) {
     _mm512_store_pd(N + i, _mm512_add_pd(_mm512_load_pd(N + i), force));
     _mm512_store_pd(My + i, _mm512_add_pd(_mm512_load_pd(My + i), _mm512_mul_pd(force, y)));
 }
 
-// SumBand in eight lanes over whole aligned groups of eight planes: every lane in the band
-// performs SumBand's operations in its order, so the bits are the same. Each fibre reads and
-// writes the sums at the same places as the one before, which the processor passes on from its
-// stores without waiting for memory.
+// One branch over the planes [from, to) (from < to), a whole aligned group of eight at a time.
+// Only the first and the last group hold planes outside the run: there the other lanes add +0,
+// which changes no sum.
+template <bool kRising, bool kAddLead>
+WIDE void AddRunWide(const BandWide& f, int32_t from, int32_t to, double* N, double* My) {
+    int32_t i = from & ~7;
+    const int32_t last = (to - 1) & ~7;
+    if (i < last) {
+        AddWide(_mm512_maskz_mul_pd(Between(from, to, i), f.Stress<kRising, kAddLead>(i), f.area), f.y, i, N,
+                My);
+        for (i += 8; i < last; i += 8)
+            AddWide(_mm512_mul_pd(f.Stress<kRising, kAddLead>(i), f.area), f.y, i, N, My);
+    }
+    AddWide(_mm512_maskz_mul_pd(Between(from, to, last), f.Stress<kRising, kAddLead>(last), f.area), f.y,
+            last, N, My);
+}
+
+// SumBand in eight lanes: every lane in the band performs SumBand's operations in its order, so
+// the bits are the same. Each fibre reads and writes the sums at the same places as the one
+// before, which the processor passes on from its stores without waiting for memory.
+template <bool kAddLead>
 WIDE void SumBandWide(const PlaneRowSums::Fibre& f, double bend, int32_t low, int32_t peak, int32_t end,
                       double* N, double* My) {
-    const __m512d bends = _mm512_set1_pd(bend), a = _mm512_set1_pd(f.a), epsC1 = _mm512_set1_pd(f.epsC1);
-    const __m512d area = _mm512_set1_pd(f.area), y = _mm512_set1_pd(f.y);
-    const __m512d span = _mm512_set1_pd(f.epsCu1 - f.epsC1);
-    const __m512d one = _mm512_set1_pd(1.0), two = _mm512_set1_pd(2.0), three = _mm512_set1_pd(3.0);
-    if (low < peak) {
-        for (int32_t i = low & ~7; i < peak; i += 8) {
-            const __m512d eps = StrainWide(f, i, bends);
-            const __m512d stress =
-                _mm512_mul_pd(a, _mm512_sub_pd(one, _mm512_div_pd(_mm512_sub_pd(eps, epsC1), span)));
-            AddWide(Between(low, peak, i), i, stress, area, y, N, My);
-        }
-    }
-    for (int32_t i = peak & ~7; i < end; i += 8) {
-        const __m512d b = _mm512_div_pd(StrainWide(f, i, bends), epsC1);
-        const __m512d rise = _mm512_mul_pd(_mm512_mul_pd(three, b), a);
-        const __m512d stress = _mm512_div_pd(rise, _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(b, b), b), two));
-        AddWide(Between(peak, end, i), i, stress, area, y, N, My);
-    }
+    const BandWide lanes(f, bend);
+    if (low < peak) AddRunWide<false, kAddLead>(lanes, low, peak, N, My);
+    if (peak < end) AddRunWide<true, kAddLead>(lanes, peak, end, N, My);
 }
+
 // SumSteel over whole groups of eight planes: every branch of the curve is worked out in every
 // lane and each lane keeps the one the scalar curve takes, with the same operations, so the bits
 // are the same. The lanes past the last plane fall on the padding of the sums, never read.
@@ -256,8 +279,13 @@ WIDE void FindBandsWindow(const Row& row) {
         const __m512d bend = _mm512_set1_pd(band.bend);
         const double j = f.bucketAt0 - band.bend * row.perBucket;
         band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
-        band.peak = FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
-        band.low = FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+        // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
+        // whose peak strain is large) starts that run at the first plane.
+        const double first = Strain(f, band.bend, 0);
+        band.peak =
+            first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+        band.low =
+            first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
         if (!std::isfinite(band.bend)) band.end = -2;
     }
 }
@@ -321,7 +349,10 @@ ROW_CLONES void SumRow(const Row& row, double* __restrict N, double* __restrict 
         const int32_t peak = std::min(band.peak, band.end);
 #ifdef PLANE_ROW_SUMS_WIDE
         if (row.wide) {
-            SumBandWide(f, band.bend, band.low, peak, band.end, N, My);
+            if (f.addLead)
+                SumBandWide<true>(f, band.bend, band.low, peak, band.end, N, My);
+            else
+                SumBandWide<false>(f, band.bend, band.low, peak, band.end, N, My);
             continue;
         }
 #endif
