@@ -133,6 +133,35 @@ bool WriteStyleSection(Scrittore& out, const StiliModulo& table) {
     return n > 0;
 }
 
+// Gathers small writes into one reused buffer, written out whenever it fills.
+class Raccolta {
+public:
+    Raccolta(Scrittore& out, int64_t total)
+        : out_(out), buffer_(static_cast<size_t>(std::clamp<int64_t>(total, 1, kPezzo))) {}
+    ~Raccolta() { Flush(); }
+    void Add(const uint8_t* bytes, int32_t n) {
+        if (filled_ + static_cast<size_t>(n) > buffer_.size()) {
+            Flush();
+            if (static_cast<size_t>(n) > buffer_.size()) {
+                out_.Bytes(bytes, n);
+                return;
+            }
+        }
+        std::memcpy(buffer_.data() + filled_, bytes, static_cast<size_t>(n));
+        filled_ += static_cast<size_t>(n);
+    }
+
+private:
+    static constexpr int64_t kPezzo = 1 << 18;
+    void Flush() {
+        out_.Bytes(buffer_.data(), static_cast<int32_t>(filled_));
+        filled_ = 0;
+    }
+    Scrittore& out_;
+    std::vector<uint8_t> buffer_;
+    size_t filled_ = 0;
+};
+
 void WriteObjectSection(Scrittore& out, const Box& objects) {
     const int32_t n = objects.count;
     int32_t data = 0;
@@ -140,20 +169,18 @@ void WriteObjectSection(Scrittore& out, const Box& objects) {
         data += std::max(0, ElementDataSize(objects, i) - kSizeTestaOggetto);
     out.Int(n * kSizeDescrittoreFile);
     out.Int(data);
-    // Descriptors and data each go out in one write.
-    std::vector<uint8_t> bytes(static_cast<size_t>(n) * kSizeDescrittoreFile + static_cast<size_t>(data));
-    uint8_t* descriptor = bytes.data();
-    uint8_t* packed = bytes.data() + static_cast<size_t>(n) * kSizeDescrittoreFile;
-    for (int32_t i = 1; i <= n; ++i, descriptor += kSizeDescrittoreFile) {
+    // Descriptors, then the data behind each object's head, in writes of a reused buffer.
+    Raccolta gathered(out, static_cast<int64_t>(n) * kSizeDescrittoreFile + data);
+    uint8_t descriptor[kSizeDescrittoreFile];
+    for (int32_t i = 1; i <= n; ++i) {
         std::memcpy(descriptor, BoxElementAt(objects, i), kSizeDescrittoreFile);
-        const int32_t length = std::max(0, Word(descriptor + 4) - kSizeTestaOggetto);
-        SetWord(descriptor + 4, length);
-        if (length > 0) {
-            std::memcpy(packed, BoxElementData(objects, i) + kSizeTestaOggetto, static_cast<size_t>(length));
-            packed += length;
-        }
+        SetWord(descriptor + 4, std::max(0, Word(descriptor + 4) - kSizeTestaOggetto));
+        gathered.Add(descriptor, kSizeDescrittoreFile);
     }
-    out.Bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t length = std::max(0, ElementDataSize(objects, i) - kSizeTestaOggetto);
+        if (length > 0) gathered.Add(BoxElementData(objects, i) + kSizeTestaOggetto, length);
+    }
 }
 
 int32_t AdjustVariable(uint8_t* element) {
