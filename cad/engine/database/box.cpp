@@ -266,6 +266,47 @@ void RiservaBox(Box& box, int32_t elements, int64_t heapBytes) {
         ReserveBlock(box.heap, box.heapBlockSize, box.nextFree - 1, heapBytes + steps.spareHeap);
 }
 
+bool AccodaElementiBox(Box& box, int32_t count) {
+    const int32_t s = ElementSize(box);
+    if (s == 0) return false;
+    if (box.kind == kBoxModuli || box.count != 0 || box.nextFree != 1 || count < 0 ||
+        static_cast<int64_t>(count) * s > box.elementsBlockSize) {
+        CADFatalError("AccodaElementiBox");
+        return false;
+    }
+    // The requested sizes that as many appends one at a time would leave, worked out before any
+    // data moves: a heap in element order without gaps is rebuilt without moving anything.
+    const KindSteps& steps = kSteps[box.kind];
+    int64_t capacity = box.capacity, heapSize = box.heapSize, used = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        uint8_t* head = BoxElement(box, n + 1, s);
+        const int32_t f = ReadWord(head + 4);
+        if (f < 0) {
+            CADFatalError("AccodaElementiBox");
+            return false;
+        }
+        if (used + f > heapSize) heapSize = f + steps.spareHeap + used;
+        WriteWord(head, static_cast<int32_t>(used + 1));
+        used += f;
+        if (static_cast<int64_t>(s) * (n + 1) > capacity) capacity = static_cast<int64_t>(steps.spareElements + n) * s;
+    }
+    if (heapSize > kMaxBlock) {
+        CADFatalError("Allocate");
+        return false;
+    }
+    if (!ReserveBlock(box.elements, box.elementsBlockSize, static_cast<int64_t>(count) * s, capacity) ||
+        !ReserveBlock(box.heap, box.heapBlockSize, 0, std::max(heapSize, used)))
+        return false;
+    NewGeneration(box);
+    box.capacity = static_cast<int32_t>(capacity);
+    box.heapSize = static_cast<int32_t>(heapSize);
+    box.used = static_cast<int32_t>(used);
+    box.nextFree = box.used + 1;
+    box.heapInOrder = 1;
+    box.count = count;
+    return true;
+}
+
 void BoxElementDel(Box& box, int32_t pos) {
     const int32_t s = ElementSize(box);
     if (s == 0) return;

@@ -75,6 +75,13 @@ void BoxElementDel(Box& box, int32_t pos);
 // Makes the blocks underneath hold `elements` elements and `heapBytes` bytes of data, so that
 // appending up to that much moves nothing; the sizes the growth rules request stay as they are.
 void RiservaBox(Box& box, int32_t elements, int64_t heapBytes);
+// Takes in, for a Box of kind 2-5 that holds nothing yet (created, never filled), the `count`
+// elements a reader has put at the start of its element array (made large enough by RiservaBox),
+// their data sizes in word 2: the same as `count` appends with BoxElementIns, so that the requested
+// sizes follow the growth rules, and each data position (word 1) follows the previous one in the
+// heap, whose blocks are made to hold them. The caller then copies each element's data to its
+// position. Returns false, the Box holding nothing, when the blocks cannot be had.
+bool AccodaElementiBox(Box& box, int32_t count);
 int32_t BoxElementFind(const Box& box, int32_t code);
 int32_t KEBox(const Box& box, int32_t key);
 void NewCodeBox(Box& box, int32_t& code, int32_t& pos);

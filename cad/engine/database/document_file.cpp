@@ -51,11 +51,10 @@ int32_t StartOfBlock(const CodiciFile1& header) {
                                              : kSizeCodiciFile1 + 1;
 }
 
-// The load checks expand every stored object and would end the program on a damaged one, so a
-// document read from a file must first show that each of its objects expands cleanly: the fatal
-// reports of the expansion are trapped here, and a damaged object refuses the file instead. An
-// object that places a module (an instance, a module fill) must name a module of the document:
-// measuring or drawing it would otherwise look up a module that is not there.
+// The load checks expand every stored object and would end the program on a damaged one, so the
+// fatal reports of the expansion are trapped while they run, and a damaged object refuses the
+// file instead. An object that places a module (an instance, a module fill) must name a module of
+// the document: measuring or drawing it would otherwise look up a module that is not there.
 bool g_oggettoAvariato = false;
 void TrappolaOggettoAvariato(std::string_view) { g_oggettoAvariato = true; }
 
@@ -71,36 +70,20 @@ bool ModuloPresente(const RecordDocumento& document, const OggettoEspanso& ogget
     return index != 0 && BoxElementFind(document.moduli[index - 1], code) != 0;
 }
 
-bool OggettiEspandibili(RecordDocumento& document) {
-    g_oggettoAvariato = false;
-    const platform::FatalErrorHandler previous = platform::SetFatalErrorHandler(&TrappolaOggettoAvariato);
-    OggettoEspanso oggetto{};
-    CreateOggetto(oggetto);
-    for (Box& table : document.moduli) {
-        for (int32_t m = 1; m <= table.count && !g_oggettoAvariato; ++m) {
-            const RecordModulo* module = reinterpret_cast<const ElementModulo*>(table.elements)[m - 1].modulo;
-            const Box& objects = module->oggetti;
-            for (int32_t pos = 1; pos <= objects.count && !g_oggettoAvariato; ++pos) {
-                const auto& descriptor = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, pos));
-                EspandiOggetto(oggetto, BoxElementData(objects, pos), descriptor);
-                if (!g_oggettoAvariato && !ModuloPresente(document, oggetto)) g_oggettoAvariato = true;
-            }
-        }
-    }
-    TerminateOggetto(oggetto);
-    platform::SetFatalErrorHandler(previous);
-    return !g_oggettoAvariato;
+bool OggettoAccettato(const RecordDocumento& document, const OggettoEspanso& oggetto) {
+    return !g_oggettoAvariato && ModuloPresente(document, oggetto);
 }
 
-// The load checks of a document read whole: the use counters of styles, modules and variables are
-// checked and repaired (with a notice per repaired table), then the ties between the objects of
-// every module but the variables modules are checked. Returns 0 when the ties are sound, else 1
-// after the broken-ties message has been shown.
-int32_t ControlliDocumentoLetto(RecordDocumento& document) {
-    ControllaContatori(document);
-    int32_t status = 1;
-    ControllaTie(document, status);
-    return status;
+// The load checks of a document read whole, every object expanded once: each object must expand
+// cleanly, the use counters of styles, modules and variables are recounted and the ties between
+// the objects of every module but the variables modules are checked. False refuses the document,
+// with nothing reported yet.
+bool ControllaDocumentoLetto(RecordDocumento& document, ControlliLettura& checks) {
+    g_oggettoAvariato = false;
+    const platform::FatalErrorHandler previous = platform::SetFatalErrorHandler(&TrappolaOggettoAvariato);
+    const bool accepted = checks.Esegui(document, &OggettoAccettato) && !g_oggettoAvariato;
+    platform::SetFatalErrorHandler(previous);
+    return accepted;
 }
 
 // Reads from the current position and refuses, before every read, what the file no longer holds.
@@ -329,8 +312,9 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
         return;
     }
     CreateDocumento(*fresh);
+    ControlliLettura checks;
     int32_t code = ReadBlock(file, *fresh);
-    if (code == 0 && !OggettiEspandibili(*fresh)) code = kMsgFileIncompatibile;
+    if (code == 0 && !ControllaDocumentoLetto(*fresh, checks)) code = kMsgFileIncompatibile;
     if (code != 0) {
         TerminateDocumento(*fresh);
         Deallocate(fresh);
@@ -338,9 +322,10 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
         result = 1;
         return;
     }
-    // Read whole: the fresh record takes the place of the caller's, which held nothing yet.
+    // Read whole: the fresh record takes the place of the caller's, which held nothing yet; then
+    // the repaired counters (a notice per table) and broken ties (an error) are reported.
     TerminateDocumento(document);
     std::memcpy(static_cast<void*>(&document), fresh, sizeof document);
     Deallocate(fresh);
-    result = ControlliDocumentoLetto(document) == 0 ? 0 : 1;
+    result = checks.Segnala(document) == 0 ? 0 : 1;
 }

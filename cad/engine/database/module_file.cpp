@@ -133,6 +133,35 @@ bool WriteStyleSection(Scrittore& out, const StiliModulo& table) {
     return n > 0;
 }
 
+// Gathers small writes into one reused buffer, written out whenever it fills.
+class Raccolta {
+public:
+    Raccolta(Scrittore& out, int64_t total)
+        : out_(out), buffer_(static_cast<size_t>(std::clamp<int64_t>(total, 1, kPezzo))) {}
+    ~Raccolta() { Flush(); }
+    void Add(const uint8_t* bytes, int32_t n) {
+        if (filled_ + static_cast<size_t>(n) > buffer_.size()) {
+            Flush();
+            if (static_cast<size_t>(n) > buffer_.size()) {
+                out_.Bytes(bytes, n);
+                return;
+            }
+        }
+        std::memcpy(buffer_.data() + filled_, bytes, static_cast<size_t>(n));
+        filled_ += static_cast<size_t>(n);
+    }
+
+private:
+    static constexpr int64_t kPezzo = 1 << 18;
+    void Flush() {
+        out_.Bytes(buffer_.data(), static_cast<int32_t>(filled_));
+        filled_ = 0;
+    }
+    Scrittore& out_;
+    std::vector<uint8_t> buffer_;
+    size_t filled_ = 0;
+};
+
 void WriteObjectSection(Scrittore& out, const Box& objects) {
     const int32_t n = objects.count;
     int32_t data = 0;
@@ -140,20 +169,18 @@ void WriteObjectSection(Scrittore& out, const Box& objects) {
         data += std::max(0, ElementDataSize(objects, i) - kSizeTestaOggetto);
     out.Int(n * kSizeDescrittoreFile);
     out.Int(data);
-    // Descriptors and data each go out in one write.
-    std::vector<uint8_t> bytes(static_cast<size_t>(n) * kSizeDescrittoreFile + static_cast<size_t>(data));
-    uint8_t* descriptor = bytes.data();
-    uint8_t* packed = bytes.data() + static_cast<size_t>(n) * kSizeDescrittoreFile;
-    for (int32_t i = 1; i <= n; ++i, descriptor += kSizeDescrittoreFile) {
+    // Descriptors, then the data behind each object's head, in writes of a reused buffer.
+    Raccolta gathered(out, static_cast<int64_t>(n) * kSizeDescrittoreFile + data);
+    uint8_t descriptor[kSizeDescrittoreFile];
+    for (int32_t i = 1; i <= n; ++i) {
         std::memcpy(descriptor, BoxElementAt(objects, i), kSizeDescrittoreFile);
-        const int32_t length = std::max(0, Word(descriptor + 4) - kSizeTestaOggetto);
-        SetWord(descriptor + 4, length);
-        if (length > 0) {
-            std::memcpy(packed, BoxElementData(objects, i) + kSizeTestaOggetto, static_cast<size_t>(length));
-            packed += length;
-        }
+        SetWord(descriptor + 4, std::max(0, Word(descriptor + 4) - kSizeTestaOggetto));
+        gathered.Add(descriptor, kSizeDescrittoreFile);
     }
-    out.Bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t length = std::max(0, ElementDataSize(objects, i) - kSizeTestaOggetto);
+        if (length > 0) gathered.Add(BoxElementData(objects, i) + kSizeTestaOggetto, length);
+    }
 }
 
 int32_t AdjustVariable(uint8_t* element) {
@@ -250,10 +277,19 @@ bool ReadLayers(Lettore& in, RecordModulo& module) {
     }
 }
 
-// Positive codes, none twice.
-bool CodesSound(std::vector<int32_t>& codes) {
+// Positive codes, none twice: the code of each of `count` elements of s bytes, at `offset` in it.
+// Codes stored in rising order, as a table's codes mostly are, need no sorting.
+bool CodesSound(const uint8_t* elements, int32_t s, int32_t count, int32_t offset) {
+    const auto code = [&](int32_t i) { return Word(elements + static_cast<size_t>(i) * s + offset); };
+    int32_t i = 0;
+    while (i < count && code(i) > (i == 0 ? 0 : code(i - 1)))
+        ++i;
+    if (i == count) return true;
+    std::vector<int32_t> codes(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k)
+        codes[static_cast<size_t>(k)] = code(k);
     std::sort(codes.begin(), codes.end());
-    return (codes.empty() || codes.front() > 0) && std::adjacent_find(codes.begin(), codes.end()) == codes.end();
+    return codes.front() > 0 && std::adjacent_find(codes.begin(), codes.end()) == codes.end();
 }
 
 // Each element's data (position word 1, length word 2) must lie inside `total` bytes.
@@ -313,10 +349,7 @@ bool ReadTable(Lettore& in, const int32_t (&sizes)[4], int32_t s, int32_t codeOf
     if (!ElementsInside(table.elements, s, table.count, sizes[1]) ||
         !ElementsInside(table.nameElements, kSizeVoceNome, table.count, sizes[3]))
         return in.Fail(kMsgFileIncompatibile);
-    std::vector<int32_t> codes(static_cast<size_t>(table.count));
-    for (int32_t i = 0; i < table.count; ++i)
-        codes[static_cast<size_t>(i)] = Word(table.elements.data() + static_cast<size_t>(i) * s + codeOffset);
-    return CodesSound(codes) || in.Fail(kMsgFileIncompatibile);
+    return CodesSound(table.elements.data(), s, table.count, codeOffset) || in.Fail(kMsgFileIncompatibile);
 }
 
 bool ReadStyleSection(Lettore& in, StiliModulo& table) {
@@ -358,53 +391,55 @@ bool ReadObjectSection(Lettore& in, RecordModulo& module) {
     if (!in.Fits(static_cast<int64_t>(descriptorBytes) + dataBytes)) return false;
     const int32_t n = descriptorBytes / kSizeDescrittoreFile;
     // The object data area grows by the 56-byte head of every object.
-    if (static_cast<int64_t>(dataBytes) + static_cast<int64_t>(kSizeTestaOggetto) * n > INT32_MAX / 2)
-        return in.Fail(kMsgFileIncompatibile);
-    std::vector<uint8_t> descriptors(static_cast<size_t>(descriptorBytes));
-    if (!in.Bytes(descriptors.data(), descriptorBytes)) return false;
-    std::vector<int32_t> codes(static_cast<size_t>(n));
+    const int64_t heapBytes = static_cast<int64_t>(dataBytes) + static_cast<int64_t>(kSizeTestaOggetto) * n;
+    if (heapBytes > INT32_MAX / 2) return in.Fail(kMsgFileIncompatibile);
+    Box& objects = module.oggetti;
+    TerminateBox(objects);
+    CreateBox(objects, kBoxOggetti);
+    RiservaBox(objects, n, heapBytes);
+    // The descriptors are read straight into the element array and the data into the heap, each
+    // object behind its zero head (its cached extents count as not computed); a refused section
+    // leaves the objects empty.
+    const auto refuse = [&](int32_t code) {
+        TerminateBox(objects);
+        CreateBox(objects, kBoxOggetti);
+        return code == 0 ? false : in.Fail(code);
+    };
+    if (objects.elementsBlockSize < descriptorBytes) return refuse(kMsgLunghezzaFile);
+    if (!in.Bytes(objects.elements, descriptorBytes)) return refuse(0);
     int64_t sum = 0;
-    int32_t longest = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const uint8_t* d = descriptors.data() + static_cast<size_t>(i) * kSizeDescrittoreFile;
-        const int32_t length = Word(d + 4);
-        if (length < 0) return in.Fail(kMsgFileIncompatibile);
+        const int32_t length = Word(objects.elements + static_cast<size_t>(i) * kSizeDescrittoreFile + 4);
+        if (length < 0) return refuse(kMsgFileIncompatibile);
         sum += length;
-        longest = std::max(longest, length);
-        codes[static_cast<size_t>(i)] = Word(d + 8);
     }
-    if (sum != dataBytes || !CodesSound(codes)) return in.Fail(kMsgFileIncompatibile);
-    TerminateBox(module.oggetti);
-    CreateBox(module.oggetti, kBoxOggetti);
-    RiservaBox(module.oggetti, n, static_cast<int64_t>(dataBytes) + static_cast<int64_t>(kSizeTestaOggetto) * n);
-    // The data is read a piece at a time, each object copied from the piece behind its zero head
-    // (its cached extents count as not computed) and on into the heap.
-    constexpr int32_t kPezzo = 1 << 20;
+    if (sum != dataBytes || !CodesSound(objects.elements, kSizeDescrittoreFile, n, 8))
+        return refuse(kMsgFileIncompatibile);
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* element = objects.elements + static_cast<size_t>(i) * kSizeDescrittoreFile;
+        SetWord(element + 4, Word(element + 4) + kSizeTestaOggetto);
+    }
+    if (!AccodaElementiBox(objects, n)) return refuse(kMsgLunghezzaFile);
+    // The data is read a piece at a time and copied on to each object's place.
+    constexpr int32_t kPezzo = 1 << 18;
     std::vector<uint8_t> piece(static_cast<size_t>(std::min(kPezzo, std::max(dataBytes, 1))));
     int32_t inPiece = 0, taken = 0, unread = dataBytes;
-    std::vector<uint8_t> packed(static_cast<size_t>(kSizeTestaOggetto) + static_cast<size_t>(longest), 0);
-    uint8_t element[kSizeDescrittoreFile];
-    for (int32_t i = 0; i < n; ++i) {
-        std::memcpy(element, descriptors.data() + static_cast<size_t>(i) * kSizeDescrittoreFile, sizeof element);
-        const int32_t length = Word(element + 4);
+    for (int32_t i = 1; i <= n; ++i) {
+        uint8_t* packed = BoxElementData(objects, i);
+        const int32_t length = Word(BoxElementAt(objects, i) + 4) - kSizeTestaOggetto;
+        std::memset(packed, 0, kSizeTestaOggetto);
         for (int32_t copied = 0; copied < length;) {
             if (taken == inPiece) {
                 inPiece = std::min(unread, static_cast<int32_t>(piece.size()));
-                if (!in.Bytes(piece.data(), inPiece)) {
-                    TerminateBox(module.oggetti);
-                    CreateBox(module.oggetti, kBoxOggetti);
-                    return false;
-                }
+                if (!in.Bytes(piece.data(), inPiece)) return refuse(0);
                 unread -= inPiece;
                 taken = 0;
             }
             const int32_t part = std::min(length - copied, inPiece - taken);
-            std::memcpy(packed.data() + kSizeTestaOggetto + copied, piece.data() + taken, static_cast<size_t>(part));
+            std::memcpy(packed + kSizeTestaOggetto + copied, piece.data() + taken, static_cast<size_t>(part));
             copied += part;
             taken += part;
         }
-        SetWord(element + 4, length + kSizeTestaOggetto);
-        BoxElementIns(module.oggetti, i + 1, element, packed.data());
     }
     return true;
 }

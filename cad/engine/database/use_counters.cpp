@@ -1,6 +1,8 @@
 #include "cad/engine/database/use_counters.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cad/services/engine_services.h"
@@ -107,38 +109,6 @@ void AggiornaContatori(RecordDocumento& document, RecordModulo& module, const Og
                 operation == kContatoriDiminuisci ? Passo::Diminuisci : Passo::Aumenta);
 }
 
-void RicontaContatori(RecordDocumento& document) {
-    ForEachModule(document, [&](int32_t kind, int32_t pos, RecordModulo& module) {
-        ModuleElementAt(Table(document, kind), pos).counter = 0;
-        for (StiliModulo& table : module.stili)
-            for (int32_t e = 1; e <= table.voci.count; ++e)
-                StyleEntryAt(table.voci, e).fourth = 0;
-        for (int32_t v = 1; v <= module.variabili.count; ++v)
-            VariableAt(module.variabili, v).contatore = 0;
-    });
-    ForEachModule(document, [&](int32_t kind, int32_t, RecordModulo& module) {
-        OggettoEspanso object{};
-        CreateOggetto(object);
-        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
-            Expand(module, pos, object);
-            CountObject(document, module, object, Passo::Conta);
-        }
-        TerminateOggetto(object);
-        if (kind == kModuloProcesso || kind == kModuloProcedura)
-            ProcessoCountVarUses(module, module.variabili.elements, module.variabili.count);
-        for (int32_t v = 1; v <= module.variabili.count; ++v) {
-            const VoceVariabile& entry = VariableAt(module.variabili, v);
-            if (entry.moduloGlobale == 0) continue;
-            const Box& globals = Table(document, kModuloVariabili);
-            const int32_t at = BoxElementFind(globals, entry.moduloGlobale);
-            const RecordModulo* owner = at ? ModuleElementAt(globals, at).modulo : nullptr;
-            if (!owner) continue;
-            const int32_t g = BoxElementFind(owner->variabili, entry.codiceGlobale);
-            if (g != 0) ++VariableAt(owner->variabili, g).contatore;
-        }
-    });
-}
-
 namespace {
 
 // Visits the counters of document in the order CorreggiContatori reports them: per module, its
@@ -163,7 +133,126 @@ template <class Visit> void ForEachCounter(RecordDocumento& document, Visit visi
     }
 }
 
+void AzzeraContatori(RecordDocumento& document) {
+    ForEachModule(document, [&](int32_t kind, int32_t pos, RecordModulo& module) {
+        ModuleElementAt(Table(document, kind), pos).counter = 0;
+        for (StiliModulo& table : module.stili)
+            for (int32_t e = 1; e <= table.voci.count; ++e)
+                StyleEntryAt(table.voci, e).fourth = 0;
+        for (int32_t v = 1; v <= module.variabili.count; ++v)
+            VariableAt(module.variabili, v).contatore = 0;
+    });
+}
+
+// The counts a module's variables add besides its objects: the procedure tree's uses of them and
+// the global variables they stand for.
+void ContaVariabili(RecordDocumento& document, int32_t kind, RecordModulo& module) {
+    if (kind == kModuloProcesso || kind == kModuloProcedura)
+        ProcessoCountVarUses(module, module.variabili.elements, module.variabili.count);
+    for (int32_t v = 1; v <= module.variabili.count; ++v) {
+        const VoceVariabile& entry = VariableAt(module.variabili, v);
+        if (entry.moduloGlobale == 0) continue;
+        const Box& globals = Table(document, kModuloVariabili);
+        const int32_t at = BoxElementFind(globals, entry.moduloGlobale);
+        const RecordModulo* owner = at ? ModuleElementAt(globals, at).modulo : nullptr;
+        if (!owner) continue;
+        const int32_t g = BoxElementFind(owner->variabili, entry.codiceGlobale);
+        if (g != 0) ++VariableAt(owner->variabili, g).contatore;
+    }
+}
+
+std::vector<int32_t> ContatoriAttuali(RecordDocumento& document) {
+    std::vector<int32_t> counters;
+    ForEachCounter(document, [&](RecordModulo&, int32_t, int32_t& counter) { counters.push_back(counter); });
+    return counters;
+}
+
+// Reports every table whose counters differ from `stored` (the counters before a recount) once,
+// in the order CorreggiContatori reports them.
+void SegnalaContatori(RecordDocumento& document, const std::vector<int32_t>& stored) {
+    size_t at = 0;
+    const RecordModulo* told = nullptr;
+    int32_t toldKind = -1;
+    ForEachCounter(document, [&](RecordModulo& module, int32_t kind, int32_t& counter) {
+        const int32_t before = at < stored.size() ? stored[at] : counter;
+        ++at;
+        if (before == counter || (told == &module && toldKind == kind && kind != 0)) return;
+        told = &module;
+        toldKind = kind;
+        if (kind == 0)
+            MessageCodeNome(kMsgContatoreModulo, 3, module.nome, kLenNomeModulo);
+        else if (kind <= kNumTipiStile)
+            MessageCodeNome(kMsgContatoriStili + kind - 1, 3, module.nome, kLenNomeModulo);
+        else
+            MessageCodeNome(kMsgContatoriVariabili, 3, module.nome, kLenNomeModulo);
+    });
+}
+
+// The positions of a module's objects by code, sorted once, the first time a tie is followed: a
+// tie is found without walking the module. Of objects sharing a code the first is found, as
+// BoxElementFind finds it.
+class PosizioniCodici {
+public:
+    explicit PosizioniCodici(const Box& objects) : objects_(objects) {}
+    int32_t Find(int32_t code) {
+        if (sorted_.empty() && objects_.count > 0) {
+            sorted_.reserve(static_cast<size_t>(objects_.count));
+            for (int32_t pos = 1; pos <= objects_.count; ++pos)
+                sorted_.emplace_back(ReadCode(pos), pos);
+            std::sort(sorted_.begin(), sorted_.end());
+        }
+        const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<int32_t, int32_t>(code, 0));
+        return at != sorted_.end() && at->first == code ? at->second : 0;
+    }
+
+private:
+    int32_t ReadCode(int32_t pos) const {
+        int32_t code;
+        std::memcpy(&code, BoxElementAt(objects_, pos) + 8, 4);
+        return code;
+    }
+    const Box& objects_;
+    std::vector<std::pair<int32_t, int32_t>> sorted_;
+};
+
+// Whether every tie of object names an object of the module that ties back to it exactly once.
+bool LegamiCoerenti(const RecordModulo& module, const OggettoEspanso& object, PosizioniCodici& positions,
+                    OggettoEspanso& tied) {
+    for (int32_t t = 0; t < object.numLegami; ++t) {
+        const int32_t at = positions.Find(TieWord(object, t, 2));
+        if (at == 0) return false;
+        Expand(module, at, tied);
+        int32_t back = 0;
+        for (int32_t u = 0; u < tied.numLegami; ++u)
+            if (TieWord(tied, u, 2) == object.codice) ++back;
+        if (back != 1) return false;
+    }
+    return true;
+}
+
+// 0 for sound ties, else 1 after the broken-ties message.
+int32_t SegnalaLegami(bool consistent) {
+    if (consistent) return 0;
+    int32_t answer = 0;
+    MessageCode(kMsgTieAvariati, answer);
+    return 1;
+}
+
 } // namespace
+
+void RicontaContatori(RecordDocumento& document) {
+    AzzeraContatori(document);
+    ForEachModule(document, [&](int32_t kind, int32_t, RecordModulo& module) {
+        OggettoEspanso object{};
+        CreateOggetto(object);
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+            Expand(module, pos, object);
+            CountObject(document, module, object, Passo::Conta);
+        }
+        TerminateOggetto(object);
+        ContaVariabili(document, kind, module);
+    });
+}
 
 void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy) {
     for (int32_t kind : kOrdineTipi) {
@@ -209,28 +298,12 @@ void ControllaContatori(RecordDocumento& document) {
     // The counters as stored are kept aside, the document is recounted in place, and every table
     // whose counters were wrong is reported once, in the order CorreggiContatori reports them:
     // what a recount of a copy would give, without copying the objects of a large document.
-    std::vector<int32_t> stored;
-    ForEachCounter(document, [&](RecordModulo&, int32_t, int32_t& counter) { stored.push_back(counter); });
+    const std::vector<int32_t> stored = ContatoriAttuali(document);
     RicontaContatori(document);
-    size_t at = 0;
-    const RecordModulo* told = nullptr;
-    int32_t toldKind = -1;
-    ForEachCounter(document, [&](RecordModulo& module, int32_t kind, int32_t& counter) {
-        const int32_t before = stored[at++];
-        if (before == counter || (told == &module && toldKind == kind && kind != 0)) return;
-        told = &module;
-        toldKind = kind;
-        if (kind == 0)
-            MessageCodeNome(kMsgContatoreModulo, 3, module.nome, kLenNomeModulo);
-        else if (kind <= kNumTipiStile)
-            MessageCodeNome(kMsgContatoriStili + kind - 1, 3, module.nome, kLenNomeModulo);
-        else
-            MessageCodeNome(kMsgContatoriVariabili, 3, module.nome, kLenNomeModulo);
-    });
+    SegnalaContatori(document, stored);
 }
 
 void ControllaTie(RecordDocumento& document, int32_t& status) {
-    status = 1;
     OggettoEspanso object{};
     OggettoEspanso tied{};
     CreateOggetto(object);
@@ -242,29 +315,47 @@ void ControllaTie(RecordDocumento& document, int32_t& status) {
         for (int32_t m = 1; m <= table.count && consistent; ++m) {
             const RecordModulo* module = ModuleElementAt(table, m).modulo;
             if (!module) continue;
+            PosizioniCodici positions(module->oggetti);
             for (int32_t pos = 1; pos <= module->oggetti.count && consistent; ++pos) {
                 Expand(*module, pos, object);
-                for (int32_t t = 0; t < object.numLegami && consistent; ++t) {
-                    const int32_t at = BoxElementFind(module->oggetti, TieWord(object, t, 2));
-                    if (at == 0) {
-                        consistent = false;
-                        break;
-                    }
-                    Expand(*module, at, tied);
-                    int32_t back = 0;
-                    for (int32_t u = 0; u < tied.numLegami; ++u)
-                        if (TieWord(tied, u, 2) == object.codice) ++back;
-                    consistent = back == 1;
-                }
+                consistent = LegamiCoerenti(*module, object, positions, tied);
             }
         }
     }
     TerminateOggetto(object);
     TerminateOggetto(tied);
-    if (!consistent) {
-        int32_t answer = 0;
-        MessageCode(kMsgTieAvariati, answer);
-        return;
-    }
-    status = 0;
+    status = SegnalaLegami(consistent);
+}
+
+bool ControlliLettura::Esegui(RecordDocumento& document,
+                              bool (*accept)(const RecordDocumento& document, const OggettoEspanso& object)) {
+    stored_ = ContatoriAttuali(document);
+    AzzeraContatori(document);
+    legamiCoerenti_ = true;
+    OggettoEspanso object{};
+    OggettoEspanso tied{};
+    CreateOggetto(object);
+    CreateOggetto(tied);
+    bool accepted = true;
+    ForEachModule(document, [&](int32_t kind, int32_t, RecordModulo& module) {
+        if (!accepted) return;
+        PosizioniCodici positions(module.oggetti);
+        for (int32_t pos = 1; pos <= module.oggetti.count && accepted; ++pos) {
+            Expand(module, pos, object);
+            accepted = accept(document, object);
+            if (!accepted) break;
+            CountObject(document, module, object, Passo::Conta);
+            if (legamiCoerenti_ && kind != kModuloVariabili)
+                legamiCoerenti_ = LegamiCoerenti(module, object, positions, tied);
+        }
+        if (accepted) ContaVariabili(document, kind, module);
+    });
+    TerminateOggetto(object);
+    TerminateOggetto(tied);
+    return accepted;
+}
+
+int32_t ControlliLettura::Segnala(RecordDocumento& document) {
+    SegnalaContatori(document, stored_);
+    return SegnalaLegami(legamiCoerenti_);
 }

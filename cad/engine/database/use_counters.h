@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct OggettoEspanso;
 struct RecordDocumento;
@@ -31,3 +32,21 @@ void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy);
 // status 0 when every tie has exactly one partner entry in the object it names, else 1 (after
 // the message 13111).
 void ControllaTie(RecordDocumento& document, int32_t& status);
+
+// The checks of a document read whole, with every object expanded once: the recount and repair
+// of ControllaContatori and the tie check of ControllaTie, run over the document before anything
+// is reported, so that a reader can still refuse it.
+class ControlliLettura {
+public:
+    // Keeps the stored counters aside, recounts them and checks the ties. `accept` is asked about
+    // every object just expanded; at its first refusal the checks stop (the counters then partly
+    // counted) and false is returned.
+    bool Esegui(RecordDocumento& document, bool (*accept)(const RecordDocumento& document, const OggettoEspanso& object));
+    // Reports the repaired counters as ControllaContatori does, then the ties as ControllaTie
+    // does; returns its status.
+    int32_t Segnala(RecordDocumento& document);
+
+private:
+    std::vector<int32_t> stored_;
+    bool legamiCoerenti_ = true;
+};

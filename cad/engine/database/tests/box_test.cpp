@@ -507,4 +507,72 @@ TEST(Box, RandomEditsFollowTheGrowthRulesExactly) {
     }
 }
 
+// A reader fills the blocks itself and hands the elements over at once: the Box must then hold
+// what the same elements appended one at a time give, requested sizes included.
+TEST(Box, ElementsTakenInAtOnceMatchAppendsOneAtATime) {
+    struct Case {
+        int32_t kind, count, maxData;
+    };
+    const Case cases[] = {{kBoxOggetti, 0, 0},     {kBoxOggetti, 1, 0},    {kBoxOggetti, 40, 300},
+                          {kBoxOggetti, 12000, 250}, {kBoxStili, 300, 40},   {kBoxVariabili, 50, 2000},
+                          {kBoxDati, 200, 90}};
+    for (const Case& c : cases) {
+        std::mt19937 random(77 + static_cast<unsigned>(c.count));
+        Box appended, filled;
+        CreateBox(appended, c.kind);
+        CreateBox(filled, c.kind);
+        int32_t s = 0;
+        GetSCodeBox(filled, s);
+        std::vector<std::vector<uint8_t>> data;
+        int64_t total = 0;
+        for (int32_t i = 0; i < c.count; ++i) {
+            const int32_t f = c.maxData == 0 ? 0 : static_cast<int32_t>(random() % static_cast<unsigned>(c.maxData));
+            data.push_back(Bytes(f, static_cast<uint8_t>(i)));
+            total += f;
+            Append(appended, i + 1, data.back());
+        }
+        RiservaBox(filled, c.count, total);
+        for (int32_t i = 0; i < c.count; ++i) {
+            const auto e = Element(s, i + 1, static_cast<int32_t>(data[static_cast<size_t>(i)].size()));
+            std::memcpy(filled.elements + static_cast<size_t>(i) * s, e.data(), static_cast<size_t>(s));
+        }
+        ASSERT_TRUE(AccodaElementiBox(filled, c.count)) << c.kind << " " << c.count;
+        for (int32_t i = 1; i <= c.count; ++i) {
+            const auto& d = data[static_cast<size_t>(i - 1)];
+            if (!d.empty()) std::memcpy(BoxElementData(filled, i), d.data(), d.size());
+        }
+        EXPECT_EQ(filled.count, appended.count);
+        EXPECT_EQ(filled.capacity, appended.capacity) << c.kind << " " << c.count;
+        EXPECT_EQ(filled.heapSize, appended.heapSize) << c.kind << " " << c.count;
+        EXPECT_EQ(filled.used, appended.used);
+        EXPECT_EQ(filled.nextFree, appended.nextFree);
+        EXPECT_EQ(filled.heapInOrder, 1);
+        EXPECT_GE(filled.heapBlockSize, filled.heapSize);
+        EXPECT_GE(filled.elementsBlockSize, filled.capacity);
+        for (int32_t i = 1; i <= c.count; ++i) {
+            ASSERT_EQ(0, std::memcmp(BoxElementAt(filled, i), BoxElementAt(appended, i), static_cast<size_t>(s)));
+            ASSERT_EQ(Data(filled, i), data[static_cast<size_t>(i - 1)]);
+        }
+        // Both go on growing alike.
+        Append(filled, c.count + 1, Bytes(5000, 1));
+        Append(appended, c.count + 1, Bytes(5000, 1));
+        EXPECT_EQ(filled.heapSize, appended.heapSize);
+        EXPECT_EQ(Data(filled, c.count + 1), Data(appended, c.count + 1));
+        TerminateBox(filled);
+        TerminateBox(appended);
+    }
+}
+
+TEST(Box, ElementsAreTakenInOnlyByABoxThatHoldsNothing) {
+    testsupport::FatalErrorRecorder fatal;
+    Box box;
+    CreateBox(box, kBoxStili);
+    Append(box, 1, Bytes(5, 1));
+    EXPECT_FALSE(AccodaElementiBox(box, 1));
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(Data(box, 1), Bytes(5, 1));
+    TerminateBox(box);
+    EXPECT_EQ(fatal.last(), "AccodaElementiBox");
+}
+
 } // namespace

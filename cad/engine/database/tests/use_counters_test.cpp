@@ -121,7 +121,7 @@ using Ties = UseCounters;
 
 TEST_F(Ties, EveryTieNeedsExactlyOnePartnerEntry) {
     struct Case {
-        std::vector<int32_t> fromA; // partners of A (by object index 0 = A, 1 = B)
+        std::vector<int32_t> fromA; // partners of A (by object index 0 = A, 1 = B, 2 = no object)
         std::vector<int32_t> fromB;
         int32_t status;
         size_t messages;
@@ -131,6 +131,8 @@ TEST_F(Ties, EveryTieNeedsExactlyOnePartnerEntry) {
         {{1}, {}, 1, 1},
         {{1}, {0, 0}, 1, 1},
         {{}, {}, 0, 0},
+        {{2}, {}, 1, 1},
+        {{1}, {0, 2}, 1, 1},
     };
     for (const Case& c : cases) {
         Documento doc;
@@ -141,7 +143,7 @@ TEST_F(Ties, EveryTieNeedsExactlyOnePartnerEntry) {
         auto partners = [&](const std::vector<int32_t>& list) {
             std::vector<int32_t> out;
             for (int32_t i : list)
-                out.push_back(codes[i]);
+                out.push_back(i < 2 ? codes[i] : codes[1] + 1000);
             return out;
         };
         SetTies(m, codes[0], partners(c.fromA));
