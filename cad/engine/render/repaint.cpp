@@ -1,6 +1,9 @@
 #include "cad/engine/render/repaint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
@@ -78,6 +81,84 @@ const InsiemeOggetti* OggettiDaVedere(RecordModulo& module) {
     const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxRidisegno);
     return OggettiNelBox(module, BoxXY{box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y});
 }
+
+// Blocks of a working record larger than this are given back rather than cleared for the next
+// object, so that one very large object does not make every later one slower.
+constexpr int32_t kMaxBloccoRiusato = 4096;
+
+// The working records DisegnaOggettoCDM expands objects into, one per nesting depth (the objects
+// of a module instance are drawn from inside the drawing of the instance). They are kept from
+// object to object, so that drawing an object allocates nothing: before each use a record is
+// cleared to what CreateOggetto gives.
+class RecordiDiLavoro {
+  public:
+    RecordiDiLavoro() = default;
+    RecordiDiLavoro(const RecordiDiLavoro&) = delete;
+    RecordiDiLavoro& operator=(const RecordiDiLavoro&) = delete;
+    ~RecordiDiLavoro() {
+        for (auto& record : records_)
+            Libera(*record);
+    }
+
+    OggettoEspanso& Prendi() {
+        if (depth_ == records_.size()) {
+            records_.push_back(std::make_unique<OggettoEspanso>());
+            CreateOggetto(*records_.back());
+        } else {
+            Svuota(*records_[depth_]);
+        }
+        return *records_[depth_++];
+    }
+    void Rendi() { --depth_; }
+
+  private:
+    template <class T> static void Azzera(T* block, int32_t size) {
+        std::memset(static_cast<void*>(block), 0, static_cast<size_t>(size));
+    }
+    template <class T> static void LiberaBlocco(T*& block) {
+        if (block) Deallocate(block);
+    }
+    static void Libera(OggettoEspanso& o) {
+        LiberaBlocco(o.fissa);
+        LiberaBlocco(o.variabile);
+        LiberaBlocco(o.legami);
+        LiberaBlocco(o.parametri);
+        LiberaBlocco(o.reali);
+    }
+    static void Svuota(OggettoEspanso& o) {
+        const bool reusable = o.fissa && o.variabile && o.legami && o.parametri && o.reali &&
+                              std::max({o.dimFissa, o.dimVariabile, o.dimLegami, o.dimParametri, o.dimReali}) <=
+                                  kMaxBloccoRiusato;
+        if (!reusable) {
+            Libera(o);
+            CreateOggetto(o);
+            return;
+        }
+        Azzera(o.fissa, o.dimFissa);
+        Azzera(o.variabile, o.dimVariabile);
+        Azzera(o.legami, o.dimLegami);
+        Azzera(o.parametri, o.dimParametri);
+        Azzera(o.reali, o.dimReali);
+        o.codice = o.tipo = o.layer = 0;
+        o.numLegami = o.numParametri = o.numReali = 0;
+        o.utente = o.riserva = 0;
+    }
+
+    std::vector<std::unique_ptr<OggettoEspanso>> records_;
+    size_t depth_ = 0;
+};
+
+thread_local RecordiDiLavoro t_recordi;
+
+// The working record of one object drawing, handed back when the drawing ends.
+class RecordInUso {
+  public:
+    RecordInUso() : object(t_recordi.Prendi()) {}
+    ~RecordInUso() { t_recordi.Rendi(); }
+    RecordInUso(const RecordInUso&) = delete;
+    RecordInUso& operator=(const RecordInUso&) = delete;
+    OggettoEspanso& object;
+};
 
 } // namespace
 
@@ -246,8 +327,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     if (inForce & kLayerNascosto) return;
     if ((inForce & kLayerNonStampato) && grc::Int(module.stampa, kPrintFlagOffset) == 1) return;
 
-    OggettoEspanso object;
-    CreateOggetto(object);
+    RecordInUso record;
+    OggettoEspanso& object = record.object;
     object.codice = descriptor->codice;
     object.tipo = descriptor->tipo;
     object.layer = descriptor->layer;
@@ -256,7 +337,6 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     ParametriOggetto(module, object);
     ApplicaTieOggetto(module, object);
     DisegnaOggetto(document, module, object);
-    TerminateOggetto(object);
 }
 
 void SetAttributiOggetto(uint8_t* grc, OggettoEspanso& object, int32_t mode) {
