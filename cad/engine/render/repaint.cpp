@@ -22,6 +22,7 @@
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/surface_drawing.h"
 #include "cad/engine/render/transforms.h"
 #include "platform/core/pointer_ids.h"
@@ -254,6 +255,7 @@ void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidis
             RicostruisciValoriCorrenti(*m);
     if (module.tipo != kModuloVariabili) SetVariabiliCorrentiMod(document, module, 0);
     SetModeDraw(grc, mode);
+    ApriScortaPenne(grc);
     // One depth buffer for the whole pass, instances included, made before the first object
     // whether or not that object is drawn.
     if (grc::ModoVista(grc) == 3 && ModoResaDisegno(Int(grc, grc::Stored(kGRCModoResa))) == kResaOmbreggiata &&
@@ -270,6 +272,7 @@ void OnDrawMDEnd(RecordDocumento& /*document*/, RecordModulo& module, const Reco
     SetInt(grc, kGRCStop, 0);
     SetInt(grc, kGRCScopo, kScopoVisualizza);
     SetInt(grc, kGRCInterruzione, 0);
+    ChiudiScortaPenne(grc);
     if (Int(grc, kGRCLivelloIstanza) == 0) RilasciaProfondita(module);
 }
 
