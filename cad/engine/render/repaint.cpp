@@ -172,6 +172,14 @@ int32_t ProssimoOggettoCDM(RecordModulo& module, int32_t position) {
     return position + 1;
 }
 
+bool OggettiDaDisegnareCDM(RecordModulo& module, std::vector<int32_t>& positions) {
+    positions.clear();
+    const InsiemeOggetti* visible = module.grc ? OggettiDaVedere(module) : nullptr;
+    if (!visible) return false;
+    positions.assign(visible->posizioni.begin(), visible->posizioni.end());
+    return true;
+}
+
 void AzzeraProfondita(RecordModulo& module) {
     uint8_t* grc = module.grc;
     const int32_t w = std::max(Int(grc, kGRCLarghezzaPixel), 0);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -120,14 +121,19 @@ class RepaintPixels : public ::testing::Test {
         if (block) Deallocate(block);
     }
 
-    // One repaint on a white buffer, the loop passing over what the view cannot show.
+    // One repaint on a white buffer, the loop drawing the repaint's list of positions.
     void Repaint(int32_t kind, int32_t interrupt) {
         PatBlt(dc, 0, 0, kW, kH, WHITENESS);
         const RecordRidisegno request = {kind, interrupt, 0, 0, 0, 0, 0, 0};
         OnDrawMD(document, *module, request);
-        const int32_t n = module->oggetti.count;
-        for (int32_t p = ProssimoOggettoCDM(*module, 0); p <= n; p = ProssimoOggettoCDM(*module, p))
-            DisegnaOggettoCDM(document, *module, p);
+        std::vector<int32_t> list;
+        if (OggettiDaDisegnareCDM(*module, list)) {
+            for (const int32_t p : list)
+                DisegnaOggettoCDM(document, *module, p);
+        } else {
+            for (int32_t p = 1; p <= module->oggetti.count; ++p)
+                DisegnaOggettoCDM(document, *module, p);
+        }
         OnDrawMDEnd(document, *module, request);
     }
 
