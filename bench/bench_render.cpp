@@ -183,17 +183,21 @@ struct MixedScene {
         const double origin[3] = {kW * 0.45, kH * 0.45, 10 * kPixel};
         SetVistaGRC(module->grc, origin, 11);
     }
-    // everyPosition: the loop hands every position to DisegnaOggettoCDM; otherwise it asks for
-    // the next position to draw.
+    // everyPosition: the loop hands every position to DisegnaOggettoCDM; otherwise it draws the
+    // list of positions the repaint may draw, as the view does.
     void Repaint(bool everyPosition) {
         const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
         OnDrawMD(document, *module, request);
-        const int32_t n = module->oggetti.count;
-        for (int32_t p = everyPosition ? 1 : ProssimoOggettoCDM(*module, 0); p <= n;
-             p = everyPosition ? p + 1 : ProssimoOggettoCDM(*module, p))
-            DisegnaOggettoCDM(document, *module, p);
+        if (!everyPosition && OggettiDaDisegnareCDM(*module, positions)) {
+            for (const int32_t p : positions)
+                DisegnaOggettoCDM(document, *module, p);
+        } else {
+            for (int32_t p = 1; p <= module->oggetti.count; ++p)
+                DisegnaOggettoCDM(document, *module, p);
+        }
         OnDrawMDEnd(document, *module, request);
     }
+    std::vector<int32_t> positions;
 };
 
 void RepaintMixed(benchmark::State& state, bool zoomed) {

@@ -396,10 +396,13 @@ void CCADView::DrawModule(RecordModulo& module) {
     int32_t count = 0;
     LoadValueMD(module, &count, 11);
     bool stopped = false;
-    // Objects whose boxes miss the repaint box are passed over; the drawing order is kept.
-    for (int32_t position = ProssimoOggettoCDM(module, 0); position <= count;
-         position = ProssimoOggettoCDM(module, position)) {
-        DisegnaOggettoCDM(*document, module, position);
+    // Objects whose boxes miss the repaint box are passed over (the repaint's list of positions
+    // holds only those it may draw); the drawing order is kept.
+    std::vector<int32_t> positions;
+    const bool listed = OggettiDaDisegnareCDM(module, positions);
+    const int32_t total = listed ? static_cast<int32_t>(positions.size()) : count;
+    for (int32_t k = 0; k < total; ++k) {
+        DisegnaOggettoCDM(*document, module, listed ? positions[static_cast<size_t>(k)] : k + 1);
         int32_t stop = 0;
         LoadValueGRC(module, &stop, 4);
         if (stop != 0) {

@@ -1,6 +1,7 @@
 // Device contexts: creation over a backend, selected objects, saved states, the state setters and
 // the logical-to-device mapping.
 #include <algorithm>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/handle_table.h"
@@ -95,23 +96,23 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
     case OBJ_PEN:
         previous = s.penHandle;
         s.penHandle = handle;
-        s.pen = std::static_pointer_cast<gdi::PenObject>(selected);
+        s.pen = std::static_pointer_cast<gdi::PenObject>(std::move(selected));
         return previous;
     case OBJ_BRUSH:
         previous = s.brushHandle;
         s.brushHandle = handle;
-        s.brush = std::static_pointer_cast<gdi::BrushObject>(selected);
+        s.brush = std::static_pointer_cast<gdi::BrushObject>(std::move(selected));
         return previous;
     case OBJ_FONT:
         previous = s.fontHandle;
         s.fontHandle = handle;
-        s.font = std::static_pointer_cast<gdi::FontObject>(selected);
+        s.font = std::static_pointer_cast<gdi::FontObject>(std::move(selected));
         return previous;
     case OBJ_BITMAP:
         if (!object->memory) return 0;
         previous = s.bitmapHandle;
         s.bitmapHandle = handle;
-        s.bitmap = std::static_pointer_cast<gdi::BitmapObject>(selected);
+        s.bitmap = std::static_pointer_cast<gdi::BitmapObject>(std::move(selected));
         return previous;
     case OBJ_REGION:
         return static_cast<HGDIOBJ>(SelectClipRgn(dc, handle));

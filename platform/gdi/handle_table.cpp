@@ -129,6 +129,11 @@ std::shared_ptr<GdiObject> FindObject(uint32_t handle) {
     return s ? s->object : nullptr;
 }
 
+GdiObject* PeekObject(uint32_t handle) {
+    Slot* s = SlotOf(handle);
+    return s ? s->object.get() : nullptr;
+}
+
 bool RemoveObject(uint32_t handle) {
     Slot* s = SlotOf(handle);
     if (!s || s->stock) return false;

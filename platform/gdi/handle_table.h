@@ -16,6 +16,10 @@ uint32_t AddObject(std::shared_ptr<GdiObject> object);
 // The object of a live handle, nullptr for 0, a stale or an unknown handle.
 std::shared_ptr<GdiObject> FindObject(uint32_t handle);
 
+// The same without taking a share of the object, for a call that uses it and returns (drawing
+// calls are made on one thread, and none of them deletes the object it draws with).
+GdiObject* PeekObject(uint32_t handle);
+
 // The object of a live handle when it has the given kind, else nullptr.
 template <typename T> std::shared_ptr<T> Find(uint32_t handle, DWORD kind) {
     auto object = FindObject(handle);
@@ -30,10 +34,10 @@ bool RemoveObject(uint32_t handle);
 inline constexpr int32_t kDefaultBitmap = 21;
 
 // The device context of a handle (window or memory context), nullptr otherwise.
-inline std::shared_ptr<DcObject> FindDc(uint32_t handle) {
-    auto object = FindObject(handle);
+inline DcObject* FindDc(uint32_t handle) {
+    GdiObject* object = PeekObject(handle);
     if (!object || (object->kind != OBJ_DC && object->kind != OBJ_MEMDC)) return nullptr;
-    return std::static_pointer_cast<DcObject>(object);
+    return static_cast<DcObject*>(object);
 }
 
 // The handle of a stock object (created on first use), 0 for an unknown index.

@@ -125,10 +125,9 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
-    auto found = gdi::FindObject(object);
+    const gdi::GdiObject* found = gdi::PeekObject(object);
     if (!found) return 0;
-    if (found->kind == OBJ_PEN &&
-        (std::static_pointer_cast<gdi::PenObject>(found)->style & PS_GEOMETRIC) != 0)
+    if (found->kind == OBJ_PEN && (static_cast<const gdi::PenObject*>(found)->style & PS_GEOMETRIC) != 0)
         return OBJ_EXTPEN;
     return found->kind;
 }

@@ -99,6 +99,11 @@ class PixelWriter {
 
     bool Empty() const { return count_ == 0; }
     const QRect& Bounds() const { return bounds_; }
+    // Whether the visible pixels are those of Bounds() alone (no clip region of several parts).
+    bool OneRectangle() const { return count_ == 1; }
+    uint32_t* Bits() const { return bits_; }
+    ptrdiff_t Stride() const { return stride_; }
+    int32_t Rop() const { return rop_; }
 
     bool Visible(int32_t x, int32_t y) const {
         if (!Inside(bounds_, x, y)) return false;
@@ -184,6 +189,57 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
     return static_cast<int64_t>(Wide{a} * b / c);
 }
 
+// The steps of a solid line whose major coordinate is known to lie in the writer's one visible
+// rectangle: m and n are the major and minor coordinates of the first step, r its remainder.
+struct SolidStep {
+    bool xMajor;
+    int64_t m, n, sMajor, sMinor, count, r, twoMinor, denominator, minorLo, minorHi;
+};
+
+// Walks the steps by the words of the image (one step along the major axis, and along the minor
+// one when the remainder runs over), testing only the minor coordinate, which can leave the
+// rectangle at the ends alone. The pixels set are contiguous along the line, so their box is that
+// of the first and the last.
+template <typename Store> void SolidStepsWith(PixelWriter& writer, SolidStep s, const Store& store) {
+    const ptrdiff_t stride = writer.Stride();
+    const ptrdiff_t majorStep = s.xMajor ? s.sMajor : s.sMajor * stride;
+    const ptrdiff_t minorStep = s.xMajor ? s.sMinor * stride : s.sMinor;
+    uint32_t* bits = writer.Bits();
+    ptrdiff_t at = s.xMajor ? s.n * stride + s.m : s.m * stride + s.n;
+    int64_t firstSet = -1, lastSet = -1, nFirst = 0, nLast = 0;
+    int64_t n = s.n, r = s.r;
+    for (int64_t i = 0; i < s.count; ++i) {
+        if (n >= s.minorLo && n <= s.minorHi) {
+            store(bits[at]);
+            if (firstSet < 0) firstSet = i, nFirst = n;
+            lastSet = i, nLast = n;
+        }
+        at += majorStep;
+        r += s.twoMinor;
+        if (r >= s.denominator) {
+            r -= s.denominator;
+            n += s.sMinor;
+            at += minorStep;
+        }
+    }
+    if (firstSet < 0) return;
+    const auto m1 = static_cast<int32_t>(s.m + s.sMajor * firstSet), m2 = static_cast<int32_t>(s.m + s.sMajor * lastSet);
+    const auto n1 = static_cast<int32_t>(nFirst), n2 = static_cast<int32_t>(nLast);
+    if (s.xMajor)
+        writer.Touch(std::min(m1, m2), std::max(m1, m2), std::min(n1, n2), std::max(n1, n2));
+    else
+        writer.Touch(std::min(n1, n2), std::max(n1, n2), std::min(m1, m2), std::max(m1, m2));
+}
+
+void SolidSteps(PixelWriter& writer, const SolidStep& s, uint32_t colour) {
+    const uint32_t solid = 0xFF000000u | (colour & 0xFFFFFFu);
+    const int32_t rop = writer.Rop();
+    if (rop == R2_COPYPEN)
+        SolidStepsWith(writer, s, [solid](uint32_t& d) { d = solid; });
+    else
+        SolidStepsWith(writer, s, [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
+}
+
 // One line of pixels from a towards b, b itself left out. The pixel of step i along the major
 // axis is rounded from the exact line (halves towards a), so only the steps that can reach the
 // visible bounds are walked, however far the end points lie. stylePos counts the pixels of the
@@ -208,25 +264,32 @@ void ThinSegment(PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_
     const int64_t minorLo = xMajor ? b.top() : b.left();
     const int64_t minorHi = xMajor ? b.bottom() : b.right();
 
-    // Steps whose major coordinate lies in the bounds.
-    int64_t first = sMajor > 0 ? majorLo - m0 : m0 - majorHi;
-    int64_t last = sMajor > 0 ? majorHi - m0 : m0 - majorLo;
-    first = std::max<int64_t>(first, 0);
-    last = std::min<int64_t>(last, major - 1);
-    // Steps whose minor coordinate can lie in the bounds (widened by one step for rounding).
-    if (minor == 0) {
-        if (n0 < minorLo || n0 > minorHi) first = last + 1;
-    } else {
-        const int64_t lo = sMinor > 0 ? minorLo - n0 : n0 - minorHi;
-        const int64_t hi = sMinor > 0 ? minorHi - n0 : n0 - minorLo;
-        first = std::max(first, MulDiv(lo, major, minor) - 1);
-        last = std::min(last, MulDiv(hi + 1, major, minor) + 1);
+    // Steps whose major coordinate lies in the bounds: all of them when both ends do (the usual
+    // short segment, which then needs no division to be placed).
+    int64_t first = 0, last = major - 1;
+    const int64_t m1 = xMajor ? x1 : y1, n1 = xMajor ? y1 : x1;
+    const bool inside = std::min(m0, m1) >= majorLo && std::max(m0, m1) <= majorHi && std::min(n0, n1) >= minorLo &&
+                        std::max(n0, n1) <= minorHi;
+    if (!inside) {
+        first = std::max<int64_t>(sMajor > 0 ? majorLo - m0 : m0 - majorHi, 0);
+        last = std::min<int64_t>(sMajor > 0 ? majorHi - m0 : m0 - majorLo, major - 1);
+        // Steps whose minor coordinate can lie in the bounds (widened by one step for rounding).
+        if (minor == 0) {
+            if (n0 < minorLo || n0 > minorHi) first = last + 1;
+        } else {
+            const int64_t lo = sMinor > 0 ? minorLo - n0 : n0 - minorHi;
+            const int64_t hi = sMinor > 0 ? minorHi - n0 : n0 - minorLo;
+            first = std::max(first, MulDiv(lo, major, minor) - 1);
+            last = std::min(last, MulDiv(hi + 1, major, minor) + 1);
+        }
     }
     if (first <= last) {
         // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
         const int64_t denominator = 2 * major;
         int64_t q, r;
-        if (first < (int64_t{1} << 30) && minor < (int64_t{1} << 31)) {
+        if (first == 0) {
+            q = 0, r = major - 1;
+        } else if (first < (int64_t{1} << 30) && minor < (int64_t{1} << 31)) {
             const int64_t numerator = 2 * first * minor + major - 1;
             q = numerator / denominator;
             r = numerator % denominator;
@@ -235,28 +298,34 @@ void ThinSegment(PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_
             q = static_cast<int64_t>(numerator / denominator);
             r = static_cast<int64_t>(numerator % denominator);
         }
-        int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
-        for (int64_t i = first; i <= last; ++i) {
-            const int64_t m = m0 + sMajor * i;
-            const int64_t n = n0 + sMinor * q;
-            const auto x = static_cast<int32_t>(xMajor ? m : n);
-            const auto y = static_cast<int32_t>(xMajor ? n : m);
-            bool set = false;
-            if (!pen.pattern || DashOn(*pen.pattern, stylePos + i))
-                set = writer.Plot(x, y, pen.colour);
-            else if (pen.paintGaps)
-                set = writer.Plot(x, y, pen.gapColour);
-            if (set) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
+        if (!pen.pattern && writer.OneRectangle()) {
+            SolidSteps(writer, SolidStep{xMajor, m0 + sMajor * first, n0 + sMinor * q, sMajor, sMinor, last - first + 1,
+                                         r, 2 * minor, denominator, minorLo, minorHi},
+                       pen.colour);
+        } else {
+            int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+            for (int64_t i = first; i <= last; ++i) {
+                const int64_t m = m0 + sMajor * i;
+                const int64_t n = n0 + sMinor * q;
+                const auto x = static_cast<int32_t>(xMajor ? m : n);
+                const auto y = static_cast<int32_t>(xMajor ? n : m);
+                bool set = false;
+                if (!pen.pattern || DashOn(*pen.pattern, stylePos + i))
+                    set = writer.Plot(x, y, pen.colour);
+                else if (pen.paintGaps)
+                    set = writer.Plot(x, y, pen.gapColour);
+                if (set) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+                r += 2 * minor;
+                if (r >= denominator) {
+                    r -= denominator;
+                    ++q;
+                }
             }
-            r += 2 * minor;
-            if (r >= denominator) {
-                r -= denominator;
-                ++q;
-            }
+            if (left <= right) writer.Touch(left, right, top, bottom);
         }
-        if (left <= right) writer.Touch(left, right, top, bottom);
     }
     stylePos += major;
 }
@@ -325,6 +394,65 @@ void WideLine(PixelWriter& writer, const PenObject& pen, const POINT* points, in
     });
 }
 
+bool AllInside(const QRect& b, const POINT* points, int32_t n) {
+    bool all = true;
+    for (int32_t i = 0; i < n; ++i)
+        all &= points[i].x >= b.left() && points[i].x <= b.right() && points[i].y >= b.top() &&
+               points[i].y <= b.bottom();
+    return all;
+}
+
+// The segments of a solid line whose points all lie in the writer's one visible rectangle: the
+// steps of ThinSegment with nothing to clip, walked by the words of the image. The box of each
+// segment's pixels is that of its first pixel and its last.
+template <typename Store>
+void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const Store& store) {
+    uint32_t* bits = writer.Bits();
+    const ptrdiff_t stride = writer.Stride();
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (int32_t k = 0; k < segments; ++k) {
+        const POINT a = points[k], b = points[k + 1 < n ? k + 1 : 0];
+        const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xMajor = adx >= ady;
+        const int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+        if (major == 0) continue;
+        const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
+        const ptrdiff_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+        ptrdiff_t at = static_cast<ptrdiff_t>(a.y) * stride + a.x;
+        // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)); q counts the minor
+        // steps taken, lastQ those before the last pixel.
+        int32_t r = major - 1, q = 0, lastQ = 0;
+        for (int32_t i = 0; i < major; ++i) {
+            store(bits[at]);
+            lastQ = q;
+            at += majorStep;
+            r += 2 * minor;
+            if (r >= 2 * major) {
+                r -= 2 * major;
+                at += minorStep;
+                ++q;
+            }
+        }
+        const int32_t lastMajor = major - 1;
+        const int32_t lx = a.x + (dx < 0 ? -1 : 1) * (xMajor ? lastMajor : lastQ);
+        const int32_t ly = a.y + (dy < 0 ? -1 : 1) * (xMajor ? lastQ : lastMajor);
+        left = std::min({left, a.x, lx}), right = std::max({right, a.x, lx});
+        top = std::min({top, a.y, ly}), bottom = std::max({bottom, a.y, ly});
+    }
+    if (left <= right) writer.Touch(left, right, top, bottom);
+}
+
+void SolidInside(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, uint32_t colour) {
+    const uint32_t solid = 0xFF000000u | (colour & 0xFFFFFFu);
+    const int32_t rop = writer.Rop();
+    if (rop == R2_COPYPEN)
+        SolidInsideWith(writer, points, n, segments, [solid](uint32_t& d) { d = solid; });
+    else
+        SolidInsideWith(writer, points, n, segments,
+                        [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
+}
+
 void DrawLines(PixelWriter& writer, const DcState& state, const POINT* points, int32_t n, bool closed) {
     if (!state.pen || n < 1 || writer.Empty()) return;
     const PenObject& pen = *state.pen;
@@ -335,8 +463,12 @@ void DrawLines(PixelWriter& writer, const DcState& state, const POINT* points, i
     }
     const ThinPen thin{ToPixel(pen.colour), ToPixel(state.bkColour), state.bkMode == OPAQUE,
                        PatternOf(pen.DashStyle())};
-    int64_t stylePos = 0;
     const int32_t segments = closed ? n : n - 1;
+    if (!thin.pattern && writer.OneRectangle() && AllInside(writer.Bounds(), points, n)) {
+        SolidInside(writer, points, n, segments, thin.colour);
+        return;
+    }
+    int64_t stylePos = 0;
     for (int32_t i = 0; i < segments; ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % n];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "cad/services/engine_services.h"
 #include "cad/services/font_services.h"
@@ -95,6 +96,64 @@ HBRUSH MakeBrush(const uint8_t* grc, COLORREF colour) {
 void PutBack(uint8_t* grc, uint32_t& previous) {
     if (previous) DeleteObject(SelectObjectGRC(grc, previous));
     previous = 0;
+}
+
+// The pens and brushes of one repaint pass, by what they were made from: a pen by dash style and
+// colour, a brush by colour mode (every pattern brush is the same) and colour. Few colours are in
+// use at once; beyond kMaxTenute kinds, objects make and delete their own again.
+struct Scorta {
+    struct Voce {
+        int32_t style;
+        COLORREF colour;
+        uint32_t handle;
+    };
+    static constexpr size_t kMaxTenute = 64;
+    const uint8_t* grc = nullptr;
+    std::vector<Voce> pens;
+    std::vector<Voce> brushes;
+
+    // The kept object for (style, colour), made by make when missing; 0 when the store is full
+    // or the object cannot be made.
+    template <typename Make> static uint32_t Find(std::vector<Voce>& kept, int32_t style, COLORREF colour, Make make) {
+        for (Voce& v : kept)
+            if (v.style == style && v.colour == colour) {
+                // A drawer that deleted what it found selected leaves a dead handle: made again.
+                if (GetObjectType(v.handle) == 0) v.handle = make();
+                return v.handle;
+            }
+        if (kept.size() >= kMaxTenute) return 0;
+        const uint32_t made = make();
+        if (made) kept.push_back(Voce{style, colour, made});
+        return made;
+    }
+    void Clear() {
+        for (const Voce& v : pens)
+            DeleteObject(v.handle);
+        for (const Voce& v : brushes)
+            DeleteObject(v.handle);
+        pens.clear();
+        brushes.clear();
+        grc = nullptr;
+    }
+};
+
+thread_local Scorta t_scorta;
+
+// The kept pen and brush of a thin line, both selected; false (nothing selected) when the store
+// is not open for grc or cannot keep them.
+bool SelectKept(uint8_t* grc, int32_t style, COLORREF colour, PennaLinea& pen) {
+    if (t_scorta.grc != grc) return false;
+    const int32_t mode = Int(grc, kGRCModoColore);
+    const uint32_t kept = Scorta::Find(t_scorta.pens, style, colour, [&] { return CreatePen(style, 0, colour); });
+    uint32_t brush = 0;
+    if (mode >= 1 && mode <= 3)
+        brush = Scorta::Find(t_scorta.brushes, mode == 3 ? 3 : 1, mode == 3 ? 0 : colour,
+                             [&] { return MakeBrush(grc, colour); });
+    if (!kept || (mode >= 1 && mode <= 3 && !brush)) return false;
+    pen.pennaPrecedente = SelectObjectGRC(grc, kept);
+    if (brush) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
+    pen.tenute = true;
+    return true;
 }
 
 } // namespace
@@ -202,6 +261,7 @@ void CreatePenLine(uint8_t* grc, PennaLinea& pen) {
         if (Output(grc)) pen.modoSfondo = SetBkMode(Output(grc), TRANSPARENT);
     }
     const auto colour = static_cast<COLORREF>(Int(grc, kGRCColorePenna));
+    if (SelectKept(grc, style, colour, pen)) return;
     const HPEN made = CreatePen(style, 0, colour);
     if (!made)
         CADFatalError("CreatePenLine");
@@ -211,10 +271,25 @@ void CreatePenLine(uint8_t* grc, PennaLinea& pen) {
 }
 
 void DeletePenLine(uint8_t* grc, PennaLinea& pen) {
+    if (pen.tenute) {
+        // The store keeps (and at the end deletes) what was selected.
+        if (pen.pennaPrecedente) SelectObjectGRC(grc, pen.pennaPrecedente);
+        if (pen.pennelloPrecedente) SelectObjectGRC(grc, pen.pennelloPrecedente);
+        pen.pennaPrecedente = pen.pennelloPrecedente = 0;
+    }
     PutBack(grc, pen.pennaPrecedente);
     PutBack(grc, pen.pennelloPrecedente);
     if (pen.modoSfondo && Output(grc)) SetBkMode(Output(grc), pen.modoSfondo);
     pen = PennaLinea{};
+}
+
+void ApriScortaPenne(const uint8_t* grc) {
+    t_scorta.Clear();
+    t_scorta.grc = grc;
+}
+
+void ChiudiScortaPenne(const uint8_t* grc) {
+    if (t_scorta.grc == grc) t_scorta.Clear();
 }
 
 void CreatePenText(uint8_t* grc, PennaTesto& pen) {

@@ -17,11 +17,13 @@ inline constexpr int32_t kLineaTratteggiataSottile = 3;
 inline constexpr int32_t kLineaTratteggiataSpessa = 4;
 
 // What CreatePenLine selected over: the previous pen and brush (0 when none was made) and the
-// background mode to put back (0 when unchanged).
+// background mode to put back (0 when unchanged); tenute when the pen and brush belong to the
+// repaint pass's store and are not deleted with the object.
 struct PennaLinea {
     uint32_t pennaPrecedente = 0;
     uint32_t pennelloPrecedente = 0;
     int32_t modoSfondo = 0;
+    bool tenute = false;
 };
 
 // What CreatePenText selected over: previous pen, brush, background mode and font (0 when the
@@ -49,6 +51,12 @@ int32_t StileFillToGRC(uint8_t* grc, const FamigliaTratteggio& family, const dou
 // Makes a cosmetic pen (and by colour mode a brush) from the pen state and selects them.
 void CreatePenLine(uint8_t* grc, PennaLinea& pen);
 void DeletePenLine(uint8_t* grc, PennaLinea& pen);
+// From ApriScortaPenne to ChiudiScortaPenne (the repaint pass of the view record grc), the pens
+// and brushes CreatePenLine makes for grc are kept by style and colour and selected again for the
+// next object that draws with the same, instead of being made and deleted object by object.
+// Opening a store closes the one before; closing deletes what it kept.
+void ApriScortaPenne(const uint8_t* grc);
+void ChiudiScortaPenne(const uint8_t* grc);
 // Pen (as wide as the pen state's width, except for rubber bands), brush and font for texts.
 void CreatePenText(uint8_t* grc, PennaTesto& pen);
 // The font of the text state, 200 device pixels high, made but not selected (0 on failure).

@@ -1,6 +1,9 @@
 #include "cad/engine/render/repaint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
@@ -19,6 +22,7 @@
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/surface_drawing.h"
 #include "cad/engine/render/transforms.h"
 #include "platform/core/pointer_ids.h"
@@ -79,6 +83,84 @@ const InsiemeOggetti* OggettiDaVedere(RecordModulo& module) {
     return OggettiNelBox(module, BoxXY{box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y});
 }
 
+// Blocks of a working record larger than this are given back rather than cleared for the next
+// object, so that one very large object does not make every later one slower.
+constexpr int32_t kMaxBloccoRiusato = 4096;
+
+// The working records DisegnaOggettoCDM expands objects into, one per nesting depth (the objects
+// of a module instance are drawn from inside the drawing of the instance). They are kept from
+// object to object, so that drawing an object allocates nothing: before each use a record is
+// cleared to what CreateOggetto gives.
+class RecordiDiLavoro {
+  public:
+    RecordiDiLavoro() = default;
+    RecordiDiLavoro(const RecordiDiLavoro&) = delete;
+    RecordiDiLavoro& operator=(const RecordiDiLavoro&) = delete;
+    ~RecordiDiLavoro() {
+        for (auto& record : records_)
+            Libera(*record);
+    }
+
+    OggettoEspanso& Prendi() {
+        if (depth_ == records_.size()) {
+            records_.push_back(std::make_unique<OggettoEspanso>());
+            CreateOggetto(*records_.back());
+        } else {
+            Svuota(*records_[depth_]);
+        }
+        return *records_[depth_++];
+    }
+    void Rendi() { --depth_; }
+
+  private:
+    template <class T> static void Azzera(T* block, int32_t size) {
+        std::memset(static_cast<void*>(block), 0, static_cast<size_t>(size));
+    }
+    template <class T> static void LiberaBlocco(T*& block) {
+        if (block) Deallocate(block);
+    }
+    static void Libera(OggettoEspanso& o) {
+        LiberaBlocco(o.fissa);
+        LiberaBlocco(o.variabile);
+        LiberaBlocco(o.legami);
+        LiberaBlocco(o.parametri);
+        LiberaBlocco(o.reali);
+    }
+    static void Svuota(OggettoEspanso& o) {
+        const bool reusable = o.fissa && o.variabile && o.legami && o.parametri && o.reali &&
+                              std::max({o.dimFissa, o.dimVariabile, o.dimLegami, o.dimParametri, o.dimReali}) <=
+                                  kMaxBloccoRiusato;
+        if (!reusable) {
+            Libera(o);
+            CreateOggetto(o);
+            return;
+        }
+        Azzera(o.fissa, o.dimFissa);
+        Azzera(o.variabile, o.dimVariabile);
+        Azzera(o.legami, o.dimLegami);
+        Azzera(o.parametri, o.dimParametri);
+        Azzera(o.reali, o.dimReali);
+        o.codice = o.tipo = o.layer = 0;
+        o.numLegami = o.numParametri = o.numReali = 0;
+        o.utente = o.riserva = 0;
+    }
+
+    std::vector<std::unique_ptr<OggettoEspanso>> records_;
+    size_t depth_ = 0;
+};
+
+thread_local RecordiDiLavoro t_recordi;
+
+// The working record of one object drawing, handed back when the drawing ends.
+class RecordInUso {
+  public:
+    RecordInUso() : object(t_recordi.Prendi()) {}
+    ~RecordInUso() { t_recordi.Rendi(); }
+    RecordInUso(const RecordInUso&) = delete;
+    RecordInUso& operator=(const RecordInUso&) = delete;
+    OggettoEspanso& object;
+};
+
 } // namespace
 
 int32_t ProssimoOggettoCDM(RecordModulo& module, int32_t position) {
@@ -88,6 +170,14 @@ int32_t ProssimoOggettoCDM(RecordModulo& module, int32_t position) {
             return next > 0 ? next : module.oggetti.count + 1;
         }
     return position + 1;
+}
+
+bool OggettiDaDisegnareCDM(RecordModulo& module, std::vector<int32_t>& positions) {
+    positions.clear();
+    const InsiemeOggetti* visible = module.grc ? OggettiDaVedere(module) : nullptr;
+    if (!visible) return false;
+    positions.assign(visible->posizioni.begin(), visible->posizioni.end());
+    return true;
 }
 
 void AzzeraProfondita(RecordModulo& module) {
@@ -173,6 +263,7 @@ void OnDrawMD(RecordDocumento& document, RecordModulo& module, const RecordRidis
             RicostruisciValoriCorrenti(*m);
     if (module.tipo != kModuloVariabili) SetVariabiliCorrentiMod(document, module, 0);
     SetModeDraw(grc, mode);
+    ApriScortaPenne(grc);
     // One depth buffer for the whole pass, instances included, made before the first object
     // whether or not that object is drawn.
     if (grc::ModoVista(grc) == 3 && ModoResaDisegno(Int(grc, grc::Stored(kGRCModoResa))) == kResaOmbreggiata &&
@@ -189,6 +280,7 @@ void OnDrawMDEnd(RecordDocumento& /*document*/, RecordModulo& module, const Reco
     SetInt(grc, kGRCStop, 0);
     SetInt(grc, kGRCScopo, kScopoVisualizza);
     SetInt(grc, kGRCInterruzione, 0);
+    ChiudiScortaPenne(grc);
     if (Int(grc, kGRCLivelloIstanza) == 0) RilasciaProfondita(module);
 }
 
@@ -246,8 +338,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     if (inForce & kLayerNascosto) return;
     if ((inForce & kLayerNonStampato) && grc::Int(module.stampa, kPrintFlagOffset) == 1) return;
 
-    OggettoEspanso object;
-    CreateOggetto(object);
+    RecordInUso record;
+    OggettoEspanso& object = record.object;
     object.codice = descriptor->codice;
     object.tipo = descriptor->tipo;
     object.layer = descriptor->layer;
@@ -256,7 +348,6 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     ParametriOggetto(module, object);
     ApplicaTieOggetto(module, object);
     DisegnaOggetto(document, module, object);
-    TerminateOggetto(object);
 }
 
 void SetAttributiOggetto(uint8_t* grc, OggettoEspanso& object, int32_t mode) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct RecordDocumento;
 struct RecordModulo;
@@ -23,6 +24,11 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
 //   for (p = ProssimoOggettoCDM(module, 0); p <= count; p = ProssimoOggettoCDM(module, p))
 // visits only what the view can show. Drawing order stays the module's order.
 int32_t ProssimoOggettoCDM(RecordModulo& module, int32_t position);
+// The same answer for a whole repaint at once: positions holds, ascending, the positions the
+// repaint may draw, and the result is true; false (positions empty) when every position from 1
+// to the object count is to be visited. A loop over the list draws what the loop above draws, in
+// the module's order, without asking position by position.
+bool OggettiDaDisegnareCDM(RecordModulo& module, std::vector<int32_t>& positions);
 void OnDrawMDEnd(RecordDocumento& document, RecordModulo& module, const RecordRidisegno& request);
 // Sizes the module's depth buffer to the window and fills it with 1e100.
 void AzzeraProfondita(RecordModulo& module);

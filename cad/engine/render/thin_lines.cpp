@@ -60,6 +60,26 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
     // is read whole before its pixel is written.
     const auto* in = reinterpret_cast<const uint8_t*>(world);
     auto* out = reinterpret_cast<uint8_t*>(pixel);
+    // The usual call: separate arrays of points well inside the integer range, where the
+    // rounding below needs no clamping (a NaN fails the comparisons). Checked first, then
+    // converted without a branch: adding 0.5 with the sign of u gives exactly the sign of u times
+    // |u| + 0.5, truncated towards zero as RoundedPixel does.
+    constexpr double kNear = 1073741824.0; // 2^30: a rounded coordinate and its row fit 32 bits
+    const bool apart = in + sizeof(Vettore3) * static_cast<size_t>(n) <= out ||
+                       out + sizeof(POINT) * static_cast<size_t>(n) <= in;
+    bool near = apart && h >= 0 && h < (int32_t{1} << 30);
+    for (int32_t i = 0; i < n && near; ++i) {
+        const double u = fx * (world[i].x - x0), v = fy * (world[i].y - y0);
+        near = std::fabs(u) < kNear && std::fabs(v) < kNear;
+    }
+    if (near) {
+        for (int32_t i = 0; i < n; ++i) {
+            const double u = fx * (world[i].x - x0), v = fy * (world[i].y - y0);
+            pixel[i] = POINT{static_cast<int32_t>(u + std::copysign(0.5, u)),
+                             h - static_cast<int32_t>(v + std::copysign(0.5, v)) - 1};
+        }
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         double p[3];
         std::memcpy(p, in + sizeof(Vettore3) * static_cast<size_t>(i), sizeof p);
@@ -74,6 +94,13 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
         const POINT q{ToInt32(static_cast<double>(RoundedPixel(u))), row};
         std::memcpy(out + sizeof(POINT) * static_cast<size_t>(i), &q, sizeof q);
     }
+}
+
+bool AllInside(const Limiti2& b, const Vettore3* p, int32_t n) {
+    bool all = true;
+    for (int32_t i = 0; i < n; ++i)
+        all &= Inside(b, p[i].x, p[i].y);
+    return all;
 }
 
 // Draws one segment already known to meet the repaint box: clip, convert, draw.
@@ -126,13 +153,31 @@ class PixelRun {
         lastMerged_ = false;
     }
 
-  private:
     static constexpr int32_t kCapacity = 256;
+
+  private:
     uint8_t* grc_;
     POINT points_[kCapacity];
     int32_t n_ = 0;
     bool lastMerged_ = false;
 };
+
+// The same drawing as PixelRun's for segments that all need no clipping, the pixels merged in
+// place: the calls, and the parts a long run is cut into, are those PixelRun makes.
+void DrawMergedRun(uint8_t* grc, POINT* pixels, int32_t n, int32_t segments) {
+    int32_t kept = 1;
+    bool lastMerged = false;
+    for (int32_t i = 0; i < segments; ++i) {
+        const POINT& b = pixels[i + 1 < n ? i + 1 : 0];
+        lastMerged = b.x == pixels[kept - 1].x && b.y == pixels[kept - 1].y;
+        if (!lastMerged) pixels[kept++] = b;
+    }
+    int32_t start = 0;
+    for (; kept - start >= PixelRun::kCapacity; start += PixelRun::kCapacity - 1)
+        DrawPolylineGDI(grc, pixels + start, PixelRun::kCapacity);
+    DrawPolylineGDI(grc, pixels + start, kept - start);
+    if (kept - start > 1 && lastMerged) DrawPolylineGDI(grc, pixels + kept - 1, 1);
+}
 
 // The segments of a polyline (the closing one included when segments is n): those inside both
 // boxes in runs, the others one by one, clipped.
@@ -148,6 +193,10 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         pixels = onHeap.data();
     }
     TrasPuntiPixel(grc, points, pixels, n);
+    if (AllInside(both, points, n)) {
+        DrawMergedRun(grc, pixels, n, segments);
+        return;
+    }
     PixelRun run(grc);
     bool inside = Inside(both, points[0].x, points[0].y);
     for (int32_t i = 0; i < segments; ++i) {
@@ -182,10 +231,7 @@ bool EdgesTouch(const BoxQuattroAngoli& box, const Vettore3* p, int32_t n, bool 
 }
 
 bool AllInside(const BoxQuattroAngoli& box, const Vettore3* p, int32_t n) {
-    const Limiti2 b = Bounds(box);
-    for (int32_t i = 0; i < n; ++i)
-        if (!Inside(b, p[i].x, p[i].y)) return false;
-    return true;
+    return AllInside(Bounds(box), p, n);
 }
 
 // Clips the polygon against one bound: value(p) >= 0 is the inner side.

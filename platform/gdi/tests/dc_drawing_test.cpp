@@ -384,6 +384,42 @@ TEST_F(Canvas, DirtyRectangleHoldsExactlyThePixelsChanged) {
     EXPECT_TRUE(TakeRasterDCDirtyRect(dc).isEmpty());
 }
 
+// A solid polyline inside the surface is drawn by a walk with nothing to clip; under a clip of
+// several rectangles (the surface but its corner pixel, which the line misses) it goes the
+// clipping way. Both give the same
+// pixels and the same dirty rectangle, copied or inverted, for segments of every direction and
+// slope, one-pixel and repeated points included.
+TEST_F(Canvas, SolidLinesInsideTheSurfaceMatchTheClippedDrawing) {
+    std::vector<POINT> star;
+    for (int k = 0; k < 64; ++k) {
+        const double a = 0.37 * k, r = (k % 5) * 17.3 + (k % 3);
+        star.push_back(POINT{100 + static_cast<int32_t>(std::lround(r * std::cos(a))),
+                             100 + static_cast<int32_t>(std::lround(r * std::sin(a)))});
+    }
+    star.push_back(star.back());
+    // Ends at the rightmost pixel drawn, whose next pixel is left out.
+    star.push_back(POINT{190, 100});
+    star.push_back(POINT{191, 100});
+    const HDC clipped = CreateRasterDC(200, 200);
+    const HRGN whole = CreateRectRgn(0, 0, 200, 200), corner = CreateRectRgn(0, 0, 1, 1);
+    CombineRgn(whole, whole, corner, RGN_DIFF);
+    SelectClipRgn(clipped, whole);
+    DeleteObject(whole);
+    DeleteObject(corner);
+    const HPEN pen = static_cast<HPEN>(Keep(CreatePen(PS_SOLID, 0, kBlue)));
+    for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
+        for (const HDC target : {dc, clipped}) {
+            SelectObject(target, pen);
+            SetROP2(target, rop);
+            TakeRasterDCDirtyRect(target);
+            Polyline(target, star.data(), static_cast<int32_t>(star.size()));
+        }
+        EXPECT_EQ(TakeRasterDCDirtyRect(dc), TakeRasterDCDirtyRect(clipped)) << rop;
+        EXPECT_EQ(*RasterDCImage(dc), *RasterDCImage(clipped)) << rop;
+    }
+    DeleteDC(clipped);
+}
+
 TEST_F(Canvas, ALineOfOneRepeatedPointDrawsNothing) {
     // The drawing code sets such a pixel itself; the platform line leaves out its last pixel.
     UsePen(PS_SOLID, 0, kRed);

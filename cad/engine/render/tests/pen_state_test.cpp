@@ -161,6 +161,43 @@ TEST_F(PenState, PenAndBrushFollowTheColourModeAndAreReleased) {
     }
 }
 
+// Within a repaint pass the pen of a colour is made once and selected again for each object of
+// that colour; every object still puts back what it found, a pen deleted behind the store's back
+// is made again, and closing the pass deletes what the store kept.
+TEST_F(PenState, PassStoreSelectsOnePenPerColourAndDeletesThemAtTheEnd) {
+    const HGDIOBJ pen0 = GetCurrentObject(dc, OBJ_PEN);
+    const HGDIOBJ brush0 = GetCurrentObject(dc, OBJ_BRUSH);
+    SetModeDraw(grc, kModoOggetti);
+    SetField<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSottile);
+    auto drawWith = [&](COLORREF colour, int32_t row) {
+        SetField<int32_t>(grc, kGRCColorePenna, static_cast<int32_t>(colour));
+        PennaLinea pen;
+        CreatePenLine(grc, pen);
+        const HGDIOBJ selected = GetCurrentObject(dc, OBJ_PEN);
+        const POINT line[2] = {{0, row}, {10, row}};
+        Polyline(dc, line, 2);
+        DeletePenLine(grc, pen);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen0);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush0);
+        EXPECT_EQ(Pixel(5, row), colour);
+        return selected;
+    };
+    ApriScortaPenne(grc);
+    const HGDIOBJ red = drawWith(RGB(255, 0, 0), 1);
+    const HGDIOBJ blue = drawWith(RGB(0, 0, 255), 2);
+    EXPECT_NE(red, blue);
+    EXPECT_EQ(drawWith(RGB(255, 0, 0), 3), red);
+    EXPECT_EQ(GetObjectType(red), static_cast<DWORD>(OBJ_PEN));
+    DeleteObject(red);
+    EXPECT_NE(drawWith(RGB(255, 0, 0), 4), red);
+    const HGDIOBJ kept = drawWith(RGB(0, 0, 255), 5);
+    ChiudiScortaPenne(grc);
+    EXPECT_EQ(GetObjectType(kept), 0u);
+    // Outside a pass every object makes and deletes its own.
+    const HGDIOBJ own = drawWith(RGB(0, 0, 255), 6);
+    EXPECT_EQ(GetObjectType(own), 0u);
+}
+
 TEST_F(PenState, FixedColourModeDrawsThinLinesWithTheDashStyle) {
     SetModeDraw(grc, kModoFisso);
     SetField<int32_t>(grc, kGRCTipoLinea, kLineaContinuaSottile);

@@ -461,14 +461,23 @@ TEST_F(Repaint, ZoomedRepaintDrawsExactlyTheObjectsInView) {
     };
     observer.context = &seen;
     const OsservatoreCurve before = SetOsservatoreCurve(observer);
-    auto drawn = [&](bool everyPosition) {
+    // The loop hands every position, asks for the next one, or draws the list of the repaint.
+    enum Loop { kEvery, kNext, kList };
+    auto drawn = [&](Loop loop) {
         seen.starts.clear();
         const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
         OnDrawMD(document, *drawing, request);
         const int32_t n = drawing->oggetti.count;
-        for (int32_t p = everyPosition ? 1 : ProssimoOggettoCDM(*drawing, 0); p <= n;
-             p = everyPosition ? p + 1 : ProssimoOggettoCDM(*drawing, p))
-            DisegnaOggettoCDM(document, *drawing, p);
+        std::vector<int32_t> list;
+        if (loop == kList && OggettiDaDisegnareCDM(*drawing, list)) {
+            for (const int32_t p : list)
+                DisegnaOggettoCDM(document, *drawing, p);
+        } else {
+            const bool every = loop == kEvery;
+            for (int32_t p = every ? 1 : ProssimoOggettoCDM(*drawing, 0); p <= n;
+                 p = every ? p + 1 : ProssimoOggettoCDM(*drawing, p))
+                DisegnaOggettoCDM(document, *drawing, p);
+        }
         OnDrawMDEnd(document, *drawing, request);
         return seen.starts;
     };
@@ -498,17 +507,21 @@ TEST_F(Repaint, ZoomedRepaintDrawsExactlyTheObjectsInView) {
     const std::vector<Vettore3> inView = expected();
     ASSERT_GT(inView.size(), 10u);
     ASSERT_LT(inView.size(), static_cast<size_t>(kGrid * kGrid / 20));
-    EXPECT_TRUE(same(drawn(true), inView));
-    EXPECT_TRUE(same(drawn(false), inView));
+    EXPECT_TRUE(same(drawn(kEvery), inView));
+    EXPECT_TRUE(same(drawn(kNext), inView));
+    std::vector<int32_t> list;
+    EXPECT_TRUE(OggettiDaDisegnareCDM(*drawing, list));
+    EXPECT_TRUE(same(drawn(kList), inView));
 
     // The new object's box is worked out as it is drawn.
     AddLine(*drawing, 70, 70, 71, 72);
-    const std::vector<Vettore3> afterAdding = drawn(false);
+    const std::vector<Vettore3> afterAdding = drawn(kList);
     const std::vector<Vettore3> withNew = expected();
     ASSERT_EQ(withNew.size(), inView.size() + 1);
     EXPECT_TRUE(same(afterAdding, withNew));
-    EXPECT_TRUE(same(drawn(false), withNew));
-    EXPECT_TRUE(same(drawn(true), withNew));
+    EXPECT_TRUE(same(drawn(kList), withNew));
+    EXPECT_TRUE(same(drawn(kNext), withNew));
+    EXPECT_TRUE(same(drawn(kEvery), withNew));
     SetOsservatoreCurve(before);
 }
 
