@@ -11,13 +11,13 @@
 
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_resources.h"
-#include "cad/app/exchange_view.h"
 #include "cad/app/print_setup.h"
 #include "cad/app/shell_message.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/render/repaint.h"
+#include "cad/procedure/procedure_cad_view.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/blocks.h"
@@ -37,8 +37,6 @@ constexpr int32_t kKindProcedure = kModuloProcedura;
 constexpr UINT kCmdProprietaBlocco = 33022;
 constexpr int32_t kToolbarMask = 2046;
 constexpr int32_t kRootValue = 9;
-constexpr int32_t kDrawContextValue = 10;
-constexpr int32_t kRidisegnoEvidenzia = 2;
 const QString kTreeAtRight = QStringLiteral("TreeAtRight");
 const QString kSplitPos = QStringLiteral("SplitPos");
 
@@ -110,7 +108,7 @@ void ClearSelectionMarks(CCADPNode& node) {
 } // namespace
 
 CCADView* NewProcedureDrawView() {
-    return new CExchangeView;
+    return new CProcCADView;
 }
 
 CProcessFrame::CProcessFrame() {
@@ -216,15 +214,13 @@ bool CProcessFrame::CreatePanes() {
 }
 
 void CProcessFrame::LinkTreeView() {
+    if (auto* view = dynamic_cast<CProcCADView*>(drawView_)) view->SetProcessFrame(this, root);
     CProcessView* tree = treeView_;
     if (!tree) return;
     tree->frame = this;
     tree->root = root;
-    // The objects of the selected Drawing blocks, drawn in the highlight mode: drawn twice they
-    // are as before, so the view runs this before and after every change of the marks.
     tree->highlighter = [this] {
-        RunTree(kRunDisegnaMarcati, kFlagNodoSelezionato, kRidisegnoEvidenzia);
-        if (drawView_) drawView_->FlushBackBuffer();
+        if (auto* view = dynamic_cast<CProcCADView*>(drawView_)) view->HighlightSelection();
     };
     tree->contextMenu = [this](const QPoint& screen) {
         QMenuBar bar;
@@ -280,7 +276,7 @@ void CProcessFrame::SetModule(const QString& name, int32_t code, int32_t kind, i
     root = nullptr;
     if (m_pModule) LoadValueMD(*m_pModule, &root, kRootValue);
     if (root) root->name = m_strModuleName.toStdString();
-    if (treeView_) treeView_->root = root;
+    LinkTreeView();
 }
 
 void CProcessFrame::Refresh(int32_t flags) {
@@ -420,18 +416,16 @@ void CProcessFrame::PumpWhilePaused() {
     if (app->PumpWaitingMessages() == 0) debugState = kDebugInattivo;
 }
 
-int32_t CProcessFrame::RunTree(int32_t mode, int32_t flagMask, int32_t repaintKind) {
+int32_t CProcessFrame::RunTree(int32_t mode) {
     RecordDocumento* document = EngineDocument();
     if (!root || !m_pModule || !document) return 0;
     EscapeWatch escapeWatch(escape_);
     escape_ = false;
     qApp->installEventFilter(&escapeWatch);
     RecordRidisegno& request = RepaintRequest();
-    request[0] = repaintKind;
     OnDrawMD(*document, *m_pModule, request);
     RunRecord run;
     run.mode = mode;
-    run.flagMask = flagMask;
     run.drawContext = document;
     run.module = m_pModule;
     const int32_t result = root->Execute(run);
@@ -446,13 +440,10 @@ int32_t CProcessFrame::RunDebugger(int32_t state) {
     debugState = state;
     ShowWatchWindow(true);
     if (treeView_) treeView_->setFocus();
-    if (CCADView* view = GetDrawingView(); view && m_pModule) {
-        void* context = nullptr;
-        LoadValueMD(*m_pModule, &context, kDrawContextValue);
-        if (context && view->BackBufferDC()) {
-            view->DrawBackground(view->BackBufferDC(), *m_pModule, static_cast<uint8_t*>(context));
-            view->FlushBackBuffer();
-        }
+    // The run draws over an empty view.
+    if (CCADView* view = GetDrawingView(); view && m_pModule && view->BackBufferDC()) {
+        view->ClearBackground(view->BackBufferDC(), *m_pModule);
+        view->FlushBackBuffer();
     }
     const int32_t result = RunTree(kRunDisegna);
     ShellMessageBox(RunResultStringId(result), platform::MessageIcon::Information);
