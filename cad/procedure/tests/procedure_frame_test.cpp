@@ -16,6 +16,7 @@
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
@@ -34,6 +35,19 @@ std::vector<std::string>& Shown() {
 int32_t Answer(const platform::MessageBoxRequest& request) {
     Shown().emplace_back(request.text);
     return platform::kMessageOk;
+}
+
+CCADPNodeArray Nodes(std::initializer_list<CCADPNode*> blocks) {
+    CCADPNodeArray nodes;
+    nodes.assign(blocks);
+    return nodes;
+}
+
+// The blocks of the procedure without its end block.
+CCADPNodeArray Statements(const CCADPNode& root) {
+    CCADPNodeArray nodes;
+    nodes.assign(root.children.begin(), root.children.end() - 1);
+    return nodes;
 }
 
 std::string Text(int32_t id) {
@@ -220,7 +234,7 @@ TEST_F(ProcedureWindow, StepsThroughTheProcedureWithF8SelectingThePausedBlock) {
     ASSERT_EQ(pauses.size(), expected.size());
     for (size_t n = 0; n < expected.size(); ++n) {
         EXPECT_EQ(pauses[n].block, expected[n]) << n;
-        EXPECT_EQ(pauses[n].selection, CCADPNodeArray({expected[n]})) << n;
+        EXPECT_EQ(pauses[n].selection, Nodes({expected[n]})) << n;
         EXPECT_TRUE(pauses[n].watch);
     }
     EXPECT_EQ(pauses[2].k, 10);
@@ -300,19 +314,17 @@ TEST_F(DrawingBlocks, FollowTheObjectsTheModuleGainsLosesAndGetsBackByUndo) {
     const int32_t c = CodeAt(3);
     EXPECT_EQ(Codes(), (std::vector<int32_t>{c, a, b}));
 
-    const int32_t number = root->children[1]->number;
+    const int32_t number = root->children[2]->number;
     moduletest::RemoveFirst(*frame, *document); // the object of a
     EXPECT_EQ(Codes(), (std::vector<int32_t>{c, b}));
     EXPECT_EQ(Tree()->topLevelItem(0)->childCount(), 4);
     frame->OnCmdMsg(kCmdUndo, nullptr);
     EXPECT_EQ(Codes(), (std::vector<int32_t>{c, a, b}));
-    EXPECT_EQ(root->children[2]->number, root->children[2]->number);
     CCADPNode* back = nullptr;
     root->FindDrawingNode(a, back);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetIndexInParent(), 2);
-    EXPECT_NE(back->number, 0);
-    (void)number;
+    EXPECT_EQ(back->number, number);
     EXPECT_NE(CProcessView::ItemOf(back), nullptr);
 }
 
@@ -374,7 +386,135 @@ TEST_F(ProcedureWindow, APrintBlockInALoopOfThreePassesIsCollectedThreeTimes) {
     auto* once = Make<CCADPStampa>(*root, kNodoStampa);
     ShowTree();
     frame->CollectPrintBlocks();
-    EXPECT_EQ(frame->printBlocks, CCADPNodeArray({print, print, print, once}));
+    EXPECT_EQ(frame->printBlocks, Nodes({print, print, print, once}));
+}
+
+// Print and preview: the drawing view's print commands are recorded instead of printing, each
+// with the value of K at the point where a drawing run stops for that entry.
+class PrintBlocks : public ProcedureWindow {
+  protected:
+    void SetUp() override {
+        ProcedureWindow::SetUp();
+        const int32_t i = IntVariable(u"I");
+        k = IntVariable(u"K");
+        loop = Do(*root, i, "1", "3");
+        Assign(*loop, k, "K + 1");
+        print = Make<CCADPStampa>(*loop, kNodoStampa);
+        ShowTree();
+        for (UINT command : {kCmdViewPrintDirect, kCmdViewPrintPreview})
+            frame->GetDrawingView()->MapCommand(command, [this, command] { Record(command); });
+    }
+    void Record(UINT command) {
+        EXPECT_EQ(frame->stopNode, print);
+        SetInt(k, 0);
+        RunRecord drawing;
+        drawing.mode = kRunDisegna;
+        drawing.drawContext = document;
+        drawing.module = module;
+        EXPECT_EQ(root->Execute(drawing), kRunStopBlocco);
+        jobs.push_back({command, Int(k)});
+        if (command == kCmdViewPrintPreview && closeFirstPreview)
+            run->frame().SendMessage(WM_CAD_NOTIFY, 61, 0);
+    }
+    struct Job {
+        UINT command;
+        int32_t passes;
+        bool operator==(const Job&) const = default;
+    };
+    std::vector<Job> jobs;
+    bool closeFirstPreview = false;
+    int32_t k = 0;
+    CCADPBloccoDO* loop = nullptr;
+    CCADPStampa* print = nullptr;
+};
+
+TEST_F(PrintBlocks, APrintBlockInALoopOfThreePassesPrintsThreeTimesEachUpToItsPass) {
+    Command(kCmdRegenPrint);
+    EXPECT_EQ(jobs, (std::vector<Job>{{kCmdViewPrintDirect, 1}, {kCmdViewPrintDirect, 2}, {kCmdViewPrintDirect, 3}}));
+    EXPECT_EQ(frame->stopNode, nullptr);
+}
+
+TEST_F(PrintBlocks, ClosingThePreviewSkipsTheRemainingOnes) {
+    Command(kCmdRegenPreview);
+    EXPECT_EQ(jobs.size(), 3u);
+    jobs.clear();
+    closeFirstPreview = true;
+    Command(kCmdRegenPreview);
+    EXPECT_EQ(jobs, (std::vector<Job>{{kCmdViewPrintPreview, 1}}));
+}
+
+TEST_F(ProcedureWindow, TheMenuOfProcedureWindowsHasTheDebugMenu) {
+    const auto hasDebug = [this] {
+        const CMenu bar = run->frame().GetMenu();
+        for (int i = 0; i < bar.GetMenuItemCount(); ++i)
+            if (bar.GetMenuString(i) == QStringLiteral("&Debug")) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasDebug());
+    run->OpenModule("Pianta");
+    EXPECT_FALSE(hasDebug());
+    frame->MDIActivate();
+    run->Idle();
+    EXPECT_TRUE(hasDebug());
+}
+
+// Moving and copying blocks (sub-code 13) and the undo of the move.
+TEST_F(DrawingBlocks, CopyingDrawingBlocksAsksFirstAndLeavesThemOut) {
+    const int32_t k = IntVariable(u"K");
+    auto* loop = Do(*root, k, "1", "2");
+    CCADPNode* last = Assign(*root, k, "5");
+    ShowTree();
+    Tree()->SelectNode(loop->children.back());
+    AddLine(1);
+    const int32_t code = CodeAt(1);
+    ASSERT_EQ(Codes(), std::vector<int32_t>{code});
+
+    // Cancel: nothing changes.
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& request) {
+        Shown().emplace_back(request.text);
+        return platform::kMessageCancel;
+    });
+    CCADPNodeArray nodes = Nodes({loop});
+    NodeMoveRecord copy{&nodes, PositionOf(*last), 1};
+    Shown().clear();
+    EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&copy)), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(kMsgCopiaNodiDisegno)});
+    EXPECT_EQ(root->children.size(), 3u);
+    EXPECT_EQ(nodes, Nodes({loop}));
+
+    // OK: the copy draws nothing and becomes the selection.
+    platform::SetMessageBoxHandler(&Answer);
+    EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&copy)), 1);
+    ASSERT_EQ(root->children.size(), 4u);
+    EXPECT_EQ(root->children[1], nodes.front());
+    EXPECT_NE(nodes.front(), loop);
+    EXPECT_EQ(Codes(), std::vector<int32_t>{code});
+    CCADPNodeArray copied;
+    nodes.front()->CollectDrawingNodes(copied);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(static_cast<CCADPDisegno*>(copied[0])->objectCode, 0);
+    EXPECT_FALSE(copied[0]->GetComment().empty());
+}
+
+TEST_F(DrawingBlocks, AMoveIsUndoneAndRedoneThroughTheModulesUndo) {
+    const int32_t k = IntVariable(u"K");
+    CCADPNode* a = Assign(*root, k, "1");
+    CCADPNode* b = Assign(*root, k, "2");
+    CCADPNode* c = Assign(*root, k, "3");
+    ShowTree();
+    CCADPNodeArray nodes = Nodes({a, b});
+    NodeMoveRecord move{&nodes, PositionOf(*root->children.back()), 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&move));
+    const CCADPNodeArray moved = Nodes({c, a, b});
+    EXPECT_EQ(Statements(*root), moved);
+    Command(kCmdUndo);
+    EXPECT_EQ(Statements(*root), Nodes({a, b, c}));
+    Command(kCmdRedo);
+    EXPECT_EQ(Statements(*root), moved);
+    // A target that is no longer in the tree changes nothing.
+    NodeMoveRecord stale{&nodes, CNodePosition(root->number, 99), 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&stale));
+    EXPECT_EQ(Statements(*root), moved);
 }
 
 } // namespace
