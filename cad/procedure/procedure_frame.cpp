@@ -308,6 +308,8 @@ LRESULT CProcessFrame::OnAppNotify(WPARAM code, LPARAM data) {
     case 26:
         if (CCADView* view = GetDrawingView()) view->setFocus();
         return 1;
+    case kNotifyPuoInserireDisegno:
+    case kNotifyPrimoSelezionato:
     case kNotifySvuotaSelezione:
     case kNotifySelezionaNodo:
         return treeView_ ? treeView_->OnAppNotify(static_cast<int32_t>(code), data) : 0;

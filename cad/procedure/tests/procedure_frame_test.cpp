@@ -102,6 +102,8 @@ TEST_F(ProcedureWindow, ShowsTheTreeBesideTheDrawingAndMovesItToTheOtherSide) {
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(Tree()->topLevelItem(0)->text(0), QStringLiteral("Calcolo"));
     EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 21, 0), reinterpret_cast<LRESULT>(frame->GetDrawingView()));
+    // The drawing may gain objects: the tree's end block is selected, where a Drawing block fits.
+    EXPECT_TRUE(frame->GetDrawingView()->CanInsertObjects());
 
     EXPECT_EQ(Item(kCmdTreeAtRight).m_nCheck, 0);
     Command(kCmdTreeAtRight);
@@ -274,6 +276,61 @@ TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
     EXPECT_TRUE(stillOpen[1]);
     EXPECT_EQ(Shown().back(), Text(293 + kRunInterruzioneDebug));
     EXPECT_EQ(Int(k), 0);
+}
+
+TEST_F(ProcedureWindow, SwitchingToAnotherWindowWhilePausedEndsTheDebugging) {
+    const int32_t k = IntVariable(u"K");
+    Assign(*root, k, "1");
+    ShowTree();
+    CCADFrame* other = run->OpenModule("Pianta");
+    frame->MDIActivate();
+    bool switched = false;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || switched) return;
+        switched = true;
+        other->MDIActivate();
+    });
+    user.start();
+    Command(kCmdDebugStep);
+    user.stop();
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(frame->debugState, kDebugInattivo);
+    EXPECT_EQ(frame->watchWindow, nullptr);
+    EXPECT_EQ(Shown().back(), Text(307));
+    EXPECT_EQ(Int(k), 0);
+}
+
+TEST_F(ProcedureWindow, TheWatchWindowComesAndGoesWithItsCommandAndItsCloseBox) {
+    frame->debugState = kDebugGo;
+    Command(kCmdDebugWatch);
+    ASSERT_NE(frame->watchWindow, nullptr);
+    EXPECT_TRUE(frame->watchWindow->isVisible());
+    EXPECT_EQ(Item(kCmdDebugWatch).m_nCheck, 1);
+    Command(kCmdDebugWatch);
+    EXPECT_EQ(frame->watchWindow, nullptr);
+    EXPECT_EQ(Item(kCmdDebugWatch).m_nCheck, 0);
+    Command(kCmdDebugWatch);
+    ASSERT_NE(frame->watchWindow, nullptr);
+    frame->watchWindow->close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame->watchWindow, nullptr);
+    frame->debugState = kDebugInattivo;
+}
+
+TEST_F(ProcedureWindow, TogglingTheSideInOneWindowLeavesTheOtherAsItIs) {
+    CProcessFrame* second = Open("Secondo");
+    ASSERT_NE(second, nullptr);
+    QWidget* tree = second->GetTreeView();
+    QWidget* drawing = second->GetDrawingView();
+    frame->MDIActivate();
+    Command(kCmdTreeAtRight);
+    EXPECT_EQ(frame->treeColumn, 1);
+    EXPECT_EQ(second->treeColumn, 0);
+    EXPECT_EQ(second->splitter->GetPane(0), tree);
+    EXPECT_EQ(second->splitter->GetPane(1), drawing);
+    EXPECT_EQ(second->SendMessage(WM_CAD_NOTIFY, 21, 0), reinterpret_cast<LRESULT>(drawing));
 }
 
 // Objects drawn in the window become Drawing blocks where the user's selection is.
