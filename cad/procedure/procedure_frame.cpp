@@ -113,7 +113,6 @@ CCADView* NewProcedureDrawView() {
 
 CProcessFrame::CProcessFrame() {
     LiveFrames().push_back(this);
-    installEventFilter(this);
     MapCommand(kCmdDebugGo, [this] { OnDebugGo(); });
     MapCommand(kCmdDebugStep, [this] { OnDebugStep(); });
     MapCommand(kCmdDebugStop, [this] { OnDebugStop(); });
