@@ -122,6 +122,9 @@ class CCADFrame : public CMDIChildWnd {
     int32_t m_nSubCommandId = 0;
     int32_t m_nUndoCommand = 0;
     BOOL m_bEatClick = FALSE;
+    // Set while a procedure window previews its print blocks one after the other: the preview then
+    // goes on to the next block instead of the next page.
+    BOOL m_bProcedurePreview = FALSE;
 
   protected:
     // Every drawing view lets its running jobs end before command id runs.

@@ -552,7 +552,9 @@ void CProcessFrame::OnRegenPrint() {
 void CProcessFrame::OnRegenPreview() {
     if (RefuseWhileDebugging()) return;
     previewClosed = false;
+    m_bProcedurePreview = TRUE;
     PrintBlocks(kCmdViewPrintPreview);
+    m_bProcedurePreview = FALSE;
 }
 
 // ---- Drawing blocks of the module's objects -----------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
 #include "cad/views/cad_view.h"
+#include "platform/ui/print_preview.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/splitter.h"
 #include "uilib/profile_cache.h"
@@ -498,6 +501,50 @@ TEST_F(PrintBlocks, ClosingThePreviewSkipsTheRemainingOnes) {
     closeFirstPreview = true;
     Command(kCmdRegenPreview);
     EXPECT_EQ(jobs, (std::vector<Job>{{kCmdViewPrintPreview, 1}}));
+}
+
+// The real previews: "next" goes on to the next print block, the close button ends them all.
+TEST_F(ProcedureWindow, APreviewGoesOnToTheNextPrintBlockAndItsCloseEndsThem) {
+    const int32_t i = IntVariable(u"I");
+    auto* loop = Do(*root, i, "1", "3");
+    Make<CCADPStampa>(*loop, kNodoStampa);
+    ShowTree();
+    struct Shown {
+        bool print, next, previous, pages;
+        QString pagesText;
+    };
+    std::vector<Shown> previews;
+    size_t nextClicks = 2;
+    // The user looks at each preview as it shows and presses "next" or the close button.
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* preview = dynamic_cast<CPreviewWnd*>(QApplication::activeModalWidget());
+        // Each preview is a new window, possibly at the address of the one before.
+        if (!preview || preview->property("seen").toBool()) return;
+        preview->setProperty("seen", true);
+        const auto enabled = [&](int id) { return preview->Button(id)->isEnabled(); };
+        previews.push_back({enabled(kPreviewPrintButton), enabled(kPreviewNextButton),
+                            enabled(kPreviewPreviousButton), enabled(kPreviewPagesButton),
+                            preview->Button(kPreviewPagesButton)->text()});
+        preview->Button(previews.size() <= nextClicks ? kPreviewNextButton : kPreviewCloseButton)->click();
+    });
+    user.start();
+    Command(kCmdRegenPreview);
+    ASSERT_EQ(previews.size(), 3u);
+    for (const Shown& shown : previews) {
+        EXPECT_FALSE(shown.print);
+        EXPECT_TRUE(shown.next);
+        EXPECT_FALSE(shown.previous);
+        EXPECT_FALSE(shown.pages);
+        EXPECT_EQ(shown.pagesText, ShellString(61505));
+    }
+    EXPECT_FALSE(frame->m_bProcedurePreview);
+
+    previews.clear();
+    nextClicks = 0;
+    Command(kCmdRegenPreview);
+    EXPECT_EQ(previews.size(), 1u);
 }
 
 TEST_F(ProcedureWindow, TheMenuOfProcedureWindowsHasTheDebugMenu) {
