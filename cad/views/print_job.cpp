@@ -2,15 +2,18 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "cad/app/cad_app.h"
+#include "cad/app/module_frame.h"
 #include "cad/app/print_setup.h"
 #include "cad/app/shell_message.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/print_settings.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
@@ -69,15 +72,35 @@ void OnPrintPreviewEntry(CCADView& view) {
     if (!view.GetModule()) return;
     SendToMain(view, 58, 1);
     view.previewPrinted = 0;
+    // A procedure previews one page per print block: "next" goes on to the next block's preview,
+    // and only the close button ends the procedure's previews.
+    const bool procedureModule = view.GetModule()->tipo == kModuloProcedura;
+    const auto* frame = dynamic_cast<const CCADFrame*>(view.frame);
+    const bool procedurePreview = procedureModule && frame && frame->m_bProcedurePreview;
+    bool nextBlock = false;
     {
         CPreviewWnd preview(
             view.MainWindow(), CadPreviewCaptions(),
             [&view] { return PrintPageCount(*view.GetModule()); },
             [&view](int32_t page, int dpi) { return RenderPreviewPage(view, page, dpi); });
+        if (procedureModule) {
+            preview.FixButton(kPreviewPagesButton, false, ShellString(kStrOnePage));
+            preview.FixButton(kPreviewPreviousButton, false);
+        }
+        if (procedurePreview) {
+            preview.FixButton(kPreviewPrintButton, false);
+            preview.FixButton(kPreviewNextButton, true);
+            QPushButton* next = preview.Button(kPreviewNextButton);
+            QObject::disconnect(next, &QPushButton::clicked, nullptr, nullptr);
+            QObject::connect(next, &QPushButton::clicked, &preview, [&] {
+                nextBlock = true;
+                preview.reject();
+            });
+        }
         preview.exec();
         view.previewPrinted = preview.Printed() ? 1 : 0;
     }
-    SendToMain(view, 61, 0);
+    if (!nextBlock) SendToMain(view, 61, 0);
     OnEndPrinting(view, true);
     // Started from the menu: the print job has already left the stack.
     if (view.previewPrinted && view.printJob.dialogResult == -1) view.RunViewCommand(kCmdPrintDirect);

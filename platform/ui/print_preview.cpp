@@ -104,4 +104,19 @@ void CPreviewWnd::Show(int32_t page) {
     Button(kPreviewPagesButton)->setText(twoPages_ ? captions_.onePage : captions_.twoPages);
     if (QPushButton* in = Button(kPreviewZoomInButton)) in->setEnabled(zoom_ < kMaxZoom);
     if (QPushButton* out = Button(kPreviewZoomOutButton)) out->setEnabled(zoom_ > 1);
+    ApplyFixedButtons();
+}
+
+void CPreviewWnd::FixButton(int id, bool enabled, const QString& text) {
+    fixed_.push_back({id, enabled, text});
+    ApplyFixedButtons();
+}
+
+void CPreviewWnd::ApplyFixedButtons() {
+    for (const FixedButton& fixed : fixed_) {
+        QPushButton* button = Button(fixed.id);
+        if (!button) continue;
+        button->setEnabled(fixed.enabled);
+        if (!fixed.text.isEmpty()) button->setText(fixed.text);
+    }
 }

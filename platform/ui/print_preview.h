@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -48,6 +49,9 @@ class CPreviewWnd : public QDialog {
     // A button of the program's own after those of the bar.
     QPushButton* AddButton(int id, const QString& text);
     QPushButton* Button(int id) const;
+    // Keeps a bar button enabled or disabled (and, when text is given, with that caption) whatever
+    // page is shown.
+    void FixButton(int id, bool enabled, const QString& text = QString());
     // Counts and draws the pages again (after the print changed); the page shown stays where it
     // still exists.
     void Rebuild();
@@ -63,6 +67,7 @@ class CPreviewWnd : public QDialog {
   private:
     QPushButton* MakeButton(int id, const QString& text);
     void Show(int32_t page);
+    void ApplyFixedButtons();
 
     PreviewCaptions captions_;
     PageCount count_;
@@ -74,5 +79,11 @@ class CPreviewWnd : public QDialog {
     bool twoPages_ = false;
     bool printed_ = false;
     QLabel* labels_[2] = {nullptr, nullptr};
+    struct FixedButton {
+        int id;
+        bool enabled;
+        QString text;
+    };
+    std::vector<FixedButton> fixed_;
     QImage pictures_[2];
 };

@@ -252,6 +252,60 @@ TEST(DocTemplate, OpeningMakesADocumentInANewChildFrameWithItsViewAndExitKeepsIt
               QString("/tmp/some folder/pianta è.grc"));
 }
 
+// A frame that lays out its own client area: two views of the document side by side, or none.
+class TwoPaneFrame : public CMDIChildWnd {
+  public:
+    explicit TwoPaneFrame(bool refuse) : refuse_(refuse) {}
+    BOOL OnCreateClient(CDocument* document, const std::function<CView*()>&) override {
+        if (refuse_) return FALSE;
+        auto* panes = new QWidget;
+        for (UpdateCountingView*& view : views) {
+            view = new UpdateCountingView(panes);
+            view->SetDocument(document);
+        }
+        setWidget(panes);
+        SetActiveView(views[1]);
+        return TRUE;
+    }
+    void InitialUpdateViews() override {
+        for (UpdateCountingView* view : views)
+            view->OnInitialUpdate();
+    }
+    struct UpdateCountingView : CView {
+        using CView::CView;
+        void OnInitialUpdate() override { ++updates; }
+        int updates = 0;
+    };
+    UpdateCountingView* views[2] = {};
+
+  private:
+    bool refuse_;
+};
+
+TEST(DocTemplate, AFrameMayBuildItsOwnPanesAndEachGetsItsInitialUpdate) {
+    CWinApp app{"FrameTest"};
+    CMDIFrameWnd frame;
+    app.m_pMainWnd = &frame;
+    bool refuse = false;
+    auto* docTemplate = new CMultiDocTemplate(
+        0, [] { return new TestDocument; }, [&refuse] { return new TwoPaneFrame(refuse); },
+        [] { return new TestView; });
+    app.AddDocTemplate(docTemplate);
+    CDocument* document = docTemplate->OpenDocumentFile(QString());
+    ASSERT_EQ(frame.MDIChildren().size(), 1u);
+    auto* child = dynamic_cast<TwoPaneFrame*>(frame.MDIChildren().front());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(document->Views().size(), 2u);
+    EXPECT_EQ(child->GetActiveView(), child->views[1]);
+    for (const auto* view : child->views)
+        EXPECT_EQ(view->updates, 1);
+
+    // A frame that cannot make its panes is not made.
+    refuse = true;
+    EXPECT_EQ(docTemplate->CreateNewFrame(document), nullptr);
+    EXPECT_EQ(frame.MDIChildren().size(), 1u);
+}
+
 } // namespace
 
 namespace {

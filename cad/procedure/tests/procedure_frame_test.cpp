@@ -1,0 +1,624 @@
+// The window of a procedure module in the running program: its two panes and their sides, the
+// debugger's commands and their states, stepping through a procedure, closing while debugging,
+// the Drawing blocks that follow the module's objects, and the runs that collect print blocks.
+#include "cad/procedure/procedure_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cad/app/shell_message.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/module_test_support.h"
+#include "cad/procedure/procedure_tree_view.h"
+#include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/procedure/tree/tree_edits.h"
+#include "cad/procedure/watch_window.h"
+#include "cad/views/cad_view.h"
+#include "platform/ui/print_preview.h"
+#include "platform/core/message_box.h"
+#include "platform/ui/splitter.h"
+#include "uilib/profile_cache.h"
+
+namespace {
+
+using apptest::RunningApp;
+
+std::vector<std::string>& Shown() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+int32_t Answer(const platform::MessageBoxRequest& request) {
+    Shown().emplace_back(request.text);
+    return platform::kMessageOk;
+}
+
+CCADPNodeArray Nodes(std::initializer_list<CCADPNode*> blocks) {
+    CCADPNodeArray nodes;
+    nodes.assign(blocks);
+    return nodes;
+}
+
+// The blocks of the procedure without its end block.
+CCADPNodeArray Statements(const CCADPNode& root) {
+    CCADPNodeArray nodes;
+    nodes.assign(root.children.begin(), root.children.end() - 1);
+    return nodes;
+}
+
+std::string Text(int32_t id) {
+    return ShellString(id).toStdString();
+}
+
+// A procedure module "Calcolo" open in its window, in the running program. The tree helpers of
+// the block tests build blocks in the window's own module.
+class ProcedureWindow : public treetest::ProcedureTree {
+  protected:
+    void SetUp() override {
+        Shown().clear();
+        previous = platform::SetMessageBoxHandler(&Answer);
+        run = std::make_unique<RunningApp>();
+        ASSERT_TRUE(run->started());
+        frame = Open("Calcolo");
+        ASSERT_NE(frame, nullptr);
+        document = run->app().EngineDocument();
+        module = frame->m_pModule;
+        root = frame->root;
+        ASSERT_NE(root, nullptr);
+    }
+    void TearDown() override {
+        if (frame) frame->debugState = kDebugInattivo;
+        run.reset();
+        platform::SetMessageBoxHandler(previous);
+    }
+
+    CProcessFrame* Open(const QString& name) {
+        return dynamic_cast<CProcessFrame*>(run->OpenModule(name, kModuloProcedura));
+    }
+    // A command as the menu or its key sends it.
+    void Command(UINT id) { run->frame().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    CCmdUI Item(UINT id) { return moduletest::MenuItem(*frame, id); }
+    CProcessView* Tree() { return frame->GetTreeView(); }
+    // The tree view shows the blocks as they are now.
+    void ShowTree() { frame->InitialUpdateViews(); }
+
+    std::unique_ptr<RunningApp> run;
+    CProcessFrame* frame = nullptr;
+    platform::MessageBoxHandler previous = nullptr;
+};
+
+TEST_F(ProcedureWindow, ShowsTheTreeBesideTheDrawingAndMovesItToTheOtherSide) {
+    auto* splitter = frame->splitter;
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->GetPaneCount(), 2);
+    EXPECT_EQ(splitter->GetPane(0), static_cast<QWidget*>(Tree()));
+    EXPECT_EQ(splitter->GetPane(1), static_cast<QWidget*>(frame->GetDrawingView()));
+    EXPECT_EQ(splitter->sizes()[0], kDefaultSplitPos);
+    // The tree shows the procedure: its name and its end block.
+    ASSERT_EQ(Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(Tree()->topLevelItem(0)->text(0), QStringLiteral("Calcolo"));
+    EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 21, 0), reinterpret_cast<LRESULT>(frame->GetDrawingView()));
+    // The drawing may gain objects: the tree's end block is selected, where a Drawing block fits.
+    EXPECT_TRUE(frame->GetDrawingView()->CanInsertObjects());
+
+    EXPECT_EQ(Item(kCmdTreeAtRight).m_nCheck, 0);
+    Command(kCmdTreeAtRight);
+    EXPECT_EQ(frame->treeColumn, 1);
+    EXPECT_EQ(Item(kCmdTreeAtRight).m_nCheck, 1);
+    ASSERT_EQ(splitter->GetPaneCount(), 2);
+    EXPECT_EQ(splitter->GetPane(1), static_cast<QWidget*>(Tree()));
+    EXPECT_EQ(splitter->GetPane(0), static_cast<QWidget*>(frame->GetDrawingView()));
+    EXPECT_EQ(splitter->sizes()[1], kDefaultSplitPos);
+    EXPECT_EQ(Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(LVGetProfileInt(QStringLiteral("LoudFrame"), QStringLiteral("TreeAtRight"), 0), 1);
+
+    // A window opened now puts its tree at the right; the width the user gave is kept.
+    splitter->setSizes({400, 210});
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdCloseModule, 0), 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(LVGetProfileInt(QStringLiteral("LoudFrame"), QStringLiteral("SplitPos"), 0), 210);
+    frame = Open("Secondo");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->treeColumn, 1);
+    EXPECT_EQ(frame->splitter->GetPane(1), static_cast<QWidget*>(Tree()));
+    EXPECT_EQ(frame->splitter->sizes()[1], 210);
+}
+
+TEST_F(ProcedureWindow, DebuggerCommandsChangeTheStateAsTheTableSays) {
+    struct Case {
+        int32_t state;
+        UINT command;
+        int32_t after;
+    };
+    // From state 0, Go and Step start a run (below); here the commands during a run.
+    const Case cases[] = {
+        {kDebugGo, kCmdDebugGo, kDebugGo},       {kDebugStep, kCmdDebugGo, kDebugGo},
+        {kDebugPausa, kCmdDebugGo, kDebugGo},    {kDebugGo, kCmdDebugStep, kDebugStep},
+        {kDebugPausa, kCmdDebugStep, kDebugStep}, {kDebugGo, kCmdDebugBreak, kDebugStep},
+        {kDebugGo, kCmdDebugStop, kDebugInattivo}, {kDebugPausa, kCmdDebugStop, kDebugInattivo},
+        {kDebugInattivo, kCmdDebugStop, kDebugInattivo},
+    };
+    for (const Case& c : cases) {
+        frame->debugState = c.state;
+        Command(c.command);
+        EXPECT_EQ(frame->debugState, c.after) << c.state << " " << c.command;
+    }
+    frame->debugState = kDebugInattivo;
+}
+
+TEST_F(ProcedureWindow, CommandsAreEnabledByTheDebuggerState) {
+    struct Case {
+        UINT command;
+        bool idle, running, stepping, paused;
+    };
+    const Case cases[] = {
+        {kCmdDebugGo, true, true, true, true},
+        {kCmdDebugStep, true, true, true, true},
+        {kCmdDebugStop, true, true, true, true},
+        {kCmdDebugBreak, false, true, false, false},
+        {kCmdDebugWatch, false, true, true, true},
+        {kCmdTreeAtRight, true, true, true, true},
+        {kCmdRegenDataInput, true, false, false, false},
+        {kCmdCloseModule, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const bool expected[] = {c.idle, c.running, c.stepping, c.paused};
+        for (int32_t state = 0; state < 4; ++state) {
+            frame->debugState = state;
+            EXPECT_EQ(Item(c.command).m_bEnabled != FALSE, expected[state]) << c.command << " in state " << state;
+        }
+    }
+    frame->debugState = kDebugInattivo;
+    // Printing needs a printer; the program always has one (a PDF file at least).
+    EXPECT_TRUE(Item(kCmdRegenPrint).m_bEnabled);
+    EXPECT_TRUE(Item(kCmdRegenPreview).m_bEnabled);
+    frame->debugState = kDebugPausa;
+    EXPECT_FALSE(Item(kCmdRegenPrint).m_bEnabled);
+    EXPECT_FALSE(Item(kCmdRegenPreview).m_bEnabled);
+    frame->debugState = kDebugInattivo;
+}
+
+TEST_F(ProcedureWindow, RunsThatWouldRunThePausedTreeAgainAreRefused) {
+    const int32_t i = IntVariable(u"I");
+    auto* print = Make<CCADPStampa>(*root, kNodoStampa);
+    Assign(*root, i, "7");
+    ShowTree();
+    frame->debugState = kDebugPausa;
+    for (UINT command : {kCmdRegenDataInput, kCmdRegenPrint, kCmdRegenPreview}) {
+        Shown().clear();
+        frame->OnCmdMsg(command, nullptr);
+        ASSERT_EQ(Shown().size(), 1u) << command;
+        EXPECT_EQ(Shown()[0], Text(kMsgDebuggerAttivo));
+    }
+    EXPECT_EQ(Int(i), 0);
+    EXPECT_TRUE(frame->printBlocks.empty());
+    EXPECT_EQ(print->skipCount, 0);
+    frame->debugState = kDebugInattivo;
+}
+
+TEST_F(ProcedureWindow, StepsThroughTheProcedureWithF8SelectingThePausedBlock) {
+    const int32_t i = IntVariable(u"I");
+    const int32_t k = IntVariable(u"K");
+    CCADPNode* first = Assign(*root, k, "10");
+    auto* loop = Do(*root, i, "1", "3");
+    CCADPNode* body = Assign(*loop, k, "K + I");
+    ShowTree();
+
+    struct Pause {
+        CCADPNode* block;
+        CCADPNodeArray selection;
+        int32_t k;
+        bool watch;
+    };
+    std::vector<Pause> pauses;
+    QTimer user;
+    user.setInterval(1);
+    CCADPNode* seen = nullptr;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || frame->pausedNode == seen) return;
+        seen = frame->pausedNode;
+        pauses.push_back({seen, Tree()->selection, Int(k), frame->watchWindow != nullptr});
+        // The user steps on; after the loop's second pass he lets it run to the end.
+        const bool secondPass = pauses.size() == 6;
+        run->frame().PostMessage(WM_COMMAND, MAKEWPARAM(secondPass ? kCmdDebugGo : kCmdDebugStep, 0), 0);
+        if (secondPass) seen = nullptr;
+    });
+    user.start();
+    Command(kCmdDebugStep);
+    user.stop();
+
+    CCADPNode* loopEnd = loop->children.back();
+    const std::vector<CCADPNode*> expected = {first, loop, body, loopEnd, body, loopEnd};
+    ASSERT_EQ(pauses.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        EXPECT_EQ(pauses[n].block, expected[n]) << n;
+        EXPECT_EQ(pauses[n].selection, Nodes({expected[n]})) << n;
+        EXPECT_TRUE(pauses[n].watch);
+    }
+    EXPECT_EQ(pauses[2].k, 10);
+    EXPECT_EQ(pauses[4].k, 11);
+    EXPECT_EQ(Int(k), 16);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), Text(293));
+    // Debugging goes on until Stop.
+    EXPECT_EQ(frame->debugState, kDebugGo);
+    Command(kCmdDebugStop);
+    EXPECT_EQ(frame->debugState, kDebugInattivo);
+    EXPECT_EQ(frame->watchWindow, nullptr);
+}
+
+TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
+    const int32_t k = IntVariable(u"K");
+    Assign(*root, k, "1");
+    ShowTree();
+    std::vector<bool> stillOpen;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || !stillOpen.empty()) return;
+        Shown().clear();
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdCloseModule, 0), 0);
+        frame->close();
+        stillOpen.push_back(frame->isVisible());
+        // The main window does not close either.
+        stillOpen.push_back(run->frame().SendMessage(WM_CAD_NOTIFY, 62, 0) != 0);
+        run->frame().PostMessage(WM_COMMAND, MAKEWPARAM(kCmdDebugStop, 0), 0);
+    });
+    user.start();
+    Command(kCmdDebugStep);
+    user.stop();
+    ASSERT_EQ(stillOpen.size(), 2u);
+    EXPECT_TRUE(stillOpen[0]);
+    EXPECT_TRUE(stillOpen[1]);
+    EXPECT_EQ(Shown().back(), Text(293 + kRunInterruzioneDebug));
+    EXPECT_EQ(Int(k), 0);
+}
+
+TEST_F(ProcedureWindow, SwitchingToAnotherWindowWhilePausedEndsTheDebugging) {
+    const int32_t k = IntVariable(u"K");
+    Assign(*root, k, "1");
+    ShowTree();
+    CCADFrame* other = run->OpenModule("Pianta");
+    frame->MDIActivate();
+    bool switched = false;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || switched) return;
+        switched = true;
+        other->MDIActivate();
+    });
+    user.start();
+    Command(kCmdDebugStep);
+    user.stop();
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(frame->debugState, kDebugInattivo);
+    EXPECT_EQ(frame->watchWindow, nullptr);
+    EXPECT_EQ(Shown().back(), Text(307));
+    EXPECT_EQ(Int(k), 0);
+}
+
+TEST_F(ProcedureWindow, TheWatchWindowComesAndGoesWithItsCommandAndItsCloseBox) {
+    frame->debugState = kDebugGo;
+    Command(kCmdDebugWatch);
+    ASSERT_NE(frame->watchWindow, nullptr);
+    EXPECT_TRUE(frame->watchWindow->isVisible());
+    EXPECT_EQ(Item(kCmdDebugWatch).m_nCheck, 1);
+    Command(kCmdDebugWatch);
+    EXPECT_EQ(frame->watchWindow, nullptr);
+    EXPECT_EQ(Item(kCmdDebugWatch).m_nCheck, 0);
+    Command(kCmdDebugWatch);
+    ASSERT_NE(frame->watchWindow, nullptr);
+    frame->watchWindow->close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame->watchWindow, nullptr);
+    frame->debugState = kDebugInattivo;
+}
+
+TEST_F(ProcedureWindow, TogglingTheSideInOneWindowLeavesTheOtherAsItIs) {
+    CProcessFrame* second = Open("Secondo");
+    ASSERT_NE(second, nullptr);
+    QWidget* tree = second->GetTreeView();
+    QWidget* drawing = second->GetDrawingView();
+    frame->MDIActivate();
+    Command(kCmdTreeAtRight);
+    EXPECT_EQ(frame->treeColumn, 1);
+    EXPECT_EQ(second->treeColumn, 0);
+    EXPECT_EQ(second->splitter->GetPane(0), tree);
+    EXPECT_EQ(second->splitter->GetPane(1), drawing);
+    EXPECT_EQ(second->SendMessage(WM_CAD_NOTIFY, 21, 0), reinterpret_cast<LRESULT>(drawing));
+}
+
+// Objects drawn in the window become Drawing blocks where the user's selection is.
+class DrawingBlocks : public ProcedureWindow {
+  protected:
+    void AddLine(double x) { moduletest::AddLine(*frame, *document, x); }
+    // The Drawing blocks of the tree in order, as their object codes.
+    std::vector<int32_t> Codes() {
+        std::vector<int32_t> codes;
+        root->CollectObjectCodes(codes);
+        return codes;
+    }
+    int32_t CodeAt(int32_t position) {
+        const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module->oggetti, position));
+        return d->codice;
+    }
+};
+
+TEST_F(DrawingBlocks, FollowTheObjectsTheModuleGainsLosesAndGetsBackByUndo) {
+    const int32_t k = IntVariable(u"K");
+    CCADPNode* assignment = Assign(*root, k, "1");
+    ShowTree();
+    AddLine(1);
+    AddLine(2);
+    ASSERT_EQ(module->oggetti.count, 2);
+    const int32_t a = CodeAt(1), b = CodeAt(2);
+    // Nothing chosen: the end block is selected, the blocks go before it.
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{a, b}));
+    ASSERT_EQ(root->children.size(), 4u);
+    EXPECT_EQ(root->children[0], assignment);
+    EXPECT_EQ(root->children[1]->GetKind(), kNodoDisegno);
+    // The tree view shows them.
+    EXPECT_EQ(Tree()->topLevelItem(0)->childCount(), 4);
+
+    // Before a chosen block.
+    Tree()->SelectNode(assignment);
+    AddLine(3);
+    const int32_t c = CodeAt(3);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{c, a, b}));
+
+    const int32_t number = root->children[2]->number;
+    moduletest::RemoveFirst(*frame, *document); // the object of a
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{c, b}));
+    EXPECT_EQ(Tree()->topLevelItem(0)->childCount(), 4);
+    frame->OnCmdMsg(kCmdUndo, nullptr);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{c, a, b}));
+    CCADPNode* back = nullptr;
+    root->FindDrawingNode(a, back);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetIndexInParent(), 2);
+    EXPECT_EQ(back->number, number);
+    EXPECT_NE(CProcessView::ItemOf(back), nullptr);
+}
+
+TEST_F(DrawingBlocks, NoticesWhoseBlockIsMissingAddAtTheEndOrDoNothing) {
+    ShowTree();
+    // No block selected: before the end block of the procedure.
+    Tree()->selection.clear();
+    ObjectNoticeRecord added{kNoticeObjectAdded, 41, 0, 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 52, reinterpret_cast<LPARAM>(&added));
+    EXPECT_EQ(Codes(), std::vector<int32_t>{41});
+    EXPECT_EQ(root->children.back()->GetKind(), kNodoFineBlocco);
+
+    // A reference without its Drawing block, a deleted object without one: nothing.
+    for (int32_t reference : {77, -77}) {
+        ObjectNoticeRecord record{kNoticeObjectAdded, 42, 0, reference};
+        frame->SendMessage(WM_CAD_NOTIFY, 52, reinterpret_cast<LPARAM>(&record));
+    }
+    ObjectNoticeRecord deleted{kNoticeObjectDeleted, 77, 0, 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 52, reinterpret_cast<LPARAM>(&deleted));
+    EXPECT_EQ(Codes(), std::vector<int32_t>{41});
+
+    // After (negative) and before (positive) an existing one.
+    ObjectNoticeRecord after{kNoticeObjectAdded, 43, 0, -41};
+    frame->SendMessage(WM_CAD_NOTIFY, 52, reinterpret_cast<LPARAM>(&after));
+    ObjectNoticeRecord before{kNoticeObjectAdded, 44, 0, 41};
+    frame->SendMessage(WM_CAD_NOTIFY, 52, reinterpret_cast<LPARAM>(&before));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{44, 41, 43}));
+
+    // Remembering an object without a block leaves the record; restoring into a missing parent
+    // adds nothing.
+    int32_t words[12] = {};
+    words[2] = 99;
+    words[8] = -5;
+    frame->SendMessage(WM_CAD_NOTIFY, 53, reinterpret_cast<LPARAM>(words));
+    EXPECT_EQ(words[8], -5);
+    words[8] = 123456;
+    frame->SendMessage(WM_CAD_NOTIFY, 54, reinterpret_cast<LPARAM>(words));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{44, 41, 43}));
+
+    // Remember and restore put a block back with its number and flags.
+    frame->SendMessage(WM_CAD_NOTIFY, 36, 0);
+    words[2] = 41;
+    frame->SendMessage(WM_CAD_NOTIFY, 53, reinterpret_cast<LPARAM>(words));
+    EXPECT_EQ(words[8], root->number);
+    EXPECT_EQ(words[10], 1);
+    const int32_t number = words[9];
+    ObjectNoticeRecord gone{kNoticeObjectDeleted, 41, 0, 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 52, reinterpret_cast<LPARAM>(&gone));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{44, 43}));
+    frame->SendMessage(WM_CAD_NOTIFY, 54, reinterpret_cast<LPARAM>(words));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{44, 41, 43}));
+    EXPECT_EQ(root->children[1]->number, number);
+}
+
+TEST_F(ProcedureWindow, APrintBlockInALoopOfThreePassesIsCollectedThreeTimes) {
+    const int32_t i = IntVariable(u"I");
+    auto* loop = Do(*root, i, "1", "3");
+    auto* print = Make<CCADPStampa>(*loop, kNodoStampa);
+    auto* once = Make<CCADPStampa>(*root, kNodoStampa);
+    ShowTree();
+    frame->CollectPrintBlocks();
+    EXPECT_EQ(frame->printBlocks, Nodes({print, print, print, once}));
+}
+
+// Print and preview: the drawing view's print commands are recorded instead of printing, each
+// with the value of K at the point where a drawing run stops for that entry.
+class PrintBlocks : public ProcedureWindow {
+  protected:
+    void SetUp() override {
+        ProcedureWindow::SetUp();
+        const int32_t i = IntVariable(u"I");
+        k = IntVariable(u"K");
+        loop = Do(*root, i, "1", "3");
+        Assign(*loop, k, "K + 1");
+        print = Make<CCADPStampa>(*loop, kNodoStampa);
+        ShowTree();
+        for (UINT command : {kCmdViewPrintDirect, kCmdViewPrintPreview})
+            frame->GetDrawingView()->MapCommand(command, [this, command] { Record(command); });
+    }
+    void Record(UINT command) {
+        EXPECT_EQ(frame->stopNode, print);
+        SetInt(k, 0);
+        RunRecord drawing;
+        drawing.mode = kRunDisegna;
+        drawing.drawContext = document;
+        drawing.module = module;
+        EXPECT_EQ(root->Execute(drawing), kRunStopBlocco);
+        jobs.push_back({command, Int(k)});
+        if (command == kCmdViewPrintPreview && closeFirstPreview)
+            run->frame().SendMessage(WM_CAD_NOTIFY, 61, 0);
+    }
+    struct Job {
+        UINT command;
+        int32_t passes;
+        bool operator==(const Job&) const = default;
+    };
+    std::vector<Job> jobs;
+    bool closeFirstPreview = false;
+    int32_t k = 0;
+    CCADPBloccoDO* loop = nullptr;
+    CCADPStampa* print = nullptr;
+};
+
+TEST_F(PrintBlocks, APrintBlockInALoopOfThreePassesPrintsThreeTimesEachUpToItsPass) {
+    Command(kCmdRegenPrint);
+    EXPECT_EQ(jobs, (std::vector<Job>{{kCmdViewPrintDirect, 1}, {kCmdViewPrintDirect, 2}, {kCmdViewPrintDirect, 3}}));
+    EXPECT_EQ(frame->stopNode, nullptr);
+}
+
+TEST_F(PrintBlocks, ClosingThePreviewSkipsTheRemainingOnes) {
+    Command(kCmdRegenPreview);
+    EXPECT_EQ(jobs.size(), 3u);
+    jobs.clear();
+    closeFirstPreview = true;
+    Command(kCmdRegenPreview);
+    EXPECT_EQ(jobs, (std::vector<Job>{{kCmdViewPrintPreview, 1}}));
+}
+
+// The real previews: "next" goes on to the next print block, the close button ends them all.
+TEST_F(ProcedureWindow, APreviewGoesOnToTheNextPrintBlockAndItsCloseEndsThem) {
+    const int32_t i = IntVariable(u"I");
+    auto* loop = Do(*root, i, "1", "3");
+    Make<CCADPStampa>(*loop, kNodoStampa);
+    ShowTree();
+    struct Shown {
+        bool print, next, previous, pages;
+        QString pagesText;
+    };
+    std::vector<Shown> previews;
+    size_t nextClicks = 2;
+    // The user looks at each preview as it shows and presses "next" or the close button.
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* preview = dynamic_cast<CPreviewWnd*>(QApplication::activeModalWidget());
+        // Each preview is a new window, possibly at the address of the one before.
+        if (!preview || preview->property("seen").toBool()) return;
+        preview->setProperty("seen", true);
+        const auto enabled = [&](int id) { return preview->Button(id)->isEnabled(); };
+        previews.push_back({enabled(kPreviewPrintButton), enabled(kPreviewNextButton),
+                            enabled(kPreviewPreviousButton), enabled(kPreviewPagesButton),
+                            preview->Button(kPreviewPagesButton)->text()});
+        preview->Button(previews.size() <= nextClicks ? kPreviewNextButton : kPreviewCloseButton)->click();
+    });
+    user.start();
+    Command(kCmdRegenPreview);
+    ASSERT_EQ(previews.size(), 3u);
+    for (const Shown& shown : previews) {
+        EXPECT_FALSE(shown.print);
+        EXPECT_TRUE(shown.next);
+        EXPECT_FALSE(shown.previous);
+        EXPECT_FALSE(shown.pages);
+        EXPECT_EQ(shown.pagesText, ShellString(61505));
+    }
+    EXPECT_FALSE(frame->m_bProcedurePreview);
+
+    previews.clear();
+    nextClicks = 0;
+    Command(kCmdRegenPreview);
+    EXPECT_EQ(previews.size(), 1u);
+}
+
+TEST_F(ProcedureWindow, TheMenuOfProcedureWindowsHasTheDebugMenu) {
+    const auto hasDebug = [this] {
+        const CMenu bar = run->frame().GetMenu();
+        for (int i = 0; i < bar.GetMenuItemCount(); ++i)
+            if (bar.GetMenuString(i) == QStringLiteral("&Debug")) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasDebug());
+    run->OpenModule("Pianta");
+    EXPECT_FALSE(hasDebug());
+    frame->MDIActivate();
+    run->Idle();
+    EXPECT_TRUE(hasDebug());
+}
+
+// Moving and copying blocks (sub-code 13) and the undo of the move.
+TEST_F(DrawingBlocks, CopyingDrawingBlocksAsksFirstAndLeavesThemOut) {
+    const int32_t k = IntVariable(u"K");
+    auto* loop = Do(*root, k, "1", "2");
+    CCADPNode* last = Assign(*root, k, "5");
+    ShowTree();
+    Tree()->SelectNode(loop->children.back());
+    AddLine(1);
+    const int32_t code = CodeAt(1);
+    ASSERT_EQ(Codes(), std::vector<int32_t>{code});
+
+    // Cancel: nothing changes.
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& request) {
+        Shown().emplace_back(request.text);
+        return platform::kMessageCancel;
+    });
+    CCADPNodeArray nodes = Nodes({loop});
+    NodeMoveRecord copy{&nodes, PositionOf(*last), 1};
+    Shown().clear();
+    EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&copy)), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(kMsgCopiaNodiDisegno)});
+    EXPECT_EQ(root->children.size(), 3u);
+    EXPECT_EQ(nodes, Nodes({loop}));
+
+    // OK: the copy draws nothing and becomes the selection.
+    platform::SetMessageBoxHandler(&Answer);
+    EXPECT_EQ(frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&copy)), 1);
+    ASSERT_EQ(root->children.size(), 4u);
+    EXPECT_EQ(root->children[1], nodes.front());
+    EXPECT_NE(nodes.front(), loop);
+    EXPECT_EQ(Codes(), std::vector<int32_t>{code});
+    CCADPNodeArray copied;
+    nodes.front()->CollectDrawingNodes(copied);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(static_cast<CCADPDisegno*>(copied[0])->objectCode, 0);
+    EXPECT_FALSE(copied[0]->GetComment().empty());
+}
+
+TEST_F(DrawingBlocks, AMoveIsUndoneAndRedoneThroughTheModulesUndo) {
+    const int32_t k = IntVariable(u"K");
+    CCADPNode* a = Assign(*root, k, "1");
+    CCADPNode* b = Assign(*root, k, "2");
+    CCADPNode* c = Assign(*root, k, "3");
+    ShowTree();
+    CCADPNodeArray nodes = Nodes({a, b});
+    NodeMoveRecord move{&nodes, PositionOf(*root->children.back()), 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&move));
+    const CCADPNodeArray moved = Nodes({c, a, b});
+    EXPECT_EQ(Statements(*root), moved);
+    Command(kCmdUndo);
+    EXPECT_EQ(Statements(*root), Nodes({a, b, c}));
+    Command(kCmdRedo);
+    EXPECT_EQ(Statements(*root), moved);
+    // A target that is no longer in the tree changes nothing.
+    NodeMoveRecord stale{&nodes, CNodePosition(root->number, 99), 0};
+    frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&stale));
+    EXPECT_EQ(Statements(*root), moved);
+}
+
+} // namespace
