@@ -203,16 +203,16 @@ void CProcessView::InsertBlock(int32_t kind) {
             host->GetPrinterBlocks(print->devNames, print->devMode);
     }
     CCADPNode* at = selection.front();
-    block->frame = frame;
-    // A repaint during the dialog (the print block's page preview) draws only up to the new place.
-    if (frame) frame->stopNode = at;
-    const int32_t result = block->Edit(DrawView(), root, at->parent);
-    if (frame) frame->stopNode = nullptr;
-    if (result != 1) return;
-
     const CNodePosition place = InsertPlace(kind, at);
     CCADPNode* parent = nullptr;
     if (!root || place.index < 0 || root->FindByNumber(place.parentNumber, parent) != 1) return;
+    block->frame = frame;
+    // A repaint during the dialog (the print block's page preview) draws only up to the new place.
+    if (frame) frame->stopNode = at;
+    const int32_t result = block->Edit(DrawView(), root, parent);
+    if (frame) frame->stopNode = nullptr;
+    if (result != 1) return;
+
     CCADPNode* placed = block.release();
     parent->InsertChild(place.index, placed);
     placed->RefreshItem(false);
