@@ -29,6 +29,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "platform/ui/beep.h"
+#include "platform/ui/splitter.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -155,8 +156,10 @@ bool CProcessView::CanSetEnabled() const {
 // ---- the frame and the module -------------------------------------------------------------------
 
 intptr_t CProcessView::NotifyFrame(int32_t code, intptr_t data) const {
+    // The pane may sit in a splitter, which takes messages but only lays out the panes.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (MessageWndOf(w)) return ::SendMessage(w, WM_CAD_NOTIFY, static_cast<WPARAM>(code), data);
+        if (MessageWndOf(w) && !dynamic_cast<CSplitterWnd*>(w))
+            return ::SendMessage(w, WM_CAD_NOTIFY, static_cast<WPARAM>(code), data);
     return 0;
 }
 

@@ -179,7 +179,8 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     void MapDisplayCommands();
     void MapEditCommands();
     bool Debugging() const;
-    // The frame window (the nearest ancestor that takes numbered messages) and a notice to it.
+    // The frame window (the nearest ancestor that takes numbered messages, splitters aside) and a
+    // notice to it.
     intptr_t NotifyFrame(int32_t code, intptr_t data = 0) const;
     RecordModulo* EditModule() const;
     ProcedureDrawView* DrawView() const;

@@ -25,6 +25,7 @@
 #include "cad/views/cad_messages.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/beep.h"
+#include "platform/ui/splitter.h"
 #include "platform/ui/wnd.h"
 #include "uilib/profile_cache.h"
 
@@ -166,8 +167,11 @@ class TreeEdit : public ProcedureWindow {
         window->root = root;
         window->store = store.get();
         window->resize(500, 500);
-        view = new CProcessView(window.get());
-        view->setGeometry(0, 0, 500, 500);
+        // The pane sits in a splitter, as in the procedure window.
+        auto* splitter = new CSplitterWnd(Qt::Horizontal, window.get());
+        splitter->setGeometry(0, 0, 500, 500);
+        view = new CProcessView;
+        splitter->AddPane(view, 500);
         view->root = root;
         view->frame = frame.get();
         view->undoStore = store.get();
@@ -684,7 +688,8 @@ TEST_F(TreeEdit, DragIsRefusedWhileTheDebuggerRuns) {
 }
 
 TEST_F(TreeEdit, DragAboveTheTreeScrollsItUp) {
-    view->setGeometry(0, 0, 500, 80);
+    window->resize(500, 80);
+    view->parentWidget()->resize(500, 80);
     view->scrollToItem(CProcessView::ItemOf(End(root)));
     const int bottom = view->verticalScrollBar()->value();
     ASSERT_GT(bottom, 0);
