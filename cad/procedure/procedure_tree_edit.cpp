@@ -16,6 +16,7 @@
 #include "cad/app/cad_app.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/undo_files.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_access.h"
@@ -244,26 +245,30 @@ void CProcessView::OnDelete() {
                         platform::MessageButtons::OkCancel) != platform::kMessageOk)
         return;
 
-    std::vector<int32_t> codes;
-    bool otherBlocks = false;
-    for (const CCADPNode* block : chosen) {
-        block->CollectObjectCodes(codes);
-        if (block->GetKind() != kNodoDisegno) otherBlocks = true;
-    }
     RecordModulo* module = EditModule();
     CCADBaseApp* app = CADApp();
     RecordDocumento* doc = document ? document : app ? app->EngineDocument() : nullptr;
+    std::vector<int32_t> codes;
+    for (const CCADPNode* block : chosen)
+        block->CollectObjectCodes(codes);
+    // Only objects the module holds, each once: deleting a code that is not there is fatal to the
+    // engine. A drawing block whose object is gone is deleted as a block of the tree.
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    std::erase_if(codes,
+                  [module](int32_t code) { return !module || BoxElementFind(module->oggetti, code) == 0; });
     void* objects = nullptr;
-    if (!codes.empty() && module && doc) {
+    if (!codes.empty() && doc) {
         // The engine deletes the objects and, through the frame, their drawing blocks, which so
         // leave the tree and the selection; their places travel with the objects' undo step.
         Allocate(objects, 100);
         AccessOggDeleteList(*doc, *module, codes.data(), static_cast<int32_t>(codes.size()), objects);
     }
-    // What is left to delete, with the drawing blocks the engine took away gone from it.
+    // What is left to delete, with the drawing blocks the engine took away gone from it: when the
+    // selection held only those, no tree record is written.
     const CCADPNodeArray work = Outermost(selection);
     std::vector<uint8_t> treeBlock;
-    if (otherBlocks && !work.empty()) {
+    if (!work.empty()) {
         TreeEditWriter writer;
         for (auto it = work.rbegin(); it != work.rend(); ++it)
             writer.WriteInsert(**it);

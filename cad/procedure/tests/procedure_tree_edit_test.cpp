@@ -486,6 +486,19 @@ TEST_F(TreeEdit, DeletingPlainBlocksAsksNothingAndUndoRestoresTheirOrder) {
     EXPECT_EQ(root->children.size(), 5u);
 }
 
+TEST_F(TreeEdit, DrawingBlockWhoseObjectIsGoneIsDeletedAsABlock) {
+    auto* stale = Make<CCADPDisegno>(*root, kNodoDisegno);
+    stale->objectCode = 77;
+    Show();
+    const std::vector<uint8_t> start = Stored();
+    Click(stale);
+    Command(kCmdElimina);
+    EXPECT_EQ(std::find(root->children.begin(), root->children.end(), stale), root->children.end());
+    EXPECT_EQ(UndoTag(), kTagEliminaNodi);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Stored(), start);
+}
+
 // ---- properties ---------------------------------------------------------------------------------
 
 TEST_F(TreeEdit, PropertiesRecordTheOldDataAndCancelDiscardsTheRecord) {
