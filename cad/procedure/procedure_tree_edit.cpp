@@ -189,7 +189,7 @@ void CProcessView::PushUndo(int32_t tag, const std::vector<uint8_t>& block) {
 }
 
 void CProcessView::Changed() const {
-    NotifyFrame(kNotifyDocumentoModificato);
+    NotifyFrame(kNotifyModuloModificato);
     NotifyFrame(kNotifyRidisegnaRiquadri);
 }
 

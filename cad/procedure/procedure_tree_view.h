@@ -58,7 +58,7 @@ inline constexpr int32_t kNotifySelezionaNodo = 43;
 inline constexpr int32_t kNotifyNodoRimosso = 46;
 
 // Sub-codes the tree pane sends to its frame.
-inline constexpr int32_t kNotifyDocumentoModificato = 4;
+inline constexpr int32_t kNotifyModuloModificato = 4;
 inline constexpr int32_t kNotifyRidisegnaRiquadri = 5;
 inline constexpr int32_t kNotifyRecordModulo = 8;
 inline constexpr int32_t kNotifyCodiceModulo = 11;

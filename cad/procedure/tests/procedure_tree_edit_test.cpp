@@ -369,7 +369,7 @@ TEST_F(TreeEdit, InsertingALoopMovesTheCaretInsideAndAnAssignmentKeepsIt) {
     Insert(kCmdInserisciPrimo);
     ASSERT_EQ(newLoop->children.size(), 2u);
     EXPECT_EQ(newLoop->children[0]->GetKind(), kNodoAssegnazione);
-    EXPECT_EQ(window->Count(kNotifyDocumentoModificato), 4);
+    EXPECT_EQ(window->Count(kNotifyModuloModificato), 4);
     EXPECT_EQ(window->Count(kNotifyRidisegnaRiquadri), 4);
 
     // Four undo steps give back the tree as it was, byte for byte; four redo steps the edits.
@@ -390,7 +390,7 @@ TEST_F(TreeEdit, CancelledInsertDialogLeavesTreeAndUndoStackAsTheyWere) {
     EXPECT_EQ(g_edits.size(), 1u);
     EXPECT_EQ(Stored(), start);
     EXPECT_EQ(UndoTag(), 0);
-    EXPECT_EQ(window->Count(kNotifyDocumentoModificato), 0);
+    EXPECT_EQ(window->Count(kNotifyModuloModificato), 0);
     EXPECT_EQ(frame->stopNode, nullptr);
 }
 
@@ -519,7 +519,7 @@ TEST_F(TreeEdit, PropertiesRecordTheOldDataAndCancelDiscardsTheRecord) {
     ASSERT_EQ(g_edits.size(), 2u);
     EXPECT_EQ(a2->comment, "modificato");
     EXPECT_EQ(UndoTag(), kTagProprieta);
-    EXPECT_EQ(window->Count(kNotifyDocumentoModificato), 1);
+    EXPECT_EQ(window->Count(kNotifyModuloModificato), 1);
     ASSERT_TRUE(Undo());
     EXPECT_EQ(Stored(), start);
     EXPECT_EQ(a2->comment, "");
