@@ -5,10 +5,8 @@
 // frame that the document changed and both panes need a repaint. While the frame's debugger runs a
 // procedure the commands are disabled and a drag is refused, so that the blocks under a paused run
 // never change.
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
