@@ -36,6 +36,7 @@
 #include "cad/procedure/action_program_host.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/io_block_editors.h"
+#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
@@ -128,6 +129,8 @@ BOOL CCADBaseApp::InitInstance() {
     SetCodeTextServices(CodeTextServices{&ObjectTypeNameId,
                                          [] { return CADApp() ? CADApp()->EngineDocument() : nullptr; }});
     InstallControlFlowEditors();
+    // Objects drawn in a procedure window become its Drawing blocks; tree edits undo there.
+    InstallProcedureFrameHooks();
     // The clipboard document, document import and the metafile export are the program's work.
     InstallDocumentCallbacks();
     // A pick that hits several objects lets the user choose among them; a process module is hit
@@ -269,7 +272,7 @@ BOOL CCADApp::InitInstance() {
         183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CExchangeView; });
     AddDocTemplate(m_pDrawingTemplate);
     m_pProcessTemplate = new CMultiDocTemplate(
-        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return new CExchangeView; });
+        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return NewProcedureDrawView(); });
     AddDocTemplate(m_pProcessTemplate);
 
     auto* frame = new CMainFrame;

@@ -13,6 +13,9 @@
 const int kMainMenuCount = static_cast<int>(std::size(kMainMenu));
 const int kModuleMenuCount = static_cast<int>(std::size(kModuleMenu));
 const int kVariableGridMenuCount = static_cast<int>(std::size(kVariableGridMenu));
+const int kProcessBlockMenuCount = static_cast<int>(std::size(kProcessBlockMenu));
+const int kProcessDebugMenuCount = static_cast<int>(std::size(kProcessDebugMenu));
+const int kProcessAcceleratorCount = static_cast<int>(std::size(kProcessAccelerators));
 const int kAcceleratorCount = static_cast<int>(std::size(kAccelerators));
 const int kProcEditAcceleratorCount = static_cast<int>(std::size(kProcEditAccelerators));
 

@@ -10,6 +10,12 @@ extern const MenuItemDef kModuleMenu[];
 extern const int kModuleMenuCount;
 extern const MenuItemDef kVariableGridMenu[];
 extern const int kVariableGridMenuCount;
+extern const MenuItemDef kProcessBlockMenu[];
+extern const int kProcessBlockMenuCount;
+extern const MenuItemDef kProcessDebugMenu[];
+extern const int kProcessDebugMenuCount;
+extern const AccelDef kProcessAccelerators[];
+extern const int kProcessAcceleratorCount;
 extern const AccelDef kAccelerators[];
 extern const int kAcceleratorCount;
 

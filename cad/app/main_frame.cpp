@@ -159,11 +159,19 @@ BOOL CMainFrame::Create() {
     m_mainMenu = CreateMenuSet(kMainMenu, kMainMenuCount);
     m_moduleMenu = CreateMenuSet(kModuleMenu, kModuleMenuCount);
     // The option sub-pop-ups of the module menu, filled once.
-    SetMenuSet(m_moduleMenu);
-    FillModuleMenuOptions(GetMenu());
+    m_processMenu = CreateMenuSet(kModuleMenu, kModuleMenuCount);
+    for (MenuSet* menu : {&m_moduleMenu, &m_processMenu}) {
+        SetMenuSet(*menu);
+        FillModuleMenuOptions(GetMenu());
+    }
+    // "Debug" goes after "&Strumenti", behind the pop-ups found by position.
+    const MenuSet debug = CreateMenuSet(kProcessDebugMenu, kProcessDebugMenuCount);
+    m_processMenu.insert(m_processMenu.begin() + std::min<ptrdiff_t>(7, std::ssize(m_processMenu)), debug.begin(),
+                         debug.end());
     SetMenuSet(m_mainMenu);
-    m_bShowingModuleMenu = false;
+    m_pShownMenu = &m_mainMenu;
     LoadAccelTable(kAccelerators, kAcceleratorCount);
+    LoadAccelTable(kProcessAccelerators, kProcessAcceleratorCount);
     m_strTitle = QStringLiteral("Torvelimax");
     MDIClient()->viewport()->installEventFilter(new BackgroundWatcher(this));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
@@ -783,10 +791,12 @@ void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {
 }
 
 void CMainFrame::ChooseMenu() {
-    const bool module = ActiveModuleFrame() != nullptr;
-    if (module == m_bShowingModuleMenu) return;
-    SetMenuSet(module ? m_moduleMenu : m_mainMenu);
-    m_bShowingModuleMenu = module;
+    const CCADFrame* frame = ActiveModuleFrame();
+    const bool process = frame && (frame->m_nModuleKind == kModuloProcesso || frame->m_nModuleKind == kModuloProcedura);
+    const MenuSet* menu = !frame ? &m_mainMenu : process ? &m_processMenu : &m_moduleMenu;
+    if (menu == m_pShownMenu) return;
+    SetMenuSet(*menu);
+    m_pShownMenu = menu;
 }
 
 void CMainFrame::AppendOutputText(const QByteArray& text) {

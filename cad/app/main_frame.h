@@ -167,6 +167,8 @@ class CMainFrame : public CMDIFrameWnd {
     BOOL m_bLogOpen = FALSE;
     MenuSet m_mainMenu;
     MenuSet m_moduleMenu;
-    bool m_bShowingModuleMenu = false;
+    // The module menu with the "Debug" pop-up, for process and procedure windows.
+    MenuSet m_processMenu;
+    const MenuSet* m_pShownMenu = nullptr;
     std::vector<CCADFrame*> m_aWindowList; // frames of the window-list commands 65280-65288
 };

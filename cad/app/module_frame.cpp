@@ -713,13 +713,15 @@ void CCADFrame::OnMDIActivate(BOOL activate) {
     SendToMain(WM_CAD_NOTIFY, 38, 0);
 }
 
+void CCADFrame::EndViewJobs(UINT id) {
+    // A copy: a view may leave the list while its jobs end.
+    const std::vector<CCADView*> views = CADViewList();
+    for (CCADView* view : views)
+        view->SendMessage(WM_CAD_ENDJOBS, id, 0);
+}
+
 BOOL CCADFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
-    if (!ui) {
-        // A copy: a view may leave the list while its jobs end.
-        const std::vector<CCADView*> views = CADViewList();
-        for (CCADView* view : views)
-            view->SendMessage(WM_CAD_ENDJOBS, id, 0);
-    }
+    if (!ui) EndViewJobs(id);
     return CMDIChildWnd::OnCmdMsg(id, ui);
 }
 
@@ -773,11 +775,5 @@ LRESULT CMDSFrame::OnAppNotify(WPARAM code, LPARAM data) {
         return 1;
     }
     if (code == 44) return 1278;
-    return CCADFrame::OnAppNotify(code, data);
-}
-
-LRESULT CProcessFrame::OnAppNotify(WPARAM code, LPARAM data) {
-    if (code == 44) return 2046;
-    if (code == 62) return 0;
     return CCADFrame::OnAppNotify(code, data);
 }

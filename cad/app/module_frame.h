@@ -4,8 +4,8 @@
 // requests (repeat the last command, its variants, its values, the recent commands) and the
 // notification codes of its module. It runs undo and redo through the module's stacks in the
 // application's undo store, records the view steps of zoom and pan commands, and saves and loads
-// module templates. CMDSFrame shows drawing and block modules, CProcessFrame process and
-// procedure modules.
+// module templates. CMDSFrame shows drawing and block modules, CProcessFrame
+// (cad/procedure/procedure_frame.h) process and procedure modules.
 #pragma once
 
 #include <QPoint>
@@ -124,6 +124,8 @@ class CCADFrame : public CMDIChildWnd {
     BOOL m_bEatClick = FALSE;
 
   protected:
+    // Every drawing view lets its running jobs end before command id runs.
+    static void EndViewJobs(UINT id);
     void contextMenuEvent(QContextMenuEvent* event) override;
     // The click that activates the window never reaches the drawing (m_bEatClick).
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -156,11 +158,4 @@ class CMDSFrame : public CCADFrame {
     LRESULT OnAppNotify(WPARAM code, LPARAM data) override;
     // Format > Styles: the style table of the command's kind on the frame's module.
     void OnStyleTable(UINT id);
-};
-
-// Frames of process and procedure modules: toolbar mask 2046; code 62 tells whether the
-// procedure debugger runs (it never does yet).
-class CProcessFrame : public CCADFrame {
-  public:
-    LRESULT OnAppNotify(WPARAM code, LPARAM data) override;
 };

@@ -154,7 +154,10 @@ CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* document) {
     if (!frameFactory_ || !main) return nullptr;
     CMDIChildWnd* frame = frameFactory_();
     if (!frame) return nullptr;
-    if (CView* view = NewView(document)) frame->SetView(view);
+    if (!frame->OnCreateClient(document, [this, document] { return NewView(document); })) {
+        delete frame;
+        return nullptr;
+    }
     main->AddChild(frame);
     return frame;
 }
@@ -165,7 +168,7 @@ void CMultiDocTemplate::InitialUpdateFrame(CMDIChildWnd* frame, CDocument*, BOOL
         frame->show();
         frame->MDIActivate();
     }
-    if (CView* view = frame->GetActiveView()) view->OnInitialUpdate();
+    frame->InitialUpdateViews();
 }
 
 CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, DocumentFactory document, FrameFactory frame,

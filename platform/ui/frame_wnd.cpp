@@ -311,6 +311,15 @@ void CMDIChildWnd::SetView(CView* view) {
     setWidget(view);
 }
 
+BOOL CMDIChildWnd::OnCreateClient(CDocument*, const std::function<CView*()>& newView) {
+    if (CView* view = newView ? newView() : nullptr) SetView(view);
+    return TRUE;
+}
+
+void CMDIChildWnd::InitialUpdateViews() {
+    if (view_) view_->OnInitialUpdate();
+}
+
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* frame = dynamic_cast<CMDIFrameWnd*>(w)) return frame;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/menu.h"
@@ -115,6 +116,15 @@ class CMDIChildWnd : public QMdiSubWindow, public CMessageWnd {
     // Puts the view in the frame; the frame owns it from then on.
     void SetView(CView* view);
     CView* GetActiveView() const { return view_; }
+    // Makes view the one that commands reach first, without placing it: for frames whose client
+    // area holds several panes.
+    void SetActiveView(CView* view) { view_ = view; }
+    // Builds the client area when the template makes the frame; newView makes the template's view
+    // on the document. The default puts that one view in the frame. FALSE: the frame is not made.
+    virtual BOOL OnCreateClient(CDocument* document, const std::function<CView*()>& newView);
+    // Runs the initial update of the frame's views once the frame is shown; the default that of
+    // its view.
+    virtual void InitialUpdateViews();
     CMDIFrameWnd* GetMDIFrame() const;
     void MDIActivate();
     // The window's title.
