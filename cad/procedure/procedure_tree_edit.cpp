@@ -19,6 +19,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/procedure/procedure_draw_view.h"
+#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/action_host.h"
@@ -32,14 +33,6 @@
 #include "platform/ui/wnd.h"
 
 namespace {
-
-// TEMPORARY until the frame's header is merged.
-constexpr int32_t kMsgDebuggerAttivo = 406;
-struct NodeMoveRecord {
-    CCADPNodeArray* nodes = nullptr;
-    CNodePosition target;
-    int32_t copy = 0;
-};
 
 // The block kind of insert command 34000 + i; the drawing command (34007) creates nothing, since
 // drawing blocks come only from objects drawn in the drawing view.

@@ -16,12 +16,20 @@
 #include <vector>
 
 #include "cad/app/undo_files.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/undo.h"
+#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/block_editors.h"
 #include "cad/procedure/tree/node_stream.h"
 #include "cad/procedure/tree/tree_edits.h"
+#include "cad/services/procedure_tree_notices.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/beep.h"
@@ -63,9 +71,11 @@ int32_t AnswerMessage(const platform::MessageBoxRequest& request) {
 
 // ---- the procedure window around the tree pane --------------------------------------------------
 
-// The window the pane sits in: it answers the pane's questions about the module and moves or
-// copies blocks for a drop as the procedure window does, each move or copy one undo step.
-class StandInFrame : public CWnd {
+// The window the pane sits in, doing what the procedure window does for the pane and for the
+// engine: it answers the questions about the module, moves or copies blocks for a drop (each move
+// or copy one undo step), replays tree edits for Undo and Redo, and takes drawing blocks out of
+// the tree and back with their objects.
+class StandInFrame : public CWnd, public TreeEditHost {
   public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != WM_CAD_NOTIFY) return CWnd::WindowProc(message, wParam, lParam);
@@ -81,7 +91,7 @@ class StandInFrame : public CWnd {
             objectProperties.push_back(static_cast<int32_t>(lParam));
             return 1;
         case kNotifySpostaCopiaNodi:
-            MoveCopy(*reinterpret_cast<const MoveRecord*>(lParam));
+            MoveCopy(*reinterpret_cast<NodeMoveRecord*>(lParam));
             return 1;
         default:
             return 0;
@@ -91,23 +101,51 @@ class StandInFrame : public CWnd {
         return static_cast<int>(std::count(notices.begin(), notices.end(), code));
     }
 
-    // The record the pane hands over with a drop.
-    struct MoveRecord {
-        CCADPNodeArray* nodes;
-        CNodePosition target;
-        int32_t copy;
-    };
+    // TreeEditHost
+    RecordModulo* Module() override { return module; }
+    void NodeLeaving(CCADPNode& node) override {
+        view->OnAppNotify(kNotifyNodoRimosso, node.number);
+        ForgetRemovedNode(*link, node);
+    }
+
+    void RememberNode(PosizioneDisegno& where) {
+        CCADPNode* block = nullptr;
+        if (root->FindDrawingNode(where.parole[2], block) != 1) return;
+        where.parole[8] = block->parent->number;
+        where.parole[9] = block->number;
+        where.parole[10] = block->GetIndexInParent();
+        where.parole[11] = block->flags;
+    }
+    void ObjectDeleted(int32_t code) {
+        CCADPNode* block = nullptr;
+        if (root->FindDrawingNode(code, block) != 1) return;
+        NodeLeaving(*block);
+        block->RemoveFromParent();
+        delete block;
+    }
+    void RestoreNode(const PosizioneDisegno& where) {
+        CCADPNode* parent = nullptr;
+        if (root->FindByNumber(where.parole[8], parent) != 1) return;
+        auto block = CreateNode(kNodoDisegno, false);
+        static_cast<CCADPDisegno*>(block.get())->objectCode = where.parole[2];
+        block->number = where.parole[9];
+        block->flags = where.parole[11];
+        block->frame = link;
+        parent->InsertChild(where.parole[10], block.release());
+    }
 
     RecordModulo* module = nullptr;
     CCADPProcesso* root = nullptr;
     CCADUndo* store = nullptr;
+    CProcessView* view = nullptr;
+    ProcessFrameLink* link = nullptr;
     int32_t kind = kModuloProcedura;
     std::vector<int32_t> notices;
     std::vector<int32_t> objectProperties;
     int moves = 0;
 
   private:
-    void MoveCopy(const MoveRecord& record) {
+    void MoveCopy(NodeMoveRecord& record) {
         ++moves;
         CCADPNode* parent = nullptr;
         ASSERT_EQ(root->FindByNumber(record.target.parentNumber, parent), 1);
@@ -125,6 +163,22 @@ class StandInFrame : public CWnd {
             .Push(record.copy != 0 ? kTagDuplicazioneNodi : kTagSpostamentoNodi, writer.Finish().data());
     }
 };
+
+StandInFrame* g_window = nullptr;
+
+// The engine's notices reach the stand-in as they reach the procedure window.
+ProcedureTreeNotices StandInNotices() {
+    ProcedureTreeNotices notices;
+    notices.replayTreeUndo = [](RecordModulo&, const uint8_t* record, void*& result) {
+        return ReplayTreeUndoRecord(*g_window->root, record, result, g_window);
+    };
+    notices.rememberObjectNode = [](RecordModulo&, PosizioneDisegno& where) {
+        g_window->RememberNode(where);
+    };
+    notices.restoreObjectNode = [](RecordModulo&, PosizioneDisegno& where) { g_window->RestoreNode(where); };
+    notices.objectDeleted = [](RecordModulo&, int32_t code) { g_window->ObjectDeleted(code); };
+    return notices;
+}
 
 class TreeEdit : public ProcedureWindow {
   protected:
@@ -177,10 +231,16 @@ class TreeEdit : public ProcedureWindow {
         view->undoStore = store.get();
         view->document = document;
         view->OnInitialUpdate();
+        window->view = view;
+        window->link = frame.get();
+        g_window = window.get();
+        previousNotices = SetProcedureTreeNotices(StandInNotices());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
+        SetProcedureTreeNotices(previousNotices);
+        g_window = nullptr;
         window.reset();
         store.reset();
         platform::SetMessageBoxHandler(previousHandler);
@@ -261,41 +321,47 @@ class TreeEdit : public ProcedureWindow {
         int32_t tag = 0;
         return Stacks().m_undo.PeekTag(tag) < 0 ? 0 : tag;
     }
-    std::vector<uint8_t> TopRecord(CCADUndoFile& stack) {
+    // A circle of the module with its drawing block at the end of parent.
+    CCADPDisegno* AddCircle(CCADPNode& parent) {
+        OggettoEspanso o;
+        CreateOggettoTipo(o, kTipoCerchio);
+        AccessMDOgg(*document, *module, o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+        auto* block = Make<CCADPDisegno>(parent, kNodoDisegno);
+        block->objectCode = o.codice;
+        block->frame = frame.get();
+        TerminateOggetto(o);
+        return block;
+    }
+    bool HasObject(int32_t code) const { return BoxElementFind(module->oggetti, code) != 0; }
+    // The kind of the record on top of the undo stack (objects, group or tree edits).
+    int32_t UndoKind() {
         int32_t tag = 0, length = 0;
-        const platform::FileHandle file = stack.PopRecord(tag, length);
-        EXPECT_NE(file, platform::kInvalidFile);
-        std::vector<uint8_t> record(static_cast<size_t>(std::max(length, 0)));
+        const platform::FileHandle file = Stacks().m_undo.PopRecord(tag, length);
+        int32_t head[2] = {0, 0};
         int64_t got = 0;
-        if (file != platform::kInvalidFile) platform::FileReadAll(file, record.data(), length, got);
-        return record;
+        if (file == platform::kInvalidFile || !platform::FileReadAll(file, head, sizeof head, got)) return 0;
+        return head[1];
     }
 
-    // One step of the module's Undo (Redo) command for a tree edit: the top record of one stack
-    // replayed on the tree, its inverse pushed with the same tag onto the other stack.
-    bool Step(CCADUndoFile& from, CCADUndoFile& to) {
-        int32_t tag = 0;
-        if (from.PeekTag(tag) < 0) return false;
-        const std::vector<uint8_t> record = TopRecord(from);
-        from.DropRecord();
-        void* inverse = nullptr;
-        if (ReplayTreeUndoRecord(*root, record.data(), inverse, nullptr) != 1) return false;
-        int32_t size = 0;
-        std::memcpy(&size, inverse, 4);
-        const platform::FileHandle out = to.BeginRecord(tag);
-        const bool written = platform::FileWriteAll(out, inverse, size) && to.EndRecord();
-        Deallocate(inverse);
+    // The module's Undo and Redo commands: one step through the engine, after which the module
+    // window empties the pane's selection.
+    bool Undo() {
+        const bool done = Stacks().Undo(*document, *module);
         view->OnAppNotify(kNotifySvuotaSelezione, 0);
-        return written;
+        return done;
     }
-    bool Undo() { return Step(Stacks().m_undo, Stacks().m_redo); }
-    bool Redo() { return Step(Stacks().m_redo, Stacks().m_undo); }
+    bool Redo() {
+        const bool done = Stacks().Redo(*document, *module);
+        view->OnAppNotify(kNotifySvuotaSelezione, 0);
+        return done;
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<CCADUndo> store;
     std::unique_ptr<StandInFrame> window;
     CProcessView* view = nullptr;
     platform::MessageBoxHandler previousHandler = nullptr;
+    ProcedureTreeNotices previousNotices;
     int32_t i = 0, j = 0;
     CCADPAssegnazione *a1 = nullptr, *a2 = nullptr, *a3 = nullptr, *inner = nullptr, *body = nullptr;
     CCADPIfThen* ifBlock = nullptr;
@@ -484,6 +550,55 @@ TEST_F(TreeEdit, DeletingPlainBlocksAsksNothingAndUndoRestoresTheirOrder) {
     ASSERT_TRUE(Redo());
     EXPECT_EQ(root->children.front()->GetKind(), kNodoIf);
     EXPECT_EQ(root->children.size(), 5u);
+}
+
+TEST_F(TreeEdit, DeletingOnlyDrawingBlocksLeavesTheTreeToTheObjectsUndoStep) {
+    CCADPDisegno* d1 = AddCircle(*root);
+    CCADPDisegno* d2 = AddCircle(*root);
+    const int32_t c1 = d1->objectCode, c2 = d2->objectCode;
+    const int32_t n1 = d1->number;
+    const std::vector<uint8_t> start = Stored();
+    Click(d1);
+    Click(d2, Qt::ControlModifier);
+    ASSERT_EQ(Selection(), (Blocks{d1, d2}));
+    Command(kCmdElimina);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_FALSE(HasObject(c1));
+    EXPECT_FALSE(HasObject(c2));
+    CCADPNode* found = nullptr;
+    EXPECT_EQ(root->FindDrawingNode(c1, found), 0);
+    EXPECT_TRUE(view->selection.empty());
+    // No tree record: the objects' undo step carries the blocks' places.
+    EXPECT_EQ(UndoTag(), kTagEliminaNodi);
+    EXPECT_EQ(UndoKind(), kUndoOggetti);
+    ASSERT_TRUE(Undo());
+    EXPECT_TRUE(HasObject(c1));
+    EXPECT_TRUE(HasObject(c2));
+    EXPECT_EQ(Stored(), start);
+    ASSERT_EQ(root->FindDrawingNode(c1, found), 1);
+    EXPECT_EQ(found->number, n1);
+    ASSERT_TRUE(Redo());
+    EXPECT_FALSE(HasObject(c1));
+    EXPECT_EQ(root->FindDrawingNode(c2, found), 0);
+}
+
+TEST_F(TreeEdit, DeletingABlockThatHoldsDrawingBlocksGroupsTheTreeAndTheObjects) {
+    CCADPDisegno* drawing = AddCircle(*loop);
+    const int32_t code = drawing->objectCode;
+    const std::vector<uint8_t> start = Stored();
+    Click(a3);
+    Click(loop, Qt::ControlModifier);
+    Command(kCmdElimina);
+    EXPECT_EQ(g_messages.size(), 1u);
+    EXPECT_FALSE(HasObject(code));
+    EXPECT_EQ(root->children[2], ifBlock);
+    EXPECT_EQ(UndoKind(), kUndoGruppo);
+    ASSERT_TRUE(Undo());
+    EXPECT_TRUE(HasObject(code));
+    EXPECT_EQ(Stored(), start);
+    ASSERT_TRUE(Redo());
+    EXPECT_FALSE(HasObject(code));
+    EXPECT_EQ(root->children[2], ifBlock);
 }
 
 TEST_F(TreeEdit, DrawingBlockWhoseObjectIsGoneIsDeletedAsABlock) {
