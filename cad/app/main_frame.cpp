@@ -833,6 +833,13 @@ void CMainFrame::AppendOutputText(const QByteArray& text) {
     edit->setEnabled(true);
 }
 
+void CMainFrame::ClearOutputText() {
+    QMutexLocker lock(&m_csLog);
+    if (!m_bLogOpen) return;
+    m_fileLog.resize(0);
+    m_wndOutputBar->Edit()->clear();
+}
+
 void CMainFrame::UpdateBackground() {
     CCADBaseApp* app = CADApp();
     QMdiArea* area = MDIClient();

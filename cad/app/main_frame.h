@@ -79,6 +79,8 @@ class CMainFrame : public CMDIFrameWnd {
     CCADFrame* ActiveModuleFrame() const;
     // Appends to the output log and shows its last 16000 bytes in the output bar.
     void AppendOutputText(const QByteArray& text);
+    // Empties the output log and the output bar when the log is open.
+    void ClearOutputText();
     void OnOpenModule();
     // Picks or names a variables module and edits its variables; OK tells every module frame
     // (WM_CAD_NOTIFY 12) and marks the document modified.

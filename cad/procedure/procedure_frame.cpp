@@ -38,6 +38,7 @@ constexpr UINT kCmdProprietaBlocco = 33022;
 constexpr int32_t kToolbarMask = 2046;
 constexpr int32_t kRootValue = 9;
 constexpr int32_t kDrawContextValue = 10;
+constexpr int32_t kRidisegnoEvidenzia = 2;
 const QString kTreeAtRight = QStringLiteral("TreeAtRight");
 const QString kSplitPos = QStringLiteral("SplitPos");
 
@@ -219,7 +220,12 @@ void CProcessFrame::LinkTreeView() {
     if (!tree) return;
     tree->frame = this;
     tree->root = root;
-    tree->highlighter = [tree] { tree->HighlightSelection(); };
+    // The objects of the selected Drawing blocks, drawn in the highlight mode: drawn twice they
+    // are as before, so the view runs this before and after every change of the marks.
+    tree->highlighter = [this] {
+        RunTree(kRunDisegnaMarcati, kFlagNodoSelezionato, kRidisegnoEvidenzia);
+        if (drawView_) drawView_->FlushBackBuffer();
+    };
     tree->contextMenu = [this](const QPoint& screen) {
         QMenuBar bar;
         LoadMenu(&bar, kProcessBlockMenu, kProcessBlockMenuCount);
@@ -414,16 +420,18 @@ void CProcessFrame::PumpWhilePaused() {
     if (app->PumpWaitingMessages() == 0) debugState = kDebugInattivo;
 }
 
-int32_t CProcessFrame::RunTree(int32_t mode) {
+int32_t CProcessFrame::RunTree(int32_t mode, int32_t flagMask, int32_t repaintKind) {
     RecordDocumento* document = EngineDocument();
     if (!root || !m_pModule || !document) return 0;
     EscapeWatch escapeWatch(escape_);
     escape_ = false;
     qApp->installEventFilter(&escapeWatch);
     RecordRidisegno& request = RepaintRequest();
+    request[0] = repaintKind;
     OnDrawMD(*document, *m_pModule, request);
     RunRecord run;
     run.mode = mode;
+    run.flagMask = flagMask;
     run.drawContext = document;
     run.module = m_pModule;
     const int32_t result = root->Execute(run);

@@ -136,8 +136,8 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink {
   private:
     bool CreatePanes();
     void LinkTreeView();
-    // Runs the tree once in mode inside a repaint bracket; the run's result.
-    int32_t RunTree(int32_t mode);
+    // Runs the tree once in mode inside a repaint bracket of the given kind; the run's result.
+    int32_t RunTree(int32_t mode, int32_t flagMask = 0, int32_t repaintKind = 0);
     // Print (57608) or preview (57609) of every collected print block.
     void PrintBlocks(UINT command);
     bool RefuseWhileDebugging();

@@ -26,8 +26,8 @@
 #include "cad/views/insert_commands.h"
 #include "cad/views/number_bars.h"
 #include "cad/views/print_job.h"
-#include "cad/views/value_dialogs.h"
 #include "cad/views/style_tables.h"
+#include "cad/views/value_dialogs.h"
 #include "cad/views/view_commands.h"
 #include "cad/views/view_scale.h"
 #include "platform/core/pointer_ids.h"
@@ -337,7 +337,8 @@ void CCADView::OnDraw(HDC dc) {
     DrawBackground(dc, *module, grc);
     DrawModule(*module);
     if (!printing && jobs.Top() == &printJob)
-        if (RecordDocumento* document = Document()) DisegnaFinestraStampa(*document, *module, kFrameWindow | kFrameSheet);
+        if (RecordDocumento* document = Document())
+            DisegnaFinestraStampa(*document, *module, kFrameWindow | kFrameSheet);
     SetDeviceGRC(grc, devices[0], devices[1]);
     const int32_t client[4] = {0, 0, width(), height()};
     SetVistaGRC(grc, client, 14);
@@ -353,6 +354,11 @@ void CCADView::OnDraw(HDC dc) {
 }
 
 void CCADView::DrawBackground(HDC dc, RecordModulo& module, uint8_t* grc) {
+    ClearBackground(dc, module);
+    if (GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER) DisegnaGriglia(grc);
+}
+
+void CCADView::ClearBackground(HDC dc, RecordModulo& module) {
     RECT clip{};
     GetClipBox(dc, &clip);
     const bool printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
@@ -379,7 +385,6 @@ void CCADView::DrawBackground(HDC dc, RecordModulo& module, uint8_t* grc) {
             }
         }
     }
-    if (!printing) DisegnaGriglia(grc);
 }
 
 void CCADView::DrawModule(RecordModulo& module) {

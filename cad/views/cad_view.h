@@ -56,6 +56,8 @@ class CCADView : public CView {
     virtual BOOL CanModifyObjects() const { return TRUE; }
     virtual void DrawModule(RecordModulo& module);
     virtual void DrawBackground(HDC dc, RecordModulo& module, uint8_t* grc);
+    // Fills the clip box of dc with the module's background colour (the page area in a preview).
+    void ClearBackground(HDC dc, RecordModulo& module);
     virtual void DisableLayerCombo();
     virtual void EnableLayerCombo();
 
@@ -65,8 +67,9 @@ class CCADView : public CView {
     // Nonzero while a job runs in the view.
     virtual BOOL IsCommandRunning() const { return !jobs.IsEmpty(); }
 
-    // Draws the invalid part of the view into the back buffer now (the view's paint step).
-    void OnDraw(HDC dc);
+    // Draws the invalid part of the view into the back buffer now (the view's paint step); also
+    // draws a printed page. A view whose picture is made otherwise decides here what to draw.
+    virtual void OnDraw(HDC dc);
     // Marks a part of the view (all of it when empty) to be drawn again at the next paint step.
     void InvalidateView(const QRect& rect = QRect());
     // Runs the pending paint step at once, as the window system's update of a window does.
@@ -128,8 +131,8 @@ class CCADView : public CView {
     int32_t drawingComplete = 1;
     int32_t printingPreview = 0;
     QRect previewPageRect;
-    int32_t printPage = 1;       // the page a printer context draws (1-based)
-    int32_t previewPrinted = 0;  // the last preview was closed by its print button
+    int32_t printPage = 1;      // the page a printer context draws (1-based)
+    int32_t previewPrinted = 0; // the last preview was closed by its print button
     CJobList jobs;
     CEditJob editJob;
     CZoomJob zoomJob;

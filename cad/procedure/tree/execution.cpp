@@ -80,6 +80,8 @@ int32_t CCADPNode::ExecuteChildren(RunRecord& run) {
                 break;
             }
             if (branch->Disabled()) continue;
+            // An error of the condition is reported as the branch's: its prologue has not run.
+            if (branch->frame && run.mode != kRunDisegnaMarcati) branch->frame->lastNode = branch;
             bool holds = false;
             if (const int32_t r = static_cast<CCADPIfThen*>(branch)->EvaluateCondition(run, holds); r != 0)
                 return r;
