@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/app/module_frame.h"
+#include "cad/app/tests/app_test_support.h"
 #include "cad/app/undo_files.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -826,6 +828,100 @@ TEST_F(TreeEdit, DragAboveTheTreeScrollsItUp) {
     Mouse(QEvent::MouseMove, QPoint(40, -10));
     EXPECT_LT(view->verticalScrollBar()->value(), bottom);
     Mouse(QEvent::MouseButtonRelease, QPoint(40, -10));
+}
+
+} // namespace
+
+// ---- in the running program ---------------------------------------------------------------------
+
+namespace {
+
+// A procedure module "Calcolo" open in its window in the running program, its block dialogs
+// answered by the test.
+class ProgramTreeEdit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_editAnswer = 1;
+        g_messages.clear();
+        previousHandler = platform::SetMessageBoxHandler(&AnswerMessage);
+        run = std::make_unique<apptest::RunningApp>();
+        ASSERT_TRUE(run->started());
+        SetBlockEditor(kNodoAssegnazione, &FakeEditor);
+        SetBlockEditor(kNodoDO, &FakeEditor);
+        frame = dynamic_cast<CProcessFrame*>(run->OpenModule("Calcolo", kModuloProcedura));
+        ASSERT_NE(frame, nullptr);
+        tree = frame->GetTreeView();
+        root = frame->root;
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(root, nullptr);
+    }
+    void TearDown() override {
+        run.reset();
+        InstallControlFlowEditors();
+        platform::SetMessageBoxHandler(previousHandler);
+    }
+
+    // A menu command as the main window passes it to the active module window.
+    void Command(UINT id) { run->frame().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    QPoint At(const CCADPNode* block) const {
+        const QRect rect = tree->visualItemRect(CProcessView::ItemOf(block));
+        return {rect.left() + 30, rect.center().y()};
+    }
+    void Mouse(QEvent::Type type, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(tree->viewport(), &event);
+    }
+    void Click(const CCADPNode* block, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Mouse(QEvent::MouseButtonPress, At(block), modifiers);
+        Mouse(QEvent::MouseButtonRelease, At(block), modifiers);
+    }
+    std::vector<int32_t> Kinds(const CCADPNode* parent) const {
+        std::vector<int32_t> kinds;
+        for (const CCADPNode* child : parent->children)
+            kinds.push_back(child->GetKind());
+        return kinds;
+    }
+
+    std::unique_ptr<apptest::RunningApp> run;
+    CProcessFrame* frame = nullptr;
+    CProcessView* tree = nullptr;
+    CCADPProcesso* root = nullptr;
+    platform::MessageBoxHandler previousHandler = nullptr;
+};
+
+TEST_F(ProgramTreeEdit, InsertsAndADragOfThreeBlocksAreUndoneAndRedoneByTheModuleWindow) {
+    // Three assignments and a loop before the end of the procedure, through the menu commands.
+    for (int k = 0; k < 3; ++k)
+        Command(kCmdInserisciPrimo);
+    Command(kCmdInserisciPrimo + 1);
+    ASSERT_EQ(Kinds(root), (std::vector<int32_t>{kNodoAssegnazione, kNodoAssegnazione, kNodoAssegnazione,
+                                                 kNodoDO, kNodoFineBlocco}));
+    CCADPNode* loop = root->children[3];
+    const Blocks moved(root->children.begin(), root->children.begin() + 3);
+    // The three assignments dragged into the loop.
+    Click(moved[0]);
+    Click(moved[2], Qt::ShiftModifier);
+    Mouse(QEvent::MouseButtonPress, At(moved[1]));
+    Mouse(QEvent::MouseMove, At(moved[1]) + QPoint(0, 8));
+    Mouse(QEvent::MouseMove, At(loop->children.back()));
+    Mouse(QEvent::MouseButtonRelease, At(loop->children.back()));
+    ASSERT_EQ(loop->children.size(), 4u);
+    EXPECT_EQ(Blocks(loop->children.begin(), loop->children.begin() + 3), moved);
+    EXPECT_EQ(Kinds(root), (std::vector<int32_t>{kNodoDO, kNodoFineBlocco}));
+
+    Command(kCmdUndo);
+    EXPECT_EQ(Blocks(root->children.begin(), root->children.begin() + 3), moved);
+    EXPECT_EQ(loop->children.size(), 1u);
+    Command(kCmdRedo);
+    EXPECT_EQ(Blocks(loop->children.begin(), loop->children.begin() + 3), moved);
+    // Undo of the move and of the four inserts leaves the procedure empty.
+    for (int k = 0; k < 5; ++k)
+        Command(kCmdUndo);
+    EXPECT_EQ(Kinds(root), std::vector<int32_t>{kNodoFineBlocco});
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(g_messages.empty());
 }
 
 } // namespace
