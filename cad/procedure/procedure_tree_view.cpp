@@ -2,6 +2,7 @@
 
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -63,6 +64,7 @@ CProcessView::CProcessView(QWidget* parent) : QTreeWidget(parent) {
     setIconSize(QSize(kImageWidth, kImageHeight));
     ReadFont();
     MapDisplayCommands();
+    MapEditCommands();
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (!filling_)
             if (CCADPNode* block = BlockOf(item)) block->SaveExpandState();
@@ -78,11 +80,10 @@ CProcessView::~CProcessView() {
 }
 
 void CProcessView::MapDisplayCommands() {
-    for (const auto& [id, bit] : {std::pair{kCmdTreePulsanti, kTreeFlagPulsanti},
-                                  std::pair{kCmdTreeLinee, kTreeFlagLinee},
-                                  std::pair{kCmdTreeLineeRadice, kTreeFlagLineeRadice},
-                                  std::pair{kCmdTreeImmagini, kTreeFlagImmagini},
-                                  std::pair{kCmdTreeCommenti, kTreeFlagCommenti}}) {
+    for (const auto& [id, bit] :
+         {std::pair{kCmdTreePulsanti, kTreeFlagPulsanti}, std::pair{kCmdTreeLinee, kTreeFlagLinee},
+          std::pair{kCmdTreeLineeRadice, kTreeFlagLineeRadice},
+          std::pair{kCmdTreeImmagini, kTreeFlagImmagini}, std::pair{kCmdTreeCommenti, kTreeFlagCommenti}}) {
         MapCommand(id, [this, bit = bit] { ToggleFlag(bit); });
         MapUpdate(id, [this, bit = bit](CCmdUI* ui) {
             // Lines at the root only mean something while the connecting lines are shown.
@@ -121,8 +122,9 @@ void CProcessView::OnFont() {
     const QFont chosen = QFontDialog::getFont(&ok, font(), this);
     if (!ok) return;
     setFont(chosen);
-    const int32_t height = chosen.pixelSize() > 0 ? -chosen.pixelSize()
-                                                   : -static_cast<int32_t>(chosen.pointSizeF() * logicalDpiY() / 72.0 + 0.5);
+    const int32_t height = chosen.pixelSize() > 0
+                               ? -chosen.pixelSize()
+                               : -static_cast<int32_t>(chosen.pointSizeF() * logicalDpiY() / 72.0 + 0.5);
     LVWriteProfileInt(kSection, QStringLiteral("Height"), height);
     if (height != 0) {
         LVWriteProfileInt(kSection, QStringLiteral("Weight"), chosen.weight());
@@ -136,8 +138,9 @@ void CProcessView::OnFont() {
 
 void CProcessView::ApplyStyleFlags() {
     // Without buttons the items still open and close by the keyboard.
-    setStyleSheet((treeFlags & kTreeFlagPulsanti) != 0 ? QString()
-                                                       : QStringLiteral("QTreeView::branch { image: none; }"));
+    setStyleSheet((treeFlags & kTreeFlagPulsanti) != 0
+                      ? QString()
+                      : QStringLiteral("QTreeView::branch { image: none; }"));
     setRootIsDecorated((treeFlags & kTreeFlagLinee) != 0 && (treeFlags & kTreeFlagLineeRadice) != 0);
 }
 
@@ -250,6 +253,8 @@ void CProcessView::ForgetItem(QTreeWidgetItem* item) {
     if (IsWithin(anchorItem, item)) anchorItem = nullptr;
     if (IsWithin(clickedItem, item)) clickedItem = nullptr;
     if (IsWithin(hoverItem, item)) hoverItem = nullptr;
+    if (IsWithin(dragItem, item)) dragItem = nullptr;
+    if (IsWithin(dropItem, item)) dropItem = nullptr;
 }
 
 void CProcessView::DeleteItem(uintptr_t handle) {
@@ -396,7 +401,11 @@ void CProcessView::mousePressEvent(QMouseEvent* event) {
         shiftDown = (event->modifiers() & Qt::ShiftModifier) != 0;
         ctrlDown = (event->modifiers() & Qt::ControlModifier) != 0;
         SelectByClick(at, true);
-        if (clickedItem && !shiftDown && dragArmed) dragArmed(clickedItem, at);
+        // A button-down on an item without Shift may become a drag of the selection.
+        if (clickedItem && !shiftDown) {
+            dragPending = true;
+            dragStart = at;
+        }
     } else if (event->button() == Qt::RightButton) {
         shiftDown = ctrlDown = false;
         SelectByClick(at, false);
@@ -407,7 +416,8 @@ void CProcessView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CProcessView::mouseMoveEvent(QMouseEvent* event) {
-    // The item view's own rubber-band selection is not wanted; dragging blocks is the window's.
+    // The item view's own rubber-band selection is not wanted; dragging blocks is the view's own.
+    if (dragPending) DragMove(event);
     event->accept();
 }
 
@@ -446,6 +456,7 @@ bool CProcessView::viewportEvent(QEvent* event) {
 }
 
 void CProcessView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragPending) EndDrag(event);
     event->accept();
 }
 
@@ -453,7 +464,11 @@ void CProcessView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second button-down of a double click arrives here in place of a press: it selects as a
     // press does (a quick click on another block), and on an item it then asks for the properties.
     mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && hadClickItem_ && properties) properties();
+    if (event->button() != Qt::LeftButton || !hadClickItem_) return;
+    if (properties)
+        properties();
+    else
+        OnProperties();
 }
 
 void CProcessView::contextMenuEvent(QContextMenuEvent* event) {

@@ -2,17 +2,26 @@
 // code line (C or FORTRAN, with or without comments) and its picture, disabled blocks in bold. It
 // keeps the selection of blocks on which the editing commands act (click, Ctrl and Shift rules),
 // stores the items' expanded state in the blocks' flags, and keeps its display options and font in
-// the settings cache ("ProcessWnd").
+// the settings cache ("ProcessWnd"). Its editing commands insert, delete, edit, enable and disable
+// blocks and move or copy them by drag and drop, each as one undo step of the module.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "cad/procedure/tree/procedure_node.h"
 #include "platform/ui/cmd_target.h"
 
 class CCADPProcesso;
+class CCADUndo;
+class ProcedureDrawView;
+class QLabel;
+struct RecordDocumento;
 
 // Display commands of the tree pane.
 inline constexpr UINT kCmdLinguaggioC = 33026;
@@ -23,6 +32,16 @@ inline constexpr UINT kCmdTreeLineeRadice = 33075;
 inline constexpr UINT kCmdTreeImmagini = 33076;
 inline constexpr UINT kCmdTreeCommenti = 33077;
 inline constexpr UINT kCmdTreeCarattere = 33078;
+
+// Editing commands of the tree pane.
+inline constexpr UINT kCmdProprieta = 33022;
+inline constexpr UINT kCmdElimina = 33023;
+inline constexpr UINT kCmdAbilita = 33071;
+inline constexpr UINT kCmdDisabilita = 33072;
+// Insert commands: 34000 + i inserts the kind of row i of the insert table (procedure_tree_edit.cpp).
+inline constexpr UINT kCmdInserisciPrimo = 34000;
+inline constexpr UINT kCmdInserisciDisegno = 34007;
+inline constexpr UINT kCmdInserisciUltimo = 34016;
 
 // Bits of the display flags ("ProcessWnd"/"TreeFlag").
 inline constexpr int32_t kTreeFlagPulsanti = 1;
@@ -37,6 +56,23 @@ inline constexpr int32_t kNotifyPrimoSelezionato = 28;
 inline constexpr int32_t kNotifySvuotaSelezione = 36;
 inline constexpr int32_t kNotifySelezionaNodo = 43;
 inline constexpr int32_t kNotifyNodoRimosso = 46;
+
+// Sub-codes the tree pane sends to its frame.
+inline constexpr int32_t kNotifyModuloModificato = 4;
+inline constexpr int32_t kNotifyRidisegnaRiquadri = 5;
+inline constexpr int32_t kNotifyRecordModulo = 8;
+inline constexpr int32_t kNotifyCodiceModulo = 11;
+inline constexpr int32_t kNotifySpostaCopiaNodi = 13;
+inline constexpr int32_t kNotifyTipoModulo = 17;
+inline constexpr int32_t kNotifyVistaDisegno = 21;
+inline constexpr int32_t kNotifyProprietaOggetto = 48;
+
+// "ATTENZIONE! L'elemento(i) di processo che si vuole cancellare contiene dei discendenti..."
+inline constexpr int32_t kMsgCancellaDiscendenti = 348;
+// Pixels the cursor may move from the button-down before a drag starts.
+inline constexpr int kDragThreshold = 3;
+// Pause between two scrolls of the tree while a drag holds the cursor above or below it.
+inline constexpr int kDragScrollPauseMs = 250;
 
 class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCmdTarget {
   public:
@@ -56,14 +92,28 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     bool ctrlDown = false;
     QTreeWidgetItem* hoverItem = nullptr;
 
+    // Where the editing commands keep their undo steps and whose objects they delete; the
+    // application's when none is set.
+    CCADUndo* undoStore = nullptr;
+    RecordDocumento* document = nullptr;
+
+    // Drag and drop: armed by a left button-down on an item without Shift, running once the
+    // cursor has left the threshold around dragStart over a block that may be dragged.
+    bool dragPending = false;
+    QPoint dragStart;
+    bool dragging = false;
+    QTreeWidgetItem* dragItem = nullptr;
+    QTreeWidgetItem* dropItem = nullptr;
+    // The picture of the dragged item that follows the cursor.
+    std::unique_ptr<QLabel> dragImage;
+
     // Hooks of the procedure window. highlighter draws the objects of the selected drawing blocks
     // in the highlight mode (the drawing view); contextMenu opens the block menu at a screen
-    // point; properties opens the properties of the first selected block; dragArmed is told of a
-    // left button-down on an item without Shift, where a drag may start.
+    // point; properties, when set, takes the double click's properties request (else
+    // OnProperties).
     std::function<void()> highlighter;
     std::function<void(const QPoint& screen)> contextMenu;
     std::function<void()> properties;
-    std::function<void(QTreeWidgetItem* item, const QPoint& at)> dragArmed;
 
     // Reads the display flags, fills the control from root, selects the end block of the root when
     // no block is marked selected, and puts the caret on the first selected block.
@@ -82,6 +132,23 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     void MarkSelection();
     // Draws the selected drawing blocks' objects in the highlight mode (not while debugging).
     void HighlightSelection();
+
+    // Editing commands (procedure_tree_edit.cpp). Each acts on the selection, records one undo
+    // step on the module's undo stack and tells the frame that the document changed; none acts
+    // while the frame's debugger runs.
+    // Inserts a block of kind (a NodeKind) before the first selected block after its dialog's OK.
+    void InsertBlock(int32_t kind);
+    // Deletes the selected blocks (asking first when they hold others) and their drawing objects.
+    void OnDelete();
+    // Opens the caret block's dialog; a drawing block's object gets the drawing view's properties.
+    void OnProperties();
+    void OnEnable() { SetEnabled(true); }
+    void OnDisable() { SetEnabled(false); }
+    void SetEnabled(bool enable);
+    bool CanInsert(UINT command) const;
+    bool CanDelete() const;
+    bool CanEditProperties() const;
+    bool CanSetEnabled() const;
 
     // The names of the variables that drive a drawing block's object, one a line; empty for other
     // blocks and for objects without variables.
@@ -110,6 +177,24 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
 
   private:
     void MapDisplayCommands();
+    void MapEditCommands();
+    bool Debugging() const;
+    // The frame window (the nearest ancestor that takes numbered messages, splitters aside) and a
+    // notice to it.
+    intptr_t NotifyFrame(int32_t code, intptr_t data = 0) const;
+    RecordModulo* EditModule() const;
+    ProcedureDrawView* DrawView() const;
+    // Pushes a finished undo block with the tag onto the module's undo stack (emptying redo).
+    void PushUndo(int32_t tag, const std::vector<uint8_t>& block);
+    void Changed() const;
+    void SetDisabledDeep(CCADPNode& block, bool disabled);
+    // Drag and drop (procedure_tree_edit.cpp).
+    void DragMove(QMouseEvent* event);
+    void BeginDrag(const QPoint& at);
+    void DragAutoScroll(const QPoint& at);
+    void SetDropItem(QTreeWidgetItem* item);
+    void EndDrag(QMouseEvent* event);
+    bool AcceptsDrop(const QTreeWidgetItem* item) const;
     void ApplyStyleFlags();
     void ApplyImages();
     void ToggleFlag(int32_t bit);
@@ -123,4 +208,7 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
 
     bool filling_ = false;
     bool hadClickItem_ = false;
+    // An armed drag that the running debugger refused (told on button-up).
+    bool dragRefused_ = false;
+    QElapsedTimer lastDragScroll_;
 };
