@@ -36,6 +36,7 @@
 #include "cad/procedure/action_program_host.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/io_block_editors.h"
+#include "cad/procedure/print_block_editor.h"
 #include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/code_text.h"
@@ -125,10 +126,11 @@ BOOL CCADBaseApp::InitInstance() {
             if (CCADBaseApp* app = CADApp()) app->m_bProcedurePrinting = on ? TRUE : FALSE;
         }});
     // Block code texts name object types and placed modules; the control-flow blocks edit in
-    // their dialogs.
+    // their dialogs, the print block in the drawing view's print set-up.
     SetCodeTextServices(CodeTextServices{&ObjectTypeNameId,
                                          [] { return CADApp() ? CADApp()->EngineDocument() : nullptr; }});
     InstallControlFlowEditors();
+    InstallPrintBlockEditor();
     // Objects drawn in a procedure window become its Drawing blocks; tree edits undo there.
     InstallProcedureFrameHooks();
     // The clipboard document, document import and the metafile export are the program's work.
