@@ -103,6 +103,32 @@ void PuntiEllittici(Vettore3* points, int32_t m, double rx, double ry, double st
     }
 }
 
+// PuntiEllittici's points of a circle of radius r taken through the frame set by Cornice as
+// TrasPuntiGRC takes them, in one pass: the same sums in the same order, so the same points.
+void PuntiCerchioNellaCornice(const uint8_t* grc, Vettore3* points, int32_t m, double r, double start,
+                              double step) {
+    if (m < 1) return;
+    const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
+    const auto M = grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf);
+    const auto frame = [&](double x, double y) {
+        constexpr double z = 0;
+        return Vettore3{M.m[0] * x + M.m[3] * y + M.m[6] * z + o.x, M.m[1] * x + M.m[4] * y + M.m[7] * z + o.y,
+                        M.m[2] * x + M.m[5] * y + M.m[8] * z + o.z};
+    };
+    const double cs = std::cos(step), sn = std::sin(step);
+    double c = std::cos(start), s = std::sin(start);
+    for (int32_t k = 0; k < m; ++k) {
+        points[k] = frame(r * c, r * s);
+        const double turned = c * cs - s * sn;
+        s = s * cs + c * sn;
+        c = turned;
+    }
+    if (m > 1) {
+        const double a = start + (m - 1) * step;
+        points[m - 1] = frame(r * std::cos(a), r * std::sin(a));
+    }
+}
+
 // Builds, transforms and draws an open or closed polyline through the object's frame.
 void DisegnaPunti(uint8_t* grc, const OggettoEspanso& object, Vettore3* points, int32_t n, int32_t closed) {
     if (n < 1) return;
@@ -303,8 +329,11 @@ void ArcoCerchio(uint8_t* grc, const OggettoEspanso& object) {
     Vettore3 points[kMaxPuntiCurva];
     const double rc = Reale(object, kOffGeo), an = Reale(object, kOffGeo + 8), da = Reale(object, kOffGeo + 16);
     const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
-    PuntiEllittici(points, m, rc, rc, an, da / (m - 1));
-    DisegnaPunti(grc, object, points, m, kAperta);
+    if (m < 1) return;
+    Cornice(grc, object);
+    PuntiCerchioNellaCornice(grc, points, m, rc, an, da / (m - 1));
+    TrasPW(grc, points, m);
+    TracciaPolilinea(grc, points, m, kAperta);
 }
 
 void ArcoEllisse(uint8_t* grc, const OggettoEspanso& object) {

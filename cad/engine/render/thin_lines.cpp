@@ -162,6 +162,16 @@ class PixelRun {
     bool lastMerged_ = false;
 };
 
+// Draws kept merged pixels as PixelRun would: cut into parts of its capacity, the last pixel set
+// once more when the run ends on merged points.
+void DrawKeptRun(uint8_t* grc, const POINT* pixels, int32_t kept, bool lastMerged) {
+    int32_t start = 0;
+    for (; kept - start >= PixelRun::kCapacity; start += PixelRun::kCapacity - 1)
+        DrawPolylineGDI(grc, pixels + start, PixelRun::kCapacity);
+    DrawPolylineGDI(grc, pixels + start, kept - start);
+    if (kept - start > 1 && lastMerged) DrawPolylineGDI(grc, pixels + kept - 1, 1);
+}
+
 // The same drawing as PixelRun's for segments that all need no clipping, the pixels merged in
 // place: the calls, and the parts a long run is cut into, are those PixelRun makes.
 void DrawMergedRun(uint8_t* grc, POINT* pixels, int32_t n, int32_t segments) {
@@ -172,11 +182,44 @@ void DrawMergedRun(uint8_t* grc, POINT* pixels, int32_t n, int32_t segments) {
         lastMerged = b.x == pixels[kept - 1].x && b.y == pixels[kept - 1].y;
         if (!lastMerged) pixels[kept++] = b;
     }
-    int32_t start = 0;
-    for (; kept - start >= PixelRun::kCapacity; start += PixelRun::kCapacity - 1)
-        DrawPolylineGDI(grc, pixels + start, PixelRun::kCapacity);
-    DrawPolylineGDI(grc, pixels + start, kept - start);
-    if (kept - start > 1 && lastMerged) DrawPolylineGDI(grc, pixels + kept - 1, 1);
+    DrawKeptRun(grc, pixels, kept, lastMerged);
+}
+
+// The usual polyline in one pass: each point tested against both boxes, converted to its pixel
+// as ToPixels does for points well inside the integer range, and merged with the pixel kept
+// before it. False, with nothing drawn, as soon as a point is outside or far off; pixels must
+// not overlap points.
+bool DrawInsideRun(uint8_t* grc, const Limiti2& both, const Vettore3* points, POINT* pixels, int32_t n,
+                   int32_t segments) {
+    const double x0 = grc::OrigineX(grc), y0 = grc::OrigineY(grc), s = grc::Scala(grc);
+    const double fx = s / grc::Real(grc, kGRCPixelX), fy = s / grc::Real(grc, kGRCPixelY);
+    const int32_t h = grc::Int(grc, kGRCAltezzaPixel);
+    if (h < 0 || h >= (int32_t{1} << 30)) return false;
+    constexpr double kNear = 1073741824.0; // 2^30, as in ToPixels
+    // The first pixel is always kept; the merge test is worked out without a branch, since
+    // whether a point shares its pixel with the one before cannot be foreseen.
+    int32_t kept = 0;
+    bool lastMerged = false;
+    POINT last{};
+    for (int32_t i = 0; i < n; ++i) {
+        const double x = points[i].x, y = points[i].y;
+        const double u = fx * (x - x0), v = fy * (y - y0);
+        const bool ok = (both.xmin <= x) & (x <= both.xmax) & (both.ymin <= y) & (y <= both.ymax) &
+                        (std::fabs(u) < kNear) & (std::fabs(v) < kNear);
+        if (!ok) return false;
+        const POINT q{static_cast<int32_t>(u + std::copysign(0.5, u)),
+                      h - static_cast<int32_t>(v + std::copysign(0.5, v)) - 1};
+        lastMerged = (i > 0) & (q.x == last.x) & (q.y == last.y);
+        pixels[kept] = q;
+        kept += static_cast<int32_t>(!lastMerged);
+        last = q;
+    }
+    if (segments == n) {
+        lastMerged = pixels[0].x == pixels[kept - 1].x && pixels[0].y == pixels[kept - 1].y;
+        if (!lastMerged) pixels[kept++] = pixels[0];
+    }
+    DrawKeptRun(grc, pixels, kept, lastMerged);
+    return true;
 }
 
 // The segments of a polyline (the closing one included when segments is n): those inside both
@@ -192,6 +235,7 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         onHeap.resize(static_cast<size_t>(n));
         pixels = onHeap.data();
     }
+    if (DrawInsideRun(grc, both, points, pixels, n, segments)) return;
     TrasPuntiPixel(grc, points, pixels, n);
     if (AllInside(both, points, n)) {
         DrawMergedRun(grc, pixels, n, segments);
