@@ -9,8 +9,6 @@
 // is meant to alter the drawing).
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -27,6 +25,7 @@
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
 #include "platform/gdi/raster_dc.h"
+#include "testsupport/kept_picture.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {
@@ -137,21 +136,8 @@ class RepaintPixels : public ::testing::Test {
         OnDrawMDEnd(document, *module, request);
     }
 
-    // The buffer against the kept picture: the count of pixels that differ, the first of them.
     void ExpectPicture(const std::string& name) {
-        const QImage drawn = RasterDCImage(dc)->convertToFormat(QImage::Format_RGB32);
-        const std::string path = testsupport::TestDataPath("render/pixels/" + name + ".png");
-        if (std::getenv("SUITE_UPDATE_PIXELS")) {
-            ASSERT_TRUE(drawn.save(QString::fromStdString(path), "PNG")) << path;
-            return;
-        }
-        const QImage kept = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(kept.size(), drawn.size()) << path;
-        int32_t differ = 0, fx = -1, fy = -1;
-        for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x)
-                if ((drawn.pixel(x, y) & 0xFFFFFF) != (kept.pixel(x, y) & 0xFFFFFF) && differ++ == 0) fx = x, fy = y;
-        EXPECT_EQ(differ, 0) << name << ": first at (" << fx << ", " << fy << ")";
+        EXPECT_EQ(testsupport::CompareWithKeptPicture(dc, "render/pixels/" + name + ".png"), "");
     }
 
     RecordDocumento document{};
