@@ -35,7 +35,6 @@ constexpr int32_t kRichiestaAggiorna = 1;
 constexpr int32_t kRichiestaEvidenzia = 3;
 // The drawing blocks' flag that the tree view sets on the selected blocks.
 constexpr int32_t kMascheraSelezionati = kFlagNodoSelezionato;
-constexpr int32_t kNotifyDocumentoModificato = 4;
 constexpr WPARAM kNotifyRidisegnato = 6;
 constexpr WPARAM kNotifyOggettoScelto = 47;
 
@@ -176,7 +175,7 @@ void CProcCADView::OnTogglePaint() {
         StoreValueMD(*module, &flags, kValoreFlagModulo);
     }
     if (paintEnabled != 0) InvalidateView();
-    SendToFrame(WM_CAD_NOTIFY, kNotifyDocumentoModificato, 0);
+    SendToFrame(WM_CAD_NOTIFY, kNotifyModuloModificato, 0);
 }
 
 void CProcCADView::OnRedraw() {

@@ -57,7 +57,7 @@ inline constexpr int32_t kNotifySvuotaSelezione = 36;
 inline constexpr int32_t kNotifySelezionaNodo = 43;
 inline constexpr int32_t kNotifyNodoRimosso = 46;
 
-// Sub-codes the tree pane sends to its frame.
+// Sub-codes the procedure panes send to their frame.
 inline constexpr int32_t kNotifyModuloModificato = 4;
 inline constexpr int32_t kNotifyRidisegnaRiquadri = 5;
 inline constexpr int32_t kNotifyRecordModulo = 8;
