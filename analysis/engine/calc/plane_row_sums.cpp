@@ -189,8 +189,14 @@ struct BandWide {
                 kByReciprocal ? ReciprocalQuotient(rise, span, perSpan) : _mm512_div_pd(rise, span);
             return _mm512_mul_pd(a, _mm512_sub_pd(_mm512_set1_pd(1.0), part));
         }
-        const __m512d b =
-            kByReciprocal ? ReciprocalQuotient(eps, epsC1, perEpsC1) : _mm512_div_pd(eps, epsC1);
+        return RisingStress(Ratio<kAddLead, kByReciprocal>(i));
+    }
+    // The rising branch in two steps: b = eps / epsC1 of planes i .. i + 7, then the stress of b.
+    template <bool kAddLead, bool kByReciprocal> WIDE __m512d Ratio(int32_t i) const {
+        const __m512d eps = Strain<kAddLead>(i);
+        return kByReciprocal ? ReciprocalQuotient(eps, epsC1, perEpsC1) : _mm512_div_pd(eps, epsC1);
+    }
+    WIDE __m512d RisingStress(__m512d b) const {
         const __m512d rise = _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(3.0), b), a);
         return _mm512_div_pd(rise, _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(b, b), b), _mm512_set1_pd(2.0)));
     }
@@ -199,6 +205,42 @@ struct BandWide {
 WIDE void AddWide(__m512d force, __m512d y, int32_t i, double* N, double* My) {
     _mm512_store_pd(N + i, _mm512_add_pd(_mm512_load_pd(N + i), force));
     _mm512_store_pd(My + i, _mm512_add_pd(_mm512_load_pd(My + i), _mm512_mul_pd(force, y)));
+}
+
+// The whole groups of a long rising run from plane i on, in three stages a step of four groups
+// apart: the ratios of the groups two steps ahead, the stresses (and so the divisions) of the
+// groups one step ahead, and the sums of this step's groups. Each lane performs Stress's
+// operations in their order and each group is added once, as before; only the order in which the
+// operations reach the processor changes, each arriving about when its operands are ready, so
+// that it keeps more divisions in flight. Returns the first group left, before last.
+template <bool kAddLead, bool kByReciprocal>
+WIDE int32_t AddRisingStages(const BandWide& f, int32_t i, int32_t last, double* N, double* My) {
+    if (i + 64 > last) return i;
+    // The four groups' values stay in registers, the loops over them unrolled.
+    __m512d ratio[4], stress[4];
+#pragma GCC unroll 4
+    for (int32_t u = 0; u < 4; ++u)
+        stress[u] = f.RisingStress(f.Ratio<kAddLead, kByReciprocal>(i + 8 * u));
+#pragma GCC unroll 4
+    for (int32_t u = 0; u < 4; ++u)
+        ratio[u] = f.Ratio<kAddLead, kByReciprocal>(i + 32 + 8 * u);
+    for (; i + 96 <= last; i += 32) {
+#pragma GCC unroll 4
+        for (int32_t u = 0; u < 4; ++u) {
+            const __m512d ahead = f.Ratio<kAddLead, kByReciprocal>(i + 64 + 8 * u);
+            const __m512d next = f.RisingStress(ratio[u]);
+            AddWide(_mm512_mul_pd(stress[u], f.area), f.y, i + 8 * u, N, My);
+            stress[u] = next;
+            ratio[u] = ahead;
+        }
+    }
+#pragma GCC unroll 4
+    for (int32_t u = 0; u < 4; ++u)
+        AddWide(_mm512_mul_pd(stress[u], f.area), f.y, i + 8 * u, N, My);
+#pragma GCC unroll 4
+    for (int32_t u = 0; u < 4; ++u)
+        AddWide(_mm512_mul_pd(f.RisingStress(ratio[u]), f.area), f.y, i + 32 + 8 * u, N, My);
+    return i + 64;
 }
 
 // One branch over the planes [from, to) (from < to), a whole aligned group of eight at a time.
@@ -212,9 +254,11 @@ WIDE void AddRunWide(const BandWide& f, int32_t from, int32_t to, double* N, dou
         AddWide(
             _mm512_maskz_mul_pd(Between(from, to, i), f.Stress<kRising, kAddLead, kByReciprocal>(i), f.area),
             f.y, i, N, My);
+        i += 8;
+        if (kRising) i = AddRisingStages<kAddLead, kByReciprocal>(f, i, last, N, My);
         // Four groups' stresses before their sums: the processor then holds more groups in flight
         // while their divisions finish.
-        for (i += 8; i + 24 < last; i += 32) {
+        for (; i + 24 < last; i += 32) {
             const __m512d s0 = f.Stress<kRising, kAddLead, kByReciprocal>(i);
             const __m512d s1 = f.Stress<kRising, kAddLead, kByReciprocal>(i + 8);
             const __m512d s2 = f.Stress<kRising, kAddLead, kByReciprocal>(i + 16);

@@ -302,8 +302,9 @@ bool SameBits(double a, double b) {
 // A row of planes summed fibre by fibre, each concrete fibre over its band only, must give every
 // plane the bits of the plane-by-plane sums: with the sweep's own lists, with a concrete plane
 // that also varies along x, with planes that put fibres exactly on their limits, under a concrete
-// law without bands, and with E0 not ascending. Three fibres carry odd limits: an ultimate strain
-// that is not a number, an ultimate strain above the peak, and no strength left.
+// law without bands, with E0 not ascending, and with the finest sweep's list, whose long runs the
+// eight-lane sums take in stages. Three fibres carry odd limits: an ultimate strain that is not a
+// number, an ultimate strain above the peak, and no strength left.
 TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
     struct Case {
         const char* name;
@@ -311,6 +312,8 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
         bool gradientAlongX;
         bool planesOnTheLimits;
         bool descending;
+        int32_t planes = 80;
+        int32_t everyKth = 1; // the curvatures summed: every k-th of the list
     };
     const Case cases[] = {
         {"sweep lists", 104, 203, 403, false, false, false},
@@ -318,6 +321,7 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
         {"planes on the limits", 104, 203, 403, false, true, false},
         {"law without bands, bilinear steels", 101, 201, 402, false, false, false},
         {"descending E0", 104, 202, 401, false, false, true},
+        {"finest sweep lists", 104, 203, 403, false, false, false, 400, 25},
     };
     HeatMixedSection();
     for (const Case& c : cases) {
@@ -333,8 +337,12 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
         fibres[30].k3 = fibres[30].k2 / 2;
         fibres[40].k1 = 0;
 
-        std::vector<double> e0(80), ky(80);
-        DomainSweepPlanes(80, 0.3, e0.data(), ky.data());
+        std::vector<double> e0(size_t(c.planes)), ky(size_t(c.planes));
+        DomainSweepPlanes(c.planes, 0.3, e0.data(), ky.data());
+        std::vector<double> kept;
+        for (size_t k = 0; k < ky.size(); k += size_t(c.everyKth))
+            kept.push_back(ky[k]);
+        ky = kept;
         ky.push_back(0.0);
         int32_t onALimit = 0;
         if (c.planesOnTheLimits) {
