@@ -528,6 +528,13 @@ void PlaneRowSums::Sum(double ky, double* N, double* My) {
     const Row row{fibre_.data(),  band_.data(), fibre_.size(),
                   e0Padded_.data, n_,           bucket_.empty() ? nullptr : bucket_.data(),
                   perBucket_,     ky,           wideVectors_};
+    // Straight into the caller's places when they hold whole groups of eight planes from a cache
+    // line (the row routines store whole aligned groups).
+    const auto onLine = [](const double* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; };
+    if (n_ % 8 == 0 && onLine(N) && onLine(My)) {
+        SumRow(row, N, My);
+        return;
+    }
     SumRow(row, rowN_.data, rowMy_.data);
     std::copy(rowN_.data, rowN_.data + n_, N);
     std::copy(rowMy_.data, rowMy_.data + n_, My);

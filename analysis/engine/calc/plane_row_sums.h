@@ -22,7 +22,8 @@ class PlaneRowSums {
     // fibre and e0 (n values) must outlive the object. The bands are only used when e0 ascends.
     PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n);
     // N and My (n values each) of the planes e0[i] + ky · y. The sweep keeps a few of them and
-    // asks for their Mx alone (MomentX).
+    // asks for their Mx alone (MomentX). Summed in place when n is a multiple of eight and both
+    // start on a 64-byte boundary, else copied from the object's own rows.
     void Sum(double ky, double* N, double* My);
     // Mx of the plane e0 + ky · y, summed as RispostaSezione sums it.
     double MomentX(double e0, double ky) const;
@@ -56,6 +57,11 @@ class PlaneRowSums {
     // n values and the padding to a whole number of groups of eight, on a 64-byte boundary.
     struct Aligned {
         explicit Aligned(int32_t n);
+        // A copy would point into the storage of the original; a move keeps the storage.
+        Aligned(Aligned&&) = default;
+        Aligned& operator=(Aligned&&) = default;
+        Aligned(const Aligned&) = delete;
+        Aligned& operator=(const Aligned&) = delete;
         static int32_t Padded(int32_t n) { return (n + 7) & ~7; }
         std::vector<double> storage;
         double* data;
