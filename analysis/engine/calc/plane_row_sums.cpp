@@ -426,7 +426,7 @@ bool SameBits(double a, double b) {
 } // namespace
 
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
-    : fibra_(fibre), shifted_(0), e0_(e0), n_(n), e0Padded_(n), rowN_(n), rowMy_(n) {
+    : shifted_(0), e0_(e0), n_(n), e0Padded_(n), rowN_(n), rowMy_(n) {
     std::copy(e0, e0 + n, e0Padded_.data);
     // Eight planes at least, for the look around a bucket's plane.
     bool ascending = n >= 8 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
@@ -540,11 +540,28 @@ void PlaneRowSums::Sum(double ky, double* N, double* My) {
     std::copy(rowMy_.data, rowMy_.data + n_, My);
 }
 
+// A banded or steel fibre's stress goes through the fibre's prepared values, with TensioneFibra's
+// operations (its product by c = 1 left out); every other fibre through TensioneFibra.
 double PlaneRowSums::MomentX(double e0, double ky) const {
     double mx = 0.0;
-    for (const FibraSLU& f : fibra_) {
+    for (const Fibre& p : fibre_) {
+        const FibraSLU& f = *p.fibra;
+        const double bend = (ky + p.kys) * p.y;
+        const double strain = (((e0 + p.e0s) + p.lead) + bend) - p.epsTh;
         double stress = 0, modulus = 0;
-        TensioneFibra(f, e0, ky, stress, modulus);
+        if (p.banded) {
+            if (strain > 0) // no tension in concrete
+                stress = 0;
+            else if (strain > p.epsC1)
+                stress = Cls104Rising(strain, p.a, p.epsC1);
+            else if (strain > p.epsCu1)
+                stress = Cls104Falling(strain, p.a, p.epsC1, p.epsCu1);
+        } else if (p.steel && std::isfinite(bend)) {
+            p.curve->At(std::fabs(strain), stress, modulus);
+            if (strain < 0) stress = -stress;
+        } else {
+            TensioneFibra(f, e0, ky, stress, modulus);
+        }
         mx += (stress * f.area) * f.x;
     }
     return mx;

@@ -68,7 +68,6 @@ class PlaneRowSums {
     };
 
   private:
-    const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
     std::vector<CurvaAcciaio> curves_;
     std::vector<Band> band_;
