@@ -115,6 +115,43 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, Cloud& cloud, PreparedSweep& s
     return cancelled != 1;
 }
 
+// atan2(v, u) within 1e-7 for u, v finite and not 0, without the library's cost: the arctangent of
+// the smaller over the larger magnitude, x (1 + a2 x² + ... + a16 x^16), errs by less than 2e-8 on
+// [0, 1] (a polynomial of the classic tables; sampled every 1e-8 its error stays below 1.4e-8, and
+// the error's slope below 8), and the rounding of these few operations adds some 1e-15.
+double NearAngle(double u, double v) {
+    constexpr double a[] = {-0.3333314528, 0.1999355085, -0.1420889944, 0.1065626393,
+                            -0.0752896400, 0.0429096138,  -0.0161657367, 0.0028662257};
+    const double au = std::fabs(u), av = std::fabs(v);
+    const double x = std::min(au, av) / std::max(au, av), z = x * x;
+    double sum = a[7];
+    for (int32_t k = 6; k >= 0; --k)
+        sum = sum * z + a[k];
+    double angle = x + x * (z * sum);
+    if (av > au) angle = std::numbers::pi / 2 - angle;
+    if (u < 0) angle = std::numbers::pi - angle;
+    return v < 0 ? -angle : angle;
+}
+
+// The rounded (atan2(v, u) + π) / width. That expression never decreases as the angle grows (each rounded
+// operation keeps the order), so when the angles 1e-6 below and above the near angle, one on
+// each side of the library's, give one sector, the library's angle gives it too; only a point
+// that close to a sector's edge (or on an axis, or not finite) needs the library's arctangent.
+} // namespace
+
+int32_t DomainSector(const double& u, const double& v, const double& width) {
+    const auto sector = [width](double theta) { return int32_t((theta + std::numbers::pi) / width + 0.5); };
+    if (u != 0 && v != 0 && std::isfinite(u) && std::isfinite(v)) {
+        constexpr double kBeyondError = 1e-6;
+        const double theta = NearAngle(u, v);
+        const int32_t below = sector(theta - kBeyondError);
+        if (below == sector(theta + kBeyondError)) return below;
+    }
+    return sector(std::atan2(v, u));
+}
+
+namespace {
+
 // The outermost cloud row of each of S sectors around the cloud's middle, clockwise; returns the
 // count written into rows.
 int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
@@ -135,8 +172,7 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
         const double v = cloud.My.data[j - 1];
         const double r = std::sqrt(u * u + v * v);
         if (!(r > least)) continue;
-        const double theta = std::atan2(v, u);
-        int32_t t = int32_t((theta + std::numbers::pi) / width + 0.5);
+        int32_t t = DomainSector(u, v, width);
         // Rounding takes the half sector just below +π to t = S: it is the same sector, around ±π,
         // as t = 0, and its points (pure compression with a non-negative moment) belong there.
         if (t >= S) t = 0;
