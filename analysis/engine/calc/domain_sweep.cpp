@@ -121,7 +121,7 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, Cloud& cloud, PreparedSweep& s
 // the error's slope below 8), and the rounding of these few operations adds some 1e-15.
 double NearAngle(double u, double v) {
     constexpr double a[] = {-0.3333314528, 0.1999355085, -0.1420889944, 0.1065626393,
-                            -0.0752896400, 0.0429096138,  -0.0161657367, 0.0028662257};
+                            -0.0752896400, 0.0429096138, -0.0161657367, 0.0028662257};
     const double au = std::fabs(u), av = std::fabs(v);
     const double x = std::min(au, av) / std::max(au, av), z = x * x;
     double sum = a[7];

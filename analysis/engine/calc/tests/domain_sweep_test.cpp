@@ -60,7 +60,8 @@ TEST(DomainSector, IsTheSectorOfTheLibrarysAngle) {
                              edge - 1e-7, edge + 3e-6, edge - 3e-6})
             points.emplace_back(std::cos(angle), std::sin(angle));
     }
-    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
     for (double a : {0.0, -0.0, 1e-300, -1e-300, 1.0, -1.0, 1e300, inf, -inf, nan})
         for (double b : {0.0, -0.0, 1e-300, -1e-300, 1.0, -1.0, 1e300, inf, -inf, nan})
             points.emplace_back(a, b);
