@@ -319,25 +319,21 @@ WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m5
     return first;
 }
 
-// The bands of every banded fibre of the row.
-WIDE void FindBandsWindow(const Row& row) {
-    for (size_t k = 0; k < row.fibres; ++k) {
-        const PlaneRowSums::Fibre& f = row.fibre[k];
-        if (!f.banded) continue;
-        PlaneRowSums::Band& band = row.band[k];
-        band.bend = (row.ky + f.kys) * f.y;
-        const __m512d bend = _mm512_set1_pd(band.bend);
-        const double j = f.bucketAt0 - band.bend * row.perBucket;
-        band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
-        // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
-        // whose peak strain is large) starts that run at the first plane.
-        const double first = Strain(f, band.bend, 0);
-        band.peak =
-            first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
-        band.low =
-            first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
-        if (!std::isfinite(band.bend)) band.end = -2;
-    }
+// The band of fibre k of the row, when it is banded.
+WIDE void FindBandWindow(const Row& row, size_t k) {
+    const PlaneRowSums::Fibre& f = row.fibre[k];
+    if (!f.banded) return;
+    PlaneRowSums::Band& band = row.band[k];
+    band.bend = (row.ky + f.kys) * f.y;
+    const __m512d bend = _mm512_set1_pd(band.bend);
+    const double j = f.bucketAt0 - band.bend * row.perBucket;
+    band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
+    // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
+    // whose peak strain is large) starts that run at the first plane.
+    const double first = Strain(f, band.bend, 0);
+    band.peak = first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+    band.low = first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+    if (!std::isfinite(band.bend)) band.end = -2;
 }
 
 #undef WIDE
@@ -352,13 +348,18 @@ bool WideVectors() {
 #endif
 
 // Compiled for the wide vector sets too, chosen once by the processor: the lanes compute the very
-// operations of the base set, so the sums keep their bits. First the bands of every banded fibre
-// (independent of each other, so the processor overlaps them), then the fibres in their order.
+// operations of the base set, so the sums keep their bits. The fibres in their order; with the
+// wide vectors each banded fibre's band is found a few fibres ahead, its search overlapping the
+// sums of the fibres before it, else the bands of every banded fibre first.
 ROW_CLONES void SumRow(const Row& row, double* __restrict N, double* __restrict My) {
     std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
 #ifdef PLANE_ROW_SUMS_WIDE
-    if (row.bucket && row.wide) FindBandsWindow(row);
+    constexpr size_t kAhead = 8;
+    const bool ahead = row.bucket && row.wide;
+    if (ahead)
+        for (size_t k = 0; k < std::min(kAhead, row.fibres); ++k)
+            FindBandWindow(row, k);
 #endif
     if (row.bucket && !row.wide) {
         for (size_t k = 0; k < row.fibres; ++k) {
@@ -374,6 +375,9 @@ ROW_CLONES void SumRow(const Row& row, double* __restrict N, double* __restrict 
         }
     }
     for (size_t k = 0; k < row.fibres; ++k) {
+#ifdef PLANE_ROW_SUMS_WIDE
+        if (ahead && k + kAhead < row.fibres) FindBandWindow(row, k + kAhead);
+#endif
         const PlaneRowSums::Fibre& f = row.fibre[k];
         PlaneRowSums::Band& band = row.band[k];
         if (f.steel) {
