@@ -178,10 +178,14 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
         if (t >= S) t = 0;
         Slot& slot = slots[size_t(S - t - 1)];
         if (!(r > slot.radius)) continue;
+        // Radii only grow: the least changes only when the slot that held it grows.
+        const bool heldTheLeast = slot.radius == least;
         slot = {j, r};
-        least = slots[0].radius;
+        if (!heldTheLeast) continue;
+        double smallest = slots[0].radius;
         for (const Slot& other : slots)
-            least = std::min(least, other.radius);
+            smallest = std::min(smallest, other.radius);
+        least = smallest;
     }
     int32_t written = 0;
     for (const Slot& slot : slots)
