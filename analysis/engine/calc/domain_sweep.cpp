@@ -133,21 +133,25 @@ double NearAngle(double u, double v) {
     return v < 0 ? -angle : angle;
 }
 
-// The rounded (atan2(v, u) + π) / width. That expression never decreases as the angle grows (each rounded
-// operation keeps the order), so when the angles 1e-6 below and above the near angle, one on
-// each side of the library's, give one sector, the library's angle gives it too; only a point
-// that close to a sector's edge (or on an axis, or not finite) needs the library's arctangent.
+// The rounded (atan2(v, u) + π) / width + 0.5, truncated, as the sector's expression computes it
+// (perWidth = 1 / width). The near angle is within 1e-7 of the library's, so the library's
+// expression, each step rounded, lies within 1e-7 / width + 1e-13 of (near + π) · perWidth + 0.5:
+// when that value is farther than 1e-6 / width + 1e-9 from every whole number, both truncate to
+// the same sector. Only a point that close to a sector's edge (or on an axis, or not finite)
+// needs the library's arctangent.
+inline int32_t SectorOf(double u, double v, double width, double perWidth) {
+    if (u != 0 && v != 0 && std::isfinite(u) && std::isfinite(v)) {
+        const double at = (NearAngle(u, v) + std::numbers::pi) * perWidth + 0.5; // not below 0.5 - 1e-7
+        const double whole = std::trunc(at), margin = 1e-6 * perWidth + 1e-9;
+        if (at - whole > margin && whole + 1.0 - at > margin) return int32_t(whole);
+    }
+    return int32_t((std::atan2(v, u) + std::numbers::pi) / width + 0.5);
+}
+
 } // namespace
 
 int32_t DomainSector(const double& u, const double& v, const double& width) {
-    const auto sector = [width](double theta) { return int32_t((theta + std::numbers::pi) / width + 0.5); };
-    if (u != 0 && v != 0 && std::isfinite(u) && std::isfinite(v)) {
-        constexpr double kBeyondError = 1e-6;
-        const double theta = NearAngle(u, v);
-        const int32_t below = sector(theta - kBeyondError);
-        if (below == sector(theta + kBeyondError)) return below;
-    }
-    return sector(std::atan2(v, u));
+    return SectorOf(u, v, width, 1.0 / width);
 }
 
 namespace {
@@ -162,7 +166,7 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
     // N and M have different sizes: the sectors are taken on N scaled to the spread of M.
     const double scale = nmax != nmin ? (mmax - mmin) / (nmax - nmin) : 1.0;
     const double middle = (nmax + nmin) / 2.0;
-    const double width = 2.0 * std::numbers::pi / S;
+    const double width = 2.0 * std::numbers::pi / S, perWidth = 1.0 / width;
     std::vector<Slot> slots(size_t(S), Slot{0, 0.0});
     // The least radius of the slots: a point not beyond it replaces no slot's point, and its
     // sector need not be worked out. A point that is not a number never replaces one either.
@@ -172,7 +176,7 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
         const double v = cloud.My.data[j - 1];
         const double r = std::sqrt(u * u + v * v);
         if (!(r > least)) continue;
-        int32_t t = DomainSector(u, v, width);
+        int32_t t = SectorOf(u, v, width, perWidth);
         // Rounding takes the half sector just below +π to t = S: it is the same sector, around ±π,
         // as t = 0, and its points (pure compression with a non-negative moment) belong there.
         if (t >= S) t = 0;
