@@ -301,13 +301,11 @@ WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend
     }
 }
 
-// FirstAboveNear with eight planes from three before the bucket's plane, in one vector: the
-// answer, or -1 when it lies outside them.
-WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
-                              double j) {
+// The first plane whose strain exceeds the limit among the eight planes from i (0 <= i <= n - 8),
+// in one vector: the answer, or -1 when it lies outside them.
+WIDE int32_t FirstAboveFrom(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                            int32_t i) {
     const int32_t n = row.n;
-    int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
-    i = std::clamp(i - 3, 0, n - 8);
     const __m512d e = _mm512_loadu_pd(f.e0plus + i);
     const __m512d strain =
         _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(e, _mm512_set1_pd(f.lead)), bend), _mm512_set1_pd(f.epsTh));
@@ -319,6 +317,14 @@ WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m5
     return first;
 }
 
+// FirstAboveNear with eight planes from three before the bucket's plane.
+WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                              double j) {
+    const int32_t n = row.n;
+    const int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
+    return FirstAboveFrom(row, f, bend, limit, std::clamp(i - 3, 0, n - 8));
+}
+
 // The band of fibre k of the row, when it is banded.
 WIDE void FindBandWindow(const Row& row, size_t k) {
     const PlaneRowSums::Fibre& f = row.fibre[k];
@@ -327,7 +333,16 @@ WIDE void FindBandWindow(const Row& row, size_t k) {
     band.bend = (row.ky + f.kys) * f.y;
     const __m512d bend = _mm512_set1_pd(band.bend);
     const double j = f.bucketAt0 - band.bend * row.perBucket;
-    band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
+    // No tension in concrete: the band ends below the first plane that stretches the fibre. From
+    // row to row of the sweep that plane moves almost evenly, so the ends of the last two rows,
+    // carried on, mostly give it without the bucket; where the E0 list or the curvatures change
+    // their steps (or the rows come in another order) the bucket's window looks.
+    const int32_t last = band.end, before = band.endBefore;
+    band.endBefore = last;
+    band.end = last >= 0 && before >= 0
+                   ? FirstAboveFrom(row, f, bend, 0.0, std::clamp(2 * last - before - 3, 0, row.n - 8))
+                   : -1;
+    if (band.end < 0) band.end = FirstAboveWindow(row, f, bend, 0.0, j);
     // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
     // whose peak strain is large) starts that run at the first plane.
     const double first = Strain(f, band.bend, 0);
