@@ -325,6 +325,14 @@ WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m5
     return FirstAboveFrom(row, f, bend, limit, std::clamp(i - 3, 0, n - 8));
 }
 
+// FirstAboveFrom with the window where the answers of the two rows before (last, before; below 0
+// when unknown) carry the answer on: -1 when it lies outside or nothing is known.
+WIDE int32_t FirstAboveCarried(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                               int32_t last, int32_t before) {
+    if (last < 0 || before < 0) return -1;
+    return FirstAboveFrom(row, f, bend, limit, std::clamp(2 * last - before - 3, 0, row.n - 8));
+}
+
 // The band of fibre k of the row, when it is banded.
 WIDE void FindBandWindow(const Row& row, size_t k) {
     const PlaneRowSums::Fibre& f = row.fibre[k];
@@ -337,16 +345,17 @@ WIDE void FindBandWindow(const Row& row, size_t k) {
     // row to row of the sweep that plane moves almost evenly, so the ends of the last two rows,
     // carried on, mostly give it without the bucket; where the E0 list or the curvatures change
     // their steps (or the rows come in another order) the bucket's window looks.
-    const int32_t last = band.end, before = band.endBefore;
-    band.endBefore = last;
-    band.end = last >= 0 && before >= 0
-                   ? FirstAboveFrom(row, f, bend, 0.0, std::clamp(2 * last - before - 3, 0, row.n - 8))
-                   : -1;
+    const int32_t lastEnd = band.end, lastPeak = band.peak;
+    band.end = FirstAboveCarried(row, f, bend, 0.0, lastEnd, band.endBefore);
     if (band.end < 0) band.end = FirstAboveWindow(row, f, bend, 0.0, j);
     // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
-    // whose peak strain is large) starts that run at the first plane.
+    // whose peak strain is large) starts that run at the first plane. The peak's plane moves as
+    // evenly as the end's.
     const double first = Strain(f, band.bend, 0);
-    band.peak = first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+    band.peak = first > f.epsC1 ? 0 : FirstAboveCarried(row, f, bend, f.epsC1, lastPeak, band.peakBefore);
+    if (band.peak < 0) band.peak = FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+    band.endBefore = lastEnd;
+    band.peakBefore = lastPeak;
     band.low = first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
     if (!std::isfinite(band.bend)) band.end = -2;
 }

@@ -49,9 +49,9 @@ class PlaneRowSums {
     };
     // A banded fibre's planes in one row: the falling branch on [low, peak), the rising one on
     // [peak, end); -1 for a limit not found yet, end -2 when the row must go plane by plane.
-    // endBefore: the end of the row before (the search's estimate).
+    // endBefore, peakBefore: those of the row before (the search's estimates).
     struct Band {
-        int32_t low = 0, peak = 0, end = -1, endBefore = -1;
+        int32_t low = 0, peak = -1, end = -1, endBefore = -1, peakBefore = -1;
         double bend;
     };
 
