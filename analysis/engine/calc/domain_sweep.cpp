@@ -115,47 +115,6 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, Cloud& cloud, PreparedSweep& s
     return cancelled != 1;
 }
 
-// atan2(v, u) within 1e-7 for u, v finite and not 0, without the library's cost: the arctangent of
-// the smaller over the larger magnitude, x (1 + a2 x² + ... + a16 x^16), errs by less than 2e-8 on
-// [0, 1] (a polynomial of the classic tables; sampled every 1e-8 its error stays below 1.4e-8, and
-// the error's slope below 8), and the rounding of these few operations adds some 1e-15.
-double NearAngle(double u, double v) {
-    constexpr double a[] = {-0.3333314528, 0.1999355085, -0.1420889944, 0.1065626393,
-                            -0.0752896400, 0.0429096138, -0.0161657367, 0.0028662257};
-    const double au = std::fabs(u), av = std::fabs(v);
-    const double x = std::min(au, av) / std::max(au, av), z = x * x;
-    double sum = a[7];
-    for (int32_t k = 6; k >= 0; --k)
-        sum = sum * z + a[k];
-    double angle = x + x * (z * sum);
-    if (av > au) angle = std::numbers::pi / 2 - angle;
-    if (u < 0) angle = std::numbers::pi - angle;
-    return v < 0 ? -angle : angle;
-}
-
-// The rounded (atan2(v, u) + π) / width + 0.5, truncated, as the sector's expression computes it
-// (perWidth = 1 / width). The near angle is within 1e-7 of the library's, so the library's
-// expression, each step rounded, lies within 1e-7 / width + 1e-13 of (near + π) · perWidth + 0.5:
-// when that value is farther than 1e-6 / width + 1e-9 from every whole number, both truncate to
-// the same sector. Only a point that close to a sector's edge (or on an axis, or not finite)
-// needs the library's arctangent.
-inline int32_t SectorOf(double u, double v, double width, double perWidth) {
-    if (u != 0 && v != 0 && std::isfinite(u) && std::isfinite(v)) {
-        const double at = (NearAngle(u, v) + std::numbers::pi) * perWidth + 0.5; // not below 0.5 - 1e-7
-        const double whole = std::trunc(at), margin = 1e-6 * perWidth + 1e-9;
-        if (at - whole > margin && whole + 1.0 - at > margin) return int32_t(whole);
-    }
-    return int32_t((std::atan2(v, u) + std::numbers::pi) / width + 0.5);
-}
-
-} // namespace
-
-int32_t DomainSector(const double& u, const double& v, const double& width) {
-    return SectorOf(u, v, width, 1.0 / width);
-}
-
-namespace {
-
 // The outermost cloud row of each of S sectors around the cloud's middle, clockwise; returns the
 // count written into rows.
 int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
@@ -166,7 +125,7 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
     // N and M have different sizes: the sectors are taken on N scaled to the spread of M.
     const double scale = nmax != nmin ? (mmax - mmin) / (nmax - nmin) : 1.0;
     const double middle = (nmax + nmin) / 2.0;
-    const double width = 2.0 * std::numbers::pi / S, perWidth = 1.0 / width;
+    const double width = 2.0 * std::numbers::pi / S;
     std::vector<Slot> slots(size_t(S), Slot{0, 0.0});
     // The least radius of the slots: a point not beyond it replaces no slot's point, and its
     // sector need not be worked out. A point that is not a number never replaces one either.
@@ -176,7 +135,8 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
         const double v = cloud.My.data[j - 1];
         const double r = std::sqrt(u * u + v * v);
         if (!(r > least)) continue;
-        int32_t t = SectorOf(u, v, width, perWidth);
+        const double theta = std::atan2(v, u);
+        int32_t t = int32_t((theta + std::numbers::pi) / width + 0.5);
         // Rounding takes the half sector just below +π to t = S: it is the same sector, around ±π,
         // as t = 0, and its points (pure compression with a non-negative moment) belong there.
         if (t >= S) t = 0;

@@ -23,10 +23,6 @@ inline constexpr int32_t kDomainSectors = 60;
 // (greatest curvature 0.044 / h; h ≤ 0 counts as 1).
 void DomainSweepPlanes(const int32_t& n, const double& height, double* e0List, double* kList);
 
-// The sector of the point (u, v) among sectors of the given width around the origin: the rounded
-// (atan2(v, u) + π) / width, bit for bit, mostly without the library's arctangent.
-int32_t DomainSector(const double& u, const double& v, const double& width);
-
 // rows (room for S) ← the boundary of the placed section; S in: sectors, out: rows written.
 // err 1 when the user cancelled, and then rows and S are left alone.
 void InviluppoDominio(SezioneSLU& rec, PuntoDominio* rows, int32_t& S, const int32_t& n, int32_t& err);

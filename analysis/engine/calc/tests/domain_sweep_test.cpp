@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
-#include <numbers>
-#include <random>
 #include <vector>
 
 #include "analysis/engine/store/box_packet_store.h"
@@ -38,36 +35,6 @@ class DomainSweep : public pxrtest::EngineTest {
     std::unique_ptr<SezioneSLU> rec_;
     calctest::StandInResponse standIn_;
 };
-
-// The sector must be the one of the library's arctangent for every point: points all around, of
-// very different sizes, points on the axes and a hair off them, on the sectors' edges and a hair
-// off them, and points that are not finite.
-TEST(DomainSector, IsTheSectorOfTheLibrarysAngle) {
-    const double width = 2.0 * std::numbers::pi / 60;
-    const auto bySector = [width](double u, double v) {
-        return int32_t((std::atan2(v, u) + std::numbers::pi) / width + 0.5);
-    };
-    std::vector<std::pair<double, double>> points;
-    std::mt19937_64 random(45);
-    std::uniform_real_distribution<double> turn(-std::numbers::pi, std::numbers::pi), exponent(-30.0, 30.0);
-    for (int32_t k = 0; k < 200000; ++k) {
-        const double angle = turn(random), r = std::pow(2.0, exponent(random));
-        points.emplace_back(r * std::cos(angle), r * std::sin(angle));
-    }
-    for (int32_t t = 0; t <= 60; ++t) {
-        const double edge = (t - 0.5) * width - std::numbers::pi;
-        for (double angle : {edge, std::nextafter(edge, 10.0), std::nextafter(edge, -10.0), edge + 1e-7,
-                             edge - 1e-7, edge + 3e-6, edge - 3e-6})
-            points.emplace_back(std::cos(angle), std::sin(angle));
-    }
-    const double inf = std::numeric_limits<double>::infinity(),
-                 nan = std::numeric_limits<double>::quiet_NaN();
-    for (double a : {0.0, -0.0, 1e-300, -1e-300, 1.0, -1.0, 1e300, inf, -inf, nan})
-        for (double b : {0.0, -0.0, 1e-300, -1e-300, 1.0, -1.0, 1e300, inf, -inf, nan})
-            points.emplace_back(a, b);
-    for (const auto& [u, v] : points)
-        ASSERT_EQ(DomainSector(u, v, width), bySector(u, v)) << u << " " << v;
-}
 
 TEST(DomainSweepPlanes, CountsAndListsFollowThePrecisionAndTheHeight) {
     const std::pair<int32_t, int32_t> counts[] = {{1, 80},  {2, 120}, {3, 200}, {4, 300},
