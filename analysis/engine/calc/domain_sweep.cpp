@@ -39,15 +39,17 @@ struct Slot {
 
 // The swept planes: N and My of plane i of row k at k·n + i, the row's curvature and the plane's
 // E0 from the lists. Only another response routine's points are kept whole (their Mx and E0 are
-// its own); the prepared sums keep just the two values the envelope looks at.
+// its own); the prepared sums keep just the two values the envelope looks at, and sum a row
+// straight into its place when the rows start on cache lines (n a multiple of eight).
 struct Cloud {
     int32_t n = 0;
-    std::vector<double> N, My, e0List, kList;
+    PlaneRowSums::Aligned N{0}, My{0}; // n × n values
+    std::vector<double> e0List, kList;
     std::vector<PuntoDominio> points; // empty with the prepared sums
 
     PuntoDominio Point(int32_t j) const { // j counts from 0
         if (!points.empty()) return points[size_t(j)];
-        return {N[size_t(j)], 0.0, My[size_t(j)], e0List[size_t(j % n)], 0.0, kList[size_t(j / n)]};
+        return {N.data[j], 0.0, My.data[j], e0List[size_t(j % n)], 0.0, kList[size_t(j / n)]};
     }
 };
 
@@ -80,8 +82,8 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, Cloud& cloud, PreparedSweep& s
     std::vector<double>& e0List = cloud.e0List;
     DomainSweepPlanes(n, ymax - ymin, e0List.data(), cloud.kList.data());
 
-    cloud.N.assign(size_t(n) * size_t(n), 0.0);
-    cloud.My.assign(size_t(n) * size_t(n), 0.0);
+    cloud.N = PlaneRowSums::Aligned(n * n);
+    cloud.My = PlaneRowSums::Aligned(n * n);
     int32_t cancelled = 0;
     ProgressBar(kProgressDomainOpen, 0, 1, cancelled);
     cancelled = 0;
@@ -98,14 +100,14 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, Cloud& cloud, PreparedSweep& s
         const double K = cloud.kList[size_t(k - 1)];
         const size_t first = size_t(k - 1) * size_t(n);
         if (sweep.sums) {
-            sweep.sums->Sum(K, &cloud.N[first], &cloud.My[first]);
+            sweep.sums->Sum(K, cloud.N.data + first, cloud.My.data + first);
             continue;
         }
         for (int32_t i = 0; i < n; ++i) {
             g_response(rec, result, e0List[size_t(i)], K);
             cloud.points[first + size_t(i)] = {result.N, result.Mx, result.My, result.E0, 0.0, K};
-            cloud.N[first + size_t(i)] = result.N;
-            cloud.My[first + size_t(i)] = result.My;
+            cloud.N.data[first + size_t(i)] = result.N;
+            cloud.My.data[first + size_t(i)] = result.My;
         }
     }
     int32_t ignored = 0;
@@ -116,10 +118,10 @@ bool SweepCloud(const SezioneSLU& rec, int32_t n, Cloud& cloud, PreparedSweep& s
 // The outermost cloud row of each of S sectors around the cloud's middle, clockwise; returns the
 // count written into rows.
 int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
-    const int32_t count = int32_t(cloud.N.size());
+    const int32_t count = cloud.n * cloud.n;
     double nmin = 0.0, nmax = 0.0, mmin = 0.0, mmax = 0.0;
-    MinMaxReal8(cloud.N.data(), nmin, nmax, count, sizeof(double));
-    MinMaxReal8(cloud.My.data(), mmin, mmax, count, sizeof(double));
+    MinMaxReal8(cloud.N.data, nmin, nmax, count, sizeof(double));
+    MinMaxReal8(cloud.My.data, mmin, mmax, count, sizeof(double));
     // N and M have different sizes: the sectors are taken on N scaled to the spread of M.
     const double scale = nmax != nmin ? (mmax - mmin) / (nmax - nmin) : 1.0;
     const double middle = (nmax + nmin) / 2.0;
@@ -129,8 +131,8 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
     // sector need not be worked out. A point that is not a number never replaces one either.
     double least = 0.0;
     for (int32_t j = 1; j <= count; ++j) {
-        const double u = (cloud.N[size_t(j - 1)] - middle) * scale;
-        const double v = cloud.My[size_t(j - 1)];
+        const double u = (cloud.N.data[j - 1] - middle) * scale;
+        const double v = cloud.My.data[j - 1];
         const double r = std::sqrt(u * u + v * v);
         if (!(r > least)) continue;
         const double theta = std::atan2(v, u);
@@ -140,10 +142,14 @@ int32_t KeepEnvelope(const Cloud& cloud, int32_t S, PuntoDominio* rows) {
         if (t >= S) t = 0;
         Slot& slot = slots[size_t(S - t - 1)];
         if (!(r > slot.radius)) continue;
+        // Radii only grow: the least changes only when the slot that held it grows.
+        const bool heldTheLeast = slot.radius == least;
         slot = {j, r};
-        least = slots[0].radius;
+        if (!heldTheLeast) continue;
+        double smallest = slots[0].radius;
         for (const Slot& other : slots)
-            least = std::min(least, other.radius);
+            smallest = std::min(smallest, other.radius);
+        least = smallest;
     }
     int32_t written = 0;
     for (const Slot& slot : slots)

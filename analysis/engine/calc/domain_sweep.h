@@ -9,7 +9,6 @@
 #include "analysis/engine/calc/section_response.h"
 #include "analysis/engine/calc/section_slu.h"
 
-
 // Integrates the section placed in rec for the plane e0 + ky·y into result.
 using SectionResponseRoutine = void (*)(const SezioneSLU& rec, RisultatoSezione& result, const double& e0,
                                         const double& ky);

@@ -345,13 +345,11 @@ WIDE void SumSteelWide(const Row& row, const PlaneRowSums::Fibre& f, double bend
     }
 }
 
-// FirstAboveNear with eight planes from three before the bucket's plane, in one vector: the
-// answer, or -1 when it lies outside them.
-WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
-                              double j) {
+// The first plane whose strain exceeds the limit among the eight planes from i (0 <= i <= n - 8),
+// in one vector: the answer, or -1 when it lies outside them.
+WIDE int32_t FirstAboveFrom(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                            int32_t i) {
     const int32_t n = row.n;
-    int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
-    i = std::clamp(i - 3, 0, n - 8);
     const __m512d e = _mm512_loadu_pd(f.e0plus + i);
     const __m512d strain =
         _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(e, _mm512_set1_pd(f.lead)), bend), _mm512_set1_pd(f.epsTh));
@@ -363,25 +361,47 @@ WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m5
     return first;
 }
 
-// The bands of every banded fibre of the row.
-WIDE void FindBandsWindow(const Row& row) {
-    for (size_t k = 0; k < row.fibres; ++k) {
-        const PlaneRowSums::Fibre& f = row.fibre[k];
-        if (!f.banded) continue;
-        PlaneRowSums::Band& band = row.band[k];
-        band.bend = (row.ky + f.kys) * f.y;
-        const __m512d bend = _mm512_set1_pd(band.bend);
-        const double j = f.bucketAt0 - band.bend * row.perBucket;
-        band.end = FirstAboveWindow(row, f, bend, 0.0, j); // no tension in concrete
-        // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
-        // whose peak strain is large) starts that run at the first plane.
-        const double first = Strain(f, band.bend, 0);
-        band.peak =
-            first > f.epsC1 ? 0 : FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
-        band.low =
-            first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
-        if (!std::isfinite(band.bend)) band.end = -2;
-    }
+// FirstAboveNear with eight planes from three before the bucket's plane.
+WIDE int32_t FirstAboveWindow(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                              double j) {
+    const int32_t n = row.n;
+    const int32_t i = j > 0 ? (j < double(n * kBucketsPerPlane) ? row.bucket[int32_t(j)] : n) : 0;
+    return FirstAboveFrom(row, f, bend, limit, std::clamp(i - 3, 0, n - 8));
+}
+
+// FirstAboveFrom with the window where the answers of the two rows before (last, before; below 0
+// when unknown) carry the answer on: -1 when it lies outside or nothing is known.
+WIDE int32_t FirstAboveCarried(const Row& row, const PlaneRowSums::Fibre& f, __m512d bend, double limit,
+                               int32_t last, int32_t before) {
+    if (last < 0 || before < 0) return -1;
+    return FirstAboveFrom(row, f, bend, limit, std::clamp(2 * last - before - 3, 0, row.n - 8));
+}
+
+// The band of fibre k of the row, when it is banded.
+WIDE void FindBandWindow(const Row& row, size_t k) {
+    const PlaneRowSums::Fibre& f = row.fibre[k];
+    if (!f.banded) return;
+    PlaneRowSums::Band& band = row.band[k];
+    band.bend = (row.ky + f.kys) * f.y;
+    const __m512d bend = _mm512_set1_pd(band.bend);
+    const double j = f.bucketAt0 - band.bend * row.perBucket;
+    // No tension in concrete: the band ends below the first plane that stretches the fibre. From
+    // row to row of the sweep that plane moves almost evenly, so the ends of the last two rows,
+    // carried on, mostly give it without the bucket; where the E0 list or the curvatures change
+    // their steps (or the rows come in another order) the bucket's window looks.
+    const int32_t lastEnd = band.end, lastPeak = band.peak;
+    band.end = FirstAboveCarried(row, f, bend, 0.0, lastEnd, band.endBefore);
+    if (band.end < 0) band.end = FirstAboveWindow(row, f, bend, 0.0, j);
+    // A fibre that no plane of the row strains beyond a limit (most fibres of a heated section,
+    // whose peak strain is large) starts that run at the first plane. The peak's plane moves as
+    // evenly as the end's.
+    const double first = Strain(f, band.bend, 0);
+    band.peak = first > f.epsC1 ? 0 : FirstAboveCarried(row, f, bend, f.epsC1, lastPeak, band.peakBefore);
+    if (band.peak < 0) band.peak = FirstAboveWindow(row, f, bend, f.epsC1, j + f.epsC1 * row.perBucket);
+    band.endBefore = lastEnd;
+    band.peakBefore = lastPeak;
+    band.low = first > f.epsCu1 ? 0 : FirstAboveWindow(row, f, bend, f.epsCu1, j + f.epsCu1 * row.perBucket);
+    if (!std::isfinite(band.bend)) band.end = -2;
 }
 
 #undef WIDE
@@ -396,13 +416,18 @@ bool WideVectors() {
 #endif
 
 // Compiled for the wide vector sets too, chosen once by the processor: the lanes compute the very
-// operations of the base set, so the sums keep their bits. First the bands of every banded fibre
-// (independent of each other, so the processor overlaps them), then the fibres in their order.
+// operations of the base set, so the sums keep their bits. The fibres in their order; with the
+// wide vectors each banded fibre's band is found a few fibres ahead, its search overlapping the
+// sums of the fibres before it, else the bands of every banded fibre first.
 ROW_CLONES void SumRow(const Row& row, double* __restrict N, double* __restrict My) {
     std::fill(N, N + PlaneRowSums::Aligned::Padded(row.n), 0.0);
     std::fill(My, My + PlaneRowSums::Aligned::Padded(row.n), 0.0);
 #ifdef PLANE_ROW_SUMS_WIDE
-    if (row.bucket && row.wide) FindBandsWindow(row);
+    constexpr size_t kAhead = 8;
+    const bool ahead = row.bucket && row.wide;
+    if (ahead)
+        for (size_t k = 0; k < std::min(kAhead, row.fibres); ++k)
+            FindBandWindow(row, k);
 #endif
     if (row.bucket && !row.wide) {
         for (size_t k = 0; k < row.fibres; ++k) {
@@ -418,6 +443,9 @@ ROW_CLONES void SumRow(const Row& row, double* __restrict N, double* __restrict 
         }
     }
     for (size_t k = 0; k < row.fibres; ++k) {
+#ifdef PLANE_ROW_SUMS_WIDE
+        if (ahead && k + kAhead < row.fibres) FindBandWindow(row, k + kAhead);
+#endif
         const PlaneRowSums::Fibre& f = row.fibre[k];
         PlaneRowSums::Band& band = row.band[k];
         if (f.steel) {
@@ -470,7 +498,7 @@ bool SameBits(double a, double b) {
 } // namespace
 
 PlaneRowSums::PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n)
-    : fibra_(fibre), shifted_(0), e0_(e0), n_(n), e0Padded_(n), rowN_(n), rowMy_(n) {
+    : shifted_(0), e0_(e0), n_(n), e0Padded_(n), rowN_(n), rowMy_(n) {
     std::copy(e0, e0 + n, e0Padded_.data);
     // Eight planes at least, for the look around a bucket's plane.
     bool ascending = n >= 8 && std::isfinite(e0[0]) && std::isfinite(e0[n - 1]) && e0[n - 1] > e0[0];
@@ -572,16 +600,40 @@ void PlaneRowSums::Sum(double ky, double* N, double* My) {
     const Row row{fibre_.data(),  band_.data(), fibre_.size(),
                   e0Padded_.data, n_,           bucket_.empty() ? nullptr : bucket_.data(),
                   perBucket_,     ky,           wideVectors_};
+    // Straight into the caller's places when they hold whole groups of eight planes from a cache
+    // line (the row routines store whole aligned groups).
+    const auto onLine = [](const double* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; };
+    if (n_ % 8 == 0 && onLine(N) && onLine(My)) {
+        SumRow(row, N, My);
+        return;
+    }
     SumRow(row, rowN_.data, rowMy_.data);
     std::copy(rowN_.data, rowN_.data + n_, N);
     std::copy(rowMy_.data, rowMy_.data + n_, My);
 }
 
+// A banded or steel fibre's stress goes through the fibre's prepared values, with TensioneFibra's
+// operations (its product by c = 1 left out); every other fibre through TensioneFibra.
 double PlaneRowSums::MomentX(double e0, double ky) const {
     double mx = 0.0;
-    for (const FibraSLU& f : fibra_) {
+    for (const Fibre& p : fibre_) {
+        const FibraSLU& f = *p.fibra;
+        const double bend = (ky + p.kys) * p.y;
+        const double strain = (((e0 + p.e0s) + p.lead) + bend) - p.epsTh;
         double stress = 0, modulus = 0;
-        TensioneFibra(f, e0, ky, stress, modulus);
+        if (p.banded) {
+            if (strain > 0) // no tension in concrete
+                stress = 0;
+            else if (strain > p.epsC1)
+                stress = Cls104Rising(strain, p.a, p.epsC1);
+            else if (strain > p.epsCu1)
+                stress = Cls104Falling(strain, p.a, p.epsC1, p.epsCu1);
+        } else if (p.steel && std::isfinite(bend)) {
+            p.curve->At(std::fabs(strain), stress, modulus);
+            if (strain < 0) stress = -stress;
+        } else {
+            TensioneFibra(f, e0, ky, stress, modulus);
+        }
         mx += (stress * f.area) * f.x;
     }
     return mx;

@@ -22,7 +22,8 @@ class PlaneRowSums {
     // fibre and e0 (n values) must outlive the object. The bands are only used when e0 ascends.
     PlaneRowSums(const std::vector<FibraSLU>& fibre, const double* e0, int32_t n);
     // N and My (n values each) of the planes e0[i] + ky · y. The sweep keeps a few of them and
-    // asks for their Mx alone (MomentX).
+    // asks for their Mx alone (MomentX). Summed in place when n is a multiple of eight and both
+    // start on a 64-byte boundary, else copied from the object's own rows.
     void Sum(double ky, double* N, double* My);
     // Mx of the plane e0 + ky · y, summed as RispostaSezione sums it.
     double MomentX(double e0, double ky) const;
@@ -48,21 +49,26 @@ class PlaneRowSums {
     };
     // A banded fibre's planes in one row: the falling branch on [low, peak), the rising one on
     // [peak, end); -1 for a limit not found yet, end -2 when the row must go plane by plane.
+    // endBefore, peakBefore: those of the row before (the search's estimates).
     struct Band {
-        int32_t low, peak, end;
+        int32_t low = 0, peak = -1, end = -1, endBefore = -1, peakBefore = -1;
         double bend;
     };
 
     // n values and the padding to a whole number of groups of eight, on a 64-byte boundary.
     struct Aligned {
         explicit Aligned(int32_t n);
+        // A copy would point into the storage of the original; a move keeps the storage.
+        Aligned(Aligned&&) = default;
+        Aligned& operator=(Aligned&&) = default;
+        Aligned(const Aligned&) = delete;
+        Aligned& operator=(const Aligned&) = delete;
         static int32_t Padded(int32_t n) { return (n + 7) & ~7; }
         std::vector<double> storage;
         double* data;
     };
 
   private:
-    const std::vector<FibraSLU>& fibra_;
     std::vector<Fibre> fibre_;
     std::vector<CurvaAcciaio> curves_;
     std::vector<Band> band_;

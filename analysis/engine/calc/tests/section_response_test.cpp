@@ -378,10 +378,10 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
                     const PlaneSums expected = SumPlaneByPlane(fibres, e0[size_t(i)], k);
                     ASSERT_TRUE(SameBits(N[size_t(i)], expected.N)) << "E0 " << e0[size_t(i)] << " K " << k;
                     ASSERT_TRUE(SameBits(My[size_t(i)], expected.My)) << "E0 " << e0[size_t(i)] << " K " << k;
+                    ASSERT_TRUE(SameBits(sums.MomentX(e0[size_t(i)], k), expected.Mx))
+                        << "E0 " << e0[size_t(i)] << " K " << k;
                     compressed += expected.N < 0 ? 1 : 0;
                 }
-                const size_t middle = e0.size() / 2;
-                EXPECT_TRUE(SameBits(sums.MomentX(e0[middle], k), SumPlaneByPlane(fibres, e0[middle], k).Mx));
             }
             EXPECT_GT(compressed, n);
         }
