@@ -562,6 +562,32 @@ TEST(GdiHandles, ContextsAndObjectsSelectedInTurnStayExact) {
     DeleteObject(brush);
 }
 
+// Selecting the pen or brush already selected returns it and changes nothing; once its handle
+// was deleted while selected, the handle is refused and the context draws on with the pen.
+TEST(GdiHandles, SelectingTheCurrentPenOrBrushKeepsItInUse) {
+    const HDC dc = CreateRasterDC(20, 20);
+    const HPEN red = CreatePen(PS_SOLID, 0, kRed);
+    const HBRUSH brush = CreateSolidBrush(kBlue);
+    const HGDIOBJ originalPen = SelectObject(dc, red);
+    const HGDIOBJ originalBrush = SelectObject(dc, brush);
+    EXPECT_EQ(SelectObject(dc, red), red);
+    EXPECT_EQ(SelectObject(dc, brush), brush);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), red);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+    const POINT line[2] = {{2, 5}, {10, 5}};
+    EXPECT_TRUE(Polyline(dc, line, 2));
+    EXPECT_EQ(GetPixel(dc, 2, 5), kRed);
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_EQ(SelectObject(dc, red), 0u);
+    const POINT below[2] = {{2, 7}, {10, 7}};
+    EXPECT_TRUE(Polyline(dc, below, 2));
+    EXPECT_EQ(GetPixel(dc, 2, 7), kRed);
+    EXPECT_EQ(SelectObject(dc, originalPen), red);
+    EXPECT_EQ(SelectObject(dc, originalBrush), brush);
+    DeleteObject(brush);
+    DeleteDC(dc);
+}
+
 TEST(GdiHandles, DeviceCapsDescribeTheBackBuffer) {
     const HDC dc = CreateRasterDC(300, 150);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
