@@ -476,7 +476,8 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
     const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
     const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-    const int64_t lastQ = (2 * (major - 1) * minor + major - 1) / (2 * major);
+    // The minor offset of the last step (none for a step to a neighbouring pixel).
+    const int64_t lastQ = major == 1 ? 0 : (2 * (major - 1) * minor + major - 1) / (2 * major);
     const auto lx = static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : lastQ));
     const auto ly = static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? lastQ : major - 1));
     writer.Touch(std::min(left, lx), std::max(right, lx), std::min(top, ly), std::max(bottom, ly));
