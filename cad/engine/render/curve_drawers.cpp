@@ -176,14 +176,21 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
     // A frame without turn or scale (the usual one) gives x + 0 y + 0 = x exactly for finite
     // points (a zero's sign aside, which no pixel shows): its sums are left out.
     const bool plain = M.m[0] == 1 && M.m[1] == 0 && M.m[3] == 0 && M.m[4] == 1 && zx == 0 && zy == 0;
-    const auto add = [&](__m128d q, auto framed) {
+    // Where every point lies at or beyond the pass's origin (scales positive), no u or v is below
+    // zero, and 0.5 with its sign is 0.5 (at a zero of either sign both round to the pixel 0).
+    const bool beyondOrigin = passo.fx > 0 && passo.fy > 0 && cx - ex >= passo.x0 && cy - ey >= passo.y0;
+    const auto add = [&](__m128d q, auto framed, auto signless) {
         __m128d X = q;
         if constexpr (decltype(framed)::value)
             X = _mm_add_pd(
                 _mm_add_pd(_mm_mul_pd(A, _mm_unpacklo_pd(q, q)), _mm_mul_pd(B, _mm_unpackhi_pd(q, q))), Z);
         X = _mm_add_pd(X, O);
         const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(X, origin));
-        const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
+        __m128d rounded;
+        if constexpr (decltype(signless)::value)
+            rounded = _mm_add_pd(u, half);
+        else
+            rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
         const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
         POINT at;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), pixel);
@@ -191,20 +198,22 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
     };
     // The turn c cs - s sn, s cs + c sn of both lanes at once, -s sn being s (-sn).
     const __m128d radius = _mm_set1_pd(r), turnC = _mm_set1_pd(cs), turnS = _mm_setr_pd(-sn, sn);
-    const auto walk = [&](auto framed) {
+    const auto walk = [&](auto framed, auto signless) {
         __m128d direction = _mm_setr_pd(c, s);
         for (int32_t k = 0; k < m - 1; ++k) {
-            add(_mm_mul_pd(direction, radius), framed);
+            add(_mm_mul_pd(direction, radius), framed, signless);
             direction = _mm_add_pd(_mm_mul_pd(direction, turnC),
                                    _mm_mul_pd(_mm_shuffle_pd(direction, direction, 1), turnS));
         }
         const double a = start + (m - 1) * step;
-        add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed);
+        add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed, signless);
     };
-    if (plain)
-        walk(std::false_type{});
+    if (plain && beyondOrigin)
+        walk(std::false_type{}, std::true_type{});
+    else if (plain)
+        walk(std::false_type{}, std::false_type{});
     else
-        walk(std::true_type{});
+        walk(std::true_type{}, std::false_type{});
 #else
     const auto add = [&](double x, double y) {
         run.Aggiungi(passo.Pixel(M.m[0] * x + M.m[3] * y + zx + o.x, M.m[1] * x + M.m[4] * y + zy + o.y));
