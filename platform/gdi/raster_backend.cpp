@@ -419,15 +419,15 @@ bool AllInside(const QRect& b, const POINT* points, int32_t n) {
 template <typename Store>
 inline void SegmentInside(uint32_t* __restrict bits, ptrdiff_t stride, POINT a, POINT b, const Store& store) {
     const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    ptrdiff_t at = static_cast<ptrdiff_t>(a.y) * stride + a.x;
+    // A step to a neighbouring pixel sets a alone; a step of none sets nothing.
+    if (static_cast<uint32_t>(dx + 1) <= 2 && static_cast<uint32_t>(dy + 1) <= 2) {
+        if ((dx | dy) != 0) store(bits[at]);
+        return;
+    }
     const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
     const int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-    if (major == 0) return;
-    ptrdiff_t at = static_cast<ptrdiff_t>(a.y) * stride + a.x;
-    if (major == 1) {
-        store(bits[at]);
-        return;
-    }
     const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
     const ptrdiff_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
     // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
