@@ -9,6 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/region_search.h"
 #include "platform/gdi/scan_fill.h"
@@ -407,10 +410,63 @@ bool AllInside(const QRect& b, const POINT* points, int32_t n) {
     const uint32_t left = static_cast<uint32_t>(b.left()), top = static_cast<uint32_t>(b.top());
     const uint32_t w = static_cast<uint32_t>(b.right()) - left, h = static_cast<uint32_t>(b.bottom()) - top;
     bool outside = false;
-    for (int32_t i = 0; i < n; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Two points at a time, the unsigned comparison made signed by flipping the top bits.
+    const __m128i corner = _mm_set_epi32(static_cast<int32_t>(top), static_cast<int32_t>(left),
+                                         static_cast<int32_t>(top), static_cast<int32_t>(left));
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i limit = _mm_xor_si128(
+        _mm_set_epi32(static_cast<int32_t>(h), static_cast<int32_t>(w), static_cast<int32_t>(h), static_cast<int32_t>(w)),
+        flip);
+    __m128i beyond = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + i));
+        beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(p, corner), flip), limit));
+    }
+    outside = _mm_movemask_epi8(beyond) != 0;
+#endif
+    for (; i < n; ++i)
         outside |=
             (static_cast<uint32_t>(points[i].x) - left > w) | (static_cast<uint32_t>(points[i].y) - top > h);
     return !outside;
+}
+
+// The box of count > 0 points.
+void BoxOfPoints(const POINT* points, int32_t count, int32_t& left, int32_t& right, int32_t& top, int32_t& bottom) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    if (count >= 2) {
+        // Two points at a time; the smaller and larger of two words by a mask (no SSE4 here).
+        const auto lower = [](__m128i a, __m128i b) {
+            const __m128i greater = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+        };
+        const auto upper = [](__m128i a, __m128i b) {
+            const __m128i greater = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+        };
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points));
+        __m128i hi = lo;
+        for (k = 2; k + 2 <= count; k += 2) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + k));
+            lo = lower(lo, p);
+            hi = upper(hi, p);
+        }
+        lo = lower(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = upper(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        left = _mm_cvtsi128_si32(lo), top = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 1, 1, 1)));
+        right = _mm_cvtsi128_si32(hi), bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 1, 1, 1)));
+    } else
+#endif
+    {
+        left = right = points[0].x, top = bottom = points[0].y;
+        k = 1;
+    }
+    for (; k < count; ++k) {
+        left = std::min(left, points[k].x), right = std::max(right, points[k].x);
+        top = std::min(top, points[k].y), bottom = std::max(bottom, points[k].y);
+    }
 }
 
 // The pixels of one segment from a up to the one before b (a step to a neighbouring pixel, as
@@ -460,11 +516,8 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
         if (a.x != b.x || a.y != b.y) break;
     }
     if (final < 0) return;
-    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
-    for (int32_t k = 0; k <= final; ++k) {
-        left = std::min(left, points[k].x), right = std::max(right, points[k].x);
-        top = std::min(top, points[k].y), bottom = std::max(bottom, points[k].y);
-    }
+    int32_t left, right, top, bottom;
+    BoxOfPoints(points, final + 1, left, right, top, bottom);
     uint32_t* bits = writer.Bits();
     const ptrdiff_t stride = writer.Stride();
     const int32_t open = std::min(final + 1, n - 1);
