@@ -69,6 +69,16 @@ inline uint32_t Rop2(int32_t rop, uint32_t p, uint32_t d) {
     }
 }
 
+// The dirty rectangle grown by the pixels left..right, top..bottom: the union of two rectangles
+// that are not inverted, worked out here (a primitive is often a few pixels).
+inline void UniteDirty(QRect& dirty, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (dirty.isNull())
+        dirty = QRect(QPoint(left, top), QPoint(right, bottom));
+    else
+        dirty.setCoords(std::min(dirty.left(), left), std::min(dirty.top(), top), std::max(dirty.right(), right),
+                        std::max(dirty.bottom(), bottom));
+}
+
 // Writes pixels of one primitive: clipped to the surface and the clip region, combined with the
 // destination by a raster operation.
 class PixelWriter {
@@ -95,14 +105,7 @@ class PixelWriter {
 
     ~PixelWriter() {
         if (!dirty_ || touchedLeft_ > touchedRight_) return;
-        // The union of two rectangles that are not inverted, worked out here (a primitive is often
-        // a few pixels).
-        if (dirty_->isNull())
-            *dirty_ = QRect(QPoint(touchedLeft_, touchedTop_), QPoint(touchedRight_, touchedBottom_));
-        else
-            dirty_->setCoords(std::min(dirty_->left(), touchedLeft_), std::min(dirty_->top(), touchedTop_),
-                              std::max(dirty_->right(), touchedRight_),
-                              std::max(dirty_->bottom(), touchedBottom_));
+        UniteDirty(*dirty_, touchedLeft_, touchedTop_, touchedRight_, touchedBottom_);
     }
     PixelWriter(const PixelWriter&) = delete;
     PixelWriter& operator=(const PixelWriter&) = delete;
@@ -703,11 +706,11 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
 COLORREF RasterBackend::SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) {
     // Pixel by pixel painters (shaded faces) call this for every pixel of a face: no set-up here.
     QImage* image = Target(state);
-    if (!image || !image->rect().contains(x, y)) return kInvalidColour;
+    if (!image || x < 0 || y < 0 || x >= image->width() || y >= image->height()) return kInvalidColour;
     if (state.clip && !RegionContains(*state.clip, x, y)) return kInvalidColour;
     uint32_t& d = reinterpret_cast<uint32_t*>(image->scanLine(y))[x];
     d = 0xFF000000u | (Rop2(state.rop2, ToPixel(colour), d) & 0xFFFFFFu);
-    if (QRect* dirty = DirtyOf(image)) *dirty |= QRect(x, y, 1, 1);
+    if (QRect* dirty = DirtyOf(image)) UniteDirty(*dirty, x, y, x, y);
     return colour & 0xFFFFFF;
 }
 
