@@ -532,8 +532,13 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
     const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
     const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-    // The minor offset of the last step (none for a step to a neighbouring pixel).
-    const int64_t lastQ = major == 1 ? 0 : (2 * (major - 1) * minor + major - 1) / (2 * major);
+    // The minor offset of the last step (none for a step to a neighbouring pixel), in 32 bits
+    // where the numerator fits them, the shorter division.
+    int64_t lastQ = 0;
+    if (major < 32768 && major > 1)
+        lastQ = static_cast<uint32_t>(2 * (major - 1) * minor + major - 1) / static_cast<uint32_t>(2 * major);
+    else if (major > 1)
+        lastQ = (2 * (major - 1) * minor + major - 1) / (2 * major);
     const auto lx = static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : lastQ));
     const auto ly = static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? lastQ : major - 1));
     writer.Touch(std::min(left, lx), std::max(right, lx), std::min(top, ly), std::max(bottom, ly));
