@@ -714,7 +714,9 @@ COLORREF RasterBackend::SetPixel(const DcState& state, int32_t x, int32_t y, COL
     if (!image || x < 0 || y < 0 || x >= image->width() || y >= image->height()) return kInvalidColour;
     if (state.clip && !RegionContains(*state.clip, x, y)) return kInvalidColour;
     uint32_t& d = reinterpret_cast<uint32_t*>(image->scanLine(y))[x];
-    d = 0xFF000000u | (Rop2(state.rop2, ToPixel(colour), d) & 0xFFFFFFu);
+    // The plain copy does not read the destination, as PixelWriter::Plot.
+    const uint32_t pen = ToPixel(colour);
+    d = 0xFF000000u | ((state.rop2 == R2_COPYPEN ? pen : Rop2(state.rop2, pen, d)) & 0xFFFFFFu);
     if (QRect* dirty = DirtyOf(image)) UniteDirty(*dirty, x, y, x, y);
     return colour & 0xFFFFFF;
 }
