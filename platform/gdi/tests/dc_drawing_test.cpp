@@ -588,6 +588,24 @@ TEST(GdiHandles, SelectingTheCurrentPenOrBrushKeepsItInUse) {
     DeleteDC(dc);
 }
 
+// The hint before drawing changes no pixel and no dirty rectangle, whatever the rectangle, and
+// refuses nothing: a dead context or one without a picture is left alone.
+TEST_F(Canvas, PrefetchingARectangleChangesNothing) {
+    TakeRasterDCDirtyRect(dc);
+    const QImage before = Copy();
+    const RECT cases[] = {{10, 10, 20, 20}, {-50, -50, 500, 500}, {150, 190, 260, 260}, {30, 30, 20, 20}};
+    for (const RECT& r : cases)
+        PrefetchRect(dc, r.left, r.top, r.right, r.bottom);
+    SetViewportOrgEx(dc, -300, -300, nullptr);
+    PrefetchRect(dc, 0, 0, 10, 10);
+    EXPECT_EQ(Copy(), before);
+    EXPECT_TRUE(TakeRasterDCDirtyRect(dc).isEmpty());
+    const HDC memory = CreateCompatibleDC(dc);
+    PrefetchRect(memory, 0, 0, 5, 5);
+    DeleteDC(memory);
+    PrefetchRect(memory, 0, 0, 5, 5);
+}
+
 TEST(GdiHandles, DeviceCapsDescribeTheBackBuffer) {
     const HDC dc = CreateRasterDC(300, 150);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
