@@ -25,6 +25,7 @@
 #include "cad/engine/render/polygons.h"
 #include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/thin_lines.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -161,6 +162,9 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
         (std::fabs(M.m[1]) + std::fabs(M.m[4])) * std::fabs(r) * (1 + 1e-9) + 1e-9 * std::fabs(o.y);
     const double cx = o.x + zx, cy = o.y + zy;
     if (!passo.Contiene(cx - ex, cy - ey, cx + ex, cy + ey)) return false;
+    // The picture's memory under the arc is asked for now, to arrive while the points are made.
+    const POINT topLeft = passo.Pixel(cx - ex, cy + ey), bottomRight = passo.Pixel(cx + ex, cy - ey);
+    PrefetchRect(static_cast<HDC>(Int(grc, kGRCDcUscita)), topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     POINT pixels[kMaxPuntiCurva];
     PixelUniti run(pixels);
     const double cs = std::cos(step), sn = std::sin(step);
