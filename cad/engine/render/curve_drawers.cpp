@@ -235,6 +235,21 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
     return true;
 }
 
+// Asks for the picture's memory under the pixels of points in view coordinates, when the pass
+// draws thin solid lines plainly, a little ahead of their drawing.
+void PrefetchPunti(const uint8_t* grc, const Vettore3* points, int32_t n) {
+    PassoPiano passo;
+    if (n < 1 || !PassoPianoGRC(grc, passo)) return;
+    double left = points[0].x, right = left, bottom = points[0].y, top = bottom;
+    for (int32_t i = 1; i < n; ++i) {
+        left = std::min(left, points[i].x), right = std::max(right, points[i].x);
+        bottom = std::min(bottom, points[i].y), top = std::max(top, points[i].y);
+    }
+    if (!passo.Contiene(left, bottom, right, top)) return;
+    const POINT topLeft = passo.Pixel(left, top), bottomRight = passo.Pixel(right, bottom);
+    PrefetchRect(static_cast<HDC>(Int(grc, kGRCDcUscita)), topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+}
+
 // Builds, transforms and draws an open or closed polyline through the object's frame.
 void DisegnaPunti(uint8_t* grc, const OggettoEspanso& object, Vettore3* points, int32_t n, int32_t closed) {
     if (n < 1) return;
@@ -526,6 +541,7 @@ bool PolilineaInUnPasso(uint8_t* grc, const OggettoEspanso& object, LettoreEleme
     }
     Cornice(grc, object);
     AllaVista(grc, points, total);
+    PrefetchPunti(grc, points, total);
     if (!DrawPolylineUnita(grc, points, total)) return false;
     StileLineaElemento(grc, object, 1);
     if (n > 1) StileLineaElemento(grc, object, n);
