@@ -27,18 +27,9 @@ DcObject::DcObject(std::unique_ptr<DeviceBackend> backend, bool memory)
 
 DcObject::~DcObject() = default;
 
-namespace {
-
-struct KeptDc {
-    uint32_t handle = 0;
-    DcObject* object = nullptr;
-};
 KeptDc g_keptDc;
 
-} // namespace
-
-DcObject* FindDcKept(uint32_t handle) {
-    if (handle != 0 && handle == g_keptDc.handle) return g_keptDc.object;
+DcObject* FindDcAndKeep(uint32_t handle) {
     DcObject* found = FindDc(handle);
     if (found) g_keptDc = KeptDc{handle, found};
     return found;
@@ -70,16 +61,65 @@ struct Deselezionati {
 };
 Deselezionati g_deselezionati;
 
-// Selects the object of a live handle into the slot, giving the slot's object up to given.
+// Takes the object of a live handle into the slot, giving the slot's object up to given: the
+// slower part of Seleziona, kept out of line so that the usual swap needs few registers.
 template <typename T>
-void Seleziona(std::shared_ptr<T>& slot, std::shared_ptr<T>& given, const gdi::GdiObject* object,
-               HGDIOBJ handle) {
-    if (given.get() == object) {
-        std::swap(slot, given);
-        return;
-    }
+[[gnu::noinline]] void Prendi(std::shared_ptr<T>& slot, std::shared_ptr<T>& given, HGDIOBJ handle) {
     given = std::move(slot);
     slot = std::static_pointer_cast<T>(gdi::FindObject(handle));
+}
+
+// Selects the object of a live handle into the slot, giving the slot's object up to given.
+template <typename T>
+inline void Seleziona(std::shared_ptr<T>& slot, std::shared_ptr<T>& given, const gdi::GdiObject* object,
+                      HGDIOBJ handle) {
+    if (given.get() == object)
+        std::swap(slot, given);
+    else
+        Prendi(slot, given, handle);
+}
+
+[[gnu::noinline]] void CambiaDeselezionati(const gdi::DcObject* dc) {
+    g_deselezionati = Deselezionati{dc, nullptr, nullptr};
+}
+
+// A pen or brush of a live handle into the context's state; returns the one before.
+template <typename T>
+inline HGDIOBJ SelezionaPennaOPennello(const gdi::DcObject* dc, HGDIOBJ& selected, std::shared_ptr<T>& slot,
+                                       std::shared_ptr<T> Deselezionati::*given, const gdi::GdiObject* object,
+                                       HGDIOBJ handle) {
+    const HGDIOBJ previous = selected;
+    // The one already selected: nothing changes. The object is compared too, so that a handle
+    // made again for another object can never pass for the one selected.
+    if (handle == previous && object == slot.get()) return previous;
+    if (g_deselezionati.dc != dc) CambiaDeselezionati(dc);
+    selected = handle;
+    Seleziona(slot, g_deselezionati.*given, object, handle);
+    return previous;
+}
+
+// Fonts, bitmaps and regions.
+[[gnu::noinline]] HGDIOBJ SelezionaAltro(HDC dc, gdi::DcObject* object, HGDIOBJ handle) {
+    gdi::DcState& s = object->state;
+    HGDIOBJ previous = 0;
+    auto selected = gdi::FindObject(handle);
+    switch (selected->kind) {
+    case OBJ_FONT:
+        previous = s.fontHandle;
+        s.fontHandle = handle;
+        s.font = std::static_pointer_cast<gdi::FontObject>(std::move(selected));
+        return previous;
+    case OBJ_BITMAP:
+        if (!object->memory) return 0;
+        previous = s.bitmapHandle;
+        s.bitmapHandle = handle;
+        s.bitmap = std::static_pointer_cast<gdi::BitmapObject>(std::move(selected));
+        return previous;
+    case OBJ_REGION:
+        return static_cast<HGDIOBJ>(SelectClipRgn(dc, handle));
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -140,43 +180,15 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
-    auto object = FindDcKept(dc);
+    gdi::DcObject* object = FindDcKept(dc);
     const gdi::GdiObject* peeked = gdi::PeekObject(handle);
     if (!object || !peeked) return 0;
     gdi::DcState& s = object->state;
-    HGDIOBJ previous = 0;
-    if (peeked->kind == OBJ_PEN || peeked->kind == OBJ_BRUSH) {
-        Deselezionati& given = g_deselezionati;
-        if (given.dc != object) given = Deselezionati{object, nullptr, nullptr};
-        if (peeked->kind == OBJ_PEN) {
-            previous = s.penHandle;
-            s.penHandle = handle;
-            Seleziona(s.pen, given.pen, peeked, handle);
-        } else {
-            previous = s.brushHandle;
-            s.brushHandle = handle;
-            Seleziona(s.brush, given.brush, peeked, handle);
-        }
-        return previous;
-    }
-    auto selected = gdi::FindObject(handle);
-    switch (selected->kind) {
-    case OBJ_FONT:
-        previous = s.fontHandle;
-        s.fontHandle = handle;
-        s.font = std::static_pointer_cast<gdi::FontObject>(std::move(selected));
-        return previous;
-    case OBJ_BITMAP:
-        if (!object->memory) return 0;
-        previous = s.bitmapHandle;
-        s.bitmapHandle = handle;
-        s.bitmap = std::static_pointer_cast<gdi::BitmapObject>(std::move(selected));
-        return previous;
-    case OBJ_REGION:
-        return static_cast<HGDIOBJ>(SelectClipRgn(dc, handle));
-    default:
-        return 0;
-    }
+    if (peeked->kind == OBJ_PEN)
+        return SelezionaPennaOPennello(object, s.penHandle, s.pen, &Deselezionati::pen, peeked, handle);
+    if (peeked->kind == OBJ_BRUSH)
+        return SelezionaPennaOPennello(object, s.brushHandle, s.brush, &Deselezionati::brush, peeked, handle);
+    return SelezionaAltro(dc, object, handle);
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {

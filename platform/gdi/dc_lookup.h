@@ -8,8 +8,20 @@
 
 namespace gdi {
 
-// FindDc with the last context found kept.
-DcObject* FindDcKept(uint32_t handle);
+struct KeptDc {
+    uint32_t handle = 0;
+    DcObject* object = nullptr;
+};
+extern KeptDc g_keptDc;
+
+// FindDc without the kept context; keeps what it finds.
+DcObject* FindDcAndKeep(uint32_t handle);
+
+// FindDc with the last context found kept: the usual call is a comparison, made inline.
+inline DcObject* FindDcKept(uint32_t handle) {
+    if (handle != 0 && handle == g_keptDc.handle) return g_keptDc.object;
+    return FindDcAndKeep(handle);
+}
 // Forgets the kept context when it is this one (before it is deleted).
 void ForgetDcKept(const DcObject* object);
 

@@ -1,4 +1,6 @@
 // The drawing calls of device contexts: points to device pixels, then to the context's backend.
+#include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdi/dc_lookup.h"
@@ -108,6 +110,26 @@ COLORREF GetPixel(HDC dc, int32_t x, int32_t y) {
     if (!object) return 0xFFFFFFFF;
     const POINT d = gdi::ToDevice(object->state, POINT{x, y});
     return object->backend->GetPixel(object->state, d.x, d.y);
+}
+
+void PrefetchRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    constexpr int32_t kMaxRows = 64;
+    auto object = gdi::FindDcKept(dc);
+    if (!object) return;
+    const QImage* picture = object->backend->Surface(object->state);
+    if (!picture || picture->isNull()) return;
+    const POINT a = gdi::ToDevice(object->state, POINT{left, top});
+    const POINT b = gdi::ToDevice(object->state, POINT{right, bottom});
+    const int32_t x0 = std::max(a.x, 0), x1 = std::min(b.x, picture->width() - 1);
+    const int32_t y0 = std::max(a.y, 0), y1 = std::min(b.y, picture->height() - 1);
+    if (x0 > x1 || y0 > y1 || y1 - y0 >= kMaxRows) return;
+    const uchar* bits = picture->constBits();
+    const ptrdiff_t stride = picture->bytesPerLine();
+    for (int32_t y = y0; y <= y1; ++y) {
+        const uchar* row = bits + y * stride;
+        __builtin_prefetch(row + 4 * static_cast<ptrdiff_t>(x0), 1, 3);
+        __builtin_prefetch(row + 4 * static_cast<ptrdiff_t>(x1), 1, 3);
+    }
 }
 
 BOOL PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, DWORD rop) {

@@ -145,6 +145,10 @@ COLORREF SetPixel(HDC dc, int32_t x, int32_t y, COLORREF colour);
 BOOL SetPixelV(HDC dc, int32_t x, int32_t y, COLORREF colour);
 // The colour of a pixel, 0xFFFFFFFF outside the surface or the clip.
 COLORREF GetPixel(HDC dc, int32_t x, int32_t y);
+// A hint before drawing a small primitive: the memory of the picture under the logical rectangle
+// left..right, top..bottom (edges inside) is asked for ahead of the drawing. Nothing is drawn or
+// changed; contexts without a picture in memory, and rectangles over 64 rows, are left alone.
+void PrefetchRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Paints a rectangle with the selected brush by PATCOPY, PATINVERT, DSTINVERT, BLACKNESS or WHITENESS.
 BOOL PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, DWORD rop);
 // Copies a block from another context's surface by SRCCOPY, SRCPAINT, SRCAND or SRCINVERT.

@@ -9,6 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/region_search.h"
 #include "platform/gdi/scan_fill.h"
@@ -66,6 +69,16 @@ inline uint32_t Rop2(int32_t rop, uint32_t p, uint32_t d) {
     }
 }
 
+// The dirty rectangle grown by the pixels left..right, top..bottom: the union of two rectangles
+// that are not inverted, worked out here (a primitive is often a few pixels).
+inline void UniteDirty(QRect& dirty, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (dirty.isNull())
+        dirty = QRect(QPoint(left, top), QPoint(right, bottom));
+    else
+        dirty.setCoords(std::min(dirty.left(), left), std::min(dirty.top(), top), std::max(dirty.right(), right),
+                        std::max(dirty.bottom(), bottom));
+}
+
 // Writes pixels of one primitive: clipped to the surface and the clip region, combined with the
 // destination by a raster operation.
 class PixelWriter {
@@ -92,14 +105,7 @@ class PixelWriter {
 
     ~PixelWriter() {
         if (!dirty_ || touchedLeft_ > touchedRight_) return;
-        // The union of two rectangles that are not inverted, worked out here (a primitive is often
-        // a few pixels).
-        if (dirty_->isNull())
-            *dirty_ = QRect(QPoint(touchedLeft_, touchedTop_), QPoint(touchedRight_, touchedBottom_));
-        else
-            dirty_->setCoords(std::min(dirty_->left(), touchedLeft_), std::min(dirty_->top(), touchedTop_),
-                              std::max(dirty_->right(), touchedRight_),
-                              std::max(dirty_->bottom(), touchedBottom_));
+        UniteDirty(*dirty_, touchedLeft_, touchedTop_, touchedRight_, touchedBottom_);
     }
     PixelWriter(const PixelWriter&) = delete;
     PixelWriter& operator=(const PixelWriter&) = delete;
@@ -407,10 +413,63 @@ bool AllInside(const QRect& b, const POINT* points, int32_t n) {
     const uint32_t left = static_cast<uint32_t>(b.left()), top = static_cast<uint32_t>(b.top());
     const uint32_t w = static_cast<uint32_t>(b.right()) - left, h = static_cast<uint32_t>(b.bottom()) - top;
     bool outside = false;
-    for (int32_t i = 0; i < n; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Two points at a time, the unsigned comparison made signed by flipping the top bits.
+    const __m128i corner = _mm_set_epi32(static_cast<int32_t>(top), static_cast<int32_t>(left),
+                                         static_cast<int32_t>(top), static_cast<int32_t>(left));
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i limit = _mm_xor_si128(
+        _mm_set_epi32(static_cast<int32_t>(h), static_cast<int32_t>(w), static_cast<int32_t>(h), static_cast<int32_t>(w)),
+        flip);
+    __m128i beyond = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + i));
+        beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(p, corner), flip), limit));
+    }
+    outside = _mm_movemask_epi8(beyond) != 0;
+#endif
+    for (; i < n; ++i)
         outside |=
             (static_cast<uint32_t>(points[i].x) - left > w) | (static_cast<uint32_t>(points[i].y) - top > h);
     return !outside;
+}
+
+// The box of count > 0 points.
+void BoxOfPoints(const POINT* points, int32_t count, int32_t& left, int32_t& right, int32_t& top, int32_t& bottom) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    if (count >= 2) {
+        // Two points at a time; the smaller and larger of two words by a mask (no SSE4 here).
+        const auto lower = [](__m128i a, __m128i b) {
+            const __m128i greater = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+        };
+        const auto upper = [](__m128i a, __m128i b) {
+            const __m128i greater = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+        };
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points));
+        __m128i hi = lo;
+        for (k = 2; k + 2 <= count; k += 2) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + k));
+            lo = lower(lo, p);
+            hi = upper(hi, p);
+        }
+        lo = lower(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = upper(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        left = _mm_cvtsi128_si32(lo), top = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 1, 1, 1)));
+        right = _mm_cvtsi128_si32(hi), bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 1, 1, 1)));
+    } else
+#endif
+    {
+        left = right = points[0].x, top = bottom = points[0].y;
+        k = 1;
+    }
+    for (; k < count; ++k) {
+        left = std::min(left, points[k].x), right = std::max(right, points[k].x);
+        top = std::min(top, points[k].y), bottom = std::max(bottom, points[k].y);
+    }
 }
 
 // The pixels of one segment from a up to the one before b (a step to a neighbouring pixel, as
@@ -419,15 +478,15 @@ bool AllInside(const QRect& b, const POINT* points, int32_t n) {
 template <typename Store>
 inline void SegmentInside(uint32_t* __restrict bits, ptrdiff_t stride, POINT a, POINT b, const Store& store) {
     const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    ptrdiff_t at = static_cast<ptrdiff_t>(a.y) * stride + a.x;
+    // A step to a neighbouring pixel sets a alone; a step of none sets nothing.
+    if (static_cast<uint32_t>(dx + 1) <= 2 && static_cast<uint32_t>(dy + 1) <= 2) {
+        if ((dx | dy) != 0) store(bits[at]);
+        return;
+    }
     const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
     const int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-    if (major == 0) return;
-    ptrdiff_t at = static_cast<ptrdiff_t>(a.y) * stride + a.x;
-    if (major == 1) {
-        store(bits[at]);
-        return;
-    }
     const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
     const ptrdiff_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
     // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
@@ -460,11 +519,8 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
         if (a.x != b.x || a.y != b.y) break;
     }
     if (final < 0) return;
-    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
-    for (int32_t k = 0; k <= final; ++k) {
-        left = std::min(left, points[k].x), right = std::max(right, points[k].x);
-        top = std::min(top, points[k].y), bottom = std::max(bottom, points[k].y);
-    }
+    int32_t left, right, top, bottom;
+    BoxOfPoints(points, final + 1, left, right, top, bottom);
     uint32_t* bits = writer.Bits();
     const ptrdiff_t stride = writer.Stride();
     const int32_t open = std::min(final + 1, n - 1);
@@ -476,7 +532,13 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
     const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
     const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-    const int64_t lastQ = (2 * (major - 1) * minor + major - 1) / (2 * major);
+    // The minor offset of the last step (none for a step to a neighbouring pixel), in 32 bits
+    // where the numerator fits them, the shorter division.
+    int64_t lastQ = 0;
+    if (major < 32768 && major > 1)
+        lastQ = static_cast<uint32_t>(2 * (major - 1) * minor + major - 1) / static_cast<uint32_t>(2 * major);
+    else if (major > 1)
+        lastQ = (2 * (major - 1) * minor + major - 1) / (2 * major);
     const auto lx = static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : lastQ));
     const auto ly = static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? lastQ : major - 1));
     writer.Touch(std::min(left, lx), std::max(right, lx), std::min(top, ly), std::max(bottom, ly));
@@ -649,11 +711,13 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
 COLORREF RasterBackend::SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) {
     // Pixel by pixel painters (shaded faces) call this for every pixel of a face: no set-up here.
     QImage* image = Target(state);
-    if (!image || !image->rect().contains(x, y)) return kInvalidColour;
+    if (!image || x < 0 || y < 0 || x >= image->width() || y >= image->height()) return kInvalidColour;
     if (state.clip && !RegionContains(*state.clip, x, y)) return kInvalidColour;
     uint32_t& d = reinterpret_cast<uint32_t*>(image->scanLine(y))[x];
-    d = 0xFF000000u | (Rop2(state.rop2, ToPixel(colour), d) & 0xFFFFFFu);
-    if (QRect* dirty = DirtyOf(image)) *dirty |= QRect(x, y, 1, 1);
+    // The plain copy does not read the destination, as PixelWriter::Plot.
+    const uint32_t pen = ToPixel(colour);
+    d = 0xFF000000u | ((state.rop2 == R2_COPYPEN ? pen : Rop2(state.rop2, pen, d)) & 0xFFFFFFu);
+    if (QRect* dirty = DirtyOf(image)) UniteDirty(*dirty, x, y, x, y);
     return colour & 0xFFFFFF;
 }
 

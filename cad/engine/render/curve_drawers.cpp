@@ -25,6 +25,7 @@
 #include "cad/engine/render/polygons.h"
 #include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/thin_lines.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -161,6 +162,9 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
         (std::fabs(M.m[1]) + std::fabs(M.m[4])) * std::fabs(r) * (1 + 1e-9) + 1e-9 * std::fabs(o.y);
     const double cx = o.x + zx, cy = o.y + zy;
     if (!passo.Contiene(cx - ex, cy - ey, cx + ex, cy + ey)) return false;
+    // The picture's memory under the arc is asked for now, to arrive while the points are made.
+    const POINT topLeft = passo.Pixel(cx - ex, cy + ey), bottomRight = passo.Pixel(cx + ex, cy - ey);
+    PrefetchRect(static_cast<HDC>(Int(grc, kGRCDcUscita)), topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     POINT pixels[kMaxPuntiCurva];
     PixelUniti run(pixels);
     const double cs = std::cos(step), sn = std::sin(step);
@@ -176,14 +180,21 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
     // A frame without turn or scale (the usual one) gives x + 0 y + 0 = x exactly for finite
     // points (a zero's sign aside, which no pixel shows): its sums are left out.
     const bool plain = M.m[0] == 1 && M.m[1] == 0 && M.m[3] == 0 && M.m[4] == 1 && zx == 0 && zy == 0;
-    const auto add = [&](__m128d q, auto framed) {
+    // Where every point lies at or beyond the pass's origin (scales positive), no u or v is below
+    // zero, and 0.5 with its sign is 0.5 (at a zero of either sign both round to the pixel 0).
+    const bool beyondOrigin = passo.fx > 0 && passo.fy > 0 && cx - ex >= passo.x0 && cy - ey >= passo.y0;
+    const auto add = [&](__m128d q, auto framed, auto signless) {
         __m128d X = q;
         if constexpr (decltype(framed)::value)
             X = _mm_add_pd(
                 _mm_add_pd(_mm_mul_pd(A, _mm_unpacklo_pd(q, q)), _mm_mul_pd(B, _mm_unpackhi_pd(q, q))), Z);
         X = _mm_add_pd(X, O);
         const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(X, origin));
-        const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
+        __m128d rounded;
+        if constexpr (decltype(signless)::value)
+            rounded = _mm_add_pd(u, half);
+        else
+            rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
         const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
         POINT at;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), pixel);
@@ -191,20 +202,22 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
     };
     // The turn c cs - s sn, s cs + c sn of both lanes at once, -s sn being s (-sn).
     const __m128d radius = _mm_set1_pd(r), turnC = _mm_set1_pd(cs), turnS = _mm_setr_pd(-sn, sn);
-    const auto walk = [&](auto framed) {
+    const auto walk = [&](auto framed, auto signless) {
         __m128d direction = _mm_setr_pd(c, s);
         for (int32_t k = 0; k < m - 1; ++k) {
-            add(_mm_mul_pd(direction, radius), framed);
+            add(_mm_mul_pd(direction, radius), framed, signless);
             direction = _mm_add_pd(_mm_mul_pd(direction, turnC),
                                    _mm_mul_pd(_mm_shuffle_pd(direction, direction, 1), turnS));
         }
         const double a = start + (m - 1) * step;
-        add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed);
+        add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed, signless);
     };
-    if (plain)
-        walk(std::false_type{});
+    if (plain && beyondOrigin)
+        walk(std::false_type{}, std::true_type{});
+    else if (plain)
+        walk(std::false_type{}, std::false_type{});
     else
-        walk(std::true_type{});
+        walk(std::true_type{}, std::false_type{});
 #else
     const auto add = [&](double x, double y) {
         run.Aggiungi(passo.Pixel(M.m[0] * x + M.m[3] * y + zx + o.x, M.m[1] * x + M.m[4] * y + zy + o.y));
@@ -220,6 +233,21 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
 #endif
     run.Draw(grc);
     return true;
+}
+
+// Asks for the picture's memory under the pixels of points in view coordinates, when the pass
+// draws thin solid lines plainly, a little ahead of their drawing.
+void PrefetchPunti(const uint8_t* grc, const Vettore3* points, int32_t n) {
+    PassoPiano passo;
+    if (n < 1 || !PassoPianoGRC(grc, passo)) return;
+    double left = points[0].x, right = left, bottom = points[0].y, top = bottom;
+    for (int32_t i = 1; i < n; ++i) {
+        left = std::min(left, points[i].x), right = std::max(right, points[i].x);
+        bottom = std::min(bottom, points[i].y), top = std::max(top, points[i].y);
+    }
+    if (!passo.Contiene(left, bottom, right, top)) return;
+    const POINT topLeft = passo.Pixel(left, top), bottomRight = passo.Pixel(right, bottom);
+    PrefetchRect(static_cast<HDC>(Int(grc, kGRCDcUscita)), topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 }
 
 // Builds, transforms and draws an open or closed polyline through the object's frame.
@@ -513,6 +541,7 @@ bool PolilineaInUnPasso(uint8_t* grc, const OggettoEspanso& object, LettoreEleme
     }
     Cornice(grc, object);
     AllaVista(grc, points, total);
+    PrefetchPunti(grc, points, total);
     if (!DrawPolylineUnita(grc, points, total)) return false;
     StileLineaElemento(grc, object, 1);
     if (n > 1) StileLineaElemento(grc, object, n);

@@ -108,9 +108,19 @@ struct Scorta {
         uint32_t handle;
     };
     static constexpr size_t kMaxTenute = 64;
+    // The pen and brush found last and what they were found for: the next object of a drawing
+    // mostly draws with the same, and takes them without a search while both handles live.
+    struct Ultime {
+        int32_t style = -1;
+        COLORREF colour = 0;
+        int32_t mode = -1;
+        uint32_t pen = 0;
+        uint32_t brush = 0;
+    };
     const uint8_t* grc = nullptr;
     std::vector<Voce> pens;
     std::vector<Voce> brushes;
+    Ultime ultime;
 
     // The kept object for (style, colour), made by make when missing; 0 when the store is full
     // or the object cannot be made.
@@ -133,6 +143,7 @@ struct Scorta {
             DeleteObject(v.handle);
         pens.clear();
         brushes.clear();
+        ultime = Ultime{};
         grc = nullptr;
     }
 };
@@ -142,14 +153,23 @@ thread_local Scorta t_scorta;
 // The kept pen and brush of a thin line, both selected; false (nothing selected) when the store
 // is not open for grc or cannot keep them.
 bool SelectKept(uint8_t* grc, int32_t style, COLORREF colour, PennaLinea& pen) {
-    if (t_scorta.grc != grc) return false;
+    Scorta& scorta = t_scorta;
+    if (scorta.grc != grc) return false;
     const int32_t mode = Int(grc, kGRCModoColore);
-    const uint32_t kept = Scorta::Find(t_scorta.pens, style, colour, [&] { return CreatePen(style, 0, colour); });
-    uint32_t brush = 0;
-    if (mode >= 1 && mode <= 3)
-        brush = Scorta::Find(t_scorta.brushes, mode == 3 ? 3 : 1, mode == 3 ? 0 : colour,
-                             [&] { return MakeBrush(grc, colour); });
-    if (!kept || (mode >= 1 && mode <= 3 && !brush)) return false;
+    const bool withBrush = mode >= 1 && mode <= 3;
+    Scorta::Ultime& last = scorta.ultime;
+    uint32_t kept = last.pen, brush = last.brush;
+    const bool same = style == last.style && colour == last.colour && mode == last.mode && kept != 0 &&
+                      GetObjectType(kept) != 0 && (!withBrush || GetObjectType(brush) != 0);
+    if (!same) {
+        kept = Scorta::Find(scorta.pens, style, colour, [&] { return CreatePen(style, 0, colour); });
+        brush = 0;
+        if (withBrush)
+            brush = Scorta::Find(scorta.brushes, mode == 3 ? 3 : 1, mode == 3 ? 0 : colour,
+                                 [&] { return MakeBrush(grc, colour); });
+        if (!kept || (withBrush && !brush)) return false;
+        last = Scorta::Ultime{style, colour, mode, kept, brush};
+    }
     pen.pennaPrecedente = SelectObjectGRC(grc, kept);
     if (brush) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
     pen.tenute = true;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -223,6 +226,26 @@ bool DrawInsideRun(uint8_t* grc, const PassoPiano& passo, const Vettore3* points
                    int32_t segments) {
     constexpr double kNear = 1073741824.0; // 2^30, as in ToPixels
     PixelUniti run(pixels);
+#if defined(__SSE2__)
+    // x and y side by side: each lane's tests, products and rounding are the scalar ones below.
+    const __m128d low = _mm_setr_pd(passo.xmin, passo.ymin), high = _mm_setr_pd(passo.xmax, passo.ymax);
+    const __m128d origin = _mm_setr_pd(passo.x0, passo.y0), factor = _mm_setr_pd(passo.fx, passo.fy);
+    const __m128d sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5), near = _mm_set1_pd(kNear);
+    // Row h - y - 1 as h + ~y.
+    const __m128i flip = _mm_setr_epi32(0, -1, 0, 0), rows = _mm_setr_epi32(0, passo.h, 0, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const __m128d p = _mm_loadu_pd(&points[i].x);
+        const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(p, origin));
+        const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmple_pd(low, p), _mm_cmple_pd(p, high)),
+                                      _mm_cmplt_pd(_mm_andnot_pd(sign, u), near));
+        if (_mm_movemask_pd(ok) != 3) return false;
+        const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
+        const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
+        POINT at;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), pixel);
+        run.Aggiungi(at);
+    }
+#else
     for (int32_t i = 0; i < n; ++i) {
         const double x = points[i].x, y = points[i].y;
         const double u = passo.fx * (x - passo.x0), v = passo.fy * (y - passo.y0);
@@ -231,6 +254,7 @@ bool DrawInsideRun(uint8_t* grc, const PassoPiano& passo, const Vettore3* points
         if (!ok) return false;
         run.Aggiungi(passo.Pixel(x, y));
     }
+#endif
     if (segments == n) run.Chiudi();
     run.Draw(grc);
     return true;

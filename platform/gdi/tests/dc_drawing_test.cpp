@@ -562,6 +562,50 @@ TEST(GdiHandles, ContextsAndObjectsSelectedInTurnStayExact) {
     DeleteObject(brush);
 }
 
+// Selecting the pen or brush already selected returns it and changes nothing; once its handle
+// was deleted while selected, the handle is refused and the context draws on with the pen.
+TEST(GdiHandles, SelectingTheCurrentPenOrBrushKeepsItInUse) {
+    const HDC dc = CreateRasterDC(20, 20);
+    const HPEN red = CreatePen(PS_SOLID, 0, kRed);
+    const HBRUSH brush = CreateSolidBrush(kBlue);
+    const HGDIOBJ originalPen = SelectObject(dc, red);
+    const HGDIOBJ originalBrush = SelectObject(dc, brush);
+    EXPECT_EQ(SelectObject(dc, red), red);
+    EXPECT_EQ(SelectObject(dc, brush), brush);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), red);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+    const POINT line[2] = {{2, 5}, {10, 5}};
+    EXPECT_TRUE(Polyline(dc, line, 2));
+    EXPECT_EQ(GetPixel(dc, 2, 5), kRed);
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_EQ(SelectObject(dc, red), 0u);
+    const POINT below[2] = {{2, 7}, {10, 7}};
+    EXPECT_TRUE(Polyline(dc, below, 2));
+    EXPECT_EQ(GetPixel(dc, 2, 7), kRed);
+    EXPECT_EQ(SelectObject(dc, originalPen), red);
+    EXPECT_EQ(SelectObject(dc, originalBrush), brush);
+    DeleteObject(brush);
+    DeleteDC(dc);
+}
+
+// The hint before drawing changes no pixel and no dirty rectangle, whatever the rectangle, and
+// refuses nothing: a dead context or one without a picture is left alone.
+TEST_F(Canvas, PrefetchingARectangleChangesNothing) {
+    TakeRasterDCDirtyRect(dc);
+    const QImage before = Copy();
+    const RECT cases[] = {{10, 10, 20, 20}, {-50, -50, 500, 500}, {150, 190, 260, 260}, {30, 30, 20, 20}};
+    for (const RECT& r : cases)
+        PrefetchRect(dc, r.left, r.top, r.right, r.bottom);
+    SetViewportOrgEx(dc, -300, -300, nullptr);
+    PrefetchRect(dc, 0, 0, 10, 10);
+    EXPECT_EQ(Copy(), before);
+    EXPECT_TRUE(TakeRasterDCDirtyRect(dc).isEmpty());
+    const HDC memory = CreateCompatibleDC(dc);
+    PrefetchRect(memory, 0, 0, 5, 5);
+    DeleteDC(memory);
+    PrefetchRect(memory, 0, 0, 5, 5);
+}
+
 TEST(GdiHandles, DeviceCapsDescribeTheBackBuffer) {
     const HDC dc = CreateRasterDC(300, 150);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
