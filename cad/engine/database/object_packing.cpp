@@ -169,10 +169,13 @@ void Espandi(OggettoEspanso& o, const uint8_t* data, int32_t length) {
         }
     }
     uint8_t* fissa = o.fissa;
-    std::memcpy(fissa, in.Take(layout->prefisso), static_cast<size_t>(layout->prefisso));
+    const uint8_t* prefisso = in.Take(layout->prefisso);
+    std::memcpy(fissa, prefisso, static_cast<size_t>(layout->prefisso));
 
+    // The references lie in the prefix: read where they came from rather than from the bytes just
+    // written, so that the reads need not wait for the copy.
     for (int32_t k = 0; k < 6; ++k) {
-        if (layout->riferimento[k] < 0 || LeggiI32(fissa + layout->riferimento[k]) != 0) continue;
+        if (layout->riferimento[k] < 0 || LeggiI32(prefisso + layout->riferimento[k]) != 0) continue;
         // Colour, line and point styles are stored as their records: copied straight when
         // the data holds them, read through their reader (which leaves the defaults) when not.
         const int32_t size = DimensioneStileFisso(k);
