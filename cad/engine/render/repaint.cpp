@@ -134,7 +134,7 @@ void AnticipaOggetti(const RecordModulo& module, const InsiemeOggetti& visible, 
     if (k + kAnticipoElementi < list.size()) __builtin_prefetch(BoxElementAt(objects, list[k + kAnticipoElementi]));
     // Objects next to each other in the table have their records next to each other, which the
     // processor fetches ahead by itself.
-    if (k + kAnticipoDati < list.size() && list[k + kAnticipoDati] - position != static_cast<int32_t>(kAnticipoDati)) {
+    if (k + kAnticipoDati < list.size()) {
         const int32_t next = list[k + kAnticipoDati];
         const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, next));
         const auto data = reinterpret_cast<uintptr_t>(BoxElementData(objects, next));
@@ -454,8 +454,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     object.layer = descriptor->layer;
     EspandiOggetto(object, data, *descriptor);
     // Parametric objects take the variables' current values, then hanging objects their place.
-    ParametriOggetto(module, object);
-    ApplicaTieOggetto(module, object);
+    if (object.numParametri > 0) ParametriOggetto(module, object);
+    if (object.numLegami > 0) ApplicaTieOggetto(module, object);
     DisegnaOggetto(document, module, object);
 }
 
