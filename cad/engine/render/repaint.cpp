@@ -132,8 +132,6 @@ void AnticipaOggetti(const RecordModulo& module, const InsiemeOggetti& visible, 
     t_cursore = {&visible, k};
     const Box& objects = module.oggetti;
     if (k + kAnticipoElementi < list.size()) __builtin_prefetch(BoxElementAt(objects, list[k + kAnticipoElementi]));
-    // Objects next to each other in the table have their records next to each other, which the
-    // processor fetches ahead by itself.
     if (k + kAnticipoDati < list.size()) {
         const int32_t next = list[k + kAnticipoDati];
         const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, next));
