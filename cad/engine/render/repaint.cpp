@@ -131,11 +131,13 @@ void AnticipaOggetti(const RecordModulo& module, const InsiemeOggetti& visible, 
     }
     t_cursore = {&visible, k};
     const Box& objects = module.oggetti;
-    if (k + kAnticipoElementi < list.size()) __builtin_prefetch(BoxElementAt(objects, list[k + kAnticipoElementi]));
+    if (k + kAnticipoElementi < list.size())
+        __builtin_prefetch(BoxElement(objects, list[k + kAnticipoElementi], sizeof(DescrittoreOggetto)));
     if (k + kAnticipoDati < list.size()) {
         const int32_t next = list[k + kAnticipoDati];
-        const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, next));
-        const auto data = reinterpret_cast<uintptr_t>(BoxElementData(objects, next));
+        const auto* d =
+            reinterpret_cast<const DescrittoreOggetto*>(BoxElement(objects, next, sizeof(DescrittoreOggetto)));
+        const auto data = reinterpret_cast<uintptr_t>(objects.heap + d->posizione - 1);
         const uintptr_t end = data + static_cast<uintptr_t>(std::clamp(d->lunghezza, 0, kMaxDatiAnticipati));
         for (uintptr_t line = data & ~uintptr_t{63}; line < end; line += 64)
             __builtin_prefetch(reinterpret_cast<const void*>(line));
