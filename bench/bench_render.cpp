@@ -3,11 +3,16 @@
 // Then large drawings in a 1600 x 1000 buffer: 200,000 and 1,000,000 mixed thin objects (lines,
 // polylines of four segments and circle arcs, a third each) repainted whole, and the 1,000,000
 // seen at ten times the scale, where a hundredth of them is in view; figures in milliseconds per
-// repaint and objects per second.
+// repaint and objects per second. With BENCH_RENDER_PIXELS set to a path prefix, each large
+// drawing's pixels after its first repaints are written to <prefix>-<benchmark arguments>.bin, so
+// that two builds can be compared byte for byte.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_view.h"
@@ -198,6 +203,19 @@ struct MixedScene {
         OnDrawMDEnd(document, *module, request);
     }
     std::vector<int32_t> positions;
+
+    // Writes the buffer's pixels, row by row, to path.
+    void WritePixels(const std::string& path) const {
+        std::vector<COLORREF> pixels;
+        pixels.reserve(static_cast<size_t>(kW) * kH);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(pixels.data(), sizeof(COLORREF), pixels.size(), file);
+            std::fclose(file);
+        }
+    }
 };
 
 void RepaintMixed(benchmark::State& state, bool zoomed) {
@@ -207,6 +225,9 @@ void RepaintMixed(benchmark::State& state, bool zoomed) {
     // A view's first repaint works out the objects' boxes, the next makes the object index.
     scene.Repaint(everyPosition);
     scene.Repaint(everyPosition);
+    if (const char* prefix = std::getenv("BENCH_RENDER_PIXELS"))
+        scene.WritePixels(std::string(prefix) + "-" + (zoomed ? "zoomed-" : "") + std::to_string(state.range(0)) +
+                          "-" + std::to_string(state.range(1)) + ".bin");
     for (auto _ : state)
         scene.Repaint(everyPosition);
     state.counters["objects_per_second"] = benchmark::Counter(

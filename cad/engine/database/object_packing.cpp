@@ -80,6 +80,21 @@ bool LeggiStile(Lettore& in, int32_t k, uint8_t* slot) {
     return result == kStileLetto;
 }
 
+// The stored size of a style kind whose packed form is its record as it stands, 0 for the kinds
+// packed in a form of their own.
+int32_t DimensioneStileFisso(int32_t k) {
+    switch (k + kStileColore) {
+    case kStileColore:
+        return kDimStileColore;
+    case kStileLinea:
+        return kDimStileLinea;
+    case kStilePunto:
+        return kDimStilePunto;
+    default:
+        return 0;
+    }
+}
+
 void ScriviStile(uint8_t*& out, int32_t k, const uint8_t* slot) {
     switch (k + kStileColore) {
     case kStileColore:
@@ -154,10 +169,20 @@ void Espandi(OggettoEspanso& o, const uint8_t* data, int32_t length) {
         }
     }
     uint8_t* fissa = o.fissa;
-    std::memcpy(fissa, in.Take(layout->prefisso), static_cast<size_t>(layout->prefisso));
+    const uint8_t* prefisso = in.Take(layout->prefisso);
+    std::memcpy(fissa, prefisso, static_cast<size_t>(layout->prefisso));
 
+    // The references lie in the prefix: read where they came from rather than from the bytes just
+    // written, so that the reads need not wait for the copy.
     for (int32_t k = 0; k < 6; ++k) {
-        if (layout->riferimento[k] < 0 || LeggiI32(fissa + layout->riferimento[k]) != 0) continue;
+        if (layout->riferimento[k] < 0 || LeggiI32(prefisso + layout->riferimento[k]) != 0) continue;
+        // Colour, line and point styles are stored as their records: copied straight when
+        // the data holds them, read through their reader (which leaves the defaults) when not.
+        const int32_t size = DimensioneStileFisso(k);
+        if (const uint8_t* bytes = size > 0 ? in.Take(size) : nullptr) {
+            std::memcpy(fissa + layout->slot[k], bytes, static_cast<size_t>(size));
+            continue;
+        }
         if (!LeggiStile(in, k, fissa + layout->slot[k])) {
             Fallito(o, kErrore);
             return;

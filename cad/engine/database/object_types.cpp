@@ -1,12 +1,16 @@
 #include "cad/engine/database/object_types.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr int32_t N = -1;
 
 // Stored prefixes end just after the type's style references, so every field packing needs
 // (references, character count, variable-part sizes) lies inside the prefix.
-constexpr LayoutOggetto kLayout[] = {
+} // namespace
+
+extern constexpr LayoutOggetto kLayoutOggetti[] = {
     // type, fixed, prefix, mode, references (C L T Q R P), slots (C L T Q R P), sizes
     {kTipoPunto, 152, 120, 104, {112, N, N, N, N, 116}, {120, N, N, N, N, 128}, N, N},
     {kTipoRetta, 176, 136, 120, {128, 132, N, N, N, N}, {136, 144, N, N, N, N}, N, N},
@@ -30,10 +34,19 @@ constexpr LayoutOggetto kLayout[] = {
     {kTipoCilindro, 168, 128, 116, {120, 124, N, N, N, N}, {128, 136, N, N, N, N}, N, N},
 };
 
+namespace {
+
+constexpr std::array<int8_t, kModuloLayout> Righe() {
+    std::array<int8_t, kModuloLayout> row{};
+    row.fill(-1);
+    for (size_t i = 0; i < std::size(kLayoutOggetti); ++i) {
+        int8_t& r = row[static_cast<size_t>(kLayoutOggetti[i].tipo % kModuloLayout)];
+        if (r >= 0) throw "two type codes share a row"; // stops the compilation
+        r = static_cast<int8_t>(i);
+    }
+    return row;
+}
+
 } // namespace
 
-const LayoutOggetto* LayoutTipoOggetto(int32_t tipo) {
-    for (const LayoutOggetto& layout : kLayout)
-        if (layout.tipo == tipo) return &layout;
-    return nullptr;
-}
+extern constexpr std::array<int8_t, kModuloLayout> kRigaLayout = Righe();

@@ -4,6 +4,8 @@
 // packing and the geometry read their offsets from here.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int32_t kTipoPunto = 200200;
@@ -52,8 +54,19 @@ struct LayoutOggetto {
     int32_t dimVariabile2;  // second size field (text: its second piece)
 };
 
+// The layouts, one row per storable type, and the row of each type code modulo kModuloLayout
+// (-1 where no code lands): the codes all differ modulo it, so that a layout is found without
+// walking the table; every drawn or expanded object asks for its layout more than once.
+inline constexpr int32_t kModuloLayout = 69;
+extern const LayoutOggetto kLayoutOggetti[];
+extern const std::array<int8_t, kModuloLayout> kRigaLayout;
+
 // The layout of a storable type, or nullptr for any other code.
-const LayoutOggetto* LayoutTipoOggetto(int32_t tipo);
+inline const LayoutOggetto* LayoutTipoOggetto(int32_t tipo) {
+    if (tipo < 0) return nullptr;
+    const int32_t row = kRigaLayout[static_cast<size_t>(tipo % kModuloLayout)];
+    return row >= 0 && kLayoutOggetti[row].tipo == tipo ? &kLayoutOggetti[row] : nullptr;
+}
 
 // Polygon: its side count.
 inline constexpr int32_t kOffPoligonoLati = 104;

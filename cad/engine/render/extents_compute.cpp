@@ -417,7 +417,12 @@ void LimitiOModulo(RecordDocumento& document, RecordModulo& module, OggettoEspan
 bool LimitiOggettoValidi(RecordModulo& module, const DescrittoreOggetto& d, const uint8_t* data, Limiti& box) {
     if (d.lunghezza < kDimTestaOggetto || d.tipo == kTipoModulo || d.numParametri != 0 || d.numLegami != 0)
         return false;
-    std::memcpy(&box, data, sizeof box);
+    // Copied field by field: the repaint reads the corners back in pairs at once, which a copy in
+    // blocks that straddle the fields would make wait until the copy has reached memory.
+    std::memcpy(&box.tick, data + offsetof(Limiti, tick), sizeof box.tick);
+    std::memcpy(&box.reserved, data + offsetof(Limiti, reserved), sizeof box.reserved);
+    std::memcpy(box.minimo, data + offsetof(Limiti, minimo), sizeof box.minimo);
+    std::memcpy(box.massimo, data + offsetof(Limiti, massimo), sizeof box.massimo);
     if (!(box.tick > module.tickModifica)) return false;
     UnisciLimiti(module.limiti, box);
     return true;

@@ -1,6 +1,7 @@
 #include "cad/engine/render/repaint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -81,6 +82,17 @@ bool ExtentsInView(const uint8_t* grc, const Limiti& limiti, double (&lo)[2], do
     return true;
 }
 
+// The xy extremes of a four-corner box of the view record (corners 0 and 2), read without
+// copying the box.
+struct RettangoloXY {
+    double left, bottom, right, top;
+};
+RettangoloXY AngoliXY(const uint8_t* grc, int32_t at) {
+    constexpr int32_t kAngolo2 = 2 * sizeof(Vettore3);
+    return {grc::Real(grc, at), grc::Real(grc, at + 8), grc::Real(grc, at + kAngolo2),
+            grc::Real(grc, at + kAngolo2 + 8)};
+}
+
 // The objects a repaint of the module may draw, from the module's object index: only for the
 // view purpose, outside module instances, in a 2-D view (where cached boxes are compared with
 // the repaint box as they are); nullptr when every object has to be visited.
@@ -88,8 +100,8 @@ const InsiemeOggetti* OggettiDaVedere(RecordModulo& module) {
     const uint8_t* grc = module.grc;
     if (grc::Scopo(grc) != kScopoVisualizza || Int(grc, kGRCLivelloIstanza) != 0 || grc::ModoVista(grc) == 3)
         return nullptr;
-    const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxRidisegno);
-    return OggettiNelBox(module, BoxXY{box.angolo[0].x, box.angolo[0].y, box.angolo[2].x, box.angolo[2].y});
+    const RettangoloXY box = AngoliXY(grc, kGRCBoxRidisegno);
+    return OggettiNelBox(module, BoxXY{box.left, box.bottom, box.right, box.top});
 }
 
 // How far ahead of the object being drawn the repaint of a listed view asks for the records of
@@ -119,25 +131,42 @@ void AnticipaOggetti(const RecordModulo& module, const InsiemeOggetti& visible, 
     }
     t_cursore = {&visible, k};
     const Box& objects = module.oggetti;
-    if (k + kAnticipoElementi < list.size()) __builtin_prefetch(BoxElementAt(objects, list[k + kAnticipoElementi]));
+    if (k + kAnticipoElementi < list.size())
+        __builtin_prefetch(BoxElement(objects, list[k + kAnticipoElementi], sizeof(DescrittoreOggetto)));
     if (k + kAnticipoDati < list.size()) {
         const int32_t next = list[k + kAnticipoDati];
-        const auto* d = reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, next));
-        const auto data = reinterpret_cast<uintptr_t>(BoxElementData(objects, next));
+        const auto* d =
+            reinterpret_cast<const DescrittoreOggetto*>(BoxElement(objects, next, sizeof(DescrittoreOggetto)));
+        const auto data = reinterpret_cast<uintptr_t>(objects.heap + d->posizione - 1);
         const uintptr_t end = data + static_cast<uintptr_t>(std::clamp(d->lunghezza, 0, kMaxDatiAnticipati));
         for (uintptr_t line = data & ~uintptr_t{63}; line < end; line += 64)
             __builtin_prefetch(reinterpret_cast<const void*>(line));
     }
 }
 
-// Blocks of a working record larger than this are given back rather than cleared for the next
+// Blocks of a working record this large or larger are given back rather than cleared for the next
 // object, so that one very large object does not make every later one slower.
 constexpr int32_t kMaxBloccoRiusato = 4096;
+static_assert((kMaxBloccoRiusato & (kMaxBloccoRiusato - 1)) == 0, "a block size is tested by its bits");
+
+// The kinds from line to polyline (the curves) are drawn from their working record without
+// writing into it beyond the own-style slots of their fixed part: their drawers read it only.
+constexpr bool SoloLettura(int32_t tipo) {
+    return tipo >= kTipoRetta && tipo <= kTipoPolilinea;
+}
+static_assert(SoloLettura(kTipoQSpline) && SoloLettura(kTipoCSpline) && SoloLettura(kTipoArcoCerchio) &&
+              SoloLettura(kTipoArcoEllisse) && SoloLettura(kTipoRettangolo) && SoloLettura(kTipoCerchio) &&
+              SoloLettura(kTipoEllisse) && SoloLettura(kTipoPoligono));
+static_assert(!SoloLettura(kTipoPunto) && !SoloLettura(kTipoQuota) && !SoloLettura(kTipoRiempimento) &&
+              !SoloLettura(kTipoImmagine) && !SoloLettura(kTipoScritta) && !SoloLettura(kTipoTesto) &&
+              !SoloLettura(kTipoModulo) && !SoloLettura(kTipoSuperficie) && !SoloLettura(kTipoPrisma) &&
+              !SoloLettura(kTipoCilindro));
 
 // The working records DisegnaOggettoCDM expands objects into, one per nesting depth (the objects
 // of a module instance are drawn from inside the drawing of the instance). They are kept from
 // object to object, so that drawing an object allocates nothing: before each use a record is
-// cleared to what CreateOggetto gives.
+// cleared to what CreateOggetto gives. Each record remembers how far into each block the last
+// object may have written, so that only those bytes are cleared.
 class RecordiDiLavoro {
   public:
     RecordiDiLavoro() = default;
@@ -145,23 +174,47 @@ class RecordiDiLavoro {
     RecordiDiLavoro& operator=(const RecordiDiLavoro&) = delete;
     ~RecordiDiLavoro() {
         for (auto& record : records_)
-            Libera(*record);
+            Libera(record->o);
     }
 
     OggettoEspanso& Prendi() {
         if (depth_ == records_.size()) {
-            records_.push_back(std::make_unique<OggettoEspanso>());
-            CreateOggetto(*records_.back());
+            records_.push_back(std::make_unique<Lavoro>());
+            CreateOggetto(records_.back()->o);
         } else {
             Svuota(*records_[depth_]);
         }
-        return *records_[depth_++];
+        return records_[depth_++]->o;
     }
-    void Rendi() { --depth_; }
+    // The drawing of the record's object has ended. Where the descriptor it was expanded from
+    // names a kind that only reads its record and no ties or parameters, what the expansion and
+    // the style steps wrote lies in the type's fixed part, the variable part and the reals;
+    // otherwise anything in the record may have been written.
+    void Rendi(const DescrittoreOggetto& d) {
+        Lavoro& record = *records_[--depth_];
+        const OggettoEspanso& o = record.o;
+        record.rifare = !o.fissa || !o.variabile || !o.legami || !o.parametri || !o.reali ||
+                        (o.dimFissa | o.dimVariabile | o.dimLegami | o.dimParametri | o.dimReali) >= kMaxBloccoRiusato;
+        const LayoutOggetto* layout =
+            SoloLettura(d.tipo) && (d.numLegami | d.numParametri) == 0 ? LayoutTipoOggetto(d.tipo) : nullptr;
+        if (layout)
+            record.scritti = {std::min(o.dimFissa, layout->dimFissa), layout->dimVariabile >= 0 ? o.dimVariabile : 0,
+                              0, 0, d.numReali != 0 ? o.dimReali : 0};
+        else
+            record.scritti = {o.dimFissa, o.dimVariabile, o.dimLegami, o.dimParametri, o.dimReali};
+    }
 
   private:
+    struct Lavoro {
+        OggettoEspanso o{};
+        // Bytes from the start of fissa, variabile, legami, parametri and reali that may not be 0.
+        std::array<int32_t, 5> scritti{};
+        // A block is missing or too large to be kept: the record is made anew.
+        bool rifare = false;
+    };
+
     template <class T> static void Azzera(T* block, int32_t size) {
-        std::memset(static_cast<void*>(block), 0, static_cast<size_t>(size));
+        if (size > 0) std::memset(static_cast<void*>(block), 0, static_cast<size_t>(size));
     }
     template <class T> static void LiberaBlocco(T*& block) {
         if (block) Deallocate(block);
@@ -173,26 +226,27 @@ class RecordiDiLavoro {
         LiberaBlocco(o.parametri);
         LiberaBlocco(o.reali);
     }
-    static void Svuota(OggettoEspanso& o) {
-        const bool reusable = o.fissa && o.variabile && o.legami && o.parametri && o.reali &&
-                              std::max({o.dimFissa, o.dimVariabile, o.dimLegami, o.dimParametri, o.dimReali}) <=
-                                  kMaxBloccoRiusato;
-        if (!reusable) {
+    static void Svuota(Lavoro& record) {
+        OggettoEspanso& o = record.o;
+        if (record.rifare) {
             Libera(o);
             CreateOggetto(o);
-            return;
+            record.rifare = false;
+        } else {
+            const std::array<int32_t, 5>& n = record.scritti;
+            Azzera(o.fissa, n[0]);
+            Azzera(o.variabile, n[1]);
+            Azzera(o.legami, n[2]);
+            Azzera(o.parametri, n[3]);
+            Azzera(o.reali, n[4]);
+            o.codice = o.tipo = o.layer = 0;
+            o.numLegami = o.numParametri = o.numReali = 0;
+            o.utente = o.riserva = 0;
         }
-        Azzera(o.fissa, o.dimFissa);
-        Azzera(o.variabile, o.dimVariabile);
-        Azzera(o.legami, o.dimLegami);
-        Azzera(o.parametri, o.dimParametri);
-        Azzera(o.reali, o.dimReali);
-        o.codice = o.tipo = o.layer = 0;
-        o.numLegami = o.numParametri = o.numReali = 0;
-        o.utente = o.riserva = 0;
+        record.scritti = {};
     }
 
-    std::vector<std::unique_ptr<OggettoEspanso>> records_;
+    std::vector<std::unique_ptr<Lavoro>> records_;
     size_t depth_ = 0;
 };
 
@@ -201,11 +255,16 @@ thread_local RecordiDiLavoro t_recordi;
 // The working record of one object drawing, handed back when the drawing ends.
 class RecordInUso {
   public:
-    RecordInUso() : object(t_recordi.Prendi()) {}
-    ~RecordInUso() { t_recordi.Rendi(); }
+    explicit RecordInUso(const DescrittoreOggetto& descriptor)
+        : object(t_recordi.Prendi()), descriptor_(descriptor) {}
+    ~RecordInUso() { t_recordi.Rendi(descriptor_); }
     RecordInUso(const RecordInUso&) = delete;
     RecordInUso& operator=(const RecordInUso&) = delete;
     OggettoEspanso& object;
+
+  private:
+    // A copy: drawing may move the module's table.
+    const DescrittoreOggetto descriptor_;
 };
 
 } // namespace
@@ -344,9 +403,9 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         if (!visible->Contiene(position)) return;
         AnticipaOggetti(module, *visible, position);
     }
-    const auto* descriptor =
-        reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
-    const uint8_t* data = BoxElementData(module.oggetti, position);
+    const auto* descriptor = reinterpret_cast<const DescrittoreOggetto*>(
+        BoxElement(module.oggetti, position, sizeof(DescrittoreOggetto)));
+    const uint8_t* data = module.oggetti.heap + descriptor->posizione - 1;
     const VoceLayer* layer = LayerEntry(module, descriptor->layer);
     const int32_t layerFlags = layer ? layer->flags : 0;
     if (layerFlags & kLayerNascosto) return;
@@ -366,10 +425,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         }
         double lo[2], hi[2];
         if (!ExtentsInView(grc, limiti, lo, hi)) break;
-        const auto box =
-            grc::Get<BoxQuattroAngoli>(grc, scopo == kScopoVisualizza ? kGRCBoxRidisegno : kGRCBoxSelezione);
-        const double left = box.angolo[0].x, bottom = box.angolo[0].y, right = box.angolo[2].x,
-                     top = box.angolo[2].y;
+        const auto [left, bottom, right, top] =
+            AngoliXY(grc, scopo == kScopoVisualizza ? kGRCBoxRidisegno : kGRCBoxSelezione);
         if (lo[0] > right || lo[1] > top || left > hi[0] || bottom > hi[1]) return;
         if (scopo != kScopoVisualizza && left <= lo[0] && hi[0] <= right && bottom <= lo[1] && hi[1] <= top) {
             SetInt(grc, kGRCColpito, 1);
@@ -390,15 +447,15 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     if (inForce & kLayerNascosto) return;
     if ((inForce & kLayerNonStampato) && grc::Int(module.stampa, kPrintFlagOffset) == 1) return;
 
-    RecordInUso record;
+    RecordInUso record(*descriptor);
     OggettoEspanso& object = record.object;
     object.codice = descriptor->codice;
     object.tipo = descriptor->tipo;
     object.layer = descriptor->layer;
     EspandiOggetto(object, data, *descriptor);
     // Parametric objects take the variables' current values, then hanging objects their place.
-    ParametriOggetto(module, object);
-    ApplicaTieOggetto(module, object);
+    if (object.numParametri > 0) ParametriOggetto(module, object);
+    if (object.numLegami > 0) ApplicaTieOggetto(module, object);
     DisegnaOggetto(document, module, object);
 }
 

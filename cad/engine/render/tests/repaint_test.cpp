@@ -277,6 +277,20 @@ TEST_F(Repaint, UnusableLineTypeSkipsTheObjectAndIsReportedOnce) {
     EXPECT_EQ(GetPixel(dc, 20, 119), kBlack);
 }
 
+TEST_F(Repaint, NegativeStyleNumberReadsAClearedOwnStyleAfterAnotherObject) {
+    testsupport::FatalErrorRecorder fatal;
+    AzzeraDatiInutilizzabili();
+    AddLine(*drawing, 10, 50, 150, 50);
+    // Its own style is not stored: the working record it is drawn from must not keep the style
+    // of the line before, so its line type reads 0 and it is skipped.
+    AddLine(*drawing, 10, 80, 150, 80, 0, 1, nullptr, -1);
+    Draw(*drawing);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(GetPixel(dc, 20, 149), kBlack);
+    EXPECT_EQ(GetPixel(dc, 20, 119), kWhite);
+    EXPECT_EQ(ContaDatoInutilizzabile("StileLinea"), 1);
+}
+
 TEST_F(Repaint, MissingStyleEntryIsReportedOnceAndTheOwnStyleDraws) {
     testsupport::FatalErrorRecorder fatal;
     AzzeraDatiInutilizzabili();
