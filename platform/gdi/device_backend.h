@@ -5,6 +5,7 @@
 // interface, chosen when the context is made, so that no drawing routine tests what it draws on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gdi/gdi_objects.h"
@@ -42,6 +43,17 @@ inline const DashPattern* PatternOf(int32_t dashStyle) {
 class DeviceBackend {
   public:
     virtual ~DeviceBackend() = default;
+
+    // Where the picture drawn into lies in memory, for PrefetchRect to ask for it without a call:
+    // bits is nullptr when the backend keeps no picture of its own in memory. Only a hint, read
+    // by no drawing: it may lag behind a picture that was moved, and memory is only asked for
+    // through it, never read or written.
+    struct MemoryHint {
+        const unsigned char* bits = nullptr;
+        ptrdiff_t stride = 0; // bytes per row
+        int32_t width = 0, height = 0;
+    };
+    MemoryHint memoryHint;
 
     // GetDeviceCaps for this device (TECHNOLOGY, HORZRES, LOGPIXELSX, ...).
     virtual int32_t DeviceCaps(int32_t index) const = 0;

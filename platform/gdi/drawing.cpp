@@ -113,20 +113,20 @@ COLORREF GetPixel(HDC dc, int32_t x, int32_t y) {
 }
 
 void PrefetchRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    // Called for many small primitives ahead of their drawing: the picture's place comes from the
+    // backend's hint, without a call.
     constexpr int32_t kMaxRows = 64;
-    auto object = gdi::FindDcKept(dc);
+    const gdi::DcObject* object = gdi::FindDcKept(dc);
     if (!object) return;
-    const QImage* picture = object->backend->Surface(object->state);
-    if (!picture || picture->isNull()) return;
-    const POINT a = gdi::ToDevice(object->state, POINT{left, top});
-    const POINT b = gdi::ToDevice(object->state, POINT{right, bottom});
-    const int32_t x0 = std::max(a.x, 0), x1 = std::min(b.x, picture->width() - 1);
-    const int32_t y0 = std::max(a.y, 0), y1 = std::min(b.y, picture->height() - 1);
+    const gdi::DeviceBackend::MemoryHint& hint = object->backend->memoryHint;
+    if (!hint.bits) return;
+    const gdi::DcState& s = object->state;
+    const int32_t dx = s.viewportOrigin.x - s.windowOrigin.x, dy = s.viewportOrigin.y - s.windowOrigin.y;
+    const int32_t x0 = std::max(left + dx, 0), x1 = std::min(right + dx, hint.width - 1);
+    const int32_t y0 = std::max(top + dy, 0), y1 = std::min(bottom + dy, hint.height - 1);
     if (x0 > x1 || y0 > y1 || y1 - y0 >= kMaxRows) return;
-    const uchar* bits = picture->constBits();
-    const ptrdiff_t stride = picture->bytesPerLine();
-    for (int32_t y = y0; y <= y1; ++y) {
-        const uchar* row = bits + y * stride;
+    const unsigned char* row = hint.bits + y0 * hint.stride;
+    for (int32_t y = y0; y <= y1; ++y, row += hint.stride) {
         __builtin_prefetch(row + 4 * static_cast<ptrdiff_t>(x0), 1, 3);
         __builtin_prefetch(row + 4 * static_cast<ptrdiff_t>(x1), 1, 3);
     }

@@ -147,7 +147,8 @@ BOOL SetPixelV(HDC dc, int32_t x, int32_t y, COLORREF colour);
 COLORREF GetPixel(HDC dc, int32_t x, int32_t y);
 // A hint before drawing a small primitive: the memory of the picture under the logical rectangle
 // left..right, top..bottom (edges inside) is asked for ahead of the drawing. Nothing is drawn or
-// changed; contexts without a picture in memory, and rectangles over 64 rows, are left alone.
+// changed; contexts other than back buffers, and rectangles over 64 rows, are left alone. Cheap
+// enough to be called for every small primitive, a few primitives ahead of its drawing.
 void PrefetchRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Paints a rectangle with the selected brush by PATCOPY, PATINVERT, DSTINVERT, BLACKNESS or WHITENESS.
 BOOL PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, DWORD rop);

@@ -613,7 +613,12 @@ RasterBackend::RasterBackend(int32_t width, int32_t height, int32_t dpi)
     if (ownsImage_) {
         image_ = QImage(width, height, QImage::Format_RGB32);
         image_.fill(0xFFFFFFFFu);
+        HintBackBuffer();
     }
+}
+
+void RasterBackend::HintBackBuffer() {
+    memoryHint = MemoryHint{image_.bits(), image_.bytesPerLine(), image_.width(), image_.height()};
 }
 
 bool RasterBackend::Resize(int32_t width, int32_t height) {
@@ -627,6 +632,7 @@ bool RasterBackend::Resize(int32_t width, int32_t height) {
                     reinterpret_cast<uint32_t*>(resized.scanLine(y)));
     image_ = resized;
     dirty_ = image_.rect();
+    HintBackBuffer();
     return true;
 }
 
@@ -678,6 +684,7 @@ void RasterBackend::Polyline(const DcState& state, const POINT* points, int32_t 
     QImage* image = Target(state);
     if (!image || n < 2) return;
     PixelWriter writer(*image, state, state.rop2, DirtyOf(image));
+    KeepHint(image, writer.Bits());
     DrawLines(writer, state, points, n, false);
 }
 
@@ -686,6 +693,7 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
     QImage* image = Target(state);
     if (!image || rings < 1) return;
     PixelWriter writer(*image, state, state.rop2, DirtyOf(image));
+    KeepHint(image, writer.Bits());
     if (writer.Empty()) return;
     if (state.brush && state.brush->style != BS_NULL) {
         std::vector<Ring> fillRings;
@@ -743,6 +751,7 @@ bool RasterBackend::PatBlt(const DcState& state, int32_t x, int32_t y, int32_t w
         h = -h;
     }
     PixelWriter writer(*image, state, rop2, DirtyOf(image));
+    KeepHint(image, writer.Bits());
     if (writer.Empty()) return true;
     const BrushObject none;
     const bool noBrush = !state.brush || state.brush->style == BS_NULL;
@@ -772,6 +781,7 @@ bool RasterBackend::BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w
     const int32_t dx = x + (available.left() - sx);
     const int32_t dy = y + (available.top() - sy);
     PixelWriter writer(*image, state, rop2, DirtyOf(image));
+    KeepHint(image, writer.Bits());
     for (int32_t row = 0; row < block.height(); ++row) {
         const auto* line = reinterpret_cast<const uint32_t*>(block.constScanLine(row));
         writer.Span(dy + row, dx, dx + block.width(),

@@ -34,6 +34,13 @@ class RasterBackend : public DeviceBackend {
 
   private:
     QImage* Target(const DcState& state);
+    // The memory hint of the back buffer from its size and words.
+    void HintBackBuffer();
+    // Keeps the words a drawing found (a shared buffer is copied when written) in the hint when
+    // they are the back buffer's.
+    void KeepHint(const QImage* image, const uint32_t* bits) {
+        if (image == &image_) memoryHint.bits = reinterpret_cast<const unsigned char*>(bits);
+    }
     QRect* DirtyOf(const QImage* image);
 
     QImage image_;
