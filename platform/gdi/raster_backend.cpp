@@ -492,14 +492,14 @@ inline void SegmentInside(uint32_t* __restrict bits, ptrdiff_t stride, POINT a, 
     // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
     const int32_t twoMinor = 2 * minor, twoMajor = 2 * major;
     int32_t r = major - 1;
+    // The step along the minor axis is taken by a mask, not a branch: its pattern along a
+    // sloping line cannot be foreseen, and a wrong guess costs more than the pixel.
     for (int32_t left = major; left > 0; --left) {
         store(bits[at]);
-        at += majorStep;
         r += twoMinor;
-        if (r >= twoMajor) {
-            r -= twoMajor;
-            at += minorStep;
-        }
+        const ptrdiff_t over = -static_cast<ptrdiff_t>(r >= twoMajor);
+        r -= twoMajor & static_cast<int32_t>(over);
+        at += majorStep + (minorStep & over);
     }
 }
 
