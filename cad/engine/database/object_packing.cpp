@@ -95,6 +95,24 @@ int32_t DimensioneStileFisso(int32_t k) {
     }
 }
 
+// Copies a style of kind index k stored as its record (DimensioneStileFisso(k) > 0): with each
+// size known here, the copy is a few moves rather than a call.
+void CopiaStileFisso(uint8_t* slot, const uint8_t* bytes, int32_t k) {
+    switch (k + kStileColore) {
+    case kStileColore:
+        std::memcpy(slot, bytes, kDimStileColore);
+        break;
+    case kStileLinea:
+        std::memcpy(slot, bytes, kDimStileLinea);
+        break;
+    case kStilePunto:
+        std::memcpy(slot, bytes, kDimStilePunto);
+        break;
+    default:
+        break;
+    }
+}
+
 void ScriviStile(uint8_t*& out, int32_t k, const uint8_t* slot) {
     switch (k + kStileColore) {
     case kStileColore:
@@ -180,7 +198,7 @@ void Espandi(OggettoEspanso& o, const uint8_t* data, int32_t length) {
         // the data holds them, read through their reader (which leaves the defaults) when not.
         const int32_t size = DimensioneStileFisso(k);
         if (const uint8_t* bytes = size > 0 ? in.Take(size) : nullptr) {
-            std::memcpy(fissa + layout->slot[k], bytes, static_cast<size_t>(size));
+            CopiaStileFisso(fissa + layout->slot[k], bytes, k);
             continue;
         }
         if (!LeggiStile(in, k, fissa + layout->slot[k])) {
