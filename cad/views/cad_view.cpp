@@ -397,8 +397,9 @@ void CCADView::DrawModule(RecordModulo& module) {
     LoadValueMD(module, &count, 11);
     bool stopped = false;
     // Objects whose boxes miss the repaint box are passed over (the repaint's list of positions
-    // holds only those it may draw); the drawing order is kept.
-    std::vector<int32_t> positions;
+    // holds only those it may draw); the drawing order is kept. The list's memory is taken over
+    // from the last repaint (a repaint entered from inside this one starts with an empty list).
+    std::vector<int32_t> positions = std::move(repaintPositions_);
     const bool listed = OggettiDaDisegnareCDM(module, positions);
     const int32_t total = listed ? static_cast<int32_t>(positions.size()) : count;
     for (int32_t k = 0; k < total; ++k) {
@@ -410,6 +411,7 @@ void CCADView::DrawModule(RecordModulo& module) {
             break;
         }
     }
+    repaintPositions_ = std::move(positions);
     drawingComplete = stopped ? 0 : 1;
     OnDrawMDEnd(*document, module, g_repaintRequest);
     std::fill(std::begin(g_repaintRequest), std::end(g_repaintRequest), 0);

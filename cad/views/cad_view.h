@@ -182,6 +182,8 @@ class CCADView : public CView {
     bool paintPosted_ = false;
     bool cursorHidden_ = false;
     int32_t engineDepth_ = 0;
+    // The last repaint's list of positions, kept so that its memory serves the next repaint.
+    std::vector<int32_t> repaintPositions_;
     friend class CViewEngineScope;
 };
 
