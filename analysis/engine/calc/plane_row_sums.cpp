@@ -87,17 +87,21 @@ void SumEveryPlane(const Row& row, const FibraSLU& f, double* __restrict N, doub
     }
 }
 
-// A steel fibre over every plane: TensioneArm's or TensioneAcc's stress through the fibre's
-// prepared curve.
+// A steel fibre's stress at a strain: TensioneArm's or TensioneAcc's stress through the fibre's
+// prepared curve, turned for a shortened fibre.
+inline double SteelStress(const PlaneRowSums::Fibre& f, double strain) {
+    double stress = 0, modulus = 0;
+    f.curve->At(std::fabs(strain), stress, modulus);
+    return strain < 0 ? -stress : stress;
+}
+
+// A steel fibre over every plane.
 void SumSteel(const Row& row, const PlaneRowSums::Fibre& f, double bend, double* __restrict N,
               double* __restrict My) {
     const double e0s = f.e0s, lead = f.lead, epsTh = f.epsTh, area = f.area, y = f.y;
     for (int32_t i = 0; i < row.n; ++i) {
         const double strain = (((row.e0[i] + e0s) + lead) + bend) - epsTh;
-        double stress = 0, modulus = 0;
-        f.curve->At(std::fabs(strain), stress, modulus);
-        if (strain < 0) stress = -stress;
-        const double force = stress * area;
+        const double force = SteelStress(f, strain) * area;
         N[i] += force;
         My[i] += force * y;
     }
@@ -629,8 +633,7 @@ double PlaneRowSums::MomentX(double e0, double ky) const {
             else if (strain > p.epsCu1)
                 stress = Cls104Falling(strain, p.a, p.epsC1, p.epsCu1);
         } else if (p.steel && std::isfinite(bend)) {
-            p.curve->At(std::fabs(strain), stress, modulus);
-            if (strain < 0) stress = -stress;
+            stress = SteelStress(p, strain);
         } else {
             TensioneFibra(f, e0, ky, stress, modulus);
         }

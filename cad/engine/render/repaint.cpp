@@ -120,6 +120,15 @@ struct Cursore {
 };
 thread_local Cursore t_cursore;
 
+// An object's table entry and its data, found without calls: the repaint asks for them for
+// every object it visits.
+const DescrittoreOggetto* VoceOggetto(const Box& objects, int32_t position) {
+    return reinterpret_cast<const DescrittoreOggetto*>(BoxElement(objects, position, sizeof(DescrittoreOggetto)));
+}
+const uint8_t* DatiOggetto(const Box& objects, const DescrittoreOggetto& d) {
+    return objects.heap + d.posizione - 1;
+}
+
 // Asks for the records of the objects that follow `position` in the list of objects in view.
 void AnticipaOggetti(const RecordModulo& module, const InsiemeOggetti& visible, int32_t position) {
     const std::vector<int32_t>& list = visible.posizioni;
@@ -132,12 +141,11 @@ void AnticipaOggetti(const RecordModulo& module, const InsiemeOggetti& visible, 
     t_cursore = {&visible, k};
     const Box& objects = module.oggetti;
     if (k + kAnticipoElementi < list.size())
-        __builtin_prefetch(BoxElement(objects, list[k + kAnticipoElementi], sizeof(DescrittoreOggetto)));
+        __builtin_prefetch(VoceOggetto(objects, list[k + kAnticipoElementi]));
     if (k + kAnticipoDati < list.size()) {
         const int32_t next = list[k + kAnticipoDati];
-        const auto* d =
-            reinterpret_cast<const DescrittoreOggetto*>(BoxElement(objects, next, sizeof(DescrittoreOggetto)));
-        const auto data = reinterpret_cast<uintptr_t>(objects.heap + d->posizione - 1);
+        const DescrittoreOggetto* d = VoceOggetto(objects, next);
+        const auto data = reinterpret_cast<uintptr_t>(DatiOggetto(objects, *d));
         const uintptr_t end = data + static_cast<uintptr_t>(std::clamp(d->lunghezza, 0, kMaxDatiAnticipati));
         for (uintptr_t line = data & ~uintptr_t{63}; line < end; line += 64)
             __builtin_prefetch(reinterpret_cast<const void*>(line));
@@ -403,9 +411,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         if (!visible->Contiene(position)) return;
         AnticipaOggetti(module, *visible, position);
     }
-    const auto* descriptor = reinterpret_cast<const DescrittoreOggetto*>(
-        BoxElement(module.oggetti, position, sizeof(DescrittoreOggetto)));
-    const uint8_t* data = module.oggetti.heap + descriptor->posizione - 1;
+    const DescrittoreOggetto* descriptor = VoceOggetto(module.oggetti, position);
+    const uint8_t* data = DatiOggetto(module.oggetti, *descriptor);
     const VoceLayer* layer = LayerEntry(module, descriptor->layer);
     const int32_t layerFlags = layer ? layer->flags : 0;
     if (layerFlags & kLayerNascosto) return;
