@@ -9,6 +9,7 @@
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/point_entry.h"
+#include "cad/engine/commands/print_input.h"
 #include "cad/engine/commands/property_rows.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/selection_list.h"
@@ -34,7 +35,7 @@ namespace {
 // View value 107: the colour of accepted-point crosses.
 constexpr int32_t kGRCColoreMarkerPunto = 108;
 
-TracciaOffJob g_tracciaOff[5] = {}; // 411, 412, 414 registered by their commands
+TracciaOffJob g_tracciaOff[5] = {}; // 411 and 412 registered by their commands
 
 int32_t IndiceJob(int32_t kind) {
     switch (kind) {
@@ -219,6 +220,9 @@ void TracciaOff(RecordDocumento& document, RecordModulo& module, RecordInput& r)
         return;
     case kJobQuery:
         TracciaOffQuery(document, module, r);
+        return;
+    case kJobPrint:
+        TracciaOffStampa(document, module, r);
         return;
     default:
         break;

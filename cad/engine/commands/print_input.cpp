@@ -5,8 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_feedback.h"
+#include "cad/engine/commands/numeric_input.h"
+#include "cad/engine/commands/point_entry.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
@@ -21,6 +24,11 @@ namespace {
 constexpr int32_t kPromptPrimoVertice = 11473;   // "Punto del primo vertice"
 constexpr int32_t kPromptSecondoVertice = 11474; // "Punto del secondo vertice"
 constexpr int32_t kPromptPosizione = 11457;      // "Posizione"
+// The Ctrl-key options of a point step (snap, grid, ortho) come from the document's list of
+// input mode 401.
+constexpr int32_t kTabellaOpzioni = 401;
+// A point with no ortho reference (the builder mode and ortho base of a step).
+constexpr int32_t kOrtoNessuno = -100;
 // A sheet grid larger than this is not a print anybody wants: the page count stops there.
 constexpr int64_t kMaxPagine = 9999;
 // Relative slack of the page grid, so that a window that ends on a sheet edge takes no sheet more.
@@ -120,12 +128,40 @@ void MostraAnteprima(RecordModulo& module, RecordInput& r, int32_t state) {
     Anteprima(module, r);
 }
 
+// The marker, the cross-hair, the preview and the working objects, shown or hidden together.
+void Tutti(RecordModulo& module, RecordInput& r, int32_t state) {
+    FeedbackMarker(module, r, state);
+    FeedbackCursore(module, r, state);
+    MostraAnteprima(module, r, state);
+    FeedbackOggettiLavoro(module, r, state);
+}
+
+void Ridisegna(RecordModulo& module, RecordInput& r) {
+    if (r.markerShown == 1) r.markerShown = 0, FeedbackMarker(module, r, 1);
+    if (r.cursorShown == 1) r.cursorShown = 0, FeedbackCursore(module, r, 1);
+    if (r.previewShown == 1) Anteprima(module, r);
+    if (r.workObjectsShown == 1) r.workObjectsShown = 0, FeedbackOggettiLavoro(module, r, 1);
+}
+
+// After a step: a point step takes the Ctrl-key options of the common table unless it chose its
+// own; a step that takes no point has none.
+void TabellaOpzioni(RecordDocumento& document, RecordInput& r) {
+    if (r.inputKind != kInputPoint) {
+        r.inputModes = nullptr;
+        r.inputModeCount = 0;
+    } else if (r.inputModes == nullptr && r.done != 1) {
+        SelectKeyTable(document, r, kTabellaOpzioni);
+    }
+}
+
 void Fine(RecordModulo& module, RecordInput& r, EventoJob& e) {
-    MostraAnteprima(module, r, 0);
-    if (r.pointBuffer) Deallocate(r.pointBuffer);
-    r.pointBufferBytes = 0;
+    Tutti(module, r, 0);
+    r.lastSnapCode = 0;
+    LiberaBufferJob(r);
     r.pointCount = 0;
     r.inputKind = kInputFinish;
+    r.inputModes = nullptr;
+    r.inputModeCount = 0;
     e.event = kJobAnswerFinished;
 }
 
@@ -249,17 +285,26 @@ bool PaginaStampa(const PrintSettingsBlock& s, int32_t page, RecordStampa& recor
     return true;
 }
 
-void InputStampa_Comandi(RecordModulo&, RecordInput& r) {
+void TracciaOffStampa(RecordDocumento&, RecordModulo& module, RecordInput& r) {
+    Tutti(module, r, 0);
+    r.lastSnapCode = 0;
+}
+
+void InputStampa_Comandi(RecordModulo& module, RecordInput& r) {
     ++r.step;
-    r.numericInput = 33;
+    r.numericInput = kNumericInputLive;
     if (r.command == kStampaRiquadro) {
         if (r.step == 1) {
             r.inputKind = kInputPoint;
             r.promptId = kPromptPrimoVertice;
             r.cursorKind = 1;
+            InputNumericSet(module, r, kNumericoPunto, 0x1101, 0, 0);
         } else if (r.step == 2) {
             r.promptId = kPromptSecondoVertice;
             r.objectPreview = 1;
+            r.builderMode = kOrtoNessuno;
+            SetOrthoBase(r, kOrtoNessuno);
+            InputNumericSet(module, r, kNumericoPunto, 0x1203, 1, 0);
         } else {
             r.done = 1;
         }
@@ -271,6 +316,9 @@ void InputStampa_Comandi(RecordModulo&, RecordInput& r) {
             r.promptId = kPromptPosizione;
             r.objectPreview = 1;
             r.cursorKind = 1;
+            r.builderMode = kOrtoNessuno;
+            SetOrthoBase(r, kOrtoNessuno);
+            InputNumericSet(module, r, kNumericoPunto, 0x1101, 0, 0);
         } else {
             r.done = 1;
         }
@@ -294,9 +342,9 @@ void InputStampa_Store(RecordModulo& module, RecordInput& r) {
     StorePrintSettings(module, s);
 }
 
-void InputStampa(RecordDocumento&, RecordModulo& module, RecordInput& r, EventoJob& e) {
-    const int32_t event = e.event;
-    const int32_t param = e.param;
+void InputStampa(RecordDocumento& document, RecordModulo& module, RecordInput& r, EventoJob& e) {
+    int32_t event = e.event;
+    int32_t param = e.param;
     e.event = kJobAnswerGoOn;
     uint8_t* grc = module.grc;
     if (grc == nullptr) {
@@ -333,6 +381,7 @@ void InputStampa(RecordDocumento&, RecordModulo& module, RecordInput& r, EventoJ
             CalcolaFinestraStampa(module);
             CreaBufferJob(r, false);
             InputStampa_Comandi(module, r);
+            TabellaOpzioni(document, r);
             return;
         default:
             CADFatalError("InputStampa");
@@ -342,7 +391,7 @@ void InputStampa(RecordDocumento&, RecordModulo& module, RecordInput& r, EventoJ
         e.event = kJobAnswerFinished;
         return;
     case kJobEventRedraw:
-        if (r.previewShown == 1) Anteprima(module, r);
+        Ridisegna(module, r);
         return;
     case kJobEventEnd:
         Fine(module, r, e);
@@ -351,29 +400,23 @@ void InputStampa(RecordDocumento&, RecordModulo& module, RecordInput& r, EventoJ
         break;
     }
     if (r.inputKind != kInputPoint) return;
-    if (event != kJobEventMouse && event != kJobEventNumbers) return;
-    MostraAnteprima(module, r, 0);
-    if (event == kJobEventMouse) {
-        if (param == kMouseRight) {
-            Fine(module, r, e);
-            return;
-        }
-        double world[3];
-        TrasPixelMondo(grc, world, {r.pixelX, r.pixelY});
-        r.point = {world[0], world[1], world[2]};
-        r.modelPoint = r.point;
+    // The point routine snaps the cursor and hides the feedback when the point changes.
+    int32_t redrawn = 0;
+    ControlPoint(document, module, r, event, param, redrawn);
+    if (event == kJobEventMouse && param == kMouseRight) {
+        Fine(module, r, e);
+        return;
     }
+    if (event != kJobEventMouse && event != kJobEventNumbers) return;
     AddPointSK(r, event, param);
-    if (event == kJobEventMouse && param == kMouseMove) {
-        MostraAnteprima(module, r, 1);
+    if (param == 0) {
+        if (redrawn) Tutti(module, r, 1);
         return;
     }
     DisegnaMarkerPunto(grc, r.point);
     InputStampa_Comandi(module, r);
-    if (r.done != 1) {
-        MostraAnteprima(module, r, 1);
-        return;
-    }
+    TabellaOpzioni(document, r);
+    if (r.done != 1) return;
     InputStampa_Store(module, r);
     Fine(module, r, e);
 }

@@ -32,6 +32,9 @@ inline constexpr int32_t kFrameSheet = 2;  // the sheet outline
 void InputStampa(RecordDocumento& document, RecordModulo& module, RecordInput& input, EventoJob& event);
 void InputStampa_Comandi(RecordModulo& module, RecordInput& input);
 void InputStampa_Store(RecordModulo& module, RecordInput& input);
+// The hide entry of the point routine for the print job: marker, cross-hair, preview and working
+// objects off, no snap remembered.
+void TracciaOffStampa(RecordDocumento& document, RecordModulo& module, RecordInput& input);
 
 // Recomputes the derived print values (window, fit ratio, print scale, centred sheet) from the
 // settings and the module's current view.

@@ -6,6 +6,7 @@
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/numeric_input.h"
+#include "cad/engine/commands/point_entry.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/services/engine_services.h"
@@ -16,6 +17,9 @@ constexpr int32_t kPromptPosizione = 11457;       // "Posizione"
 constexpr int32_t kPromptPrimoPunto = 11451;      // "Primo punto"
 constexpr int32_t kPromptSecondoPunto = 11581;    // "Secondo punto"
 constexpr int32_t kPromptPuntoSuccessivo = 11478; // "Punto successivo"
+// The Ctrl-key options of a point step (snap, grid, ortho) come from the document's list of
+// input mode 401.
+constexpr int32_t kTabellaOpzioni = 401;
 
 void Tutti(RecordModulo& module, RecordInput& r, int32_t state) {
     FeedbackMarker(module, r, state);
@@ -93,7 +97,7 @@ void TracciaOffQuery(RecordDocumento&, RecordModulo& module, RecordInput& r) {
     r.lastSnapCode = 0;
 }
 
-void InputQuery_Comandi(RecordDocumento&, RecordModulo& module, RecordInput& r) {
+void InputQuery_Comandi(RecordDocumento& document, RecordModulo& module, RecordInput& r) {
     const int32_t step = r.step++;
     switch (r.command) {
     case kQueryPosizione:
@@ -128,10 +132,11 @@ void InputQuery_Comandi(RecordDocumento&, RecordModulo& module, RecordInput& r) 
         CADFatalError("InputQuery_Comandi");
         return;
     }
-    // The document holds no input-mode tables yet: a point step runs without one.
     if (r.inputKind != kInputPoint) {
         r.inputModes = nullptr;
         r.inputModeCount = 0;
+    } else if (r.inputModes == nullptr && r.done != 1) {
+        SelectKeyTable(document, r, kTabellaOpzioni);
     }
 }
 
@@ -191,6 +196,11 @@ void InputQuery(RecordDocumento& document, RecordModulo& module, RecordInput& r,
         r.inputKind = kInputReport;
     }
 
+    // Out of the point steps the Ctrl-key options no longer apply.
+    if (r.inputKind != kInputPoint) {
+        r.inputModes = nullptr;
+        r.inputModeCount = 0;
+    }
     if (r.inputKind == kInputReport) {
         Risultato(r, e);
         FeedbackLineeCostruzione(module, r, 0);

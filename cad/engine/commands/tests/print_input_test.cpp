@@ -18,7 +18,11 @@ class PrintJob : public jobtest::JobFixture {
         bytes.assign(sizeof(RecordInput), 0);
         return Send(Routine, kJobEventStart, command, 0, 0, sub);
     }
-    int32_t At(int32_t param, double x, double y) { return SendAt(Routine, kJobEventMouse, param, x, y); }
+    // The pointer at a world point: a button goes down where the pointer has moved to, as in a view.
+    int32_t At(int32_t param, double x, double y) {
+        if (param != kMouseMove) SendAt(Routine, kJobEventMouse, kMouseMove, x, y);
+        return SendAt(Routine, kJobEventMouse, param, x, y);
+    }
     PrintSettingsBlock Settings() const { return LoadPrintSettings(*module); }
     void SetPaper(double width, double height) {
         PrintSettingsBlock s = Settings();
@@ -68,11 +72,16 @@ TEST_F(PrintJob, TwoCornersPickThePrintRectangleAndARightClickStoresNothing) {
     SetPaper(0.2, 0.1);
     EXPECT_EQ(Start(kStampaRiquadro), kJobAnswerGoOn);
     EXPECT_EQ(record().promptId, 11473);
+    // Ctrl held in a corner step applies the document's common point options.
+    EXPECT_EQ(record().inputModes, document.liste[0].codici);
+    EXPECT_EQ(record().inputModeCount, document.liste[0].numero);
     At(kMouseLeft, 0.01, 0.02);
     EXPECT_EQ(record().promptId, 11474);
+    EXPECT_EQ(record().inputModes, document.liste[0].codici);
     At(kMouseMove, 0.05, 0.05);
     EXPECT_EQ(record().previewShown, 1);
     EXPECT_EQ(At(kMouseLeft, 0.06, 0.05), kJobAnswerFinished);
+    EXPECT_EQ(record().inputModes, nullptr);
     PrintSettingsBlock s = Settings();
     EXPECT_NEAR(s.printRect[0], 0.01, jobtest::kPixel);
     EXPECT_NEAR(s.printRect[1], 0.02, jobtest::kPixel);

@@ -72,6 +72,9 @@ TEST_F(QueryJob, TheStepsProposeReferencesAndShowTheirFeedback) {
     Send(InputQuery, kJobEventStart, kQueryArea);
     EXPECT_EQ(record().promptId, 11451);
     EXPECT_EQ(record().proposedSystem, 11);
+    // Ctrl held in a point step applies the document's common point options.
+    EXPECT_EQ(record().inputModes, document.liste[0].codici);
+    EXPECT_EQ(record().inputModeCount, document.liste[0].numero);
     Click({{0.01, 0.01, 0}});
     EXPECT_EQ(record().promptId, 11581);
     EXPECT_EQ(record().proposedSystem, 21);
