@@ -27,7 +27,9 @@ constexpr uint32_t kFieldPaperWidth = 0x8;
 constexpr uint32_t kFieldCopies = 0x100;
 constexpr int kMaxCopies = kMaxPrintCopies;
 
-QString DefaultPdfName() { return QStringLiteral("Torvelimax.pdf"); }
+// Without a system printer the program prints into a PDF file that the print asks for (beside the
+// document), never into a file of a fixed name in whatever folder is current.
+QString NoPdfName() { return QString(); }
 
 uint16_t Word(const QByteArray& block, int at) {
     if (at < 0 || at + 2 > block.size()) return 0;
@@ -177,13 +179,13 @@ QByteArray& ApplicationDevMode() {
 }
 
 void TakeDefaultPrinter() {
-    StoreChoice(DefaultPrinterChoice(DefaultPdfName()));
+    StoreChoice(DefaultPrinterChoice(NoPdfName()));
 }
 
 PrinterChoice ApplicationPrinterChoice() {
     PrinterChoice choice;
     if (DecodePrinterBlocks(ApplicationDevNames(), ApplicationDevMode(), choice)) return choice;
-    return DefaultPrinterChoice(DefaultPdfName());
+    return DefaultPrinterChoice(NoPdfName());
 }
 
 void SetApplicationCopies(int copies) {
@@ -240,7 +242,7 @@ bool OnFilePrintSetup(QWidget* parent, DocumentFileData* document, bool procedur
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    if (confirmed) StoreChoice(PrinterChoiceOf(*printer, DefaultPdfName()));
+    if (confirmed) StoreChoice(PrinterChoiceOf(*printer, NoPdfName()));
     if (document && !procedurePrinting) GetPrinterHandles(document->m_hDevNames, document->m_hDevMode);
     return confirmed;
 }
@@ -248,7 +250,7 @@ bool OnFilePrintSetup(QWidget* parent, DocumentFileData* document, bool procedur
 bool OnFilePageSetup(QWidget* parent, DocumentFileData* document, bool procedurePrinting) {
     PrinterChoice choice = ApplicationPrinterChoice();
     QRect margins = PageMargins();
-    if (!RunPageSetupDialog(parent, choice, margins, DefaultPdfName())) return false;
+    if (!RunPageSetupDialog(parent, choice, margins, NoPdfName())) return false;
     StorePageMargins(margins);
     StoreChoice(choice);
     if (document && !procedurePrinting) GetPrinterHandles(document->m_hDevNames, document->m_hDevMode);

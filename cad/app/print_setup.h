@@ -25,7 +25,7 @@ QByteArray EncodePrinterMode(const PrinterChoice& choice);
 bool DecodePrinterBlocks(const QByteArray& names, const QByteArray& mode, PrinterChoice& choice);
 
 // The program's pair: empty until the default printer is taken (the first system printer, else
-// a PDF file in the working folder, so that a machine without printers still prints).
+// PDF output whose file each print asks for, so that a machine without printers still prints).
 QByteArray& ApplicationDevNames();
 QByteArray& ApplicationDevMode();
 void TakeDefaultPrinter();

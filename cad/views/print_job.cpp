@@ -1,5 +1,7 @@
 #include "cad/views/print_job.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -8,8 +10,11 @@
 #include <memory>
 
 #include "cad/app/cad_app.h"
+#include "cad/app/cad_doc.h"
+#include "cad/app/file_dialog.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/print_setup.h"
+#include "cad/app/program_paths.h"
 #include "cad/app/shell_message.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/engine_values.h"
@@ -106,10 +111,48 @@ void OnPrintPreviewEntry(CCADView& view) {
     if (view.previewPrinted && view.printJob.dialogResult == -1) view.RunViewCommand(kCmdPrintDirect);
 }
 
+// The PDF file a print without a system printer goes into, proposed as the document's name with
+// ".pdf" in the document's folder (the default folder of documents for one never saved); the user
+// confirms or changes it. False when the user cancels.
+bool AskPdfFile(const CCADView& view, QString& path) {
+    const CDocument* document = view.GetDocument();
+    if (!document)
+        if (const CCADBaseApp* app = CADApp()) document = app->m_pCurrentDoc;
+    FileDialogRequest request;
+    request.open = false;
+    request.title = QStringLiteral("Stampa");
+    request.filters = {FileFilterEntry(QStringLiteral("PDF"), QStringLiteral("*.pdf"))};
+    request.defaultSuffix = QStringLiteral("pdf");
+    QString name;
+    if (document && !document->GetPathName().isEmpty()) {
+        const QFileInfo file(document->GetPathName());
+        request.folder = file.absolutePath();
+        name = file.completeBaseName();
+    } else {
+        const CWinApp* app = AfxGetApp();
+        request.folder =
+            app && !app->m_strDefaultFolder.isEmpty() ? app->m_strDefaultFolder : GetMyDocumentsFolder();
+        if (document) name = QFileInfo(document->GetTitle()).completeBaseName();
+    }
+    if (name.isEmpty()) name = QStringLiteral("Stampa");
+    request.fileName = QDir(request.folder).filePath(name + QStringLiteral(".pdf"));
+    FileDialogAnswer answer;
+    if (!RunFileDialog(request, answer) || answer.path.isEmpty()) return false;
+    path = answer.path;
+    return true;
+}
+
 void OnPrintDirect(CCADView& view) {
     std::unique_ptr<QPrinter> printer = MakeApplicationPrinter();
     if (!printer) {
         ReportPrintFailure(ApplicationPrinterChoice().printerName);
+    } else if (printer->outputFormat() == QPrinter::PdfFormat) {
+        // Printing to a file, as on a machine without printers: the file is asked for each time.
+        QString file;
+        if (AskPdfFile(view, file)) {
+            printer->setOutputFileName(file);
+            PrintModule(view, *printer);
+        }
     } else {
         PrintModule(view, *printer);
     }

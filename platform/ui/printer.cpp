@@ -30,7 +30,7 @@ PrinterChoice DefaultPrinterChoice(const QString& pdfName) {
     if (!info.isNull()) {
         choice.printerName = info.printerName();
         choice.pageSize = info.defaultPageSize();
-    } else {
+    } else if (!pdfName.isEmpty()) {
         choice.outputFile = QDir::current().absoluteFilePath(pdfName);
     }
     return choice;
@@ -40,7 +40,8 @@ PrinterChoice PrinterChoiceOf(const QPrinter& printer, const QString& pdfName) {
     PrinterChoice choice;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         choice.outputFile = printer.outputFileName();
-        if (choice.outputFile.isEmpty()) choice.outputFile = QDir::current().absoluteFilePath(pdfName);
+        if (choice.outputFile.isEmpty() && !pdfName.isEmpty())
+            choice.outputFile = QDir::current().absoluteFilePath(pdfName);
     } else {
         choice.printerName = printer.printerName();
     }
@@ -51,7 +52,8 @@ PrinterChoice PrinterChoiceOf(const QPrinter& printer, const QString& pdfName) {
 }
 
 bool IsPrinterChoiceUsable(const PrinterChoice& choice) {
-    if (choice.printerName.isEmpty()) return !choice.outputFile.isEmpty();
+    // PDF output is always there; its file may be chosen when printing.
+    if (choice.printerName.isEmpty()) return true;
     return QPrinterInfo::availablePrinterNames().contains(choice.printerName);
 }
 
@@ -63,7 +65,8 @@ std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& 
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (choice.printerName.isEmpty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(choice.outputFile);
+        // An empty name would turn the printer back into a system printer.
+        if (!choice.outputFile.isEmpty()) printer->setOutputFileName(choice.outputFile);
     } else {
         if (!QPrinterInfo::availablePrinterNames().contains(choice.printerName)) return nullptr;
         printer->setPrinterName(choice.printerName);

@@ -15,8 +15,9 @@ class QPrinter;
 class QWidget;
 
 struct PrinterChoice {
-    QString printerName; // a system printer; empty when printing into outputFile
-    QString outputFile;  // the PDF file printed into, when printerName is empty
+    QString printerName; // a system printer; empty when printing into a PDF file
+    QString outputFile;  // the PDF file printed into, when printerName is empty; may be empty
+                         // when the file is asked for at each print
     QPageSize pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int copies = 1;
@@ -24,18 +25,20 @@ struct PrinterChoice {
 
 inline constexpr int kMaxPrintCopies = 32767;
 
-// The system's default printer, else the PDF file pdfName in the working folder, so that a machine
-// without printers still prints.
+// The system's default printer, else a PDF file, so that a machine without printers still prints:
+// pdfName in the working folder, or with an empty pdfName a PDF file not named yet.
 PrinterChoice DefaultPrinterChoice(const QString& pdfName);
-// What printer is set up for (a PDF printer without a file name prints into pdfName).
+// What printer is set up for (a PDF printer without a file name prints into pdfName in the working
+// folder; with an empty pdfName its file stays unnamed).
 PrinterChoice PrinterChoiceOf(const QPrinter& printer, const QString& pdfName);
-// A system printer that exists, or a PDF file.
+// A system printer that exists, or PDF output.
 bool IsPrinterChoiceUsable(const PrinterChoice& choice);
 // The printer's name, or the PDF file it prints into: how messages name it.
 QString PrinterLabel(const QPrinter& printer);
 
 // A printer at 600 dots per inch set up by choice, with margins (hundredths of a millimetre) as
-// its page margins; nullptr when the choice names a system printer that is missing.
+// its page margins; nullptr when the choice names a system printer that is missing. A PDF choice
+// without a file gives a PDF printer whose file the caller names before printing.
 std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& margins);
 
 QString MarginsProfileText(const QRect& margins);

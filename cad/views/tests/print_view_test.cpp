@@ -13,6 +13,7 @@
 
 #include "cad/app/cad_resources.h"
 #include "cad/app/dialog_templates.h"
+#include "cad/app/file_dialog.h"
 #include "cad/app/print_setup.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
@@ -31,6 +32,13 @@ std::vector<std::string> g_messages;
 int32_t RecordMessage(const platform::MessageBoxRequest& request) {
     g_messages.emplace_back(request.text);
     return platform::kMessageOk;
+}
+
+// A print into PDF asks for its file: the test's file.
+QString g_pdf;
+bool AnswerPdf(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer.path = g_pdf;
+    return true;
 }
 
 // Acts on the modal window once it shows (the preview draws its first page before it runs, and
@@ -74,6 +82,8 @@ class PrintView : public viewtest::ViewTest {
         ASSERT_TRUE(SetPrinterHandles(EncodePrinterNames(choice), EncodePrinterMode(choice)));
         PageMargins() = QRect();
         previous = platform::SetMessageBoxHandler(RecordMessage);
+        g_pdf = pdf;
+        previousRunner = SetFileDialogRunner(&AnswerPdf);
         g_messages.clear();
         // A frame of lines 0.2 x 0.1 m with a diagonal.
         AddLine(0, 0, 0.2, 0);
@@ -84,6 +94,7 @@ class PrintView : public viewtest::ViewTest {
     }
     void TearDown() override {
         platform::SetMessageBoxHandler(previous);
+        SetFileDialogRunner(previousRunner);
         ViewTest::TearDown();
     }
     // Prints the rectangle picked around the drawing at 1:scale.
@@ -102,6 +113,7 @@ class PrintView : public viewtest::ViewTest {
     QTemporaryDir dir;
     QString pdf;
     platform::MessageBoxHandler previous = nullptr;
+    FileDialogRunner previousRunner = nullptr;
 };
 
 // The printed PDF page, read by poppler, against the preview page drawn at the same resolution.
