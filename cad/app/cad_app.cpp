@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -158,8 +157,10 @@ BOOL CCADBaseApp::InitInstance() {
         m_aManualCommands.push_back(manual.command);
         m_aManualStrings.push_back(manual.text);
     }
-    QDir::setCurrent(m_strWorkDir);
-    // The default printer, or a PDF file in the working folder on a machine without printers.
+    // The current folder stays the one the user started the program in: relative names on the
+    // command line, programs a procedure starts and the file prompts mean that folder. The
+    // program's own files are reached through the absolute folders found above.
+    // The default printer, or PDF output on a machine without printers.
     TakeDefaultPrinter();
     InitValuePRO(nullptr);
     m_rcMargins = ParseMarginsProfileText(
@@ -300,7 +301,6 @@ BOOL CCADApp::InitInstance() {
     void* window = frame;
     StoreValuePRO(&window, 6);
     m_pLinkWindow = std::make_unique<platform::CPublishedWindow>(frame);
-    QDir::setCurrent(m_strDataDir);
     return TRUE;
 }
 

@@ -61,7 +61,7 @@ class CCADBaseApp : public CWinApp {
 
     QString& m_strExchangeDir; // ends with "/"
     QString& m_strDataDir;     // ends with "/"; holds Help/
-    QString m_strWorkDir;
+    QString m_strWorkDir;      // the data folder without its closing "/"; never made current
     int32_t m_nBackMode = 0;
     uint32_t m_crBackColor = 0x00A0A0A0; // RGB(160,160,160) as 0x00BBGGRR
     QString m_strBackImageName;

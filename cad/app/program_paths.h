@@ -38,8 +38,9 @@ void SetupProgramPaths(const QString& programFolder, const QString& applicationK
                        QString& dataDir, QString& dataDirNoSlash);
 
 // The start-up step: SetupProgramPaths for the running executable's folder and the application
-// name "Torvelimax", filling ApplicationFolders(). Returns the working folder (the data folder
-// without its closing "/"), which start-up makes the current directory.
+// name "Torvelimax", filling ApplicationFolders(). Returns the program's working folder (the data
+// folder without its closing "/"). The process's current directory is left alone: the program
+// reaches its own files through these absolute folders.
 QString SetupApplicationPaths();
 
 // True when something matches path: a file or folder, or with "*" and "?" in its last part any
@@ -47,7 +48,8 @@ QString SetupApplicationPaths();
 // it). Patterns are matched by the program itself, never by a shell.
 bool FileExists(const QString& path);
 
-// The user's documents folder, with a closing "/".
+// The user's documents folder (the desktop's, XDG_DOCUMENTS_DIR), made when missing; the home
+// folder when it cannot be made. With a closing "/".
 QString GetMyDocumentsFolder();
 
 // A value of the user's locale as text: 12 (list separator), 14 (decimal separator), 15

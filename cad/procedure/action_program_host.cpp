@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
@@ -53,7 +52,9 @@ class QtActionHost : public ProcedureActionHost {
         const QString path = QString::fromStdString(program);
         process->setProgram(path);
         process->setArguments(QProcess::splitCommand(QString::fromStdU16String(platform::AnsiToUtf16(commandLine))));
-        process->setWorkingDirectory(folder.empty() ? QFileInfo(path).absolutePath() : QString::fromStdString(folder));
+        // A document never saved has no folder: the program then starts in the folder the user
+        // started this program in, as every program started from here would.
+        if (!folder.empty()) process->setWorkingDirectory(QString::fromStdString(folder));
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->setStandardInputFile(QProcess::nullDevice());
         process->start();

@@ -11,13 +11,26 @@
 //                      "TOOLBAR <i> <shown> <floating> <side> <left> <top>" (side: the dock side's
 //                      identifier, 0 when floating; left and top: screen coordinates when
 //                      floating, main-window coordinates when docked), then end
+//   folders            start, print "CWD <current folder>" and "PLUGINS <count loaded>", run a procedure's
+//   run-program block
+//                      (allowed by the user) that starts "/bin/sh" printing "RUNDIR <its working
+//                      folder>", ask the new document's "Salva con nome" and print "SAVEAS
+//                      <folder the file prompt starts in>" (the prompt is cancelled), then end
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
+#include "cad/app/file_dialog.h"
 #include "cad/app/main_frame.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/procedure/program_confirm.h"
+#include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/execution.h"
+#include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/draw_toolbar.h"
 #include "cad/engine/database/module_store.h"
@@ -37,6 +50,46 @@ int32_t PrintMessage(const platform::MessageBoxRequest& request) {
 void Print(const char* step, const QString& text) {
     std::printf("%s %s\n", step, text.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// The file prompt: tells where it starts and is cancelled.
+bool TellFolderAndCancel(const FileDialogRequest& request, FileDialogAnswer&) {
+    Print("SAVEAS", request.folder);
+    return false;
+}
+
+// The "folders" steps; the exit code of the driver.
+int Folders() {
+    Print("CWD", QDir::currentPath());
+    Print("PLUGINS", QString::number(theApp.m_aPlugins.GetSize()));
+    // A run-program block of a process module, run for data input as the user runs it; its
+    // consent question is answered "allow".
+    RecordModulo* module = nullptr;
+    InsertNewModulo(*theApp.EngineDocument(), module, kModuloProcesso, u"Avvio");
+    CCADPProcesso* root = module ? ProcessoTree(*module) : nullptr;
+    if (!root) return 7;
+    auto* block = static_cast<CCADPExecute*>(CreateNode(kNodoExecute, true).release());
+    block->fileName = "/bin/sh";
+    block->commandLine = "-c \"echo RUNDIR $(pwd -P)\"";
+    block->runFlags = kExecuteAttendi;
+    root->InsertChild(static_cast<int32_t>(root->children.size()) - 1, block);
+    QTimer allow;
+    QObject::connect(&allow, &QTimer::timeout, [] {
+        if (auto* dialog = dynamic_cast<CProgramConfirmDlg*>(QApplication::activeModalWidget()))
+            dialog->AllowButton()->click();
+    });
+    allow.start(20);
+    RunRecord run;
+    run.mode = kRunInputDati;
+    run.drawContext = theApp.EngineDocument();
+    run.module = module;
+    const int32_t result = root->Execute(run);
+    allow.stop();
+    std::fflush(stdout);
+    if (result != 0) return 8;
+    SetFileDialogRunner(&TellFolderAndCancel);
+    if (theApp.m_pCurrentDoc) theApp.m_pCurrentDoc->OnFileSaveAs();
+    return 0;
 }
 
 } // namespace
@@ -75,6 +128,11 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
         return theApp.ExitInstance();
+    }
+    if (mode == QStringLiteral("folders")) {
+        const int code = Folders();
+        theApp.ExitInstance();
+        return code;
     }
     if (mode != QStringLiteral("autosave")) return 2;
     if (!path.isEmpty() && !theApp.OpenDocumentFile(path)) return 4;
