@@ -122,7 +122,10 @@ bool FileExists(const QString& path) {
 
 QString GetMyDocumentsFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // The desktop names the folder even where nobody made it yet (a fresh account, a machine
+    // without a desktop): it is made now, so that file prompts and the preferences can use it;
+    // where it cannot be made, the home folder serves.
+    if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
     return WithSlash(folder);
 }
 

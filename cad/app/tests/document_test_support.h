@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "cad/app/document_file.h"
@@ -26,14 +28,18 @@
 
 namespace docfiletest {
 
-// A fresh folder used as $XDG_RUNTIME_DIR and as the profile's folder while alive.
+// A fresh folder used as $XDG_RUNTIME_DIR, as the profile's folder and as the user's home (so
+// that the documents folder the program makes lies in it) while alive.
 class Sandbox {
   public:
     Sandbox() {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old, hadOld_ = true;
+        for (auto& [name, saved] : saved_)
+            if (const char* old = std::getenv(name)) saved = old;
         char pattern[] = "/tmp/cad_app_docfileXXXXXX";
         if (::mkdtemp(pattern)) path_ = pattern;
         ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        ::setenv("HOME", path_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                            QString::fromStdString(path_ + "/config"));
         platform::SetProfileKey("Pelkari", "Torvelimax");
@@ -41,10 +47,12 @@ class Sandbox {
     }
     ~Sandbox() {
         LVProfileSections().RemoveAll();
-        if (hadOld_)
-            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, saved] : saved_) {
+            if (saved)
+                ::setenv(name, saved->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -54,8 +62,8 @@ class Sandbox {
 
   private:
     std::string path_;
-    std::string saved_;
-    bool hadOld_ = false;
+    std::pair<const char*, std::optional<std::string>> saved_[3] = {
+        {"XDG_RUNTIME_DIR", {}}, {"HOME", {}}, {"XDG_CONFIG_HOME", {}}};
 };
 
 // An open file (read-write) at a path, closed when it goes.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "cad/app/cad_doc.h"
 #include "cad/app/color_dialog.h"
 #include "cad/app/file_dialog.h"
 #include "cad/app/preferences.h"
@@ -226,6 +228,68 @@ TEST(Preferences, AFolderThatDoesNotExistIsRefusedAndAnUnvisitedPageKeepsTheFold
     RunPreferences(run, [&](CPropertySheet& sheet) { sheet.PressOK(); });
     EXPECT_EQ(run.app().m_strDefaultFolder, folder);
     EXPECT_EQ(LVGetProfileString("PrefSection", "SavePath", QString()), folder);
+}
+
+// The save prompt's request, cancelled.
+std::vector<FileDialogRequest> g_prompts;
+bool TellAndCancel(const FileDialogRequest& request, FileDialogAnswer&) {
+    g_prompts.push_back(request);
+    return false;
+}
+
+// An account without a documents folder: the program makes the one the desktop names (or takes
+// the home folder where it cannot be made), the sheet proposes it and accepts it with "OK", and
+// "Salva con nome" starts in it.
+TEST(Preferences, TheDefaultFolderIsTheUsersDocumentsFolderMadeWhenMissing) {
+    struct Case {
+        const char* what;
+        const char* userDirs; // the desktop's user-dirs.dirs; nullptr: none
+        bool blocked;         // a file stands where the documents folder would be
+        const char* expected; // below the home folder
+    } const cases[] = {
+        {"no documents folder yet", nullptr, false, "Documents/"},
+        {"the desktop names another", "XDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n", false, "Documenti/"},
+        {"it cannot be made", nullptr, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogtest::MessageRecorder messages;
+        RunningApp run([&c](const std::string& folder) {
+            const QString home = QString::fromStdString(folder);
+            if (c.userDirs) {
+                QDir().mkpath(home + "/config");
+                QFile dirs(home + "/config/user-dirs.dirs");
+                ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+                dirs.write(c.userDirs);
+            }
+            if (c.blocked) {
+                QFile file(home + "/Documents");
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        });
+        ASSERT_TRUE(run.started());
+        const QString expected = QString::fromStdString(run.folder()) + "/" + c.expected;
+        ASSERT_TRUE(QDir(expected).exists());
+        EXPECT_EQ(run.app().m_strDefaultFolder, expected);
+        modaltest::WhenModal<CPropertySheet>([&](CPropertySheet& sheet) {
+            ASSERT_TRUE(sheet.SetActivePage(2));
+            EXPECT_EQ(GetWindowText(PageOf<CPrefSavePage>(sheet, 2).GetDlgItem(1756)), expected);
+            sheet.PressOK();
+            EXPECT_FALSE(sheet.isVisible()) << "the proposed folder is accepted";
+            if (sheet.isVisible()) sheet.PressCancel();
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPreferences, 0), 0);
+        EXPECT_TRUE(dialogtest::MessageRecorder::Texts().empty());
+        EXPECT_EQ(LVGetProfileString("PrefSection", "SavePath", QString()), expected);
+
+        g_prompts.clear();
+        const FileDialogRunner previous = SetFileDialogRunner(&TellAndCancel);
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSaveAs, 0), 0);
+        SetFileDialogRunner(previous);
+        ASSERT_EQ(g_prompts.size(), 1u);
+        EXPECT_FALSE(g_prompts[0].open);
+        EXPECT_EQ(QDir::cleanPath(g_prompts[0].folder), QDir::cleanPath(expected));
+    }
 }
 
 TEST(Preferences, TheColourButtonShowsTheChosenColourInTheSample) {

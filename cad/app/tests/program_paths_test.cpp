@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "cad/app/program_paths.h"
+#include "cad/app/tests/document_test_support.h"
 
 namespace {
 
@@ -169,6 +170,8 @@ TEST(FileExists, FindsFilesFoldersAndPatternsWithoutRegardToCase) {
 }
 
 TEST(GetMyDocumentsFolder, EndsWithASlash) {
+    // A home of the test's own: the folder is made when missing.
+    docfiletest::Sandbox home;
     EXPECT_TRUE(GetMyDocumentsFolder().endsWith(QLatin1Char('/')));
 }
 
