@@ -213,6 +213,30 @@ TEST_F(ModuleDialogs, OpenModuleMakesAWindowForANewNameAndFindsTheOpenOneByName)
     EXPECT_EQ(run.frame().FindFrameByName("Nuovo", 10101), frame);
 }
 
+TEST_F(ModuleDialogs, TheModuleMenuOpensTheManagerOnceTheDocumentHasModules) {
+    const QStringList path{"&Modulo", "&Gestione Moduli..."};
+    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdModuleManager), path);
+    QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdModuleManager);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled()) << "a document without modules has nothing to manage";
+
+    run.OpenModule("Pianta");
+    Add(10401, "Calcolo");
+    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdModuleManager), path) << "the module windows' menu";
+    item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdModuleManager);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    bool shown = false;
+    OnModal<CModBaseDlg>([&](CModBaseDlg& dialog) {
+        shown = true;
+        EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Calcolo", "Pianta"}));
+        Click(dialog, IDCANCEL);
+    });
+    item->trigger();
+    run.Idle();
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ModuleDialogs, TheManagerListsEveryKindAndRenamesAModuleAndItsWindow) {
     run.OpenModule("Pianta");
     Add(10101, "Prospetto");
