@@ -112,4 +112,32 @@ TEST_F(StyleCommands, EscClosesEveryTableAsAnnullaDoes) {
     EXPECT_FALSE(moduletest::MenuItem(*frame, kCmdUndo).m_bEnabled);
 }
 
+TEST_F(StyleCommands, UndoOfATableBringsBackItsCurrentEntryAndScaleAndRedoTakesThemAgain) {
+    ASSERT_NE(module, nullptr);
+    StiliModulo* table = PointerStiliModulo(*module, kStileLinea);
+    const auto values = [table] {
+        int32_t current = 0;
+        double scale = 0;
+        LoadValueSM(*table, &current, 7);
+        LoadValueSM(*table, &scale, 5);
+        return std::pair{current, scale};
+    };
+    const auto before = values();
+    RunTable<CTabellaLineeDlg>(kCmdLineStyles, [](CTabellaLineeDlg& dialog) {
+        Click(dialog, 1039); // the new entry becomes the selected one
+        Click(dialog, 1751);
+        dialogtest::TypeInto(dialog, 1061, "250");
+        LeaveEdit(dialog);
+        Click(dialog, 101);
+    });
+    const auto after = values();
+    ASSERT_NE(after.first, before.first);
+    ASSERT_EQ(after.second, 250.0);
+    ASSERT_NE(before.second, 250.0);
+    Command(kCmdUndo);
+    EXPECT_EQ(values(), before);
+    Command(kCmdRedo);
+    EXPECT_EQ(values(), after);
+}
+
 } // namespace
