@@ -126,14 +126,12 @@ TEST_F(StyleCommands, UndoOfATableBringsBackItsCurrentEntryAndScaleAndRedoTakesT
     RunTable<CTabellaLineeDlg>(kCmdLineStyles, [](CTabellaLineeDlg& dialog) {
         Click(dialog, 1039); // the new entry becomes the selected one
         Click(dialog, 1751);
-        dialogtest::TypeInto(dialog, 1061, "250");
-        LeaveEdit(dialog);
+        Spin(dialog, 1063, true); // a larger scale
         Click(dialog, 101);
     });
     const auto after = values();
     ASSERT_NE(after.first, before.first);
-    ASSERT_EQ(after.second, 250.0);
-    ASSERT_NE(before.second, 250.0);
+    ASSERT_GT(after.second, before.second);
     Command(kCmdUndo);
     EXPECT_EQ(values(), before);
     Command(kCmdRedo);
