@@ -1,5 +1,7 @@
 #include "cad/app/main_frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -10,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include "cad/app/analysis_link.h"
@@ -730,9 +733,31 @@ CCADFrame* CMainFrame::OpenModuleFrame(const ModuleChoice& choice) {
     if (!frame) return nullptr;
     frame->SetModule(choice.name, choice.code, choice.kind, choice.sourceCode, choice.sourceKind,
                      choice.copyView, choice.copyStyles);
+    // The new frame is not shown yet, so it is not among the module frames.
+    const bool alone = GetModuleFrames().empty();
     docTemplate->InitialUpdateFrame(frame, app->m_pCurrentDoc, TRUE);
+    PlaceNewModuleFrame(frame, alone);
     frame->SendMessage(WM_CAD_NOTIFY, 35, 0);
     return frame;
+}
+
+void CMainFrame::PlaceNewModuleFrame(CCADFrame* frame, bool alone) {
+    // A child frame would otherwise take the size its view asks for, which is next to nothing.
+    // Alone it is maximised, and so it is beside others while they are (the area carries that
+    // over); otherwise, and when it is restored, it has three quarters of the area, each further
+    // window one title bar lower.
+    const bool maximise = alone || frame->isMaximized();
+    if (frame->isMaximized()) frame->showNormal();
+    QMdiArea* area = MDIClient();
+    const QSize room = area ? area->viewport()->size() : QSize();
+    constexpr int kMinWidth = 320, kMinHeight = 240;
+    const QSize size(std::max(room.width() * 3 / 4, kMinWidth), std::max(room.height() * 3 / 4, kMinHeight));
+    const int step = std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 1);
+    const int others = static_cast<int>(GetModuleFrames().size()) - 1;
+    const int fits = std::max(std::min(room.width() - size.width(), room.height() - size.height()) / step, 0);
+    const int offset = step * (fits > 0 ? others % (fits + 1) : 0);
+    frame->setGeometry(QRect(QPoint(offset, offset), size));
+    if (maximise) frame->showMaximized();
 }
 
 void CMainFrame::RestoreModuleFrames() {

@@ -143,6 +143,8 @@ class CMainFrame : public CMDIFrameWnd {
     void FillWindowList(CMenu popup);
     void AppendPluginItems(CMenu popup, const CExchangeInterfaceArray& plugins);
     void ActivateModuleFrame(CCADFrame* frame);
+    // Sizes a module window that has just been shown; alone tells that no other one is open.
+    void PlaceNewModuleFrame(CCADFrame* frame, bool alone);
     void UpdateBarFromModule(QDockWidget* bar, int32_t code);
     void ToggleBarInModule(QDockWidget* bar, int32_t code);
     void PlaceToolbar(int index);

@@ -1,5 +1,6 @@
 #include "cad/app/unit_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,7 +20,18 @@ constexpr double kManyTurns = 1e6;
 constexpr double kRemainderStep = 1e-9;
 
 QString Number(double value, char conversion, int precision, bool plusSign) {
-    return QString::fromStdString(platform::FormatCNumber(value, conversion, precision, plusSign));
+    std::string text = platform::FormatCNumber(value, conversion, precision, plusSign);
+    // A value that rounds to zero is shown without a minus sign ("-0.000" for a tiny negative
+    // angle or length would read as a value of its own).
+    const size_t mantissaEnd = std::min(text.find_first_of("eE"), text.size());
+    const bool zero = text.find('0') < mantissaEnd && text.find_first_of("123456789") >= mantissaEnd;
+    if (zero && !text.empty() && text[0] == '-') {
+        if (plusSign)
+            text[0] = '+';
+        else
+            text.erase(0, 1);
+    }
+    return QString::fromStdString(text);
 }
 
 bool IsBlank(QChar c) {
@@ -116,10 +128,13 @@ QString FormatDegreesMinutesSeconds(const AngleUnit& unit, const QString& unitTe
     const double minutesInAll = (total - seconds) / 60;
     const double minutes = RoundTo(std::fmod(minutesInAll, 60), 0.01);
     double wholeDegrees = RoundTo((minutesInAll - minutes) / 60, 0.01);
-    if (degrees < 0) wholeDegrees = -wholeDegrees;
-    return Number(wholeDegrees, 'f', 0, unit.m_nFlags & kUnitPlusSign) + unitText + QLatin1Char(' ') +
-           Number(minutes, 'f', 0, false) + QStringLiteral("' ") + Number(seconds, 'f', decimals, false) +
-           QLatin1Char('"');
+    // The degrees carry the sign of the whole angle, also below one degree (-0° 30'), unless the
+    // whole angle rounds to nothing.
+    if (degrees < 0 && total > 0) wholeDegrees = -wholeDegrees;
+    const QString degreesText =
+        QString::fromStdString(platform::FormatCNumber(wholeDegrees, 'f', 0, unit.m_nFlags & kUnitPlusSign));
+    return degreesText + unitText + QLatin1Char(' ') + Number(minutes, 'f', 0, false) + QStringLiteral("' ") +
+           Number(seconds, 'f', decimals, false) + QLatin1Char('"');
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The jobs of a drawing view: each turns mouse, key and menu input into events for one engine
 // job routine (cad/engine/commands/job_routines.h) and acts on the routine's answers. The view
 // embeds one job of each kind and keeps the active ones on a stack (CJobList) whose top job gets
-// the input. The routines are reached through a table, so tests and commands not built yet can
-// stand in for them.
+// the input. The routines are reached through a table, so that tests can stand in for them.
 #pragma once
 
 #include <QPoint>

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -174,7 +175,22 @@ class LengthPowerScope {
     int32_t saved_;
 };
 
+// Lengths and angles in the user's units and their format; a plain number (a scale factor, a
+// count) in the fewest digits that give back exactly the value held.
+QString RealText(int32_t unit, double value) {
+    if (unit >= kUnitLength && unit <= kUnitVolume)
+        return FormatLength(unit - kUnitLength + 1, true, false, value);
+    if (unit == kUnitAngle) return FormatAngle(true, true, value);
+    return QString::number(value == 0 ? 0.0 : value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Reads by the unit kind; shows as RealText does, without the rounding remainder that the
+// exchange routines add: an untouched field keeps the value's every digit anyway.
 void ExchangeReal(CDataExchange* pDX, int id, int32_t unit, double& value) {
+    if (!pDX->m_bSaveAndValidate) {
+        if (QWidget* control = pDX->PrepareEditCtrl(id)) SetWindowText(control, RealText(unit, value));
+        return;
+    }
     if (unit >= kUnitLength && unit <= kUnitVolume) {
         LengthPowerScope power(unit - kUnitLength + 1);
         DDX_UnitLength(pDX, id, value);
@@ -183,13 +199,6 @@ void ExchangeReal(CDataExchange* pDX, int id, int32_t unit, double& value) {
     } else {
         DDX_Number(pDX, id, value);
     }
-}
-
-QString RealText(int32_t unit, double value) {
-    if (unit >= kUnitLength && unit <= kUnitVolume)
-        return FormatLength(unit - kUnitLength + 1, true, false, value);
-    if (unit == kUnitAngle) return FormatAngle(true, true, value);
-    return QString::number(value, 'g', 15);
 }
 
 bool HasVisibleCharacter(const std::u16string& text) {

@@ -809,13 +809,15 @@ void CTableDlg::OnOKButton() {
         } else if (m_nMode == kTableDlgChoose) {
             m_nStyleCode = code;
         } else if (m_nMode == kTableDlgEdit && m_bModified && m_pModule) {
+            // The current entry goes into the table before the undo record is taken, so that
+            // undo brings the previous current entry back with the previous entries and scale.
+            int32_t current = code;
+            StoreValueSM(*table, &current, 7);
             void* undo = nullptr;
             Allocate(undo, 100);
             UndoSaveStili(*m_pModule, *table, undo);
             if (m_pFrame) ::SendMessage(m_pFrame, WM_CAD_NOTIFY, 3, reinterpret_cast<LPARAM>(undo));
             Deallocate(undo);
-            int32_t current = code;
-            StoreValueSM(*table, &current, 7);
             if (StiliModulo* own = PointerStiliModulo(*m_pModule, m_table.kind))
                 CopyStiliModulo(*own, *table);
         }

@@ -222,8 +222,8 @@ class CTableDlg : public CCADDialog {
   protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
-    // Esc and the close box leave a table dialog open.
-    void OnCancel() override {}
+    // Esc and the close box cancel as "Annulla" does.
+    void OnCancel() override { OnCancelButton(); }
     // A spin notification of a table's own spin (the scale spin is the base's): delta < 0 is the
     // up arrow. TRUE when handled.
     virtual BOOL OnSpin(int id, int32_t delta);

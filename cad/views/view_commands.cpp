@@ -12,6 +12,7 @@
 #include "cad/views/grid_snap_dialogs.h"
 #include "cad/views/insert_commands.h"
 #include "cad/views/layer_dialogs.h"
+#include "cad/views/style_preview.h"
 #include "cad/views/style_select_dialogs.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_settings_dialogs.h"
@@ -43,6 +44,9 @@ constexpr UINT kCmdGrid = 32881;
 constexpr UINT kCmdSnap = 33042;
 constexpr UINT kCmdViewKind = 33045;
 constexpr UINT kCmdWorld3D = 33046;
+constexpr UINT kCmdTextOrigin = 33030;
+// The anchor point (1-9) of the texts the view inserts.
+constexpr int32_t kValueTextOrigin = 19;
 // Notifications to the main window: the document changed; the layer list must be refilled.
 constexpr WPARAM kNotifyModified = 29;
 constexpr WPARAM kNotifyLayersChanged = 56;
@@ -252,6 +256,17 @@ void OnWorld3D(CCADView& view) {
     view.InvalidateView();
 }
 
+// The anchor point of new texts: the dialog counts its nine points from 0, the view from 1.
+void OnTextOrigin(CCADView& view) {
+    RecordModulo* module = view.GetModule();
+    if (!module || !view.GetDrawContext()) return;
+    CTSTLorgDlg dialog(&view);
+    dialog.m_nOrigin = ViewValue(view, kValueTextOrigin) - 1;
+    if (dialog.DoModal() != IDOK) return;
+    SetViewValue(view, kValueTextOrigin, dialog.m_nOrigin + 1);
+    MarkModified(view);
+}
+
 // The objects that use a style, optionally only those of one colour style too.
 void OnReselectStyle(CCADView& view) {
     RecordModulo* module = view.GetModule();
@@ -382,6 +397,7 @@ void MapViewCommands(CCADView& view) {
     view.MapCommand(kCmdSnap, [v] { OnViewSettings<CImpostaSnapDlg>(*v, false, true); });
     view.MapCommand(kCmdViewKind, [v] { OnViewSettings<CImpostaVisualizzazione>(*v, true); });
     view.MapCommand(kCmdWorld3D, [v] { OnWorld3D(*v); });
+    view.MapCommand(kCmdTextOrigin, [v] { OnTextOrigin(*v); });
     view.MapCommand(32963, [v] { OnReselectStyle(*v); });
     view.MapUpdateRange(32962, 32964, [v](CCmdUI* ui) { ui->Enable(ReselectAllowed(*v)); });
 

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QAction>
+#include <QMenu>
 #include <QSettings>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "cad/app/module_frame.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/views/cad_messages.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
 
 namespace apptest {
@@ -69,6 +73,35 @@ class RunningApp {
     CMainFrame* frame_ = nullptr;
     BOOL started_ = FALSE;
 };
+
+// Where a command sits in a menu: the texts of the pop-ups down to its item, then the item's own
+// text, as the menu shows them; empty when the menu has no item of that command.
+inline QStringList MenuPath(const CMenu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
+            QStringList below = MenuPath(sub, id);
+            if (below.isEmpty()) continue;
+            below.prepend(menu.GetMenuString(i));
+            return below;
+        }
+        if (menu.GetMenuItemID(i) == id) return {menu.GetMenuString(i)};
+    }
+    return {};
+}
+
+// The item of a command as the user finds it: every pop-up on the way is opened (which brings
+// its items' states up to date); nullptr when the menu has no such item.
+inline QAction* OpenMenuItem(const CMenu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
+            if (MenuPath(sub, id).isEmpty()) continue;
+            Q_EMIT sub.Popup()->aboutToShow();
+            return OpenMenuItem(sub, id);
+        }
+        if (menu.GetMenuItemID(i) == id) return menu.ActionAt(i);
+    }
+    return nullptr;
+}
 
 // Pane ids of the status bar, in order.
 inline std::vector<UINT> PaneIds(const CStatusBar& bar) {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/views/cad_view.h"
 
 using apptest::RunningApp;
 using dialogtest::MessageRecorder;
@@ -211,6 +213,70 @@ TEST_F(ModuleDialogs, OpenModuleMakesAWindowForANewNameAndFindsTheOpenOneByName)
     EXPECT_EQ(run.frame().GetModuleFrames().size(), 1u);
     EXPECT_EQ(run.frame().ActiveModuleFrame(), frame);
     EXPECT_EQ(run.frame().FindFrameByName("Nuovo", 10101), frame);
+}
+
+TEST_F(ModuleDialogs, ANewModuleWindowOpensMaximisedAloneAndAtAUsableSizeBesideOthers) {
+    const auto open = [&](const QString& typed) {
+        OnModal<CSelectModuloDlg>([typed](CSelectModuloDlg& dialog) {
+            TypeInto(dialog, 1270, typed);
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(32897, 0), 0);
+        run.Idle();
+        return run.frame().ActiveModuleFrame();
+    };
+    CCADFrame* first = open("Pianta");
+    ASSERT_NE(first, nullptr);
+    // The area as a module window leaves it (its bars shown).
+    const QSize room = run.frame().MDIClient()->viewport()->size();
+    ASSERT_GE(room.width(), 400);
+    ASSERT_GE(room.height(), 300);
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_GE(first->GetDrawingView()->width(), room.width() * 9 / 10);
+    // Restored, it keeps a usable size rather than the next to nothing its view asks for.
+    first->showNormal();
+    const QSize usable(room.width() * 3 / 4, room.height() * 3 / 4);
+    EXPECT_EQ(first->size(), usable);
+
+    CCADFrame* second = open("Sezione");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_FALSE(second->isMaximized());
+    EXPECT_FALSE(second->isMinimized());
+    EXPECT_EQ(second->size(), usable);
+    EXPECT_GT(second->pos().y(), first->pos().y()) << "one title bar lower, the first one's title stays in sight";
+
+    // Beside a maximised window the new one is maximised too.
+    second->showMaximized();
+    CCADFrame* third = open("Prospetto");
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->isMaximized());
+    third->showNormal();
+    EXPECT_EQ(third->size(), usable);
+}
+
+TEST_F(ModuleDialogs, TheModuleMenuOpensTheManagerOnceTheDocumentHasModules) {
+    const QStringList path{"&Modulo", "&Gestione Moduli..."};
+    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdModuleManager), path);
+    QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdModuleManager);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled()) << "a document without modules has nothing to manage";
+
+    run.OpenModule("Pianta");
+    Add(10401, "Calcolo");
+    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdModuleManager), path) << "the module windows' menu";
+    item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdModuleManager);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    bool shown = false;
+    OnModal<CModBaseDlg>([&](CModBaseDlg& dialog) {
+        shown = true;
+        EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Calcolo", "Pianta"}));
+        Click(dialog, IDCANCEL);
+    });
+    item->trigger();
+    run.Idle();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ModuleDialogs, TheManagerListsEveryKindAndRenamesAModuleAndItsWindow) {

@@ -86,4 +86,56 @@ TEST_F(StyleCommands, AnnullaInTheTextTableLeavesTheModuleAndItsUndoAlone) {
     EXPECT_FALSE(moduletest::MenuItem(*frame, kCmdUndo).m_bEnabled);
 }
 
+TEST_F(StyleCommands, EscClosesEveryTableAsAnnullaDoes) {
+    struct Case {
+        UINT command;
+        int newButton;
+    };
+    const Case cases[] = {{32773, 1044}, {32774, 1039}, {32775, 1079},
+                          {32776, 1196}, {32777, 1156}, {32778, 1135}};
+    ASSERT_NE(module, nullptr);
+    const auto before = moduletest::Stored(*module);
+    for (const Case& c : cases) {
+        bool closed = false;
+        int result = 0;
+        RunTable<CTableDlg>(c.command, [&](CTableDlg& dialog) {
+            Click(dialog, c.newButton);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && dialog.isAncestorOf(focus) ? focus : &dialog, Qt::Key_Escape);
+            closed = !dialog.isVisible();
+            result = dialog.result();
+        });
+        EXPECT_TRUE(closed) << c.command;
+        EXPECT_EQ(result, IDCANCEL) << c.command;
+    }
+    EXPECT_EQ(moduletest::Stored(*module), before);
+    EXPECT_FALSE(moduletest::MenuItem(*frame, kCmdUndo).m_bEnabled);
+}
+
+TEST_F(StyleCommands, UndoOfATableBringsBackItsCurrentEntryAndScaleAndRedoTakesThemAgain) {
+    ASSERT_NE(module, nullptr);
+    StiliModulo* table = PointerStiliModulo(*module, kStileLinea);
+    const auto values = [table] {
+        int32_t current = 0;
+        double scale = 0;
+        LoadValueSM(*table, &current, 7);
+        LoadValueSM(*table, &scale, 5);
+        return std::pair{current, scale};
+    };
+    const auto before = values();
+    RunTable<CTabellaLineeDlg>(kCmdLineStyles, [](CTabellaLineeDlg& dialog) {
+        Click(dialog, 1039); // the new entry becomes the selected one
+        Click(dialog, 1751);
+        Spin(dialog, 1063, true); // a larger scale
+        Click(dialog, 101);
+    });
+    const auto after = values();
+    ASSERT_NE(after.first, before.first);
+    ASSERT_GT(after.second, before.second);
+    Command(kCmdUndo);
+    EXPECT_EQ(values(), before);
+    Command(kCmdRedo);
+    EXPECT_EQ(values(), after);
+}
+
 } // namespace

@@ -78,6 +78,12 @@ TEST_F(UnitText, FormatLengthFollowsTheLinearUnit) {
         {Linear(0.0254, "'", 1, 2), 1, true, false, 0.0508, "2.00 '"},
         {Linear(1, "a%sb", 1, 1), 1, true, false, 1, "1.0 a%sb"}, // an abbreviation is text, not a format
         {Linear(1, "", 1, 2), 1, true, true, 0.123, "0.12 [0.003]"},
+        // A value that rounds to zero has no minus sign.
+        {Linear(1, "m", 1, 3), 1, true, false, -0.0, "0.000 m"},
+        {Linear(1, "m", 1, 3), 1, true, false, -1e-12, "0.000 m"},
+        {Linear(1, "m", 1, 3, kUnitPlusSign), 1, true, false, -1e-12, "+0.000 m"},
+        {Linear(1, "m", 2, 2), 1, true, false, -1e-12, "-1.00e-12 m"},
+        {Linear(1, "m", 1, 3), 1, true, false, -0.0004, "0.000 m"},
     };
     for (const Case& c : cases) {
         ApplicationUnits().m_unitLinear = c.unit;
@@ -146,6 +152,10 @@ TEST_F(UnitText, FormatAngleUnitFollowsKindSenseZeroAndRange) {
         {Angle(kAngleDegMinSec, 2), true, true, 12.3456789 * kDeg, "12\xc2\xb0 20' 44.44\""},
         {Angle(kAngleDegMinSec, 0), true, true, 0.99999 * kDeg, "1\xc2\xb0 0' 0\""}, // the carry
         {Angle(kAngleDegMinSec, 0, kUnitPlusSign), true, true, 10 * kDeg, "+10\xc2\xb0 0' 0\""},
+        // A tiny negative angle is no negative zero.
+        {Angle(kAngleRadians, 3), true, true, -1e-17, "0.000 rad"},
+        {Angle(kAngleRadians, 3, 0, kRangeNone), true, true, -0.0, "0.000 rad"},
+        {Angle(kAngleDegMinSec, 0, 0, kRangeNone), true, true, -1e-9, "0\xc2\xb0 0' 0\""},
     };
     for (const Case& c : cases) {
         const QString text = FormatAngleUnit(c.unit, c.withUnit, c.relative, c.radians);

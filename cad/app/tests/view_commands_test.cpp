@@ -3,6 +3,7 @@
 // that change the running command.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
 #include "cad/views/layer_dialogs.h"
+#include "cad/views/style_preview.h"
 #include "cad/views/tests/modal_guard.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_commands.h"
@@ -38,6 +40,9 @@ struct Started {
 std::vector<Started> g_started;
 std::vector<int32_t> g_events;
 bool g_stay = false;
+
+constexpr UINT kCmdTextOrigin = 33030;
+constexpr int32_t kValueTextOrigin = 19;
 
 // Every job routine records its start and ends at once, unless the test keeps the job running.
 template <Job kind> void Routine(RecordDocumento&, RecordModulo&, RecordInput& input, EventoJob& e) {
@@ -304,6 +309,39 @@ TEST_F(ViewCommands, ReselectionByLayerHandsTheChosenLayerToTheRunningCommand) {
     EXPECT_EQ(g_events, std::vector<int32_t>{kJobEventReselect});
     EXPECT_EQ(view->editJob.eventRecord.param, 2);
     EXPECT_EQ(view->editJob.eventRecord.subCommand, 3);
+}
+
+TEST_F(ViewCommands, TextOriginShowsTheViewsAnchorAndStoresTheChosenOneBesideARunningCommand) {
+    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdTextOrigin),
+              (QStringList{"F&ormato", "&Origine testo..."}));
+    SetValue(kValueTextOrigin, 4);
+    run.app().m_pCurrentDoc->SetModifiedFlag(FALSE);
+    g_stay = true;
+    Choose(32831);
+    const auto checkedRadio = [](CTSTLorgDlg& dialog) {
+        for (int i = 0; i < 9; ++i)
+            if (auto* radio = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ORIGIN_FIRST + i));
+                radio && radio->isChecked())
+                return i;
+        return -1;
+    };
+    modalguard::WhenModal<CTSTLorgDlg>([&](CTSTLorgDlg& dialog) {
+        EXPECT_EQ(checkedRadio(dialog), 3) << "the view counts its nine points from 1";
+        dialogtest::ClickControl(dialog, IDC_ORIGIN_FIRST + 8);
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    Choose(kCmdTextOrigin);
+    EXPECT_EQ(Value(kValueTextOrigin), 9);
+    EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+    EXPECT_TRUE(view->jobs.Contains(&view->editJob)) << "the line command goes on";
+
+    modalguard::WhenModal<CTSTLorgDlg>([&](CTSTLorgDlg& dialog) {
+        EXPECT_EQ(checkedRadio(dialog), 8);
+        dialogtest::ClickControl(dialog, IDC_ORIGIN_FIRST);
+        dialogtest::ClickControl(dialog, IDCANCEL);
+    });
+    Choose(kCmdTextOrigin);
+    EXPECT_EQ(Value(kValueTextOrigin), 9);
 }
 
 TEST_F(ViewCommands, DisplayOrderStartsOrderOrAttributesAndRemembersTheChoice) {

@@ -15,7 +15,3 @@ void InputWindow(RecordModulo& module, RecordInput& input, EventoJob& event);
 void InputStampa(RecordDocumento& document, RecordModulo& module, RecordInput& input, EventoJob& event);
 void InsertObject(RecordDocumento& document, RecordModulo& module, RecordInput& input, EventoJob& event);
 void ModifyObject(RecordDocumento& document, RecordModulo& module, RecordInput& input, EventoJob& event);
-
-// The part every routine shares for a command it cannot carry out yet: the start and the end
-// answer 9 (finished) at once, so the job leaves the view's stack; any other event is consumed.
-void JobRoutineWithoutSteps(RecordInput& input, EventoJob& event);

@@ -93,6 +93,28 @@ bool AppendRemovedStyle(void*& buffer, int64_t& end, const StiliModulo& table, i
     return end >= 0;
 }
 
+// The table's own values as they stand in a table-values step.
+struct ValoriStili {
+    int32_t codiceCorrente;
+    double scale[2];
+};
+
+ValoriStili ValuesOf(const StiliModulo& table) {
+    return {table.testa.codiceCorrente, {table.testa.scala, table.testa.scala2}};
+}
+
+bool SameValues(const ValoriStili& a, const ValoriStili& b) {
+    return a.codiceCorrente == b.codiceCorrente && std::memcmp(a.scale, b.scale, sizeof a.scale) == 0;
+}
+
+// Appends the table-values step that sets the values back. False on failure.
+bool AppendValuesStep(void*& buffer, int64_t& end, const ValoriStili& values) {
+    const int32_t head[4] = {0, kDimValoriStili, values.codiceCorrente, 0};
+    end = undo_bytes::Append(buffer, end, head, sizeof head);
+    if (end >= 0) end = undo_bytes::Append(buffer, end, values.scale, kDimValoriStili);
+    return end >= 0;
+}
+
 bool CheckResult(void*& result, const char* missing, const char* small) {
     if (!result) {
         CADFatalError(missing);
@@ -162,6 +184,11 @@ void UndoSaveStili(RecordModulo& module, const StiliModulo& newTable, void*& buf
         ok = end >= 0;
         ++steps;
     }
+    // The current entry and the scales belong to the table as much as its entries do.
+    if (ok && !SameValues(ValuesOf(present), ValuesOf(newTable))) {
+        ok = AppendValuesStep(buffer, end, ValuesOf(present));
+        ++steps;
+    }
     Deallocate(marks);
     if (!ok) return;
     PutWord(buffer, 0, static_cast<int32_t>(end));
@@ -206,7 +233,8 @@ void UndoRedoStili(RecordModulo& module, const void* record, void*& result) {
             if (sizes < 0) ok = false;
             extra = static_cast<int64_t>(sizes >> 16) + (sizes & 0xFFFF);
         } else if (p == 0) {
-            ok = false;
+            if (sizes != kDimValoriStili) ok = false;
+            extra = kDimValoriStili;
         }
         at += kDimPassoStile + extra;
         if (at > length) ok = false;
@@ -223,7 +251,14 @@ void UndoRedoStili(RecordModulo& module, const void* record, void*& result) {
     for (int32_t s = declared - 1; s >= 0 && end >= 0; --s) {
         const uint8_t* step = bytes + offsets[s];
         const int32_t p = Word(step, 0);
-        if (p < 0) {
+        if (p == 0) {
+            ValoriStili values{Word(step, 8), {}};
+            std::memcpy(values.scale, step + kDimPassoStile, kDimValoriStili);
+            if (!AppendValuesStep(result, end, ValuesOf(table))) break;
+            table.testa.codiceCorrente = values.codiceCorrente;
+            table.testa.scala = values.scale[0];
+            table.testa.scala2 = values.scale[1];
+        } else if (p < 0) {
             const int32_t pos = -p;
             if (pos > table.voci.count + 1) {
                 CADFatalError("UndoRedoStili");

@@ -13,7 +13,10 @@
 //
 // Style step record (50101-50106 for style kinds 20101-20106): used length, kind, step count,
 // then 16-byte steps {+p | -p, name length x 65536 + data length, code, use counter} with, for a
-// removed entry, the compressed style record and the name's UTF-16 bytes.
+// removed entry, the compressed style record and the name's UTF-16 bytes. A step with word 1 = 0
+// holds the table's own values, {0, 16, current entry code, 0} followed by the preview scale and
+// the second scale (doubles): undo puts them back, as a dialog's "OK" stores them with the
+// entries.
 //
 // Group record (50002): total length, 50002, then up to 10 records one after another.
 #pragma once
@@ -36,6 +39,7 @@ inline constexpr int32_t kMaxRecordGruppo = 10;
 inline constexpr int32_t kDimPassoOggetto = 32;
 inline constexpr int32_t kDimPassoOggettoAlbero = 48;
 inline constexpr int32_t kDimPassoStile = 16;
+inline constexpr int32_t kDimValoriStili = 16; // the two scales of a table-values step
 
 // Step kinds of UndoSaveOggetti.
 inline constexpr int32_t kPassoInserito = 4;

@@ -94,8 +94,6 @@ TEST_F(ColorStyleTable, AnnullaLeavesTheModulesTableAsItWas) {
     ClickControl(dialog, kNew);
     TypeInto(dialog, kPrimaryRed, "12");
     ClickControl(dialog, kApply);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible()) << "Esc does not close a style table";
     ClickControl(dialog, 999);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(styletest::TableBytes(*d.drawing, kStileColore), before);

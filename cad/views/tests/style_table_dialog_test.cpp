@@ -299,17 +299,23 @@ TEST_F(StyleTable, DraggingAnEntryPutsItRightBeforeTheItemDroppedOn) {
     }
 }
 
-TEST_F(StyleTable, EscapeAndTheCloseBoxLeaveTheDialogOpen) {
-    CTabellaLineeDlg dialog;
-    dialog.m_pModule = module;
-    RunDialog(dialog, [&] {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible());
-        dialog.close();
-        EXPECT_TRUE(dialog.isVisible());
-        Click(dialog, kCancel);
-        EXPECT_FALSE(dialog.isVisible());
-    });
+TEST_F(StyleTable, EscapeAndTheCloseBoxCancelAsAnnullaDoes) {
+    const auto before = Snapshot(*module, kStileLinea);
+    for (const bool escape : {true, false}) {
+        CTabellaLineeDlg dialog;
+        dialog.m_pModule = module;
+        const int result = RunDialog(dialog, [&] {
+            Click(dialog, kNew);
+            QWidget* focus = QApplication::focusWidget();
+            if (escape)
+                QTest::keyClick(focus && dialog.isAncestorOf(focus) ? focus : &dialog, Qt::Key_Escape);
+            else
+                dialog.close();
+            EXPECT_FALSE(dialog.isVisible()) << escape;
+        });
+        EXPECT_EQ(result, IDCANCEL) << escape;
+    }
+    EXPECT_EQ(Snapshot(*module, kStileLinea), before);
 }
 
 TEST_F(StyleTable, ViewModeStoresTheChosenEntryAsTheViewsCurrentStyle) {

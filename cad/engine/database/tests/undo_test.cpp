@@ -322,6 +322,40 @@ TEST_F(UndoStili, DeletedAndAddedEntriesComeBackInTheirOrder) {
     TerminateStiliModulo(before);
 }
 
+TEST_F(UndoStili, TheCurrentEntryAndTheScalesComeBackWithTheEntries) {
+    const TestaStiliModulo head = Lines().testa;
+    StiliModulo edited{};
+    Clone(edited, Lines());
+    edited.testa.codiceCorrente = ElementTSCodGfromCodS(Lines(), 3);
+    edited.testa.scala = head.scala * 4;
+    edited.testa.scala2 = head.scala2 + 0.5;
+    const auto undo = Save(edited);
+    EXPECT_EQ(GetInt(undo.data(), 8), 1) << "one step for the table's own values";
+    Store(edited);
+    TerminateStiliModulo(edited);
+
+    const auto redo = Apply(d.doc, *m, undo);
+    EXPECT_EQ(Lines().testa.codiceCorrente, head.codiceCorrente);
+    EXPECT_EQ(Lines().testa.scala, head.scala);
+    EXPECT_EQ(Lines().testa.scala2, head.scala2);
+    Apply(d.doc, *m, redo);
+    EXPECT_EQ(Lines().testa.codiceCorrente, ElementTSCodGfromCodS(Lines(), 3));
+    EXPECT_EQ(Lines().testa.scala, head.scala * 4);
+    EXPECT_EQ(Lines().testa.scala2, head.scala2 + 0.5);
+}
+
+TEST_F(UndoStili, AValuesStepOfAnotherLengthIsRefusedWhole) {
+    testsupport::FatalErrorRecorder fatal;
+    const TestaStiliModulo head = Lines().testa;
+    const auto bad = Record({12 + 16 + 8, kUndoStili + 2, 1, 0, 8, 7, 0, 0, 0});
+    void* result = nullptr;
+    Allocate(result, 64);
+    UndoRedoStili(*m, bad.data(), result);
+    Deallocate(result);
+    EXPECT_EQ(fatal.last(), "UndoRedoStili");
+    EXPECT_EQ(Lines().testa.codiceCorrente, head.codiceCorrente);
+}
+
 TEST_F(UndoStili, FaultsAreReportedByName) {
     testsupport::FatalErrorRecorder fatal;
     StiliModulo copy{};
