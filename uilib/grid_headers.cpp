@@ -14,9 +14,10 @@ using HeaderList = std::vector<QPointer<CLVLeftNumber>>;
 // while the owner walks its own children: a page whose dialog opens shows its children one by one,
 // and showing the grid resizes it. A cell deleted there would be left dangling in that walk, so a
 // cell that goes is hidden at once (the walk then passes it over) and deleted once control is back
-// in the event loop.
+// in the event loop. Until then it answers to no control id.
 void Retire(CLVLeftNumber* cell) {
     if (!cell) return;
+    cell->SetDlgCtrlID(0);
     cell->hide();
     cell->deleteLater();
 }
