@@ -10,9 +10,21 @@ namespace {
 
 using HeaderList = std::vector<QPointer<CLVLeftNumber>>;
 
+// The cells are children of the owner, and the grid lays them out from its resize, which can come
+// while the owner walks its own children: a page whose dialog opens shows its children one by one,
+// and showing the grid resizes it. A cell deleted there would be left dangling in that walk, so a
+// cell that goes is hidden at once (the walk then passes it over) and deleted once control is back
+// in the event loop. Until then it answers to no control id.
+void Retire(CLVLeftNumber* cell) {
+    if (!cell) return;
+    cell->SetDlgCtrlID(0);
+    cell->hide();
+    cell->deleteLater();
+}
+
 void Destroy(HeaderList& cells) {
     for (auto& cell : cells)
-        delete cell.data();
+        Retire(cell.data());
     cells.clear();
 }
 
@@ -20,7 +32,7 @@ void Destroy(HeaderList& cells) {
 void Resize(HeaderList& cells, size_t count, CLVGridWnd* grid, int32_t kind, QWidget* owner,
             const QFont& font) {
     while (cells.size() > count) {
-        delete cells.back().data();
+        Retire(cells.back().data());
         cells.pop_back();
     }
     for (auto& cell : cells)
@@ -36,9 +48,12 @@ void Resize(HeaderList& cells, size_t count, CLVGridWnd* grid, int32_t kind, QWi
 } // namespace
 
 void CLVGridWnd::DestroyHeaders() {
-    Destroy(m_rowHeaders);
-    Destroy(m_columnHeaders);
-    Destroy(m_extraHeaders);
+    // The grid goes: its cells go with it at once, as they call back into it.
+    for (HeaderList* cells : {&m_rowHeaders, &m_columnHeaders, &m_extraHeaders}) {
+        for (auto& cell : *cells)
+            delete cell.data();
+        cells->clear();
+    }
 }
 
 void CLVGridWnd::LayoutRowHeaders(bool rebuild) {

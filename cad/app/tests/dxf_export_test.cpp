@@ -4,13 +4,30 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cad/app/exchange_view.h"
 #include "cad/app/file_dialog.h"
 #include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/standard_styles.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/text_lines.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/label_border.h"
 #include "plugins/dxf/tests/ezdxf_check.h"
 
 namespace {
@@ -67,9 +84,9 @@ class DxfExport : public ::testing::Test {
     void SetUp() override {
         SetFileDialogRunner(&AnswerFileDialog);
         ASSERT_TRUE(run_.started());
-        CCADFrame* frame = run_.OpenModule("Pianta");
-        ASSERT_NE(frame, nullptr);
-        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        frame_ = run_.OpenModule("Pianta");
+        ASSERT_NE(frame_, nullptr);
+        view_ = dynamic_cast<CExchangeView*>(frame_->GetDrawingView());
         ASSERT_NE(view_, nullptr);
         for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
             if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
@@ -83,6 +100,7 @@ class DxfExport : public ::testing::Test {
     RunningApp run_;
     MessageRecorder messages_;
     QTemporaryDir dir_;
+    CCADFrame* frame_ = nullptr;
     CExchangeView* view_ = nullptr;
     int32_t dxf_ = -1;
 };
@@ -146,6 +164,190 @@ TEST_F(DxfExport, AnExportThatEndsWithoutASelectionLeavesNoExchangeFile) {
         EXPECT_EQ(view_->exportPlugin, -1);
         EXPECT_FALSE(QFile::exists(g_target));
     }
+}
+
+// Texts that go out split (a label whose style the converter cannot draw goes character by
+// character, a text line longer than one exchange text goes in pieces) are measured with the
+// view's characters. A block that no window shows is measured the same way: its texts, placed
+// through an instance of the selection, lie where the same texts of the drawing lie.
+class DxfExportOfTexts : public DxfExport {
+  protected:
+    static constexpr double kLongHeight = 0.0001; // 300 characters stay inside the view
+
+    void SetUp() override {
+        DxfExport::SetUp();
+        drawing_ = view_->GetModule();
+        ASSERT_NE(drawing_, nullptr);
+        frame_->resize(400, 300);
+        run_.Idle();
+        const double origin[3] = {0, 0, 1.0};
+        SetVistaGRC(drawing_->grc, origin, 11);
+        ValoriPRO().aperturaPick = 0.002;
+        InsertNewModulo(Document(), block_, kModuloBlocco, u"Targa");
+        ASSERT_NE(block_, nullptr);
+        AddStandardStiliModulo(*block_);
+    }
+    RecordDocumento& Document() { return *CADApp()->EngineDocument(); }
+
+    // A label of one line whose characters are closer than their cells (not a plain style).
+    void AddLabel(RecordModulo& into, double x, double y, const std::u16string& text) {
+        accesstest::Oggetto label(kTipoScritta);
+        accesstest::SetFrame(label.o, x, y, 0);
+        RecordStileTesto style{};
+        InitStileTesto(style);
+        style.MD = 2;
+        style.hc = 0.003;
+        style.PB = 90;
+        std::memcpy(label.o.fissa + 128, &style, sizeof style);
+        accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
+        label.o.fissa[kOffScrittaAncora] = 1;
+        std::memcpy(label.o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        label.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        accesstest::SetStyle(label.o, kIndiceColore, 1);
+        AccessMDOgg(Document(), into, label.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+    // A text of one line of 300 equal characters whose lines step downwards (cut into labels).
+    void AddLongText(RecordModulo& into, double x, double y) {
+        accesstest::Oggetto text(kTipoTesto);
+        accesstest::SetFrame(text.o, x, y, 0);
+        RecordStileTesto style{};
+        InitStileTesto(style);
+        style.MD = 2;
+        style.hc = kLongHeight;
+        std::memcpy(text.o.fissa + 152, &style, sizeof style);
+        accesstest::PutReal(text.o.fissa + kOffTestoFattore, 1.0);
+        accesstest::PutReal(text.o.fissa + kOffTestoPassoY, -2 * kLongHeight);
+        text.o.fissa[kOffTestoAncora] = 1;
+        const std::u16string line(300, u'W');
+        std::vector<uint8_t> data(2 * line.size());
+        std::memcpy(data.data(), line.data(), data.size());
+        const int32_t table[2] = {1, 2};
+        data.insert(data.end(), reinterpret_cast<const uint8_t*>(table),
+                    reinterpret_cast<const uint8_t*>(table + 2));
+        const int16_t bytes = 600;
+        data.insert(data.end(), reinterpret_cast<const uint8_t*>(&bytes),
+                    reinterpret_cast<const uint8_t*>(&bytes) + 2);
+        Reallocate(text.o.variabile, static_cast<int32_t>(data.size()));
+        text.o.dimVariabile = static_cast<int32_t>(data.size());
+        std::memcpy(text.o.variabile, data.data(), data.size());
+        accesstest::PutInt(text.o.fissa + kOffTestoCaratteri, 600);
+        accesstest::PutInt(text.o.fissa + kOffTestoTabella, 10);
+        accesstest::SetStyle(text.o, kIndiceColore, 1);
+        AccessMDOgg(Document(), into, text.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+    void AddInstance(double x, double y) {
+        accesstest::Oggetto instance(kTipoModulo);
+        accesstest::SetFrame(instance.o, x, y, 0);
+        accesstest::SetInstance(instance.o, block_->tipo, block_->codice);
+        AccessMDOgg(Document(), *drawing_, instance.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+    QPoint PixelOf(double x, double y) {
+        int32_t pixel[2];
+        const double world[3] = {x, y, 0};
+        TrasMondoPixel(drawing_->grc, pixel, world);
+        return {pixel[0], pixel[1]};
+    }
+    void Click(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
+        const QPoint p = PixelOf(x, y);
+        QTest::mouseMove(view_, p + QPoint(3, 3));
+        QTest::mouseMove(view_, p);
+        QTest::mouseClick(view_, button, {}, p);
+        run_.Idle();
+    }
+
+    RecordModulo* drawing_ = nullptr;
+    RecordModulo* block_ = nullptr;
+};
+
+// The x of each TEXT of a list printed as "TEXT <space> <text> <x> <y>" lines under a heading.
+struct Placed {
+    std::string text;
+    double x = 0, y = 0;
+};
+std::vector<Placed> TextsUnder(const std::string& output, const std::string& heading) {
+    std::vector<Placed> texts;
+    std::istringstream in(output);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("SPACE ", 0) == 0) {
+            inside = line == "SPACE " + heading;
+            continue;
+        }
+        if (!inside || line.rfind("TEXT ", 0) != 0) continue;
+        std::istringstream row(line.substr(5));
+        Placed p;
+        row >> p.text >> p.x >> p.y;
+        texts.push_back(p);
+    }
+    return texts;
+}
+
+TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) {
+    // The same label and long text in the block (placed by an instance) and in the drawing.
+    AddLabel(*block_, 0, 0, u"ab c");
+    AddLongText(*block_, 0, 0.01);
+    AddInstance(0.01, 0.01);
+    AddLabel(*drawing_, 0.05, 0.01, u"ab c");
+    AddLongText(*drawing_, 0.05, 0.02);
+    view_->InvalidateView();
+    view_->UpdateWindow();
+
+    g_target = dir_.filePath("targa.dxf");
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
+    run_.Idle();
+    ASSERT_TRUE(view_->IsCommandRunning());
+    view_->HideCursor();
+    // A window around everything, the right button, then the origin of the export.
+    Click(0.004, 0.004);
+    Click(0.095, 0.035);
+    Click(0.09, 0.05, Qt::RightButton);
+    ASSERT_TRUE(view_->IsCommandRunning()) << "the export asks for its origin";
+    Click(0.004, 0.004);
+    EXPECT_FALSE(view_->IsCommandRunning());
+    ASSERT_TRUE(QFile::exists(g_target)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        g_target.toStdString(),
+        "def show(heading, space):\n"
+        "    print('SPACE', heading)\n"
+        "    for e in space.query('TEXT'):\n"
+        "        print('TEXT', e.dxf.text[:3] + str(len(e.dxf.text)), e.dxf.insert.x, e.dxf.insert.y)\n"
+        "show('MODEL', doc.modelspace())\n"
+        "for insert in doc.modelspace().query('INSERT'):\n"
+        "    show('BLOCK', doc.blocks.get(insert.dxf.name))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    const std::vector<Placed> model = TextsUnder(reading.output, "MODEL");
+    const std::vector<Placed> block = TextsUnder(reading.output, "BLOCK");
+    // "ab c" goes out as a, b and c; the long line as pieces of 255 and 45 characters.
+    const std::vector<std::string> expected = {"a1", "b1", "c1", "WWW255", "WWW45"};
+    auto texts = [](const std::vector<Placed>& placed) {
+        std::vector<std::string> out;
+        for (const Placed& p : placed)
+            out.push_back(p.text);
+        return out;
+    };
+    ASSERT_EQ(texts(model), expected) << reading.output;
+    ASSERT_EQ(texts(block), expected) << reading.output;
+    // The drawing's label starts at its insertion point less the origin of the export.
+    const double pixel = 0.0254 / 96;
+    EXPECT_NEAR(model[0].x, 0.05 - 0.004, pixel) << reading.output;
+    // Relative to the first character of its own text, every piece of the block lies where the
+    // same piece of the drawing lies, and each lies after the one before it on the same line.
+    const double tolerance = 1e-9;
+    for (size_t first : {size_t{0}, size_t{3}}) {
+        const size_t end = first == 0 ? 3 : 5;
+        for (size_t i = first; i < end; ++i) {
+            EXPECT_NEAR(block[i].x - block[first].x, model[i].x - model[first].x, tolerance) << i;
+            EXPECT_NEAR(block[i].y - block[first].y, model[i].y - model[first].y, tolerance) << i;
+            if (i > first) {
+                EXPECT_GT(block[i].x, block[i - 1].x) << i;
+            }
+        }
+    }
+    // The two texts of the block stand apart as those of the drawing do.
+    EXPECT_NEAR(block[3].x - block[0].x, model[3].x - model[0].x, tolerance);
+    EXPECT_NEAR(block[3].y - block[0].y, model[3].y - model[0].y, tolerance);
 }
 
 } // namespace

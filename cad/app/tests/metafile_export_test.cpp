@@ -3,14 +3,17 @@
 // independent emf2svg-conv.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "cad/app/engine_document_callbacks.h"
 #include "cad/app/file_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
@@ -26,6 +29,19 @@
 namespace {
 
 using apptest::RunningApp;
+
+constexpr UINT kCmdExportMetafile = 32958; // File > Esporta > "&Metafile"
+
+QAction* FindAction(const CMenu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
+            if (QAction* found = FindAction(sub, id)) return found;
+        } else if (menu.GetMenuItemID(i) == id) {
+            return menu.ActionAt(i);
+        }
+    }
+    return nullptr;
+}
 using dialogtest::MessageRecorder;
 
 QString g_target;
@@ -75,6 +91,28 @@ class MetafileExport : public ::testing::Test {
         return QByteArray::number(pixel[0]) + ".0000," + QByteArray::number(pixel[1]) + ".0000";
     }
 
+    QPoint At(double x, double y) {
+        int32_t pixel[2];
+        const double world[3] = {x, y, 0};
+        TrasMondoPixel(Module().grc, pixel, world);
+        return {pixel[0], pixel[1]};
+    }
+    void Click(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
+        CCADView* view = frame_->GetDrawingView();
+        const QPoint p = At(x, y);
+        QTest::mouseMove(view, p + QPoint(3, 3));
+        QTest::mouseMove(view, p);
+        QTest::mouseClick(view, button, {}, p);
+        run_.Idle();
+    }
+    // File > Esporta > Metafile from the main window's menu.
+    void ChooseExport() {
+        QAction* action = FindAction(run_.frame().GetMenu(), kCmdExportMetafile);
+        ASSERT_NE(action, nullptr) << "Metafile is not in the menu";
+        action->trigger();
+        run_.Idle();
+    }
+
     RunningApp run_;
     MessageRecorder messages_;
     QTemporaryDir dir_;
@@ -109,6 +147,45 @@ TEST_F(MetafileExport, TheSelectionIsWrittenAsTheViewShowsItAndAnIndependentRead
     EXPECT_FALSE(read.svg.contains("M " + Pixel(0.01, 0.05))) << read.svg.toStdString();
 }
 
+TEST_F(MetafileExport, TheMenuCommandWritesThePickedObjectsAsTheViewShowsThem) {
+    g_target = dir_.filePath(QStringLiteral("scelta.emf"));
+    ValoriPRO().aperturaPick = 0.002;
+    CCADView* view = frame_->GetDrawingView();
+    view->InvalidateView();
+    view->UpdateWindow();
+    moduletest::FatalRecorder fatal;
+    ChooseExport();
+    ASSERT_TRUE(view->IsCommandRunning()) << "the export waits for the objects";
+    EXPECT_EQ(view->editJob.GetPromptId(), 10302) << "Seleziona gli oggetti";
+    view->HideCursor();
+    // The first line is picked; the right button ends the choice and the file is written.
+    Click(0.025, 0.01);
+    EXPECT_FALSE(QFile::exists(g_target)) << "nothing is written before the choice ends";
+    Click(0.09, 0.09, Qt::RightButton);
+    EXPECT_FALSE(view->IsCommandRunning());
+    EXPECT_TRUE(messages_.Texts().empty());
+    EXPECT_TRUE(fatal.Routines().empty());
+    EXPECT_EQ(Module().oggetti.count, 2) << "the export changes nothing";
+
+    const testsupport::EmfWalk walk = testsupport::WalkEmf(g_target);
+    ASSERT_TRUE(walk.ok) << walk.fault.toStdString();
+    EXPECT_EQ(walk.liveObjects, 0);
+    const testsupport::EmfSvg read = testsupport::ConvertEmfToSvg(g_target);
+    ASSERT_TRUE(read.ran) << read.messages.toStdString();
+    const QByteArray drawn = "M " + Pixel(0.01, 0.01) + " L " + Pixel(0.04, 0.01);
+    EXPECT_TRUE(read.svg.contains(drawn)) << drawn.toStdString() << "\n" << read.svg.toStdString();
+    EXPECT_FALSE(read.svg.contains("M " + Pixel(0.01, 0.05))) << "the line not picked stays out";
+
+    // A right button before any pick ends the command without asking for a file.
+    g_target = dir_.filePath(QStringLiteral("vuoto.emf"));
+    ChooseExport();
+    ASSERT_TRUE(view->IsCommandRunning());
+    view->HideCursor();
+    Click(0.09, 0.09, Qt::RightButton);
+    EXPECT_FALSE(view->IsCommandRunning());
+    EXPECT_FALSE(QFile::exists(g_target));
+}
+
 TEST_F(MetafileExport, ASelectedObjectOnAHiddenLayerIsLeftOut) {
     const std::vector<int32_t> codes = accesstest::Codes(Module());
     const int32_t layer = accesstest::Descriptor(Module(), 1).layer;
@@ -131,7 +208,8 @@ TEST_F(MetafileExport, AFileThatCannotBeWrittenIsReportedWithoutTheFatalPath) {
     ExportModuleMetafile(Document(), Module(), codes.data(), static_cast<int32_t>(codes.size()));
     EXPECT_FALSE(QFile::exists(g_target));
     ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_NE(messages_.Texts()[0].find("no-such-folder/pianta.emf"), std::string::npos) << messages_.Texts()[0];
+    EXPECT_NE(messages_.Texts()[0].find("no-such-folder/pianta.emf"), std::string::npos)
+        << messages_.Texts()[0];
     EXPECT_TRUE(fatal.Routines().empty());
 }
 

@@ -416,7 +416,7 @@ bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand) {
     case kModSeleziona:
         return subCommand == kSubSelezionaUno;
     case kModEsporta:
-        return subCommand == kSubEsportaScambio;
+        return subCommand == kSubEsportaMetafile || subCommand == kSubEsportaScambio;
     case kModProprieta:
         return subCommand == kSubProprietaScelta || subCommand == kSubProprietaCodice;
     case kModSequenza:

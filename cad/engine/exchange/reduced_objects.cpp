@@ -18,6 +18,7 @@
 #include "cad/engine/geometry/element_list_geometry.h"
 #include "cad/engine/geometry/surface.h"
 #include "cad/engine/geometry/transform.h"
+#include "platform/gdi/gdi.h"
 
 using namespace ridotto;
 
@@ -353,6 +354,56 @@ void SpostaOrigine(uint8_t* frame, const double (&by)[3]) {
         Wr(frame, kOffOrigine + 8 * k, Rd(frame, kOffOrigine + 8 * k) - by[k]);
 }
 
+bool MisuraCaratteri(int32_t tipo) {
+    return tipo == kTipoScritta || tipo == kTipoTesto || tipo == kTipoQuota || tipo == kTipoRiempimento;
+}
+
+bool HaDispositivo(const uint8_t* grc) {
+    uint32_t devices[2] = {};
+    std::memcpy(&devices[0], grc + kGRCDcUscita, 4);
+    std::memcpy(&devices[1], grc + kGRCDcSecondo, 4);
+    return devices[0] != 0 || devices[1] != 0;
+}
+
+// The view record that measures the characters of one object. Texts are split where a view
+// would draw their characters, so they are measured on a device. A module that no window shows
+// (a block that an instance of the selection places, any module written while no view is open)
+// has none in its view record: the record then gets a measuring device of the kind views draw on
+// for the object (a module without a view record gets a default one), so that the pieces of a
+// split text lie where its characters stand rather than all on its insertion point.
+class VistaMisura {
+  public:
+    VistaMisura(RecordModulo& module, int32_t tipo) : module_(module) {
+        if (!MisuraCaratteri(tipo) || (module.grc && HaDispositivo(module.grc))) return;
+        if (!module.grc) {
+            CreateGRC(propria_);
+            if (!propria_) return;
+            module.grc = propria_;
+        }
+        dc_ = CreateRasterDC(1, 1);
+        if (dc_ != 0) SetDeviceGRC(module.grc, dc_, 0);
+    }
+    ~VistaMisura() {
+        if (dc_ != 0) {
+            SetDeviceGRC(module_.grc, 0, 0);
+            DeleteDC(dc_);
+        }
+        if (propria_) {
+            module_.grc = nullptr;
+            TerminateGRC(propria_);
+        }
+    }
+    VistaMisura(const VistaMisura&) = delete;
+    VistaMisura& operator=(const VistaMisura&) = delete;
+
+    uint8_t* grc() const { return module_.grc && HaDispositivo(module_.grc) ? module_.grc : nullptr; }
+
+  private:
+    RecordModulo& module_;
+    uint8_t* propria_ = nullptr;
+    HDC dc_ = 0;
+};
+
 } // namespace
 
 bool EsportaGIF_Ridotto(ContestoGIF& ctx, RecordModulo& module, OggettoEspanso& o, int32_t moduleNumber) {
@@ -369,13 +420,8 @@ bool EsportaGIF_Ridotto(ContestoGIF& ctx, RecordModulo& module, OggettoEspanso& 
             }
         }
     }
-    // Characters are measured on the view's device; a view record without one measures nothing.
-    uint32_t devices[2] = {};
-    if (module.grc) {
-        std::memcpy(&devices[0], module.grc + kGRCDcUscita, 4);
-        std::memcpy(&devices[1], module.grc + kGRCDcSecondo, 4);
-    }
-    uint8_t* grc = (devices[0] != 0 || devices[1] != 0) ? module.grc : nullptr;
+    const VistaMisura vista(module, o.tipo);
+    uint8_t* grc = vista.grc();
     int32_t written = 1;
     switch (o.tipo) {
     case kTipoPunto:

@@ -149,7 +149,7 @@ void Scritta_DXF(uint8_t* grc, ContestoGIF& ctx, OggettoEspanso& label, int32_t&
     std::memcpy(&style, p + kOffScrittaStile, sizeof style);
     const int32_t anchor = static_cast<int8_t>(p[kOffScrittaAncora]);
     if (StilePiano(style) || !grc) {
-        // Without a view nothing can be measured: the text goes out whole.
+        // Without a device to measure on, the text goes out whole.
         RecordRText(ctx, label, f.O, anchor, text, n);
         ScrittaBordo_DXF(grc, ctx, label);
         return;

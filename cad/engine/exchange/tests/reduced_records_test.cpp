@@ -97,6 +97,14 @@ std::vector<Rec> Only(const std::vector<Rec>& all, const std::string& keyword) {
     return out;
 }
 
+// The records other than those of keyword (a dimension's geometry without its texts).
+std::vector<Rec> Except(const std::vector<Rec>& all, const std::string& keyword) {
+    std::vector<Rec> out;
+    for (const Rec& r : all)
+        if (r.keyword.rfind(keyword, 0) != 0) out.push_back(r);
+    return out;
+}
+
 MatriceRotazione SeenFromBelow() {
     // Turned half a turn about x: x stays, y and z point the other way.
     return Rotation(kPi, 0, 0);
@@ -651,7 +659,10 @@ TEST_F(Reduced, DimensionLinePiecesStopShortByTheClearancesOfTheirFeet) {
         s.SG[1].R[1] = 30;
         s.SG[2].R[0] = 40;
     });
-    const std::vector<Rec> r = Reduce(d);
+    const std::vector<Rec> all = Reduce(d);
+    // Each measured piece carries its text, measured on a device lent to the view record.
+    EXPECT_EQ(Only(all, "RTEXT").size(), 2u);
+    const std::vector<Rec> r = Except(all, "RTEXT");
     ASSERT_EQ(r.size(), 2u);
     EXPECT_NEAR(r[0].Num("x1"), 0.1, 1e-12);
     EXPECT_NEAR(r[0].Num("x2"), 9.8, 1e-12);
@@ -670,7 +681,7 @@ TEST_F(Reduced, AngularSweepIsReducedOnTheSideOfTheSecondAngle) {
     };
     for (const Case& c : cases) {
         OggettoEspanso d = Dimension(20, {{1, c.from}, {1, c.to}}, 2, [](RecordStileQuota& s) { s.L1 = 2; });
-        const std::vector<Rec> r = Reduce(d);
+        const std::vector<Rec> r = Except(Reduce(d), "RTEXT");
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].keyword, "CIRCLEARC");
         EXPECT_EQ(r[0].Num("rc"), 2);
@@ -697,7 +708,7 @@ TEST_F(Reduced, DimensionMarksAreOutlinesOrSolidFills) {
             s.MK[0].D[0] = 40;
             s.MK[0].D[1] = 10;
         });
-        const std::vector<Rec> r = Reduce(d);
+        const std::vector<Rec> r = Except(Reduce(d), "RTEXT");
         ASSERT_EQ(r.size(), 1u) << int(c.type);
         EXPECT_EQ(r[0].keyword, c.keyword) << int(c.type);
         EXPECT_EQ(r[0].Sub("Line").size(), c.lines) << int(c.type);
