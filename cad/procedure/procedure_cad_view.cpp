@@ -61,6 +61,10 @@ void CProcCADView::SetProcessFrame(ProcessFrameLink* frameLink, CCADPProcesso* t
     root = tree;
 }
 
+void CProcCADView::TreeGoing(CCADPProcesso& tree) {
+    if (root == &tree) root = nullptr;
+}
+
 bool CProcCADView::Debugging() const {
     return link && link->debugState != kDebugInattivo;
 }

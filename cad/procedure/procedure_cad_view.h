@@ -13,6 +13,7 @@
 
 #include "cad/app/exchange_view.h"
 #include "cad/procedure/procedure_draw_view.h"
+#include "cad/procedure/tree/procedure_node.h"
 
 class CCADPProcesso;
 struct RecordDocumento;
@@ -27,7 +28,7 @@ inline constexpr int32_t kFlagPaintAbilitato = 1;
 inline constexpr int32_t kRidisegnoRichiesto = 1; // one full repaint asked for ("&Ridisegna")
 inline constexpr int32_t kRidisegnoStampa = 2;    // a print block's dialog is open
 
-class CProcCADView : public CExchangeView, public ProcedureDrawView {
+class CProcCADView : public CExchangeView, public ProcedureDrawView, public ProcessoTreeWatcher {
   public:
     explicit CProcCADView(QWidget* parent = nullptr);
     ~CProcCADView() override;
@@ -70,6 +71,9 @@ class CProcCADView : public CExchangeView, public ProcedureDrawView {
     void PickMouseEvent(QEvent::Type type, Qt::MouseButton button, const QPoint& point) override;
     bool PickActive() override;
     int32_t PickedObjectCode() override;
+
+    // ProcessoTreeWatcher: the drawn tree is going; the view draws nothing from then on.
+    void TreeGoing(CCADPProcesso& tree) override;
 
   protected:
     LRESULT OnAppNotify(WPARAM code, LPARAM data) override;

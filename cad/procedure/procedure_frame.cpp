@@ -159,6 +159,14 @@ CProcessFrame::~CProcessFrame() {
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
 }
 
+void CProcessFrame::TreeGoing(CCADPProcesso& tree) {
+    if (root != &tree) return;
+    // The panes hear of it themselves.
+    root = nullptr;
+    pausedNode = lastNode = stopNode = nullptr;
+    printBlocks.clear();
+}
+
 CProcessFrame* CProcessFrame::FrameOf(const RecordModulo& module) {
     for (CProcessFrame* frame : LiveFrames())
         if (frame->m_pModule == &module) return frame;

@@ -61,7 +61,7 @@ struct ObjectNoticeRecord {
 inline constexpr int32_t kNoticeObjectAdded = 4;
 inline constexpr int32_t kNoticeObjectDeleted = 5;
 
-class CProcessFrame : public CCADFrame, public ProcessFrameLink {
+class CProcessFrame : public CCADFrame, public ProcessFrameLink, public ProcessoTreeWatcher {
   public:
     CProcessFrame();
     ~CProcessFrame() override;
@@ -126,6 +126,9 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink {
     void NotifyDebugger(int32_t wParam) override;
     bool EscapePressed() override;
     void PumpWhilePaused() override;
+
+    // ProcessoTreeWatcher: the module's tree is going before this window (its document closes).
+    void TreeGoing(CCADPProcesso& tree) override;
 
     // The procedure window that shows module, or none.
     static CProcessFrame* FrameOf(const RecordModulo& module);
