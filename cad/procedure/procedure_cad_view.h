@@ -13,6 +13,7 @@
 
 #include "cad/app/exchange_view.h"
 #include "cad/procedure/procedure_draw_view.h"
+#include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/procedure/tree/procedure_node.h"
 
 class CCADPProcesso;
@@ -22,8 +23,6 @@ class ProcessFrameLink;
 
 // Commands of the drawing pane.
 inline constexpr UINT kCmdAbilitaPaint = 33079; // "Abilita &WM_PAINT"
-// Bit of module value 4 that keeps "Abilita WM_PAINT".
-inline constexpr int32_t kFlagPaintAbilitato = 1;
 // Bits of redrawFlags, handed to the runs as view value 1.
 inline constexpr int32_t kRidisegnoRichiesto = 1; // one full repaint asked for ("&Ridisegna")
 inline constexpr int32_t kRidisegnoStampa = 2;    // a print block's dialog is open

@@ -124,7 +124,9 @@ TEST_F(ProcedureWindow, ShowsTheTreeBesideTheDrawingAndMovesItToTheOtherSide) {
     // A window opened now puts its tree at the right; the width the user gave is kept.
     splitter->setSizes({400, 210});
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdCloseModule, 0), 0);
-    QCoreApplication::sendPostedEvents();
+    // The closed window goes before the repaint it had asked for, as when the program's event
+    // loop runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LVGetProfileInt(QStringLiteral("LoudFrame"), QStringLiteral("SplitPos"), 0), 210);
     frame = Open("Secondo");
     ASSERT_NE(frame, nullptr);
