@@ -144,6 +144,8 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink, public Processo
     // Print (57608) or preview (57609) of every collected print block.
     void PrintBlocks(UINT command);
     bool RefuseWhileDebugging();
+    // Has the window show what the runs drew into the drawing pane's picture so far.
+    void ShowDrawnSoFar();
     void SaveSplitPos();
     CProcessView* treeView_ = nullptr;
     CCADView* drawView_ = nullptr;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,20 +105,36 @@ class DrawingPane : public ::testing::Test {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(rect.left() + 30, rect.center().y()));
     }
-    // Which of the lines A, B and C the pane's picture shows.
-    std::vector<bool> Shown() const {
-        const QImage* image = RasterDCImage(Pane().BackBufferDC());
+    // Which of the lines A, B and C a picture of the pane shows: any pixel along the line that is
+    // not the background (an inverted line is drawn dashed).
+    std::vector<bool> ShownIn(const QImage& image) const {
         std::vector<bool> shown;
-        if (!image) return shown;
-        const QRgb background = image->pixel(2, 2);
+        const QRgb background = image.pixel(2, 2);
         for (double y : kHeights) {
-            int32_t pixel[2];
-            const double world[3] = {0.03, y, 0};
-            TrasMondoPixel(frame->m_pModule->grc, pixel, world);
-            shown.push_back(image->rect().contains(pixel[0], pixel[1]) &&
-                            image->pixel(pixel[0], pixel[1]) != background);
+            int32_t from[2], to[2];
+            const double start[3] = {0.01, y, 0}, end[3] = {0.05, y, 0};
+            TrasMondoPixel(frame->m_pModule->grc, from, start);
+            TrasMondoPixel(frame->m_pModule->grc, to, end);
+            bool any = false;
+            for (int x = from[0] + 1; x < to[0] && !any; ++x)
+                any = image.rect().contains(x, from[1]) && image.pixel(x, from[1]) != background;
+            shown.push_back(any);
         }
         return shown;
+    }
+    // What the pane's back buffer holds.
+    std::vector<bool> Shown() const {
+        const QImage* image = RasterDCImage(Pane().BackBufferDC());
+        return image ? ShownIn(*image) : std::vector<bool>{};
+    }
+    // What the window on the screen shows of the pane, once the window system has painted.
+    std::vector<bool> OnScreen() const {
+        QCoreApplication::processEvents();
+        QWidget* window = Pane().window();
+        const QPoint at = Pane().mapTo(window, QPoint(0, 0));
+        const QPixmap shot =
+            Pane().screen()->grabWindow(window->winId(), at.x(), at.y(), Pane().width(), Pane().height());
+        return ShownIn(shot.toImage());
     }
 
     std::unique_ptr<apptest::RunningApp> run;
@@ -205,6 +224,54 @@ TEST_F(DrawingPane, AReopenedDocumentShowsTheProcedureInTheReopenedWindow) {
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(Blocks(), (std::vector<int32_t>{kNodoDisegno, kNodoDisegno, kNodoDisegno, kNodoFineBlocco}));
     EXPECT_EQ(Shown(), kAll);
+}
+
+} // namespace
+
+namespace {
+
+// F8 steps through the procedure: each Drawing block reached so far shows in the pane, the one
+// the run waits at inverted (dashed over the picture, and taken away again when the run goes on).
+TEST_F(DrawingPane, StepsDrawIntoThePaneAsTheRunGoes) {
+    struct Pause {
+        CCADPNode* block;
+        std::vector<bool> buffer, screen;
+        QRgb a;
+    };
+    std::vector<Pause> pauses;
+    const auto colourOfA = [this] {
+        int32_t pixel[2];
+        const double world[3] = {0.03, kHeights[0], 0};
+        TrasMondoPixel(frame->m_pModule->grc, pixel, world);
+        return RasterDCImage(Pane().BackBufferDC())->pixel(pixel[0], pixel[1]);
+    };
+    const QRgb drawn = colourOfA();
+    QTimer user;
+    user.setInterval(1);
+    CCADPNode* seen = nullptr;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || frame->pausedNode == seen) return;
+        seen = frame->pausedNode;
+        pauses.push_back({seen, Shown(), OnScreen(), colourOfA()});
+        QTest::keyClick(frame->GetTreeView(), Qt::Key_F8);
+    });
+    user.start();
+    frame->MDIActivate();
+    run->frame().activateWindow();
+    QTest::keyClick(frame->GetTreeView(), Qt::Key_F8);
+    user.stop();
+    ASSERT_EQ(pauses.size(), 4u);
+    const std::vector<std::vector<bool>> expected = {
+        {true, false, false}, {true, true, false}, {true, true, true}, {true, true, true}};
+    for (size_t n = 0; n < pauses.size(); ++n) {
+        EXPECT_EQ(pauses[n].block, frame->root->children[n]) << n;
+        EXPECT_EQ(pauses[n].buffer, expected[n]) << n;
+        EXPECT_EQ(pauses[n].screen, expected[n]) << n;
+    }
+    EXPECT_NE(pauses[0].a, drawn) << "inverted while the run waits at its block";
+    EXPECT_EQ(pauses[1].a, drawn);
+    EXPECT_EQ(OnScreen(), kAll);
+    Command(kCmdDebugStop);
 }
 
 } // namespace
