@@ -359,6 +359,7 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         m_wndInputBar->SetEventRecord(nullptr);
         if (data == 1) {
             if (GetModuleFrames().empty()) {
+                CaptureOutputBarWidth();
                 m_pInputDock->hide();
                 m_pOutputDock->hide();
             }
@@ -390,6 +391,7 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         return 0;
     case 58:
         if (data == 1) {
+            CaptureOutputBarWidth();
             m_wndStatusBar->hide();
             m_pInputDock->hide();
             m_pOutputDock->hide();
@@ -799,8 +801,12 @@ void CMainFrame::UpdateBarFromModule(QDockWidget* bar, int32_t code) {
     if (!module || !bar) return;
     int32_t value = 0;
     LoadValueGRC(*module, &value, code);
+    // The bars' row changes only when a bar comes or goes; else the user's width stays as it is.
+    const bool changed = bar->isVisible() != (value != 0);
+    if (changed) CaptureOutputBarWidth();
     bar->setVisible(value != 0);
     bar->setEnabled(value != 0);
+    if (changed) PlaceOutputBar();
 }
 
 void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {

@@ -147,6 +147,10 @@ class CMainFrame : public CMDIFrameWnd {
     void PlaceNewModuleFrame(CCADFrame* frame, bool alone);
     void UpdateBarFromModule(QDockWidget* bar, int32_t code);
     void ToggleBarInModule(QDockWidget* bar, int32_t code);
+    // The output bar shares the bottom row with the input bar; its width there is the user's
+    // (the separator between them), kept in the profile. Capture reads it while both show.
+    void CaptureOutputBarWidth();
+    void PlaceOutputBar();
     void PlaceToolbar(int index);
     void DockToolbars(Qt::ToolBarArea area, const std::vector<int>& placedNow);
     void MoveProgressBar();
@@ -161,6 +165,7 @@ class CMainFrame : public CMDIFrameWnd {
     COutputNumDlg* m_wndOutputBar = nullptr;
     QDockWidget* m_pInputDock = nullptr;
     QDockWidget* m_pOutputDock = nullptr;
+    int m_nOutputBarWidth = 0;
     std::array<CCADToolBar*, kToolbarCount> m_aToolBars{};
     std::array<ToolbarLayoutRecord, kToolbarCount> m_aToolbarLayout{};
     std::array<BOOL, kToolbarCount> m_aToolbarPlaced{};

@@ -1,5 +1,6 @@
 #include "cad/app/toolbar_layout.h"
 
+#include <QDockWidget>
 #include <QLayout>
 #include <algorithm>
 #include <limits>
@@ -15,6 +16,11 @@
 namespace {
 
 const QString kSection = QStringLiteral("CADToolbar");
+const QString kOutputBarWidth = QStringLiteral("OutputBarWidth");
+// The output bar's width beside the input bar: at first room for lines of about 70 characters,
+// never less than a few words.
+constexpr int kDefaultOutputBarWidth = 520;
+constexpr int kMinOutputBarWidth = 120;
 
 // The button images of each toolbar, small and large.
 struct ToolbarImages {
@@ -160,6 +166,8 @@ BOOL CMainFrame::LoadToolBars() {
 }
 
 void CMainFrame::LoadToolbarLayout() {
+    m_nOutputBarWidth =
+        std::max(kMinOutputBarWidth, LVGetProfileInt(kSection, kOutputBarWidth, kDefaultOutputBarWidth));
     const int32_t count = std::min(LVGetProfileInt(kSection, QStringLiteral("TBCount"), 0), kToolbarCount);
     for (int32_t i = 0; i < count; ++i) {
         ToolbarLayoutRecord& record = m_aToolbarLayout[static_cast<size_t>(i)];
@@ -194,8 +202,26 @@ void CMainFrame::CaptureToolbarLayout() {
     }
 }
 
+void CMainFrame::CaptureOutputBarWidth() {
+    if (!isVisible() || !m_pInputDock->isVisible() || !m_pOutputDock->isVisible()) return;
+    if (layout()) layout()->activate();
+    m_nOutputBarWidth = std::max(kMinOutputBarWidth, m_pOutputDock->width());
+}
+
+void CMainFrame::PlaceOutputBar() {
+    // Alone in the row the bar takes the whole width.
+    if (!m_pInputDock->isVisible() || !m_pOutputDock->isVisible()) return;
+    // The row is laid out with both bars first, so that the width is given within it.
+    if (layout()) layout()->activate();
+    const int row = m_pInputDock->width() + m_pOutputDock->width();
+    resizeDocks({m_pInputDock, m_pOutputDock}, {std::max(1, row - m_nOutputBarWidth), m_nOutputBarWidth},
+                Qt::Horizontal);
+}
+
 void CMainFrame::SaveToolbarLayout() {
     CaptureToolbarLayout();
+    CaptureOutputBarWidth();
+    LVWriteProfileInt(kSection, kOutputBarWidth, m_nOutputBarWidth);
     LVWriteProfileInt(kSection, QStringLiteral("TBCount"), kToolbarCount);
     for (int i = 0; i < kToolbarCount; ++i) {
         const ToolbarLayoutRecord& record = m_aToolbarLayout[static_cast<size_t>(i)];

@@ -61,6 +61,10 @@ void CProcCADView::SetProcessFrame(ProcessFrameLink* frameLink, CCADPProcesso* t
     root = tree;
 }
 
+void CProcCADView::TreeGoing(CCADPProcesso& tree) {
+    if (root == &tree) root = nullptr;
+}
+
 bool CProcCADView::Debugging() const {
     return link && link->debugState != kDebugInattivo;
 }
@@ -179,7 +183,7 @@ void CProcCADView::OnTogglePaint() {
 }
 
 void CProcCADView::OnRedraw() {
-    if (CMainFrame* main = MainFrameOf(MainWindow())) main->ClearOutputText();
+    // The output bar is a log: what this run shows goes after what the runs before showed.
     RepaintRequest()[0] = kRichiestaAggiorna;
     redrawFlags |= kRidisegnoRichiesto;
     InvalidateView();

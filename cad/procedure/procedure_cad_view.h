@@ -13,6 +13,8 @@
 
 #include "cad/app/exchange_view.h"
 #include "cad/procedure/procedure_draw_view.h"
+#include "cad/procedure/tree/procedure_callbacks.h"
+#include "cad/procedure/tree/procedure_node.h"
 
 class CCADPProcesso;
 struct RecordDocumento;
@@ -21,13 +23,11 @@ class ProcessFrameLink;
 
 // Commands of the drawing pane.
 inline constexpr UINT kCmdAbilitaPaint = 33079; // "Abilita &WM_PAINT"
-// Bit of module value 4 that keeps "Abilita WM_PAINT".
-inline constexpr int32_t kFlagPaintAbilitato = 1;
 // Bits of redrawFlags, handed to the runs as view value 1.
 inline constexpr int32_t kRidisegnoRichiesto = 1; // one full repaint asked for ("&Ridisegna")
 inline constexpr int32_t kRidisegnoStampa = 2;    // a print block's dialog is open
 
-class CProcCADView : public CExchangeView, public ProcedureDrawView {
+class CProcCADView : public CExchangeView, public ProcedureDrawView, public ProcessoTreeWatcher {
   public:
     explicit CProcCADView(QWidget* parent = nullptr);
     ~CProcCADView() override;
@@ -70,6 +70,9 @@ class CProcCADView : public CExchangeView, public ProcedureDrawView {
     void PickMouseEvent(QEvent::Type type, Qt::MouseButton button, const QPoint& point) override;
     bool PickActive() override;
     int32_t PickedObjectCode() override;
+
+    // ProcessoTreeWatcher: the drawn tree is going; the view draws nothing from then on.
+    void TreeGoing(CCADPProcesso& tree) override;
 
   protected:
     LRESULT OnAppNotify(WPARAM code, LPARAM data) override;

@@ -159,6 +159,14 @@ CProcessFrame::~CProcessFrame() {
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
 }
 
+void CProcessFrame::TreeGoing(CCADPProcesso& tree) {
+    if (root != &tree) return;
+    // The panes hear of it themselves.
+    root = nullptr;
+    pausedNode = lastNode = stopNode = nullptr;
+    printBlocks.clear();
+}
+
 CProcessFrame* CProcessFrame::FrameOf(const RecordModulo& module) {
     for (CProcessFrame* frame : LiveFrames())
         if (frame->m_pModule == &module) return frame;
@@ -344,6 +352,8 @@ LRESULT CProcessFrame::OnAppNotify(WPARAM code, LPARAM data) {
 LRESULT CProcessFrame::OnDebuggerMessage(WPARAM wParam) {
     switch (wParam) {
     case kDebugNotificaPausa:
+        // The drawing so far, the paused Drawing block's object inverted, shows while the run waits.
+        ShowDrawnSoFar();
         if (treeView_ && pausedNode) treeView_->SelectNode(pausedNode);
         if (watchWindow) watchWindow->Refresh();
         break;
@@ -401,7 +411,13 @@ void CProcessFrame::NotifyDebugger(int32_t wParam) {
     SendMessage(kMsgDebugger, static_cast<WPARAM>(wParam), 0);
 }
 
+void CProcessFrame::ShowDrawnSoFar() {
+    if (CCADView* view = GetDrawingView()) view->FlushBackBuffer();
+}
+
 bool CProcessFrame::EscapePressed() {
+    // A debug run draws into the pane as it goes; what it drew shows when the events are let in.
+    if (debugState != kDebugInattivo) ShowDrawnSoFar();
     // Looking for a waiting key lets the window system's key events reach the watch.
     alignas(8) uint8_t message[64] = {};
     CADPeekMessage(message, 0, WM_KEYDOWN, WM_KEYDOWN, 0);
@@ -447,6 +463,7 @@ int32_t CProcessFrame::RunDebugger(int32_t state) {
         view->FlushBackBuffer();
     }
     const int32_t result = RunTree(kRunDisegna);
+    ShowDrawnSoFar();
     ShellMessageBox(RunResultStringId(result), platform::MessageIcon::Information);
     return result;
 }

@@ -61,7 +61,7 @@ struct ObjectNoticeRecord {
 inline constexpr int32_t kNoticeObjectAdded = 4;
 inline constexpr int32_t kNoticeObjectDeleted = 5;
 
-class CProcessFrame : public CCADFrame, public ProcessFrameLink {
+class CProcessFrame : public CCADFrame, public ProcessFrameLink, public ProcessoTreeWatcher {
   public:
     CProcessFrame();
     ~CProcessFrame() override;
@@ -127,6 +127,9 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink {
     bool EscapePressed() override;
     void PumpWhilePaused() override;
 
+    // ProcessoTreeWatcher: the module's tree is going before this window (its document closes).
+    void TreeGoing(CCADPProcesso& tree) override;
+
     // The procedure window that shows module, or none.
     static CProcessFrame* FrameOf(const RecordModulo& module);
 
@@ -141,6 +144,8 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink {
     // Print (57608) or preview (57609) of every collected print block.
     void PrintBlocks(UINT command);
     bool RefuseWhileDebugging();
+    // Has the window show what the runs drew into the drawing pane's picture so far.
+    void ShowDrawnSoFar();
     void SaveSplitPos();
     CProcessView* treeView_ = nullptr;
     CCADView* drawView_ = nullptr;

@@ -192,6 +192,12 @@ void CProcessView::DetachTree() {
     filling_ = false;
 }
 
+void CProcessView::TreeGoing(CCADPProcesso& tree) {
+    if (root != &tree) return;
+    DetachTree();
+    root = nullptr;
+}
+
 CCADPNode* CProcessView::BlockOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<CCADPNode*>(item->data(0, kBlockRole).value<quintptr>()) : nullptr;
 }

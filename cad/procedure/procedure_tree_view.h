@@ -74,7 +74,10 @@ inline constexpr int kDragThreshold = 3;
 // Pause between two scrolls of the tree while a drag holds the cursor above or below it.
 inline constexpr int kDragScrollPauseMs = 250;
 
-class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCmdTarget {
+class CProcessView : public QTreeWidget,
+                     public ProcedureTreeControl,
+                     public CCmdTarget,
+                     public ProcessoTreeWatcher {
   public:
     explicit CProcessView(QWidget* parent = nullptr);
     ~CProcessView() override;
@@ -165,6 +168,9 @@ class CProcessView : public QTreeWidget, public ProcedureTreeControl, public CCm
     void SetItemBold(uintptr_t item, bool bold) override;
     bool IsItemExpanded(uintptr_t item) const override;
     void DeleteItem(uintptr_t item) override;
+
+    // ProcessoTreeWatcher: the shown tree is going, the view empties.
+    void TreeGoing(CCADPProcesso& tree) override;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -255,7 +255,8 @@ TEST_F(ProcCADViewTest, AnErrorInAnIfConditionIsReportedOnceAndSelectsTheIf) {
     view->UpdateWindow();
     EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(view->lastError, 0);
-    EXPECT_TRUE(Log().isEmpty()) << "Ridisegna empties the log";
+    EXPECT_EQ(Log().toStdString(), (line + "\r\n").toStdString())
+        << "the log keeps what the runs before wrote";
     record = {57345, nullptr};
     view->SendMessage(WM_CAD_NOTIFY, 2, reinterpret_cast<LPARAM>(&record));
     EXPECT_EQ(record.text, nullptr);

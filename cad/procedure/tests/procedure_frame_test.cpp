@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cad/app/cad_doc.h"
 #include "cad/app/shell_message.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
@@ -21,8 +23,8 @@
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
 #include "cad/views/cad_view.h"
-#include "platform/ui/print_preview.h"
 #include "platform/core/message_box.h"
+#include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
 #include "uilib/profile_cache.h"
 
@@ -122,7 +124,9 @@ TEST_F(ProcedureWindow, ShowsTheTreeBesideTheDrawingAndMovesItToTheOtherSide) {
     // A window opened now puts its tree at the right; the width the user gave is kept.
     splitter->setSizes({400, 210});
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdCloseModule, 0), 0);
-    QCoreApplication::sendPostedEvents();
+    // The closed window goes before the repaint it had asked for, as when the program's event
+    // loop runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LVGetProfileInt(QStringLiteral("LoudFrame"), QStringLiteral("SplitPos"), 0), 210);
     frame = Open("Secondo");
     ASSERT_NE(frame, nullptr);
@@ -334,6 +338,54 @@ TEST_F(ProcedureWindow, TogglingTheSideInOneWindowLeavesTheOtherAsItIs) {
     EXPECT_EQ(second->splitter->GetPane(0), tree);
     EXPECT_EQ(second->splitter->GetPane(1), drawing);
     EXPECT_EQ(second->SendMessage(WM_CAD_NOTIFY, 21, 0), reinterpret_cast<LRESULT>(drawing));
+}
+
+// The document goes while procedure windows show its trees: File > Nuovo, a document opened from
+// the recent files, the open document opened again, and the program's end. The modules and their
+// trees go with the document, before the windows are deleted.
+TEST_F(ProcedureWindow, DocumentsGoAndComeWhileProcedureWindowsAreOpen) {
+    const int32_t k = IntVariable(u"K");
+    auto* loop = Do(*root, k, "1", "2");
+    Assign(*loop, k, "K + 1");
+    Assign(*root, k, "0");
+    ShowTree();
+    ASSERT_NE(Open("Secondo"), nullptr);
+    const QString path = QString::fromStdString(run->folder()) + QStringLiteral("/Procedure.grc");
+    ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
+    const auto deleted = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    // The procedure windows open now, with the blocks of their trees (the end blocks included).
+    const auto shown = [this] {
+        std::vector<int> blocks;
+        for (CCADFrame* module : run->frame().GetModuleFrames()) {
+            auto* window = dynamic_cast<CProcessFrame*>(module);
+            if (!window || !window->root || !window->GetTreeView()) return std::vector<int>{-1};
+            blocks.push_back(window->GetTreeView()->topLevelItem(0)->childCount());
+        }
+        std::sort(blocks.begin(), blocks.end());
+        return blocks;
+    };
+
+    Command(ID_FILE_NEW);
+    frame = nullptr;
+    deleted();
+    EXPECT_TRUE(run->frame().GetModuleFrames().empty());
+
+    // The saved document comes back with its windows; opened again, it replaces itself.
+    for (int pass = 0; pass < 2; ++pass) {
+        Command(ID_FILE_MRU_FILE1);
+        deleted();
+        EXPECT_EQ(run->app().m_pCurrentDoc->GetPathName(), path) << pass;
+        EXPECT_EQ(shown(), (std::vector<int>{1, 3})) << pass;
+    }
+
+    Command(ID_FILE_NEW);
+    deleted();
+    EXPECT_TRUE(run->frame().GetModuleFrames().empty());
+    // The program ends with a procedure window open.
+    frame = Open("Terzo");
+    ASSERT_NE(frame, nullptr);
+    run.reset();
+    frame = nullptr;
 }
 
 // Objects drawn in the window become Drawing blocks where the user's selection is.

@@ -44,6 +44,9 @@ void CreateProcessoTreeNodes(RecordModulo& module) {
     auto* root = new CCADPProcesso(true);
     root->ResetToEmpty();
     module.alberoProcedura = root;
+    // A new procedure repaints its drawing pane by running; a stored module reads its own choice
+    // over this.
+    module.flags |= kFlagPaintAbilitato;
 }
 
 void DeleteProcessoTreeNodes(RecordModulo& module) {

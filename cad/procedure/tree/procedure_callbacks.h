@@ -14,6 +14,10 @@ class CCADPProcesso;
 // "The procedure of module ... is damaged and has been loaded empty", followed by the name.
 inline constexpr int32_t kMsgProceduraDanneggiata = 14580;
 
+// Bit of the module's flag word (module value 4) with which the procedure's drawing pane repaints
+// by running the procedure; the user turns it off for slow procedures ("Abilita WM_PAINT").
+inline constexpr int32_t kFlagPaintAbilitato = 1;
+
 // Installs the storage handlers and the engine's run call-backs (all but the selection list's,
 // which the program installs with its object chooser).
 void InstallProcedureTree();

@@ -15,6 +15,11 @@ namespace {
 
 int32_t g_nodeCounter = 0;
 
+std::vector<ProcessoTreeWatcher*>& TreeWatchers() {
+    static std::vector<ProcessoTreeWatcher*> watchers;
+    return watchers;
+}
+
 bool IsIfOrElseIf(const CCADPNode* node) {
     const int32_t kind = node->GetKind();
     return kind == kNodoIf || kind == kNodoElseIf;
@@ -254,6 +259,23 @@ CCADPNodeConDiscendenti::CCADPNodeConDiscendenti(bool newNumber) : CCADPNode(new
 }
 
 CCADPProcesso::CCADPProcesso(bool newNumber) : CCADPNode(newNumber) {}
+
+CCADPProcesso::~CCADPProcesso() {
+    // A watcher may stop watching while it lets go of the tree: walk a copy.
+    const std::vector<ProcessoTreeWatcher*> watchers = TreeWatchers();
+    for (ProcessoTreeWatcher* watcher : watchers)
+        if (std::find(TreeWatchers().begin(), TreeWatchers().end(), watcher) != TreeWatchers().end())
+            watcher->TreeGoing(*this);
+}
+
+ProcessoTreeWatcher::ProcessoTreeWatcher() {
+    TreeWatchers().push_back(this);
+}
+
+ProcessoTreeWatcher::~ProcessoTreeWatcher() {
+    auto& watchers = TreeWatchers();
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+}
 
 int32_t CCADPFineBlocco::GetImageIndex() const {
     switch (parent ? parent->GetKind() : kNodoProcesso) {

@@ -223,6 +223,8 @@ class CCADPNodeConDiscendenti : public CCADPNode {
 class CCADPProcesso : public CCADPNode {
   public:
     explicit CCADPProcesso(bool newNumber);
+    // Tells the watchers first, while every node is still there.
+    ~CCADPProcesso() override;
     std::string name;
     mutable int32_t storeSize = 0;
 
@@ -246,6 +248,20 @@ class CCADPProcesso : public CCADPNode {
   private:
     // Runs of this tree under way (one is paused when a second starts).
     int32_t activeRuns_ = 0;
+};
+
+// Whoever keeps a pointer to a procedure's root besides its module (the procedure window and its
+// panes). The module owns the tree and may delete it while a window still shows it (a document
+// that closes frees its modules before the windows are gone): each watcher hears of it before any
+// node goes, and lets go of the tree then.
+class ProcessoTreeWatcher {
+  public:
+    ProcessoTreeWatcher();
+    virtual ~ProcessoTreeWatcher();
+    ProcessoTreeWatcher(const ProcessoTreeWatcher&) = delete;
+    ProcessoTreeWatcher& operator=(const ProcessoTreeWatcher&) = delete;
+    // root is about to be deleted; its nodes are all still there.
+    virtual void TreeGoing(CCADPProcesso& root) = 0;
 };
 
 // The end of a body.
