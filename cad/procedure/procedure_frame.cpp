@@ -224,7 +224,10 @@ void CProcessFrame::LinkTreeView() {
     tree->contextMenu = [this](const QPoint& screen) {
         QMenuBar bar;
         LoadMenu(&bar, kProcessBlockMenu, kProcessBlockMenuCount);
-        CMenu(&bar).GetSubMenu(0).TrackPopupMenu(screen, this);
+        // The block menu's items follow the rules of the same commands in the Debug menu.
+        const CMenu popup = CMenu(&bar).GetSubMenu(0);
+        UpdatePopupItems(popup, *this);
+        popup.TrackPopupMenu(screen, this);
     };
     tree->properties = [this] { OnCmdMsg(kCmdProprietaBlocco, nullptr); };
 }

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,9 @@
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
 #include "cad/views/cad_view.h"
-#include "platform/ui/print_preview.h"
 #include "platform/core/message_box.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
 #include "uilib/profile_cache.h"
 
@@ -55,6 +59,44 @@ CCADPNodeArray Statements(const CCADPNode& root) {
 
 std::string Text(int32_t id) {
     return ShellString(id).toStdString();
+}
+
+// What a menu shows of each command item, its sub-menus' included.
+struct ItemState {
+    bool enabled;
+    bool checked;
+    bool operator==(const ItemState&) const = default;
+};
+using MenuStates = std::map<UINT, ItemState>;
+
+void CollectStates(const QMenu& menu, MenuStates& states) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            CollectStates(*action->menu(), states);
+        } else if (const UINT id = CommandIdOf(action); id != 0) {
+            states[id] = {action->isEnabled(), action->isChecked()};
+        }
+    }
+}
+
+// The block menu as the tree pane last opened it, and the command the user then picks there.
+MenuStates g_blockMenu;
+UINT g_blockMenuChoice = 0;
+
+QAction* LookAtBlockMenu(QMenu* popup, const QPoint&) {
+    g_blockMenu.clear();
+    CollectStates(*popup, g_blockMenu);
+    QAction* chosen = nullptr;
+    std::function<void(QMenu*)> find = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                find(action->menu());
+            else if (g_blockMenuChoice != 0 && CommandIdOf(action) == g_blockMenuChoice)
+                chosen = action;
+        }
+    };
+    find(popup);
+    return chosen;
 }
 
 // A procedure module "Calcolo" open in its window, in the running program. The tree helpers of
@@ -545,6 +587,126 @@ TEST_F(ProcedureWindow, APreviewGoesOnToTheNextPrintBlockAndItsCloseEndsThem) {
     nextClicks = 0;
     Command(kCmdRegenPreview);
     EXPECT_EQ(previews.size(), 1u);
+}
+
+// The right button on a block opens the block menu; its items are enabled and checked as the
+// same commands of the Debug menu are.
+TEST_F(ProcedureWindow, TheBlockMenuOfTheTreeFollowsTheRulesOfTheDebugMenu) {
+    const int32_t i = IntVariable(u"I");
+    CCADPNode* top = Assign(*root, i, "1");
+    CCADPBloccoDO* loop = Do(*root, i, "1", "3");
+    CCADPNode* inner = Assign(*loop, i, "I + 1");
+    loop->flags |= kFlagNodoEspanso;
+    root->flags |= kFlagNodoEspanso;
+    CCADPNode* loopEnd = loop->children.back();
+    CCADPNode* processEnd = root->children.back();
+    ShowTree();
+    CProcessView* tree = Tree();
+    ASSERT_EQ(CProcessView::ItemOf(processEnd)->text(0), ShellString(913));
+
+    const auto rightClick = [&](CCADPNode* block) {
+        QTreeWidgetItem* item = CProcessView::ItemOf(block);
+        const QRect rect = tree->visualItemRect(item);
+        const QPoint at(rect.left() + 30, rect.center().y());
+        QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &release);
+        QCoreApplication::sendPostedEvents();
+    };
+    // The Debug menu of the main window as it opens now.
+    const auto debugMenu = [&] {
+        MenuStates states;
+        const CMenu bar = run->frame().GetMenu();
+        for (int k = 0; k < bar.GetMenuItemCount(); ++k) {
+            if (bar.GetMenuString(k) != QStringLiteral("&Debug")) continue;
+            const CMenu debug = bar.GetSubMenu(k);
+            run->frame().OnInitMenuPopup(debug, static_cast<UINT>(k), FALSE);
+            // Its "Inserisci" pop-up is asked when it opens in turn.
+            for (int n = 0; n < debug.GetMenuItemCount(); ++n)
+                if (debug.GetSubMenu(n).IsValid())
+                    run->frame().OnInitMenuPopup(debug.GetSubMenu(n), 0, FALSE);
+            CollectStates(*bar.GetSubMenu(k).Popup(), states);
+        }
+        return states;
+    };
+
+    struct Runner {
+        Runner() { SetPopupMenuRunner(&LookAtBlockMenu); }
+        ~Runner() { SetPopupMenuRunner(nullptr); }
+    } runner;
+    g_blockMenuChoice = 0;
+    const UINT exitLoop = 34002, cycle = 34003, elseIf = 34005, elseBlock = 34006, caseBlock = 34009;
+    struct Case {
+        CCADPNode* block;
+        const char* name;
+        std::vector<UINT> enabled, disabled;
+    };
+    const Case cases[] = {
+        {top,
+         "top-level assignment",
+         {34000, 34001, 34004, kCmdProprieta, kCmdElimina},
+         {exitLoop, cycle, elseIf, elseBlock, caseBlock}},
+        {inner, "assignment in the loop", {exitLoop, cycle, kCmdProprieta}, {elseIf, elseBlock, caseBlock}},
+        {loopEnd,
+         "end of the loop",
+         {exitLoop, cycle},
+         {elseIf, elseBlock, caseBlock, kCmdProprieta, kCmdElimina}},
+        {processEnd,
+         "end of the process",
+         {34000},
+         {exitLoop, cycle, elseIf, elseBlock, caseBlock, kCmdProprieta, kCmdElimina}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_blockMenu.clear();
+        rightClick(c.block);
+        ASSERT_FALSE(g_blockMenu.empty()) << "the block menu opened";
+        EXPECT_EQ(tree->selection.front(), c.block);
+        for (UINT id : c.enabled)
+            EXPECT_TRUE(g_blockMenu[id].enabled) << id;
+        for (UINT id : c.disabled)
+            EXPECT_FALSE(g_blockMenu[id].enabled) << id;
+        const MenuStates debug = debugMenu();
+        for (const auto& [id, state] : debug)
+            if (g_blockMenu.count(id)) EXPECT_EQ(g_blockMenu[id].enabled, state.enabled) << id;
+    }
+
+    // The display items show their marks; a language picked in the menu moves the mark.
+    struct Mark {
+        UINT id;
+        bool checked;
+    };
+    const auto expectMarks = [&](std::initializer_list<Mark> marks) {
+        for (const Mark& mark : marks)
+            EXPECT_EQ(g_blockMenu[mark.id].checked, mark.checked) << mark.id;
+    };
+    rightClick(top);
+    expectMarks({{kCmdLinguaggioC, true},
+                 {kCmdLinguaggioFortran, false},
+                 {kCmdTreeCommenti, false},
+                 {kCmdTreeLinee, true},
+                 {kCmdTreePulsanti, true},
+                 {kCmdTreeImmagini, true}});
+    g_blockMenuChoice = kCmdLinguaggioFortran;
+    rightClick(top);
+    g_blockMenuChoice = kCmdTreeCommenti;
+    rightClick(top);
+    g_blockMenuChoice = kCmdTreeLinee;
+    rightClick(top);
+    g_blockMenuChoice = 0;
+    rightClick(top);
+    expectMarks({{kCmdLinguaggioC, false},
+                 {kCmdLinguaggioFortran, true},
+                 {kCmdTreeCommenti, true},
+                 {kCmdTreeLinee, false}});
+    // Lines at the root mean something only with the lines.
+    EXPECT_FALSE(g_blockMenu[kCmdTreeLineeRadice].enabled);
+    Command(kCmdLinguaggioC);
+    Command(kCmdTreeCommenti);
+    Command(kCmdTreeLinee);
 }
 
 TEST_F(ProcedureWindow, TheMenuOfProcedureWindowsHasTheDebugMenu) {
