@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -19,7 +24,10 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/procedure/procedure_tree_view.h"
+#include "cad/procedure/program_confirm.h"
 #include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/action_host.h"
+#include "cad/procedure/tree/file_block.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
@@ -781,6 +789,159 @@ TEST_F(DrawingBlocks, AMoveIsUndoneAndRedoneThroughTheModulesUndo) {
     NodeMoveRecord stale{&nodes, CNodePosition(root->number, 99), 0};
     frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&stale));
     EXPECT_EQ(Statements(*root), moved);
+}
+
+} // namespace
+
+namespace {
+
+// The questions the program asks before a document acts outside its folder: the real runs of a
+// procedure window, the real question answered as the user answers it, and the permission kept
+// through saving and opening the document again.
+class ActionPermissions : public ProcedureWindow {
+  protected:
+    void SetUp() override {
+        ProcedureWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(base.isValid());
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("progetto")));
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("altrove")));
+        folder = base.filePath(QStringLiteral("progetto"));
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            auto* question = dynamic_cast<CProgramConfirmDlg*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible()) return;
+            asked.push_back({question->windowTitle(), question->text()});
+            (allow ? question->AllowButton() : question->RefuseButton())->click();
+        });
+        watcher.start();
+    }
+    void TearDown() override {
+        watcher.stop();
+        ProcedureWindow::TearDown();
+    }
+
+    struct Question {
+        QString title, text;
+    };
+
+    // A script in the document's folder that writes its arguments into args.txt there.
+    void WriteScript() {
+        QFile file(folder + QStringLiteral("/eco.sh"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+    }
+    CCADPFile* WriteBlock(const QString& path, int32_t value) {
+        const int32_t pointer = IntVariable(u"P", 0);
+        const int32_t v = IntVariable(u"V", value);
+        auto* block = Make<CCADPFile>(*root, kNodoFile);
+        block->direction = kFileScrittura;
+        block->format = kFileSequenziale;
+        block->fileName = path.toStdString();
+        block->pointerVar = pointer;
+        block->items.push_back(CCADPFile::Item{v, 8, {}});
+        return block;
+    }
+    bool Save() { return run->app().m_pCurrentDoc->DoSave(folder + QStringLiteral("/progetto.grc")); }
+    // View > Ridisegna: the drawing is drawn again by running the procedure.
+    void Redraw() {
+        Command(kCmdRedraw);
+        frame->GetDrawingView()->UpdateWindow();
+    }
+
+    QTemporaryDir base;
+    QString folder;
+    QTimer watcher;
+    bool allow = true;
+    std::vector<Question> asked;
+};
+
+TEST_F(ActionPermissions, EveryRunAsksBeforeWritingOutsideTheDocumentFolderWithAFileQuestion) {
+    ASSERT_TRUE(Save());
+    const QString outside = base.filePath(QStringLiteral("altrove/dati.txt"));
+    WriteBlock(outside, 7);
+    ShowTree();
+
+    // A data-input run asks at once; refused, nothing is written.
+    allow = false;
+    Command(kCmdRegenDataInput);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Scrittura file"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("chiede di scrivere nel file")));
+    EXPECT_TRUE(asked[0].text.contains(outside));
+    EXPECT_FALSE(QFile::exists(outside));
+    // The refusal holds while the document is open: the next run does not ask again.
+    Command(kCmdRegenDataInput);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(QFile::exists(outside));
+
+    // A drawing run writes nothing and asks once the repaint is over, with the same question.
+    const QString other = base.filePath(QStringLiteral("altrove/disegno.txt"));
+    static_cast<CCADPFile*>(root->children.front())->fileName = other.toStdString();
+    allow = true;
+    Redraw();
+    EXPECT_FALSE(QFile::exists(other));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return asked.size() == 2; }, 5000));
+    EXPECT_EQ(asked[1].title, QStringLiteral("Scrittura file"));
+    EXPECT_TRUE(asked[1].text.contains(other));
+    // Allowed, the next drawing writes it.
+    Redraw();
+    ASSERT_TRUE(QFile::exists(other));
+    EXPECT_EQ(Read(other), QStringLiteral("7\r\n"));
+    Command(kCmdRegenDataInput);
+    EXPECT_EQ(asked.size(), 2u) << "a data-input run takes the answer the drawing run got";
+}
+
+TEST_F(ActionPermissions, AProgramAllowedOnceIsNotAskedForAgainAfterSaveAndReopen) {
+    WriteScript();
+    // Allowed while the document has no file yet.
+    auto* block = Make<CCADPExecute>(*root, kNodoExecute);
+    block->fileName = (folder + QStringLiteral("/eco.sh")).toStdString();
+    block->commandLine = "uno";
+    block->runFlags = kExecuteAttendi;
+    ShowTree();
+    Command(kCmdRegenDataInput);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Esecuzione programma"));
+    EXPECT_EQ(Read(folder + QStringLiteral("/args.txt")), QStringLiteral("uno\n"));
+    const int32_t code = frame->m_nModuleCode;
+
+    // Saved, closed and opened again, then saved under another name and opened again: the
+    // program starts without a question each time.
+    const auto reopen = [&](const QString& path) {
+        frame = nullptr;
+        ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
+        ModuleChoice choice;
+        choice.name = QStringLiteral("Calcolo");
+        choice.code = code;
+        choice.kind = kModuloProcedura;
+        frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
+        ASSERT_NE(frame, nullptr);
+        run->Idle();
+    };
+    for (const QString name : {QStringLiteral("progetto.grc"), QStringLiteral("copia.grc")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder + QLatin1Char('/') + name;
+        ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
+        reopen(path);
+        if (HasFatalFailure()) return;
+        QFile::remove(folder + QStringLiteral("/args.txt"));
+        Command(kCmdRegenDataInput);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(Read(folder + QStringLiteral("/args.txt")), QStringLiteral("uno\n"));
+    }
+    // Another command line is another command: asked for.
+    ASSERT_EQ(frame->root->children.size(), 2u);
+    static_cast<CCADPExecute*>(frame->root->children.front())->commandLine = "due";
+    Command(kCmdRegenDataInput);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(Read(folder + QStringLiteral("/args.txt")), QStringLiteral("due\n"));
 }
 
 } // namespace
