@@ -104,8 +104,8 @@ BOOL CCADBaseApp::InitInstance() {
     InstallProcedureTree();
     // The input and output blocks are edited in their dialogs and ask and show through windows.
     InstallIOBlockEditors();
-    // A procedure starts programs, and writes files outside the document's folder while drawing,
-    // only with the user's consent, kept for the document.
+    // A procedure starts programs, and writes files outside the document's folder, only with the
+    // user's consent, kept for the document's file in the user's settings.
     InstallProcedureActions(ProcedureActionShell{
         [] {
             CCADBaseApp* app = CADApp();

@@ -32,6 +32,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/templates.h"
+#include "cad/procedure/tree/action_host.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/memory.h"
 #include "platform/ui/beep.h"
@@ -650,10 +651,15 @@ BOOL CCADDoc::DoSave(const QString& path, BOOL replace) {
         if (app) app->m_strDefaultFolder = manager.DefaultFolder();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString before = m_strPathName;
     const BOOL saved = OnSaveDocument(target);
     QApplication::restoreOverrideCursor();
     if (!saved) return FALSE;
-    if (replace) SetPathName(target);
+    if (replace) {
+        SetPathName(target);
+        // What the user allowed the document to do holds for the file it is now.
+        DocumentSavedAs(before.toStdString(), m_strPathName.toStdString());
+    }
     return TRUE;
 }
 

@@ -12,8 +12,33 @@
 #include "cad/procedure/program_confirm.h"
 #include "cad/procedure/tree/action_host.h"
 #include "platform/core/codepage.h"
+#include "uilib/profile_cache.h"
 
 namespace {
+
+// The permissions the user gave, in the user's own settings: one line per permission, its kind,
+// document, target and arguments percent-encoded and separated by blanks.
+const QString kPermissionSection = QStringLiteral("ProcedureActions");
+const QString kPermissionKey = QStringLiteral("Allowed");
+
+QByteArray PermissionLine(const ActionRequest& request) {
+    const auto field = [](const std::string& text) {
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toPercentEncoding();
+    };
+    return QByteArray::number(static_cast<int32_t>(request.kind)) + ' ' + field(request.document) + ' ' +
+           field(request.target) + ' ' + field(request.arguments);
+}
+
+QList<QByteArray> KeptPermissionLines() {
+    const QByteArray text = LVGetProfileString(kPermissionSection, kPermissionKey, QString()).toLatin1();
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+void WritePermissionLines(const QList<QByteArray>& lines) {
+    LVWriteProfileString(kPermissionSection, kPermissionKey, QString::fromLatin1(lines.join('\n')));
+}
 
 class QtActionHost : public ProcedureActionHost {
   public:
@@ -33,6 +58,34 @@ class QtActionHost : public ProcedureActionHost {
     bool AskConsent(const ActionRequest& request) override {
         if (shell.askConsent) return shell.askConsent(request);
         return ConfirmProcedureAction(request, shell.dialogOwner ? shell.dialogOwner() : nullptr);
+    }
+
+    bool KeptPermission(const ActionRequest& request) override {
+        return KeptPermissionLines().contains(PermissionLine(request));
+    }
+
+    void KeepPermission(const ActionRequest& request) override {
+        QList<QByteArray> lines = KeptPermissionLines();
+        const QByteArray line = PermissionLine(request);
+        if (lines.contains(line)) return;
+        lines.push_back(line);
+        WritePermissionLines(lines);
+    }
+
+    void CopyKeptPermissions(const std::string& from, const std::string& to) override {
+        QList<QByteArray> lines = KeptPermissionLines();
+        const qsizetype count = lines.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QList<QByteArray> fields = lines[i].split(' ');
+            if (fields.size() != 4 || QByteArray::fromPercentEncoding(fields[1]).toStdString() != from)
+                continue;
+            ActionRequest copy{static_cast<ActionKind>(fields[0].toInt()), to,
+                               QByteArray::fromPercentEncoding(fields[2]).toStdString(),
+                               QByteArray::fromPercentEncoding(fields[3]).toStdString()};
+            const QByteArray line = PermissionLine(copy);
+            if (!lines.contains(line)) lines.push_back(line);
+        }
+        if (lines.size() != count) WritePermissionLines(lines);
     }
 
     void ConsentsPending() override {

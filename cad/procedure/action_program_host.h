@@ -1,9 +1,9 @@
 // The program's side of the blocks that act outside a procedure: the current document's path, the
 // user's separators, the consent dialog (asked at once in data-input runs, after the repaint for
-// drawing runs), and programs started without a shell (QProcess, arguments split as
-// QProcess::splitCommand splits them, the document's folder as working folder, or for a document
-// never saved the folder the program was started in) or files handed to the desktop's program for
-// them.
+// drawing runs), the permissions given, kept in the user's settings under the document's file, and
+// programs started without a shell (QProcess, arguments split as QProcess::splitCommand splits
+// them, the document's folder as working folder, or for a document never saved the folder the
+// program was started in) or files handed to the desktop's program for them.
 #pragma once
 
 #include <QByteArray>

@@ -232,7 +232,10 @@ void CProcessFrame::LinkTreeView() {
     tree->contextMenu = [this](const QPoint& screen) {
         QMenuBar bar;
         LoadMenu(&bar, kProcessBlockMenu, kProcessBlockMenuCount);
-        CMenu(&bar).GetSubMenu(0).TrackPopupMenu(screen, this);
+        // The block menu's items follow the rules of the same commands in the Debug menu.
+        const CMenu popup = CMenu(&bar).GetSubMenu(0);
+        UpdatePopupItems(popup, *this);
+        popup.TrackPopupMenu(screen, this);
     };
     tree->properties = [this] { OnCmdMsg(kCmdProprietaBlocco, nullptr); };
 }
@@ -390,6 +393,15 @@ void CProcessFrame::OnClose() {
     }
     ShowWatchWindow(false);
     CCADFrame::OnClose();
+    // The frame itself is deleted later, and closing the document frees the module's tree before
+    // that: the panes and the blocks let go of each other now.
+    if (treeView_) {
+        treeView_->DetachTree();
+        treeView_->root = nullptr;
+    }
+    if (auto* view = dynamic_cast<CProcCADView*>(drawView_)) view->SetProcessFrame(this, nullptr);
+    if (root) root->DetachFromView();
+    root = nullptr;
 }
 
 void CProcessFrame::closeEvent(QCloseEvent* event) {

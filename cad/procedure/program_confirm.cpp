@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kStrTitolo = 14640;
+constexpr int32_t kStrTitoloProgramma = 14640;
 constexpr int32_t kStrAvvio = 14641;
 constexpr int32_t kStrApertura = 14642;
 constexpr int32_t kStrScrittura = 14643;
@@ -18,9 +18,24 @@ constexpr int32_t kStrNonSalvato = 14644;
 constexpr int32_t kStrNessuno = 14645;
 constexpr int32_t kStrConsenti = 14646;
 constexpr int32_t kStrNonConsentire = 14647;
+constexpr int32_t kStrTitoloApertura = 14648;
+constexpr int32_t kStrTitoloScrittura = 14649;
 
 QString Path(const std::string& utf8) {
     return QDir::toNativeSeparators(QString::fromStdString(utf8));
+}
+
+// The title names what is asked: starting a program, opening a file or writing one.
+QString QuestionTitle(const ActionRequest& request) {
+    switch (request.kind) {
+    case ActionKind::kOpenFile:
+        return platform::LoadResourceString(kStrTitoloApertura);
+    case ActionKind::kWriteFile:
+        return platform::LoadResourceString(kStrTitoloScrittura);
+    case ActionKind::kStartProgram:
+        break;
+    }
+    return platform::LoadResourceString(kStrTitoloProgramma);
 }
 
 QString QuestionText(const ActionRequest& request) {
@@ -45,7 +60,7 @@ QString QuestionText(const ActionRequest& request) {
 
 CProgramConfirmDlg::CProgramConfirmDlg(const ActionRequest& request, QWidget* parent) : QMessageBox(parent) {
     setIcon(QMessageBox::Warning);
-    setWindowTitle(platform::LoadResourceString(kStrTitolo));
+    setWindowTitle(QuestionTitle(request));
     // Names and arguments are shown as they are, never as markup; the text is filled in one pass, so
     // that a "%2" inside a name stays as it is.
     setTextFormat(Qt::PlainText);

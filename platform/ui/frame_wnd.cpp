@@ -130,15 +130,10 @@ void CFrameWnd::OnInitMenuPopup(CMenu popup, UINT, BOOL) {
         QAction* action = popup.ActionAt(i);
         const UINT id = CommandIdOf(action);
         if (id == 0) continue;
-        CCmdUI ui(id);
-        const BOOL handled = OnCmdMsg(id, &ui);
         if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST && AfxGetApp() &&
             AfxGetApp()->RecentFiles().isEmpty())
             continue; // the placeholder stays disabled
-        action->setEnabled(handled && ui.m_bEnabled);
-        action->setCheckable(ui.m_nCheck != 0 || action->isCheckable());
-        action->setChecked(ui.m_nCheck != 0);
-        if (ui.m_bTextSet) action->setText(ui.m_strText);
+        UpdateCommandItem(action, *this);
     }
 }
 

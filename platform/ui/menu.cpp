@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/ui/cmd_target.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -64,6 +65,26 @@ UINT CommandIdOf(const QAction* action) {
 
 void SetPopupMenuRunner(PopupMenuRunner runner) {
     g_popupRunner = runner;
+}
+
+void UpdateCommandItem(QAction* action, CCmdTarget& target) {
+    const UINT id = CommandIdOf(action);
+    if (id == 0) return;
+    CCmdUI ui(id);
+    const BOOL handled = target.OnCmdMsg(id, &ui);
+    action->setEnabled(handled && ui.m_bEnabled);
+    action->setCheckable(ui.m_nCheck != 0 || action->isCheckable());
+    action->setChecked(ui.m_nCheck != 0);
+    if (ui.m_bTextSet) action->setText(ui.m_strText);
+}
+
+void UpdatePopupItems(CMenu popup, CCmdTarget& target) {
+    for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
+        if (CMenu sub = popup.GetSubMenu(i); sub.IsValid())
+            UpdatePopupItems(sub, target);
+        else
+            UpdateCommandItem(popup.ActionAt(i), target);
+    }
 }
 
 void LoadMenu(QMenuBar* bar, const MenuItemDef* items, int count) {

@@ -16,6 +16,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 class CMessageWnd;
+class CCmdTarget;
 
 struct MenuItemDef {
     int level;        // 0 for the pop-ups of the bar
@@ -78,6 +79,13 @@ class CMenu {
 // the pop-up and picks an item without a modal loop; nullptr restores the default.
 using PopupMenuRunner = QAction* (*)(QMenu* popup, const QPoint& screenPoint);
 void SetPopupMenuRunner(PopupMenuRunner runner);
+
+// Gives a command item the state the target's update handler gives its id: enabled (disabled
+// when nobody handles it), checked, and its text when the handler sets one.
+void UpdateCommandItem(QAction* action, CCmdTarget& target);
+// The same for every command item of a pop-up and of the pop-ups under it: what a frame does to
+// its menu's pop-ups before they open, for a pop-up shown at a point (a context menu).
+void UpdatePopupItems(CMenu popup, CCmdTarget& target);
 
 // Fills a menu bar from a table of count items.
 void LoadMenu(QMenuBar* bar, const MenuItemDef* items, int count);

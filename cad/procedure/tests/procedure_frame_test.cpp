@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,12 +26,16 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/procedure/procedure_tree_view.h"
+#include "cad/procedure/program_confirm.h"
 #include "cad/procedure/tree/action_blocks.h"
+#include "cad/procedure/tree/action_host.h"
+#include "cad/procedure/tree/file_block.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
 #include "uilib/profile_cache.h"
@@ -57,6 +69,44 @@ CCADPNodeArray Statements(const CCADPNode& root) {
 
 std::string Text(int32_t id) {
     return ShellString(id).toStdString();
+}
+
+// What a menu shows of each command item, its sub-menus' included.
+struct ItemState {
+    bool enabled;
+    bool checked;
+    bool operator==(const ItemState&) const = default;
+};
+using MenuStates = std::map<UINT, ItemState>;
+
+void CollectStates(const QMenu& menu, MenuStates& states) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            CollectStates(*action->menu(), states);
+        } else if (const UINT id = CommandIdOf(action); id != 0) {
+            states[id] = {action->isEnabled(), action->isChecked()};
+        }
+    }
+}
+
+// The block menu as the tree pane last opened it, and the command the user then picks there.
+MenuStates g_blockMenu;
+UINT g_blockMenuChoice = 0;
+
+QAction* LookAtBlockMenu(QMenu* popup, const QPoint&) {
+    g_blockMenu.clear();
+    CollectStates(*popup, g_blockMenu);
+    QAction* chosen = nullptr;
+    std::function<void(QMenu*)> find = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                find(action->menu());
+            else if (g_blockMenuChoice != 0 && CommandIdOf(action) == g_blockMenuChoice)
+                chosen = action;
+        }
+    };
+    find(popup);
+    return chosen;
 }
 
 // A procedure module "Calcolo" open in its window, in the running program. The tree helpers of
@@ -599,6 +649,126 @@ TEST_F(ProcedureWindow, APreviewGoesOnToTheNextPrintBlockAndItsCloseEndsThem) {
     EXPECT_EQ(previews.size(), 1u);
 }
 
+// The right button on a block opens the block menu; its items are enabled and checked as the
+// same commands of the Debug menu are.
+TEST_F(ProcedureWindow, TheBlockMenuOfTheTreeFollowsTheRulesOfTheDebugMenu) {
+    const int32_t i = IntVariable(u"I");
+    CCADPNode* top = Assign(*root, i, "1");
+    CCADPBloccoDO* loop = Do(*root, i, "1", "3");
+    CCADPNode* inner = Assign(*loop, i, "I + 1");
+    loop->flags |= kFlagNodoEspanso;
+    root->flags |= kFlagNodoEspanso;
+    CCADPNode* loopEnd = loop->children.back();
+    CCADPNode* processEnd = root->children.back();
+    ShowTree();
+    CProcessView* tree = Tree();
+    ASSERT_EQ(CProcessView::ItemOf(processEnd)->text(0), ShellString(913));
+
+    const auto rightClick = [&](CCADPNode* block) {
+        QTreeWidgetItem* item = CProcessView::ItemOf(block);
+        const QRect rect = tree->visualItemRect(item);
+        const QPoint at(rect.left() + 30, rect.center().y());
+        QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &release);
+        QCoreApplication::sendPostedEvents();
+    };
+    // The Debug menu of the main window as it opens now.
+    const auto debugMenu = [&] {
+        MenuStates states;
+        const CMenu bar = run->frame().GetMenu();
+        for (int k = 0; k < bar.GetMenuItemCount(); ++k) {
+            if (bar.GetMenuString(k) != QStringLiteral("&Debug")) continue;
+            const CMenu debug = bar.GetSubMenu(k);
+            run->frame().OnInitMenuPopup(debug, static_cast<UINT>(k), FALSE);
+            // Its "Inserisci" pop-up is asked when it opens in turn.
+            for (int n = 0; n < debug.GetMenuItemCount(); ++n)
+                if (debug.GetSubMenu(n).IsValid())
+                    run->frame().OnInitMenuPopup(debug.GetSubMenu(n), 0, FALSE);
+            CollectStates(*bar.GetSubMenu(k).Popup(), states);
+        }
+        return states;
+    };
+
+    struct Runner {
+        Runner() { SetPopupMenuRunner(&LookAtBlockMenu); }
+        ~Runner() { SetPopupMenuRunner(nullptr); }
+    } runner;
+    g_blockMenuChoice = 0;
+    const UINT exitLoop = 34002, cycle = 34003, elseIf = 34005, elseBlock = 34006, caseBlock = 34009;
+    struct Case {
+        CCADPNode* block;
+        const char* name;
+        std::vector<UINT> enabled, disabled;
+    };
+    const Case cases[] = {
+        {top,
+         "top-level assignment",
+         {34000, 34001, 34004, kCmdProprieta, kCmdElimina},
+         {exitLoop, cycle, elseIf, elseBlock, caseBlock}},
+        {inner, "assignment in the loop", {exitLoop, cycle, kCmdProprieta}, {elseIf, elseBlock, caseBlock}},
+        {loopEnd,
+         "end of the loop",
+         {exitLoop, cycle},
+         {elseIf, elseBlock, caseBlock, kCmdProprieta, kCmdElimina}},
+        {processEnd,
+         "end of the process",
+         {34000},
+         {exitLoop, cycle, elseIf, elseBlock, caseBlock, kCmdProprieta, kCmdElimina}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_blockMenu.clear();
+        rightClick(c.block);
+        ASSERT_FALSE(g_blockMenu.empty()) << "the block menu opened";
+        EXPECT_EQ(tree->selection.front(), c.block);
+        for (UINT id : c.enabled)
+            EXPECT_TRUE(g_blockMenu[id].enabled) << id;
+        for (UINT id : c.disabled)
+            EXPECT_FALSE(g_blockMenu[id].enabled) << id;
+        const MenuStates debug = debugMenu();
+        for (const auto& [id, state] : debug)
+            if (g_blockMenu.count(id)) EXPECT_EQ(g_blockMenu[id].enabled, state.enabled) << id;
+    }
+
+    // The display items show their marks; a language picked in the menu moves the mark.
+    struct Mark {
+        UINT id;
+        bool checked;
+    };
+    const auto expectMarks = [&](std::initializer_list<Mark> marks) {
+        for (const Mark& mark : marks)
+            EXPECT_EQ(g_blockMenu[mark.id].checked, mark.checked) << mark.id;
+    };
+    rightClick(top);
+    expectMarks({{kCmdLinguaggioC, true},
+                 {kCmdLinguaggioFortran, false},
+                 {kCmdTreeCommenti, false},
+                 {kCmdTreeLinee, true},
+                 {kCmdTreePulsanti, true},
+                 {kCmdTreeImmagini, true}});
+    g_blockMenuChoice = kCmdLinguaggioFortran;
+    rightClick(top);
+    g_blockMenuChoice = kCmdTreeCommenti;
+    rightClick(top);
+    g_blockMenuChoice = kCmdTreeLinee;
+    rightClick(top);
+    g_blockMenuChoice = 0;
+    rightClick(top);
+    expectMarks({{kCmdLinguaggioC, false},
+                 {kCmdLinguaggioFortran, true},
+                 {kCmdTreeCommenti, true},
+                 {kCmdTreeLinee, false}});
+    // Lines at the root mean something only with the lines.
+    EXPECT_FALSE(g_blockMenu[kCmdTreeLineeRadice].enabled);
+    Command(kCmdLinguaggioC);
+    Command(kCmdTreeCommenti);
+    Command(kCmdTreeLinee);
+}
+
 TEST_F(ProcedureWindow, TheMenuOfProcedureWindowsHasTheDebugMenu) {
     const auto hasDebug = [this] {
         const CMenu bar = run->frame().GetMenu();
@@ -671,6 +841,159 @@ TEST_F(DrawingBlocks, AMoveIsUndoneAndRedoneThroughTheModulesUndo) {
     NodeMoveRecord stale{&nodes, CNodePosition(root->number, 99), 0};
     frame->SendMessage(WM_CAD_NOTIFY, 13, reinterpret_cast<LPARAM>(&stale));
     EXPECT_EQ(Statements(*root), moved);
+}
+
+} // namespace
+
+namespace {
+
+// The questions the program asks before a document acts outside its folder: the real runs of a
+// procedure window, the real question answered as the user answers it, and the permission kept
+// through saving and opening the document again.
+class ActionPermissions : public ProcedureWindow {
+  protected:
+    void SetUp() override {
+        ProcedureWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(base.isValid());
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("progetto")));
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("altrove")));
+        folder = base.filePath(QStringLiteral("progetto"));
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            auto* question = dynamic_cast<CProgramConfirmDlg*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible()) return;
+            asked.push_back({question->windowTitle(), question->text()});
+            (allow ? question->AllowButton() : question->RefuseButton())->click();
+        });
+        watcher.start();
+    }
+    void TearDown() override {
+        watcher.stop();
+        ProcedureWindow::TearDown();
+    }
+
+    struct Question {
+        QString title, text;
+    };
+
+    // A script in the document's folder that writes its arguments into args.txt there.
+    void WriteScript() {
+        QFile file(folder + QStringLiteral("/eco.sh"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+    }
+    CCADPFile* WriteBlock(const QString& path, int32_t value) {
+        const int32_t pointer = IntVariable(u"P", 0);
+        const int32_t v = IntVariable(u"V", value);
+        auto* block = Make<CCADPFile>(*root, kNodoFile);
+        block->direction = kFileScrittura;
+        block->format = kFileSequenziale;
+        block->fileName = path.toStdString();
+        block->pointerVar = pointer;
+        block->items.push_back(CCADPFile::Item{v, 8, {}});
+        return block;
+    }
+    bool Save() { return run->app().m_pCurrentDoc->DoSave(folder + QStringLiteral("/progetto.grc")); }
+    // View > Ridisegna: the drawing is drawn again by running the procedure.
+    void Redraw() {
+        Command(kCmdRedraw);
+        frame->GetDrawingView()->UpdateWindow();
+    }
+
+    QTemporaryDir base;
+    QString folder;
+    QTimer watcher;
+    bool allow = true;
+    std::vector<Question> asked;
+};
+
+TEST_F(ActionPermissions, EveryRunAsksBeforeWritingOutsideTheDocumentFolderWithAFileQuestion) {
+    ASSERT_TRUE(Save());
+    const QString outside = base.filePath(QStringLiteral("altrove/dati.txt"));
+    WriteBlock(outside, 7);
+    ShowTree();
+
+    // A data-input run asks at once; refused, nothing is written.
+    allow = false;
+    Command(kCmdRegenDataInput);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Scrittura file"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("chiede di scrivere nel file")));
+    EXPECT_TRUE(asked[0].text.contains(outside));
+    EXPECT_FALSE(QFile::exists(outside));
+    // The refusal holds while the document is open: the next run does not ask again.
+    Command(kCmdRegenDataInput);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(QFile::exists(outside));
+
+    // A drawing run writes nothing and asks once the repaint is over, with the same question.
+    const QString other = base.filePath(QStringLiteral("altrove/disegno.txt"));
+    static_cast<CCADPFile*>(root->children.front())->fileName = other.toStdString();
+    allow = true;
+    Redraw();
+    EXPECT_FALSE(QFile::exists(other));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return asked.size() == 2; }, 5000));
+    EXPECT_EQ(asked[1].title, QStringLiteral("Scrittura file"));
+    EXPECT_TRUE(asked[1].text.contains(other));
+    // Allowed, the next drawing writes it.
+    Redraw();
+    ASSERT_TRUE(QFile::exists(other));
+    EXPECT_EQ(Read(other), QStringLiteral("7\r\n"));
+    Command(kCmdRegenDataInput);
+    EXPECT_EQ(asked.size(), 2u) << "a data-input run takes the answer the drawing run got";
+}
+
+TEST_F(ActionPermissions, AProgramAllowedOnceIsNotAskedForAgainAfterSaveAndReopen) {
+    WriteScript();
+    // Allowed while the document has no file yet.
+    auto* block = Make<CCADPExecute>(*root, kNodoExecute);
+    block->fileName = (folder + QStringLiteral("/eco.sh")).toStdString();
+    block->commandLine = "uno";
+    block->runFlags = kExecuteAttendi;
+    ShowTree();
+    Command(kCmdRegenDataInput);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Esecuzione programma"));
+    EXPECT_EQ(Read(folder + QStringLiteral("/args.txt")), QStringLiteral("uno\n"));
+    const int32_t code = frame->m_nModuleCode;
+
+    // Saved, closed and opened again, then saved under another name and opened again: the
+    // program starts without a question each time.
+    const auto reopen = [&](const QString& path) {
+        frame = nullptr;
+        ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
+        ModuleChoice choice;
+        choice.name = QStringLiteral("Calcolo");
+        choice.code = code;
+        choice.kind = kModuloProcedura;
+        frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
+        ASSERT_NE(frame, nullptr);
+        run->Idle();
+    };
+    for (const QString name : {QStringLiteral("progetto.grc"), QStringLiteral("copia.grc")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder + QLatin1Char('/') + name;
+        ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
+        reopen(path);
+        if (HasFatalFailure()) return;
+        QFile::remove(folder + QStringLiteral("/args.txt"));
+        Command(kCmdRegenDataInput);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(Read(folder + QStringLiteral("/args.txt")), QStringLiteral("uno\n"));
+    }
+    // Another command line is another command: asked for.
+    ASSERT_EQ(frame->root->children.size(), 2u);
+    static_cast<CCADPExecute*>(frame->root->children.front())->commandLine = "due";
+    Command(kCmdRegenDataInput);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(Read(folder + QStringLiteral("/args.txt")), QStringLiteral("due\n"));
 }
 
 } // namespace

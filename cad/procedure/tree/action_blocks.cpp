@@ -111,14 +111,7 @@ int32_t CCADPExecute::Execute(RunRecord& run) {
     const ActionRequest request{executable ? ActionKind::kStartProgram : ActionKind::kOpenFile, DocumentPath(),
                                 program, executable ? commandLine : std::string()};
     // A drawing run never asks: it starts nothing until the user has allowed the command.
-    switch (ConsentFor(request, dataInput)) {
-    case ActionConsent::kAllowed:
-        break;
-    case ActionConsent::kRefused:
-        return dataInput ? kRunAnnullato : 0;
-    case ActionConsent::kPending:
-        return 0;
-    }
+    if (!ActionPermitted(request, dataInput, result)) return result;
     // A file that is not a program is opened by the desktop, and never waited for.
     if (!executable) return host->OpenWithDesktop(program) ? 0 : kRunErroreExecute;
     const int32_t started = host->StartProgram(program, commandLine, DocumentFolder());

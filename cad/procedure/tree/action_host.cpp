@@ -48,10 +48,17 @@ ActionConsent ConsentFor(const ActionRequest& request, bool mayAsk) {
     for (const auto& [asked, allowed] : kept.answers)
         if (asked == request) return allowed ? ActionConsent::kAllowed : ActionConsent::kRefused;
     if (!g_host) return ActionConsent::kRefused;
+    // A document never saved has no file to keep a permission under.
+    if (!request.document.empty() && g_host->KeptPermission(request)) {
+        kept.answers.emplace_back(request, true);
+        std::erase(kept.pending, request);
+        return ActionConsent::kAllowed;
+    }
     if (mayAsk) {
         const bool allowed = g_host->AskConsent(request);
         kept.answers.emplace_back(request, allowed);
         std::erase(kept.pending, request);
+        if (allowed && !request.document.empty()) g_host->KeepPermission(request);
         return allowed ? ActionConsent::kAllowed : ActionConsent::kRefused;
     }
     if (std::find(kept.pending.begin(), kept.pending.end(), request) == kept.pending.end()) {
@@ -59,6 +66,42 @@ ActionConsent ConsentFor(const ActionRequest& request, bool mayAsk) {
         g_host->ConsentsPending();
     }
     return ActionConsent::kPending;
+}
+
+bool ActionPermitted(const ActionRequest& request, bool dataInput, int32_t& result) {
+    switch (ConsentFor(request, dataInput)) {
+    case ActionConsent::kAllowed:
+        result = 0;
+        return true;
+    case ActionConsent::kRefused:
+        result = dataInput ? kRunAnnullato : 0;
+        return false;
+    case ActionConsent::kPending:
+        break;
+    }
+    result = 0;
+    return false;
+}
+
+void DocumentSavedAs(const std::string& from, const std::string& to) {
+    if (from == to || to.empty()) return;
+    Consents& kept = Kept();
+    std::vector<std::pair<ActionRequest, bool>> moved;
+    for (const auto& [asked, allowed] : kept.answers) {
+        if (asked.document != from) continue;
+        ActionRequest renamed = asked;
+        renamed.document = to;
+        moved.emplace_back(renamed, allowed);
+    }
+    for (auto& [request, allowed] : moved) {
+        std::erase_if(kept.answers, [&](const auto& answer) { return answer.first == request; });
+        kept.answers.emplace_back(request, allowed);
+        if (allowed && g_host) g_host->KeepPermission(request);
+    }
+    // A question still pending is asked for the file the document now has.
+    for (ActionRequest& request : kept.pending)
+        if (request.document == from) request.document = to;
+    if (g_host && !from.empty()) g_host->CopyKeptPermissions(from, to);
 }
 
 bool OfferPendingConsents() {

@@ -2,8 +2,14 @@
 // program around the tree: the document's folder, the user's separators, program starts, and the
 // user's consent. A document must not start programs or write files outside its own folder
 // behind the user's back: the first time it would, the user is asked; the answer is kept for the
-// document and the exact command or file. A drawing run never shows a dialog: it does nothing
-// and leaves the question pending, and the program asks it after the repaint.
+// document and the exact command or file. Every run follows the same rule (ActionPermitted): a
+// data-input run asks at once; a drawing run never shows a dialog: it does nothing and leaves the
+// question pending, and the program asks it after the repaint.
+//
+// A permission outlives the session: the host keeps it in the user's own settings under the
+// document's file (and passes it on when the document is saved under another name), never inside
+// the document, so that a document from elsewhere cannot bring its own permission along. A
+// refusal holds while the document stays open.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +64,12 @@ class ProcedureActionHost {
                                  const std::string& folder) = 0;
     // Hands a file to the desktop's program for it; false when that fails.
     virtual bool OpenWithDesktop(const std::string& path) = 0;
+    // Whether the user allowed request in an earlier session (request.document is never empty).
+    virtual bool KeptPermission(const ActionRequest& /*request*/) { return false; }
+    // Keeps the user's permission for request beyond this session.
+    virtual void KeepPermission(const ActionRequest& /*request*/) {}
+    // The document's file from is saved as to: the permissions kept for from hold for to too.
+    virtual void CopyKeptPermissions(const std::string& /*from*/, const std::string& /*to*/) {}
     // Waits at most milliseconds for the started program; true once it has ended.
     virtual bool WaitProgram(int32_t id, int32_t milliseconds) = 0;
     // Stops waiting for the program; it goes on by itself.
@@ -86,6 +98,13 @@ std::string DocumentFolder();
 // The kept answer to request; when there is none, asks the user now (mayAsk) and keeps the
 // answer, or leaves the request pending for the host to ask later.
 ActionConsent ConsentFor(const ActionRequest& request, bool mayAsk);
+// The rule of every run: true when the user allowed request (asked now in a data-input run);
+// otherwise result is what the block returns: kRunAnnullato when a data-input run was refused, 0
+// when a drawing run leaves the question pending or was refused.
+bool ActionPermitted(const ActionRequest& request, bool dataInput, int32_t& result);
+// The document was saved under another name (from is empty for one never saved before): the
+// answers given for it hold for the new file too.
+void DocumentSavedAs(const std::string& from, const std::string& to);
 // Asks every pending request, keeping the answers; true when any was allowed.
 bool OfferPendingConsents();
 // Forgets every answer and pending request (the document was closed).

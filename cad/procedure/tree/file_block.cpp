@@ -445,13 +445,14 @@ int32_t CCADPFile::Execute(RunRecord& run) {
     if (p < 0 || (p == 0 && !writing)) return kRunErroreFile;
 
     const std::string path = ResolvedFileName(fileName);
-    // A drawing run writes only in the document's folder unless the user allowed this file.
-    if (writing && drawing && !path.empty() && !InsideDocumentFolder(path)) {
+    // A run writes only in the document's folder unless the user allowed this file: a data-input
+    // run asks now, a drawing run leaves the question for after the repaint.
+    if (writing && !path.empty() && !InsideDocumentFolder(path)) {
         const std::string target = CanonicalPath(path);
         const ActionRequest request{ActionKind::kWriteFile, DocumentPath(), target.empty() ? path : target, {}};
-        if (ConsentFor(request, false) != ActionConsent::kAllowed) {
+        if (!ActionPermitted(request, run.mode == kRunInputDati, result)) {
             ++runCount;
-            return 0;
+            return result;
         }
     }
     platform::OpenError openError = platform::OpenError::None;
