@@ -393,15 +393,6 @@ void CProcessFrame::OnClose() {
     }
     ShowWatchWindow(false);
     CCADFrame::OnClose();
-    // The frame itself is deleted later, and closing the document frees the module's tree before
-    // that: the panes and the blocks let go of each other now.
-    if (treeView_) {
-        treeView_->DetachTree();
-        treeView_->root = nullptr;
-    }
-    if (auto* view = dynamic_cast<CProcCADView*>(drawView_)) view->SetProcessFrame(this, nullptr);
-    if (root) root->DetachFromView();
-    root = nullptr;
 }
 
 void CProcessFrame::closeEvent(QCloseEvent* event) {
