@@ -77,6 +77,8 @@ void CAutoSaveTempDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL RecoverOrphanTempFiles() {
     const QString folder = QString::fromStdString(CadTempFolder());
     if (folder.isEmpty()) return TRUE;
+    // Undo stacks, exchange files and logs of a run that ended abnormally hold nothing to offer.
+    RemoveLeftoverScratchFiles();
     QStringList copies;
     QStringList names;
     const QDir dir(folder);

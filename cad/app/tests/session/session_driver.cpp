@@ -5,8 +5,8 @@
 //
 //   open <path>        start, open the document, print "OPENED <path>" or "OPENED -", end
 //   autosave [<path>]  start, open the document (a new one without a path), add a drawing
-//                      module "Salvato", let the autosave write the temporary copy, print
-//                      "AUTOSAVED <copy>" and keep running until killed
+//                      module "Salvato" with its undo stacks, let the autosave write the
+//                      temporary copy, print "AUTOSAVED <copy>" and keep running until killed
 //   toolbars           start, open a drawing module, print one line per toolbar:
 //                      "TOOLBAR <i> <shown> <floating> <side> <left> <top>" (side: the dock side's
 //                      identifier, 0 when floating; left and top: screen coordinates when
@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
     if (!document || !theApp.EngineDocument()) return 5;
     RecordModulo* module = nullptr;
     InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Salvato");
+    // The module's undo and redo stacks, as its first edit makes them.
+    if (module) theApp.m_undo.GetModuleUndo(module->codice, module->tipo);
     document->SetModifiedFlag(TRUE);
     theApp.m_bAutoSave = TRUE;
     theApp.m_nAutoSaveTime = 0;
