@@ -569,6 +569,12 @@ class StartupRecovery : public ::testing::Test {
 TEST_F(StartupRecovery, DeletingDropsTheFreeCopiesAndLeavesHeldAndDamagedOnes) {
     modaltest::WhenModal<CAutoSaveTempDlg>([](CAutoSaveTempDlg& dialog) {
         EXPECT_TRUE(GetWindowText(dialog.GetDlgItem(1514)).contains("torvelimax"));
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control)) continue;
+            EXPECT_EQ(CutText(control), "") << GetDlgCtrlID(control) << " " << control->width() << "x"
+                                            << control->height() << " needs " << control->sizeHint().width() << "x"
+                                            << control->sizeHint().height();
+        }
         dialogtest::ClickControl(dialog, 1600);
         QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
     });
