@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <QWidget>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "analysis/app/shell_messages.h"
+#include "platform/core/process_start.h"
 #include "platform/ui/resource_strings.h"
 
 namespace pxr::app {
@@ -75,12 +75,17 @@ platform::RemoteWindow CCADLink::Probe() {
 
 platform::RemoteWindow CCADLink::Start() {
     const QString line = QStringLiteral("-X");
-    qint64 pid = 0;
+    int64_t pid = 0;
+    int error = 0;
+    const std::string native = QFile::encodeName(m_strProgram).toStdString();
     errno = 0;
-    const QByteArray native = QFile::encodeName(m_strProgram);
-    if (m_strProgram.isEmpty() || ::access(native.constData(), X_OK) != 0 ||
-        !QProcess::startDetached(m_strProgram, {line}, QString(), &pid)) {
-        ShowStartFailure(errno != 0 ? errno : ENOEXEC, m_strProgram, line);
+    // The program gets none of this program's descriptors: it must not keep our files, locks
+    // and sockets open after we closed them.
+    const bool started = !m_strProgram.isEmpty() && ::access(native.c_str(), X_OK) == 0 &&
+                         platform::StartDetachedProcess(native, {line.toStdString()}, pid, error);
+    if (!started) {
+        if (error == 0) error = errno;
+        ShowStartFailure(error != 0 ? error : ENOEXEC, m_strProgram, line);
         return {};
     }
     m_nStartedPid = pid;

@@ -77,6 +77,8 @@ void CAutoSaveTempDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL RecoverOrphanTempFiles() {
     const QString folder = QString::fromStdString(CadTempFolder());
     if (folder.isEmpty()) return TRUE;
+    // Undo stacks, exchange files and logs of a run that ended abnormally hold nothing to offer.
+    RemoveLeftoverScratchFiles();
     QStringList copies;
     QStringList names;
     const QDir dir(folder);
@@ -123,7 +125,7 @@ CAutoSaveExistDlg::CAutoSaveExistDlg(QWidget* parent)
 
 QString CAutoSaveExistDlg::SizeText(uint64_t bytes) {
     const uint32_t low = static_cast<uint32_t>(bytes);
-    const double kilobytes = low / 1024;
+    const double kilobytes = low / 1024.0; // with its fraction: 5366 bytes are 5.24 KB
     double shown = kilobytes;
     const char* unit = "KB";
     if (kilobytes >= 1048576.0) {

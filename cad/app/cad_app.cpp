@@ -376,12 +376,15 @@ void CCADApp::OnFileOpen() {
 }
 
 void CCADApp::OnForwardedArguments(const QStringList& arguments) {
-    if (m_pMainWnd) {
-        if (m_pMainWnd->isMinimized()) m_pMainWnd->showNormal();
-        m_pMainWnd->raise();
-        m_pMainWnd->activateWindow();
-    }
+    BringMainWindowToFront();
     OpenForwardedFile(arguments);
+}
+
+void CCADApp::BringMainWindowToFront() {
+    if (!m_pMainWnd) return;
+    if (m_pMainWnd->isMinimized()) m_pMainWnd->showNormal();
+    m_pMainWnd->raise();
+    m_pMainWnd->activateWindow();
 }
 
 void CCADApp::OpenForwardedFile(const QStringList& arguments) {
@@ -394,6 +397,8 @@ void CCADApp::OpenForwardedFile(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) continue;
         OpenDocumentFile(argument);
+        // The questions the open may have asked took the focus: the user works on here.
+        BringMainWindowToFront();
         break;
     }
 }

@@ -132,6 +132,8 @@ class CCADApp : public CCADBaseApp {
 
   private:
     void OpenForwardedFile(const QStringList& arguments);
+    // Restores the main window when minimised, raises and activates it.
+    void BringMainWindowToFront();
 
     std::unique_ptr<CInstanceGuard> m_pInstanceGuard;
     // The main window as the analysis program reaches it on the message bus.

@@ -81,7 +81,7 @@ bool CExchangeView::MakeExchangeFileName() {
     const std::string folder = CadTempFolder();
     if (folder.empty()) return false;
     std::string pattern = folder + "~CIFXXXXXX";
-    const int handle = ::mkstemp(pattern.data());
+    const int handle = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (handle < 0) return false;
     ::close(handle);
     exchangeFileName = QFile::decodeName(pattern.c_str());

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <sys/file.h>
 
 #include "cad/app/analysis_link.h"
 #include "cad/app/angle_unit_dialog.h"
@@ -232,6 +233,8 @@ void CMainFrame::OpenLog() {
         if (QFileInfo::exists(path)) continue;
         m_fileLog.setFileName(path);
         if (m_fileLog.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::NewOnly)) {
+            // Locked while the program runs: the next start removes only a log nobody holds.
+            ::flock(m_fileLog.handle(), LOCK_EX | LOCK_NB);
             m_strLogPath = path;
             m_bLogOpen = TRUE;
         }

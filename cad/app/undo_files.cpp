@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "cad/app/shell_message.h"
@@ -47,7 +48,7 @@ bool CCADUndoFile::Create(const std::string& folder) {
     const std::string dir = folder.empty() ? CadTempFolder() : folder;
     if (dir.empty()) return false;
     std::string pattern = dir + "~UCXXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
     platform::OpenError error = platform::OpenError::None;

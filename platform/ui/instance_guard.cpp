@@ -88,7 +88,15 @@ void CInstanceGuard::ReadClient(QLocalSocket* socket) {
     if (!arguments.isEmpty()) arguments.removeLast(); // after the last terminator
     socket->write(&kConfirm, 1);
     socket->flush();
-    if (onArguments) onArguments(arguments);
+    // The arguments are handled from the event loop once this handler has returned: what they
+    // start (opening a file, questions about the open document) may run event loops of its own,
+    // in which the other copy hangs up and this socket is deleted under its own signal.
+    QMetaObject::invokeMethod(
+        this,
+        [this, arguments] {
+            if (onArguments) onArguments(arguments);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CInstanceGuard::Forward(const QStringList& arguments, int timeoutMs) const {

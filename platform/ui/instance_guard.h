@@ -27,7 +27,8 @@ class CInstanceGuard : public QObject {
     // to timeoutMs for a copy that is still starting.
     bool Forward(const QStringList& arguments, int timeoutMs = 2000) const;
 
-    // Called in the running copy with the arguments another start handed over.
+    // Called in the running copy with the arguments another start handed over, from the event
+    // loop after the connection's own handling is over.
     std::function<void(const QStringList&)> onArguments;
 
     // The socket's and the lock's paths.

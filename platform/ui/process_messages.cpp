@@ -161,6 +161,8 @@ BOOL PostMessage(const RemoteWindow& window, UINT message, WPARAM wParam, LPARAM
 CPublishedWindow::CPublishedWindow(QWidget* window) : window_(window) {
     const QString folder = BusFolder(true);
     if (folder.isEmpty() || !window) return;
+    // Going through the windows removes the endpoints that processes which crashed left behind.
+    EnumWindows([](const RemoteWindow&) { return true; });
     static std::atomic<int> serial{0};
     endpoint_ = folder + QStringLiteral("%1-%2").arg(::getpid()).arg(++serial);
     auto* server = new QLocalServer(this);

@@ -9,7 +9,10 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +117,44 @@ TEST_F(CadLinkTest, AStartedCadProgramShowsTheRequestedDrawing) {
         15000))
         << "the CAD program made a window for the imported module";
     EXPECT_TRUE(boxes.empty());
+}
+
+// What the descriptors of a process above the standard streams stand for: "socket:[…]",
+// "pipe:[…]" or a file's path.
+std::set<std::string> Descriptors(qint64 pid) {
+    std::set<std::string> found;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name.toInt() <= 2) continue;
+        const QString target = QFile::symLinkTarget(fds.filePath(name));
+        if (!target.isEmpty()) found.insert(target.toStdString());
+    }
+    return found;
+}
+
+TEST_F(CadLinkTest, TheStartedCadProgramHoldsNoneOfThisProgramsDescriptors) {
+    // Descriptors open in this program without close-on-exec, as a library or the program that
+    // started this one may leave them: a file, a pipe and a socket pair.
+    const QByteArray held = QFile::encodeName(dir.filePath("tenuto.dat"));
+    const int file = ::open(held.constData(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(file, 0);
+    int ends[2];
+    int pair[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::set<std::string> ours;
+    for (const std::string& target : Descriptors(::getpid()))
+        if (target.starts_with("socket:") || target.starts_with("pipe:")) ours.insert(target);
+    ours.insert(QFile::decodeName(held).toStdString());
+
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    const std::set<std::string> its = Descriptors(link.m_nStartedPid);
+    EXPECT_FALSE(its.empty()) << "the started program's descriptors are readable";
+    for (const std::string& target : its)
+        EXPECT_EQ(ours.count(target), 0u) << "the CAD program holds this program's " << target;
+    for (int fd : {file, ends[0], ends[1], pair[0], pair[1]})
+        ::close(fd);
 }
 
 TEST_F(CadLinkTest, TheCadProgramClosesWhenItsLastClientDetaches) {

@@ -227,7 +227,7 @@ std::vector<uint8_t> DBStoreImage(const DBStore& store) {
 bool DBStoreWrite(const FileHeader24& header, const DBStore& store, const char* path) {
     const std::string target(path);
     std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     bool written = fd >= 0;
     if (written) {
         struct stat st {};

@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -433,6 +436,88 @@ TEST_F(NewerCopy, AnOlderEmptyOrDamagedCopyIsNotOffered) {
     }
 }
 
+// Why a text control cuts its text at its size, or empty when it shows it whole.
+std::string CutText(QWidget* control) {
+    const QSize size = control->size();
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->wordWrap()) {
+            if (label->heightForWidth(size.width()) > size.height()) return "taller than its control";
+            return {};
+        }
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        const int title = group->fontMetrics().horizontalAdvance(group->title()) + 2 * group->fontMetrics().height();
+        return title > size.width() ? "title wider than its box" : std::string();
+    }
+    const QSize needed = control->sizeHint();
+    if (needed.width() > size.width()) return "wider than its control";
+    if (needed.height() > size.height()) return "taller than its control";
+    return {};
+}
+
+TEST_F(NewerCopy, TheDialogShowsBothSizesWithTheirFractionsAndEveryLabelWhole) {
+    // The files as a user meets them: 5366 and 5702 bytes, padded after the body with the
+    // header made consistent again (file length, check code).
+    const auto pad = [](const QString& file, qsizetype size) {
+        std::vector<uint8_t> bytes = BytesOf(file);
+        ASSERT_LE(static_cast<qsizetype>(bytes.size()), size);
+        bytes.resize(static_cast<size_t>(size), 0);
+        docfiletest::SetI32(bytes, 52, static_cast<int32_t>(size));
+        docfiletest::SetI32(bytes, 60, 0);
+        std::memset(bytes.data() + 64, 0, 160);
+        std::memcpy(bytes.data() + 64, bytes.data(), offsetof(CodiciFile2, tick));
+        docfiletest::SetI32(bytes, 60, NumberCRC(bytes.data(), kSizeCodiciFile1));
+        SetBytes(file, bytes);
+        ASSERT_TRUE(IsReadableDocumentCopy(file));
+    };
+    pad(path, 5366);
+    pad(copy, 5702);
+    MakeNewerThan(copy, path);
+    QString documentSize;
+    QString copySize;
+    std::vector<std::string> cut;
+    OpenAnswering([&](CAutoSaveExistDlg& dialog) {
+        documentSize = GetWindowText(dialog.GetDlgItem(1693));
+        copySize = GetWindowText(dialog.GetDlgItem(1696));
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control) &&
+                !qobject_cast<QGroupBox*>(control))
+                continue;
+            if (const std::string why = CutText(control); !why.empty())
+                cut.push_back(std::to_string(GetDlgCtrlID(control)) + " " + why + " " +
+                              std::to_string(control->width()) + "x" + std::to_string(control->height()) + " needs " +
+                              std::to_string(control->sizeHint().width()) + "x" +
+                              std::to_string(control->sizeHint().height()));
+        }
+        dialogtest::ClickControl(dialog, 1697);
+        dialogtest::ClickControl(dialog, 1602); // stop: nothing opens
+        QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(documentSize, "5.24 KB (5366 byte)");
+    EXPECT_EQ(copySize, "5.57 KB (5702 byte)");
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+}
+
+TEST(AutoSaveExistDialog, SizesReadInKilobytesMegabytesAndGigabytesWithTwoDecimals) {
+    const struct Case {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0.00 KB (0 byte)"},
+        {512, "0.50 KB (512 byte)"},
+        {5366, "5.24 KB (5366 byte)"},
+        {5702, "5.57 KB (5702 byte)"},
+        {1048575, "1024.00 KB (1048575 byte)"}, // rounded, still under a megabyte
+        {1048576, "1.00 MB (1048576 byte)"},
+        {5000000, "4.77 MB (5000000 byte)"},
+        {3221225472u, "3.00 GB (3221225472 byte)"},
+        {(uint64_t{1} << 32) + 2048, "2.00 KB (2048 byte)"}, // the low 32 bits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CAutoSaveExistDlg::SizeText(c.bytes).toStdString(), c.text) << c.bytes;
+    }
+}
+
 TEST(AutoSaveExistDialog, UntickingTheAdvancedOptionsGoesBackToRecoveringAndSizesReadAsTheySay) {
     EXPECT_EQ(CAutoSaveExistDlg::SizeText(5000000), "4.77 MB (5000000 byte)");
     EXPECT_EQ(CAutoSaveExistDlg::SizeText(2048), "2.00 KB (2048 byte)");
@@ -484,6 +569,12 @@ class StartupRecovery : public ::testing::Test {
 TEST_F(StartupRecovery, DeletingDropsTheFreeCopiesAndLeavesHeldAndDamagedOnes) {
     modaltest::WhenModal<CAutoSaveTempDlg>([](CAutoSaveTempDlg& dialog) {
         EXPECT_TRUE(GetWindowText(dialog.GetDlgItem(1514)).contains("torvelimax"));
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control)) continue;
+            EXPECT_EQ(CutText(control), "") << GetDlgCtrlID(control) << " " << control->width() << "x"
+                                            << control->height() << " needs " << control->sizeHint().width() << "x"
+                                            << control->sizeHint().height();
+        }
         dialogtest::ClickControl(dialog, 1600);
         QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
     });

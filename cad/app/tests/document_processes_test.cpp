@@ -5,11 +5,13 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/file_dialog.h"
 #include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/database/module_lists.h"
 
@@ -121,6 +123,53 @@ TEST(DocumentProcesses, AfterAKillTheNextStartOffersTheNewDocumentsAutosaveAndLo
     ASSERT_NE(run.app().OpenDocumentFile(gSaveAnswer), nullptr);
     EXPECT_EQ(DrawingModules(run), 1);
     gSaveAnswer.clear();
+}
+
+// The files in a folder, with their paths.
+QStringList FilesIn(const QString& folder) {
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden))
+        paths.push_back(dir.filePath(name));
+    return paths;
+}
+
+TEST(DocumentProcesses, AfterAKillTheNextStartOffersTheCopyAndLeavesNoFileOfTheKilledRunOnceDeclined) {
+    QStringList left;
+    QString copy;
+    QString lock;
+    bool offered = false;
+    RunningApp run([&](const std::string& folder) {
+        const QString home = QString::fromStdString(folder);
+        Session crashed(home, home, {"autosave"});
+        copy = crashed.WaitFor("AUTOSAVED", 40000);
+        crashed.Kill();
+        // Its copy, undo stacks and log, its window on the message bus, its instance lock.
+        left = FilesIn(QString::fromStdString(CadTempFolder())) +
+               FilesIn(home + "/msgbus-" + QString::number(::getuid()));
+        lock = home + "/" + kInstanceName + ".lock";
+        modaltest::WhenModal<CAutoSaveTempDlg>([&offered](CAutoSaveTempDlg& dialog) {
+            offered = true;
+            dialogtest::ClickControl(dialog, 1600); // delete the copies
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+    });
+    ASSERT_FALSE(copy.isEmpty()) << "the program never autosaved";
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(left.contains(copy));
+    EXPECT_GE(left.filter("/~UC").size(), 2) << left.join(' ').toStdString();
+    EXPECT_EQ(left.filter("/~LOG").size(), 1) << left.join(' ').toStdString();
+    EXPECT_EQ(left.filter("/msgbus-").size(), 1) << left.join(' ').toStdString();
+    // The copy's name is free again: the new document's own copy (still empty) may take it.
+    EXPECT_FALSE(IsReadableDocumentCopy(copy));
+    left.removeAll(copy);
+    for (const QString& path : left)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    // The lock of the killed run is this program's now.
+    QFile held(lock);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    EXPECT_EQ(held.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
 }
 
 TEST(DocumentProcesses, AfterAKillOpeningTheDocumentOffersItsNewerCopyAndLosesNothing) {

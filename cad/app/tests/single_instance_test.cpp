@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "cad/app/tests/app_test_support.h"
 
@@ -47,6 +48,67 @@ class Program {
     QProcess process_;
 };
 
+// The running copy as a user has it (the session driver's serve mode): it prints its message
+// boxes and what it opens, and answers a box with the button the test names.
+class Served {
+  public:
+    Served(const QString& folder, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder);
+        environment.insert("HOME", folder);
+        environment.insert("XDG_CONFIG_HOME", folder + "/config");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(folder);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(CAD_APP_SESSION_EXE, QStringList{"serve"} + arguments);
+    }
+    ~Served() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    // Waits for a line that is step or starts with step and a space; its rest, or nullopt when
+    // the line did not come (the program ended or the wait ran out).
+    std::optional<QString> WaitFor(const QString& step, int timeoutMs = 30000) {
+        std::optional<QString> found;
+        QTest::qWaitFor(
+            [&] {
+                found = Find(step);
+                return found || process_.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return found ? found : Find(step);
+    }
+    qsizetype Count(const QString& step) {
+        Read();
+        qsizetype count = 0;
+        for (const QString& line : output_.split('\n'))
+            count += line == step || line.startsWith(step + ' ');
+        return count;
+    }
+    void Answer(const QByteArray& button) { process_.write(button + '\n'); }
+    bool Running() const { return process_.state() == QProcess::Running; }
+    QString Output() {
+        Read();
+        return output_;
+    }
+
+  private:
+    void Read() { output_ += QString::fromUtf8(process_.readAllStandardOutput()); }
+    std::optional<QString> Find(const QString& step) {
+        Read();
+        for (const QString& line : output_.split('\n')) {
+            if (line == step) return QString();
+            if (line.startsWith(step + ' ')) return line.mid(step.size() + 1);
+        }
+        return std::nullopt;
+    }
+
+    QProcess process_;
+    QString output_;
+};
+
 // True once the running copy listens (its socket exists in the runtime folder).
 bool Listening(const QString& folder) {
     return QTest::qWaitFor([&] { return QFile::exists(folder + "/" + kInstanceName); }, 15000);
@@ -89,6 +151,46 @@ TEST(SingleInstance, TwoRealStartsLeaveOneProgramAndACrashedOneDoesNotStopTheNex
     ASSERT_TRUE(later.Ends(20000));
     EXPECT_TRUE(later.EndedCleanly());
     EXPECT_TRUE(next.Running());
+}
+
+// A file started while the running copy has a document open: the running copy comes to the
+// front, asks about its changes once (the answer comes after the second start has ended, as
+// when a user reads the question) and opens the file; the second start ends cleanly.
+TEST(SingleInstance, AFileStartedWhileADocumentIsOpenIsOpenedByTheRunningCopyAfterOneQuestion) {
+    struct Case {
+        const char* name;
+        bool changed;
+    } cases[] = {{"unsaved changes", true}, {"no changes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        docfiletest::Sandbox sandbox;
+        const QString folder = QString::fromStdString(sandbox.path());
+        const QString open = folder + "/Casa.grc";
+        const QString next = folder + "/Altro progetto.grc";
+        docfiletest::Document document;
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(open.toStdString(), document));
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(next.toStdString(), document));
+
+        Served running(folder, c.changed ? QStringList{open} : QStringList{open, "unchanged"});
+        ASSERT_TRUE(running.WaitFor("READY")) << running.Output().toStdString();
+        Program second(folder, {next});
+        ASSERT_TRUE(second.Ends(20000));
+        EXPECT_TRUE(second.EndedCleanly());
+        if (c.changed) {
+            const std::optional<QString> question = running.WaitFor("QUESTION");
+            ASSERT_TRUE(question) << running.Output().toStdString();
+            EXPECT_EQ(question->toStdString(), "Salvare le modifiche a Casa.grc?");
+            running.Answer("no");
+        }
+        // Opened, with the main window restored and active.
+        EXPECT_EQ(running.WaitFor("DOCUMENT").value_or("none").toStdString(), (next + " 0 1").toStdString())
+            << running.Output().toStdString();
+        EXPECT_TRUE(running.Running());
+        EXPECT_EQ(running.Count("QUESTION"), c.changed ? 1 : 0) << running.Output().toStdString();
+        // The document that went was closed normally: its temporary copy went with it.
+        EXPECT_FALSE(QFile::exists(open + ".TMP"));
+        EXPECT_TRUE(QFile::exists(next + ".TMP"));
+    }
 }
 
 TEST(SingleInstance, OnlyTheWholeArgumentXStartsForTheAnalysisProgram) {

@@ -5,22 +5,34 @@
 //
 //   open <path>        start, open the document, print "OPENED <path>" or "OPENED -", end
 //   autosave [<path>]  start, open the document (a new one without a path), add a drawing
-//                      module "Salvato", let the autosave write the temporary copy, print
-//                      "AUTOSAVED <copy>" and keep running until killed
+//                      module "Salvato" with its undo stacks, let the autosave write the
+//                      temporary copy, print "AUTOSAVED <copy>" and keep running until killed
 //   toolbars           start, open a drawing module, print one line per toolbar:
 //                      "TOOLBAR <i> <shown> <floating> <side> <left> <top>" (side: the dock side's
 //                      identifier, 0 when floating; left and top: screen coordinates when
 //                      floating, main-window coordinates when docked), then end
-//   folders            start, print "CWD <current folder>" and "PLUGINS <count loaded>", run a procedure's
-//   run-program block
-//                      (allowed by the user) that starts "/bin/sh" printing "RUNDIR <its working
-//                      folder>", ask the new document's "Salva con nome" and print "SAVEAS
+//   folders            start, print "CWD <current folder>" and "PLUGINS <count loaded>", run a
+//                      procedure's run-program block (allowed by the user) that starts "/bin/sh"
+//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and print "SAVEAS
 //                      <folder the file prompt starts in>" (the prompt is cancelled), then end
+//   serve <path> [unchanged]
+//                      start as the running copy of the program with real message boxes, open
+//                      the document (a new one for "-"), add a drawing module so that it has
+//                      unsaved changes (none with "unchanged"), minimise the main window and
+//                      print "READY".
+//                      Each message box is printed as "QUESTION <text>" and answered with the
+//                      button named by the next line on standard input ("yes", "no", "cancel",
+//                      "ok"), as a user who reads the box first. Whenever another document is
+//                      open it prints "DOCUMENT <path> <minimised> <active>" (path "-" for a new
+//                      document; 1 or 0 for the main window's state). Runs until closed or killed.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
@@ -92,6 +104,73 @@ int Folders() {
     return 0;
 }
 
+// The serve mode: the program as a user has it, answering its message boxes from standard input.
+int Serve(QApplication& application, const QString& path, bool changed) {
+    if (path != QStringLiteral("-") && !theApp.OpenDocumentFile(path)) return 4;
+    if (!theApp.m_pCurrentDoc || !theApp.EngineDocument() || !theApp.m_pMainWnd) return 5;
+    if (changed) {
+        RecordModulo* module = nullptr;
+        InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Modificato");
+        theApp.m_pCurrentDoc->SetModifiedFlag(TRUE);
+    }
+    InstallWindowMessageBoxes();
+    CFrameWnd* frame = theApp.m_pMainWnd;
+    frame->showMinimized();
+
+    // Answers come one a line; a box waits for its answer with its own event loop running.
+    QStringList answers;
+    QString pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending += QString::fromUtf8(buffer, static_cast<int>(got));
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+            answers.push_back(pending.left(end).trimmed());
+    });
+    QMessageBox* shown = nullptr;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (box != shown) {
+            shown = box;
+            Print("QUESTION", box->text());
+        }
+        if (answers.isEmpty()) return;
+        const QString answer = answers.takeFirst();
+        const QMessageBox::StandardButton button = answer == QStringLiteral("yes")      ? QMessageBox::Yes
+                                                   : answer == QStringLiteral("no")     ? QMessageBox::No
+                                                   : answer == QStringLiteral("cancel") ? QMessageBox::Cancel
+                                                                                        : QMessageBox::Ok;
+        if (QAbstractButton* pressed = box->button(button)) pressed->click();
+    });
+    boxes.start(20);
+
+    const auto openPath = [] {
+        const CDocument* document = theApp.m_pCurrentDoc;
+        return document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-");
+    };
+    QString last = openPath();
+    QTimer documents;
+    QObject::connect(&documents, &QTimer::timeout, [&] {
+        const QString open = openPath();
+        if (open == last || QApplication::activeModalWidget()) return;
+        last = open;
+        std::printf("DOCUMENT %s %d %d\n", open.toUtf8().constData(), frame->isMinimized() ? 1 : 0,
+                    frame->isActiveWindow() ? 1 : 0);
+        std::fflush(stdout);
+    });
+    documents.start(50);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +188,8 @@ int main(int argc, char** argv) {
         Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
     }
+    if (mode == QStringLiteral("serve"))
+        return Serve(application, path, !(argc > 3 && QByteArray(argv[3]) == "unchanged"));
     if (mode == QStringLiteral("toolbars")) {
         auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
         if (!frame) return 6;
@@ -140,6 +221,8 @@ int main(int argc, char** argv) {
     if (!document || !theApp.EngineDocument()) return 5;
     RecordModulo* module = nullptr;
     InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Salvato");
+    // The module's undo and redo stacks, as its first edit makes them.
+    if (module) theApp.m_undo.GetModuleUndo(module->codice, module->tipo);
     document->SetModifiedFlag(TRUE);
     theApp.m_bAutoSave = TRUE;
     theApp.m_nAutoSaveTime = 0;
