@@ -3,6 +3,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/ties.h"
