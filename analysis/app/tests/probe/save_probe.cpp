@@ -4,6 +4,7 @@
 // as by a person who has not read it yet, until whoever started the probe ends it.
 #include <sys/resource.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -13,22 +14,12 @@
 #include "analysis/app/application.h"
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
+#include "platform/ui/toolbar.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     if (argc < 2) return 2;
-    pxr::app::CPXRApp app;
-    // The probe runs without the CAD program: there is nothing to start for the drawings.
-    app.m_cadLink.m_strProgram = QStringLiteral("/nonexistent/Torvelimax");
-    if (!app.InitInstance()) return 2;
-    if (!app.OpenDocumentFile(QString::fromLocal8Bit(argv[1]))) {
-        std::printf("not opened\n");
-        return 3;
-    }
-    // A write past the limit fails with an error instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16, 16};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+    // Every box is read, and answered unless it is the write error's.
     auto* reader = new QTimer(&qt);
     QObject::connect(reader, &QTimer::timeout, [] {
         static QMessageBox* waiting = nullptr;
@@ -42,8 +33,22 @@ int main(int argc, char** argv) {
             box->accept();
     });
     reader->start(20);
-    QTimer::singleShot(
-        0, [&app] { app.MainFrame()->PostMessage(WM_COMMAND, MAKEWPARAM(pxr::app::kSaveCommand, 0), 0); });
+    pxr::app::CPXRApp app;
+    // The probe runs without the CAD program: there is nothing to start for the drawings.
+    app.m_cadLink.m_strProgram = QStringLiteral("/nonexistent/Torvelimax");
+    if (!app.InitInstance()) return 2;
+    if (!app.OpenDocumentFile(QString::fromLocal8Bit(argv[1]))) {
+        std::printf("not opened\n");
+        return 3;
+    }
+    // A write past the limit fails with an error instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+    // The toolbar's save button, as the user clicks it.
+    QTimer::singleShot(0, [&app] {
+        if (QAction* save = app.MainFrame()->ToolBar()->ButtonOf(pxr::app::kSaveCommand)) save->trigger();
+    });
     QApplication::exec();
     return 0;
 }
