@@ -1,5 +1,9 @@
 #include "analysis/app/document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +36,12 @@ struct OpenEngineFile {
     }
 };
 
-QString BackupName(const QString& path) { return path + QString::fromLatin1(kBackupSuffix); }
+// The process's file creation mask, read without changing it for good.
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
 } // namespace
 
@@ -132,45 +141,67 @@ bool CDOCDoc::Serialize(EngineFile& file, Direction direction) {
     return status <= 0;
 }
 
-bool CDOCDoc::WriteFile(const QString& path) {
-    OpenEngineFile file(path, kCreateAlways, kAccessReadWrite);
+bool CDOCDoc::WriteFile(const QString& path, const QString& staged) {
+    // A file of its own beside the target: hidden, named after it, unique.
+    QByteArray pattern = staged.toUtf8();
+    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    stagedName_ = QString::fromUtf8(pattern);
+    OpenEngineFile file(stagedName_, kCreateAlways, kAccessReadWrite);
     if (file.handle == 0) return false;
-    return Serialize(file.handle, Direction::Store);
+    if (!Serialize(file.handle, Direction::Store)) return false;
+    // The new file takes the old one's permissions and is on the disk before it takes its name.
+    struct stat existing {};
+    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &existing) == 0
+                            ? (existing.st_mode & 07777)
+                            : 0644 & ~CurrentUmask();
+    const int written = file.handle - 1;
+    return ::fchmod(written, mode) == 0 && ::fsync(written) == 0;
 }
 
 BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     if (!CheckFile(path, kCheckSave)) return FALSE;
 
-    // The old file becomes the backup; a backup that cannot be made stops the save before
-    // anything is overwritten.
+    // The project goes into a new file beside the document, which replaces the document by a
+    // rename only once it is whole: the document's own file is never truncated, so a failure, a
+    // crash or a kill at any moment leaves either the old or the new file under its name.
+    const QFileInfo target(path);
+    const QString staged =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
     const QByteArray name = path.toUtf8();
-    const bool hadFile = QFileInfo::exists(path);
+    const bool hadFile = target.exists();
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = WriteFile(path, staged);
+    }
+    const QByteArray stagedPath = QFile::encodeName(stagedName_);
+    if (!written) {
+        if (!stagedName_.isEmpty()) ::unlink(stagedPath.constData());
+        stagedName_.clear();
+        // The old file has not been touched; the project stays open and unsaved.
+        ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
+        SetModifiedFlag(TRUE);
+        return FALSE;
+    }
+    // The old file is kept as the backup (a second name for it, so that the document keeps its
+    // own all along); a backup that cannot be made stops the save before anything is replaced.
     if (hadFile && !KeepDocumentBackup(name.constData())) {
+        ::unlink(stagedPath.constData());
+        stagedName_.clear();
         ShowShellMessage(kTextBackupImpossible, {QDir::toNativeSeparators(path)});
         SetModifiedFlag(TRUE);
         return FALSE;
     }
-    {
-        WaitCursor wait;
-        if (WriteFile(path)) {
-            SetModifiedFlag(FALSE);
-            return TRUE;
-        }
+    const bool replaced = ::rename(stagedPath.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!replaced) ::unlink(stagedPath.constData());
+    stagedName_.clear();
+    if (replaced) {
+        SetModifiedFlag(FALSE);
+        return TRUE;
     }
-
-    // The save failed: what it wrote is not a document. The old file comes back under its name;
-    // the project stays open and unsaved.
-    if (hadFile) {
-        if (RestoreDocumentBackup(name.constData())) {
-            ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
-        } else {
-            ShowShellMessage(kTextSaveFailedBackupKept,
-                             {QDir::toNativeSeparators(path), QDir::toNativeSeparators(BackupName(path))});
-        }
-    } else {
-        if (QFileInfo(path).isFile()) QFile::remove(path);
-        ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
-    }
+    ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
     SetModifiedFlag(TRUE);
     return FALSE;
 }

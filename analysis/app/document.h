@@ -82,11 +82,14 @@ class CDOCDoc : public CDocument {
     bool Serialize(EngineFile& file, Direction direction);
     // Opens, checks and closes path for the engine's check; false when the engine refused it.
     bool CheckFile(const QString& path, int32_t mode);
-    bool WriteFile(const QString& path);
+    // Writes the project into a new file made from pattern (a mkostemp pattern beside path), its
+    // name kept in stagedName_; false when it could not be written whole.
+    bool WriteFile(const QString& path, const QString& pattern);
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;
     bool loadStarted_ = false; // the last open emptied the project before the engine read
+    QString stagedName_;       // the new file of a save in progress
 };
 
 } // namespace pxr::app

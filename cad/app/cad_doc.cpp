@@ -14,6 +14,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/cad_app.h"
@@ -90,23 +92,40 @@ void ReportDamaged(const QString& path, const QString& reason) {
                     platform::MessageIcon::Exclamation);
 }
 
-// Holds back the messages the engine would show while a file is read on trial; the first one
-// becomes the reason of the message that names the file.
+// Holds back the messages the engine would show while a file is read. When the read fails, an
+// error among them (else the first) becomes the reason of the message that names the file; when
+// it succeeds, the notices it gave (a damaged procedure loaded empty, repaired use counters) are
+// shown afterwards by whoever opens the document.
 class HeldMessages {
   public:
-    HeldMessages() : previous_(platform::SetMessageBoxHandler(&Hold)) { First().clear(); }
+    struct Held {
+        std::string text;
+        std::string title;
+        platform::MessageIcon icon;
+    };
+    HeldMessages() : previous_(platform::SetMessageBoxHandler(&Hold)) { All().clear(); }
     ~HeldMessages() { platform::SetMessageBoxHandler(previous_); }
     HeldMessages(const HeldMessages&) = delete;
     HeldMessages& operator=(const HeldMessages&) = delete;
-    QString Reason() const { return QString::fromStdString(First()); }
+    QString Reason() const {
+        for (const Held& held : All())
+            if (held.icon == platform::MessageIcon::Error) return QString::fromStdString(held.text);
+        return All().empty() ? QString() : QString::fromStdString(All().front().text);
+    }
+    std::vector<Held> Taken() const { return All(); }
+    // Shows held messages as they would have been shown, with OK only.
+    static void Show(const std::vector<Held>& messages) {
+        for (const Held& held : messages)
+            platform::ShowMessageBox({held.text, held.title, platform::MessageButtons::Ok, held.icon, nullptr});
+    }
 
   private:
-    static std::string& First() {
-        static std::string first;
-        return first;
+    static std::vector<Held>& All() {
+        static std::vector<Held> all;
+        return all;
     }
     static int32_t Hold(const platform::MessageBoxRequest& request) {
-        if (First().empty()) First() = std::string(request.text);
+        All().push_back({std::string(request.text), std::string(request.title), request.icon});
         return platform::kMessageOk;
     }
     platform::MessageBoxHandler previous_;
@@ -494,6 +513,7 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
         DeleteContents();
         return FALSE;
     }
+    std::vector<HeldMessages::Held> notices;
     try {
         HeldMessages held;
         try {
@@ -502,12 +522,15 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
             failure.m_strReason = held.Reason();
             throw;
         }
+        notices = held.Taken();
     } catch (const CDocumentFileException& failure) {
         m_fileLock.Close();
         ReportDamaged(failure.m_strFileName, failure.m_strReason);
         DeleteContents();
         return FALSE;
     }
+    // What the read said of a document it took (a procedure loaded empty names its module).
+    HeldMessages::Show(notices);
     app->m_pCurrentDoc = this;
     // The document's printer becomes the program's when it is there; else the program's stays.
     SetPrinterHandles(m_hDevNames, m_hDevMode);

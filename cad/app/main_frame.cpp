@@ -113,9 +113,11 @@ CMainFrame::CMainFrame() {
     MapCommand(34060, [this] { OnSelectToolbars(); });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
-    for (auto [command, code] :
+    for (const auto& bar :
          {std::pair{kCmdInputBar, kValueInputBar}, std::pair{kCmdOutputBar, kValueOutputBar}}) {
-        MapUpdate(command, [this, code](CCmdUI* ui) {
+        // A plain copy: clang 14 cannot capture a structured binding in a lambda.
+        const auto code = bar.second;
+        MapUpdate(bar.first, [this, code](CCmdUI* ui) {
             ui->Enable(TRUE);
             CCADFrame* frame = ActiveModuleFrame();
             int32_t value = 0;

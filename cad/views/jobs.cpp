@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/commands/store_modified.h"
@@ -84,6 +85,9 @@ CJob::CJob() = default;
 CJob::~CJob() {
     // The view record may still name the record by its id: the id goes with the record.
     if (inputRecord) platform::ReleasePointerId(platform::PointerId(inputRecord));
+    // A job still running when its view goes (its document closed under it) never had its end
+    // event: what its command made is freed with the record.
+    if (inputRecord) LiberaBufferInput(*inputRecord);
     if (inputRecord) Deallocate(inputRecord);
     if (eventRecord.resultBlock) Deallocate(eventRecord.resultBlock);
 }
@@ -147,6 +151,8 @@ void CJob::ResetEventRecord() {
         GetSizeStructure(size, 5);
         Allocate(inputRecord, size);
     } else {
+        // A record reused for a new command: whatever the last one left in it goes first.
+        LiberaBufferInput(*inputRecord);
         std::memset(static_cast<void*>(inputRecord), 0, sizeof(RecordInput));
     }
     eventRecord.event = eventRecord.param = eventRecord.subCommand = 0;

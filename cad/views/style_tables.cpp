@@ -35,8 +35,19 @@ CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
 }
 
 bool HasStyleTableDlg(int32_t kind) {
-    std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, nullptr));
-    return dialog != nullptr;
+    // Asked on every idle pass by the toolbars and menus: answered from the kinds that
+    // NewStyleTableDlg builds, without making a dialog (whose events would wake the loop again).
+    switch (kind) {
+    case kStileLinea:
+    case kStileTesto:
+    case kStileColore:
+    case kStilePunto:
+    case kStileCampitura:
+    case kStileQuota:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int RunStyleTable(CCADFrame& frame, int32_t kind) {
@@ -85,7 +96,10 @@ void MapStyleCommands(CCADView& view) {
         {kCmdViewTextStyle, kStileTesto},     {kCmdViewDimensionStyle, kStileQuota},
         {kCmdViewFillStyle, kStileCampitura}, {kCmdViewPointStyle, kStilePunto},
     };
-    for (const auto& [id, kind] : tables) {
+    for (const auto& table : tables) {
+        // Plain copies: clang 14 cannot capture structured bindings in a lambda.
+        const UINT id = table.first;
+        const int32_t kind = table.second;
         view.MapCommand(id, [v, kind] { ChooseViewStyle(*v, kind); });
         view.MapUpdate(id, [v, kind](CCmdUI* ui) { ui->Enable(v->GetModule() && HasStyleTableDlg(kind)); });
     }

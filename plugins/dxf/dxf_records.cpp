@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "plugins/dxf/aci_palette.h"
@@ -64,14 +65,18 @@ template <typename T> void DeleteAll(GrowableArray<T*>& list) {
 
 namespace {
 
-// The shared blocks group codes are carved from, with the list of the places freed in them.
+// The shared blocks group codes are carved from, with the list of the places freed in them. The
+// pool is a plain static object: constant-initialised and trivially destructible, so it takes no
+// memory of its own (the plug-in is loaded and unloaded many times in one program) and is still
+// there for a group code that outlives the plug-in's other statics. Each block begins with a slot
+// holding the block made before it.
 struct GroupCodePool {
     static constexpr size_t kItemSize = (sizeof(CDXF_GroupCode) + alignof(CDXF_GroupCode) - 1) /
                                         alignof(CDXF_GroupCode) * alignof(CDXF_GroupCode);
     static constexpr size_t kItemsPerBlock = 4096;
 
     std::mutex mutex;
-    std::vector<char*> blocks;
+    char* lastBlock = nullptr;
     void* freeList = nullptr;
     size_t usedInLast = kItemsPerBlock;
     size_t live = 0;
@@ -83,13 +88,13 @@ struct GroupCodePool {
             freeList = *static_cast<void**>(item);
         } else {
             if (usedInLast == kItemsPerBlock) {
-                blocks.reserve(blocks.size() + 1);
-                auto* block = static_cast<char*>(std::malloc(kItemSize * kItemsPerBlock));
+                auto* block = static_cast<char*>(std::malloc(kItemSize * (kItemsPerBlock + 1)));
                 if (block == nullptr) throw std::bad_alloc();
-                blocks.push_back(block);
+                *reinterpret_cast<char**>(block) = lastBlock;
+                lastBlock = block;
                 usedInLast = 0;
             }
-            item = blocks.back() + kItemSize * usedInLast++;
+            item = lastBlock + kItemSize * (1 + usedInLast++);
         }
         ++live;
         return item;
@@ -101,18 +106,21 @@ struct GroupCodePool {
         freeList = item;
         if (--live != 0) return;
         // No group code is left: the memory goes back to the system.
-        for (char* block : blocks)
-            std::free(block);
-        blocks.clear();
-        blocks.shrink_to_fit();
+        while (lastBlock != nullptr) {
+            char* previous = *reinterpret_cast<char**>(lastBlock);
+            std::free(lastBlock);
+            lastBlock = previous;
+        }
         freeList = nullptr;
         usedInLast = kItemsPerBlock;
     }
 };
+static_assert(std::is_trivially_destructible_v<GroupCodePool>);
+
+constinit GroupCodePool g_pool;
 
 GroupCodePool& Pool() {
-    static GroupCodePool* pool = new GroupCodePool(); // never destroyed: group codes may outlive statics
-    return *pool;
+    return g_pool;
 }
 
 } // namespace

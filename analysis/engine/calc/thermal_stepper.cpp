@@ -182,7 +182,13 @@ namespace avx512_kernels {
 constexpr int32_t kWidth = 8;
 #define STEPPER_ALL_SET(m)                                                                                   \
     (_mm512_cmpneq_epi64_mask(reinterpret_cast<__m512i>(m), _mm512_setzero_si512()) == 0xFF)
+// The entry of a 16-entry table held in two registers at each lane's index: one permute of the
+// two (index bit 3 picks the register), the same instruction whichever compiler builds it.
+#define STEPPER_PICK2(low, high, index)                                                                      \
+    reinterpret_cast<V>(_mm512_permutex2var_pd(                                                              \
+        reinterpret_cast<__m512d>(low), reinterpret_cast<__m512i>(index), reinterpret_cast<__m512d>(high)))
 #include "analysis/engine/calc/thermal_stepper_kernels.inc"
+#undef STEPPER_PICK2
 #undef STEPPER_ALL_SET
 } // namespace avx512_kernels
 CALC_VECTOR_END

@@ -2,8 +2,10 @@
 #include "analysis/engine/store/document_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -578,10 +580,41 @@ bool UnpackDOCPackets() {
 bool KeepDocumentBackup(const char* path) {
     if (!path || path[0] == '\0') return false;
     struct stat st {};
-    if (::stat(path, &st) != 0) return false;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A copy, not the file itself: the document keeps its name and its bytes all along. The copy
+    // is made under a name of its own and renamed, so the backup is whole or the older one stays.
     const std::string backup = std::string(path) + ".Backup";
-    ::unlink(backup.c_str());
-    return ::rename(path, backup.c_str()) == 0;
+    const int in = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::string staged = backup + ".XXXXXX";
+    const int out = ::mkostemp(staged.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(staged.c_str(), backup.c_str()) == 0;
+    if (!ok) ::unlink(staged.c_str());
+    return ok;
 }
 
 bool RestoreDocumentBackup(const char* path) {

@@ -104,9 +104,9 @@ bool UnpackSezCavPackets();
 bool UnpackActionPackets();
 
 // The previous file of a document that is saved over is kept under its name with ".Backup"
-// appended (an older backup is replaced), and put back when the save fails, so that a failed save
-// never leaves the name missing or holding a partial document. Paths are UTF-8.
-// Keep: true when a backup was made (false when there was no file or it could not be renamed).
+// appended (an older backup is replaced). Paths are UTF-8.
+// Keep: copies the file to its backup, leaving the file itself untouched; true when the backup was
+// made (false when there was no file or the copy could not be made whole).
 bool KeepDocumentBackup(const char* path);
 // Restore: the backup takes the document's name again (whatever stands there is replaced); true
 // when it was put back.

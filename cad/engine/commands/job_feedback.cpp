@@ -8,6 +8,7 @@
 #include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
+#include "cad/engine/commands/paste.h"
 #include "cad/engine/commands/point_entry.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/commands/property_rows.h"
@@ -307,6 +308,9 @@ void InitComandi() {
 
 void CreaBufferJob(RecordInput& r, bool boxes) {
     if (boxes) {
+        // A job started again on the same record makes its Boxes afresh: the old ones go first.
+        if (r.boxA.kind != 0) TerminateBox(r.boxA);
+        if (r.boxB.kind != 0) TerminateBox(r.boxB);
         CreateBox(r.boxA, 2);
         CreateBox(r.boxB, 2);
     }
@@ -340,6 +344,11 @@ void CreaBufferComando(RecordModulo& module, RecordInput& r, int32_t auxBytes) {
 }
 
 void LiberaBufferComando(RecordModulo& module, RecordInput& r) {
+    LiberaBufferInput(r);
+    AzzeraUndo(module);
+}
+
+void LiberaBufferInput(RecordInput& r) {
     if (r.objectBuilt.fissa) TerminateOggetto(r.objectBuilt);
     std::memset(&r.objectBuilt, 0, sizeof r.objectBuilt);
     LiberaBufferJob(r);
@@ -348,5 +357,8 @@ void LiberaBufferComando(RecordModulo& module, RecordInput& r) {
     r.auxBufferBytes = 0;
     LiberaTabelleProprieta(r);
     r.pointCount = 0;
-    AzzeraUndo(module);
+    if (r.stretchList) Deallocate(r.stretchList);
+    if (r.stretchFlags) Deallocate(r.stretchFlags);
+    r.stretchCount = 0;
+    IncollaTerminaDocumenti(r);
 }

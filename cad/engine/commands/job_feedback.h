@@ -87,3 +87,8 @@ void AzzeraUndo(RecordModulo& module);
 void CreaBufferComando(RecordModulo& module, RecordInput& record, int32_t auxBytes);
 // Frees what CreaBufferComando made and empties the undo buffer again.
 void LiberaBufferComando(RecordModulo& module, RecordInput& record);
+// Frees every block an input record may still own (the object being built, the work buffers, the
+// selection list, the auxiliary buffer, the property tables, the stretch lists, a paste's
+// documents), whatever command made them; harmless on a record that owns none. For a record whose
+// job ends without its end event (its view or document went first).
+void LiberaBufferInput(RecordInput& record);

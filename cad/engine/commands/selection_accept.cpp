@@ -201,7 +201,6 @@ void SelectListObject_Modify(RecordModulo& module, int32_t position, const Recor
 void SelectListTestPianoXY(RecordModulo& module, int32_t& verdict, const RecordInput& input) {
     OggettoEspanso o{};
     CreateOggetto(o);
-    CreateOggetto(o);
     Vettore3* nodes = nullptr;
     bool off = false;
     for (int32_t i = 0; i < input.selCount && !off; ++i) {

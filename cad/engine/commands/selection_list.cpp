@@ -699,7 +699,6 @@ void SelectListCheck(RecordModulo& module, RecordInput& in) {
     std::vector<int32_t> legami(static_cast<size_t>(in.selCount), 0);
     OggettoEspanso o{};
     CreateOggetto(o);
-    CreateOggetto(o);
     int32_t first = 1, last = in.selCount;
     while (first <= last) {
         for (int32_t i = first; i <= last; ++i) {
@@ -798,7 +797,6 @@ void SelectListCriterio(RecordDocumento& document, RecordModulo& module, RecordI
         }
     } else if (criterion >= kStileColore && criterion <= kStilePunto) {
         OggettoEspanso o{};
-        CreateOggetto(o);
         CreateOggetto(o);
         // Word k of the references is the style of kind 20100 + k; word 1 the colour.
         const size_t kind = static_cast<size_t>(criterion - (kStileColore - 1));

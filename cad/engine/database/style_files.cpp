@@ -137,7 +137,9 @@ bool ParseTable(Cursor& c, int32_t kind, Lettura& l) {
         int32_t e[4];
         std::memcpy(e, l.elementi + 16 * i, 16);
         if (e[0] < 1 || e[1] <= 0 || e[1] > h || e[0] - 1 > h - e[1]) return false;
-        if (e[2] <= 0) return false;
+        // A use counter counts references and is never negative; writing the table back would
+        // stop on such a standard colour, so the file is refused here.
+        if (e[2] <= 0 || e[3] < 0) return false;
         for (int32_t j = 0; j < i; ++j) {
             int32_t other;
             std::memcpy(&other, l.elementi + 16 * j + 8, 4);

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/ties.h"
@@ -75,6 +76,23 @@ TEST_F(ModifyView, MoveOfAPickedLineIsOneUndoStepAndTheViewShowsOnlyItsNewPlace)
     const QImage shown = Buffer();
     Repaint();
     EXPECT_EQ(Buffer(), shown) << "no feedback is left behind";
+}
+
+// A window closed while a move waits for its base point: the command never gets its end event, so
+// its work buffers, object and selection list go with the view's job (a leak check sees them).
+TEST_F(ModifyView, AViewClosedDuringAMoveTakesTheCommandsBuffersWithIt) {
+    AddLine(0.01, 0.01, 0.05, 0.01);
+    Repaint();
+    StartMove();
+    ClickAt(0.03, 0.01);
+    ClickAt(0.09, 0.07, Qt::RightButton);
+    ASSERT_EQ(Running(), 1);
+    ASSERT_NE(view->editJob.inputRecord, nullptr);
+    EXPECT_EQ(view->editJob.inputRecord->selCount, 1);
+    EXPECT_NE(view->editJob.inputRecord->pointBuffer, nullptr);
+    delete frame;
+    frame = nullptr;
+    view = nullptr;
 }
 
 TEST_F(ModifyView, EscDuringAMoveLeavesModuleAndPictureAsTheyWere) {

@@ -10,6 +10,7 @@
 #include "cad/app/tests/dialog_test_support.h"
 #include "cad/views/style_tables.h"
 #include "cad/views/tests/style_table_test_support.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -66,6 +67,24 @@ TEST_F(StyleFilesByKind, ANewEntrySavedAndLoadedElsewhereArrivesUnchanged) {
         EXPECT_GT(PointerStiliModulo(*other.drawing, kind)->voci.count, kind == kStileColore ? 20 : 1);
     }
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// A colour file whose standard colour carries a negative use counter passes every size check, but
+// its table could never be written back: it is refused on loading like any damaged file, and the
+// table saves as usual afterwards.
+TEST_F(StyleFilesByKind, AColourFileWithANegativeUseCounterIsRefusedOnLoading) {
+    testsupport::FatalErrorRecorder fatal;
+    const QByteArray before = styletest::TableBytes(*d.drawing, kStileColore);
+    g_path =
+        QString::fromStdString(testsupport::TestDataPath("database/style-files/negative-use-counter.gsc"));
+    Run(*d.drawing, kStileColore, [](CTableDlg& dialog) { ClickControl(dialog, dialog.m_table.loadId); });
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File incompatibile"});
+    EXPECT_EQ(styletest::TableBytes(*d.drawing, kStileColore), before);
+
+    g_path = folder.filePath(QStringLiteral("salvati.gsc"));
+    Run(*d.drawing, kStileColore, [](CTableDlg& dialog) { ClickControl(dialog, dialog.m_table.saveId); });
+    EXPECT_TRUE(QFileInfo(g_path).size() >= 64);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
 }
 
 } // namespace

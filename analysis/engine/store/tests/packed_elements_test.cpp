@@ -88,7 +88,7 @@ TEST(PackedElements, FullNamesKeep63CharactersAndTheReadGoesOnAtTheRightPlace) {
     const auto* element = reinterpret_cast<const SezCavElement*>(back.data());
     EXPECT_EQ(std::u16string(element->name), std::u16string(63, u'N'));
     EXPECT_EQ(std::u16string(element->description), u"ok");
-    EXPECT_EQ(element->tendons[0][2], 1.4e-4);
+    EXPECT_EQ(double{element->tendons[0][2]}, 1.4e-4); // a copy: the packed field is misaligned
 
     // A name longer than the field (another program's file) is cut; what follows is still found.
     std::vector<uint8_t> longer;
