@@ -114,10 +114,8 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
     } else if (IsMaskRealType(type)) {
         double value = 0;
         if (!ParseMaskReal(text, value, errorPosition)) return false;
-        // Stored as shown: printed with the column's format and read back.
-        char rounded[512];
-        std::snprintf(rounded, sizeof rounded, unit.format.empty() ? "%f" : unit.format.c_str(), value);
-        value = std::strtod(rounded, nullptr);
+        // Stored as typed: the column's format is for showing only, and would turn a small value
+        // (an area in square metres) into 0.
         WriteReal(cell, type, ToStoredReal(value, descriptor.unitCodes[column - 1], unit));
     }
     return true;

@@ -79,6 +79,13 @@ std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUni
         shown = stored / unit.factor;
     char text[512];
     std::snprintf(text, sizeof text, unit.format.empty() ? "%f" : unit.format.c_str(), shown);
+    if (shown == 0 || !std::isfinite(shown) || std::strtod(text, nullptr) != 0) return text;
+    // A value the format would show as 0 is shown with the fewest significant digits that
+    // give it back to single precision, so a small value is never taken for none.
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, shown);
+        if (static_cast<float>(std::strtod(text, nullptr)) == static_cast<float>(shown)) break;
+    }
     return text;
 }
 
