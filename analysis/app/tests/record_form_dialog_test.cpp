@@ -123,17 +123,19 @@ struct RealCase {
     bool accepted;
     double stored;     // when accepted
     int errorPosition; // selection start when refused; -1 for the whole text
+    const char* shown = nullptr; // the field's text afterwards, when accepted
 };
 
 class RealEntryTest : public RecordFormTest, public ::testing::WithParamInterface<RealCase> {};
 
-TEST_P(RealEntryTest, StoresTheShownPrecisionOrRefusesTheEntry) {
+TEST_P(RealEntryTest, StoresTheTypedValueOrRefusesTheEntry) {
     const RealCase& entry = GetParam();
     auto dialog = Open();
     Enter(*dialog, kReal, entry.typed);
     QLineEdit* edit = Edit(*dialog, kReal);
     if (entry.accepted) {
-        EXPECT_DOUBLE_EQ(Read<double>(kReal), entry.stored);
+        EXPECT_EQ(Read<double>(kReal), entry.stored);
+        EXPECT_EQ(edit->text().toStdString(), entry.shown);
         EXPECT_NE(dialog->focusWidget(), edit);
     } else {
         EXPECT_DOUBLE_EQ(Read<double>(kReal), 1.5);
@@ -145,8 +147,13 @@ TEST_P(RealEntryTest, StoresTheShownPrecisionOrRefusesTheEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, RealEntryTest,
-                         ::testing::Values(RealCase{"1.23456", true, 1.23, 0}, RealCase{" 2.5", true, 2.5, 0},
-                                           RealCase{"+3", true, 3.0, 0}, RealCase{"-0.004", true, -0.0, 0},
+                         ::testing::Values(RealCase{"1.23456", true, 1.23456, 0, "1.23"},
+                                           RealCase{" 2.5", true, 2.5, 0, "2.50"}, RealCase{"+3", true, 3.0, 0, "3.00"},
+                                           // Below the shown decimals: kept, and shown with its digits.
+                                           RealCase{"0.000314", true, 0.000314, 0, "0.000314"},
+                                           RealCase{"-0.004", true, -0.004, 0, "-0.004"},
+                                           RealCase{"3.14159e-7", true, 3.14159e-7, 0, "3.14159e-07"},
+                                           RealCase{"0", true, 0.0, 0, "0.00"},
                                            RealCase{"nan", false, 0, 0}, RealCase{"inf", false, 0, 0},
                                            RealCase{"-inf", false, 0, 0}, RealCase{"1e999", false, 0, 0},
                                            RealCase{"4.5x", false, 0, 3}, RealCase{" ", false, 0, -1}));
