@@ -73,13 +73,15 @@ void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value) {
     }
 }
 
-std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column, const MaskColumnUnit& unit) {
+std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column,
+                         const MaskColumnUnit& unit) {
     const uint8_t* cell = MaskCellAddress(descriptor, row, column);
     if (!cell) return {};
     const int32_t type = descriptor.dataTypes[column - 1];
     const int32_t size = std::max(0, descriptor.byteSizes[column - 1]);
     if (IsMaskIntegerType(type)) return std::to_string(ReadMaskInteger(cell, type));
-    if (IsMaskRealType(type)) return FormatShownReal(ReadReal(cell, type), descriptor.unitCodes[column - 1], unit);
+    if (IsMaskRealType(type))
+        return FormatShownReal(ReadReal(cell, type), descriptor.unitCodes[column - 1], unit);
     if (type == kMaskAnsiText) {
         const auto* text = reinterpret_cast<const char*>(cell);
         return std::string(text, strnlen(text, size_t(size)));

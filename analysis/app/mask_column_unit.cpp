@@ -32,7 +32,8 @@ ColumnUnitResolver& Resolver() {
 // Where the number starts: after leading blanks and tabs.
 size_t NumberStart(const std::string& text) {
     size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
     return start;
 }
 

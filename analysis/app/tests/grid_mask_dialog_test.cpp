@@ -150,7 +150,8 @@ TEST_F(GridMaskTest, TypedRealsKeepTheirDigitsBelowTheShownDecimals) {
         const char* typed;
         double stored;
         const char* shown;
-    } cases[] = {{"0.000314", 0.000314, "0.000314"}, {"1.23456", 1.23456, "1.23"}, {"-0.004", -0.004, "-0.004"}};
+    } cases[] = {
+        {"0.000314", 0.000314, "0.000314"}, {"1.23456", 1.23456, "1.23"}, {"-0.004", -0.004, "-0.004"}};
     for (const auto& entry : cases) {
         grid->SetCurrentCell(0, 1);
         ASSERT_TRUE(grid->StartEdit());
@@ -252,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GridButtonTest,
                                            GridButtonCase{kMaskNextEnabled, 1007, kMaskButtonNext},
                                            GridButtonCase{kMaskFinishEnabled, 1008, kMaskButtonFinish},
                                            GridButtonCase{0, 1009, kMaskButtonCancel},
-                                           GridButtonCase{kMaskWizardClear | kMaskUpdateRow, 1013, kMaskButtonUpdate}));
+                                           GridButtonCase{kMaskWizardClear | kMaskUpdateRow, 1013,
+                                                          kMaskButtonUpdate}));
 
 } // namespace
