@@ -73,13 +73,15 @@ void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value) {
     }
 }
 
-std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column, const MaskColumnUnit& unit) {
+std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column,
+                         const MaskColumnUnit& unit) {
     const uint8_t* cell = MaskCellAddress(descriptor, row, column);
     if (!cell) return {};
     const int32_t type = descriptor.dataTypes[column - 1];
     const int32_t size = std::max(0, descriptor.byteSizes[column - 1]);
     if (IsMaskIntegerType(type)) return std::to_string(ReadMaskInteger(cell, type));
-    if (IsMaskRealType(type)) return FormatShownReal(ReadReal(cell, type), descriptor.unitCodes[column - 1], unit);
+    if (IsMaskRealType(type))
+        return FormatShownReal(ReadReal(cell, type), descriptor.unitCodes[column - 1], unit);
     if (type == kMaskAnsiText) {
         const auto* text = reinterpret_cast<const char*>(cell);
         return std::string(text, strnlen(text, size_t(size)));
@@ -114,10 +116,8 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
     } else if (IsMaskRealType(type)) {
         double value = 0;
         if (!ParseMaskReal(text, value, errorPosition)) return false;
-        // Stored as shown: printed with the column's format and read back.
-        char rounded[512];
-        std::snprintf(rounded, sizeof rounded, unit.format.empty() ? "%f" : unit.format.c_str(), value);
-        value = std::strtod(rounded, nullptr);
+        // Stored as typed: the column's format is for showing only, and would turn a small value
+        // (an area in square metres) into 0.
         WriteReal(cell, type, ToStoredReal(value, descriptor.unitCodes[column - 1], unit));
     }
     return true;

@@ -21,8 +21,8 @@ void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value);
 std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column, const MaskColumnUnit& unit);
 
 // Stores an ANSI text into cell (row, column). Texts are cut to the field; numbers must be whole
-// (ParseMaskInteger, ParseMaskReal) and reals are stored as shown: printed in the unit's format,
-// read back and converted to the stored unit. False, with the error position, when the text is
+// (ParseMaskInteger, ParseMaskReal) and reals are converted to the stored unit at the precision
+// typed, whatever the unit's format shows. False, with the error position, when the text is
 // not a number of the column's type; nothing is stored then.
 bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
                        const MaskColumnUnit& unit, int32_t& errorPosition);

@@ -32,7 +32,8 @@ ColumnUnitResolver& Resolver() {
 // Where the number starts: after leading blanks and tabs.
 size_t NumberStart(const std::string& text) {
     size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
     return start;
 }
 
@@ -79,6 +80,13 @@ std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUni
         shown = stored / unit.factor;
     char text[512];
     std::snprintf(text, sizeof text, unit.format.empty() ? "%f" : unit.format.c_str(), shown);
+    if (shown == 0 || !std::isfinite(shown) || std::strtod(text, nullptr) != 0) return text;
+    // A value the format would show as 0 is shown with the fewest significant digits that
+    // give it back to single precision, so a small value is never taken for none.
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, shown);
+        if (static_cast<float>(std::strtod(text, nullptr)) == static_cast<float>(shown)) break;
+    }
     return text;
 }
 

@@ -24,7 +24,8 @@ using ColumnUnitResolver = std::function<MaskColumnUnit(int32_t unitCode)>;
 ColumnUnitResolver SetColumnUnitResolver(ColumnUnitResolver resolver);
 MaskColumnUnit ResolveColumnUnit(int32_t unitCode);
 
-// A stored real as shown in a column of that unit and format ("%f" when empty).
+// A stored real as shown in a column of that unit and format ("%f" when empty); a value other
+// than 0 that the format would show as 0 is shown with enough significant digits instead.
 std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
 // A shown real back to the stored unit.
 double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit);

@@ -13,11 +13,15 @@
 
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/record_form_dialog.h"
+#include "analysis/app/text_dialogs.h"
+#include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/material_block.h"
 #include "analysis/engine/calc/static_analysis.h"
-#include "analysis/engine/calc/analysis_commands.h"
 #include "analysis/engine/calc/tests/section_fixture.h"
+#include "analysis/engine/masks/data_check.h"
+#include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/component_records.h"
 #include "analysis/services/progress_callback.h"
 #include "app_fixture.h"
 
@@ -101,6 +105,45 @@ TEST_F(PxrAppTest, TheUserMeshesAndHeatsTheSectionFromTheAnalysisMenu) {
     SetAnalysisInputRoutines(previous);
 }
 
+// A bar typed with no area would carry nothing: the mesh command's data check warns about it in
+// its list window, and the mesh is still made.
+TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
+    Start();
+    const AnalysisInputRoutines previous =
+        SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &ControlloDati});
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));
+    calctest::PutBoundary({101, 102, 103, 102});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.02;
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 1;
+    const double bar[3] = {0.1, 0.1, 0};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
+
+    QString title, text;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        title = dialog->windowTitle();
+        text = dialog->Editor()->toPlainText();
+        dialog->EndDialog(IDOK);
+    });
+    poll.start();
+    QAction* mesh = AnalysisItem(frame, "Definizione Mesh");
+    ASSERT_NE(mesh, nullptr);
+    mesh->trigger();
+    poll.stop();
+    SetAnalysisInputRoutines(previous);
+
+    EXPECT_EQ(title, QStringLiteral("CONTROLLO DATI"));
+    EXPECT_TRUE(text.contains(QStringLiteral("ARMATURE GRUPPO 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Riga 1: area armatura nulla"))) << text.toStdString();
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh) << text.toStdString();
+}
+
 // "Verifica a taglio" opens the material mask in the real form: ticking "AUTO SET DATI" fills the
 // steel values from the first bar group and locks them; unticking frees them with the values kept.
 TEST_F(PxrAppTest, TheShearVerificationDerivesTheMaterialValuesWhenAutoSetDatiIsTicked) {
@@ -129,7 +172,8 @@ TEST_F(PxrAppTest, TheShearVerificationDerivesTheMaterialValuesWhenAutoSetDatiIs
         // Whatever the checks find, the form is left with "Annulla" so the command ends.
         const auto cancel = [modal] {
             for (QPushButton* button : modal->findChildren<QPushButton*>())
-                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QStringLiteral("Annulla"))
+                if (button->isVisible() &&
+                    button->text().remove(QLatin1Char('&')) == QStringLiteral("Annulla"))
                     button->click();
         };
         auto* dialog = dynamic_cast<CDOCDlgInputDlg*>(modal);
@@ -149,7 +193,8 @@ TEST_F(PxrAppTest, TheShearVerificationDerivesTheMaterialValuesWhenAutoSetDatiIs
             derived = fyk() ? fyk()->text() : QString();
             lockedWhenTicked = fyk() && (!fyk()->isEnabled() || fyk()->isReadOnly());
             if (autoSet()) autoSet()->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return fyk() && fyk()->isEnabled() && !fyk()->isReadOnly(); }, 5000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return fyk() && fyk()->isEnabled() && !fyk()->isReadOnly(); }, 5000));
             freeWhenUnticked = fyk() && fyk()->isEnabled() && !fyk()->isReadOnly();
             kept = fyk() ? fyk()->text() : QString();
         } else {

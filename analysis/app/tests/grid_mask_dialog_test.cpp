@@ -142,6 +142,29 @@ INSTANTIATE_TEST_SUITE_P(Entries, GridCommitTest,
                                            CommitCase{"12ab", 0, 10, 2}, CommitCase{"", 0, 10, -1},
                                            CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, 0}));
 
+TEST_F(GridMaskTest, TypedRealsKeepTheirDigitsBelowTheShownDecimals) {
+    descriptor_.checkCodes[1] = 0; // the real column editable
+    auto dialog = Open();
+    CLVGridWnd* grid = dialog->Grid();
+    const struct {
+        const char* typed;
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {"0.000314", 0.000314, "0.000314"}, {"1.23456", 1.23456, "1.23"}, {"-0.004", -0.004, "-0.004"}};
+    for (const auto& entry : cases) {
+        grid->SetCurrentCell(0, 1);
+        ASSERT_TRUE(grid->StartEdit());
+        grid->m_editor->selectAll();
+        QTest::keyClicks(grid->m_editor, entry.typed);
+        QTest::keyClick(grid->m_editor, Qt::Key_Return);
+        double stored = 0;
+        std::memcpy(&stored, MaskCellAddress(descriptor_, 1, 2), 8);
+        EXPECT_EQ(stored, entry.stored) << entry.typed;
+        EXPECT_EQ(Text(*dialog, 0, 1), entry.shown) << entry.typed;
+    }
+}
+
 TEST_F(GridMaskTest, RefusedEntryKeepsTheEditorAndTheDialogOpen) {
     auto dialog = Open();
     CLVGridWnd* grid = dialog->Grid();
@@ -230,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GridButtonTest,
                                            GridButtonCase{kMaskNextEnabled, 1007, kMaskButtonNext},
                                            GridButtonCase{kMaskFinishEnabled, 1008, kMaskButtonFinish},
                                            GridButtonCase{0, 1009, kMaskButtonCancel},
-                                           GridButtonCase{kMaskWizardClear | kMaskUpdateRow, 1013, kMaskButtonUpdate}));
+                                           GridButtonCase{kMaskWizardClear | kMaskUpdateRow, 1013,
+                                                          kMaskButtonUpdate}));
 
 } // namespace

@@ -31,7 +31,8 @@ class RecordFormTest : public ::testing::Test {
                                                         }});
         descriptor_.rows = 1;
         descriptor_.columns = kColumns;
-        const int32_t types[] = {kMaskInt32, kMaskDouble, kMaskInt32, kMaskInt32, kMaskInt32, kMaskAnsiText, kMaskInt32};
+        const int32_t types[] = {kMaskInt32, kMaskDouble,   kMaskInt32, kMaskInt32,
+                                 kMaskInt32, kMaskAnsiText, kMaskInt32};
         const int32_t sizes[] = {4, 8, 4, 4, 4, 8, 0};
         const int32_t checks[] = {0, 0, 511, 512, 501, 0, 0};
         const int32_t units[] = {0, -1200, 0, 0, 0, 0, 0};
@@ -121,19 +122,21 @@ TEST_F(RecordFormTest, IntegerWithTrailingLettersKeepsTheFocusAndSelectsTheFirst
 struct RealCase {
     const char* typed;
     bool accepted;
-    double stored;     // when accepted
-    int errorPosition; // selection start when refused; -1 for the whole text
+    double stored;               // when accepted
+    int errorPosition;           // selection start when refused; -1 for the whole text
+    const char* shown = nullptr; // the field's text afterwards, when accepted
 };
 
 class RealEntryTest : public RecordFormTest, public ::testing::WithParamInterface<RealCase> {};
 
-TEST_P(RealEntryTest, StoresTheShownPrecisionOrRefusesTheEntry) {
+TEST_P(RealEntryTest, StoresTheTypedValueOrRefusesTheEntry) {
     const RealCase& entry = GetParam();
     auto dialog = Open();
     Enter(*dialog, kReal, entry.typed);
     QLineEdit* edit = Edit(*dialog, kReal);
     if (entry.accepted) {
-        EXPECT_DOUBLE_EQ(Read<double>(kReal), entry.stored);
+        EXPECT_EQ(Read<double>(kReal), entry.stored);
+        EXPECT_EQ(edit->text().toStdString(), entry.shown);
         EXPECT_NE(dialog->focusWidget(), edit);
     } else {
         EXPECT_DOUBLE_EQ(Read<double>(kReal), 1.5);
@@ -145,11 +148,17 @@ TEST_P(RealEntryTest, StoresTheShownPrecisionOrRefusesTheEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, RealEntryTest,
-                         ::testing::Values(RealCase{"1.23456", true, 1.23, 0}, RealCase{" 2.5", true, 2.5, 0},
-                                           RealCase{"+3", true, 3.0, 0}, RealCase{"-0.004", true, -0.0, 0},
-                                           RealCase{"nan", false, 0, 0}, RealCase{"inf", false, 0, 0},
-                                           RealCase{"-inf", false, 0, 0}, RealCase{"1e999", false, 0, 0},
-                                           RealCase{"4.5x", false, 0, 3}, RealCase{" ", false, 0, -1}));
+                         ::testing::Values(RealCase{"1.23456", true, 1.23456, 0, "1.23"},
+                                           RealCase{" 2.5", true, 2.5, 0, "2.50"},
+                                           RealCase{"+3", true, 3.0, 0, "3.00"},
+                                           // Below the shown decimals: kept, and shown with its digits.
+                                           RealCase{"0.000314", true, 0.000314, 0, "0.000314"},
+                                           RealCase{"-0.004", true, -0.004, 0, "-0.004"},
+                                           RealCase{"3.14159e-7", true, 3.14159e-7, 0, "3.14159e-07"},
+                                           RealCase{"0", true, 0.0, 0, "0.00"}, RealCase{"nan", false, 0, 0},
+                                           RealCase{"inf", false, 0, 0}, RealCase{"-inf", false, 0, 0},
+                                           RealCase{"1e999", false, 0, 0}, RealCase{"4.5x", false, 0, 3},
+                                           RealCase{" ", false, 0, -1}));
 
 TEST_F(RecordFormTest, EscDoesNotCloseAndEnterMovesOnStoringTheValue) {
     auto dialog = Open();
@@ -213,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, FormButtonTest,
                                            ButtonCase{kMaskFinishEnabled, 1008, kMaskButtonFinish},
                                            ButtonCase{0, 1009, kMaskButtonCancel},
                                            ButtonCase{kMaskWizardClear | kMaskPrintRow, 1010, kMaskButtonOk},
-                                           ButtonCase{kMaskWizardClear | kMaskUpdateRow, 1012, kMaskButtonFormUpdate}));
+                                           ButtonCase{kMaskWizardClear | kMaskUpdateRow, 1012,
+                                                      kMaskButtonFormUpdate}));
 
 TEST_F(RecordFormTest, RecordWithErrorsKeepsTheFormOpen) {
     auto dialog = Open();

@@ -13,6 +13,7 @@
 
 #include "analysis/app/print_file.h"
 #include "analysis/engine/calc/analysis_commands.h"
+#include "analysis/engine/calc/fire_curves.h"
 #include "analysis/engine/calc/material_block.h"
 #include "analysis/engine/calc/shear_data.h"
 #include "analysis/engine/calc/shear_verification.h"
@@ -72,7 +73,8 @@ void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4)
     SetProperties(section.material, {{kClsRck, 37e6}, {kClsFck, 30e6}, {284, 3.3e10}, {kClsCs, 1.5}});
     FillTables(section.tables, 9);
     const double strain[3] = {-2.0e-4, 0.0, 1.0e-3};
-    std::memcpy(reinterpret_cast<uint8_t*>(&section) + offsetof(SezGeoRecord, initialStrain), strain, sizeof strain);
+    std::memcpy(reinterpret_cast<uint8_t*>(&section) + offsetof(SezGeoRecord, initialStrain), strain,
+                sizeof strain);
     section.freeWater = 15.0;
     PutBoxPacket(&section, sizeof section, 0, 1001, 1); // attribute B: present
     // An inscribed hexagon of 0.1 m as a hole, its vertex count an int32 after Xo, Yo and D.
@@ -82,7 +84,8 @@ void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4)
     const double hexagon[3] = {0.15, 0.15, 0.1};
     std::memcpy(hole.element.dimensions, hexagon, sizeof hexagon);
     const int32_t six = 6;
-    std::memcpy(reinterpret_cast<uint8_t*>(&hole.element) + offsetof(SezGeoElement, dimensions) + 24, &six, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&hole.element) + offsetof(SezGeoElement, dimensions) + 24, &six,
+                4);
     PutBoxPacket(&hole, sizeof hole, 0, 1002, 1);
     // Bar group 1: two fields of 16 mm and 12.5 mm bars; the bar list holds the four bars made.
     auto bars = std::make_unique<SezArmRecord>();
@@ -91,11 +94,18 @@ void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4)
     const CampoArm fields[2] = {{1, 2, 0.016, 0.05, 0.05, 0.2, 0.0}, {1, 2, 0.0125, 0.05, 0.25, 0.2, 0.0}};
     std::memcpy(bars->element.layouts, fields, sizeof fields);
     bars->element.barCount = 4;
-    SetProperties(bars->material, {{kAccFyk, 450e6}, {kAccFtk, 540e6}, {kAccEs, 2.0e11}, {kAccCs, 1.15},
-                                   {kAccEpsYT, 0.02}, {kAccEpsTT, 0.15}, {kAccEpsUT, 0.2}});
+    SetProperties(bars->material, {{kAccFyk, 450e6},
+                                   {kAccFtk, 540e6},
+                                   {kAccEs, 2.0e11},
+                                   {kAccCs, 1.15},
+                                   {kAccEpsYT, 0.02},
+                                   {kAccEpsTT, 0.15},
+                                   {kAccEpsUT, 0.2}});
     FillTables(bars->tables, 4);
-    const double made[4][3] = {{0.05, 0.05, 2.0e-4}, {0.25, 0.05, 2.0e-4}, {0.05, 0.25, 1.25e-4}, {0.25, 0.25, 1.25e-4}};
-    std::memcpy(reinterpret_cast<uint8_t*>(&bars->element) + offsetof(SezArmElement, bars), made, sizeof made);
+    const double made[4][3] = {
+        {0.05, 0.05, 2.0e-4}, {0.25, 0.05, 2.0e-4}, {0.05, 0.25, 1.25e-4}, {0.25, 0.25, 1.25e-4}};
+    std::memcpy(reinterpret_cast<uint8_t*>(&bars->element) + offsetof(SezArmElement, bars), made,
+                sizeof made);
     PutBoxPacket(bars.get(), sizeof *bars, 0, 2001, 1);
     PutBoxPacket(edges.data(), static_cast<int32_t>(edges.size() * sizeof(int32_t)),
                  static_cast<int32_t>(edges.size()), kBoundaryCode, 0);
@@ -141,6 +151,41 @@ void ExpectSameLines(const QStringList& written, const QStringList& golden) {
     }
 }
 
+// The exposure lines of the data report.
+QStringList TemperatureLines(const QStringList& report) {
+    return report.filter(QStringLiteral("Temperatura "));
+}
+
+// The gas temperatures come from the thermal analysis and are not kept with the document: the
+// reopened project reports those of the fire curve at the exposure time, where the analysis ended.
+TEST_F(PxrAppTest, TheDataReportGivesTheSameGasTemperaturesAfterTheDocumentIsReopened) {
+    Start();
+    MakeFixtureProject({101, 102, 103, 104});
+    double rise = 0;
+    GetTempCurva(rise, DOC().exposureTime / 60.0, DOC().fireCurve);
+    DOC().nominalFireTemperature = DOC().fireTemperature = 293.15 + rise; // as the analysis leaves them
+    int32_t title = 0;
+    const QStringList before = TemperatureLines(RunReport(3, title, root.path()));
+    const QString c = QString::fromLatin1("\xB0"
+                                          "C");
+    ASSERT_EQ(before, (QStringList{"Temperatura nominale     T  =    1005.99 " + c,
+                                   "Temperatura fronte caldo T  =    1005.99 " + c}));
+
+    const QString path = root.filePath("Trave.pxr");
+    auto previous =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+            chosen = path.toStdString();
+            return true;
+        });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    pxr::shell::SetFileDialogHook(previous);
+    ASSERT_EQ(frame->windowTitle(), "PXR - Trave.pxr");
+    EXPECT_EQ(TemperatureLines(RunReport(3, title, root.path())), before);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(PxrAppTest, TheDataReportOfTheFixtureProjectMatchesItsGoldenFile) {
     Start();
     MakeFixtureProject({101, 102, 103, 104});
@@ -161,9 +206,12 @@ TEST_F(PxrAppTest, TheBoundaryTableClosesOnVertexOneAndPrintsZerosForEdgesBeyond
     const QStringList rows = lines.mid(first + 5, 6);
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[2].left(56).toStdString(), "   3       3        0.30      0.30        0.00      0.00");
-    EXPECT_TRUE(rows[3].startsWith("   4       0        0.00      0.00        0.00      0.00")) << rows[3].toStdString();
-    EXPECT_TRUE(rows[5].startsWith("   6       1        0.00      0.00        0.00      0.00")) << rows[5].toStdString();
-    EXPECT_FALSE(lines.contains(QString::fromLatin1("Parametri termici 2\xB0 fronte caldo"))) << "no edge of kind 104";
+    EXPECT_TRUE(rows[3].startsWith("   4       0        0.00      0.00        0.00      0.00"))
+        << rows[3].toStdString();
+    EXPECT_TRUE(rows[5].startsWith("   6       1        0.00      0.00        0.00      0.00"))
+        << rows[5].toStdString();
+    EXPECT_FALSE(lines.contains(QString::fromLatin1("Parametri termici 2\xB0 fronte caldo")))
+        << "no edge of kind 104";
 }
 
 TEST_F(PxrAppTest, WithoutTheBaseSectionTheDataReportHasNoBoundaryTable) {
@@ -275,14 +323,17 @@ TEST_F(PxrAppTest, TablesVersusTemperatureNeedTheStaticSelectionAndTheFirstRefer
         bool tables;
     };
     const Case cases[] = {{1, 1, 0, true}, {2, 1, 0, false}, {1, 0, 1, true}, {1, 0, 0, false}};
-    const QString strengthTable = QStringLiteral("Rapporto di resistenza fc(T)/fck in funzione della temperatura T");
+    const QString strengthTable =
+        QStringLiteral("Rapporto di resistenza fc(T)/fck in funzione della temperatura T");
     for (const Case& c : cases) {
         DOC().referenceStandard = c.standard;
         const int32_t selection[9] = {1, 0, c.staticFlag, 0, 0, 0, 0, 0, 0};
         std::copy(std::begin(selection), std::end(selection), GV().printSelection);
         const QStringList lines = Written(root.path(), [&](EngineFile) { WriteDataReport(c.all); });
-        EXPECT_EQ(lines.contains(strengthTable), c.tables) << c.standard << " " << c.all << " " << c.staticFlag;
-        EXPECT_TRUE(lines.contains(QStringLiteral("fcd =  20000000.00 N/m\u00B2, resistenza di progetto a compressione")));
+        EXPECT_EQ(lines.contains(strengthTable), c.tables)
+            << c.standard << " " << c.all << " " << c.staticFlag;
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral("fcd =  20000000.00 N/m\u00B2, resistenza di progetto a compressione")));
         EXPECT_EQ(GV().printSelection[2], c.staticFlag);
     }
 }
@@ -302,7 +353,8 @@ TEST_F(PxrAppTest, ASecondBarGroupAloneGetsTheBarsHeadingOnceAndAnEmptyListTotal
     const qsizetype list = lines.indexOf(QStringLiteral("Disposizione generica delle armature"));
     ASSERT_GE(list, 0);
     // Headers only, then the total.
-    EXPECT_EQ(lines.mid(list + 5, 2), (QStringList{" ", QString::fromLatin1("  As =      0.00 m\xB2, area sezione armatura")}));
+    EXPECT_EQ(lines.mid(list + 5, 2),
+              (QStringList{" ", QString::fromLatin1("  As =      0.00 m\xB2, area sezione armatura")}));
 }
 
 } // namespace

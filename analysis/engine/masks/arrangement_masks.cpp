@@ -126,27 +126,29 @@ void CavExchange(MaskDescriptor& descriptor, const int32_t& direction) {
             ComponentHeaderToMask(rows, kArrangementHeaderBytes, CaricaDatiDB(), &g_tendons, kTendonModes,
                                   g_tendons.arrangementType);
         else
-            g_tendons.arrangementType = ComponentHeaderToMemory(rows, CaricaDatiDB(), &g_tendons, kTendonModes);
+            g_tendons.arrangementType =
+                ComponentHeaderToMemory(rows, CaricaDatiDB(), &g_tendons, kTendonModes);
         if (direction == 1) CaricaDatiDB() = 0;
         return;
     }
     if (g_tendons.arrangementType == 3001) {
         int32_t count = g_tendons.tendonCount;
-        ListExchange(descriptor, direction, g_tendons, offsetof(SezCavElement, tendons), 40, kTendonRows, count);
+        ListExchange(descriptor, direction, g_tendons, offsetof(SezCavElement, tendons), 40, kTendonRows,
+                     count);
         g_tendons.tendonCount = count;
     } else if (g_tendons.arrangementType == 3002) {
         if (direction == 1) {
             int32_t count = g_tendons.layoutCount;
-            ListExchange(descriptor, direction, g_tendons, offsetof(SezCavElement, layouts), 64, kTendonFieldRows,
-                         count);
+            ListExchange(descriptor, direction, g_tendons, offsetof(SezCavElement, layouts), 64,
+                         kTendonFieldRows, count);
         } else {
             TendonFieldsToMemory(rows, descriptor.rows);
         }
     }
 }
 
-void Row(ErrorList& list, int32_t id, size_t row) {
-    ErrorListAddValues(list, id, static_cast<int32_t>(row + 1), 0, kEntryError);
+void Row(ErrorList& list, int32_t id, size_t row, int32_t kind = kEntryError) {
+    ErrorListAddValues(list, id, static_cast<int32_t>(row + 1), 0, kind);
 }
 
 // Area, inclination and stress of a tendon or a tendon field; "not at least 0" so that a value
@@ -228,6 +230,31 @@ void ControlSezCav(ErrorList& list, const SezCavElement& element, const int32_t&
         if (total > kMaxTendons) ErrorListAddValues(list, 18537, kMaxTendons, 0, kEntryError);
     } else {
         ErrorListAdd(list, 17057, kEntryError);
+    }
+}
+
+void ControlSezArmAree(ErrorList& list, const SezArmElement& element) {
+    if (element.arrangementType == 2001) {
+        for (size_t i = 0; i < Rows(element.barCount, kBarRows); ++i)
+            if (element.bars[i][2] == 0) Row(list, 18450, i, kEntryWarning);
+    } else if (element.arrangementType == 2002) {
+        for (size_t i = 0; i < Rows(element.layoutCount, kBarFieldRows); ++i) {
+            const CampoArm field = Read<CampoArm>(element.layouts[i]);
+            if (field.NumBarre > 0 && std::round(field.Diametro * 1000) == 0)
+                Row(list, 18450, i, kEntryWarning);
+        }
+    }
+}
+
+void ControlSezCavAree(ErrorList& list, const SezCavElement& element) {
+    if (element.arrangementType == 3001) {
+        for (size_t i = 0; i < Rows(element.tendonCount, kTendonRows); ++i)
+            if (element.tendons[i][2] == 0) Row(list, 18451, i, kEntryWarning);
+    } else if (element.arrangementType == 3002) {
+        for (size_t i = 0; i < Rows(element.layoutCount, kTendonFieldRows); ++i) {
+            const CampoCav field = Read<CampoCav>(element.layouts[i]);
+            if (field.NumCavi > 0 && field.Area == 0) Row(list, 18451, i, kEntryWarning);
+        }
     }
 }
 

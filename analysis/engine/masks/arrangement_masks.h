@@ -26,6 +26,10 @@ void InputSezCav_Memory(MaskDescriptor& descriptor, const int32_t& direction);
 // The checks of the header (key 0) or of the second page; every finding is an error.
 void ControlSezArm(ErrorList& list, const SezArmElement& element, const int32_t& key);
 void ControlSezCav(ErrorList& list, const SezCavElement& element, const int32_t& key);
+// Warnings for bars (18450) and tendons (18451) of zero area, by row of the list or field table:
+// they carry nothing, so an analysis runs as if they were not there.
+void ControlSezArmAree(ErrorList& list, const SezArmElement& element);
+void ControlSezCavAree(ErrorList& list, const SezCavElement& element);
 
 // Plugs the exchange and the checks of both masks into the mask checks.
 void InstallArrangementMaskRoutines();

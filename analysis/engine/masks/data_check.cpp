@@ -3,13 +3,13 @@
 
 #include <memory>
 
+#include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/boundary_masks.h"
 #include "analysis/engine/masks/mask_forms.h"
 #include "analysis/engine/masks/material_parameter_checks.h"
 #include "analysis/engine/masks/section_checks.h"
 #include "analysis/engine/masks/section_components_mask.h"
 #include "analysis/engine/masks/section_geometry_mask.h"
-#include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/box_packet_store.h"
@@ -43,6 +43,7 @@ void CheckComponents(ErrorList& list) {
         if (present == 0) continue;
         ErrorHeadings headings(list, 10010 + g);
         ControlSezArm(list, bars->element, 1);
+        ControlSezArmAree(list, bars->element);
         ControlSezArmInterna(list, sections.get(), *bars);
     }
     {
@@ -53,6 +54,7 @@ void CheckComponents(ErrorList& list) {
         if (present != 0) {
             ErrorHeadings headings(list, 10013);
             ControlSezCav(list, tendons->element, 1);
+            ControlSezCavAree(list, tendons->element);
             ControlSezCavInterna(list, sections.get(), *tendons);
         }
     }
@@ -76,7 +78,8 @@ void CheckThermal(ErrorList& list) {
     static constexpr int32_t kSectionForms[4] = {10071, 10072, 10070, 10073};
     for (int32_t s = 1; s <= kSectionCount; ++s) {
         ControlPTMat(list, s, 10170 + s);
-        for (int32_t form : kSectionForms) ControlPTMat(list, s, form);
+        for (int32_t form : kSectionForms)
+            ControlPTMat(list, s, form);
     }
     ControlCurTemp(list);
     ErrorHeadings headings(list, kMaskExposureTime);

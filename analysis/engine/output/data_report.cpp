@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "analysis/engine/calc/fire_curves.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/output/report_table.h"
 #include "analysis/engine/output/report_writer.h"
@@ -32,14 +33,12 @@ struct EdgeRow {
 #pragma pack(pop)
 
 constexpr ReportColumn kEdgeColumns[] = {
-    {kTitleBlank, kMaskInt32, 4, 4, 0, 0},
-    {12151, kMaskInt32, 8, 4, 0, 0},                // "Tipo"
-    {11413, kMaskDouble, 12, 8, kUnitLength, 0},    // "x([§UdM])"
-    {11414, kMaskDouble, 10, 8, kUnitLength, 0},    // "y([§UdM])"
-    {11413, kMaskDouble, 12, 8, kUnitLength, 0},
-    {11414, kMaskDouble, 10, 8, kUnitLength, 0},
-    {kTitleBlank, kMaskAnsiText, 2, 0, 0, 3},       // two blanks
-    {12001, kMaskUtf16Text, 40, 64, 0, 1},          // "Descrizione"
+    {kTitleBlank, kMaskInt32, 4, 4, 0, 0},       {12151, kMaskInt32, 8, 4, 0, 0}, // "Tipo"
+    {11413, kMaskDouble, 12, 8, kUnitLength, 0},                                  // "x([§UdM])"
+    {11414, kMaskDouble, 10, 8, kUnitLength, 0},                                  // "y([§UdM])"
+    {11413, kMaskDouble, 12, 8, kUnitLength, 0}, {11414, kMaskDouble, 10, 8, kUnitLength, 0},
+    {kTitleBlank, kMaskAnsiText, 2, 0, 0, 3}, // two blanks
+    {12001, kMaskUtf16Text, 40, 64, 0, 1},    // "Descrizione"
 };
 constexpr int32_t kEdgeColumnCount = sizeof kEdgeColumns / sizeof kEdgeColumns[0];
 static_assert(sizeof(EdgeRow) == 4 + 4 + 32 + 64);
@@ -81,8 +80,8 @@ void ReportFrontiera() {
         Vertex(section, i, row.from);
         Vertex(section, i == vertices ? 1 : i + 1, row.to);
         GetUCString(IdsPxr_(kind, 2), row.name, kEdgeNameCharacters);
-        ReportRow(18908, &row, table.widths, table.dataTypes, table.byteSizes, table.unitCodes, table.checkCodes,
-                  kEdgeColumnCount);
+        ReportRow(18908, &row, table.widths, table.dataTypes, table.byteSizes, table.unitCodes,
+                  table.checkCodes, kEdgeColumnCount);
     }
 }
 
@@ -112,8 +111,21 @@ void ReportEsposizione() {
     static constexpr int32_t kCurveLines[] = {13101, 13102, 13103, 13104, 13105};
     if (doc.fireCurve >= 1 && doc.fireCurve <= 5) ReportLine(kCurveLines[doc.fireCurve - 1]);
     ReportValueRow(11401, doc.exposureTime / 60.0, 10, kPlainNoDecimals);
-    ReportValueRow(11402, doc.nominalFireTemperature, 10, kUnitTemperature);
-    ReportValueRow(11403, doc.fireTemperature, 10, kUnitTemperature);
+    // The gas temperatures are those the thermal analysis reached at its last step. A project
+    // that has none in memory (results are not kept with the document, so a reopened one has
+    // none; nor has a new one) would show 0 K: it shows the temperatures the fire curve gives at
+    // the exposure time instead, where that step ends.
+    double nominal = doc.nominalFireTemperature, fire = doc.fireTemperature;
+    if (nominal == 0 && fire == 0) {
+        double rise = 0;
+        if (doc.fireCurve >= 1 && doc.fireCurve <= 8)
+            GetTempCurva(rise, doc.exposureTime / 60.0, doc.fireCurve);
+        const double hotStart = doc.boundaryThermal[2], beta = doc.boundaryThermal[3];
+        nominal = hotStart + rise;
+        fire = hotStart + beta * rise;
+    }
+    ReportValueRow(11402, nominal, 10, kUnitTemperature);
+    ReportValueRow(11403, fire, 10, kUnitTemperature);
     ReportValueRow(11404, doc.meshSize[0], 10, kUnitLength);
     ReportValueRow(11405, doc.meshSize[1], 10, kUnitLength);
 }

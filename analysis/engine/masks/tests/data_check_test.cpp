@@ -6,9 +6,10 @@
 
 #include "analysis/engine/calc/tests/section_fixture.h"
 #include "analysis/engine/masks/data_check.h"
-#include "analysis/engine/store/boundary.h"
 #include "analysis/engine/masks/material_defaults.h"
 #include "analysis/engine/masks/material_tables.h"
+#include "analysis/engine/store/bar_layouts.h"
+#include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/file_primitives.h"
@@ -110,8 +111,39 @@ TEST_F(DataCheck, ComponentErrorsAreListedUnderTheirHeadingsAndRefuseTheAnalysis
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(shownTitle, 18111);
     const std::vector<std::string> expected = {
-        " ", "ARMATURE GRUPPO 1", "Armatura esterna alla sezione", " ", "FRONTIERA",
+        " ",
+        "ARMATURE GRUPPO 1",
+        "Armatura esterna alla sezione",
+        " ",
+        "FRONTIERA",
         "Codici tipi fronte sulla frontiera della sezione non assegnati o incompleti o sovrabbondanti"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(DataCheck, BarsAndTendonsOfZeroAreaAreWarnedAboutAndTheAnalysisGoesOn) {
+    // A bar list whose second bar has no area, and a tendon field of two tendons without area.
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 2;
+    const double list[6] = {0.1, 0.1, 2e-4, 0.2, 0.1, 0};
+    std::memcpy(bars->element.bars, list, sizeof list);
+    PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
+    auto tendons = std::make_unique<SezCavRecord>();
+    tendons->element.arrangementType = 3002;
+    tendons->element.layoutCount = 1;
+    CampoCav field{};
+    field.Tipo = 1;
+    field.NumCavi = 2;
+    field.Xo = 0.1;
+    field.Yo = 0.2;
+    field.DX = 0.1;
+    std::memcpy(tendons->element.layouts[0], &field, sizeof field);
+    PutBoxPacket(tendons.get(), sizeof(SezCavRecord), 0, 3001, 1);
+    int32_t refused = 1;
+    const auto lines = Run(kCheckComponents, refused);
+    EXPECT_EQ(refused, 0);
+    const std::vector<std::string> expected = {" ", "ARMATURE GRUPPO 1",       "Riga 2: area armatura nulla",
+                                               " ", "CAVI DI PRECOMPRESSIONE", "Riga 1: area cavo nulla"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -143,12 +175,9 @@ TEST_F(DataCheck, MeshAndThermalErrorsOfTheirGroups) {
 
     lines = Run(kCheckThermal, refused);
     EXPECT_EQ(refused, 1);
-    const std::vector<std::string> expected = {" ",
-                                               "PARAMETRI TERMICI FRONTIERA",
-                                               "Temperatura iniziale fronte freddo non coerente (TiFF<>TiFC)",
-                                               " ",
-                                               "TEMPO DI ESPOSIZIONE AL FUOCO",
-                                               "Tempo di esposizione al fuoco negativo o nullo"};
+    const std::vector<std::string> expected = {
+        " ", "PARAMETRI TERMICI FRONTIERA",   "Temperatura iniziale fronte freddo non coerente (TiFF<>TiFC)",
+        " ", "TEMPO DI ESPOSIZIONE AL FUOCO", "Tempo di esposizione al fuoco negativo o nullo"};
     EXPECT_EQ(lines, expected);
 }
 
