@@ -102,7 +102,7 @@ TEST_F(FdsImportWindow, TheDataMenuMergesAnExchangeTextAndShowsItsLog) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(FdsImportWindow, OpeningAnExchangeTextMakesItTheProjectUnchangedUntilEdited) {
+TEST_F(FdsImportWindow, OpeningAnExchangeTextMakesItTheProjectToSaveUnderANewName) {
     StartChoosingPath();
     ExportProject();
     ReadLogWhenShown();
@@ -116,21 +116,9 @@ TEST_F(FdsImportWindow, OpeningAnExchangeTextMakesItTheProjectUnchangedUntilEdit
     EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
     int32_t size = 0, a = 0, b = 0;
     EXPECT_NE(GetBoxPacket(size, a, 4001, b), nullptr);
-    // The project is what the opened text holds: nothing to save yet.
-    EXPECT_EQ(DOC().savedFlag, 1);
+    // The imported project is new to the document file: the engine asks for it to be saved.
+    EXPECT_EQ(DOC().savedFlag, 0);
     EXPECT_TRUE(boxes.empty());
-
-    // Opening the next file closes this one without asking whether to save it.
-    ReadLogWhenShown();
-    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
-
-    // An edit after opening still counts: the next open asks.
-    DOC().savedFlag = 0;
-    answers.push_back(kIdCancel);
-    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0);
-    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(FdsImportWindow, PointingAtTheMergeItemShowsItsPrompt) {

@@ -413,12 +413,12 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
 void LoadDOC(const EngineFile& file, int32_t& status) {
     status = 0;
     if (g_kind == kDocFdsText) {
-        // Whatever the text held up to a fault stays as the new project. That project is what
-        // the opened file holds, so it counts as unchanged until the user edits it.
+        // Whatever the text held up to a fault stays as the new project, to be saved as a
+        // document under a name of its own.
         ReadFs(file);
         RecordDOC& doc = DOC();
         doc.analysisBits = 0;
-        doc.savedFlag = 1;
+        doc.savedFlag = 0;
         UpdateFckSez();
         return;
     }

@@ -288,7 +288,7 @@ TEST_F(FdsImport, AnExportedProjectReadsBackCleanAndExportsIdentically) {
     // The hot face's temperature is the file's, and the cold face starts from it.
     EXPECT_NEAR(DOC().boundaryThermal[kInitialTemperature], 300.15, 1e-9);
     EXPECT_NEAR(DOC().boundaryThermal[kColdFaceTemperature], 300.15, 1e-9);
-    EXPECT_EQ(DOC().savedFlag, 1); // the opened project is the file's, unchanged
+    EXPECT_EQ(DOC().savedFlag, 0);
     // A 2002 arrangement comes back as the generic one it is written as.
     SezCavRecord tendons{};
     int32_t present = 0;
