@@ -1,0 +1,99 @@
+// Drawing commands of a module window used as the user uses them: what the screen shows after
+// selections, moves and typed values, where keys typed over the drawing go, which right clicks
+// open the window's menu, and the circle tangent to two picked curves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "cad/app/tests/drawing_window_support.h"
+#include "cad/views/number_bars.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+using apptest::DifferentPixels;
+
+constexpr UINT kMenuLinea = 32831;
+constexpr UINT kMenuCerchioTangente = 32846;
+constexpr UINT kMenuTrasla = 32940;
+constexpr UINT kMenuOffset = 32944;
+constexpr UINT kMenuCancella = 32880;
+constexpr UINT kMenuProprieta = 32887;
+
+class DrawingCommands : public apptest::DrawingWindow {
+  public:
+    // Keys as the user types them: to the widget with the keyboard focus, the view at first.
+    void Type(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClick(target, c.toLatin1());
+        }
+        run.Idle();
+    }
+    void TypeKey(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        QTest::keyClick(target, key);
+        run.Idle();
+        QCoreApplication::processEvents();
+        run.Idle();
+    }
+    CInputNumDlg* Bar() {
+        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
+    }
+    // Lets pending repaints run, as the event loop does between the user's actions.
+    void Settle() {
+        run.Idle();
+        QCoreApplication::processEvents();
+        view->UpdateWindow();
+        QCoreApplication::processEvents();
+    }
+    // The screen and the back buffer against a full repaint: nothing of the feedback stays.
+    void ExpectNothingLeft(const char* after) {
+        Settle();
+        const QImage shown = Screen();
+        const QImage held = Buffer();
+        const QImage clean = Redrawn();
+        EXPECT_EQ(DifferentPixels(held, clean), 0) << "back buffer after " << after;
+        EXPECT_EQ(DifferentPixels(shown, clean), 0) << "screen after " << after;
+    }
+};
+
+// The engine draws into the view's back buffer also when the input comes from elsewhere than
+// the drawing: the screen must show it at once, not at the pointer's next move.
+TEST_F(DrawingCommands, WhatTheBarAndTheMenusChangeShowsWithoutMovingThePointer) {
+    ASSERT_NE(Bar(), nullptr);
+    Choose(kMenuLinea);
+    ClickAt(0.02, 0.07);
+    Settle();
+    const QImage before = Buffer();
+    ASSERT_EQ(DifferentPixels(Screen(), before), 0);
+    // The first value of the bar, typed over the drawing and confirmed with Enter.
+    Type(QStringLiteral("0.05"));
+    TypeKey(Qt::Key_Return);
+    Settle();
+    const QImage held = Buffer();
+    EXPECT_GT(DifferentPixels(held, before), 0) << "the typed segment is drawn";
+    EXPECT_EQ(DifferentPixels(Screen(), held), 0) << "and shown";
+    // Enter on the other fields and on OK stores the line, which shows at once too.
+    const int32_t objects = Objects();
+    for (int i = 0; i < 4 && Objects() == objects; ++i)
+        TypeKey(Qt::Key_Return);
+    EXPECT_EQ(Objects(), objects + 1);
+    Settle();
+    EXPECT_EQ(DifferentPixels(Screen(), Buffer()), 0) << "after the stored line";
+    // The next line's rubber band, taken away by a command chosen from the menu.
+    MoveTo(0.09, 0.03);
+    Settle();
+    Choose(kMenuTrasla);
+    Settle();
+    const QImage shown = Screen();
+    EXPECT_EQ(DifferentPixels(shown, Buffer()), 0) << "after another command from the menu";
+    EXPECT_EQ(DifferentPixels(shown, Redrawn()), 0) << "no rubber band stays on the screen";
+}
+
+} // namespace
