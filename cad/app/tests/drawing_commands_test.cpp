@@ -63,6 +63,48 @@ class DrawingCommands : public apptest::DrawingWindow {
     }
 };
 
+TEST_F(DrawingCommands, SelectionsAndMovesLeaveNoMarksOrOutlinesBehind) {
+    AddLine(0.02, 0.02, 0.06, 0.02);
+    AddLine(0.02, 0.05, 0.06, 0.05);
+    // A window dragged down around the lower line, then a move whose start and end points lie
+    // off the line.
+    Choose(kMenuTrasla);
+    ClickAt(0.01, 0.035);
+    MoveTo(0.05, 0.02);
+    ClickAt(0.07, 0.01);
+    ASSERT_TRUE(Running());
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    ClickAt(0.09, 0.03);
+    MoveTo(0.10, 0.04);
+    ClickAt(0.09, 0.06);
+    ASSERT_FALSE(Running());
+    ExpectNothingLeft("window_move");
+
+    // A crossing dragged up over both lines, given up with Esc after the start point.
+    Choose(kMenuTrasla);
+    ClickAt(0.03, 0.01);
+    MoveTo(0.05, 0.06);
+    MoveTo(0.04, 0.07);
+    ClickAt(0.05, 0.075);
+    ASSERT_TRUE(Running());
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    ClickAt(0.09, 0.03);
+    MoveTo(0.10, 0.05);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    ASSERT_FALSE(Running());
+    ExpectNothingLeft("crossing_esc");
+
+    // A pick, then Esc while the start point is asked.
+    Choose(kMenuTrasla);
+    ClickAt(0.04, 0.04);
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    ASSERT_FALSE(Running());
+    ExpectNothingLeft("pick_esc");
+}
+
 // The engine draws into the view's back buffer also when the input comes from elsewhere than
 // the drawing: the screen must show it at once, not at the pointer's next move.
 TEST_F(DrawingCommands, WhatTheBarAndTheMenusChangeShowsWithoutMovingThePointer) {
