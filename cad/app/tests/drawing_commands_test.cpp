@@ -138,4 +138,65 @@ TEST_F(DrawingCommands, WhatTheBarAndTheMenusChangeShowsWithoutMovingThePointer)
     EXPECT_EQ(DifferentPixels(shown, Redrawn()), 0) << "no rubber band stays on the screen";
 }
 
+TEST_F(DrawingCommands, DigitsTypedOverTheDrawingGoToTheOffsetDistance) {
+    CInputNumDlg* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        const char* name;
+        double x; // the left end of the case's own line, at y = 0.02
+        std::function<void(DrawingCommands&, double middle)> before, position;
+    };
+    const auto click = [](DrawingCommands& t, double middle) { t.ClickAt(middle, 0.04); };
+    const Case cases[] = {
+        {"as the first command", 0.005, {}, click},
+        {"after a move given up while its value was typed", 0.04,
+         [](DrawingCommands& t, double middle) {
+             t.Choose(kMenuTrasla);
+             t.ClickAt(middle, 0.02);
+             t.ClickAt(0.11, 0.08, Qt::RightButton);
+             t.ClickAt(middle, 0.03);
+             t.Type(QStringLiteral("0.01"));
+             QTest::keyClick(t.view, Qt::Key_Escape);
+             t.run.Idle();
+         },
+         click},
+        {"after a position whose first value was typed",
+         0.075,
+         {},
+         [](DrawingCommands& t, double middle) {
+             t.Type(QString::number(middle));
+             t.TypeKey(Qt::Key_Return);
+             t.ClickAt(middle, 0.04);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double middle = c.x + 0.0125;
+        const int32_t line = AddLine(c.x, 0.02, c.x + 0.025, 0.02);
+        if (c.before) c.before(*this, middle);
+        ASSERT_FALSE(Running());
+        Choose(kMenuOffset);
+        ClickAt(middle, 0.02);
+        c.position(*this, middle);
+        ASSERT_EQ(view->editJob.GetPromptId(), 11458) << "the distance is asked";
+        // The pointer rests on the drawing, which has the keyboard.
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        Type(QStringLiteral("0.03"));
+        auto* field = qobject_cast<QLineEdit*>(bar->GetDlgItem(kNumInput1));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), "0.03");
+        for (int i = 0; i < 3 && Running(); ++i)
+            TypeKey(Qt::Key_Return);
+        EXPECT_FALSE(Running());
+        // The line moved to 0.03 from where it was, on the side of the position point.
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, BoxElementFind(frame->m_pModule->oggetti, line), o);
+        double y = 0;
+        std::memcpy(&y, o.fissa + kOffOrigine + 8, 8);
+        TerminateOggetto(o);
+        EXPECT_NEAR(y, 0.05, 1e-9);
+    }
+}
+
 } // namespace
