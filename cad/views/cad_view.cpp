@@ -571,10 +571,11 @@ void CCADView::mousePressEvent(QMouseEvent* event) {
             SendToFrame(WM_CAD_FRAMECOMMAND, 1, 0);
         }
     } else if (event->button() == Qt::RightButton) {
-        if (top)
-            top->OnRButtonDown(MouseFlags(event), p.x(), p.y());
-        else
-            rightDownIdle = 1;
+        // Set on every right press: a release the view never sees (it went to the menu that the
+        // press opened) must not leave the mark standing for the next press, which may end a job
+        // and find the view idle when its context-menu request arrives.
+        rightDownIdle = top ? 0 : 1;
+        if (top) top->OnRButtonDown(MouseFlags(event), p.x(), p.y());
     }
 }
 

@@ -199,4 +199,72 @@ TEST_F(DrawingCommands, DigitsTypedOverTheDrawingGoToTheOffsetDistance) {
     }
 }
 
+// Real pointer events through the window: the window system's context-menu request follows the
+// right button's press, as on the user's desktop.
+class RightClickMenu : public DrawingCommands {
+  protected:
+    void SetUp() override {
+        DrawingCommands::SetUp();
+        // A menu that opens is counted and closed; the button's release is the menu's, which
+        // holds the pointer while it is open. Modal dialogs are confirmed.
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                ++menus;
+                if (QWindow* window = popup->windowHandle())
+                    QTest::mouseRelease(window, Qt::RightButton, {}, QPoint(-5, -5));
+                popup->close();
+            } else if (auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget())) {
+                dialog->EndDialog(IDOK);
+            }
+        });
+        watcher.start();
+    }
+    void TearDown() override {
+        watcher.stop();
+        DrawingCommands::TearDown();
+    }
+    QWindow* Window() const { return view->window()->windowHandle(); }
+    QPoint InWindow(double x, double y) const { return view->mapTo(view->window(), PixelOf(x, y)); }
+    void Press(double x, double y, Qt::MouseButton button) {
+        QTest::mouseMove(Window(), InWindow(x, y));
+        QTest::mousePress(Window(), button, {}, InWindow(x, y));
+        run.Idle();
+        QCoreApplication::processEvents();
+    }
+    void Click(double x, double y, Qt::MouseButton button) {
+        Press(x, y, button);
+        QTest::mouseRelease(Window(), button, {}, InWindow(x, y));
+        run.Idle();
+        QCoreApplication::processEvents();
+    }
+
+    QTimer watcher;
+    int menus = 0;
+};
+
+TEST_F(RightClickMenu, TheRightClickThatEndsASelectionOpensNoMenu) {
+    struct Case {
+        UINT command;
+        const char* name;
+    } cases[] = {{kMenuProprieta, "Proprietà"}, {kMenuCancella, "Cancella"}};
+    double y = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        y += 0.02;
+        AddLine(0.02, y, 0.08, y);
+        // On the idle drawing the right button opens the window's menu.
+        menus = 0;
+        Press(0.10, 0.07, Qt::RightButton);
+        ASSERT_EQ(menus, 1);
+        Choose(c.command);
+        ASSERT_TRUE(Running());
+        view->HideCursor();
+        Click(0.05, y, Qt::LeftButton);
+        Click(0.10, 0.07, Qt::RightButton);
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(menus, 1) << "no menu after the selection's right click";
+    }
+}
+
 } // namespace
