@@ -267,4 +267,40 @@ TEST_F(RightClickMenu, TheRightClickThatEndsASelectionOpensNoMenu) {
     }
 }
 
+TEST_F(DrawingCommands, ATangentCircleTouchesAPickedArcAndAPickedCircle) {
+    // An arc over the upper half of a circle round (0.04, 0.05) and a whole circle round
+    // (0.10, 0.05), both of radius 0.02. A circle of radius 0.015 outside both touches them at
+    // 31 degrees from their centres' line, with its centre at (0.07, 0.05 + h).
+    const double kPi = std::acos(-1.0);
+    AddArc(0.04, 0.05, 0.02, kPi);
+    AddCircle(0.10, 0.05, 0.02);
+    const double r = 0.015, h = std::sqrt(0.035 * 0.035 - 0.03 * 0.03);
+    ASSERT_GT(h, 0.0);
+    const double angle = std::atan2(h, 0.03);
+    Choose(kMenuCerchioTangente);
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(MessagePane(), "Seleziona il primo oggetto tangente");
+    ClickAt(0.04 + 0.02 * std::cos(angle), 0.05 + 0.02 * std::sin(angle));
+    EXPECT_EQ(MessagePane(), "Seleziona il secondo oggetto tangente") << "the arc is taken";
+    ClickAt(0.10 - 0.02 * std::cos(angle), 0.05 + 0.02 * std::sin(angle));
+    EXPECT_EQ(MessagePane(), "Punto posizione del cerchio") << "the circle is taken";
+    ClickAt(0.07, 0.07);
+    EXPECT_EQ(MessagePane(), "Punto estremo del raggio");
+    ClickAt(0.07 + r, 0.07);
+    ASSERT_EQ(Objects(), 3);
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggettoModulo(*frame->m_pModule, 3, o);
+    EXPECT_EQ(o.tipo, kTipoCerchio);
+    double centre[3], radius = 0;
+    std::memcpy(centre, o.fissa + kOffOrigine, sizeof centre);
+    std::memcpy(&radius, o.fissa + kDimRiferimento, 8);
+    TerminateOggetto(o);
+    // The radius comes from two pixels; the circle touches both curves at the radius it got.
+    const double pixel = 0.0254 / 96;
+    EXPECT_NEAR(radius, r, 1.5 * pixel);
+    EXPECT_NEAR(centre[0], 0.07, 1e-9);
+    EXPECT_NEAR(centre[1], 0.05 + std::sqrt(std::pow(0.02 + radius, 2) - 0.03 * 0.03), 1e-9);
+}
+
 } // namespace
