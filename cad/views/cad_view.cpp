@@ -84,13 +84,18 @@ UINT CharacterOf(const QKeyEvent* event) {
 
 } // namespace
 
-// Drawing by the engine runs inside one of these: held input waits, and a paint step asked for
-// meanwhile runs once the engine is done.
+// Drawing by the engine runs inside one of these: held input waits, a paint step asked for
+// meanwhile runs once the engine is done, and what the engine drew into the back buffer (XOR
+// feedback, markers) reaches the screen. The engine is also run from messages that never pass
+// through this widget's own events (the number bar's values, the frame's requests), so the
+// back buffer is shown here rather than only after the view's events.
 class CViewEngineScope {
   public:
     explicit CViewEngineScope(CCADView& view) : view_(view) { ++view_.engineDepth_; }
     ~CViewEngineScope() {
-        if (--view_.engineDepth_ == 0 && !view_.invalid_.isEmpty()) view_.SchedulePaint();
+        if (--view_.engineDepth_ != 0) return;
+        view_.FlushBackBuffer();
+        if (!view_.invalid_.isEmpty()) view_.SchedulePaint();
     }
 
   private:
@@ -566,10 +571,11 @@ void CCADView::mousePressEvent(QMouseEvent* event) {
             SendToFrame(WM_CAD_FRAMECOMMAND, 1, 0);
         }
     } else if (event->button() == Qt::RightButton) {
-        if (top)
-            top->OnRButtonDown(MouseFlags(event), p.x(), p.y());
-        else
-            rightDownIdle = 1;
+        // Set on every right press: a release the view never sees (it went to the menu that the
+        // press opened) must not leave the mark standing for the next press, which may end a job
+        // and find the view idle when its context-menu request arrives.
+        rightDownIdle = top ? 0 : 1;
+        if (top) top->OnRButtonDown(MouseFlags(event), p.x(), p.y());
     }
 }
 

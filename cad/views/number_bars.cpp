@@ -248,6 +248,11 @@ void CInputNumDlg::SetEventRecord(RecordInput* record) {
         ShowValues({kNumInput1, kNumInput2, kNumInput3}, m_typed);
         m_bPendingRedisplay = 0;
         UpdateControls();
+        // A new step takes what is typed over the drawing in its first field, unless the field
+        // in use is one of the step's own: a field the step leaves disabled, or the OK button
+        // that the last step's Enter reached, would swallow the characters.
+        if (QLineEdit* edit = Edit(m_nCurrentField); !edit || !edit->isEnabled())
+            m_nCurrentField = kNumInput1;
         if (QLineEdit* edit = Edit(m_nCurrentField)) edit->selectAll();
     }
     if (m_bPendingRedisplay) {
@@ -615,7 +620,8 @@ bool CInputNumDlg::eventFilter(QObject* watched, QEvent* event) {
         const int start = edit->selectionStart();
         edit->deselect();
         if (start >= 0) edit->setCursorPosition(start);
-    } else if (event->type() == QEvent::FocusIn && watched == m_pOk) {
+    } else if (event->type() == QEvent::FocusIn && watched == m_pOk && Active()) {
+        // Not while the bar disables its fields: the focus only passes through the button then.
         m_nCurrentField = kNumOk;
     } else if (event->type() == QEvent::KeyPress && TranslateKey(static_cast<QKeyEvent*>(event))) {
         return true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_view.h"
@@ -120,6 +121,72 @@ TEST(StatusBar, EngineFieldsShowInTheirOwnPanesAndUnknownOnesByCode) {
                  {0, kPaneUnknownField}};
     for (const Case& c : cases)
         EXPECT_EQ(CCADStatusBar::FieldPane(c.code), c.pane) << c.code;
+}
+
+} // namespace
+
+namespace {
+
+// The prompt of the running command's step, as the user reads it in the message pane.
+class StatusBarPrompts : public apptest::DrawingWindow {};
+
+TEST_F(StatusBarPrompts, TheMessagePaneShowsThePromptOfEveryStep) {
+    AddLine(0.02, 0.02, 0.08, 0.02);
+    struct Step {
+        double x, y;
+        Qt::MouseButton button;
+        const char* prompt; // shown afterwards
+    };
+    struct Case {
+        UINT command;
+        const char* first;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {32831, // Inserisci > Linea
+         "Punto primo estremo",
+         {{0.02, 0.07, Qt::LeftButton, "Punto secondo estremo"}, {0.06, 0.07, Qt::RightButton, "Pronto"}}},
+        {32940, // Modifica > Trasla
+         "Seleziona gli oggetti",
+         {{0.05, 0.02, Qt::LeftButton, "Seleziona gli oggetti"},
+          {0.10, 0.08, Qt::RightButton, "Punto di partenza"},
+          {0.05, 0.02, Qt::LeftButton, "Punto di arrivo"},
+          {0.05, 0.05, Qt::LeftButton, "Pronto"}}},
+        {32944, // Modifica > Offset, on the moved line
+         "Seleziona un oggetto",
+         {{0.05, 0.05, Qt::LeftButton, "Posizione"},
+          {0.05, 0.08, Qt::LeftButton, "Distanza"},
+          {0.05, 0.08, Qt::RightButton, "Pronto"}}},
+        {32880, // Modifica > Cancella
+         "Seleziona gli oggetti",
+         {{0.10, 0.08, Qt::RightButton, "Pronto"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Choose(c.command);
+        ASSERT_TRUE(Running());
+        EXPECT_EQ(MessagePane(), QString::fromUtf8(c.first));
+        for (const Step& step : c.steps) {
+            ClickAt(step.x, step.y, step.button);
+            EXPECT_EQ(MessagePane(), QString::fromUtf8(step.prompt)) << step.x << " " << step.y;
+        }
+        EXPECT_FALSE(Running());
+    }
+}
+
+TEST_F(StatusBarPrompts, HoldingCtrlWhileObjectsAreSelectedOffersToDeselect) {
+    Choose(32880); // Modifica > Cancella
+    EXPECT_EQ(MessagePane(), "Seleziona gli oggetti");
+    QTest::keyPress(view, Qt::Key_Control);
+    run.Idle();
+    EXPECT_EQ(MessagePane(), "Deseleziona gli oggetti");
+    QTest::keyRelease(view, Qt::Key_Control);
+    run.Idle();
+    EXPECT_EQ(MessagePane(), "Seleziona gli oggetti");
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(MessagePane(), "Pronto");
 }
 
 } // namespace

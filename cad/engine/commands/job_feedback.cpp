@@ -35,6 +35,8 @@ namespace {
 
 // View value 107: the colour of accepted-point crosses.
 constexpr int32_t kGRCColoreMarkerPunto = 108;
+// Half the arm of an accepted-point cross: one millimetre of paper.
+constexpr double kMezzaCroce = 0.001;
 
 TracciaOffJob g_tracciaOff[5] = {}; // 411 and 412 registered by their commands
 
@@ -184,8 +186,7 @@ void DisegnaMarkerPunto(uint8_t* grc, const Vettore3& point) {
     int32_t pixel[2];
     const double world[3] = {point.x, point.y, 0.0};
     TrasMondoPixel(grc, pixel, world);
-    // One millimetre of paper each way.
-    const int32_t h = static_cast<int32_t>(0.001 / px), v = static_cast<int32_t>(0.001 / py);
+    const int32_t h = static_cast<int32_t>(kMezzaCroce / px), v = static_cast<int32_t>(kMezzaCroce / py);
     const int32_t rop = SetROP2(dc, R2_COPYPEN);
     const HPEN pen = CreatePen(PS_SOLID, 0, static_cast<COLORREF>(Colore(grc, kGRCColoreMarkerPunto)));
     const HGDIOBJ previous = pen ? SelectObject(dc, pen) : 0;
@@ -269,6 +270,26 @@ void RipristinaArea(RecordModulo& module, double x1, double y1, double x2, doubl
                        std::max(a[1], b[1]) + 1};
     CADSendWindowMessage(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra)), kMessaggioRipristina, 1,
                          reinterpret_cast<intptr_t>(rect));
+}
+
+void RipristinaMarkerPunti(RecordModulo& module, const RecordInput& r) {
+    uint8_t* grc = module.grc;
+    if (!grc || !r.pointBuffer) return;
+    const double px = grc::Real(grc, kGRCPixelX), py = grc::Real(grc, kGRCPixelY);
+    if (!(px > 0.0) || !(py > 0.0)) return;
+    // The cross reaches one pixel beyond its half-length; one more keeps rounding inside.
+    const int32_t h = static_cast<int32_t>(kMezzaCroce / px) + 2,
+                  v = static_cast<int32_t>(kMezzaCroce / py) + 2;
+    for (int32_t i = 0; i < r.pointCount; ++i) {
+        const VocePuntoInput& entry = r.pointBuffer[i];
+        if (entry.param == 0) continue; // a pointer position, not an accepted point
+        int32_t pixel[2];
+        const double world[3] = {entry.punto.x, entry.punto.y, 0.0};
+        TrasMondoPixel(grc, pixel, world);
+        int32_t rect[4] = {pixel[0] - h, pixel[1] - v, pixel[0] + h, pixel[1] + v};
+        CADSendWindowMessage(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra)), kMessaggioRipristina, 1,
+                             reinterpret_cast<intptr_t>(rect));
+    }
 }
 
 void RipristinaFinestra(RecordModulo& module) {

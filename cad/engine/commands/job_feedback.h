@@ -58,6 +58,9 @@ void RipristinaRettangoli(RecordModulo& module, RecordInput& record);
 // Invalidates a view-plane rectangle: clipped to the view's window, one pixel wider each way, the
 // background erased.
 void RipristinaArea(RecordModulo& module, double x1, double y1, double x2, double y2);
+// Invalidates the small squares under the accepted-point crosses (DisegnaMarkerPunto) of the
+// record's point list, so that a job that ends takes its crosses off the picture with it.
+void RipristinaMarkerPunti(RecordModulo& module, const RecordInput& record);
 // Invalidates the whole view window.
 void RipristinaFinestra(RecordModulo& module);
 // The message asking the module's view window to repaint a part of itself: lParam the pixel

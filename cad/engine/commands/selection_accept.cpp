@@ -101,7 +101,8 @@ void SelectListObject_Insert(const RecordInput& input, int32_t type, int32_t& ve
     verdict = 0;
     switch (command) {
     case kCerchioTangente:
-        return Tipi(type == kTipoRetta, verdict);
+        // Any curve has a line to touch: lines, arcs, splines, closed outlines and polylines.
+        return Tipi(Curva(type) || Chiusa(type) || type == kTipoPolilinea, verdict);
     case kTipoRiempimento: {
         int32_t refused = 1;
         TestContornoFill(type, refused);

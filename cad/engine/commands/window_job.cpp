@@ -55,8 +55,11 @@ void Passo(RecordInput& r) {
     }
 }
 
-void Fine(uint8_t* grc, RecordInput& r, EventoJob& e, int32_t mode) {
+void Fine(RecordModulo& module, RecordInput& r, EventoJob& e, int32_t mode) {
+    uint8_t* grc = module.grc;
     Cancella(grc, r);
+    // The corners' crosses go with the window: the command below does not know of them.
+    RipristinaMarkerPunti(module, r);
     grc::SetInt(grc, kGRCModoFinestraSelezione, mode);
     if (r.pointBuffer) Deallocate(r.pointBuffer);
     r.pointBufferBytes = 0;
@@ -89,7 +92,7 @@ void InputWindow(RecordModulo& module, RecordInput& r, EventoJob& e) {
         if (r.linesShown == 1) Rettangolo(grc, r);
         return;
     case kJobEventEnd:
-        Fine(grc, r, e, kFinestraAnnullata);
+        Fine(module, r, e, kFinestraAnnullata);
         return;
     default:
         break;
@@ -103,7 +106,7 @@ void InputWindow(RecordModulo& module, RecordInput& r, EventoJob& e) {
         r.point = {world[0], world[1], world[2]};
         r.modelPoint = r.point;
         if (param == kMouseRight) {
-            Fine(grc, r, e, kFinestraAnnullata);
+            Fine(module, r, e, kFinestraAnnullata);
             return;
         }
     }
@@ -123,5 +126,5 @@ void InputWindow(RecordModulo& module, RecordInput& r, EventoJob& e) {
     grc::SetReal(grc, kGRCPrimoVerticeSelezione + 8, a.y);
     grc::SetReal(grc, kGRCSecondoVerticeSelezione, b.x);
     grc::SetReal(grc, kGRCSecondoVerticeSelezione + 8, b.y);
-    Fine(grc, r, e, b.y > a.y ? kFinestraTocca : kFinestraInterna);
+    Fine(module, r, e, b.y > a.y ? kFinestraTocca : kFinestraInterna);
 }

@@ -839,11 +839,12 @@ TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
         Undo(undos.back());
         undos.pop_back();
     }
-    // Only lines are taken as the tangents.
+    // A circle is taken as a tangent as a line is.
     Start(202200, 202204);
     Play(Pick(0.09, 0.025));
-    EXPECT_EQ(record().selCount, 0);
-    EXPECT_EQ(record().promptId, 11401);
+    EXPECT_EQ(record().selCount, 1);
+    EXPECT_EQ(record().promptId, 11402);
+    Send(InsertObject, kJobEventEnd, 0);
 }
 
 TEST_F(InsertJob, PointStepsCarryAKeyTableAndTheClockwiseOptionTurnsAnArcBack) {

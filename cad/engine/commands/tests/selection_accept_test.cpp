@@ -178,10 +178,13 @@ TEST_F(SelectionAccept, InsertCommandsTakeTheirBoundaries) {
         int32_t command, sub, type, verdict;
     };
     const Case cases[] = {
-        {202200, 202204, kTipoRetta, 0}, {202200, 202204, kTipoArcoCerchio, 14714},
-        {205100, 0, kTipoScritta, 0},    {205100, 0, kTipoRetta, 14714},
-        {205100, 0, kTipoQuota, 14714},  {302100, 0, kTipoPolilinea, 0},
-        {302100, 0, kTipoCerchio, 0},    {302100, 0, kTipoTesto, 14714},
+        {202200, 202204, kTipoRetta, 0},       {202200, 202204, kTipoArcoCerchio, 0},
+        {202200, 202204, kTipoCerchio, 0},     {202200, 202204, kTipoPolilinea, 0},
+        {202200, 202204, kTipoCSpline, 0},     {202200, 202204, kTipoPunto, 14714},
+        {202200, 202204, kTipoScritta, 14714}, {205100, 0, kTipoScritta, 0},
+        {205100, 0, kTipoRetta, 14714},        {205100, 0, kTipoQuota, 14714},
+        {302100, 0, kTipoPolilinea, 0},        {302100, 0, kTipoCerchio, 0},
+        {302100, 0, kTipoTesto, 14714},
     };
     for (const Case& c : cases) {
         RecordInput r{};

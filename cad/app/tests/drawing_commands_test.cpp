@@ -1,0 +1,306 @@
+// Drawing commands of a module window used as the user uses them: what the screen shows after
+// selections, moves and typed values, where keys typed over the drawing go, which right clicks
+// open the window's menu, and the circle tangent to two picked curves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "cad/app/tests/drawing_window_support.h"
+#include "cad/views/number_bars.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+using apptest::DifferentPixels;
+
+constexpr UINT kMenuLinea = 32831;
+constexpr UINT kMenuCerchioTangente = 32846;
+constexpr UINT kMenuTrasla = 32940;
+constexpr UINT kMenuOffset = 32944;
+constexpr UINT kMenuCancella = 32880;
+constexpr UINT kMenuProprieta = 32887;
+
+class DrawingCommands : public apptest::DrawingWindow {
+  public:
+    // Keys as the user types them: to the widget with the keyboard focus, the view at first.
+    void Type(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClick(target, c.toLatin1());
+        }
+        run.Idle();
+    }
+    void TypeKey(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        QTest::keyClick(target, key);
+        run.Idle();
+        QCoreApplication::processEvents();
+        run.Idle();
+    }
+    CInputNumDlg* Bar() {
+        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
+    }
+    // Lets pending repaints run, as the event loop does between the user's actions.
+    void Settle() {
+        run.Idle();
+        QCoreApplication::processEvents();
+        view->UpdateWindow();
+        QCoreApplication::processEvents();
+    }
+    // The screen and the back buffer against a full repaint: nothing of the feedback stays.
+    void ExpectNothingLeft(const char* after) {
+        Settle();
+        const QImage shown = Screen();
+        const QImage held = Buffer();
+        const QImage clean = Redrawn();
+        EXPECT_EQ(DifferentPixels(held, clean), 0) << "back buffer after " << after;
+        EXPECT_EQ(DifferentPixels(shown, clean), 0) << "screen after " << after;
+    }
+};
+
+TEST_F(DrawingCommands, SelectionsAndMovesLeaveNoMarksOrOutlinesBehind) {
+    AddLine(0.02, 0.02, 0.06, 0.02);
+    AddLine(0.02, 0.05, 0.06, 0.05);
+    // A window dragged down around the lower line, then a move whose start and end points lie
+    // off the line.
+    Choose(kMenuTrasla);
+    ClickAt(0.01, 0.035);
+    MoveTo(0.05, 0.02);
+    ClickAt(0.07, 0.01);
+    ASSERT_TRUE(Running());
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    ClickAt(0.09, 0.03);
+    MoveTo(0.10, 0.04);
+    ClickAt(0.09, 0.06);
+    ASSERT_FALSE(Running());
+    ExpectNothingLeft("window_move");
+
+    // A crossing dragged up over both lines, given up with Esc after the start point.
+    Choose(kMenuTrasla);
+    ClickAt(0.03, 0.01);
+    MoveTo(0.05, 0.06);
+    MoveTo(0.04, 0.07);
+    ClickAt(0.05, 0.075);
+    ASSERT_TRUE(Running());
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    ClickAt(0.09, 0.03);
+    MoveTo(0.10, 0.05);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    ASSERT_FALSE(Running());
+    ExpectNothingLeft("crossing_esc");
+
+    // A pick, then Esc while the start point is asked.
+    Choose(kMenuTrasla);
+    ClickAt(0.04, 0.04);
+    ClickAt(0.11, 0.08, Qt::RightButton);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    ASSERT_FALSE(Running());
+    ExpectNothingLeft("pick_esc");
+}
+
+// The engine draws into the view's back buffer also when the input comes from elsewhere than
+// the drawing: the screen must show it at once, not at the pointer's next move.
+TEST_F(DrawingCommands, WhatTheBarAndTheMenusChangeShowsWithoutMovingThePointer) {
+    ASSERT_NE(Bar(), nullptr);
+    Choose(kMenuLinea);
+    ClickAt(0.02, 0.07);
+    Settle();
+    const QImage before = Buffer();
+    ASSERT_EQ(DifferentPixels(Screen(), before), 0);
+    // The first value of the bar, typed over the drawing and confirmed with Enter.
+    Type(QStringLiteral("0.05"));
+    TypeKey(Qt::Key_Return);
+    Settle();
+    const QImage held = Buffer();
+    EXPECT_GT(DifferentPixels(held, before), 0) << "the typed segment is drawn";
+    EXPECT_EQ(DifferentPixels(Screen(), held), 0) << "and shown";
+    // Enter on the other fields and on OK stores the line, which shows at once too.
+    const int32_t objects = Objects();
+    for (int i = 0; i < 4 && Objects() == objects; ++i)
+        TypeKey(Qt::Key_Return);
+    EXPECT_EQ(Objects(), objects + 1);
+    Settle();
+    EXPECT_EQ(DifferentPixels(Screen(), Buffer()), 0) << "after the stored line";
+    // The next line's rubber band, taken away by a command chosen from the menu.
+    MoveTo(0.09, 0.03);
+    Settle();
+    Choose(kMenuTrasla);
+    Settle();
+    const QImage shown = Screen();
+    EXPECT_EQ(DifferentPixels(shown, Buffer()), 0) << "after another command from the menu";
+    EXPECT_EQ(DifferentPixels(shown, Redrawn()), 0) << "no rubber band stays on the screen";
+}
+
+TEST_F(DrawingCommands, DigitsTypedOverTheDrawingGoToTheOffsetDistance) {
+    CInputNumDlg* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        const char* name;
+        double x; // the left end of the case's own line, at y = 0.02
+        std::function<void(DrawingCommands&, double middle)> before, position;
+    };
+    const auto click = [](DrawingCommands& t, double middle) { t.ClickAt(middle, 0.04); };
+    const Case cases[] = {
+        {"as the first command", 0.005, {}, click},
+        {"after a move given up while its value was typed", 0.04,
+         [](DrawingCommands& t, double middle) {
+             t.Choose(kMenuTrasla);
+             t.ClickAt(middle, 0.02);
+             t.ClickAt(0.11, 0.08, Qt::RightButton);
+             t.ClickAt(middle, 0.03);
+             t.Type(QStringLiteral("0.01"));
+             QTest::keyClick(t.view, Qt::Key_Escape);
+             t.run.Idle();
+         },
+         click},
+        {"after a position whose first value was typed",
+         0.075,
+         {},
+         [](DrawingCommands& t, double middle) {
+             t.Type(QString::number(middle));
+             t.TypeKey(Qt::Key_Return);
+             t.ClickAt(middle, 0.04);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double middle = c.x + 0.0125;
+        const int32_t line = AddLine(c.x, 0.02, c.x + 0.025, 0.02);
+        if (c.before) c.before(*this, middle);
+        ASSERT_FALSE(Running());
+        Choose(kMenuOffset);
+        ClickAt(middle, 0.02);
+        c.position(*this, middle);
+        ASSERT_EQ(view->editJob.GetPromptId(), 11458) << "the distance is asked";
+        // The pointer rests on the drawing, which has the keyboard.
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        Type(QStringLiteral("0.03"));
+        auto* field = qobject_cast<QLineEdit*>(bar->GetDlgItem(kNumInput1));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), "0.03");
+        for (int i = 0; i < 3 && Running(); ++i)
+            TypeKey(Qt::Key_Return);
+        EXPECT_FALSE(Running());
+        // The line moved to 0.03 from where it was, on the side of the position point.
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, BoxElementFind(frame->m_pModule->oggetti, line), o);
+        double y = 0;
+        std::memcpy(&y, o.fissa + kOffOrigine + 8, 8);
+        TerminateOggetto(o);
+        EXPECT_NEAR(y, 0.05, 1e-9);
+    }
+}
+
+// Real pointer events through the window: the window system's context-menu request follows the
+// right button's press, as on the user's desktop.
+class RightClickMenu : public DrawingCommands {
+  protected:
+    void SetUp() override {
+        DrawingCommands::SetUp();
+        // A menu that opens is counted and closed; the button's release is the menu's, which
+        // holds the pointer while it is open. Modal dialogs are confirmed.
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                ++menus;
+                if (QWindow* window = popup->windowHandle())
+                    QTest::mouseRelease(window, Qt::RightButton, {}, QPoint(-5, -5));
+                popup->close();
+            } else if (auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget())) {
+                dialog->EndDialog(IDOK);
+            }
+        });
+        watcher.start();
+    }
+    void TearDown() override {
+        watcher.stop();
+        DrawingCommands::TearDown();
+    }
+    QWindow* Window() const { return view->window()->windowHandle(); }
+    QPoint InWindow(double x, double y) const { return view->mapTo(view->window(), PixelOf(x, y)); }
+    void Press(double x, double y, Qt::MouseButton button) {
+        QTest::mouseMove(Window(), InWindow(x, y));
+        QTest::mousePress(Window(), button, {}, InWindow(x, y));
+        run.Idle();
+        QCoreApplication::processEvents();
+    }
+    void Click(double x, double y, Qt::MouseButton button) {
+        Press(x, y, button);
+        QTest::mouseRelease(Window(), button, {}, InWindow(x, y));
+        run.Idle();
+        QCoreApplication::processEvents();
+    }
+
+    QTimer watcher;
+    int menus = 0;
+};
+
+TEST_F(RightClickMenu, TheRightClickThatEndsASelectionOpensNoMenu) {
+    struct Case {
+        UINT command;
+        const char* name;
+    } cases[] = {{kMenuProprieta, "Proprietà"}, {kMenuCancella, "Cancella"}};
+    double y = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        y += 0.02;
+        AddLine(0.02, y, 0.08, y);
+        // On the idle drawing the right button opens the window's menu.
+        menus = 0;
+        Press(0.10, 0.07, Qt::RightButton);
+        ASSERT_EQ(menus, 1);
+        Choose(c.command);
+        ASSERT_TRUE(Running());
+        view->HideCursor();
+        Click(0.05, y, Qt::LeftButton);
+        Click(0.10, 0.07, Qt::RightButton);
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(menus, 1) << "no menu after the selection's right click";
+    }
+}
+
+TEST_F(DrawingCommands, ATangentCircleTouchesAPickedArcAndAPickedCircle) {
+    // An arc over the upper half of a circle round (0.04, 0.05) and a whole circle round
+    // (0.10, 0.05), both of radius 0.02. A circle of radius 0.015 outside both touches them at
+    // 31 degrees from their centres' line, with its centre at (0.07, 0.05 + h).
+    const double kPi = std::acos(-1.0);
+    AddArc(0.04, 0.05, 0.02, kPi);
+    AddCircle(0.10, 0.05, 0.02);
+    const double r = 0.015, h = std::sqrt(0.035 * 0.035 - 0.03 * 0.03);
+    ASSERT_GT(h, 0.0);
+    const double angle = std::atan2(h, 0.03);
+    Choose(kMenuCerchioTangente);
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(MessagePane(), "Seleziona il primo oggetto tangente");
+    ClickAt(0.04 + 0.02 * std::cos(angle), 0.05 + 0.02 * std::sin(angle));
+    EXPECT_EQ(MessagePane(), "Seleziona il secondo oggetto tangente") << "the arc is taken";
+    ClickAt(0.10 - 0.02 * std::cos(angle), 0.05 + 0.02 * std::sin(angle));
+    EXPECT_EQ(MessagePane(), "Punto posizione del cerchio") << "the circle is taken";
+    ClickAt(0.07, 0.07);
+    EXPECT_EQ(MessagePane(), "Punto estremo del raggio");
+    ClickAt(0.07 + r, 0.07);
+    ASSERT_EQ(Objects(), 3);
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggettoModulo(*frame->m_pModule, 3, o);
+    EXPECT_EQ(o.tipo, kTipoCerchio);
+    double centre[3], radius = 0;
+    std::memcpy(centre, o.fissa + kOffOrigine, sizeof centre);
+    std::memcpy(&radius, o.fissa + kDimRiferimento, 8);
+    TerminateOggetto(o);
+    // The radius comes from two pixels; the circle touches both curves at the radius it got.
+    const double pixel = 0.0254 / 96;
+    EXPECT_NEAR(radius, r, 1.5 * pixel);
+    EXPECT_NEAR(centre[0], 0.07, 1e-9);
+    EXPECT_NEAR(centre[1], 0.05 + std::sqrt(std::pow(0.02 + radius, 2) - 0.03 * 0.03), 1e-9);
+}
+
+} // namespace
