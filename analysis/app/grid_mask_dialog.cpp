@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <algorithm>
@@ -37,6 +39,36 @@ QString SizeSection(int32_t maskId) {
 
 QString FromAnsi(const std::string& text) {
     return QString::fromStdU16String(platform::AnsiToUtf16(text));
+}
+
+// The arrow of a move-direction radio, drawn as a shape in the text colour: the symbol font the
+// arrows were once characters of is not on every system, and a font without them shows boxes.
+QIcon ArrowIcon(bool right, int side, const QColor& colour, qreal scale) {
+    QPixmap picture(QSize(side, side) * scale);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (right) {
+        // Drawn pointing down, then turned a quarter to the left about the centre.
+        painter.translate(side / 2.0, side / 2.0);
+        painter.rotate(-90);
+        painter.translate(-side / 2.0, -side / 2.0);
+    }
+    const qreal s = side;
+    const qreal shaft = std::max<qreal>(1.5, s / 7.0);
+    QPainterPath arrow;
+    arrow.moveTo(s / 2 - shaft / 2, s * 0.1);
+    arrow.lineTo(s / 2 + shaft / 2, s * 0.1);
+    arrow.lineTo(s / 2 + shaft / 2, s * 0.55);
+    arrow.lineTo(s * 0.85, s * 0.55);
+    arrow.lineTo(s / 2, s * 0.92);
+    arrow.lineTo(s * 0.15, s * 0.55);
+    arrow.lineTo(s / 2 - shaft / 2, s * 0.55);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, colour);
+    painter.end();
+    return QIcon(picture);
 }
 
 } // namespace
@@ -110,6 +142,17 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
         SetWindowText(GetDlgItem(buttons[k]), caption);
         if (k == 1) SetWindowText(GetDlgItem(kWizardCancel), caption);
     }
+    // The move-direction radios show their arrows as pictures, wide enough to show them whole.
+    for (int id : {kDown, kRight})
+        if (auto* radio = qobject_cast<QAbstractButton*>(GetDlgItem(id))) {
+            const int side = radio->fontMetrics().height();
+            radio->setAccessibleName(radio->text());
+            radio->setText(QString());
+            radio->setIcon(ArrowIcon(id == kRight, side, radio->palette().color(QPalette::ButtonText),
+                                     radio->devicePixelRatioF()));
+            radio->setIconSize(QSize(side, side));
+            radio->resize(std::max(radio->width(), radio->sizeHint().width()), radio->height());
+        }
     // The move-direction radios show only while a cell is edited.
     if (auto* right = qobject_cast<QAbstractButton*>(GetDlgItem(kRight))) right->setChecked(m_nMoveDirection == 1);
     if (auto* down = qobject_cast<QAbstractButton*>(GetDlgItem(kDown))) down->setChecked(m_nMoveDirection == 0);

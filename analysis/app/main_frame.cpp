@@ -78,6 +78,11 @@ CDOCMainFrame::CDOCMainFrame() {
                     [this](CCmdUI* ui) { ui->SetCheck(statusBar_ && statusBar_->isVisible()); });
     MapCommandRange(kFirstUnitCommand, kLastUnitCommand, [this](UINT id) { OnUnitCommand(id); });
     MapCommand(kSurfaceForceUnitCommand, [this] { OnUnitCommand(kSurfaceForceUnitCommand); });
+    // The shell knows derived categories the engine keeps no record of: their commands have no
+    // dialog, so wherever they show they are disabled.
+    const auto unitUpdate = [](CCmdUI* ui) { ui->Enable(UnitCommandHasDialog(ui->m_nID)); };
+    MapUpdateRange(kFirstUnitCommand, kLastUnitCommand, unitUpdate);
+    MapUpdate(kSurfaceForceUnitCommand, unitUpdate);
     MapCommand(kLoadUnitsCommand, [this] {
         DOCLoadSaveUnits(0);
         RefreshStep();

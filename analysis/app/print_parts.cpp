@@ -1,15 +1,19 @@
 #include "analysis/app/print_parts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/text_dialogs.h"
@@ -20,6 +24,7 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/engine/store/unit_record.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/print_preview.h"
@@ -319,11 +324,42 @@ void CDOCPrinting::EndPrintParts(bool preview) {
     DeletePartFiles();
 }
 
+bool CDOCPrinting::AskPdfFile(QString& path) const {
+    const CDOCDoc* document = frame_.Document();
+    QString folder, name;
+    if (document && !document->GetPathName().isEmpty()) {
+        const QFileInfo file(document->GetPathName());
+        folder = file.absolutePath();
+        name = file.completeBaseName();
+    } else {
+        // A project never saved: the user's documents folder, else the home folder.
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+        if (document) name = QFileInfo(document->GetTitle()).completeBaseName();
+    }
+    if (name.isEmpty()) name = QStringLiteral("PXR");
+    pxr::shell::FileDialogRequest request;
+    request.kind = 2;
+    request.title = "Stampa";
+    request.filter = {"PDF", "*.pdf"};
+    request.overwritePrompt = true;
+    request.proposed = QDir(folder).filePath(name + QStringLiteral(".pdf")).toStdString();
+    std::string chosen;
+    if (!pxr::shell::RunFileDialog(request, chosen)) return false;
+    path = QString::fromStdString(chosen);
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    return true;
+}
+
 void CDOCPrinting::RunPrint() {
     std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect());
+    QString pdfFile;
     if (!printer) {
         ShowShellMessage(kTextCannotOpen, {printer_.printerName});
+    } else if (printer_.printerName.isEmpty() && !AskPdfFile(pdfFile)) {
+        // Printing into a PDF file, as on a machine without printers, and the user cancelled.
     } else {
+        if (!pdfFile.isEmpty()) printer->setOutputFileName(pdfFile);
         PaginatePrintParts(*printer);
         if (totalPages_ > 0) {
             QPainter painter;

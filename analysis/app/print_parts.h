@@ -96,6 +96,9 @@ class CDOCPrinting {
     CPreviewWnd* Preview() const { return preview_; }
 
   private:
+    // The PDF file a print goes into when the printer is PDF output: a save dialog proposes the
+    // project's name with ".pdf" in its folder. False when the user cancels.
+    bool AskPdfFile(QString& path) const;
     void RunPrint();
     void RunPreview();
     void Repreview();

@@ -1,6 +1,8 @@
 #include "analysis/app/session_file.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -8,19 +10,59 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
+#include "platform/core/file.h"
 
 namespace pxr::app {
+namespace {
 
-SessionFile::~SessionFile() { Close(); }
+constexpr char kOwnerSuffix[] = ".pid";
+
+} // namespace
+
+QString SessionOwnerFile(const QString& sessionPath) {
+    return sessionPath + QLatin1String(kOwnerSuffix);
+}
+
+void RemoveLeftSessionFiles(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList owners =
+        dir.entryList({QStringLiteral("~$*.TMP") + QLatin1String(kOwnerSuffix)}, QDir::Files | QDir::Hidden);
+    for (const QString& owner : owners) {
+        const QString ownerPath = dir.filePath(owner);
+        const QString session = ownerPath.chopped(static_cast<qsizetype>(sizeof kOwnerSuffix - 1));
+        // A running program holds its session file locked until it has removed the owner file, so
+        // a lock we get means that its program has ended without its exit.
+        platform::OpenError error = platform::OpenError::None;
+        const platform::FileHandle handle =
+            platform::OpenRegularFile(session.toStdString(), platform::OpenMode::Read, true, error);
+        if (handle >= 0) {
+            QFile::remove(session);
+            platform::CloseFile(handle);
+        } else if (error != platform::OpenError::NotFound) {
+            continue;
+        }
+        QFile::remove(ownerPath);
+    }
+}
+
+SessionFile::~SessionFile() {
+    Close();
+}
 
 bool SessionFile::Open() {
     const std::string name = DOCMakeTempFileName(".TMP");
     path_ = QString::fromStdString(name);
+    if (!path_.isEmpty()) RemoveLeftSessionFiles(QFileInfo(path_).absolutePath());
     OpenFile(handle_, name.c_str(), kCreateAlways, kAccessReadWrite);
     if (handle_ == 0) {
         ShowShellMessage(kTextCannotOpenFile, {QDir::toNativeSeparators(path_)});
         return false;
     }
+    // Written once the session file is locked, so that the next start never takes a starting
+    // program's file for a left one. It names the process for whoever looks into the folder.
+    QFile owner(SessionOwnerFile(path_));
+    if (owner.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        owner.write(QByteArray::number(static_cast<qint64>(::getpid())) + '\n');
     PutValueGV(&handle_, kValueSessionFile);
     // A fatal error ends the program without its exit: the file goes all the same.
     pxr::shell::SetFatalExitCleanup([this] { Close(); });
@@ -30,6 +72,8 @@ bool SessionFile::Open() {
 void SessionFile::Close() {
     if (handle_ == 0) return;
     pxr::shell::SetFatalExitCleanup({});
+    // The owner file goes first: while it exists the session file stays locked.
+    ::unlink(SessionOwnerFile(path_).toUtf8().constData());
     // Closed and deleted directly: a file someone else removed meanwhile is no reason to end the
     // program through the engine's fatal path on the way out.
     ::close(handle_ - 1);

@@ -641,6 +641,13 @@ bool CUnitaMisuraAng::StoreRecord() {
 
 // ---- commands ----
 
+bool UnitCommandHasDialog(uint32_t command) {
+    const int32_t category = UnitCategoryOfCommand(command);
+    if (category == 0) return false;
+    // Derived categories of the shell only have no record in the engine.
+    return !IsDerivedUnitCategory(category) || UnitRecordSize(category) != 0;
+}
+
 CUnitaMisuraDlg* CreateUnitDialog(uint32_t command, QWidget* parent) {
     switch (command) {
     case 21110: return new CUnitaMisuraLin(parent);
@@ -651,10 +658,8 @@ CUnitaMisuraDlg* CreateUnitDialog(uint32_t command, QWidget* parent) {
     case 21132: return new CUnitaMisuraTemperatura(parent);
     default: break;
     }
-    const int32_t category = UnitCategoryOfCommand(command);
-    // Derived categories of the shell only have no record in the engine.
-    if (!IsDerivedUnitCategory(category) || UnitRecordSize(category) == 0) return nullptr;
-    return new CUnitaMisuraDerivata(category, parent);
+    if (!UnitCommandHasDialog(command)) return nullptr;
+    return new CUnitaMisuraDerivata(UnitCategoryOfCommand(command), parent);
 }
 
 } // namespace pxr::app

@@ -192,8 +192,11 @@ class CUnitaMisuraAng : public CUnitaMisuraDlg {
     void ApplyUnitChoice() override;
 };
 
-// The dialog of a unit command of the main window (21110-21134, 21205), or nullptr for a derived
-// category the engine keeps no record of.
+// True when a unit command of the main window (21110-21134, 21205) has a dialog: a base category,
+// or a derived category the engine keeps a record of. The derived categories of the shell only
+// have none.
+bool UnitCommandHasDialog(uint32_t command);
+// The dialog of a unit command of the main window, or nullptr when it has none.
 CUnitaMisuraDlg* CreateUnitDialog(uint32_t command, QWidget* parent = nullptr);
 
 } // namespace pxr::app

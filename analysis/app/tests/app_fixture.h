@@ -91,12 +91,20 @@ class PxrAppTest : public ::testing::Test {
         pxr::shell::SetExecutableFolder("");
     }
 
-    // The files left in the program's temporary folder.
+    // The files left in the program's temporary folder, sorted.
     QStringList TemporaryFiles() const {
         QStringList files;
-        QDirIterator it(root.filePath(QStringLiteral("runtime")), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(root.filePath(QStringLiteral("runtime")), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
+        files.sort();
+        return files;
+    }
+    // The running program's session file and its owner file, sorted as TemporaryFiles.
+    QStringList SessionFiles() const {
+        QStringList files{app.Session().Path(), pxr::app::SessionOwnerFile(app.Session().Path())};
+        files.sort();
         return files;
     }
 

@@ -1,6 +1,9 @@
 // The grid editor's answers to its grid, cell entry, rows appended by "+", and the buttons that
 // close it, with the values asserted in the descriptor's buffer.
 #include <QAbstractButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +203,38 @@ TEST_F(GridMaskTest, MoveDirectionIsKeptOnlyWhenTheTableIsConfirmed) {
         dialog->WindowProc(WM_COMMAND, MAKEWPARAM(1423, BN_CLICKED), 0);
         QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog->GetDlgItem(button)), Qt::LeftButton);
         EXPECT_EQ(platform::GetProfileInt("MKInput", "Priority", -1), button == 1 ? 1 : 0);
+    }
+}
+
+// While a cell is edited the direction radios show a whole down arrow and a whole right arrow
+// beside their indicators, whatever fonts the system has.
+TEST_F(GridMaskTest, DirectionRadiosShowWholeDownAndRightArrows) {
+    auto dialog = Open();
+    Ask(*dialog, kLVEditorShown);
+    for (const bool right : {false, true}) {
+        auto* radio = qobject_cast<QRadioButton*>(dialog->GetDlgItem(right ? 1423 : 1422));
+        ASSERT_NE(radio, nullptr);
+        EXPECT_TRUE(radio->isVisible());
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << "nothing of it is cut off";
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        option.icon = radio->icon();
+        option.iconSize = radio->iconSize();
+        const QRect contents = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        const QImage picture = radio->grab().toImage();
+        // The dark pixels beside the indicator: the arrow.
+        QRect ink;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = std::max(0, contents.left()); x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 100) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "an arrow is drawn";
+        const int side = radio->fontMetrics().height();
+        const int along = right ? ink.width() : ink.height();
+        const int across = right ? ink.height() : ink.width();
+        EXPECT_GE(along, side / 2) << right;
+        EXPECT_GT(along, across * 5 / 4) << right << " points " << (right ? "right" : "down");
+        EXPECT_LT(ink.right(), picture.width() - 1) << "the arrow ends inside the radio";
     }
 }
 

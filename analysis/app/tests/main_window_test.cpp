@@ -70,7 +70,7 @@ TEST_F(PxrAppTest, TheSessionFileLivesFromStartToExitOnly) {
     Start();
     const QString session = app.Session().Path();
     EXPECT_TRUE(QFile::exists(session));
-    EXPECT_EQ(TemporaryFiles(), QStringList{session});
+    EXPECT_EQ(TemporaryFiles(), SessionFiles());
     app.ExitInstance();
     EXPECT_TRUE(TemporaryFiles().isEmpty());
 }
@@ -124,7 +124,7 @@ TEST_F(PxrAppTest, AChosenDataItemReachesInputWithItsMenuRecord) {
     EXPECT_EQ(chosen.caption, 16033);
     EXPECT_EQ(chosen.command, 16034);
     EXPECT_EQ(chosen.parent, 10031);
-    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+    EXPECT_TRUE(TemporaryFiles() == SessionFiles()) << "the work file is gone";
 }
 
 void WriteDataReport(MenuNode&, CommandResult& result) {
@@ -147,7 +147,7 @@ TEST_F(PxrAppTest, AnAnalysisItemReachesEseguiAndItsTextIsShownUnderItsTitle) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Visualizzazione dati");
     EXPECT_EQ(shown[0].text, "DATI DEL PROGETTO\nSezione 1\n");
-    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+    EXPECT_TRUE(TemporaryFiles() == SessionFiles()) << "the work file is gone";
 }
 
 TEST_F(PxrAppTest, AnItemWithoutItsRoutineSaysTheFunctionIsNotEnabled) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QMenu>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/app/document.h"
 #include "analysis/app/print_parts.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/engine/output/report_writer.h"
@@ -160,8 +162,15 @@ class PxrPrintJob : public pxrtest::PxrAppTest {
         PrinterChoice& printer = frame->Printing().Printer();
         printer.printerName.clear();
         printer.outputFile = pdf;
+        // A print into PDF asks for its file: these tests answer with pdf.
+        appFileDialog =
+            pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest&, std::string& out) {
+                out = pdf.toStdString();
+                return true;
+            });
     }
     void TearDown() override {
+        pxr::shell::SetFileDialogHook(appFileDialog);
         SetPrintRoutines(saved);
         PutValueGV(&font, pxr::app::kValuePrintFont);
         LVWriteProfileString(QStringLiteral("DOCPrint"), QStringLiteral("Margins"), margins);
@@ -169,9 +178,22 @@ class PxrPrintJob : public pxrtest::PxrAppTest {
     }
 
     CDOCPrinting& Printing() { return frame->Printing(); }
-    QStringList OnlySession() { return {app.Session().Path()}; }
+    QStringList OnlySession() { return SessionFiles(); }
+
+    // Chooses File > Stampa... in the main window's menu.
+    void ChooseStampa() {
+        QMenu* file = frame->menuBar()->actions().at(0)->menu();
+        emit file->aboutToShow();
+        for (QAction* action : file->actions())
+            if (action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Stampa..."))) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no Stampa... in the File menu";
+    }
 
     PrintRoutines saved{};
+    pxr::shell::FileDialogHook appFileDialog;
     PrintFontRecord font{};
     QString margins;
     QString pdf;
@@ -236,6 +258,62 @@ TEST_F(PxrPrintJob, PrintingFromTheMenuPrintsEveryPartIntoThePrinterFile) {
     EXPECT_TRUE(text.split(QLatin1Char('\f')).value(dataPages).contains(QStringLiteral("Temperatura 1")));
     EXPECT_EQ(TemporaryFiles(), OnlySession()) << "no part file is left";
 }
+
+// Without a system printer the print goes into a PDF file the user names in a save dialog, which
+// proposes the project's name in its folder; the program's start folder gets nothing.
+class PxrPrintToPdf : public PxrPrintJob, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        PxrPrintJob::SetUp();
+        // The program's own dialog, as without a printer: the PDF printer of the default choice.
+        pxr::shell::SetFileDialogHook(appFileDialog);
+        PrinterChoice& printer = Printing().Printer();
+        printer.printerName.clear();
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Avvio")));
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Progetti")));
+        startFolder = QDir::currentPath();
+        QDir::setCurrent(root.filePath(QStringLiteral("Avvio")));
+        printer.outputFile = QDir::current().absoluteFilePath(QStringLiteral("PXR.pdf"));
+        frame->Document()->SetPathName(root.filePath(QStringLiteral("Progetti/Trave.pxr")), FALSE);
+    }
+    void TearDown() override {
+        QDir::setCurrent(startFolder);
+        PxrPrintJob::TearDown();
+    }
+    QString startFolder;
+};
+
+TEST_P(PxrPrintToPdf, StampaAsksForThePdfFileAndCancelPrintsNothing) {
+    const bool accept = GetParam();
+    const QString proposed = root.filePath(QStringLiteral("Progetti/Trave.pdf"));
+    QString offered, title;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+        offered = dialog.selectedFiles().value(0);
+        title = dialog.windowTitle();
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        if (accept)
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        else
+            dialog.reject();
+    });
+    ChooseStampa();
+    EXPECT_EQ(offered, proposed);
+    EXPECT_EQ(title, "Stampa");
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("Avvio"))).isEmpty()) << "no PXR.pdf in the start folder";
+    EXPECT_EQ(TemporaryFiles(), OnlySession()) << "no part file is left";
+    if (!accept) {
+        EXPECT_FALSE(QFile::exists(proposed));
+        return;
+    }
+    const int32_t perPage = Printing().LinesPerPage();
+    ASSERT_GT(perPage, 10);
+    EXPECT_EQ(testsupport::PdfPageCount(proposed), (130 + perPage - 1) / perPage + 1);
+    const QString text = testsupport::PdfText(proposed);
+    EXPECT_TRUE(text.contains(QStringLiteral("Dato 130")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Temperatura 10")));
+}
+
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, PxrPrintToPdf, ::testing::Bool());
 
 TEST_F(PxrPrintJob, ThePreviewShowsThePrintsPagesAndItsPrintButtonPrintsTheEditedText) {
     int32_t previewPages = 0;

@@ -241,7 +241,7 @@ TEST_F(PxrAppTest, ShowDataFromTheAnalysisMenuShowsTheReportUnderItsTitle) {
     golden.removeLast(); // the file ends with CR LF
     EXPECT_EQ(shown[0].text.split('\n').mid(0, golden.size()).join('\n').toStdString(),
               golden.join('\n').toStdString());
-    EXPECT_TRUE(TemporaryFiles() == QStringList{app.Session().Path()}) << "the work file is gone";
+    EXPECT_TRUE(TemporaryFiles() == SessionFiles()) << "the work file is gone";
 }
 
 } // namespace

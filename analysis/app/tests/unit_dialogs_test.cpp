@@ -2,6 +2,7 @@
 // columns in the user's units and the units files, asserted on the engine's records and on what
 // the masks show.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +86,50 @@ TEST_F(UnitsTest, MenuListsLoadSaveTheSixBaseAndTheTwelveDerivedCategories) {
     EXPECT_EQ(items, expected);
     EXPECT_EQ(pxr::app::DerivedUnitCategories(),
               (std::vector<int32_t>{1001, 1101, 1102, 1103, 1104, 1105, 1401, 1403, 1406, 1410, 1601, 1602}));
+}
+
+// Every item of the menu opens its dialog; the commands of the derived categories the engine
+// keeps no record of, which the menu does not list, are disabled wherever they would show.
+TEST_F(UnitsTest, EveryUnitsMenuItemOpensItsDialogAndTheShellOnlyCategoriesAreDisabled) {
+    QMenu* units = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() && top->text() == QString::fromUtf8("Unit\xc3\xa0")) units = top->menu()->actions()[0]->menu();
+    ASSERT_NE(units, nullptr);
+    emit units->aboutToShow();
+    int opened = 0;
+    for (QAction* action : units->actions()) {
+        const UINT id = CommandIdOf(action);
+        if (action->isSeparator() || id == 21160 || id == 21161) continue;
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* dialog = dynamic_cast<CDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            ClickControl(*dialog, IDCANCEL);
+        });
+        action->trigger();
+        EXPECT_TRUE(title.startsWith(QString::fromUtf8("Unit\xc3\xa0 di Misura"))) << action->text().toStdString();
+        ++opened;
+    }
+    EXPECT_EQ(opened, 18);
+
+    struct Case {
+        UINT command;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {21110, true},  {21111, true},  {21112, true},  {21130, true},  {21131, true},  {21132, true},
+        {21113, true},  {21114, true},  {21115, true},  {21116, true},  {21117, true},  {21118, true},
+        {21120, true},  {21122, true},  {21125, true},  {21129, true},  {21133, true},  {21134, true},
+        {21119, false}, {21121, false}, {21123, false}, {21124, false}, {21126, false}, {21127, false},
+        {21128, false}, {21205, false},
+    };
+    for (const Case& c : cases) {
+        CCmdUI ui(c.command);
+        EXPECT_TRUE(frame->OnCmdMsg(c.command, &ui)) << c.command;
+        EXPECT_EQ(ui.m_bEnabled != FALSE, c.enabled) << c.command;
+    }
 }
 
 TEST_F(UnitsTest, CentimetresMakeDefinedAreasSquareCentimetresAtOnce) {
