@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kTemplate = 290;
 constexpr int kTextIntro = 1515;
-constexpr int kTextUnitOf = 1516;
+constexpr int kTextMetres = 1516;
 constexpr int kLabelUnit = 1513;
 constexpr int kLabelScale = 1514;
 constexpr int kComboUnit = 1679;
@@ -37,7 +37,8 @@ CDXFImportScaleDlg::CDXFImportScaleDlg(const QString& name, int32_t a, int32_t b
 
 BOOL CDXFImportScaleDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    for (int id : {kTextIntro, kTextUnitOf})
+    // The scale is the size of one file unit in metres: "1 unità DXF = [scale] m".
+    for (int id : {kTextIntro, kLabelScale})
         if (QWidget* text = GetDlgItem(id))
             SetWindowText(text, platform::FillStringArguments(GetWindowText(text), {m_strName, m_strName}));
     m_nUnit = LVGetProfileInt(kSection, QStringLiteral("DXFUnit"), 3);
@@ -53,7 +54,7 @@ BOOL CDXFImportScaleDlg::OnInitDialog() {
         combo->setCurrentIndex(m_nUnit);
     }
     if (QWidget* edit = GetDlgItem(kEditScale)) SetWindowText(edit, QString::number(m_dScale, 'g', 15));
-    for (int id : {kLabelUnit, kComboUnit, kLabelScale, kTextUnitOf})
+    for (int id : {kLabelUnit, kComboUnit, kLabelScale, kTextMetres})
         if (QWidget* control = GetDlgItem(id)) control->setEnabled(m_nA != 0);
     for (int bit = 0; bit < kOptionCount; ++bit) {
         auto* check = qobject_cast<QCheckBox*>(GetDlgItem(kFirstOption + bit));

@@ -76,7 +76,7 @@ int32_t DxfExport(const char* exchangePath, const char* dxfPath) {
     document.FromExchange(model);
     document.AssignHandles();
     result = document.Write(CCADString(dxfPath), model.progressWindow);
-    ShowUnsupportedWarning();
+    ShowUnsupportedWarning(false);
     return result;
 }
 
@@ -103,27 +103,38 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     int32_t flags = runState.importFlags;
     document.ToExchange(model, flags & 1, (flags >> 1) & 1);
     result = model.Write(exchangePath, (flags >> 2) & 1);
-    ShowUnsupportedWarning();
+    ShowUnsupportedWarning(true);
     return result;
 }
 
-CCADString UnsupportedWarningText() {
+CCADString UnsupportedWarningText(bool import) {
     CCADString text;
     const StringArray& kinds = runState.unsupportedKinds;
+    if (kinds.count == 0) return text;
+    // One sentence: what was left out, then "count kind" per kind in list order, the last one
+    // joined with "e".
+    text.Append(import ? "Alcuni elementi del file DXF non sono stati importati: "
+                       : "Esportazione DXF incompleta: ");
     for (int32_t i = 0; i < kinds.count; ++i) {
-        char row[256];
-        std::snprintf(row, sizeof row - 2, "%d %s", runState.unsupportedCounts[i], kinds[i].Text());
-        text.Append(row);
-        text.Append("\r\n");
+        if (i > 0) text.Append(i + 1 == kinds.count ? " e " : ", ");
+        char count[16];
+        std::snprintf(count, sizeof count, "%d ", runState.unsupportedCounts[i]);
+        text.Append(count);
+        text.Append(kinds[i].Text());
     }
+    text.Append(".");
     return text;
 }
 
-void ShowUnsupportedWarning() {
+void ShowUnsupportedWarning(bool import) {
     if (runState.unsupportedKinds.count == 0) return;
-    CCADString text = UnsupportedWarningText();
+    // The warning is for the user of the host: it goes to the host's window or nowhere. Without
+    // a live link the plug-in's own message box layer would only write it to the console.
+    const auto* link = static_cast<const platform::WindowLink*>(runState.messageWindow);
+    if (link == nullptr || link->magic != platform::kWindowLinkMagic || link->messageBox == nullptr) return;
+    CCADString text = UnsupportedWarningText(import);
     std::string utf8 = platform::Utf16ToUtf8(platform::AnsiToUtf16(text.Text()));
     platform::MessageBoxRequest request{utf8, "Attenzione", platform::MessageButtons::Ok,
-                                        platform::MessageIcon::None, runState.messageWindow};
+                                        platform::MessageIcon::Exclamation, runState.messageWindow};
     platform::ShowOwnedMessageBox(runState.messageWindow, request);
 }

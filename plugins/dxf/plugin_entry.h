@@ -21,8 +21,11 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath);
 void* DxfSetMessageWindow(void* window);
 int32_t DxfSetImportParameter(double scale, int32_t flags);
 
-// The warning of the records a conversion left out: one row "%d %s" and CR LF per name of the
-// unsupported list, in list order; empty when the list is.
-CCADString UnsupportedWarningText();
-// Shows that text in a box "Attenzione" owned by the message window, when the list is not empty.
-void ShowUnsupportedWarning();
+// The warning of the records a conversion left out, one sentence naming each kind of the
+// unsupported list with its count, in list order, e.g. "Alcuni elementi del file DXF non sono
+// stati importati: 3 SPLINE e 1 VPORT." (import) or "Esportazione DXF incompleta: ..." (export);
+// empty when the list is.
+CCADString UnsupportedWarningText(bool import);
+// Shows that text in a warning box "Attenzione" owned by the host's message window, when the
+// list is not empty and the host handed over a window; otherwise nothing is shown or written.
+void ShowUnsupportedWarning(bool import);

@@ -28,6 +28,7 @@ class MessageRecorder {
     ~MessageRecorder() {
         platform::SetMessageBoxHandler(previous_);
         Texts().clear();
+        Titles().clear();
     }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
@@ -36,10 +37,16 @@ class MessageRecorder {
         static std::vector<std::string> texts;
         return texts;
     }
+    // The title of each box, in the order of Texts().
+    static std::vector<std::string>& Titles() {
+        static std::vector<std::string> titles;
+        return titles;
+    }
 
   private:
     static int32_t Record(const platform::MessageBoxRequest& request) {
         Texts().emplace_back(request.text);
+        Titles().emplace_back(request.title);
         return platform::kMessageOk;
     }
     platform::MessageBoxHandler previous_;

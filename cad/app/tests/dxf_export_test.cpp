@@ -124,7 +124,7 @@ TEST_F(DxfExport, ThePlugInWritesTheExportedDrawingAsADxfFileAnIndependentReader
     ASSERT_TRUE(QFile::exists(g_target));
     // The ellipse without extent is left out and named in the plug-in's warning.
     ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0], "1 oggetti non esportati\r\n");
+    EXPECT_EQ(messages_.Texts()[0], "Esportazione DXF incompleta: 1 oggetti non esportati.");
 
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         g_target.toStdString(), "msp = doc.modelspace()\n"

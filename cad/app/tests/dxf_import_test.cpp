@@ -78,7 +78,7 @@ TEST(DxfImport, TheProgramMergesTheDrawingThePlugInConverted) {
     ASSERT_EQ(dxf->Import(source, exchange), 0);
     // The spline is the one kind left out, named in the plug-in's warning.
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "1 SPLINE\r\n");
+    EXPECT_EQ(messages.Texts()[0], "Alcuni elementi del file DXF non sono stati importati: 1 SPLINE.");
 
     const ExchangeFileImporter importer = SetExchangeFileImporter(nullptr);
     SetExchangeFileImporter(importer);

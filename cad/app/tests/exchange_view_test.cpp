@@ -2,24 +2,31 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "cad/app/exchange_view.h"
 #include "cad/app/file_dialog.h"
+#include "cad/app/import_scale_dialog.h"
 #include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/engine/render/grc_access.h"
 #include "testsupport/fatal_recorder.h"
+#include "uilib/profile_cache.h"
 
 namespace {
 
@@ -141,6 +148,128 @@ TEST_F(PluginCommands, TheProgramsExchangeImportMergesWhatThePlugInConverted) {
     EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
     EXPECT_EQ(DrawingAndBlockModules(), before + 1);
     EXPECT_TRUE(ExchangeFilesLeft().isEmpty());
+}
+
+// Exchange files that the program's import refuses, each told in an error box with the row at
+// which the read stopped and the reason; the document keeps its modules. A file with an unknown
+// block is merged and the block is told in a warning.
+TEST_F(PluginCommands, ARefusedExchangeFileIsToldWithTheRowAndTheReason) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
+    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray point = "\n<>\nPOINT\nHM 1\nsr 4,5,,,,\nms 1.5\n";
+    const QByteArray pointStyles = "<<\nSP\ndm 0.5\nTY 2\n>>\n";
+    const QByteArray colour = "<<\nSC\nC1 255\n>>\n";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* title;
+        const char* text;
+        int added;
+    } cases[] = {
+        {"no block marker", "MODULE\nDISEGNO\n", "Errore",
+         "Errore alla riga numero:\n0     \nParagrafo errato", 0},
+        {"trailer first", tail + drawing + tail, "Errore",
+         "Errore alla riga numero:\n4     \nPrimo paragrafo errato o mancante", 0},
+        {"wrong trailer", head + drawing + head, "Errore",
+         "Errore alla riga numero:\n15    \nUltimo paragrafo errato o mancante", 0},
+        {"no trailer", head + drawing, "Errore", "Errore alla riga numero:\n11    \n", 0},
+        {"two roots", head + drawing + "\n<>\nMODULE\nDISEGNO\nNM B\nHM 2\nLM 1\n" + tail, "Errore",
+         "Errore alla riga numero:\n0     \nIl modulo capostipite deve essere uno solo", 0},
+        {"later version", head + "\n<>\nDATAFILE\nV1 1\n" + drawing + tail, "Errore",
+         "Errore alla riga numero:\n9     \nFile dati Graphics Intermediate File: versione successiva a "
+         "quella "
+         "corrente.",
+         0},
+        {"block holding a drawing",
+         head + drawing +
+             "\n<>\nMODULE\nBLOCK\nNM B\nHM 2\n\n<>\nOBJ_MODULE\nHM 2\nmx 1\nmy 1\nmz 1\nHH 1\n" + tail,
+         "Errore", "Errore alla riga numero:\n0     \nUn modulo blocco non può includere un modulo disegno",
+         0},
+        {"undefined layer", head + drawing + point + "LY 3\n" + colour + pointStyles + tail, "Errore",
+         "Errore alla riga numero:\n28    \nLayer non definito", 0},
+        {"undefined style", head + drawing + point + "HC 7\n" + pointStyles + tail, "Errore",
+         "Errore alla riga numero:\n24    \nStile di tabella non definito", 0},
+        {"unknown block", head + drawing + "\n<>\nCLOUD\nHM 1\n" + tail, "Attenzione",
+         "Blocchi sconosciuti trovati:\n1     \n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder::Texts().clear();
+        MessageRecorder::Titles().clear();
+        QByteArray rows = c.file;
+        WriteAll(dir_.filePath("drawing.gif"), rows.replace("\n", "\r\n"));
+        g_fileAnswer = dir_.filePath("drawing.gif");
+        const int32_t before = DrawingAndBlockModules();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+        ASSERT_EQ(messages_.Texts().size(), 1u);
+        EXPECT_EQ(messages_.Titles()[0], c.title);
+        EXPECT_EQ(messages_.Texts()[0], c.text);
+        EXPECT_EQ(DrawingAndBlockModules(), before + c.added);
+        EXPECT_TRUE(ExchangeFilesLeft().isEmpty());
+        // A merged drawing waits to be placed; Esc leaves it in the document.
+        if (g_view->IsCommandRunning()) {
+            QTest::keyClick(g_view, Qt::Key_Escape);
+            run_.Idle();
+        }
+    }
+}
+
+// Importa > DXF: the import dialog asks the size of one file unit in metres, the drawing is
+// merged at that scale, and the kinds the plug-in left out are told in one warning sentence.
+TEST_F(PluginCommands, ADxfImportTakesTheSizeOfAFileUnitAndTellsWhatItLeftOut) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    int32_t dxf = -1;
+    for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+        if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf = i;
+    ASSERT_GE(dxf, 0) << "Torvelimax_DXF is not beside the program";
+    // A line from (1, 2) to (4, 6), two splines and an image.
+    WriteAll(
+        dir_.filePath("pianta.dxf"),
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n73\n2\n40\n0.75\n49\n0.5\n49\n-0."
+        "25\n0\nENDTAB\n"
+        "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n62\n7\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n"
+        "2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n2\n11\n4\n21\n6\n0\nSPLINE\n8\n0\n0\nIMAGE\n8\n0\n0\nSPLINE\n"
+        "8\n0\n0\nENDSEC\n0\nEOF\n");
+    g_fileAnswer = dir_.filePath("pianta.dxf");
+    LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
+    QString unitLabel, metresLabel, scale;
+    modaltest::WhenModal<CDXFImportScaleDlg>([&](CDXFImportScaleDlg& dialog) {
+        unitLabel = GetWindowText(dialog.GetDlgItem(1514));
+        metresLabel = GetWindowText(dialog.GetDlgItem(1516));
+        QWidget* combo = dialog.GetDlgItem(1679);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Up); // dam
+        scale = GetWindowText(dialog.GetDlgItem(1680));
+        QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    Command(kCmdPluginImportFirst + static_cast<UINT>(dxf));
+    EXPECT_EQ(unitLabel, "1 unità DXF =");
+    EXPECT_EQ(metresLabel, "m");
+    EXPECT_EQ(scale, "10");
+    ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts().back();
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: 2 SPLINE e 1 IMAGE.");
+    // One file unit became ten metres: the line starts at (10, 20).
+    RecordModulo* module = nullptr;
+    GetPointerModulo(*CADApp()->EngineDocument(), g_view->importedModuleKind, g_view->importedModuleCode,
+                     module);
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->oggetti.count, 1);
+    OggettoEspanso line{};
+    CreateOggetto(line);
+    EspandiOggettoModulo(*module, 1, line);
+    double origin[3];
+    std::memcpy(origin, line.fissa, sizeof origin);
+    TerminateOggetto(line);
+    EXPECT_NEAR(origin[0], 10, 1e-9);
+    EXPECT_NEAR(origin[1], 20, 1e-9);
+    if (g_view->IsCommandRunning()) {
+        QTest::keyClick(g_view, Qt::Key_Escape);
+        run_.Idle();
+    }
 }
 
 TEST_F(PluginCommands, AFailedImportShowsThePlugInsResultAndMergesNothing) {

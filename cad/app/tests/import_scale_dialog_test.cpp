@@ -46,7 +46,9 @@ TEST_F(ImportScaleDialog, ShowsTheFormatAndStartsFromTheRememberedChoice) {
                     .startsWith("I valori memorizzati in Torvelimax sono in metri mentre i valori del "
                                 "file DXF sono senza unità."));
     EXPECT_TRUE(Text(dialog, 1515).contains("dei valori DXF oppure"));
-    EXPECT_EQ(Text(dialog, 1516), "unità DXF");
+    // The scale is the size of one file unit in metres, and the labels read so.
+    EXPECT_EQ(Text(dialog, 1514), "1 unità DXF =");
+    EXPECT_EQ(Text(dialog, 1516), "m");
     auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(1679));
     ASSERT_EQ(combo->count(), 10);
     EXPECT_EQ(combo->itemText(0), "Utente");

@@ -161,8 +161,8 @@ TEST_F(DxfPluginEntry, ImportsADxfFileAndListsWhatItCouldNotConvert) {
     EXPECT_NE(exchange.find("NP DXF\r\nV1 0\r\n"), std::string::npos) << exchange;
     ASSERT_EQ(window_.boxes.size(), 1u);
     // SPLINE is a kind no conversion takes.
-    EXPECT_EQ(window_.boxes[0].rfind("Attenzione|", 0), 0u) << window_.boxes[0];
-    EXPECT_NE(window_.boxes[0].find("1 SPLINE\r\n"), std::string::npos) << window_.boxes[0];
+    EXPECT_EQ(window_.boxes[0],
+              "Attenzione|Alcuni elementi del file DXF non sono stati importati: 1 SPLINE.");
 }
 
 TEST_F(DxfPluginEntry, AnImportOfABadDxfFileWritesNothingAndShowsNoBox) {
@@ -195,13 +195,43 @@ TEST_F(DxfPluginEntry, ReportsProgressOfLargeFilesToTheHostWindow) {
     EXPECT_EQ(window_.progress.back().first, 2);
 }
 
-TEST_F(DxfPluginEntry, WarningRowsGiveCountAndNameInOrderOfFirstMeeting) {
-    for (const char* name : {"SPLINE", "SPLINE", "VPORT", "SPLINE"})
-        CountUnsupported(name);
-    EXPECT_EQ(UnsupportedWarningText(), "3 SPLINE\r\n1 VPORT\r\n");
-    ShowUnsupportedWarning();
-    ASSERT_EQ(window_.boxes.size(), 1u);
-    EXPECT_EQ(window_.boxes[0], "Attenzione|3 SPLINE\r\n1 VPORT\r\n");
+// The warning is one sentence with the count of each kind in order of first meeting, the last
+// one joined with "e"; it goes to the host's window only, never to the console.
+TEST_F(DxfPluginEntry, TheWarningIsOneSentenceWithTheCountOfEachKind) {
+    struct Case {
+        std::vector<const char*> names;
+        bool import;
+        const char* text;
+    } cases[] = {
+        {{"SPLINE"}, true, "Alcuni elementi del file DXF non sono stati importati: 1 SPLINE."},
+        {{"SPLINE", "SPLINE", "VPORT", "SPLINE"},
+         true,
+         "Alcuni elementi del file DXF non sono stati importati: 3 SPLINE e 1 VPORT."},
+        {{"SPLINE", "APPID", "IMAGE", "APPID"},
+         true,
+         "Alcuni elementi del file DXF non sono stati importati: 1 SPLINE, 2 APPID e 1 IMAGE."},
+        {{"oggetti non esportati", "oggetti non esportati"},
+         false,
+         "Esportazione DXF incompleta: 2 oggetti non esportati."},
+    };
+    for (const Case& c : cases) {
+        ClearUnsupported();
+        window_.boxes.clear();
+        for (const char* name : c.names)
+            CountUnsupported(name);
+        ShowUnsupportedWarning(c.import);
+        ASSERT_EQ(window_.boxes.size(), 1u) << c.text;
+        EXPECT_EQ(window_.boxes[0], std::string("Attenzione|") + c.text);
+    }
+    // Without the host's window nothing is shown or written.
+    DxfSetMessageWindow(nullptr);
+    window_.boxes.clear();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ShowUnsupportedWarning(true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(window_.boxes.empty());
 }
 
 #ifdef TORVELIMAX_DXF

@@ -126,7 +126,7 @@ TEST(Messages, LineNumberStandsOnItsOwnLineInASixCharacterField) {
     {
         MessageBoxObserver observer(1);
         MessageCodeLine(15001, 2, 12, 0);
-        EXPECT_EQ(observer.requests()[0].text, "\n12    \n");
+        EXPECT_EQ(observer.requests()[0].text, "Errore alla riga numero:\n12    \n");
     }
     {
         MessageBoxObserver observer(1);
