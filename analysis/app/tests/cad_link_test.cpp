@@ -77,7 +77,7 @@ class CadLinkTest : public ::testing::Test {
 
     // The engine writes a drawing and the request naming it into the installation's link
     // folder, as an analysis command does.
-    static bool WriteShowRequest() {
+    static bool WriteShowRequest(CadDrawingWriter writer = &WriteSeedDrawing) {
         const QString build = QFileInfo(QStringLiteral(TORVELIMAX_EXE)).absolutePath() + "/..";
         const QByteArray base = QDir(build).canonicalPath().toUtf8();
         std::memset(GV().cadBase, 0, sizeof GV().cadBase);
@@ -86,7 +86,7 @@ class CadLinkTest : public ::testing::Test {
         GV().cadInstance = 0;
         const auto previousTitle =
             pxr::shell::SetDocumentTitleHook([](DOCWindow) { return std::string("Trave"); });
-        const CadDrawingWriter previousWriter = SetCadDrawingWriter(&WriteSeedDrawing);
+        const CadDrawingWriter previousWriter = SetCadDrawingWriter(writer);
         CommandResult result{};
         WriteCadDrawings(result, 101, 0);
         SetCadDrawingWriter(previousWriter);
@@ -199,6 +199,29 @@ TEST_F(CadLinkTest, AKilledClientIsCountedOffAndTheCadProgramCloses) {
     for (const std::string& file : FilesLeft())
         EXPECT_EQ(file.find("/" + std::to_string(cad) + "-"), std::string::npos)
             << file << " of the CAD program";
+}
+
+// A drawing that cannot be written is not shown, and neither is the one shown before it: the CAD
+// program is still asked to reread the request and shows nothing for that result.
+TEST_F(CadLinkTest, ADrawingThatCannotBeWrittenLeavesNoStaleDrawingShown) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(WriteShowRequest());
+    ASSERT_TRUE(link.Post(4, 0));
+    ASSERT_TRUE(ShowsADrawing(link.m_hWnd));
+    ASSERT_TRUE(WriteShowRequest([](const int32_t&, const char*) { return false; }))
+        << "the refresh is asked for";
+    ASSERT_TRUE(link.Post(4, 0));
+    LRESULT module = 1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return platform::SendMessageTimeout(link.m_hWnd, kCadNotify, kNotifyModuleCode, 0, platform::SMTO_NORMAL,
+                                                2000, &module) &&
+                   module == 0;
+        },
+        15000))
+        << "no module window is left";
+    ASSERT_EQ(boxes.size(), 1u) << "the user is told that the drawing was not written";
 }
 
 TEST_F(CadLinkTest, ARefreshAfterTheUserClosedTheCadProgramStartsItAgain) {
