@@ -112,16 +112,40 @@ LRESULT CCADApp::OnLinkMessage(WPARAM wParam, LPARAM /*lParam*/) {
         return static_cast<LRESULT>(g_nLinkMessage);
     case kLinkAttach:
         m_nLinkClients += 1;
+        // A client that can be named is watched, so that its end counts even without a detach.
+        if (const qint64 pid = platform::MessageSender(); pid > 0)
+            if (const quint64 started = platform::ProcessStartTime(pid); started != 0)
+                m_aLinkClients.push_back({pid, started});
         return 1;
-    case kLinkDetach:
-        m_nLinkClients -= 1;
-        if (m_nLinkClients == 0 && m_pMainWnd) m_pMainWnd->PostMessage(WM_CLOSE);
+    case kLinkDetach: {
+        const qint64 pid = platform::MessageSender();
+        const auto client = std::find_if(m_aLinkClients.begin(), m_aLinkClients.end(),
+                                         [pid](const LinkClient& c) { return c.pid == pid; });
+        if (client != m_aLinkClients.end()) m_aLinkClients.erase(client);
+        LinkClientLeft();
         return 1;
+    }
     case kLinkShow:
         ShowLinkedDrawings();
         return 1;
     default:
         return 1;
+    }
+}
+
+void CCADApp::LinkClientLeft() {
+    m_nLinkClients -= 1;
+    if (m_nLinkClients == 0 && m_pMainWnd) m_pMainWnd->PostMessage(WM_CLOSE);
+}
+
+void CCADApp::CheckLinkClients() {
+    for (auto client = m_aLinkClients.begin(); client != m_aLinkClients.end();) {
+        if (platform::ProcessStartTime(client->pid) == client->started) {
+            ++client;
+            continue;
+        }
+        client = m_aLinkClients.erase(client);
+        LinkClientLeft();
     }
 }
 
@@ -157,7 +181,7 @@ void CCADApp::ShowLinkedDrawings() {
 
     std::vector<CCADFrame*> made;
     for (const QString& entry : entries) {
-        if (m_pCurrentDoc) m_pCurrentDoc->SetModifiedFlag(TRUE);
+        if (m_pCurrentDoc) m_pCurrentDoc->MarkLinkDrawingShown();
         platform::OpenError error = platform::OpenError::None;
         const std::string path = platform::FindNameNoCase(QFile::encodeName(folder).toStdString(),
                                                           QFile::encodeName(entry).toStdString());

@@ -129,8 +129,21 @@ class CCADApp : public CCADBaseApp {
     LRESULT OnLinkMessage(WPARAM wParam, LPARAM lParam);
     // Replaces the drawings the command file names and shows them in new, tiled windows.
     void ShowLinkedDrawings();
+    // Counts off the attached analysis programs that ended without detaching (killed or
+    // crashed), as their detach would; called on the main frame's periodic timer.
+    void CheckLinkClients();
+
+    // An attached analysis program: its process and that process's start time, so that a later
+    // process that reuses the number is not taken for it.
+    struct LinkClient {
+        qint64 pid = 0;
+        quint64 started = 0;
+    };
+    std::vector<LinkClient> m_aLinkClients;
 
   private:
+    // One client fewer; the program closes when none is left.
+    void LinkClientLeft();
     void OpenForwardedFile(const QStringList& arguments);
     // Restores the main window when minimised, raises and activates it.
     void BringMainWindowToFront();

@@ -410,6 +410,13 @@ void CCADDoc::SetModifiedFlag(BOOL modified) {
 
 void CCADDoc::MakeTempFileName(const QString& path) {
     TempCopyPath = TempCopyNameFor(path, GetTitle());
+    m_bLinkDrawingsOnly = FALSE;
+}
+
+void CCADDoc::MarkLinkDrawingShown() {
+    const BOOL onlyLink = !IsModified() || m_bLinkDrawingsOnly;
+    SetModifiedFlag(TRUE);
+    m_bLinkDrawingsOnly = onlyLink;
 }
 
 BOOL CCADDoc::OnNewDocument() {
@@ -651,7 +658,7 @@ void CCADDoc::OnCloseDocument() {
 }
 
 BOOL CCADDoc::SaveModified() {
-    if (!IsModified()) return TRUE;
+    if (!IsModified() || m_bLinkDrawingsOnly) return TRUE;
     const int32_t answer = ShellMessageBox(ShellString(kStrAskToSave).arg(GetTitle()), platform::MessageIcon::Exclamation,
                                            platform::MessageButtons::YesNoCancel);
     if (answer == platform::kMessageCancel) return FALSE;

@@ -87,10 +87,14 @@ class CCADDoc : public CDocument, public DocumentFileData {
     void OnCloseDocument() override;
     void DeleteContents() override;
     // Asks whether the changes are to be saved: Yes saves (FALSE when that fails), No lets them
-    // go, Cancel keeps the document.
+    // go, Cancel keeps the document. Drawings shown for the analysis program are not the user's
+    // work: when they are the only changes, they go without a question.
     BOOL SaveModified() override;
-    // Stores the flag as the modified flag and as the changed-since-autosave flag.
+    // Stores the flag as the modified flag and as the changed-since-autosave flag; any change
+    // of the user's own, a save or a load ends m_bLinkDrawingsOnly.
     void SetModifiedFlag(BOOL modified = TRUE) override;
+    // Marks the document modified by a drawing shown for the analysis program.
+    void MarkLinkDrawingShown();
 
     // Saves under path; an empty path asks for one. With replace the document takes the path.
     BOOL DoSave(const QString& path, BOOL replace = TRUE);
@@ -119,6 +123,7 @@ class CCADDoc : public CDocument, public DocumentFileData {
     BOOL m_bEngineDocument = FALSE;       // the engine's document record is set up
     BOOL m_bAutoSaving = FALSE;           // the autosave is writing the temporary copy
     BOOL m_bChangedSinceAutoSave = FALSE; // set and cleared with the modified flag
+    BOOL m_bLinkDrawingsOnly = FALSE;     // the unsaved changes are drawings shown for the analysis program
     int64_t m_nLastSaveTick = 0;          // MonotonicMilliseconds() of the last new, open or autosave check
 
   private:

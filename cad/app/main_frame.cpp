@@ -250,7 +250,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
     case WM_TIMER:
-        if (wParam == kAutosaveTimer) SendMessage(WM_CAD_NOTIFY, 10, 0);
+        if (wParam != kAutosaveTimer) return 0;
+        SendMessage(WM_CAD_NOTIFY, 10, 0);
+        if (CCADApp* app = CADMainApp()) app->CheckLinkClients();
         return 0;
     case WM_CAD_ENGINEMESSAGE:
         return OnEngineMessage(wParam, lParam);
@@ -439,11 +441,13 @@ void CMainFrame::AutosaveTick() {
         const QString title = document->GetTitle();
         const BOOL modified = document->IsModified();
         document->SetModifiedFlag(TRUE);
+        const BOOL linkDrawingsOnly = document->m_bLinkDrawingsOnly;
         document->m_bAutoSaving = TRUE;
         const BOOL saved = !TempCopyPath.isEmpty() && document->OnSaveDocument(TempCopyPath);
         document->m_bAutoSaving = FALSE;
         document->SetModifiedFlag(modified);
         document->SetTitle(title);
+        document->m_bLinkDrawingsOnly = linkDrawingsOnly;
         // A copy that could not be written is tried again at the next tick.
         document->m_bChangedSinceAutoSave = saved ? FALSE : TRUE;
         app->m_bInAutoSave = FALSE;

@@ -86,13 +86,19 @@ bool Deliver(QLocalSocket& socket, const RemoteWindow& window, const QByteArray&
     return true;
 }
 
-bool PeerIsThisUser(QLocalSocket* socket) {
-    ucred credentials{};
+bool PeerCredentials(QLocalSocket* socket, ucred& credentials) {
     socklen_t size = sizeof credentials;
     const auto descriptor = static_cast<int>(socket->socketDescriptor());
-    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == ::getuid();
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
 }
+
+bool PeerIsThisUser(QLocalSocket* socket) {
+    ucred credentials{};
+    return PeerCredentials(socket, credentials) && credentials.uid == ::getuid();
+}
+
+// The sender of the sent message being handled (nested sends restore the outer one).
+qint64 g_messageSender = 0;
 
 } // namespace
 
@@ -104,6 +110,24 @@ UINT RegisterWindowMessage(const QString& name) {
         hash *= 16777619u;
     }
     return 0xC000u + hash % 0x4000u;
+}
+
+qint64 MessageSender() {
+    return g_messageSender;
+}
+
+quint64 ProcessStartTime(qint64 pid) {
+    if (pid <= 0) return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    // "pid (name) state ...": the name may hold blanks and parentheses, so the fields are
+    // counted from the last ")". The state is field 3, the start time field 22.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return 0;
+    return fields[19].toULongLong();
 }
 
 void EnumWindows(const std::function<bool(const RemoteWindow&)>& visit) {
@@ -216,13 +240,18 @@ void CPublishedWindow::ReadRequest(QLocalSocket* socket) {
     const auto wParam = static_cast<WPARAM>(qFromLittleEndian<quint64>(data + 12));
     const auto lParam = static_cast<LPARAM>(qFromLittleEndian<qint64>(data + 20));
     const QPointer<QLocalSocket> alive(socket);
+    ucred credentials{};
+    const qint64 sender = PeerCredentials(socket, credentials) ? credentials.pid : 0;
     if (flags & kPosted) {
         // Handled later from the event loop, in order with the window's own posted messages.
         if (window_) ::PostMessage(window_, message, wParam, lParam);
         socket->disconnectFromServer();
         return;
     }
+    const qint64 outer = g_messageSender;
+    g_messageSender = sender;
     const LRESULT result = window_ ? ::SendMessage(window_, message, wParam, lParam) : 0;
+    g_messageSender = outer;
     if (!alive) return; // the sender gave up while the window handled the message
     QByteArray answer(kAnswerBytes, '\0');
     qToLittleEndian<quint32>(kTag, answer.data());

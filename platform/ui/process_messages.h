@@ -54,6 +54,15 @@ BOOL SendMessageTimeout(const RemoteWindow& window, UINT message, WPARAM wParam,
 // delivered to the window's process.
 BOOL PostMessage(const RemoteWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The process whose sent message the calling code is handling now, as the socket's peer
+// credentials name it; 0 outside such a handling and for messages from this process itself.
+qint64 MessageSender();
+
+// When the process started (clock ticks after boot), a value that tells it apart from a later
+// process with the same number; 0 when no such process runs or it has ended and awaits its
+// parent (a zombie).
+quint64 ProcessStartTime(qint64 pid);
+
 // A window of this process published on the bus while the object lives.
 class CPublishedWindow : public QObject {
   public:

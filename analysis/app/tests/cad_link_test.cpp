@@ -2,9 +2,11 @@
 // attach, drawings shown on request, detaches counted, and no hang when the peer is missing, hung
 // or never ready.
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -76,6 +78,50 @@ class CadLinkTest : public ::testing::Test {
             qputenv(names[i], saved[i]);
     }
 
+    // The engine writes a drawing and the request naming it into the installation's link
+    // folder, as an analysis command does.
+    static bool WriteShowRequest(CadDrawingWriter writer = &WriteSeedDrawing) {
+        const QString build = QFileInfo(QStringLiteral(TORVELIMAX_EXE)).absolutePath() + "/..";
+        const QByteArray base = QDir(build).canonicalPath().toUtf8();
+        std::memset(GV().cadBase, 0, sizeof GV().cadBase);
+        std::memcpy(GV().cadBase, base.constData(), static_cast<size_t>(base.size()));
+        std::memcpy(GV().programCode, "PXR", 4);
+        GV().cadInstance = 0;
+        const auto previousTitle =
+            pxr::shell::SetDocumentTitleHook([](DOCWindow) { return std::string("Trave"); });
+        const CadDrawingWriter previousWriter = SetCadDrawingWriter(writer);
+        CommandResult result{};
+        WriteCadDrawings(result, 101, 0);
+        SetCadDrawingWriter(previousWriter);
+        pxr::shell::SetDocumentTitleHook(previousTitle);
+        return result.refresh == 1;
+    }
+
+    // True once the CAD program's active module window holds a drawing.
+    static bool ShowsADrawing(const platform::RemoteWindow& cad) {
+        LRESULT module = 0;
+        return QTest::qWaitFor(
+            [&] {
+                return platform::SendMessageTimeout(cad, kCadNotify, kNotifyModuleCode, 0,
+                                                    platform::SMTO_NORMAL, 2000, &module) &&
+                       module > 0;
+            },
+            15000);
+    }
+
+    // The files under the private folder, apart from the programs' settings and the drawings
+    // and request the client wrote into the link folder.
+    std::vector<std::string> FilesLeft() const {
+        std::vector<std::string> files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.startsWith(dir.filePath("config") + "/") && !path.startsWith(dir.filePath("CadFiles")))
+                files.push_back(path.toStdString());
+        }
+        return files;
+    }
+
     QTemporaryDir dir;
     std::vector<QByteArray> saved;
     pxr::shell::MessageBoxHook previousBox;
@@ -89,33 +135,11 @@ TEST_F(CadLinkTest, AStartedCadProgramShowsTheRequestedDrawing) {
     ASSERT_TRUE(platform::IsWindow(link.m_hWnd)) << "started and attached";
     EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
 
-    // The engine writes the drawing and the request into the installation's link folder.
-    const QString build = QFileInfo(QStringLiteral(TORVELIMAX_EXE)).absolutePath() + "/..";
-    const QByteArray base = QDir(build).canonicalPath().toUtf8();
-    std::memset(GV().cadBase, 0, sizeof GV().cadBase);
-    std::memcpy(GV().cadBase, base.constData(), static_cast<size_t>(base.size()));
-    std::memcpy(GV().programCode, "PXR", 4);
-    GV().cadInstance = 0;
-    const auto previousTitle =
-        pxr::shell::SetDocumentTitleHook([](DOCWindow) { return std::string("Trave"); });
-    const CadDrawingWriter previousWriter = SetCadDrawingWriter(&WriteSeedDrawing);
-    CommandResult result{};
-    WriteCadDrawings(result, 101, 0);
-    SetCadDrawingWriter(previousWriter);
-    pxr::shell::SetDocumentTitleHook(previousTitle);
-    ASSERT_EQ(result.refresh, 1);
+    ASSERT_TRUE(WriteShowRequest());
     EXPECT_EQ(GV().cadInstance, 1);
 
     ASSERT_TRUE(link.Post(4, 0));
-    LRESULT module = 0;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return platform::SendMessageTimeout(link.m_hWnd, kCadNotify, kNotifyModuleCode, 0,
-                                                platform::SMTO_NORMAL, 2000, &module) &&
-                   module > 0;
-        },
-        15000))
-        << "the CAD program made a window for the imported module";
+    EXPECT_TRUE(ShowsADrawing(link.m_hWnd)) << "the CAD program made a window for the imported module";
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -173,6 +197,72 @@ TEST_F(CadLinkTest, TheCadProgramClosesWhenItsLastClientDetaches) {
     EXPECT_TRUE(Ends(cad, 15000));
     link.Detach(); // at the end of the process: nothing left to detach
     EXPECT_TRUE(boxes.empty());
+}
+
+// The drawings shown for a client are not the user's work: when the last client lets go, the CAD
+// program closes without asking to save them and leaves nothing behind.
+TEST_F(CadLinkTest, AfterShowingDrawingsTheCadProgramClosesWithoutAskingWhenItsLastClientDetaches) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    const qint64 cad = link.m_nStartedPid;
+    ASSERT_TRUE(WriteShowRequest());
+    ASSERT_TRUE(link.Post(4, 0));
+    ASSERT_TRUE(ShowsADrawing(link.m_hWnd));
+    link.Disconnect();
+    EXPECT_TRUE(Ends(cad, 15000)) << "no question to save the shown drawings";
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>());
+}
+
+// A client that is killed never detaches: the CAD program notices that its process is gone and
+// counts it off as a detach.
+TEST_F(CadLinkTest, AKilledClientIsCountedOffAndTheCadProgramCloses) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    const qint64 cad = link.m_nStartedPid;
+
+    QProcess pxr;
+    pxr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pxr.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pxr.canReadLine() || pxr.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(pxr.readLine().trimmed(), "linked " + QByteArray::number(cad))
+        << "the running program is found";
+    // The analysis program's drawing, shown at the request of a client.
+    ASSERT_TRUE(WriteShowRequest());
+    ASSERT_TRUE(link.Post(4, 0));
+    ASSERT_TRUE(ShowsADrawing(link.m_hWnd));
+
+    link.Disconnect();
+    EXPECT_FALSE(Ends(cad, 500)) << "the analysis program is still attached";
+    ::kill(static_cast<pid_t>(pxr.processId()), SIGKILL);
+    ASSERT_TRUE(pxr.waitForFinished(5000));
+    EXPECT_TRUE(Ends(cad, 20000)) << "the killed client was counted off, no question asked";
+    for (const std::string& file : FilesLeft())
+        EXPECT_EQ(file.find("/" + std::to_string(cad) + "-"), std::string::npos)
+            << file << " of the CAD program";
+}
+
+// A drawing that cannot be written is not shown, and neither is the one shown before it: the CAD
+// program is still asked to reread the request and shows nothing for that result.
+TEST_F(CadLinkTest, ADrawingThatCannotBeWrittenLeavesNoStaleDrawingShown) {
+    link.Connect();
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(WriteShowRequest());
+    ASSERT_TRUE(link.Post(4, 0));
+    ASSERT_TRUE(ShowsADrawing(link.m_hWnd));
+    ASSERT_TRUE(WriteShowRequest([](const int32_t&, const char*) { return false; }))
+        << "the refresh is asked for";
+    ASSERT_TRUE(link.Post(4, 0));
+    LRESULT module = 1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return platform::SendMessageTimeout(link.m_hWnd, kCadNotify, kNotifyModuleCode, 0, platform::SMTO_NORMAL,
+                                                2000, &module) &&
+                   module == 0;
+        },
+        15000))
+        << "no module window is left";
+    ASSERT_EQ(boxes.size(), 1u) << "the user is told that the drawing was not written";
 }
 
 TEST_F(CadLinkTest, ARefreshAfterTheUserClosedTheCadProgramStartsItAgain) {

@@ -165,10 +165,12 @@ void WriteCadDrawings(CommandResult& result, const int32_t& first, const int32_t
         std::strcat(name, kDrawingExtension);
         const std::string path = folder + FileNameOf(name);
         // The request names only the files that were written: the CAD program never loads a
-        // missing file, or an old drawing that happens to carry the name.
+        // missing file, or an old drawing that happens to carry the name. It is asked to reread
+        // the request either way, so that it drops the drawing it showed before instead of
+        // going on showing it as if it were the new one.
+        result.refresh = 1;
         if (g_writer(codes[slot], path.c_str())) {
             std::memcpy(request.names[slot], name, sizeof name);
-            result.refresh = 1;
         } else {
             MessageBoxFileName(path.c_str(), kTextDrawingNotWritten);
         }

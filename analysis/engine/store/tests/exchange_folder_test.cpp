@@ -175,7 +175,7 @@ TEST_F(ExchangeFolderTest, ADrawingThatCannotBeWrittenIsReportedAndLeftOutOfTheR
     SetCadDrawingWriter(&WriteOnlySections);
     CommandResult none{};
     WriteCadDrawings(none, 102, 0);
-    EXPECT_EQ(none.refresh, 0) << "nothing was written, so the CAD program has nothing to show";
+    EXPECT_EQ(none.refresh, 1) << "nothing was written, yet the CAD program must drop the drawing it showed before";
 }
 
 TEST_F(ExchangeFolderTest, LineBreaksAndReservedCharactersOfTitlesBecomeDashes) {
