@@ -877,11 +877,12 @@ class ActionPermissions : public ProcedureWindow {
         QString title, text;
     };
 
-    // A script in the document's folder that writes its arguments into args.txt there.
+    // A script in the document's folder that writes its arguments into args.txt beside itself,
+    // whatever folder it is started in.
     void WriteScript() {
         QFile file(folder + QStringLiteral("/eco.sh"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n");
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

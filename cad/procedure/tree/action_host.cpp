@@ -14,6 +14,9 @@ ProcedureActionHost* g_host = nullptr;
 struct Consents {
     std::vector<std::pair<ActionRequest, bool>> answers;
     std::vector<ActionRequest> pending;
+    // Requests whose question is on screen: the question's own event loop may run a repaint or a
+    // deferred offer that meets the same request, which must not ask it a second time.
+    std::vector<ActionRequest> asking;
 };
 
 Consents& Kept() {
@@ -55,9 +58,13 @@ ActionConsent ConsentFor(const ActionRequest& request, bool mayAsk) {
         return ActionConsent::kAllowed;
     }
     if (mayAsk) {
-        const bool allowed = g_host->AskConsent(request);
-        kept.answers.emplace_back(request, allowed);
+        if (std::find(kept.asking.begin(), kept.asking.end(), request) != kept.asking.end())
+            return ActionConsent::kPending;
         std::erase(kept.pending, request);
+        kept.asking.push_back(request);
+        const bool allowed = g_host->AskConsent(request);
+        std::erase(Kept().asking, request);
+        kept.answers.emplace_back(request, allowed);
         if (allowed && !request.document.empty()) g_host->KeepPermission(request);
         return allowed ? ActionConsent::kAllowed : ActionConsent::kRefused;
     }
