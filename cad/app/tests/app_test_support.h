@@ -89,6 +89,19 @@ inline QStringList MenuPath(const CMenu& menu, UINT id) {
     return {};
 }
 
+// The item of a command anywhere in a menu and its pop-ups, without opening them; nullptr when
+// the menu has no such item.
+inline QAction* FindAction(const CMenu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
+            if (QAction* found = FindAction(sub, id)) return found;
+        } else if (menu.GetMenuItemID(i) == id) {
+            return menu.ActionAt(i);
+        }
+    }
+    return nullptr;
+}
+
 // The item of a command as the user finds it: every pop-up on the way is opened (which brings
 // its items' states up to date); nullptr when the menu has no such item.
 inline QAction* OpenMenuItem(const CMenu& menu, UINT id) {

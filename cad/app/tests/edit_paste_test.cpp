@@ -33,16 +33,7 @@ using apptest::RunningApp;
 constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdPaste = 57637;
 
-QAction* FindAction(const CMenu& menu, UINT id) {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
-            if (QAction* found = FindAction(sub, id)) return found;
-        } else if (menu.GetMenuItemID(i) == id) {
-            return menu.ActionAt(i);
-        }
-    }
-    return nullptr;
-}
+using apptest::FindAction;
 
 class EditPaste : public ::testing::Test {
   protected:

@@ -32,16 +32,7 @@ using apptest::RunningApp;
 
 constexpr UINT kCmdExportMetafile = 32958; // File > Esporta > "&Metafile"
 
-QAction* FindAction(const CMenu& menu, UINT id) {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
-            if (QAction* found = FindAction(sub, id)) return found;
-        } else if (menu.GetMenuItemID(i) == id) {
-            return menu.ActionAt(i);
-        }
-    }
-    return nullptr;
-}
+using apptest::FindAction;
 using dialogtest::MessageRecorder;
 
 QString g_target;

@@ -48,16 +48,7 @@ int32_t RecordMessage(const platform::MessageBoxRequest& request) {
     return platform::kMessageOk;
 }
 
-QAction* FindAction(const CMenu& menu, UINT id) {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
-            if (QAction* found = FindAction(sub, id)) return found;
-        } else if (menu.GetMenuItemID(i) == id) {
-            return menu.ActionAt(i);
-        }
-    }
-    return nullptr;
-}
+using apptest::FindAction;
 
 // The PDF files of a folder.
 QStringList PdfFiles(const QString& folder) {

@@ -27,16 +27,7 @@ using dialogtest::ClickControl;
 using dialogtest::TypeInto;
 using modalguard::WhenModal;
 
-QAction* FindAction(const CMenu& menu, UINT id) {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
-            if (QAction* found = FindAction(sub, id)) return found;
-        } else if (menu.GetMenuItemID(i) == id) {
-            return menu.ActionAt(i);
-        }
-    }
-    return nullptr;
-}
+using apptest::FindAction;
 
 class SettingsCommands : public ::testing::Test {
   protected:

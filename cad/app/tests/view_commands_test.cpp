@@ -62,16 +62,7 @@ template <Job kind> void Routine(RecordDocumento&, RecordModulo&, RecordInput& i
     e.event = kJobAnswerFinished;
 }
 
-QAction* FindAction(const CMenu& menu, UINT id) {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        if (const CMenu sub = menu.GetSubMenu(i); sub.IsValid()) {
-            if (QAction* found = FindAction(sub, id)) return found;
-        } else if (menu.GetMenuItemID(i) == id) {
-            return menu.ActionAt(i);
-        }
-    }
-    return nullptr;
-}
+using apptest::FindAction;
 
 class ViewCommands : public ::testing::Test {
   protected:
