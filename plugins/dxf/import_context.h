@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "plugins/dxf/cad_string.h"
 #include "plugins/dxf/dxf_records.h"
@@ -14,6 +15,7 @@
 class CCIF_ExportClass;
 class CCIF_Module;
 class CCIF_Paragraph;
+class CCIF_Style;
 class CDXFFile;
 class CDXF_ENTITY;
 class PackedEntityList;
@@ -22,7 +24,8 @@ class PackedEntityList;
 inline constexpr int32_t kModuleNameLimit = 127;
 inline constexpr int32_t kLayerNameLimit = 63;
 inline constexpr int32_t kStyleNameLimit = 31;
-inline constexpr int32_t kTextRowLimit = 255;
+inline constexpr int32_t kTextRowLimit = 255;    // the text of an RTEXT
+inline constexpr int32_t kTextLineLimit = 16383; // one line of a TTEXT
 // The most module instances one INSERT grid may make.
 inline constexpr int64_t kInsertCopyLimit = 100000;
 
@@ -82,6 +85,16 @@ class DxfImportSession {
     // characters it lacks). Older files of Windows-1252 or of an unknown code page pass unchanged.
     std::string TextOf(const std::string& text) const;
 
+    // Colour BYBLOCK: an entity of a block takes the colour of the INSERTs that place the block.
+    // Those are known only once every list is converted, so the entity refers at once to a
+    // colour style of its module that ResolveByBlockColours colours at the end: with the colour
+    // every INSERT of the block agrees on, else with fallbackAci (the entity's layer colour).
+    int32_t ByBlockColourRef(CCIF_Module& block, int32_t fallbackAci);
+    // An INSERT places the block module `placed` in colour aci (1..255), or, with aci 0, in the
+    // colour BYBLOCK of the block module `within` that holds the INSERT.
+    void NoteInsertColour(const CCIF_Module* placed, int32_t aci, const CCIF_Module* within);
+    void ResolveByBlockColours();
+
     CDXFFile& document;
     CCIF_ExportClass& model;
     int32_t skipEmptyTexts = 0;
@@ -105,6 +118,21 @@ class DxfImportSession {
     int32_t layerCount_ = 0;
     std::string firstLayerKey_; // the layer numbered 0, which takes the layers past the 255th
     std::unordered_map<std::string, CCIF_Module*> blockModules_;
+
+    // The colour one block's INSERTs give it: 1..255, or 0 when they disagree or there is none.
+    int32_t InsertColourOf(const CCIF_Module* block, int32_t depth) const;
+    struct InsertColour {
+        int32_t aci = 0; // 1..255, or 0 for BYBLOCK of `within`
+        const CCIF_Module* within = nullptr;
+    };
+    // The distinct colours the INSERTs of each block module gave it.
+    std::unordered_map<const CCIF_Module*, std::vector<InsertColour>> insertColours_;
+    struct ByBlockStyle {
+        CCIF_Module* module = nullptr;
+        int32_t fallbackAci = 7;
+        CCIF_Style* style = nullptr;
+    };
+    std::vector<ByBlockStyle> byBlockStyles_;
 };
 
 // Style conversions of the tables and the header; every style is given to every module.
@@ -115,3 +143,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
 int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);
 void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header, double referenceSize);
+// The first LINE and TEXT style of every module (the entity conversions derive their styles from
+// them) for a file whose tables give none: CONTINUOUS, and STANDARD once a text needs it.
+void ImportFirstLineStyle(CCIF_ExportClass& model);
+void ImportFirstTextStyle(CCIF_ExportClass& model);

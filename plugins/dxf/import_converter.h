@@ -54,6 +54,9 @@ class EntityConverter {
     std::unique_ptr<CCIF_Object> Begin(int32_t kind);
     void Frame(CCIF_Paragraph& keys, double x, double y, double angle) const;
     void AddReal(CCIF_Paragraph& keys, const char* key, double value) const;
+    // The entity's colour 1..255, or 0 for BYBLOCK inside a block.
+    int32_t EntityAci() const;
+    int32_t LayerAci() const;
     int32_t ColourRef();
     int32_t LineStyleRef();
     void AddStyles(CCIF_Object& object, bool line);
@@ -77,8 +80,8 @@ class EntityConverter {
     void MText(CDXF_ENTITY& entity);
     void PlainText(CDXF_ENTITY& entity) { Text(entity, 73); }
     void Attribute(CDXF_ENTITY& entity) { Text(entity, 74); }
-    // The text style for a text of that height, width factor and mirror flags: HT, or an inline
-    // ST part when the drawing has no text style; gives the font's ascent gap and descent.
+    // The text style for a text of that height, width factor and mirror flags (HT); gives the
+    // font's ascent gap and descent.
     void AddTextStyle(CCIF_Object& object, const CCADString& text, int32_t mirror, double height,
                       double widthFactor, double& ascentGap, double& descent, double& leftBearing,
                       double& rightBearing);

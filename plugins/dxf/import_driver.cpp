@@ -490,6 +490,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         }
         SendProgress(model.progressWindow, 1, session.progressPosition++);
     }
+    ImportFirstLineStyle(model);
     ImportPointStyle(model, header, ReferenceSize(tables));
 
     for (CDXF_BLOCK* block : blocks) {
@@ -499,5 +500,6 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         session.ConvertEntities(block->entities, block->packedEntities, *block->module, baseX, baseY);
     }
     session.ConvertEntities(entities, packedEntities, *model.modules.front(), 0.0, 0.0);
+    session.ResolveByBlockColours();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The entities of a DXF list turned into native exchange objects of one module: every position
 // is scaled by the import's unit and given as the object's frame ("sr") with the geometry in that
 // frame, so the host reads the objects as it reads its own.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,11 +64,23 @@ void EntityConverter::AddReal(CCIF_Paragraph& keys, const char* key, double valu
     keys.AddKey(key, text);
 }
 
+int32_t EntityConverter::LayerAci() const {
+    // A layer's colour may itself be BYBLOCK or out of the palette: such a layer draws in the default.
+    return layer_->colour >= 1 && layer_->colour <= 255 ? layer_->colour : 7;
+}
+
+int32_t EntityConverter::EntityAci() const {
+    // Without group 62 the colour is BYLAYER (256); a negative colour is that of a layer that is off.
+    const int64_t given = Int(62, 256);
+    const int64_t aci = given < 0 ? -given : given;
+    if (aci == 0 && module_.kind == 1) return 0;
+    // BYLAYER, BYBLOCK outside a block and colours outside the palette take the layer's colour.
+    return aci >= 1 && aci <= 255 ? static_cast<int32_t>(aci) : LayerAci();
+}
+
 int32_t EntityConverter::ColourRef() {
-    int32_t aci = Int(62, 256);
-    aci = aci < 0 ? -aci : aci;
-    if (FirstGroup(*groups_, 62) == nullptr || aci == 256) aci = layer_->colour;
-    if (aci < 1 || aci > 255) return 1;
+    int32_t aci = EntityAci();
+    if (aci == 0) return session_.ByBlockColourRef(module_, LayerAci());
     const int32_t rgb = AciToRgb(aci);
     // The first colour style of that colour is looked for once: styles are only ever appended,
     // so the first one found stays the first.
@@ -150,11 +163,28 @@ void EntityConverter::Circle(CDXF_ENTITY& entity, bool arc) {
     Finish(entity, std::move(object));
 }
 
+namespace {
+
+double FullTurnTolerance(const CDXF_GroupCode* end) {
+    // The end parameter is as precise as the file wrote it: 10^-(d-1) for d digits after its
+    // decimal point, 1 without any; never below what rounding leaves of a start added to a full
+    // turn. An end the file leaves out is the full turn itself.
+    constexpr double kRounding = 1e-9;
+    if (end == nullptr) return kRounding;
+    const char* point = std::strchr(end->value.Text(), '.');
+    int32_t digits = 0;
+    for (const char* c = point != nullptr ? point + 1 : ""; *c >= '0' && *c <= '9'; ++c)
+        ++digits;
+    return digits == 0 ? 1.0 : std::max(std::pow(10.0, -(digits - 1)), kRounding);
+}
+
+} // namespace
+
 void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
     const double mx = Real(11) * scale_, my = Real(21) * scale_;
     const double ratio = std::fabs(Real(40, 1.0));
     const double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
-    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < 1e-9;
+    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < FullTurnTolerance(FirstGroup(*groups_, 42));
     const double rx = std::hypot(mx, my);
     if (!(rx > 0.0)) return; // an ellipse without an axis has no shape
     auto object = Begin(closed ? kBlockEllipse : kBlockEllipseArc);
@@ -258,10 +288,14 @@ void EntityConverter::Solid(CDXF_ENTITY& entity) {
 void EntityConverter::Insert(CDXF_ENTITY& entity) {
     const CDXF_GroupCode* name = FirstGroup(entity.groups, 2);
     CCIF_Module* placed = name != nullptr ? session_.BlockModule(name->value.Text()) : nullptr;
-    if (placed == nullptr || placed == &module_) {
+    // An INSERT of a block the file lacks (or that was skipped as empty) places nothing; only a
+    // block placing itself, which the drawing cannot hold, is told.
+    if (placed == nullptr) return;
+    if (placed == &module_) {
         CountUnsupported("INSERT");
         return;
     }
+    session_.NoteInsertColour(placed, EntityAci(), &module_);
     const double rotation = Real(50) * kDegree;
     const double scaleX = Real(41, 1.0), scaleY = Real(42, 1.0);
     const double sx = std::fabs(scaleX), sy = std::fabs(scaleY);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,20 @@ void ShareStyle(CCIF_ExportClass& model, std::unique_ptr<CCIF_Style> style) {
         copy->moduleNumber = module->number;
         module->AddStyle(copy.release());
     }
+}
+
+// A style of the kind with the keys of rows ("key value") in order.
+std::unique_ptr<CCIF_Style> StyleOfRows(int32_t kind, std::initializer_list<const char*> rows) {
+    auto style = std::make_unique<CCIF_Style>(kind);
+    for (const char* row : rows) {
+        const char* blank = std::strchr(row, ' ');
+        style->AddKey(std::string(row, blank).c_str(), blank + 1);
+    }
+    return style;
+}
+
+std::unique_ptr<CCIF_Style> ContinuousStyle() {
+    return StyleOfRows(kStyleLine, {"NS CONTINUOUS", "sp 0", "lc 1", "TY 1", "P1 200", "MD 25"});
 }
 
 bool IsListedFont(const CCADString& name) {
@@ -169,12 +184,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
     // style of its name, lines of that type would take the table's first style (a dashed one,
     // say) in place of a plain line.
     if (kind == kStyleLine && made > 0 && !continuous) {
-        auto style = std::make_unique<CCIF_Style>(kStyleLine);
-        for (const char* row : {"NS CONTINUOUS", "sp 0", "lc 1", "TY 1", "P1 200", "MD 25"}) {
-            const char* blank = std::strchr(row, ' ');
-            style->AddKey(std::string(row, blank).c_str(), blank + 1);
-        }
-        ShareStyle(session.model, std::move(style));
+        ShareStyle(session.model, ContinuousStyle());
     }
     return all;
 }
@@ -195,5 +205,19 @@ void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header
     style->AddKey("F1", "100");
     style->AddKey("F2", "100");
     style->AddKey("MD", "1");
+    ShareStyle(model, std::move(style));
+}
+
+void ImportFirstLineStyle(CCIF_ExportClass& model) {
+    if (!model.modules.empty() && model.modules.front()->styles[kStyleLine].empty())
+        ShareStyle(model, ContinuousStyle());
+}
+
+void ImportFirstTextStyle(CCIF_ExportClass& model) {
+    if (model.modules.empty() || !model.modules.front()->styles[kStyleText].empty()) return;
+    // What the STYLE entry STANDARD of a drawing in the DXF's own font gives.
+    auto style =
+        StyleOfRows(kStyleText, {"TY 4", "PB 100", "NS STANDARD", "NF Times New Roman", "TY 0", "MD 3"});
+    style->mode = 3;
     ShareStyle(model, std::move(style));
 }

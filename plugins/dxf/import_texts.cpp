@@ -2,6 +2,7 @@
 // TTEXT of one row per paragraph. Special and formatting codes are resolved into the text's
 // characters, the DXF justification becomes the anchor LG, and the reference point is moved by
 // the font's metrics so that the text stands where the DXF file shows it.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -74,6 +75,19 @@ std::string ResolveFormatting(const std::string& text) {
     return out;
 }
 
+// The exchange rows of one text line: the whole line when it fits limit bytes as a safe row,
+// else pieces that each do (a safe row is at most half as long again as its text: "<>" becomes
+// "< >"), so that no character is lost.
+std::vector<std::string> LineRows(const std::string& line, int32_t limit) {
+    const CCADString whole = SafeRow(line.c_str(), INT32_MAX);
+    if (whole.Length() <= limit) return {std::string(whole.Text())};
+    std::vector<std::string> rows;
+    const size_t piece = static_cast<size_t>(limit) * 2 / 3;
+    for (size_t start = 0; start < line.size(); start += piece)
+        rows.emplace_back(SafeRow(line.substr(start, piece).c_str(), limit).Text());
+    return rows;
+}
+
 } // namespace
 
 void EntityConverter::AddTextStyle(CCIF_Object& object, const CCADString& text, int32_t mirror, double height,
@@ -83,19 +97,12 @@ void EntityConverter::AddTextStyle(CCIF_Object& object, const CCADString& text, 
     const CDXF_GroupCode* name = FirstGroup(*groups_, 7);
     double heightFactor = 1.0;
     const CCADString styleName(name != nullptr ? session_.TextOf(name->value.Text()).c_str() : "STANDARD");
+    // A drawing without text styles gets its first one with its first text.
+    ImportFirstTextStyle(session_.model);
     CCIF_Style* style = module_.TextStyleFor(styleName, text, ascentGap,
                                              descent, heightFactor, leftBearing, rightBearing, mirror, height,
                                              widthFactor);
-    if (style != nullptr) {
-        object.AddKeyInt("HT", style->serial);
-        return;
-    }
-    // A drawing without text styles: the text carries its own.
-    auto own = new CCIF_SubParagraph(kSubST);
-    own->AddKey("hc", ExchangeReal(height > 0.0 ? height : 1.0).Text());
-    own->AddKeyInt("BC", static_cast<int32_t>(widthFactor * 100.0 + 0.5));
-    own->AddKey("NF", "Times New Roman");
-    object.AddChild(own);
+    if (style != nullptr) object.AddKeyInt("HT", style->serial);
 }
 
 void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
@@ -138,13 +145,15 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
         }
     }
     const double widthFactor = Real(41, 1.0);
-    auto object = Begin(kBlockRText);
     if ((flags & 2) != 0) text.assign(text.rbegin(), text.rend());
-    const CCADString row = SafeRow(text.c_str(), kTextRowLimit);
+    // A text longer than a one-line text holds becomes a text whose one line holds it whole.
+    const std::vector<std::string> rows = LineRows(text, kTextLineLimit);
+    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(rows[0].size()) <= kTextRowLimit;
+    auto object = Begin(oneRow ? kBlockRText : kBlockTText);
     object->AddKeyInt("HC", ColourRef());
     double ascentGap, descent, left, right;
-    AddTextStyle(*object, row, mirror, height, widthFactor > 0.0 ? widthFactor : 1.0, ascentGap, descent, left,
-                 right);
+    AddTextStyle(*object, CCADString(rows[0].c_str()), mirror, height, widthFactor > 0.0 ? widthFactor : 1.0,
+                 ascentGap, descent, left, right);
     double d = 0.0;
     if (v == 0) d = -descent;
     if (v0 == 3) d = (mirror & 8) != 0 ? -height : height;
@@ -152,8 +161,10 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     y += std::cos(angle) * d;
     Frame(*object, x, y, angle);
     object->AddKey("ms", "1");
+    if (!oneRow) AddReal(*object, "yi", height);
     object->AddKeyInt("LG", lg);
-    object->AddKey("TX", row.Text());
+    for (const std::string& row : rows)
+        object->AddKey("TX", row.c_str());
     Finish(entity, std::move(object));
 }
 
@@ -193,16 +204,11 @@ void EntityConverter::MText(CDXF_ENTITY& entity) {
         lines.push_back(text.substr(start, end - start));
         start = end + 2;
     }
-    // A line longer than the host takes goes on in the rows after it; a piece of 170 bytes stays
-    // within the row limit even when every pair in it has to be broken.
+    // Each line stays whole; only one longer than a line of the host goes on in the rows after it.
     std::vector<std::string> rows;
-    for (const std::string& line : lines) {
-        size_t start = 0;
-        do {
-            rows.emplace_back(SafeRow(line.substr(start, 170).c_str(), kTextRowLimit).Text());
-            start += 170;
-        } while (start < line.size());
-    }
+    for (const std::string& line : lines)
+        for (std::string& row : LineRows(line, kTextLineLimit))
+            rows.push_back(std::move(row));
     size_t longest = 0;
     for (size_t i = 1; i < rows.size(); ++i)
         if (rows[i].size() > rows[longest].size()) longest = i;

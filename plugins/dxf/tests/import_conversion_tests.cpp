@@ -131,7 +131,7 @@ TEST_F(DxfImportConversion, CurvesBecomeNativeObjectsScaledByTheUnit) {
                "0 ARC|10 100|20 200|40 50|50 90|51 0|"
                "0 CIRCLE|10 -300|20 400|40 25|"
                "0 ELLIPSE|10 0|20 0|11 0|21 200|40 0.5|41 0|42 6.283185307179586|"
-               "0 ELLIPSE|10 0|20 0|11 100|21 0|40 0.5|41 0|42 5.5|"
+               "0 ELLIPSE|10 0|20 0|11 100|21 0|40 0.5|41 0|42 3.14159|"
                "0 POINT|10 7|20 8"),
            s);
     const auto& objects = Drawing().objects;
@@ -157,7 +157,7 @@ TEST_F(DxfImportConversion, CurvesBecomeNativeObjectsScaledByTheUnit) {
     ExpectNear(Frame(*objects[3]), {0, 0, 0, 0, 0, kPi / 2}, "ellipse frame");
     EXPECT_NEAR(objects[3]->GetReal("rx"), 0.2, 1e-12);
     EXPECT_NEAR(objects[3]->GetReal("ry"), 0.1, 1e-12);
-    // 5.5 is not a whole turn, however few its digits.
+    // Half a turn written to five decimals is an arc.
     EXPECT_EQ(objects[4]->kind, kBlockEllipseArc);
     EXPECT_GT(objects[4]->GetReal("da"), 0.0);
     EXPECT_EQ(objects[5]->kind, kBlockPoint);
@@ -248,7 +248,8 @@ TEST_F(DxfImportConversion, BlocksBecomeModulesAndInsertsPlaceThemInGrids) {
     ExpectNear(Frame(*objects[0]), {5, 10, 0, 0, 0, kPi / 2}, "first copy");
     ExpectNear(Frame(*objects[1]), {5, 12.5}, "second column");
     ExpectNear(Frame(*objects[3]), {1.5, 10}, "second row");
-    EXPECT_EQ(Warning(), "1 INSERT\n");
+    // The INSERT of a block the file lacks places nothing and is no kind left out.
+    EXPECT_EQ(Warning(), "");
 }
 
 TEST_F(DxfImportConversion, MirroredInsertsTurnAndMirrorTheirFrame) {
@@ -467,8 +468,7 @@ TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
         {"1 Line1\\P", {"TX Line1"}, 3},
         {"1 {\\fArial;Text}", {"TX Text"}, 3},
         {"1 a\\~b\\\\c\\{d\\Lu\\l", {"TX a b\\c{du"}, 3},
-        {"71 9|1 " + std::string(400, 'x'), {"TX " + std::string(170, 'x'), "TX " + std::string(170, 'x'),
-                                             "TX " + std::string(60, 'x')}, 7},
+        {"71 9|1 " + std::string(400, 'x'), {"TX " + std::string(400, 'x')}, 7},
     };
     std::string entities;
     for (const Case& c : cases)

@@ -1,0 +1,294 @@
+// DXF files as other programs write them, imported as the user does it (File > Importa > DXF,
+// the import dialog at one metre per unit): the program's Torvelimax_DXF converts each file and
+// the program's own exchange import merges it, and the objects are looked at in the document.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/app/exchange_view.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/import_scale_dialog.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/modal_test_support.h"
+#include "cad/engine/database/layer_entry.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/text_lines.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/geometry/label_border.h"
+#include "cad/engine/render/text_extents.h"
+#include "uilib/profile_cache.h"
+
+namespace {
+
+using apptest::RunningApp;
+using dialogtest::MessageRecorder;
+
+QString g_fileAnswer;
+bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    if (g_fileAnswer.isEmpty()) return false;
+    answer.path = g_fileAnswer;
+    return true;
+}
+
+// What one imported object shows: its type, colour, line style reference, layer name and text.
+struct Imported {
+    int32_t type = 0;
+    int32_t colour = -1; // 0x00BBGGRR of its colour style, -1 without one
+    int32_t lineStyle = 0;
+    int32_t textStyle = 0;
+    std::u16string layer;
+    std::u16string text;                    // a label's characters, a text's lines joined by '|'
+    int32_t placedKind = 0, placedCode = 0; // a module instance's module
+};
+
+std::vector<Imported> ObjectsOf(RecordModulo& module) {
+    std::vector<Imported> objects;
+    for (int32_t i = 1; i <= module.oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, i, o);
+        Imported seen;
+        seen.type = o.tipo;
+        seen.layer = module.layer[IndiceLayer(o.layer)].nome;
+        intptr_t refs[7] = {};
+        if (o.tipo != kTipoModulo) StiliOggetto(o, refs, kStiliLeggiValori);
+        const auto colourCode = static_cast<int32_t>(refs[1]);
+        if (colourCode > 0) {
+            RecordStileColore colour{};
+            if (const uint8_t* entry =
+                    PointerStile(PointerStiliModulo(module, kStileColore)->voci, colourCode))
+                std::memcpy(&colour, entry, sizeof colour), seen.colour = colour.C1;
+        }
+        seen.lineStyle = static_cast<int32_t>(refs[2]);
+        seen.textStyle = static_cast<int32_t>(refs[3]);
+        if (o.tipo == kTipoScritta) {
+            char16_t text[kMaxCaratteriScritta] = {};
+            seen.text.assign(text, static_cast<size_t>(CaratteriScritta(o, text)));
+        }
+        if (o.tipo == kTipoTesto) {
+            for (const RigaTesto& line : RigheTesto(o)) {
+                const std::vector<char16_t> chars = CaratteriRigaTesto(o, line);
+                if (!seen.text.empty()) seen.text += u'|';
+                seen.text.append(chars.begin(), chars.end());
+            }
+        }
+        if (o.tipo == kTipoModulo) GetModuloOggetto(module, i, seen.placedKind, seen.placedCode);
+        TerminateOggetto(o);
+        objects.push_back(seen);
+    }
+    return objects;
+}
+
+int32_t Rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
+
+class DxfImportFiles : public ::testing::Test {
+  protected:
+    DxfImportFiles() { SetFileDialogRunner(&AnswerFileDialog); }
+    ~DxfImportFiles() override {
+        SetFileDialogRunner(nullptr);
+        g_fileAnswer.clear();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(run_.started());
+        CCADFrame* frame = run_.OpenModule("Disegno");
+        ASSERT_NE(frame, nullptr);
+        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(view_, nullptr);
+        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
+        ASSERT_GE(dxf_, 0) << "Torvelimax_DXF is not beside the program";
+    }
+
+    // File > Importa > DXF of a file with that text at one metre per unit; the imported drawing
+    // module, or null when the import merged nothing.
+    RecordModulo* Import(const char* dxf) {
+        const QString path = dir_.filePath("disegno.dxf");
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) return nullptr;
+            file.write(dxf, static_cast<qint64>(std::strlen(dxf)));
+        }
+        g_fileAnswer = path;
+        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
+        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFFlags"), 0);
+        modaltest::WhenModal<CDXFImportScaleDlg>(
+            [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
+        view_->importedModuleCode = 0;
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
+                                 0);
+        run_.Idle();
+        // The imported drawing waits to be placed; that is not looked at here.
+        if (view_->IsCommandRunning()) {
+            QTest::keyClick(view_, Qt::Key_Escape);
+            run_.Idle();
+        }
+        if (view_->importedModuleCode <= 0) return nullptr;
+        RecordModulo* module = nullptr;
+        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
+                         module);
+        return module;
+    }
+    RecordModulo* Module(int32_t kind, int32_t code) {
+        RecordModulo* module = nullptr;
+        GetPointerModulo(*CADApp()->EngineDocument(), kind, code, module);
+        return module;
+    }
+
+    RunningApp run_;
+    MessageRecorder messages_;
+    QTemporaryDir dir_;
+    CExchangeView* view_ = nullptr;
+    int32_t dxf_ = -1;
+};
+
+// Blocks whose entities take the colour of their INSERT (BYBLOCK, 0) or of their layer (BYLAYER,
+// 256), or carry a colour number outside the palette (300). "Porta" is placed once in green,
+// "Muro" twice in different colours, "Tetto" in colour BYBLOCK from inside "Porta"; an INSERT of
+// a block the file lacks places nothing.
+const char kColours[] = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                        "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                        "0\nLAYER\n2\nRosso\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+                        "0\nENDTAB\n0\nENDSEC\n"
+                        "0\nSECTION\n2\nBLOCKS\n"
+                        "0\nBLOCK\n8\n0\n2\nPorta\n70\n0\n10\n0\n20\n0\n"
+                        "0\nLINE\n8\n0\n62\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                        "0\nLINE\n8\nRosso\n62\n256\n10\n0\n20\n0\n11\n0\n21\n1\n"
+                        "0\nCIRCLE\n8\nRosso\n62\n300\n10\n0\n20\n0\n40\n1\n"
+                        "0\nINSERT\n8\n0\n62\n0\n2\nTetto\n10\n0\n20\n2\n"
+                        "0\nENDBLK\n8\n0\n"
+                        "0\nBLOCK\n8\n0\n2\nMuro\n70\n0\n10\n0\n20\n0\n"
+                        "0\nLINE\n8\nRosso\n62\n0\n10\n0\n20\n0\n11\n5\n21\n0\n"
+                        "0\nENDBLK\n8\n0\n"
+                        "0\nBLOCK\n8\n0\n2\nTetto\n70\n0\n10\n0\n20\n0\n"
+                        "0\nLINE\n8\n0\n62\n0\n10\n0\n20\n0\n11\n2\n21\n2\n"
+                        "0\nENDBLK\n8\n0\n"
+                        "0\nENDSEC\n"
+                        "0\nSECTION\n2\nENTITIES\n"
+                        "0\nINSERT\n8\n0\n62\n3\n2\nPorta\n10\n10\n20\n0\n"
+                        "0\nINSERT\n8\n0\n62\n5\n2\nMuro\n10\n20\n20\n0\n"
+                        "0\nINSERT\n8\nRosso\n2\nMuro\n10\n30\n20\n0\n"
+                        "0\nINSERT\n8\n0\n2\nMancante\n10\n40\n20\n0\n"
+                        "0\nLINE\n8\nRosso\n62\n0\n10\n0\n20\n5\n11\n1\n21\n5\n"
+                        "0\nLINE\n8\n0\n62\n1000\n10\n0\n20\n6\n11\n1\n21\n6\n"
+                        "0\nENDSEC\n0\nEOF\n";
+
+TEST_F(DxfImportFiles, ColoursByBlockByLayerAndOutsideThePaletteBecomeColoursOfTheDrawing) {
+    RecordModulo* drawing = Import(kColours);
+    ASSERT_NE(drawing, nullptr) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    // Nothing left out: the INSERT of the missing block is no kind the import could not convert.
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+
+    const std::vector<Imported> objects = ObjectsOf(*drawing);
+    ASSERT_EQ(objects.size(), 5u);
+    // BYBLOCK and 1000 outside any block: the colour of the entity's layer.
+    EXPECT_EQ(objects[3].type, kTipoRetta);
+    EXPECT_EQ(objects[3].colour, Rgb(255, 0, 0));
+    EXPECT_EQ(objects[4].colour, Rgb(0, 0, 0));
+
+    ASSERT_EQ(objects[0].type, kTipoModulo);
+    RecordModulo* porta = Module(objects[0].placedKind, objects[0].placedCode);
+    ASSERT_NE(porta, nullptr);
+    const std::vector<Imported> door = ObjectsOf(*porta);
+    ASSERT_EQ(door.size(), 4u);
+    EXPECT_EQ(door[0].colour, Rgb(0, 255, 0)) << "BYBLOCK: the INSERT's green";
+    EXPECT_EQ(door[1].colour, Rgb(255, 0, 0)) << "BYLAYER: the layer's red";
+    EXPECT_EQ(door[2].colour, Rgb(255, 0, 0)) << "300: the layer's red";
+    // Placed in colour BYBLOCK by the green door: green as well.
+    ASSERT_EQ(door[3].type, kTipoModulo);
+    RecordModulo* tetto = Module(door[3].placedKind, door[3].placedCode);
+    ASSERT_NE(tetto, nullptr);
+    ASSERT_EQ(ObjectsOf(*tetto).size(), 1u);
+    EXPECT_EQ(ObjectsOf(*tetto)[0].colour, Rgb(0, 255, 0));
+
+    // Placed in blue and (by its red layer) in red: one object has one colour, its layer's.
+    RecordModulo* muro = Module(objects[1].placedKind, objects[1].placedCode);
+    ASSERT_NE(muro, nullptr);
+    ASSERT_EQ(ObjectsOf(*muro).size(), 1u);
+    EXPECT_EQ(ObjectsOf(*muro)[0].colour, Rgb(255, 0, 0));
+}
+
+// Only an ENTITIES section, as many programs write: no table names a line type, a text style or
+// a layer, and one layer is used without being declared.
+const char kEntitiesOnly[] = "0\nSECTION\n2\nENTITIES\n"
+                             "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n3\n21\n4\n"
+                             "0\nCIRCLE\n8\n0\n10\n1\n20\n1\n40\n0.5\n"
+                             "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n0.25\n1\nPiano terra\n"
+                             "0\nLINE\n8\nQuote\n6\nDASHED\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                             "0\nCIRCLE\n8\nQuote\n62\n5\n10\n1\n20\n1\n40\n0.5\n"
+                             "0\nTEXT\n8\nQuote\n7\nROMANS\n10\n0\n20\n0\n40\n0.25\n1\nScala\n"
+                             "0\nENDSEC\n0\nEOF\n";
+
+TEST_F(DxfImportFiles, AFileOfEntitiesAloneImportsWithStylesAndLayersOfItsOwn) {
+    RecordModulo* drawing = Import(kEntitiesOnly);
+    ASSERT_NE(drawing, nullptr) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    const std::vector<Imported> objects = ObjectsOf(*drawing);
+    ASSERT_EQ(objects.size(), 6u);
+    const int32_t kinds[6] = {kTipoRetta, kTipoCerchio, kTipoScritta, kTipoRetta, kTipoCerchio, kTipoScritta};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(objects[i].type, kinds[i]);
+        EXPECT_EQ(objects[i].layer, i < 3 ? u"0" : u"Quote");
+        EXPECT_EQ(objects[i].colour, i == 4 ? Rgb(0, 0, 255) : Rgb(0, 0, 0));
+        if (kinds[i] == kTipoScritta) {
+            EXPECT_GT(objects[i].textStyle, 0);
+        } else {
+            EXPECT_GT(objects[i].lineStyle, 0);
+        }
+    }
+    EXPECT_EQ(objects[2].text, u"Piano terra");
+    EXPECT_EQ(objects[5].text, u"Scala");
+}
+
+// An ellipse is whole when its end parameter is a full turn as precisely as the file writes it;
+// a text of 600 characters and a paragraph text with a line of 600 keep every character.
+TEST_F(DxfImportFiles, EllipsesCloseAsPreciselyAsWrittenAndLongTextsKeepEveryCharacter) {
+    std::string digits;
+    for (int i = 0; i < 60; ++i)
+        digits += "0123456789";
+    const std::string dxf =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n"
+        "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n73\n0\n40\n0.0\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.28\n"
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.2831853071795862\n"
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n3.14159\n"
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.270\n"
+        "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n0.25\n72\n1\n11\n5\n21\n0\n1\n" +
+        digits +
+        "\n"
+        "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n0.25\n3\n" +
+        digits.substr(0, 250) + "\n3\n" + digits.substr(250, 250) + "\n1\n" + digits.substr(500) +
+        "\\PFine\n"
+        "0\nENDSEC\n0\nEOF\n";
+    RecordModulo* drawing = Import(dxf.c_str());
+    ASSERT_NE(drawing, nullptr) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    const std::vector<Imported> objects = ObjectsOf(*drawing);
+    ASSERT_EQ(objects.size(), 6u);
+    EXPECT_EQ(objects[0].type, kTipoEllisse) << "6.28 is a full turn to two decimals";
+    EXPECT_EQ(objects[1].type, kTipoEllisse);
+    EXPECT_EQ(objects[2].type, kTipoArcoEllisse) << "half a turn";
+    EXPECT_EQ(objects[3].type, kTipoArcoEllisse) << "6.270 falls short of 2 pi by more than 0.01";
+    const std::u16string all(digits.begin(), digits.end());
+    EXPECT_EQ(objects[4].text, all);
+    EXPECT_GT(objects[4].textStyle, 0);
+    EXPECT_EQ(objects[5].type, kTipoTesto);
+    EXPECT_EQ(objects[5].text, all + u"|Fine");
+}
+
+} // namespace
