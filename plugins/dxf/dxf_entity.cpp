@@ -16,6 +16,12 @@ CDXF_ENTITY::~CDXF_ENTITY() {
     FreeArrayBuffer(boundarySlots);
 }
 
+const char* SingularLabel(const char* label) {
+    if (std::strcmp(label, kUnfilledRecordLabel) == 0) return "oggetto non esportato";
+    if (std::strcmp(label, kUnexportedElementLabel) == 0) return "elemento di polilinea non esportato";
+    return label;
+}
+
 int32_t ParseHandle(const char* text) {
     unsigned value = 0;
     if (text == nullptr || std::sscanf(text, "%X", &value) != 1) return 0;

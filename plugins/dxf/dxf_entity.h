@@ -158,6 +158,10 @@ void WriteEntities(const EntityList& entities, CCIF_TextFile& writer, void* prog
 
 // The warning row name under which exchange objects that gave no DXF entity are counted.
 inline constexpr const char* kUnfilledRecordLabel = "oggetti non esportati";
+// The one under which polyline elements without a DXF form are counted.
+inline constexpr const char* kUnexportedElementLabel = "elementi di polilinea non esportati";
+// The singular of a warning row name that has one (the name itself otherwise).
+const char* SingularLabel(const char* label);
 
 // A handle value as sscanf "%X" reads it: the hexadecimal digits at the start (after blanks);
 // 0 when there is none.

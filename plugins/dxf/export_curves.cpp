@@ -1,6 +1,7 @@
 // Export of the exchange curves: LINE, ARC (from CIRCLEARC), CIRCLE, ELLIPSE (closed or an arc)
 // and LWPOLYLINE (from POLYLINE). The exchange file brings them with absolute coordinates,
 // lengths in metres and counter-clockwise angles in radians.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/export_common.h"
 #include "plugins/dxf/number_text.h"
+#include "plugins/dxf/run_state.h"
 
 namespace {
 
@@ -45,6 +47,103 @@ struct ElementWidths {
         return found != byElement.end() ? found->second : std::pair<double, double>{0.0, 0.0};
     }
 };
+
+// One vertex-to-vertex piece of a written polyline: from its start to its end, straight or with
+// the bulge of a circular arc, cut from the element (counted from 1) between the fractions from
+// and to of its length.
+struct PolylinePiece {
+    double startX, startY, endX, endY, bulge;
+    int32_t element;
+    double from, to;
+};
+
+// The sub-blocks of a POLYLINE that are elements of its outline (the rest are style parts).
+bool IsPolylineElement(const CCIF_SubParagraph& child) {
+    switch (child.kind) {
+    case kSubLine:
+    case kSubQSpline:
+    case kSubCSpline:
+    case kSubCircleArc:
+    case kSubEllipseArc:
+    case kSubCircle:
+    case kSubEllipse:
+    case kSubPolyline:
+    case kSubRectangle:
+    case kSubPolygon:
+    case kSubPoint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Points per full turn of an ellipse cut into segments, as the program's own conversion cuts it.
+constexpr int32_t kEllipsePointsPerTurn = 160;
+
+// The pieces of one element; false for an element without a form here.
+bool AddPolylinePieces(const CCIF_SubParagraph& element, int32_t number, std::vector<PolylinePiece>& pieces) {
+    switch (element.kind) {
+    case kSubLine:
+        pieces.push_back({element.GetReal("x1"), element.GetReal("y1"), element.GetReal("x2"),
+                          element.GetReal("y2"), 0.0, number, 0.0, 1.0});
+        return true;
+    case kSubCircleArc: {
+        double xc = element.GetReal("xc"), yc = element.GetReal("yc"), rc = element.GetReal("rc");
+        double xy = element.GetReal("xy"), aa = element.GetReal("aa");
+        PolylinePiece piece{0, 0, 0, 0, 0, number, 0.0, 1.0};
+        BulgeArc(xc, yc, rc, xy, aa, piece.startX, piece.startY, piece.endX, piece.endY, piece.bulge, 1);
+        pieces.push_back(piece);
+        return true;
+    }
+    case kSubCircle: {
+        // Two half turns counter-clockwise from the point at angle 0.
+        const double xc = element.GetReal("xc"), yc = element.GetReal("yc"), rc = element.GetReal("rc");
+        pieces.push_back({xc + rc, yc, xc - rc, yc, 1.0, number, 0.0, 0.5});
+        pieces.push_back({xc - rc, yc, xc + rc, yc, 1.0, number, 0.5, 1.0});
+        return true;
+    }
+    case kSubEllipse:
+    case kSubEllipseArc: {
+        // Semi-axes rx along the direction xy and ry across it; an arc runs from the polar angle
+        // a1 (from the rx axis) by the signed sweep aa, a whole ellipse from angle 0 once round.
+        const double xc = element.GetReal("xc"), yc = element.GetReal("yc");
+        const double rx = element.GetReal("rx"), ry = element.GetReal("ry"), xy = element.GetReal("xy");
+        const bool arc = element.kind == kSubEllipseArc;
+        const double a1 = arc ? element.GetReal("a1") : 0.0;
+        const double aa = arc ? element.GetReal("aa") : 2.0 * std::numbers::pi;
+        if (!(std::isfinite(rx) && std::isfinite(ry) && std::isfinite(a1) && std::isfinite(aa))) return false;
+        // The curve's parameter at a polar angle: the same quadrant, so the same turn as the angle.
+        auto parameter = [rx, ry](double alpha) {
+            const double t = std::atan2(rx * std::sin(alpha), ry * std::cos(alpha));
+            return t + 2.0 * std::numbers::pi * std::round((alpha - t) / (2.0 * std::numbers::pi));
+        };
+        const double sweep =
+            std::fabs(aa) >= 2.0 * std::numbers::pi ? std::copysign(2.0 * std::numbers::pi, aa) : aa;
+        const double t0 = parameter(a1);
+        const double t1 = std::fabs(sweep) >= 2.0 * std::numbers::pi ? t0 + sweep : parameter(a1 + sweep);
+        const int32_t count =
+            std::max(1, static_cast<int32_t>(std::ceil(std::fabs(t1 - t0) / (2.0 * std::numbers::pi) *
+                                                       kEllipsePointsPerTurn)));
+        const double c = std::cos(xy), s = std::sin(xy);
+        auto at = [&](int32_t k, double& x, double& y) {
+            const double t = t0 + (t1 - t0) * k / count;
+            const double u = rx * std::cos(t), v = ry * std::sin(t);
+            x = xc + c * u - s * v;
+            y = yc + s * u + c * v;
+        };
+        for (int32_t k = 0; k < count; ++k) {
+            PolylinePiece piece{
+                0, 0, 0, 0, 0.0, number, static_cast<double>(k) / count, static_cast<double>(k + 1) / count};
+            at(k, piece.startX, piece.startY);
+            at(k + 1, piece.endX, piece.endY);
+            pieces.push_back(piece);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -125,17 +224,24 @@ void CDXF_ENTITY::FromEllipse(const CCIF_ExportClass& model, const CCIF_Object& 
 }
 
 void CDXF_ENTITY::FromPolyline(const CCIF_ExportClass& model, const CCIF_Object& object, TableList& tables) {
-    // Only straight and circular elements have a DXF form; a polyline without any is left out.
-    std::vector<const CCIF_SubParagraph*> elements;
-    elements.reserve(object.geometric.size());
-    for (const auto& element : object.geometric)
-        if (element->kind == kSubLine || element->kind == kSubCircleArc) elements.push_back(element.get());
-    if (elements.empty()) return;
+    // Straight and circular elements go out as they are, whole circles as two half turns and
+    // elliptic ones as the segments of the program's own ellipse-to-polyline conversion; an
+    // element of another kind has no form here and is told in the warning. A polyline left
+    // without pieces is left out.
+    std::vector<PolylinePiece> pieces;
+    pieces.reserve(object.geometric.size());
+    int32_t element = 0;
+    for (const auto& child : object.geometric) {
+        if (!IsPolylineElement(*child)) continue;
+        ++element;
+        if (!AddPolylinePieces(*child, element, pieces)) CountUnsupported(kUnexportedElementLabel);
+    }
+    if (pieces.empty()) return;
     ExportStyles styles;
     const CDXF_TableEntry* linetype = CurveStyles(model, object, tables, styles);
     if (linetype == nullptr) return;
 
-    const auto n = static_cast<int32_t>(elements.size());
+    const auto n = static_cast<int32_t>(pieces.size());
     const bool closed = object.GetInt("CH") == 1;
     AddEntityHead(*this, "LWPOLYLINE", object, linetype, styles.colour, "AcDbPolyline");
     AddGroupCodeInt(groups, 90, closed ? n : n + 1);
@@ -146,28 +252,17 @@ void CDXF_ENTITY::FromPolyline(const CCIF_ExportClass& model, const CCIF_Object&
     ElementWidths elementWidths(object);
 
     for (int32_t i = 0; i < n; ++i) {
-        const CCIF_SubParagraph& element = *elements[static_cast<size_t>(i)];
-        double endX, endY;
-        if (element.kind == kSubLine) {
-            if (i == 0) AddPointGroups(groups, 10, element.GetReal("x1"), element.GetReal("y1"));
-            endX = element.GetReal("x2");
-            endY = element.GetReal("y2");
-        } else {
-            double xc = element.GetReal("xc"), yc = element.GetReal("yc"), rc = element.GetReal("rc");
-            double xy = element.GetReal("xy"), aa = element.GetReal("aa");
-            double startX, startY, bulge;
-            const int32_t toPoints = 1;
-            BulgeArc(xc, yc, rc, xy, aa, startX, startY, endX, endY, bulge, toPoints);
-            if (i == 0) AddPointGroups(groups, 10, startX, startY);
-            AddGroupCodeReal(groups, 42, bulge);
-        }
+        const PolylinePiece& piece = pieces[static_cast<size_t>(i)];
+        if (i == 0) AddPointGroups(groups, 10, piece.startX, piece.startY);
+        if (piece.bulge != 0.0) AddGroupCodeReal(groups, 42, piece.bulge);
         if (widths) {
-            auto [start, end] = elementWidths.Of(i + 1);
+            auto [start, end] = elementWidths.Of(piece.element);
             if (!(start > 0.0 || end > 0.0)) start = end = w;
-            AddGroupCodeReal(groups, 40, start);
-            AddGroupCodeReal(groups, 41, end);
+            // The pieces of one element share its width change along it.
+            AddGroupCodeReal(groups, 40, start + (end - start) * piece.from);
+            AddGroupCodeReal(groups, 41, start + (end - start) * piece.to);
         }
         // A closed polyline returns to its first vertex without repeating it.
-        if (!(closed && i == n - 1)) AddPointGroups(groups, 10, endX, endY);
+        if (!(closed && i == n - 1)) AddPointGroups(groups, 10, piece.endX, piece.endY);
     }
 }

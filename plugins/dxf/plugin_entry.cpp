@@ -6,6 +6,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/window_link.h"
 #include "plugins/dxf/dxf_document.h"
+#include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/font_metrics.h"
 #include "plugins/dxf/run_state.h"
@@ -120,7 +121,7 @@ CCADString UnsupportedWarningText(bool import) {
         char count[16];
         std::snprintf(count, sizeof count, "%d ", runState.unsupportedCounts[i]);
         text.Append(count);
-        text.Append(kinds[i].Text());
+        text.Append(runState.unsupportedCounts[i] == 1 ? SingularLabel(kinds[i].Text()) : kinds[i].Text());
     }
     text.Append(".");
     return text;

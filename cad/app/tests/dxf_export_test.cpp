@@ -124,7 +124,7 @@ TEST_F(DxfExport, ThePlugInWritesTheExportedDrawingAsADxfFileAnIndependentReader
     ASSERT_TRUE(QFile::exists(g_target));
     // The ellipse without extent is left out and named in the plug-in's warning.
     ASSERT_EQ(messages_.Texts().size(), 1u);
-    EXPECT_EQ(messages_.Texts()[0], "Esportazione DXF incompleta: 1 oggetti non esportati.");
+    EXPECT_EQ(messages_.Texts()[0], "Esportazione DXF incompleta: 1 oggetto non esportato.");
 
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         g_target.toStdString(), "msp = doc.modelspace()\n"

@@ -213,6 +213,9 @@ TEST_F(DxfPluginEntry, TheWarningIsOneSentenceWithTheCountOfEachKind) {
         {{"oggetti non esportati", "oggetti non esportati"},
          false,
          "Esportazione DXF incompleta: 2 oggetti non esportati."},
+        {{"oggetti non esportati", "elementi di polilinea non esportati"},
+         false,
+         "Esportazione DXF incompleta: 1 oggetto non esportato e 1 elemento di polilinea non esportato."},
     };
     for (const Case& c : cases) {
         ClearUnsupported();
