@@ -215,7 +215,8 @@ TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
 
 // The imported drawing opened in its own window and zoomed to its extents, as the user looks at
 // it: the holes of a hatch show the background, its body the fill; an arc has no chord; a
-// mirrored (extrusion 0, 0, -1) polyline's arc and fill stand where the file puts them.
+// mirrored (extrusion 0, 0, -1) polyline's arc and fill stand where the file puts them; a solid
+// in a placed block covers its own corner and nothing beside it.
 TEST_F(DxfImportCommand, TheDrawingShowsHolesOpenArcsAndMirroredEntitiesWhereTheFilePutsThem) {
     struct Spot {
         double x, y;
@@ -242,6 +243,8 @@ TEST_F(DxfImportCommand, TheDrawingShowsHolesOpenArcsAndMirroredEntitiesWhereThe
          {{50, 20, true, "the mirrored polyline's arc"},
           {136, 83, true, "the mirrored hatch"},
           {153, 103, true, "the mirrored solid"}}},
+        // The filled corner mark of the block TAG, as placed by the plain PANEL at (32, 10).
+        {"inserts.dxf", {{70.5, 21.5, true, "the corner mark"}, {74, 24, false, "beyond the corner mark"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -97,6 +97,7 @@ def inserts(version, name):
     tag = doc.blocks.new("TAG", base_point=(5, 2))
     tag.add_lwpolyline([(0, 0), (40, 0), (40, 10), (0, 10)], close=True) if version != "R12" else [
         tag.add_line(a, b) for a, b in (((0, 0), (40, 0)), ((40, 0), (40, 10)), ((40, 10), (0, 10)), ((0, 10), (0, 0)))]
+    tag.add_solid([(37, 7), (40, 7), (37, 10), (40, 10)])  # a filled corner mark behind nothing
     tag.add_text("A1", dxfattribs={"height": 4, "insert": (4, 3)})
     t = tag.add_text("MID", dxfattribs={"height": 3, "width": 0.8})
     t.set_placement((20, 5), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
