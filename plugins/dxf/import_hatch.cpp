@@ -238,9 +238,18 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     auto object = Begin(kBlockFill);
     if (patterned) Frame(*object, X(pattern.originX), Y(pattern.originY), 0.0);
     bool unknownEdge = false;
+    // The hatch style (75) 1 fills only the outermost area, 2 only the area inside the external
+    // path: the paths flagged external (1) or outermost (16) bound those areas, the others are
+    // left out. A file that flags none of its paths keeps them all.
+    const int32_t style = Int(75);
+    const int32_t bounding = style == 2 ? 1 : (style == 1 ? 1 | 16 : 0);
+    int32_t flagged = 0;
+    for (const CDXF_GroupCode* group : entity.groups)
+        if (group->code == 92) flagged |= GroupInt(group->value.Text());
     for (int64_t p = 0; p < paths && !unknownEdge && walk.Seek(92, 75); ++p) {
         const int32_t flags = GroupInt(walk.Value());
         walk.Next();
+        if ((flagged & bounding) != 0 && (flags & bounding) == 0) continue;
         if ((flags & 2) != 0) {
             // Polyline path: 72 has-bulge, 73 closed, 93 count, then 10 20 [42] per vertex.
             std::vector<Vertex> vertices;

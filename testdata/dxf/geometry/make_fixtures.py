@@ -48,7 +48,21 @@ def hatch_holes():
         edge.add_line((40, 80 + dy), (70, 80 + dy))
         edge.add_spline(control_points=[(70, 80 + dy), (80, 90 + dy), (60, 100 + dy), (40, 95 + dy)], degree=3)
         edge.add_line((40, 95 + dy), (40, 80 + dy))
-    # Only the edges and the vertices set above: the paths are written as given.
+    # Between the two, the hatch styles that leave paths out, told by the paths' flags: "ignore"
+    # (2) fills the whole external path over its hole; "outer" (1) fills between the external
+    # path and the outermost island, not inside an island nested in that.
+    ignore = msp.add_hatch(color=1)
+    ignore.dxf.hatch_style = 2
+    ignore.paths.add_polyline_path([(40, 111), (90, 111), (90, 119), (40, 119)], is_closed=True,
+                                   flags=ezdxf.const.BOUNDARY_PATH_EXTERNAL)
+    ignore.paths.add_polyline_path([(60, 113), (70, 113), (70, 117), (60, 117)], is_closed=True, flags=0)
+    outer = msp.add_hatch(color=1)
+    outer.dxf.hatch_style = 1
+    outer.paths.add_polyline_path([(100, 111), (160, 111), (160, 119), (100, 119)], is_closed=True,
+                                  flags=ezdxf.const.BOUNDARY_PATH_EXTERNAL)
+    outer.paths.add_polyline_path([(110, 112), (150, 112), (150, 118), (110, 118)], is_closed=True,
+                                  flags=ezdxf.const.BOUNDARY_PATH_OUTERMOST)
+    outer.paths.add_polyline_path([(120, 113), (140, 113), (140, 117), (120, 117)], is_closed=True, flags=0)
     doc.saveas(os.path.join(HERE, "hatch_holes.dxf"))
 
 
