@@ -46,6 +46,22 @@ class EntityConverter {
     static bool InPass(const char* name, int32_t pass);
 
   private:
+    // The plane of an entity drawn in its object coordinate system (extrusion 210/220/230, the
+    // arbitrary axis rule), as it falls on the drawing's x-y plane: a point (x, y) at elevation
+    // z of that system lies at x·ax + y·ay + z·n. An extrusion (0, 0, -1) mirrors x.
+    struct ObjectPlane {
+        double axX = 1.0, axY = 0.0, ayX = 0.0, ayY = 1.0, nX = 0.0, nY = 0.0, elevation = 0.0;
+        bool identity = true;
+        bool mirrored = false; // the system's x-y turns the other way round than the drawing's
+    };
+    void TakePlane();
+    // Drawing coordinates (not yet scaled) of a point of the entity's own system.
+    void Plane(double x, double y, double& wx, double& wy) const;
+    // The drawing's angle of a direction given by its angle in the entity's own system.
+    double PlaneAngle(double angle) const;
+    // Vertices (and the sense of their bulges) of the entity's own system taken to the drawing's.
+    void PlaneVertices(std::vector<Vertex>& vertices) const;
+
     double X(double x) const { return (x - originX_) * scale_; }
     double Y(double y) const { return (y - originY_) * scale_; }
     double Real(int32_t code, double absent = 0.0) const { return FirstReal(*groups_, code, absent); }
@@ -93,6 +109,7 @@ class EntityConverter {
     double scale_;
     double originX_, originY_;
     const GroupCodeList* groups_ = nullptr;
+    ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/dxf/aci_palette.h"
@@ -43,7 +44,56 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     }
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
+    TakePlane();
     (this->*step)(entity);
+}
+
+void EntityConverter::TakePlane() {
+    plane_ = ObjectPlane();
+    double nx = Real(210), ny = Real(220), nz = Real(230, 1.0);
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.0) || !std::isfinite(length) || (nx == 0.0 && ny == 0.0 && nz > 0.0)) return;
+    nx /= length, ny /= length, nz /= length;
+    // The arbitrary axis rule: the x axis is world y × n when n lies near the world z axis,
+    // world z × n otherwise; the y axis is n × x.
+    double ax, ay, az;
+    if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) {
+        ax = nz, ay = 0.0, az = -nx;
+    } else {
+        ax = -ny, ay = nx, az = 0.0;
+    }
+    const double a = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= a, ay /= a, az /= a;
+    plane_.axX = ax, plane_.axY = ay;
+    plane_.ayX = ny * az - nz * ay, plane_.ayY = nz * ax - nx * az;
+    plane_.nX = nx, plane_.nY = ny;
+    // The elevation: group 38 of a polyline, else the height of the entity's first point.
+    plane_.elevation = Real(38, Real(30));
+    plane_.identity = false;
+    plane_.mirrored = plane_.axX * plane_.ayY - plane_.axY * plane_.ayX < 0.0;
+}
+
+void EntityConverter::Plane(double x, double y, double& wx, double& wy) const {
+    if (plane_.identity) {
+        wx = x, wy = y;
+        return;
+    }
+    wx = x * plane_.axX + y * plane_.ayX + plane_.elevation * plane_.nX;
+    wy = x * plane_.axY + y * plane_.ayY + plane_.elevation * plane_.nY;
+}
+
+double EntityConverter::PlaneAngle(double angle) const {
+    if (plane_.identity) return angle;
+    const double c = std::cos(angle), s = std::sin(angle);
+    return std::atan2(c * plane_.axY + s * plane_.ayY, c * plane_.axX + s * plane_.ayX);
+}
+
+void EntityConverter::PlaneVertices(std::vector<Vertex>& vertices) const {
+    if (plane_.identity) return;
+    for (Vertex& v : vertices) {
+        Plane(v.x, v.y, v.x, v.y);
+        if (plane_.mirrored) v.bulge = -v.bulge;
+    }
 }
 
 std::unique_ptr<CCIF_Object> EntityConverter::Begin(int32_t kind) {
@@ -150,10 +200,14 @@ void EntityConverter::Point(CDXF_ENTITY& entity) {
 void EntityConverter::Circle(CDXF_ENTITY& entity, bool arc) {
     const double radius = std::fabs(Real(40)) * scale_;
     auto object = Begin(arc ? kBlockCircleArc : kBlockCircle);
-    Frame(*object, X(Real(10)), Y(Real(20)), 0.0);
+    double cx, cy;
+    Plane(Real(10), Real(20), cx, cy);
+    Frame(*object, X(cx), Y(cy), 0.0);
     AddReal(*object, "rc", radius);
     if (arc) {
-        const double start = Real(50) * kDegree, end = Real(51) * kDegree;
+        double start = PlaneAngle(Real(50) * kDegree), end = PlaneAngle(Real(51) * kDegree);
+        // A mirrored system runs the arc the other way round: it ends where it began.
+        if (plane_.mirrored) std::swap(start, end);
         double sweep = std::fmod(end - start, 2 * kImportPi);
         if (sweep <= 0.0) sweep += 2 * kImportPi;
         AddReal(*object, "an", std::fmod(start, 2 * kImportPi));
@@ -183,8 +237,14 @@ double FullTurnTolerance(const CDXF_GroupCode* end) {
 void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
     const double mx = Real(11) * scale_, my = Real(21) * scale_;
     const double ratio = std::fabs(Real(40, 1.0));
-    const double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
+    double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
     const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < FullTurnTolerance(FirstGroup(*groups_, 42));
+    // The minor axis is the extrusion × the major axis: with the extrusion towards -z it points
+    // the other way, so the arc runs from -p2 to -p1 about the drawing's z.
+    if (Real(230, 1.0) < 0.0) {
+        const double first = -p2;
+        p2 = -p1, p1 = first;
+    }
     const double rx = std::hypot(mx, my);
     if (!(rx > 0.0)) return; // an ellipse without an axis has no shape
     auto object = Begin(closed ? kBlockEllipse : kBlockEllipseArc);
@@ -221,6 +281,7 @@ void EntityConverter::LwPolyline(CDXF_ENTITY& entity) {
     }
     const bool closed = (Int(70) & 1) != 0;
     if (vertices.size() < (closed ? 1u : 2u)) return;
+    PlaneVertices(vertices);
     auto object = Begin(kBlockPolyline);
     std::vector<std::string> widths;
     AddPolylineRows(*object, vertices, closed, &widths);
@@ -241,17 +302,17 @@ void EntityConverter::AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Ve
     for (size_t i = 0; i < segments; ++i) {
         const Vertex& a = vertices[i];
         const Vertex& b = vertices[(i + 1) % n];
-        const double ax = X(a.x) - ox, ay = Y(a.y) - oy, bx = X(b.x) - ox, by = Y(b.y) - oy;
+        // Every element's points are taken from the element's own start point.
+        const double cx = X(b.x) - X(a.x), cy = Y(b.y) - Y(a.y);
         if (a.bulge == 0.0) {
             keys.AddBareRow("RE");
         } else {
             // The arc's middle point lies the sagitta (bulge × half chord) right of the chord.
-            const double cx = bx - ax, cy = by - ay;
             const double h = a.bulge / 2.0;
             keys.AddBareRow("AC");
-            keys.AddBareRow(Members({(ax + bx) / 2 + h * cy, (ay + by) / 2 - h * cx, 0.0}).c_str());
+            keys.AddBareRow(Members({cx / 2 + h * cy, cy / 2 - h * cx, 0.0}).c_str());
         }
-        keys.AddBareRow(Members({bx, by, 0.0}).c_str());
+        keys.AddBareRow(Members({cx, cy, 0.0}).c_str());
         if (widths != nullptr && (a.startWidth != 0.0 || a.endWidth != 0.0)) {
             char row[96];
             std::snprintf(row, sizeof row, "%d,+%s,+%s", static_cast<int>(i + 1), ExchangeReal(a.startWidth).Text(),
@@ -263,8 +324,10 @@ void EntityConverter::AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Ve
 
 void EntityConverter::Solid(CDXF_ENTITY& entity) {
     double x[4], y[4];
-    for (int i = 0; i < 4; ++i)
-        x[i] = X(Real(10 + i)), y[i] = Y(Real(20 + i));
+    for (int i = 0; i < 4; ++i) {
+        Plane(Real(10 + i), Real(20 + i), x[i], y[i]);
+        x[i] = X(x[i]), y[i] = Y(y[i]);
+    }
     bool triangle = false;
     for (int i = 0; i < 3; ++i)
         triangle = triangle || (x[3] == x[i] && y[3] == y[i]);
@@ -277,9 +340,10 @@ void EntityConverter::Solid(CDXF_ENTITY& entity) {
     Frame(*outline, x[0], y[0], 0.0);
     outline->AddKey("CH", "1");
     for (size_t i = 1; i <= order.size(); ++i) {
-        const int corner = order[i % order.size()];
+        // Each side from the corner before it.
+        const int from = order[i - 1], to = order[i % order.size()];
         outline->AddBareRow("RE");
-        outline->AddBareRow(Members({x[corner] - x[0], y[corner] - y[0], 0.0}).c_str());
+        outline->AddBareRow(Members({x[to] - x[from], y[to] - y[from], 0.0}).c_str());
     }
     object->AddChild(outline);
     Finish(entity, std::move(object));
@@ -296,8 +360,17 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
         return;
     }
     session_.NoteInsertColour(placed, EntityAci(), &module_);
-    const double rotation = Real(50) * kDegree;
-    const double scaleX = Real(41, 1.0), scaleY = Real(42, 1.0);
+    double rotation = Real(50) * kDegree;
+    double scaleX = Real(41, 1.0);
+    const double scaleY = Real(42, 1.0);
+    if (plane_.mirrored) {
+        // The system's x axis is the drawing's turned by alpha and mirrored: the placement is
+        // the same as one turned by alpha - rotation with the x scale negated.
+        rotation = std::atan2(-plane_.axY, -plane_.axX) - rotation;
+        scaleX = -scaleX;
+    } else if (!plane_.identity) {
+        rotation = PlaneAngle(rotation);
+    }
     const double sx = std::fabs(scaleX), sy = std::fabs(scaleY);
     // Negative scales: a negative x scale is a half turn with the y axis mirrored; a mirrored y
     // axis is a half turn about x, whose flipped z axis the mirror flag turns back.
@@ -312,9 +385,12 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
         if (columns > kInsertCopyLimit) columns = kInsertCopyLimit;
         rows = kInsertCopyLimit / columns;
     }
-    const double dx = Real(44) * scale_, dy = Real(45) * scale_;
+    // The grid's steps run along the placed block's own (mirrored) x and y axes.
+    const double dx = Real(44) * scale_ * (plane_.mirrored ? -1.0 : 1.0), dy = Real(45) * scale_;
     const double c = std::cos(rotation), s = std::sin(rotation);
-    const double x0 = X(Real(10)), y0 = Y(Real(20));
+    double x0, y0;
+    Plane(Real(10), Real(20), x0, y0);
+    x0 = X(x0), y0 = Y(y0);
     for (int64_t row = 0; row < rows; ++row) {
         for (int64_t column = 0; column < columns; ++column) {
             const double u = static_cast<double>(column) * dx, v = static_cast<double>(row) * dy;

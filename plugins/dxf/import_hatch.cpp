@@ -157,6 +157,74 @@ std::unique_ptr<CCIF_SubParagraph> LineFamily(const PatternLine& line, const Pat
     return family;
 }
 
+// A spline edge (groups 94 degree, 73 rational, 74 periodic, 95 and 96 the knot and control
+// point counts, the 40 knots, the 10 20 [42] control points, 97 and the 11 21 fit points, 12 22
+// 13 23 the end tangents) as the start points of short straight pieces along it, added to chain.
+// False when the edge has neither a usable control frame nor two fit points.
+bool ReadSplineEdge(GroupWalk& walk, std::vector<Vertex>& chain) {
+    const int64_t degree = static_cast<int64_t>(walk.RealIf(94, 3.0));
+    walk.RealIf(73, 0.0);
+    walk.RealIf(74, 0.0);
+    const double knotCount = walk.RealIf(95, 0.0), controlCount = walk.RealIf(96, 0.0);
+    std::vector<double> knots, xs, ys, weights;
+    for (double k = 0; k < knotCount; ++k) {
+        double value = 0.0;
+        if (!walk.Take(40, value)) return false;
+        knots.push_back(value);
+    }
+    for (double i = 0; i < controlCount; ++i) {
+        double x = 0.0, y = 0.0, weight = 1.0;
+        if (!walk.Take(10, x) || !walk.Take(20, y)) return false;
+        walk.Take(42, weight);
+        xs.push_back(x), ys.push_back(y), weights.push_back(weight > 0.0 ? weight : 1.0);
+    }
+    std::vector<Vertex> fit;
+    const double fitCount = walk.RealIf(97, 0.0);
+    for (double i = 0; i < fitCount; ++i) {
+        Vertex v;
+        if (!walk.Take(11, v.x) || !walk.Take(21, v.y)) return false;
+        fit.push_back(v);
+    }
+    for (int32_t code : {12, 22, 13, 23})
+        walk.RealIf(code, 0.0);
+    const size_t n = xs.size();
+    const size_t p = degree >= 1 ? static_cast<size_t>(degree) : 0;
+    if (p >= 1 && n >= p + 1 && knots.size() == n + p + 1 && knots[n] > knots[p]) {
+        const size_t steps = 16 * n;
+        std::vector<double> hx(p + 1), hy(p + 1), hw(p + 1);
+        for (size_t k = 0; k < steps; ++k) {
+            const double t =
+                knots[p] + (knots[n] - knots[p]) * static_cast<double>(k) / static_cast<double>(steps);
+            size_t span = p;
+            while (span + 1 < n && knots[span + 1] <= t)
+                ++span;
+            // De Boor's steps on the weighted control points of the span.
+            for (size_t j = 0; j <= p; ++j) {
+                const size_t i = span - p + j;
+                hx[j] = xs[i] * weights[i], hy[j] = ys[i] * weights[i], hw[j] = weights[i];
+            }
+            for (size_t r = 1; r <= p; ++r) {
+                for (size_t j = p; j >= r; --j) {
+                    const size_t i = span - p + j;
+                    const double d = knots[i + p + 1 - r] - knots[i];
+                    const double alpha = d != 0.0 ? (t - knots[i]) / d : 0.0;
+                    hx[j] = (1 - alpha) * hx[j - 1] + alpha * hx[j];
+                    hy[j] = (1 - alpha) * hy[j - 1] + alpha * hy[j];
+                    hw[j] = (1 - alpha) * hw[j - 1] + alpha * hw[j];
+                }
+            }
+            if (!(hw[p] != 0.0)) return false;
+            Vertex v;
+            v.x = hx[p] / hw[p], v.y = hy[p] / hw[p];
+            chain.push_back(v);
+        }
+        return true;
+    }
+    if (fit.size() < 2) return false;
+    chain.insert(chain.end(), fit.begin(), fit.end() - 1);
+    return true;
+}
+
 } // namespace
 
 void EntityConverter::Hatch(CDXF_ENTITY& entity) {
@@ -170,9 +238,18 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     auto object = Begin(kBlockFill);
     if (patterned) Frame(*object, X(pattern.originX), Y(pattern.originY), 0.0);
     bool unknownEdge = false;
+    // The hatch style (75) 1 fills only the outermost area, 2 only the area inside the external
+    // path: the paths flagged external (1) or outermost (16) bound those areas, the others are
+    // left out. A file that flags none of its paths keeps them all.
+    const int32_t style = Int(75);
+    const int32_t bounding = style == 2 ? 1 : (style == 1 ? 1 | 16 : 0);
+    int32_t flagged = 0;
+    for (const CDXF_GroupCode* group : entity.groups)
+        if (group->code == 92) flagged |= GroupInt(group->value.Text());
     for (int64_t p = 0; p < paths && !unknownEdge && walk.Seek(92, 75); ++p) {
         const int32_t flags = GroupInt(walk.Value());
         walk.Next();
+        if ((flagged & bounding) != 0 && (flags & bounding) == 0) continue;
         if ((flags & 2) != 0) {
             // Polyline path: 72 has-bulge, 73 closed, 93 count, then 10 20 [42] per vertex.
             std::vector<Vertex> vertices;
@@ -187,6 +264,7 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
                 vertices.push_back(v);
             }
             if (vertices.empty()) continue;
+            PlaneVertices(vertices);
             auto outline = new CCIF_SubParagraph(kSubPolyline);
             AddPolylineRows(*outline, vertices, true, nullptr);
             object->AddChild(outline);
@@ -195,11 +273,17 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
         if (!walk.Seek(93, 92)) break;
         const int64_t edges = GroupInt(walk.Value());
         walk.Next();
-        std::vector<Vertex> chain;
-        bool open = false;
+        std::vector<Vertex> chain; // start points in the hatch's own system, with their bulges
         for (int64_t e = 0; e < edges && walk.Seek(72, 92); ++e) {
             const int32_t type = GroupInt(walk.Value());
             walk.Next();
+            if (type == 4) {
+                if (!ReadSplineEdge(walk, chain)) {
+                    unknownEdge = true;
+                    break;
+                }
+                continue;
+            }
             const double x = walk.RealIf(10, 0.0), y = walk.RealIf(20, 0.0);
             if (type == 1) {
                 Vertex v;
@@ -213,6 +297,7 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
                 const double my = type == 3 ? walk.RealIf(21, 0.0) : 0.0;
                 const double r = walk.RealIf(40, type == 3 ? 1.0 : 0.0);
                 double a = walk.RealIf(50, 0.0) * kDegree, b = walk.RealIf(51, 360.0) * kDegree;
+                // A clockwise edge gives its angles negated.
                 const bool ccw = walk.RealIf(73, 1.0) != 0.0;
                 if (!ccw) a = -a, b = -b;
                 double sweep = std::fmod(b - a, kTurn);
@@ -225,26 +310,33 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
                     chain.push_back(v);
                     continue;
                 }
-                // Whole circles and elliptic edges are parts of their own.
-                open = open || !whole;
+                if (type == 3 && !whole) {
+                    // A polyline has no elliptic piece: the arc goes into the path as short
+                    // segments. Its angles are measured in the ellipse's frame.
+                    const int steps =
+                        std::max(8, static_cast<int>(std::ceil(std::fabs(sweep) / kTurn * 128)));
+                    for (int k = 0; k < steps; ++k) {
+                        const double angle = a + sweep * k / steps;
+                        const double t = std::atan2(std::sin(angle) / r, std::cos(angle));
+                        Vertex v;
+                        v.x = x + std::cos(t) * mx - std::sin(t) * r * my;
+                        v.y = y + std::cos(t) * my + std::sin(t) * r * mx;
+                        chain.push_back(v);
+                    }
+                    continue;
+                }
+                // Whole circles and ellipses are parts of their own.
                 const double rx = type == 3 ? std::hypot(mx, my) * scale_ : std::fabs(r) * scale_;
                 const double ry = type == 3 ? rx * std::fabs(r) : rx;
-                auto part = new CCIF_SubParagraph(type == 2 ? kSubCircle : (whole ? kSubEllipse : kSubEllipseArc));
-                Frame(*part, X(x), Y(y), type == 3 ? std::atan2(my, mx) : 0.0);
+                auto part = new CCIF_SubParagraph(type == 2 ? kSubCircle : kSubEllipse);
+                double cx, cy;
+                Plane(x, y, cx, cy);
+                Frame(*part, X(cx), Y(cy), type == 3 ? PlaneAngle(std::atan2(my, mx)) : 0.0);
                 if (type == 2) {
                     AddReal(*part, "rc", rx);
                 } else {
                     AddReal(*part, "rx", rx);
                     AddReal(*part, "ry", ry);
-                    if (!whole) {
-                        // Parameters of the ellipse become angles measured in its own frame.
-                        const double ratio = rx > 0.0 ? ry / rx : 1.0;
-                        const double a1 = std::atan2(ratio * std::sin(a), std::cos(a));
-                        double da = std::atan2(ratio * std::sin(a + sweep), std::cos(a + sweep)) - a1;
-                        if (ccw ? da <= 0.0 : da >= 0.0) da += ccw ? kTurn : -kTurn;
-                        AddReal(*part, "an", a1);
-                        AddReal(*part, "da", da);
-                    }
                 }
                 object->AddChild(part);
                 continue;
@@ -253,8 +345,9 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
             break;
         }
         if (!chain.empty()) {
+            PlaneVertices(chain);
             auto outline = new CCIF_SubParagraph(kSubPolyline);
-            AddPolylineRows(*outline, chain, !open, nullptr);
+            AddPolylineRows(*outline, chain, true, nullptr);
             object->AddChild(outline);
         }
     }
@@ -280,6 +373,8 @@ void EntityConverter::Hatch(CDXF_ENTITY& entity) {
     }
     if (fillStyle == 0 && Int(70, 0) == 0) CountUnsupported("HATCH (motivo reso pieno)");
     if (fillStyle != 0) object->AddKey("ms", "1");
+    // The paths are one region filled by the even-odd rule: a path inside another is a hole.
+    object->AddKey("FM", "4");
     object->AddKey("FT", fillStyle != 0 ? "2" : "1");
     object->AddKeyInt("HC", ColourRef());
     if (fillStyle != 0) object->AddKeyInt("HF", fillStyle);

@@ -114,10 +114,18 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     text = ReplaceSpecialCodes(session_.TextOf(text));
     if (text.empty() && session_.skipEmptyTexts != 0) return;
     text = StripOuterGroup(text);
-    double x = X(Real(10)), y = Y(Real(20));
+    double x, y;
+    Plane(Real(10), Real(20), x, y);
+    x = X(x), y = Y(y);
     const double height = std::fabs(Real(40)) * scale_;
-    const double angle = Real(50) * kDegree;
-    const int32_t flags = Int(71);
+    double angle = PlaneAngle(Real(50) * kDegree);
+    int32_t flags = Int(71);
+    if (plane_.mirrored) {
+        // Seen from the drawing's side the text reads backward: a backward text whose own x axis
+        // points the other way along the same line.
+        flags ^= 2;
+        angle = std::remainder(angle + kImportPi, 2 * kImportPi);
+    }
     const int32_t mirror = ((flags & 2) != 0 ? 16 : 0) + ((flags & 4) != 0 ? 8 : 0);
     int32_t h = Int(72);
     int32_t v = Int(verticalGroup);
@@ -135,13 +143,17 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     }
     const CDXF_GroupCode* ax = FirstGroup(*groups_, 11);
     const CDXF_GroupCode* ay = FirstGroup(*groups_, 21);
-    if (!(h == 0 && v == 0)) {
+    if (!(h == 0 && v == 0) && (ax != nullptr || ay != nullptr)) {
+        // The alignment point, in the text's own system; a missing coordinate is the insertion
+        // point's.
+        double px, py;
+        Plane(ax != nullptr ? GroupReal(ax->value.Text()) : Real(10),
+              ay != nullptr ? GroupReal(ay->value.Text()) : Real(20), px, py);
+        px = X(px), py = Y(py);
         if (h == 5) {
-            if (ax != nullptr) x = (x + X(GroupReal(ax->value.Text()))) / 2;
-            if (ay != nullptr) y = (y + Y(GroupReal(ay->value.Text()))) / 2;
+            x = (x + px) / 2, y = (y + py) / 2;
         } else {
-            if (ax != nullptr) x = X(GroupReal(ax->value.Text()));
-            if (ay != nullptr) y = Y(GroupReal(ay->value.Text()));
+            x = px, y = py;
         }
     }
     const double widthFactor = Real(41, 1.0);

@@ -180,15 +180,19 @@ TEST_F(DxfImportConversion, PolylinesKeepTheirSegmentsArcsAndWidths) {
     for (const std::string& row : rows)
         if (row == "RE" || row == "AC") elements.push_back(row);
     EXPECT_EQ(elements, (std::vector<std::string>{"RE", "AC", "RE", "RE"}));
-    // The bulge 1 over the chord from (2,0) to (2,2) is a half circle of radius 1 through (3,1).
+    // The bulge 1 over the chord from (2,0) to (2,2) is a half circle of radius 1 through (3,1);
+    // every element's points are taken from its own start.
     auto ac = std::find(rows.begin(), rows.end(), "AC");
     ASSERT_LT(ac + 2, rows.end());
-    ExpectNear(Members(*(ac + 1)), {3.0, 1.0, 0.0}, "arc middle");
-    ExpectNear(Members(*(ac + 2)), {2.0, 2.0, 0.0}, "arc end");
+    ExpectNear(Members(*(ac + 1)), {1.0, 1.0, 0.0}, "arc middle");
+    ExpectNear(Members(*(ac + 2)), {0.0, 2.0, 0.0}, "arc end");
+    auto third = std::find(ac, rows.end(), "RE");
+    ASSERT_LT(third + 1, rows.end());
+    ExpectNear(Members(*(third + 1)), {-2.0, 0.0, 0.0}, "third side");
     // The closing segment returns to the first vertex.
     auto last = std::find(rows.rbegin(), rows.rend(), "RE");
     ASSERT_NE(last, rows.rend());
-    ExpectNear(Members(*(last - 1)), {0.0, 0.0, 0.0}, "closing end");
+    ExpectNear(Members(*(last - 1)), {0.0, -2.0, 0.0}, "closing side");
     EXPECT_EQ(rows.back(), "SP 4,+0.5,+0.25");
     // A vertex count beyond the vertices present takes only those present.
     EXPECT_EQ(objects[1]->GetInt("CH"), 0);
@@ -210,10 +214,11 @@ TEST_F(DxfImportConversion, SolidsBecomeSolidFillsAlongTheirOutline) {
         if (rows[i] == "RE") ends.push_back(Members(rows[i + 1]));
     // The fourth corner stands opposite the first: the outline is a square, not a bow tie.
     ASSERT_EQ(ends.size(), 4u);
-    ExpectNear(ends[0], {1, 0}, "corner 2");
-    ExpectNear(ends[1], {1, 1}, "corner 4");
-    ExpectNear(ends[2], {0, 1}, "corner 3");
-    ExpectNear(ends[3], {0, 0}, "back to corner 1");
+    // Each side runs from the corner before it.
+    ExpectNear(ends[0], {1, 0}, "to corner 2");
+    ExpectNear(ends[1], {0, 1}, "to corner 4");
+    ExpectNear(ends[2], {-1, 0}, "to corner 3");
+    ExpectNear(ends[3], {0, -1}, "back to corner 1");
     // A fourth corner equal to the third gives a triangle.
     size_t triangle = 0;
     for (const std::string& row : RowsOf(*objects[1]->geometric[0]))
@@ -558,17 +563,17 @@ TEST_F(DxfImportConversion, HatchesBecomeFillsBoundedByTheirPaths) {
     EXPECT_EQ(objects[0]->geometric[0]->GetInt("CH"), 1);
     const auto square = Elements(*objects[0]->geometric[0]);
     ASSERT_EQ(square.size(), 4u);
-    ExpectNear(square[1].second, {2, 1}, "third corner");
+    ExpectNear(square[1].second, {0, 1}, "second side");
     // An edge path of a line, a half circle and a line: one part; a whole circle edge its own.
     ASSERT_EQ(objects[1]->geometric.size(), 2u);
     const auto edges = Elements(*objects[1]->geometric[0]);
     ASSERT_EQ(edges.size(), 3u);
     EXPECT_EQ(edges[1].first, "AC");
-    ExpectNear(edges[1].second, {1, 1}, "arc end");
+    ExpectNear(edges[1].second, {0, 1}, "arc end");
     const std::vector<std::string> arc = RowsOf(*objects[1]->geometric[0]);
     auto ac = std::find(arc.begin(), arc.end(), "AC");
     ASSERT_NE(ac, arc.end());
-    ExpectNear(Members(*(ac + 1)), {1.5, 0.5}, "arc middle");
+    ExpectNear(Members(*(ac + 1)), {0.5, 0.5}, "arc middle");
     EXPECT_EQ(objects[1]->geometric[1]->kind, kSubCircle);
     EXPECT_NEAR(objects[1]->geometric[1]->GetReal("rc"), 1.5, 1e-12);
     // The pattern hatch keeps its pattern; the spline-edged one is left out and reported.

@@ -1,0 +1,304 @@
+// File > Importa > DXF on drawings written by another program (testdata/dxf/geometry, made with
+// python3-ezdxf by make_fixtures.py there): the imported drawing must have the extents that
+// ezdxf finds for the file's model space, and one object per entity of each kind in the drawing
+// module and in every block module. The expected values come from ezdxf when the test runs
+// (measure.py); a missing ezdxf is a failure.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/app/exchange_view.h"
+#include "cad/app/file_dialog.h"
+#include "cad/app/import_scale_dialog.h"
+#include "cad/app/main_frame.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/modal_test_support.h"
+#include "cad/engine/commands/zoom_job.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/render/extents_compute.h"
+#include "platform/gdi/raster_dc.h"
+#include "testsupport/fatal_recorder.h"
+#include "uilib/profile_cache.h"
+
+namespace {
+
+using apptest::RunningApp;
+using dialogtest::MessageRecorder;
+
+std::string g_source;
+bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer.path = QString::fromStdString(g_source);
+    return true;
+}
+
+// What ezdxf reads from a file: the model space's extents, and per layout ("*" the model
+// space, else the block's name) the number of entities of each kind.
+struct Expected {
+    bool read = false;
+    std::string output;
+    double extents[4] = {};
+    std::map<std::string, std::map<std::string, int>> counts;
+};
+
+Expected Measure(const std::string& path) {
+    Expected e;
+    const std::string command =
+        "/usr/bin/python3 '" + testsupport::TestDataPath("dxf/geometry/measure.py") + "' '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return e;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        e.output.append(buffer, got);
+    const bool ok = pclose(pipe) == 0;
+    std::istringstream lines(e.output);
+    std::string word;
+    while (lines >> word) {
+        if (word == "EXTENTS") {
+            for (double& v : e.extents)
+                lines >> v;
+            e.read = ok;
+        } else if (word == "COUNT") {
+            std::string layout, kind;
+            int number = 0;
+            lines >> layout >> kind >> number;
+            e.counts[layout][kind] = number;
+        }
+    }
+    return e;
+}
+
+// The object kind an entity of the file becomes.
+int32_t KindOfEntity(const std::string& entity) {
+    static const std::map<std::string, int32_t> kinds = {
+        {"LINE", kTipoRetta},          {"ARC", kTipoArcoCerchio},      {"CIRCLE", kTipoCerchio},
+        {"ELLIPSE", kTipoArcoEllisse}, {"LWPOLYLINE", kTipoPolilinea}, {"HATCH", kTipoRiempimento},
+        {"SOLID", kTipoRiempimento},   {"TEXT", kTipoScritta},         {"MTEXT", kTipoTesto},
+        {"INSERT", kTipoModulo},       {"POINT", kTipoPunto}};
+    auto found = kinds.find(entity);
+    return found == kinds.end() ? 0 : found->second;
+}
+
+std::u16string Name(const RecordModulo& module) {
+    return std::u16string(module.nome);
+}
+
+class DxfImportCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetFileDialogRunner(&AnswerFileDialog);
+        ASSERT_TRUE(run_.started());
+        CCADFrame* frame = run_.OpenModule("Disegno");
+        ASSERT_NE(frame, nullptr);
+        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(view_, nullptr);
+        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
+        ASSERT_GE(dxf_, 0) << "Torvelimax_DXF is not beside the program";
+    }
+    void TearDown() override {
+        SetFileDialogRunner(nullptr);
+        g_source.clear();
+    }
+
+    // Runs File > Importa > DXF on the file with one file unit as one metre.
+    void Import(const std::string& path) {
+        g_source = path;
+        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
+        modaltest::WhenModal<CDXFImportScaleDlg>(
+            [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
+                                 0);
+        run_.Idle();
+    }
+
+    // The imported drawing module; the placement the import starts is cancelled with Esc.
+    RecordModulo* ImportedModule() {
+        RecordModulo* root = nullptr;
+        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
+                         root);
+        if (view_->IsCommandRunning()) {
+            QTest::keyClick(view_, Qt::Key_Escape);
+            run_.Idle();
+        }
+        return root;
+    }
+
+    RunningApp run_;
+    MessageRecorder messages_;
+    CExchangeView* view_ = nullptr;
+    int32_t dxf_ = -1;
+};
+
+class DxfImportGeometry : public DxfImportCommand, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
+    const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam());
+    const Expected expected = Measure(path);
+    ASSERT_TRUE(expected.read) << "python3-ezdxf could not read the file:\n" << expected.output;
+
+    Import(path);
+    // A warning may name the table entries left out, never an entity of the file.
+    for (size_t i = 0; i < messages_.Texts().size(); ++i) {
+        ASSERT_NE(messages_.Titles()[i], "Errore") << messages_.Texts()[i];
+        std::istringstream words(messages_.Texts()[i]);
+        std::string word;
+        while (words >> word) {
+            while (!word.empty() && (word.back() == '.' || word.back() == ','))
+                word.pop_back();
+            for (const auto& [layout, entities] : expected.counts)
+                EXPECT_EQ(entities.count(word), 0u) << messages_.Texts()[i];
+        }
+    }
+    RecordDocumento& document = *CADApp()->EngineDocument();
+    RecordModulo* root = ImportedModule();
+    ASSERT_NE(root, nullptr);
+
+    LimitiModulo(document, *root);
+    const double width = expected.extents[2] - expected.extents[0];
+    const double height = expected.extents[3] - expected.extents[1];
+    const double tolerance = 1e-6 * std::max(width, height);
+    EXPECT_NEAR(root->limiti.minimo[0], expected.extents[0], tolerance);
+    EXPECT_NEAR(root->limiti.minimo[1], expected.extents[1], tolerance);
+    EXPECT_NEAR(root->limiti.massimo[0], expected.extents[2], tolerance);
+    EXPECT_NEAR(root->limiti.massimo[1], expected.extents[3], tolerance);
+
+    // The drawing module and, through its module instances, every block module it places.
+    std::map<std::string, std::map<int32_t, int>> found;
+    std::set<RecordModulo*> seen;
+    std::vector<std::pair<std::string, RecordModulo*>> pending = {{"*", root}};
+    while (!pending.empty()) {
+        auto [name, module] = pending.back();
+        pending.pop_back();
+        if (!seen.insert(module).second) continue;
+        std::map<int32_t, int>& kinds = found[name];
+        for (int32_t i = 1; i <= module->oggetti.count; ++i) {
+            OggettoEspanso o{};
+            CreateOggetto(o);
+            EspandiOggettoModulo(*module, i, o);
+            ++kinds[o.tipo];
+            TerminateOggetto(o);
+            if (o.tipo != kTipoModulo) continue;
+            int32_t kind = 0, code = 0;
+            GetModuloOggetto(*module, i, kind, code);
+            RecordModulo* placed = nullptr;
+            GetPointerModulo(document, kind, code, placed);
+            ASSERT_NE(placed, nullptr);
+            const std::u16string u = Name(*placed);
+            pending.emplace_back(std::string(u.begin(), u.end()), placed);
+        }
+    }
+    for (const auto& [layout, entities] : expected.counts) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(found.count(layout)) << "no module for the block";
+        std::map<int32_t, int> want;
+        for (const auto& [entity, number] : entities)
+            want[KindOfEntity(entity)] += number;
+        EXPECT_EQ(found[layout], want);
+    }
+}
+
+// The imported drawing opened in its own window and zoomed to its extents, as the user looks at
+// it: the holes of a hatch show the background, its body the fill; an arc has no chord; a
+// mirrored (extrusion 0, 0, -1) polyline's arc and fill stand where the file puts them; a solid
+// in a placed block covers its own corner and nothing beside it.
+TEST_F(DxfImportCommand, TheDrawingShowsHolesOpenArcsAndMirroredEntitiesWhereTheFilePutsThem) {
+    struct Spot {
+        double x, y;
+        bool inked;
+        const char* what;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Spot> spots;
+    } cases[] = {
+        {"hatch_holes.dxf",
+         {{40, 50, true, "the solid hatch's body"},
+          {60, 30, false, "the round hole (a polyline path of two bulges)"},
+          {110, 50, false, "the hole of lines, a half circle and half an ellipse"},
+          {84, 50, false, "inside the half ellipse of that hole"},
+          {150, 90, false, "the clockwise hole"},
+          {50, 88, false, "the hole with a spline edge"},
+          {169, 30, true, "the body beside the outer path's bulge"},
+          {65, 115, true, "the hole a hatch of the style \"ignore\" fills over"},
+          {105, 115, true, "between the external path and the outermost island of an \"outer\" hatch"},
+          {115, 115, false, "inside its outermost island"},
+          {130, 115, false, "inside the island nested in that one, which \"outer\" leaves out"}}},
+        {"arcs_r12.dxf",
+         {{85, 30, false, "the chord of the arc across angle 0"},
+          {130, 50, false, "the chord of the three-quarter arc"},
+          {160, 60, false, "the chord of the lower half"}}},
+        {"extrusion.dxf",
+         {{50, 20, true, "the mirrored polyline's arc"},
+          {136, 83, true, "the mirrored hatch"},
+          {153, 103, true, "the mirrored solid"}}},
+        // The filled corner mark of the block TAG, as placed by the plain PANEL at (32, 10).
+        {"inserts.dxf", {{70.5, 21.5, true, "the corner mark"}, {74, 24, false, "beyond the corner mark"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Import(testsupport::TestDataPath(std::string("dxf/geometry/") + c.file));
+        ASSERT_TRUE(view_->importedModuleCode > 0);
+        RecordModulo* root = ImportedModule();
+        ASSERT_NE(root, nullptr);
+        ModuleChoice choice;
+        choice.name = QString::fromStdU16String(Name(*root));
+        choice.code = view_->importedModuleCode;
+        choice.kind = view_->importedModuleKind;
+        CCADFrame* frame = run_.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run_.Idle();
+        auto* view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(view, nullptr);
+        frame->resize(1400, 1000);
+        frame->show();
+        run_.Idle();
+        view->StartZoomJob(kZoomEsteso);
+        run_.Idle();
+        view->InvalidateView();
+        view->UpdateWindow();
+        const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+        for (const Spot& spot : c.spots) {
+            int32_t pixel[2];
+            const double world[3] = {spot.x, spot.y, 0};
+            TrasMondoPixel(view->GetModule()->grc, pixel, world);
+            // A small square around the spot: a line through it counts as ink.
+            int inked = 0;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy) {
+                    const QPoint p(pixel[0] + dx, pixel[1] + dy);
+                    if (image.rect().contains(p) && (image.pixel(p) & 0xFFFFFF) != 0xFFFFFF) ++inked;
+                }
+            EXPECT_EQ(inked > 0, spot.inked) << spot.what;
+        }
+        frame->SendMessage(WM_CLOSE, 0, 0);
+        run_.Idle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DxfImportGeometry,
+                         ::testing::Values("hatch_holes.dxf", "arcs_r12.dxf", "extrusion.dxf", "inserts.dxf",
+                                           "inserts_r12.dxf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
+                         });
+
+} // namespace

@@ -1,0 +1,141 @@
+#!/usr/bin/python3
+# Writes the DXF files of this folder with python3-ezdxf, as another program would write them.
+# The drawings span about x 32..220 (in file units); every curve that bounds a drawing
+# reaches its extreme at a quarter-turn point, so that the reference extents are exact.
+# Run again after a change: /usr/bin/python3 make_fixtures.py
+import os
+
+import ezdxf
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def hatch_holes():
+    # A solid hatch and a pattern hatch, each an outer polyline path with a bulge and holes: a
+    # polyline path of two bulges (a circle), an edge path of lines, arcs and an elliptic arc,
+    # a clockwise edge path, and an edge path with a spline edge.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for pattern in (None, "ANSI31"):
+        dy = 0 if pattern is None else 110
+        hatch = msp.add_hatch(color=3 if pattern is None else 5)
+        if pattern is not None:
+            hatch.set_pattern_fill(pattern, scale=2)
+        paths = hatch.paths
+        # Outer: the right side bulges out into a small half circle about (170, 50.5+dy) reaching
+        # x 170.5 (small, so that the extents the program samples along it stay exact enough).
+        paths.add_polyline_path(
+            [(32, 10 + dy, 0), (170, 10 + dy, 0), (170, 50 + dy, 1), (170, 51 + dy, 0), (170, 110 + dy, 0),
+             (32, 110 + dy, 0)], is_closed=True, flags=ezdxf.const.BOUNDARY_PATH_EXTERNAL)
+        # A round hole of two half circles.
+        paths.add_polyline_path([(50, 30 + dy, 1), (70, 30 + dy, 1)], is_closed=True, flags=0)
+        # An edge path: a line, a half circle, a line and half an ellipse.
+        edge = paths.add_edge_path(flags=0)
+        edge.add_line((90, 30 + dy), (130, 30 + dy))
+        edge.add_arc((130, 50 + dy), radius=20, start_angle=-90, end_angle=90, ccw=True)
+        edge.add_line((130, 70 + dy), (90, 70 + dy))
+        edge.add_ellipse((90, 50 + dy), major_axis=(0, 20), ratio=0.5, start_angle=0, end_angle=180, ccw=True)
+        # The same kind of hole run clockwise: DXF gives a clockwise edge's angles negated.
+        edge = paths.add_edge_path(flags=0)
+        edge.add_line((140, 80 + dy), (140, 95 + dy))
+        edge.add_arc((145, 95 + dy), radius=5, start_angle=90, end_angle=180, ccw=False)
+        edge.add_line((145, 100 + dy), (155, 100 + dy))
+        edge.add_arc((155, 95 + dy), radius=5, start_angle=0, end_angle=90, ccw=False)
+        edge.add_line((160, 95 + dy), (160, 80 + dy))
+        edge.add_line((160, 80 + dy), (140, 80 + dy))
+        # An edge path with a spline edge.
+        edge = paths.add_edge_path(flags=0)
+        edge.add_line((40, 80 + dy), (70, 80 + dy))
+        edge.add_spline(control_points=[(70, 80 + dy), (80, 90 + dy), (60, 100 + dy), (40, 95 + dy)], degree=3)
+        edge.add_line((40, 95 + dy), (40, 80 + dy))
+    # Between the two, the hatch styles that leave paths out, told by the paths' flags: "ignore"
+    # (2) fills the whole external path over its hole; "outer" (1) fills between the external
+    # path and the outermost island, not inside an island nested in that.
+    ignore = msp.add_hatch(color=1)
+    ignore.dxf.hatch_style = 2
+    ignore.paths.add_polyline_path([(40, 111), (90, 111), (90, 119), (40, 119)], is_closed=True,
+                                   flags=ezdxf.const.BOUNDARY_PATH_EXTERNAL)
+    ignore.paths.add_polyline_path([(60, 113), (70, 113), (70, 117), (60, 117)], is_closed=True, flags=0)
+    outer = msp.add_hatch(color=1)
+    outer.dxf.hatch_style = 1
+    outer.paths.add_polyline_path([(100, 111), (160, 111), (160, 119), (100, 119)], is_closed=True,
+                                  flags=ezdxf.const.BOUNDARY_PATH_EXTERNAL)
+    outer.paths.add_polyline_path([(110, 112), (150, 112), (150, 118), (110, 118)], is_closed=True,
+                                  flags=ezdxf.const.BOUNDARY_PATH_OUTERMOST)
+    outer.paths.add_polyline_path([(120, 113), (140, 113), (140, 117), (120, 117)], is_closed=True, flags=0)
+    doc.saveas(os.path.join(HERE, "hatch_holes.dxf"))
+
+
+def arcs(version, name):
+    # Arcs of every kind of angle range, each one open, with a line and a circle.
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    msp.add_arc((50, 30), 10, 0, 90)          # a quarter
+    msp.add_arc((80, 30), 10, 300, 60)        # across angle 0
+    msp.add_arc((120, 40), 20, 90, 0)         # three quarters, ends before it begins
+    msp.add_arc((160, 60), 20, 180, 0)        # the lower half: reaches y 40
+    msp.add_arc((200, 60), 20, -90, 90)       # the right half: reaches x 220
+    msp.add_arc((60, 100), 20, 90, 270)       # the left half: reaches x 40
+    msp.add_arc((100, 100), 20, 0, 180)       # the upper half: reaches y 120
+    msp.add_circle((140, 100), 5)
+    msp.add_line((32, 10), (60, 10))
+    doc.saveas(os.path.join(HERE, name))
+
+
+def extrusion():
+    # Entities in a mirrored object coordinate system, extrusion (0, 0, -1): the OCS x axis is
+    # the world's -x, so OCS x -100 lies at world x 100. With an elevation (38 or 30), as a
+    # mirror command leaves them.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    down = {"extrusion": (0, 0, -1)}
+    msp.add_circle((-100, 50, 5), 20, dxfattribs=down)       # world centre (100, 50)
+    msp.add_arc((-60, 30, 5), 10, 0, 90, dxfattribs=down)   # world: from (50, 30) to (60, 40) clockwise
+    msp.add_arc((-200, 60), 20, 90, 270, dxfattribs=down)   # world centre (200, 60), the right half: x 220
+    pl = msp.add_lwpolyline([(-32, 10, 0, 0, 0), (-60, 10, 0, 0, 1), (-60, 30, 0, 0, 0)],
+                            format="xyseb", dxfattribs={"extrusion": (0, 0, -1), "elevation": 3})
+    msp.add_solid([(-150, 100), (-170, 100), (-150, 120)], dxfattribs=down)
+    hatch = msp.add_hatch(color=1, dxfattribs={"extrusion": (0, 0, -1), "elevation": (0, 0, 2)})
+    hatch.paths.add_polyline_path([(-120, 80), (-140, 80), (-140, 95)], is_closed=True,
+                                  flags=ezdxf.const.BOUNDARY_PATH_EXTERNAL)
+    msp.add_text("OCS", dxfattribs={"extrusion": (0, 0, -1), "insert": (-100, 48), "height": 3})
+    msp.add_line((32, 60), (40, 60))
+    doc.saveas(os.path.join(HERE, "extrusion.dxf"))
+
+
+def inserts(version, name):
+    # Nested blocks placed with scale, rotation and mirroring, holding lines and texts; the texts
+    # lie well inside the lines' frames, so that the lines alone give the extents.
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    tag = doc.blocks.new("TAG", base_point=(5, 2))
+    tag.add_lwpolyline([(0, 0), (40, 0), (40, 10), (0, 10)], close=True) if version != "R12" else [
+        tag.add_line(a, b) for a, b in (((0, 0), (40, 0)), ((40, 0), (40, 10)), ((40, 10), (0, 10)), ((0, 10), (0, 0)))]
+    tag.add_solid([(37, 7), (40, 7), (37, 10), (40, 10)])  # a filled corner mark behind nothing
+    tag.add_text("A1", dxfattribs={"height": 4, "insert": (4, 3)})
+    t = tag.add_text("MID", dxfattribs={"height": 3, "width": 0.8})
+    t.set_placement((20, 5), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
+    t = tag.add_text("R", dxfattribs={"height": 2})
+    t.set_placement((38, 1), align=ezdxf.enums.TextEntityAlignment.BOTTOM_RIGHT)
+    panel = doc.blocks.new("PANEL", base_point=(10, 10))
+    panel.add_line((10, 10), (70, 10))
+    panel.add_line((10, 10), (10, 40))
+    panel.add_blockref("TAG", (15, 15), dxfattribs={"xscale": 1, "yscale": 1})
+    panel.add_blockref("TAG", (15, 30), dxfattribs={"xscale": 0.5, "yscale": 0.5, "rotation": 30})
+    panel.add_text("P", dxfattribs={"height": 2, "insert": (12, 12)})
+    # Placements of PANEL: plain, scaled, rotated, mirrored in x, mirrored in y.
+    msp.add_blockref("PANEL", (32, 10))
+    msp.add_blockref("PANEL", (100, 10), dxfattribs={"xscale": 1.5, "yscale": 1.5})
+    msp.add_blockref("PANEL", (200, 60), dxfattribs={"rotation": 90})
+    msp.add_blockref("PANEL", (120, 120), dxfattribs={"xscale": -1, "yscale": 1})
+    msp.add_blockref("PANEL", (130, 110), dxfattribs={"xscale": 1, "yscale": -1, "rotation": 15})
+    msp.add_text("TITLE", dxfattribs={"height": 5, "insert": (60, 80), "rotation": 10})
+    doc.saveas(os.path.join(HERE, name))
+
+
+if __name__ == "__main__":
+    hatch_holes()
+    arcs("R12", "arcs_r12.dxf")
+    extrusion()
+    inserts("R2000", "inserts.dxf")
+    inserts("R12", "inserts_r12.dxf")
