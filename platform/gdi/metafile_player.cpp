@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codepage.h"
 #include "platform/gdi/device_backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_font.h"
@@ -305,8 +306,9 @@ class Player {
     void Stroke(const std::vector<QPolygonF>& lines);
     // A closed shape in logical units: into the path when one is open, else filled and outlined.
     void Shape(const QPainterPath& logical);
-    // Open lines in logical units.
-    void Lines(const QPainterPath& logical);
+    // Open lines in logical units; joined: they go on from the current position (in a path, the
+    // figure goes on; otherwise a new figure starts).
+    void Lines(const QPainterPath& logical, bool joined = true);
     void DrawPath(bool fill, bool stroke);
     void Text(const Rec& r, bool wide);
     void Dib(const Rec& r, QRectF logical, QRect source, DWORD rop, uint32_t offBmi, uint32_t cbBmi,
@@ -453,10 +455,13 @@ void Player::Shape(const QPainterPath& logical) {
     Fill(std::vector<QPolygonF>(rings.begin(), rings.end()), true, true);
 }
 
-void Player::Lines(const QPainterPath& logical) {
+void Player::Lines(const QPainterPath& logical, bool joined) {
     const QPainterPath device = Full().map(logical);
     if (inPath_) {
-        path_.connectPath(device);
+        if (joined)
+            path_.connectPath(device);
+        else
+            path_.addPath(device);
         return;
     }
     const QList<QPolygonF> lines = device.toSubpathPolygons();
@@ -674,7 +679,9 @@ bool Player::Record(const Rec& r) {
     case kCreateDibPatternBrushPt:
     case kExtCreateFontIndirectW: {
         const uint32_t slot = r.U32(8);
-        if (slot == 0 || slot >= objects_.size()) return true;
+        if (slot == 0 || slot >= static_cast<uint32_t>(kMaxHandles)) return true;
+        // Some writers count fewer handles in the header than they use.
+        if (slot >= objects_.size()) objects_.resize(slot + 1);
         Object o;
         switch (r.U32(0)) {
         case kCreatePen:
@@ -712,7 +719,7 @@ bool Player::Record(const Rec& r) {
             for (uint32_t i = 0; i < 32; ++i) {
                 const auto c = static_cast<uint16_t>(r.I16(40 + 2 * i));
                 if (c == 0) break;
-                o.font.face.push_back(c < 256 ? static_cast<char>(c) : '?');
+                o.font.face.push_back(static_cast<char>(platform::UnicodeToAnsi(c)));
             }
             break;
         }
@@ -794,7 +801,7 @@ bool Player::Record(const Rec& r) {
             p.closeSubpath();
             Shape(p);
         } else {
-            Lines(p);
+            Lines(p, to);
         }
         return true;
     }
@@ -828,7 +835,7 @@ bool Player::Record(const Rec& r) {
         if (type == kPolyPolygon || type == kPolyPolygon16)
             Shape(p);
         else
-            Lines(p);
+            Lines(p, false);
         return true;
     }
     case kRectangle:
@@ -859,7 +866,7 @@ bool Player::Record(const Rec& r) {
             s.position = p.currentPosition();
         }
         if (r.U32(0) == kArc || r.U32(0) == kArcTo)
-            Lines(p);
+            Lines(p, r.U32(0) == kArcTo);
         else
             Shape(p);
         return true;
@@ -1058,7 +1065,7 @@ void Player::Text(const Rec& r, bool wide) {
     std::u16string text;
     for (uint32_t i = 0; i < count; ++i)
         text.push_back(wide ? static_cast<char16_t>(static_cast<uint16_t>(r.I16(offString + 2 * i)))
-                            : static_cast<char16_t>(r.p[offString + i]));
+                            : platform::AnsiToUnicode(r.p[offString + i]));
     const bool hasDx = offDx != 0 && r.Has(offDx, uint64_t{count} * 4);
     PlayState& s = state_;
     const QTransform full = Full();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codepage.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_metafile.h"
 #include "platform/gdi/handle_table.h"
@@ -212,9 +213,8 @@ void Converter::Text(const Params& w, int32_t x, int32_t y, uint32_t options, co
     out.I32(0).I32(0).I32(-1).I32(-1).U32(1).U32(0).U32(0); // bounds, graphics mode, scales
     out.I32(x).I32(y).U32(count).U32(offString).U32(options);
     out.I32(rect[0]).I32(rect[1]).I32(rect[2]).I32(rect[3]).U32(offDx);
-    // Windows-1252 bytes as their Latin-1 code points.
     for (uint32_t i = 0; i < count; ++i)
-        out.I16(chars[i]);
+        out.I16(platform::AnsiToUnicode(chars[i]));
     if (hasDx) {
         while (out.Size() < offDx)
             out.I16(0);
@@ -440,7 +440,7 @@ void Converter::Record(uint16_t function, const Params& w) {
         for (size_t i = 0; i < 32; ++i) {
             const size_t byte = 18 + i;
             const uint8_t c = byte < w.words * 2 ? w.p[byte] : 0;
-            out.I16(c);
+            out.I16(platform::AnsiToUnicode(c));
             if (c == 0) {
                 for (size_t k = i + 1; k < 32; ++k)
                     out.I16(0);
