@@ -279,6 +279,19 @@ QImage DecodeDib(const Rec& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits
     return image;
 }
 
+// A device coordinate as a whole pixel, kept to a range every backend takes (damaged mappings
+// give any value, even no number at all).
+int32_t Px(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e7, 1.0e7)));
+}
+
+// The pixels a device rectangle covers, right and bottom edges outside.
+QRect PxRect(const QRectF& r) {
+    const QRectF n = r.normalized();
+    return QRect(QPoint(Px(n.left()), Px(n.top())), QPoint(Px(n.right()) - 1, Px(n.bottom()) - 1));
+}
+
 class Player {
   public:
     Player(gdi::DcObject& target, const std::vector<uint8_t>& bytes) : target_(target), bytes_(bytes) {}
@@ -382,13 +395,13 @@ gdi::DcState Player::MakeState(bool withPen, bool withBrush) const {
     auto pen = std::make_shared<gdi::PenObject>();
     const Pen& p = state_.pen;
     const int32_t dash = p.style & PS_STYLE_MASK;
-    const bool geometric = (p.style & PS_GEOMETRIC) != 0 || p.width > 1;
+    const bool geometric = (p.style & PS_GEOMETRIC) != 0;
     const double width = p.width * Scale();
     if (!withPen || dash == PS_NULL) {
         pen->style = PS_NULL;
     } else if (geometric && width > 1.5) {
         pen->style = PS_GEOMETRIC | (p.style & (PS_ENDCAP_MASK | PS_JOIN_MASK));
-        pen->width = static_cast<int32_t>(std::lround(std::min(width, 4096.0)));
+        pen->width = Px(std::min(width, 4096.0));
     } else {
         pen->style = dash == PS_INSIDEFRAME ? PS_SOLID : (dash > PS_DASHDOTDOT ? PS_SOLID : dash);
         pen->width = 0;
@@ -411,10 +424,8 @@ gdi::DcState Player::MakeState(bool withPen, bool withBrush) const {
 std::vector<POINT> Rounded(const QPolygonF& polygon) {
     std::vector<POINT> out;
     out.reserve(static_cast<size_t>(polygon.size()));
-    for (const QPointF& p : polygon) {
-        const double x = std::clamp(p.x(), -1.0e7, 1.0e7), y = std::clamp(p.y(), -1.0e7, 1.0e7);
-        out.push_back(POINT{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
-    }
+    for (const QPointF& p : polygon)
+        out.push_back(POINT{Px(p.x()), Px(p.y())});
     return out;
 }
 
@@ -687,6 +698,8 @@ bool Player::Record(const Rec& r) {
         case kCreatePen:
             if (!r.Has(12, 16)) return true;
             o.kind = Object::PenKind, o.pen = {r.I32(12), double(r.I32(16)), r.U32(24) & 0xFFFFFF};
+            // A width of 0 is one pixel at any scale; any other is in logical units.
+            if (o.pen.width > 0) o.pen.style |= PS_GEOMETRIC;
             break;
         case kExtCreatePen:
             if (!r.Has(28, 20)) return true;
@@ -761,8 +774,7 @@ bool Player::Record(const Rec& r) {
     case kSetPixelV: {
         const QPointF d = Map(QPointF(r.I32(8), r.I32(12)));
         gdi::DcState state = MakeState(false, false);
-        target_.backend->SetPixel(state, static_cast<int32_t>(std::floor(d.x())),
-                                  static_cast<int32_t>(std::floor(d.y())), r.U32(16) & 0xFFFFFF);
+        target_.backend->SetPixel(state, Px(std::floor(d.x())), Px(std::floor(d.y())), r.U32(16) & 0xFFFFFF);
         return true;
     }
     case kPolyline:
@@ -908,14 +920,14 @@ bool Player::Record(const Rec& r) {
         const QPainterPath device = Full().map(p);
         // An axis-aligned rectangle clips exactly its pixels; a turned one by its polygon.
         const QRegion region =
-            Full().isRotating() ? RegionOf(device) : QRegion(device.boundingRect().toRect().normalized());
+            Full().isRotating() ? RegionOf(device) : QRegion(PxRect(device.boundingRect()));
         Clip(region, r.U32(0) == kIntersectClipRect ? RGN_AND : RGN_DIFF);
         return true;
     }
     case kOffsetClipRgn:
         if (s.clip) {
             const QPointF d = Full().map(QPointF(r.I32(8), r.I32(12))) - Full().map(QPointF(0, 0));
-            s.clip->translate(static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y())));
+            s.clip->translate(Px(d.x()), Px(d.y()));
         }
         return true;
     case kExtSelectClipRgn: {
@@ -934,10 +946,7 @@ bool Player::Record(const Rec& r) {
             const uint32_t a = 48 + 16 * i;
             const QRectF box =
                 play_.mapRect(QRectF(QPointF(r.I32(a), r.I32(a + 4)), QPointF(r.I32(a + 8), r.I32(a + 12))));
-            region += QRect(
-                QPoint(static_cast<int>(std::lround(box.left())), static_cast<int>(std::lround(box.top()))),
-                QPoint(static_cast<int>(std::lround(box.right())) - 1,
-                       static_cast<int>(std::lround(box.bottom())) - 1));
+            region += PxRect(box);
         }
         Clip(region, mode);
         return true;
@@ -975,7 +984,7 @@ void Player::Dib(const Rec& r, QRectF logical, QRect source, DWORD rop, uint32_t
                  uint32_t offBits, uint32_t cbBits) {
     QPainterPath p;
     p.addRect(logical);
-    const QRect device = Full().map(p).boundingRect().toAlignedRect();
+    const QRect device = PxRect(Full().map(p).boundingRect());
     if (device.isEmpty()) return;
     int32_t rop2 = 0;
     gdi::DcState state = MakeState(false, true);
@@ -1086,9 +1095,9 @@ void Player::Text(const Rec& r, bool wide) {
     const double yScale = std::hypot(full.m21(), full.m22()), xScale = std::hypot(full.m11(), full.m12());
     LOGFONTA font{};
     const double height = s.font.height == 0 ? 12 : s.font.height;
-    font.lfHeight = static_cast<int32_t>(std::lround(std::clamp(height * yScale, -2000.0, 2000.0)));
+    font.lfHeight = Px(std::clamp(height * yScale, -2000.0, 2000.0));
     if (font.lfHeight == 0) return;
-    font.lfWidth = static_cast<int32_t>(std::lround(std::clamp(s.font.width * xScale, 0.0, 2000.0)));
+    font.lfWidth = Px(std::clamp(s.font.width * xScale, 0.0, 2000.0));
     font.lfWeight = s.font.weight;
     font.lfItalic = s.font.italic;
     font.lfCharSet = s.font.charSet;
