@@ -22,11 +22,13 @@
 #include "cad/views/text_input_dialogs.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/cfile.h"
+#include "platform/gdi/gdi_metafile.h"
 
 namespace {
 
 constexpr int32_t kEmfSignature = 0x464D4520; // " EMF" at byte 40 of the header
 constexpr int32_t kPlaceableWmf = static_cast<int32_t>(0x9AC6CDD7);
+constexpr int32_t kPlaceableHeader = 22;
 constexpr int32_t kBmpFileHeader = 14;
 constexpr uint16_t kBmpSignature = 0x4D42; // "BM"
 constexpr int32_t kCommandProperties = 110000;
@@ -116,7 +118,37 @@ bool ReadMetafileAsEmf(const QString& path, PictureFile& picture, int32_t& messa
     message = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 44 || Word(bytes, 40) != kEmfSignature) {
+        // A Windows metafile, converted; a placeable one gives its size by its bounding box and
+        // units per inch, and loses that header.
+        METAFILEPICT size{MM_ANISOTROPIC, 0, 0, 0};
+        const METAFILEPICT* given = nullptr;
+        if (bytes.size() >= kPlaceableHeader && Word(bytes, 0) == kPlaceableWmf) {
+            int16_t box[4];
+            uint16_t inch = 0;
+            std::memcpy(box, bytes.constData() + 6, sizeof box);
+            std::memcpy(&inch, bytes.constData() + 14, 2);
+            if (inch > 0 && box[2] != box[0] && box[3] != box[1]) {
+                size.xExt = static_cast<int32_t>(std::abs(box[2] - box[0]) * 2540 / inch);
+                size.yExt = static_cast<int32_t>(std::abs(box[3] - box[1]) * 2540 / inch);
+                given = &size;
+            }
+            bytes.remove(0, kPlaceableHeader);
+        }
+        const auto* raw = reinterpret_cast<const uint8_t*>(bytes.constData());
+        const HMETAFILE windows = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), raw);
+        const HENHMETAFILE enhanced =
+            windows ? SetWinMetaFileBits(static_cast<UINT>(bytes.size()), raw, 0, given) : 0;
+        if (windows) DeleteMetaFile(windows);
+        bytes.clear();
+        if (enhanced) {
+            bytes.resize(static_cast<qsizetype>(GetEnhMetaFileBits(enhanced, 0, nullptr)));
+            GetEnhMetaFileBits(enhanced, static_cast<UINT>(bytes.size()),
+                               reinterpret_cast<uint8_t*>(bytes.data()));
+            DeleteEnhMetaFile(enhanced);
+        }
+    }
     // Header: type, size, bounds (left, top, right, bottom), frame, then the signature.
     if (bytes.size() >= 44 && Word(bytes, 40) == kEmfSignature) {
         const int32_t width = Word(bytes, 16) - Word(bytes, 8), height = Word(bytes, 20) - Word(bytes, 12);
@@ -126,8 +158,6 @@ bool ReadMetafileAsEmf(const QString& path, PictureFile& picture, int32_t& messa
             return true;
         }
     }
-    // Windows metafiles (placeable or not) would need converting into enhanced ones, which this
-    // program cannot draw: they are refused as files it cannot use.
     message = kMsgFileNonValido;
     return false;
 }

@@ -25,5 +25,6 @@ struct PictureFile {
 // whatever its extension. False when there is no picture; message is then the string id to show,
 // 0 for none (a file that cannot be opened, a JPEG whose header cannot be read).
 bool ReadPictureFile(const QString& path, int32_t filter, PictureFile& picture, int32_t& message);
-// The metafile filter: an enhanced metafile as it is, with the ratio of its bounds rectangle.
+// The metafile filter: an enhanced metafile as it is, a Windows metafile (placeable or not)
+// converted into one; with the ratio of its bounds rectangle.
 bool ReadMetafileAsEmf(const QString& path, PictureFile& picture, int32_t& message);

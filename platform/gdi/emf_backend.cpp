@@ -162,7 +162,8 @@ class EmfBackend : public DeviceBackend {
     }
 
     COLORREF SetPixel(const DcState& state, int32_t x, int32_t y, COLORREF colour) override {
-        SyncClip(state);
+        // A pixel goes through the raster operation like a pen, so the file must hold it.
+        SyncRop(state), SyncClip(state);
         Add(Record(kEmrSetPixelV).I32(x).I32(y).U32(colour & 0xFFFFFF), QRect(x, y, 1, 1));
         return colour & 0xFFFFFF;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "cad/engine/database/module_record.h"
@@ -16,6 +17,7 @@
 #include "platform/core/memory.h"
 #include "platform/core/pointer_ids.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_metafile.h"
 
 namespace {
 
@@ -100,14 +102,71 @@ bool DaDIB(const ImmagineDIB* dib, int64_t blockSize, Sorgente& out) {
     return true;
 }
 
+// The long side of the bitmap a metafile is played into.
+constexpr int32_t kLatoMetafile = 1000;
+
+// Plays an enhanced metafile into a bitmap of at most 1000 x 1000 pixels over the background
+// colour, in the proportions of its bounds; rows are kept bottom first, as a DIB stores them.
+bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, Sorgente& out) {
+    if (count <= 0 || count > std::numeric_limits<int32_t>::max()) return false;
+    const HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(count), bytes);
+    if (!metafile) return false;
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(metafile, sizeof header, &header);
+    const int64_t w = int64_t{header.rclBounds.right} - header.rclBounds.left;
+    const int64_t h = int64_t{header.rclBounds.bottom} - header.rclBounds.top;
+    bool ok = false;
+    if (w > 0 && h > 0) {
+        const int64_t width = w > h ? kLatoMetafile : w * kLatoMetafile / h;
+        const int64_t height = w > h ? h * kLatoMetafile / w : kLatoMetafile;
+        const HDC memory = width > 0 && height > 0 ? CreateCompatibleDC(0) : 0;
+        const HBITMAP bitmap =
+            memory ? CreateCompatibleBitmap(memory, static_cast<int32_t>(width), static_cast<int32_t>(height))
+                   : 0;
+        if (bitmap) {
+            const HGDIOBJ previous = SelectObject(memory, bitmap);
+            const HBRUSH brush = CreateSolidBrush(background);
+            const HGDIOBJ previousBrush = SelectObject(memory, brush);
+            PatBlt(memory, 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height), PATCOPY);
+            SelectObject(memory, previousBrush);
+            DeleteObject(brush);
+            SetBkColor(memory, background);
+            const RECT all{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+            PlayEnhMetaFile(memory, metafile, &all);
+            SelectObject(memory, previous);
+            std::vector<uint32_t> rows(static_cast<size_t>(width * height));
+            const auto bytesWanted = static_cast<int32_t>(rows.size() * 4);
+            if (GetBitmapBits(bitmap, bytesWanted, rows.data()) == bytesWanted) {
+                out.width = static_cast<int32_t>(width), out.height = static_cast<int32_t>(height);
+                out.pixels.assign(rows.size() * 4, 0);
+                for (int64_t y = 0; y < height; ++y) {
+                    const uint32_t* from = rows.data() + (height - 1 - y) * width;
+                    uint8_t* to = out.pixels.data() + y * width * 4;
+                    for (int64_t x = 0; x < width; ++x, to += 4) {
+                        to[0] = from[x] & 0xFF, to[1] = (from[x] >> 8) & 0xFF, to[2] = (from[x] >> 16) & 0xFF;
+                        to[3] = 255;
+                    }
+                }
+                ok = true;
+            }
+            DeleteObject(bitmap);
+        }
+        if (memory) DeleteDC(memory);
+    }
+    DeleteEnhMetaFile(metafile);
+    return ok;
+}
+
 // Decodes the picture data into 32-bit pixels; false when it cannot be drawn.
-bool Decodifica(const uint8_t* data, int32_t size, Sorgente& out) {
+bool Decodifica(const uint8_t* data, int32_t size, COLORREF background, Sorgente& out) {
     if (!data || size < 4) return false;
     int32_t kind;
     std::memcpy(&kind, data, 4);
     const uint8_t* bytes = data + 4;
     const int64_t count = size - 4;
     switch (kind) {
+    case kImmagineMetafile:
+        return DaMetafile(bytes, count, background, out);
     case kImmagineDIB:
         return DaDIB(reinterpret_cast<const ImmagineDIB*>(bytes), count, out);
     case kImmagineTIFF:
@@ -130,7 +189,6 @@ bool Decodifica(const uint8_t* data, int32_t size, Sorgente& out) {
         return ok;
     }
     default:
-        // Metafiles (kind 1) have no player on this platform; other kinds are unknown.
         return false;
     }
 }
@@ -218,7 +276,8 @@ const uint32_t* PixelImmagine(const uint8_t* grc, RecordModulo& module, const Og
         // The object's picture changed since it was kept: the old one goes.
         MessaggioCache(window, kCacheDIBRimuovi, entry);
     }
-    if (!Decodifica(data, size, source)) return nullptr;
+    const auto background = static_cast<COLORREF>(grc::Int(grc, grc::Stored(kGRCColoreSfondo))) & 0xFFFFFF;
+    if (!Decodifica(data, size, background, source)) return nullptr;
     ++g_decodifiche;
     width = source.width, height = source.height;
     if (window != 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cad/views/edit_services.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace {
 
@@ -114,6 +115,47 @@ TEST_F(PictureFiles, EachFilterReadsItsKindAndRatioOrRefusesWithItsMessage) {
         // A bitmap drops its 14-byte file header; the others keep the whole file.
         EXPECT_EQ(static_cast<qint64>(picture.block.size()), c.kind == kImmagineDIB ? size - 10 : size + 4)
             << c.name;
+    }
+}
+
+// Windows metafiles, placeable or not, are converted into enhanced metafiles of the picture's
+// proportions; one whose records are not a Windows metafile is refused.
+TEST_F(PictureFiles, WindowsMetafilesAreStoredAsEnhancedMetafilesOfTheirProportions) {
+    QFile fixture(QString::fromStdString(testsupport::TestDataPath("render/metafiles/shapes.wmf")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray placeable = fixture.readAll();
+    const std::vector<uint8_t> withHeader(placeable.begin(), placeable.end());
+    const std::vector<uint8_t> plain(placeable.begin() + 22, placeable.end());
+    std::vector<uint8_t> broken = withHeader;
+    broken[22 + 2] = 7; // the Windows metafile's header size
+    struct Case {
+        const char* name;
+        QString path;
+        bool read;
+    };
+    const Case cases[] = {
+        {"placeable", Write("p.wmf", withHeader), true},
+        {"without the placeable header", Write("n.wmf", plain), true},
+        {"placeable over bytes of another kind", Write("b.wmf", broken), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureFile picture;
+        int32_t message = -1;
+        ASSERT_EQ(ReadPictureFile(c.path, 1, picture, message), c.read);
+        if (!c.read) {
+            EXPECT_EQ(message, kMsgFileNonValido);
+            continue;
+        }
+        EXPECT_EQ(message, 0);
+        ASSERT_GE(picture.block.size(), 4u + 108u);
+        int32_t kind = 0, signature = 0;
+        std::memcpy(&kind, picture.block.data(), 4);
+        std::memcpy(&signature, picture.block.data() + 4 + 40, 4);
+        EXPECT_EQ(kind, kImmagineMetafile);
+        EXPECT_EQ(signature, 0x464D4520);
+        // The drawing is 200 x 100 units.
+        EXPECT_NEAR(picture.ratio, 2.0, 0.03);
     }
 }
 

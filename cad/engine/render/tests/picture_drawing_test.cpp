@@ -13,6 +13,7 @@
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/fuzz/dib_picture_fuzz.h"
+#include "cad/engine/render/fuzz/metafile_picture_fuzz.h"
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/picture_drawing.h"
 #include "cad/engine/render/picture_painter.h"
@@ -323,6 +324,12 @@ TEST_F(PictureDrawing, PaletteDIBsAndJPEGsAreDecodedAndDrawn) {
 // and in grey.
 TEST(PictureDrawingFuzz, KeptDIBInputsArePaintedOrLeftOutWithoutTheFatalPath) {
     testsupport::ReplayFuzzInputs("render/dib-pictures", &dibfuzz::PaintAnyDIB);
+}
+
+// The metafile fuzzer's seeds (a drawing program's EMF and WMF, our writer's EMF, records the player
+// carries out) and the damaged metafiles kept from it, played as enhanced and as Windows metafiles.
+TEST(PictureDrawingFuzz, KeptMetafileInputsArePlayedOrLeftOutWithoutTheFatalPath) {
+    testsupport::ReplayFuzzInputs("render/metafile-pictures", &metafilefuzz::PaintAnyMetafile);
 }
 
 } // namespace

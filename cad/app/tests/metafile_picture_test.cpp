@@ -1,0 +1,257 @@
+// Metafiles as pictures in the running program: what File > Esporta > Metafile writes comes back
+// through the picture command ("Immagine", metafile filter) as a picture that shows the exported
+// objects where they were; metafiles of an independent drawing program (enhanced, and Windows
+// metafiles converted on the way in) are inserted and drawn; damaged files draw without a crash.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <vector>
+
+#include "cad/app/file_dialog.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dialog_test_support.h"
+#include "cad/app/tests/module_test_support.h"
+#include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/render/picture_drawing.h"
+#include "cad/engine/render/picture_painter.h"
+#include "cad/views/cad_view.h"
+#include "platform/gdi/raster_dc.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace {
+
+using apptest::FindAction;
+using apptest::RunningApp;
+using dialogtest::MessageRecorder;
+
+constexpr UINT kCmdExportMetafile = 32958; // File > Esporta > "&Metafile"
+constexpr UINT kCmdPicture = 32904;        // "Immagine"
+
+FileDialogAnswer g_answer;
+bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer = g_answer;
+    return !g_answer.path.isEmpty();
+}
+
+// A packed 24-bit DIB of 4 x 4 pixels, each of its own colour.
+std::vector<uint8_t> Squares() {
+    std::vector<uint8_t> bytes(40 + 4 * 12, 0);
+    const int32_t header[3] = {40, 4, 4};
+    std::memcpy(bytes.data(), header, sizeof header);
+    const uint16_t planes = 1, bits = 24;
+    std::memcpy(bytes.data() + 12, &planes, 2);
+    std::memcpy(bytes.data() + 14, &bits, 2);
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = bytes.data() + 40 + row * 12 + x * 3;
+            p[0] = static_cast<uint8_t>(40 + 60 * x), p[1] = static_cast<uint8_t>(200 - 50 * row),
+            p[2] = static_cast<uint8_t>((x + row) % 2 ? 230 : 20);
+        }
+    return bytes;
+}
+
+class MetafilePicture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetFileDialogRunner(&AnswerFileDialog);
+        ASSERT_TRUE(run_.started());
+        frame_ = run_.OpenModule(QStringLiteral("Pianta"));
+        ASSERT_NE(frame_, nullptr);
+        frame_->resize(400, 300);
+        run_.Idle();
+        view_ = frame_->GetDrawingView();
+        ASSERT_NE(view_, nullptr);
+        ValoriPRO().aperturaPick = 0.002;
+        const double origin[3] = {0, 0, 1.0};
+        SetVistaGRC(Module().grc, origin, 11);
+    }
+    void TearDown() override {
+        SetFileDialogRunner(nullptr);
+        g_answer = FileDialogAnswer{};
+    }
+
+    RecordDocumento& Document() { return *run_.app().EngineDocument(); }
+    RecordModulo& Module() { return *frame_->m_pModule; }
+    QImage Shown() {
+        view_->InvalidateView();
+        view_->UpdateWindow();
+        run_.Idle();
+        return RasterDCImage(view_->BackBufferDC())->copy();
+    }
+    QPoint PixelOf(double x, double y) {
+        int32_t pixel[2];
+        const double world[3] = {x, y, 0};
+        TrasMondoPixel(Module().grc, pixel, world);
+        return {pixel[0], pixel[1]};
+    }
+    void Choose(UINT id) {
+        QAction* action = FindAction(run_.frame().GetMenu(), id);
+        ASSERT_NE(action, nullptr) << id << " is not in the menu";
+        action->trigger();
+        run_.Idle();
+    }
+    void ClickPixel(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseMove(view_, p + QPoint(3, 3));
+        QTest::mouseMove(view_, p);
+        QTest::mouseClick(view_, button, {}, p);
+        run_.Idle();
+    }
+    // A picture object of a x b metres at (x, y) holding the DIB.
+    void AddPicture(double x, double y, double a, double b, const std::vector<uint8_t>& dib) {
+        accesstest::Oggetto picture(kTipoImmagine);
+        OggettoEspanso& o = picture.o;
+        accesstest::SetFrame(o, x, y, 0);
+        ScriviRealeFissa(o.fissa, 96, a);
+        ScriviRealeFissa(o.fissa, 104, b);
+        const int32_t size = static_cast<int32_t>(dib.size() + 4);
+        Reallocate(reinterpret_cast<void*&>(o.variabile), size);
+        std::memcpy(o.variabile, &kImmagineDIB, 4);
+        std::memcpy(o.variabile + 4, dib.data(), dib.size());
+        o.dimVariabile = size;
+        std::memcpy(o.fissa + kOffImmagineDimDati, &size, 4);
+        AccessMDOgg(Document(), Module(), o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+    // The picture command with the metafile filter: the file, then the two corners of its base.
+    void InsertPicture(const QString& path, QPoint first, QPoint second) {
+        g_answer = FileDialogAnswer{path, 1};
+        Choose(kCmdPicture);
+        view_->HideCursor();
+        ClickPixel(first);
+        ClickPixel(second);
+        ClickPixel(second, Qt::RightButton);
+    }
+    RunningApp run_;
+    MessageRecorder messages_;
+    QTemporaryDir dir_;
+    CCADFrame* frame_ = nullptr;
+    CCADView* view_ = nullptr;
+};
+
+TEST_F(MetafilePicture, AnExportedMetafileInsertedBackShowsTheObjectsWhereTheyWere) {
+    // A picture larger than the view, so that what is exported fills the view.
+    AddPicture(-0.02, -0.02, 0.16, 0.16, Squares());
+    const QImage direct = Shown();
+
+    const QString path = dir_.filePath(QStringLiteral("vista.emf"));
+    g_answer = FileDialogAnswer{path, 1};
+    Choose(kCmdExportMetafile);
+    view_->HideCursor();
+    ClickPixel(QPoint(200, 150));
+    ClickPixel(QPoint(200, 150), Qt::RightButton);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(messages_.Texts().empty());
+
+    // The exported object goes; the metafile comes back in its place.
+    moduletest::RemoveFirst(*frame_, Document());
+    EXPECT_EQ(Module().oggetti.count, 0);
+    InsertPicture(path, QPoint(0, 294), QPoint(294, 294));
+    EXPECT_TRUE(messages_.Texts().empty());
+    ASSERT_EQ(Module().oggetti.count, 1);
+    const QImage back = Shown();
+    // Every pixel of the picture shows the colour drawn there directly, or one drawn within two
+    // pixels of it where the warp's sampling moved an edge.
+    const QRect inside(0, 0, 388, 290);
+    int moved = 0, wrong = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb shown = back.pixel(x, y);
+            if (shown == direct.pixel(x, y)) continue;
+            ++moved;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx)
+                    near = direct.rect().contains(x + dx, y + dy) && direct.pixel(x + dx, y + dy) == shown;
+            if (!near) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(moved, inside.width() * 6 + inside.height() * 6) << "only along the edges of the squares";
+}
+
+QRgb Colour(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// The fixtures (and the SVG they were made from) show on 200 x 100 units of white a red rectangle
+// (10..70, 10..50), a blue ellipse round (140, 30), a green line 8 wide along y = 80 and an orange
+// closed curve; inserted 200 pixels wide from (50, 250), unit (x, y) shows at pixel
+// (50 + x, 150 + y).
+TEST_F(MetafilePicture, MetafilesOfADrawingProgramAreInsertedAndDrawnWithTheirShapesInPlace) {
+    struct Spot {
+        int x, y;
+        QRgb colour;
+    };
+    const Spot spots[] = {
+        {40, 30, qRgb(255, 0, 0)},    {140, 30, qRgb(0, 0, 255)},    {100, 80, qRgb(0, 160, 0)},
+        {150, 75, qRgb(255, 192, 0)}, {90, 30, qRgb(255, 255, 255)},
+    };
+    for (const char* name : {"shapes.emf", "shapes.wmf"}) {
+        SCOPED_TRACE(name);
+        moduletest::FatalRecorder fatal;
+        const QString path =
+            QString::fromStdString(testsupport::TestDataPath(std::string("render/metafiles/") + name));
+        InsertPicture(path, QPoint(50, 250), QPoint(150, 250));
+        EXPECT_TRUE(messages_.Texts().empty());
+        ASSERT_EQ(Module().oggetti.count, 1);
+        const QImage shown = Shown();
+        for (const Spot& s : spots)
+            EXPECT_EQ(Colour(shown, 50 + s.x, 150 + s.y), s.colour & 0xFFFFFF) << s.x << ", " << s.y;
+        // Nothing is drawn outside the picture's frame.
+        for (const QPoint outside : {QPoint(45, 200), QPoint(255, 200), QPoint(150, 145), QPoint(150, 255)})
+            EXPECT_EQ(Colour(shown, outside.x(), outside.y()), 0xFFFFFFu)
+                << outside.x() << ", " << outside.y();
+        EXPECT_TRUE(fatal.Routines().empty());
+        moduletest::RemoveFirst(*frame_, Document());
+    }
+}
+
+TEST_F(MetafilePicture, ATruncatedOrGarbledMetafileDrawsWithoutACrash) {
+    for (const char* name : {"shapes.emf", "shapes.wmf"}) {
+        QFile file(
+            QString::fromStdString(testsupport::TestDataPath(std::string("render/metafiles/") + name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        QByteArray garbled = whole;
+        for (qsizetype i = garbled.size() / 3; i < garbled.size(); i += 7)
+            garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
+        struct Case {
+            const char* what;
+            QByteArray bytes;
+        };
+        for (const Case& c :
+             {Case{"truncated", whole.left(whole.size() * 2 / 3)}, Case{"garbled", garbled}}) {
+            SCOPED_TRACE(std::string(name) + " " + c.what);
+            const QString path =
+                dir_.filePath(QStringLiteral("%1-%2").arg(QLatin1String(c.what), QLatin1String(name)));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+            out.close();
+            moduletest::FatalRecorder fatal;
+            const int32_t before = Module().oggetti.count;
+            InsertPicture(path, QPoint(50, 250), QPoint(150, 250));
+            const QImage shown = Shown();
+            EXPECT_TRUE(fatal.Routines().empty());
+            // The header is whole in both: the picture goes in and shows what precedes the damage.
+            EXPECT_EQ(Module().oggetti.count, before + 1);
+            EXPECT_TRUE(messages_.Texts().empty());
+            if (std::string(c.what) == "truncated")
+                EXPECT_EQ(Colour(shown, 90, 180), qRgb(255, 0, 0) & 0xFFFFFF);
+            moduletest::RemoveFirst(*frame_, Document());
+        }
+    }
+}
+
+} // namespace
