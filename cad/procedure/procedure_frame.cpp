@@ -419,6 +419,11 @@ void CProcessFrame::ShowDrawnSoFar() {
 }
 
 bool CProcessFrame::EscapePressed() {
+    // A page being printed or previewed is drawn through the view record as the page set it up:
+    // what the window system has queued (the window growing as the bars hide for the preview, a
+    // repaint of the pane) would change that record in the middle of the page.
+    if (const auto* view = dynamic_cast<const CProcCADView*>(drawView_); view && view->PrintingPage())
+        return false;
     // A debug run draws into the pane as it goes; what it drew shows when the events are let in.
     if (debugState != kDebugInattivo) ShowDrawnSoFar();
     // Looking for a waiting key lets the window system's key events reach the watch.
