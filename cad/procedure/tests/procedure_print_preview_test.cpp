@@ -1,7 +1,7 @@
-// The print preview of a procedure window's drawing in the running program, opened from the File
-// menu or from the print dialog as the user does: the pages it shows, its "Pagina successiva"
-// button, and its page moved by the mouse wheel and the scroll bar, also while the drawing pane
-// behind it is being drawn.
+// The print preview of a procedure window's drawing (and of a drawing module's window) in the
+// running program, opened from the File menu or from the print dialog as the user does: the pages
+// it shows, its "Pagina successiva" button, and its page moved by the mouse wheel and the scroll
+// bar, also while the procedure's drawing pane behind it is being drawn.
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
@@ -77,10 +77,10 @@ void WheelDown(QWidget& widget) {
     qApp->notify(&widget, &wheel);
 }
 
-// A procedure module "Calcolo" open in its window, printed on A4 without margins, whose procedure
-// draws a row of vertical lines. The program's idle pass runs whenever its event loop waits, as in
-// the program.
-class ProcedurePreview : public ::testing::Test {
+// A module open in its window, printed on A4 without margins, that shows a row of vertical lines:
+// a procedure module "Calcolo" whose procedure draws them, or a drawing module "Pianta" that holds
+// them. The program's idle pass runs whenever its event loop waits, as in the program.
+class PrintPreview : public ::testing::TestWithParam<int32_t> {
   protected:
     void SetUp() override {
         previous = platform::SetMessageBoxHandler(&Answer);
@@ -91,7 +91,8 @@ class ProcedurePreview : public ::testing::Test {
         choice.outputFile = QStringLiteral("unused.pdf");
         ASSERT_TRUE(SetPrinterHandles(EncodePrinterNames(choice), EncodePrinterMode(choice)));
         PageMargins() = QRect();
-        frame = dynamic_cast<CProcessFrame*>(run->OpenModule("Calcolo", kModuloProcedura));
+        frame = GetParam() == kModuloProcedura ? run->OpenModule("Calcolo", kModuloProcedura)
+                                               : run->OpenModule("Pianta", kModuloDisegno);
         ASSERT_NE(frame, nullptr);
         frame->resize(700, 400);
         document = run->app().EngineDocument();
@@ -106,7 +107,7 @@ class ProcedurePreview : public ::testing::Test {
         run.reset();
         platform::SetMessageBoxHandler(previous);
     }
-    // A vertical line from (x, 0) drawn in the pane: the window makes its Drawing block.
+    // A vertical line from (x, 0) drawn in the window (a procedure window makes its Drawing block).
     void AddLine(double x) {
         accesstest::Oggetto line(kTipoRetta);
         accesstest::SetFrame(line.o, x, 0, 0);
@@ -160,7 +161,7 @@ class ProcedurePreview : public ::testing::Test {
     }
 
     std::unique_ptr<apptest::RunningApp> run;
-    CProcessFrame* frame = nullptr;
+    CCADFrame* frame = nullptr;
     RecordDocumento* document = nullptr;
     platform::MessageBoxHandler previous = nullptr;
     QMetaObject::Connection idle;
@@ -188,7 +189,7 @@ std::vector<PageSeen> LookThrough(CPreviewWnd& preview) {
     return pages;
 }
 
-TEST_F(ProcedurePreview, TheMenuPreviewShowsEveryPageAsItIsPrinted) {
+TEST_P(PrintPreview, TheMenuPreviewShowsEveryPageAsItIsPrinted) {
     // At 1:2 the lines are 0.6 m wide: two sheets side by side.
     SetUpPrint(2, 2);
     ASSERT_EQ(PrintPageCount(*frame->m_pModule), 2);
@@ -216,7 +217,7 @@ TEST_F(ProcedurePreview, TheMenuPreviewShowsEveryPageAsItIsPrinted) {
     EXPECT_EQ(first, RenderPreviewPage(Pane(), 1, kPreviewDpi));
 }
 
-TEST_F(ProcedurePreview, TheScaleTypedInThePrintDialogIsTheScaleOfItsPreview) {
+TEST_P(PrintPreview, TheScaleTypedInThePrintDialogIsTheScaleOfItsPreview) {
     SetUpPrint(1, 0);
     std::vector<PageSeen> pages;
     bool dialogBack = false;
@@ -253,7 +254,10 @@ TEST_F(ProcedurePreview, TheScaleTypedInThePrintDialogIsTheScaleOfItsPreview) {
     EXPECT_FALSE(pages.back().nextEnabled);
 }
 
-TEST_F(ProcedurePreview, TheWheelAndTheScrollBarMoveThePage) {
+// The pane behind the preview that draws while the user turns the wheel is a procedure's.
+using ProcedurePreview = PrintPreview;
+
+TEST_P(ProcedurePreview, TheWheelAndTheScrollBarMoveThePage) {
     SetUpPrint(1, 0);
     struct Moves {
         int start = -1, wheel = -1, wheelWhileDrawing = -1, dragged = -1, max = -1;
@@ -305,5 +309,9 @@ TEST_F(ProcedurePreview, TheWheelAndTheScrollBarMoveThePage) {
     EXPECT_EQ(moves.dragged, moves.max);
     EXPECT_LT(moves.pageAt.y(), -moves.max / 2) << "the page moved up with the thumb";
 }
+
+INSTANTIATE_TEST_SUITE_P(ProcedureAndDrawing, PrintPreview,
+                         ::testing::Values(kModuloProcedura, kModuloDisegno));
+INSTANTIATE_TEST_SUITE_P(Procedure, ProcedurePreview, ::testing::Values(kModuloProcedura));
 
 } // namespace
