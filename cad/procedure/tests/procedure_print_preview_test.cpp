@@ -195,6 +195,7 @@ TEST_P(PrintPreview, TheMenuPreviewShowsEveryPageAsItIsPrinted) {
     ASSERT_EQ(PrintPageCount(*frame->m_pModule), 2);
     std::vector<PageSeen> pages;
     QImage first;
+    QString pagesButton, title;
     WhileModal([&](QWidget& window) {
         auto* preview = dynamic_cast<CPreviewWnd*>(&window);
         if (!preview) {
@@ -202,6 +203,8 @@ TEST_P(PrintPreview, TheMenuPreviewShowsEveryPageAsItIsPrinted) {
             return;
         }
         first = preview->Picture(0);
+        pagesButton = preview->Button(kPreviewPagesButton)->text();
+        title = preview->windowTitle();
         pages = LookThrough(*preview);
     });
     Command(kCmdPreview);
@@ -213,6 +216,9 @@ TEST_P(PrintPreview, TheMenuPreviewShowsEveryPageAsItIsPrinted) {
     EXPECT_TRUE(pages[0].nextEnabled);
     EXPECT_EQ(pages[1].page, 2);
     EXPECT_FALSE(pages[1].nextEnabled);
+    // A procedure's preview shows one page at a time.
+    EXPECT_EQ(pagesButton, GetParam() == kModuloProcedura ? "&Una pagina" : "Due pa&gine");
+    EXPECT_EQ(title, run->frame().windowTitle());
     // The first page, drawn while the preview opened, is the page the print draws.
     EXPECT_EQ(first, RenderPreviewPage(Pane(), 1, kPreviewDpi));
 }
