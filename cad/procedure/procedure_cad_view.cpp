@@ -87,7 +87,10 @@ void CProcCADView::OnDraw(HDC dc) {
     if (Debugging()) return;
     const bool printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
     if (paintEnabled != 0 || printing || redrawFlags != 0) {
+        const bool wasPrinting = printingPage_;
+        printingPage_ = printing;
         CExchangeView::OnDraw(dc);
+        printingPage_ = wasPrinting;
         return;
     }
     RecordModulo* module = GetModule();

@@ -63,6 +63,8 @@ class CProcCADView : public CExchangeView, public ProcedureDrawView, public Proc
     void HighlightSelection();
     // True while the frame's debugger runs.
     bool Debugging() const;
+    // True while the view draws a page for the printer or the print preview.
+    bool PrintingPage() const { return printingPage_; }
 
     // ProcedureDrawView
     QWidget* PickWidget() override;
@@ -85,4 +87,6 @@ class CProcCADView : public CExchangeView, public ProcedureDrawView, public Proc
     void OnRedraw();
     // "Errore in <block's code line>: <error text>" of the last run, empty when there is none.
     QByteArray ErrorLine() const;
+
+    bool printingPage_ = false;
 };

@@ -264,6 +264,12 @@ void CProcessFrame::SaveSplitPos() {
 void CProcessFrame::OnTreeAtRight() {
     treeColumn = 1 - treeColumn;
     LVWriteProfileInt(Section(), kTreeAtRight, treeColumn);
+    // A run under way (one the debugger holds paused) draws into the drawing pane and marks its
+    // blocks in the tree pane's lines: the panes it uses stay and only change sides.
+    if (runDepth_ > 0 || debugState != kDebugInattivo) {
+        SwapPanes();
+        return;
+    }
     CDocument* document = drawView_ ? drawView_->GetDocument() : nullptr;
     SetActiveView(nullptr);
     panesReady = false;
@@ -276,6 +282,17 @@ void CProcessFrame::OnTreeAtRight() {
     if (document) drawView_->SetDocument(document);
     InitialUpdateViews();
     if (QWidget* main = drawView_->MainWindow()) ::SendMessage(main, WM_CAD_NOTIFY, 38, 0);
+}
+
+void CProcessFrame::SwapPanes() {
+    if (!splitter || splitter->GetPaneCount() != 2) return;
+    const QList<int> sizes = splitter->sizes();
+    QWidget* right = splitter->GetPane(1);
+    // Putting the right pane first moves the left one to the right.
+    splitter->insertWidget(0, right);
+    splitter->setStretchFactor(treeColumn, 0);
+    splitter->setStretchFactor(1 - treeColumn, 1);
+    splitter->setSizes({sizes.value(1), sizes.value(0)});
 }
 
 // ---- the module ---------------------------------------------------------------------------------
@@ -419,6 +436,11 @@ void CProcessFrame::ShowDrawnSoFar() {
 }
 
 bool CProcessFrame::EscapePressed() {
+    // A page being printed or previewed is drawn through the view record as the page set it up:
+    // what the window system has queued (the window growing as the bars hide for the preview, a
+    // repaint of the pane) would change that record in the middle of the page.
+    if (const auto* view = dynamic_cast<const CProcCADView*>(drawView_); view && view->PrintingPage())
+        return false;
     // A debug run draws into the pane as it goes; what it drew shows when the events are let in.
     if (debugState != kDebugInattivo) ShowDrawnSoFar();
     // Looking for a waiting key lets the window system's key events reach the watch.
@@ -443,6 +465,7 @@ int32_t CProcessFrame::RunTree(int32_t mode) {
     escape_ = false;
     qApp->installEventFilter(&escapeWatch);
     RecordRidisegno& request = RepaintRequest();
+    ++runDepth_;
     OnDrawMD(*document, *m_pModule, request);
     RunRecord run;
     run.mode = mode;
@@ -450,6 +473,7 @@ int32_t CProcessFrame::RunTree(int32_t mode) {
     run.module = m_pModule;
     const int32_t result = root->Execute(run);
     OnDrawMDEnd(*document, *m_pModule, request);
+    --runDepth_;
     std::fill(std::begin(request), std::end(request), 0);
     qApp->removeEventFilter(&escapeWatch);
     escape_ = false;

@@ -138,6 +138,8 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink, public Processo
 
   private:
     bool CreatePanes();
+    // The two panes change columns as they are, each keeping its width.
+    void SwapPanes();
     void LinkTreeView();
     // Runs the tree once in mode inside a repaint bracket; the run's result.
     int32_t RunTree(int32_t mode);
@@ -151,6 +153,8 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink, public Processo
     CCADView* drawView_ = nullptr;
     bool escape_ = false;
     bool splitSaved_ = false;
+    // Runs of the tree under way (a paused one among them).
+    int32_t runDepth_ = 0;
 };
 
 // Makes the drawing pane of a procedure window.

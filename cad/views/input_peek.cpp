@@ -1,9 +1,11 @@
 #include "cad/views/input_peek.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -50,8 +52,72 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
+// A held wheel turn on its way back. The window system's own wheel event climbs from the widget
+// under the pointer to its parents until one takes it (the page of a scroll area passes it to the
+// area); a posted one stops at the first widget. So the wheel is not posted again as it is: it
+// comes back as this event, and the holder walks it up the widgets itself.
+class HeldWheelEvent : public QEvent {
+  public:
+    HeldWheelEvent(QObject* receiver, std::unique_ptr<QEvent> wheel)
+        : QEvent(Type()), receiver(receiver), wheel(std::move(wheel)) {}
+    static QEvent::Type Type() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> wheel;
+};
+
+// The top-level widget shown in window.
+QWidget* WidgetOfWindow(const QWindow* window) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window) return widget;
+    return nullptr;
+}
+
+// Whether a modal window other than the widget's own keeps input from it.
+bool BlockedByModal(const QWidget* widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == modal) return false;
+    return true;
+}
+
+// Delivers the wheel turn to the widget under its position and on to the parents until one
+// accepts it, as the window system's wheel is delivered.
+void DeliverWheel(QObject* receiver, const QWheelEvent& wheel) {
+    QWidget* target = qobject_cast<QWidget*>(receiver);
+    QPointF at = wheel.position();
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+        QWidget* top = WidgetOfWindow(window);
+        if (!top) return;
+        target = top->childAt(at.toPoint());
+        if (!target) target = top;
+        at = target->mapFrom(top, at);
+    }
+    if (!target || BlockedByModal(target)) return;
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+        QWheelEvent turn(at, wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(),
+                         wheel.modifiers(), wheel.phase(), wheel.inverted(), wheel.source(),
+                         wheel.pointingDevice());
+        turn.setTimestamp(wheel.timestamp());
+        turn.ignore();
+        QCoreApplication::sendEvent(w, &turn);
+        if (turn.isAccepted() || w->isWindow()) return;
+        at += w->pos();
+    }
+}
+
 class InputHolder : public QObject {
   public:
+    bool event(QEvent* event) override {
+        if (event->type() != HeldWheelEvent::Type()) return QObject::event(event);
+        auto* held = static_cast<HeldWheelEvent*>(event);
+        if (held->receiver) DeliverWheel(held->receiver, *static_cast<const QWheelEvent*>(held->wheel.get()));
+        return true;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Posted window messages wait too: their handlers may start engine work of their own.
         const bool waits =
@@ -66,8 +132,13 @@ class InputHolder : public QObject {
     void Release() {
         std::vector<HeldEvent> events;
         events.swap(held);
-        for (HeldEvent& e : events)
-            if (e.receiver) QCoreApplication::postEvent(e.receiver, e.event.release());
+        for (HeldEvent& e : events) {
+            if (!e.receiver) continue;
+            if (e.event->type() == QEvent::Wheel)
+                QCoreApplication::postEvent(this, new HeldWheelEvent(e.receiver, std::move(e.event)));
+            else
+                QCoreApplication::postEvent(e.receiver, e.event.release());
+        }
     }
 
     bool pumping = false;

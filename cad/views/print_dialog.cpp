@@ -252,13 +252,21 @@ BOOL CStampaCAD::OnCommand(int id, UINT notifyCode) {
             return TRUE;
         case kPrintResultSelect:
         case kPrintResultSheet:
-        case kPrintResultPreview:
             if (UpdateData(TRUE)) EndDialog(id);
+            return TRUE;
+        case kPrintResultPreview:
+            if (!UpdateData(TRUE)) return TRUE;
+            // A scale typed last has not moved the print window yet: the preview shows the pages
+            // of the scale the dialog shows.
+            Redraw(kFrameWindow | kFrameSheet, [](PrintSettingsBlock&) {});
+            EndDialog(id);
             return TRUE;
         case kPrint:
             if (!UpdateData(TRUE)) return TRUE;
             if (RecordDocumento* document = m_pView ? m_pView->Document() : nullptr)
                 DisegnaFinestraStampa(*document, *m_pModule, kFrameWindow | kFrameSheet);
+            // The print takes the scale the dialog shows, a scale typed last included.
+            CalcolaFinestraStampa(*m_pModule);
             EndDialog(IDOK);
             return TRUE;
         default:

@@ -43,10 +43,11 @@ constexpr int32_t kAcceptedValue = 21;
 constexpr double kHundredthsMmPerMetre = 100000.0;
 constexpr double kMetresPerInch = 0.0254;
 
-// The preview of the view's print: its pages drawn through the printing path.
-PreviewCaptions CadPreviewCaptions() {
+// The preview of the view's print: its pages drawn through the printing path. It stands for the
+// main window while it shows, under the main window's title.
+PreviewCaptions CadPreviewCaptions(const QWidget* main) {
     PreviewCaptions captions;
-    captions.title = ShellString(kStrOnePage).remove(QLatin1Char('&'));
+    if (main) captions.title = main->windowTitle();
     captions.print = QStringLiteral("&Stampa...");
     captions.next = QStringLiteral("Pagina &successiva");
     captions.previous = QStringLiteral("Pagina &precedente");
@@ -85,7 +86,7 @@ void OnPrintPreviewEntry(CCADView& view) {
     bool nextBlock = false;
     {
         CPreviewWnd preview(
-            view.MainWindow(), CadPreviewCaptions(),
+            view.MainWindow(), CadPreviewCaptions(view.MainWindow()),
             [&view] { return PrintPageCount(*view.GetModule()); },
             [&view](int32_t page, int dpi) { return RenderPreviewPage(view, page, dpi); });
         if (procedureModule) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -333,6 +334,66 @@ TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
     EXPECT_TRUE(stillOpen[1]);
     EXPECT_EQ(Shown().back(), Text(293 + kRunInterruzioneDebug));
     EXPECT_EQ(Int(k), 0);
+}
+
+// "Albero a destra" chosen in the menu while a run is paused: the panes the run draws into and
+// marks its blocks in change sides as they are, and the run goes on from its pause.
+TEST_F(ProcedureWindow, TheTreeChangesSidesWhileARunIsPausedAndThePauseGoesOn) {
+    const int32_t k = IntVariable(u"K");
+    CCADPNode* first = Assign(*root, k, "1");
+    Assign(*root, k, "K + 1");
+    ShowTree();
+    auto* splitter = frame->splitter;
+    QWidget* tree = Tree();
+    QWidget* drawing = frame->GetDrawingView();
+    struct Seen {
+        bool enabled = false;
+        int32_t column = -1;
+        QWidget* left = nullptr;
+        QWidget* right = nullptr;
+        int32_t state = -1;
+        CCADPNode* paused = nullptr;
+        CCADPNodeArray selection;
+    } seen;
+    bool swapped = false;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || swapped) return;
+        swapped = true;
+        QAction* item = apptest::OpenMenuItem(run->frame().GetMenu(), kCmdTreeAtRight);
+        ASSERT_NE(item, nullptr);
+        seen.enabled = item->isEnabled();
+        item->trigger();
+        seen.column = frame->treeColumn;
+        seen.left = splitter->GetPane(0);
+        seen.right = splitter->GetPane(1);
+        seen.state = frame->debugState;
+        seen.paused = frame->pausedNode;
+        seen.selection = Tree()->selection;
+        run->frame().PostMessage(WM_COMMAND, MAKEWPARAM(kCmdDebugGo, 0), 0);
+    });
+    user.start();
+    Command(kCmdDebugStep);
+    user.stop();
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(seen.enabled);
+    EXPECT_EQ(seen.column, 1);
+    EXPECT_EQ(seen.left, drawing);
+    EXPECT_EQ(seen.right, tree);
+    EXPECT_EQ(seen.state, kDebugPausa);
+    EXPECT_EQ(seen.paused, first);
+    EXPECT_EQ(seen.selection, Nodes({first}));
+    // The run went on to its end.
+    EXPECT_EQ(Int(k), 2);
+    EXPECT_EQ(Shown().back(), Text(293));
+    EXPECT_EQ(Tree()->topLevelItem(0)->childCount(), 3);
+    Command(kCmdDebugStop);
+    // Without a run the tree goes back to the left as a new pane.
+    Command(kCmdTreeAtRight);
+    EXPECT_EQ(frame->treeColumn, 0);
+    EXPECT_EQ(splitter->GetPane(0), static_cast<QWidget*>(Tree()));
+    EXPECT_EQ(splitter->GetPane(1), static_cast<QWidget*>(frame->GetDrawingView()));
 }
 
 TEST_F(ProcedureWindow, SwitchingToAnotherWindowWhilePausedEndsTheDebugging) {
