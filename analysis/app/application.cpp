@@ -1,6 +1,7 @@
 #include "analysis/app/application.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -97,6 +98,10 @@ CDOCDoc* CDOCApp::Document() const {
 BOOL CDOCApp::InitInstance() {
     platform::SetResourceStrings(&pxr::FindString);
     SetRegistryKey(QStringLiteral("Velbo Software"));
+    // Every window of the program, dialogs included, shows its icon; the desktop finds the
+    // program's entry (and so its icon) under this name.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pxr.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pxr"));
     programFolder_ = QString::fromStdString(pxr::shell::ExecutableFolder()) + QLatin1Char('/');
     // The engine's boxes and its fatal-error exit are in place before the engine starts.
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },

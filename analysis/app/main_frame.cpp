@@ -5,10 +5,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStyle>
 #include <QUrl>
 #include <memory>
 
@@ -50,20 +50,12 @@ const UINT kIndicators[] = {ID_SEPARATOR, 59137, 59138, 59139};
 constexpr const char* kPlacementSection = "MainDOC";
 constexpr int32_t kValueMainWindow = 1;
 
-QIcon ToolIcon(QStyle* style, UINT id) {
-    switch (id) {
-    case 57600:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case 57601:
-        return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case 57603:
-        return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57607:
-        return QIcon::fromTheme(QStringLiteral("document-print"), style->standardIcon(QStyle::SP_ComputerIcon));
-    default:
-        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
-    }
-}
+// The pictures of the toolbar's standard actions, from the desktop's icon theme (the files of the
+// shared icon resources where the theme has none).
+const ToolbarIconDef kToolBarIcons[] = {
+    {57600, "document-new", true},   {57601, "document-open", true}, {57603, "document-save", true},
+    {57607, "document-print", true}, {57664, "help-about", true},
+};
 
 QString TempWorkFile() { return QString::fromStdString(DOCMakeTempFileName(".TMP")); }
 
@@ -128,10 +120,10 @@ BOOL CDOCMainFrame::OnCreate() {
         if (position < top.size() && top[position]->menu()) SetPath(top[position]->menu(), MenuPath{position});
     }
 
+    setWindowIcon(QIcon(QStringLiteral(":/icons/pxr.svg")));
+    SetToolbarIcons(kToolBarIcons, static_cast<int>(std::size(kToolBarIcons)));
     toolBar_ = new CToolBar(this, kToolBarCommand);
     toolBar_->LoadToolBar(kToolBarButtons, static_cast<int>(std::size(kToolBarButtons)));
-    for (UINT button : kToolBarButtons)
-        if (button != 0) toolBar_->SetButtonIcon(button, ToolIcon(style(), button));
     toolBar_->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, toolBar_);
 

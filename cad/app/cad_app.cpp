@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -246,6 +247,10 @@ QStringList CCADApp::AbsoluteArguments(const QStringList& arguments) {
 
 BOOL CCADApp::InitInstance() {
     m_strMainClass = QLatin1String(kInstanceName) + QStringLiteral("_2");
+    // Every window of the program, dialogs included, shows its icon; the desktop finds the
+    // program's entry (and so its icon) under this name.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torvelimax.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("torvelimax"));
     m_pInstanceGuard = std::make_unique<CInstanceGuard>(QLatin1String(kInstanceName));
     if (!m_pInstanceGuard->Acquire()) {
         // Another copy runs: it gets the whole command line, comes to the front and opens the

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStorageInfo>
 #include <algorithm>
 #include <chrono>
@@ -374,6 +375,7 @@ CCADDoc::CCADDoc() {
     MapCommand(kCmdFileSave, [this] { OnFileSave(); });
     MapUpdate(kCmdFileSave, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapCommand(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
+    MapCommand(kCmdFileSendMail, [this] { OnFileSendMail(); });
     MapCommand(kCmdSaveDocTemplate, [this] { OnSaveDocTemplate(); });
     MapUpdate(kCmdSaveDocTemplate, [](CCmdUI* ui) {
         CCADBaseApp* app = CADApp();
@@ -709,6 +711,29 @@ void CCADDoc::OnFileSave() {
 
 void CCADDoc::OnFileSaveAs() {
     SaveToFile(true);
+}
+
+void CCADDoc::OnFileSendMail() {
+    // The mail program attaches the file as it is on disk: unsaved changes are saved first.
+    if ((m_strPathName.isEmpty() || IsModified()) && !SaveToFile(false)) return;
+    const QString path = m_strPathName;
+    // xdg-email returns once the mail program has the message; it may take a while (a mail
+    // program starting), so the program goes on and hears the outcome when it comes.
+    auto* mail = new QProcess(qApp);
+    mail->setProcessChannelMode(QProcess::ForwardedChannels);
+    auto report = [mail, path](bool sent) {
+        mail->deleteLater();
+        if (!sent)
+            ShellMessageBox(ShellString(kStrNoMailProgram).replace(QStringLiteral("%1"), path),
+                            platform::MessageIcon::Exclamation);
+    };
+    QObject::connect(mail, &QProcess::finished, mail, [report](int code, QProcess::ExitStatus status) {
+        report(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(mail, &QProcess::errorOccurred, mail, [report](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) report(false);
+    });
+    mail->start(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), path});
 }
 
 bool CCADDoc::PromptDocTemplateFile(bool open, int32_t titleId, QString& path) const {

@@ -29,6 +29,7 @@ int64_t MonotonicMilliseconds();
 // Commands of the document.
 inline constexpr UINT kCmdFileSave = 57603;
 inline constexpr UINT kCmdFileSaveAs = 57604;
+inline constexpr UINT kCmdFileSendMail = 57612;
 inline constexpr UINT kCmdSaveDocTemplate = 32966;
 inline constexpr UINT kCmdLoadDocTemplate = 32967;
 
@@ -38,6 +39,7 @@ inline constexpr int32_t kStrSharingViolation = 2115; // %s the path
 inline constexpr int32_t kStrOpenFailed = 2131;       // %s the path, %u the error twice
 inline constexpr int32_t kStrDocumentDamaged = 61697; // %1 the path
 inline constexpr int32_t kStrSaveFailed = 61698;      // %1 the path
+inline constexpr int32_t kStrNoMailProgram = 61824;   // %1 the path
 inline constexpr int32_t kStrAskToSave = 61699;       // %1 the document's title
 
 // A file held open with an exclusive lock for as long as the object holds it.
@@ -100,6 +102,10 @@ class CCADDoc : public CDocument, public DocumentFileData {
     BOOL DoSave(const QString& path, BOOL replace = TRUE);
     void OnFileSave();
     void OnFileSaveAs();
+    // File > "In&via...": hands the document's file to the desktop's mail program (xdg-email) as
+    // an attachment, saved first when it has no file or holds changes. Where no mail program is
+    // set up the user is told so.
+    void OnFileSendMail();
     void OnSaveDocTemplate();
     void OnLoadDocTemplate();
     // Sets TempCopyPath for a document at path (empty: a new one).

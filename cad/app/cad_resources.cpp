@@ -22,4 +22,5 @@ const int kProcEditAcceleratorCount = static_cast<int>(std::size(kProcEditAccele
 void InstallCADResourceStrings() {
     platform::SetResourceStrings(&cad::FindString);
     SetToolbarResources(kToolbarResources, static_cast<int>(std::size(kToolbarResources)));
+    SetToolbarIcons(kToolbarIcons, static_cast<int>(std::size(kToolbarIcons)));
 }

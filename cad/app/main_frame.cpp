@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPainter>
@@ -105,6 +106,7 @@ class BackgroundWatcher : public QObject {
 
 CMainFrame::CMainFrame() {
     setAcceptDrops(true);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/torvelimax.svg")));
     MapCommand(kCmdOpenModule, [this] { OnOpenModule(); });
     MapCommand(kCmdGlobalVariables, [this] { OnGlobalVariables(); });
     MapCommand(32886, [] {

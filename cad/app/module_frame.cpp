@@ -1,6 +1,7 @@
 #include "cad/app/module_frame.h"
 
 #include <QContextMenuEvent>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMoveEvent>
@@ -130,6 +131,8 @@ struct EngineBlock {
 } // namespace
 
 CCADFrame::CCADFrame() {
+    // A module window is a window of the document: it shows the document's icon.
+    setWindowIcon(QIcon(QStringLiteral(":/icons/application-x-torvelimax-drawing.svg")));
     m_strPaneCommand = String(kPaneCommand);
     m_strPaneSubCommand = String(kPaneSubCommand);
     m_strPaneValues = String(kPaneValues);

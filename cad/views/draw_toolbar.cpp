@@ -252,7 +252,8 @@ BOOL CFlyoutToolBar::LoadToolBar(UINT resourceId) {
     for (size_t i = 0; i < buttons.size(); ++i) {
         const QString tip = ToolbarButtonTip(*buttons[i]);
         auto* button = new QToolButton(this);
-        button->setIcon(ToolbarButtonGlyph(tip, resource->buttonSize));
+        const QIcon icon = CommandIcon(buttons[i]->id);
+        button->setIcon(icon.isNull() ? ToolbarButtonGlyph(tip, resource->buttonSize) : icon);
         button->setIconSize(QSize(resource->buttonSize, resource->buttonSize));
         button->setToolTip(tip);
         button->setAutoRaise(true);

@@ -13,6 +13,8 @@ namespace {
 
 const ToolbarResourceDef* gResources = nullptr;
 int gResourceCount = 0;
+const ToolbarIconDef* gIcons = nullptr;
+int gIconCount = 0;
 
 } // namespace
 
@@ -25,6 +27,21 @@ const ToolbarResourceDef* FindToolbarResource(UINT resourceId) {
     for (int i = 0; i < gResourceCount; ++i)
         if (gResources[i].resourceId == resourceId) return &gResources[i];
     return nullptr;
+}
+
+void SetToolbarIcons(const ToolbarIconDef* table, int count) {
+    gIcons = table;
+    gIconCount = table ? count : 0;
+}
+
+QIcon CommandIcon(UINT id) {
+    for (int i = 0; i < gIconCount; ++i) {
+        if (gIcons[i].id != id) continue;
+        const QString name = QString::fromLatin1(gIcons[i].name);
+        QIcon own(QStringLiteral(":/icons/%1.svg").arg(name));
+        return gIcons[i].themed ? QIcon::fromTheme(name, own) : own;
+    }
+    return {};
 }
 
 QString ToolbarButtonTip(const ToolbarButtonDef& button) {
@@ -88,7 +105,9 @@ void CToolBar::AddButton(const ToolbarButtonDef& button, int glyphSize) {
         return;
     }
     const QString tip = ToolbarButtonTip(button);
-    QAction* action = glyphSize > 0 ? addAction(ToolbarButtonGlyph(tip, glyphSize), tip) : addAction(tip);
+    QIcon icon = CommandIcon(button.id);
+    if (icon.isNull() && glyphSize > 0) icon = ToolbarButtonGlyph(tip, glyphSize);
+    QAction* action = icon.isNull() ? addAction(tip) : addAction(icon, tip);
     action->setData(static_cast<uint>(button.id));
     action->setToolTip(tip);
     const UINT id = button.id;

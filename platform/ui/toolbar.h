@@ -27,14 +27,28 @@ struct ToolbarResourceDef {
     int count;
 };
 
+// The picture of a command's buttons: a file of the program's icon resources (":/icons/<name>.svg").
+// A themed picture is a standard action (new, open, cut, undo...): the desktop's icon theme gives
+// it under that name, and the file is used only when the theme has none.
+struct ToolbarIconDef {
+    UINT id;
+    const char* name;
+    bool themed;
+};
+
 // Installs the program's toolbar resources (the table stays owned by the caller).
 void SetToolbarResources(const ToolbarResourceDef* table, int count);
 // The resource with that id, or nullptr.
 const ToolbarResourceDef* FindToolbarResource(UINT resourceId);
 // The tooltip of a button: the string table's tooltip part, else the resource's own text.
 QString ToolbarButtonTip(const ToolbarButtonDef& button);
-// The picture of a button: its tooltip's initials drawn in a square of size pixels.
+// The picture of a button without one of its own: its tooltip's initials drawn in a square of
+// size pixels.
 QIcon ToolbarButtonGlyph(const QString& tip, int size);
+// Installs the program's button pictures by command (the table stays owned by the caller).
+void SetToolbarIcons(const ToolbarIconDef* table, int count);
+// The picture of the command's buttons, or a null icon when the program gave it none.
+QIcon CommandIcon(UINT id);
 // Asks target's update handlers about a command: whether it is enabled, and its check state.
 bool QueryCommandUI(CFrameWnd* target, UINT id, CCmdUI& ui);
 
@@ -60,7 +74,8 @@ class CToolBar : public QToolBar, public CMessageWnd {
     bool event(QEvent* event) override;
 
   private:
-    // A button of the command (a separator for 0); glyphSize 0 shows the tooltip as text.
+    // A button of the command (a separator for 0) with the command's picture; without one, glyphSize
+    // 0 shows the tooltip as text and any other size its initials.
     void AddButton(const ToolbarButtonDef& button, int glyphSize);
 
     CFrameWnd* frame_;

@@ -3,7 +3,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "platform/core/message_box.h"
 #include "platform/ui/doc_view.h"
@@ -116,9 +119,28 @@ BOOL CWinApp::PumpMessage() {
     return QCoreApplication::closingDown() ? FALSE : TRUE;
 }
 
+bool InstallToolkitTranslation(const QLocale& locale) {
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    return QCoreApplication::installTranslator(installed);
+}
+
 int CWinApp::Run(int& argc, char** argv) {
     std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance()) owned = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        owned = std::make_unique<QApplication>(argc, argv);
+        // The program's start: the toolkit's buttons and dialogs speak the user's language.
+        InstallToolkitTranslation(QLocale::system());
+    }
     QCoreApplication::setApplicationName(m_pszAppName);
     int code = 0;
     if (InitInstance()) {

@@ -13,6 +13,7 @@
 #include "platform/ui/cmd_target.h"
 
 class CDocTemplate;
+class QLocale;
 class CDocument;
 class CFrameWnd;
 class QWidget;
@@ -94,3 +95,9 @@ CWinApp* AfxGetApp();
 int AfxMessageBox(const QString& text, UINT type = 0);
 // Makes the hook show real modal boxes (QMessageBox); a program calls it at start-up.
 void InstallWindowMessageBoxes();
+
+// Makes the toolkit speak the language of locale in its own texts (standard buttons, file and
+// print dialogs) with its translation catalogue from the toolkit's translation folder; the
+// programs' own texts are not touched. A former call's catalogue is replaced. FALSE when there is
+// no catalogue for that language (the toolkit then keeps its English texts).
+bool InstallToolkitTranslation(const QLocale& locale);

@@ -66,6 +66,27 @@ TEST_F(PxrAppTest, TheMainWindowStartsWithItsMenusBarsAndBackgroundView) {
     EXPECT_EQ(CommandIdOf(languages->actions().front()), 21189u);
 }
 
+TEST_F(PxrAppTest, EveryToolbarButtonAndTheWindowShowAPicture) {
+    Start();
+    int buttons = 0;
+    for (QAction* action : frame->ToolBar()->actions()) {
+        if (action->isSeparator()) continue;
+        ++buttons;
+        const QString where = action->toolTip();
+        ASSERT_FALSE(action->icon().isNull()) << where.toStdString();
+        for (int size : {16, 24}) {
+            const QPixmap picture = action->icon().pixmap(QSize(size, size));
+            ASSERT_FALSE(picture.isNull()) << where.toStdString() << " at " << size;
+            EXPECT_NE(picture.toImage(), ToolbarButtonGlyph(where, size).pixmap(size, size).toImage())
+                << where.toStdString();
+        }
+    }
+    EXPECT_EQ(buttons, 5);
+    const QImage program = QIcon(":/icons/pxr.svg").pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull());
+    EXPECT_EQ(frame->windowIcon().pixmap(32, 32).toImage(), program) << "not the toolkit's logo";
+}
+
 TEST_F(PxrAppTest, TheSessionFileLivesFromStartToExitOnly) {
     Start();
     const QString session = app.Session().Path();

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -277,6 +278,86 @@ TEST_F(Documents, AutosaveWritesAWholeCopyAndClearsItsFlagOnlyWhenTheCopyIsWritt
     run.frame().SendMessage(WM_CAD_NOTIFY, 10, 0);
     EXPECT_TRUE(doc().m_bChangedSinceAutoSave);
     TempCopyPath = copy;
+}
+
+// A stand-in for the desktop's xdg-email in a folder put first on PATH: it writes its arguments,
+// one a line, beside itself and ends with the given exit code.
+class FakeMailProgram {
+  public:
+    FakeMailProgram(const QString& folder, int exitCode, bool present = true) : folder_(folder) {
+        QDir().mkpath(folder);
+        if (present) {
+            QFile script(folder + "/xdg-email");
+            script.open(QIODevice::WriteOnly);
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+                                        "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args\"\nexit %1\n")
+                             .arg(exitCode)
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        path_ = qgetenv("PATH");
+        // Without the stand-in nothing else of that name may be found either.
+        qputenv("PATH", (present ? folder + ":" + path_ : folder).toUtf8());
+    }
+    ~FakeMailProgram() { qputenv("PATH", path_); }
+    FakeMailProgram(const FakeMailProgram&) = delete;
+    FakeMailProgram& operator=(const FakeMailProgram&) = delete;
+    // The arguments it was started with, once it has run.
+    QStringList Arguments() const {
+        QFile file(folder_ + "/args");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    bool Ran() const { return QFile::exists(folder_ + "/args"); }
+
+  private:
+    QString folder_;
+    QByteArray path_;
+};
+
+// The mail program runs on while the program goes on; it has ended when its process is gone.
+bool MailProgramsEnded() {
+    return qApp->findChildren<QProcess*>().isEmpty();
+}
+
+TEST_F(Documents, SendFromTheFileMenuSavesTheDocumentAndAttachesItInTheMailProgram) {
+    AddModule(10101, u"Pianta");
+    doc().SetModifiedFlag(TRUE);
+    FakeMailProgram mail(Path("mail-bin"), 0);
+    QAction* send = apptest::FindAction(run.frame().GetMenu(), kCmdFileSendMail);
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->text(), QStringLiteral("In&via..."));
+    // A new document is saved first; when the user cancels the save nothing is sent.
+    send->trigger();
+    EXPECT_TRUE(MailProgramsEnded());
+    EXPECT_TRUE(doc().GetPathName().isEmpty());
+    gSaveAnswer = Path("Posta.grc");
+    send->trigger();
+    EXPECT_EQ(doc().GetPathName(), gSaveAnswer) << "saved under the name asked for";
+    EXPECT_FALSE(doc().IsModified());
+    ASSERT_TRUE(QTest::qWaitFor(&MailProgramsEnded, 30000));
+    EXPECT_EQ(mail.Arguments(), (QStringList{"--attach", gSaveAnswer}));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(Documents, SendWithoutAMailProgramSaysSo) {
+    SaveDocument(Path("Casa.grc"), u"Pianta");
+    struct Case {
+        const char* what;
+        int exitCode;
+        bool present;
+    };
+    for (const Case& c : {Case{"the mail program fails", 3, true}, Case{"there is no xdg-email", 0, false}}) {
+        const size_t before = messages.texts().size();
+        FakeMailProgram mail(Path(QString("mail-%1").arg(c.exitCode)), c.exitCode, c.present);
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSendMail, 0), 0);
+        ASSERT_TRUE(QTest::qWaitFor(&MailProgramsEnded, 30000)) << c.what;
+        ASSERT_EQ(messages.texts().size(), before + 1) << c.what;
+        EXPECT_TRUE(QString::fromStdString(messages.texts().back()).contains(Path("Casa.grc"))) << c.what;
+        EXPECT_EQ(mail.Arguments(), c.present ? (QStringList{"--attach", Path("Casa.grc")}) : QStringList())
+            << c.what << ": a saved, unchanged document is attached as it is";
+    }
 }
 
 TEST_F(Documents, TemplatesLoadOnlyWholeIntoAnEmptyDocumentAndSaveOnlyFromOneWithModules) {

@@ -3,10 +3,12 @@
 // button size, and the layer box fed from the active module's layers.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QToolButton>
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/engine_values.h"
@@ -14,6 +16,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/views/draw_toolbar.h"
 #include "cad/views/layer_box.h"
+#include "platform/ui/toolbar.h"
 
 namespace {
 
@@ -263,3 +266,65 @@ TEST(Toolbars, TheLayerBoxListsTheModuleLayersAndMakesTheChosenOneCurrent) {
 }
 
 } // namespace
+// A button's picture: drawn at the toolbar's sizes and at twice them for high-density screens, and
+// not the initials drawn for a button without a picture of its own.
+void ExpectDrawnPicture(const QIcon& icon, const QString& tip, const QString& where) {
+    ASSERT_FALSE(icon.isNull()) << where.toStdString();
+    for (int size : {16, 24}) {
+        const QPixmap picture = icon.pixmap(QSize(size, size));
+        ASSERT_FALSE(picture.isNull()) << where.toStdString() << " at " << size;
+        EXPECT_EQ(picture.size(), QSize(size, size)) << where.toStdString();
+        EXPECT_NE(picture.toImage(), ToolbarButtonGlyph(tip, size).pixmap(size, size).toImage())
+            << where.toStdString() << " shows its initials at " << size;
+        const QPixmap sharp = icon.pixmap(QSize(size, size), 2.0);
+        EXPECT_EQ(sharp.size(), QSize(2 * size, 2 * size))
+            << where.toStdString() << " on a high-density screen";
+    }
+}
+
+TEST(Toolbars, EveryButtonOfEveryBarAndFlyoutShowsAPicture) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    run.OpenModule("Pianta");
+    CMainFrame& frame = run.frame();
+    int buttons = 0;
+    for (int i = 0; i < kToolbarCount; ++i) {
+        CCADToolBar* bar = frame.ToolBar(i);
+        for (QAction* action : bar->actions()) {
+            const UINT id = action->data().toUInt();
+            if (action->isSeparator() || id == 0) continue;
+            ++buttons;
+            ExpectDrawnPicture(action->icon(), action->toolTip(),
+                               QStringLiteral("bar %1 button %2").arg(i).arg(id));
+        }
+        // Each flyout opens from its button as the user presses it, and its buttons are drawn too.
+        for (UINT command : bar->FlyoutCommands()) {
+            auto* pressed = qobject_cast<QToolButton*>(bar->widgetForAction(bar->ButtonOf(command)));
+            ASSERT_NE(pressed, nullptr) << command;
+            QTest::mousePress(pressed, Qt::LeftButton);
+            CFlyoutToolBar* flyout = bar->Flyout();
+            ASSERT_NE(flyout, nullptr) << command;
+            for (int k = 0; k < flyout->ButtonCount(); ++k)
+                ExpectDrawnPicture(flyout->Button(k)->icon(), flyout->Button(k)->toolTip(),
+                                   QStringLiteral("flyout of %1 button %2").arg(command).arg(k));
+            // Released away from every flyout button: the flyout closes and runs nothing.
+            QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(-200, -200));
+            EXPECT_EQ(bar->Flyout(), nullptr);
+        }
+    }
+    EXPECT_GT(buttons, 100);
+}
+
+TEST(Toolbars, TheProgramAndItsDocumentWindowsShowTheirOwnIcons) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    CCADFrame* module = run.OpenModule("Pianta");
+    ASSERT_NE(module, nullptr);
+    const QImage program = QIcon(":/icons/torvelimax.svg").pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull());
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), program);
+    EXPECT_EQ(run.frame().windowIcon().pixmap(32, 32).toImage(), program);
+    const QImage document = QIcon(":/icons/application-x-torvelimax-drawing.svg").pixmap(16, 16).toImage();
+    ASSERT_FALSE(document.isNull());
+    EXPECT_EQ(module->windowIcon().pixmap(16, 16).toImage(), document) << "not the toolkit's logo";
+}
