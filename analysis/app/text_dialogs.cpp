@@ -49,6 +49,8 @@ constexpr DialogTemplate kTemplates[] = {
     {kErrorTemplate, DS_SETFONT, 310, 207, "Errore!", 8, "MS Sans Serif", kErrorItems, std::size(kErrorItems)},
 };
 
+} // namespace
+
 void RegisterTextTemplates() {
     static const bool registered = [] {
         RegisterDialogTemplates(kTemplates);
@@ -56,6 +58,8 @@ void RegisterTextTemplates() {
     }();
     (void)registered;
 }
+
+namespace {
 
 QString FromAnsi(const std::string& bytes) {
     const std::u16string wide = platform::AnsiToUtf16(bytes);

@@ -92,4 +92,7 @@ class CErrorMessageDlg : public CTextWindowDlg {
 // engine file handle, then gives the wait cursor back.
 void ShowErrorFile(QWidget* owner, int32_t file, int32_t titleId);
 
+// Registers the templates of the text dialogs (each dialog does it itself before it is built).
+void RegisterTextTemplates();
+
 } // namespace pxr::app

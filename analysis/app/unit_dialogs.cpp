@@ -175,6 +175,8 @@ const DialogTemplate kTemplates[] = {
     Dialog(20015, 168, "Unit\xc3\xa0 di Misura Temperatura", kTemperatureItems),
 };
 
+} // namespace
+
 int32_t RegisterUnitTemplates(int32_t id) {
     static const bool registered = [] {
         RegisterDialogTemplates(kTemplates);
@@ -183,6 +185,8 @@ int32_t RegisterUnitTemplates(int32_t id) {
     (void)registered;
     return id;
 }
+
+namespace {
 
 // ---- records and values ----
 

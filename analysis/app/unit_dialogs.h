@@ -199,4 +199,8 @@ bool UnitCommandHasDialog(uint32_t command);
 // The dialog of a unit command of the main window, or nullptr when it has none.
 CUnitaMisuraDlg* CreateUnitDialog(uint32_t command, QWidget* parent = nullptr);
 
+// Registers the templates of the unit dialogs (each dialog does it itself before it is built) and
+// gives back the id it is handed.
+int32_t RegisterUnitTemplates(int32_t id);
+
 } // namespace pxr::app

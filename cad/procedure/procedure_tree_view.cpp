@@ -1,6 +1,7 @@
 #include "cad/procedure/procedure_tree_view.h"
 
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -62,6 +63,11 @@ CProcessView::CProcessView(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::NoSelection);
     setExpandsOnDoubleClick(false);
     setIconSize(QSize(kImageWidth, kImageHeight));
+    // A block's text is shown whole: the column is as wide as the widest text and the pane
+    // scrolls sideways, rather than cutting texts to the pane's width.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setTextElideMode(Qt::ElideNone);
     ReadFont();
     MapDisplayCommands();
     MapEditCommands();

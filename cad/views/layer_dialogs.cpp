@@ -57,6 +57,7 @@ constexpr AttributeBox kBoxes[6] = {
 // List columns: width in thousandths of the list's client width (the last takes the rest).
 constexpr int kColumnWidths[] = {50, 350, 70, 70, 70, 70, 70, 70, 70, 110};
 constexpr int kColumns = static_cast<int>(std::size(kColumnWidths));
+constexpr int kNameColumn = 1;
 
 bool BoxChecked(const AttributeBox& box, int32_t flags) {
     return ((flags & box.flag) != 0) != box.checkedWhenClear;
@@ -166,7 +167,7 @@ BOOL CImpostaLayer::OnInitDialog() {
         m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
         m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_pList->header()->setSectionsMovable(false);
         m_pList->header()->setStretchLastSection(true);
         QStringList titles;
@@ -174,9 +175,24 @@ BOOL CImpostaLayer::OnInitDialog() {
             titles << ShellString(kFirstColumnTitle + column);
         m_pList->setHeaderLabels(titles);
         m_pList->headerItem()->setTextAlignment(kColumns - 1, Qt::AlignCenter);
+        // Each column gets its share of the list, and at least what its title needs; the name
+        // column gives up what the titles take beyond their share. Where the titles need more
+        // than the list has, the list scrolls sideways instead of cutting them.
         const int width = host->width() - 2 * m_pList->frameWidth();
+        QHeaderView* header = m_pList->header();
+        int widths[kColumns];
+        int total = 0;
+        for (int column = 0; column < kColumns; ++column) {
+            widths[column] = std::max(width * kColumnWidths[column] / 1000, header->sectionSizeHint(column));
+            total += widths[column];
+        }
+        if (total > width)
+            widths[kNameColumn] =
+                std::max(header->sectionSizeHint(kNameColumn), widths[kNameColumn] - (total - width));
         for (int column = 0; column + 1 < kColumns; ++column)
-            m_pList->setColumnWidth(column, width * kColumnWidths[column] / 1000);
+            m_pList->setColumnWidth(column, widths[column]);
+        header->setMinimumSectionSize(0);
+        header->resizeSection(kColumns - 1, widths[kColumns - 1]);
         connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] {
             if (!m_bFilling) OnSelectionChanged();
         });

@@ -33,17 +33,6 @@ class DialogBody : public CWnd {
     CDialog* dialog_;
 };
 
-// A static text shows "&&" as "&" and drops a single "&" (which marks a key elsewhere).
-QString StaticText(const QString& text, uint32_t style) {
-    if (style & SS_NOPREFIX) return text;
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-        shown += text[i];
-    }
-    return shown;
-}
-
 QWidget* MakeButton(QWidget* parent, uint32_t style, const QString& text) {
     switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:
@@ -90,7 +79,7 @@ QWidget* MakeEdit(QWidget* parent, uint32_t style) {
 }
 
 QWidget* MakeStatic(QWidget* parent, uint32_t style, const QString& text) {
-    auto* label = new QLabel(StaticText(text, style), parent);
+    auto* label = new QLabel(DialogShownText(text, style, kClassStatic), parent);
     const uint32_t kind = style & SS_TYPEMASK;
     label->setAlignment((kind == SS_CENTER  ? Qt::AlignHCenter
                          : kind == SS_RIGHT ? Qt::AlignRight

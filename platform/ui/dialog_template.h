@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ui/window_messages.h"
 
@@ -91,6 +92,12 @@ template <size_t N> void RegisterDialogTemplates(const DialogTemplate (&table)[N
     RegisterDialogTemplates(table, N);
 }
 const DialogTemplate* FindDialogTemplate(int32_t id);
+// The ids of every registered template, in ascending order.
+std::vector<int32_t> RegisteredDialogTemplateIds();
+
+// A control's text as it shows: "&&" as "&", a single "&" (which marks a key) dropped, unless
+// the style is a static's SS_NOPREFIX.
+QString DialogShownText(const QString& text, uint32_t style, uint16_t classAtom);
 
 // The screen's resolution in dots per inch; 96 where the screen gives none.
 int32_t ScreenDotsPerInch();
@@ -107,7 +114,8 @@ class CDlgTemplate {
     // The template's font face, "System" when it names none.
     QString GetFaceName() const;
     // Measures the template's font on the screen: point size from the template (10 without
-    // DS_SETFONT), height -(points x dpi + 36) / 72 pixels. Sets m_nCharWidth and m_nCharHeight.
+    // DS_SETFONT), height -(points x dpi + 36) / 72 pixels. Sets m_nCharWidth and m_nCharHeight,
+    // and widens the x unit where a one-line text of the template would not fit its control.
     void MeasureFont();
     // The font of the template, as measured.
     QFont Font() const { return m_font; }
@@ -118,6 +126,9 @@ class CDlgTemplate {
 
     // A rectangle of dialog units in pixels of this template's font.
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
+    // The x unit in 1/64 pixel: a quarter of m_nCharWidth, or more where the template's texts
+    // are wider in this font than the template's own font made them.
+    int32_t UnitWidth64() const { return m_nUnitWidth64; }
 
     const DialogTemplate* m_pTemplate = nullptr;
     const DialogItemTemplate* m_pCurrentItem = nullptr;
@@ -128,5 +139,10 @@ class CDlgTemplate {
     QString m_strText;      // of the item NextItem read last
 
   private:
+    // The widest ratio, over the template's one-line texts, of what a text needs in pixels to
+    // what its control gets; at least 1.
+    double TextFitRatio() const;
+
     QFont m_font;
+    int32_t m_nUnitWidth64 = 0;
 };

@@ -3,6 +3,8 @@
 // Ctrl and Shift, and expand state kept in the blocks.
 #include "cad/procedure/procedure_tree_view.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +161,17 @@ TEST_F(TreeView, ShowsTheBlocksAsIndentedLinesInCAndInFortran) {
     EXPECT_EQ(cItem.m_nCheck, 0);
     Command(kCmdLinguaggioC);
     EXPECT_EQ(Lines(), c);
+}
+
+TEST_F(TreeView, ANarrowPaneShowsEveryTextWholeAndScrollsSideways) {
+    Open();
+    view->resize(60, 400);
+    QApplication::processEvents();
+    // The column is as wide as the widest block's line; nothing is cut to the pane's width.
+    EXPECT_GE(view->columnWidth(0), static_cast<QAbstractItemView*>(view.get())->sizeHintForColumn(0));
+    EXPECT_GT(view->columnWidth(0), view->viewport()->width());
+    EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TreeView, CommentsCommandRewritesEveryLineAndIsKept) {

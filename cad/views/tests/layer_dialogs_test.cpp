@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,11 @@ TEST_F(LayerDialogs, ListsTheDefinedLayersAndSelectsTheCurrentOne) {
     EXPECT_EQ(shown.join(','), "-3,Muri,OFF,ON,ON,ON,ON,OFF,OFF,0");
     EXPECT_EQ(dialog.List()->topLevelItem(2)->text(9), "2");
     EXPECT_EQ(dialog.List()->headerItem()->text(2), "Visibilità");
+    // No column title is cut: each section is as wide as its title needs.
+    const QHeaderView* header = dialog.List()->header();
+    for (int column = 0; column < 10; ++column)
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+            << dialog.List()->headerItem()->text(column).toStdString();
     EXPECT_EQ(GetWindowText(dialog.GetDlgItem(1723)), "Testi");
     EXPECT_FALSE(Enabled(dialog, 1722)) << "a layer with objects cannot be deleted";
     EXPECT_FALSE(Enabled(dialog, 1478)) << "nothing to apply before the name is edited";

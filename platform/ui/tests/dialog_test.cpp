@@ -11,8 +11,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "platform/ui/dialog_cad.h"
+#include "testsupport/dialog_fit.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ const DialogItemTemplate kKindItems[] = {
     {kChild | BS_AUTOCHECKBOX, 2001, 4, 20, 50, 10, kClassButton, nullptr, "Casella"},
     {kChild | BS_GROUPBOX, 2002, 60, 4, 80, 40, kClassButton, nullptr, "Gruppo"},
     {kChild | WS_BORDER, 2003, 4, 34, 50, 12, kClassEdit, nullptr, "mai mostrato"},
-    {kChild | SS_LEFT, 2004, 4, 50, 50, 8, kClassStatic, nullptr, "&Testo && altro"},
+    {kChild | SS_LEFT, 2004, 4, 50, 56, 8, kClassStatic, nullptr, "&Testo && altro"},
     {kChild | WS_VSCROLL, 2005, 4, 60, 50, 30, kClassListBox, nullptr, nullptr},
     {kChild | SBS_VERT, 2006, 150, 4, 10, 50, kClassScrollBar, nullptr, nullptr},
     {kChild | CBS_DROPDOWNLIST, 2007, 60, 50, 80, 60, kClassComboBox, nullptr, nullptr},
@@ -46,10 +48,25 @@ const DialogItemTemplate kKindItems[] = {
     {WS_CHILD | WS_DISABLED, 2010, 4, 94, 40, 10, kClassEdit, nullptr, nullptr},
 };
 
+// Texts that the template's own font set within their controls but the desktop's font does not.
+const DialogItemTemplate kNarrowItems[] = {
+    {kChild | SS_LEFT, 3000, 4, 4, 40, 8, kClassStatic, nullptr, "Etichetta lunga"},
+    {kChild | BS_AUTOCHECKBOX, 3001, 4, 16, 50, 10, kClassButton, nullptr, "&Casella lunga"},
+    {kChild | BS_PUSHBUTTON, 3002, 4, 30, 40, 14, kClassButton, nullptr, "Annulla tutto"},
+    {kChild | WS_BORDER, 3003, 80, 4, 40, 12, kClassEdit, nullptr, nullptr},
+};
+// A text far too long for its control: the dialog widens only so far.
+const DialogItemTemplate kHopelessItems[] = {
+    {kChild | SS_LEFT, 3100, 4, 4, 4, 8, kClassStatic, nullptr, "Un testo che non ci starebbe mai"},
+};
+
 const DialogTemplate kTemplates[] = {
     {9001, DS_SETFONT, 130, 90, "Prova", 8, "DejaVu Sans", kEditItems, std::size(kEditItems)},
     {9002, DS_SETFONT, 170, 110, "Tipi", 9, "DejaVu Sans Mono", kKindItems, std::size(kKindItems)},
     {9003, 0, 170, 110, "Senza carattere", 0, nullptr, kKindItems, 1},
+    {9004, DS_SETFONT, 130, 50, "Stretta", 8, "DejaVu Sans", kNarrowItems, std::size(kNarrowItems)},
+    {9005, DS_SETFONT, 130, 50, "Senza speranza", 8, "DejaVu Sans", kHopelessItems,
+     std::size(kHopelessItems)},
 };
 
 class TemplatesRegistered : public ::testing::Test {
@@ -149,6 +166,27 @@ TEST_F(TemplatesRegistered, ControlsStandWhereTheirDialogUnitsPutThemInTheTempla
     EXPECT_EQ(dialog.GetDlgItem(2009), nullptr);
     EXPECT_FALSE(dialog.GetDlgItem(2010)->isVisible());
     EXPECT_FALSE(dialog.GetDlgItem(2010)->isEnabled());
+}
+
+TEST_F(TemplatesRegistered, ADialogWhoseTextsDoNotFitWidensEveryXUnitAlikeAndCutsNoText) {
+    CDialog dialog(9004);
+    ASSERT_TRUE(dialog.Create());
+    const CDlgTemplate& font = dialog.Template();
+    const int unit = font.UnitWidth64();
+    EXPECT_GT(unit, font.m_nCharWidth * 16);
+    EXPECT_LE(unit, font.m_nCharWidth * 16 * 1.6 + 1);
+    EXPECT_TRUE(testsupport::CutTexts(dialog).isEmpty())
+        << testsupport::CutTexts(dialog).join('\n').toStdString();
+    // The layout keeps its shape: positions and widths widen by the same unit, heights stay.
+    EXPECT_EQ(dialog.size(), QSize(130 * unit / 64, 50 * font.m_nCharHeight / 8));
+    QWidget* edit = dialog.GetDlgItem(3003);
+    EXPECT_EQ(edit->geometry(),
+              QRect(80 * unit / 64, 4 * font.m_nCharHeight / 8, 120 * unit / 64 - 80 * unit / 64,
+                    16 * font.m_nCharHeight / 8 - 4 * font.m_nCharHeight / 8));
+    EXPECT_EQ(dialog.GetDlgItem(3000)->height(), 12 * font.m_nCharHeight / 8 - 4 * font.m_nCharHeight / 8);
+
+    CDlgTemplate hopeless(9005);
+    EXPECT_EQ(hopeless.UnitWidth64(), static_cast<int>(std::ceil(hopeless.m_nCharWidth * 16 * 1.6)));
 }
 
 TEST_F(TemplatesRegistered, AComboBoxShowsOneLineAndDropsAListAsHighAsItsItem) {
