@@ -100,10 +100,11 @@ void DocumentSavedAs(const std::string& from, const std::string& to) {
         renamed.document = to;
         moved.emplace_back(renamed, allowed);
     }
-    for (auto& [request, allowed] : moved) {
+    for (const auto& entry : moved) {
+        const ActionRequest& request = entry.first;
         std::erase_if(kept.answers, [&](const auto& answer) { return answer.first == request; });
-        kept.answers.emplace_back(request, allowed);
-        if (allowed && g_host) g_host->KeepPermission(request);
+        kept.answers.emplace_back(request, entry.second);
+        if (entry.second && g_host) g_host->KeepPermission(request);
     }
     // A question still pending is asked for the file the document now has.
     for (ActionRequest& request : kept.pending)
