@@ -1,6 +1,7 @@
 #include "cad/engine/render/picture_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -105,6 +106,28 @@ bool DaDIB(const ImmagineDIB* dib, int64_t blockSize, Sorgente& out) {
 // The long side of the bitmap a metafile is played into.
 constexpr int32_t kLatoMetafile = 1000;
 
+// The rectangle to play a metafile onto so that its bounds, the part that holds the drawing,
+// fill a bitmap of width x height pixels. Playing stretches the metafile's frame onto the
+// rectangle, and a frame wider than the drawing (a whole window written out) would squeeze the
+// drawing into the bitmap instead.
+RECT PlayedFrame(const ENHMETAHEADER& header, int64_t width, int64_t height) {
+    RECT all{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    if (header.szlMillimeters.cx <= 0 || header.szlMillimeters.cy <= 0 || header.szlDevice.cx <= 0 ||
+        header.szlDevice.cy <= 0 || header.rclFrame.right <= header.rclFrame.left ||
+        header.rclFrame.bottom <= header.rclFrame.top)
+        return all; // no frame: the bounds themselves are stretched onto the rectangle
+    const double mmX = double(header.szlDevice.cx) / header.szlMillimeters.cx / 100;
+    const double mmY = double(header.szlDevice.cy) / header.szlMillimeters.cy / 100;
+    const double sx = double(width) / (int64_t{header.rclBounds.right} - header.rclBounds.left);
+    const double sy = double(height) / (int64_t{header.rclBounds.bottom} - header.rclBounds.top);
+    const auto at = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); };
+    all.left = at((header.rclFrame.left * mmX - header.rclBounds.left) * sx);
+    all.right = at((header.rclFrame.right * mmX - header.rclBounds.left) * sx);
+    all.top = at((header.rclFrame.top * mmY - header.rclBounds.top) * sy);
+    all.bottom = at((header.rclFrame.bottom * mmY - header.rclBounds.top) * sy);
+    return all;
+}
+
 // Plays an enhanced metafile into a bitmap of at most 1000 x 1000 pixels over the background
 // colour, in the proportions of its bounds; rows are kept bottom first, as a DIB stores them.
 bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, Sorgente& out) {
@@ -131,8 +154,8 @@ bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, Sorgen
             SelectObject(memory, previousBrush);
             DeleteObject(brush);
             SetBkColor(memory, background);
-            const RECT all{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-            PlayEnhMetaFile(memory, metafile, &all);
+            const RECT frame = PlayedFrame(header, width, height);
+            PlayEnhMetaFile(memory, metafile, &frame);
             SelectObject(memory, previous);
             std::vector<uint32_t> rows(static_cast<size_t>(width * height));
             const auto bytesWanted = static_cast<int32_t>(rows.size() * 4);
