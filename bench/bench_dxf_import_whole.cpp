@@ -6,7 +6,7 @@
 //
 // Reported: MB/s of the DXF file over the whole path, the seconds spent in the plug-in and in
 // the program, and the peak memory of the process during one import (VmHWM, reset before it)
-// against the file's size.
+// against the file's size, and a digest of the merged modules.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,9 +19,11 @@
 #include <string>
 
 #include "bench/bench_folder.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "platform/core/message_box.h"
 #include "plugins/dxf/plugin_entry.h"
@@ -126,6 +128,43 @@ double PeakBytes() {
     return 0.0;
 }
 
+// A digest of what the import merged: every drawing and block module's objects and style entries
+// (elements less their heap positions, and their data), so that a change of the import that
+// changes the document shows in the figures.
+void Digest(uint64_t& h, const void* bytes, int64_t n) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (int64_t i = 0; i < n; ++i)
+        h = (h ^ b[i]) * 0x100000001B3ull;
+}
+void DigestBox(uint64_t& h, const Box& box) {
+    int32_t size = 0;
+    GetSCodeBox(box, size);
+    for (int32_t i = 1; i <= box.count; ++i) {
+        const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(box, i));
+        Digest(h, reinterpret_cast<const uint8_t*>(head) + 4, size - 4);
+        Digest(h, BoxElementData(box, i), head->dataSize);
+    }
+}
+double DocumentDigest(RecordDocumento& document) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int32_t kind : {kModuloDisegno, kModuloBlocco}) {
+        Box* table = nullptr;
+        GetPointerBoxModuli(document, kind, table);
+        for (int32_t i = 1; table && i <= table->count; ++i) {
+            const RecordModulo* m = reinterpret_cast<const ElementModulo*>(BoxElementAt(*table, i))->modulo;
+            if (!m) continue;
+            Digest(h, m->layer, sizeof m->layer);
+            for (const StiliModulo& styles : m->stili) {
+                DigestBox(h, styles.voci);
+                DigestBox(h, styles.nomi);
+            }
+            DigestBox(h, m->oggetti);
+        }
+    }
+    // Five digits, which the counter shows whole ("12.345k").
+    return static_cast<double>(h % 100000);
+}
+
 double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -140,6 +179,7 @@ void BM_DxfImportWhole(benchmark::State& state) {
     double program = 0.0;
     double peak = 0.0;
     int64_t objects = 0;
+    double digest = 0.0;
     for (auto _ : state) {
         ResetPeak();
         const auto start = std::chrono::steady_clock::now();
@@ -160,6 +200,7 @@ void BM_DxfImportWhole(benchmark::State& state) {
         if (result != 0) state.SkipWithError("exchange file not read");
         peak = std::max(peak, PeakBytes());
         state.PauseTiming();
+        digest = DocumentDigest(document);
         TerminateDocumento(document);
         state.ResumeTiming();
         objects += result == 0 ? 1 : 0;
@@ -174,6 +215,7 @@ void BM_DxfImportWhole(benchmark::State& state) {
     state.counters["wholeMBps"] = size / 1e6 / ((plugIn + program) / n);
     state.counters["peakMB"] = peak / 1e6;
     state.counters["peakPerFile"] = peak / size;
+    state.counters["digest"] = digest;
     benchmark::DoNotOptimize(objects);
 }
 
