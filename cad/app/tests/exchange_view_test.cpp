@@ -356,8 +356,7 @@ TEST_F(PluginCommands, AnImportMergesTheKeptDocument) {
         const char* kept;
     } cases[] = {
         {"DXF", "dxf/import/mixed.dxf", "dxf/import/mixed.modules"},
-        {"GIF", "exchange/gif_import/seed_every_object_block.gif",
-         "exchange/gif_import/seed_every_object_block.modules"},
+        {"GIF", "exchange/gif_import/seed_every_object_block.gif", "exchange/every_object_block.modules"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
