@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
@@ -76,7 +77,11 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t code = entry->chiave2;
     if (pass == 3) {
         if (c.HO != 0 && ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto) != 0) return kGIFDuplicato;
+        // The temporary document is merged and freed, never undone: its modules record no steps.
+        void* undo = module->undo;
+        module->undo = nullptr;
         AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
+        module->undo = undo;
         if (c.HO != 0) ImportaGIF_MOD_Table(c, kind, code, object.tipo, object.codice, -c.HO);
         return 0;
     }
@@ -86,7 +91,10 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t position = BoxElementFind(module->oggetti, object.codice);
     if (position == 0) return kGIFDaSostituire;
     (void)reader;
+    void* undo = module->undo;
+    module->undo = nullptr;
     AccessMDOgg(document, *module, object, position, kAccessoSostituisci, 0, 0);
+    module->undo = undo;
     return 0;
 }
 
@@ -141,12 +149,38 @@ void CleanStyleNames(RecordDocumento& document) {
     }
 }
 
+// What the first pass learnt of a block after the header: where it starts, the rows it spans
+// (its marker row and every row of the cleaned block, as a skip counts them) and which later
+// passes read it. The second and fourth passes read few blocks: the others are passed over by
+// their place, without loading them again.
+struct BloccoLetto {
+    int64_t inizio;
+    int32_t righe;
+    uint8_t passi; // bit p: pass p reads the block (the trailer: every pass)
+};
+
+uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n) {
+    if (RigaUgualeGIF(c, n, "Torvelimax") || RigaUgualeGIF(c, n, "DATAFILE")) return 0xFF;
+    if (RigaUgualeGIF(c, n, "LAYER") || RigaUgualeGIF(c, n, "STYLE")) return 1 << 2;
+    if (const LettoreBloccoGIF* reader = LettoreDi(c, n); reader && reader->riempimento) return 1 << 4;
+    return 0;
+}
+
+int32_t RigheDelBlocco(const ContestoGIF& c) {
+    int32_t rows = 1;
+    const char* b = c.buffer.data();
+    for (int32_t i = 0; i + 1 < c.lunghezzaBlocco; ++i)
+        if (b[i] == '\r' && b[i + 1] == '\n') ++rows;
+    return rows;
+}
+
 } // namespace
 
 void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document) {
     result = 1;
     std::fill(std::begin(c.origine), std::end(c.origine), 0.0);
     int32_t unknown = 0;
+    std::vector<BloccoLetto> blocks;
     for (int32_t pass = 1; pass <= 4; ++pass) {
         c.numeroRiga = 0;
         if (!PosizionaFileGIF(c, 0)) return;
@@ -165,10 +199,31 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
             result = kGIFPrimoParagrafo;
             return;
         }
+        size_t next = 0; // the block about to be taken, in blocks
         for (;;) {
+            if (pass == 2 || pass == 4) {
+                // The file has not changed since the first pass, which loaded every block up to
+                // the trailer: a block this pass would only skip adds its rows and no more.
+                const uint8_t bit = static_cast<uint8_t>(1 << pass);
+                bool passed = false;
+                while (next < blocks.size() && (blocks[next].passi & bit) == 0) {
+                    c.numeroRiga += blocks[next].righe;
+                    ++next;
+                    passed = true;
+                }
+                if (next == blocks.size()) return;
+                if (passed && !PosizionaFileGIF(c, blocks[next].inizio)) return;
+                ++next;
+            }
+            int64_t start = 0;
+            if (pass == 1) {
+                if (!SpostaFileGIF(c, 0)) return;
+                start = c.posizioneLettura;
+            }
             if (TakeBlockGIF(c) == 0) return;
             n = TakeRowGIF(c);
             if (n == 0) return;
+            if (pass == 1) blocks.push_back({start, RigheDelBlocco(c), PassiDelBlocco(c, n)});
             code = 0;
             if (RigaUgualeGIF(c, n, "Torvelimax")) {
                 CheckFrameGIF(c, frame);
@@ -259,7 +314,7 @@ void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle
         CreateTabelleCodici(tables);
         CreaTabelleModuli(temporary, tables);
         RinominaModuliIncorporati(document, tables);
-        IncorporaDocumento(document, temporary, tables);
+        IncorporaDocumento(document, temporary, tables, true);
         const int32_t index = IndiceTabellaModuli(rootKind);
         const VoceCodiceModulo* entries = VociModuli(tables, index);
         for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {
