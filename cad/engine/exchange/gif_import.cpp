@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/engine/database/box.h"
@@ -15,6 +16,7 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/number_text.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_table.h"
@@ -166,12 +168,47 @@ uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n) {
     return 0;
 }
 
-int32_t RigheDelBlocco(const ContestoGIF& c) {
+// The rows of the loaded block, as above, and the number of its first "HM" row (0 without one).
+int32_t RigheDelBlocco(const ContestoGIF& c, int32_t& hm) {
     int32_t rows = 1;
+    hm = 0;
+    bool found = false;
     const char* b = c.buffer.data();
-    for (int32_t i = 0; i + 1 < c.lunghezzaBlocco; ++i)
-        if (b[i] == '\r' && b[i + 1] == '\n') ++rows;
+    const int32_t n = c.lunghezzaBlocco;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (b[i] != '\r' || b[i + 1] != '\n') continue;
+        ++rows;
+        const int32_t row = i + 2;
+        if (found || row + 3 >= n || b[row] != 'H' || b[row + 1] != 'M' || b[row + 2] != ' ') continue;
+        found = true;
+        int32_t length = 3;
+        while (row + length + 1 < n && !(b[row + length] == '\r' && b[row + length + 1] == '\n'))
+            ++length;
+        if (StringToInt4(hm, b + row + 3, length - 3) != 0) hm = 0;
+    }
     return rows;
+}
+
+// Packed objects take about twice the bytes of their blocks (1.7 for the lines, arcs, circles,
+// polylines and texts of a DXF import): their object tables are made three times as large before
+// the third pass, so that filling them moves nothing. Only address space is taken beyond what the
+// objects fill.
+constexpr int64_t kOggettiPerByteBlocco = 3;
+
+struct OggettiDelModulo {
+    int32_t blocchi = 0;
+    int64_t byte = 0;
+};
+
+void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
+                    const std::unordered_map<int32_t, OggettiDelModulo>& perModule) {
+    for (const auto& [hm, objects] : perModule) {
+        const VoceMappaGIF* entry = nullptr;
+        RecordModulo* module = ModuloDi(c, document, hm, entry);
+        if (!module || module->oggetti.count != 0) continue;
+        const int64_t bytes = std::min<int64_t>(objects.byte * kOggettiPerByteBlocco, int64_t{1} << 30);
+        RiservaBox(module->oggetti, objects.blocchi, bytes);
+    }
 }
 
 } // namespace
@@ -181,7 +218,9 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     std::fill(std::begin(c.origine), std::end(c.origine), 0.0);
     int32_t unknown = 0;
     std::vector<BloccoLetto> blocks;
+    std::unordered_map<int32_t, OggettiDelModulo> perModule; // object blocks of each HM
     for (int32_t pass = 1; pass <= 4; ++pass) {
+        if (pass == 3) RiservaOggetti(c, document, perModule);
         c.numeroRiga = 0;
         if (!PosizionaFileGIF(c, 0)) return;
         int32_t code = 0;
@@ -223,7 +262,15 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
             if (TakeBlockGIF(c) == 0) return;
             n = TakeRowGIF(c);
             if (n == 0) return;
-            if (pass == 1) blocks.push_back({start, RigheDelBlocco(c), PassiDelBlocco(c, n)});
+            if (pass == 1) {
+                int32_t hm = 0;
+                blocks.push_back({start, RigheDelBlocco(c, hm), PassiDelBlocco(c, n)});
+                if (hm != 0 && LettoreDi(c, n) != nullptr) {
+                    OggettiDelModulo& objects = perModule[hm];
+                    ++objects.blocchi;
+                    objects.byte += c.lunghezzaBlocco;
+                }
+            }
             code = 0;
             if (RigaUgualeGIF(c, n, "Torvelimax")) {
                 CheckFrameGIF(c, frame);
