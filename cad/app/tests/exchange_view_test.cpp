@@ -2,10 +2,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cad/app/exchange_view.h"
 #include "cad/app/file_dialog.h"
@@ -15,11 +20,16 @@
 #include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/commands/input_record.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
@@ -269,6 +279,105 @@ TEST_F(PluginCommands, ADxfImportTakesTheSizeOfAFileUnitAndTellsWhatItLeftOut) {
     if (g_view->IsCommandRunning()) {
         QTest::keyClick(g_view, Qt::Key_Escape);
         run_.Idle();
+    }
+}
+
+// The modules of the document as text, for comparing whole documents: for each drawing and block
+// module not in `skip` its head, layers, style tables (heads, entries with code, use count and
+// packed record, names) and objects (descriptor and packed data), bytes in hexadecimal.
+using ModuleKeys = std::vector<std::pair<int32_t, int32_t>>;
+ModuleKeys DrawingAndBlockKeys() {
+    ModuleKeys keys;
+    for (int32_t kind : {10101, 10201}) {
+        Box* table = nullptr;
+        GetPointerBoxModuli(*CADApp()->EngineDocument(), kind, table);
+        for (int32_t i = 1; table && i <= table->count; ++i)
+            keys.emplace_back(kind, reinterpret_cast<const ElementModulo*>(BoxElementAt(*table, i))->code);
+    }
+    return keys;
+}
+void Hex(std::string& out, const void* bytes, int64_t n) {
+    static const char digits[] = "0123456789abcdef";
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (int64_t i = 0; i < n; ++i) {
+        out += digits[b[i] >> 4];
+        out += digits[b[i] & 15];
+    }
+    out += '\n';
+}
+void BoxText(std::string& out, const char* what, const Box& box) {
+    for (int32_t i = 1; i <= box.count; ++i) {
+        const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(box, i));
+        out += what;
+        out += ' ' + std::to_string(i) + ':';
+        // The element without its heap position, which says where the data lies, not what it is.
+        int32_t size = 0;
+        GetSCodeBox(box, size);
+        Hex(out, reinterpret_cast<const uint8_t*>(head) + 4, size - 4);
+        Hex(out, BoxElementData(box, i), head->dataSize);
+    }
+}
+std::string ModulesText(const ModuleKeys& skip) {
+    std::string out;
+    for (const auto& [kind, code] : DrawingAndBlockKeys()) {
+        if (std::find(skip.begin(), skip.end(), std::make_pair(kind, code)) != skip.end()) continue;
+        RecordModulo* m = nullptr;
+        GetPointerModulo(*CADApp()->EngineDocument(), kind, code, m);
+        if (!m) continue;
+        out += "module " + std::to_string(kind) + ' ' + std::to_string(code) + '\n';
+        out += QString::fromUtf16(m->nome, LenUCString(m->nome, kLenNomeModulo)).toStdString() + '\n';
+        Hex(out, &m->limiti, sizeof m->limiti);
+        out += "current layer " + std::to_string(m->layerCorrente) + '\n';
+        for (int32_t layer = kLayerMin; layer <= kLayerMax; ++layer) {
+            const VoceLayer& e = m->layer[IndiceLayer(layer)];
+            if (e.flags == 0 && e.colore == 0 && e.nome[0] == 0 && e.numOggetti == 0) continue;
+            out += "layer " + std::to_string(layer) + ' ' + std::to_string(e.flags) + ' ' +
+                   std::to_string(e.colore) + ' ' + std::to_string(e.numOggetti) + ' ' +
+                   QString::fromUtf16(e.nome, LenUCString(e.nome, 64)).toStdString() + '\n';
+        }
+        for (const StiliModulo& table : m->stili) {
+            Hex(out, &table.testa, sizeof table.testa);
+            BoxText(out, "style", table.voci);
+            BoxText(out, "name", table.nomi);
+        }
+        BoxText(out, "object", m->oggetti);
+    }
+    return out;
+}
+
+// Whole imports are kept: a drawing converted by the DXF plug-in and a file of every object
+// block handed over by the exchange plug-in merge into exactly the modules, styles and objects
+// that the import made when the kept text was written (with a unit of 1 mm for the DXF file).
+TEST_F(PluginCommands, AnImportMergesTheKeptDocument) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    struct Case {
+        const char* plugIn;
+        const char* source;
+        const char* kept;
+    } cases[] = {
+        {"DXF", "dxf/import/mixed.dxf", "dxf/import/mixed.modules"},
+        {"GIF", "exchange/gif_import/seed_every_object_block.gif", "exchange/every_object_block.modules"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        int32_t plugIn = -1;
+        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == c.plugIn) plugIn = i;
+        ASSERT_GE(plugIn, 0) << c.plugIn;
+        g_fileAnswer = QString::fromStdString(testsupport::TestDataPath(c.source));
+        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 7); // mm
+        modaltest::WhenModal<CDXFImportScaleDlg>(
+            [&](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
+        const ModuleKeys before = DrawingAndBlockKeys();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(plugIn));
+        if (g_view->IsCommandRunning()) {
+            QTest::keyClick(g_view, Qt::Key_Escape);
+            run_.Idle();
+        }
+        const std::string text = ModulesText(before);
+        const QByteArray kept = ReadAll(QString::fromStdString(testsupport::TestDataPath(c.kept)));
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(text == kept.toStdString()) << text;
     }
 }
 

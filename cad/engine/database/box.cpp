@@ -455,3 +455,16 @@ void CopyBox(Box& target, const Box& source) {
     if (target.heap && source.heap && source.heapSize > 0)
         std::memcpy(target.heap, source.heap, static_cast<size_t>(source.heapSize));
 }
+
+void PassaBox(Box& target, Box& source) {
+    const int32_t kind = source.kind;
+    if (!ValidKind(kind) || kind == kBoxModuli || target.kind != kind) {
+        CADFatalError("PassaBox");
+        return;
+    }
+    TerminateBox(target);
+    target = source;
+    NewGeneration(target);
+    source = Box{};
+    CreateBox(source, kind);
+}

@@ -87,6 +87,10 @@ int32_t KEBox(const Box& box, int32_t key);
 void NewCodeBox(Box& box, int32_t& code, int32_t& pos);
 void CompattaBox(Box& box);
 void CopyBox(Box& target, const Box& source);
+// Hands the elements and data of source (kind 2-5) to target, a Box of the same kind whose own
+// contents are released: target then holds what a copy would hold, without the copying, and
+// source holds nothing, as created.
+void PassaBox(Box& target, Box& source);
 
 // Address of the element at 1-based pos (no check) and of the data of a kind 2-5 element.
 inline uint8_t* BoxElement(const Box& box, int32_t pos, int32_t size) {

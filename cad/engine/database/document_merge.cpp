@@ -183,7 +183,8 @@ void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables) {
     }
 }
 
-void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables) {
+void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables,
+                        bool takeObjects) {
     // A. The links of matched modules no longer count for the source's globals.
     for (int32_t t = 0; t < 4; ++t) {
         VoceCodiceModulo* voci = VociModuli(tables, t);
@@ -249,7 +250,19 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                 Allocate(copy, static_cast<int32_t>(sizeof(RecordModulo)));
                 if (!copy) return;
                 CreateModulo(*copy, kind);
+                // Modules without a procedure tree keep nothing that refers to their objects by
+                // position: their objects can be handed over rather than copied.
+                const bool take = takeObjects && (kind == kModuloDisegno || kind == kModuloBlocco);
+                Box taken{};
+                if (take) {
+                    CreateBox(taken, kBoxOggetti);
+                    PassaBox(taken, se.modulo->oggetti);
+                }
                 CopyModulo(*copy, *se.modulo);
+                if (take) {
+                    PassaBox(copy->oggetti, taken);
+                    TerminateBox(taken);
+                }
                 copy->tipo = kind;
                 copy->codice = code;
                 if (v.stato == kStatoRinominato) std::memcpy(copy->nome, v.nuovoNome, sizeof copy->nome);

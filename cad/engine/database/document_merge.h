@@ -17,7 +17,11 @@ void AbbinaModuliPerNome(RecordDocumento& target, TabelleCodici& tables);
 // modules have; each renamed entry becomes state 3.
 void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables);
 // Adds copies of the source's modules to the target and relinks them; the source keeps its own.
-void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables);
+// With takeObjects the added drawing and block modules take the objects of the source's modules
+// instead of copies (the same objects, without copying them), leaving those modules without
+// objects: for a source that is freed after the merge.
+void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables,
+                        bool takeObjects = false);
 // Imports a whole document file that the program reads (ImportDocFile with kind; the import
 // command passes 10004) into document: every incoming module is added, under a changed name
 // where its name is taken. A file that is not read leaves document unchanged.

@@ -148,7 +148,8 @@ void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& obj
     if (module.oggetti.count != n + 1) return;
     if (tree) ProcessoObjectAdded(module, code, object.tipo, node);
     UndoSaveOggetti(module, pos, 0, kPassoInserito);
-    TieEnds(module, pos, kTieInserisci);
+    // An object without ties has no other ends to enter (most objects: spare their expansion).
+    if (DescriptorAt(module, pos).numLegami != 0) TieEnds(module, pos, kTieInserisci);
 }
 
 void Remove(RecordDocumento& document, RecordModulo& module, int32_t pos) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/file.h"
@@ -54,14 +53,74 @@ struct HashChiaveMappaGIF {
     }
 };
 
+struct HashNumeroGIF {
+    size_t operator()(int32_t number) const {
+        return static_cast<size_t>(static_cast<uint32_t>(number) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+// The 1-based position of the first entry of each key, in one array probed from the key's hash:
+// a map of 200,000 objects costs no allocation per entry and is freed at once.
+template <typename Key, typename Hash> class IndiceMappaGIF {
+  public:
+    // The position entered for key, 0 when none.
+    int32_t Trova(const Key& key) const {
+        if (slots_.empty()) return 0;
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            const Voce& v = slots_[i];
+            if (v.posizione == 0) return 0;
+            if (v.chiave == key) return v.posizione;
+        }
+    }
+    // Enters position for key unless key has one already.
+    void Entra(const Key& key, int32_t position) {
+        if (8 * (count_ + 1) > 5 * slots_.size()) Grow();
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            Voce& v = slots_[i];
+            if (v.posizione == 0) {
+                v = {key, position};
+                ++count_;
+                return;
+            }
+            if (v.chiave == key) return;
+        }
+    }
+
+  private:
+    struct Voce {
+        Key chiave;
+        int32_t posizione; // 0: a free slot
+    };
+    size_t Slot(const Key& key) const {
+        // The high bits of the hash, which mix every bit of the key.
+        return static_cast<size_t>((static_cast<uint64_t>(Hash{}(key)) * 0xFF51AFD7ED558CCDull) >> shift_);
+    }
+    void Grow() {
+        std::vector<Voce> old;
+        old.swap(slots_);
+        const size_t size = old.empty() ? 64 : 2 * old.size();
+        slots_.assign(size, Voce{});
+        shift_ = 64;
+        for (size_t s = size; s > 1; s >>= 1)
+            --shift_;
+        count_ = 0;
+        for (const Voce& v : old)
+            if (v.posizione != 0) Entra(v.chiave, v.posizione);
+    }
+
+    std::vector<Voce> slots_;
+    size_t count_ = 0;
+    int shift_ = 64;
+};
+
 struct ContestoGIF {
     platform::FileHandle file = platform::kInvalidFile;
 
     // Reader: map of imported elements. Writer: the written-once table. Both keep the first entry
     // of every key in an index, so a lookup costs the same for the 1st and the 200,000th entry.
     std::vector<VoceMappaGIF> mappa;
-    std::unordered_map<int32_t, int32_t> indiceNumeri;                         // number -> position
-    std::unordered_map<ChiaveMappaGIF, int32_t, HashChiaveMappaGIF> indiceChiavi; // keys -> position
+    IndiceMappaGIF<int32_t, HashNumeroGIF> indiceNumeri;             // number -> position
+    IndiceMappaGIF<ChiaveMappaGIF, HashChiaveMappaGIF> indiceChiavi; // keys -> position
 
     // Reader: a window of the file and the reading position (-1 until the first read takes the
     // file's own), so the few-byte steps around block markers cost no system call each.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
@@ -14,6 +16,7 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/number_text.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_table.h"
@@ -76,7 +79,11 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t code = entry->chiave2;
     if (pass == 3) {
         if (c.HO != 0 && ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto) != 0) return kGIFDuplicato;
+        // The temporary document is merged and freed, never undone: its modules record no steps.
+        void* undo = module->undo;
+        module->undo = nullptr;
         AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
+        module->undo = undo;
         if (c.HO != 0) ImportaGIF_MOD_Table(c, kind, code, object.tipo, object.codice, -c.HO);
         return 0;
     }
@@ -86,7 +93,10 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t position = BoxElementFind(module->oggetti, object.codice);
     if (position == 0) return kGIFDaSostituire;
     (void)reader;
+    void* undo = module->undo;
+    module->undo = nullptr;
     AccessMDOgg(document, *module, object, position, kAccessoSostituisci, 0, 0);
+    module->undo = undo;
     return 0;
 }
 
@@ -141,13 +151,76 @@ void CleanStyleNames(RecordDocumento& document) {
     }
 }
 
+// What the first pass learnt of a block after the header: where it starts, the rows it spans
+// (its marker row and every row of the cleaned block, as a skip counts them) and which later
+// passes read it. The second and fourth passes read few blocks: the others are passed over by
+// their place, without loading them again.
+struct BloccoLetto {
+    int64_t inizio;
+    int32_t righe;
+    uint8_t passi; // bit p: pass p reads the block (the trailer: every pass)
+};
+
+uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n) {
+    if (RigaUgualeGIF(c, n, "Torvelimax") || RigaUgualeGIF(c, n, "DATAFILE")) return 0xFF;
+    if (RigaUgualeGIF(c, n, "LAYER") || RigaUgualeGIF(c, n, "STYLE")) return 1 << 2;
+    if (const LettoreBloccoGIF* reader = LettoreDi(c, n); reader && reader->riempimento) return 1 << 4;
+    return 0;
+}
+
+// The rows of the loaded block, as above, and the number of its first "HM" row (0 without one).
+int32_t RigheDelBlocco(const ContestoGIF& c, int32_t& hm) {
+    int32_t rows = 1;
+    hm = 0;
+    bool found = false;
+    const char* b = c.buffer.data();
+    const int32_t n = c.lunghezzaBlocco;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (b[i] != '\r' || b[i + 1] != '\n') continue;
+        ++rows;
+        const int32_t row = i + 2;
+        if (found || row + 3 >= n || b[row] != 'H' || b[row + 1] != 'M' || b[row + 2] != ' ') continue;
+        found = true;
+        int32_t length = 3;
+        while (row + length + 1 < n && !(b[row + length] == '\r' && b[row + length + 1] == '\n'))
+            ++length;
+        if (StringToInt4(hm, b + row + 3, length - 3) != 0) hm = 0;
+    }
+    return rows;
+}
+
+// Packed objects take about twice the bytes of their blocks (1.7 for the lines, arcs, circles,
+// polylines and texts of a DXF import): their object tables are made three times as large before
+// the third pass, so that filling them moves nothing. Only address space is taken beyond what the
+// objects fill.
+constexpr int64_t kOggettiPerByteBlocco = 3;
+
+struct OggettiDelModulo {
+    int32_t blocchi = 0;
+    int64_t byte = 0;
+};
+
+void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
+                    const std::unordered_map<int32_t, OggettiDelModulo>& perModule) {
+    for (const auto& [hm, objects] : perModule) {
+        const VoceMappaGIF* entry = nullptr;
+        RecordModulo* module = ModuloDi(c, document, hm, entry);
+        if (!module || module->oggetti.count != 0) continue;
+        const int64_t bytes = std::min<int64_t>(objects.byte * kOggettiPerByteBlocco, int64_t{1} << 30);
+        RiservaBox(module->oggetti, objects.blocchi, bytes);
+    }
+}
+
 } // namespace
 
 void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document) {
     result = 1;
     std::fill(std::begin(c.origine), std::end(c.origine), 0.0);
     int32_t unknown = 0;
+    std::vector<BloccoLetto> blocks;
+    std::unordered_map<int32_t, OggettiDelModulo> perModule; // object blocks of each HM
     for (int32_t pass = 1; pass <= 4; ++pass) {
+        if (pass == 3) RiservaOggetti(c, document, perModule);
         c.numeroRiga = 0;
         if (!PosizionaFileGIF(c, 0)) return;
         int32_t code = 0;
@@ -165,10 +238,39 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
             result = kGIFPrimoParagrafo;
             return;
         }
+        size_t next = 0; // the block about to be taken, in blocks
         for (;;) {
+            if (pass == 2 || pass == 4) {
+                // The file has not changed since the first pass, which loaded every block up to
+                // the trailer: a block this pass would only skip adds its rows and no more.
+                const uint8_t bit = static_cast<uint8_t>(1 << pass);
+                bool passed = false;
+                while (next < blocks.size() && (blocks[next].passi & bit) == 0) {
+                    c.numeroRiga += blocks[next].righe;
+                    ++next;
+                    passed = true;
+                }
+                if (next == blocks.size()) return;
+                if (passed && !PosizionaFileGIF(c, blocks[next].inizio)) return;
+                ++next;
+            }
+            int64_t start = 0;
+            if (pass == 1) {
+                if (!SpostaFileGIF(c, 0)) return;
+                start = c.posizioneLettura;
+            }
             if (TakeBlockGIF(c) == 0) return;
             n = TakeRowGIF(c);
             if (n == 0) return;
+            if (pass == 1) {
+                int32_t hm = 0;
+                blocks.push_back({start, RigheDelBlocco(c, hm), PassiDelBlocco(c, n)});
+                if (hm != 0 && LettoreDi(c, n) != nullptr) {
+                    OggettiDelModulo& objects = perModule[hm];
+                    ++objects.blocchi;
+                    objects.byte += c.lunghezzaBlocco;
+                }
+            }
             code = 0;
             if (RigaUgualeGIF(c, n, "Torvelimax")) {
                 CheckFrameGIF(c, frame);
@@ -259,7 +361,7 @@ void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle
         CreateTabelleCodici(tables);
         CreaTabelleModuli(temporary, tables);
         RinominaModuliIncorporati(document, tables);
-        IncorporaDocumento(document, temporary, tables);
+        IncorporaDocumento(document, temporary, tables, true);
         const int32_t index = IndiceTabellaModuli(rootKind);
         const VoceCodiceModulo* entries = VociModuli(tables, index);
         for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {

@@ -6,19 +6,13 @@ void ImportaGIF_MOD_Table(ContestoGIF& context, int32_t key1, int32_t key2, int3
                           int32_t number) {
     context.mappa.push_back({key1, key2, value1, value2, number, 0});
     const int32_t position = static_cast<int32_t>(context.mappa.size());
-    context.indiceNumeri.try_emplace(number, position);
-    context.indiceChiavi.try_emplace(ChiaveMappaGIF{key1, key2, number}, position);
+    context.indiceNumeri.Entra(number, position);
+    context.indiceChiavi.Entra(ChiaveMappaGIF{key1, key2, number}, position);
 }
 
 int32_t ImportaGIF_Index(const ContestoGIF& context, int32_t key1, int32_t key2, int32_t number, int32_t how) {
-    if (how == kIndiceModulo || how == kIndiceStile) {
-        const auto found = context.indiceNumeri.find(number);
-        return found == context.indiceNumeri.end() ? 0 : found->second;
-    }
-    if (how == kIndiceOggetto) {
-        const auto found = context.indiceChiavi.find(ChiaveMappaGIF{key1, key2, number});
-        return found == context.indiceChiavi.end() ? 0 : found->second;
-    }
+    if (how == kIndiceModulo || how == kIndiceStile) return context.indiceNumeri.Trova(number);
+    if (how == kIndiceOggetto) return context.indiceChiavi.Trova(ChiaveMappaGIF{key1, key2, number});
     return 0;
 }
 

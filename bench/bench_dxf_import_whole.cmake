@@ -1,0 +1,1 @@
+suite_bench(bench_dxf_import_whole plugin_dxf cad_exchange)
