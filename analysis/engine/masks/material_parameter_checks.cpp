@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "analysis/engine/store/box_packet_store.h"
@@ -55,8 +56,9 @@ bool Holds(double value, Sign sign) {
 // message's placeholder value (0 for messages without one).
 void CheckTable(ErrorList& list, const TemperatureTable& table, Sign sign, int32_t message, int32_t section) {
     CheckTemperatures(list, table);
-    for (double value : table.value)
-        if (!Holds(value, sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
+    // By index: the packed table's doubles are read by copy, never through a pointer.
+    for (size_t k = 0; k < std::size(table.value); ++k)
+        if (!Holds(table.value[k], sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
 }
 
 // Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density.
