@@ -159,7 +159,8 @@ double Real(double value) {
     return value;
 }
 
-std::vector<double> Reals(const double* field, int32_t count) {
+// field lies in a packed record: read by copy.
+std::vector<double> Reals(const void* field, int32_t count) {
     std::vector<double> values(static_cast<size_t>(count));
     std::memcpy(values.data(), field, static_cast<size_t>(count) * 8);
     return values;
@@ -169,7 +170,7 @@ double Celsius(const TemperatureTable& table, int32_t point) {
     return Real(table.temperature[point]) - kKelvin;
 }
 
-bool NonZero(const double* strains) {
+bool NonZero(const void* strains) {
     for (double value : Reals(strains, 3))
         if (value != 0.0) return true;
     return false;
