@@ -125,7 +125,8 @@ void FibraCavo(const SezCavRecord& cav, int32_t tendon, double t, FibraSLU& fibr
     fibra = FibraSLU{};
     fibra.famiglia = kFibraCav;
     fibra.block = Block(cav.material);
-    const double* row = cav.element.tendons[tendon];
+    double row[5]; // a copy: the packed record's doubles may lie off their alignment
+    std::memcpy(row, cav.element.tendons[tendon], sizeof row);
     fibra.x = row[0];
     fibra.y = row[1];
     fibra.area = row[2];

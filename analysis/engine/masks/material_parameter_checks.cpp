@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "analysis/engine/store/box_packet_store.h"
@@ -56,8 +55,8 @@ bool Holds(double value, Sign sign) {
 // message's placeholder value (0 for messages without one).
 void CheckTable(ErrorList& list, const TemperatureTable& table, Sign sign, int32_t message, int32_t section) {
     CheckTemperatures(list, table);
-    // By index: the packed table's doubles are read by copy, never through a pointer.
-    for (size_t k = 0; k < std::size(table.value); ++k)
+    // By index: the packed table's doubles are read by copy, never through a pointer or reference.
+    for (int k = 0; k < 13; ++k)
         if (!Holds(table.value[k], sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
 }
 

@@ -106,12 +106,13 @@ void RealList(const std::vector<double>& values, int32_t kind, int32_t decimals)
     WriteLine(WithoutBlanks(line));
 }
 
-// A table row: the number in 4 characters, each real in 11 behind one blank.
-void TableRow(int32_t number, const double* values, int32_t count) {
+// A table row: the number in 4 characters, each real in 11 behind one blank. values lies in a
+// packed record: read by copy.
+void TableRow(int32_t number, const void* values, int32_t count) {
     std::u16string line = IntField(number, 4);
     for (int32_t i = 0; i < count; ++i) {
         double value = 0.0;
-        std::memcpy(&value, values + i, 8);
+        std::memcpy(&value, static_cast<const uint8_t*>(values) + 8 * i, 8);
         line += u" " + RealField(value, 11, 3, 4);
     }
     WriteLine(line);

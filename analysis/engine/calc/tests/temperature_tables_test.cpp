@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "analysis/engine/masks/material_tables.h"
@@ -73,7 +72,7 @@ TEST(ThermalLookups, ReadTheSectionsThreeTables) {
                                1273.15, 1373.15, 1473.15},
                               {900, 900, 1000, 1050, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100});
     record->tables[2] = record->tables[1];
-    for (size_t k = 0; k < std::size(record->tables[2].value); ++k) record->tables[2].value[k] *= 2;
+    for (int k = 0; k < 13; ++k) record->tables[2].value[k] *= 2;
     double conductivity = 0, heat = 0, density = 0;
     InterpolaConducibilita(*record, 573.15, conductivity);
     InterpolaCaloreSpecifico(*record, 523.15, heat);
