@@ -1,6 +1,7 @@
 #include "analysis/app/document.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,42 @@ mode_t CurrentUmask() {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
+}
+
+// Whether name is one the save of the document named fileName gives its new file: a dot, the
+// document's name, a dot and the six letters or digits mkostemp puts in place of "XXXXXX".
+bool IsStagedNameOf(const QString& name, const QString& fileName) {
+    const qsizetype prefix = fileName.size() + 2;
+    if (name.size() != prefix + 6 || !name.startsWith(QLatin1Char('.')) ||
+        name.mid(1, fileName.size()) != fileName || name.at(prefix - 1) != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = prefix; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return false;
+    }
+    return true;
+}
+
+// Removes the new files that saves of the document at target left beside it when they were ended
+// before their rename (a killed or crashed PXR). A save in progress keeps its file open and
+// locked until the rename: a file whose lock cannot be had is another PXR's and stays.
+void RemoveStaleStagedFiles(const QFileInfo& target) {
+    const QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!IsStagedNameOf(name, target.fileName())) continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        // Only the regular file just opened and locked, still under that name, is removed.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -157,7 +194,23 @@ bool CDOCDoc::WriteFile(const QString& path, const QString& staged) {
                             ? (existing.st_mode & 07777)
                             : 0644 & ~CurrentUmask();
     const int written = file.handle - 1;
-    return ::fchmod(written, mode) == 0 && ::fsync(written) == 0;
+    if (::fchmod(written, mode) != 0 || ::fsync(written) != 0) return false;
+    // Kept open, and so locked, until the file has the document's name: a save of the same
+    // document by another PXR tells it from one a PXR ended half-way has left behind.
+    stagedFile_ = file.handle;
+    file.handle = 0;
+    return true;
+}
+
+void CDOCDoc::EndStagedFile(bool remove) {
+    const QByteArray stagedPath = QFile::encodeName(stagedName_);
+    if (remove && !stagedName_.isEmpty()) ::unlink(stagedPath.constData());
+    if (stagedFile_ != 0) {
+        const int32_t keep = 0;
+        CloseFile(stagedFile_, stagedPath.constData(), keep);
+    }
+    stagedFile_ = 0;
+    stagedName_.clear();
 }
 
 BOOL CDOCDoc::OnSaveDocument(const QString& path) {
@@ -178,8 +231,7 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     }
     const QByteArray stagedPath = QFile::encodeName(stagedName_);
     if (!written) {
-        if (!stagedName_.isEmpty()) ::unlink(stagedPath.constData());
-        stagedName_.clear();
+        EndStagedFile(true);
         // The old file has not been touched; the project stays open and unsaved.
         ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
         SetModifiedFlag(TRUE);
@@ -188,16 +240,15 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     // The old file is kept as the backup (a second name for it, so that the document keeps its
     // own all along); a backup that cannot be made stops the save before anything is replaced.
     if (hadFile && !KeepDocumentBackup(name.constData())) {
-        ::unlink(stagedPath.constData());
-        stagedName_.clear();
+        EndStagedFile(true);
         ShowShellMessage(kTextBackupImpossible, {QDir::toNativeSeparators(path)});
         SetModifiedFlag(TRUE);
         return FALSE;
     }
     const bool replaced = ::rename(stagedPath.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!replaced) ::unlink(stagedPath.constData());
-    stagedName_.clear();
+    EndStagedFile(!replaced);
     if (replaced) {
+        RemoveStaleStagedFiles(target);
         SetModifiedFlag(FALSE);
         return TRUE;
     }

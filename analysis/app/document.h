@@ -83,13 +83,17 @@ class CDOCDoc : public CDocument {
     // Opens, checks and closes path for the engine's check; false when the engine refused it.
     bool CheckFile(const QString& path, int32_t mode);
     // Writes the project into a new file made from pattern (a mkostemp pattern beside path), its
-    // name kept in stagedName_; false when it could not be written whole.
+    // name kept in stagedName_ and its handle, still open, in stagedFile_; false when it could not
+    // be written whole.
     bool WriteFile(const QString& path, const QString& pattern);
+    // Ends the save's new file: removed from the folder when remove is true, then closed.
+    void EndStagedFile(bool remove);
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;
-    bool loadStarted_ = false; // the last open emptied the project before the engine read
-    QString stagedName_;       // the new file of a save in progress
+    bool loadStarted_ = false;  // the last open emptied the project before the engine read
+    QString stagedName_;        // the new file of a save in progress
+    EngineFile stagedFile_ = 0; // its handle, open (and so locked) until it has its final name
 };
 
 } // namespace pxr::app

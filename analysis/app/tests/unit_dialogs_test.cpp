@@ -276,7 +276,7 @@ TEST_F(UnitsTest, PreviewsFollowTheFormatChosen) {
     EXPECT_EQ(temperature->PreviewText(), QString::fromUtf8("0.00 \xc2\xb0K = -273.15 \xc2\xb0" "C"));
     ClickControl(*temperature, 1500);
     ClickControl(*temperature, IDOK);
-    EXPECT_EQ(Narrow(1500).value, 0.0);
+    EXPECT_EQ(double{Narrow(1500).value}, 0.0);
     EXPECT_EQ(FormatShownReal(300.0, 1500, ResolveColumnUnit(1500)), "300.00");
 }
 
@@ -298,7 +298,7 @@ TEST_F(UnitsTest, CancelStoresNothing) {
     ClickControl(*dialog, IDCANCEL);
     EXPECT_EQ(dialog->result(), IDCANCEL);
     EXPECT_EQ(Narrow(1100).kind, 1);
-    EXPECT_EQ(Narrow(1102).value, 1.0);
+    EXPECT_EQ(double{Narrow(1102).value}, 1.0);
 }
 
 TEST_F(UnitsTest, UnitCommandOfTheMainWindowRunsItsDialog) {
@@ -330,7 +330,7 @@ TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
     auto back = Open(21110);
     ClickControl(*back, 1500);
     ClickControl(*back, IDOK);
-    ASSERT_EQ(Narrow(1102).value, 1.0);
+    ASSERT_EQ(double{Narrow(1102).value}, 1.0);
     chosen = path + ".UDM";
     frame->SendMessage(WM_COMMAND, 21160, 0);
     EXPECT_DOUBLE_EQ(Narrow(1100).value, 0.01);

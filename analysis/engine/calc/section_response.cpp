@@ -34,10 +34,13 @@ const void* Block(const MaterialElement& material) {
     return reinterpret_cast<const uint8_t*>(&material) + kBlockStart;
 }
 
-void SetPlane(FibraSLU& fibra, const double* plane) {
-    fibra.e0s = plane[0];
-    fibra.kxs = plane[1];
-    fibra.kys = plane[2];
+// plane is a packed record's field, off a double's alignment: it is read by copy.
+void SetPlane(FibraSLU& fibra, const void* plane) {
+    double values[3];
+    std::memcpy(values, plane, sizeof values);
+    fibra.e0s = values[0];
+    fibra.kxs = values[1];
+    fibra.kys = values[2];
 }
 
 // The temperatures of one of the packets 6102 / 6103, fetched once per integration.
@@ -122,7 +125,8 @@ void FibraCavo(const SezCavRecord& cav, int32_t tendon, double t, FibraSLU& fibr
     fibra = FibraSLU{};
     fibra.famiglia = kFibraCav;
     fibra.block = Block(cav.material);
-    const double* row = cav.element.tendons[tendon];
+    double row[5]; // a copy: the packed record's doubles may lie off their alignment
+    std::memcpy(row, cav.element.tendons[tendon], sizeof row);
     fibra.x = row[0];
     fibra.y = row[1];
     fibra.area = row[2];

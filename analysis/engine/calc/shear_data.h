@@ -72,6 +72,8 @@ static_assert(sizeof(DatiTaglio) == 640 && offsetof(DatiTaglio, Bracci) == 120 &
               offsetof(DatiTaglio, Npd) == 440 && offsetof(DatiTaglio, AstT) == 472 &&
               offsetof(DatiTaglio, YAstT) == 504 && offsetof(DatiTaglio, TAstT) == 536 &&
               offsetof(DatiTaglio, AlsT) == 568 && offsetof(DatiTaglio, NpdT) == 632);
+static_assert(offsetof(DatiTaglio, Ha1) % 8 == 0 && offsetof(DatiTaglio, YMin) % 8 == 0,
+              "the exchanges reach these fields through pointers into a record aligned as a double");
 static_assert(sizeof(AzioneTaglio) == 152 && sizeof(RisultatoTaglio) == 56);
 
 // The places of the shear globals in RecordDOC::shearParameters: cot θ of the struts (0: computed)

@@ -52,8 +52,9 @@ bool CalcolaRigaVRd(const DatiTaglio& t, const AzioneTaglio& action, int32_t kin
 
     if (kind == 1) {
         double stirrups = 0;
-        for (const double a : t.AstT)
-            stirrups += a;
+        // By index: the packed record's doubles are read by copy, never through a pointer.
+        for (int32_t l = 0; l < kShearLegs; ++l)
+            stirrups += t.AstT[l];
         if (!Usable(z) || !(std::isfinite(stirrups) && stirrups < kNoLevel)) {
             out.VRdMax = out.VRds = 0;
             return refuse();
@@ -71,7 +72,7 @@ bool CalcolaRigaVRd(const DatiTaglio& t, const AzioneTaglio& action, int32_t kin
         cot = std::clamp(cot, 1.0, 2.5);
         out.VRdMax = v0 * cot / (1 + cot * cot);
         out.VRds = t.Fyd * z * stirrups * cot;
-        out.VRd = std::min(out.VRdMax, out.VRds);
+        out.VRd = std::min({out.VRdMax, out.VRds}); // copies: out is a packed record
         out.AlfaC = alfa;
         out.CotTeta = cot;
         out.Rapporto = Ratio(out.VRd, action.VEd);

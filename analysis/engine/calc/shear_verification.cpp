@@ -246,7 +246,9 @@ void Actions(MaskDescriptor& d) {
 // --- exchange ---
 
 void MaterialsExchange(uint8_t* r, int32_t direction) {
-    DatiTaglio t = ReadData();
+    // Aligned as a double: the fields reached through pointers below lie at multiples of 8 in the
+    // packed record, so the pointers are aligned too.
+    alignas(double) DatiTaglio t = ReadData();
     double* values[] = {&t.Fck, &t.Fcd, &t.Fctd, &t.Cs, &t.Fyk, &t.Fyd, &t.V, &AngoloAnima()};
     if (direction == 1) {
         PutInt(r, 0, MatStatoDati());
@@ -303,7 +305,7 @@ void LegsExchange(uint8_t* r, int32_t direction, bool angles) {
 }
 
 void ZonesExchange(uint8_t* r, int32_t direction, bool chords) {
-    DatiTaglio t = ReadData();
+    alignas(double) DatiTaglio t = ReadData(); // as in MaterialsExchange
     double& first = chords ? t.Ha1 : t.He1;
     double& second = chords ? t.Ha2 : t.He2;
     if (direction == 1) {
@@ -328,10 +330,10 @@ void ZonesExchange(uint8_t* r, int32_t direction, bool chords) {
 }
 
 void QuantitiesExchange(uint8_t* r, int32_t direction, bool hot) {
-    DatiTaglio t = ReadData();
+    alignas(double) DatiTaglio t = ReadData(); // as in MaterialsExchange
     double astT = 0;
-    for (const double a : t.AstT)
-        astT += a;
+    for (int32_t l = 0; l < kShearLegs; ++l)
+        astT += t.AstT[l];
     double* ambient[12] = {&t.Ac, &t.Bw, &t.DNeg, &t.DPos, &t.ZNeg, &t.ZPos,
                            &t.Als, &t.Ali, &t.Ast, &t.Aps, &t.Api, &t.Npd};
     double* heated[12] = {&t.AcT, &t.BwT, &t.DNegT, &t.DPosT, &t.ZNegT, &t.ZPosT,

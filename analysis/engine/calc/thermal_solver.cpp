@@ -175,8 +175,13 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
             double lambda = 0;
             InterpolaConducibilita(own, t, lambda);
             double ts = edge.tempSuperficie;
-            const bool settled = CalcoloTSVuoto(ts, temps[kind - 1].tempAria, t, voidSection.cavityCc,
-                                                voidSection.cavityCi, lambda, edge.distanza);
+            // Copies: the routine takes references, the packed records' doubles may lie off
+            // their alignment.
+            const double air = temps[kind - 1].tempAria;
+            const double cc = voidSection.cavityCc;
+            const double ci = voidSection.cavityCi;
+            const double distance = edge.distanza;
+            const bool settled = CalcoloTSVuoto(ts, air, t, cc, ci, lambda, distance);
             edge.tempSuperficie = ts;
             if (!settled) {
                 status = kStepNotConverged;

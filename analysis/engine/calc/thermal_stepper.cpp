@@ -516,10 +516,12 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         const LatoMesh& edge = elements[where.e].lati[where.m];
         if (edge.tipo == kFaceClosed) continue;
         d.faces.push_back(where);
-        d.faceKind.push_back(edge.tipo);
-        d.faceDistance.push_back(edge.distanza);
-        d.faceLength.push_back(edge.lunghezza);
-        d.surface.push_back(edge.tempSuperficie);
+        // Copies: push_back takes a reference, and the packed edge's fields may lie off their
+        // alignment.
+        d.faceKind.push_back(int32_t{edge.tipo});
+        d.faceDistance.push_back(double{edge.distanza});
+        d.faceLength.push_back(double{edge.lunghezza});
+        d.surface.push_back(double{edge.tempSuperficie});
         if (edge.tipo >= 1 && edge.tipo <= kGeometricSections) d.surfacesEveryStep = true;
     }
     d.balances.resize(d.faces.size());

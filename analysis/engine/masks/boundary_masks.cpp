@@ -33,7 +33,8 @@ std::vector<double> BaseVertices() {
     if (n < 0) n = 0;
     if (n > kMaxVertices) n = kMaxVertices;
     std::vector<double> xy(2 * static_cast<size_t>(n));
-    std::memcpy(xy.data(), record.element.vertices, xy.size() * sizeof(double));
+    // An empty vector's data() may be null, which memcpy must never be given.
+    if (!xy.empty()) std::memcpy(xy.data(), record.element.vertices, xy.size() * sizeof(double));
     return xy;
 }
 

@@ -55,8 +55,9 @@ bool Holds(double value, Sign sign) {
 // message's placeholder value (0 for messages without one).
 void CheckTable(ErrorList& list, const TemperatureTable& table, Sign sign, int32_t message, int32_t section) {
     CheckTemperatures(list, table);
-    for (double value : table.value)
-        if (!Holds(value, sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
+    // By index: the packed table's doubles are read by copy, never through a pointer or reference.
+    for (int k = 0; k < 13; ++k)
+        if (!Holds(table.value[k], sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
 }
 
 // Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density.

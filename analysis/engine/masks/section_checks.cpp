@@ -184,14 +184,15 @@ void ControlSezGeoDomini(ErrorList& list) {
 void ControlSezArmInterna(ErrorList& list, const SezGeoRecord* sections, const SezArmRecord& bars) {
     const int32_t count = Clamp(bars.element.barCount, 1000);
     std::vector<double> points(3 * static_cast<size_t>(count));
-    std::memcpy(points.data(), bars.element.bars, points.size() * sizeof(double));
+    // An empty vector's data() may be null, which memcpy must never be given.
+    if (!points.empty()) std::memcpy(points.data(), bars.element.bars, points.size() * sizeof(double));
     CheckPointsInside(list, sections, points.data(), count, 3);
 }
 
 void ControlSezCavInterna(ErrorList& list, const SezGeoRecord* sections, const SezCavRecord& tendons) {
     const int32_t count = Clamp(tendons.element.tendonCount, 120);
     std::vector<double> points(5 * static_cast<size_t>(count));
-    std::memcpy(points.data(), tendons.element.tendons, points.size() * sizeof(double));
+    if (!points.empty()) std::memcpy(points.data(), tendons.element.tendons, points.size() * sizeof(double));
     CheckPointsInside(list, sections, points.data(), count, 5);
 }
 

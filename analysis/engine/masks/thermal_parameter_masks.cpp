@@ -98,19 +98,21 @@ void FormMask(MaskDescriptor& d, int32_t maskId, const SezComponentInfo* compone
     }
 }
 
-double& FormValue(SezGeoRecord& record, int32_t maskId) {
+// The place of the form's value in the packed record, off a double's alignment: it is reached
+// by copy only, so no reference to it is made.
+void* FormValue(SezGeoRecord& record, int32_t maskId) {
     switch (maskId) {
-    case 10070: return record.cavityCe;
-    case 10071: return record.cavityCc;
-    case 10072: return record.cavityCi;
-    default: return record.freeWater;
+    case 10070: return &record.cavityCe;
+    case 10071: return &record.cavityCc;
+    case 10072: return &record.cavityCi;
+    default: return &record.freeWater;
     }
 }
 
-// Copies between a buffer value and a record value, in the direction asked.
-void Move(uint8_t* cell, double& value, int32_t direction) {
-    if (direction == 1) std::memcpy(cell, &value, sizeof value);
-    else std::memcpy(&value, cell, sizeof value);
+// Copies between a buffer value and a record's double, in the direction asked.
+void Move(uint8_t* cell, void* value, int32_t direction) {
+    if (direction == 1) std::memcpy(cell, value, sizeof(double));
+    else std::memcpy(value, cell, sizeof(double));
 }
 
 void ThermalTableCheck(ErrorList& list, MaskDescriptor& descriptor) {
@@ -156,8 +158,8 @@ void InputPTMat_Memory(MaskDescriptor& descriptor, const int32_t& direction) {
         for (int k = 0; k < kPoints; ++k) {
             uint8_t* row = values + 48 * k;
             for (int t = 0; t < 3; ++t) {
-                Move(row + 16 * t, tables[t].temperature[k], direction);
-                Move(row + 16 * t + 8, tables[t].value[k], direction);
+                Move(row + 16 * t, &tables[t].temperature[k], direction);
+                Move(row + 16 * t + 8, &tables[t].value[k], direction);
             }
         }
     } else {

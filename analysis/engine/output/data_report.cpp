@@ -43,10 +43,12 @@ constexpr ReportColumn kEdgeColumns[] = {
 constexpr int32_t kEdgeColumnCount = sizeof kEdgeColumns / sizeof kEdgeColumns[0];
 static_assert(sizeof(EdgeRow) == 4 + 4 + 32 + 64);
 
-void Vertex(const SezGeoRecord& section, int32_t vertex, double point[2]) {
+// point is a packed row's pair of doubles: it is written by copy.
+void Vertex(const SezGeoRecord& section, int32_t vertex, void* point) {
     const int32_t count = section.element.vertexCount;
     if (vertex < 1 || vertex > count) {
-        point[0] = point[1] = 0.0;
+        const double none[2] = {0.0, 0.0};
+        std::memcpy(point, none, sizeof none);
         return;
     }
     std::memcpy(point, section.element.vertices[vertex - 1], 2 * sizeof(double));

@@ -253,7 +253,8 @@ void Curves(const Diagram& g) {
     for (int32_t c = 0; c < g.curves; ++c) {
         if (g.type == 7) d.Colore = g.levels[static_cast<size_t>(c)] > 0 ? 3 : 10;
         const size_t first = static_cast<size_t>(c) * static_cast<size_t>(g.points);
-        PolylineGIF(&g.x[first], &g.y[first], g.points, 1);
+        // Through data(): a diagram without points has empty rows, which [] must not index.
+        PolylineGIF(g.x.data() + first, g.y.data() + first, g.points, 1);
         for (int32_t i = 0; i < g.points; ++i)
             PointGIF(g.x[first + i], g.y[first + i], 0.0);
     }

@@ -293,6 +293,6 @@ std::vector<ElementoMesh> MeshElements() {
     if (data == nullptr) return elements;
     count = std::clamp(count, 0, size / static_cast<int32_t>(sizeof(ElementoMesh)));
     elements.resize(static_cast<size_t>(count));
-    std::memcpy(elements.data(), data, static_cast<size_t>(count) * sizeof(ElementoMesh));
+    if (count > 0) std::memcpy(elements.data(), data, static_cast<size_t>(count) * sizeof(ElementoMesh));
     return elements;
 }

@@ -143,7 +143,8 @@ bool TablesWanted() {
     return GV().printSelection[kPrintStaticData] == 1 && DOC().referenceStandard == 1;
 }
 
-void InitialStrains(const double (&strain)[3]) {
+// strain is a packed record's three doubles: read by copy.
+void InitialStrains(const void* strain) {
     double e[3];
     std::memcpy(e, strain, sizeof e);
     if (std::fabs(e[0]) + std::fabs(e[1]) + std::fabs(e[2]) == 0.0) return;

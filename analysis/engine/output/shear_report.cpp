@@ -89,7 +89,8 @@ std::vector<ListLine> Quantities(const DatiTaglio& s, int32_t type, bool hot) {
         double stirrups = s.Ast;
         if (hot) {
             stirrups = 0;
-            for (double a : s.AstT) stirrups += a;
+            // By index: the packed record's doubles are read by copy, never through a pointer.
+            for (int32_t l = 0; l < kShearLegs; ++l) stirrups += s.AstT[l];
         }
         lines.push_back({hot ? 12352 : 12351, stirrups, kArea});
     } else if (type == 2) {

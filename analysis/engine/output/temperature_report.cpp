@@ -85,8 +85,13 @@ void PointRows(const MaskDescriptor& d, const std::vector<ElementoMesh>& mesh, c
         PointRow row{};
         row.number = j + 1;
         std::memcpy(&row.x, points + static_cast<size_t>(j * stride) * sizeof(double), 2 * sizeof(double));
-        GetTempPunto(mesh.data(), n, row.x, row.y, row.t);
-        row.ratio = Ratio(strength, row.t);
+        // Copies: the routine takes references, the packed row's doubles may lie off their
+        // alignment.
+        const double x = row.x, y = row.y;
+        double t = 0;
+        GetTempPunto(mesh.data(), n, x, y, t);
+        row.t = t;
+        row.ratio = Ratio(strength, t);
         ReportRow(18905, &row, d.widths, d.dataTypes, d.byteSizes, d.unitCodes, d.checkCodes, 5);
     }
 }

@@ -106,12 +106,13 @@ void RealList(const std::vector<double>& values, int32_t kind, int32_t decimals)
     WriteLine(WithoutBlanks(line));
 }
 
-// A table row: the number in 4 characters, each real in 11 behind one blank.
-void TableRow(int32_t number, const double* values, int32_t count) {
+// A table row: the number in 4 characters, each real in 11 behind one blank. values lies in a
+// packed record: read by copy.
+void TableRow(int32_t number, const void* values, int32_t count) {
     std::u16string line = IntField(number, 4);
     for (int32_t i = 0; i < count; ++i) {
         double value = 0.0;
-        std::memcpy(&value, values + i, 8);
+        std::memcpy(&value, static_cast<const uint8_t*>(values) + 8 * i, 8);
         line += u" " + RealField(value, 11, 3, 4);
     }
     WriteLine(line);
@@ -159,7 +160,8 @@ double Real(double value) {
     return value;
 }
 
-std::vector<double> Reals(const double* field, int32_t count) {
+// field lies in a packed record: read by copy.
+std::vector<double> Reals(const void* field, int32_t count) {
     std::vector<double> values(static_cast<size_t>(count));
     std::memcpy(values.data(), field, static_cast<size_t>(count) * 8);
     return values;
@@ -169,7 +171,7 @@ double Celsius(const TemperatureTable& table, int32_t point) {
     return Real(table.temperature[point]) - kKelvin;
 }
 
-bool NonZero(const double* strains) {
+bool NonZero(const void* strains) {
     for (double value : Reals(strains, 3))
         if (value != 0.0) return true;
     return false;

@@ -10,7 +10,8 @@ std::vector<double> SectionVertices(const SezGeoRecord& record) {
     if (n < 0) n = 0;
     if (n > kMaxSectionVertices) n = kMaxSectionVertices;
     std::vector<double> xy(2 * static_cast<size_t>(n));
-    std::memcpy(xy.data(), record.element.vertices, xy.size() * sizeof(double));
+    // An empty vector's data() may be null, which memcpy must never be given.
+    if (!xy.empty()) std::memcpy(xy.data(), record.element.vertices, xy.size() * sizeof(double));
     return xy;
 }
 

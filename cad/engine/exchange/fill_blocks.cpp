@@ -169,7 +169,9 @@ int32_t ImportaGIF_ElementiFI(ContestoGIF& ctx, OggettoEspanso& fill, const Bord
 }
 
 int32_t ImportaGIF_Shade(ContestoGIF& ctx, uint8_t* fissa) {
-    DatiShadeFill d{};
+    // Aligned as a double: the rates below are written through pointers to its fields, which lie
+    // at multiples of 8 in the packed record.
+    alignas(double) DatiShadeFill d{};
     static constexpr std::string_view kRate[6] = {"rx", "ry", "gx", "gy", "bx", "by"};
     double* rates[6] = {&d.rosso[0], &d.rosso[1], &d.verde[0], &d.verde[1], &d.blu[0], &d.blu[1]};
     for (;;) {

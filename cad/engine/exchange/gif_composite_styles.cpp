@@ -343,8 +343,9 @@ bool LeggiFamiglia(ContestoGIF& c, RecordStileTratteggio& r) {
     if (f.px * std::sin(f.xy) - f.py * std::cos(f.xy) == 0.0) return false;
     if (f.TY == 2) {
         double sum = 0.0;
-        for (const double v : f.c)
-            sum += std::fabs(v);
+        // By index: the packed record's doubles are read by copy, never through a pointer.
+        for (int32_t k = 0; k < kMaxTrattiFamiglia; ++k)
+            sum += std::fabs(f.c[k]);
         if (sum < 0.999999 || sum > 1.000001) return false;
     }
     r.maschera |= 1u << (hk - 1);

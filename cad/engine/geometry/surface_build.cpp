@@ -95,7 +95,7 @@ void CostruisciSuperficie(RecordModulo& module, RecordInput& input) {
         step = {par->vettoreEstrusione.x / (n - 1), par->vettoreEstrusione.y / (n - 1),
                 par->vettoreEstrusione.z / (n - 1)};
     } else {
-        par->angolo = std::clamp(par->angolo, 0.0, 2 * M_PI);
+        par->angolo = std::clamp(double{par->angolo}, 0.0, 2 * M_PI); // a copy: par is packed
         sigma = par->angolo / (n - 1);
     }
     const bool caps =

@@ -339,7 +339,9 @@ void DrawFillShade(RecordModulo& module, OggettoEspanso& fill, int32_t boundary)
 
     double x0 = 0, y0 = 0, t = 0;
     FillNelRiferimento(fill, bordo.origin, bordo.matrix, x0, y0, t);
-    auto shade = grc::Get<DatiShadeFill>(fill.fissa, kOffRiempimentoSfumatura);
+    // Aligned as a double: its pairs are bound to references below, and lie at multiples of 8 in
+    // the packed record.
+    alignas(double) auto shade = grc::Get<DatiShadeFill>(fill.fissa, kOffRiempimentoSfumatura);
     const double ct = std::cos(t), st = std::sin(t);
     Ruota(shade.rosso, ct, st);
     Ruota(shade.verde, ct, st);

@@ -450,7 +450,7 @@ void DrawStileFill(uint8_t* grc, const RecordStileTratteggio& input, const Retta
         const FamigliaTratteggio& f = style.LF[k];
         const double l = std::hypot(f.px, f.py);
         if (std::isfinite(l)) L = std::max(L, l);
-        if (std::isfinite(f.fc)) F = std::max(F, f.fc);
+        if (std::isfinite(f.fc)) F = std::max(F, double{f.fc}); // a copy: f is a packed record
     }
     const double m = std::min(PaperWidth(grc, rect), PaperHeight(grc, rect));
     const double ratio = m > 0 ? 2.5 * style.dm * (L + F) / m : 0.0;

@@ -159,7 +159,7 @@ TEST_F(ResistanceDomains, LevelMissedByALaterOrientationIsMarkedAndNamed) {
     EXPECT_TRUE(IsDomainPointMissing(blocks[60 + 45]));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("n. 2:"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(rec_->Geo[0].element.vertices[0][0], 1.0); // the section is left unturned
+    EXPECT_EQ(double{rec_->Geo[0].element.vertices[0][0]}, 1.0); // the section is left unturned
 }
 
 TEST_F(ResistanceDomains, NMxDomainIsTurnedBackToTheCentroidAxes) {

@@ -64,7 +64,7 @@ TEST_F(SectionSLU, CopyKeepsTheDestinationsOwnMeshArea) {
     ElementoMesh* own = dest->Mesh;
     CopiaSezioneSLU(*dest, *src);
     EXPECT_EQ(dest->Mesh, own);
-    EXPECT_EQ(dest->Mesh[1].temp, 500.0);
+    EXPECT_EQ(double{dest->Mesh[1].temp}, 500.0);
     EXPECT_EQ(dest->Geo[3].materialKind, 2);
     FreeWorkSLU(*src);
     FreeWorkSLU(*dest);

@@ -70,7 +70,7 @@ TEST(ShearResistance, TheHandExampleOfAMemberWithoutStirrups) {
     ASSERT_TRUE(CalcolaRigaVRd(t, Action(0, 1, 50e3), 2, 0, r));
     EXPECT_NEAR(r.VRd, 53.73e3, 10);
     EXPECT_NEAR(r.Rapporto, 1.0745, 5e-4);
-    EXPECT_EQ(r.SigmaCp, 0);
+    EXPECT_EQ(double{r.SigmaCp}, 0);
 }
 
 TEST(ShearResistance, CasesByType) {
@@ -116,10 +116,10 @@ TEST(ShearResistance, CasesByType) {
             EXPECT_NEAR(r.Rapporto, c.ratio, 1e-12);
         }
         if (c.cotShown >= 0) {
-            EXPECT_EQ(r.CotTeta, c.cotShown);
+            EXPECT_EQ(double{r.CotTeta}, c.cotShown);
         }
-        EXPECT_GE(r.Rapporto, 0);
-        EXPECT_LE(r.Rapporto, kShearRatioCap);
+        EXPECT_GE(double{r.Rapporto}, 0);
+        EXPECT_LE(double{r.Rapporto}, kShearRatioCap);
     }
 }
 
@@ -147,8 +147,8 @@ TEST(ShearResistance, UnusableQuantitiesAreNeverAPass) {
         RisultatoTaglio r{};
         r.Rapporto = 5;
         EXPECT_FALSE(CalcolaRigaVRd(t, c.action, c.kind, 0, r));
-        EXPECT_EQ(r.VRd, 0);
-        EXPECT_EQ(r.Rapporto, 0);
+        EXPECT_EQ(double{r.VRd}, 0);
+        EXPECT_EQ(double{r.Rapporto}, 0);
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(ShearSection, ChordsDepthsAndLeverArms) {
     CorrentiVTAG(*section_, t_, 0);
     EXPECT_DOUBLE_EQ(t_.DNeg, 0.47);
     EXPECT_DOUBLE_EQ(t_.ZNeg, 0.9 * 0.47);
-    EXPECT_EQ(t_.DNegT, 0); // flag 0 leaves the record's values at temperature alone
+    EXPECT_EQ(double{t_.DNegT}, 0); // flag 0 leaves the record's values at temperature alone
     EXPECT_DOUBLE_EQ(ShearWorkValues().dTempMyNeg, 0.47);
 }
 
@@ -253,7 +253,7 @@ TEST_F(ShearSection, WidthsAreasAndStirrupsAtTemperature) {
     const double leg = std::numbers::pi / 4 * 0.01 * 0.01 / 0.2;
     EXPECT_NEAR(t_.Ast, leg, 1e-15);
     EXPECT_NEAR(t_.AstT[0], leg * (1 - 293.15 / 1e8), 1e-12 * leg);
-    EXPECT_EQ(t_.AstT[1], 0);
+    EXPECT_EQ(double{t_.AstT[1]}, 0);
     EXPECT_EQ(ShearLevels(t_), 3);
 }
 
@@ -264,9 +264,9 @@ TEST_F(ShearSection, ExcludedZonesThatLeaveNoRowLeaveNothingToVerify) {
     t_.Bracci[0] = Leg(0.01, 0.2, 0.05);
     PxrVT(*section_, t_);
     EXPECT_EQ(ShearLevels(t_), 0);
-    EXPECT_EQ(t_.BwT, 1e100 * std::cos(0.5));
-    EXPECT_EQ(t_.YBwT, 0);
-    EXPECT_EQ(t_.AstT[0], 1e100);
+    EXPECT_EQ(double{t_.BwT}, 1e100 * std::cos(0.5));
+    EXPECT_EQ(double{t_.YBwT}, 0);
+    EXPECT_EQ(double{t_.AstT[0]}, 1e100);
     EXPECT_NEAR(t_.Bw, 0.30 * std::cos(0.5), 1e-8);
 }
 
@@ -327,8 +327,8 @@ TEST_F(ShearMasks, StirrupDiametersShowInWholeMillimetres) {
     EXPECT_EQ(Get<int32_t>(d, 1, 2), 12);
     EXPECT_EQ(Get<int32_t>(d, 1, 6), 12);
     InputVTAG_Memory(d, 2);
-    EXPECT_EQ(Stored().Bracci[0].Diametro, 0.012);
-    EXPECT_EQ(Stored().Bracci[1].Diametro, 0.012);
+    EXPECT_EQ(double{Stored().Bracci[0].Diametro}, 0.012);
+    EXPECT_EQ(double{Stored().Bracci[1].Diametro}, 0.012);
     // A leg that is not there greys its values out.
     EXPECT_EQ(d.checkCodes[8 + 1], 300);
     FreeMaskValues(d);
@@ -463,7 +463,7 @@ TEST_F(ShearVerification, CancelOnTheLastMaskPutsTheActionsBack) {
     EXPECT_EQ(status, 1);
     const std::vector<AzioneTaglio> rows = Actions();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].VEd, 50e3);
+    EXPECT_EQ(double{rows[0].VEd}, 50e3);
     int32_t size = 0, a = 0, b = 0;
     EXPECT_EQ(GetBoxPacket(size, a, kBoxShearData, b), nullptr);
 }

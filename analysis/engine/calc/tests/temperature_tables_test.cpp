@@ -48,8 +48,8 @@ TEST(Interpola13, FollowsTheTableAndHoldsItsEnds) {
 TEST(Interpola13, ReturnsEachPointsValueExactly) {
     for (int k = 0; k < 13; ++k) {
         double result = -1;
-        Interpola13(kConductivity.temperature, kConductivity.value, kConductivity.temperature[k], result);
-        EXPECT_EQ(result, kConductivity.value[k]) << k;
+        Interpola13(kConductivity.temperature, kConductivity.value, double{kConductivity.temperature[k]}, result);
+        EXPECT_EQ(result, double{kConductivity.value[k]}) << k;
     }
 }
 
@@ -72,7 +72,7 @@ TEST(ThermalLookups, ReadTheSectionsThreeTables) {
                                1273.15, 1373.15, 1473.15},
                               {900, 900, 1000, 1050, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100});
     record->tables[2] = record->tables[1];
-    for (double& value : record->tables[2].value) value *= 2;
+    for (int k = 0; k < 13; ++k) record->tables[2].value[k] *= 2;
     double conductivity = 0, heat = 0, density = 0;
     InterpolaConducibilita(*record, 573.15, conductivity);
     InterpolaCaloreSpecifico(*record, 523.15, heat);

@@ -75,7 +75,7 @@ TEST_F(ThermalAnalysis, NinetyMinutesOfStandardFire) {
     EXPECT_EQ(progress.calls.back().code, 3);
     // The section heated from its faces: every element is warmer than at the start.
     for (const ElementoMesh& element : MeshElements())
-        EXPECT_GT(element.temp, 600.0);
+        EXPECT_GT(double{element.temp}, 600.0);
 }
 
 TEST_F(ThermalAnalysis, RemainderBelowAHundredthOfAStepIsDropped) {
@@ -98,8 +98,8 @@ TEST_F(ThermalAnalysis, NoExposureKeepsTheInitialStateAndTheLastFireTemperatures
     ASSERT_EQ(Run(0.0), 0);
     EXPECT_EQ(DOC().fireTemperature, 1234.0);
     for (const ElementoMesh& element : MeshElements()) {
-        EXPECT_EQ(element.temp, 300.0);
-        EXPECT_EQ(element.lati[0].tempSuperficie, 300.0);
+        EXPECT_EQ(double{element.temp}, 300.0);
+        EXPECT_EQ(double{element.lati[0].tempSuperficie}, 300.0);
     }
     int32_t size = 0, a = 0, b = 0;
     const auto* records = reinterpret_cast<const TempSezione*>(GetBoxPacket(size, a, kSectionTempPacket, b));
@@ -107,7 +107,7 @@ TEST_F(ThermalAnalysis, NoExposureKeepsTheInitialStateAndTheLastFireTemperatures
     EXPECT_EQ(records[0].tipoMateriale, kMaterialConcrete);
     EXPECT_NEAR(records[0].xg, 0.005, 1e-15);
     EXPECT_EQ(records[1].tipoMateriale, 0);
-    EXPECT_EQ(records[1].tempAria, DOC().boundaryThermal[6]);
+    EXPECT_EQ(double{records[1].tempAria}, DOC().boundaryThermal[6]);
 }
 
 TEST_F(ThermalAnalysis, CancelStopsAfterTheLastCompletedStep) {

@@ -70,7 +70,7 @@ TEST_F(ThermalStep, ClosedSectionAtUniformTemperatureStaysSo) {
     for (const ElementoMesh& element : elements) {
         EXPECT_NEAR(element.temp, 300.0, 1e-9);
         for (int32_t m = 0; m < element.numNodi; ++m)
-            EXPECT_EQ(element.lati[m].tempSuperficie, 300.0);
+            EXPECT_EQ(double{element.lati[m].tempSuperficie}, 300.0);
     }
 }
 
@@ -85,8 +85,8 @@ TEST_F(ThermalStep, HotFaceHeatsTheSectionAndTheStepIsLimited) {
     Uniform(300.0);
     ASSERT_EQ(Step(1.0, 900.0, 293.15), kStepDone);
     for (const ElementoMesh& element : elements) {
-        EXPECT_GT(element.temp, 300.0);
-        EXPECT_LT(element.temp, 310.0);
+        EXPECT_GT(double{element.temp}, 300.0);
+        EXPECT_LT(double{element.temp}, 310.0);
         EXPECT_GT(element.lati[0].tempSuperficie + element.lati[1].tempSuperficie +
                       element.lati[2].tempSuperficie + element.lati[3].tempSuperficie,
                   4 * 300.0);
@@ -98,7 +98,7 @@ TEST_F(ThermalStep, NoElementFallsBelowTheColdGas) {
     Uniform(300.0);
     ASSERT_EQ(Step(1.0, 1000.0, 320.0), kStepDone);
     for (const ElementoMesh& element : elements)
-        EXPECT_GE(element.temp, 320.0);
+        EXPECT_GE(double{element.temp}, 320.0);
 }
 
 TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
@@ -108,9 +108,9 @@ TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
         element.acqua = 30.0;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
     for (const ElementoMesh& element : elements) {
-        EXPECT_EQ(element.temp, 373.15);
-        EXPECT_LT(element.acqua, 30.0);
-        EXPECT_GT(element.acqua, 20.0);
+        EXPECT_EQ(double{element.temp}, 373.15);
+        EXPECT_LT(double{element.acqua}, 30.0);
+        EXPECT_GT(double{element.acqua}, 20.0);
     }
     // Little water left: it evaporates and the rest of the heat raises the temperature.
     Uniform(380.0);
@@ -118,9 +118,9 @@ TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
         element.acqua = 1.0e-6;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
     for (const ElementoMesh& element : elements) {
-        EXPECT_EQ(element.acqua, 0.0);
-        EXPECT_GT(element.temp, 379.0);
-        EXPECT_LT(element.temp, 380.0);
+        EXPECT_EQ(double{element.acqua}, 0.0);
+        EXPECT_GT(double{element.temp}, 379.0);
+        EXPECT_LT(double{element.temp}, 380.0);
     }
     // Without free water nothing stops at the boiling point.
     Uniform(380.0);
@@ -141,14 +141,14 @@ TEST_F(ThermalStep, VoidTakesTheMeanTemperatureOfItsWalls) {
     for (TempSezione& record : temps)
         record.tempAria = 293.15;
     ASSERT_EQ(Step(1.0, 293.15, 293.15), kStepDone);
-    EXPECT_GT(temps[1].tempAria, 293.15);
-    EXPECT_LT(temps[1].tempAria, 500.0);
-    EXPECT_EQ(temps[3].tempAria, 0.0);
-    EXPECT_EQ(temps[0].tempAria, 0.0);
+    EXPECT_GT(double{temps[1].tempAria}, 293.15);
+    EXPECT_LT(double{temps[1].tempAria}, 500.0);
+    EXPECT_EQ(double{temps[3].tempAria}, 0.0);
+    EXPECT_EQ(double{temps[0].tempAria}, 0.0);
     // The walls lost heat to the cooler void.
     double coolest = 1e9;
     for (const ElementoMesh& element : elements)
-        coolest = std::min(coolest, element.temp);
+        coolest = std::min(coolest, double{element.temp});
     EXPECT_LT(coolest, 500.0);
 }
 

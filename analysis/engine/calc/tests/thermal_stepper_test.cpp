@@ -83,7 +83,7 @@ TEST_P(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
     SetFrame(-0.005, -0.005, 0.005, 12, 12);
     MeshAndLoad({101, 101, 101, 101});
     EXPECT_EQ(Compare(400, 1.2, 0.0), kStepDone);
-    EXPECT_GT(stepped[0].temp, 400.0);
+    EXPECT_GT(double{stepped[0].temp}, 400.0);
 }
 
 // A finer mesh: wavefronts of several blocks, whose border cells meet their edges in another order
@@ -93,7 +93,7 @@ TEST_P(FastThermalStep, MatchesThePlainStepOnAFinelyMeshedSquare) {
     SetFrame(-0.0025, -0.0025, 0.0025, 42, 42);
     MeshAndLoad({101, 101, 101, 102});
     EXPECT_EQ(Compare(150, 0.3, 15.0), kStepDone);
-    EXPECT_GT(stepped[0].temp, 310.0);
+    EXPECT_GT(double{stepped[0].temp}, 310.0);
 }
 
 // Meshes of one or two elements: so few wavefronts that the sweeps' first updates look like the
@@ -149,7 +149,7 @@ TEST_P(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
     SetFrame(-0.01, -0.01, 0.007, 15, 15);
     MeshAndLoad({101, 102, 103, 104});
     EXPECT_EQ(Compare(300, 2.0, 20.0), kStepDone);
-    EXPECT_GT(stepped[0].temp, 400.0);
+    EXPECT_GT(double{stepped[0].temp}, 400.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, FastThermalStep,

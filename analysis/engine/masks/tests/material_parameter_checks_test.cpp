@@ -142,8 +142,8 @@ TEST_F(MaterialParameterChecks, EachTableFindsItsFaultsAndNothingElse) {
          [](Components& c) { c.section.tables[2].temperature[0] = kNaN; }, {kBelowZero, kNotAscending}},
         {"300, 400, 350 gives one pair", 1, 10171,
          [](Components& c) {
-             double* t = c.section.tables[0].temperature;
-             t[0] = 300, t[1] = 400, t[2] = 350;
+             TemperatureTable& t = c.section.tables[0];
+             t.temperature[0] = 300, t.temperature[1] = 400, t.temperature[2] = 350;
          },
          {kNotAscending}},
         {"an air section has no tables", 5, 10171, [](Components& c) { c.section.tables[0].value[0] = kNaN; }, {}},

@@ -77,8 +77,8 @@ TEST(DefaultStaticTables, ConcreteTakesTheAggregatesAndTheHighStrengthRow) {
                                       {"thermal strain at 900", 3, 9, 900, c.strainAt900},
                                       {"peak strain at 20", 7, 0, 20, -0.0025},
                                       {"ultimate strain at 1200", 8, 12, 1200, -0.0475}});
-        EXPECT_EQ(record->tables[5].value[0], 0.5);
-        EXPECT_EQ(record->tables[6].temperature[0], 0.0);
+        EXPECT_EQ(double{record->tables[5].value[0]}, 0.5);
+        EXPECT_EQ(double{record->tables[6].temperature[0]}, 0.0);
     }
 }
 

@@ -150,7 +150,7 @@ TEST_F(SectionGeometryExchange, InscribedPolygonOfTooManyVerticesKeepsTheOldVert
     std::memcpy(row + 24, &nv, 4);
     InputSezGeo_Memory(descriptor, 2);
     EXPECT_EQ(ElemSezGeo().vertexCount, 100);
-    EXPECT_EQ(ElemSezGeo().vertices[0][0], 42.0);
+    EXPECT_EQ(double{ElemSezGeo().vertices[0][0]}, 42.0);
     EXPECT_EQ(Check(ElemSezGeo(), 1008), std::vector<std::string>{kTooManyVertices});
 }
 

@@ -91,8 +91,8 @@ TEST_F(StaticParameterExchange, OneTemperatureColumnGoesToEveryTableOfTheMask) {
     auto bars = std::make_unique<SezArmRecord>();
     int32_t present = 0;
     LoadSezArm(*bars, 2001, present);
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(bars->tables[t].temperature[2], 500) << t;
-    EXPECT_EQ(bars->tables[2].value[2], 0.5);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(double{bars->tables[t].temperature[2]}, 500) << t;
+    EXPECT_EQ(double{bars->tables[2].value[2]}, 0.5);
     FreeMaskValues(d);
 }
 

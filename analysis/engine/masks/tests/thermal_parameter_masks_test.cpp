@@ -103,15 +103,15 @@ TEST_F(ThermalParameterExchange, TableRowsCarryTheThreePairsBothWays) {
     SetCell(d, 3, 5, 950);
     SetCell(d, 4, 7, 700);
     InputPTMat_Memory(d, 3); // no such direction
-    EXPECT_EQ(Load(1).tables[1].value[2], 112);
+    EXPECT_EQ(double{Load(1).tables[1].value[2]}, 112);
     InputPTMat_Memory(d, 2);
-    EXPECT_EQ(Load(1).tables[1].value[2], 950);
-    EXPECT_EQ(Load(1).tables[2].temperature[3], 700);
+    EXPECT_EQ(double{Load(1).tables[1].value[2]}, 950);
+    EXPECT_EQ(double{Load(1).tables[2].temperature[3]}, 700);
     int32_t size = 0, attributeA = 0, attributeB = 0;
     const auto* off = reinterpret_cast<const SezGeoRecord*>(GetBoxPacket(size, attributeA, 1002, attributeB));
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(attributeB, 0);
-    EXPECT_EQ(off->tables[0].value[0], 200);
+    EXPECT_EQ(double{off->tables[0].value[0]}, 200);
     FreeMaskValues(d);
 }
 
@@ -124,7 +124,7 @@ TEST_F(ThermalParameterExchange, FormColumnsAreTheSections) {
     EXPECT_EQ(Cell(d, 1, 3), 45);
     SetCell(d, 1, 3, 12);
     InputPTMat_Memory(d, 2);
-    EXPECT_EQ(Load(3).freeWater, 12);
+    EXPECT_EQ(double{Load(3).freeWater}, 12);
     FreeMaskValues(d);
 }
 

@@ -17,22 +17,21 @@ class DrawingUnits : public drawtest::DrawingTest {
     void SetUp() override {
         DrawingTest::SetUp();
         // Centimetres, kilonewtons with two fixed decimals, degrees.
-        Set(GV().unitLength.value, GV().unitLength.symbol, GV().unitLength.symbolLength, 0.01, u"cm");
-        Set(GV().unitForce.value, GV().unitForce.symbol, GV().unitForce.symbolLength, 1000.0, u"kN");
+        Set(GV().unitLength, 0.01, u"cm");
+        Set(GV().unitForce, 1000.0, u"kN");
         GV().unitForce.numberType = 1;
         GV().unitForce.decimals = 2;
         GV().unitForce.signFlag = 0;
-        Set(GV().unitAngle.value, GV().unitAngle.symbol, GV().unitAngle.symbolLength, std::numbers::pi / 180,
-            u"deg");
+        Set(GV().unitAngle, std::numbers::pi / 180, u"deg");
         GV().unitAngle.numberType = 3;
     }
-    template <typename Value>
-    static void Set(Value& value, char16_t* symbol, uint8_t& length, double factor,
-                    std::u16string_view text) {
-        value = factor;
-        std::fill(symbol, symbol + 16, u'\0');
-        std::copy(text.begin(), text.end(), symbol);
-        length = static_cast<uint8_t>(text.size());
+    // Through the record, not references to its fields: the packed record's double may lie off
+    // its alignment.
+    template <typename Record> static void Set(Record& record, double factor, std::u16string_view text) {
+        record.value = factor;
+        std::fill(record.symbol, record.symbol + 16, u'\0');
+        std::copy(text.begin(), text.end(), record.symbol);
+        record.symbolLength = static_cast<uint8_t>(text.size());
     }
     static std::u16string Row(const std::u16string_view& text) { return std::u16string(text); }
 };

@@ -31,7 +31,9 @@ SezGeoElement Outline(const ShapeCase& shape) {
     std::memcpy(element.dimensions, shape.parameters.data(), shape.parameters.size() * sizeof(double));
     if (shape.polygonCount != 0)
         std::memcpy(reinterpret_cast<uint8_t*>(element.dimensions) + 24, &shape.polygonCount, 4);
-    for (auto& vertex : element.vertices) vertex[0] = vertex[1] = 99.0;
+    // By index: a reference to a pair of the packed record's doubles would be misaligned.
+    for (size_t i = 0; i < sizeof element.vertices / sizeof element.vertices[0]; ++i)
+        element.vertices[i][0] = element.vertices[i][1] = 99.0;
     return element;
 }
 
