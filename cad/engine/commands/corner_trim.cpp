@@ -37,10 +37,11 @@ namespace {
 constexpr double kDuePi = 6.283185307179586476925286766559;
 constexpr int32_t kTutteEstensioni = kEstendiInizio1 | kEstendiFine1 | kEstendiInizio2 | kEstendiFine2;
 
-// A working object that frees itself.
+// A working object that frees itself; made empty, or with the fixed part of a type.
 struct Copia {
     OggettoEspanso o{};
     Copia() { CreateOggetto(o); }
+    explicit Copia(int32_t tipo) { CreateOggettoTipo(o, tipo); }
     ~Copia() { TerminateOggetto(o); }
     Copia(const Copia&) = delete;
     Copia& operator=(const Copia&) = delete;
@@ -435,8 +436,7 @@ void ModificaOggettoRaccorda(RecordDocumento& d, RecordModulo& module, RecordInp
         PuntoSuCurva c1 = p1, c2 = p2;
         c1.t = x.P1()[k - 1].t;
         c2.t = x.P2()[k - 1].t;
-        Copia circle;
-        CreateOggettoTipo(circle.o, kTipoArcoCerchio);
+        Copia circle(kTipoArcoCerchio);
         Telaio(circle.o, Punto(a.o, c1));
         ScriviRealeFissa(circle.o.fissa, 96, size);
         ScriviRealeFissa(circle.o.fissa, 104, 0.0);
@@ -454,9 +454,8 @@ void ModificaOggettoRaccorda(RecordDocumento& d, RecordModulo& module, RecordInp
         }
     }
     const Vettore3 E1 = Punto(a.o, f1), E2 = Punto(b.o, f2);
-    Copia fillet;
     const int32_t tipi[4] = {kTipoRetta, kTipoArcoCerchio, kTipoQSpline, kTipoCSpline};
-    CreateOggettoTipo(fillet.o, tipi[kind]);
+    Copia fillet(tipi[kind]);
     fillet.o.layer = a.o.layer == b.o.layer ? a.o.layer : module.layerCorrente;
     switch (fillet.o.tipo) {
     case kTipoRetta:
