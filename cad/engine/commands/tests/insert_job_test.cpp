@@ -612,7 +612,9 @@ TEST_F(InsertJob, ALineGoesOnFromTheStoredEndUntilTheRightButton) {
     Frame(second, origin, M);
     EXPECT_NEAR(origin.x, 1, 1e-12);
     EXPECT_NEAR(RealeFissa(second.fissa, 104), 2, 1e-12);
-    EXPECT_NE(second.codice, Stored(1).codice);
+    OggettoEspanso first = Stored(1);
+    EXPECT_NE(second.codice, first.codice);
+    TerminateOggetto(first);
     TerminateOggetto(second);
 }
 
@@ -837,6 +839,7 @@ TEST_F(InsertJob, ATangentCircleTouchesBothPickedCurvesNearThePicks) {
         EXPECT_NEAR(origin.y, c.centre.y, 1e-9);
         TerminateOggetto(o);
         Undo(undos.back());
+        Deallocate(undos.back());
         undos.pop_back();
     }
     // A circle is taken as a tangent as a line is.

@@ -57,6 +57,8 @@ class ModifyFixture : public jobtest::JobFixture {
   protected:
     void SetUp() override {
         JobFixture::SetUp();
+        // The module's own undo block, made large enough for the head the store writes.
+        Deallocate(module->undo);
         Allocate(module->undo, kDimTestaUndo);
     }
     void TearDown() override {

@@ -49,6 +49,7 @@ class Paste : public modifytest::ModifyFixture {
         source = module;
         InsertNewModulo(document, target, kModuloDisegno, u"Tavola");
         ASSERT_NE(target, nullptr);
+        Deallocate(target->undo);
         Allocate(target->undo, kDimTestaUndo);
         std::memcpy(target->grc, source->grc, kSizeGRC);
         AddStandardStiliModulo(*source);

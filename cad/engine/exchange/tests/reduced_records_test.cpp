@@ -489,12 +489,10 @@ TEST_F(Reduced, BlockFillBecomesAGreySolidFill) {
 }
 
 TEST_F(Reduced, TextLinePastTwoHundredFiftyFiveCharactersGoesOnAfterTheFirstPiece) {
-    // A view record that can measure characters.
-    uint8_t* grc = nullptr;
-    CreateGRC(grc);
+    // The module's own view record, given a device so it can measure characters; the module
+    // keeps owning the record and frees it with the document.
     HDC dc = CreateRasterDC(64, 64);
-    SetDeviceGRC(grc, dc, 0);
-    module_->grc = grc;
+    SetDeviceGRC(module_->grc, dc, 0);
 
     // The two pieces of a line of 300 equal characters, for an anchor.
     auto pieces = [&](int8_t anchor) {
@@ -546,9 +544,8 @@ TEST_F(Reduced, TextLinePastTwoHundredFiftyFiveCharactersGoesOnAfterTheFirstPiec
         EXPECT_NEAR(r[0].Num("xo"), k.first * c, 1e-5 * c) << int(k.anchor);
         EXPECT_NEAR(r[1].Num("xo"), k.second * c, 1e-5 * c) << int(k.anchor);
     }
-    module_->grc = nullptr;
+    SetDeviceGRC(module_->grc, 0, 0);
     DeleteDC(dc);
-    TerminateGRC(grc);
 }
 
 TEST_F(Reduced, TextOfPlainLinesStaysOneRecord) {
