@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "platform/ui/dialog.h"
+
 namespace testsupport {
 
 namespace {
@@ -67,6 +69,23 @@ QStringList CutTexts(const QWidget& window) {
             const int needed = metrics.horizontalAdvance(Shown(group->title()));
             if (needed > group->width()) cut << Cut(*group, group->title(), needed, group->width(), "wide");
         }
+    }
+    return cut;
+}
+
+QStringList CutTextsOfEveryTemplate() {
+    QStringList cut;
+    for (const int32_t id : RegisteredDialogTemplateIds()) {
+        CDialog dialog(id);
+        if (!dialog.Create()) {
+            cut << QStringLiteral("template %1 cannot be built").arg(id);
+            continue;
+        }
+        const QStringList texts = CutTexts(dialog);
+        if (!texts.isEmpty())
+            cut << QStringLiteral("template %1 \"%2\":\n  %3")
+                       .arg(id)
+                       .arg(dialog.windowTitle(), texts.join(QStringLiteral("\n  ")));
     }
     return cut;
 }

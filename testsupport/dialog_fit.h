@@ -13,4 +13,8 @@ namespace testsupport {
 // One line per cut text: the control's class, its text, what it needs and what it gets.
 QStringList CutTexts(const QWidget& window);
 
+// Every registered dialog template built as a dialog in the desktop's font: for each template
+// that cuts a text, its id, caption and the CutTexts lines. Empty when nothing is cut.
+QStringList CutTextsOfEveryTemplate();
+
 } // namespace testsupport

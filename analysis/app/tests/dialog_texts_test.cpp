@@ -5,7 +5,7 @@
 #include "analysis/app/mask_dialog_templates.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/unit_dialogs.h"
-#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 #include "testsupport/dialog_fit.h"
 
 namespace {
@@ -14,15 +14,9 @@ TEST(DialogTexts, NoTemplateOfTheProgramCutsATextOfItsControls) {
     RegisterMaskDialogTemplates();
     pxr::app::RegisterTextTemplates();
     pxr::app::RegisterUnitTemplates(0);
-    const std::vector<int32_t> ids = RegisteredDialogTemplateIds();
-    ASSERT_FALSE(ids.empty());
-    for (const int32_t id : ids) {
-        CDialog dialog(id);
-        ASSERT_TRUE(dialog.Create()) << id;
-        const QStringList cut = testsupport::CutTexts(dialog);
-        EXPECT_TRUE(cut.isEmpty()) << "template " << id << " \"" << dialog.windowTitle().toStdString()
-                                   << "\":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
-    }
+    ASSERT_FALSE(RegisteredDialogTemplateIds().empty());
+    const QStringList cut = testsupport::CutTextsOfEveryTemplate();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QAction>
+#include <QByteArray>
 #include <QMenu>
 #include <QSettings>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -122,6 +124,14 @@ inline std::vector<UINT> PaneIds(const CStatusBar& bar) {
     for (int i = 0; i < bar.GetCount(); ++i)
         ids.push_back(bar.GetItemID(i));
     return ids;
+}
+
+// Rows of an exchange file, each ended by CR LF as the exchange writer ends them.
+inline QByteArray Rows(std::initializer_list<const char*> rows) {
+    QByteArray text;
+    for (const char* row : rows)
+        text += QByteArray(row) + "\r\n";
+    return text;
 }
 
 } // namespace apptest

@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "cad/app/dialog_templates.h"
-#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 #include "testsupport/dialog_fit.h"
 
 namespace {
 
 TEST(DialogTexts, NoTemplateOfTheProgramCutsATextOfItsControls) {
     RegisterCadDialogTemplates();
-    const std::vector<int32_t> ids = RegisteredDialogTemplateIds();
-    ASSERT_FALSE(ids.empty());
-    for (const int32_t id : ids) {
-        CDialog dialog(id);
-        ASSERT_TRUE(dialog.Create()) << id;
-        const QStringList cut = testsupport::CutTexts(dialog);
-        EXPECT_TRUE(cut.isEmpty()) << "template " << id << " \"" << dialog.windowTitle().toStdString()
-                                   << "\":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
-    }
+    ASSERT_FALSE(RegisteredDialogTemplateIds().empty());
+    const QStringList cut = testsupport::CutTextsOfEveryTemplate();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 namespace {
 
+using apptest::Rows;
 using apptest::RunningApp;
 using dialogtest::MessageRecorder;
 
@@ -26,13 +27,6 @@ QString g_target;
 bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
     answer.path = g_target;
     return !g_target.isEmpty();
-}
-
-QByteArray Rows(std::initializer_list<const char*> rows) {
-    QByteArray text;
-    for (const char* row : rows)
-        text += QByteArray(row) + "\r\n";
-    return text;
 }
 
 // A drawing of two polylines: a line, half an ellipse run clockwise over its top, a line and a

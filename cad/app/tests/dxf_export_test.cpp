@@ -32,6 +32,7 @@
 
 namespace {
 
+using apptest::Rows;
 using apptest::RunningApp;
 using dialogtest::MessageRecorder;
 
@@ -39,13 +40,6 @@ QString g_target;
 bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
     answer.path = g_target;
     return !g_target.isEmpty();
-}
-
-QByteArray Rows(std::initializer_list<const char*> rows) {
-    QByteArray text;
-    for (const char* row : rows)
-        text += QByteArray(row) + "\r\n";
-    return text;
 }
 
 // What the program's exchange writer gives the DXF plug-in for a drawing with a line, a circle
