@@ -21,16 +21,10 @@
 
 namespace {
 
-// Controls of template 212.
+// Controls of template 212 (it has no scale and no preview).
 constexpr int kList = 1041;
 constexpr int kName = 1547;
-constexpr int kAttributes = 1046;
-constexpr int kUsed = 1546;
 constexpr int kApply = 1042;
-constexpr int kNew = 1044;
-constexpr int kDelete = 1045;
-constexpr int kSave = 1544;
-constexpr int kLoad = 1545;
 constexpr int kShowWhich = 1510;
 constexpr int kSample = 1026;
 constexpr int kPalette = 1035;
@@ -38,6 +32,25 @@ constexpr int kPalette = 1035;
 // Edits and scroll bars: primary red, green, blue, then secondary red, green, blue.
 constexpr int kEdits[6] = {1030, 1002, 1004, 1040, 1003, 1005};
 constexpr int kBars[6] = {1379, 1380, 1381, 1382, 1383, 1384};
+
+constexpr TableDlgConstants kTable{
+    .kind = kStileColore,
+    .viewStyleCode = 11,
+    .hidden = kColoriStandardNascosti,
+    .listId = kList,
+    .nameEditId = kName,
+    .attributesId = 1046,
+    .usedLabelId = 1546,
+    .firstAttributeId = kName,
+    .applyId = kApply,
+    .newId = 1044,
+    .deleteId = 1045,
+    .saveId = 1544,
+    .loadId = 1545,
+    .previewSection = "TSCPreview",
+    .dialogSection = "TSCTable",
+    .fileSection = "ColorStyle",
+};
 
 constexpr int32_t kColumns = 10;
 constexpr int32_t kRows = 2;
@@ -188,24 +201,7 @@ BOOL CStileColoreDlg::OnCommand(int id, UINT notifyCode) {
     return CDialog::OnCommand(id, notifyCode);
 }
 
-CTabellaColoreDlg::CTabellaColoreDlg(QWidget* parent) : CTableDlg(212, parent) {
-    m_table.kind = kStileColore;
-    m_table.viewStyleCode = 11;
-    m_table.hidden = kColoriStandardNascosti;
-    m_table.listId = kList;
-    m_table.nameEditId = kName;
-    m_table.attributesId = kAttributes;
-    m_table.usedLabelId = kUsed;
-    m_table.firstAttributeId = kName;
-    m_table.applyId = kApply;
-    m_table.newId = kNew;
-    m_table.deleteId = kDelete;
-    m_table.saveId = kSave;
-    m_table.loadId = kLoad;
-    m_table.previewSection = "TSCPreview";
-    m_table.dialogSection = "TSCTable";
-    m_table.fileSection = "ColorStyle";
-}
+CTabellaColoreDlg::CTabellaColoreDlg(QWidget* parent) : CTableDlg(212, kTable, parent) {}
 
 BOOL CTabellaColoreDlg::OnInitDialog() {
     CTableDlg::OnInitDialog();
@@ -274,15 +270,14 @@ void CTabellaColoreDlg::LoadCurrentStyle() {
 }
 
 void CTabellaColoreDlg::UpdateControls() {
-    EnableControl(kDelete, DeleteAllowed());
+    UpdateCommonControls();
+    // The standard colours are chosen, never changed.
     const bool standard = m_current.entry.code != 0 && m_current.entry.code <= kColoriStandardNascosti;
     const bool fields = !standard && FieldsEditable();
     for (int id : kEdits)
         EnableControl(id, fields);
     EnableControl(kApply, fields);
     EnableControl(kName, !standard && (m_nMode & kTableDlgEdit) != 0);
-    for (int id : {kNew, kLoad, kSave})
-        EnableControl(id, FileButtonsEnabled());
 }
 
 void CTabellaColoreDlg::OnColourEdit() {

@@ -32,17 +32,6 @@
 namespace {
 
 // Controls of template 160.
-constexpr int kList = 1189;
-constexpr int kName = 1193;
-constexpr int kScale = 1191;
-constexpr int kScaleSpin = 1192;
-constexpr int kAttributes = 1199;
-constexpr int kUsed = 1190;
-constexpr int kApply = 1194;
-constexpr int kNew = 1196;
-constexpr int kDelete = 1198;
-constexpr int kSave = 1195;
-constexpr int kLoad = 1197;
 constexpr int kPreview = 1200;
 constexpr int kModeCombo = 1207;
 constexpr int kSize = 1201;
@@ -50,6 +39,28 @@ constexpr int kSizeSpin = 1202;
 constexpr int kZoom = 1203;
 constexpr int kStrip = 1261;
 constexpr int kPageSpin = 1255;
+
+constexpr TableDlgConstants kTable{
+    .kind = kStileQuota,
+    .viewStyleCode = 14,
+    .rows = 4,
+    .listId = 1189,
+    .nameEditId = 1193,
+    .scaleEditId = 1191,
+    .scaleSpinId = 1192,
+    .attributesId = 1199,
+    .usedLabelId = 1190,
+    .firstAttributeId = kSize,
+    .applyId = 1194,
+    .newId = 1196,
+    .deleteId = 1198,
+    .saveId = 1195,
+    .loadId = 1197,
+    .previewId = kPreview,
+    .previewSection = "TSQPreview",
+    .dialogSection = "TSQTable",
+    .fileSection = "QuotaStyle",
+};
 
 constexpr int32_t kStrFirstPage = 267;
 constexpr int32_t kMsgMaggioreUgualeZero = 2107;
@@ -189,27 +200,7 @@ double DecodeThickness(uint8_t b) {
     return b <= 100 ? b * 0.05 : (b - 100) * 0.1 + 5;
 }
 
-CTabellaQuotaDlg::CTabellaQuotaDlg(QWidget* parent) : CTableDlg(160, parent) {
-    m_table.kind = kStileQuota;
-    m_table.viewStyleCode = 14;
-    m_table.rows = 4;
-    m_table.listId = kList;
-    m_table.nameEditId = kName;
-    m_table.scaleEditId = kScale;
-    m_table.scaleSpinId = kScaleSpin;
-    m_table.attributesId = kAttributes;
-    m_table.usedLabelId = kUsed;
-    m_table.firstAttributeId = kSize;
-    m_table.applyId = kApply;
-    m_table.newId = kNew;
-    m_table.deleteId = kDelete;
-    m_table.saveId = kSave;
-    m_table.loadId = kLoad;
-    m_table.previewId = kPreview;
-    m_table.previewSection = "TSQPreview";
-    m_table.dialogSection = "TSQTable";
-    m_table.fileSection = "QuotaStyle";
-}
+CTabellaQuotaDlg::CTabellaQuotaDlg(QWidget* parent) : CTableDlg(160, kTable, parent) {}
 
 CTabellaQuotaDlg::~CTabellaQuotaDlg() = default;
 
@@ -250,21 +241,8 @@ BOOL CTabellaQuotaDlg::OnInitDialog() {
                          QStringLiteral("Raggio"), QStringLiteral("Diametro"), QStringLiteral("Direttrice"),
                          QStringLiteral("Lineare (Linea di base)"), QStringLiteral("Angolare (Linea di base)")});
     }
-    auto* faces = qobject_cast<QComboBox*>(GetDlgItem(kFace));
-    if (faces) {
-        QStringList families;
-        for (const QString& family : QFontDatabase::families())
-            if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family)) families << family;
-        families.sort(Qt::CaseInsensitive);
-        families.removeDuplicates();
-        faces->addItems(families);
-    }
-    if (!faces || faces->count() == 0) {
-        ShowMessage(kMsgNessunTrueType);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    SelectFace();
+    if (!FillFaceCombo(kFace)) return TRUE;
+    ShowFace(kFace, m_text.face);
     for (int i = 0; i < 7; ++i)
         m_samples[i].SubclassDlgItem(GetDlgItem(kColours[i].sample));
     ShowColours();
@@ -300,14 +278,6 @@ BOOL CTabellaQuotaDlg::OnInitDialog() {
     UpdateControls();
     UpdateData(FALSE);
     return TRUE;
-}
-
-void CTabellaQuotaDlg::SelectFace() {
-    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace));
-    if (!combo || combo->count() == 0) return;
-    int index = combo->findText(m_text.face, Qt::MatchExactly);
-    if (index < 0) index = combo->findText(QStringLiteral("Arial"), Qt::MatchExactly);
-    combo->setCurrentIndex(index);
 }
 
 void CTabellaQuotaDlg::ShowPage(int32_t page) {
@@ -449,8 +419,7 @@ StyleEntryBlock* CTabellaQuotaDlg::CollectFields() {
     }
     for (int i = 0; i < 3; ++i)
         std::memcpy(bytes + kNumberOffsets[i], &m_dNumbers[i], 8);
-    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace)); combo && combo->currentIndex() >= 0)
-        m_text.face = combo->currentText();
+    TakeFace(kFace, m_text.face);
     TextFieldsToRecord(m_text, r.ST);
     std::memcpy(&r.UL, m_linearUnit, sizeof m_linearUnit);
     std::memcpy(&r.UA, m_angleUnit, sizeof m_angleUnit);
@@ -516,22 +485,13 @@ void CTabellaQuotaDlg::LoadCurrentStyle() {
         if (m_pShapes[symbol]) m_pShapes[symbol]->Select(r.MK[symbol].TY);
     ShowNameAndUsed();
     if (m_bInitialized) {
-        SelectFace();
+        ShowFace(kFace, m_text.face);
         ShowColours();
     }
 }
 
 void CTabellaQuotaDlg::UpdateControls() {
-    const bool useScale = m_bUseScale != 0;
-    EnableControl(IDC_TABLE_SCALELABEL, useScale);
-    EnableControl(kScale, useScale && TableLoaded());
-    EnableControl(kScaleSpin, useScale && TableLoaded());
-    EnableControl(kDelete, DeleteAllowed());
-    const bool edit = (m_nMode & kTableDlgEdit) != 0;
-    EnableControl(kName, edit);
-    EnableControl(kApply, edit);
-    for (int id : {kNew, kLoad, kSave})
-        EnableControl(id, FileButtonsEnabled());
+    UpdateCommonControls();
     const bool fields = FieldsEditable();
     for (int id : {kSize, kSizeSpin, kPreview, kModeCombo, kZoom})
         EnableControl(id, fields);
@@ -608,18 +568,6 @@ BOOL CTabellaQuotaDlg::ValidateFields() {
     return FALSE;
 }
 
-void CTabellaQuotaDlg::OnKillFocusPositive(int id, double& value, double minimum, bool strict, int32_t message) {
-    if (m_bClosing) return;
-    const double previous = value;
-    if (UpdateData(TRUE) && (strict ? !(value > minimum) : value < minimum)) {
-        ShowMessage(message);
-        value = previous;
-        UpdateData(FALSE);
-        FocusControl(id);
-    }
-    StoreToData();
-}
-
 void CTabellaQuotaDlg::OnColour(int group) {
     if (!UpdateData(TRUE)) return;
     CStileColoreDlg dialog(this);
@@ -657,15 +605,16 @@ void CTabellaQuotaDlg::OnUnits(bool linear) {
 BOOL CTabellaQuotaDlg::OnCommand(int id, UINT notifyCode) {
     if (notifyCode == EN_KILLFOCUS) {
         if (id == kSize) {
-            OnKillFocusPositive(id, m_dSize, 0, true, kMsgValorePositivo);
+            CheckLeftPositive(id, m_dSize, Record().dm);
             return TRUE;
         }
         if (id == kFaceHeight) {
-            OnKillFocusPositive(id, m_text.height, 0, true, kMsgValorePositivo);
+            CheckLeftPositive(id, m_text.height, Record().ST.hc);
             return TRUE;
         }
         if (id == kNumbers[0]) {
-            OnKillFocusPositive(id, m_dNumbers[0], 0, false, kMsgMaggioreUgualeZero);
+            CheckLeftValue(id, m_dNumbers[0], Record().Tm, kMsgMaggioreUgualeZero,
+                           [](double v) { return v < 0; });
             return TRUE;
         }
         if (id == 2614 || id == 2613 || id == 2720 || id == 2721 || id == 2718 || id == 2719) {
@@ -717,7 +666,10 @@ BOOL CTabellaQuotaDlg::OnSpin(int id, int32_t delta) {
         UpdateData(FALSE);
         return TRUE;
     }
-    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+    return CTableDlg::OnSpin(id, delta);
+}
+
+bool CTabellaQuotaDlg::StepField(int id, int32_t delta) {
     const int up = delta < 0 ? 1 : -1;
     const Field* f = FindField(id);
     if (f && f->spin == id) {
@@ -741,7 +693,7 @@ BOOL CTabellaQuotaDlg::OnSpin(int id, int32_t delta) {
             value = StepWithin(value, up, 1, 250);
             break;
         default:
-            return FALSE;
+            return false;
         }
     } else {
         switch (id) {
@@ -772,17 +724,12 @@ BOOL CTabellaQuotaDlg::OnSpin(int id, int32_t delta) {
             m_dSize = StepInUnits(m_dSize, delta, LinearFactor());
             break;
         default:
-            return FALSE;
+            return false;
         }
     }
-    UpdateData(FALSE);
-    StoreToData();
-    return TRUE;
+    return true;
 }
 
 void CTabellaQuotaDlg::DrawPreview(StylePreviewRequest* request) {
-    if (m_bExchange || !request) return;
-    CollectFields();
-    const RettangoloPixel rect{request->rect.left, request->rect.top, request->rect.right, request->rect.bottom};
-    DrawStileQuota(request->grc, Record(), rect, request->scale, (request->flags & kPreviewScalaFissa) | kPreviewDialogo);
+    DrawStileQuota(request->grc, Record(), PreviewRect(*request), request->scale, PreviewFlags(*request));
 }

@@ -60,6 +60,7 @@ class CTabellaQuotaDlg : public CTableDlg {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     BOOL OnSpin(int id, int32_t delta) override;
+    bool StepField(int id, int32_t delta) override;
 
   private:
     RecordStileQuota& Record();
@@ -68,8 +69,6 @@ class CTabellaQuotaDlg : public CTableDlg {
     void OnColour(int group);
     void OnUnits(bool linear);
     void ShowColours();
-    void SelectFace();
-    void OnKillFocusPositive(int id, double& value, double minimum, bool strict, int32_t message);
     CStyleShapeList* m_pShapes[2] = {nullptr, nullptr};
     CColorSample m_samples[7];
     std::vector<std::vector<QWidget*>> m_pageControls;

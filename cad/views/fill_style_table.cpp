@@ -19,18 +19,6 @@
 namespace {
 
 // Controls of template 153.
-constexpr int kList = 1149;
-constexpr int kName = 1153;
-constexpr int kScale = 1151;
-constexpr int kScaleSpin = 1152;
-constexpr int kAttributes = 1159;
-constexpr int kUsed = 1150;
-constexpr int kApply = 1154;
-constexpr int kNew = 1156;
-constexpr int kDelete = 1158;
-constexpr int kSave = 1155;
-constexpr int kLoad = 1157;
-constexpr int kPreview = 1161;
 constexpr int kSize = 1187;
 constexpr int kSizeSpin = 1188;
 constexpr int kZoomStyle = 1162;
@@ -65,6 +53,28 @@ constexpr int kInclination = 1347;
 constexpr int kInclinationSpin = 1064;
 constexpr int kValues[6] = {1045, 1002, 1005, 1049, 1003, 1004};
 constexpr int kValueSpins[6] = {1046, 1021, 1022, 1059, 1023, 1025};
+
+constexpr TableDlgConstants kTable{
+    .kind = kStileCampitura,
+    .viewStyleCode = 15,
+    .rows = 4,
+    .listId = 1149,
+    .nameEditId = 1153,
+    .scaleEditId = 1151,
+    .scaleSpinId = 1152,
+    .attributesId = 1159,
+    .usedLabelId = 1150,
+    .firstAttributeId = kSize,
+    .applyId = 1154,
+    .newId = 1156,
+    .deleteId = 1158,
+    .saveId = 1155,
+    .loadId = 1157,
+    .previewId = 1161,
+    .previewSection = "TTTPreview",
+    .dialogSection = "TTTTable",
+    .fileSection = "TrattStyle",
+};
 
 constexpr int32_t kStrLinea = 408;      // "Linea %d"
 constexpr int32_t kStrFirstType = 2132; // "Linea continua" ... "Linea tratteggiata 6/6"
@@ -129,27 +139,7 @@ void RebalanceHatchFields(FillFamilyFields& f, int32_t k) {
     }
 }
 
-CTabellaTrattDlg::CTabellaTrattDlg(QWidget* parent) : CTableDlg(153, parent) {
-    m_table.kind = kStileCampitura;
-    m_table.viewStyleCode = 15;
-    m_table.rows = 4;
-    m_table.listId = kList;
-    m_table.nameEditId = kName;
-    m_table.scaleEditId = kScale;
-    m_table.scaleSpinId = kScaleSpin;
-    m_table.attributesId = kAttributes;
-    m_table.usedLabelId = kUsed;
-    m_table.firstAttributeId = kSize;
-    m_table.applyId = kApply;
-    m_table.newId = kNew;
-    m_table.deleteId = kDelete;
-    m_table.saveId = kSave;
-    m_table.loadId = kLoad;
-    m_table.previewId = kPreview;
-    m_table.previewSection = "TTTPreview";
-    m_table.dialogSection = "TTTTable";
-    m_table.fileSection = "TrattStyle";
-}
+CTabellaTrattDlg::CTabellaTrattDlg(QWidget* parent) : CTableDlg(153, kTable, parent) {}
 
 RecordStileTratteggio& CTabellaTrattDlg::Record() {
     return *reinterpret_cast<RecordStileTratteggio*>(StyleRecord());
@@ -319,16 +309,7 @@ void CTabellaTrattDlg::LoadCurrentStyle() {
 }
 
 void CTabellaTrattDlg::UpdateControls() {
-    const bool useScale = m_bUseScale != 0;
-    EnableControl(IDC_TABLE_SCALELABEL, useScale);
-    EnableControl(kScale, useScale && TableLoaded());
-    EnableControl(kScaleSpin, useScale && TableLoaded());
-    EnableControl(kDelete, DeleteAllowed());
-    const bool edit = (m_nMode & kTableDlgEdit) != 0;
-    EnableControl(kName, edit);
-    EnableControl(kApply, edit);
-    for (int id : {kNew, kLoad, kSave})
-        EnableControl(id, FileButtonsEnabled());
+    UpdateCommonControls();
     const bool fields = FieldsEditable();
     for (int id : {kSize, kSizeSpin, kZoomStyle, kUse})
         EnableControl(id, fields);
@@ -409,22 +390,10 @@ void CTabellaTrattDlg::OnUseFamily() {
     StoreToData();
 }
 
-void CTabellaTrattDlg::OnKillFocusSize() {
-    if (m_bClosing) return;
-    const double previous = m_dSize;
-    if (UpdateData(TRUE) && !(m_dSize > 0)) {
-        ShowMessage(kMsgValorePositivo);
-        m_dSize = previous > 0 ? previous : Record().dm;
-        UpdateData(FALSE);
-        FocusControl(kSize);
-    }
-    StoreToData();
-}
-
 BOOL CTabellaTrattDlg::OnCommand(int id, UINT notifyCode) {
     if (notifyCode == EN_KILLFOCUS) {
         if (id == kSize) {
-            OnKillFocusSize();
+            CheckLeftPositive(kSize, m_dSize, Record().dm);
             return TRUE;
         }
         if (id == kStepX || id == kStepY || id == kInclination) {
@@ -475,7 +444,10 @@ BOOL CTabellaTrattDlg::OnSpin(int id, int32_t delta) {
         OnFamilySpin(delta);
         return FALSE;
     }
-    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+    return CTableDlg::OnSpin(id, delta);
+}
+
+bool CTabellaTrattDlg::StepField(int id, int32_t delta) {
     FillFamilyFields& f = m_families[m_nFamily];
     const int32_t up = delta < 0 ? 1 : -1;
     const double factor = LinearFactor();
@@ -483,9 +455,7 @@ BOOL CTabellaTrattDlg::OnSpin(int id, int32_t delta) {
         if (id == kValueSpins[i]) {
             f.values[i] = std::clamp(StepUnit(f.values[i], delta), 0.0, 1.0);
             RebalanceHatchFields(f, i + 1);
-            UpdateData(FALSE);
-            StoreToData();
-            return TRUE;
+            return true;
         }
     switch (id) {
     case kThicknessSpin:
@@ -521,16 +491,11 @@ BOOL CTabellaTrattDlg::OnSpin(int id, int32_t delta) {
         if (f.inclination <= -360) f.inclination += 360;
         break;
     default:
-        return FALSE;
+        return false;
     }
-    UpdateData(FALSE);
-    StoreToData();
-    return TRUE;
+    return true;
 }
 
 void CTabellaTrattDlg::DrawPreview(StylePreviewRequest* request) {
-    if (m_bExchange || !request) return;
-    CollectFields();
-    const RettangoloPixel rect{request->rect.left, request->rect.top, request->rect.right, request->rect.bottom};
-    DrawStileFill(request->grc, Record(), rect, request->scale, (request->flags & kPreviewScalaFissa) | kPreviewDialogo);
+    DrawStileFill(request->grc, Record(), PreviewRect(*request), request->scale, PreviewFlags(*request));
 }

@@ -66,6 +66,7 @@ class CTabellaTrattDlg : public CTableDlg {
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
     BOOL OnSpin(int id, int32_t delta) override;
+    bool StepField(int id, int32_t delta) override;
 
   private:
     // False (and the message 100 ms later) when the family's lines would coincide.
@@ -74,7 +75,6 @@ class CTabellaTrattDlg : public CTableDlg {
     void OnFamilySpin(int32_t delta);
     void OnFillTypeChange();
     void OnUseFamily();
-    void OnKillFocusSize();
     void ShowValues();
     RecordStileTratteggio& Record();
 };

@@ -14,18 +14,6 @@
 namespace {
 
 // Controls of template 138.
-constexpr int kList = 1037;
-constexpr int kName = 1043;
-constexpr int kScale = 1061;
-constexpr int kScaleSpin = 1063;
-constexpr int kAttributes = 1044;
-constexpr int kUsed = 1065;
-constexpr int kApply = 1038;
-constexpr int kNew = 1039;
-constexpr int kDelete = 1040;
-constexpr int kSave = 1062;
-constexpr int kLoad = 1064;
-constexpr int kPreview = 1067;
 constexpr int kType = 1051;
 constexpr int kAlignment = 1054;
 constexpr int kWidth = 1041;
@@ -41,6 +29,28 @@ constexpr int kJoinLabel = 1318;
 constexpr int kZoomWidth = 1488;
 constexpr int kSolid = 1489;
 constexpr int kZoomPattern = 1490;
+
+constexpr TableDlgConstants kTable{
+    .kind = kStileLinea,
+    .viewStyleCode = 12,
+    .rows = 6,
+    .listId = 1037,
+    .nameEditId = 1043,
+    .scaleEditId = 1061,
+    .scaleSpinId = 1063,
+    .attributesId = 1044,
+    .usedLabelId = 1065,
+    .firstAttributeId = kType,
+    .applyId = 1038,
+    .newId = 1039,
+    .deleteId = 1040,
+    .saveId = 1062,
+    .loadId = 1064,
+    .previewId = 1067,
+    .previewSection = "TSLPreview",
+    .dialogSection = "TSLTable",
+    .fileSection = "LineStyle",
+};
 
 constexpr int32_t kStrTipiLinea = 260; // 260-264: the five pattern types
 constexpr int32_t kTypeNone = 5;       // the type index of a stored type 0
@@ -178,27 +188,7 @@ void DashFieldsToRecord(const DashFields& f, RecordStileLinea& record) {
 
 // ---- the dialog ---------------------------------------------------------------------------------
 
-CTabellaLineeDlg::CTabellaLineeDlg(QWidget* parent) : CTableDlg(138, parent) {
-    m_table.kind = kStileLinea;
-    m_table.viewStyleCode = 12;
-    m_table.rows = 6;
-    m_table.listId = kList;
-    m_table.nameEditId = kName;
-    m_table.scaleEditId = kScale;
-    m_table.scaleSpinId = kScaleSpin;
-    m_table.attributesId = kAttributes;
-    m_table.usedLabelId = kUsed;
-    m_table.firstAttributeId = kType;
-    m_table.applyId = kApply;
-    m_table.newId = kNew;
-    m_table.deleteId = kDelete;
-    m_table.saveId = kSave;
-    m_table.loadId = kLoad;
-    m_table.previewId = kPreview;
-    m_table.previewSection = "TSLPreview";
-    m_table.dialogSection = "TSLTable";
-    m_table.fileSection = "LineStyle";
-}
+CTabellaLineeDlg::CTabellaLineeDlg(QWidget* parent) : CTableDlg(138, kTable, parent) {}
 
 RecordStileLinea& CTabellaLineeDlg::Record() {
     return *reinterpret_cast<RecordStileLinea*>(StyleRecord());
@@ -328,8 +318,7 @@ void CTabellaLineeDlg::OnLineTypeChange() {
     StoreToData();
 }
 
-BOOL CTabellaLineeDlg::OnSpin(int id, int32_t delta) {
-    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+bool CTabellaLineeDlg::StepField(int id, int32_t delta) {
     const double factor = LinearFactor();
     if (id == kWidthSpin) {
         m_dWidth = StepInUnits(m_dWidth, delta, factor);
@@ -337,29 +326,23 @@ BOOL CTabellaLineeDlg::OnSpin(int id, int32_t delta) {
         m_dPatternLength = StepInUnits(m_dPatternLength, delta, factor);
     } else {
         const int* spin = std::find(std::begin(kFieldSpins), std::end(kFieldSpins), id);
-        if (spin == std::end(kFieldSpins)) return FALSE;
+        if (spin == std::end(kFieldSpins)) return false;
         const int32_t field = static_cast<int32_t>(spin - std::begin(kFieldSpins)) + 1;
+        // The fields a type does not use have no step (and their spins are disabled).
         const double step = DashSpinStep(field, m_nTypeIndex);
-        if (step == 0) return TRUE;
+        if (step == 0) return true;
         double& value = m_f[field - 1];
         value = std::clamp(value + (delta < 0 ? step : -step), 0.0, 100.0);
         RebalanceDashFields(m_nTypeIndex + 1, field, m_f);
     }
-    UpdateData(FALSE);
-    StoreToData();
-    return TRUE;
+    return true;
 }
 
 void CTabellaLineeDlg::OnKillFocusPattern() {
-    const double previous = m_dPatternLength;
-    if (!m_bClosing && UpdateData(TRUE) && !(m_dPatternLength > 0) && m_nTypeIndex > 0 &&
-        m_nTypeIndex < kTypeNone) {
-        ShowMessage(kMsgValorePositivo);
-        m_dPatternLength = previous > 0 ? previous : Record().lc;
-        UpdateData(FALSE);
-        FocusControl(kPattern);
-    }
-    StoreToData();
+    // Only a dashed pattern has a length to check.
+    CheckLeftValue(kPattern, m_dPatternLength, Record().lc, kMsgValorePositivo, [this](double length) {
+        return !(length > 0) && m_nTypeIndex > 0 && m_nTypeIndex < kTypeNone;
+    });
 }
 
 void CTabellaLineeDlg::OnKillFocusWidth() {
@@ -371,13 +354,9 @@ void CTabellaLineeDlg::OnKillFocusWidth() {
 }
 
 void CTabellaLineeDlg::DrawPreview(StylePreviewRequest* request) {
-    if (m_bExchange || !request) return;
-    CollectFields();
     RecordStileLinea style = Record();
     // The line preview draws only the first alignment; a style aligned otherwise is shown as
     // aligned left, the way the list shows it.
-    const RettangoloPixel rect{request->rect.left, request->rect.top, request->rect.right,
-                               request->rect.bottom};
-    DrawStileLinea(request->grc, style, rect, request->scale,
-                   (request->flags & kPreviewScalaFissa) | kPreviewDialogo | kPreviewLinea);
+    DrawStileLinea(request->grc, style, PreviewRect(*request), request->scale,
+                   PreviewFlags(*request) | kPreviewLinea);
 }

@@ -55,7 +55,7 @@ class CTabellaLineeDlg : public CTableDlg {
   protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
-    BOOL OnSpin(int id, int32_t delta) override;
+    bool StepField(int id, int32_t delta) override;
 
   private:
     void OnLineTypeChange();

@@ -17,18 +17,6 @@
 namespace {
 
 // Controls of template 152.
-constexpr int kList = 1142;
-constexpr int kName = 1138;
-constexpr int kScale = 1139;
-constexpr int kScaleSpin = 1140;
-constexpr int kAttributes = 1133;
-constexpr int kUsed = 1141;
-constexpr int kApply = 1136;
-constexpr int kNew = 1135;
-constexpr int kDelete = 1132;
-constexpr int kSave = 1137;
-constexpr int kLoad = 1134;
-constexpr int kPreview = 1125;
 constexpr int kSymbols = 1131;
 constexpr int kFill = 1124;
 constexpr int kSize = 1126;
@@ -40,6 +28,28 @@ constexpr int kProportion1 = 1087;
 constexpr int kProportion1Spin = 1088;
 constexpr int kProportion2 = 1089;
 constexpr int kProportion2Spin = 1090;
+
+constexpr TableDlgConstants kTable{
+    .kind = kStilePunto,
+    .viewStyleCode = 16,
+    .rows = 3,
+    .listId = 1142,
+    .nameEditId = 1138,
+    .scaleEditId = 1139,
+    .scaleSpinId = 1140,
+    .attributesId = 1133,
+    .usedLabelId = 1141,
+    .firstAttributeId = kSymbols,
+    .applyId = 1136,
+    .newId = 1135,
+    .deleteId = 1132,
+    .saveId = 1137,
+    .loadId = 1134,
+    .previewId = 1125,
+    .previewSection = "TSPPreview",
+    .dialogSection = "TSPTable",
+    .fileSection = "PointStyle",
+};
 
 constexpr double kThicknessUnit = 0.05; // percent of the size per stored step
 constexpr double kMaxThickness = 12.5;
@@ -59,27 +69,7 @@ int32_t ProportionMask(int32_t symbol) {
 
 // ---- the dialog -----------------------------------------------------------------------------------
 
-CTabellaPuntoDlg::CTabellaPuntoDlg(QWidget* parent) : CTableDlg(152, parent) {
-    m_table.kind = kStilePunto;
-    m_table.viewStyleCode = 16;
-    m_table.rows = 3;
-    m_table.listId = kList;
-    m_table.nameEditId = kName;
-    m_table.scaleEditId = kScale;
-    m_table.scaleSpinId = kScaleSpin;
-    m_table.attributesId = kAttributes;
-    m_table.usedLabelId = kUsed;
-    m_table.firstAttributeId = kSymbols;
-    m_table.applyId = kApply;
-    m_table.newId = kNew;
-    m_table.deleteId = kDelete;
-    m_table.saveId = kSave;
-    m_table.loadId = kLoad;
-    m_table.previewId = kPreview;
-    m_table.previewSection = "TSPPreview";
-    m_table.dialogSection = "TSPTable";
-    m_table.fileSection = "PointStyle";
-}
+CTabellaPuntoDlg::CTabellaPuntoDlg(QWidget* parent) : CTableDlg(152, kTable, parent) {}
 
 RecordStilePunto& CTabellaPuntoDlg::Record() {
     return *reinterpret_cast<RecordStilePunto*>(StyleRecord());
@@ -162,16 +152,7 @@ void CTabellaPuntoDlg::LoadCurrentStyle() {
 }
 
 void CTabellaPuntoDlg::UpdateControls() {
-    const bool useScale = m_bUseScale != 0;
-    EnableControl(IDC_TABLE_SCALELABEL, useScale);
-    EnableControl(kScale, useScale && TableLoaded());
-    EnableControl(kScaleSpin, useScale && TableLoaded());
-    EnableControl(kDelete, DeleteAllowed());
-    const bool edit = (m_nMode & kTableDlgEdit) != 0;
-    EnableControl(kName, edit);
-    EnableControl(kApply, edit);
-    for (int id : {kNew, kLoad, kSave})
-        EnableControl(id, FileButtonsEnabled());
+    UpdateCommonControls();
     const bool fields = FieldsEditable();
     for (int id : {kSymbols, kThickness, kThicknessSpin, kSize, kSizeSpin, kZoom, kFill})
         EnableControl(id, fields);
@@ -204,7 +185,7 @@ BOOL CTabellaPuntoDlg::OnCommand(int id, UINT notifyCode) {
         return TRUE;
     }
     if (id == kSize && notifyCode == EN_KILLFOCUS) {
-        OnKillFocusPointSize();
+        CheckLeftPositive(kSize, m_dSize, Record().dm);
         return TRUE;
     }
     if ((id == kFill || id == kZoom) && notifyCode == BN_CLICKED) {
@@ -214,8 +195,7 @@ BOOL CTabellaPuntoDlg::OnCommand(int id, UINT notifyCode) {
     return CTableDlg::OnCommand(id, notifyCode);
 }
 
-BOOL CTabellaPuntoDlg::OnSpin(int id, int32_t delta) {
-    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+bool CTabellaPuntoDlg::StepField(int id, int32_t delta) {
     const int32_t up = delta < 0 ? 1 : -1;
     switch (id) {
     case kProportion1Spin:
@@ -232,28 +212,11 @@ BOOL CTabellaPuntoDlg::OnSpin(int id, int32_t delta) {
         m_dSize = StepInUnits(m_dSize, delta, LinearFactor());
         break;
     default:
-        return FALSE;
+        return false;
     }
-    UpdateData(FALSE);
-    StoreToData();
-    return TRUE;
-}
-
-void CTabellaPuntoDlg::OnKillFocusPointSize() {
-    if (m_bClosing) return;
-    const double previous = m_dSize;
-    if (UpdateData(TRUE) && !(m_dSize > 0)) {
-        ShowMessage(kMsgValorePositivo);
-        m_dSize = previous > 0 ? previous : Record().dm;
-        UpdateData(FALSE);
-        FocusControl(kSize);
-    }
-    StoreToData();
+    return true;
 }
 
 void CTabellaPuntoDlg::DrawPreview(StylePreviewRequest* request) {
-    if (m_bExchange || !request) return;
-    CollectFields();
-    const RettangoloPixel rect{request->rect.left, request->rect.top, request->rect.right, request->rect.bottom};
-    DrawStilePunto(request->grc, Record(), rect, request->scale, (request->flags & kPreviewScalaFissa) | kPreviewDialogo);
+    DrawStilePunto(request->grc, Record(), PreviewRect(*request), request->scale, PreviewFlags(*request));
 }

@@ -42,10 +42,9 @@ class CTabellaPuntoDlg : public CTableDlg {
   protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
-    BOOL OnSpin(int id, int32_t delta) override;
+    bool StepField(int id, int32_t delta) override;
 
   private:
-    void OnKillFocusPointSize();
     RecordStilePunto& Record();
     CStyleShapeList* m_pSymbols = nullptr;
 };

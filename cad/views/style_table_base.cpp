@@ -1,6 +1,8 @@
 #include "cad/views/style_table_base.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_preview.h"
+#include "cad/views/style_samples.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_scale.h"
 #include "platform/core/memory.h"
@@ -109,29 +112,11 @@ void CTSLStyleList::DrawItem(QPainter* painter, const QRect& rect, int32_t row, 
     QListWidgetItem* item = m_pList->item(row);
     const QRect frame = rect.adjusted(2, 2, -2, -2);
     if (item && frame.width() > 2 && frame.height() > 2) {
-        painter->setPen(Qt::black);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(frame.adjusted(0, 0, -1, -1));
-        const QRect inner = frame.adjusted(1, 1, -1, -1);
-        // The sample is drawn by the engine into a buffer as big as the list's client area, so
-        // that the view record maps the item's rectangle where the list shows it.
-        HDC dc = CreateRasterDC(viewport->width(), viewport->height(), ScreenDotsPerInch());
-        if (dc) {
-            HRGN clip = CreateRectRgn(inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1);
-            SelectClipRgn(dc, clip);
-            DeleteObject(clip);
-            uint8_t* grc = nullptr;
-            CreateGRC(grc);
-            if (grc) {
-                SetDeviceGRC(grc, dc, 0);
-                SetViewDeviceScale(m_pList, viewport->rect(), grc, dc);
-                const RECT r{inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1};
-                m_pDlg->DrawListSample(grc, dc, r, item->data(Qt::UserRole).toInt());
-                TerminateGRC(grc);
-            }
-            if (QImage* image = RasterDCImage(dc)) painter->drawImage(inner.topLeft(), *image, inner);
-            DeleteDC(dc);
-        }
+        const int32_t position = item->data(Qt::UserRole).toInt();
+        DrawEngineCell(painter, viewport, DrawItemFrame(painter, rect),
+                       [this, position](uint8_t* grc, HDC dc, const RECT& r) {
+                           m_pDlg->DrawListSample(grc, dc, r, position);
+                       });
     }
     if (selected && item) {
         const int32_t position = item->data(Qt::UserRole).toInt();
@@ -204,7 +189,8 @@ bool CTSLStyleList::eventFilter(QObject*, QEvent* event) {
 
 // ---- the dialog ---------------------------------------------------------------------------------
 
-CTableDlg::CTableDlg(int32_t templateId, QWidget* parent) : CCADDialog(CadTemplate(templateId), parent) {}
+CTableDlg::CTableDlg(int32_t templateId, const TableDlgConstants& table, QWidget* parent)
+    : CCADDialog(CadTemplate(templateId), parent), m_table(table) {}
 
 CTableDlg::~CTableDlg() {
     ClosePreview();
@@ -248,6 +234,47 @@ bool CTableDlg::ReadEntry(int32_t code, StyleEntryBlock& block) const {
 
 void CTableDlg::ShowMessage(int32_t id) {
     ShellMessageBox(id, platform::MessageIcon::Exclamation);
+}
+
+bool CTableDlg::FillFaceCombo(int id) {
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
+    if (combo) {
+        combo->clear();
+        // Outline fonts only: the drawing takes its glyphs from the font's outlines.
+        QStringList faces;
+        for (const QString& family : QFontDatabase::families())
+            if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family)) faces << family;
+        faces.sort(Qt::CaseInsensitive);
+        faces.removeDuplicates();
+        combo->addItems(faces);
+    }
+    if (combo && combo->count() > 0) return true;
+    ShowMessage(kMsgNessunTrueType);
+    // The dialog is not running yet: it ends as soon as it starts.
+    QMetaObject::invokeMethod(
+        this, [this] { EndDialog(IDCANCEL); }, Qt::QueuedConnection);
+    return false;
+}
+
+void CTableDlg::ShowFace(int id, const QString& face) {
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
+    if (!combo || combo->count() == 0) return;
+    int index = combo->findText(face, Qt::MatchExactly);
+    if (index < 0) index = combo->findText(QStringLiteral("Arial"), Qt::MatchExactly);
+    combo->setCurrentIndex(index);
+}
+
+void CTableDlg::TakeFace(int id, QString& face) const {
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id)); combo && combo->currentIndex() >= 0)
+        face = combo->currentText();
+}
+
+RettangoloPixel CTableDlg::PreviewRect(const StylePreviewRequest& request) {
+    return {request.rect.left, request.rect.top, request.rect.right, request.rect.bottom};
+}
+
+int32_t CTableDlg::PreviewFlags(const StylePreviewRequest& request) {
+    return (request.flags & kPreviewScalaFissa) | kPreviewDialogo;
 }
 
 double CTableDlg::StepInUnits(double value, int32_t delta, double factor) {
@@ -481,7 +508,11 @@ LRESULT CTableDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TSL_PREVIEW) {
         switch (wParam) {
         case kPreviewDraw:
-            if (lParam) DrawPreview(reinterpret_cast<StylePreviewRequest*>(lParam));
+            // A running exchange leaves the panel half read.
+            if (lParam && !m_bExchange) {
+                CollectFields();
+                DrawPreview(reinterpret_cast<StylePreviewRequest*>(lParam));
+            }
             return 0;
         case kPreviewClosing:
             ClosePreview();
@@ -508,8 +539,12 @@ LRESULT CTableDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CCADDialog::WindowProc(message, wParam, lParam);
 }
 
-BOOL CTableDlg::OnSpin(int, int32_t) {
-    return FALSE;
+BOOL CTableDlg::OnSpin(int id, int32_t delta) {
+    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+    if (!StepField(id, delta)) return FALSE;
+    UpdateData(FALSE);
+    StoreToData();
+    return TRUE;
 }
 
 BOOL CTableDlg::OnCommand(int id, UINT notifyCode) {
@@ -672,13 +707,7 @@ void CTableDlg::OnNew() {
     int32_t position = BoxElementFind(table->voci, m_current.entry.code);
     if (position == 0) position = 1;
     m_nCurrent = position - m_table.hidden - 1;
-    RefreshList();
-    LoadCurrentStyle();
-    UpdateControls();
-    UpdateData(FALSE);
-    FocusControl(m_table.firstAttributeId);
-    StoreToData();
-    m_bModified = 1;
+    ShowTableChange(m_table.firstAttributeId);
 }
 
 void CTableDlg::OnDelete() {
@@ -690,10 +719,15 @@ void CTableDlg::OnDelete() {
     AccessStiEdit(*m_pModule, *table, doomed.entry, doomed.record.byte, doomed.nameEntry, doomed.name, 0,
                   kAccessoElimina);
     m_nCurrent = std::max(-1, std::min(m_nCurrent, EntryCount() - m_table.hidden - 1));
+    ShowTableChange();
+}
+
+void CTableDlg::ShowTableChange(int focusId) {
     RefreshList();
     LoadCurrentStyle();
     UpdateControls();
     UpdateData(FALSE);
+    if (focusId != 0) FocusControl(focusId);
     StoreToData();
     m_bModified = 1;
 }
@@ -781,12 +815,7 @@ void CTableDlg::LoadSaveFile(bool load) {
         if (status == 0) {
             IncorporaFileStili(*table, *record);
             m_nCurrent = EntryCount() > m_table.hidden ? 0 : -1;
-            RefreshList();
-            LoadCurrentStyle();
-            UpdateControls();
-            UpdateData(FALSE);
-            StoreToData();
-            m_bModified = 1;
+            ShowTableChange();
         }
     } else {
         SetFileStili(*record, *table);

@@ -32,6 +32,7 @@ class CTSLStyleList;
 class QListWidget;
 class QPainter;
 struct RecordModulo;
+struct RettangoloPixel;
 struct StylePreviewRequest;
 
 // How a table dialog was opened (one value per opening).
@@ -59,6 +60,7 @@ inline constexpr int32_t kMsgNomeDuplicato = 247;   // "ATTENZIONE! Nome stile d
 inline constexpr int32_t kStrAttributiChiuso = 222; // "&Attributi   >>"
 inline constexpr int32_t kStrAttributiAperto = 223; // "&Attributi   <<"
 inline constexpr int32_t kStrAnteprima = 224;       // "Anteprima"
+inline constexpr int32_t kMsgNessunTrueType = 225;  // "ATTENZIONE! Nessun carattere TrueType trovato."
 
 // Selection frames of the list: the view's current style, any other entry.
 inline constexpr COLORREF kListFrameCurrent = 0xF37D7D; // RGB(125,125,243)
@@ -72,7 +74,7 @@ struct StyleEntryBlock {
     StileEspanso record;
 };
 
-// What a table's dialog sets in its constructor. Controls a table lacks are 0.
+// What a table's dialog hands the base at construction. Controls a table lacks are 0.
 struct TableDlgConstants {
     int32_t kind = 0;          // TipoStile
     int32_t viewStyleCode = 0; // the view value of the view's current style of the kind
@@ -128,7 +130,7 @@ class CTSLStyleList : public QObject {
 
 class CTableDlg : public CCADDialog {
   public:
-    CTableDlg(int32_t templateId, QWidget* parent = nullptr);
+    CTableDlg(int32_t templateId, const TableDlgConstants& table, QWidget* parent = nullptr);
     ~CTableDlg() override;
 
     // ---- set by the opener before DoModal ----
@@ -172,7 +174,8 @@ class CTableDlg : public CCADDialog {
     // ---- virtual operations of a table ----
     // Draws the sample of the entry at a 1-based table position into a list item's rectangle.
     virtual void DrawListSample(uint8_t* grc, HDC dc, const RECT& rect, int32_t itemData);
-    // Draws the panel's present state into the preview window's request (nothing by default).
+    // Draws the current style record into the preview window's request (nothing by default). The
+    // base calls it outside a data exchange only, with the panel just collected into the record.
     virtual void DrawPreview(StylePreviewRequest* request);
     // Writes the panel's members into the current style record (and in mode 1 the name text into
     // the entry's name); returns the current entry block.
@@ -225,8 +228,15 @@ class CTableDlg : public CCADDialog {
     // Esc and the close box cancel as "Annulla" does.
     void OnCancel() override { OnCancelButton(); }
     // A spin notification of a table's own spin (the scale spin is the base's): delta < 0 is the
-    // up arrow. TRUE when handled.
+    // up arrow. TRUE when handled. Nothing happens during a data exchange or when the exchange in
+    // fails; else StepField moves the value, and the panel is exchanged out and previewed again.
     virtual BOOL OnSpin(int id, int32_t delta);
+    // Moves the panel value of one of the table's spins a step (delta < 0: up); false for a spin
+    // that is not the table's.
+    virtual bool StepField(int id, int32_t delta) {
+        (void)id, (void)delta;
+        return false;
+    }
     // The exchange flag is set while it runs: the common controls (list index, scale, use-scale,
     // "Anteprima", name), then ExchangeFields.
     void DoDataExchange(CDataExchange* pDX) final;
@@ -246,6 +256,36 @@ class CTableDlg : public CCADDialog {
     bool ReadEntry(int32_t code, StyleEntryBlock& block) const;
     // Shows a string-table message box.
     static void ShowMessage(int32_t id);
+    // Leaving the edit id of value: unless the dialog is closing, the exchange in; a value that
+    // refused turns down shows message, gets back what it held before (stored, when that was
+    // turned down as well), is exchanged out and its edit focused again. The preview follows.
+    template <typename Refused>
+    void CheckLeftValue(int id, double& value, double stored, int32_t message, Refused refused) {
+        if (m_bClosing) return;
+        const double previous = value;
+        if (UpdateData(TRUE) && refused(value)) {
+            ShowMessage(message);
+            value = refused(previous) ? stored : previous;
+            UpdateData(FALSE);
+            FocusControl(id);
+        }
+        StoreToData();
+    }
+    // The same for a value that has to stay above 0 (message 955).
+    void CheckLeftPositive(int id, double& value, double stored) {
+        CheckLeftValue(id, value, stored, kMsgValorePositivo, [](double v) { return !(v > 0); });
+    }
+    // Fills the combo box id with the outline font families of the screen, sorted. Without any,
+    // shows message 225 and ends the dialog as soon as it runs; false then.
+    bool FillFaceCombo(int id);
+    // Selects face in the combo box id (as written), "Arial" when the combo lacks it.
+    void ShowFace(int id, const QString& face);
+    // The face chosen in the combo box id into face; without a choice face stays as it was.
+    void TakeFace(int id, QString& face) const;
+    // The preview window's rectangle and the drawing flags of the preview: the request's fixed
+    // scale and the large preview's guide lines.
+    static RettangoloPixel PreviewRect(const StylePreviewRequest& request);
+    static int32_t PreviewFlags(const StylePreviewRequest& request);
     // One spin step of a value on the 1-2-...-10 scale in units of factor (metres per shown unit):
     // delta < 0 (the up arrow) raises it.
     static double StepInUnits(double value, int32_t delta, double factor);
@@ -256,6 +296,10 @@ class CTableDlg : public CCADDialog {
     void EnableControl(int id, bool enable);
 
   private:
+    // After the working table changed under the list: the list, the current entry, the controls
+    // and the panel anew, the focus on focusId (0: where it is), the preview; the table is marked
+    // modified.
+    void ShowTableChange(int focusId = 0);
     void SetAttributesText();
     void SetWidth(int width);
     void OnScaleSpin(int32_t delta);

@@ -16,18 +16,6 @@
 namespace {
 
 // Controls of template 107.
-constexpr int kList = 1074;
-constexpr int kName = 1077;
-constexpr int kScale = 1075;
-constexpr int kScaleSpin = 1076;
-constexpr int kAttributes = 1081;
-constexpr int kUsed = 1093;
-constexpr int kApply = 1078;
-constexpr int kNew = 1079;
-constexpr int kDelete = 1080;
-constexpr int kSave = 1098;
-constexpr int kLoad = 1099;
-constexpr int kPreview = 1097;
 constexpr int kFace = 1082;
 constexpr int kHeight = 1084;
 constexpr int kHeightSpin = 1083;
@@ -50,6 +38,28 @@ constexpr int kProportional = 1053;
 constexpr int kUpsideDown = 1091;
 constexpr int kReversed = 1092;
 constexpr int kSwitches[] = {kBold, kItalic, kSolid, kBorder, kZoom, kProportional, kUpsideDown, kReversed};
+
+constexpr TableDlgConstants kTable{
+    .kind = kStileTesto,
+    .viewStyleCode = 13,
+    .rows = 3,
+    .listId = 1074,
+    .nameEditId = 1077,
+    .scaleEditId = 1075,
+    .scaleSpinId = 1076,
+    .attributesId = 1081,
+    .usedLabelId = 1093,
+    .firstAttributeId = kHeight,
+    .applyId = 1078,
+    .newId = 1079,
+    .deleteId = 1080,
+    .saveId = 1098,
+    .loadId = 1099,
+    .previewId = 1097,
+    .previewSection = "TSTPreview",
+    .dialogSection = "TSTTable",
+    .fileSection = "TextStyle",
+};
 
 constexpr char16_t kSampleText[] = u"AaBbCc";
 constexpr double kHundredth = 0.01;
@@ -112,26 +122,7 @@ void TextFieldsToRecord(const TextStyleFields& f, RecordStileTesto& r) {
     r.NN = static_cast<int8_t>(face.size());
 }
 
-CTabellaTestiDlg::CTabellaTestiDlg(QWidget* parent) : CTableDlg(107, parent) {
-    m_table.kind = kStileTesto;
-    m_table.viewStyleCode = 13;
-    m_table.rows = 3;
-    m_table.listId = kList;
-    m_table.nameEditId = kName;
-    m_table.scaleEditId = kScale;
-    m_table.scaleSpinId = kScaleSpin;
-    m_table.attributesId = kAttributes;
-    m_table.usedLabelId = kUsed;
-    m_table.firstAttributeId = kHeight;
-    m_table.applyId = kApply;
-    m_table.newId = kNew;
-    m_table.deleteId = kDelete;
-    m_table.saveId = kSave;
-    m_table.loadId = kLoad;
-    m_table.previewId = kPreview;
-    m_table.previewSection = "TSTPreview";
-    m_table.dialogSection = "TSTTable";
-    m_table.fileSection = "TextStyle";
+CTabellaTestiDlg::CTabellaTestiDlg(QWidget* parent) : CTableDlg(107, kTable, parent) {
     m_pOrigin = &m_nOrigin;
 }
 
@@ -141,36 +132,11 @@ RecordStileTesto& CTabellaTestiDlg::Record() {
 
 BOOL CTabellaTestiDlg::OnInitDialog() {
     CTableDlg::OnInitDialog();
-    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace));
-    if (combo) {
-        combo->clear();
-        // Outline fonts only: the drawing takes its glyphs from the font's outlines.
-        QStringList faces;
-        for (const QString& family : QFontDatabase::families())
-            if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family)) faces << family;
-        faces.sort(Qt::CaseInsensitive);
-        faces.removeDuplicates();
-        combo->addItems(faces);
-    }
-    if (!combo || combo->count() == 0) {
-        ShowMessage(kMsgNessunTrueType);
-        // The dialog is not running yet: it ends as soon as it starts.
-        QMetaObject::invokeMethod(
-            this, [this] { EndDialog(IDCANCEL); }, Qt::QueuedConnection);
-        return TRUE;
-    }
-    SelectFace();
+    if (!FillFaceCombo(kFace)) return TRUE;
+    ShowFace(kFace, m_fields.face);
     UpdateControls();
     UpdateData(FALSE);
     return TRUE;
-}
-
-void CTabellaTestiDlg::SelectFace() {
-    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace));
-    if (!combo || combo->count() == 0) return;
-    int index = combo->findText(m_fields.face, Qt::MatchExactly);
-    if (index < 0) index = combo->findText(QStringLiteral("Arial"), Qt::MatchExactly);
-    combo->setCurrentIndex(index);
 }
 
 void CTabellaTestiDlg::ExchangeFields(CDataExchange* pDX) {
@@ -189,8 +155,7 @@ void CTabellaTestiDlg::ExchangeFields(CDataExchange* pDX) {
 
 StyleEntryBlock* CTabellaTestiDlg::CollectFields() {
     // Without a face chosen (none installed of the record's or "Arial") the record keeps its own.
-    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kFace)); combo && combo->currentIndex() >= 0)
-        m_fields.face = combo->currentText();
+    TakeFace(kFace, m_fields.face);
     TextFieldsToRecord(m_fields, Record());
     CollectName();
     return &m_current;
@@ -200,7 +165,7 @@ void CTabellaTestiDlg::LoadCurrentStyle() {
     CTableDlg::LoadCurrentStyle();
     TextFieldsFromRecord(Record(), m_fields);
     ShowNameAndUsed();
-    SelectFace();
+    ShowFace(kFace, m_fields.face);
 }
 
 void CTabellaTestiDlg::UpdateControls() {
@@ -227,7 +192,7 @@ BOOL CTabellaTestiDlg::ValidateFields() {
 
 BOOL CTabellaTestiDlg::OnCommand(int id, UINT notifyCode) {
     if (id == kHeight && notifyCode == EN_KILLFOCUS) {
-        OnKillFocusHeight();
+        CheckLeftPositive(kHeight, m_fields.height, Record().hc);
         return TRUE;
     }
     if ((id == kFace && notifyCode == CBN_SELCHANGE) ||
@@ -239,8 +204,7 @@ BOOL CTabellaTestiDlg::OnCommand(int id, UINT notifyCode) {
     return CTableDlg::OnCommand(id, notifyCode);
 }
 
-BOOL CTabellaTestiDlg::OnSpin(int id, int32_t delta) {
-    if (m_bExchange || !UpdateData(TRUE)) return TRUE;
+bool CTabellaTestiDlg::StepField(int id, int32_t delta) {
     switch (id) {
     case kHeightSpin:
         m_fields.height = StepInUnits(m_fields.height, delta, LinearFactor());
@@ -266,30 +230,12 @@ BOOL CTabellaTestiDlg::OnSpin(int id, int32_t delta) {
             StepWithin(m_fields.thickness, delta, kThicknessUnit, 0, kMaxThickness, kThicknessUnit);
         break;
     default:
-        return FALSE;
+        return false;
     }
-    UpdateData(FALSE);
-    StoreToData();
-    return TRUE;
-}
-
-void CTabellaTestiDlg::OnKillFocusHeight() {
-    const double previous = m_fields.height;
-    if (!m_bClosing && UpdateData(TRUE) && !(m_fields.height > 0)) {
-        ShowMessage(kMsgValorePositivo);
-        m_fields.height = previous > 0 ? previous : Record().hc;
-        UpdateData(FALSE);
-        FocusControl(kHeight);
-    }
-    StoreToData();
+    return true;
 }
 
 void CTabellaTestiDlg::DrawPreview(StylePreviewRequest* request) {
-    if (m_bExchange || !request) return;
-    CollectFields();
-    const RettangoloPixel rect{request->rect.left, request->rect.top, request->rect.right,
-                               request->rect.bottom};
-    DrawStileTesto(request->grc, Record(), rect, request->scale,
-                   (request->flags & kPreviewScalaFissa) | kPreviewDialogo, kSampleText,
-                   std::clamp(m_nOrigin, 0, 8) + 1);
+    DrawStileTesto(request->grc, Record(), PreviewRect(*request), request->scale, PreviewFlags(*request),
+                   kSampleText, std::clamp(m_nOrigin, 0, 8) + 1);
 }

@@ -12,8 +12,6 @@
 
 struct RecordStileTesto;
 
-inline constexpr int32_t kMsgNessunTrueType = 225; // "ATTENZIONE! Nessun carattere TrueType trovato."
-
 // The panel's values of a text style record, and the record from them (the bits the panel does
 // not show are kept as read). Factors are plain numbers (0.35), the thickness is a percentage.
 struct TextStyleFields {
@@ -48,10 +46,8 @@ class CTabellaTestiDlg : public CTableDlg {
   protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, UINT notifyCode) override;
-    BOOL OnSpin(int id, int32_t delta) override;
+    bool StepField(int id, int32_t delta) override;
 
   private:
-    void SelectFace();
-    void OnKillFocusHeight();
     RecordStileTesto& Record();
 };
