@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/raster/img_sampling_8u.h"
 #include "cad/engine/raster/img_warp.h"
 #include "cad/engine/raster/img_warp_roi.h"
 
@@ -93,6 +94,12 @@ const Mappa kMappe[] = {
     {"region turned 12, enlarged 3.1 past the destination", Ruotato(47, 41, 10, 8, 12, 3.1), 9, 7, 21, 17},
     {"mirrored", Quadrangolo{{{80.5, 5.2}, {6.3, 7.1}, {7.4, 70.2}, {81.7, 72.9}}}, 0, 0, 61, 47},
     {"bent", Quadrangolo{{{10.2, 4.6}, {83.4, 12.9}, {71.3, 76.8}, {3.1, 60.2}}}, 0, 0, 61, 47},
+    // Positions on tenths and fifths of a pixel, where many values land next to a rounding edge
+    // and the order of the arithmetic decides the byte.
+    {"enlarged 10 times", Quadrangolo{{{1, 2}, {81, 2}, {81, 72}, {1, 72}}}, 20, 13, 9, 8},
+    {"enlarged 5 times, turned 90", Quadrangolo{{{86, 3}, {86, 78}, {1, 78}, {1, 3}}}, 30, 20, 16, 18},
+    {"shrunk to 0.9 and enlarged 2.5", Quadrangolo{{{2.5, 4}, {56.5, 4}, {56.5, 76.5}, {2.5, 76.5}}}, 0, 10,
+     61, 30},
 };
 
 struct Formato {
@@ -318,9 +325,135 @@ const std::map<std::string, std::string> kAttese = {
     {"C4 / bent / 1 / 4", "c9299901e92bd372"},
     {"C4 / bent / 1 / -2147483646", "1d886cc3beba304c"},
     {"C4 / bent / 1 / -2147483644", "6a1ad1e3a1184b97"},
+    {"AC4 / enlarged 10 times / 1 / -2147483644", "111b79aded15e2b6"},
+    {"AC4 / enlarged 10 times / 1 / -2147483646", "9939a2bc4754bc36"},
+    {"AC4 / enlarged 10 times / 1 / 1", "56152312f9313a98"},
+    {"AC4 / enlarged 10 times / 1 / 2", "9939a2bc4754bc36"},
+    {"AC4 / enlarged 10 times / 1 / 4", "111b79aded15e2b6"},
+    {"AC4 / enlarged 10 times / 2 / -2147483644", "111b79aded15e2b6"},
+    {"AC4 / enlarged 10 times / 2 / -2147483646", "9939a2bc4754bc36"},
+    {"AC4 / enlarged 10 times / 2 / 1", "56152312f9313a98"},
+    {"AC4 / enlarged 10 times / 2 / 2", "9939a2bc4754bc36"},
+    {"AC4 / enlarged 10 times / 2 / 4", "111b79aded15e2b6"},
+    {"AC4 / enlarged 5 times, turned 90 / 1 / -2147483644", "a6d81cfb44bb6d3a"},
+    {"AC4 / enlarged 5 times, turned 90 / 1 / -2147483646", "a5178c309c3370a0"},
+    {"AC4 / enlarged 5 times, turned 90 / 1 / 1", "1c90043244ee6bb7"},
+    {"AC4 / enlarged 5 times, turned 90 / 1 / 2", "a5178c309c3370a0"},
+    {"AC4 / enlarged 5 times, turned 90 / 1 / 4", "a6d81cfb44bb6d3a"},
+    {"AC4 / enlarged 5 times, turned 90 / 2 / -2147483644", "a6d81cfb44bb6d3a"},
+    {"AC4 / enlarged 5 times, turned 90 / 2 / -2147483646", "a5178c309c3370a0"},
+    {"AC4 / enlarged 5 times, turned 90 / 2 / 1", "1c90043244ee6bb7"},
+    {"AC4 / enlarged 5 times, turned 90 / 2 / 2", "a5178c309c3370a0"},
+    {"AC4 / enlarged 5 times, turned 90 / 2 / 4", "a6d81cfb44bb6d3a"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 1 / -2147483644", "a37b50bd65d5b6b9"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 1 / -2147483646", "42ec767cde342e2f"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 1 / 1", "5ace29815679baf6"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 1 / 2", "42ec767cde342e2f"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 1 / 4", "a37b50bd65d5b6b9"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 2 / -2147483644", "a37b50bd65d5b6b9"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 2 / -2147483646", "42ec767cde342e2f"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 2 / 1", "5ace29815679baf6"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 2 / 2", "42ec767cde342e2f"},
+    {"AC4 / shrunk to 0.9 and enlarged 2.5 / 2 / 4", "a37b50bd65d5b6b9"},
+    {"C3 / enlarged 10 times / 0 / -2147483644", "d2e47da0023afdc2"},
+    {"C3 / enlarged 10 times / 0 / -2147483646", "eb3ad22106be3a7c"},
+    {"C3 / enlarged 10 times / 0 / 1", "2005630b3ef69768"},
+    {"C3 / enlarged 10 times / 0 / 2", "eb3ad22106be3a7c"},
+    {"C3 / enlarged 10 times / 0 / 4", "d2e47da0023afdc2"},
+    {"C3 / enlarged 10 times / 1 / -2147483644", "d2e47da0023afdc2"},
+    {"C3 / enlarged 10 times / 1 / -2147483646", "eb3ad22106be3a7c"},
+    {"C3 / enlarged 10 times / 1 / 1", "2005630b3ef69768"},
+    {"C3 / enlarged 10 times / 1 / 2", "eb3ad22106be3a7c"},
+    {"C3 / enlarged 10 times / 1 / 4", "d2e47da0023afdc2"},
+    {"C3 / enlarged 10 times / 2 / -2147483644", "d2e47da0023afdc2"},
+    {"C3 / enlarged 10 times / 2 / -2147483646", "eb3ad22106be3a7c"},
+    {"C3 / enlarged 10 times / 2 / 1", "2005630b3ef69768"},
+    {"C3 / enlarged 10 times / 2 / 2", "eb3ad22106be3a7c"},
+    {"C3 / enlarged 10 times / 2 / 4", "d2e47da0023afdc2"},
+    {"C3 / enlarged 5 times, turned 90 / 0 / -2147483644", "6677c5d9f4cb2d5c"},
+    {"C3 / enlarged 5 times, turned 90 / 0 / -2147483646", "2ee1d90ef58684c0"},
+    {"C3 / enlarged 5 times, turned 90 / 0 / 1", "e7fb09b5ccf6a1c1"},
+    {"C3 / enlarged 5 times, turned 90 / 0 / 2", "2ee1d90ef58684c0"},
+    {"C3 / enlarged 5 times, turned 90 / 0 / 4", "6677c5d9f4cb2d5c"},
+    {"C3 / enlarged 5 times, turned 90 / 1 / -2147483644", "6677c5d9f4cb2d5c"},
+    {"C3 / enlarged 5 times, turned 90 / 1 / -2147483646", "2ee1d90ef58684c0"},
+    {"C3 / enlarged 5 times, turned 90 / 1 / 1", "e7fb09b5ccf6a1c1"},
+    {"C3 / enlarged 5 times, turned 90 / 1 / 2", "2ee1d90ef58684c0"},
+    {"C3 / enlarged 5 times, turned 90 / 1 / 4", "6677c5d9f4cb2d5c"},
+    {"C3 / enlarged 5 times, turned 90 / 2 / -2147483644", "6677c5d9f4cb2d5c"},
+    {"C3 / enlarged 5 times, turned 90 / 2 / -2147483646", "2ee1d90ef58684c0"},
+    {"C3 / enlarged 5 times, turned 90 / 2 / 1", "e7fb09b5ccf6a1c1"},
+    {"C3 / enlarged 5 times, turned 90 / 2 / 2", "2ee1d90ef58684c0"},
+    {"C3 / enlarged 5 times, turned 90 / 2 / 4", "6677c5d9f4cb2d5c"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 0 / -2147483644", "c969b8174e658767"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 0 / -2147483646", "b60a3d85d4415543"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 0 / 1", "afd78f1060980d9a"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 0 / 2", "b60a3d85d4415543"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 0 / 4", "c969b8174e658767"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 1 / -2147483644", "c969b8174e658767"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 1 / -2147483646", "b60a3d85d4415543"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 1 / 1", "afd78f1060980d9a"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 1 / 2", "b60a3d85d4415543"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 1 / 4", "c969b8174e658767"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 2 / -2147483644", "c969b8174e658767"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 2 / -2147483646", "b60a3d85d4415543"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 2 / 1", "afd78f1060980d9a"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 2 / 2", "b60a3d85d4415543"},
+    {"C3 / shrunk to 0.9 and enlarged 2.5 / 2 / 4", "c969b8174e658767"},
+    {"C4 / enlarged 10 times / 0 / -2147483644", "023646776f6d460b"},
+    {"C4 / enlarged 10 times / 0 / -2147483646", "0c8e0fe0b7e7a7b8"},
+    {"C4 / enlarged 10 times / 0 / 1", "141982828d503247"},
+    {"C4 / enlarged 10 times / 0 / 2", "0c8e0fe0b7e7a7b8"},
+    {"C4 / enlarged 10 times / 0 / 4", "023646776f6d460b"},
+    {"C4 / enlarged 10 times / 1 / -2147483644", "023646776f6d460b"},
+    {"C4 / enlarged 10 times / 1 / -2147483646", "0c8e0fe0b7e7a7b8"},
+    {"C4 / enlarged 10 times / 1 / 1", "141982828d503247"},
+    {"C4 / enlarged 10 times / 1 / 2", "0c8e0fe0b7e7a7b8"},
+    {"C4 / enlarged 10 times / 1 / 4", "023646776f6d460b"},
+    {"C4 / enlarged 10 times / 2 / -2147483644", "023646776f6d460b"},
+    {"C4 / enlarged 10 times / 2 / -2147483646", "0c8e0fe0b7e7a7b8"},
+    {"C4 / enlarged 10 times / 2 / 1", "141982828d503247"},
+    {"C4 / enlarged 10 times / 2 / 2", "0c8e0fe0b7e7a7b8"},
+    {"C4 / enlarged 10 times / 2 / 4", "023646776f6d460b"},
+    {"C4 / enlarged 5 times, turned 90 / 0 / -2147483644", "cd8dce65167fb683"},
+    {"C4 / enlarged 5 times, turned 90 / 0 / -2147483646", "c3c4909698494c0d"},
+    {"C4 / enlarged 5 times, turned 90 / 0 / 1", "89668c9a70b4c19a"},
+    {"C4 / enlarged 5 times, turned 90 / 0 / 2", "c3c4909698494c0d"},
+    {"C4 / enlarged 5 times, turned 90 / 0 / 4", "cd8dce65167fb683"},
+    {"C4 / enlarged 5 times, turned 90 / 1 / -2147483644", "cd8dce65167fb683"},
+    {"C4 / enlarged 5 times, turned 90 / 1 / -2147483646", "c3c4909698494c0d"},
+    {"C4 / enlarged 5 times, turned 90 / 1 / 1", "89668c9a70b4c19a"},
+    {"C4 / enlarged 5 times, turned 90 / 1 / 2", "c3c4909698494c0d"},
+    {"C4 / enlarged 5 times, turned 90 / 1 / 4", "cd8dce65167fb683"},
+    {"C4 / enlarged 5 times, turned 90 / 2 / -2147483644", "cd8dce65167fb683"},
+    {"C4 / enlarged 5 times, turned 90 / 2 / -2147483646", "c3c4909698494c0d"},
+    {"C4 / enlarged 5 times, turned 90 / 2 / 1", "89668c9a70b4c19a"},
+    {"C4 / enlarged 5 times, turned 90 / 2 / 2", "c3c4909698494c0d"},
+    {"C4 / enlarged 5 times, turned 90 / 2 / 4", "cd8dce65167fb683"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 0 / -2147483644", "02340b40230258a7"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 0 / -2147483646", "d55ddb8a0caeff45"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 0 / 1", "3d5d41bb602f1b10"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 0 / 2", "d55ddb8a0caeff45"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 0 / 4", "02340b40230258a7"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 1 / -2147483644", "02340b40230258a7"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 1 / -2147483646", "d55ddb8a0caeff45"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 1 / 1", "3d5d41bb602f1b10"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 1 / 2", "d55ddb8a0caeff45"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 1 / 4", "02340b40230258a7"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 2 / -2147483644", "02340b40230258a7"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 2 / -2147483646", "d55ddb8a0caeff45"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 2 / 1", "3d5d41bb602f1b10"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 2 / 2", "d55ddb8a0caeff45"},
+    {"C4 / shrunk to 0.9 and enlarged 2.5 / 2 / 4", "02340b40230258a7"},
 };
 
-TEST(WarpFingerprint, EightBitWarpsKeepEveryPixelOfThePerPixelSampler) {
+// Puts the AVX2 samplers back when a test ends, whatever it did.
+struct WarpFingerprint : ::testing::Test {
+    ~WarpFingerprint() override { img_dettaglio::ImgCampioni8uAVX2(true); }
+};
+
+void ConfrontaImpronte(const char* insieme) {
+    SCOPED_TRACE(insieme);
     std::vector<std::string> diverse;
     for (const Formato& f : kFormati) {
         const Picture s = Foto(61, 47, f.campioni);
@@ -363,6 +496,16 @@ TEST(WarpFingerprint, EightBitWarpsKeepEveryPixelOfThePerPixelSampler) {
     for (const std::string& riga : diverse)
         elenco += riga + "\n";
     EXPECT_TRUE(diverse.empty()) << diverse.size() << " results differ:\n" << elenco;
+}
+
+// With the base instruction set, and with AVX2 where the processor has it.
+TEST_F(WarpFingerprint, EightBitWarpsKeepEveryPixelOfThePerPixelSampler) {
+    img_dettaglio::ImgCampioni8uAVX2(false);
+    ConfrontaImpronte("base instruction set");
+    if (img_dettaglio::ImgCampioni8uAVX2(true))
+        ConfrontaImpronte("AVX2");
+    else
+        std::printf("AVX2 not available here: only the base instruction set was compared\n");
 }
 
 } // namespace
