@@ -279,10 +279,12 @@ template <int Cs, int Canali>
     const __m256d t2m = _mm256_mul_pd(t2, mezzo);
     const __m256d t3m = _mm256_mul_pd(t3, mezzo);
     const __m256d t3s = _mm256_div_pd(t3, _mm256_set1_pd(6.0));
-    w[0] = _mm256_sub_pd(_mm256_add_pd(_mm256_div_pd(meno, _mm256_set1_pd(3.0)), t2m), t3s);
+    const __m256d terzo = _mm256_div_pd(meno, _mm256_set1_pd(3.0));
+    w[0] = _mm256_sub_pd(_mm256_add_pd(terzo, t2m), t3s);
     w[1] = _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(t, mezzo)), t2), t3m);
     w[2] = _mm256_sub_pd(_mm256_add_pd(t, t2m), t3m);
-    w[3] = _mm256_add_pd(_mm256_div_pd(meno, _mm256_set1_pd(6.0)), t3s);
+    // A sixth of -t is half its third, to the last bit (halving is exact), one division less.
+    w[3] = _mm256_add_pd(_mm256_mul_pd(terzo, mezzo), t3s);
 }
 
 // Window starts of four positions along one axis (ultimo = last column or row). Truncation by the
@@ -327,12 +329,17 @@ template <int Cs, int Canali>
         const int32_t m = std::min(4, n - k);
         // The last few positions padded with the first so that four are always worked.
         alignas(32) double cx[4], cy[4];
-        for (int j = 0; j < 4; ++j) {
-            cx[j] = xs[k + (j < m ? j : 0)];
-            cy[j] = ys[k + (j < m ? j : 0)];
+        const double *gx = xs + k, *gy = ys + k;
+        if (m < 4) {
+            for (int j = 0; j < 4; ++j) {
+                cx[j] = xs[k + (j < m ? j : 0)];
+                cy[j] = ys[k + (j < m ? j : 0)];
+            }
+            gx = cx;
+            gy = cy;
         }
-        const __m256d x = _mm256_load_pd(cx), y = _mm256_load_pd(cy);
-        const __m128i ix = Inizi4(x, cx, W), iy = Inizi4(y, cy, H);
+        const __m256d x = _mm256_loadu_pd(gx), y = _mm256_loadu_pd(gy);
+        const __m128i ix = Inizi4(x, gx, W), iy = Inizi4(y, gy, H);
         __m256d w[4];
         PesiCubici4(x, ix, w);
         for (int j = 0; j < 4; ++j)
