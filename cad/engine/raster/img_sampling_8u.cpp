@@ -81,10 +81,12 @@ inline PesiXY PesiCubiciXY(double x, double y, int32_t wx, int32_t wy) {
     const __m128d t3m = _mm_mul_pd(t3, mezzo);
     const __m128d t3s = _mm_div_pd(t3, _mm_set1_pd(6.0));
     PesiXY p;
-    p.w[0] = _mm_sub_pd(_mm_add_pd(_mm_div_pd(meno, _mm_set1_pd(3.0)), t2m), t3s);
+    const __m128d terzo = _mm_div_pd(meno, _mm_set1_pd(3.0));
+    p.w[0] = _mm_sub_pd(_mm_add_pd(terzo, t2m), t3s);
     p.w[1] = _mm_add_pd(_mm_sub_pd(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(t, mezzo)), t2), t3m);
     p.w[2] = _mm_sub_pd(_mm_add_pd(t, t2m), t3m);
-    p.w[3] = _mm_add_pd(_mm_div_pd(meno, _mm_set1_pd(6.0)), t3s);
+    // A sixth of -t is half its third, to the last bit (halving is exact), one division less.
+    p.w[3] = _mm_add_pd(_mm_mul_pd(terzo, mezzo), t3s);
     return p;
 }
 
