@@ -1,9 +1,20 @@
-// Image warp throughput: a 4000 x 3000 three-sample 8-bit image warped onto the same rectangle
-// rotated by 30 degrees (same area), with nearest, linear and cubic sampling, through the affine
-// and the bilinear driver. Beside it, the same job done by QImage::transformed as a plain
-// reference. Figures are megapixels of source per second. Then a 2000 x 2000 picture turned by 30
-// degrees with linear sampling, beside QImage::transformed (smooth) on the same picture, each once
-// as it is and once right after Qt has painted (so that Qt's vector code runs just before).
+// Image warp throughput on photographs, beside Qt's own smooth transform of the same picture by
+// the same rotation.
+//
+// The pictures are made here and look like photographs to the sampler: soft gradients, texture
+// and a few hard edges, no flat colour. Each is 2000 x 2000 or 4000 x 3000 pixels, three bytes
+// (Qt's RGB888) or four (Qt's RGB32) a pixel, turned by 30 degrees about its centre into a
+// destination that holds it. The warp goes through the picture painter's entry points with linear
+// and cubic sampling; Qt's references are QImage::transformed with SmoothTransformation and a
+// QPainter with SmoothPixmapTransform drawing into a destination made beforehand, both on one
+// thread. Every case runs once as it is and once right after Qt has painted (after_qt), so that
+// Qt's wide vector code runs just before. Figures are megapixels of source per second.
+//
+// Beside them, the 4000 x 3000 three-byte picture through each driver and sampling (nearest too)
+// and a general quadrangle through the bilinear driver.
+//
+// Pin to one core and repeat, e.g.
+//   taskset -c 3 bench_warp --benchmark_repetitions=5 --benchmark_filter='Foto'
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -12,272 +23,283 @@
 #include <QTransform>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include "cad/engine/raster/img_warp.h"
 #include "cad/engine/raster/img_warp_roi.h"
 
 namespace {
 
-constexpr int kLarghezza = 4000;
-constexpr int kAltezza = 3000;
 constexpr double kAngolo = 30.0;
-constexpr double kMegapixel = kLarghezza * double(kAltezza) / 1e6;
 
-struct Lavoro {
-    std::vector<uint8_t> sorgente;
-    int passoSorgente = 0;
-    std::vector<uint8_t> destinazione;
-    int larghezzaDest = 0, altezzaDest = 0, passoDest = 0;
-    CoefficientiBilineari coeff{};
-    CoefficientiBilineari coeffGenerico{}; // the rotated rectangle with two corners pulled in
-    QImage immagine;                       // the source as Qt's three-byte format (the same bytes)
-    QImage immagine32;                     // the source converted once to Qt's native 32-bit format
+struct Misura {
+    int larghezza, altezza;
+};
+constexpr Misura kMisure[2] = {{2000, 2000}, {4000, 3000}};
 
-    Lavoro() {
-        passoSorgente = (kLarghezza * 3 + 3) & ~3;
-        sorgente.resize(size_t(passoSorgente) * kAltezza);
-        for (int y = 0; y < kAltezza; ++y)
-            for (int x = 0; x < kLarghezza; ++x) {
-                uint8_t* p = &sorgente[size_t(y) * passoSorgente + size_t(x) * 3];
-                p[0] = uint8_t(x * 7 + y);
-                p[1] = uint8_t((x ^ y) + 31);
-                p[2] = uint8_t(x * y >> 5);
+uint32_t Mescola(uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7feb352dU;
+    v ^= v >> 15;
+    v *= 0x846ca68bU;
+    v ^= v >> 16;
+    return v;
+}
+
+// A photograph-like picture: a sky-to-ground gradient, soft blobs of colour, fine grain, and a few
+// hard-edged shapes with texture of their own.
+QImage FaiFoto(int larghezza, int altezza) {
+    QImage foto(larghezza, altezza, QImage::Format_RGB888);
+    const double sx = 1.0 / larghezza, sy = 1.0 / altezza;
+    for (int y = 0; y < altezza; ++y) {
+        uint8_t* riga = foto.scanLine(y);
+        const double v = y * sy;
+        for (int x = 0; x < larghezza; ++x) {
+            const double u = x * sx;
+            double r = 90 + 110 * v + 40 * std::sin(7.1 * u + 3.3 * v) * std::cos(5.3 * v - 1.7 * u);
+            double g = 120 + 60 * v + 45 * std::sin(4.3 * u - 6.1 * v + 1.0);
+            double b = 200 - 120 * v + 30 * std::cos(9.7 * u * v + 2.0 * u);
+            // Hard edges: a disc and a band, each with a texture of its own.
+            const double du = u - 0.62, dv = v - 0.41;
+            if (du * du + dv * dv < 0.03) {
+                r = 210 + 30 * std::sin(180 * u);
+                g = 80 + 25 * std::sin(150 * v);
+                b = 40;
+            } else if (std::fabs(u + 0.4 * v - 0.45) < 0.05) {
+                r *= 0.35;
+                g *= 0.4;
+                b = 60 + 50 * std::sin(230 * (u + v));
             }
-        // The source rectangle rotated about its centre, moved into a destination that holds it.
+            const uint32_t grana = Mescola(uint32_t(y) * 40009u + uint32_t(x));
+            const double n = double(grana & 0xff) / 255.0 - 0.5;
+            auto byte = [](double c) { return uint8_t(c < 0 ? 0 : (c > 255 ? 255 : c)); };
+            riga[3 * x] = byte(r + 18 * n);
+            riga[3 * x + 1] = byte(g + 14 * n + ((grana >> 8) & 7));
+            riga[3 * x + 2] = byte(b + 22 * n);
+        }
+    }
+    return foto;
+}
+
+// One picture in both depths, its rotation as the warp's coefficients and as Qt's transforms, and
+// destinations that hold the turned picture.
+struct Foto {
+    int larghezza, altezza;
+    QImage immagine24, immagine32;
+    QImage destinazione24, destinazione32;
+    CoefficientiBilineari coeff{};
+    CoefficientiBilineari coeffGenerico{}; // the turned rectangle with two corners pulled in
+    QTransform rotazione;                  // for transformed(): Qt places the result itself
+    QTransform pittore;                    // for the painter: about the centres, like the warp
+
+    explicit Foto(Misura m) : larghezza(m.larghezza), altezza(m.altezza) {
+        immagine24 = FaiFoto(larghezza, altezza);
+        immagine32 = immagine24.convertToFormat(QImage::Format_RGB32);
         const double a = kAngolo * M_PI / 180.0;
         const double c = std::cos(a), s = std::sin(a);
-        larghezzaDest = int(std::ceil(kLarghezza * c + kAltezza * s)) + 2;
-        altezzaDest = int(std::ceil(kLarghezza * s + kAltezza * c)) + 2;
-        passoDest = (larghezzaDest * 3 + 3) & ~3;
-        destinazione.assign(size_t(passoDest) * altezzaDest, 0);
-        const double cx = (kLarghezza - 1) / 2.0, cy = (kAltezza - 1) / 2.0;
-        const double dx = (larghezzaDest - 1) / 2.0, dy = (altezzaDest - 1) / 2.0;
-        const double xs[4] = {0, kLarghezza - 1.0, kLarghezza - 1.0, 0};
-        const double ys[4] = {0, 0, kAltezza - 1.0, kAltezza - 1.0};
+        const int ld = int(std::ceil(larghezza * c + altezza * s)) + 2;
+        const int ad = int(std::ceil(larghezza * s + altezza * c)) + 2;
+        destinazione24 = QImage(ld, ad, QImage::Format_RGB888);
+        destinazione24.fill(0);
+        destinazione32 = QImage(ld, ad, QImage::Format_RGB32);
+        destinazione32.fill(0);
+        const double cx = (larghezza - 1) / 2.0, cy = (altezza - 1) / 2.0;
+        const double dx = (ld - 1) / 2.0, dy = (ad - 1) / 2.0;
+        const double xs[4] = {0, larghezza - 1.0, larghezza - 1.0, 0};
+        const double ys[4] = {0, 0, altezza - 1.0, altezza - 1.0};
         Quadrangolo q;
         for (int k = 0; k < 4; ++k) {
             q.p[k].x = dx + (xs[k] - cx) * c - (ys[k] - cy) * s;
             q.p[k].y = dy + (xs[k] - cx) * s + (ys[k] - cy) * c;
         }
-        ImgCoeffBilineari(0, 0, kLarghezza, kAltezza, q, coeff);
+        ImgCoeffBilineari(0, 0, larghezza, altezza, q, coeff);
         // A general convex quadrangle (the inverse needs its square root): corners 1 and 2 moved
         // a tenth of the way towards the centre.
         for (int k = 1; k <= 2; ++k) {
             q.p[k].x += (dx - q.p[k].x) * 0.1;
             q.p[k].y += (dy - q.p[k].y) * 0.1;
         }
-        ImgCoeffBilineari(0, 0, kLarghezza, kAltezza, q, coeffGenerico);
-        immagine = QImage(sorgente.data(), kLarghezza, kAltezza, passoSorgente, QImage::Format_RGB888);
-        immagine32 = immagine.convertToFormat(QImage::Format_RGB32);
+        ImgCoeffBilineari(0, 0, larghezza, altezza, q, coeffGenerico);
+        rotazione.rotate(kAngolo);
+        pittore.translate(dx, dy);
+        pittore.rotate(kAngolo);
+        pittore.translate(-cx, -cy);
     }
+    double Megapixel() const { return larghezza * double(altezza) / 1e6; }
+    const QImage& Sorgente(bool bit32) const { return bit32 ? immagine32 : immagine24; }
+    QImage& Destinazione(bool bit32) { return bit32 ? destinazione32 : destinazione24; }
 };
 
-Lavoro& LavoroCondiviso() {
-    static Lavoro lavoro;
-    return lavoro;
+Foto& FotoCondivisa(int misura) {
+    static std::unique_ptr<Foto> foto[2];
+    if (!foto[misura]) foto[misura] = std::make_unique<Foto>(kMisure[misura]);
+    return *foto[misura];
 }
 
-void Conta(benchmark::State& state) {
-    state.counters["MPix/s"] = benchmark::Counter(kMegapixel, benchmark::Counter::kIsIterationInvariantRate);
+// A little antialiased Qt painting, as a window's repaint does between two picture draws.
+void DipingiConQt() {
+    static QImage tela(256, 256, QImage::Format_ARGB32_Premultiplied);
+    static const QImage campione = FaiFoto(240, 180);
+    QPainter painter(&tela);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(tela.rect(), QColor(250, 250, 240, 200));
+    painter.setPen(QPen(Qt::darkBlue, 2.5));
+    painter.drawEllipse(QRectF(10.5, 20.25, 200, 150));
+    painter.rotate(7);
+    painter.drawImage(QRectF(30, 30, 120, 90), campione);
+}
+
+void Conta(benchmark::State& state, double megapixel) {
+    state.counters["MPix/s"] = benchmark::Counter(megapixel, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// 64-bit FNV-1a of the visible bytes of the picture, in hex.
+std::string Impronta(const QImage& immagine) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    const qsizetype byte = qsizetype(immagine.width()) * immagine.depth() / 8;
+    for (int y = 0; y < immagine.height(); ++y) {
+        const uchar* riga = immagine.constScanLine(y);
+        for (qsizetype k = 0; k < byte; ++k)
+            h = (h ^ riga[k]) * 0x100000001b3ULL;
+    }
+    char testo[17];
+    std::snprintf(testo, sizeof testo, "%016llx", static_cast<unsigned long long>(h));
+    return testo;
+}
+
+// Runs corpo once per iteration, after an untimed Qt paint when dopoQt.
+template <typename Corpo> void Giri(benchmark::State& state, bool dopoQt, Corpo corpo) {
+    for (auto _ : state) {
+        if (dopoQt) {
+            state.PauseTiming();
+            DipingiConQt();
+            state.ResumeTiming();
+        }
+        corpo();
+    }
+}
+
+// Qt on one thread: its pool then runs each piece of the transform in turn.
+struct UnThread {
+    int prima = QThreadPool::globalInstance()->maxThreadCount();
+    UnThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
+    ~UnThread() { QThreadPool::globalInstance()->setMaxThreadCount(prima); }
+};
+
+// Arguments: size (0: 2000 x 2000, 1: 4000 x 3000), bits (24 or 32), mode, after_qt.
+void BM_FotoWarp(benchmark::State& state) {
+    Foto& f = FotoCondivisa(int(state.range(0)));
+    const bool bit32 = state.range(1) == 32;
+    const auto modo = ModoInterpolazione(state.range(2));
+    const QImage& s = f.Sorgente(bit32);
+    QImage& d = f.Destinazione(bit32);
+    auto* warp = bit32 ? &ImgWarpBilineare32 : &ImgWarpBilineare24;
+    auto disegna = [&] {
+        const StatoImg stato =
+            warp(s.constBits(), f.larghezza, f.altezza, int32_t(s.bytesPerLine()), 0, 0, f.larghezza,
+                 f.altezza, d.bits(), int32_t(d.bytesPerLine()), 0, 0, d.width(), d.height(), f.coeff, modo);
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    };
+    Giri(state, state.range(3) != 0, disegna);
+    Conta(state, f.Megapixel());
+    // A fingerprint of the warped picture on a cleared destination, so that two builds can be
+    // compared pixel for pixel from their outputs.
+    d.fill(0);
+    disegna();
+    state.SetLabel(Impronta(d));
+}
+
+// Arguments: size, bits, after_qt.
+void BM_FotoQtTransformed(benchmark::State& state) {
+    Foto& f = FotoCondivisa(int(state.range(0)));
+    const QImage& s = f.Sorgente(state.range(1) == 32);
+    const UnThread unThread;
+    Giri(state, state.range(2) != 0, [&] {
+        QImage ruotata = s.transformed(f.rotazione, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(ruotata.constBits());
+    });
+    Conta(state, f.Megapixel());
+}
+
+// Arguments: size, bits, after_qt. The painter draws into the destination of the same depth.
+void BM_FotoQtPainter(benchmark::State& state) {
+    Foto& f = FotoCondivisa(int(state.range(0)));
+    const bool bit32 = state.range(1) == 32;
+    const QImage& s = f.Sorgente(bit32);
+    QImage& d = f.Destinazione(bit32);
+    const UnThread unThread;
+    Giri(state, state.range(2) != 0, [&] {
+        QPainter painter(&d);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(f.pittore);
+        painter.drawImage(0, 0, s);
+        painter.end();
+        benchmark::DoNotOptimize(d.constBits());
+    });
+    Conta(state, f.Megapixel());
+}
+
+// The 4000 x 3000 three-byte picture through one driver; argument: mode.
+template <typename Chiama> void Driver(benchmark::State& state, Chiama chiama) {
+    Foto& f = FotoCondivisa(1);
+    QImage& d = f.destinazione24;
+    const CodiceCanali codice = ImgCodiceCanali(kImgLayoutC3, kImgCampione8u);
+    for (auto _ : state) {
+        const StatoImg stato = chiama(f, d, codice, ModoInterpolazione(state.range(0)));
+        benchmark::DoNotOptimize(stato);
+        benchmark::ClobberMemory();
+    }
+    Conta(state, f.Megapixel());
 }
 
 void BM_WarpAffine(benchmark::State& state) {
-    Lavoro& l = LavoroCondiviso();
-    const double* c = l.coeff.c;
-    const CoefficientiAffini affini{{c[1], c[2], c[3], c[5], c[6], c[7]}};
-    for (auto _ : state) {
-        const StatoImg stato = ImgWarpAffineROI(
-            l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza, kAltezza,
-            l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest, l.altezzaDest,
-            ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), affini, int32_t(state.range(0)));
-        benchmark::DoNotOptimize(stato);
-        benchmark::ClobberMemory();
-    }
-    Conta(state);
+    Driver(state, [](Foto& f, QImage& d, CodiceCanali codice, ModoInterpolazione modo) {
+        const double* c = f.coeff.c;
+        const CoefficientiAffini affini{{c[1], c[2], c[3], c[5], c[6], c[7]}};
+        return ImgWarpAffineROI(f.immagine24.constBits(), f.larghezza, f.altezza,
+                                int32_t(f.immagine24.bytesPerLine()), 0, 0, f.larghezza, f.altezza, d.bits(),
+                                int32_t(d.bytesPerLine()), 0, 0, d.width(), d.height(), codice, affini, modo);
+    });
 }
 
 void BM_WarpBilineare(benchmark::State& state) {
-    Lavoro& l = LavoroCondiviso();
-    for (auto _ : state) {
-        const StatoImg stato = ImgWarpBilineareROI(
-            l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza, kAltezza,
-            l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest, l.altezzaDest,
-            ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), l.coeff, int32_t(state.range(0)));
-        benchmark::DoNotOptimize(stato);
-        benchmark::ClobberMemory();
-    }
-    Conta(state);
+    Driver(state, [](Foto& f, QImage& d, CodiceCanali codice, ModoInterpolazione modo) {
+        return ImgWarpBilineareROI(f.immagine24.constBits(), f.larghezza, f.altezza,
+                                   int32_t(f.immagine24.bytesPerLine()), 0, 0, f.larghezza, f.altezza,
+                                   d.bits(), int32_t(d.bytesPerLine()), 0, 0, d.width(), d.height(), codice,
+                                   f.coeff, modo);
+    });
 }
 
 // A general quadrangle through the bilinear driver.
 void BM_WarpQuadrangoloGenerico(benchmark::State& state) {
-    Lavoro& l = LavoroCondiviso();
-    for (auto _ : state) {
-        const StatoImg stato = ImgWarpBilineareROI(
-            l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza, kAltezza,
-            l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest, l.altezzaDest,
-            ImgCodiceCanali(kImgLayoutC3, kImgCampione8u), l.coeffGenerico, int32_t(state.range(0)));
-        benchmark::DoNotOptimize(stato);
-        benchmark::ClobberMemory();
-    }
-    Conta(state);
-}
-
-// The picture painter's entry point (it picks the driver from the coefficients).
-void BM_WarpBilineare24(benchmark::State& state) {
-    Lavoro& l = LavoroCondiviso();
-    for (auto _ : state) {
-        const StatoImg stato =
-            ImgWarpBilineare24(l.sorgente.data(), kLarghezza, kAltezza, l.passoSorgente, 0, 0, kLarghezza,
-                               kAltezza, l.destinazione.data(), l.passoDest, 0, 0, l.larghezzaDest,
-                               l.altezzaDest, l.coeff, int32_t(state.range(0)));
-        benchmark::DoNotOptimize(stato);
-        benchmark::ClobberMemory();
-    }
-    Conta(state);
-}
-
-// Reference: Qt's transform of the same image by the same rotation (0: fast, 1: smooth), on the
-// three-byte image and, as Qt's fastest case, on a 32-bit copy made beforehand.
-void Riferimento(benchmark::State& state, const QImage& immagine) {
-    const Qt::TransformationMode modo = state.range(0) ? Qt::SmoothTransformation : Qt::FastTransformation;
-    for (auto _ : state) {
-        QImage ruotata = immagine.transformed(QTransform().rotate(kAngolo), modo);
-        benchmark::DoNotOptimize(ruotata.constBits());
-    }
-    Conta(state);
-}
-// Reference drawn like the warp: into a destination made beforehand, by a painter with the
-// rotation about the centres (0: fast, 1: smooth pixmap transform).
-void BM_RiferimentoQPainter(benchmark::State& state) {
-    Lavoro& l = LavoroCondiviso();
-    QImage destinazione(l.larghezzaDest, l.altezzaDest, QImage::Format_RGB32);
-    destinazione.fill(0);
-    QTransform t;
-    t.translate((l.larghezzaDest - 1) / 2.0, (l.altezzaDest - 1) / 2.0);
-    t.rotate(kAngolo);
-    t.translate(-(kLarghezza - 1) / 2.0, -(kAltezza - 1) / 2.0);
-    for (auto _ : state) {
-        QPainter painter(&destinazione);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, state.range(0) != 0);
-        painter.setTransform(t);
-        painter.drawImage(0, 0, l.immagine32);
-        painter.end();
-        benchmark::DoNotOptimize(destinazione.constBits());
-    }
-    Conta(state);
-}
-
-void BM_RiferimentoQImage(benchmark::State& state) {
-    Riferimento(state, LavoroCondiviso().immagine);
-}
-void BM_RiferimentoQImage32(benchmark::State& state) {
-    Riferimento(state, LavoroCondiviso().immagine32);
-}
-
-// The 2000 x 2000 picture and the rotation of it, as a picture placement turns it.
-struct Foto {
-    static constexpr int kLato = 2000;
-    QImage immagine{kLato, kLato, QImage::Format_RGB888};
-    QImage immagine32; // the same picture in Qt's native 32-bit format, Qt's fastest case
-    QImage destinazione;
-    CoefficientiBilineari coeff{};
-    QImage tela{256, 256, QImage::Format_ARGB32_Premultiplied};
-
-    Foto() {
-        for (int y = 0; y < kLato; ++y) {
-            uint8_t* riga = immagine.scanLine(y);
-            for (int x = 0; x < kLato; ++x) {
-                riga[3 * x] = uint8_t(x * 7 + y);
-                riga[3 * x + 1] = uint8_t((x ^ y) + 31);
-                riga[3 * x + 2] = uint8_t(x * y >> 5);
-            }
-        }
-        immagine32 = immagine.convertToFormat(QImage::Format_RGB32);
-        const double a = kAngolo * M_PI / 180.0;
-        const double c = std::cos(a), s = std::sin(a);
-        const int lato = int(std::ceil(kLato * (c + s))) + 2;
-        destinazione = QImage(lato, lato, QImage::Format_RGB888);
-        destinazione.fill(0);
-        const double centro = (kLato - 1) / 2.0, centroDest = (lato - 1) / 2.0;
-        const double xs[4] = {0, kLato - 1.0, kLato - 1.0, 0};
-        const double ys[4] = {0, 0, kLato - 1.0, kLato - 1.0};
-        Quadrangolo q;
-        for (int k = 0; k < 4; ++k) {
-            q.p[k].x = centroDest + (xs[k] - centro) * c - (ys[k] - centro) * s;
-            q.p[k].y = centroDest + (xs[k] - centro) * s + (ys[k] - centro) * c;
-        }
-        ImgCoeffBilineari(0, 0, kLato, kLato, q, coeff);
-    }
-    // A little antialiased Qt painting, as a window's repaint does between two picture draws.
-    void DipingiConQt() {
-        QPainter painter(&tela);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.fillRect(tela.rect(), QColor(250, 250, 240, 200));
-        painter.setPen(QPen(Qt::darkBlue, 2.5));
-        painter.drawEllipse(QRectF(10.5, 20.25, 200, 150));
-        painter.rotate(7);
-        painter.drawImage(QRectF(30, 30, 120, 90), immagine, QRectF(0, 0, 240, 180));
-    }
-};
-
-Foto& FotoCondivisa() {
-    static Foto foto;
-    return foto;
-}
-
-void ContaFoto(benchmark::State& state) {
-    state.counters["MPix/s"] = benchmark::Counter(Foto::kLato * double(Foto::kLato) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// range(0): 1 when Qt paints just before each warp (not timed).
-void BM_RuotaFoto(benchmark::State& state) {
-    Foto& f = FotoCondivisa();
-    for (auto _ : state) {
-        if (state.range(0)) {
-            state.PauseTiming();
-            f.DipingiConQt();
-            state.ResumeTiming();
-        }
-        const StatoImg stato = ImgWarpBilineare24(
-            f.immagine.constBits(), Foto::kLato, Foto::kLato, int32_t(f.immagine.bytesPerLine()), 0, 0,
-            Foto::kLato, Foto::kLato, f.destinazione.bits(), int32_t(f.destinazione.bytesPerLine()), 0, 0,
-            f.destinazione.width(), f.destinazione.height(), f.coeff, kImgLineare);
-        benchmark::DoNotOptimize(stato);
-        benchmark::ClobberMemory();
-    }
-    ContaFoto(state);
-}
-
-// Qt on one thread: its pool then runs each piece of the transform in turn. range(1): 1 for the
-// 32-bit copy of the picture.
-void BM_RiferimentoFoto(benchmark::State& state) {
-    Foto& f = FotoCondivisa();
-    const QImage& immagine = state.range(1) ? f.immagine32 : f.immagine;
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    for (auto _ : state) {
-        if (state.range(0)) {
-            state.PauseTiming();
-            f.DipingiConQt();
-            state.ResumeTiming();
-        }
-        QImage ruotata = immagine.transformed(QTransform().rotate(kAngolo), Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(ruotata.constBits());
-    }
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    ContaFoto(state);
+    Driver(state, [](Foto& f, QImage& d, CodiceCanali codice, ModoInterpolazione modo) {
+        return ImgWarpBilineareROI(f.immagine24.constBits(), f.larghezza, f.altezza,
+                                   int32_t(f.immagine24.bytesPerLine()), 0, 0, f.larghezza, f.altezza,
+                                   d.bits(), int32_t(d.bytesPerLine()), 0, 0, d.width(), d.height(), codice,
+                                   f.coeffGenerico, modo);
+    });
 }
 
 } // namespace
 
-BENCHMARK(BM_RuotaFoto)->ArgName("after_qt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RiferimentoFoto)
-    ->ArgNames({"after_qt", "rgb32"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+BENCHMARK(BM_FotoWarp)
+    ->ArgNames({"size", "bits", "mode", "after_qt"})
+    ->ArgsProduct({{0, 1}, {24, 32}, {kImgLineare, kImgCubico}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FotoQtTransformed)
+    ->ArgNames({"size", "bits", "after_qt"})
+    ->ArgsProduct({{0, 1}, {24, 32}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FotoQtPainter)
+    ->ArgNames({"size", "bits", "after_qt"})
+    ->ArgsProduct({{0, 1}, {24, 32}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WarpAffine)
@@ -299,31 +321,6 @@ BENCHMARK(BM_WarpQuadrangoloGenerico)
     ->Arg(kImgVicino)
     ->Arg(kImgLineare)
     ->Arg(kImgCubico)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_WarpBilineare24)
-    ->ArgName("mode")
-    ->Arg(kImgVicino)
-    ->Arg(kImgLineare)
-    ->Arg(kImgCubico)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RiferimentoQImage)
-    ->ArgName("smooth")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RiferimentoQPainter)
-    ->ArgName("smooth")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RiferimentoQImage32)
-    ->ArgName("smooth")
-    ->Arg(0)
-    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,6 +7,8 @@ namespace {
 
 using namespace img_dettaglio;
 
+constexpr int32_t kBlocco = 256;
+
 template <typename T, int L, int Modo>
 void RigaAffine(const void* sorgente, void* destinazione, int32_t passoSorgente, int32_t passoDestinazione,
                 int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span, const InversaAffine& inversa,
@@ -21,10 +23,26 @@ void RigaAffine(const void* sorgente, void* destinazione, int32_t passoSorgente,
         if (sp.ultimo >= sp.primo) {
             double x = bx + i[0] * sp.primo;
             double y = by + i[3] * sp.primo;
-            for (int32_t X = sp.primo; X <= sp.ultimo; ++X) {
-                Campiona<T, L, Modo>(src, dst, X, x, y, W, H);
-                x += i[0];
-                y += i[3];
+            if constexpr (kRigaVeloce<T, L, Modo>) {
+                // The same stepped positions, handed to the row sampler a block at a time.
+                double xs[kBlocco], ys[kBlocco];
+                for (int64_t X = sp.primo; X <= sp.ultimo;) {
+                    const auto m = int32_t(std::min<int64_t>(kBlocco, int64_t(sp.ultimo) - X + 1));
+                    for (int32_t k = 0; k < m; ++k) {
+                        xs[k] = x;
+                        ys[k] = y;
+                        x += i[0];
+                        y += i[3];
+                    }
+                    CampionaRiga<T, L, Modo>(src, dst, int32_t(X), xs, ys, m, W, H);
+                    X += m;
+                }
+            } else {
+                for (int32_t X = sp.primo; X <= sp.ultimo; ++X) {
+                    Campiona<T, L, Modo>(src, dst, X, x, y, W, H);
+                    x += i[0];
+                    y += i[3];
+                }
             }
         }
         dst.Avanza(passoDestinazione);

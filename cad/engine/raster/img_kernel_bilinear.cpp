@@ -1,8 +1,8 @@
 // The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass.
 #include "cad/engine/raster/img_kernel_bilinear.h"
 
-#include "cad/engine/raster/img_sampling.h"
 #include "cad/engine/raster/img_coordinate.h"
+#include "cad/engine/raster/img_sampling.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgen
             CoordinateInverse(coordinate, n, e[0] * X0 + (e[1] * Y + e[2]), e[4] * X0 + rigaP,
                               e[5] * X0 + rigaT, e[0], e[4], e[5], e[3], e[10], caso, segnoRadice,
                               MappaIdentita{});
-            for (int32_t k = 0; k < n; ++k)
-                Campiona<T, L, Modo>(src, dst, sp.primo + k, coordinate[k], coordinate[n + k], W, H);
+            CampionaRiga<T, L, Modo>(src, dst, sp.primo, coordinate, coordinate + n, n, W, H);
         }
         dst.Avanza(passoDestinazione);
         rigaP += e[6];

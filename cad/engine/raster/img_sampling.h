@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "cad/engine/raster/img_cubic.h"
+#include "cad/engine/raster/img_sampling_8u.h"
 #include "cad/engine/raster/img_truncate.h"
 #include "cad/engine/raster/img_types.h"
 
@@ -184,6 +186,31 @@ inline void Campiona(const Sorgente<T, L>& s, const RigaDestinazione<T, L>& d, i
                        fx, fy);
         }
     }
+}
+
+// Whether the layout and mode have a row sampler (8-bit pictures, linear and cubic).
+template <typename T, int L, int Modo>
+inline constexpr bool
+    kRigaVeloce = std::is_same_v<T, uint8_t> &&
+                  (L == kImgLayoutC3 || L == kImgLayoutAC4 || L == kImgLayoutC4) && Modo != kImgVicino;
+
+// Samples n pixels of the destination row from column X0 at the positions xs[k], ys[k]: by the
+// row sampler where there is one, by the per-pixel rule for the pixels it leaves and otherwise.
+template <typename T, int L, int Modo>
+inline void CampionaRiga(const Sorgente<T, L>& s, const RigaDestinazione<T, L>& d, int32_t X0,
+                         const double* xs, const double* ys, int32_t n, int32_t W, int32_t H) {
+    if constexpr (kRigaVeloce<T, L, Modo>) {
+        if (const RigaCampioni8u veloce = ImgRigaCampioni8u(L, Modo)) {
+            for (int32_t k = 0;;) {
+                k += veloce(s.piano[0], s.passo, d.Campione(X0 + k, 0), xs + k, ys + k, n - k, W, H);
+                if (k >= n) return;
+                Campiona<T, L, Modo>(s, d, X0 + k, xs[k], ys[k], W, H);
+                ++k;
+            }
+        }
+    }
+    for (int32_t k = 0; k < n; ++k)
+        Campiona<T, L, Modo>(s, d, X0 + k, xs[k], ys[k], W, H);
 }
 
 // Bounds test of the bounded kernel sets: inclusive at both ends, on the unrounded point; a

@@ -1,0 +1,416 @@
+// Row samplers for 8-bit three- and four-sample pixels. Each pixel's channels are converted to
+// doubles side by side and go through exactly the operations of the per-pixel rules, in the same
+// order and with the same roundings (two lanes with the base instruction set, four with AVX2,
+// never fused multiply-adds), so the stored bytes do not change; only the work per pixel does.
+//
+// Linear: a base the rule would hold to the image (or a position off the map) is handed back to
+// the per-pixel rule. Cubic: the window start is the rule's own, so every pixel is done here.
+// Reads never pass the source's last pixel: a three-sample pixel read as four bytes needs one
+// more column to its right, and the cubic window row of three-sample pixels is read as 8 + 4 bytes.
+#include "cad/engine/raster/img_sampling_8u.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "cad/engine/raster/img_sampling.h"
+#include "cad/engine/raster/img_types.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+namespace img_dettaglio {
+namespace {
+
+uint32_t Carica4(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+template <int Canali> void Memorizza(uint8_t* d, uint32_t v) {
+    if constexpr (Canali == 4) {
+        std::memcpy(d, &v, 4);
+    } else {
+        const auto basso = static_cast<uint16_t>(v);
+        std::memcpy(d, &basso, 2);
+        d[2] = static_cast<uint8_t>(v >> 16);
+    }
+}
+
+// The linear base of one axis when the rule would take it as it is: false when the rule holds it
+// (or the position is off the map), or when a read would need the column after it.
+inline bool BaseInterna(double x, int32_t limite, int32_t& i, double& f) {
+    i = _mm_cvttsd_si32(_mm_set_sd(x + 1e-7));
+    if (uint32_t(i) >= uint32_t(limite)) return false;
+    f = x - i;
+    return true;
+}
+
+// Positions lie along a slanted line through the source, which the hardware does not foresee:
+// the rows a pixel some way ahead will read are fetched while this one is worked.
+constexpr int32_t kAvanti = 12;
+
+template <int Cs, int Righe>
+inline void Anticipa(const uint8_t* s, ptrdiff_t passo, const double* xs, const double* ys, int32_t k,
+                     int32_t n) {
+    if (k + kAvanti >= n) return;
+    // A prefetch never faults; the address is only worked out as an integer, whatever the position.
+    const int32_t x = _mm_cvttsd_si32(_mm_set_sd(xs[k + kAvanti]));
+    const int32_t y = _mm_cvttsd_si32(_mm_set_sd(ys[k + kAvanti])) - (Righe > 2 ? 1 : 0);
+    uintptr_t p = reinterpret_cast<uintptr_t>(s) + uintptr_t(ptrdiff_t(y) * passo + ptrdiff_t(x) * Cs);
+    for (int r = 0; r < Righe; ++r, p += uintptr_t(passo))
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
+// Cubic weights of both axes at once: lane 0 for x, lane 1 for y. The window start is the rule's.
+struct PesiXY {
+    __m128d w[4];
+};
+
+inline PesiXY PesiCubiciXY(double x, double y, int32_t wx, int32_t wy) {
+    const __m128d xy = _mm_set_pd(y, x);
+    const __m128d inizio = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, wy, wx));
+    // The fraction is handed over in single precision, as the rule does.
+    const __m128d t = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(_mm_sub_pd(xy, _mm_set1_pd(1.0)), inizio)));
+    const __m128d t2 = _mm_mul_pd(t, t);
+    const __m128d t3 = _mm_mul_pd(t2, t);
+    const __m128d meno = _mm_xor_pd(t, _mm_set1_pd(-0.0));
+    const __m128d mezzo = _mm_set1_pd(0.5);
+    const __m128d t2m = _mm_mul_pd(t2, mezzo);
+    const __m128d t3m = _mm_mul_pd(t3, mezzo);
+    const __m128d t3s = _mm_div_pd(t3, _mm_set1_pd(6.0));
+    PesiXY p;
+    const __m128d terzo = _mm_div_pd(meno, _mm_set1_pd(3.0));
+    p.w[0] = _mm_sub_pd(_mm_add_pd(terzo, t2m), t3s);
+    p.w[1] = _mm_add_pd(_mm_sub_pd(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(t, mezzo)), t2), t3m);
+    p.w[2] = _mm_sub_pd(_mm_add_pd(t, t2m), t3m);
+    // A sixth of -t is half its third, to the last bit (halving is exact), one division less.
+    p.w[3] = _mm_add_pd(_mm_mul_pd(terzo, mezzo), t3s);
+    return p;
+}
+
+// One row of the cubic window, 4 pixels of Cs samples from q, without reading past the last.
+template <int Cs> __m128i RigaFinestra(const uint8_t* q) {
+    if constexpr (Cs == 4)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    else
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)),
+                                  _mm_cvtsi32_si128(int(Carica4(q + 8))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Base instruction set: the four channels as two pairs of doubles.
+
+struct Coppie {
+    __m128d basso, alto; // channels 0-1 and 2-3
+};
+
+inline Coppie Espandi(__m128i byte) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i interi = _mm_unpacklo_epi16(_mm_unpacklo_epi8(byte, zero), zero);
+    return {_mm_cvtepi32_pd(interi), _mm_cvtepi32_pd(_mm_shuffle_epi32(interi, _MM_SHUFFLE(3, 2, 3, 2)))};
+}
+
+// Low byte of each of the four truncated values (the rules store the low bits).
+inline uint32_t Byte(__m128d basso, __m128d alto) {
+    __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(basso), _mm_cvttpd_epi32(alto));
+    v = _mm_and_si128(v, _mm_set1_epi32(0xff));
+    v = _mm_packs_epi32(v, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+template <int Cs, int Canali>
+int32_t LineareSSE2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double* xs, const double* ys,
+                    int32_t n, int32_t W, int32_t H) {
+    const int32_t limiteX = Cs == 3 ? W - 1 : W;
+    const __m128d mezzo = _mm_set1_pd(0.5);
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t ix, iy;
+        double fx, fy;
+        if (!BaseInterna(xs[k], limiteX, ix, fx) || !BaseInterna(ys[k], H, iy, fy)) return k;
+        const uint8_t* p = s + ptrdiff_t(iy) * passo + ptrdiff_t(ix) * Cs;
+        const Coppie p00 = Espandi(_mm_cvtsi32_si128(int(Carica4(p))));
+        const Coppie p10 = Espandi(_mm_cvtsi32_si128(int(Carica4(p + Cs))));
+        const Coppie p01 = Espandi(_mm_cvtsi32_si128(int(Carica4(p + passo))));
+        const Coppie p11 = Espandi(_mm_cvtsi32_si128(int(Carica4(p + passo + Cs))));
+        const __m128d vx = _mm_set1_pd(fx), vy = _mm_set1_pd(fy);
+        auto lerp = [](__m128d a, __m128d b, __m128d f) {
+            return _mm_add_pd(a, _mm_mul_pd(f, _mm_sub_pd(b, a)));
+        };
+        const __m128d sopra0 = lerp(p00.basso, p10.basso, vx), sopra1 = lerp(p00.alto, p10.alto, vx);
+        const __m128d sotto0 = lerp(p01.basso, p11.basso, vx), sotto1 = lerp(p01.alto, p11.alto, vx);
+        const __m128d v0 = _mm_add_pd(lerp(sopra0, sotto0, vy), mezzo);
+        const __m128d v1 = _mm_add_pd(lerp(sopra1, sotto1, vy), mezzo);
+        Memorizza<Canali>(d + ptrdiff_t(k) * Cs, Byte(v0, v1));
+    }
+    return n;
+}
+
+// Samples of window pixel K of a window row, as two pairs of doubles.
+template <int Cs, int K> inline Coppie PixelFinestra(__m128i riga) {
+    return Espandi(_mm_srli_si128(riga, Cs * K));
+}
+
+template <int Cs, int Canali>
+int32_t CubicaSSE2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double* xs, const double* ys,
+                   int32_t n, int32_t W, int32_t H) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d massimo = _mm_set1_pd(255.0);
+    for (int32_t k = 0; k < n; ++k) {
+        Anticipa<Cs, 4>(s, passo, xs, ys, k, n);
+        const double x = xs[k], y = ys[k];
+        const int32_t wx = InizioFinestra(x, W);
+        const int32_t wy = InizioFinestra(y, H);
+        const PesiXY p = PesiCubiciXY(x, y, wx, wy);
+        __m128d px[4], py[4];
+        for (int j = 0; j < 4; ++j) {
+            px[j] = _mm_unpacklo_pd(p.w[j], p.w[j]);
+            py[j] = _mm_unpackhi_pd(p.w[j], p.w[j]);
+        }
+        const uint8_t* q = s + ptrdiff_t(wy) * passo + ptrdiff_t(wx) * Cs;
+        __m128d somma0 = zero, somma1 = zero;
+        for (int r = 0; r < 4; ++r, q += passo) {
+            const __m128i riga = RigaFinestra<Cs>(q);
+            const Coppie a = PixelFinestra<Cs, 0>(riga), b = PixelFinestra<Cs, 1>(riga);
+            const Coppie c = PixelFinestra<Cs, 2>(riga), e = PixelFinestra<Cs, 3>(riga);
+            __m128d s0 = _mm_add_pd(_mm_mul_pd(px[0], a.basso), _mm_mul_pd(px[1], b.basso));
+            __m128d s1 = _mm_add_pd(_mm_mul_pd(px[0], a.alto), _mm_mul_pd(px[1], b.alto));
+            s0 = _mm_add_pd(_mm_add_pd(s0, _mm_mul_pd(px[2], c.basso)), _mm_mul_pd(px[3], e.basso));
+            s1 = _mm_add_pd(_mm_add_pd(s1, _mm_mul_pd(px[2], c.alto)), _mm_mul_pd(px[3], e.alto));
+            somma0 = _mm_add_pd(somma0, _mm_mul_pd(py[r], s0));
+            somma1 = _mm_add_pd(somma1, _mm_mul_pd(py[r], s1));
+        }
+        // Held to 0 .. 255 in this operand order so that a value that is not a number stays one
+        // and stores 0, as the rule does.
+        const __m128d mezzo = _mm_set1_pd(0.5);
+        somma0 = _mm_add_pd(_mm_max_pd(zero, _mm_min_pd(massimo, somma0)), mezzo);
+        somma1 = _mm_add_pd(_mm_max_pd(zero, _mm_min_pd(massimo, somma1)), mezzo);
+        Memorizza<Canali>(d + ptrdiff_t(k) * Cs, Byte(somma0, somma1));
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// AVX2: the four channels of a pixel in one vector of four doubles; the positions, bases,
+// fractions and weights of four pixels at a time.
+
+[[gnu::target("avx2")]] inline __m256d Espandi4(__m128i byte) {
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(byte));
+}
+
+// The samples of the pixel at p (Cs bytes, read as four).
+[[gnu::target("avx2")]] inline __m256d Campioni4(const uint8_t* p) {
+    return Espandi4(_mm_cvtsi32_si128(int(Carica4(p))));
+}
+
+// The samples of the pixel at p + 9, the last of a three-sample window row, read as the four
+// bytes from p + 8 so that nothing past the row's last byte is read.
+[[gnu::target("avx2")]] inline __m256d CampioniUltimo3(const uint8_t* p) {
+    return _mm256_cvtepi32_pd(_mm_srli_si128(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(Carica4(p + 8)))), 4));
+}
+
+[[gnu::target("avx2")]] inline uint32_t Byte4(__m256d v) {
+    const __m128i interi = _mm256_cvttpd_epi32(v);
+    const __m128i bassi = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(interi, bassi)));
+}
+
+// Lanes with 0 <= i < limite (limite >= 0).
+[[gnu::target("avx2")]] inline __m128i Dentro(__m128i i, __m128i limite) {
+    return _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), i), _mm_cmpgt_epi32(limite, i));
+}
+
+template <int Cs, int Canali>
+[[gnu::target("avx2")]] inline void PixelLineare(const uint8_t* s, ptrdiff_t passo, uint8_t* d, int32_t ix,
+                                                 int32_t iy, __m256d vx, __m256d vy) {
+    const uint8_t* p = s + ptrdiff_t(iy) * passo + ptrdiff_t(ix) * Cs;
+    const __m256d p00 = Campioni4(p);
+    const __m256d p10 = Campioni4(p + Cs);
+    const __m256d p01 = Campioni4(p + passo);
+    const __m256d p11 = Campioni4(p + passo + Cs);
+    const __m256d sopra = _mm256_add_pd(p00, _mm256_mul_pd(vx, _mm256_sub_pd(p10, p00)));
+    const __m256d sotto = _mm256_add_pd(p01, _mm256_mul_pd(vx, _mm256_sub_pd(p11, p01)));
+    const __m256d v = _mm256_add_pd(sopra, _mm256_mul_pd(vy, _mm256_sub_pd(sotto, sopra)));
+    Memorizza<Canali>(d, Byte4(_mm256_add_pd(v, _mm256_set1_pd(0.5))));
+}
+
+template <int Cs, int Canali>
+[[gnu::target("avx2")]] int32_t LineareAVX2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double* xs,
+                                            const double* ys, int32_t n, int32_t W, int32_t H) {
+    const int32_t limiteX = Cs == 3 ? W - 1 : W;
+    const __m128i limX = _mm_set1_epi32(limiteX), limY = _mm_set1_epi32(H);
+    const __m256d scarto = _mm256_set1_pd(1e-7);
+    alignas(32) double fx[4], fy[4];
+    alignas(16) int32_t ix[4], iy[4];
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+        const __m128i jx = _mm256_cvttpd_epi32(_mm256_add_pd(x, scarto));
+        const __m128i jy = _mm256_cvttpd_epi32(_mm256_add_pd(y, scarto));
+        // A base the rule holds, or a position off the map: these four go one by one.
+        if (_mm_movemask_epi8(_mm_and_si128(Dentro(jx, limX), Dentro(jy, limY))) != 0xffff) break;
+        _mm256_store_pd(fx, _mm256_sub_pd(x, _mm256_cvtepi32_pd(jx)));
+        _mm256_store_pd(fy, _mm256_sub_pd(y, _mm256_cvtepi32_pd(jy)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(ix), jx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(iy), jy);
+        for (int j = 0; j < 4; ++j)
+            PixelLineare<Cs, Canali>(s, passo, d + ptrdiff_t(k + j) * Cs, ix[j], iy[j],
+                                     _mm256_broadcast_sd(fx + j), _mm256_broadcast_sd(fy + j));
+    }
+    for (; k < n; ++k) {
+        int32_t jx, jy;
+        double gx, gy;
+        if (!BaseInterna(xs[k], limiteX, jx, gx) || !BaseInterna(ys[k], H, jy, gy)) return k;
+        PixelLineare<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, jx, jy, _mm256_set1_pd(gx),
+                                 _mm256_set1_pd(gy));
+    }
+    return n;
+}
+
+// Cubic weights of four positions along one axis, from their window starts: w[j] lane k is weight
+// j of position k.
+[[gnu::target("avx2")]] inline void PesiCubici4(__m256d x, __m128i inizio, __m256d w[4]) {
+    // The fraction is handed over in single precision, as the rule does.
+    const __m256d t = _mm256_cvtps_pd(
+        _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_sub_pd(x, _mm256_set1_pd(1.0)), _mm256_cvtepi32_pd(inizio))));
+    const __m256d t2 = _mm256_mul_pd(t, t);
+    const __m256d t3 = _mm256_mul_pd(t2, t);
+    const __m256d meno = _mm256_xor_pd(t, _mm256_set1_pd(-0.0));
+    const __m256d mezzo = _mm256_set1_pd(0.5);
+    const __m256d t2m = _mm256_mul_pd(t2, mezzo);
+    const __m256d t3m = _mm256_mul_pd(t3, mezzo);
+    const __m256d t3s = _mm256_div_pd(t3, _mm256_set1_pd(6.0));
+    const __m256d terzo = _mm256_div_pd(meno, _mm256_set1_pd(3.0));
+    w[0] = _mm256_sub_pd(_mm256_add_pd(terzo, t2m), t3s);
+    w[1] = _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(t, mezzo)), t2), t3m);
+    w[2] = _mm256_sub_pd(_mm256_add_pd(t, t2m), t3m);
+    // A sixth of -t is half its third, to the last bit (halving is exact), one division less.
+    w[3] = _mm256_add_pd(_mm256_mul_pd(terzo, mezzo), t3s);
+}
+
+// Window starts of four positions along one axis (ultimo = last column or row). Truncation by the
+// vector unit matches the rule's for every position below 2^31 in size; the others (and values
+// that are not numbers) take the rule's own function.
+[[gnu::target("avx2")]] inline __m128i Inizi4(__m256d x, const double* xs, int32_t ultimo) {
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_add_pd(x, _mm256_set1_pd(1e-7)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(i, _mm_set1_epi32(INT32_MIN))) == 0) {
+        const __m128i uno = _mm_set1_epi32(1);
+        return _mm_sub_epi32(_mm_min_epi32(_mm_max_epi32(i, uno), _mm_set1_epi32(ultimo - 2)), uno);
+    }
+    return _mm_setr_epi32(InizioFinestra(xs[0], ultimo), InizioFinestra(xs[1], ultimo),
+                          InizioFinestra(xs[2], ultimo), InizioFinestra(xs[3], ultimo));
+}
+
+template <int Cs, int Canali>
+[[gnu::target("avx2")]] inline void PixelCubico(const uint8_t* q, ptrdiff_t passo, uint8_t* d,
+                                                const double (*px)[4], const double (*py)[4], int j) {
+    const __m256d w0 = _mm256_broadcast_sd(&px[0][j]), w1 = _mm256_broadcast_sd(&px[1][j]);
+    const __m256d w2 = _mm256_broadcast_sd(&px[2][j]), w3 = _mm256_broadcast_sd(&px[3][j]);
+    __m256d somma = _mm256_setzero_pd();
+    for (int r = 0; r < 4; ++r, q += passo) {
+        const __m256d ultimo = Cs == 3 ? CampioniUltimo3(q) : Campioni4(q + 3 * Cs);
+        __m256d sr = _mm256_add_pd(_mm256_mul_pd(w0, Campioni4(q)), _mm256_mul_pd(w1, Campioni4(q + Cs)));
+        sr = _mm256_add_pd(sr, _mm256_mul_pd(w2, Campioni4(q + 2 * Cs)));
+        sr = _mm256_add_pd(sr, _mm256_mul_pd(w3, ultimo));
+        somma = _mm256_add_pd(somma, _mm256_mul_pd(_mm256_broadcast_sd(&py[r][j]), sr));
+    }
+    // Held to 0 .. 255 in this operand order so that a value that is not a number stays one and
+    // stores 0, as the rule does.
+    somma = _mm256_min_pd(_mm256_set1_pd(255.0), somma);
+    somma = _mm256_max_pd(_mm256_setzero_pd(), somma);
+    Memorizza<Canali>(d, Byte4(_mm256_add_pd(somma, _mm256_set1_pd(0.5))));
+}
+
+template <int Cs, int Canali>
+[[gnu::target("avx2")]] int32_t CubicaAVX2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double* xs,
+                                           const double* ys, int32_t n, int32_t W, int32_t H) {
+    alignas(32) double px[4][4], py[4][4];
+    alignas(16) int32_t wx[4], wy[4];
+    for (int32_t k = 0; k < n; k += 4) {
+        const int32_t m = std::min(4, n - k);
+        // The last few positions padded with the first so that four are always worked.
+        alignas(32) double cx[4], cy[4];
+        const double *gx = xs + k, *gy = ys + k;
+        if (m < 4) {
+            for (int j = 0; j < 4; ++j) {
+                cx[j] = xs[k + (j < m ? j : 0)];
+                cy[j] = ys[k + (j < m ? j : 0)];
+            }
+            gx = cx;
+            gy = cy;
+        }
+        const __m256d x = _mm256_loadu_pd(gx), y = _mm256_loadu_pd(gy);
+        const __m128i ix = Inizi4(x, gx, W), iy = Inizi4(y, gy, H);
+        __m256d w[4];
+        PesiCubici4(x, ix, w);
+        for (int j = 0; j < 4; ++j)
+            _mm256_store_pd(px[j], w[j]);
+        PesiCubici4(y, iy, w);
+        for (int j = 0; j < 4; ++j)
+            _mm256_store_pd(py[j], w[j]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(wx), ix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(wy), iy);
+        Anticipa<Cs, 4>(s, passo, xs, ys, k, n);
+        for (int j = 0; j < m; ++j)
+            PixelCubico<Cs, Canali>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs, passo,
+                                    d + ptrdiff_t(k + j) * Cs, px, py, j);
+    }
+    return n;
+}
+
+struct Voci {
+    RigaCampioni8u lineare, cubica;
+};
+
+template <int Cs, int Canali> Voci Scegli(bool avx2) {
+    if (avx2) return {&LineareAVX2<Cs, Canali>, &CubicaAVX2<Cs, Canali>};
+    return {&LineareSSE2<Cs, Canali>, &CubicaSSE2<Cs, Canali>};
+}
+
+} // namespace
+
+namespace {
+bool HaAVX2() {
+    static const bool ha = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return ha;
+}
+std::atomic<bool> gConsentiAVX2{true};
+} // namespace
+
+bool ImgCampioni8uAVX2(bool consenti) {
+    gConsentiAVX2.store(consenti, std::memory_order_relaxed);
+    return consenti && HaAVX2();
+}
+
+RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
+    const bool avx2 = HaAVX2() && gConsentiAVX2.load(std::memory_order_relaxed);
+    Voci voci{};
+    if (layout == kImgLayoutC3)
+        voci = Scegli<3, 3>(avx2);
+    else if (layout == kImgLayoutAC4)
+        voci = Scegli<4, 3>(avx2);
+    else if (layout == kImgLayoutC4)
+        voci = Scegli<4, 4>(avx2);
+    if (modo == kImgLineare) return voci.lineare;
+    if (modo == kImgCubico) return voci.cubica;
+    return nullptr;
+}
+
+} // namespace img_dettaglio
+
+#else
+
+namespace img_dettaglio {
+RigaCampioni8u ImgRigaCampioni8u(int32_t, int32_t) {
+    return nullptr;
+}
+bool ImgCampioni8uAVX2(bool) {
+    return false;
+}
+} // namespace img_dettaglio
+
+#endif
