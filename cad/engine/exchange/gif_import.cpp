@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -202,6 +203,12 @@ struct OggettiDelModulo {
 
 void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
                     const std::unordered_map<int32_t, OggettiDelModulo>& perModule) {
+    // Every object block may add one entry to the map and its index.
+    size_t blocks = 0;
+    for (const auto& [hm, objects] : perModule)
+        blocks += static_cast<size_t>(objects.blocchi);
+    c.mappa.reserve(c.mappa.size() + blocks);
+    c.indiceChiavi.Riserva(blocks);
     for (const auto& [hm, objects] : perModule) {
         const VoceMappaGIF* entry = nullptr;
         RecordModulo* module = ModuloDi(c, document, hm, entry);
@@ -217,7 +224,8 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     result = 1;
     std::fill(std::begin(c.origine), std::end(c.origine), 0.0);
     int32_t unknown = 0;
-    std::vector<BloccoLetto> blocks;
+    // In pieces, so that a large file's list grows without moving what it holds.
+    std::deque<BloccoLetto> blocks;
     std::unordered_map<int32_t, OggettiDelModulo> perModule; // object blocks of each HM
     for (int32_t pass = 1; pass <= 4; ++pass) {
         if (pass == 3) RiservaOggetti(c, document, perModule);
