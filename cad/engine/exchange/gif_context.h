@@ -136,6 +136,8 @@ struct ContestoGIF {
 
     // Reader: the current block, cleaned, and the position in it.
     std::vector<char> buffer;
+    std::vector<int32_t> fineRighe; // where each row of the cleaned block ends (its CR)
+    int32_t prossimaRiga = 0;       // the entry of fineRighe of the row after the current one
     int32_t lunghezzaBlocco = 0;
     int32_t riga = 0;        // 0-based offset of the current row in buffer
     int32_t avanzamento = 0; // from the current row's start to the next row's start

@@ -171,23 +171,17 @@ uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n) {
 
 // The rows of the loaded block, as above, and the number of its first "HM" row (0 without one).
 int32_t RigheDelBlocco(const ContestoGIF& c, int32_t& hm) {
-    int32_t rows = 1;
     hm = 0;
-    bool found = false;
     const char* b = c.buffer.data();
     const int32_t n = c.lunghezzaBlocco;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        if (b[i] != '\r' || b[i + 1] != '\n') continue;
-        ++rows;
-        const int32_t row = i + 2;
-        if (found || row + 3 >= n || b[row] != 'H' || b[row + 1] != 'M' || b[row + 2] != ' ') continue;
-        found = true;
-        int32_t length = 3;
-        while (row + length + 1 < n && !(b[row + length] == '\r' && b[row + length + 1] == '\n'))
-            ++length;
-        if (StringToInt4(hm, b + row + 3, length - 3) != 0) hm = 0;
+    const std::vector<int32_t>& ends = c.fineRighe;
+    for (size_t r = 0; r + 1 < ends.size(); ++r) {
+        const int32_t row = ends[r] + 2;
+        if (row + 3 >= n || b[row] != 'H' || b[row + 1] != 'M' || b[row + 2] != ' ') continue;
+        if (StringToInt4(hm, b + row + 3, ends[r + 1] - row - 3) != 0) hm = 0;
+        break;
     }
-    return rows;
+    return 1 + static_cast<int32_t>(ends.size());
 }
 
 // Packed objects take about twice the bytes of their blocks (1.7 for the lines, arcs, circles,
