@@ -32,10 +32,14 @@ constexpr int32_t kBoxAvviso = 1;
 constexpr int32_t kBoxErrore = 2;
 
 const LettoreBloccoGIF* LettoreDi(const ContestoGIF& c, int32_t n) {
+    // The row as RigaUgualeGIF compares it, trailing blanks dropped, taken once for the table.
+    std::string_view word(c.Riga(), static_cast<size_t>(std::max(n, 0)));
+    while (!word.empty() && word.back() == ' ')
+        word.remove_suffix(1);
     int32_t count = 0;
     const LettoreBloccoGIF* table = LettoriOggettiGIF(count);
     for (int32_t i = 0; i < count; ++i)
-        if (RigaUgualeGIF(c, n, table[i].parola)) return &table[i];
+        if (word == table[i].parola) return &table[i];
     return nullptr;
 }
 
@@ -162,10 +166,10 @@ struct BloccoLetto {
     uint8_t passi; // bit p: pass p reads the block (the trailer: every pass)
 };
 
-uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n) {
+uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n, const LettoreBloccoGIF* reader) {
+    if (reader) return reader->riempimento ? 1 << 4 : 0;
     if (RigaUgualeGIF(c, n, "Torvelimax") || RigaUgualeGIF(c, n, "DATAFILE")) return 0xFF;
     if (RigaUgualeGIF(c, n, "LAYER") || RigaUgualeGIF(c, n, "STYLE")) return 1 << 2;
-    if (const LettoreBloccoGIF* reader = LettoreDi(c, n); reader && reader->riempimento) return 1 << 4;
     return 0;
 }
 
@@ -264,17 +268,18 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
             if (TakeBlockGIF(c) == 0) return;
             n = TakeRowGIF(c);
             if (n == 0) return;
+            const LettoreBloccoGIF* reader = LettoreDi(c, n);
             if (pass == 1) {
                 int32_t hm = 0;
-                blocks.push_back({start, RigheDelBlocco(c, hm), PassiDelBlocco(c, n)});
-                if (hm != 0 && LettoreDi(c, n) != nullptr) {
+                blocks.push_back({start, RigheDelBlocco(c, hm), PassiDelBlocco(c, n, reader)});
+                if (hm != 0 && reader != nullptr) {
                     OggettiDelModulo& objects = perModule[hm];
                     ++objects.blocchi;
                     objects.byte += c.lunghezzaBlocco;
                 }
             }
             code = 0;
-            if (RigaUgualeGIF(c, n, "Torvelimax")) {
+            if (!reader && RigaUgualeGIF(c, n, "Torvelimax")) {
                 CheckFrameGIF(c, frame);
                 if (frame != 2) {
                     result = kGIFUltimoParagrafo;
@@ -282,7 +287,7 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
                 }
                 break;
             }
-            if (RigaUgualeGIF(c, n, "DATAFILE")) {
+            if (!reader && RigaUgualeGIF(c, n, "DATAFILE")) {
                 RecordDataFile data;
                 ImportaGIF_DataFile(c, data, code);
             } else if (pass == 1 && RigaUgualeGIF(c, n, "MODULE")) {
@@ -293,8 +298,7 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
                 ImportaGIF_Layer(c, document, code);
             } else if (pass == 2 && RigaUgualeGIF(c, n, "STYLE")) {
                 ImportaGIF_Stile(c, document, code);
-            } else if (const LettoreBloccoGIF* reader = LettoreDi(c, n);
-                       reader && (pass == 3 || (pass == 4 && reader->riempimento))) {
+            } else if (reader && (pass == 3 || (pass == 4 && reader->riempimento))) {
                 code = ReadObject(c, document, pass, *reader);
             } else {
                 if (pass == 3 && !reader && !RigaUgualeGIF(c, n, "MODULE") &&

@@ -95,6 +95,19 @@ int32_t FindRowEnd(const char* b, int32_t from, int32_t limit) {
     return std::max(from, limit - 1);
 }
 
+// The position of the first block marker "<>" of b from `from` on, both its characters before
+// `limit`; -1 when there is none.
+int32_t FindMarker(const char* b, int32_t from, int32_t limit) {
+    while (from + 1 < limit) {
+        const void* open = std::memchr(b + from, '<', static_cast<size_t>(limit - 1 - from));
+        if (!open) return -1;
+        from = static_cast<int32_t>(static_cast<const char*>(open) - b);
+        if (b[from + 1] == '>') return from;
+        ++from;
+    }
+    return -1;
+}
+
 // Cleans the raw block in place and notes where each cleaned row ends; false when its last row
 // has no CR LF.
 bool CleanBlock(std::vector<char>& buffer, int32_t raw, int32_t& cleaned, std::vector<int32_t>& ends) {
@@ -349,25 +362,26 @@ int32_t TakeBlockGIF(ContestoGIF& context) {
     buffer.clear();
     int32_t read = 0;
     int32_t marker = -1;
-    // Most blocks are a few hundred bytes: read small pieces first, growing up to kPezzoLettura.
+    // Most blocks lie whole in the reading window, the next marker with them: taken from there,
+    // the block is copied once and no further.
+    const int64_t offset = start - context.inizioFinestra;
+    const auto held = static_cast<int64_t>(context.finestra.size());
+    if (offset >= 0 && offset < held) {
+        const char* from = context.finestra.data() + offset;
+        const auto n = static_cast<int32_t>(std::min<int64_t>(held - offset, kMaxBloccoGIF));
+        marker = FindMarker(from, 0, n);
+        if (marker >= 0) buffer.assign(from, from + marker);
+    }
+    // Otherwise small pieces are read first, growing up to kPezzoLettura.
     int32_t size = 512;
-    for (;;) {
+    while (marker < 0) {
         if (read > kMaxBloccoGIF - size) return 0;
         buffer.resize(static_cast<size_t>(read + size));
         int64_t piece = 0;
         if (!LeggiFileGIF(context, buffer.data() + read, size, piece)) return 0;
-        int32_t from = std::max(read - 1, 0);
+        const int32_t from = std::max(read - 1, 0);
         read += static_cast<int32_t>(piece);
-        while (from + 1 < read) {
-            const void* open = std::memchr(buffer.data() + from, '<', static_cast<size_t>(read - 1 - from));
-            if (!open) break;
-            from = static_cast<int32_t>(static_cast<const char*>(open) - buffer.data());
-            if (buffer[static_cast<size_t>(from) + 1] == '>') {
-                marker = from;
-                break;
-            }
-            ++from;
-        }
+        marker = FindMarker(buffer.data(), from, read);
         if (marker >= 0 || piece < size) break;
         size = std::min(2 * size, kPezzoLettura);
     }
