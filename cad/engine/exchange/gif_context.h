@@ -79,6 +79,20 @@ template <typename Key, typename Hash> class IndiceMappaGIF {
             size *= 2;
         if (size != slots_.size()) Grow(size);
     }
+    // The position entered for key; when none, enters position for key and gives 0. One probe
+    // where Trova and Entra would take two.
+    int32_t TrovaOEntra(const Key& key, int32_t position) {
+        if (8 * (count_ + 1) > 5 * slots_.size()) Grow(slots_.empty() ? 64 : 2 * slots_.size());
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            Voce& v = slots_[i];
+            if (v.posizione == 0) {
+                v = {key, position};
+                ++count_;
+                return 0;
+            }
+            if (v.chiave == key) return v.posizione;
+        }
+    }
     // Enters position for key unless key has one already.
     void Entra(const Key& key, int32_t position) {
         if (8 * (count_ + 1) > 5 * slots_.size()) Grow(slots_.empty() ? 64 : 2 * slots_.size());

@@ -83,13 +83,18 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t kind = entry->chiave1;
     const int32_t code = entry->chiave2;
     if (pass == 3) {
-        if (c.HO != 0 && ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto) != 0) return kGIFDuplicato;
+        // The map entry of a numbered object goes in at the next position, as ImportaGIF_MOD_Table
+        // would put it once the object is stored; its index learns it while the duplicate is
+        // looked for, in the same probe.
+        const ChiaveMappaGIF key{kind, code, -c.HO};
+        const auto position = static_cast<int32_t>(c.mappa.size()) + 1;
+        if (c.HO != 0 && c.indiceChiavi.TrovaOEntra(key, position) != 0) return kGIFDuplicato;
         // The temporary document is merged and freed, never undone: its modules record no steps.
         void* undo = module->undo;
         module->undo = nullptr;
         AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
         module->undo = undo;
-        if (c.HO != 0) ImportaGIF_MOD_Table(c, kind, code, object.tipo, object.codice, -c.HO);
+        if (c.HO != 0) c.mappa.push_back({kind, code, object.tipo, object.codice, -c.HO, 0});
         return 0;
     }
     const int32_t at = ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto);
