@@ -111,6 +111,20 @@ int32_t CheckReal8Syntax(const char* text, int32_t n) {
 }
 
 int32_t StringToInt4(int32_t& value, const char* text, int32_t n) {
+    // A plain integer of up to nine digits (an optional sign, no blank), which cannot overflow,
+    // read in one look; anything else takes the full reading.
+    if (n >= 1 && n <= 10) {
+        const bool sign = IsSign(text[0]);
+        int32_t m = 0;
+        int32_t i = sign ? 1 : 0;
+        const int32_t digits = n - i;
+        for (; i < n && IsDigit(text[i]); ++i)
+            m = 10 * m + (text[i] - '0');
+        if (i == n && digits >= 1 && digits <= 9) {
+            value = sign && text[0] == '-' ? -m : m;
+            return 0;
+        }
+    }
     const int32_t r = CheckInt4Syntax(text, n);
     if (r == -1 || r == 1) return r;
     const int32_t count = r == 0 ? n : r - 1;
@@ -144,21 +158,16 @@ int32_t StringToInt4(int32_t& value, const char* text, int32_t n) {
     return r;
 }
 
-int32_t StringToReal8(double& value, const char* text, int32_t n) {
-    const int32_t r = CheckReal8Syntax(text, n);
-    if (r == -1 || r == 1) return r;
-    const int32_t count = r == 0 ? n : r - 1;
-    enum { kStart, kBeforePoint, kAfterPoint, kExponentStart, kExponent } state = kStart;
-    constexpr int32_t kMaxSignificant = 16;
-    constexpr int32_t kMaxExponentDigits = 3;
+namespace {
+
+// The mantissa as StringToReal8 builds it: up to 16 significant digits in m, the power of ten
+// that q moves them by.
+struct Mantissa {
+    static constexpr int32_t kMaxSignificant = 16;
     double m = 0;
     int32_t significant = 0;
     int32_t q = 0;
-    bool negative = false;
-    int32_t e = 0;
-    int32_t exponentDigits = 0;
-    bool exponentNegative = false;
-    auto mantissaDigit = [&](int d, bool afterPoint) {
+    void Digit(int d, bool afterPoint) {
         if (significant == 0 && d == 0) {
             if (afterPoint) --q; // a leading zero after the point still moves the point
             return;
@@ -170,7 +179,68 @@ int32_t StringToReal8(double& value, const char* text, int32_t n) {
         } else if (!afterPoint) {
             ++q;
         }
-    };
+    }
+    double Value(bool negative, int32_t e) const {
+        if (significant == 0) return 0;
+        const int32_t exponent = q + e;
+        constexpr double kLargest = 1e300;
+        constexpr int32_t kLargestExponent = 300;
+        double magnitude;
+        if (significant + exponent > kLargestExponent)
+            magnitude = kLargest;
+        else if (exponent >= 0)
+            magnitude = m * PowerOfTen(exponent);
+        else if (-exponent <= kExactPowers)
+            magnitude = m / PowerOfTen(-exponent);
+        else
+            magnitude = m / PowerOfTen(kExactPowers) / std::pow(10.0, -exponent - kExactPowers);
+        return negative ? -magnitude : magnitude;
+    }
+};
+
+// A plain decimal (an optional sign, digits with at most one point, no blank and no exponent),
+// as the exchange files and most fields carry them, read in one look; false, value untouched,
+// for anything else, which the full reading then takes.
+bool PlainReal(double& value, const char* text, int32_t n) {
+    int32_t i = 0;
+    bool negative = false;
+    if (n > 0 && IsSign(text[0])) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    Mantissa mantissa;
+    bool afterPoint = false;
+    bool digits = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            mantissa.Digit(c - '0', afterPoint);
+            digits = true;
+        } else if (c == '.' && !afterPoint) {
+            afterPoint = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
+    value = mantissa.Value(negative, 0);
+    return true;
+}
+
+} // namespace
+
+int32_t StringToReal8(double& value, const char* text, int32_t n) {
+    if (PlainReal(value, text, n)) return 0;
+    const int32_t r = CheckReal8Syntax(text, n);
+    if (r == -1 || r == 1) return r;
+    const int32_t count = r == 0 ? n : r - 1;
+    enum { kStart, kBeforePoint, kAfterPoint, kExponentStart, kExponent } state = kStart;
+    constexpr int32_t kMaxExponentDigits = 3;
+    Mantissa mantissa;
+    bool negative = false;
+    int32_t e = 0;
+    int32_t exponentDigits = 0;
+    bool exponentNegative = false;
     for (int32_t i = 0; i < count; ++i) {
         const char c = text[i];
         bool accepted = true;
@@ -181,7 +251,7 @@ int32_t StringToReal8(double& value, const char* text, int32_t n) {
                 negative = c == '-';
                 state = kBeforePoint;
             } else if (IsDigit(c)) {
-                mantissaDigit(c - '0', false);
+                mantissa.Digit(c - '0', false);
                 state = kBeforePoint;
             } else if (c == '.') {
                 state = kAfterPoint;
@@ -192,7 +262,7 @@ int32_t StringToReal8(double& value, const char* text, int32_t n) {
         case kBeforePoint:
         case kAfterPoint:
             if (IsDigit(c))
-                mantissaDigit(c - '0', state == kAfterPoint);
+                mantissa.Digit(c - '0', state == kAfterPoint);
             else if (c == '.' && state == kBeforePoint)
                 state = kAfterPoint;
             else if (IsExponentLetter(c))
@@ -218,23 +288,7 @@ int32_t StringToReal8(double& value, const char* text, int32_t n) {
         }
         if (!accepted || exponentDigits >= kMaxExponentDigits) break;
     }
-    if (significant == 0) {
-        value = 0;
-        return r;
-    }
-    const int32_t exponent = q + (exponentNegative ? -e : e);
-    constexpr double kLargest = 1e300;
-    constexpr int32_t kLargestExponent = 300;
-    double magnitude;
-    if (significant + exponent > kLargestExponent)
-        magnitude = kLargest;
-    else if (exponent >= 0)
-        magnitude = m * PowerOfTen(exponent);
-    else if (-exponent <= kExactPowers)
-        magnitude = m / PowerOfTen(-exponent);
-    else
-        magnitude = m / PowerOfTen(kExactPowers) / std::pow(10.0, -exponent - kExactPowers);
-    value = negative ? -magnitude : magnitude;
+    value = mantissa.Value(negative, exponentNegative ? -e : e);
     return r;
 }
 

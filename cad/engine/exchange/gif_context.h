@@ -72,9 +72,30 @@ template <typename Key, typename Hash> class IndiceMappaGIF {
             if (v.chiave == key) return v.posizione;
         }
     }
+    // Makes room for more entries, so that entering them rehashes nothing.
+    void Riserva(size_t more) {
+        size_t size = slots_.empty() ? 64 : slots_.size();
+        while (8 * (count_ + more) > 5 * size)
+            size *= 2;
+        if (size != slots_.size()) Grow(size);
+    }
+    // The position entered for key; when none, enters position for key and gives 0. One probe
+    // where Trova and Entra would take two.
+    int32_t TrovaOEntra(const Key& key, int32_t position) {
+        if (8 * (count_ + 1) > 5 * slots_.size()) Grow(slots_.empty() ? 64 : 2 * slots_.size());
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            Voce& v = slots_[i];
+            if (v.posizione == 0) {
+                v = {key, position};
+                ++count_;
+                return 0;
+            }
+            if (v.chiave == key) return v.posizione;
+        }
+    }
     // Enters position for key unless key has one already.
     void Entra(const Key& key, int32_t position) {
-        if (8 * (count_ + 1) > 5 * slots_.size()) Grow();
+        if (8 * (count_ + 1) > 5 * slots_.size()) Grow(slots_.empty() ? 64 : 2 * slots_.size());
         for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
             Voce& v = slots_[i];
             if (v.posizione == 0) {
@@ -95,10 +116,9 @@ template <typename Key, typename Hash> class IndiceMappaGIF {
         // The high bits of the hash, which mix every bit of the key.
         return static_cast<size_t>((static_cast<uint64_t>(Hash{}(key)) * 0xFF51AFD7ED558CCDull) >> shift_);
     }
-    void Grow() {
+    void Grow(size_t size) {
         std::vector<Voce> old;
         old.swap(slots_);
-        const size_t size = old.empty() ? 64 : 2 * old.size();
         slots_.assign(size, Voce{});
         shift_ = 64;
         for (size_t s = size; s > 1; s >>= 1)
@@ -119,7 +139,7 @@ struct ContestoGIF {
     // Reader: map of imported elements. Writer: the written-once table. Both keep the first entry
     // of every key in an index, so a lookup costs the same for the 1st and the 200,000th entry.
     std::vector<VoceMappaGIF> mappa;
-    IndiceMappaGIF<int32_t, HashNumeroGIF> indiceNumeri;             // number -> position
+    IndiceMappaGIF<int32_t, HashNumeroGIF> indiceNumeri;             // number -> position (no objects)
     IndiceMappaGIF<ChiaveMappaGIF, HashChiaveMappaGIF> indiceChiavi; // keys -> position
 
     // Reader: a window of the file and the reading position (-1 until the first read takes the
@@ -130,6 +150,8 @@ struct ContestoGIF {
 
     // Reader: the current block, cleaned, and the position in it.
     std::vector<char> buffer;
+    std::vector<int32_t> fineRighe; // where each row of the cleaned block ends (its CR)
+    int32_t prossimaRiga = 0;       // the entry of fineRighe of the row after the current one
     int32_t lunghezzaBlocco = 0;
     int32_t riga = 0;        // 0-based offset of the current row in buffer
     int32_t avanzamento = 0; // from the current row's start to the next row's start

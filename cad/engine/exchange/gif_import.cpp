@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -31,10 +32,14 @@ constexpr int32_t kBoxAvviso = 1;
 constexpr int32_t kBoxErrore = 2;
 
 const LettoreBloccoGIF* LettoreDi(const ContestoGIF& c, int32_t n) {
+    // The row as RigaUgualeGIF compares it, trailing blanks dropped, taken once for the table.
+    std::string_view word(c.Riga(), static_cast<size_t>(std::max(n, 0)));
+    while (!word.empty() && word.back() == ' ')
+        word.remove_suffix(1);
     int32_t count = 0;
     const LettoreBloccoGIF* table = LettoriOggettiGIF(count);
     for (int32_t i = 0; i < count; ++i)
-        if (RigaUgualeGIF(c, n, table[i].parola)) return &table[i];
+        if (word == table[i].parola) return &table[i];
     return nullptr;
 }
 
@@ -78,13 +83,18 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t kind = entry->chiave1;
     const int32_t code = entry->chiave2;
     if (pass == 3) {
-        if (c.HO != 0 && ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto) != 0) return kGIFDuplicato;
+        // The map entry of a numbered object goes in at the next position, as ImportaGIF_MOD_Table
+        // would put it once the object is stored; its index learns it while the duplicate is
+        // looked for, in the same probe.
+        const ChiaveMappaGIF key{kind, code, -c.HO};
+        const auto position = static_cast<int32_t>(c.mappa.size()) + 1;
+        if (c.HO != 0 && c.indiceChiavi.TrovaOEntra(key, position) != 0) return kGIFDuplicato;
         // The temporary document is merged and freed, never undone: its modules record no steps.
         void* undo = module->undo;
         module->undo = nullptr;
         AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
         module->undo = undo;
-        if (c.HO != 0) ImportaGIF_MOD_Table(c, kind, code, object.tipo, object.codice, -c.HO);
+        if (c.HO != 0) c.mappa.push_back({kind, code, object.tipo, object.codice, -c.HO, 0});
         return 0;
     }
     const int32_t at = ImportaGIF_Index(c, kind, code, -c.HO, kIndiceOggetto);
@@ -161,32 +171,26 @@ struct BloccoLetto {
     uint8_t passi; // bit p: pass p reads the block (the trailer: every pass)
 };
 
-uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n) {
+uint8_t PassiDelBlocco(const ContestoGIF& c, int32_t n, const LettoreBloccoGIF* reader) {
+    if (reader) return reader->riempimento ? 1 << 4 : 0;
     if (RigaUgualeGIF(c, n, "Torvelimax") || RigaUgualeGIF(c, n, "DATAFILE")) return 0xFF;
     if (RigaUgualeGIF(c, n, "LAYER") || RigaUgualeGIF(c, n, "STYLE")) return 1 << 2;
-    if (const LettoreBloccoGIF* reader = LettoreDi(c, n); reader && reader->riempimento) return 1 << 4;
     return 0;
 }
 
 // The rows of the loaded block, as above, and the number of its first "HM" row (0 without one).
 int32_t RigheDelBlocco(const ContestoGIF& c, int32_t& hm) {
-    int32_t rows = 1;
     hm = 0;
-    bool found = false;
     const char* b = c.buffer.data();
     const int32_t n = c.lunghezzaBlocco;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        if (b[i] != '\r' || b[i + 1] != '\n') continue;
-        ++rows;
-        const int32_t row = i + 2;
-        if (found || row + 3 >= n || b[row] != 'H' || b[row + 1] != 'M' || b[row + 2] != ' ') continue;
-        found = true;
-        int32_t length = 3;
-        while (row + length + 1 < n && !(b[row + length] == '\r' && b[row + length + 1] == '\n'))
-            ++length;
-        if (StringToInt4(hm, b + row + 3, length - 3) != 0) hm = 0;
+    const std::vector<int32_t>& ends = c.fineRighe;
+    for (size_t r = 0; r + 1 < ends.size(); ++r) {
+        const int32_t row = ends[r] + 2;
+        if (row + 3 >= n || b[row] != 'H' || b[row + 1] != 'M' || b[row + 2] != ' ') continue;
+        if (StringToInt4(hm, b + row + 3, ends[r + 1] - row - 3) != 0) hm = 0;
+        break;
     }
-    return rows;
+    return 1 + static_cast<int32_t>(ends.size());
 }
 
 // Packed objects take about twice the bytes of their blocks (1.7 for the lines, arcs, circles,
@@ -202,6 +206,12 @@ struct OggettiDelModulo {
 
 void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
                     const std::unordered_map<int32_t, OggettiDelModulo>& perModule) {
+    // Every object block may add one entry to the map and its index.
+    size_t blocks = 0;
+    for (const auto& [hm, objects] : perModule)
+        blocks += static_cast<size_t>(objects.blocchi);
+    c.mappa.reserve(c.mappa.size() + blocks);
+    c.indiceChiavi.Riserva(blocks);
     for (const auto& [hm, objects] : perModule) {
         const VoceMappaGIF* entry = nullptr;
         RecordModulo* module = ModuloDi(c, document, hm, entry);
@@ -217,7 +227,8 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     result = 1;
     std::fill(std::begin(c.origine), std::end(c.origine), 0.0);
     int32_t unknown = 0;
-    std::vector<BloccoLetto> blocks;
+    // In pieces, so that a large file's list grows without moving what it holds.
+    std::deque<BloccoLetto> blocks;
     std::unordered_map<int32_t, OggettiDelModulo> perModule; // object blocks of each HM
     for (int32_t pass = 1; pass <= 4; ++pass) {
         if (pass == 3) RiservaOggetti(c, document, perModule);
@@ -262,17 +273,18 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
             if (TakeBlockGIF(c) == 0) return;
             n = TakeRowGIF(c);
             if (n == 0) return;
+            const LettoreBloccoGIF* reader = LettoreDi(c, n);
             if (pass == 1) {
                 int32_t hm = 0;
-                blocks.push_back({start, RigheDelBlocco(c, hm), PassiDelBlocco(c, n)});
-                if (hm != 0 && LettoreDi(c, n) != nullptr) {
+                blocks.push_back({start, RigheDelBlocco(c, hm), PassiDelBlocco(c, n, reader)});
+                if (hm != 0 && reader != nullptr) {
                     OggettiDelModulo& objects = perModule[hm];
                     ++objects.blocchi;
                     objects.byte += c.lunghezzaBlocco;
                 }
             }
             code = 0;
-            if (RigaUgualeGIF(c, n, "Torvelimax")) {
+            if (!reader && RigaUgualeGIF(c, n, "Torvelimax")) {
                 CheckFrameGIF(c, frame);
                 if (frame != 2) {
                     result = kGIFUltimoParagrafo;
@@ -280,7 +292,7 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
                 }
                 break;
             }
-            if (RigaUgualeGIF(c, n, "DATAFILE")) {
+            if (!reader && RigaUgualeGIF(c, n, "DATAFILE")) {
                 RecordDataFile data;
                 ImportaGIF_DataFile(c, data, code);
             } else if (pass == 1 && RigaUgualeGIF(c, n, "MODULE")) {
@@ -291,8 +303,7 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
                 ImportaGIF_Layer(c, document, code);
             } else if (pass == 2 && RigaUgualeGIF(c, n, "STYLE")) {
                 ImportaGIF_Stile(c, document, code);
-            } else if (const LettoreBloccoGIF* reader = LettoreDi(c, n);
-                       reader && (pass == 3 || (pass == 4 && reader->riempimento))) {
+            } else if (reader && (pass == 3 || (pass == 4 && reader->riempimento))) {
                 code = ReadObject(c, document, pass, *reader);
             } else {
                 if (pass == 3 && !reader && !RigaUgualeGIF(c, n, "MODULE") &&

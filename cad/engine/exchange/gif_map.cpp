@@ -6,7 +6,11 @@ void ImportaGIF_MOD_Table(ContestoGIF& context, int32_t key1, int32_t key2, int3
                           int32_t number) {
     context.mappa.push_back({key1, key2, value1, value2, number, 0});
     const int32_t position = static_cast<int32_t>(context.mappa.size());
-    context.indiceNumeri.Entra(number, position);
+    // Numbers are looked up for modules and styles only, and the import enters all of them before
+    // any object: an object entry is never the first of its number that such a lookup accepts, and
+    // leaving objects out keeps this index small.
+    const bool object = key1 != 0 && value1 != 0;
+    if (!object) context.indiceNumeri.Entra(number, position);
     context.indiceChiavi.Entra(ChiaveMappaGIF{key1, key2, number}, position);
 }
 

@@ -81,28 +81,62 @@ void ClearBlockPart(ContestoGIF& context) {
     std::fill(std::begin(context.inlinea), std::end(context.inlinea), 0);
 }
 
-// Cleans the raw block in place; false when its last row has no CR LF.
-bool CleanBlock(std::vector<char>& buffer, int32_t raw, int32_t& cleaned) {
+// The position of the first CR LF of b from `from` on, the pair wholly before `limit`; limit - 1
+// when there is none.
+int32_t FindRowEnd(const char* b, int32_t from, int32_t limit) {
+    int32_t at = from;
+    while (at + 1 < limit) {
+        const void* cr = std::memchr(b + at, kCR, static_cast<size_t>(limit - 1 - at));
+        if (!cr) break;
+        at = static_cast<int32_t>(static_cast<const char*>(cr) - b);
+        if (b[at + 1] == kLF) return at;
+        ++at;
+    }
+    return std::max(from, limit - 1);
+}
+
+// The position of the first block marker "<>" of b from `from` on, both its characters before
+// `limit`; -1 when there is none.
+int32_t FindMarker(const char* b, int32_t from, int32_t limit) {
+    while (from + 1 < limit) {
+        const void* open = std::memchr(b + from, '<', static_cast<size_t>(limit - 1 - from));
+        if (!open) return -1;
+        from = static_cast<int32_t>(static_cast<const char*>(open) - b);
+        if (b[from + 1] == '>') return from;
+        ++from;
+    }
+    return -1;
+}
+
+// Cleans the raw block in place and notes where each cleaned row ends; false when its last row
+// has no CR LF.
+bool CleanBlock(std::vector<char>& buffer, int32_t raw, int32_t& cleaned, std::vector<int32_t>& ends) {
     int32_t in = 0;
     int32_t out = 0;
     char* b = buffer.data();
+    ends.clear();
+    // Most blocks carry no comment: one look over the block spares a search in every row.
+    const bool comments = std::memchr(b, '!', static_cast<size_t>(raw)) != nullptr;
     while (in < raw) {
-        int32_t end = in;
-        while (end + 1 < raw && !(b[end] == kCR && b[end + 1] == kLF))
-            ++end;
+        const int32_t end = FindRowEnd(b, in, raw);
         if (end + 1 >= raw) return false; // an unended tail
         int32_t start = in;
         while (start < end && IsBlank(b[start]))
             ++start;
+        // A comment starts at the first "!!!" that ends before the row's end.
         int32_t stop = end;
-        for (int32_t i = start; i + 2 < end; ++i) {
-            if (b[i] == '!' && b[i + 1] == '!' && b[i + 2] == '!') {
+        for (int32_t i = start; comments && i + 2 < end;) {
+            const void* mark = std::memchr(b + i, '!', static_cast<size_t>(end - 2 - i));
+            if (!mark) break;
+            i = static_cast<int32_t>(static_cast<const char*>(mark) - b);
+            if (b[i + 1] == '!' && b[i + 2] == '!') {
                 stop = i;
                 break;
             }
+            ++i;
         }
         const int32_t length = stop - start;
-        std::memmove(b + out, b + start, static_cast<size_t>(length));
+        if (out != start) std::memmove(b + out, b + start, static_cast<size_t>(length));
         if (length > 2 && ((b[out] == '<' && b[out + 1] == '<') || (b[out] == '>' && b[out + 1] == '>'))) {
             bool other = false;
             for (int32_t i = 2; i < length; ++i)
@@ -110,6 +144,7 @@ bool CleanBlock(std::vector<char>& buffer, int32_t raw, int32_t& cleaned) {
             if (other) b[out] = b[out + 1] = '*';
         }
         out += length;
+        ends.push_back(out);
         b[out++] = kCR;
         b[out++] = kLF;
         in = end + 2;
@@ -307,6 +342,8 @@ int32_t TakeBlockGIF(ContestoGIF& context) {
     context.lunghezzaBlocco = 0;
     context.riga = 0;
     context.avanzamento = 0;
+    context.fineRighe.clear();
+    context.prossimaRiga = 0;
     // The marker, its trailing blanks and its CR LF.
     char c[2];
     int64_t got = 0;
@@ -325,28 +362,36 @@ int32_t TakeBlockGIF(ContestoGIF& context) {
     buffer.clear();
     int32_t read = 0;
     int32_t marker = -1;
-    // Most blocks are a few hundred bytes: read small pieces first, growing up to kPezzoLettura.
+    // Most blocks lie whole in the reading window, the next marker with them: taken from there,
+    // the block is copied once and no further.
+    const int64_t offset = start - context.inizioFinestra;
+    const auto held = static_cast<int64_t>(context.finestra.size());
+    if (offset >= 0 && offset < held) {
+        const char* from = context.finestra.data() + offset;
+        const auto n = static_cast<int32_t>(std::min<int64_t>(held - offset, kMaxBloccoGIF));
+        marker = FindMarker(from, 0, n);
+        if (marker >= 0) buffer.assign(from, from + marker);
+    }
+    // Otherwise small pieces are read first, growing up to kPezzoLettura.
     int32_t size = 512;
-    for (;;) {
+    while (marker < 0) {
         if (read > kMaxBloccoGIF - size) return 0;
         buffer.resize(static_cast<size_t>(read + size));
         int64_t piece = 0;
         if (!LeggiFileGIF(context, buffer.data() + read, size, piece)) return 0;
         const int32_t from = std::max(read - 1, 0);
         read += static_cast<int32_t>(piece);
-        for (int32_t i = from; i + 1 < read; ++i) {
-            if (buffer[static_cast<size_t>(i)] == '<' && buffer[static_cast<size_t>(i) + 1] == '>') {
-                marker = i;
-                break;
-            }
-        }
+        marker = FindMarker(buffer.data(), from, read);
         if (marker >= 0 || piece < size) break;
         size = std::min(2 * size, kPezzoLettura);
     }
     const int32_t raw = marker >= 0 ? marker : read;
     if (!PosizionaFileGIF(context, start + raw)) return 0;
     int32_t cleaned = 0;
-    if (raw == 0 || !CleanBlock(buffer, raw, cleaned)) return 0;
+    if (raw == 0 || !CleanBlock(buffer, raw, cleaned, context.fineRighe)) {
+        context.fineRighe.clear();
+        return 0;
+    }
     buffer.resize(static_cast<size_t>(cleaned));
     context.lunghezzaBlocco = cleaned;
     return cleaned;
@@ -355,22 +400,18 @@ int32_t TakeBlockGIF(ContestoGIF& context) {
 int32_t TakeRowGIF(ContestoGIF& context) {
     int32_t next = context.riga + context.avanzamento;
     const char* b = context.buffer.data();
+    const auto rows = static_cast<int32_t>(context.fineRighe.size());
     for (;;) {
-        if (next >= context.lunghezzaBlocco) {
+        // Rows are taken in order from the block's start, so the next one's end is the next noted.
+        const int32_t row = context.prossimaRiga;
+        if (next >= context.lunghezzaBlocco || row >= rows) {
             context.riga = context.lunghezzaBlocco;
             context.avanzamento = 0;
             context.nuovoRecord = 1;
             return 0;
         }
-        int32_t end = next;
-        while (end + 1 < context.lunghezzaBlocco && !(b[end] == kCR && b[end + 1] == kLF))
-            ++end;
-        if (end + 1 >= context.lunghezzaBlocco) { // cannot happen in a cleaned block
-            context.riga = context.lunghezzaBlocco;
-            context.avanzamento = 0;
-            context.nuovoRecord = 1;
-            return 0;
-        }
+        const int32_t end = context.fineRighe[static_cast<size_t>(row)];
+        context.prossimaRiga = row + 1;
         ++context.numeroRiga;
         const int32_t length = end - next;
         if (length == 0) {
@@ -403,10 +444,8 @@ void CheckFrameGIF(ContestoGIF& context, int32_t& result) {
 }
 
 void SkipBlockGIF(ContestoGIF& context) {
-    context.numeroRiga -= 1;
-    const char* b = context.buffer.data();
-    for (int32_t i = 0; i + 1 < context.lunghezzaBlocco; ++i)
-        if (b[i] == kCR && b[i + 1] == kLF) ++context.numeroRiga;
+    context.numeroRiga += static_cast<int32_t>(context.fineRighe.size()) - 1;
+    context.prossimaRiga = static_cast<int32_t>(context.fineRighe.size());
     context.riga = context.lunghezzaBlocco;
     context.avanzamento = 0;
 }

@@ -396,6 +396,7 @@ void ImpostaLarghezze(OggettoEspanso& o, int32_t reals) {
 
 int32_t SlotDaChiaveStile(std::string_view key) {
     static constexpr std::string_view kRiferimenti[kSlotStiliGIF] = {"HC", "HL", "HT", "HQ", "HF", "HP"};
+    if (key.size() != 2 || key[0] != 'H') return -1; // most rows, passed over at once
     for (int32_t i = 0; i < kSlotStiliGIF; ++i)
         if (key == kRiferimenti[i]) return i;
     return -1;

@@ -58,6 +58,14 @@ TEST(NumberText, TextToInteger) {
         {"12a", 12, 3},
         {"+0042", 42, 0},
         {" 1 2", 1, 3},
+        {"7", 7, 0},
+        {"-0", 0, 0},
+        {"999999999", 999999999, 0},
+        {"-999999999", -999999999, 0},
+        {"2147483647", 2147483647, 0},
+        {"+2147483648", 2147483647, 0},
+        {"+", 777, 1},
+        {"-1-", -1, 3},
     };
     for (const auto& c : cases) {
         int32_t value = 777;
@@ -103,6 +111,31 @@ TEST(NumberText, TextToReal) {
     double untouched = 4.5;
     EXPECT_EQ(StringToReal8(untouched, "   ", 3), 1);
     EXPECT_EQ(untouched, 4.5);
+}
+
+// Plain decimals are read by a shorter way than those with blanks or an exponent: both give the
+// same bits, rounding included, and the forms that are no number keep their results.
+TEST(NumberText, PlainRealsReadAsWithAnExponent) {
+    for (const char* text : {"0.10000000000000002", "-0.01875", "1250000.5", "0.7000000000000001", "-.5",
+                             "5.", "+0.000001234", "12345678901234567890.125", "0.0000000000000000000000001",
+                             "-0.0", "99999999999999999999999", "3.14159265358979323846"}) {
+        const std::string exponent = std::string(text) + "E0";
+        const std::string blanks = std::string(" ") + text + " ";
+        double plain = 777, viaExponent = 555, viaBlanks = 333;
+        EXPECT_EQ(StringToReal8(plain, text, Length(text)), 0) << text;
+        EXPECT_EQ(StringToReal8(viaExponent, exponent.c_str(), Length(exponent.c_str())), 0) << text;
+        EXPECT_EQ(StringToReal8(viaBlanks, blanks.c_str(), Length(blanks.c_str())), 0) << text;
+        EXPECT_EQ(std::memcmp(&plain, &viaExponent, sizeof plain), 0) << text;
+        EXPECT_EQ(std::memcmp(&plain, &viaBlanks, sizeof plain), 0) << text;
+    }
+    struct Case {
+        const char* text;
+        int32_t result;
+    } refused[] = {{".", 1}, {"-.", 2}, {"+", 1}, {"-", 1}, {"1.2.", 4}, {"--1", 2}};
+    for (const auto& c : refused) {
+        double value = 0;
+        EXPECT_EQ(StringToReal8(value, c.text, Length(c.text)), c.result) << c.text;
+    }
 }
 
 TEST(NumberText, IntegerToText) {

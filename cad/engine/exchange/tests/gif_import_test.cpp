@@ -129,6 +129,24 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
     }
 }
 
+// Objects numbered alike in one module: the second is refused as a duplicate, at its line; an
+// object number that a module of the file also carries is no duplicate of it.
+TEST_F(GifImport, ObjectsNumberedAlikeInAModuleAreRefusedAtTheSecond) {
+    const std::string styles = kStyle2 + "\r\n<>\r\nSTYLE\r\nLINE\r\nNS L\r\nsp 0\r\nlc 0.75\r\nTY 2\r\n" +
+                               "P1 133\r\nP2 67\r\nMD 25\r\nHM 1\r\nHS 3\r\n";
+    auto line = [](int ho) {
+        return "\r\n<>\r\nLINE\r\nHM 1\r\nHO " + std::to_string(ho) + "\r\nPT\r\n1,2,0\r\nHC 2\r\nHL 3\r\n";
+    };
+    ASSERT_EQ(Import(Framed(kModule + styles + line(1) + line(2))), 0) << gLastText;
+    TerminateDocumento(document_);
+    CreateDocumento(document_);
+    gLastText.clear();
+    EXPECT_EQ(Import(Framed(kModule + styles + line(1) + line(2) + line(1))), 1);
+    EXPECT_NE(gLastText.find("duplicato"), std::string::npos) << gLastText;
+    EXPECT_NE(gLastText.find("riga numero:\n59"), std::string::npos) << gLastText;
+    EXPECT_EQ(Modules(kModuloDisegno), 0);
+}
+
 double StoredReal(const RecordModulo& m, int32_t offset) {
     double v = 0;
     std::memcpy(&v, m.grc + kGRCStoredOffset + offset, sizeof v);
