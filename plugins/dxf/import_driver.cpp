@@ -207,9 +207,58 @@ char* RoundTripReal(double value, char* text, size_t size) {
     return out;
 }
 
+// The text RoundTripReal writes, for a value of at most 15 significant digits between 1E-4 and
+// 1E15 (most coordinates of a drawing), without looking for its shortest digits: such a value is
+// written in fixed notation, and scaled to 15 digits it is the one integer m whose m / 10^d
+// (an exact integer divided by an exact power of ten, so rounded as a reader rounds the text)
+// gives the value back; m's digits without its trailing zeros are then the shortest. The end of
+// the text, or null and nothing written for any other value.
+char* FixedReal(double value, char* text) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    // The doubles nearest to 1E-4 ... 1E15: a value at or above the one of 10^e has shortest
+    // digits that start at 10^e, below it they start lower.
+    static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                         1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= kLimits[0] && magnitude < kLimits[19])) return nullptr;
+    int exponent = -4;
+    while (magnitude >= kLimits[exponent + 5])
+        ++exponent;
+    const int places = 14 - exponent; // 0 ... 18
+    const double scaled = std::nearbyint(magnitude * kPowers[places]);
+    if (!(scaled >= 1e14 && scaled < 1e15) || scaled / kPowers[places] != magnitude) return nullptr;
+    char digits[16];
+    std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(scaled));
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char* out = text;
+    if (std::signbit(value)) *out++ = '-';
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, digits, static_cast<size_t>(count));
+        out += count;
+    } else {
+        std::memcpy(out, digits, static_cast<size_t>(exponent + 1));
+        out += exponent + 1;
+        if (count > exponent + 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
+            out += count - exponent - 1;
+        }
+    }
+    *out = '\0';
+    return out;
+}
+
 } // namespace
 
 char* ExchangeRealText(double value, char* text) {
+    if (char* end = FixedReal(value, text)) return end;
     if (char* end = RoundTripReal(value, text, kExchangeRealSize)) return end;
     // to_chars with a precision writes what "%.*g" writes, in the C locale and much faster; its
     // letters (exponent, inf, nan) are then made upper case as "%G" has them.
