@@ -256,7 +256,10 @@ class CCIF_Module : public CCIF_Paragraph {
 
     // Style catalogue (find or create).
     int32_t PointStyleFor(double size);
-    int32_t LineStyleFor(const CCADString& name, double scale);
+    // The serial of the line style for name and scale (0 when the module has none); chosen, when
+    // given, receives the style. Every look-up that changes or adds a line style counts in
+    // lineStyleChanges, so that a caller may keep what earlier look-ups gave until it changes.
+    int32_t LineStyleFor(const CCADString& name, double scale, CCIF_Style** chosen = nullptr);
     CCIF_Style* TextStyleFor(const CCADString& name, const CCADString& text, double& ascentGap,
                              double& descent, double& heightFactor, double& leftBearing, double& rightBearing,
                              int32_t modeBits, double height, double widthFactor);
@@ -272,6 +275,7 @@ class CCIF_Module : public CCIF_Paragraph {
     bool spoolObjects = false;
     CCIF_RowSpool spooledRows;
     int64_t spooledCount = 0;
+    int32_t lineStyleChanges = 0;
     CCIF_List<CCIF_Layer> layers;
     std::array<CCIF_List<CCIF_Style>, kStyleKindCount> styles;
 };

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,5 +113,47 @@ class EntityConverter {
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
+
+    // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
+    // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).
+    struct LineStyleKeyView {
+        const ImportLayer* layer;
+        int32_t weight;
+        bool typed;
+        std::string_view type;
+    };
+    struct LineStyleKey {
+        const ImportLayer* layer;
+        int32_t weight;
+        bool typed;
+        std::string type;
+    };
+    struct LineStyleHash {
+        using is_transparent = void;
+        size_t operator()(const LineStyleKeyView& key) const {
+            size_t h = std::hash<std::string_view>{}(key.type);
+            h ^= std::hash<const void*>{}(key.layer) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h ^= static_cast<size_t>(key.weight) * 0x100000001B3ull + (key.typed ? 1u : 0u);
+            return h;
+        }
+        size_t operator()(const LineStyleKey& key) const {
+            return (*this)(LineStyleKeyView{key.layer, key.weight, key.typed, key.type});
+        }
+    };
+    struct LineStyleEqual {
+        using is_transparent = void;
+        static LineStyleKeyView View(const LineStyleKey& key) { return {key.layer, key.weight, key.typed, key.type}; }
+        static const LineStyleKeyView& View(const LineStyleKeyView& key) { return key; }
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const {
+            const LineStyleKeyView x = View(a), y = View(b);
+            return x.layer == y.layer && x.weight == y.weight && x.typed == y.typed && x.type == y.type;
+        }
+    };
+    struct KnownLineStyle {
+        CCIF_Style* style;
+        int32_t serial;
+    };
+    std::unordered_map<LineStyleKey, KnownLineStyle, LineStyleHash, LineStyleEqual> lineStyles_;
+    int32_t lineStyleChanges_ = 0;
 };
 

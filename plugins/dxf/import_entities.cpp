@@ -157,11 +157,33 @@ int32_t EntityConverter::ColourRef() {
 
 int32_t EntityConverter::LineStyleRef() {
     const CDXF_GroupCode* type = FirstGroup(*groups_, 6);
+    const int32_t given = Int(370, -1);
+    // The style depends only on the group texts, the layer and the module's line styles: while
+    // those stay as they were, the entities of a drawing, which repeat a few of them, take the
+    // style found before.
+    if (lineStyleChanges_ != module_.lineStyleChanges) {
+        lineStyles_.clear();
+        lineStyleChanges_ = module_.lineStyleChanges;
+    }
+    const LineStyleKeyView key{layer_, given, type != nullptr,
+                               type != nullptr ? std::string_view(type->value.Text(), type->value.Length())
+                                               : std::string_view()};
+    auto known = lineStyles_.find(key);
+    if (known != lineStyles_.end()) {
+        if (known->second.style != nullptr) ++known->second.style->useCount;
+        return known->second.serial;
+    }
     CCADString name = type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
     if (name == CCADString("BYLAYER")) name = layer_->lineType;
-    int32_t weight = Int(370, -1);
+    int32_t weight = given;
     if (weight < 0) weight = layer_->lineweight;
-    return module_.LineStyleFor(name, weight > 0 ? weight / 100000.0 : 0.0);
+    CCIF_Style* style = nullptr;
+    const int32_t serial = module_.LineStyleFor(name, weight > 0 ? weight / 100000.0 : 0.0, &style);
+    // A look-up that changed the styles may give another style next time.
+    if (lineStyleChanges_ == module_.lineStyleChanges)
+        lineStyles_.emplace(LineStyleKey{key.layer, key.weight, key.typed, std::string(key.type)},
+                            KnownLineStyle{style, serial});
+    return serial;
 }
 
 void EntityConverter::AddStyles(CCIF_Object& object, bool line) {
