@@ -249,17 +249,18 @@ CCIF_Style::CCIF_Style(const CCIF_Style& other)
 void CCIF_Module::AddObject(CCIF_Object* object) {
     std::unique_ptr<CCIF_Object> owned(object);
     object->moduleNumber = number;
-    char text[16];
-    object->PrependKey("HM", dxf::IntToText(number, text));
     object->serial = ++runState.objectSerial;
-    object->PrependKey("HO", dxf::IntToText(object->serial, text));
     if (spoolObjects) {
+        // The object is not kept: its numbers go straight to the rows in front of its keys.
         CCIF_TextFile rows;
         rows.OpenSpool(spooledRows);
-        object->Write(rows);
+        object->WriteNumbered(rows, object->serial, number);
         ++spooledCount;
         return;
     }
+    char text[16];
+    object->PrependKey("HM", dxf::IntToText(number, text));
+    object->PrependKey("HO", dxf::IntToText(object->serial, text));
     objects.push_back(std::move(owned));
 }
 

@@ -187,6 +187,9 @@ class CCIF_Object : public CCIF_Paragraph {
     CCIF_Paragraph* FindStyle(const char* referenceKey, const char* inlineTag,
                               const CCIF_List<CCIF_Style>& styles) const;
     void Write(CCIF_TextFile& file) const;
+    // Writes the object as Write does once the keys HO (objectSerial) and HM (module) are put in
+    // front of its own keys; object numbers start at 1, and 0 puts neither (Write).
+    void WriteNumbered(CCIF_TextFile& file, int32_t objectSerial, int32_t module) const;
 
     CCIF_List<CCIF_SubParagraph> geometric;
     CCIF_List<CCIF_SubParagraph> styleParts;
