@@ -65,8 +65,21 @@ class EntityConverter {
 
     double X(double x) const { return (x - originX_) * scale_; }
     double Y(double y) const { return (y - originY_) * scale_; }
-    double Real(int32_t code, double absent = 0.0) const { return FirstReal(*groups_, code, absent); }
-    int32_t Int(int32_t code, int32_t absent = 0) const { return FirstInt(*groups_, code, absent); }
+    // The first group of that code of the entity being converted, or null.
+    const CDXF_GroupCode* First(int32_t code) const {
+        if (code >= 0 && code < kIndexedCodes) return firstGroups_[static_cast<size_t>(code)];
+        return FirstGroup(*groups_, code);
+    }
+    double Real(int32_t code, double absent = 0.0) const {
+        const CDXF_GroupCode* group = First(code);
+        return group != nullptr ? GroupReal(group->value.Text()) : absent;
+    }
+    int32_t Int(int32_t code, int32_t absent = 0) const {
+        const CDXF_GroupCode* group = First(code);
+        return group != nullptr ? GroupInt(group->value.Text()) : absent;
+    }
+    // Notes the first group of each code of the groups to convert.
+    void IndexGroups();
 
     std::unique_ptr<CCIF_Object> Begin(int32_t kind);
     void Frame(CCIF_Paragraph& keys, double x, double y, double angle) const;
@@ -110,6 +123,11 @@ class EntityConverter {
     double scale_;
     double originX_, originY_;
     const GroupCodeList* groups_ = nullptr;
+    // The first group of each code below kIndexedCodes (every code DXF defines) of groups_: a
+    // conversion looks up a dozen codes or more, each of which would walk the groups again.
+    static constexpr int32_t kIndexedCodes = 1072;
+    std::vector<const CDXF_GroupCode*> firstGroups_ = std::vector<const CDXF_GroupCode*>(kIndexedCodes);
+    std::vector<int32_t> indexedCodes_; // the entries of firstGroups_ set
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour

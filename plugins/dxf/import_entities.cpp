@@ -44,8 +44,21 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     }
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
+    IndexGroups();
     TakePlane();
     (this->*step)(entity);
+}
+
+void EntityConverter::IndexGroups() {
+    for (const int32_t code : indexedCodes_)
+        firstGroups_[static_cast<size_t>(code)] = nullptr;
+    indexedCodes_.clear();
+    for (const CDXF_GroupCode* group : *groups_) {
+        const int32_t code = group->code;
+        if (code < 0 || code >= kIndexedCodes || firstGroups_[static_cast<size_t>(code)] != nullptr) continue;
+        firstGroups_[static_cast<size_t>(code)] = group;
+        indexedCodes_.push_back(code);
+    }
 }
 
 void EntityConverter::TakePlane() {
@@ -156,7 +169,7 @@ int32_t EntityConverter::ColourRef() {
 }
 
 int32_t EntityConverter::LineStyleRef() {
-    const CDXF_GroupCode* type = FirstGroup(*groups_, 6);
+    const CDXF_GroupCode* type = First(6);
     const int32_t given = Int(370, -1);
     // The style depends only on the group texts, the layer and the module's line styles: while
     // those stay as they were, the entities of a drawing, which repeat a few of them, take the
@@ -260,7 +273,7 @@ void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
     const double mx = Real(11) * scale_, my = Real(21) * scale_;
     const double ratio = std::fabs(Real(40, 1.0));
     double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
-    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < FullTurnTolerance(FirstGroup(*groups_, 42));
+    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < FullTurnTolerance(First(42));
     // The minor axis is the extrusion × the major axis: with the extrusion towards -z it points
     // the other way, so the arc runs from -p2 to -p1 about the drawing's z.
     if (Real(230, 1.0) < 0.0) {
