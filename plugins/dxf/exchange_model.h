@@ -141,6 +141,8 @@ class CCIF_Paragraph {
     }
     // The same keys and value texts, in the same order.
     bool SameKeys(const CCIF_Paragraph& other) const;
+    // Removes every key; the memory stays for the keys of the next use.
+    void ClearKeys();
 
     void WriteKeys(CCIF_TextFile& file) const;
 
@@ -190,6 +192,8 @@ class CCIF_Object : public CCIF_Paragraph {
     // Writes the object as Write does once the keys HO (objectSerial) and HM (module) are put in
     // front of its own keys; object numbers start at 1, and 0 puts neither (Write).
     void WriteNumbered(CCIF_TextFile& file, int32_t objectSerial, int32_t module) const;
+    // Makes the object a new empty one of that kind, keeping the memory of its keys.
+    void Reuse(int32_t kindIndex);
 
     CCIF_List<CCIF_SubParagraph> geometric;
     CCIF_List<CCIF_SubParagraph> styleParts;
@@ -247,6 +251,8 @@ class CCIF_Module : public CCIF_Paragraph {
     // Gives the object this module's number and the next object number (keys HO, HM first). With
     // spoolObjects set the object is written into spooledRows at once and not kept.
     void AddObject(CCIF_Object* object);
+    // What AddObject does with a spooled object, leaving the object to the caller (for reuse).
+    void SpoolObject(CCIF_Object& object);
     // The first layer whose name equals name byte for byte; null when none.
     CCIF_Layer* FindLayer(const CCADString& name) const;
     // Appends the style to the list of its kind; a kind outside 0-5 is dropped (destroyed).

@@ -131,6 +131,7 @@ class EntityConverter {
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
+    std::unique_ptr<CCIF_Object> spareObject_; // a spooled object, for the next Begin
 
     // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
     // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).

@@ -110,7 +110,11 @@ void EntityConverter::PlaneVertices(std::vector<Vertex>& vertices) const {
 }
 
 std::unique_ptr<CCIF_Object> EntityConverter::Begin(int32_t kind) {
-    auto object = std::make_unique<CCIF_Object>(kind);
+    std::unique_ptr<CCIF_Object> object = std::move(spareObject_);
+    if (object != nullptr)
+        object->Reuse(kind);
+    else
+        object = std::make_unique<CCIF_Object>(kind);
     object->AddKeyInt("LY", layer_->number);
     if (static_cast<size_t>(layer_->index) < module_.layers.size()) ++module_.layers[layer_->index]->useCount;
     return object;
@@ -208,7 +212,13 @@ void EntityConverter::AddStyles(CCIF_Object& object, bool line) {
 }
 
 void EntityConverter::Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object) {
-    module_.AddObject(object.release());
+    if (module_.spoolObjects) {
+        // The rows are all a spooled object leaves: the object serves the next entity.
+        module_.SpoolObject(*object);
+        spareObject_ = std::move(object);
+    } else {
+        module_.AddObject(object.release());
+    }
     entity.objectNumber = runState.objectSerial;
 }
 
