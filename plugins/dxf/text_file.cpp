@@ -1,14 +1,20 @@
 // CCIF_TextFile: chunked CR LF rows.
 #include "plugins/dxf/text_file.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int32_t kRowArrayStep = 512;
+// Bytes allocated past a chunk, which the row search may read.
+constexpr int32_t kChunkPadding = 16;
 
 } // namespace
 
@@ -91,7 +97,8 @@ int32_t CCIF_TextFile::Open(const char* path, int32_t mode, int32_t rowEnds) {
         fileSize_ = static_cast<uint32_t>(length);
         chunkOffset_ = 0;
         position_ = 0;
-        buffer_ = static_cast<char*>(std::malloc(kTextFileChunk + 1));
+        // Zeroed, so that the bytes past a short chunk that the row search reads hold no text.
+        buffer_ = static_cast<char*>(std::calloc(kTextFileChunk + 1 + kChunkPadding, 1));
         if (buffer_ == nullptr) {
             Close();
             throw std::bad_alloc();
@@ -135,7 +142,32 @@ void CCIF_TextFile::FillBuffer() {
     char* start = buffer_;
     char* const end = buffer_ + n;
     const bool lineFeedRows = rowEnds_ == kRowsEndAtLineFeed;
-    for (char* p = start; p < end;) {
+    bool rowsCut = false;
+#if defined(__SSE2__)
+    if (lineFeedRows) {
+        rowsCut = true;
+        // DXF rows are a few bytes long: the line feeds of 16 bytes at a time are found at once
+        // (the buffer has room for the bytes read past its end; their line feeds are not taken).
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        for (char* block = buffer_; block < end; block += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+            if (end - block < 16) found &= (uint32_t{1} << (end - block)) - 1;
+            while (found != 0) {
+                char* lf = block + std::countr_zero(found);
+                found &= found - 1;
+                char* lineEnd = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+                if (rowCount_ < rowCapacity_)
+                    rows_[rowCount_++] = start;
+                else
+                    AddRow(start);
+                *lineEnd = '\0';
+                start = lf + 1;
+            }
+        }
+    }
+#endif
+    for (char* p = start; !rowsCut && p < end;) {
         char* lineEnd = nullptr;
         char* next = nullptr;
         if (lineFeedRows) {
