@@ -36,8 +36,12 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
                   {"MTEXT", &EntityConverter::MText},     {"ATTRIB", &EntityConverter::Attribute},
                   {"SOLID", &EntityConverter::Solid},     {"POINT", &EntityConverter::Point}};
     Step step = nullptr;
-    for (const auto& kind : kKinds)
-        if (std::strcmp(name, kind.name) == 0) step = kind.step;
+    for (const auto& kind : kKinds) {
+        if (std::strcmp(name, kind.name) == 0) {
+            step = kind.step;
+            break;
+        }
+    }
     if (step == nullptr) {
         CountUnsupported(name);
         return;
