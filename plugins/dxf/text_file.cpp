@@ -13,8 +13,9 @@
 namespace {
 
 constexpr int32_t kRowArrayStep = 512;
-// Bytes allocated past a chunk, which the row search may read.
-constexpr int32_t kChunkPadding = 16;
+// Bytes allocated past a chunk, which the row search and the readers of rows may read.
+constexpr int32_t kChunkPadding = kTextFileRowSlack;
+static_assert(kChunkPadding >= 16, "the row search reads 16 bytes at a time");
 
 } // namespace
 
@@ -135,6 +136,9 @@ void CCIF_TextFile::FillBuffer() {
     position_ = chunkOffset_ + static_cast<uint32_t>(got);
     int32_t n = static_cast<int32_t>(got);
     buffer_[n] = '\0';
+    // Row lengths are taken where the rows are cut; a NUL byte in the text would end a row
+    // before its line end, so such a chunk leaves the lengths to strlen.
+    chunkHasNul_ = std::memchr(buffer_, '\0', static_cast<size_t>(n)) != nullptr;
     rowCount_ = 0;
     // The first row of every chunk but the first repeats the row that ended the previous chunk.
     nextRow_ = chunkOffset_ != 0 ? 1 : 0;
@@ -157,10 +161,12 @@ void CCIF_TextFile::FillBuffer() {
                 char* lf = block + std::countr_zero(found);
                 found &= found - 1;
                 char* lineEnd = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
-                if (rowCount_ < rowCapacity_)
+                if (rowCount_ < rowCapacity_) {
+                    rowLengths_[rowCount_] = static_cast<int32_t>(lineEnd - start);
                     rows_[rowCount_++] = start;
-                else
-                    AddRow(start);
+                } else {
+                    AddRow(start, static_cast<int32_t>(lineEnd - start));
+                }
                 *lineEnd = '\0';
                 start = lf + 1;
             }
@@ -186,10 +192,12 @@ void CCIF_TextFile::FillBuffer() {
             lineEnd = cr;
             next = cr + 2;
         }
-        if (rowCount_ < rowCapacity_)
+        if (rowCount_ < rowCapacity_) {
+            rowLengths_[rowCount_] = static_cast<int32_t>(lineEnd - start);
             rows_[rowCount_++] = start;
-        else
-            AddRow(start);
+        } else {
+            AddRow(start, static_cast<int32_t>(lineEnd - start));
+        }
         *lineEnd = '\0';
         start = next;
         p = start;
@@ -209,24 +217,36 @@ void CCIF_TextFile::FillBuffer() {
         // In DXF files the text after the last line end is a row: a file may end with 0 / EOF
         // without a line end.
         if (lineFeedRows && lastChunk && start < end) {
-            if (end[-1] == '\r') end[-1] = '\0';
-            AddRow(start);
+            char* rowEnd = end;
+            if (end[-1] == '\r') *--rowEnd = '\0';
+            AddRow(start, static_cast<int32_t>(rowEnd - start));
         }
     }
 }
 
-void CCIF_TextFile::AddRow(char* row) {
+void CCIF_TextFile::AddRow(char* row, int32_t length) {
     if (rowCount_ == rowCapacity_) {
         // At least 512 more entries, and doubling beyond that: a chunk of very short rows (up to
         // 131072 of them) would otherwise copy the array over and over.
         int32_t capacity = rowCapacity_ + (rowCapacity_ > kRowArrayStep ? rowCapacity_ : kRowArrayStep);
         auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
-        if (grown == nullptr) throw std::bad_alloc();
-        if (rows_ != nullptr) std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
+        auto* grownLengths = static_cast<int32_t*>(std::calloc(static_cast<size_t>(capacity), sizeof(int32_t)));
+        if (grown == nullptr || grownLengths == nullptr) {
+            std::free(grown);
+            std::free(grownLengths);
+            throw std::bad_alloc();
+        }
+        if (rows_ != nullptr) {
+            std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
+            std::memcpy(grownLengths, rowLengths_, static_cast<size_t>(rowCount_) * sizeof(int32_t));
+        }
         std::free(rows_);
+        std::free(rowLengths_);
         rows_ = grown;
+        rowLengths_ = grownLengths;
         rowCapacity_ = capacity;
     }
+    rowLengths_[rowCount_] = length;
     rows_[rowCount_++] = row;
 }
 
@@ -298,6 +318,9 @@ int32_t CCIF_TextFile::Close() {
     buffer_ = nullptr;
     std::free(rows_);
     rows_ = nullptr;
+    std::free(rowLengths_);
+    rowLengths_ = nullptr;
+    chunkHasNul_ = false;
     std::free(writeBuffer_);
     writeBuffer_ = nullptr;
     writeUsed_ = 0;
