@@ -113,6 +113,32 @@ TEST_F(DxfDocumentRead, KeepsBlanksInValuesAndSkipsThemBeforeCodes) {
     EXPECT_EQ(document.entities[0]->groups[0]->value, " lay ");
 }
 
+TEST_F(DxfDocumentRead, AValueEndsAtItsFirstNulByteKeptOrPacked) {
+    // A NUL byte inside a row ends its value, whether the entities are kept as records or packed
+    // for an import, and the rows after it are read as before.
+    const std::string text = Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}}, "\n") + "8\nlay" +
+                             std::string(1, '\0') + "er\n" +
+                             Pairs({{"10", "1.5"}, {"0", "ENDSEC"}, {"0", "EOF"}}, "\n");
+    for (const bool packed : {false, true}) {
+        CDXFFile document;
+        document.packEntities = packed;
+        ASSERT_EQ(Read(text, document), kDxfOk) << packed;
+        const CDXF_ENTITY* entity = nullptr;
+        PackedEntityCursor cursor(document.packedEntities, 0, nullptr);
+        if (packed) {
+            ASSERT_TRUE(cursor.Next());
+            entity = &cursor.Unpack();
+        } else {
+            ASSERT_EQ(document.entities.count, 1);
+            entity = document.entities[0];
+        }
+        ASSERT_EQ(entity->groups.count, 2) << packed;
+        EXPECT_EQ(entity->groups[0]->value, "lay") << packed;
+        EXPECT_EQ(entity->groups[0]->value.Length(), 3) << packed;
+        EXPECT_EQ(entity->groups[1]->value, "1.5") << packed;
+    }
+}
+
 TEST_F(DxfDocumentRead, GivesResultCodesForFilesItCannotRead) {
     struct Case {
         const char* what;
