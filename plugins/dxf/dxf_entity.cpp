@@ -141,7 +141,8 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
             // at once, which the reader allows (kTextFileRowSlack).
             static_assert(kTextFileRowSlack >= 16);
             const size_t size = sizeof code + sizeof length + static_cast<size_t>(length) + 1;
-            if (entity_.size() - used < size + 16) entity_.resize(std::max(2 * entity_.size(), used + size + 256));
+            if (entity_.size() - used < size + 16)
+                entity_.resize(std::max(2 * entity_.size(), used + size + 256));
             char* out = entity_.data() + used;
             std::memcpy(out, &code, sizeof code);
             std::memcpy(out + sizeof code, &length, sizeof length);

@@ -131,7 +131,7 @@ class EntityConverter {
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
-    std::unique_ptr<CCIF_Object> spareObject_; // a spooled object, for the next Begin
+    std::unique_ptr<CCIF_Object> spareObject_;              // a spooled object, for the next Begin
 
     // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
     // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).
@@ -161,7 +161,9 @@ class EntityConverter {
     };
     struct LineStyleEqual {
         using is_transparent = void;
-        static LineStyleKeyView View(const LineStyleKey& key) { return {key.layer, key.weight, key.typed, key.type}; }
+        static LineStyleKeyView View(const LineStyleKey& key) {
+            return {key.layer, key.weight, key.typed, key.type};
+        }
         static const LineStyleKeyView& View(const LineStyleKeyView& key) { return key; }
         template <typename A, typename B> bool operator()(const A& a, const B& b) const {
             const LineStyleKeyView x = View(a), y = View(b);

@@ -289,11 +289,11 @@ void WriteDigits(uint64_t value, int n, char* out) {
 // rounding to 16 digits when that reads back, else to 17 (ExactDigits). The end of the text, or
 // null and nothing written for any other value.
 char* FixedReal(double value, char* text) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     // The doubles nearest to 1E-4 ... 1E15: a value at or above the one of 10^e has shortest
     // digits that start at 10^e, below it they start lower.
-    static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+    static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                          1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double magnitude = std::fabs(value);
     if (!(magnitude >= kLimits[0] && magnitude < kLimits[19])) return nullptr;

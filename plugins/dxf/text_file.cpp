@@ -230,7 +230,8 @@ void CCIF_TextFile::AddRow(char* row, int32_t length) {
         // 131072 of them) would otherwise copy the array over and over.
         int32_t capacity = rowCapacity_ + (rowCapacity_ > kRowArrayStep ? rowCapacity_ : kRowArrayStep);
         auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
-        auto* grownLengths = static_cast<int32_t*>(std::calloc(static_cast<size_t>(capacity), sizeof(int32_t)));
+        auto* grownLengths =
+            static_cast<int32_t*>(std::calloc(static_cast<size_t>(capacity), sizeof(int32_t)));
         if (grown == nullptr || grownLengths == nullptr) {
             std::free(grown);
             std::free(grownLengths);
