@@ -68,6 +68,24 @@ int32_t SkipTo(CCIF_TextFile& reader, const char* value) {
     return 1;
 }
 
+// An entry is written back as a record of its own under its handle. An entry that names the
+// handle of a dictionary the root lists would so give that handle a second record, which the
+// next reading takes for the listed dictionary's body (an entry named "DICTIONARY"), so such an
+// entry is passed over like the other objects the document does not keep.
+void DropEntriesNamingDictionaries(CDXF_DICTIONARY& dictionary, const DictionaryList& dictionaries) {
+    int32_t kept = 0;
+    for (CDXF_OBJECTS* entry : dictionary.entries) {
+        bool clash = false;
+        for (const CDXF_DICTIONARY* listed : dictionaries)
+            clash = clash || listed->handle == entry->handle;
+        if (clash)
+            delete entry;
+        else
+            dictionary.entries[kept++] = entry;
+    }
+    GrowPointerArray(dictionary.entries, kept);
+}
+
 } // namespace
 
 CDXFFile::CDXFFile() {
@@ -192,6 +210,7 @@ int32_t CDXFFile::ReadObjects(CCIF_TextFile& reader) {
                 AddCurrentPair(dictionary->groups);
                 CCADString name = dictionary->name;
                 dictionary->Read(reader, name.Text());
+                DropEntriesNamingDictionaries(*dictionary, dictionaries);
                 break;
             }
         }

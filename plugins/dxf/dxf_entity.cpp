@@ -116,8 +116,9 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
         used += length;
     };
     while (!(pair.code == 0 && pair.value == stop)) {
-        // [length of the rest][name NUL] then [code][value NUL] for each group. The rows are
-        // packed straight from the reader; only the code-0 pair after the entity becomes current.
+        // [length of the rest][name NUL] then [code][value length][value NUL] for each group.
+        // The rows are packed straight from the reader; only the code-0 pair after the entity
+        // becomes current.
         used = sizeof(uint32_t);
         if (entity_.size() < used) entity_.resize(256);
         put(pair.value.Text(), static_cast<size_t>(pair.value.Length()) + 1);
@@ -125,18 +126,31 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
         for (;;) {
             int32_t code = 0;
             const char* value = nullptr;
-            if (ReadGroupRows(reader, code, value) == 0) {
+            int32_t length = 0;
+            if (ReadGroupRows(reader, code, value, length) == 0) {
                 pair.code = code;
                 result = 0;
                 break;
             }
             if (code == 0) {
                 pair.code = 0;
-                pair.value.AssignBytes(value, static_cast<int32_t>(std::strlen(value)));
+                pair.value.AssignBytes(value, length);
                 break;
             }
-            put(&code, sizeof code);
-            put(value, std::strlen(value) + 1);
+            // One check of the room for the whole group. A short value is copied as 16 bytes
+            // at once, which the reader allows (kTextFileRowSlack).
+            static_assert(kTextFileRowSlack >= 16);
+            const size_t size = sizeof code + sizeof length + static_cast<size_t>(length) + 1;
+            if (entity_.size() - used < size + 16)
+                entity_.resize(std::max(2 * entity_.size(), used + size + 256));
+            char* out = entity_.data() + used;
+            std::memcpy(out, &code, sizeof code);
+            std::memcpy(out + sizeof code, &length, sizeof length);
+            if (length < 16)
+                std::memcpy(out + sizeof code + sizeof length, value, 16);
+            else
+                std::memcpy(out + sizeof code + sizeof length, value, static_cast<size_t>(length) + 1);
+            used += size;
         }
         const auto rest = static_cast<uint32_t>(used - sizeof(uint32_t));
         std::memcpy(entity_.data(), &rest, sizeof rest);
@@ -186,8 +200,11 @@ CDXF_ENTITY& PackedEntityCursor::Unpack() {
     int32_t n = 0;
     for (const char* p = groups_; p < end_; ++n) {
         int32_t code = 0;
+        int32_t length = 0;
         std::memcpy(&code, p, sizeof code);
         p += sizeof code;
+        std::memcpy(&length, p, sizeof length);
+        p += sizeof length;
         if (n == groups.count) {
             // One more group than any entity before: a spare group code, or a new one.
             CDXF_GroupCode* item = nullptr;
@@ -206,8 +223,7 @@ CDXF_ENTITY& PackedEntityCursor::Unpack() {
         }
         CDXF_GroupCode* item = groups[n];
         item->code = code;
-        const size_t length = std::strlen(p);
-        item->value.AssignBytes(p, static_cast<int32_t>(length));
+        item->value.AssignBytes(p, length);
         p += length + 1;
     }
     // Group codes beyond this entity's wait for a longer one.

@@ -195,6 +195,11 @@ void WriteGroupCodes(const GroupCodeList& list, CCIF_TextFile& writer) {
 }
 
 int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value) {
+    int32_t valueLength = 0;
+    return ReadGroupRows(reader, code, value, valueLength);
+}
+
+int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value, int32_t& valueLength) {
     value = nullptr;
     if (!reader.IsReading()) return 0;
     CurrentGroupPair& pair = runState.currentPair;
@@ -210,7 +215,7 @@ int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value) 
             reader.MarkMalformed();
             return 0;
         }
-        value = reader.NextRow();
+        value = reader.NextRow(valueLength);
         if (value == nullptr) return 0;
         runState.rowCounter += 2;
         if (code != 999) return 1;
@@ -221,8 +226,9 @@ int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value) 
 int32_t ReadGroupPair(CCIF_TextFile& reader) {
     CurrentGroupPair& pair = runState.currentPair;
     const char* value = nullptr;
-    const int32_t read = ReadGroupRows(reader, pair.code, value);
-    if (value != nullptr) pair.value = CCADString(value);
+    int32_t length = 0;
+    const int32_t read = ReadGroupRows(reader, pair.code, value, length);
+    if (value != nullptr) pair.value.AssignBytes(value, length);
     return read;
 }
 

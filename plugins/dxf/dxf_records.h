@@ -52,6 +52,8 @@ int32_t ReadGroupPair(CCIF_TextFile& reader);
 // the pair, value pointing into the reader's rows (valid until the reader's next row; null when
 // no pair was read).
 int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value);
+// The same, with the length of the value (as strlen counts it) in valueLength.
+int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value, int32_t& valueLength);
 
 // The n-th group code (from 0) with the given code among the items from index start on.
 CDXF_GroupCode* FindGroupCode(const GroupCodeList& list, int32_t code, int32_t n, int32_t start);

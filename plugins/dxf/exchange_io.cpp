@@ -1,4 +1,5 @@
 // Reading an exchange file into the model and writing the model back as an exchange file.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -435,8 +436,22 @@ void CCIF_Style::Write(CCIF_TextFile& file) {
 }
 
 void CCIF_Object::Write(CCIF_TextFile& file) const {
+    WriteNumbered(file, 0, 0);
+}
+
+void CCIF_Object::WriteNumbered(CCIF_TextFile& file, int32_t objectSerial, int32_t module) const {
     WriteBlockStart(file);
     if (kind >= kBlockPoint && kind <= kBlockObjModule) WriteRow(file, CCIF_BlockName(kind));
+    if (objectSerial != 0) {
+        char row[32] = "HO ";
+        char* end = std::to_chars(row + 3, row + sizeof row, objectSerial).ptr;
+        *end = '\0';
+        WriteRow(file, row);
+        row[1] = 'M';
+        end = std::to_chars(row + 3, row + sizeof row, module).ptr;
+        *end = '\0';
+        WriteRow(file, row);
+    }
     WriteKeys(file);
     for (const auto& part : styleParts)
         part->Write(file);

@@ -97,6 +97,11 @@ int32_t CCIF_Paragraph::StoreValue(const char* value, size_t length) {
     return offset;
 }
 
+void CCIF_Paragraph::ClearKeys() {
+    rows_.clear();
+    text_.clear();
+}
+
 int32_t CCIF_Paragraph::AddKey(const char* key, const char* value) {
     int32_t offset = StoreValue(value, value != nullptr ? std::strlen(value) : 0);
     if (rows_.capacity() == 0) rows_.reserve(8);
@@ -208,6 +213,16 @@ CCIF_Object::CCIF_Object(const CCIF_Object& other)
     serial = ++runState.objectSerial;
 }
 
+void CCIF_Object::Reuse(int32_t kindIndex) {
+    ClearKeys();
+    geometric.clear();
+    styleParts.clear();
+    hatchLines.clear();
+    kind = kindIndex;
+    moduleNumber = 0;
+    serial = 0;
+}
+
 void CCIF_Object::AddChild(CCIF_SubParagraph* child) {
     if (child != nullptr) geometric.emplace_back(child);
 }
@@ -248,19 +263,26 @@ CCIF_Style::CCIF_Style(const CCIF_Style& other)
 
 void CCIF_Module::AddObject(CCIF_Object* object) {
     std::unique_ptr<CCIF_Object> owned(object);
-    object->moduleNumber = number;
-    char text[16];
-    object->PrependKey("HM", dxf::IntToText(number, text));
-    object->serial = ++runState.objectSerial;
-    object->PrependKey("HO", dxf::IntToText(object->serial, text));
     if (spoolObjects) {
-        CCIF_TextFile rows;
-        rows.OpenSpool(spooledRows);
-        object->Write(rows);
-        ++spooledCount;
+        SpoolObject(*object);
         return;
     }
+    object->moduleNumber = number;
+    object->serial = ++runState.objectSerial;
+    char text[16];
+    object->PrependKey("HM", dxf::IntToText(number, text));
+    object->PrependKey("HO", dxf::IntToText(object->serial, text));
     objects.push_back(std::move(owned));
+}
+
+void CCIF_Module::SpoolObject(CCIF_Object& object) {
+    object.moduleNumber = number;
+    object.serial = ++runState.objectSerial;
+    // The object is not kept: its numbers go straight to the rows in front of its keys.
+    CCIF_TextFile rows;
+    rows.OpenSpool(spooledRows);
+    object.WriteNumbered(rows, object.serial, number);
+    ++spooledCount;
 }
 
 CCIF_Layer* CCIF_Module::FindLayer(const CCADString& name) const {

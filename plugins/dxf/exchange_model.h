@@ -141,6 +141,8 @@ class CCIF_Paragraph {
     }
     // The same keys and value texts, in the same order.
     bool SameKeys(const CCIF_Paragraph& other) const;
+    // Removes every key; the memory stays for the keys of the next use.
+    void ClearKeys();
 
     void WriteKeys(CCIF_TextFile& file) const;
 
@@ -187,6 +189,11 @@ class CCIF_Object : public CCIF_Paragraph {
     CCIF_Paragraph* FindStyle(const char* referenceKey, const char* inlineTag,
                               const CCIF_List<CCIF_Style>& styles) const;
     void Write(CCIF_TextFile& file) const;
+    // Writes the object as Write does once the keys HO (objectSerial) and HM (module) are put in
+    // front of its own keys; object numbers start at 1, and 0 puts neither (Write).
+    void WriteNumbered(CCIF_TextFile& file, int32_t objectSerial, int32_t module) const;
+    // Makes the object a new empty one of that kind, keeping the memory of its keys.
+    void Reuse(int32_t kindIndex);
 
     CCIF_List<CCIF_SubParagraph> geometric;
     CCIF_List<CCIF_SubParagraph> styleParts;
@@ -244,6 +251,8 @@ class CCIF_Module : public CCIF_Paragraph {
     // Gives the object this module's number and the next object number (keys HO, HM first). With
     // spoolObjects set the object is written into spooledRows at once and not kept.
     void AddObject(CCIF_Object* object);
+    // What AddObject does with a spooled object, leaving the object to the caller (for reuse).
+    void SpoolObject(CCIF_Object& object);
     // The first layer whose name equals name byte for byte; null when none.
     CCIF_Layer* FindLayer(const CCADString& name) const;
     // Appends the style to the list of its kind; a kind outside 0-5 is dropped (destroyed).
@@ -256,7 +265,10 @@ class CCIF_Module : public CCIF_Paragraph {
 
     // Style catalogue (find or create).
     int32_t PointStyleFor(double size);
-    int32_t LineStyleFor(const CCADString& name, double scale);
+    // The serial of the line style for name and scale (0 when the module has none); chosen, when
+    // given, receives the style. Every look-up that changes or adds a line style counts in
+    // lineStyleChanges, so that a caller may keep what earlier look-ups gave until it changes.
+    int32_t LineStyleFor(const CCADString& name, double scale, CCIF_Style** chosen = nullptr);
     CCIF_Style* TextStyleFor(const CCADString& name, const CCADString& text, double& ascentGap,
                              double& descent, double& heightFactor, double& leftBearing, double& rightBearing,
                              int32_t modeBits, double height, double widthFactor);
@@ -272,6 +284,7 @@ class CCIF_Module : public CCIF_Paragraph {
     bool spoolObjects = false;
     CCIF_RowSpool spooledRows;
     int64_t spooledCount = 0;
+    int32_t lineStyleChanges = 0;
     CCIF_List<CCIF_Layer> layers;
     std::array<CCIF_List<CCIF_Style>, kStyleKindCount> styles;
 };

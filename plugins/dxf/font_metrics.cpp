@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,29 @@ constexpr double kFallbackWinAscent = 1854.0;
 constexpr double kFallbackWinDescent = 434.0;
 constexpr double kFallbackTypoAscent = 1491.0;
 
+void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c);
+
+// What one face, weight and slant measures, kept for the life of the library: a conversion
+// measures the same few fonts for every text it places, and the bearings of a character once.
+struct FaceMetrics {
+    FT_Face face = nullptr;
+    double winAscent = kFallbackWinAscent;
+    double winDescent = kFallbackWinDescent;
+    double typoAscent = kFallbackTypoAscent;
+    bool measured[256] = {};
+    double a[256] = {};
+    double c[256] = {};
+
+    void Bearings(unsigned char ch, double& left, double& right) {
+        if (!measured[ch]) {
+            CharacterBearings(face, ch, a[ch], c[ch]);
+            measured[ch] = true;
+        }
+        left = a[ch];
+        right = c[ch];
+    }
+};
+
 // FreeType and fontconfig for the life of the library. Faces stay open: a conversion measures
 // the same few fonts for every text it places. Everything is released at unload, so leak checkers
 // see no memory held by the font libraries.
@@ -33,6 +57,8 @@ class FontLibraries {
     }
     FT_Library Library() const { return library_; }
     std::map<std::string, FT_Face>& Faces() { return faces_; }
+    // By face name (Windows-1252), weight and slant.
+    std::map<std::string, std::unique_ptr<FaceMetrics>>& Metrics() { return metrics_; }
 
   private:
     FontLibraries() {
@@ -48,6 +74,7 @@ class FontLibraries {
     FT_Library library_ = nullptr;
     bool fontconfig_ = false;
     std::map<std::string, FT_Face> faces_;
+    std::map<std::string, std::unique_ptr<FaceMetrics>> metrics_;
 };
 
 // The font file and face index fontconfig chooses for a face, weight and slant.
@@ -105,25 +132,41 @@ void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c) {
 
 } // namespace
 
-void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out) {
+namespace {
+
+FaceMetrics& MetricsOf(const char* face, bool bold, bool italic) {
+    auto& known = FontLibraries::Get().Metrics();
+    std::string key = face != nullptr ? face : "";
+    key += bold ? "|b" : "|";
+    key += italic ? "i" : "";
+    auto found = known.find(key);
+    if (found != known.end()) return *found->second;
+    auto metrics = std::make_unique<FaceMetrics>();
     std::string family = platform::Utf16ToUtf8(platform::AnsiToUtf16(face != nullptr ? face : ""));
     FT_Face ftFace = OpenFace(family, bold, italic);
-
-    double winAscent = kFallbackWinAscent;
-    double winDescent = kFallbackWinDescent;
-    double typoAscent = kFallbackTypoAscent;
+    metrics->face = ftFace;
     if (ftFace != nullptr) {
         auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
         if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
-            winAscent = os2->usWinAscent;
-            winDescent = os2->usWinDescent;
-            typoAscent = os2->sTypoAscender;
+            metrics->winAscent = os2->usWinAscent;
+            metrics->winDescent = os2->usWinDescent;
+            metrics->typoAscent = os2->sTypoAscender;
         } else if (ftFace->ascender - ftFace->descender > 0) {
-            winAscent = ftFace->ascender;
-            winDescent = -ftFace->descender;
-            typoAscent = ftFace->ascender;
+            metrics->winAscent = ftFace->ascender;
+            metrics->winDescent = -ftFace->descender;
+            metrics->typoAscent = ftFace->ascender;
         }
     }
+    return *known.emplace(std::move(key), std::move(metrics)).first->second;
+}
+
+} // namespace
+
+void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out) {
+    FaceMetrics& metrics = MetricsOf(face, bold, italic);
+    const double winAscent = metrics.winAscent;
+    const double winDescent = metrics.winDescent;
+    const double typoAscent = metrics.typoAscent;
     // A font asked for by a positive height fills the cell (ascent + descent) with it.
     double scale = kCellHeight / (winAscent + winDescent);
     out.height = kCellHeight;
@@ -132,12 +175,12 @@ void MeasureFont(const char* face, bool bold, bool italic, const char* text, Fon
     out.typoAscent = typoAscent > 0.0 ? typoAscent * scale : out.ascent;
     out.firstA = 0.0;
     out.lastC = 0.0;
-    if (ftFace != nullptr && text != nullptr && text[0] != '\0') {
+    if (metrics.face != nullptr && text != nullptr && text[0] != '\0') {
         double a = 0.0;
         double c = 0.0;
-        CharacterBearings(ftFace, static_cast<unsigned char>(text[0]), a, c);
+        metrics.Bearings(static_cast<unsigned char>(text[0]), a, c);
         out.firstA = a * scale;
-        CharacterBearings(ftFace, static_cast<unsigned char>(text[std::strlen(text) - 1]), a, c);
+        metrics.Bearings(static_cast<unsigned char>(text[std::strlen(text) - 1]), a, c);
         out.lastC = c * scale;
     }
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,8 +65,21 @@ class EntityConverter {
 
     double X(double x) const { return (x - originX_) * scale_; }
     double Y(double y) const { return (y - originY_) * scale_; }
-    double Real(int32_t code, double absent = 0.0) const { return FirstReal(*groups_, code, absent); }
-    int32_t Int(int32_t code, int32_t absent = 0) const { return FirstInt(*groups_, code, absent); }
+    // The first group of that code of the entity being converted, or null.
+    const CDXF_GroupCode* First(int32_t code) const {
+        if (code >= 0 && code < kIndexedCodes) return firstGroups_[static_cast<size_t>(code)];
+        return FirstGroup(*groups_, code);
+    }
+    double Real(int32_t code, double absent = 0.0) const {
+        const CDXF_GroupCode* group = First(code);
+        return group != nullptr ? GroupReal(group->value.Text()) : absent;
+    }
+    int32_t Int(int32_t code, int32_t absent = 0) const {
+        const CDXF_GroupCode* group = First(code);
+        return group != nullptr ? GroupInt(group->value.Text()) : absent;
+    }
+    // Notes the first group of each code of the groups to convert.
+    void IndexGroups();
 
     std::unique_ptr<CCIF_Object> Begin(int32_t kind);
     void Frame(CCIF_Paragraph& keys, double x, double y, double angle) const;
@@ -109,8 +123,58 @@ class EntityConverter {
     double scale_;
     double originX_, originY_;
     const GroupCodeList* groups_ = nullptr;
+    // The first group of each code below kIndexedCodes (every code DXF defines) of groups_: a
+    // conversion looks up a dozen codes or more, each of which would walk the groups again.
+    static constexpr int32_t kIndexedCodes = 1072;
+    std::vector<const CDXF_GroupCode*> firstGroups_ = std::vector<const CDXF_GroupCode*>(kIndexedCodes);
+    std::vector<int32_t> indexedCodes_; // the entries of firstGroups_ set
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
+    std::unique_ptr<CCIF_Object> spareObject_;              // a spooled object, for the next Begin
+
+    // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
+    // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).
+    struct LineStyleKeyView {
+        const ImportLayer* layer;
+        int32_t weight;
+        bool typed;
+        std::string_view type;
+    };
+    struct LineStyleKey {
+        const ImportLayer* layer;
+        int32_t weight;
+        bool typed;
+        std::string type;
+    };
+    struct LineStyleHash {
+        using is_transparent = void;
+        size_t operator()(const LineStyleKeyView& key) const {
+            size_t h = std::hash<std::string_view>{}(key.type);
+            h ^= std::hash<const void*>{}(key.layer) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h ^= static_cast<size_t>(key.weight) * 0x100000001B3ull + (key.typed ? 1u : 0u);
+            return h;
+        }
+        size_t operator()(const LineStyleKey& key) const {
+            return (*this)(LineStyleKeyView{key.layer, key.weight, key.typed, key.type});
+        }
+    };
+    struct LineStyleEqual {
+        using is_transparent = void;
+        static LineStyleKeyView View(const LineStyleKey& key) {
+            return {key.layer, key.weight, key.typed, key.type};
+        }
+        static const LineStyleKeyView& View(const LineStyleKeyView& key) { return key; }
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const {
+            const LineStyleKeyView x = View(a), y = View(b);
+            return x.layer == y.layer && x.weight == y.weight && x.typed == y.typed && x.type == y.type;
+        }
+    };
+    struct KnownLineStyle {
+        CCIF_Style* style;
+        int32_t serial;
+    };
+    std::unordered_map<LineStyleKey, KnownLineStyle, LineStyleHash, LineStyleEqual> lineStyles_;
+    int32_t lineStyleChanges_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // per DXF block, the layers in every module, the styles of the tables and the header, then the
 // entities of every block and of the ENTITIES section. Records it cannot convert are counted in
 // the warning list by their DXF names.
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -207,9 +208,157 @@ char* RoundTripReal(double value, char* text, size_t size) {
     return out;
 }
 
+// The digits of value (between 1E-4 and 1E15, its shortest digits starting at 10^exponent)
+// rounded to n significant digits (16 or 17) from its exact binary value, half to even as
+// "%.*G" rounds, and whether they read back as value. Reading back is decided exactly too:
+// value is M·2^E with M of 53 bits (not a power of two, so its neighbours lie 2^E either side),
+// and the digits c stand for c/10^k with k = n - 1 - exponent; they read back when c/10^k lies
+// closer to value than half of 2^E, that is when 2·|c·2^t - M·5^k| < 5^k with t = -(k + E).
+// False when the digits cannot be had so (a tie to break, or rounding up to n + 1 digits).
+__extension__ using Unsigned128 = unsigned __int128;
+
+bool ExactDigits(double value, int exponent, int n, uint64_t& digits, bool& readsBack) {
+    static constexpr auto kFives = [] {
+        std::array<uint64_t, 21> fives{};
+        uint64_t five = 1;
+        for (uint64_t& entry : fives) {
+            entry = five;
+            five *= 5;
+        }
+        return fives;
+    }();
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    const int k = n - 1 - exponent; // 1 ... 20
+    const Unsigned128 power = kFives[static_cast<size_t>(k)];
+    const Unsigned128 scaled = static_cast<Unsigned128>(mantissa) * power; // below 2^100
+    const int shift = k + binaryExponent;
+    Unsigned128 c = 0;
+    if (shift >= 0) {
+        if (shift > 20) return false;
+        c = scaled << shift;
+        readsBack = true;
+    } else {
+        const int t = -shift;
+        if (t > 60) return false;
+        c = scaled >> t;
+        const Unsigned128 rest = scaled - (c << t);
+        const Unsigned128 half = static_cast<Unsigned128>(1) << (t - 1);
+        if (rest > half || (rest == half && (c & 1) != 0)) ++c;
+        const Unsigned128 back = c << t;
+        const Unsigned128 distance = back > scaled ? back - scaled : scaled - back;
+        if (2 * distance == power) return false; // a tie of the reader: left to the slow path
+        readsBack = 2 * distance < power;
+    }
+    uint64_t low = 1;
+    for (int i = 1; i < n; ++i)
+        low *= 10;
+    if (c < low || c >= static_cast<Unsigned128>(low) * 10) return false;
+    digits = static_cast<uint64_t>(c);
+    return true;
+}
+
+// Writes the n decimal digits of value (below 10^n, with leading zeros) into out, two at a time.
+void WriteDigits(uint64_t value, int n, char* out) {
+    static constexpr auto kPairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+            pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
+    int at = n;
+    while (at >= 2) {
+        const uint64_t pair = value % 100;
+        value /= 100;
+        at -= 2;
+        std::memcpy(out + at, &kPairs[static_cast<size_t>(2 * pair)], 2);
+    }
+    if (at == 1) out[0] = static_cast<char>('0' + value);
+}
+
+// The text RoundTripReal writes for a value between 1E-4 and 1E15 (most coordinates of a
+// drawing), without looking for its shortest digits: such a value is written in fixed notation.
+// Of at most 15 significant digits, scaled to 15 digits it is the one integer m whose m / 10^d
+// (an exact integer divided by an exact power of ten, so rounded as a reader rounds the text)
+// gives the value back, and m's digits without its trailing zeros are the shortest. Otherwise,
+// unless the value may lie halfway between two texts (MayBeHalfway), its shortest digits are its
+// rounding to 16 digits when that reads back, else to 17 (ExactDigits). The end of the text, or
+// null and nothing written for any other value.
+char* FixedReal(double value, char* text) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    // The doubles nearest to 1E-4 ... 1E15: a value at or above the one of 10^e has shortest
+    // digits that start at 10^e, below it they start lower.
+    static constexpr double kLimits[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                         1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= kLimits[0] && magnitude < kLimits[19])) return nullptr;
+    int exponent = -4;
+    while (magnitude >= kLimits[exponent + 5])
+        ++exponent;
+    const int places = 14 - exponent; // 0 ... 18
+    const double scaled = std::nearbyint(magnitude * kPowers[places]);
+    uint64_t digitsValue = 0;
+    int size = 15;
+    if (scaled >= 1e14 && scaled < 1e15 && scaled / kPowers[places] == magnitude) {
+        digitsValue = static_cast<uint64_t>(scaled);
+    } else {
+        if (MayBeHalfway(magnitude)) return nullptr;
+        bool readsBack = false;
+        size = 16;
+        if (!ExactDigits(magnitude, exponent, 16, digitsValue, readsBack)) return nullptr;
+        if (!readsBack) {
+            size = 17;
+            if (!ExactDigits(magnitude, exponent, 17, digitsValue, readsBack) || !readsBack) return nullptr;
+        }
+    }
+    // Trailing zeros are not written.
+    int count = size;
+    static constexpr struct {
+        int step;
+        uint64_t power;
+    } kSteps[] = {{8, 100000000}, {4, 10000}, {2, 100}, {1, 10}};
+    for (const auto& [step, power] : kSteps) {
+        if (count > step && digitsValue % power == 0) {
+            digitsValue /= power;
+            count -= step;
+        }
+    }
+    char digits[24];
+    WriteDigits(digitsValue, count, digits);
+    char* out = text;
+    if (std::signbit(value)) *out++ = '-';
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, digits, static_cast<size_t>(count));
+        out += count;
+    } else {
+        const int whole = count < exponent + 1 ? count : exponent + 1;
+        std::memcpy(out, digits, static_cast<size_t>(whole));
+        out += whole;
+        for (int i = whole; i <= exponent; ++i)
+            *out++ = '0';
+        if (count > exponent + 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
+            out += count - exponent - 1;
+        }
+    }
+    *out = '\0';
+    return out;
+}
+
 } // namespace
 
 char* ExchangeRealText(double value, char* text) {
+    if (char* end = FixedReal(value, text)) return end;
     if (char* end = RoundTripReal(value, text, kExchangeRealSize)) return end;
     // to_chars with a precision writes what "%.*g" writes, in the C locale and much faster; its
     // letters (exponent, inf, nan) are then made upper case as "%G" has them.

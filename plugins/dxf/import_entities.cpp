@@ -36,16 +36,33 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
                   {"MTEXT", &EntityConverter::MText},     {"ATTRIB", &EntityConverter::Attribute},
                   {"SOLID", &EntityConverter::Solid},     {"POINT", &EntityConverter::Point}};
     Step step = nullptr;
-    for (const auto& kind : kKinds)
-        if (std::strcmp(name, kind.name) == 0) step = kind.step;
+    for (const auto& kind : kKinds) {
+        if (std::strcmp(name, kind.name) == 0) {
+            step = kind.step;
+            break;
+        }
+    }
     if (step == nullptr) {
         CountUnsupported(name);
         return;
     }
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
+    IndexGroups();
     TakePlane();
     (this->*step)(entity);
+}
+
+void EntityConverter::IndexGroups() {
+    for (const int32_t code : indexedCodes_)
+        firstGroups_[static_cast<size_t>(code)] = nullptr;
+    indexedCodes_.clear();
+    for (const CDXF_GroupCode* group : *groups_) {
+        const int32_t code = group->code;
+        if (code < 0 || code >= kIndexedCodes || firstGroups_[static_cast<size_t>(code)] != nullptr) continue;
+        firstGroups_[static_cast<size_t>(code)] = group;
+        indexedCodes_.push_back(code);
+    }
 }
 
 void EntityConverter::TakePlane() {
@@ -97,7 +114,11 @@ void EntityConverter::PlaneVertices(std::vector<Vertex>& vertices) const {
 }
 
 std::unique_ptr<CCIF_Object> EntityConverter::Begin(int32_t kind) {
-    auto object = std::make_unique<CCIF_Object>(kind);
+    std::unique_ptr<CCIF_Object> object = std::move(spareObject_);
+    if (object != nullptr)
+        object->Reuse(kind);
+    else
+        object = std::make_unique<CCIF_Object>(kind);
     object->AddKeyInt("LY", layer_->number);
     if (static_cast<size_t>(layer_->index) < module_.layers.size()) ++module_.layers[layer_->index]->useCount;
     return object;
@@ -156,12 +177,34 @@ int32_t EntityConverter::ColourRef() {
 }
 
 int32_t EntityConverter::LineStyleRef() {
-    const CDXF_GroupCode* type = FirstGroup(*groups_, 6);
+    const CDXF_GroupCode* type = First(6);
+    const int32_t given = Int(370, -1);
+    // The style depends only on the group texts, the layer and the module's line styles: while
+    // those stay as they were, the entities of a drawing, which repeat a few of them, take the
+    // style found before.
+    if (lineStyleChanges_ != module_.lineStyleChanges) {
+        lineStyles_.clear();
+        lineStyleChanges_ = module_.lineStyleChanges;
+    }
+    const LineStyleKeyView key{layer_, given, type != nullptr,
+                               type != nullptr ? std::string_view(type->value.Text(), type->value.Length())
+                                               : std::string_view()};
+    auto known = lineStyles_.find(key);
+    if (known != lineStyles_.end()) {
+        if (known->second.style != nullptr) ++known->second.style->useCount;
+        return known->second.serial;
+    }
     CCADString name = type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
     if (name == CCADString("BYLAYER")) name = layer_->lineType;
-    int32_t weight = Int(370, -1);
+    int32_t weight = given;
     if (weight < 0) weight = layer_->lineweight;
-    return module_.LineStyleFor(name, weight > 0 ? weight / 100000.0 : 0.0);
+    CCIF_Style* style = nullptr;
+    const int32_t serial = module_.LineStyleFor(name, weight > 0 ? weight / 100000.0 : 0.0, &style);
+    // A look-up that changed the styles may give another style next time.
+    if (lineStyleChanges_ == module_.lineStyleChanges)
+        lineStyles_.emplace(LineStyleKey{key.layer, key.weight, key.typed, std::string(key.type)},
+                            KnownLineStyle{style, serial});
+    return serial;
 }
 
 void EntityConverter::AddStyles(CCIF_Object& object, bool line) {
@@ -173,7 +216,13 @@ void EntityConverter::AddStyles(CCIF_Object& object, bool line) {
 }
 
 void EntityConverter::Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object) {
-    module_.AddObject(object.release());
+    if (module_.spoolObjects) {
+        // The rows are all a spooled object leaves: the object serves the next entity.
+        module_.SpoolObject(*object);
+        spareObject_ = std::move(object);
+    } else {
+        module_.AddObject(object.release());
+    }
     entity.objectNumber = runState.objectSerial;
 }
 
@@ -238,7 +287,7 @@ void EntityConverter::Ellipse(CDXF_ENTITY& entity) {
     const double mx = Real(11) * scale_, my = Real(21) * scale_;
     const double ratio = std::fabs(Real(40, 1.0));
     double p1 = Real(41), p2 = Real(42, 2 * kImportPi);
-    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < FullTurnTolerance(FirstGroup(*groups_, 42));
+    const bool closed = std::fabs(p2 - p1 - 2 * kImportPi) < FullTurnTolerance(First(42));
     // The minor axis is the extrusion × the major axis: with the extrusion towards -z it points
     // the other way, so the arc runs from -p2 to -p1 about the drawing's z.
     if (Real(230, 1.0) < 0.0) {

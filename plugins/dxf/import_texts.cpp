@@ -94,7 +94,7 @@ void EntityConverter::AddTextStyle(CCIF_Object& object, const CCADString& text, 
                                    double widthFactor, double& ascentGap, double& descent, double& leftBearing,
                                    double& rightBearing) {
     ascentGap = descent = leftBearing = rightBearing = 0.0;
-    const CDXF_GroupCode* name = FirstGroup(*groups_, 7);
+    const CDXF_GroupCode* name = First(7);
     double heightFactor = 1.0;
     const CCADString styleName(name != nullptr ? session_.TextOf(name->value.Text()).c_str() : "STANDARD");
     // A drawing without text styles gets its first one with its first text.
@@ -106,7 +106,7 @@ void EntityConverter::AddTextStyle(CCIF_Object& object, const CCADString& text, 
 }
 
 void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
-    const CDXF_GroupCode* group = FirstGroup(*groups_, 1);
+    const CDXF_GroupCode* group = First(1);
     if (group == nullptr) return;
     std::string text = group->value.Text();
     const size_t first = text.find_first_not_of(" \t");
@@ -141,8 +141,8 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     } else if (h == 5) {
         lg = 4;
     }
-    const CDXF_GroupCode* ax = FirstGroup(*groups_, 11);
-    const CDXF_GroupCode* ay = FirstGroup(*groups_, 21);
+    const CDXF_GroupCode* ax = First(11);
+    const CDXF_GroupCode* ay = First(21);
     if (!(h == 0 && v == 0) && (ax != nullptr || ay != nullptr)) {
         // The alignment point, in the text's own system; a missing coordinate is the insertion
         // point's.
@@ -183,8 +183,8 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
 void EntityConverter::MText(CDXF_ENTITY& entity) {
     double x = X(Real(10)), y = Y(Real(20));
     const double height = std::fabs(Real(40)) * scale_;
-    const CDXF_GroupCode* dx = FirstGroup(*groups_, 11);
-    const CDXF_GroupCode* dy = FirstGroup(*groups_, 21);
+    const CDXF_GroupCode* dx = First(11);
+    const CDXF_GroupCode* dy = First(21);
     const double angle = (dx != nullptr && dy != nullptr)
                              ? std::atan2(GroupReal(dy->value.Text()), GroupReal(dx->value.Text()))
                              : Real(50) * kDegree;

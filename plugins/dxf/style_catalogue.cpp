@@ -85,8 +85,9 @@ int32_t CCIF_Module::PointStyleFor(double size) {
     return result->serial;
 }
 
-int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale) {
+int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale, CCIF_Style** chosen) {
     auto& list = styles[kStyleLine];
+    if (chosen != nullptr) *chosen = nullptr;
     if (list.empty()) return 0;
     CCIF_Style* base = nullptr;
     CCIF_Style* result = nullptr;
@@ -99,6 +100,7 @@ int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale) {
         }
     }
     if (result == nullptr) {
+        ++lineStyleChanges;
         if (base == nullptr) base = list.front().get();
         if (base->GetReal("sp") == 0.0) {
             // A style without a scale takes the requested one. The first sp is the one every
@@ -117,6 +119,7 @@ int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale) {
         }
     }
     ++result->useCount;
+    if (chosen != nullptr) *chosen = result;
     return result->serial;
 }
 

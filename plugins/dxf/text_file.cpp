@@ -1,14 +1,21 @@
 // CCIF_TextFile: chunked CR LF rows.
 #include "plugins/dxf/text_file.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int32_t kRowArrayStep = 512;
+// Bytes allocated past a chunk, which the row search and the readers of rows may read.
+constexpr int32_t kChunkPadding = kTextFileRowSlack;
+static_assert(kChunkPadding >= 16, "the row search reads 16 bytes at a time");
 
 } // namespace
 
@@ -91,7 +98,8 @@ int32_t CCIF_TextFile::Open(const char* path, int32_t mode, int32_t rowEnds) {
         fileSize_ = static_cast<uint32_t>(length);
         chunkOffset_ = 0;
         position_ = 0;
-        buffer_ = static_cast<char*>(std::malloc(kTextFileChunk + 1));
+        // Zeroed, so that the bytes past a short chunk that the row search reads hold no text.
+        buffer_ = static_cast<char*>(std::calloc(kTextFileChunk + 1 + kChunkPadding, 1));
         if (buffer_ == nullptr) {
             Close();
             throw std::bad_alloc();
@@ -128,6 +136,9 @@ void CCIF_TextFile::FillBuffer() {
     position_ = chunkOffset_ + static_cast<uint32_t>(got);
     int32_t n = static_cast<int32_t>(got);
     buffer_[n] = '\0';
+    // Row lengths are taken where the rows are cut; a NUL byte in the text would end a row
+    // before its line end, so such a chunk leaves the lengths to strlen.
+    chunkHasNul_ = std::memchr(buffer_, '\0', static_cast<size_t>(n)) != nullptr;
     rowCount_ = 0;
     // The first row of every chunk but the first repeats the row that ended the previous chunk.
     nextRow_ = chunkOffset_ != 0 ? 1 : 0;
@@ -135,7 +146,34 @@ void CCIF_TextFile::FillBuffer() {
     char* start = buffer_;
     char* const end = buffer_ + n;
     const bool lineFeedRows = rowEnds_ == kRowsEndAtLineFeed;
-    for (char* p = start; p < end;) {
+    bool rowsCut = false;
+#if defined(__SSE2__)
+    if (lineFeedRows) {
+        rowsCut = true;
+        // DXF rows are a few bytes long: the line feeds of 16 bytes at a time are found at once
+        // (the buffer has room for the bytes read past its end; their line feeds are not taken).
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        for (char* block = buffer_; block < end; block += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+            if (end - block < 16) found &= (uint32_t{1} << (end - block)) - 1;
+            while (found != 0) {
+                char* lf = block + std::countr_zero(found);
+                found &= found - 1;
+                char* lineEnd = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+                if (rowCount_ < rowCapacity_) {
+                    rowLengths_[rowCount_] = static_cast<int32_t>(lineEnd - start);
+                    rows_[rowCount_++] = start;
+                } else {
+                    AddRow(start, static_cast<int32_t>(lineEnd - start));
+                }
+                *lineEnd = '\0';
+                start = lf + 1;
+            }
+        }
+    }
+#endif
+    for (char* p = start; !rowsCut && p < end;) {
         char* lineEnd = nullptr;
         char* next = nullptr;
         if (lineFeedRows) {
@@ -154,10 +192,12 @@ void CCIF_TextFile::FillBuffer() {
             lineEnd = cr;
             next = cr + 2;
         }
-        if (rowCount_ < rowCapacity_)
+        if (rowCount_ < rowCapacity_) {
+            rowLengths_[rowCount_] = static_cast<int32_t>(lineEnd - start);
             rows_[rowCount_++] = start;
-        else
-            AddRow(start);
+        } else {
+            AddRow(start, static_cast<int32_t>(lineEnd - start));
+        }
         *lineEnd = '\0';
         start = next;
         p = start;
@@ -177,24 +217,37 @@ void CCIF_TextFile::FillBuffer() {
         // In DXF files the text after the last line end is a row: a file may end with 0 / EOF
         // without a line end.
         if (lineFeedRows && lastChunk && start < end) {
-            if (end[-1] == '\r') end[-1] = '\0';
-            AddRow(start);
+            char* rowEnd = end;
+            if (end[-1] == '\r') *--rowEnd = '\0';
+            AddRow(start, static_cast<int32_t>(rowEnd - start));
         }
     }
 }
 
-void CCIF_TextFile::AddRow(char* row) {
+void CCIF_TextFile::AddRow(char* row, int32_t length) {
     if (rowCount_ == rowCapacity_) {
         // At least 512 more entries, and doubling beyond that: a chunk of very short rows (up to
         // 131072 of them) would otherwise copy the array over and over.
         int32_t capacity = rowCapacity_ + (rowCapacity_ > kRowArrayStep ? rowCapacity_ : kRowArrayStep);
         auto** grown = static_cast<char**>(std::calloc(static_cast<size_t>(capacity), sizeof(char*)));
-        if (grown == nullptr) throw std::bad_alloc();
-        if (rows_ != nullptr) std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
+        auto* grownLengths =
+            static_cast<int32_t*>(std::calloc(static_cast<size_t>(capacity), sizeof(int32_t)));
+        if (grown == nullptr || grownLengths == nullptr) {
+            std::free(grown);
+            std::free(grownLengths);
+            throw std::bad_alloc();
+        }
+        if (rows_ != nullptr) {
+            std::memcpy(grown, rows_, static_cast<size_t>(rowCount_) * sizeof(char*));
+            std::memcpy(grownLengths, rowLengths_, static_cast<size_t>(rowCount_) * sizeof(int32_t));
+        }
         std::free(rows_);
+        std::free(rowLengths_);
         rows_ = grown;
+        rowLengths_ = grownLengths;
         rowCapacity_ = capacity;
     }
+    rowLengths_[rowCount_] = length;
     rows_[rowCount_++] = row;
 }
 
@@ -266,6 +319,9 @@ int32_t CCIF_TextFile::Close() {
     buffer_ = nullptr;
     std::free(rows_);
     rows_ = nullptr;
+    std::free(rowLengths_);
+    rowLengths_ = nullptr;
+    chunkHasNul_ = false;
     std::free(writeBuffer_);
     writeBuffer_ = nullptr;
     writeUsed_ = 0;

@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/core/file.h"
 
 inline constexpr int32_t kTextFileChunk = 131072;
+// The rows a reader hands out may be read this many bytes from their start on, past their NUL
+// (the bytes there are unspecified): short rows can then be copied in one piece.
+inline constexpr int32_t kTextFileRowSlack = 16;
 
 class CCIF_TextFile;
 
@@ -84,6 +88,13 @@ class CCIF_TextFile {
         if (pushedBack_ == 0 && nextRow_ < rowCount_) return rows_[nextRow_++];
         return NextRowAfterChunk();
     }
+    // The same, with the row's length in bytes (up to its first NUL, as strlen counts).
+    const char* NextRow(int32_t& length) {
+        const char* row = NextRow();
+        if (row != nullptr)
+            length = chunkHasNul_ ? static_cast<int32_t>(std::strlen(row)) : rowLengths_[nextRow_ - 1];
+        return row;
+    }
     void PushBack() { pushedBack_ = 1; }
     // Writes text (nothing for null) and CR LF; only when open for writing.
     void WriteLine(const char* text);
@@ -124,12 +135,14 @@ class CCIF_TextFile {
     const char* NextRowAfterChunk();
     char* WriteRoomAfterFlush(size_t length);
     void Flush();
-    void AddRow(char* row);
+    void AddRow(char* row, int32_t length);
 
     int32_t rowEnds_ = kRowsEndAtCrLf;
     int32_t mode_ = 0;
     char* buffer_ = nullptr;
     char** rows_ = nullptr;
+    int32_t* rowLengths_ = nullptr; // of each row, unless the chunk holds a NUL byte
+    bool chunkHasNul_ = false;
     int32_t rowCount_ = 0;
     int32_t rowCapacity_ = 0;
     int32_t nextRow_ = 0;

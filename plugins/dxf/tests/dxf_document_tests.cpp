@@ -113,6 +113,32 @@ TEST_F(DxfDocumentRead, KeepsBlanksInValuesAndSkipsThemBeforeCodes) {
     EXPECT_EQ(document.entities[0]->groups[0]->value, " lay ");
 }
 
+TEST_F(DxfDocumentRead, AValueEndsAtItsFirstNulByteKeptOrPacked) {
+    // A NUL byte inside a row ends its value, whether the entities are kept as records or packed
+    // for an import, and the rows after it are read as before.
+    const std::string text = Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}}, "\n") + "8\nlay" +
+                             std::string(1, '\0') + "er\n" +
+                             Pairs({{"10", "1.5"}, {"0", "ENDSEC"}, {"0", "EOF"}}, "\n");
+    for (const bool packed : {false, true}) {
+        CDXFFile document;
+        document.packEntities = packed;
+        ASSERT_EQ(Read(text, document), kDxfOk) << packed;
+        const CDXF_ENTITY* entity = nullptr;
+        PackedEntityCursor cursor(document.packedEntities, 0, nullptr);
+        if (packed) {
+            ASSERT_TRUE(cursor.Next());
+            entity = &cursor.Unpack();
+        } else {
+            ASSERT_EQ(document.entities.count, 1);
+            entity = document.entities[0];
+        }
+        ASSERT_EQ(entity->groups.count, 2) << packed;
+        EXPECT_EQ(entity->groups[0]->value, "lay") << packed;
+        EXPECT_EQ(entity->groups[0]->value.Length(), 3) << packed;
+        EXPECT_EQ(entity->groups[1]->value, "1.5") << packed;
+    }
+}
+
 TEST_F(DxfDocumentRead, GivesResultCodesForFilesItCannotRead) {
     struct Case {
         const char* what;
@@ -202,6 +228,48 @@ TEST_F(DxfDocumentWrite, WritesWhatItReadAndReadsItBack) {
     std::string written = dxftest::ReadBytes(out);
     EXPECT_EQ(Replace(written, "\r\n", "").find('\n'), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 10), "\r\n0\r\nEOF\r\n");
+}
+
+TEST_F(DxfDocumentWrite, AnEntryNamingAListedDictionaryIsPassedOverSoTheFileReadsBackTheSame) {
+    // The dictionary D lists an entry "dictionary" under E, the handle of the second dictionary
+    // the root lists; written back as a record of its own, the entry would become E's body.
+    // Handles that are no hexadecimal numbers ("G", "-x") count as 0 and clash the same way.
+    const std::string cases[] = {
+        Pairs({{"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"5", "C"}, {"3", "ACAD_GROUP"},
+               {"350", "D"}, {"3", "OTHER"}, {"350", "E"}, {"0", "DICTIONARY"}, {"5", "D"},
+               {"3", "dictionary"}, {"350", "E"}, {"3", "G1"}, {"350", "1A"}, {"0", "DICTIONARY"},
+               {"5", "E"}, {"2", "x"}, {"0", "ENDSEC"}, {"0", "EOF"}}),
+        Pairs({{"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"5", "G"}, {"350", "-x"},
+               {"350", "-y"}, {"0", "DICTIONARY"}, {"5", "G"}, {"3", "DICTIONARY"}, {"350", "-z"},
+               {"0", "DICTIONARY"}, {"5", "G"}, {"2", "x"}, {"0", "ENDSEC"}, {"0", "EOF"}}),
+    };
+    for (const std::string& text : cases) {
+        std::string in = folder_.File("in.dxf");
+        std::string out = folder_.File("out.dxf");
+        std::string again = folder_.File("again.dxf");
+        dxftest::WriteBytes(in, text);
+        void* progress = nullptr;
+        {
+            CDXFFile document;
+            ASSERT_EQ(document.Read(CCADString(in.c_str()), &progress), kDxfOk);
+            ASSERT_EQ(document.dictionaries.count, 2);
+            for (const CDXF_DICTIONARY* dictionary : document.dictionaries) {
+                for (const CDXF_OBJECTS* entry : dictionary->entries)
+                    EXPECT_NE(entry->name, "DICTIONARY");
+            }
+            ASSERT_EQ(document.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+        }
+        CDXFFile document;
+        ASSERT_EQ(document.Read(CCADString(out.c_str()), &progress), kDxfOk);
+        ASSERT_EQ(document.Write(CCADString(again.c_str()), nullptr), kDxfOk);
+        EXPECT_EQ(dxftest::ReadBytes(again), dxftest::ReadBytes(out));
+        // The second dictionary keeps its own body, and no entry record takes its place.
+        ASSERT_EQ(document.dictionaries.count, 2);
+        const CDXF_DICTIONARY& second = *document.dictionaries[1];
+        ASSERT_EQ(second.groups.count, 2);
+        EXPECT_EQ(second.groups[1]->code, 2);
+        EXPECT_EQ(second.groups[1]->value, "x");
+    }
 }
 
 TEST_F(DxfDocumentWrite, AnEmptyDocumentIsAHeaderAndTheEndOfFile) {

@@ -782,14 +782,31 @@ TEST(ExchangeReal, WritesTheShortestPrintfTextThatReadsBack) {
                              2.2250738585072014e-308, 4.9e-310, 7.3713030335399493e-311, 2500.0,
                              // 16 and 17 digits; a power of two whose shortest digits are not its
                              // rounding to 17; a value halfway between two texts of 17 digits.
-                             1.2345 * 0.001, 0.0125 * 3.0, std::ldexp(1.0, -957), 1000000000000000.25};
-    for (const double value : values) {
+                             1.2345 * 0.001, 0.0125 * 3.0, std::ldexp(1.0, -957), 1000000000000000.25,
+                             // Whole numbers with trailing zeros, the edges of fixed notation and
+                             // the values beside the powers of ten.
+                             1000000.0, -1e12, 120.0, 100000000000000.0, 0.001, 0.01, 0.1,
+                             std::nextafter(1e-4, 0.0), std::nextafter(1e-4, 1.0), std::nextafter(1e15, 0.0),
+                             std::nextafter(0.001, 0.0), std::nextafter(10.0, 0.0), std::nextafter(10.0, 20.0),
+                             -0.7000000000000001, 17.150000000000002, 0.04999999999999716};
+    auto expect = [](double value) {
         char expected[40];
         for (int precision = 15; precision <= 17; ++precision) {
             std::snprintf(expected, sizeof expected, "%.*G", precision, value);
             if (std::strtod(expected, nullptr) == value) break;
         }
         EXPECT_STREQ(ExchangeReal(value).Text(), expected) << value;
+    };
+    for (const double value : values)
+        expect(value);
+    // Coordinates as an import makes them: decimals of the file scaled to metres, and the
+    // differences of two such values, which need 16 or 17 digits.
+    for (int i = 1; i < 4000; ++i) {
+        const double a = i * 12.5 * 0.001, b = (i * 7 + 3) / 1000.0 * 25.4;
+        expect(a);
+        expect(b);
+        expect(a - b);
+        expect(b / 3.0);
     }
     EXPECT_STREQ(ExchangeReal(std::numeric_limits<double>::quiet_NaN()).Text(), "NAN");
 }
