@@ -484,12 +484,17 @@ void BM_RepaintRealisticFirst(benchmark::State& state) {
             scene.Repaint(false);
         return;
     }
+    const char* prefix = std::getenv("BENCH_RENDER_PIXELS");
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<RealisticScene>(Realistica::kMisto, count);
         state.ResumeTiming();
         scene->Repaint(false);
         state.PauseTiming();
+        // The first repaint's picture, for comparison with that of a later one.
+        if (prefix)
+            scene->WritePixels(std::string(prefix) + "-realistic-first-" + std::to_string(count) + ".bin");
+        prefix = nullptr;
         scene.reset();
         state.ResumeTiming();
     }
