@@ -3,9 +3,13 @@
 // Then large drawings in a 1600 x 1000 buffer: 200,000 and 1,000,000 mixed thin objects (lines,
 // polylines of four segments and circle arcs, a third each) repainted whole, and the 1,000,000
 // seen at ten times the scale, where a hundredth of them is in view; figures in milliseconds per
-// repaint and objects per second. With BENCH_RENDER_PIXELS set to a path prefix, each large
-// drawing's pixels after its first repaints are written to <prefix>-<benchmark arguments>.bin, so
-// that two builds can be compared byte for byte.
+// repaint and objects per second. Then drawings with realistic object sizes (BM_RepaintRealistic:
+// mixed, lines, polylines, arcs and circles, lines as long as those curves, labels and
+// dimensions), whole and zoomed, and the first repaint of a freshly built drawing against a later
+// one (BM_RepaintRealisticFirst). With BENCH_RENDER_PIXELS set to a path prefix, each large
+// drawing's pixels after its first repaints (and the picture of the first repaint of a fresh
+// drawing) are written to <prefix>-<benchmark arguments>.bin, so that two builds can be compared
+// byte for byte, e.g. with cmp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
