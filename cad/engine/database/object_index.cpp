@@ -212,6 +212,8 @@ const InsiemeOggetti* OggettiNelBox(RecordModulo& module, const BoxXY& query) {
     } else if (index->answered && std::memcmp(&index->query, &query, sizeof query) == 0) {
         return &index->answer;
     }
+    // No box to go by (as before a drawing's first repaint has worked them out): all are visited.
+    if (index->sempre.size() == static_cast<size_t>(index->count)) return nullptr;
     // A box that holds every indexed object and no object left to test on its own: all are
     // visited, as without an index.
     if (index->sempre.empty() && query.xmin <= index->x0 && query.ymin <= index->y0 &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -189,11 +190,26 @@ void CerchioToPT(const uint8_t* fissa, Vettore3& p, double t, int32_t mode) {
         CADFatalError("CerchioToPT");
 }
 void CerchioToRP(const uint8_t* fissa, Vettore3* punti, int32_t n) {
-    const double r = RealeFissa(fissa, 96);
-    for (int32_t i = 0; i < n; ++i) {
-        const double theta = kDuePi * i / n;
-        punti[i] = {r * std::cos(theta), r * std::sin(theta), 0};
+    // The directions depend on n alone: those of the last count asked for are kept, since the
+    // extents of every circle of a drawing take the same count.
+    struct Direzioni {
+        int32_t n = 0;
+        std::vector<double> c, s;
+    };
+    thread_local Direzioni d;
+    if (n > 0 && d.n != n) {
+        d.c.resize(static_cast<size_t>(n));
+        d.s.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const double theta = kDuePi * i / n;
+            d.c[static_cast<size_t>(i)] = std::cos(theta);
+            d.s[static_cast<size_t>(i)] = std::sin(theta);
+        }
+        d.n = n;
     }
+    const double r = RealeFissa(fissa, 96);
+    for (int32_t i = 0; i < n; ++i)
+        punti[i] = {r * d.c[static_cast<size_t>(i)], r * d.s[static_cast<size_t>(i)], 0};
 }
 void CerchioToNodi(const uint8_t* fissa, Vettore3* nodi) {
     const double r = RealeFissa(fissa, 96);

@@ -366,6 +366,37 @@ void PolilineaToRP(const OggettoEspanso& polilinea, Vettore3* punti, int32_t& co
     count = last + 1;
 }
 
+bool PolilineaToRPLetta(const OggettoEspanso& polilinea, std::vector<Vettore3>& punti, int32_t divisore,
+                        int32_t massimo) {
+    punti.clear();
+    Elementi elementi(polilinea);
+    if (!elementi.valido()) return false;
+    TestaElementoPL testa;
+    double corpo[kMaxRealiElemento];
+    int64_t total = 1;
+    punti.push_back({0, 0, 0});
+    size_t last = 0;
+    for (int32_t i = 0; i < elementi.numero(); ++i) {
+        if (!elementi.Prossimo(testa, corpo)) {
+            punti.clear();
+            return false;
+        }
+        const int32_t k = PuntiElemento(testa.tipo, divisore);
+        total += k - 1;
+        // Past the limit the elements are only read, to know whether they all can be.
+        if (total > massimo) continue;
+        punti.resize(last + static_cast<size_t>(k));
+        const Vettore3 S = punti[last];
+        PolilineaElemToRP(testa, corpo, punti.data() + last, k);
+        for (size_t j = 0; j < static_cast<size_t>(k); ++j)
+            punti[last + j] = Somma(punti[last + j], S);
+        last += static_cast<size_t>(k - 1);
+    }
+    if (total > INT32_MAX / 24) CADFatalError("PolilineaGetNv");
+    if (total > massimo || total > INT32_MAX / 24) punti.clear();
+    return true;
+}
+
 void PolilineaToPT(const uint8_t* fissa, const uint8_t* variabile, int32_t elemento, Vettore3& p, double t,
                    int32_t mode) {
     Elementi elementi(fissa, variabile);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/geometry/rotation.h"
@@ -90,6 +91,12 @@ void PolilineaElemToRP(const TestaElementoPL& testa, const double* corpo, Vettor
 // "PolilineaToRP-1" and nothing is written, so a short array is never overrun.
 void PolilineaToRP(const OggettoEspanso& polilinea, Vettore3* punti, int32_t& count, int32_t divisore);
 void PolilineaGetNv(const OggettoEspanso& polilinea, int32_t& count, int32_t divisore);
+// PolilineaLeggibile, PolilineaGetNv and PolilineaToRP in one reading of the elements: false
+// (punti empty) when an element cannot be read; otherwise the points PolilineaToRP gives, or none
+// when there would be more than massimo of them (the count beyond what PolilineaGetNv takes is
+// its fatal error).
+bool PolilineaToRPLetta(const OggettoEspanso& polilinea, std::vector<Vettore3>& punti, int32_t divisore,
+                        int32_t massimo);
 void PolilineaToPT(const uint8_t* fissa, const uint8_t* variabile, int32_t elemento, Vettore3& p, double t,
                    int32_t mode);
 void PolilineaToNodi(const OggettoEspanso& polilinea, Vettore3* nodi);

@@ -145,8 +145,9 @@ bool VistaSenzaProspettiva(const uint8_t* grc) {
 // The arc of PuntiCerchioNellaCornice drawn in one pass, thin and solid, when the pass draws
 // plainly and the whole circle lies inside the view: each point is turned, taken through the
 // frame and converted to its pixel as it is made, with the same sums in the same order as the
-// points DrawPolylineCF would be given, so the same pixels. False, with nothing drawn, otherwise.
-bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step) {
+// points DrawPolylineCF would be given, so the same pixels; closed, the run goes back to its
+// first point as DrawPolylineCF closes a ring. False, with nothing drawn, otherwise.
+bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step, bool closed = false) {
     PassoPiano passo;
     if (m < 2 || g_observer.linea || !VistaSenzaProspettiva(grc) || !PassoPianoGRC(grc, passo)) return false;
     const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
@@ -231,6 +232,7 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step)
     const double a = start + (m - 1) * step;
     add(r * std::cos(a), r * std::sin(a));
 #endif
+    if (closed) run.Chiudi();
     run.Draw(grc);
     return true;
 }
@@ -476,6 +478,9 @@ void Cerchio(uint8_t* grc, const OggettoEspanso& object) {
     Vettore3 points[kMaxPuntiCurva];
     const double rc = Reale(object, kOffGeo);
     const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
+    // The points PuntiEllittici gives a circle are those of an arc from 0 by the same step.
+    Cornice(grc, object);
+    if (ArcoInUnPasso(grc, m, rc, 0, kDuePiGreco / m, true)) return;
     PuntiEllittici(points, m, rc, rc, 0, kDuePiGreco / m);
     // A thick outline with per-element widths takes the direction of its first segment at the seam.
     SetInt(grc, kGRCTipoOggettoCorrente, kTipoCerchio);

@@ -201,22 +201,10 @@ bool SamplePoints(RecordModulo& module, OggettoEspanso& o, std::vector<Vettore3>
         if (n > 0 && n <= kMaxPunti) take(n), PoligonoToRP(f, p.data());
         return true;
     }
-    case kTipoPolilinea: {
-        p.clear();
-        if (!PolilineaLeggibile(o)) {
-            // An element list that does not hold its count of elements comes from a damaged file.
-            ReportDatoInutilizzabile("LimitiOggetto_Polilinea");
-            return true;
-        }
-        int32_t n = 0;
-        PolilineaGetNv(o, n, 3);
-        if (n > 0 && n <= kMaxPunti) {
-            take(n);
-            PolilineaToRP(o, p.data(), n, 3);
-            p.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int32_t>(p.size()))));
-        }
+    case kTipoPolilinea:
+        // An element list that does not hold its count of elements comes from a damaged file.
+        if (!PolilineaToRPLetta(o, p, 3, kMaxPunti)) ReportDatoInutilizzabile("LimitiOggetto_Polilinea");
         return true;
-    }
     case kTipoImmagine:
         take(4), ImmagineVertici(f, p.data());
         return true;
@@ -285,7 +273,19 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
     ResetLimiti(head, 1);
     if (o.numParametri > 0) ParametriOggetto(module, o);
     if (o.numLegami > 0) ApplicaTieOggetto(module, o);
-    std::vector<Vettore3> points;
+    // The points' room is kept from object to object (a repaint after opening a drawing works out
+    // every object's box); a nested call, if any, takes its own.
+    thread_local std::vector<Vettore3> t_points;
+    thread_local bool t_inUse = false;
+    std::vector<Vettore3> own;
+    std::vector<Vettore3>& points = t_inUse ? own : t_points;
+    struct InUso {
+        bool& flag;
+        const bool was;
+        explicit InUso(bool& f) : flag(f), was(f) { flag = true; }
+        ~InUso() { flag = was; }
+    } inUse(t_inUse);
+    points.clear();
     if (!o.fissa || o.dimFissa < kDimRiferimento || !SamplePoints(module, o, points)) {
         CADFatalError("LimitiOggetto");
         return;
@@ -302,7 +302,6 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
         RiferimentoFissa(o.fissa, origin, matrix);
         TrasPunti(origin, matrix, points.data(), static_cast<int32_t>(points.size()));
     }
-    head.tick = platform::TickCount();
     for (const Vettore3& q : points) {
         const double c[3] = {q.x, q.y, q.z};
         for (int32_t k = 0; k < 3; ++k) {
@@ -317,6 +316,8 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
         head.tick = 0;
     else if (usesVariables == 0 && o.numLegami == 0)
         head.tick = kTickPermanente;
+    else
+        head.tick = platform::TickCount();
 }
 
 int32_t Later(int32_t a, int32_t b) {
@@ -455,6 +456,21 @@ Limiti LimitiOggetto(RecordDocumento& document, RecordModulo& module, int32_t po
     // The module's heap may have moved while nested modules were computed only if it is one of
     // them; the data is fetched again before the head is written back.
     data = BoxElementData(module.oggetti, position);
+    std::memcpy(data, &head, sizeof head);
+    UnisciLimiti(module.limiti, head);
+    return head;
+}
+
+Limiti LimitiOggettoEspanso(RecordModulo& module, int32_t position, OggettoEspanso& o) {
+    const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, position));
+    uint8_t* data = BoxElementData(module.oggetti, position);
+    if (d.lunghezza < kDimTestaOggetto) return Limiti{};
+    Limiti head;
+    if (LimitiOggettoValidi(module, d, data, head)) return head;
+    std::memcpy(&head, data, sizeof head);
+    int32_t newest = 0, uses = 0;
+    TickVariabiliOggetto(module, o, newest, uses);
+    if (!(head.tick > newest && o.numLegami == 0)) ComputeObject(module, o, uses, head);
     std::memcpy(data, &head, sizeof head);
     UnisciLimiti(module.limiti, head);
     return head;

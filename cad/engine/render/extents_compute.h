@@ -17,6 +17,11 @@ struct RecordModulo;
 // stale) and merges it into the module's box. A type without extents is the fatal error
 // "LimitiOggetto". Returns the box as stored (tick 0 when the record is too short to hold one).
 Limiti LimitiOggetto(RecordDocumento& document, RecordModulo& module, int32_t position);
+// LimitiOggetto for an object that is not a module instance and has no parameters or ties, its
+// box worked out from o, its working form already expanded from the data at position (the
+// repaint expands each object once for both). o may take the line style of the module's table
+// into its own slot, as drawing it does.
+Limiti LimitiOggettoEspanso(RecordModulo& module, int32_t position, OggettoEspanso& o);
 // The quick part of LimitiOggetto for an object's table entry and packed data: when its stored box
 // holds as it stands, merges it into the module's box, copies it to box and returns true; false
 // (nothing merged) when LimitiOggetto has to work it out.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cad/services/engine_services.h"
@@ -417,6 +418,19 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     const int32_t layerFlags = layer ? layer->flags : 0;
     if (layerFlags & kLayerNascosto) return;
 
+    // A curve without parameters or ties is expanded once, before its box is worked out, and
+    // drawn from that record: the first repaint of a drawing works out every box.
+    const bool unaEspansione =
+        SoloLettura(descriptor->tipo) && (descriptor->numLegami | descriptor->numParametri) == 0;
+    std::optional<RecordInUso> record;
+    const auto espandi = [&] {
+        record.emplace(*descriptor);
+        OggettoEspanso& object = record->object;
+        object.codice = descriptor->codice;
+        object.tipo = descriptor->tipo;
+        object.layer = descriptor->layer;
+        EspandiOggetto(object, data, *descriptor);
+    };
     const int32_t scopo = grc::Scopo(grc);
     switch (scopo) {
     case kScopoVisualizza:
@@ -427,8 +441,13 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
         // that moved or were packed again are culled by where they are now.
         Limiti limiti;
         if (!LimitiOggettoValidi(module, *descriptor, data, limiti)) {
-            limiti = LimitiOggetto(document, module, position);
-            data = BoxElementData(module.oggetti, position);
+            if (unaEspansione) {
+                espandi();
+                limiti = LimitiOggettoEspanso(module, position, record->object);
+            } else {
+                limiti = LimitiOggetto(document, module, position);
+                data = BoxElementData(module.oggetti, position);
+            }
         }
         double lo[2], hi[2];
         if (!ExtentsInView(grc, limiti, lo, hi)) break;
@@ -454,12 +473,8 @@ void DisegnaOggettoCDM(RecordDocumento& document, RecordModulo& module, int32_t 
     if (inForce & kLayerNascosto) return;
     if ((inForce & kLayerNonStampato) && grc::Int(module.stampa, kPrintFlagOffset) == 1) return;
 
-    RecordInUso record(*descriptor);
-    OggettoEspanso& object = record.object;
-    object.codice = descriptor->codice;
-    object.tipo = descriptor->tipo;
-    object.layer = descriptor->layer;
-    EspandiOggetto(object, data, *descriptor);
+    if (!record) espandi();
+    OggettoEspanso& object = record->object;
     // Parametric objects take the variables' current values, then hanging objects their place.
     if (object.numParametri > 0) ParametriOggetto(module, object);
     if (object.numLegami > 0) ApplicaTieOggetto(module, object);

@@ -132,6 +132,22 @@ TEST(CurveEval, PointsArePlacedByTheObjectFrame) {
     ExpectNear(e.At(0.3, kModoDerivataSeconda), own, kEps); // left in the object's frame
 }
 
+// Circle points of one count after another keep their own directions: each count, taken again
+// after others, gives r cos and r sin of 2 pi k / n exactly.
+TEST(CurveEval, CirclePointsOfChangingCountsAreThoseOfTheirOwnCount) {
+    Oggetto c(kTipoCerchio, {3.7});
+    for (const int32_t n : {16, 5, 16, 100, 1, 16}) {
+        SCOPED_TRACE(n);
+        std::vector<Vettore3> p(static_cast<size_t>(n));
+        CerchioToRP(c.o.fissa, p.data(), n);
+        for (int32_t i = 0; i < n; ++i) {
+            const double theta = kDuePi * i / n;
+            EXPECT_EQ(p[static_cast<size_t>(i)].x, 3.7 * std::cos(theta)) << i;
+            EXPECT_EQ(p[static_cast<size_t>(i)].y, 3.7 * std::sin(theta)) << i;
+        }
+    }
+}
+
 TEST(CurveEval, ApproximationsAndNodes) {
     Oggetto c(kTipoCerchio, {2});
     Vettore3 p[8];

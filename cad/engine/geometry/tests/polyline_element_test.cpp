@@ -97,6 +97,44 @@ TEST(PolylineElements, WrongExpectedCountWritesNothing) {
     ExpectNear(points[0], {7, 7, 7}, 0);
 }
 
+// The one-reading sampling gives, bit for bit, the points of the count and the points routines:
+// every element kind, negative zeros, no element at all; it refuses damaged lists without a
+// fatal error, and gives no points beyond the limit.
+TEST(PolylineElements, OneReadingGivesThePointsOfCountThenPoints) {
+    const std::vector<std::vector<Elemento>> lists = {
+        kSegmentoArco,
+        {},
+        {{kElementoSegmento, {-0.0, 0, -0.0}}, {kElementoSegmento, {0.1, -3, 0}}},
+        {{kElementoQSpline, {1, 1, 0, 2, 0, 0}},
+         {kElementoCSpline, {1, 0, 0, 1, 1, 0, 0, 1, 0}},
+         {kElementoArco, {1, 1, 0, 0, 2, 0}},
+         {kElementoSegmento, {5, 5, 1}}}};
+    for (const int32_t divisore : {1, 3}) {
+        for (size_t i = 0; i < lists.size(); ++i) {
+            SCOPED_TRACE(i);
+            Polilinea p(lists[i]);
+            int32_t n = 0;
+            PolilineaGetNv(p.o, n, divisore);
+            std::vector<Vettore3> expected(static_cast<size_t>(n));
+            PolilineaToRP(p.o, expected.data(), n, divisore);
+            std::vector<Vettore3> points{{9, 9, 9}};
+            ASSERT_TRUE(PolilineaToRPLetta(p.o, points, divisore, 1 << 22));
+            ASSERT_EQ(points.size(), expected.size());
+            EXPECT_EQ(std::memcmp(points.data(), expected.data(), points.size() * sizeof(Vettore3)), 0);
+            ASSERT_TRUE(PolilineaToRPLetta(p.o, points, divisore, n - 1));
+            EXPECT_TRUE(points.empty() || n == 1);
+        }
+    }
+    testsupport::FatalErrorRecorder recorder;
+    Polilinea damaged({{kElementoSegmento, {1, 0, 0}}, {kElementoSegmento, {0, 1, 0}}});
+    const TestaElementoPL unknown{77, 24};
+    std::memcpy(damaged.o.variabile + 8, &unknown, 8);
+    std::vector<Vettore3> points{{9, 9, 9}};
+    EXPECT_FALSE(PolilineaToRPLetta(damaged.o, points, 3, 1 << 22));
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(recorder.names().empty()) << recorder.last();
+}
+
 TEST(PolylineElements, PointsAndTangentsOfOneElement) {
     Polilinea p(kSegmentoArco);
     Vettore3 q;

@@ -424,8 +424,8 @@ TEST_F(CurveDrawers, PolylineDrawsEachElementFromTheEndOfTheOneBefore) {
 // Thin arcs and polylines inside the view are drawn in one pass, point by point into pixels and
 // a polyline's elements as one run; an observer takes them the general way (list of points by
 // list of points, element by element). Both set the same pixels, copied or XORed: arcs large,
-// tiny and turning backwards, polylines with elements that shrink to one pixel, that end on
-// points sharing a pixel, or that are of other kinds than segments.
+// tiny and turning backwards, whole circles, polylines with elements that shrink to one pixel,
+// that end on points sharing a pixel, or that are of other kinds than segments.
 TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
     const std::vector<std::vector<Elemento>> polylines = {
         {{kElementoSegmento, {30, 0, 0}},
@@ -454,6 +454,13 @@ TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
             Oggetto arc(kTipoArcoCerchio, {a[0], a[1], 0}, a[5]);
             arc.Reali({a[2], a[3], a[4]});
             ArcoCerchio(grc, arc.o);
+        }
+        // Centre, radius and the frame's turn: whole circles close back on their first pixel.
+        const double circles[][4] = {{90.2, 40.7, 25, 0}, {30.3, 30.8, 1.2, 0.4}, {160.5, 120.1, 9.7, 0}};
+        for (const auto& c : circles) {
+            Oggetto circle(kTipoCerchio, {c[0], c[1], 0}, c[3]);
+            circle.Reali({c[2]});
+            Cerchio(grc, circle.o);
         }
         std::vector<COLORREF> pixels;
         for (int32_t y = 0; y < rendertest::kSide; ++y)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -14,11 +16,12 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
+#include "cad/engine/database/style_table.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/rotation.h"
-#include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/data_report.h"
+#include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
@@ -473,6 +476,96 @@ TEST_F(RepaintExtents, StaleBoxesAreRecomputedBeforeCullingAndWidenTheModuleBox)
         DisegnaOggettoCDM(document, *drawing, position);
         EXPECT_EQ(rendertest::Field<int32_t>(grc, kGRCColpito), hit) << position;
     }
+}
+
+// The first repaint works out each curve's box from the record it then draws: the boxes are
+// those LimitiOggetto gives on its own, and the pixels those of a repaint with the boxes known,
+// for curves of every read-only kind, with their own line style, one from the module's table
+// (whose width the box takes).
+TEST_F(RepaintExtents, FirstRepaintGivesTheBoxesAndPixelsOfSeparateWork) {
+    RecordStileLinea wide;
+    InitStileLinea(wide);
+    wide.TY = 1;
+    wide.sp = 3;
+    StileEspanso record{};
+    std::memcpy(record.byte, &wide, sizeof wide);
+    BoxElementHead entry{};
+    std::u16string name = u"L";
+    DescrittoreNomeStile nameEntry{0, 2};
+    AccessStiEdit(*drawing, *PointerStiliModulo(*drawing, kStileLinea), entry, record.byte, nameEntry,
+                  name.data(), 0, kAccessoAggiungi);
+    ASSERT_GE(entry.code, 1);
+    // Solid, with the given reals from the geometric fields on.
+    const auto reals = [](OggettoEspanso o, std::initializer_list<double> values) {
+        const int32_t slot = LayoutTipoOggetto(o.tipo)->slot[kIndiceLinea];
+        o.fissa[slot + offsetof(RecordStileLinea, TY)] = 1;
+        int32_t at = kDimRiferimento;
+        for (const double v : values)
+            ScriviRealeFissa(o.fissa, (at += 8) - 8, v);
+        return o;
+    };
+    std::vector<OggettoEspanso> objects;
+    objects.push_back(reals(Make(kTipoRetta, {10, 20, 0}, 0, entry.code), {150, 30, 0}));
+    objects.push_back(reals(Make(kTipoRetta, {10, 180, 0}), {170, -20, 0}));
+    objects.push_back(reals(Make(kTipoArcoCerchio, {60, 100, 0}, 0, entry.code), {40, 0.3, 4}));
+    objects.push_back(reals(Make(kTipoCerchio, {140, 120, 0}), {25}));
+    objects.push_back(reals(Make(kTipoEllisse, {100, 60, 0}), {50, 20}));
+    objects.push_back(reals(Make(kTipoRettangolo, {20, 130, 0}), {30, 40}));
+    objects.push_back(reals(Make(kTipoQSpline, {30, 30, 0}), {40, 80, 0, 90, 10, 0}));
+    {
+        OggettoEspanso o = reals(Make(kTipoPolilinea, {120, 20, 0}, 0, entry.code), {});
+        const TestaElementoPL heads[2] = {{kElementoSegmento, 24}, {kElementoArco, 48}};
+        const double bodies[9] = {30, 0, 0, 10, 10, 0, 0, 20, 0};
+        const int32_t size = static_cast<int32_t>(sizeof heads + sizeof bodies);
+        Reallocate(o.variabile, size);
+        o.dimVariabile = size;
+        std::memcpy(o.variabile, heads, sizeof heads);
+        std::memcpy(o.variabile + sizeof heads, bodies, sizeof bodies);
+        PutAt(o.fissa, kOffPolilineaNumElementi, 2);
+        PutAt(o.fissa, kOffPolilineaDimVariabile, size);
+        objects.push_back(o);
+    }
+    for (OggettoEspanso& o : objects)
+        Insert(*drawing, o);
+    const int32_t n = drawing->oggetti.count;
+    const auto repaint = [&] {
+        PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
+        const RecordRidisegno request = {0, 0, 0, 0, 0, 0, 0, 0};
+        OnDrawMD(document, *drawing, request);
+        for (int32_t p = 1; p <= n; ++p)
+            DisegnaOggettoCDM(document, *drawing, p);
+        OnDrawMDEnd(document, *drawing, request);
+        std::vector<COLORREF> pixels;
+        for (int32_t y = 0; y < rendertest::kSide; ++y)
+            for (int32_t x = 0; x < rendertest::kSide; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        return pixels;
+    };
+    for (int32_t p = 1; p <= n; ++p)
+        ASSERT_EQ(Head(*drawing, p).tick, 0) << p;
+    ResetLimiti(drawing->limiti, 1);
+    const std::vector<COLORREF> first = repaint();
+    std::vector<Limiti> worked(static_cast<size_t>(n));
+    for (int32_t p = 1; p <= n; ++p)
+        worked[static_cast<size_t>(p - 1)] = Head(*drawing, p);
+    const Limiti module = drawing->limiti;
+
+    ResetLimitiOggetti(*drawing, 0);
+    ResetLimiti(drawing->limiti, 1);
+    for (int32_t p = 1; p <= n; ++p) {
+        SCOPED_TRACE(p);
+        const Limiti alone = LimitiOggetto(document, *drawing, p);
+        const Limiti& box = worked[static_cast<size_t>(p - 1)];
+        EXPECT_EQ(box.tick, alone.tick);
+        EXPECT_EQ(std::memcmp(box.minimo, alone.minimo, sizeof box.minimo), 0);
+        EXPECT_EQ(std::memcmp(box.massimo, alone.massimo, sizeof box.massimo), 0);
+    }
+    EXPECT_EQ(std::memcmp(module.minimo, drawing->limiti.minimo, sizeof module.minimo), 0);
+    EXPECT_EQ(std::memcmp(module.massimo, drawing->limiti.massimo, sizeof module.massimo), 0);
+    // The table style's width widens the line's box by half of it.
+    EXPECT_NEAR(worked[0].minimo[0], 10 - 1.5, 1e-9);
+    EXPECT_EQ(repaint(), first);
+    EXPECT_GT(std::count(first.begin(), first.end(), RGB(0, 0, 0)), 600);
 }
 
 } // namespace
