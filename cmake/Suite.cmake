@@ -6,6 +6,111 @@
 #   The folder's tests/*.cpp become one GoogleTest program registered with CTest.
 include(GoogleTest)
 
+# Test units whose file-local helpers clash with a name another unit of their batch defines or
+# brings in (batches follow the file names, eight at a time): they compile on their own. A new
+# clash shows as a redefinition or ambiguity error in a Unity/unity_*.cxx unit; rename the helper
+# or add its unit here.
+set(SUITE_UNITY_ALONE
+    analysis/app/tests/failed_save_process_test.cpp
+    analysis/app/tests/progress_dialog_test.cpp
+    analysis/app/tests/record_form_dialog_test.cpp
+    analysis/engine/calc/tests/material_laws_test.cpp
+    analysis/engine/calc/tests/section_response_test.cpp
+    analysis/engine/calc/tests/static_analysis_end_to_end_test.cpp
+    analysis/engine/masks/tests/thermal_parameter_masks_test.cpp
+    analysis/engine/output/tests/drawing_section_test.cpp
+    analysis/engine/output/tests/drawing_temperature_test.cpp
+    analysis/engine/store/tests/document_file_test.cpp
+    cad/app/tests/dxf_export_polylines_test.cpp
+    cad/app/tests/dxf_export_test.cpp
+    cad/app/tests/dxf_import_files_test.cpp
+    cad/app/tests/dxf_import_geometry_test.cpp
+    cad/app/tests/exchange_view_test.cpp
+    cad/app/tests/file_dialog_test.cpp
+    cad/app/tests/metafile_picture_test.cpp
+    cad/app/tests/module_frame_test.cpp
+    cad/app/tests/static_link_test.cpp
+    cad/app/tests/unit_text_test.cpp
+    cad/engine/commands/tests/element_rows_test.cpp
+    cad/engine/commands/tests/insert_job_test.cpp
+    cad/engine/commands/tests/modify_job_test.cpp
+    cad/engine/commands/tests/restyle_test.cpp
+    cad/engine/commands/tests/sequence_copies_test.cpp
+    cad/engine/commands/tests/snap_test.cpp
+    cad/engine/database/tests/document_import_test.cpp
+    cad/engine/database/tests/document_merge_paste_test.cpp
+    cad/engine/database/tests/document_merge_test.cpp
+    cad/engine/database/tests/element_list_test.cpp
+    cad/engine/database/tests/module_merge_test.cpp
+    cad/engine/database/tests/module_store_test.cpp
+    cad/engine/database/tests/object_record_test.cpp
+    cad/engine/database/tests/style_files_test.cpp
+    cad/engine/database/tests/style_record_fill_test.cpp
+    cad/engine/database/tests/view_styles_test.cpp
+    cad/engine/database/tests/view_text_state_test.cpp
+    cad/engine/exchange/tests/reduced_records_test.cpp
+    cad/engine/geometry/tests/label_border_test.cpp
+    cad/engine/geometry/tests/measures_test.cpp
+    cad/engine/geometry/tests/null_objects_test.cpp
+    cad/engine/geometry/tests/object_nodes_test.cpp
+    cad/engine/geometry/tests/surface_build_test.cpp
+    cad/engine/geometry/tests/surface_test.cpp
+    cad/engine/geometry/tests/tie_placement_test.cpp
+    cad/engine/geometry/tests/transform_test.cpp
+    cad/engine/geometry/tests/trimming_test.cpp
+    cad/engine/geometry/tests/type_change_test.cpp
+    cad/engine/geometry/tests/vector_test.cpp
+    cad/engine/raster/tests/jpeg_decode_test.cpp
+    cad/engine/raster/tests/tiff_decode_test.cpp
+    cad/engine/raster/tests/warp_driver_test.cpp
+    cad/engine/raster/tests/warp_map_test.cpp
+    cad/engine/raster/tests/warp_span_test.cpp
+    cad/engine/render/tests/curve_drawers_test.cpp
+    cad/engine/render/tests/dashed_lines_test.cpp
+    cad/engine/render/tests/dimension_drawing_test.cpp
+    cad/engine/render/tests/dimension_lines_test.cpp
+    cad/engine/render/tests/dimension_marks_test.cpp
+    cad/engine/render/tests/dimension_texts_test.cpp
+    cad/engine/render/tests/extents_compute_test.cpp
+    cad/engine/render/tests/extents_dimension_fill_test.cpp
+    cad/engine/render/tests/fill_drawing_test.cpp
+    cad/engine/render/tests/fill_extents_test.cpp
+    cad/engine/render/tests/grid_cursor_test.cpp
+    cad/engine/render/tests/hatch_patterns_test.cpp
+    cad/engine/render/tests/picture_drawing_test.cpp
+    cad/engine/render/tests/polygons_test.cpp
+    cad/engine/render/tests/repaint_parametric_test.cpp
+    cad/engine/render/tests/repaint_pixels_test.cpp
+    cad/engine/render/tests/repaint_test.cpp
+    cad/engine/render/tests/selection_drawing_test.cpp
+    cad/engine/render/tests/style_previews_test.cpp
+    cad/engine/render/tests/surface_drawing_test.cpp
+    cad/engine/render/tests/text_drawing_test.cpp
+    cad/engine/render/tests/thick_lines_test.cpp
+    cad/engine/render/tests/thin_lines_test.cpp
+    cad/procedure/tests/procedure_cad_view_test.cpp
+    cad/procedure/tests/procedure_dialog_fixture.h
+    cad/procedure/tests/procedure_frame_test.cpp
+    cad/procedure/tests/procedure_print_preview_test.cpp
+    cad/procedure/tests/procedure_tree_edit_test.cpp
+    cad/procedure/tests/procedure_window_repaint_test.cpp
+    cad/views/tests/dim_style_table_test.cpp
+    cad/views/tests/fill_style_table_test.cpp
+    cad/views/tests/print_view_test.cpp
+    cad/views/tests/property_view_test.cpp
+    cad/views/tests/style_preview_test.cpp
+    cad/views/tests/style_table_dialog_test.cpp
+    cad/views/tests/style_table_files_test.cpp
+    cad/views/tests/text_style_table_test.cpp
+    platform/gdi/tests/dc_drawing_test.cpp
+    platform/gdi/tests/emf_backend_test.cpp
+    platform/gdi/tests/metafile_player_test.cpp
+    platform/gdi/tests/painter_backend_test.cpp
+    plugins/dxf/tests/export_hatch_tests.cpp
+    plugins/dxf/tests/export_insert_tests.cpp
+    plugins/dxf/tests/import_conversion_tests.cpp
+)
+
 function(suite_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -34,6 +139,17 @@ function(suite_tests target)
   add_executable(${target}_tests ${tests})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARGN} suite_testsupport GTest::gmock_main)
   target_compile_options(${target}_tests PRIVATE ${SUITE_WARNINGS})
+  if(SUITE_UNITY)
+    # A test program's units are small next to the headers they share (toolkit, test framework,
+    # engine): compiled in batches of eight, those are parsed, instantiated and described for the
+    # debugger once a batch instead of once a unit.
+    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(unit IN LISTS SUITE_UNITY_ALONE)
+      if(${PROJECT_SOURCE_DIR}/${unit} IN_LIST tests)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${unit} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   gtest_discover_tests(${target}_tests
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
