@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "cad/app/dialog_templates.h"
+#include "cad/shell/dialog_templates.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialog((RegisterCadDialogTemplates(), 100), parent) {}
 

@@ -8,10 +8,10 @@
 #include <QLocale>
 
 #include "cad/app/cad_doc.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/temp_folder.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/temp_folder.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/win_app.h"
 

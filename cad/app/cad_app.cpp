@@ -15,19 +15,16 @@
 #include "cad/app/about_dialog.h"
 #include "cad/app/analysis_link.h"
 #include "cad/app/autosave_dialogs.h"
-#include "cad/app/engine_document_callbacks.h"
-#include "cad/app/engine_text.h"
 #include "cad/app/cad_doc.h"
-#include "cad/app/cad_resources.h"
 #include "cad/app/doc_manager.h"
+#include "cad/app/engine_document_callbacks.h"
 #include "cad/app/exchange_view.h"
 #include "cad/app/import_name_wizard.h"
-#include "cad/app/keyboard_hook.h"
 #include "cad/app/main_frame.h"
+#include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
-#include "cad/app/print_setup.h"
-#include "cad/app/program_paths.h"
-#include "cad/app/unit_text_hooks.h"
+#include "cad/app/print_block_editor.h"
+#include "cad/app/procedure_frame.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
@@ -36,12 +33,16 @@
 #include "cad/procedure/action_program_host.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/io_block_editors.h"
-#include "cad/procedure/print_block_editor.h"
-#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
 #include "cad/services/import_name_wizard.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/engine_text.h"
+#include "cad/shell/keyboard_hook.h"
+#include "cad/shell/print_setup.h"
+#include "cad/shell/program_paths.h"
+#include "cad/shell/unit_text_hooks.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/select_object_dialog.h"
@@ -87,9 +88,13 @@ CCADBaseApp::CCADBaseApp()
     MapCommand(kCmdPreferences, [this] { OnPreferences(); });
     MapCommand(kCmdPrintSetup, [this] { OnFilePrintSetup(); });
     MapCommand(kCmdPageSetup, [this] { OnFilePageSetup(); });
+    // The views and procedure windows reach the program through the host while it lives.
+    SetShellHost(this);
 }
 
-CCADBaseApp::~CCADBaseApp() = default;
+CCADBaseApp::~CCADBaseApp() {
+    if (GetShellHost() == this) SetShellHost(nullptr);
+}
 
 BOOL CCADBaseApp::InitInstance() {
     InstallKeyboardHook();
@@ -212,6 +217,22 @@ void CCADBaseApp::OnFilePrintSetup() {
 
 void CCADBaseApp::OnFilePageSetup() {
     ::OnFilePageSetup(m_pMainWnd, m_pCurrentDoc, m_bProcedurePrinting);
+}
+
+CDocument* CCADBaseApp::CurrentDocument() const {
+    return m_pCurrentDoc;
+}
+
+void CCADBaseApp::AppendOutputText(const QByteArray& text) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->AppendOutputText(text);
+}
+
+bool CCADBaseApp::PickModule(int32_t targetKind, QWidget* parent, int32_t& kind, int32_t& code) {
+    CSelectModuloDlg dialog(targetKind, parent);
+    if (dialog.DoModal() != IDOK) return false;
+    kind = dialog.m_nKind;
+    code = dialog.m_nCode;
+    return true;
 }
 
 void CCADBaseApp::OnHelpManual(const QString& fileName) const {

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "cad/app/plugin_host.h"
-#include "cad/app/undo_files.h"
-#include "cad/app/unit_records.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/undo_files.h"
+#include "cad/shell/unit_records.h"
 #include "platform/ui/win_app.h"
 
 class CCADDoc;
@@ -29,12 +30,10 @@ class CPublishedWindow;
 inline constexpr char kInstanceName[] = "6F2C1A94_3B7D_4E05_A8C6_19D4E7B2F053";
 // Commands of the application object.
 inline constexpr UINT kCmdPreferences = 32893;
-inline constexpr UINT kCmdPrintSetup = 57606;
-inline constexpr UINT kCmdPageSetup = 57605;
 inline constexpr UINT kCmdManualEnglish = 34123;
 inline constexpr UINT kCmdManualItalian = 34122;
 
-class CCADBaseApp : public CWinApp {
+class CCADBaseApp : public CWinApp, public ShellHost {
   public:
     CCADBaseApp();
     ~CCADBaseApp() override;
@@ -45,9 +44,9 @@ class CCADBaseApp : public CWinApp {
     BOOL OnIdle(long count) override;
 
     // Lets waiting window events run, then idle work; 0 when the program is ending.
-    int PumpWaitingMessages();
+    int PumpWaitingMessages() override;
     // The engine's record of the current document (nullptr before start-up made it).
-    virtual RecordDocumento* EngineDocument() const { return nullptr; }
+    RecordDocumento* EngineDocument() const override { return nullptr; }
 
     void OnHelpManual(const QString& fileName) const;
     // The preferences (preferences.cpp): read from the profile at start-up, written to it at
@@ -56,8 +55,15 @@ class CCADBaseApp : public CWinApp {
     void SavePreferences();
     void OnPreferences();
     // File > Imposta stampante... and File > Imposta pagina... (print_setup.h).
-    void OnFilePrintSetup();
-    void OnFilePageSetup();
+    void OnFilePrintSetup() override;
+    void OnFilePageSetup() override;
+
+    // What the views and procedure windows ask of the program (shell_host.h).
+    CDocument* CurrentDocument() const override;
+    CCADUndo& UndoStore() override { return m_undo; }
+    QRect& ProgramPageMargins() override { return m_rcMargins; }
+    void AppendOutputText(const QByteArray& text) override;
+    bool PickModule(int32_t targetKind, QWidget* parent, int32_t& kind, int32_t& code) override;
 
     QString& m_strExchangeDir; // ends with "/"
     QString& m_strDataDir;     // ends with "/"; holds Help/

@@ -1,7 +1,7 @@
 #include "cad/app/doc_manager.h"
 
-#include "cad/app/file_dialog.h"
-#include "cad/app/shell_message.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/shell_message.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/document_file.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/shell/unit_records.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the application block is byte-copied little-endian");

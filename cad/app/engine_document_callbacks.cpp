@@ -10,18 +10,18 @@
 
 #include "cad/app/document_file.h"
 #include "cad/app/drawing_clipboard.h"
-#include "cad/app/file_dialog.h"
-#include "cad/services/document_callbacks.h"
-#include "cad/services/string_table.h"
-#include "cad/app/temp_folder.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/metafile_export.h"
 #include "cad/engine/render/grc_access.h"
-#include "platform/gdi/gdi.h"
+#include "cad/services/document_callbacks.h"
+#include "cad/services/string_table.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/temp_folder.h"
 #include "platform/core/file.h"
 #include "platform/core/message_box.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 

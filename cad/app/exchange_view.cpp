@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "cad/app/cad_app.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/module_frame.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/temp_folder.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/temp_folder.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/ticks.h"
 

@@ -11,13 +11,13 @@
 #include <QWizardPage>
 #include <cstring>
 
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/shell_message.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"

@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "cad/app/dialog_templates.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_text.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_text.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"
 

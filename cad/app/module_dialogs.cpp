@@ -10,15 +10,15 @@
 #include <algorithm>
 
 #include "cad/app/cad_app.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/engine_text.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/module_frame.h"
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/engine_text.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "platform/ui/resource_strings.h"
 #include "uilib/profile_cache.h"

@@ -10,10 +10,7 @@
 
 #include "cad/app/cad_app.h"
 #include "cad/app/command_options.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/module_template_dialog.h"
-#include "cad/app/program_paths.h"
-#include "cad/app/shell_message.h"
 #include "cad/app/small_select_dialogs.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
@@ -26,6 +23,9 @@
 #include "cad/engine/geometry/null_objects.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/program_paths.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/style_tables.h"
@@ -766,7 +766,8 @@ CMDSFrame::CMDSFrame() {
 
 void CMDSFrame::OnStyleTable(UINT id) {
     m_nUndoCommand = static_cast<int32_t>(id);
-    const int result = RunStyleTable(*this, kStileColore + static_cast<int32_t>(id - kCmdStyleTableFirst));
+    const int result =
+        RunStyleTable(*this, m_pModule, kStileColore + static_cast<int32_t>(id - kCmdStyleTableFirst));
     m_nUndoCommand = 0;
     // A changed table has reached the undo stack, and the document knows it is modified.
     if (result == IDOK) Refresh(2);

@@ -5,7 +5,7 @@
 // notification codes of its module. It runs undo and redo through the module's stacks in the
 // application's undo store, records the view steps of zoom and pan commands, and saves and loads
 // module templates. CMDSFrame shows drawing and block modules, CProcessFrame
-// (cad/procedure/procedure_frame.h) process and procedure modules.
+// (procedure_frame.h) process and procedure modules.
 #pragma once
 
 #include <QPoint>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cad/shell/shell_host.h"
 #include "platform/ui/frame_wnd.h"
 
 struct RecordModulo;
@@ -56,7 +57,7 @@ struct CADCommandRecord {
     int32_t option;
 };
 
-class CCADFrame : public CMDIChildWnd {
+class CCADFrame : public CMDIChildWnd, public ModuleWindowLink {
   public:
     CCADFrame();
     ~CCADFrame() override;
@@ -71,12 +72,13 @@ class CCADFrame : public CMDIChildWnd {
 
     // Recent commands: the command joins the list as newest, replacing any command of its group
     // (first..last); the oldest of ten drops out.
-    void AddRecentCommand(int32_t command, int32_t first, int32_t last);
+    void AddRecentCommand(int32_t command, int32_t first, int32_t last) override;
     // The main menu's text of a command (of its group when it lies in a sub-pop-up), without the
     // shortcut part; empty when the menu has no such command.
     QString MenuTextOf(int32_t command) const;
     // The last command (0 when none).
-    int32_t LastCommand() const { return m_nRecent > 0 ? m_aRecent[m_nRecent - 1] : 0; }
+    int32_t LastCommand() const override { return m_nRecent > 0 ? m_aRecent[m_nRecent - 1] : 0; }
+    bool ProcedurePreviewRunning() const override { return m_bProcedurePreview; }
 
     // Undo and redo of the module's last step; nothing on an empty stack.
     void OnUndo();

@@ -1,6 +1,6 @@
 #include "cad/app/module_template_dialog.h"
 
-#include "cad/app/dialog_templates.h"
+#include "cad/shell/dialog_templates.h"
 
 namespace {
 

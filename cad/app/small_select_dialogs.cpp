@@ -3,8 +3,8 @@
 #include <QListWidget>
 #include <utility>
 
-#include "cad/app/dialog_templates.h"
 #include "cad/app/main_frame.h"
+#include "cad/shell/dialog_templates.h"
 #include "platform/ui/frame_wnd.h"
 
 namespace {

@@ -12,8 +12,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "cad/app/dialog_lists.h"
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/variables.h"
 #include "cad/procedure/expression/binary_node.h"
 #include "cad/procedure/expression/function_table.h"
@@ -21,6 +19,8 @@
 #include "cad/procedure/tree/block_editors.h"
 #include "cad/procedure/tree/blocks.h"
 #include "cad/procedure/tree/variable_uses.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {

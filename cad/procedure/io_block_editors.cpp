@@ -10,13 +10,13 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include "cad/app/dialog_lists.h"
-#include "cad/app/main_frame.h"
-#include "cad/app/shell_message.h"
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/block_editors.h"
 #include "cad/procedure/var_array_dialog.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
@@ -36,9 +36,7 @@ RecordModulo* EditedModule(CCADPNode& node, CCADPNode* root) {
 }
 
 void AppendOutputLine(const std::string& line) {
-    CWinApp* app = AfxGetApp();
-    if (auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr)
-        frame->AppendOutputText(AnsiText(line).toUtf8());
+    if (ShellHost* host = GetShellHost()) host->AppendOutputText(AnsiText(line).toUtf8());
 }
 
 // The array dialog on the block's copy of the value; only OK writes the copy.

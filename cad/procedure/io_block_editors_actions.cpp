@@ -1,11 +1,11 @@
 // The dialogs of the run-program (275) and draw-control (279) blocks.
 
-#include "cad/app/dialog_lists.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/unit_exchange.h"
 #include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/action_host.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {

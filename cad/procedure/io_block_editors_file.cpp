@@ -2,11 +2,11 @@
 #include <QCheckBox>
 #include <QListWidget>
 
-#include "cad/app/dialog_lists.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/shell_message.h"
-#include "cad/procedure/io_block_editors.h"
 #include "cad/engine/database/variables.h"
+#include "cad/procedure/io_block_editors.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {

@@ -11,21 +11,20 @@
 #include <array>
 #include <cstdlib>
 
-#include "cad/app/cad_app.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/undo_files.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/procedure/procedure_draw_view.h"
-#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/action_host.h"
 #include "cad/procedure/tree/blocks.h"
 #include "cad/procedure/tree/execution.h"
 #include "cad/procedure/tree/tree_edits.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/undo_files.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "platform/ui/beep.h"
@@ -166,8 +165,8 @@ ProcedureDrawView* CProcessView::DrawView() const {
 }
 
 void CProcessView::PushUndo(int32_t tag, const std::vector<uint8_t>& block) {
-    CCADBaseApp* app = CADApp();
-    CCADUndo* store = undoStore ? undoStore : app ? &app->m_undo : nullptr;
+    ShellHost* host = GetShellHost();
+    CCADUndo* store = undoStore ? undoStore : host ? &host->UndoStore() : nullptr;
     const RecordModulo* module = EditModule();
     if (!store || block.empty()) return;
     int32_t code = static_cast<int32_t>(NotifyFrame(kNotifyCodiceModulo));
@@ -237,8 +236,8 @@ void CProcessView::OnDelete() {
         return;
 
     RecordModulo* module = EditModule();
-    CCADBaseApp* app = CADApp();
-    RecordDocumento* doc = document ? document : app ? app->EngineDocument() : nullptr;
+    ShellHost* host = GetShellHost();
+    RecordDocumento* doc = document ? document : host ? host->EngineDocument() : nullptr;
     std::vector<int32_t> codes;
     for (const CCADPNode* block : chosen)
         block->CollectObjectCodes(codes);

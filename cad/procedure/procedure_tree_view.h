@@ -74,6 +74,17 @@ inline constexpr int kDragThreshold = 3;
 // Pause between two scrolls of the tree while a drag holds the cursor above or below it.
 inline constexpr int kDragScrollPauseMs = 250;
 
+// "ATTENZIONE!\nDebugger attivo! ...": the refusal of what cannot happen while debugging.
+inline constexpr int32_t kMsgDebuggerAttivo = 406;
+
+// The move record of WM_CAD_NOTIFY 13: the blocks to move or copy (the tree view's selection,
+// replaced by the copies after a copy), the place of the block they go before, and copy or move.
+struct NodeMoveRecord {
+    CCADPNodeArray* nodes = nullptr;
+    CNodePosition target;
+    int32_t copy = 0;
+};
+
 class CProcessView : public QTreeWidget,
                      public ProcedureTreeControl,
                      public CCmdTarget,

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <limits>
 
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
 #include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/tree/output_blocks.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {

@@ -12,9 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -25,6 +22,9 @@
 #include "cad/engine/database/variables.h"
 #include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_records.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"

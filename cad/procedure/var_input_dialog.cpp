@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/engine_values.h"
@@ -25,6 +24,7 @@
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_import_dialog.h"
 #include "cad/procedure/var_validate_dialog.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"

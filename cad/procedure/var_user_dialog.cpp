@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/procedure/var_dialog_support.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"

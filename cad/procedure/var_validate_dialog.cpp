@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <limits>
 
-#include "cad/app/unit_exchange.h"
 #include "cad/procedure/expression/var_value.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
 

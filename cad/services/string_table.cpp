@@ -6,7 +6,7 @@ namespace cad {
 namespace {
 
 constexpr platform::StringEntry kStrings[] = {
-#include "cad/app/resources/strings.inc"
+#include "cad/shell/resources/strings.inc"
 };
 static_assert(platform::StringIdsAscending(kStrings), "strings.inc must list each id once, in increasing order");
 

@@ -1,5 +1,5 @@
 // The CAD program's string table: every user text and message of the program, by id.
-// The texts themselves are in cad/app/resources/strings.inc.
+// The texts themselves are in cad/shell/resources/strings.inc.
 #pragma once
 
 #include <cstdint>

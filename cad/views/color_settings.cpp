@@ -7,11 +7,11 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "cad/app/color_dialog.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/color_dialog.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_scale.h"
 #include "platform/core/memory.h"

@@ -11,17 +11,17 @@
 #include <cstddef>
 #include <cstring>
 
-#include "cad/app/angle_unit_dialog.h"
-#include "cad/app/linear_unit_dialog.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/dimension_marks.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/angle_unit_dialog.h"
+#include "cad/shell/linear_unit_dialog.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/style_samples.h"

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <tiffio.h>
 
-#include "cad/app/file_dialog.h"
-#include "cad/app/module_dialogs.h"
-#include "cad/app/shell_message.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/engine/raster/jpeg_decode.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
@@ -207,11 +207,14 @@ void CEditJob::ServeRequest() {
     }
     case kInputModule: {
         const int32_t kind = view ? static_cast<int32_t>(view->SendToFrame(WM_CAD_NOTIFY, 17, 0)) : 0;
-        CSelectModuloDlg dialog(kind, view);
-        if (dialog.DoModal() != IDOK || dialog.m_nCode == 0) return Cancel();
+        int32_t chosenKind = 0;
+        int32_t chosenCode = 0;
+        ShellHost* host = GetShellHost();
+        if (!host || !host->PickModule(kind, view, chosenKind, chosenCode) || chosenCode == 0)
+            return Cancel();
         eventRecord.event = kJobEventDialogAnswer;
-        eventRecord.param = dialog.m_nKind;
-        eventRecord.subCommand = dialog.m_nCode;
+        eventRecord.param = chosenKind;
+        eventRecord.subCommand = chosenCode;
         return Run();
     }
     case kInputPicture:

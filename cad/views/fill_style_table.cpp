@@ -7,11 +7,11 @@
 #include <iterator>
 #include <numbers>
 
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/ui/resource_strings.h"

@@ -1,8 +1,8 @@
 #include "cad/views/grid_snap_dialogs.h"
 
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {

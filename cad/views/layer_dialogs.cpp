@@ -12,14 +12,14 @@
 #include <cstring>
 #include <iterator>
 
-#include "cad/app/color_dialog.h"
-#include "cad/app/dialog_lists.h"
-#include "cad/app/engine_text.h"
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/color_dialog.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/engine_text.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
 
 namespace {

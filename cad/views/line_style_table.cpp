@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 
 namespace {

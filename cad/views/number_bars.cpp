@@ -17,11 +17,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_records.h"
-#include "cad/app/unit_text.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/numeric_input.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_records.h"
+#include "cad/shell/unit_text.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/ui/beep.h"

@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "cad/app/cad_app.h"
-#include "cad/app/color_dialog.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/print_setup.h"
-#include "cad/app/shell_message.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
+#include "cad/shell/color_dialog.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/print_setup.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/print_job.h"
 #include "platform/ui/resource_strings.h"
@@ -205,11 +205,11 @@ void CStampaCAD::UpdateSheetSize() {
 
 void CStampaCAD::OnSetup(int32_t which) {
     UpdateData(TRUE);
-    if (CCADBaseApp* app = CADApp()) {
+    if (ShellHost* host = GetShellHost()) {
         if (which == 1)
-            app->OnFilePrintSetup();
+            host->OnFilePrintSetup();
         else
-            app->OnFilePageSetup();
+            host->OnFilePageSetup();
     }
     RecordDocumento* document = m_pView ? m_pView->Document() : nullptr;
     if (document) DisegnaFinestraStampa(*document, *m_pModule, kFrameSheet);

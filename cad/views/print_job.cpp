@@ -9,17 +9,15 @@
 #include <cmath>
 #include <memory>
 
-#include "cad/app/cad_app.h"
-#include "cad/app/cad_doc.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/module_frame.h"
-#include "cad/app/print_setup.h"
-#include "cad/app/program_paths.h"
-#include "cad/app/shell_message.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/print_settings.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/print_setup.h"
+#include "cad/shell/program_paths.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"
@@ -29,6 +27,7 @@
 #include "platform/ui/cmd_target.h"
 #include "platform/ui/print_preview.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/win_app.h"
 
 namespace {
 
@@ -81,8 +80,8 @@ void OnPrintPreviewEntry(CCADView& view) {
     // A procedure previews one page per print block: "next" goes on to the next block's preview,
     // and only the close button ends the procedure's previews.
     const bool procedureModule = view.GetModule()->tipo == kModuloProcedura;
-    const auto* frame = dynamic_cast<const CCADFrame*>(view.frame);
-    const bool procedurePreview = procedureModule && frame && frame->m_bProcedurePreview;
+    const auto* frame = dynamic_cast<const ModuleWindowLink*>(view.frame);
+    const bool procedurePreview = procedureModule && frame && frame->ProcedurePreviewRunning();
     bool nextBlock = false;
     {
         CPreviewWnd preview(
@@ -118,7 +117,7 @@ void OnPrintPreviewEntry(CCADView& view) {
 bool AskPdfFile(const CCADView& view, QString& path) {
     const CDocument* document = view.GetDocument();
     if (!document)
-        if (const CCADBaseApp* app = CADApp()) document = app->m_pCurrentDoc;
+        if (const ShellHost* host = GetShellHost()) document = host->CurrentDocument();
     FileDialogRequest request;
     request.open = false;
     request.title = QStringLiteral("Stampa");
@@ -186,11 +185,11 @@ void OnSetup(CCADView& view, int32_t request) {
         job.OnRButtonDown(0, job.lastPoint.x(), job.lastPoint.y());
         return;
     }
-    if (CCADBaseApp* app = CADApp()) {
+    if (ShellHost* host = GetShellHost()) {
         if (request == 1)
-            app->OnFilePrintSetup();
+            host->OnFilePrintSetup();
         else
-            app->OnFilePageSetup();
+            host->OnFilePageSetup();
     }
 }
 

@@ -13,10 +13,6 @@
 #include <cstring>
 #include <memory>
 
-#include "cad/app/dialog_lists.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
-#include "cad/app/unit_text.h"
 #include "cad/engine/commands/element_rows.h"
 #include "cad/engine/commands/property_rows.h"
 #include "cad/engine/database/engine_values.h"
@@ -25,6 +21,10 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
+#include "cad/shell/unit_text.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_select_dialogs.h"

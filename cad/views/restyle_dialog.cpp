@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <iterator>
 
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/style_select_dialogs.h"
 #include "cad/views/value_dialogs.h"
 

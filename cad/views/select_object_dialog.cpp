@@ -2,8 +2,8 @@
 
 #include <QListWidget>
 
-#include "cad/app/engine_text.h"
-#include "cad/app/shell_message.h"
+#include "cad/shell/engine_text.h"
+#include "cad/shell/shell_message.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/win_app.h"
 

@@ -7,10 +7,10 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_text.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_text.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_scale.h"

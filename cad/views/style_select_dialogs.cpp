@@ -4,8 +4,8 @@
 #include <iterator>
 #include <memory>
 
-#include "cad/app/shell_message.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/style_table_base.h"
 #include "cad/views/style_tables.h"
 #include "cad/views/value_dialogs.h"

@@ -14,11 +14,6 @@
 #include <cstring>
 #include <utility>
 
-#include "cad/app/engine_text.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/program_paths.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_lists.h"
@@ -28,6 +23,11 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/engine_text.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/program_paths.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_preview.h"

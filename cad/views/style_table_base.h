@@ -18,10 +18,10 @@
 #include <QString>
 #include <cstdint>
 
-#include "cad/app/global_pointer.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/global_pointer.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/dialog_cad.h"
 #include "platform/ui/point_rect.h"

@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "cad/app/module_frame.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/views/cad_view.h"
@@ -14,6 +13,7 @@
 #include "cad/views/line_style_table.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/text_style_table.h"
+#include "platform/ui/frame_wnd.h"
 
 CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent) {
     switch (kind) {
@@ -50,11 +50,11 @@ bool HasStyleTableDlg(int32_t kind) {
     }
 }
 
-int RunStyleTable(CCADFrame& frame, int32_t kind) {
-    if (!frame.m_pModule) return 0;
+int RunStyleTable(CMDIChildWnd& frame, RecordModulo* module, int32_t kind) {
+    if (!module) return 0;
     std::unique_ptr<CTableDlg> dialog(NewStyleTableDlg(kind, &frame));
     if (!dialog) return 0;
-    dialog->m_pModule = frame.m_pModule;
+    dialog->m_pModule = module;
     dialog->m_pFrame = &frame;
     dialog->m_nMode = kTableDlgEdit;
     const int result = dialog->DoModal();

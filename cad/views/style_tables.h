@@ -6,18 +6,19 @@
 
 #include "platform/ui/window_messages.h"
 
-class CCADFrame;
+class CMDIChildWnd;
 class CCADView;
 class CTableDlg;
 class QWidget;
+struct RecordModulo;
 
 // A new dialog of the table of a style kind (20101-20106), nullptr for a kind without one.
 CTableDlg* NewStyleTableDlg(int32_t kind, QWidget* parent);
-// Runs the editing dialog of a kind on the frame's module: "OK" after a change hands the frame
+// Runs the editing dialog of a kind on the frame's module (module): "OK" after a change hands the frame
 // the change as one undo step, and the next repaint measures the objects drawn with styles of
 // that kind anew. Returns the dialog's result (0 when the frame has no module or the kind no
 // dialog).
-int RunStyleTable(CCADFrame& frame, int32_t kind);
+int RunStyleTable(CMDIChildWnd& frame, RecordModulo* module, int32_t kind);
 
 // Whether the table of a style kind has its dialog.
 bool HasStyleTableDlg(int32_t kind);

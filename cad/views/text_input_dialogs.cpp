@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "cad/app/shell_message.h"
+#include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/app/unit_exchange.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/render/style_previews.h"
+#include "cad/shell/unit_exchange.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/value_dialogs.h"
 

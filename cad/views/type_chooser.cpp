@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "cad/app/shell_message.h"
+#include "cad/shell/shell_message.h"
 
 namespace {
 

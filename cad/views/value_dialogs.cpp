@@ -4,16 +4,16 @@
 #include <QScrollBar>
 #include <cstring>
 
-#include "cad/app/dialog_lists.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/shell_message.h"
-#include "cad/app/unit_exchange.h"
-#include "cad/app/unit_text.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/shell_message.h"
+#include "cad/shell/unit_exchange.h"
+#include "cad/shell/unit_text.h"
 #include "platform/ui/resource_strings.h"
 #include "platform/ui/win_app.h"
 

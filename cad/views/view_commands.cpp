@@ -2,11 +2,11 @@
 
 #include <iterator>
 
-#include "cad/app/module_frame.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/shell/shell_host.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/grid_snap_dialogs.h"
@@ -102,20 +102,18 @@ void SetViewValue(CCADView& view, int32_t code, int32_t value) {
     if (module && view.GetDrawContext()) StoreValueGRC(*module, &value, code);
 }
 
-CCADFrame* FrameOf(const CCADView& view) {
-    for (QWidget* w = view.frame ? view.frame : view.parentWidget(); w; w = w->parentWidget())
-        if (auto* frame = dynamic_cast<CCADFrame*>(w)) return frame;
-    return nullptr;
+ModuleWindowLink* FrameOf(const CCADView& view) {
+    return ModuleWindowOf(view.frame ? view.frame : view.parentWidget());
 }
 
 void Record(CCADView& view, UINT id, UINT first, UINT last) {
-    if (CCADFrame* frame = FrameOf(view))
+    if (ModuleWindowLink* frame = FrameOf(view))
         frame->AddRecentCommand(static_cast<int32_t>(id), static_cast<int32_t>(first),
                                 static_cast<int32_t>(last));
 }
 
 int32_t LastCommand(const CCADView& view) {
-    const CCADFrame* frame = FrameOf(view);
+    const ModuleWindowLink* frame = FrameOf(view);
     return frame ? frame->LastCommand() : 0;
 }
 

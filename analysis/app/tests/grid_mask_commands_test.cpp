@@ -21,9 +21,9 @@
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
+#include "testsupport/dialog_test_support.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "analysis/app/mask_column_unit.h"
+#include "analysis/app/tests/app_fixture.h"
 #include "analysis/app/unit_dialogs.h"
 #include "analysis/app/units_menu.h"
-#include "analysis/app/tests/app_fixture.h"
 #include "analysis/engine/store/project_record.h"
-#include "cad/app/tests/dialog_test_support.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "cad/app/document_file.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/document_merge.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/file_header.h"
@@ -17,6 +16,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/templates.h"
 #include "cad/services/document_callbacks.h"
+#include "cad/shell/unit_records.h"
 
 namespace entryfuzz {
 

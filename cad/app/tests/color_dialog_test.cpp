@@ -1,4 +1,4 @@
-#include "cad/app/color_dialog.h"
+#include "cad/shell/color_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "cad/app/file_dialog.h"
+#include "cad/shell/file_dialog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "cad/app/tests/document_test_support.h"
-#include "cad/app/unit_records.h"
+#include "cad/shell/unit_records.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cad/app/engine_document_callbacks.h"
-#include "cad/app/temp_folder.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/paste.h"
@@ -22,6 +21,7 @@
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/services/document_callbacks.h"
+#include "cad/shell/temp_folder.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cad/app/exchange_view.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "plugins/dxf/tests/ezdxf_check.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/temp_folder.h"
+#include "testsupport/dialog_test_support.h"
+#include "testsupport/ezdxf_check.h"
 
 namespace {
 

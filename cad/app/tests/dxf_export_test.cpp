@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "cad/app/exchange_view.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
@@ -28,7 +25,10 @@
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
-#include "plugins/dxf/tests/ezdxf_check.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/temp_folder.h"
+#include "testsupport/dialog_test_support.h"
+#include "testsupport/ezdxf_check.h"
 
 namespace {
 

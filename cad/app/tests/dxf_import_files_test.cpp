@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "cad/app/exchange_view.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_lists.h"
@@ -28,6 +26,8 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/text_extents.h"
+#include "cad/shell/file_dialog.h"
+#include "testsupport/dialog_test_support.h"
 #include "uilib/profile_cache.h"
 
 namespace {

@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "cad/app/exchange_view.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/module_lists.h"
@@ -31,7 +29,9 @@
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/extents_compute.h"
+#include "cad/shell/file_dialog.h"
 #include "platform/gdi/raster_dc.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "uilib/profile_cache.h"
 

@@ -14,12 +14,12 @@
 
 #include "cad/app/exchange_view.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/ties.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "cad/app/file_dialog.h"
-#include "cad/services/document_callbacks.h"
-#include "cad/app/temp_folder.h"
 #include "cad/app/tests/document_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/document_merge.h"
+#include "cad/services/document_callbacks.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/temp_folder.h"
+#include "cad/shell/unit_records.h"
 #include "uilib/profile_cache.h"
 
 namespace {

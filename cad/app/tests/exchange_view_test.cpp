@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "cad/app/exchange_view.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/import_scale_dialog.h"
-#include "cad/app/temp_folder.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/box.h"
@@ -35,6 +32,9 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/temp_folder.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "uilib/profile_cache.h"
 

@@ -1,4 +1,4 @@
-#include "cad/app/file_dialog.h"
+#include "cad/shell/file_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include <QTabBar>
 #include <cstring>
 
-#include "cad/app/cad_resources.h"
 #include "cad/app/import_name_wizard.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/engine/database/code_tables.h"
@@ -13,6 +12,7 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/cad_resources.h"
 #include "uilib/grid_protocol.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "cad/app/import_scale_dialog.h"
-#include "cad/app/tests/dialog_test_support.h"
+#include "testsupport/dialog_test_support.h"
 #include "uilib/profile_cache.h"
 
 namespace {

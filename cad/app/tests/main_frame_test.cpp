@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "cad/app/linear_unit_dialog.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/shell/linear_unit_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"

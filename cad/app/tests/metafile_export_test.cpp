@@ -9,9 +9,7 @@
 #include <QTest>
 
 #include "cad/app/engine_document_callbacks.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/layer_entry.h"
@@ -23,7 +21,9 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/services/document_callbacks.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/views/cad_view.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/emf_reader.h"
 
 namespace {

@@ -12,9 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/app/file_dialog.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
@@ -27,8 +25,10 @@
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/render/picture_drawing.h"
 #include "cad/engine/render/picture_painter.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/views/cad_view.h"
 #include "platform/gdi/raster_dc.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {

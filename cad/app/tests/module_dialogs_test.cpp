@@ -13,11 +13,11 @@
 #include <filesystem>
 
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/views/cad_view.h"
+#include "testsupport/dialog_test_support.h"
 
 using apptest::RunningApp;
 using dialogtest::MessageRecorder;

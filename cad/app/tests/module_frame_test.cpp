@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "cad/app/cad_doc.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
@@ -21,6 +20,7 @@
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/views/cad_view.h"
 #include "platform/ui/doc_view.h"
 

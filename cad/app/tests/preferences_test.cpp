@@ -13,13 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "cad/app/cad_doc.h"
-#include "cad/app/color_dialog.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/preferences.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
+#include "cad/shell/color_dialog.h"
+#include "cad/shell/file_dialog.h"
 #include "platform/ui/beep.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/file_dialog.h"
-#include "cad/app/print_setup.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/database/object_access.h"
@@ -22,6 +20,8 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/print_setup.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/print_dialog.h"
 #include "platform/core/message_box.h"

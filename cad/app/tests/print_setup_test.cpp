@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "cad/app/document_file.h"
-#include "cad/app/print_setup.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
+#include "cad/shell/print_setup.h"
 #include "uilib/profile_cache.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "cad/app/program_paths.h"
 #include "cad/app/tests/document_test_support.h"
+#include "cad/shell/program_paths.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/property_dialog.h"
 #include "cad/views/tests/modal_guard.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "cad/app/small_select_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_record.h"
@@ -19,6 +18,7 @@
 #include "cad/views/layer_dialogs.h"
 #include "cad/views/tests/modal_guard.h"
 #include "cad/views/view_settings_dialogs.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

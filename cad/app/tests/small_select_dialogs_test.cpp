@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
 #include "cad/app/small_select_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
+#include "cad/shell/cad_resources.h"
 #include "cad/views/tests/modal_guard.h"
 #include "platform/ui/frame_wnd.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cad/app/undo_files.h"
+#include "cad/shell/undo_files.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,12 @@
 #include <QTimer>
 #include <vector>
 
-#include "cad/app/dialog_lists.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/shell/dialog_lists.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/jobs.h"
 #include "cad/views/layer_dialogs.h"
@@ -25,6 +24,7 @@
 #include "cad/views/tests/modal_guard.h"
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_commands.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

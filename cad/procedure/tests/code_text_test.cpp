@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "cad/app/engine_text.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
+#include "cad/shell/engine_text.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "cad/views/tests/modal_guard.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
-#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tree/node_stream.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
+#include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/services/procedure_tree.h"
 #include "testsupport/fatal_recorder.h"
 

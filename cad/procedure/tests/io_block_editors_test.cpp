@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "cad/app/unit_records.h"
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tests/io_dialog_fixture.h"
 #include "cad/procedure/tree/action_blocks.h"
+#include "cad/shell/unit_records.h"
 #include "platform/ui/beep.h"
 
 namespace {

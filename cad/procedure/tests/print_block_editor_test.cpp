@@ -1,7 +1,7 @@
 // Editing a print block in the running program: the drawing view's print set-up opens with the
 // block's page layout installed and the drawing stopping at the block; whatever the set-up ends
 // with, the module's own settings, the frame's stop block and the view's flags come back.
-#include "cad/procedure/print_block_editor.h"
+#include "cad/app/print_block_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cad/app/cad_app.h"
+#include "cad/app/procedure_cad_view.h"
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/print_settings.h"
-#include "cad/procedure/procedure_cad_view.h"
-#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/print_dialog.h"

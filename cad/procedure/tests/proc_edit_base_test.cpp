@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/procedure/expression/function_table.h"
 #include "cad/procedure/expression/parser.h"
 #include "cad/procedure/procedure_draw_view.h"
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "cad/views/tests/modal_guard.h"
 #include "platform/ui/menu.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // drawing blocks draw, reports a run-time error in the output log, the status text and the tree's
 // selection, can leave repainting to "Ridisegna", keeps the debug run's picture, enables the
 // insert commands where the tree takes a drawing block, and picks objects for the block dialogs.
-#include "cad/procedure/procedure_cad_view.h"
+#include "cad/app/procedure_cad_view.h"
 
 #include <QFile>
 #include <QLineEdit>

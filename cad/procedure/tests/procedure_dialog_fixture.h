@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "cad/app/shell_message.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/shell/shell_message.h"
 #include "uilib/profile_cache.h"
 
 namespace proceduredialogtest {

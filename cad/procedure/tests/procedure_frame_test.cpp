@@ -1,7 +1,7 @@
 // The window of a procedure module in the running program: its two panes and their sides, the
 // debugger's commands and their states, stepping through a procedure, closing while debugging,
 // the Drawing blocks that follow the module's objects, and the runs that collect print blocks.
-#include "cad/procedure/procedure_frame.h"
+#include "cad/app/procedure_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "cad/app/cad_doc.h"
-#include "cad/app/shell_message.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/procedure/procedure_tree_view.h"
@@ -34,6 +33,7 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
+#include "cad/shell/shell_message.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/menu.h"

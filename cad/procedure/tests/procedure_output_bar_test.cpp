@@ -9,8 +9,8 @@
 #include <QWindow>
 #include <memory>
 
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/tree/output_blocks.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/cad_view.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "cad/app/print_setup.h"
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/commands/print_input.h"
@@ -30,7 +30,7 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
-#include "cad/procedure/procedure_frame.h"
+#include "cad/shell/print_setup.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/input_peek.h"
 #include "cad/views/print_dialog.h"

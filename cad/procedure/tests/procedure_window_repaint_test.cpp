@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "cad/app/cad_doc.h"
+#include "cad/app/procedure_cad_view.h"
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
@@ -23,14 +24,13 @@
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/procedure/control_flow_dialogs.h"
-#include "cad/procedure/procedure_cad_view.h"
-#include "cad/procedure/procedure_frame.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/tree/blocks.h"
 #include "cad/views/tests/modal_guard.h"
 #include "platform/core/message_box.h"
 #include "platform/gdi/raster_dc.h"
 #include "platform/ui/dialog_cad.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

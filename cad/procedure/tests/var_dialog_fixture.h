@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/dialog_templates.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_primitives.h"
@@ -23,6 +22,7 @@
 #include "cad/procedure/expression/tests/expression_module.h"
 #include "cad/procedure/expression/var_value.h"
 #include "cad/procedure/var_dialog_support.h"
+#include "cad/shell/dialog_templates.h"
 #include "platform/core/message_box.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_wnd.h"

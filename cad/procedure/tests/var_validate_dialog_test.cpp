@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "cad/app/unit_records.h"
 #include "cad/procedure/tests/var_dialog_fixture.h"
+#include "cad/shell/unit_records.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QTest>
 
-#include "cad/app/color_dialog.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/app/tests/modal_test_support.h"
+#include "cad/shell/color_dialog.h"
 #include "cad/views/style_tables.h"
 #include "cad/views/tests/style_table_fixture.h"
 #include "cad/views/tests/view_fixture.h"

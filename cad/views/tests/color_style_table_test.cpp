@@ -8,9 +8,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/tests/style_table_test_support.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -6,16 +6,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_event.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/shell_host.h"
+#include "cad/shell/undo_files.h"
 #include "cad/views/select_object_dialog.h"
 #include "cad/views/tests/view_fixture.h"
 #include "cad/views/text_input_dialogs.h"
@@ -57,6 +60,30 @@ template <class D> void OnModal(std::function<void(D&)> act) {
     });
 }
 
+// The program as the views meet it, with the application's module picker.
+class PickerHost : public ShellHost {
+  public:
+    CDocument* CurrentDocument() const override { return nullptr; }
+    RecordDocumento* EngineDocument() const override { return nullptr; }
+    CCADUndo& UndoStore() override { return undo_; }
+    QRect& ProgramPageMargins() override { return margins_; }
+    void OnFilePrintSetup() override {}
+    void OnFilePageSetup() override {}
+    int PumpWaitingMessages() override { return 1; }
+    void AppendOutputText(const QByteArray&) override {}
+    bool PickModule(int32_t targetKind, QWidget* parent, int32_t& kind, int32_t& code) override {
+        CSelectModuloDlg dialog(targetKind, parent);
+        if (dialog.DoModal() != IDOK) return false;
+        kind = dialog.m_nKind;
+        code = dialog.m_nCode;
+        return true;
+    }
+
+  private:
+    CCADUndo undo_;
+    QRect margins_;
+};
+
 class EditJobServices : public viewtest::ViewTest {
   protected:
     void SetUp() override {
@@ -65,7 +92,14 @@ class EditJobServices : public viewtest::ViewTest {
         RegisterCadDialogTemplates();
         JobRoutines().insert = Asking;
         g_answers.clear();
+        previousHost_ = SetShellHost(&host_);
     }
+    void TearDown() override {
+        SetShellHost(previousHost_);
+        ViewTest::TearDown();
+    }
+    PickerHost host_;
+    ShellHost* previousHost_ = nullptr;
     void Ask(int32_t kind, int32_t numeric = 0) {
         g_request = kind;
         g_numeric = numeric;

@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include "cad/app/module_frame.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/dim_style_table.h"
 #include "cad/views/fill_style_table.h"
@@ -15,6 +14,7 @@
 #include "cad/views/style_preview.h"
 #include "cad/views/style_tables.h"
 #include "cad/views/tests/style_table_test_support.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

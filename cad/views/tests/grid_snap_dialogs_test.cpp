@@ -7,12 +7,12 @@
 #include <QTest>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/grid_snap_dialogs.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

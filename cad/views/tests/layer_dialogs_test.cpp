@@ -12,14 +12,14 @@
 #include <QTreeWidget>
 #include <cstring>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_lists.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_lists.h"
 #include "cad/views/layer_dialogs.h"
 #include "cad/views/tests/modal_guard.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "cad/app/unit_records.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/tests/style_table_fixture.h"
 
 using namespace styletest;

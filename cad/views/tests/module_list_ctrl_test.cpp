@@ -8,7 +8,7 @@
 #include <QTest>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
+#include "cad/shell/cad_resources.h"
 #include "cad/views/module_list_ctrl.h"
 #include "platform/ui/profile.h"
 #include "uilib/profile_cache.h"

@@ -10,17 +10,17 @@
 #include <numbers>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/beep.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <cmath>
 #include <functional>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/keyboard_hook.h"
-#include "cad/app/print_setup.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/snap.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/print_settings.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/keyboard_hook.h"
+#include "cad/shell/print_setup.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/print_dialog.h"
 #include "cad/views/tests/view_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/print_setup.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/print_setup.h"
 #include "cad/views/print_dialog.h"
 #include "cad/views/tests/view_fixture.h"
 #include "platform/core/message_box.h"

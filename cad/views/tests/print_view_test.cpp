@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/file_dialog.h"
-#include "cad/app/print_setup.h"
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/print_setup.h"
 #include "cad/views/print_dialog.h"
 #include "cad/views/print_job.h"
 #include "cad/views/tests/view_fixture.h"

@@ -12,10 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_lists.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/commands/property_edits.h"
 #include "cad/engine/commands/property_rows.h"
 #include "cad/engine/commands/selection_list.h"
@@ -28,6 +24,9 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/engine/render/tests/dimension_test_object.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_lists.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
 #include "cad/views/property_dialog.h"
 #include "cad/views/spin_button.h"
@@ -35,6 +34,7 @@
 #include "cad/views/tests/modal_guard.h"
 #include "cad/views/text_input_dialogs.h"
 #include "platform/ui/dialog_cad.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <QTest>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/ties.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/property_dialog.h"
 #include "cad/views/tests/modal_guard.h"
 #include "cad/views/tests/view_fixture.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

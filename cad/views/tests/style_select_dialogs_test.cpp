@@ -12,18 +12,18 @@
 #include <memory>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/restyle_dialog.h"
 #include "cad/views/style_select_dialogs.h"
 #include "cad/views/tests/style_table_test_support.h"
 #include "cad/views/tests/view_fixture.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

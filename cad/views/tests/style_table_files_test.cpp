@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "cad/app/file_dialog.h"
-#include "cad/app/unit_records.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
 #include "cad/views/tests/style_table_fixture.h"
 #include "cad/views/text_style_table.h"

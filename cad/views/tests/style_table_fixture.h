@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "cad/app/tests/dialog_test_support.h"
 #include "cad/app/tests/document_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/style_record.h"
@@ -24,6 +23,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_table_base.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace styletest {
 

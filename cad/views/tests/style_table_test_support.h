@@ -14,13 +14,13 @@
 #include <memory>
 #include <cstring>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
 #include "cad/app/tests/document_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/style_table_base.h"
 
 namespace styletest {

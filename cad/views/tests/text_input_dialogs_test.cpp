@@ -6,10 +6,10 @@
 #include <QTest>
 #include <cstring>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/dialog_templates.h"
-#include "cad/app/tests/dialog_test_support.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/dialog_templates.h"
 #include "cad/views/text_input_dialogs.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <QTest>
 #include <vector>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/tests/dialog_test_support.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/sequence_copies.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/geometry/input_record_layout.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/value_dialogs.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace {
 

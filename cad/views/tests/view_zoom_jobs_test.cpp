@@ -5,8 +5,6 @@
 #include <QTimer>
 #include <cmath>
 
-#include "cad/app/cad_resources.h"
-#include "cad/app/unit_records.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/query_job.h"
 #include "cad/engine/commands/window_job.h"
@@ -14,6 +12,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/shell/cad_resources.h"
+#include "cad/shell/unit_records.h"
 #include "cad/views/jobs.h"
 #include "cad/views/tests/view_fixture.h"
 #include "cad/views/value_dialogs.h"

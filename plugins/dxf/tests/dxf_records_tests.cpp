@@ -6,8 +6,8 @@
 #include "plugins/dxf/dxf_records.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/test_files.h"
 #include "plugins/dxf/text_file.h"
+#include "testsupport/dxf_test_files.h"
 
 namespace {
 

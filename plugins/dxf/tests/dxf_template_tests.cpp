@@ -4,8 +4,8 @@
 
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/ezdxf_check.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
+#include "testsupport/ezdxf_check.h"
 
 namespace {
 

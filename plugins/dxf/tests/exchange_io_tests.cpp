@@ -7,7 +7,7 @@
 
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
 
 namespace {
 

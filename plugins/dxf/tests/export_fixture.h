@@ -1,7 +1,7 @@
 // Exchange files for the export tests, written as the CAD program writes them for the DXF
 // plug-in (DXF-reduced kind): one drawing module marked for export with one layer and a few
 // styles, and the objects a test adds. Also runs an export into a DXF document or file and
-// checks a written file with ezdxf, the independent DXF reader (ezdxf_check.h).
+// checks a written file with ezdxf, the independent DXF reader (testsupport/ezdxf_check.h).
 #pragma once
 
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/ezdxf_check.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
+#include "testsupport/ezdxf_check.h"
 
 namespace dxftest {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "plugins/dxf/fuzz/fuzz_harness.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {

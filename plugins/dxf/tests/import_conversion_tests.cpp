@@ -19,7 +19,7 @@
 #include "plugins/dxf/import_context.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
 
 namespace {
 

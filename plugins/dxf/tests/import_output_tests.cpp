@@ -8,7 +8,7 @@
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/core/window_link.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
-#include "plugins/dxf/tests/ezdxf_check.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
+#include "testsupport/ezdxf_check.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "plugins/dxf/tests/test_files.h"
 #include "plugins/dxf/text_file.h"
+#include "testsupport/dxf_test_files.h"
 
 namespace {
 

@@ -36,17 +36,17 @@
 
 #include "cad/app/cad_app.h"
 #include "cad/app/cad_doc.h"
-#include "cad/app/file_dialog.h"
 #include "cad/app/main_frame.h"
 #include "cad/engine/database/document_record.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/procedure/program_confirm.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/procedure/tree/execution.h"
 #include "cad/procedure/tree/procedure_callbacks.h"
+#include "cad/services/fatal_exit.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/draw_toolbar.h"
-#include "cad/engine/database/module_store.h"
-#include "cad/services/fatal_exit.h"
 #include "platform/core/message_box.h"
 
 CCADApp theApp;

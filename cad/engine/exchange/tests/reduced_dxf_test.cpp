@@ -9,8 +9,8 @@
 
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
-#include "plugins/dxf/tests/ezdxf_check.h"
-#include "plugins/dxf/tests/test_files.h"
+#include "testsupport/dxf_test_files.h"
+#include "testsupport/ezdxf_check.h"
 
 namespace {
 
