@@ -110,12 +110,12 @@ void CIOBlockDlg::Show(int id, bool visible) {
 // ---- the drag list ---------------------------------------------------------------------------
 
 CProcFileListBox::CProcFileListBox(QListWidget* list, MoveFn move)
-    : QObject(list), m_pList(list), m_move(std::move(move)) {
-    m_pMark = new QFrame(list->viewport());
+    : QObject(list), m_pList(list), m_pViewport(list->viewport()), m_move(std::move(move)) {
+    m_pMark = new QFrame(m_pViewport);
     m_pMark->setFrameShape(QFrame::HLine);
     m_pMark->setLineWidth(2);
     m_pMark->hide();
-    list->viewport()->installEventFilter(this);
+    m_pViewport->installEventFilter(this);
 }
 
 void CProcFileListBox::Drop(int source, int target) {
@@ -139,7 +139,7 @@ void CProcFileListBox::ShowMark(int row) {
 }
 
 bool CProcFileListBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_pList->viewport()) return false;
+    if (watched != m_pViewport) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -60,6 +60,9 @@ class CProcFileListBox : public QObject {
     void ShowMark(int row);
 
     QListWidget* m_pList;
+    // The watched viewport, kept so that the filter never asks the list for it: the viewport is
+    // destroyed (and sends its last events) while the list is already being destroyed.
+    QWidget* m_pViewport;
     MoveFn m_move;
     QFrame* m_pMark = nullptr;
     QPoint m_pressPos;

@@ -206,7 +206,9 @@ TEST_F(OutputBlocks, CancelledQuestionsKeepTheVariables) {
     EXPECT_EQ(fake.documentChanges, 0);
 
     // A block without rows reports its cancel as "Annullato".
-    root->children.front()->RemoveFromParent();
+    CCADPNode* asked = root->children.front();
+    asked->RemoveFromParent();
+    delete asked;
     AskFor(*root, {});
     fake.asked = 0;
     EXPECT_EQ(Run(kRunInputDati), 19);
