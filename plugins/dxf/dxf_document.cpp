@@ -71,19 +71,23 @@ int32_t SkipTo(CCIF_TextFile& reader, const char* value) {
 // An entry is written back as a record of its own under its handle. An entry that names the
 // handle of a dictionary the root lists would so give that handle a second record, which the
 // next reading takes for the listed dictionary's body (an entry named "DICTIONARY"), so such an
-// entry is passed over like the other objects the document does not keep.
-void DropEntriesNamingDictionaries(CDXF_DICTIONARY& dictionary, const DictionaryList& dictionaries) {
-    int32_t kept = 0;
-    for (CDXF_OBJECTS* entry : dictionary.entries) {
-        bool clash = false;
-        for (const CDXF_DICTIONARY* listed : dictionaries)
-            clash = clash || listed->handle == entry->handle;
-        if (clash)
-            delete entry;
-        else
-            dictionary.entries[kept++] = entry;
+// entry is passed over like the other objects the document does not keep. The check runs once
+// the whole file is read: a later OBJECTS section adds to the one root list that is written, so
+// a dictionary it lists clashes with the entries of bodies read before it as well.
+void DropEntriesNamingDictionaries(const DictionaryList& dictionaries) {
+    for (CDXF_DICTIONARY* dictionary : dictionaries) {
+        int32_t kept = 0;
+        for (CDXF_OBJECTS* entry : dictionary->entries) {
+            bool clash = false;
+            for (const CDXF_DICTIONARY* listed : dictionaries)
+                clash = clash || listed->handle == entry->handle;
+            if (clash)
+                delete entry;
+            else
+                dictionary->entries[kept++] = entry;
+        }
+        GrowPointerArray(dictionary->entries, kept);
     }
-    GrowPointerArray(dictionary.entries, kept);
 }
 
 } // namespace
@@ -152,6 +156,7 @@ int32_t CDXFFile::Read(const CCADString& path, void** progress) {
     }
     // A reader above the rows that found the input malformed fails the file.
     if (reader.Malformed()) result = kDxfSyntaxError;
+    DropEntriesNamingDictionaries(dictionaries);
     reader.Close();
     SendProgress(window, 2, 0);
     return result;
@@ -210,7 +215,6 @@ int32_t CDXFFile::ReadObjects(CCIF_TextFile& reader) {
                 AddCurrentPair(dictionary->groups);
                 CCADString name = dictionary->name;
                 dictionary->Read(reader, name.Text());
-                DropEntriesNamingDictionaries(*dictionary, dictionaries);
                 break;
             }
         }

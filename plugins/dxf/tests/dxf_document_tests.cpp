@@ -272,6 +272,39 @@ TEST_F(DxfDocumentWrite, AnEntryNamingAListedDictionaryIsPassedOverSoTheFileRead
     }
 }
 
+TEST_F(DxfDocumentWrite, AnEntryNamingADictionaryOfALaterObjectsSectionIsPassedOverAsWell) {
+    // The written file has one root list holding the dictionaries of both sections, so D's entry
+    // under 1A, the handle the second section's root lists, would become 1A's body on reading back.
+    std::string in = folder_.File("in.dxf");
+    std::string out = folder_.File("out.dxf");
+    std::string again = folder_.File("again.dxf");
+    dxftest::WriteBytes(
+        in, Pairs({{"0", "SECTION"},    {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"5", "C"},
+                   {"3", "ACAD_GROUP"}, {"350", "D"},     {"0", "DICTIONARY"}, {"5", "D"},
+                   {"3", "G1"},         {"350", "1A"},    {"3", "G2"},         {"350", "2B"},
+                   {"0", "ENDSEC"},     {"0", "SECTION"}, {"2", "OBJECTS"},    {"0", "DICTIONARY"},
+                   {"5", "C"},          {"3", "LATER"},   {"350", "1A"},       {"0", "DICTIONARY"},
+                   {"5", "1A"},         {"2", "x"},       {"0", "ENDSEC"},     {"0", "EOF"}}));
+    void* progress = nullptr;
+    {
+        CDXFFile document;
+        ASSERT_EQ(document.Read(CCADString(in.c_str()), &progress), kDxfOk);
+        ASSERT_EQ(document.dictionaries.count, 2);
+        const CDXF_DICTIONARY& first = *document.dictionaries[0];
+        ASSERT_EQ(first.entries.count, 1);
+        EXPECT_EQ(first.entries[0]->name, "G2");
+        ASSERT_EQ(document.Write(CCADString(out.c_str()), nullptr), kDxfOk);
+    }
+    CDXFFile document;
+    ASSERT_EQ(document.Read(CCADString(out.c_str()), &progress), kDxfOk);
+    ASSERT_EQ(document.Write(CCADString(again.c_str()), nullptr), kDxfOk);
+    EXPECT_EQ(dxftest::ReadBytes(again), dxftest::ReadBytes(out));
+    ASSERT_EQ(document.dictionaries.count, 2);
+    const CDXF_DICTIONARY& later = *document.dictionaries[1];
+    ASSERT_EQ(later.groups.count, 2);
+    EXPECT_EQ(later.groups[1]->value, "x");
+}
+
 TEST_F(DxfDocumentWrite, AnEmptyDocumentIsAHeaderAndTheEndOfFile) {
     CDXFFile document;
     std::string out = folder_.File("empty.dxf");
