@@ -24,7 +24,7 @@ template <typename Prepare> std::vector<uint8_t> MeshedSquare(Prepare prepare) {
     BoxPacketFree(DocumentStore());
     BoxPacketCreate(DocumentStore());
     auto record = std::make_unique<SezGeoRecord>();
-    record->materialKind = kMaterialConcrete;
+    record->materialKind = kSectionConcrete;
     record->element.shapeType = 1001;
     record->element.vertexCount = 4;
     const double square[8] = {0, 0, 0.3, 0, 0.3, 0.3, 0, 0.3};

@@ -30,7 +30,6 @@ set(SUITE_UNITY_ALONE
     cad/app/tests/metafile_picture_test.cpp
     cad/app/tests/module_frame_test.cpp
     cad/app/tests/static_link_test.cpp
-    cad/app/tests/unit_text_test.cpp
     cad/engine/commands/tests/element_rows_test.cpp
     cad/engine/commands/tests/insert_job_test.cpp
     cad/engine/commands/tests/modify_job_test.cpp
@@ -94,6 +93,7 @@ set(SUITE_UNITY_ALONE
     cad/procedure/tests/procedure_print_preview_test.cpp
     cad/procedure/tests/procedure_tree_edit_test.cpp
     cad/procedure/tests/procedure_window_repaint_test.cpp
+    cad/shell/tests/unit_text_test.cpp
     cad/views/tests/dim_style_table_test.cpp
     cad/views/tests/fill_style_table_test.cpp
     cad/views/tests/print_view_test.cpp

@@ -230,7 +230,7 @@ bool CProcEditAssDlg::Confirm() {
     const int32_t type = tree->GetType();
     const bool refused = (varType_ == kTipoReale && type == kTipoLogico) ||
                          (varType_ == kTipoLogico && type == kTipoReale) ||
-                         (varType_ == kTipoTesto && type != kTipoTesto);
+                         (varType_ == kTipoStringa && type != kTipoStringa);
     if (refused) return RefuseType(*this, kAssEspressione);
     std::string coded1;
     std::string coded2;

@@ -148,7 +148,7 @@ TEST_F(PxrAppTest, AChosenDataItemReachesInputWithItsMenuRecord) {
     EXPECT_TRUE(TemporaryFiles() == SessionFiles()) << "the work file is gone";
 }
 
-void WriteDataReport(MenuNode&, CommandResult& result) {
+void WriteProjectDataText(MenuNode&, CommandResult& result) {
     const char text[] = "DATI DEL PROGETTO\r\nSezione 1\r\n";
     const int32_t start = 1;
     WriteFile(result.outputFile, start, text, static_cast<int32_t>(sizeof text - 1));
@@ -157,7 +157,7 @@ void WriteDataReport(MenuNode&, CommandResult& result) {
 
 TEST_F(PxrAppTest, AnAnalysisItemReachesEseguiAndItsTextIsShownUnderItsTitle) {
     Start();
-    const EseguiRoutine previous = SetEseguiRoutine(3, &WriteDataReport);
+    const EseguiRoutine previous = SetEseguiRoutine(3, &WriteProjectDataText);
     QMenu* analysis = TopMenu(frame, 3);
     Open(analysis);
     QAction* showData = Item(analysis, "Visualizza dati");

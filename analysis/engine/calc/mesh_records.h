@@ -25,8 +25,8 @@ inline constexpr int32_t kFaceClosed = 103;
 inline constexpr int32_t kFaceHot2 = 104;
 
 // Material kinds of a geometric section.
-inline constexpr int32_t kMaterialConcrete = 1;
-inline constexpr int32_t kMaterialAir = 5;
+inline constexpr int32_t kSectionConcrete = 1;
+inline constexpr int32_t kSectionAir = 5;
 
 #pragma pack(push, 1)
 struct LatoMesh {

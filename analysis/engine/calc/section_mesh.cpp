@@ -423,7 +423,7 @@ void MeshSections(SectionBoundary sections[kGeometricSections], const int32_t* e
                     failed = true;
                     break;
                 }
-                const bool air = section.materialKind == kMaterialAir;
+                const bool air = section.materialKind == kSectionAir;
                 if (result == kCellInside) {
                     if (!air) AddElement(elements, s, cell, 4);
                     break;

@@ -97,7 +97,7 @@ void AnalisiTermica(int32_t& errors) {
                 edge.tempSuperficie = tHotStart;
         const bool valid = element.sezione >= 1 && element.sezione <= kGeometricSections;
         const SezGeoRecord* own = valid ? &sections[element.sezione - 1] : nullptr;
-        element.acqua = own && own->materialKind == kMaterialConcrete ? own->freeWater : 0.0;
+        element.acqua = own && own->materialKind == kSectionConcrete ? own->freeWater : 0.0;
     }
 
     ThermalStepper stepper(sections.get(), elements, n);

@@ -93,7 +93,7 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
             } else if (ValidSection(kind)) {
                 const SezGeoRecord& facing = sections[kind - 1];
                 face = {temps[kind - 1].tempAria, facing.cavityCc, facing.cavityCi};
-                cavity = facing.materialKind == kMaterialAir && facing.cavityCe > 0;
+                cavity = facing.materialKind == kSectionAir && facing.cavityCe > 0;
             } else {
                 return;
             }
@@ -143,7 +143,7 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
         ElementoMesh& element = elements[e];
         const SezGeoRecord& own = sections[element.sezione - 1];
         const double w = element.acqua, t = element.temp;
-        if (own.materialKind != kMaterialConcrete || w <= 0 || t <= boiling) continue;
+        if (own.materialKind != kSectionConcrete || w <= 0 || t <= boiling) continue;
         double c = 0, rho = 0;
         InterpolaCaloreSpecifico(own, t, c);
         InterpolaDensita(own, t, rho);
@@ -168,7 +168,7 @@ void CalctTemp(const SezGeoRecord* sections, ElementoMesh* elements, int32_t n, 
         for (int32_t m = 0; m < element.numNodi; ++m) {
             LatoMesh& edge = element.lati[m];
             const int32_t kind = edge.tipo;
-            if (!ValidSection(kind) || sections[kind - 1].materialKind != kMaterialAir) continue;
+            if (!ValidSection(kind) || sections[kind - 1].materialKind != kSectionAir) continue;
             if (edge.vicino != 0) return;
             const SezGeoRecord& voidSection = sections[kind - 1];
             const double t = element.temp;

@@ -318,7 +318,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
             }
             const int32_t kind = edge.tipo;
             const bool wall =
-                kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kMaterialAir;
+                kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kSectionAir;
             // Meshes the reference step refuses or treats apart are left to it.
             if ((j == 0 && wall && element.bordo != kElementBoundary) || (j != 0 && wall)) d.fast = false;
             if (j == 0) {
@@ -387,7 +387,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
         d.temp[p] = elements[e].temp;
         d.water[p] = elements[e].acqua;
         d.area[p] = elements[e].area;
-        if (sections[d.section[p]].materialKind == kMaterialConcrete && !(d.water[p] <= 0))
+        if (sections[d.section[p]].materialKind == kSectionConcrete && !(d.water[p] <= 0))
             d.wet.push_back(static_cast<int32_t>(p));
     }
     // Padding takes the section of the elements of its block, so that a block of one section's
@@ -408,8 +408,7 @@ ThermalStepper::ThermalStepper(const SezGeoRecord* sections, ElementoMesh* eleme
                 const BoundaryEdge edge{e, m, d.place[static_cast<size_t>(e)]};
                 d.boundary.push_back(edge);
                 const int32_t kind = elements[e].lati[m].tipo;
-                if (kind >= 1 && kind <= kGeometricSections &&
-                    sections[kind - 1].materialKind == kMaterialAir)
+                if (kind >= 1 && kind <= kGeometricSections && sections[kind - 1].materialKind == kSectionAir)
                     d.walls.push_back(edge);
             }
 
@@ -665,7 +664,7 @@ void ThermalStepper::Step(TempSezione* temps, double h, double tHot, double tCol
         const int32_t kind = d.faceKind[static_cast<size_t>(i)];
         if (kind >= 1 && kind <= kGeometricSections) {
             const SezGeoRecord& facing = d.sections[kind - 1];
-            if (facing.materialKind == kMaterialAir && facing.cavityCe > 0) {
+            if (facing.materialKind == kSectionAir && facing.cavityCe > 0) {
                 const double emission = facing.cavityCe;
                 const double es = emission * sigma, kp = 0.5 * emission * emission * sigma;
                 RadiazioneCavita(q, where.e, where.m, elements, n, es, kp);

@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kRunTroppoProfondo = kRunMemoriaEsaurita;
 
 bool IsValueType(int32_t t) {
-    return t == kTipoIntero || t == kTipoLogico || t == kTipoReale || t == kTipoTesto;
+    return t == kTipoIntero || t == kTipoLogico || t == kTipoReale || t == kTipoStringa;
 }
 
 // Truncates a real toward zero into an int32; false when it is no number or out of range.
@@ -68,7 +68,7 @@ int32_t CompareValues(int32_t op, const EvalFnParam& a, const EvalFnParam& b, in
             return x != y;
         }
     }
-    if (cls == kTipoTesto) {
+    if (cls == kTipoStringa) {
         c = a.text.compare(b.text) < 0 ? -1 : (a.text == b.text ? 0 : 1);
     } else {
         c = a.intValue < b.intValue ? -1 : (a.intValue == b.intValue ? 0 : 1);
@@ -141,7 +141,7 @@ int32_t Arithmetic(int32_t op, int32_t t, EvalFnParam& a, const EvalFnParam& b, 
         }
         return kRunOk;
     }
-    if (t == kTipoTesto && op == kOpSomma && hasRight) {
+    if (t == kTipoStringa && op == kOpSomma && hasRight) {
         a.text += b.text;
         if (a.text.size() > kMaxTextValue) a.text.resize(kMaxTextValue);
         return kRunOk;
@@ -231,7 +231,7 @@ int32_t IndexValue(const CCADBinaryNode* index, RecordModulo& module, const Voce
     const int32_t error = Evaluate(index, module, type, value, depth);
     if (error) return error;
     int32_t i = value.intValue;
-    if (type == kTipoTesto) return kRunTipiIncompatibili;
+    if (type == kTipoStringa) return kRunTipiIncompatibili;
     if (type == kTipoReale && !TruncateToInt(value.realValue, i)) return kRunIndiceFuoriLimiti;
     const int32_t low = n == 1 ? entry.inferiore1 : entry.inferiore2;
     const int32_t high = n == 1 ? entry.superiore1 : entry.superiore2;
@@ -268,7 +268,7 @@ int32_t EvaluateVariable(const CCADBinaryNode& node, RecordModulo& module, int32
     value = EvalFnParam{};
     if (entry.tipo == kTipoReale) {
         std::memcpy(&value.realValue, at, 8);
-    } else if (entry.tipo == kTipoTesto) {
+    } else if (entry.tipo == kTipoStringa) {
         for (int64_t i = 0; i < entry.lunghezzaTesto; ++i) {
             char16_t unit;
             std::memcpy(&unit, at + 2 * i, 2);
@@ -325,7 +325,7 @@ int32_t Evaluate(const CCADBinaryNode* node, RecordModulo& module, int32_t& type
         value = EvalFnParam{};
         if (node->type == kTipoReale)
             value.realValue = node->realValue;
-        else if (node->type == kTipoTesto)
+        else if (node->type == kTipoStringa)
             value.text = Unescape(node->text);
         else
             value.intValue = node->intValue;

@@ -11,7 +11,7 @@
 inline constexpr int32_t kTipoIntero = 13;
 inline constexpr int32_t kTipoLogico = 23;
 inline constexpr int32_t kTipoReale = 34;
-inline constexpr int32_t kTipoTesto = 42;
+inline constexpr int32_t kTipoStringa = 42;
 
 // Node kinds.
 inline constexpr int32_t kNodoOperatore = 0;

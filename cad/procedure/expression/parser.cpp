@@ -44,7 +44,7 @@ bool OperandsAccepted(int32_t op, int32_t l, int32_t r) {
     case kOpPer:
     case kOpDiviso:
     case kOpDifferenza:
-        if (l == kTipoTesto || r == kTipoTesto) return false;
+        if (l == kTipoStringa || r == kTipoStringa) return false;
         return !((l == kTipoReale && r == kTipoLogico) || (l == kTipoLogico && r == kTipoReale));
     case kOpSomma:
         return (IsNumeric(l) && IsNumeric(r)) || l == r;
@@ -351,7 +351,7 @@ void ExprParser::ParseString(std::unique_ptr<CCADBinaryNode>& out) {
     }
     out = std::make_unique<CCADBinaryNode>();
     out->kind = kNodoCostante;
-    out->type = kTipoTesto;
+    out->type = kTipoStringa;
     out->text = std::move(text);
     cursor_ = at + 1;
     SetDepth(1);
@@ -377,7 +377,7 @@ void ExprParser::ParseIdentifier(std::unique_ptr<CCADBinaryNode>& out) {
             if (error) return;
             depth = std::max(depth, depth_);
             const int32_t t = list.back()->GetType();
-            if (argTypes[i] == kTipoTesto ? t != kTipoTesto : t == kTipoTesto) return Fail(kErroreTipo);
+            if (argTypes[i] == kTipoStringa ? t != kTipoStringa : t == kTipoStringa) return Fail(kErroreTipo);
             if (i + 1 < argTypes.size()) {
                 SkipBlanks();
                 if (Peek() != ',') return Fail(kErroreVirgola);

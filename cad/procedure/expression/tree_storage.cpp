@@ -13,7 +13,7 @@ constexpr int32_t kMaxIndexes = 2;
 constexpr int32_t kMaxTextUnits = 255;
 
 bool IsValueType(int32_t type) {
-    return type == kTipoIntero || type == kTipoLogico || type == kTipoReale || type == kTipoTesto;
+    return type == kTipoIntero || type == kTipoLogico || type == kTipoReale || type == kTipoStringa;
 }
 
 // Number of arguments a call of function pos carries in a stream of the given version.
@@ -79,7 +79,7 @@ bool ReadNode(CCADBinaryNode& node, NodeInStream& stream, int32_t version, int32
         while (static_cast<int32_t>(node.args.size()) < kFunctionTable[node.fnIndex].argCount) {
             auto empty = std::make_unique<CCADBinaryNode>();
             empty->kind = kNodoCostante;
-            empty->type = kTipoTesto;
+            empty->type = kTipoStringa;
             node.args.push_back(std::move(empty));
         }
         return true;
@@ -135,7 +135,7 @@ void CCADBinaryNode::Write(NodeOutStream& stream) const {
             stream.WriteInt(intValue);
         } else if (type == kTipoReale) {
             stream.WriteReal(realValue);
-        } else if (type == kTipoTesto) {
+        } else if (type == kTipoStringa) {
             stream.WriteInt(static_cast<int32_t>(text.size()));
             stream.WriteBytes(text.data(), 2 * text.size());
         }
@@ -163,7 +163,7 @@ int32_t CCADBinaryNode::GetStoreSize() const {
     case kNodoCostante:
         if (type == kTipoIntero || type == kTipoLogico) return 12;
         if (type == kTipoReale) return 16;
-        if (type == kTipoTesto) return 12 + 2 * static_cast<int32_t>(text.size());
+        if (type == kTipoStringa) return 12 + 2 * static_cast<int32_t>(text.size());
         return 8;
     case kNodoVariabile:
     case kNodoFunzione: {

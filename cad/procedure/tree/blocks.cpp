@@ -42,7 +42,7 @@ int32_t EvaluateInt(const CCADBinaryNode* tree, RecordModulo& module, int32_t& o
     int32_t type = 0;
     EvalFnParam value;
     if (const int32_t error = EvaluateExpression(tree, module, type, value)) return error;
-    if (type == kTipoTesto) return kRunTipiIncompatibili;
+    if (type == kTipoStringa) return kRunTipiIncompatibili;
     if (const int32_t error = ConvertValue(value, type, kTipoIntero)) return error;
     out = value.intValue;
     return kRunOk;

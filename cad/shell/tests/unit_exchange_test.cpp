@@ -12,7 +12,7 @@ namespace {
 using dialogtest::ExchangeDialog;
 using dialogtest::MessageRecorder;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiRadians = 3.141592653589793;
 const std::string kBadNumber = "ATTENZIONE! Numero non valido.";
 const std::string kBadAngle = "ATTENZIONE! Angolo non valido.";
 
@@ -131,16 +131,19 @@ TEST_F(UnitExchange, AnglesAreShownAndReadInTheCurrentAngleRecord) {
         double value;
     };
     const Case cases[] = {
-        {kAngleRadians, 1, "rad", 3, kPi / 2, "1.571 rad", "1.571 rad", true, 1.571},
-        {kAngleSexagesimal, kPi / 180, "GssD", 3, kPi / 2, "90.000 GssD", "45", true, kPi / 4},
-        {kAngleSexagesimal, kPi / 180, "GssD", 3, kPi / 2, "90.000 GssD", "-45 GssD", true, -kPi / 4},
-        {kAngleCentesimal, kPi / 200, "gon", 1, kPi, "200.0 gon", "50gon", true, kPi / 4},
-        {kAngleDegMinSec, 1, "\xc2\xb0", 0, 45.5 * kPi / 180, "45\xc2\xb0 30' 0\"", "-10\xc2\xb0 30' 0\"",
-         true, -10.5 * kPi / 180},
-        {kAngleDegMinSec, 1, "\xc2\xb0", 1, 45.5 * kPi / 180, "45\xc2\xb0 30' 0.0\"", "45\xc2\xb0 30' 0.0\"",
-         true, 45.5 * kPi / 180},
-        {kAngleSexagesimal, kPi / 180, "GssD", 3, 1, "57.296 GssD", "9O", false, 1},
-        {kAngleSexagesimal, kPi / 180, "GssD", 3, 1, "57.296 GssD", "4,5", false, 1},
+        {kAngleRadians, 1, "rad", 3, kPiRadians / 2, "1.571 rad", "1.571 rad", true, 1.571},
+        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, kPiRadians / 2, "90.000 GssD", "45", true,
+         kPiRadians / 4},
+        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, kPiRadians / 2, "90.000 GssD", "-45 GssD", true,
+         -kPiRadians / 4},
+        {kAngleCentesimal, kPiRadians / 200, "gon", 1, kPiRadians, "200.0 gon", "50gon", true,
+         kPiRadians / 4},
+        {kAngleDegMinSec, 1, "\xc2\xb0", 0, 45.5 * kPiRadians / 180, "45\xc2\xb0 30' 0\"",
+         "-10\xc2\xb0 30' 0\"", true, -10.5 * kPiRadians / 180},
+        {kAngleDegMinSec, 1, "\xc2\xb0", 1, 45.5 * kPiRadians / 180, "45\xc2\xb0 30' 0.0\"",
+         "45\xc2\xb0 30' 0.0\"", true, 45.5 * kPiRadians / 180},
+        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, 1, "57.296 GssD", "9O", false, 1},
+        {kAngleSexagesimal, kPiRadians / 180, "GssD", 3, 1, "57.296 GssD", "4,5", false, 1},
         {kAngleDegMinSec, 1, "\xc2\xb0", 0, 1, "57\xc2\xb0 17' 45\"", "45", false, 1},
     };
     for (const Case& c : cases) {
@@ -161,13 +164,13 @@ TEST_F(UnitExchange, AnAngleIsReadInTheRecordItIsShownIn) {
     // program's; what it shows must read back.
     AngleUnit working = ApplicationUnits().m_unitAngle;
     working.m_nKind = kAngleSexagesimal;
-    working.m_dFactor = kPi / 180;
+    working.m_dFactor = kPiRadians / 180;
     SetUnitAbbrev(working, QStringLiteral("GssD"));
     g_pCurrentAngleUnit = &working;
-    const Outcome out = RoundTrip<double>(DDX_UnitAngle, kPi / 2, QStringLiteral("30.000 GssD"));
+    const Outcome out = RoundTrip<double>(DDX_UnitAngle, kPiRadians / 2, QStringLiteral("30.000 GssD"));
     EXPECT_EQ(out.shown, QStringLiteral("90.000 GssD"));
     EXPECT_TRUE(out.read);
-    EXPECT_NEAR(out.value, kPi / 6, 1e-12);
+    EXPECT_NEAR(out.value, kPiRadians / 6, 1e-12);
 }
 
 TEST_F(UnitExchange, PercentagesAreShownWithTheSignAndReadWithOrWithoutIt) {

@@ -52,7 +52,7 @@ class AnalysisCommands : public pxrtest::EngineTest {
         InitPTFro();
         DOC().fireCurve = 1;
         DOC().exposureTime = 60.0;
-        calctest::PutSection(1, kMaterialConcrete, calctest::Rectangle(0, 0, 0.01, 0.01));
+        calctest::PutSection(1, kSectionConcrete, calctest::Rectangle(0, 0, 0.01, 0.01));
         calctest::PutBoundary({101, 101, 101, 101});
         calctest::SetFrame(-0.005, -0.005, 0.005, 4, 4);
     }
@@ -134,7 +134,7 @@ TEST_F(AnalysisCommands, FailedOrCancelledAnalysisKeepsTheDocumentOpen) {
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(g_answers.drawings.size(), 1u);
     // A mesh that fails clears every bit.
-    calctest::PutSection(1, kMaterialConcrete, {0.015, 0, 0.015, 0.005, 0, 0.005, 0, 0});
+    calctest::PutSection(1, kSectionConcrete, {0.015, 0, 0.015, 0.005, 0, 0.005, 0, 0});
     calctest::SetFrame(-0.005, -0.005, 0.005, 5, 4);
     Run(kCommandMesh);
     EXPECT_EQ(DOC().analysisBits, 0);
@@ -250,7 +250,7 @@ class AnalysisCommandsWithMasks : public pxrtest::EngineTest {
 };
 
 TEST_F(AnalysisCommandsWithMasks, TheUserAsksTheSizeAndTheTimeAndGetsTheTemperatures) {
-    calctest::PutSection(1, kMaterialConcrete, calctest::Rectangle(0, 0, 0.3, 0.3));
+    calctest::PutSection(1, kSectionConcrete, calctest::Rectangle(0, 0, 0.3, 0.3));
     calctest::PutBoundary({101, 101, 101, 101});
     script.Then([](MaskDescriptor& d) {
         pxrtest::Set<double>(d, 1, 1, 0.005);

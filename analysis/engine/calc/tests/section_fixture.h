@@ -25,7 +25,7 @@ inline void PutSection(int32_t s, int32_t kind, const std::vector<double>& polyg
     if (kind == 1 || kind == 3 || kind == 4) DefaultConcreteThermalTables(*record);
     if (kind == 2) DefaultSteelThermalTables(*record);
     record->freeWater = freeWater;
-    if (kind == kMaterialAir) {
+    if (kind == kSectionAir) {
         record->cavityCc = 25;
         record->cavityCi = 0.7;
         record->cavityCe = 0.7;

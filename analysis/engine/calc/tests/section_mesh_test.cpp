@@ -33,7 +33,7 @@ double TotalArea(const std::vector<ElementoMesh>& elements) {
 }
 
 TEST_F(SectionMesh, SquareOfFiveMillimetreCellsGivesOneElementPerCell) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.3, 0.3));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.3, 0.3));
     PutBoundary({101, 101, 101, 101});
     SetFrame(-0.005, -0.005, 0.005, 62, 62);
     ASSERT_EQ(Mesh(), 0);
@@ -62,7 +62,7 @@ TEST_F(SectionMesh, SquareOfFiveMillimetreCellsGivesOneElementPerCell) {
 }
 
 TEST_F(SectionMesh, CellsAreCounterClockwiseAndKnowTheirNeighbours) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.02, 0.01));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.02, 0.01));
     PutBoundary({101, 102, 103, 104});
     SetFrame(-0.01, -0.01, 0.01, 4, 3);
     ASSERT_EQ(Mesh(), 0);
@@ -89,8 +89,8 @@ TEST_F(SectionMesh, CellsAreCounterClockwiseAndKnowTheirNeighbours) {
 }
 
 TEST_F(SectionMesh, AirVoidLeavesAHoleWhoseWallsFaceTheVoid) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
-    PutSection(3, kMaterialAir, Rectangle(0.015, 0.015, 0.035, 0.035));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.05, 0.05));
+    PutSection(3, kSectionAir, Rectangle(0.015, 0.015, 0.035, 0.035));
     PutBoundary({101, 101, 101, 101});
     SetFrame(-0.01, -0.01, 0.01, 7, 7);
     ASSERT_EQ(Mesh(), 0);
@@ -112,7 +112,7 @@ TEST_F(SectionMesh, AirVoidLeavesAHoleWhoseWallsFaceTheVoid) {
 }
 
 TEST_F(SectionMesh, InnerSectionCutsItsCellsIntoElementsOfBothSections) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.04, 0.04));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.04, 0.04));
     PutSection(2, 2, Rectangle(0.015, 0.015, 0.025, 0.025));
     PutBoundary({101, 101, 101, 101});
     SetFrame(-0.01, -0.01, 0.01, 6, 6);
@@ -154,7 +154,7 @@ TEST_F(SectionMesh, VertexTouchingARowIsCountedTwiceAlongIt) {
 TEST_F(SectionMesh, BoundaryThatCannotBeRepairedFailsTheMesh) {
     // The list starts halfway along the bottom row, so the run of points on that row wraps
     // round the end of the list with the wrong parity.
-    PutSection(1, kMaterialConcrete, {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0});
+    PutSection(1, kSectionConcrete, {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0});
     PutBoundary({101, 101, 101, 101});
     SetFrame(-0.01, -0.01, 0.01, 7, 5);
     EXPECT_EQ(Mesh(), 1);
@@ -163,7 +163,7 @@ TEST_F(SectionMesh, BoundaryThatCannotBeRepairedFailsTheMesh) {
 }
 
 TEST_F(SectionMesh, TooManyElementsStopTheMesh) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.15, 0.15));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.15, 0.15));
     PutBoundary({101, 101, 101, 101});
     SetFrame(-0.001, -0.001, 0.001, 152, 152);
     EXPECT_EQ(Mesh(), 1);

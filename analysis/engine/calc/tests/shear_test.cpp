@@ -397,7 +397,7 @@ class ShearVerification : public ShearMasks {
         ShearMasks::SetUp();
         BoxPacketDelete(kBoxShearWork);
         calctest::SetFrame(0, 0, 0.1, 3, 5);
-        calctest::PutSection(1, kMaterialConcrete, calctest::Rectangle(0, 0, 0.3, 0.5));
+        calctest::PutSection(1, kSectionConcrete, calctest::Rectangle(0, 0, 0.3, 0.5));
         auto bars = std::make_unique<SezArmRecord>();
         bars->element.arrangementType = 2001;
         bars->element.barCount = 2;
@@ -506,10 +506,10 @@ TEST_F(ShearVerification, SectionsTheMethodCannotTreatAreRefused) {
         const char* message; // nullptr: accepted
     };
     const Case cases[] = {
-        {"a void inside the base section", [] { calctest::PutSection(2, kMaterialAir, calctest::Rectangle(0.1, 0.2, 0.2, 0.3)); },
-         nullptr},
+        {"a void inside the base section",
+         [] { calctest::PutSection(2, kSectionAir, calctest::Rectangle(0.1, 0.2, 0.2, 0.3)); }, nullptr},
         {"a second concrete section",
-         [] { calctest::PutSection(2, kMaterialConcrete, calctest::Rectangle(0.1, 0.2, 0.2, 0.3)); },
+         [] { calctest::PutSection(2, kSectionConcrete, calctest::Rectangle(0.1, 0.2, 0.2, 0.3)); },
          "Nella verifica a taglio ammessa solo la sezione base in calcestruzzo ed eventuali vuoti interni"},
         {"a base section of steel", [] { calctest::PutSection(1, 2, calctest::Rectangle(0, 0, 0.3, 0.5)); },
          "Materiale sezione base diverso da calcestruzzo"},

@@ -45,7 +45,7 @@ class StaticAnalysisEndToEnd : public pxrtest::EngineTest {
         DOC().domainPrecision = 1;
 
         auto geo = std::make_unique<SezGeoRecord>();
-        geo->materialKind = kMaterialConcrete;
+        geo->materialKind = kSectionConcrete;
         geo->element.shapeType = 1001;
         const std::vector<double> square = calctest::Rectangle(kX0, kY0, kX0 + 0.3, kY0 + 0.3);
         geo->element.vertexCount = 4;

@@ -20,7 +20,7 @@ class StaticAnalysis : public pxrtest::EngineTest {
     void SetUp() override {
         pxrtest::EngineTest::SetUp();
         DOC().domainPrecision = 1;
-        calctest::PutSection(1, kMaterialConcrete, calctest::Rectangle(1.0, 2.0, 1.3, 2.3));
+        calctest::PutSection(1, kSectionConcrete, calctest::Rectangle(1.0, 2.0, 1.3, 2.3));
         int32_t size = 0, count = 0, flag = 0;
         auto* geo = reinterpret_cast<SezGeoRecord*>(GetBoxPacket(size, count, 1001, flag));
         const double plane[3] = {0.001, 0.002, 0.003};

@@ -29,7 +29,7 @@ class ThermalAnalysis : public pxrtest::EngineTest {
         DOC().fireCurve = 1;
     }
     void MeshSquare(double side) {
-        PutSection(1, kMaterialConcrete, Rectangle(0, 0, side, side));
+        PutSection(1, kSectionConcrete, Rectangle(0, 0, side, side));
         PutBoundary({101, 101, 101, 101});
         const auto cells = static_cast<int32_t>(std::lround(side / 0.005)) + 2;
         SetFrame(-0.005, -0.005, 0.005, cells, cells);
@@ -50,13 +50,13 @@ class ThermalAnalysis : public pxrtest::EngineTest {
 TEST_F(ThermalAnalysis, StepComesFromTheMostConductiveFinestMaterial) {
     auto sections = std::make_unique<SezGeoRecord[]>(kGeometricSections);
     DefaultConcreteThermalTables(sections[0]);
-    sections[0].materialKind = kMaterialConcrete;
+    sections[0].materialKind = kSectionConcrete;
     EXPECT_NEAR(ThermalTimeStep(sections.get(), 0.005, 0.005), 1.21758, 5e-6);
     EXPECT_DOUBLE_EQ(ThermalTimeStep(sections.get(), 0.005, 0.005), kConcreteStep);
     // Air and absent sections do not limit the step, which never exceeds 15 s.
-    sections[0].materialKind = kMaterialAir;
+    sections[0].materialKind = kSectionAir;
     EXPECT_EQ(ThermalTimeStep(sections.get(), 0.005, 0.005), 15.0);
-    sections[0].materialKind = kMaterialConcrete;
+    sections[0].materialKind = kSectionConcrete;
     EXPECT_EQ(ThermalTimeStep(sections.get(), 1.0, 1.0), 15.0);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ThermalAnalysis, NoExposureKeepsTheInitialStateAndTheLastFireTemperatures
     int32_t size = 0, a = 0, b = 0;
     const auto* records = reinterpret_cast<const TempSezione*>(GetBoxPacket(size, a, kSectionTempPacket, b));
     ASSERT_EQ(size, 280);
-    EXPECT_EQ(records[0].tipoMateriale, kMaterialConcrete);
+    EXPECT_EQ(records[0].tipoMateriale, kSectionConcrete);
     EXPECT_NEAR(records[0].xg, 0.005, 1e-15);
     EXPECT_EQ(records[1].tipoMateriale, 0);
     EXPECT_EQ(double{records[1].tempAria}, DOC().boundaryThermal[6]);

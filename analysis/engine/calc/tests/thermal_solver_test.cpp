@@ -39,7 +39,7 @@ class ThermalStep : public pxrtest::EngineTest {
     }
     // A 2 × 2 cm concrete square in 1 cm cells.
     void Square(const std::vector<int32_t>& faces, double freeWater = 0) {
-        PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.02, 0.02), freeWater);
+        PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.02, 0.02), freeWater);
         SetFrame(-0.01, -0.01, 0.01, 4, 4);
         Mesh(faces);
     }
@@ -132,9 +132,9 @@ TEST_F(ThermalStep, FreeWaterHoldsConcreteAtTheBoilingPointUntilItIsGone) {
 }
 
 TEST_F(ThermalStep, VoidTakesTheMeanTemperatureOfItsWalls) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
-    PutSection(2, kMaterialAir, Rectangle(0.02, 0.02, 0.03, 0.03));
-    PutSection(4, kMaterialAir, Rectangle(0.2, 0.2, 0.3, 0.3)); // outside the mesh: no walls
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.05, 0.05));
+    PutSection(2, kSectionAir, Rectangle(0.02, 0.02, 0.03, 0.03));
+    PutSection(4, kSectionAir, Rectangle(0.2, 0.2, 0.3, 0.3)); // outside the mesh: no walls
     SetFrame(-0.01, -0.01, 0.01, 7, 7);
     Mesh({103, 103, 103, 103});
     Uniform(500.0);

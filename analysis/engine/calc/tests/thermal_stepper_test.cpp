@@ -45,7 +45,7 @@ class FastThermalStep : public pxrtest::EngineTest, public testing::WithParamInt
         std::vector<ElementoMesh> plain = MeshElements();
         for (ElementoMesh& element : plain) {
             element.temp = 293.15;
-            element.acqua = sections[element.sezione - 1].materialKind == kMaterialConcrete ? water : 0.0;
+            element.acqua = sections[element.sezione - 1].materialKind == kSectionConcrete ? water : 0.0;
             for (LatoMesh& edge : element.lati)
                 edge.tempSuperficie = 293.15;
         }
@@ -79,7 +79,7 @@ class FastThermalStep : public pxrtest::EngineTest, public testing::WithParamInt
 };
 
 TEST_P(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.05, 0.05));
     SetFrame(-0.005, -0.005, 0.005, 12, 12);
     MeshAndLoad({101, 101, 101, 101});
     EXPECT_EQ(Compare(400, 1.2, 0.0), kStepDone);
@@ -89,7 +89,7 @@ TEST_P(FastThermalStep, MatchesThePlainStepOnASquareUnderFire) {
 // A finer mesh: wavefronts of several blocks, whose border cells meet their edges in another order
 // than the cells inside.
 TEST_P(FastThermalStep, MatchesThePlainStepOnAFinelyMeshedSquare) {
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.1, 0.1), 15.0);
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.1, 0.1), 15.0);
     SetFrame(-0.0025, -0.0025, 0.0025, 42, 42);
     MeshAndLoad({101, 101, 101, 102});
     EXPECT_EQ(Compare(150, 0.3, 15.0), kStepDone);
@@ -110,7 +110,7 @@ TEST_P(FastThermalStep, MatchesThePlainStepOnMeshesOfOneOrTwoElements) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PutSection(1, kMaterialConcrete, Rectangle(0, 0, c.width, 0.005));
+        PutSection(1, kSectionConcrete, Rectangle(0, 0, c.width, 0.005));
         SetFrame(-0.005, -0.005, 0.005, c.columns, 3);
         MeshAndLoad({101, 101, 101, 101});
         EXPECT_EQ(Compare(20, 1.2, 0.0), kStepDone);
@@ -129,7 +129,7 @@ TEST_P(FastThermalStep, MatchesThePlainStepOutsideTheUsualValues) {
         {"cold gas below zero", -40.0, 1.0},
         {"conductivity below zero", 293.15, -0.05},
     };
-    PutSection(1, kMaterialConcrete, Rectangle(0, 0, 0.05, 0.05));
+    PutSection(1, kSectionConcrete, Rectangle(0, 0, 0.05, 0.05));
     SetFrame(-0.005, -0.005, 0.005, 12, 12);
     MeshAndLoad({101, 102, 101, 102});
     const TemperatureTable conductivity = sections[0].tables[0];
@@ -143,9 +143,9 @@ TEST_P(FastThermalStep, MatchesThePlainStepOutsideTheUsualValues) {
 
 TEST_P(FastThermalStep, MatchesThePlainStepWithCutCellsVoidsWaterAndEveryFace) {
     // A skewed quadrilateral cut by the grid, with a steel insert and a radiating void.
-    PutSection(1, kMaterialConcrete, {0.0, 0.0, 0.083, 0.004, 0.078, 0.071, -0.003, 0.066}, 20.0);
+    PutSection(1, kSectionConcrete, {0.0, 0.0, 0.083, 0.004, 0.078, 0.071, -0.003, 0.066}, 20.0);
     PutSection(2, 2, Rectangle(0.0113, 0.0117, 0.0247, 0.0261));
-    PutSection(3, kMaterialAir, {0.04, 0.03, 0.062, 0.033, 0.058, 0.052, 0.037, 0.049});
+    PutSection(3, kSectionAir, {0.04, 0.03, 0.062, 0.033, 0.058, 0.052, 0.037, 0.049});
     SetFrame(-0.01, -0.01, 0.007, 15, 15);
     MeshAndLoad({101, 102, 103, 104});
     EXPECT_EQ(Compare(300, 2.0, 20.0), kStepDone);

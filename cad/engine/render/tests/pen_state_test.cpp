@@ -17,8 +17,8 @@ using rendertest::Field;
 using rendertest::SetField;
 using rendertest::Stored;
 
-RecordStileLinea Style(uint8_t ty, double sp, double lc, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
-                       uint8_t p4 = 0) {
+RecordStileLinea LineStyle(uint8_t ty, double sp, double lc, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
+                           uint8_t p4 = 0) {
     RecordStileLinea s;
     InitStileLinea(s);
     s.TY = ty, s.sp = sp, s.lc = lc, s.MD = 8, s.LC = 2, s.LJ = 3;
@@ -46,7 +46,7 @@ TEST_F(PenState, LineStylesGiveKindCapsAndDashes) {
     };
     for (const Case& c : cases) {
         SetField<int32_t>(grc, kGRCNumeroTratti, 0);
-        EXPECT_EQ(StileLinea(grc, Style(c.ty, c.sp, 8, 100, 50, 0, 25)), 1);
+        EXPECT_EQ(StileLinea(grc, LineStyle(c.ty, c.sp, 8, 100, 50, 0, 25)), 1);
         EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), c.kind) << int(c.ty);
         EXPECT_EQ(Field<int32_t>(grc, kGRCNumeroTratti), c.count) << int(c.ty);
         for (int32_t k = 0; k < c.count; ++k)
@@ -60,7 +60,7 @@ TEST_F(PenState, LineStylesGiveKindCapsAndDashes) {
 
 TEST_F(PenState, ForcedThinLoadsThePatternButDrawsContinuousThin) {
     SetField<int32_t>(grc, kGRCForzaSottile, 1);
-    StileLinea(grc, Style(2, 0.5, 8, 100, 100));
+    StileLinea(grc, LineStyle(2, 0.5, 8, 100, 100));
     EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), kLineaContinuaSottile);
     EXPECT_EQ(Field<int32_t>(grc, kGRCNumeroTratti), 2);
     EXPECT_EQ(Field<double>(grc, kGRCSpessore), 0.5);
@@ -74,9 +74,9 @@ TEST_F(PenState, UnusableLineTypeIsReportedOnceAndKeepsTheKind) {
     static std::string reported;
     reported.clear();
     const RenderDataReportHook before = SetRenderDataReportHook([](const char* tag) { reported += tag; });
-    StileLinea(grc, Style(2, 0, 8, 1, 1));
+    StileLinea(grc, LineStyle(2, 0, 8, 1, 1));
     for (const uint8_t ty : {0, 6, 0}) {
-        EXPECT_EQ(StileLinea(grc, Style(ty, 0.5, 8)), 0);
+        EXPECT_EQ(StileLinea(grc, LineStyle(ty, 0.5, 8)), 0);
         EXPECT_EQ(Field<int32_t>(grc, kGRCTipoLinea), kLineaTratteggiataSottile);
     }
     EXPECT_EQ(reported, "StileLinea");
@@ -102,7 +102,7 @@ TEST_F(PenState, UnknownCapAndJoinOfAStoredStyleAreReportedOnceAndDrawnFlat) {
             const double params[7] = {0, 0, 0, 0, 0, 6.0, 4.0};
             StileFillToGRC(grc, f, params);
         } else {
-            RecordStileLinea style = Style(1, 6.0, 8);
+            RecordStileLinea style = LineStyle(1, 6.0, 8);
             style.LC = 4, style.LJ = 255;
             StileLinea(grc, style);
         }

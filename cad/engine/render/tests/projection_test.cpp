@@ -30,7 +30,7 @@ class Projection : public ::testing::Test {
     uint8_t* grc = nullptr;
 };
 
-MatriceRotazione Identity() {
+MatriceRotazione IdentityRotation() {
     return MatriceRotazione{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 }
 
@@ -118,7 +118,7 @@ TEST_F(Projection, InstanceFrameComposesWithTheObjectFrame) {
         v *= 2;
     SetField(grc, kGRCMatriceIstanza, U);
     SetField(grc, kGRCOrigineIstanza, Vettore3{10, 0, 0});
-    SetTrasfGRC(grc, {1, 0, 0}, Identity());
+    SetTrasfGRC(grc, {1, 0, 0}, IdentityRotation());
     Vettore3 p{1, 0, 0};
     TrasPuntiGRC(grc, &p, 1);
     // Object point (2, 0) in the instance: rotated 90° and doubled, then moved by 10.
@@ -131,7 +131,7 @@ TEST_F(Projection, InstanceFrameComposesWithTheObjectFrame) {
 
 TEST_F(Projection, InstanceScaleDoublesWidthsAndRestoresThemExactly) {
     SetField<int32_t>(grc, kGRCLivelloIstanza, 1);
-    MatriceRotazione U = Identity();
+    MatriceRotazione U = IdentityRotation();
     for (double& v : U.m)
         v *= 2;
     SetField(grc, kGRCMatriceIstanza, U);

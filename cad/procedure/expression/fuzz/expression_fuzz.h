@@ -37,7 +37,7 @@ inline std::vector<uint8_t> Store(const CCADBinaryNode& node) {
 inline bool SameValue(int32_t type, const EvalFnParam& a, const EvalFnParam& b) {
     if (type == kTipoReale)
         return a.realValue == b.realValue || (std::isnan(a.realValue) && std::isnan(b.realValue));
-    if (type == kTipoTesto) return a.text == b.text;
+    if (type == kTipoStringa) return a.text == b.text;
     return a.intValue == b.intValue;
 }
 

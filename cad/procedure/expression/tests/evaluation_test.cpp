@@ -175,7 +175,7 @@ TEST_F(Evaluation, TextResults) {
     for (const auto& c : cases) {
         const Result r = Eval(c.text);
         ASSERT_EQ(r.error, 0) << c.text;
-        EXPECT_EQ(r.type, kTipoTesto) << c.text;
+        EXPECT_EQ(r.type, kTipoStringa) << c.text;
         EXPECT_EQ(r.value.text, c.value) << c.text;
     }
 }
@@ -251,11 +251,12 @@ TEST_F(Evaluation, ReferenceWhoseIndexesNoLongerMatchTheVariableIsBadDeclaration
 
 TEST_F(Evaluation, TreesOnlyAStoredTreeCanHoldAreRefused) {
     // A sign on a text, and a comparison whose conversion fails after comparing.
-    EXPECT_EQ(Eval(Operator(kOpMeno, Constant(kTipoTesto, 0, 0, u"ab")).get()).error, kRunTipiIncompatibili);
-    EXPECT_EQ(Eval(Operator(kOpPiu, Constant(kTipoTesto, 0, 0, u"ab")).get()).error, kRunTipiIncompatibili);
-    EXPECT_EQ(Eval(Operator(kOpPer, Constant(kTipoTesto), Constant(kTipoTesto)).get()).error,
+    EXPECT_EQ(Eval(Operator(kOpMeno, Constant(kTipoStringa, 0, 0, u"ab")).get()).error,
               kRunTipiIncompatibili);
-    EXPECT_EQ(Eval(Operator(kOpUguale, Constant(kTipoIntero, 1), Constant(kTipoTesto)).get()).error,
+    EXPECT_EQ(Eval(Operator(kOpPiu, Constant(kTipoStringa, 0, 0, u"ab")).get()).error, kRunTipiIncompatibili);
+    EXPECT_EQ(Eval(Operator(kOpPer, Constant(kTipoStringa), Constant(kTipoStringa)).get()).error,
+              kRunTipiIncompatibili);
+    EXPECT_EQ(Eval(Operator(kOpUguale, Constant(kTipoIntero, 1), Constant(kTipoStringa)).get()).error,
               kRunTipiIncompatibili);
     // A logical compared with a real counts as 1.0 or 0.0; with an integer as an integer.
     Result r = Eval(Operator(kOpUguale, Constant(kTipoLogico, 5), Constant(kTipoReale, 0, 1.0)).get());
@@ -272,7 +273,7 @@ TEST_F(Evaluation, TreesOnlyAStoredTreeCanHoldAreRefused) {
     auto search = std::make_unique<CCADBinaryNode>();
     search->kind = kNodoFunzione;
     search->fnIndex = kFunzioneFindString;
-    search->args.push_back(Constant(kTipoTesto, 0, 0, u"abc"));
+    search->args.push_back(Constant(kTipoStringa, 0, 0, u"abc"));
     r = Eval(search.get());
     EXPECT_EQ(r.error, 0);
     EXPECT_EQ(r.type, kTipoIntero);
@@ -296,9 +297,9 @@ TEST(ConvertValue, FollowsTheConversionTable) {
         {kTipoReale, kTipoIntero, 0, 2147483648.0, kRunOverflowIntero, 0, 2147483648.0},
         {kTipoReale, kTipoIntero, 0, -HUGE_VAL, kRunOverflowIntero, 0, -HUGE_VAL},
         {kTipoReale, kTipoLogico, 0, 1.0, kRunTipiIncompatibili, 0, 1.0},
-        {kTipoIntero, kTipoTesto, 1, 0, kRunTipiIncompatibili, 1, 0},
-        {kTipoTesto, kTipoIntero, 0, 0, kRunTipiIncompatibili, 0, 0},
-        {99, kTipoTesto, 4, 0, 0, 4, 0},
+        {kTipoIntero, kTipoStringa, 1, 0, kRunTipiIncompatibili, 1, 0},
+        {kTipoStringa, kTipoIntero, 0, 0, kRunTipiIncompatibili, 0, 0},
+        {99, kTipoStringa, 4, 0, 0, 4, 0},
     };
     for (const auto& c : cases) {
         EvalFnParam v;

@@ -104,7 +104,7 @@ inline std::string TreeText(const CCADBinaryNode* node) {
             if (!r.empty() && r.back() == '.') r.pop_back();
             return r + "r";
         }
-        if (node->type == kTipoTesto) return "\"" + platform::Utf16ToAnsi(node->text) + "\"";
+        if (node->type == kTipoStringa) return "\"" + platform::Utf16ToAnsi(node->text) + "\"";
         return std::to_string(node->intValue);
     case kNodoVariabile:
         return "@" + std::to_string(node->varCode) + (node->args.empty() ? "" : "[" + list(node->args) + "]");

@@ -142,9 +142,9 @@ TEST_F(Parser, TypesNodesForTheirOperatorsAndFunctions) {
         const char* text;
         int32_t type;
     } cases[] = {
-        {"ABS(i)", kTipoIntero},   {"ABS(i*1.0)", kTipoReale},    {"MIN(i, 2)", kTipoIntero},
-        {"MIN(i, x)", kTipoReale}, {"i + x", kTipoReale},         {"i < 3", kTipoLogico},
-        {"s + \"z\"", kTipoTesto}, {"LenString(s)", kTipoIntero}, {"b + x", kTipoReale},
+        {"ABS(i)", kTipoIntero},     {"ABS(i*1.0)", kTipoReale},    {"MIN(i, 2)", kTipoIntero},
+        {"MIN(i, x)", kTipoReale},   {"i + x", kTipoReale},         {"i < 3", kTipoLogico},
+        {"s + \"z\"", kTipoStringa}, {"LenString(s)", kTipoIntero}, {"b + x", kTipoReale},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Parse(c.text), 0) << c.text;
@@ -187,7 +187,7 @@ TEST(FunctionTable, NamesComeFromTheStringTableAndFindIgnoresCase) {
     int32_t result = 0;
     EXPECT_EQ(FindFunction("stringreal", types, result), 27);
     EXPECT_EQ(types, (std::vector<int32_t>{34, 13, 13, 13}));
-    EXPECT_EQ(result, kTipoTesto);
+    EXPECT_EQ(result, kTipoStringa);
     EXPECT_EQ(FindFunction("findstring", types, result), kFunzioneFindString);
     EXPECT_EQ(types, (std::vector<int32_t>{42, 42}));
     EXPECT_EQ(FindFunction("nessuna", types, result), -1);
