@@ -26,15 +26,15 @@
 
 namespace {
 
-std::string gLastText;
-int32_t Record(const platform::MessageBoxRequest& request) {
-    gLastText = request.text;
+std::string gImportMessage;
+int32_t RecordImportMessage(const platform::MessageBoxRequest& request) {
+    gImportMessage = request.text;
     return platform::kMessageOk;
 }
 
 using gif_test::MemFile;
 
-std::string Framed(const std::string& blocks) {
+std::string FramedImport(const std::string& blocks) {
     return "\r\n<>\r\nTorvelimax\r\nSTART_GRAPHIC_INTERMEDIATE_FILE\r\n" + blocks +
            "\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n";
 }
@@ -67,9 +67,9 @@ TEST(GifMap, LookupsFindOnlyTheirOwnSortOfEntry) {
 class GifImport : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = platform::SetMessageBoxHandler(&Record);
+        previous_ = platform::SetMessageBoxHandler(&RecordImportMessage);
         CreateDocumento(document_);
-        gLastText.clear();
+        gImportMessage.clear();
     }
     void TearDown() override {
         TerminateDocumento(document_);
@@ -95,7 +95,7 @@ class GifImport : public ::testing::Test {
 TEST_F(GifImport, ModuleMergesUnderANewNameWhenTheNameIsTaken) {
     RecordModulo* existing = nullptr;
     InsertNewModulo(document_, existing, kModuloDisegno, u"Pianta");
-    ASSERT_EQ(Import(Framed(kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 3\r\nLN Muri\r\n")), 0) << gLastText;
+    ASSERT_EQ(Import(FramedImport(kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 3\r\nLN Muri\r\n")), 0) << gImportMessage;
     EXPECT_EQ(Modules(kModuloDisegno), 2);
     EXPECT_EQ(rootKind_, kModuloDisegno);
     RecordModulo* added = nullptr;
@@ -112,19 +112,19 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
         const char* shown;
     } cases[] = {
         {"\t<>\r\n", "Paragrafo errato"},
-        {Framed(kModule).substr(0, 60), "riga"},                                          // truncated
-        {Framed(kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 3x\r\n"), "riga numero:\n10"},  // bad number
-        {Framed(kModule + "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Altro\r\nHM 2\r\nLM 1\r\n"), "uno solo"},
-        {Framed("\r\n<>\r\nDATAFILE\r\nV1 1\r\n" + kModule), "versione successiva"},
+        {FramedImport(kModule).substr(0, 60), "riga"},                                          // truncated
+        {FramedImport(kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 3x\r\n"), "riga numero:\n10"},  // bad number
+        {FramedImport(kModule + "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Altro\r\nHM 2\r\nLM 1\r\n"), "uno solo"},
+        {FramedImport("\r\n<>\r\nDATAFILE\r\nV1 1\r\n" + kModule), "versione successiva"},
         {"\r\n<>\r\nTorvelimax\r\nEND_GRAPHIC_INTERMEDIATE_FILE\r\n", "Primo paragrafo"},
         // A module number that names a style: refused, never looked up as a module.
-        {Framed(kModule + kStyle2 + "\r\n<>\r\nLAYER\r\nHM 2\r\nHL 3\r\n"), "riga"},
-        {Framed(kModule + kStyle2 + "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 2\r\nHS 3\r\nNS B\r\n"), "riga"},
+        {FramedImport(kModule + kStyle2 + "\r\n<>\r\nLAYER\r\nHM 2\r\nHL 3\r\n"), "riga"},
+        {FramedImport(kModule + kStyle2 + "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 2\r\nHS 3\r\nNS B\r\n"), "riga"},
     };
     for (const Case& c : cases) {
-        gLastText.clear();
+        gImportMessage.clear();
         EXPECT_EQ(Import(c.bytes), 1);
-        EXPECT_FALSE(gLastText.empty()) << c.bytes << c.shown;
+        EXPECT_FALSE(gImportMessage.empty()) << c.bytes << c.shown;
         EXPECT_EQ(Modules(kModuloDisegno), 0);
     }
 }
@@ -137,13 +137,13 @@ TEST_F(GifImport, ObjectsNumberedAlikeInAModuleAreRefusedAtTheSecond) {
     auto line = [](int ho) {
         return "\r\n<>\r\nLINE\r\nHM 1\r\nHO " + std::to_string(ho) + "\r\nPT\r\n1,2,0\r\nHC 2\r\nHL 3\r\n";
     };
-    ASSERT_EQ(Import(Framed(kModule + styles + line(1) + line(2))), 0) << gLastText;
+    ASSERT_EQ(Import(FramedImport(kModule + styles + line(1) + line(2))), 0) << gImportMessage;
     TerminateDocumento(document_);
     CreateDocumento(document_);
-    gLastText.clear();
-    EXPECT_EQ(Import(Framed(kModule + styles + line(1) + line(2) + line(1))), 1);
-    EXPECT_NE(gLastText.find("duplicato"), std::string::npos) << gLastText;
-    EXPECT_NE(gLastText.find("riga numero:\n59"), std::string::npos) << gLastText;
+    gImportMessage.clear();
+    EXPECT_EQ(Import(FramedImport(kModule + styles + line(1) + line(2) + line(1))), 1);
+    EXPECT_NE(gImportMessage.find("duplicato"), std::string::npos) << gImportMessage;
+    EXPECT_NE(gImportMessage.find("riga numero:\n59"), std::string::npos) << gImportMessage;
     EXPECT_EQ(Modules(kModuloDisegno), 0);
 }
 
@@ -164,7 +164,7 @@ TEST_F(GifImport, ModuleViewRowsAreStoredInTheViewRecord) {
     const std::string module = "\r\n<>\r\nMODULE\r\nDISEGNO\r\nNM Vista\r\nHM 1\r\nLM 1\r\nMZ 1E+12\r\n"
                                "WL 5,6\r\nDM 3\r\nVM 14\r\nPM 2\r\nIM 2\r\nPP 1,2,3,0.5,,0.25\r\nDF 7\r\n"
                                "DT -1\r\nPI 1,,3\r\nDI ,1,\r\n";
-    ASSERT_EQ(Import(Framed(module)), 0) << gLastText;
+    ASSERT_EQ(Import(FramedImport(module)), 0) << gImportMessage;
     RecordModulo* m = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, m);
     ASSERT_NE(m, nullptr);
@@ -204,7 +204,7 @@ TEST_F(GifImport, ModuleViewWrittenReadsBackEqual) {
     EsportaGIF_Start(w);
     EsportaGIF_Modulo(w, *source, kModuloDisegno, 1);
     EsportaGIF_End(w);
-    ASSERT_EQ(Import(f.Contents()), 0) << gLastText;
+    ASSERT_EQ(Import(f.Contents()), 0) << gImportMessage;
     RecordModulo* back = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, back);
     ASSERT_NE(back, nullptr);
@@ -232,7 +232,7 @@ TEST_F(GifImport, NamesOfFileBlocksAreLimitedToTheirSlots) {
         {kModule + "\r\n<>\r\nLAYER\r\nHM 1\r\nHL 2\r\nLN " + std::string(64, 'l') + "\r\n", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Import(Framed(c.blocks)), c.result) << c.blocks.substr(0, 40);
+        EXPECT_EQ(Import(FramedImport(c.blocks)), c.result) << c.blocks.substr(0, 40);
 }
 
 // The export origin travels as one member row with empty zero members and reads back whole; an
@@ -278,8 +278,8 @@ TEST(GifOriginTranslate, OriginIsWrittenOnceAndReadsBack) {
 }
 
 TEST_F(GifImport, UnknownBlocksAreCountedOnce) {
-    ASSERT_EQ(Import(Framed(kModule + "\r\n<>\r\nNUVOLA\r\nXX 1\r\n")), 0);
-    EXPECT_NE(gLastText.find("1"), std::string::npos);
+    ASSERT_EQ(Import(FramedImport(kModule + "\r\n<>\r\nNUVOLA\r\nXX 1\r\n")), 0);
+    EXPECT_NE(gImportMessage.find("1"), std::string::npos);
     EXPECT_EQ(Modules(kModuloDisegno), 1);
 }
 
@@ -310,7 +310,7 @@ TEST_F(GifImport, SimpleStyleBlocksRoundTrip) {
     EsportaGIF_StileLinea(w, 12, line, u"Tratto", kModoBloccoStile);
     EsportaGIF_StileTesto(w, 13, text, u"Testo", kModoBloccoStile);
     EsportaGIF_StilePunto(w, 14, point, u"Stella", kModoBloccoStile);
-    ASSERT_EQ(Import(Framed(kModule + f.Contents())), 0) << gLastText;
+    ASSERT_EQ(Import(FramedImport(kModule + f.Contents())), 0) << gImportMessage;
     RecordModulo* module = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
     ASSERT_NE(module, nullptr);
@@ -337,7 +337,7 @@ TEST_F(GifImport, DimensionAndFillStyleBlocksEnterTheirTables) {
         "Tf 1\r\nTi 1\r\nTa 4\r\n"
         "\r\n<>\r\nSTYLE\r\nFILL\r\nHM 1\r\nHS 3\r\nNS Tratteggio\r\ndm 1\r\n<<\r\nLF\r\nHK 4\r\nTY 1\r\n"
         "NI 1\r\nNL 1\r\nfc 1\r\npy 1\r\n>>\r\n";
-    ASSERT_EQ(Import(Framed(kModule + styles)), 0) << gLastText;
+    ASSERT_EQ(Import(FramedImport(kModule + styles)), 0) << gImportMessage;
     RecordModulo* module = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
     ASSERT_NE(module, nullptr);
@@ -354,7 +354,7 @@ TEST_F(GifImport, FileWithEveryFileLevelBlockImports) {
     const std::vector<testsupport::FuzzInput> inputs = testsupport::FuzzInputs("exchange/gif_import");
     for (const testsupport::FuzzInput& input : inputs) {
         if (input.name.rfind("seed_", 0) != 0) continue;
-        EXPECT_EQ(Import(std::string(input.bytes.begin(), input.bytes.end())), 0) << input.name << gLastText;
+        EXPECT_EQ(Import(std::string(input.bytes.begin(), input.bytes.end())), 0) << input.name << gImportMessage;
     }
 }
 
@@ -364,7 +364,7 @@ TEST_F(GifImport, MarkedStyleNamesAreMadeUniqueAfterTheLastPass) {
     const std::string styles = "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 2\r\nNS Rosso\r\nC1 255\r\n"
                                "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 3\r\nNS Rosso\x01\r\nC1 254\r\n"
                                "\r\n<>\r\nSTYLE\r\nCOLOR\r\nHM 1\r\nHS 4\r\nNS Solo\x01\r\nC1 253\r\n";
-    ASSERT_EQ(Import(Framed(kModule + styles)), 0) << gLastText;
+    ASSERT_EQ(Import(FramedImport(kModule + styles)), 0) << gImportMessage;
     RecordModulo* module = nullptr;
     GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
     ASSERT_NE(module, nullptr);
