@@ -50,6 +50,8 @@ class PrintFileTest : public PxrAppTest {
         AddText(90005, "fck = [\xA7V] [\xA7udm], resistenza");
         AddText(90006, "TITOLO");
         BuildTable();
+        // The engine's own table is put back afterwards, so that closing the document frees it.
+        engineTable = GV().languageTable;
         GV().languageTable = table.data();
         DOC().textLanguageMode = 2;
         path = (root.path() + "/print.txt").toUtf8();
@@ -57,7 +59,7 @@ class PrintFileTest : public PxrAppTest {
         ASSERT_NE(file, 0);
     }
     void TearDown() override {
-        GV().languageTable = nullptr;
+        GV().languageTable = engineTable;
         DOC().textLanguageMode = 0;
         if (file != 0) CloseFile(file, path.constData(), 0);
         PxrAppTest::TearDown();
@@ -92,6 +94,7 @@ class PrintFileTest : public PxrAppTest {
 
     std::vector<std::pair<int32_t, std::string>> texts;
     std::vector<int32_t> table;
+    int32_t* engineTable = nullptr;
     QByteArray path;
     EngineFile file = 0;
 };

@@ -227,7 +227,8 @@ TEST_F(ModuleTemplates, ADamagedTemplateIsRefusedWithAMessageAndChangesNothing) 
         std::vector<char> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.keep));
         if (c.flip != SIZE_MAX) damaged[c.flip] = static_cast<char>(damaged[c.flip] ^ 0x5A);
         std::FILE* file = std::fopen(Path().c_str(), "wb");
-        std::fwrite(damaged.data(), 1, damaged.size(), file);
+        // An empty vector may have no storage at all, and fwrite takes no null buffer.
+        if (!damaged.empty()) std::fwrite(damaged.data(), 1, damaged.size(), file);
         std::fclose(file);
         const auto before = Stored(*module);
         moduletest::FatalRecorder fatal;
