@@ -94,18 +94,7 @@ template <typename Key, typename Hash> class IndiceMappaGIF {
         }
     }
     // Enters position for key unless key has one already.
-    void Entra(const Key& key, int32_t position) {
-        if (8 * (count_ + 1) > 5 * slots_.size()) Grow(slots_.empty() ? 64 : 2 * slots_.size());
-        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
-            Voce& v = slots_[i];
-            if (v.posizione == 0) {
-                v = {key, position};
-                ++count_;
-                return;
-            }
-            if (v.chiave == key) return;
-        }
-    }
+    void Entra(const Key& key, int32_t position) { TrovaOEntra(key, position); }
 
   private:
     struct Voce {
