@@ -5,8 +5,10 @@
 // program writes), about 30 MB; the argument is the number of steps (1 and 5).
 //
 // Reported: MB/s of the DXF file over the whole path, the seconds spent in the plug-in and in
-// the program, and the peak memory of the process during one import (VmHWM, reset before it)
-// against the file's size, and a digest of the merged modules.
+// the program, the peak memory of the process during one import (VmHWM, reset before it) against
+// the file's size, the same less what the process held when the import began (the import's own
+// memory: the bench's code, libraries and the heap kept from earlier runs are not the import's),
+// and a digest of the merged modules.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -178,10 +180,12 @@ void BM_DxfImportWhole(benchmark::State& state) {
     double plugIn = 0.0;
     double program = 0.0;
     double peak = 0.0;
+    double importPeak = 0.0;
     int64_t objects = 0;
     double digest = 0.0;
     for (auto _ : state) {
         ResetPeak();
+        const double before = PeakBytes();
         const auto start = std::chrono::steady_clock::now();
         if (DxfImport(source.c_str(), exchange.c_str()) != 0) state.SkipWithError("DXF not converted");
         ClearUnsupported();
@@ -198,7 +202,9 @@ void BM_DxfImportWhole(benchmark::State& state) {
         std::filesystem::remove(exchange);
         program += Seconds(read);
         if (result != 0) state.SkipWithError("exchange file not read");
-        peak = std::max(peak, PeakBytes());
+        const double after = PeakBytes();
+        peak = std::max(peak, after);
+        importPeak = std::max(importPeak, after - before);
         state.PauseTiming();
         digest = DocumentDigest(document);
         TerminateDocumento(document);
@@ -215,6 +221,7 @@ void BM_DxfImportWhole(benchmark::State& state) {
     state.counters["wholeMBps"] = size / 1e6 / ((plugIn + program) / n);
     state.counters["peakMB"] = peak / 1e6;
     state.counters["peakPerFile"] = peak / size;
+    state.counters["importPeakPerFile"] = importPeak / size;
     state.counters["digest"] = digest;
     benchmark::DoNotOptimize(objects);
 }
