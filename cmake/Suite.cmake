@@ -4,6 +4,11 @@
 #   One library per subsystem folder: the folder's own *.cpp files (not those under tests/).
 #   A folder without sources yet gives an interface library, so dependants link it unchanged.
 #   The folder's tests/*.cpp become one GoogleTest program registered with CTest.
+#
+# suite_tests(<target> [FOLDER <folder>] [<libraries>...])
+#   The *.cpp files of <folder> (tests by default, under the calling folder) as one GoogleTest
+#   program registered with CTest and linked with <target> and <libraries>: <target>_tests, or
+#   <target>_<name>_tests for a folder tests/<name>. Its tests run in <folder>.
 include(GoogleTest)
 
 # Test units whose file-local helpers clash with a name another unit of their batch defines or
@@ -29,7 +34,21 @@ set(SUITE_UNITY_ALONE
     cad/app/tests/file_dialog_test.cpp
     cad/app/tests/metafile_picture_test.cpp
     cad/app/tests/module_frame_test.cpp
+    cad/app/tests/procedure/procedure_cad_view_test.cpp
+    cad/app/tests/procedure/procedure_frame_test.cpp
+    cad/app/tests/procedure/procedure_print_preview_test.cpp
+    cad/app/tests/procedure/procedure_tree_edit_test.cpp
+    cad/app/tests/procedure/procedure_window_repaint_test.cpp
     cad/app/tests/static_link_test.cpp
+    cad/app/tests/views/dim_style_table_test.cpp
+    cad/app/tests/views/fill_style_table_test.cpp
+    cad/app/tests/views/line_style_table_test.cpp
+    cad/app/tests/views/point_style_table_test.cpp
+    cad/app/tests/views/style_preview_test.cpp
+    cad/app/tests/views/style_select_dialogs_test.cpp
+    cad/app/tests/views/style_table_dialog_test.cpp
+    cad/app/tests/views/style_table_files_test.cpp
+    cad/app/tests/views/text_style_table_test.cpp
     cad/engine/commands/tests/element_rows_test.cpp
     cad/engine/commands/tests/insert_job_test.cpp
     cad/engine/commands/tests/modify_job_test.cpp
@@ -87,21 +106,10 @@ set(SUITE_UNITY_ALONE
     cad/engine/render/tests/text_drawing_test.cpp
     cad/engine/render/tests/thick_lines_test.cpp
     cad/engine/render/tests/thin_lines_test.cpp
-    cad/procedure/tests/procedure_cad_view_test.cpp
     cad/procedure/tests/procedure_dialog_fixture.h
-    cad/procedure/tests/procedure_frame_test.cpp
-    cad/procedure/tests/procedure_print_preview_test.cpp
-    cad/procedure/tests/procedure_tree_edit_test.cpp
-    cad/procedure/tests/procedure_window_repaint_test.cpp
     cad/shell/tests/unit_text_test.cpp
-    cad/views/tests/dim_style_table_test.cpp
-    cad/views/tests/fill_style_table_test.cpp
     cad/views/tests/print_view_test.cpp
     cad/views/tests/property_view_test.cpp
-    cad/views/tests/style_preview_test.cpp
-    cad/views/tests/style_table_dialog_test.cpp
-    cad/views/tests/style_table_files_test.cpp
-    cad/views/tests/text_style_table_test.cpp
     platform/gdi/tests/dc_drawing_test.cpp
     platform/gdi/tests/emf_backend_test.cpp
     platform/gdi/tests/metafile_player_test.cpp
@@ -130,29 +138,40 @@ function(suite_library target)
   suite_tests(${target} ${ARG_TEST_DEPS})
 endfunction()
 
-# The tests of a folder: tests/*.cpp linked into <target>_tests with GoogleTest and GoogleMock.
+# The tests of a folder linked into one program with <target>, GoogleTest and GoogleMock.
 function(suite_tests target)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER tests)
+  endif()
+  get_filename_component(name ${ARG_FOLDER} NAME)
+  if(name STREQUAL "tests")
+    set(program ${target}_tests)
+  else()
+    set(program ${target}_${name}_tests)
+  endif()
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER})
+  file(GLOB tests CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT tests OR NOT SUITE_TESTS)
     return()
   endif()
-  add_executable(${target}_tests ${tests})
-  target_link_libraries(${target}_tests PRIVATE ${target} ${ARGN} suite_testsupport GTest::gmock_main)
-  target_compile_options(${target}_tests PRIVATE ${SUITE_WARNINGS})
+  add_executable(${program} ${tests})
+  target_link_libraries(${program} PRIVATE ${target} ${ARG_UNPARSED_ARGUMENTS} suite_testsupport GTest::gmock_main)
+  target_compile_options(${program} PRIVATE ${SUITE_WARNINGS})
   if(SUITE_UNITY)
     # A test program's units are small next to the headers they share (toolkit, test framework,
     # engine): compiled in batches of eight, those are parsed, instantiated and described for the
     # debugger once a batch instead of once a unit.
-    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     foreach(unit IN LISTS SUITE_UNITY_ALONE)
       if(${PROJECT_SOURCE_DIR}/${unit} IN_LIST tests)
         set_source_files_properties(${PROJECT_SOURCE_DIR}/${unit} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
   endif()
-  gtest_discover_tests(${target}_tests
+  gtest_discover_tests(${program}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    WORKING_DIRECTORY ${folder}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_TESTDATA=${PROJECT_SOURCE_DIR}/testdata")
 endfunction()
 

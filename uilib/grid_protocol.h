@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/gdi/colorref.h"
-#include "platform/ui/point_rect.h"
+#include "platform/gdi/point_rect.h"
 #include "platform/ui/window_messages.h"
 
 inline constexpr UINT WM_LVGRID_NOTIFY = WM_APP + 100; // 0x8064

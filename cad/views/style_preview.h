@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/gdi/point_rect.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/point_rect.h"
 
 class CStylePreviewDlg;
 class QLabel;

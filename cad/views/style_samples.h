@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "platform/gdi/gdi_types.h"
-#include "platform/ui/point_rect.h"
+#include "platform/gdi/point_rect.h"
 
 class QPainter;
 class QWidget;

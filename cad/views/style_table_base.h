@@ -23,8 +23,8 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/shell/global_pointer.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/gdi/point_rect.h"
 #include "platform/ui/dialog_cad.h"
-#include "platform/ui/point_rect.h"
 
 class CTSLPreviewFrame;
 class CTableDlg;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/gdi/colorref.h"
-#include "platform/ui/point_rect.h"
+#include "platform/gdi/point_rect.h"
 
 using BOOL = int32_t;
 using UINT = uint32_t;

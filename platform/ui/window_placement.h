@@ -11,7 +11,7 @@
 
 class QWidget;
 
-#include "platform/ui/point_rect.h"
+#include "platform/gdi/point_rect.h"
 
 #pragma pack(push, 1)
 struct WINDOWPLACEMENT {

@@ -14,13 +14,13 @@
 
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/temp_folder.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
 
 namespace {
 

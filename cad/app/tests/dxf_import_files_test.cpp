@@ -13,7 +13,6 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
@@ -28,6 +27,7 @@
 #include "cad/engine/render/text_extents.h"
 #include "cad/shell/file_dialog.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
 namespace {

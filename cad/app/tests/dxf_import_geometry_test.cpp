@@ -19,7 +19,6 @@
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
@@ -33,6 +32,7 @@
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <QWizard>
 
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_access.h"
@@ -25,6 +24,7 @@
 #include "cad/views/jobs.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
 
 namespace {
 

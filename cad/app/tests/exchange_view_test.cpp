@@ -15,7 +15,6 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_texts.h"
@@ -36,6 +35,7 @@
 #include "cad/shell/temp_folder.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
 namespace {

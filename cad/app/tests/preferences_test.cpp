@@ -15,11 +15,11 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/preferences.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/shell/color_dialog.h"
 #include "cad/shell/file_dialog.h"
 #include "platform/ui/beep.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
 
 namespace {
 

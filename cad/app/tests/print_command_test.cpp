@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -25,6 +24,7 @@
 #include "cad/views/cad_view.h"
 #include "cad/views/print_dialog.h"
 #include "platform/core/message_box.h"
+#include "testsupport/modal_test_support.h"
 #include "testsupport/pdf_reader.h"
 
 namespace {

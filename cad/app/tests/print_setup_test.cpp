@@ -7,8 +7,8 @@
 
 #include "cad/app/document_file.h"
 #include "cad/app/tests/document_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/shell/print_setup.h"
+#include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
 namespace {

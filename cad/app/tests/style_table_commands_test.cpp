@@ -9,9 +9,9 @@
 #include "cad/app/module_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
-#include "cad/views/tests/style_table_fixture.h"
 #include "cad/views/text_style_table.h"
 
 using apptest::RunningApp;

@@ -10,7 +10,6 @@
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
@@ -19,6 +18,7 @@
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_wnd.h"
 

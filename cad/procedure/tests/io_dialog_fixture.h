@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <string>
 
-#include "cad/app/tests/modal_test_support.h"
 #include "cad/procedure/io_block_editors.h"
 #include "cad/procedure/tree/block_editors.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
 
 namespace iotest {
 

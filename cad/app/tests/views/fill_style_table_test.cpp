@@ -8,9 +8,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/views/fill_style_table.h"
 #include "cad/views/spin_button.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/views/color_style_table.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/views/dim_style_table.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/style_samples.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace {

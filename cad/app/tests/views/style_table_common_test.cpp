@@ -14,8 +14,8 @@
 #include <string>
 
 #include "cad/app/module_frame.h"
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/views/style_tables.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
-#include "cad/views/tests/style_table_fixture.h"
 
 using namespace styletest;
 using dialogtest::MessageRecorder;

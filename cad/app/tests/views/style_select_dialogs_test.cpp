@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
@@ -21,7 +22,6 @@
 #include "cad/views/point_style_table.h"
 #include "cad/views/restyle_dialog.h"
 #include "cad/views/style_select_dialogs.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "cad/views/tests/view_fixture.h"
 #include "testsupport/dialog_test_support.h"
 

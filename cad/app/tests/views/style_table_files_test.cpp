@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
-#include "cad/views/tests/style_table_fixture.h"
 #include "cad/views/text_style_table.h"
 
 using namespace styletest;

@@ -11,13 +11,13 @@
 #include <QTest>
 
 #include "cad/app/tests/document_test_support.h"
-#include "cad/app/tests/modal_test_support.h"
+#include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/color_dialog.h"
 #include "cad/views/style_tables.h"
-#include "cad/views/tests/style_table_fixture.h"
 #include "cad/views/tests/view_fixture.h"
 #include "cad/views/type_chooser.h"
 #include "platform/gdi/colorref.h"
+#include "testsupport/modal_test_support.h"
 
 using namespace styletest;
 

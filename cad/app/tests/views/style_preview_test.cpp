@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QTest>
 
+#include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
-#include "cad/views/tests/style_table_fixture.h"
 #include "uilib/profile_cache.h"
 
 using namespace styletest;

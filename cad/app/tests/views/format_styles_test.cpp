@@ -7,13 +7,13 @@
 #include <typeinfo>
 
 #include "cad/app/module_frame.h"
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/views/color_style_table.h"
 #include "cad/views/dim_style_table.h"
 #include "cad/views/fill_style_table.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/style_tables.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/unit_records.h"
-#include "cad/views/tests/style_table_fixture.h"
 
 using namespace styletest;
 using dialogtest::MessageRecorder;

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/views/style_tables.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 

@@ -5,10 +5,10 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "cad/app/tests/views/style_table_test_support.h"
 #include "cad/views/point_style_table.h"
 #include "cad/views/style_preview.h"
 #include "cad/views/style_samples.h"
-#include "cad/views/tests/style_table_test_support.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace {
