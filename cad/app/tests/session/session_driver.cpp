@@ -156,10 +156,19 @@ int Serve(QApplication& application, const QString& path, bool changed) {
         return document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-");
     };
     QString last = openPath();
+    // Ticks since a newly opened document was first seen: the frame takes the focus back from a
+    // closed question box through the window system's events, which may come a little after the
+    // document opens on a loaded machine, so the line waits for it up to 2 s.
+    int waited = 0;
     QTimer documents;
     QObject::connect(&documents, &QTimer::timeout, [&] {
         const QString open = openPath();
-        if (open == last || QApplication::activeModalWidget()) return;
+        if (open == last || QApplication::activeModalWidget()) {
+            waited = 0;
+            return;
+        }
+        if (!frame->isActiveWindow() && ++waited < 40) return;
+        waited = 0;
         last = open;
         std::printf("DOCUMENT %s %d %d\n", open.toUtf8().constData(), frame->isMinimized() ? 1 : 0,
                     frame->isActiveWindow() ? 1 : 0);
