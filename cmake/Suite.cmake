@@ -157,7 +157,7 @@ function(suite_tests target)
   endif()
   add_executable(${program} ${tests})
   target_link_libraries(${program} PRIVATE ${target} ${ARG_UNPARSED_ARGUMENTS} suite_testsupport GTest::gmock_main)
-  target_compile_options(${program} PRIVATE ${SUITE_WARNINGS})
+  target_compile_options(${program} PRIVATE ${SUITE_WARNINGS} ${SUITE_TEST_OPTIONS})
   if(SUITE_UNITY)
     # A test program's units are small next to the headers they share (toolkit, test framework,
     # engine): compiled in batches of eight, those are parsed, instantiated and described for the
