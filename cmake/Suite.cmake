@@ -1,7 +1,8 @@
 # Helpers shared by every subsystem folder.
 #
-# suite_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [EXCLUDE <files>...])
+# suite_library(<target> [UNITY] [DEPS <targets>...] [TEST_DEPS <targets>...] [EXCLUDE <files>...])
 #   One library per subsystem folder: the folder's own *.cpp files (not those under tests/).
+#   UNITY compiles them in batches (with SUITE_UNITY), for folders whose units share heavy headers.
 #   A folder without sources yet gives an interface library, so dependants link it unchanged.
 #   The folder's tests/*.cpp become one GoogleTest program registered with CTest.
 #
@@ -11,10 +12,12 @@
 #   <target>_<name>_tests for a folder tests/<name>. Its tests run in <folder>.
 include(GoogleTest)
 
-# Test units whose file-local helpers clash with a name another unit of their batch defines or
-# brings in (batches follow the file names, eight at a time): they compile on their own. A new
-# clash shows as a redefinition or ambiguity error in a Unity/unity_*.cxx unit; rename the helper
-# or add its unit here.
+# Units whose file-local helpers clash with a name another unit of their batch defines or brings
+# in (batches follow the file names, eight at a time): they compile on their own. A new clash
+# shows as a redefinition or ambiguity error in a Unity/unity_*.cxx unit; rename the helper or add
+# its unit here. A file-local function of the same name as another unit's but other parameters
+# shows no error: the call may take the other overload. Name file-local helpers after what they
+# do in their unit.
 set(SUITE_UNITY_ALONE
     analysis/app/tests/failed_save_process_test.cpp
     analysis/app/tests/progress_dialog_test.cpp
@@ -119,8 +122,18 @@ set(SUITE_UNITY_ALONE
     plugins/dxf/tests/import_conversion_tests.cpp
 )
 
+# Compiles <target>'s <sources> in batches of eight, those in SUITE_UNITY_ALONE on their own.
+function(suite_unity_batches target sources)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(unit IN LISTS SUITE_UNITY_ALONE)
+    if(${PROJECT_SOURCE_DIR}/${unit} IN_LIST sources)
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${unit} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(suite_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(name IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
@@ -130,6 +143,11 @@ function(suite_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
+    if(ARG_UNITY AND SUITE_UNITY)
+      # The units of a window or dialog library each parse the toolkit's headers, which cost far
+      # more than the units' own code: batches parse them once for eight units.
+      suite_unity_batches(${target} "${sources}")
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -162,12 +180,7 @@ function(suite_tests target)
     # A test program's units are small next to the headers they share (toolkit, test framework,
     # engine): compiled in batches of eight, those are parsed, instantiated and described for the
     # debugger once a batch instead of once a unit.
-    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    foreach(unit IN LISTS SUITE_UNITY_ALONE)
-      if(${PROJECT_SOURCE_DIR}/${unit} IN_LIST tests)
-        set_source_files_properties(${PROJECT_SOURCE_DIR}/${unit} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    suite_unity_batches(${program} "${tests}")
   endif()
   gtest_discover_tests(${program}
     DISCOVERY_MODE PRE_TEST

@@ -30,7 +30,7 @@ constexpr int kOk = 1, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 100
 constexpr int kMargin = 8;
 const QString kSettingsSection = QStringLiteral("MKInput");
 // Accelerators 21000: copy, paste (undo has no command here).
-const AccelDef kAccelerators[] = {{"Ctrl+C", 57634}, {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637}};
+const AccelDef kGridAccelerators[] = {{"Ctrl+C", 57634}, {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637}};
 
 // The section that keeps the window size of one mask.
 QString SizeSection(int32_t maskId) {
@@ -164,7 +164,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
            std::max(start.height(), platform::GetProfileInt(section, "Height", 0)));
     RepositionControls();
     // The accelerators of the grid's commands, ahead of the controls' own keys.
-    for (const AccelDef& accel : kAccelerators) {
+    for (const AccelDef& accel : kGridAccelerators) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(accel.keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
         const UINT id = accel.id;

@@ -21,7 +21,7 @@ const std::string kUnitMark = "[\xA7UDM]"; // matched without regard to case
 const std::string kBreakMark = "[\xA7N]";
 
 // The ANSI text of a string id, through the engine so that it follows the report language.
-std::string TextOf(int32_t id) {
+std::string StringIdText(int32_t id) {
     char16_t text[kTextCapacity] = {};
     const int32_t length = GetTitleUCString(id, text, kTextCapacity);
     std::string ansi(static_cast<size_t>(std::max(length, 0)), '\0');
@@ -162,16 +162,16 @@ void DOCPrintTable(const MaskDescriptor& d, const int32_t& file) {
     std::vector<ColumnUnit> units;
     for (int32_t c = 0; c < columns; ++c)
         units.push_back(UnitOf(d.unitCodes[c]));
-    if (d.maskId != 0) WriteLine(file, TextOf(d.maskId));
+    if (d.maskId != 0) WriteLine(file, StringIdText(d.maskId));
     for (int32_t i = 0; i < std::clamp(d.headerLineCount, 0, kMaskSlots); ++i)
-        WriteLine(file, TextOf(d.headerLines[i]));
+        WriteLine(file, StringIdText(d.headerLines[i]));
     const uint8_t* buffer = MaskValues(d);
 
     if ((d.options & 0x04) == 0) {
         if (!buffer) return;
         const uint8_t* value = buffer;
         for (int32_t c = 0; c < columns; ++c) {
-            std::string label = TextOf(d.labels[c]);
+            std::string label = StringIdText(d.labels[c]);
             ReplaceUnitMarks(label, units[c].label, true);
             const std::string field =
                 FitPrintField(ValueText(value, d.dataTypes[c], d.byteSizes[c], d.unitCodes[c], units[c], 1),
@@ -188,7 +188,7 @@ void DOCPrintTable(const MaskDescriptor& d, const int32_t& file) {
     std::vector<std::string> heading;
     int32_t leftWidth = 0;
     for (int32_t c = 0; c < columns; ++c) {
-        std::string label = TextOf(d.labels[c]);
+        std::string label = StringIdText(d.labels[c]);
         ReplaceUnitMarks(label, units[c].label, true);
         const std::vector<std::string> pieces = SplitAtBreaks(label);
         while (heading.size() < pieces.size())
@@ -216,7 +216,7 @@ void DOCPrintTable(const MaskDescriptor& d, const int32_t& file) {
 void DOCPrintLine(const int32_t& file, const int32_t& id, const void* values, const int32_t* widths,
                   const int32_t* types, const int32_t* sizes, const int32_t* units, const int32_t* codes,
                   const int32_t& count) {
-    std::string text = TextOf(id);
+    std::string text = StringIdText(id);
     std::vector<ColumnUnit> columnUnits;
     for (int32_t i = 0; i < count; ++i)
         columnUnits.push_back(UnitOf(units[i]));

@@ -98,7 +98,7 @@ class InputGate : public QObject {
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 
-QString FromAnsi(const char* text) {
+QString ProgressText(const char* text) {
     if (!text) return {};
     const std::u16string wide = platform::AnsiToUtf16(text);
     return QString::fromStdU16String(wide);
@@ -186,7 +186,7 @@ void DOCProgress(const char* text, int32_t& position, int32_t& code, int32_t& ca
     case 1:
         delete current;
         current = nullptr;
-        current = new CDOCProgressDlg(FromAnsi(text), code == 1, Owner().data());
+        current = new CDOCProgressDlg(ProgressText(text), code == 1, Owner().data());
         if (!current->Create()) {
             delete current;
             current = nullptr;
@@ -197,7 +197,7 @@ void DOCProgress(const char* text, int32_t& position, int32_t& code, int32_t& ca
             cancel = 0;
             return;
         }
-        current->SetText(FromAnsi(text));
+        current->SetText(ProgressText(text));
         cancel = current->SetPosition(position);
         return;
     case 3:

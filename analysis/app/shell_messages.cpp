@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kMbYesNoCancel = 0x00000003;
 
-std::string ToAnsi(const QString& text) {
+std::string MessageToAnsi(const QString& text) {
     return platform::Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                                      static_cast<size_t>(text.size())));
 }
@@ -31,12 +31,12 @@ void ShowShellMessage(int32_t id, const QStringList& arguments) {
 }
 
 void ShowShellText(const QString& text) {
-    DOCMessageBox(0, ToAnsi(text).c_str(), "PXR", kMbOk | kMbIconExclamation);
+    DOCMessageBox(0, MessageToAnsi(text).c_str(), "PXR", kMbOk | kMbIconExclamation);
 }
 
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {
-    const int32_t answer =
-        DOCMessageBox(0, ToAnsi(ShellText(id, arguments)).c_str(), "PXR", kMbYesNoCancel | kMbIconExclamation);
+    const int32_t answer = DOCMessageBox(0, MessageToAnsi(ShellText(id, arguments)).c_str(), "PXR",
+                                         kMbYesNoCancel | kMbIconExclamation);
     return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
 }
 

@@ -22,10 +22,10 @@
 namespace pxr::app {
 namespace {
 
-constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
-constexpr uint32_t kDefButton = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
-constexpr uint32_t kButton = kChild | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
-constexpr uint32_t kPlaceholder = kChild | WS_BORDER | ES_MULTILINE | WS_TABSTOP;
+constexpr uint32_t kTextDialogChild = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kTextDialogDefButton = kTextDialogChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr uint32_t kTextDialogButton = kTextDialogChild | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr uint32_t kPlaceholder = kTextDialogChild | WS_BORDER | ES_MULTILINE | WS_TABSTOP;
 
 constexpr int32_t kEditTextTemplate = 131;
 constexpr int32_t kEditTextPlaceholder = 1001;
@@ -35,25 +35,26 @@ constexpr int32_t kErrorPlaceholder = 1006;
 constexpr int kExtraCharacters = 5000;
 
 constexpr DialogItemTemplate kEditTextItems[] = {
-    {kDefButton, IDOK, 80, 226, 50, 14, kClassButton, nullptr, "OK"},
-    {kButton, IDCANCEL, 180, 226, 50, 14, kClassButton, nullptr, "Cancel"},
+    {kTextDialogDefButton, IDOK, 80, 226, 50, 14, kClassButton, nullptr, "OK"},
+    {kTextDialogButton, IDCANCEL, 180, 226, 50, 14, kClassButton, nullptr, "Cancel"},
     {kPlaceholder, kEditTextPlaceholder, 7, 7, 296, 212, kClassEdit, nullptr, ""},
 };
 constexpr DialogItemTemplate kErrorItems[] = {
-    {kDefButton, IDOK, 130, 186, 50, 14, kClassButton, nullptr, "OK"},
+    {kTextDialogDefButton, IDOK, 130, 186, 50, 14, kClassButton, nullptr, "OK"},
     {kPlaceholder, kErrorPlaceholder, 7, 7, 296, 174, kClassEdit, nullptr, ""},
 };
-constexpr DialogTemplate kTemplates[] = {
+constexpr DialogTemplate kTextDialogTemplates[] = {
     {kEditTextTemplate, DS_SETFONT, 310, 247, "Modifica file di stampa", 8, "MS Sans Serif", kEditTextItems,
      std::size(kEditTextItems)},
-    {kErrorTemplate, DS_SETFONT, 310, 207, "Errore!", 8, "MS Sans Serif", kErrorItems, std::size(kErrorItems)},
+    {kErrorTemplate, DS_SETFONT, 310, 207, "Errore!", 8, "MS Sans Serif", kErrorItems,
+     std::size(kErrorItems)},
 };
 
 } // namespace
 
 void RegisterTextTemplates() {
     static const bool registered = [] {
-        RegisterDialogTemplates(kTemplates);
+        RegisterDialogTemplates(kTextDialogTemplates);
         return true;
     }();
     (void)registered;
@@ -61,14 +62,14 @@ void RegisterTextTemplates() {
 
 namespace {
 
-QString FromAnsi(const std::string& bytes) {
+QString TextDialogFromAnsi(const std::string& bytes) {
     const std::u16string wide = platform::AnsiToUtf16(bytes);
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
 // Plain text from the file's bytes in the system code page, lines ended by CR LF or LF.
 QString TextOfBytes(const std::string& bytes) {
-    return FromAnsi(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return TextDialogFromAnsi(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // The whole text as it goes back to a print file: code page bytes, CR LF line ends.
@@ -229,7 +230,7 @@ CErrorMessageDlg::CErrorMessageDlg(QWidget* parent)
 BOOL CErrorMessageDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CreateEditor();
-    setWindowTitle(FromAnsi(DOCLoadString(m_nTitleId)));
+    setWindowTitle(TextDialogFromAnsi(DOCLoadString(m_nTitleId)));
     QFont font(QStringLiteral("Courier New"), 8);
     font.setStyleHint(QFont::TypeWriter);
     m_pEditor->setFont(font);

@@ -222,16 +222,16 @@ void StoreRecordInEngine(int32_t category, const UnitRecordWide& wide) {
     PutValueGV(&narrow, category);
 }
 
-QString FromAnsi(const std::string& text) {
+QString UnitDialogFromAnsi(const std::string& text) {
     return QString::fromStdU16String(platform::AnsiToUtf16(text));
 }
 
-std::string ToAnsi(const QString& text) {
+std::string UnitDialogToAnsi(const QString& text) {
     return platform::Utf16ToAnsi(text.toStdU16String());
 }
 
 QString RecordText(const char16_t* field, uint8_t length, int capacity) {
-    return FromAnsi(DOCWideToAnsi(field, std::min<int>(length, capacity)));
+    return UnitDialogFromAnsi(DOCWideToAnsi(field, std::min<int>(length, capacity)));
 }
 
 QString Text(int32_t id) {
@@ -342,7 +342,8 @@ QString CUnitaMisuraDlg::PreviewText() const {
 
 bool CUnitaMisuraDlg::ReadFactor(double& factor) const {
     int32_t position = 0;
-    return pxr::shell::ParseMaskReal(ToAnsi(GetWindowText(GetDlgItem(kEditFactor))), factor, position);
+    return pxr::shell::ParseMaskReal(UnitDialogToAnsi(GetWindowText(GetDlgItem(kEditFactor))), factor,
+                                     position);
 }
 
 bool CUnitaMisuraDlg::TakeOver() {
@@ -390,8 +391,8 @@ bool CUnitaMisuraDlg::StoreRecord() {
         if (m_nCategory != 1100) factor->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    SetUnitText(ToAnsi(m_strName), m_record.nameLength, m_record.name, 32);
-    SetUnitText(ToAnsi(m_strSymbol), m_record.symbolLength, m_record.symbol, 16);
+    SetUnitText(UnitDialogToAnsi(m_strName), m_record.nameLength, m_record.name, 32);
+    SetUnitText(UnitDialogToAnsi(m_strSymbol), m_record.symbolLength, m_record.symbol, 16);
     m_record.decimals = static_cast<uint8_t>(m_nDecimals);
     m_record.value = m_dFactor;
     m_record.numberType = static_cast<uint8_t>(m_nNumberType + 1);
@@ -575,9 +576,9 @@ void CUnitaMisuraDerivata::FixedUnit(int index, double& factor, QString& name, Q
         symbol = Text(UnitPrincipalSymbolId(m_nCategory));
         return;
     }
-    std::string label = ToAnsi(symbol);
+    std::string label = UnitDialogToAnsi(symbol);
     DOCDerivedUnit(m_nCategory, factor, label);
-    symbol = FromAnsi(label);
+    symbol = UnitDialogFromAnsi(label);
 }
 
 QString CUnitaMisuraDerivata::PreviewFormat() const {

@@ -60,8 +60,8 @@ constexpr int32_t kLastZoomTag = 3062;
 constexpr int32_t kModuleStampValue = 20;
 constexpr int32_t kStrLoadDocTemplate = 537;
 constexpr int32_t kStrSaveDocTemplate = 538;
-constexpr int32_t kStrOpenTitle = 61440;
-constexpr int32_t kStrSaveAsTitle = 61441;
+constexpr int32_t kDocStrOpenTitle = 61440;
+constexpr int32_t kDocStrSaveAsTitle = 61441;
 constexpr char kTempSuffix[] = ".TMP";
 constexpr char kSavedSuffix[] = ".SAV";
 // File systems on which a temporary copy beside the document would travel over the network.
@@ -679,7 +679,7 @@ BOOL CCADDoc::DoSave(const QString& path, BOOL replace) {
         if (app) manager.SetDefaultFolder(app->m_strDefaultFolder);
         CLVDocFilter filter;
         if (m_pDocTemplate) filter = {m_pDocTemplate->GetDocString(3), m_pDocTemplate->GetDocString(4)};
-        if (!manager.DoPromptFileName(target, kStrSaveAsTitle, false, &filter)) return FALSE;
+        if (!manager.DoPromptFileName(target, kDocStrSaveAsTitle, false, &filter)) return FALSE;
         if (app) app->m_strDefaultFolder = manager.DefaultFolder();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

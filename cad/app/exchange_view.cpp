@@ -35,10 +35,10 @@ CExchangeInterface* Plugin(int32_t index) {
 }
 
 // Shows the wait cursor while a plug-in converts.
-class WaitCursor {
+class ExchangeWaitCursor {
   public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    ExchangeWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ExchangeWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 void ShowPluginResult(int32_t result) {
@@ -116,7 +116,7 @@ void CExchangeView::ExportToPlugin() {
         if (!target.isEmpty()) {
             int32_t result;
             {
-                WaitCursor wait;
+                ExchangeWaitCursor wait;
                 result = plugin->Export(exchangeFileName, target);
             }
             ShowPluginResult(result);
@@ -139,7 +139,7 @@ void CExchangeView::OnPluginImport(int32_t index) {
     if (!MakeExchangeFileName()) return;
     int32_t result;
     {
-        WaitCursor wait;
+        ExchangeWaitCursor wait;
         result = plugin->Import(source, exchangeFileName);
     }
     if (result != kPluginOk) {

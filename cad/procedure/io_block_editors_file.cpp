@@ -17,8 +17,8 @@ constexpr int32_t kStringSeparatore = 494;   // "Predefinito Windows", "Virgola"
 constexpr int32_t kStringFormato = 515;      // "Binario", ...
 constexpr int32_t kStringDecimali = 525;     // "Predefinito Windows", "Punto", "Virgola"
 constexpr int32_t kStringLunghezza = 531;    // " (lunghezza=%d)"
-constexpr int32_t kMsgListaVuota = 470;
-constexpr int32_t kMsgNomeVuoto = 471;
+constexpr int32_t kFileMsgListaVuota = 470;
+constexpr int32_t kFileMsgNomeVuoto = 471;
 constexpr int32_t kMsgPuntatoreInLista = 530;
 constexpr int32_t kNewItemWidth = 8;
 
@@ -194,11 +194,11 @@ void CProcEditFileDlg::Browse() {
 
 bool CProcEditFileDlg::Validate() {
     if (m_strFileName.isEmpty()) {
-        Warn(kMsgNomeVuoto, 1478);
+        Warn(kFileMsgNomeVuoto, 1478);
         return false;
     }
     if (m_aItems.empty()) {
-        Warn(kMsgListaVuota, 1626);
+        Warn(kFileMsgListaVuota, 1626);
         return false;
     }
     const int32_t pointer = SelectedVariable(1624);

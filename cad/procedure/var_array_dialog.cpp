@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr int kGridId = 101;
-constexpr int kEnterDown = 1422;
-constexpr int kEnterRight = 1423;
-constexpr UINT kCmdCopy = 57634;
-constexpr UINT kCmdPaste = 57637;
+constexpr int kArrayGridId = 101;
+constexpr int kArrayEnterDown = 1422;
+constexpr int kArrayEnterRight = 1423;
+constexpr UINT kArrayCmdCopy = 57634;
+constexpr UINT kArrayCmdPaste = 57637;
 constexpr int kBottomMargin = 8;
 constexpr int32_t kDefaultColumnWidth = 14;
-const QString kSection = QStringLiteral("VarInputArray");
+const QString kArraySection = QStringLiteral("VarInputArray");
 
 } // namespace
 
@@ -59,18 +59,19 @@ BOOL CCADVarEditArray::OnInitDialog() {
     }
 
     QRect area;
-    m_pGrid = CreateVariableGrid(*this, kGridId, TRUE, area);
+    m_pGrid = CreateVariableGrid(*this, kArrayGridId, TRUE, area);
     m_pGrid->SetColumnResize(TRUE);
     m_nMarginLeft = area.left();
     m_nMarginTop = area.top();
-    m_nColumnWidth = std::max(1, LVGetProfileInt(kSection, QStringLiteral("ColWidth"), kDefaultColumnWidth));
+    m_nColumnWidth =
+        std::max(1, LVGetProfileInt(kArraySection, QStringLiteral("ColWidth"), kDefaultColumnWidth));
     const VoceVariabile& entry = variable.entry;
     m_nRowStripWidth = RowStripWidth(font(), entry.superiore1 - entry.inferiore1 + 1);
     m_nHeaderHeight = ColumnHeaderHeight(font());
 
     m_nEnterDirection = 0;
     InitEnterButtons(*this, m_nEnterDirection);
-    OpenResizable(*this, kSection);
+    OpenResizable(*this, kArraySection);
     LayoutControls();
     m_pGrid->ResetGrid(m_pGrid->geometry());
     m_pGrid->SetCurrentCell(0, 0);
@@ -91,7 +92,7 @@ void CCADVarEditArray::LayoutControls() {
     const int left = (width() - pair) / 2;
     ok->move(left, top);
     cancel->move(left + ok->width() + gap, top);
-    for (int id : {kEnterDown, kEnterRight})
+    for (int id : {kArrayEnterDown, kArrayEnterRight})
         if (QWidget* button = GetDlgItem(id)) button->move(button->x(), top);
     m_pGrid->SetPlacement(QRect(m_nMarginLeft, m_nMarginTop, std::max(1, width() - 2 * m_nMarginLeft),
                                 std::max(1, top - 2 * m_nMarginTop)));
@@ -105,8 +106,8 @@ void CCADVarEditArray::resizeEvent(QResizeEvent* event) {
 void CCADVarEditArray::done(int result) {
     if (!m_bSizeSaved && m_pGrid) {
         m_bSizeSaved = true;
-        StoreWindowSize(kSection, size());
-        LVWriteProfileInt(kSection, QStringLiteral("ColWidth"), m_nColumnWidth);
+        StoreWindowSize(kArraySection, size());
+        LVWriteProfileInt(kArraySection, QStringLiteral("ColWidth"), m_nColumnWidth);
     }
     CDialog::done(result);
 }
@@ -118,14 +119,14 @@ LRESULT CCADVarEditArray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CCADVarEditArray::OnCommand(int id, UINT notifyCode) {
     switch (id) {
-    case kEnterDown:
-    case kEnterRight:
+    case kArrayEnterDown:
+    case kArrayEnterRight:
         if (m_pGrid) ApplyEnterDirection(*this, *m_pGrid, m_nEnterDirection);
         return TRUE;
-    case kCmdCopy:
+    case kArrayCmdCopy:
         if (m_pGrid) CopyGridSelectionToClipboard(*m_pGrid, Wnd());
         return TRUE;
-    case kCmdPaste:
+    case kArrayCmdPaste:
         if (m_pGrid && ClipboardHoldsText()) PasteClipboardIntoGrid(*m_pGrid, Wnd());
         return TRUE;
     default:

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kGridId = 102;
+constexpr int kImportGridId = 102;
 constexpr int kModuleList = 1451;
 constexpr int32_t kColumns = 4;
 constexpr int32_t kColumnWidths[kColumns] = {18, 14, 5, 8};
@@ -55,7 +55,7 @@ BOOL CCADVarCreateDlg::OnInitDialog() {
 
     m_nHeaderHeight = ColumnHeaderHeight(font());
     // Whole rows are chosen; the headers select nothing.
-    m_pGrid = CreateVariableGrid(*this, kGridId, TRUE, m_gridRect);
+    m_pGrid = CreateVariableGrid(*this, kImportGridId, TRUE, m_gridRect);
     m_pGrid->SetHeaderClickSelect(FALSE);
     m_pGrid->SetRowHeaderSelect(FALSE);
     m_pGrid->SetColumnHeaderSelect(FALSE);

@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr int kGridId = 101;
-constexpr int kPlaceholder = 1444;
-constexpr int kEnterDown = 1422;
-constexpr int kEnterRight = 1423;
+constexpr int kInputGridId = 101;
+constexpr int kInputPlaceholder = 1444;
+constexpr int kInputEnterDown = 1422;
+constexpr int kInputEnterRight = 1423;
 constexpr int kInternal = 1528;
 constexpr int kExternal = 1529;
 constexpr int kTypeGroup = 1530;
@@ -63,8 +63,8 @@ constexpr int kRuleText = 1543;
 constexpr int kSetValidation = 1478;
 constexpr int kLinkGroup = 1519, kLinkModuleLabel = 1520, kLinkVariableLabel = 1525;
 constexpr int kLinkModule = 1526, kLinkVariable = 1527;
-constexpr UINT kCmdCopy = 57634;
-constexpr UINT kCmdPaste = 57637;
+constexpr UINT kInputCmdCopy = 57634;
+constexpr UINT kInputCmdPaste = 57637;
 constexpr UINT kCmdDeleteVariable = 33047;
 constexpr UINT kCmdEditArray = 33048;
 
@@ -79,7 +79,7 @@ constexpr int32_t kStringNewName = 948; // "Var"
 constexpr int32_t kMaxTextLength = 254;
 constexpr int32_t kLowestIndex = -1000;
 constexpr int32_t kHighestIndex = 1000;
-const QString kSection = QStringLiteral("VarInput");
+const QString kInputSection = QStringLiteral("VarInput");
 const QString kBrokenLink = QStringLiteral("(collegamento interrotto)");
 
 // Conversion modes of a waiting change, by how much of the value they keep: a later change
@@ -98,7 +98,7 @@ int32_t ConversionRank(int32_t code) {
     }
 }
 
-void Enable(CDialog& dialog, std::initializer_list<int> ids, bool enabled) {
+void EnableAll(CDialog& dialog, std::initializer_list<int> ids, bool enabled) {
     for (int id : ids)
         if (QWidget* control = dialog.GetDlgItem(id)) control->setEnabled(enabled);
 }
@@ -165,12 +165,12 @@ BOOL CCADVarInputDlg::OnInitDialog() {
     m_nRowStripWidth = RowStripWidth(font(), Count() + 1);
     m_nHeaderHeight = ColumnHeaderHeight(font());
     QRect area;
-    m_pGrid = CreateVariableGrid(*this, kGridId, m_nRowStripWidth >= 1, area);
+    m_pGrid = CreateVariableGrid(*this, kInputGridId, m_nRowStripWidth >= 1, area);
     m_pGrid->ResetGrid(area);
     InitEnterButtons(*this, m_nEnterDirection);
     AddCopyPasteKeys(*this);
     m_laidOutSize = size();
-    OpenResizable(*this, kSection);
+    OpenResizable(*this, kInputSection);
     LayoutControls();
 
     QTimer::singleShot(100, this, [this] {
@@ -283,22 +283,24 @@ void CCADVarInputDlg::UpdateControlStates() {
     const bool unused = exists && !InUse(current.entry);
     const bool linked = m_nExternal == 1;
     Show(*this, {kInternal, kExternal}, m_nMode == 1);
-    Enable(*this, {kInternal, kExternal}, m_nMode == 1 && Count() > 0);
-    Enable(*this, {kTypeGroup, kFirstType, kFirstType + 1, kFirstType + 2, kLastType},
-           exists && unused && !linked);
-    Enable(*this, {kTextLengthLabel, kTextLength, kSpinTextLength}, exists && m_nType == 2);
-    Enable(*this, {kDimensionsGroup, kFirstDimension, kFirstDimension + 1, kLastDimension}, exists && unused);
-    Enable(*this, {kIndex1Label, kFrom1Label, kTo1Label, kFrom1, kTo1, kSpinFrom1, kSpinTo1},
-           m_nDimensions == 1 || m_nDimensions == 2);
-    Enable(*this, {kIndex2Label, kFrom2Label, kTo2Label, kFrom2, kTo2, kSpinFrom2, kSpinTo2},
-           m_nDimensions == 2);
+    EnableAll(*this, {kInternal, kExternal}, m_nMode == 1 && Count() > 0);
+    EnableAll(*this, {kTypeGroup, kFirstType, kFirstType + 1, kFirstType + 2, kLastType},
+              exists && unused && !linked);
+    EnableAll(*this, {kTextLengthLabel, kTextLength, kSpinTextLength}, exists && m_nType == 2);
+    EnableAll(*this, {kDimensionsGroup, kFirstDimension, kFirstDimension + 1, kLastDimension},
+              exists && unused);
+    EnableAll(*this, {kIndex1Label, kFrom1Label, kTo1Label, kFrom1, kTo1, kSpinFrom1, kSpinTo1},
+              m_nDimensions == 1 || m_nDimensions == 2);
+    EnableAll(*this, {kIndex2Label, kFrom2Label, kTo2Label, kFrom2, kTo2, kSpinFrom2, kSpinTo2},
+              m_nDimensions == 2);
     Show(*this, {kLinkGroup, kLinkModuleLabel, kLinkVariableLabel, kLinkModule, kLinkVariable}, linked);
-    Enable(*this, {kLinkGroup, kLinkModuleLabel, kLinkVariableLabel, kLinkModule, kLinkVariable}, linked);
+    EnableAll(*this, {kLinkGroup, kLinkModuleLabel, kLinkVariableLabel, kLinkModule, kLinkVariable}, linked);
     Show(*this, {kUserInput, kValidationGroup, kRuleText, kSetValidation}, !linked);
-    Enable(*this, {kUserInput}, !linked);
-    Enable(*this, {kAttributeGroup, kFirstAttribute, kFirstAttribute + 1, kLastAttribute},
-           !linked && m_nType == 1);
-    Enable(*this, {kValidationGroup, kRuleText, kSetValidation}, !linked && (m_nType == 0 || m_nType == 1));
+    EnableAll(*this, {kUserInput}, !linked);
+    EnableAll(*this, {kAttributeGroup, kFirstAttribute, kFirstAttribute + 1, kLastAttribute},
+              !linked && m_nType == 1);
+    EnableAll(*this, {kValidationGroup, kRuleText, kSetValidation},
+              !linked && (m_nType == 0 || m_nType == 1));
 }
 
 bool CCADVarInputDlg::ReadControls() {
@@ -662,8 +664,8 @@ BOOL CCADVarInputDlg::OnCommand(int id, UINT notifyCode) {
     case kLVAppendButtonId:
         OnNewVariable();
         return TRUE;
-    case kEnterDown:
-    case kEnterRight:
+    case kInputEnterDown:
+    case kInputEnterRight:
         if (m_pGrid) ApplyEnterDirection(*this, *m_pGrid, m_nEnterDirection);
         return TRUE;
     case kInternal:
@@ -687,10 +689,10 @@ BOOL CCADVarInputDlg::OnCommand(int id, UINT notifyCode) {
         if (notifyCode == EN_KILLFOCUS && isVisible() && !(modal && modal != this)) ReadControls();
         return TRUE;
     }
-    case kCmdCopy:
+    case kInputCmdCopy:
         if (m_pGrid) CopyGridSelectionToClipboard(*m_pGrid, Wnd());
         return TRUE;
-    case kCmdPaste:
+    case kInputCmdPaste:
         OnPaste();
         return TRUE;
     case kCmdDeleteVariable:
@@ -831,7 +833,7 @@ void CCADVarInputDlg::OnContextMenu(const LVCellInfo& cell) {
         menu.RemoveMenu(1); // the separator
         menu.RemoveMenu(0); // "&Modifica array..."
     }
-    menu.EnableMenuItem(kCmdPaste, CanPaste());
+    menu.EnableMenuItem(kInputCmdPaste, CanPaste());
     menu.EnableMenuItem(kCmdDeleteVariable, CanDeleteVariables());
     menu.TrackPopupMenu(QPoint(cell.point.x, cell.point.y), Wnd());
 }
@@ -860,7 +862,7 @@ void CCADVarInputDlg::done(int result) {
     m_applyTimer.stop();
     if (!m_bSizeSaved && m_pGrid) {
         m_bSizeSaved = true;
-        StoreWindowSize(kSection, size());
+        StoreWindowSize(kInputSection, size());
     }
     CDialog::done(result);
 }
@@ -882,14 +884,14 @@ void CCADVarInputDlg::LayoutControls() {
         const int id = GetDlgCtrlID(control);
         if (id == IDOK || id == IDCANCEL)
             control->move(control->pos() + QPoint(dx, dy));
-        else if (id == kEnterDown || id == kEnterRight)
+        else if (id == kInputEnterDown || id == kInputEnterRight)
             control->move(control->pos() + QPoint(0, dy));
-        else if (id == kPlaceholder)
+        else if (id == kInputPlaceholder)
             control->resize(control->size() + QSize(dx, dy));
         else
             control->move(control->pos() + QPoint(dx, 0));
     }
-    if (QWidget* placeholder = GetDlgItem(kPlaceholder)) m_pGrid->SetPlacement(placeholder->geometry());
+    if (QWidget* placeholder = GetDlgItem(kInputPlaceholder)) m_pGrid->SetPlacement(placeholder->geometry());
     setUpdatesEnabled(true);
     update();
 }

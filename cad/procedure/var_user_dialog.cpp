@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kGridId = 101;
-constexpr int kPlaceholder = 1444;
-constexpr UINT kCmdCopy = 57634;
-constexpr UINT kCmdPaste = 57637;
+constexpr int kUserGridId = 101;
+constexpr int kUserPlaceholder = 1444;
+constexpr UINT kUserCmdCopy = 57634;
+constexpr UINT kUserCmdPaste = 57637;
 constexpr uint8_t kUserInputBit = 8;
 constexpr int32_t kStringNoUserVariables = 461;
-const QString kSection = QStringLiteral("VarUserInput");
+const QString kUserSection = QStringLiteral("VarUserInput");
 
 } // namespace
 
@@ -57,11 +57,11 @@ BOOL CCADVarUserInputDlg::OnInitDialog() {
     m_nRowStripWidth = RowStripWidth(font(), m_module.variabili.count + 1);
     m_nHeaderHeight = ColumnHeaderHeight(font());
     QRect area;
-    m_pGrid = CreateVariableGrid(*this, kGridId, m_nRowStripWidth >= 1, area);
+    m_pGrid = CreateVariableGrid(*this, kUserGridId, m_nRowStripWidth >= 1, area);
     m_pGrid->ResetGrid(area);
     AddCopyPasteKeys(*this);
     m_laidOutSize = size();
-    OpenResizable(*this, kSection);
+    OpenResizable(*this, kUserSection);
     LayoutControls();
     m_pGrid->SetCurrentCell(0, 1);
     m_pGrid->FocusGrid();
@@ -157,10 +157,10 @@ LRESULT CCADVarUserInputDlg::OnGridNotify(int32_t code, LPARAM lParam) {
 
 BOOL CCADVarUserInputDlg::OnCommand(int id, UINT notifyCode) {
     switch (id) {
-    case kCmdCopy:
+    case kUserCmdCopy:
         if (m_pGrid) CopyGridSelectionToClipboard(*m_pGrid, Wnd());
         return TRUE;
-    case kCmdPaste:
+    case kUserCmdPaste:
         if (CanPaste()) PasteClipboardIntoGrid(*m_pGrid, Wnd());
         return TRUE;
     default:
@@ -182,7 +182,7 @@ void CCADVarUserInputDlg::OnCancel() {
 void CCADVarUserInputDlg::done(int result) {
     if (!m_bSizeSaved && m_pGrid) {
         m_bSizeSaved = true;
-        StoreWindowSize(kSection, size());
+        StoreWindowSize(kUserSection, size());
     }
     CDialog::done(result);
 }
@@ -204,7 +204,7 @@ void CCADVarUserInputDlg::LayoutControls() {
     setUpdatesEnabled(false);
     for (int id : {IDOK, IDCANCEL})
         if (QWidget* button = GetDlgItem(id)) button->move(button->pos() + QPoint(half, dy));
-    if (QWidget* placeholder = GetDlgItem(kPlaceholder)) {
+    if (QWidget* placeholder = GetDlgItem(kUserPlaceholder)) {
         placeholder->resize(placeholder->size() + QSize(dx, dy));
         m_pGrid->SetPlacement(placeholder->geometry());
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DefaultDirectory");
+const QString kFileDialogSection = QStringLiteral("DefaultDirectory");
 const QString kFilterSuffix = QStringLiteral("_Filter");
 
 bool RunToolkitDialog(const FileDialogRequest& request, FileDialogAnswer& answer) {
@@ -58,8 +58,8 @@ QString FolderOf(const QString& path) {
 
 CLVFileDialog::CLVFileDialog(bool open, const QString& key, const QString& defaultFolder,
                              const QString& defaultExt, const QString& fileName)
-    : m_strKey(key), m_strInitialDir(LVGetProfileString(kSection, key, defaultFolder)), m_bOpen(open),
-      m_strDefaultExt(defaultExt), m_strFileName(fileName) {}
+    : m_strKey(key), m_strInitialDir(LVGetProfileString(kFileDialogSection, key, defaultFolder)),
+      m_bOpen(open), m_strDefaultExt(defaultExt), m_strFileName(fileName) {}
 
 int32_t CLVFileDialog::DoModal() {
     FileDialogRequest request;
@@ -72,7 +72,8 @@ int32_t CLVFileDialog::DoModal() {
     if (pairs > 0) {
         for (int32_t i = 0; i < pairs; ++i)
             request.filters.append(FileFilterEntry(m_aFilterNames[i], m_aFilterExts[i]));
-        request.filterIndex = std::clamp(LVGetProfileInt(kSection, m_strKey + kFilterSuffix, 1), 1, pairs);
+        request.filterIndex =
+            std::clamp(LVGetProfileInt(kFileDialogSection, m_strKey + kFilterSuffix, 1), 1, pairs);
         request.defaultSuffix = SuffixOf(m_aFilterExts[request.filterIndex - 1]);
     }
 
@@ -81,8 +82,8 @@ int32_t CLVFileDialog::DoModal() {
     if (!gRunner(request, answer) || answer.path.isEmpty()) return kFileDialogCancel;
     m_strPathName = answer.path;
     m_nFilterIndex = answer.filterIndex;
-    LVWriteProfileString(kSection, m_strKey, FolderOf(answer.path));
-    LVWriteProfileInt(kSection, m_strKey + kFilterSuffix, answer.filterIndex);
+    LVWriteProfileString(kFileDialogSection, m_strKey, FolderOf(answer.path));
+    LVWriteProfileInt(kFileDialogSection, m_strKey + kFilterSuffix, answer.filterIndex);
     return kFileDialogOk;
 }
 
@@ -99,7 +100,7 @@ void CLVFileDialog::SaveDefaultDirectory() const {
     QString folder = FolderOf(m_strPathName);
     if (QFileInfo(m_strPathName).isDir())
         folder = m_strPathName.endsWith(QLatin1Char('/')) ? m_strPathName : m_strPathName + QLatin1Char('/');
-    LVWriteProfileString(kSection, m_strKey, folder);
+    LVWriteProfileString(kFileDialogSection, m_strKey, folder);
 }
 
 bool RunFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer) {

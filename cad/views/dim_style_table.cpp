@@ -40,7 +40,7 @@ constexpr int kZoom = 1203;
 constexpr int kStrip = 1261;
 constexpr int kPageSpin = 1255;
 
-constexpr TableDlgConstants kTable{
+constexpr TableDlgConstants kDimTable{
     .kind = kStileQuota,
     .viewStyleCode = 14,
     .rows = 4,
@@ -64,7 +64,7 @@ constexpr TableDlgConstants kTable{
 
 constexpr int32_t kStrFirstPage = 267;
 constexpr int32_t kMsgMaggioreUgualeZero = 2107;
-constexpr int32_t kViewBackground = 101;
+constexpr int32_t kDimViewBackground = 101;
 constexpr int kFace = 3008;
 
 // The page templates in page order.
@@ -200,7 +200,7 @@ double DecodeThickness(uint8_t b) {
     return b <= 100 ? b * 0.05 : (b - 100) * 0.1 + 5;
 }
 
-CTabellaQuotaDlg::CTabellaQuotaDlg(QWidget* parent) : CTableDlg(160, kTable, parent) {}
+CTabellaQuotaDlg::CTabellaQuotaDlg(QWidget* parent) : CTableDlg(160, kDimTable, parent) {}
 
 CTabellaQuotaDlg::~CTabellaQuotaDlg() = default;
 
@@ -290,7 +290,7 @@ void CTabellaQuotaDlg::ShowPage(int32_t page) {
 
 void CTabellaQuotaDlg::ShowColours() {
     int32_t background = static_cast<int32_t>(RGB(255, 255, 255));
-    if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kViewBackground);
+    if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kDimViewBackground);
     for (int i = 0; i < 7; ++i) {
         m_samples[i].m_first = m_colours[i][0];
         m_samples[i].m_second = m_colours[i][1];
@@ -573,7 +573,7 @@ void CTabellaQuotaDlg::OnColour(int group) {
     CStileColoreDlg dialog(this);
     dialog.m_colours.Set(static_cast<int32_t>(m_colours[group][0]), static_cast<int32_t>(m_colours[group][1]));
     int32_t background = static_cast<int32_t>(RGB(255, 255, 255));
-    if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kViewBackground);
+    if (m_pModule && m_pModule->grc) LoadValueGRC(*m_pModule, &background, kDimViewBackground);
     dialog.m_frame = static_cast<uint32_t>(background);
     if (dialog.DoModal() != IDOK) return;
     m_colours[group][0] = static_cast<uint32_t>(dialog.m_colours.Primary());

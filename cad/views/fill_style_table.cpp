@@ -19,10 +19,10 @@
 namespace {
 
 // Controls of template 153.
-constexpr int kSize = 1187;
-constexpr int kSizeSpin = 1188;
+constexpr int kFillSize = 1187;
+constexpr int kFillSizeSpin = 1188;
 constexpr int kZoomStyle = 1162;
-constexpr int kStrip = 1465;
+constexpr int kFillStrip = 1465;
 constexpr int kFamilySpin = 1466;
 
 // Controls of the family (child template 204).
@@ -54,7 +54,7 @@ constexpr int kInclinationSpin = 1064;
 constexpr int kValues[6] = {1045, 1002, 1005, 1049, 1003, 1004};
 constexpr int kValueSpins[6] = {1046, 1021, 1022, 1059, 1023, 1025};
 
-constexpr TableDlgConstants kTable{
+constexpr TableDlgConstants kFillTable{
     .kind = kStileCampitura,
     .viewStyleCode = 15,
     .rows = 4,
@@ -64,7 +64,7 @@ constexpr TableDlgConstants kTable{
     .scaleSpinId = 1152,
     .attributesId = 1159,
     .usedLabelId = 1150,
-    .firstAttributeId = kSize,
+    .firstAttributeId = kFillSize,
     .applyId = 1154,
     .newId = 1156,
     .deleteId = 1158,
@@ -139,7 +139,7 @@ void RebalanceHatchFields(FillFamilyFields& f, int32_t k) {
     }
 }
 
-CTabellaTrattDlg::CTabellaTrattDlg(QWidget* parent) : CTableDlg(153, kTable, parent) {}
+CTabellaTrattDlg::CTabellaTrattDlg(QWidget* parent) : CTableDlg(153, kFillTable, parent) {}
 
 RecordStileTratteggio& CTabellaTrattDlg::Record() {
     return *reinterpret_cast<RecordStileTratteggio*>(StyleRecord());
@@ -158,7 +158,7 @@ int32_t CTabellaTrattDlg::PageCount() const {
 
 void CTabellaTrattDlg::LoadData() {
     // The family's controls sit inside the strip, below its title band.
-    if (QWidget* strip = GetDlgItem(kStrip)) {
+    if (QWidget* strip = GetDlgItem(kFillStrip)) {
         m_strip.SubclassDlgItem(strip);
         m_strip.Init(1, GetDlgItem(kFamilySpin), 0, this);
         const QPoint at = strip->geometry().topLeft() + QPoint(4, 12 + m_strip.TabRect().height());
@@ -188,7 +188,7 @@ void CTabellaTrattDlg::ShowFamilyTitle() {
 
 void CTabellaTrattDlg::ExchangeFields(CDataExchange* pDX) {
     DDX_Check(pDX, kZoomStyle, m_bZoom);
-    DDX_UnitLength(pDX, kSize, m_dSize);
+    DDX_UnitLength(pDX, kFillSize, m_dSize);
     if (!m_bLoaded) return;
     FillFamilyFields& f = m_families[m_nFamily];
     DDX_Check(pDX, kUse, f.use);
@@ -311,7 +311,7 @@ void CTabellaTrattDlg::LoadCurrentStyle() {
 void CTabellaTrattDlg::UpdateControls() {
     UpdateCommonControls();
     const bool fields = FieldsEditable();
-    for (int id : {kSize, kSizeSpin, kZoomStyle, kUse})
+    for (int id : {kFillSize, kFillSizeSpin, kZoomStyle, kUse})
         EnableControl(id, fields);
     const FillFamilyFields& f = m_families[m_nFamily];
     const bool family = fields && f.use;
@@ -332,7 +332,7 @@ void CTabellaTrattDlg::UpdateControls() {
 BOOL CTabellaTrattDlg::ValidateFields() {
     if (m_dSize > 0) return TRUE;
     ShowMessage(kMsgValorePositivo);
-    FocusControl(kSize);
+    FocusControl(kFillSize);
     return FALSE;
 }
 
@@ -392,8 +392,8 @@ void CTabellaTrattDlg::OnUseFamily() {
 
 BOOL CTabellaTrattDlg::OnCommand(int id, UINT notifyCode) {
     if (notifyCode == EN_KILLFOCUS) {
-        if (id == kSize) {
-            CheckLeftPositive(kSize, m_dSize, Record().dm);
+        if (id == kFillSize) {
+            CheckLeftPositive(kFillSize, m_dSize, Record().dm);
             return TRUE;
         }
         if (id == kStepX || id == kStepY || id == kInclination) {
@@ -470,7 +470,7 @@ bool CTabellaTrattDlg::StepField(int id, int32_t delta) {
     case kStepYSpin:
         f.stepY = StepInUnits(f.stepY, delta, factor);
         break;
-    case kSizeSpin:
+    case kFillSizeSpin:
         m_dSize = StepInUnits(m_dSize, delta, factor);
         break;
     case kOffsetXSpin:

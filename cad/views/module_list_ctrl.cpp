@@ -17,7 +17,7 @@ constexpr int kRecordRole = Qt::UserRole;
 constexpr int kSortRole = Qt::UserRole + 1;
 
 // Column titles are strings 956 + kind.
-constexpr int32_t kFirstColumnTitle = 956;
+constexpr int32_t kModuleFirstColumnTitle = 956;
 constexpr int32_t kColumnKinds = 7;
 constexpr qsizetype kNameLength = 128;
 
@@ -86,8 +86,9 @@ void CCADModuleListCtrl::SetupColumns(int32_t count, const int32_t* kinds, const
     m_strSection = section;
     QStringList titles;
     for (int32_t kind : m_aKinds)
-        titles << (kind >= 0 && kind < kColumnKinds ? platform::LoadResourceString(kFirstColumnTitle + kind)
-                                                    : QString());
+        titles << (kind >= 0 && kind < kColumnKinds
+                       ? platform::LoadResourceString(kModuleFirstColumnTitle + kind)
+                       : QString());
     setColumnCount(count);
     setHeaderLabels(titles);
     const int32_t column =

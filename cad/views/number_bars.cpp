@@ -104,7 +104,7 @@ QLabel* Letter(QWidget* parent, int id) {
     return letter;
 }
 
-QLineEdit* Field(QWidget* parent, int id, bool readOnly) {
+QLineEdit* NumberField(QWidget* parent, int id, bool readOnly) {
     auto* edit = new QLineEdit(parent);
     SetDlgCtrlID(edit, id);
     edit->setReadOnly(readOnly);
@@ -149,9 +149,9 @@ CInputNumDlg::CInputNumDlg(QWidget* parent) : CWnd(parent) {
     const int shownIds[3] = {kNumShown1, kNumShown2, kNumShown3};
     const int inputIds[3] = {kNumInput1, kNumInput2, kNumInput3};
     for (int i = 0; i < 3; ++i)
-        m_pShown[i] = Field(this, shownIds[i], true);
+        m_pShown[i] = NumberField(this, shownIds[i], true);
     for (int i = 0; i < 3; ++i) {
-        m_pInputs[i] = Field(this, inputIds[i], false);
+        m_pInputs[i] = NumberField(this, inputIds[i], false);
         m_pInputs[i]->installEventFilter(this);
     }
     m_pOk = new QPushButton(QStringLiteral("OK"), this);

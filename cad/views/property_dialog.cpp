@@ -88,7 +88,7 @@ constexpr int32_t kMsgMaggiore = 2108;
 constexpr int32_t kMsgLati = 2109;
 constexpr int32_t kMsgOrigine = 2113;
 constexpr int32_t kMsgTestoVuoto = 2114;
-constexpr int32_t kMsgNumeroNonValido = 244;
+constexpr int32_t kPropertyMsgNumeroNonValido = 244;
 constexpr int32_t kNomeImmagine = 11923;
 
 constexpr int32_t kFlagSolaLettura = 0x1;
@@ -115,7 +115,7 @@ constexpr int32_t kElementiModo1 = 1;
 constexpr int32_t kElementiModo2 = 2;
 constexpr int kMaxTextChars = 63;
 
-const QString kSection = QStringLiteral("InputProperty");
+const QString kPropertySection = QStringLiteral("InputProperty");
 
 // The other style's kinds in the order they are looked for, with their index in the style codes.
 constexpr int32_t kOtherKinds[5] = {kStileLinea, kStileTesto, kStileQuota, kStileCampitura, kStilePunto};
@@ -186,7 +186,7 @@ QString RealText(int32_t unit, double value) {
 
 // Reads by the unit kind; shows as RealText does, without the rounding remainder that the
 // exchange routines add: an untouched field keeps the value's every digit anyway.
-void ExchangeReal(CDataExchange* pDX, int id, int32_t unit, double& value) {
+void ExchangeRealInUnit(CDataExchange* pDX, int id, int32_t unit, double& value) {
     if (!pDX->m_bSaveAndValidate) {
         if (QWidget* control = pDX->PrepareEditCtrl(id)) SetWindowText(control, RealText(unit, value));
         return;
@@ -548,7 +548,7 @@ void CInputPropertyDlg::BuildRows(int32_t rowsPresent, bool firstTime) {
     if (firstTime) {
         // The place the user left the dialog at, not its size.
         LVWindowPlacement placement;
-        LVLoadWindowPlacement(placement, kSection);
+        LVLoadWindowPlacement(placement, kPropertySection);
         const RECT& r = placement.rcNormalPosition;
         if (r.right > r.left && r.bottom > r.top) move(r.left, r.top);
     }
@@ -701,7 +701,7 @@ void CInputPropertyDlg::ExchangeRow(CDataExchange* pDX, int32_t i, int32_t param
             bool ok = false;
             const int32_t value = GetWindowText(field).trimmed().toInt(&ok);
             if (!ok) {
-                ShellMessageBox(kMsgNumeroNonValido, platform::MessageIcon::Exclamation);
+                ShellMessageBox(kPropertyMsgNumeroNonValido, platform::MessageIcon::Exclamation);
                 pDX->Fail();
             }
             ImpostaValoreInteroRiga(table, k, value);
@@ -709,7 +709,7 @@ void CInputPropertyDlg::ExchangeRow(CDataExchange* pDX, int32_t i, int32_t param
         }
         case kVariabileReale: {
             double value = ValoreRealeRiga(table, k);
-            ExchangeReal(pDX, id, row.unit, value);
+            ExchangeRealInUnit(pDX, id, row.unit, value);
             if (saving) ImpostaValoreRealeRiga(table, k, value);
             break;
         }
@@ -1175,6 +1175,6 @@ bool CInputPropertyDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CInputPropertyDlg::done(int result) {
-    if (isVisible()) LVSaveWindowPlacement(kSection, this);
+    if (isVisible()) LVSaveWindowPlacement(kPropertySection, this);
     CDialog::done(result);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kMsgValorePositivo = 955;
+constexpr int32_t kPreviewMsgValorePositivo = 955;
 // Smaller client areas leave the layout as it was.
 constexpr int kMinLayoutWidth = 80;
 constexpr int kMinLayoutHeight = 50;
@@ -237,7 +237,7 @@ BOOL CStylePreviewDlg::OnCommand(int id, UINT notifyCode) {
         QWidget* edit = GetDlgItem(IDC_PREVIEW_SCALE);
         double typed = 0;
         if (edit && !(ParseNumber(GetWindowText(edit), typed) && typed > 0)) {
-            ShellMessageBox(kMsgValorePositivo, platform::MessageIcon::Exclamation);
+            ShellMessageBox(kPreviewMsgValorePositivo, platform::MessageIcon::Exclamation);
             SetWindowText(edit, QString::number(m_dScale, 'g', 15));
             edit->setFocus();
         }

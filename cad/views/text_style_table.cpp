@@ -61,7 +61,7 @@ constexpr TableDlgConstants kTable{
     .fileSection = "TextStyle",
 };
 
-constexpr char16_t kSampleText[] = u"AaBbCc";
+constexpr char16_t kTextStyleSampleText[] = u"AaBbCc";
 constexpr double kHundredth = 0.01;
 constexpr double kThicknessUnit = 0.025; // percent of the height per stored step
 constexpr double kMaxFactor = 2.5;
@@ -76,7 +76,7 @@ uint8_t Bit(int32_t on, int bit) {
 }
 
 // One spin step of a value kept on a grid of unit within [low, high].
-double StepWithin(double value, int32_t delta, double step, double low, double high, double unit) {
+double StepFieldWithin(double value, int32_t delta, double step, double low, double high, double unit) {
     value += delta < 0 ? step : -step;
     value = std::round(value / unit) * unit;
     return std::clamp(value, low, high);
@@ -211,23 +211,23 @@ bool CTabellaTestiDlg::StepField(int id, int32_t delta) {
         break;
     case kWidthFactorSpin:
         m_fields.widthFactor =
-            StepWithin(m_fields.widthFactor, delta, kHundredth, kHundredth, kMaxFactor, kHundredth);
+            StepFieldWithin(m_fields.widthFactor, delta, kHundredth, kHundredth, kMaxFactor, kHundredth);
         break;
     case kDeformationSpin:
         m_fields.deformation =
-            StepWithin(m_fields.deformation, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
+            StepFieldWithin(m_fields.deformation, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
         break;
     case kSpacingBSpin:
         m_fields.spacingB =
-            StepWithin(m_fields.spacingB, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
+            StepFieldWithin(m_fields.spacingB, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
         break;
     case kSpacingHSpin:
         m_fields.spacingH =
-            StepWithin(m_fields.spacingH, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
+            StepFieldWithin(m_fields.spacingH, delta, kHundredth, -kMaxFactor, kMaxFactor, kHundredth);
         break;
     case kThicknessSpin:
         m_fields.thickness =
-            StepWithin(m_fields.thickness, delta, kThicknessUnit, 0, kMaxThickness, kThicknessUnit);
+            StepFieldWithin(m_fields.thickness, delta, kThicknessUnit, 0, kMaxThickness, kThicknessUnit);
         break;
     default:
         return false;
@@ -237,5 +237,5 @@ bool CTabellaTestiDlg::StepField(int id, int32_t delta) {
 
 void CTabellaTestiDlg::DrawPreview(StylePreviewRequest* request) {
     DrawStileTesto(request->grc, Record(), PreviewRect(*request), request->scale, PreviewFlags(*request),
-                   kSampleText, std::clamp(m_nOrigin, 0, 8) + 1);
+                   kTextStyleSampleText, std::clamp(m_nOrigin, 0, 8) + 1);
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // Every message starts with this tag, so a stray connection is told apart from a copy.
-constexpr quint32 kTag = 0x54564931; // the bytes "1IVT" on the wire
+constexpr quint32 kGuardTag = 0x54564931; // the bytes "1IVT" on the wire
 // Arguments are paths and switches: more than this is not a copy of the program talking.
 constexpr quint32 kMaxMessage = 1 << 20;
 constexpr char kConfirm = 'K';
@@ -73,7 +73,7 @@ void CInstanceGuard::ReadClient(QLocalSocket* socket) {
     const QByteArray head = socket->peek(8);
     const quint32 tag = qFromLittleEndian<quint32>(head.constData());
     const quint32 length = qFromLittleEndian<quint32>(head.constData() + 4);
-    if (tag != kTag || length > kMaxMessage) {
+    if (tag != kGuardTag || length > kMaxMessage) {
         socket->setProperty("suiteDone", true);
         socket->abort();
         return;
@@ -114,7 +114,7 @@ bool CInstanceGuard::Forward(const QStringList& arguments, int timeoutMs) const 
         payload += argument.toUtf8() + '\0';
     if (payload.size() > kMaxMessage) return false;
     char head[8];
-    qToLittleEndian<quint32>(kTag, head);
+    qToLittleEndian<quint32>(kGuardTag, head);
     qToLittleEndian<quint32>(static_cast<quint32>(payload.size()), head + 4);
     socket.write(head, sizeof head);
     socket.write(payload);
