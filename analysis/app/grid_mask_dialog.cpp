@@ -16,6 +16,7 @@
 #include "analysis/engine/store/units.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
 #include "uilib/grid_protocol.h"
@@ -35,10 +36,6 @@ const AccelDef kGridAccelerators[] = {{"Ctrl+C", 57634}, {"Ctrl+Ins", 57634}, {"
 // The section that keeps the window size of one mask.
 QString SizeSection(int32_t maskId) {
     return QString::asprintf("MKInput#%d", maskId);
-}
-
-QString FromAnsi(const std::string& text) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(text));
 }
 
 // The arrow of a move-direction radio, drawn as a shape in the text colour: the symbol font the
@@ -95,7 +92,7 @@ QString CDOCMaskInputDlg::StatusText() const {
 
 BOOL CDOCMaskInputDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    setWindowTitle(FromAnsi(DOCLoadString(m_descriptor.maskId)));
+    setWindowTitle(platform::AnsiToQString(DOCLoadString(m_descriptor.maskId)));
     m_nMoveDirection = platform::GetProfileInt(kSettingsSection, "Priority", 1) == 0 ? 0 : 1;
     // Resizable, unlike the template's fixed size.
     const QSize start = size();
@@ -138,7 +135,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     const int buttons[] = {kOk, kCancel, kBack, kNext, kFinish, kUpdate};
     for (int k = 0; k < kMaskButtonSlots; ++k) {
         if (m_descriptor.buttonCaptions[k] == 0) continue;
-        const QString caption = FromAnsi(DOCLoadString(m_descriptor.buttonCaptions[k]));
+        const QString caption = platform::AnsiToQString(DOCLoadString(m_descriptor.buttonCaptions[k]));
         SetWindowText(GetDlgItem(buttons[k]), caption);
         if (k == 1) SetWindowText(GetDlgItem(kWizardCancel), caption);
     }
@@ -260,8 +257,10 @@ void CDOCMaskInputDlg::CellText(LVCellInfo& info) const {
     if (code < 300 || code > 399) {
         const pxr::shell::MaskColumnUnit unit = CellUnit(info.row, column);
         if (MaskCellAddress(m_descriptor, info.row + 1, column + 1)) {
-            info.text = FromAnsi(pxr::shell::MaskCellText(m_descriptor, info.row + 1, column + 1, unit));
-            if (m_descriptor.unitCodes[column] == 2001 && !unit.label.empty()) info.text += " " + FromAnsi(unit.label);
+            info.text = platform::AnsiToQString(
+                pxr::shell::MaskCellText(m_descriptor, info.row + 1, column + 1, unit));
+            if (m_descriptor.unitCodes[column] == 2001 && !unit.label.empty())
+                info.text += " " + platform::AnsiToQString(unit.label);
         }
     }
     int32_t colours[2] = {kColourBlack, kColourWhite};
@@ -318,7 +317,7 @@ LRESULT CDOCMaskInputDlg::Notify(int32_t code, LPARAM lParam) {
         std::string label = DOCLoadString(m_descriptor.labels[info->column]);
         DOCReplaceText(label, "[\xa7N]", "\n", true);
         DOCReplaceText(label, "[\xa7UDM]", m_units[info->column].label, true);
-        info->text = FromAnsi(label);
+        info->text = platform::AnsiToQString(label);
         info->alignment = kLVAlignCentre;
         return 1;
     }
@@ -333,7 +332,7 @@ LRESULT CDOCMaskInputDlg::Notify(int32_t code, LPARAM lParam) {
         if (!info) return 0;
         QString text;
         for (int k = 0; k < std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots); ++k)
-            text += FromAnsi(DOCLoadString(m_descriptor.headerLines[k])) + "\n";
+            text += platform::AnsiToQString(DOCLoadString(m_descriptor.headerLines[k])) + "\n";
         info->text = text;
         return 1;
     }
@@ -341,7 +340,7 @@ LRESULT CDOCMaskInputDlg::Notify(int32_t code, LPARAM lParam) {
         return m_nExtraHeaderHeight;
     case kLVCurrentCellChanged:
         if (validColumn() && m_pStatus)
-            m_pStatus->setText(FromAnsi(DOCLoadString(m_descriptor.helpTexts[info->column])));
+            m_pStatus->setText(platform::AnsiToQString(DOCLoadString(m_descriptor.helpTexts[info->column])));
         return 0;
     case kLVLastRow:
         return (FixedRows() ? m_descriptor.maxRows : m_descriptor.rows) - 1;

@@ -15,6 +15,7 @@
 #include "analysis/app/shell_messages.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ class InputGate : public QObject {
 };
 
 QString ProgressText(const char* text) {
-    if (!text) return {};
-    const std::u16string wide = platform::AnsiToUtf16(text);
-    return QString::fromStdU16String(wide);
+    return text ? platform::AnsiToQString(text) : QString();
 }
 
 } // namespace

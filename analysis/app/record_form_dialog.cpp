@@ -20,6 +20,7 @@
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ constexpr int kPrintOk = 1010, kPrintCancel = 1011, kPrinter = 1012;
 constexpr int kEditBase = 2000, kCheckBase = 2020, kRadioBase = 2040, kLabelBase = 2060, kUnitBase = 2080;
 constexpr int kPrintSetupCommand = 57606;
 constexpr int32_t kUpdateCaption = 20502;
-
-QString FromAnsi(const std::string& text) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(text));
-}
-
-std::string ToAnsi(const QString& text) {
-    return platform::Utf16ToAnsi(text.toStdU16String());
-}
 
 QColor FromColourRef(int32_t colour) {
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
@@ -78,7 +71,7 @@ void CDOCDlgInputDlg::FetchUnits() {
 }
 
 BOOL CDOCDlgInputDlg::OnInitDialog() {
-    setWindowTitle(FromAnsi(DOCLoadString(m_descriptor.maskId)));
+    setWindowTitle(platform::AnsiToQString(DOCLoadString(m_descriptor.maskId)));
     if (m_descriptor.fixedPitch) {
         QFont fixed = font();
         fixed.setFamily("Courier New");
@@ -132,15 +125,16 @@ void CDOCDlgInputDlg::LayoutFields() {
         std::string label = DOCLoadString(m_descriptor.labels[i]);
         const int32_t code = m_descriptor.checkCodes[i];
         if (code >= 500 && code <= 599) {
-            right[i] = FromAnsi(label);
+            right[i] = platform::AnsiToQString(label);
             if (m_descriptor.widths[i] > 0) buttonWidth = std::max(buttonWidth, (int(label.size()) + 3) * cx);
             continue;
         }
         DOCReplaceText(label, "[\xa7UDM]", m_units[i].label, false);
         const size_t open = label.find("[\xa7");
         const size_t close = label.find(']');
-        left[i] = open == std::string::npos ? QString() : FromAnsi(label.substr(0, open));
-        right[i] = close == std::string::npos ? FromAnsi(label) : FromAnsi(label.substr(close + 1));
+        left[i] = open == std::string::npos ? QString() : platform::AnsiToQString(label.substr(0, open));
+        right[i] = close == std::string::npos ? platform::AnsiToQString(label)
+                                              : platform::AnsiToQString(label.substr(close + 1));
         if (m_descriptor.widths[i] > 0) {
             labelWidth = std::max(labelWidth, (int(left[i].size()) + 2) * cx);
             restWidth = std::max(restWidth, (m_descriptor.widths[i] + int(right[i].size()) + 2) * cx);
@@ -159,7 +153,8 @@ void CDOCDlgInputDlg::LayoutFields() {
             const QPoint origin = header->pos();
             header->setGeometry(origin.x(), origin.y(), width - 3 * origin.x(), headerHeight);
             QString text;
-            for (int k = 0; k < headerLines; ++k) text += FromAnsi(DOCLoadString(m_descriptor.headerLines[k])) + "\n";
+            for (int k = 0; k < headerLines; ++k)
+                text += platform::AnsiToQString(DOCLoadString(m_descriptor.headerLines[k])) + "\n";
             SetWindowText(header, text);
             header->show();
             y = origin.y() + headerHeight;
@@ -235,7 +230,7 @@ void CDOCDlgInputDlg::LayoutFields() {
     const int messageWidth = width - 2 * messageLeft + 1;
     int helpHeight = cy;
     for (int i = 0; i < columns; ++i) {
-        const QString help = FromAnsi(DOCLoadString(m_descriptor.helpTexts[i]));
+        const QString help = platform::AnsiToQString(DOCLoadString(m_descriptor.helpTexts[i]));
         helpHeight = std::max(helpHeight, metrics.boundingRect(0, 0, messageWidth, 10000, Qt::TextWordWrap, help).height());
     }
     if (QWidget* line = GetDlgItem(kMessage)) {
@@ -278,7 +273,8 @@ void CDOCDlgInputDlg::LayoutFields() {
     }
     if (print && (m_nFlags & kMaskUpdateRow)) {
         const std::string caption = DOCLoadString(kUpdateCaption);
-        SetWindowText(GetDlgItem(kPrinter), caption.empty() ? QString("AGGIORNA") : FromAnsi(caption));
+        SetWindowText(GetDlgItem(kPrinter),
+                      caption.empty() ? QString("AGGIORNA") : platform::AnsiToQString(caption));
     }
 
     // Tab order: the fields in column order, then the buttons of the row.
@@ -324,7 +320,7 @@ void CDOCDlgInputDlg::ShowValue(int column) {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column))) {
         const bool shown = code < 300 || code > 399;
         edit->setReadOnly(code >= 200 && code <= 399);
-        edit->setText(shown ? FromAnsi(ValueText(column)) : QString());
+        edit->setText(shown ? platform::AnsiToQString(ValueText(column)) : QString());
         int32_t colours[2] = {kColourBlack, kColourWhite};
         InputCellColor(m_descriptor, 1, column + 1, colours);
         QPalette palette = edit->palette();
@@ -342,7 +338,8 @@ void CDOCDlgInputDlg::ShowValues() {
 
 void CDOCDlgInputDlg::ShowHelp(int column) {
     if (column < 0 || column >= kMaskSlots) return;
-    SetWindowText(GetDlgItem(kMessage), FromAnsi(DOCLoadString(m_descriptor.helpTexts[column])));
+    SetWindowText(GetDlgItem(kMessage),
+                  platform::AnsiToQString(DOCLoadString(m_descriptor.helpTexts[column])));
 }
 
 bool CDOCDlgInputDlg::CheckField(int column) {
@@ -363,8 +360,8 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     const QString shown = edit->text();
     const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
     int32_t errorPosition = 0;
-    const bool converted =
-        pxr::shell::StoreMaskCellText(m_descriptor, 1, column + 1, ToAnsi(shown), m_units[column], errorPosition);
+    const bool converted = pxr::shell::StoreMaskCellText(
+        m_descriptor, 1, column + 1, platform::QStringToAnsi(shown), m_units[column], errorPosition);
     const bool accepted = converted && CheckField(column);
     if (accepted) {
         ShowValue(column);

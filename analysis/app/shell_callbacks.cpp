@@ -10,19 +10,10 @@
 #include "analysis/app/select_list_dialog.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 
 namespace pxr::app {
 namespace {
-
-QString FromAnsi(const std::string& ansi) {
-    const std::u16string wide = platform::AnsiToUtf16(ansi);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-std::string ToAnsi(const QString& text) {
-    return platform::Utf16ToAnsi(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
-}
 
 QMessageBox::Icon IconOf(uint32_t type) {
     switch (type & kMbIconMask) {
@@ -85,32 +76,33 @@ int32_t ShowEngineMessageBox(QWidget* owner, const QString& text, const QString&
 int32_t ShowSelectList(const pxr::shell::SelectListRequest& request) {
     QStringList items;
     for (const std::string& item : request.items)
-        items << FromAnsi(item);
-    return static_cast<int32_t>(RunSelectList(FromAnsi(request.title), items, request.selected));
+        items << platform::AnsiToQString(item);
+    return static_cast<int32_t>(
+        RunSelectList(platform::AnsiToQString(request.title), items, request.selected));
 }
 
 void InstallShellCallbacks(ShellWindows windows) {
     pxr::shell::SetMessageBoxHook([windows](const pxr::shell::MessageBoxRequest& request) {
-        return ShowEngineMessageBox(ActiveOwner(windows), FromAnsi(request.text), FromAnsi(request.caption),
-                                    request.type);
+        return ShowEngineMessageBox(ActiveOwner(windows), platform::AnsiToQString(request.text),
+                                    platform::AnsiToQString(request.caption), request.type);
     });
     pxr::shell::SetDocumentTitleHook([windows](DOCWindow) {
-        return windows.documentTitle ? ToAnsi(windows.documentTitle()) : std::string();
+        return windows.documentTitle ? platform::QStringToAnsi(windows.documentTitle()) : std::string();
     });
     pxr::shell::SetSelectListHook(&ShowSelectList);
     pxr::shell::SetFileDialogHook([windows](const pxr::shell::FileDialogRequest& request, std::string& path) {
         QStringList filters;
         for (size_t i = 0; i + 1 < request.filter.size(); i += 2) {
             // Qt takes the patterns from the name's last parentheses: the name's own are replaced.
-            QString name = FromAnsi(request.filter[i]);
+            QString name = platform::AnsiToQString(request.filter[i]);
             const qsizetype open = name.lastIndexOf(QLatin1Char('('));
             if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
-            QString patterns = FromAnsi(request.filter[i + 1]);
+            QString patterns = platform::AnsiToQString(request.filter[i + 1]);
             patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
             filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
         }
         QWidget* owner = ActiveOwner(windows);
-        const QString caption = FromAnsi(request.title);
+        const QString caption = platform::AnsiToQString(request.title);
         const QString proposed = QString::fromStdString(request.proposed);
         QString chosen;
         if (request.kind == 2) {

@@ -3,17 +3,13 @@
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/resource_strings.h"
 
 namespace pxr::app {
 namespace {
 
 constexpr uint32_t kMbYesNoCancel = 0x00000003;
-
-std::string MessageToAnsi(const QString& text) {
-    return platform::Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                     static_cast<size_t>(text.size())));
-}
 
 } // namespace
 
@@ -31,11 +27,11 @@ void ShowShellMessage(int32_t id, const QStringList& arguments) {
 }
 
 void ShowShellText(const QString& text) {
-    DOCMessageBox(0, MessageToAnsi(text).c_str(), "PXR", kMbOk | kMbIconExclamation);
+    DOCMessageBox(0, platform::QStringToAnsi(text).c_str(), "PXR", kMbOk | kMbIconExclamation);
 }
 
 int32_t AskShellQuestion(int32_t id, const QStringList& arguments) {
-    const int32_t answer = DOCMessageBox(0, MessageToAnsi(ShellText(id, arguments)).c_str(), "PXR",
+    const int32_t answer = DOCMessageBox(0, platform::QStringToAnsi(ShellText(id, arguments)).c_str(), "PXR",
                                          kMbYesNoCancel | kMbIconExclamation);
     return answer == kIdYes || answer == kIdNo ? answer : kIdCancel;
 }

@@ -17,6 +17,7 @@
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
 #include "platform/gdi/font_records.h"
+#include "platform/ui/ansi_text.h"
 #include "uilib/window_placement.h"
 
 namespace pxr::app {
@@ -62,14 +63,9 @@ void RegisterTextTemplates() {
 
 namespace {
 
-QString TextDialogFromAnsi(const std::string& bytes) {
-    const std::u16string wide = platform::AnsiToUtf16(bytes);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
 // Plain text from the file's bytes in the system code page, lines ended by CR LF or LF.
 QString TextOfBytes(const std::string& bytes) {
-    return TextDialogFromAnsi(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return platform::AnsiToQString(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // The whole text as it goes back to a print file: code page bytes, CR LF line ends.
@@ -230,7 +226,7 @@ CErrorMessageDlg::CErrorMessageDlg(QWidget* parent)
 BOOL CErrorMessageDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CreateEditor();
-    setWindowTitle(TextDialogFromAnsi(DOCLoadString(m_nTitleId)));
+    setWindowTitle(platform::AnsiToQString(DOCLoadString(m_nTitleId)));
     QFont font(QStringLiteral("Courier New"), 8);
     font.setStyleHint(QFont::TypeWriter);
     m_pEditor->setFont(font);

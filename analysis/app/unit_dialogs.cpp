@@ -18,6 +18,7 @@
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 
 namespace pxr::app {
 namespace {
@@ -222,16 +223,8 @@ void StoreRecordInEngine(int32_t category, const UnitRecordWide& wide) {
     PutValueGV(&narrow, category);
 }
 
-QString UnitDialogFromAnsi(const std::string& text) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(text));
-}
-
-std::string UnitDialogToAnsi(const QString& text) {
-    return platform::Utf16ToAnsi(text.toStdU16String());
-}
-
 QString RecordText(const char16_t* field, uint8_t length, int capacity) {
-    return UnitDialogFromAnsi(DOCWideToAnsi(field, std::min<int>(length, capacity)));
+    return platform::AnsiToQString(DOCWideToAnsi(field, std::min<int>(length, capacity)));
 }
 
 QString Text(int32_t id) {
@@ -342,7 +335,7 @@ QString CUnitaMisuraDlg::PreviewText() const {
 
 bool CUnitaMisuraDlg::ReadFactor(double& factor) const {
     int32_t position = 0;
-    return pxr::shell::ParseMaskReal(UnitDialogToAnsi(GetWindowText(GetDlgItem(kEditFactor))), factor,
+    return pxr::shell::ParseMaskReal(platform::QStringToAnsi(GetWindowText(GetDlgItem(kEditFactor))), factor,
                                      position);
 }
 
@@ -391,8 +384,8 @@ bool CUnitaMisuraDlg::StoreRecord() {
         if (m_nCategory != 1100) factor->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    SetUnitText(UnitDialogToAnsi(m_strName), m_record.nameLength, m_record.name, 32);
-    SetUnitText(UnitDialogToAnsi(m_strSymbol), m_record.symbolLength, m_record.symbol, 16);
+    SetUnitText(platform::QStringToAnsi(m_strName), m_record.nameLength, m_record.name, 32);
+    SetUnitText(platform::QStringToAnsi(m_strSymbol), m_record.symbolLength, m_record.symbol, 16);
     m_record.decimals = static_cast<uint8_t>(m_nDecimals);
     m_record.value = m_dFactor;
     m_record.numberType = static_cast<uint8_t>(m_nNumberType + 1);
@@ -576,9 +569,9 @@ void CUnitaMisuraDerivata::FixedUnit(int index, double& factor, QString& name, Q
         symbol = Text(UnitPrincipalSymbolId(m_nCategory));
         return;
     }
-    std::string label = UnitDialogToAnsi(symbol);
+    std::string label = platform::QStringToAnsi(symbol);
     DOCDerivedUnit(m_nCategory, factor, label);
-    symbol = UnitDialogFromAnsi(label);
+    symbol = platform::AnsiToQString(label);
 }
 
 QString CUnitaMisuraDerivata::PreviewFormat() const {
