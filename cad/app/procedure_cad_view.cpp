@@ -17,6 +17,7 @@
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -139,7 +140,7 @@ void CProcCADView::DrawModule(RecordModulo& module) {
 
 QByteArray CProcCADView::ErrorLine() const {
     if (lastError <= 0 || !link || !link->lastNode) return {};
-    const QString code = AnsiText(link->lastNode->GetCodeText());
+    const QString code = platform::AnsiToQString(link->lastNode->GetCodeText());
     const QString error = ShellString(RunResultStringId(lastError));
     return QString::asprintf(ShellString(kMsgErroreIn).toUtf8().constData(), code.toUtf8().constData(),
                              error.toUtf8().constData())

@@ -20,6 +20,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/win_app.h"
 
@@ -36,12 +37,13 @@ RecordModulo* EditedModule(CCADPNode& node, CCADPNode* root) {
 }
 
 void AppendOutputLine(const std::string& line) {
-    if (ShellHost* host = GetShellHost()) host->AppendOutputText(AnsiText(line).toUtf8());
+    if (ShellHost* host = GetShellHost()) host->AppendOutputText(platform::AnsiToQString(line).toUtf8());
 }
 
 // The array dialog on the block's copy of the value; only OK writes the copy.
 int32_t EditArrayValue(RecordModulo& module, int32_t varCode, const std::string& caption, std::vector<uint8_t>& value) {
-    CCADVarEditArray dialog(module, varCode, AnsiText(caption), value.data(), ProcedureDialogParent());
+    CCADVarEditArray dialog(module, varCode, platform::AnsiToQString(caption), value.data(),
+                            ProcedureDialogParent());
     return dialog.DoModal() == IDOK ? 1 : 0;
 }
 
@@ -50,14 +52,6 @@ void NotifyDocumentChanged(ProcessFrameLink* frame) {
 }
 
 } // namespace
-
-QString AnsiText(const std::string& ansi) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(ansi));
-}
-
-std::string AnsiOf(const QString& text) {
-    return platform::Utf16ToAnsi(text.toStdU16String());
-}
 
 QWidget* ProcedureDialogParent() {
     return QApplication::activeWindow();
@@ -227,8 +221,9 @@ bool CProcEditDlgArrayDlg::Validate() {
 // ---- 277: one row of assign variables --------------------------------------------------------
 
 CEditVarValidateDlg::CEditVarValidateDlg(RecordModulo* module, CCADPDlgItem& item, QWidget* parent)
-    : CIOBlockDlg(kTemplateEditVarValidate, module, parent), m_item(item), m_strPrefix(AnsiText(item.prefix)),
-      m_strSuffix(AnsiText(item.suffix)), m_nPrefixAlign(item.alignBits & 3), m_nSuffixAlign((item.alignBits >> 2) & 3) {}
+    : CIOBlockDlg(kTemplateEditVarValidate, module, parent), m_item(item),
+      m_strPrefix(platform::AnsiToQString(item.prefix)), m_strSuffix(platform::AnsiToQString(item.suffix)),
+      m_nPrefixAlign(item.alignBits & 3), m_nSuffixAlign((item.alignBits >> 2) & 3) {}
 
 BOOL CEditVarValidateDlg::OnInitDialog() {
     FillComboFromStrings(this, 1638, kStringAllineamento, 3);
@@ -254,8 +249,8 @@ bool CEditVarValidateDlg::Validate() {
         return false;
     }
     m_item.varCode = code;
-    m_item.prefix = AnsiOf(m_strPrefix);
-    m_item.suffix = AnsiOf(m_strSuffix);
+    m_item.prefix = platform::QStringToAnsi(m_strPrefix);
+    m_item.suffix = platform::QStringToAnsi(m_strSuffix);
     m_item.alignBits = std::max(m_nSuffixAlign, 0) * 4 + std::max(m_nPrefixAlign, 0);
     return true;
 }
@@ -290,7 +285,7 @@ void CProcEditDialogDlg::FillList(int select) {
     if (!list) return;
     list->clear();
     for (const CCADPDlgItem& item : m_aItems)
-        list->addItem(AnsiText(VariableNameOf(m_pModule, item.varCode)));
+        list->addItem(platform::AnsiToQString(VariableNameOf(m_pModule, item.varCode)));
     const int count = list->count();
     list->setCurrentRow(select < 0 || count == 0 ? -1 : std::min(select, count - 1));
     UpdateButtons();
@@ -381,11 +376,12 @@ int32_t EditOutputBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CC
     RecordModulo* module = EditedModule(node, root);
     CProcEditOutputDlg dialog(module, ProcedureDialogParent());
     dialog.m_nVarCode = block.varCode;
-    dialog.m_strText = AnsiText(block.text);
-    dialog.m_strComment = AnsiText(block.comment);
+    dialog.m_strText = platform::AnsiToQString(block.text);
+    dialog.m_strComment = platform::AnsiToQString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.TakeEdited(module, dialog.m_nVarCode, AnsiOf(dialog.m_strText), AnsiOf(dialog.m_strComment));
+    block.TakeEdited(module, dialog.m_nVarCode, platform::QStringToAnsi(dialog.m_strText),
+                     platform::QStringToAnsi(dialog.m_strComment));
     return 1;
 }
 
@@ -394,11 +390,12 @@ int32_t EditDlgArrayBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, 
     RecordModulo* module = EditedModule(node, root);
     CProcEditDlgArrayDlg dialog(module, ProcedureDialogParent());
     dialog.m_nVarCode = block.varCode;
-    dialog.m_strTitle = AnsiText(block.title);
-    dialog.m_strComment = AnsiText(block.comment);
+    dialog.m_strTitle = platform::AnsiToQString(block.title);
+    dialog.m_strComment = platform::AnsiToQString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.TakeEdited(module, dialog.m_nVarCode, AnsiOf(dialog.m_strTitle), AnsiOf(dialog.m_strComment));
+    block.TakeEdited(module, dialog.m_nVarCode, platform::QStringToAnsi(dialog.m_strTitle),
+                     platform::QStringToAnsi(dialog.m_strComment));
     return 1;
 }
 
@@ -407,11 +404,12 @@ int32_t EditDialogBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CC
     RecordModulo* module = EditedModule(node, root);
     CProcEditDialogDlg dialog(module, ProcedureDialogParent());
     dialog.m_aItems = block.items;
-    dialog.m_strTitle = AnsiText(block.title);
-    dialog.m_strComment = AnsiText(block.comment);
+    dialog.m_strTitle = platform::AnsiToQString(block.title);
+    dialog.m_strComment = platform::AnsiToQString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.TakeEdited(module, std::move(dialog.m_aItems), AnsiOf(dialog.m_strTitle), AnsiOf(dialog.m_strComment));
+    block.TakeEdited(module, std::move(dialog.m_aItems), platform::QStringToAnsi(dialog.m_strTitle),
+                     platform::QStringToAnsi(dialog.m_strComment));
     return 1;
 }
 

@@ -29,9 +29,6 @@ inline constexpr int32_t kTemplateEditVarValidate = 277;
 inline constexpr int32_t kTemplateProcDrawControl = 279;
 inline constexpr int32_t kTemplateProcEditVarFile = 282;
 
-// Block texts are ANSI; the dialogs show and take Unicode.
-QString AnsiText(const std::string& ansi);
-std::string AnsiOf(const QString& text);
 // The window the procedure's dialogs belong to (the active window, if any).
 QWidget* ProcedureDialogParent();
 

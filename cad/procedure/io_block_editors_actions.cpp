@@ -7,6 +7,7 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int32_t kStringTipoControllo = 510; // "Attiva modo Disegna", ...
 
 bool CProcEditExecuteDlg::IsProgram(const QString& fileName) {
     // The block's own lookup, so that the dialog and a run agree on relative and bare names.
-    const std::string file = RunProgramFile(AnsiOf(fileName));
+    const std::string file = RunProgramFile(platform::QStringToAnsi(fileName));
     return !file.empty() && IsExecutableRegularFile(file);
 }
 
@@ -134,15 +135,15 @@ bool CProcEditDrawControlDlg::Validate() {
 int32_t EditExecuteBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode*, CCADPNode*) {
     auto& block = static_cast<CCADPExecute&>(node);
     CProcEditExecuteDlg dialog(ProcedureDialogParent());
-    dialog.m_strFileName = AnsiText(block.fileName);
-    dialog.m_strCommandLine = AnsiText(block.commandLine);
-    dialog.m_strComment = AnsiText(block.comment);
+    dialog.m_strFileName = platform::AnsiToQString(block.fileName);
+    dialog.m_strCommandLine = platform::AnsiToQString(block.commandLine);
+    dialog.m_strComment = platform::AnsiToQString(block.comment);
     dialog.m_nRunFlags = block.runFlags;
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.fileName = AnsiOf(dialog.m_strFileName);
-    block.commandLine = AnsiOf(dialog.m_strCommandLine);
-    block.comment = AnsiOf(dialog.m_strComment);
+    block.fileName = platform::QStringToAnsi(dialog.m_strFileName);
+    block.commandLine = platform::QStringToAnsi(dialog.m_strCommandLine);
+    block.comment = platform::QStringToAnsi(dialog.m_strComment);
     block.runFlags = dialog.m_nRunFlags;
     return 1;
 }
@@ -159,7 +160,7 @@ int32_t EditDrawControlBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode*, CC
     dialog.m_y1 = block.y1;
     dialog.m_x2 = block.x2;
     dialog.m_y2 = block.y2;
-    dialog.m_strComment = AnsiText(block.comment);
+    dialog.m_strComment = platform::AnsiToQString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
     block.controlKind = dialog.m_nKind;
@@ -168,6 +169,6 @@ int32_t EditDrawControlBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode*, CC
     block.y1 = dialog.m_y1;
     block.x2 = dialog.m_x2;
     block.y2 = dialog.m_y2;
-    block.comment = AnsiOf(dialog.m_strComment);
+    block.comment = platform::QStringToAnsi(dialog.m_strComment);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void CProcEditFileDlg::FillList(int select) {
     list->clear();
     const QString widthText = ShellString(kStringLunghezza);
     for (const CCADPFile::Item& item : m_aItems) {
-        QString row = AnsiText(VariableNameOf(m_pModule, item.varCode));
+        QString row = platform::AnsiToQString(VariableNameOf(m_pModule, item.varCode));
         if (m_nFormat == kFileFormattato) row += QString(widthText).replace(QStringLiteral("%d"), QString::number(item.width));
         list->addItem(row);
     }
@@ -224,8 +225,8 @@ int32_t EditFileBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCAD
     RecordModulo* module = root ? root->FrameModule() : node.FrameModule();
     CProcEditFileDlg dialog(module, ProcedureDialogParent());
     dialog.m_aItems = block.items;
-    dialog.m_strFileName = AnsiText(block.fileName);
-    dialog.m_strComment = AnsiText(block.comment);
+    dialog.m_strFileName = platform::AnsiToQString(block.fileName);
+    dialog.m_strComment = platform::AnsiToQString(block.comment);
     dialog.m_nDirection = block.direction;
     dialog.m_nFormat = block.format;
     dialog.m_nOptions = block.options;
@@ -236,8 +237,8 @@ int32_t EditFileBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCAD
     block.items = dialog.m_aItems;
     block.pointerVar = dialog.m_nPointerVar;
     if (module) block.UpdateVarCounters(*module, true);
-    block.fileName = AnsiOf(dialog.m_strFileName);
-    block.comment = AnsiOf(dialog.m_strComment);
+    block.fileName = platform::QStringToAnsi(dialog.m_strFileName);
+    block.comment = platform::QStringToAnsi(dialog.m_strComment);
     block.direction = dialog.m_nDirection;
     block.format = dialog.m_nFormat;
     block.options = dialog.m_nOptions;

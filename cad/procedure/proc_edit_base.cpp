@@ -16,6 +16,7 @@
 #include "cad/shell/proc_edit_resources.h"
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -23,14 +24,6 @@ namespace {
 constexpr int32_t kValoreNumVariabili = 12;
 constexpr int32_t kNumCategorie = 4;
 constexpr int32_t kFunzioniPerCategoria = 100;
-
-QString FromAnsi(const std::string& text) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(text));
-}
-
-std::string ToAnsi(const QString& text) {
-    return platform::Utf16ToAnsi(text.toStdU16String());
-}
 
 // The table position of the function with that id, -1 when none.
 int32_t FunctionPositionOfId(int32_t id) {
@@ -99,11 +92,11 @@ std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id,
 }
 
 std::string ControlAnsiText(const CDialog& dialog, int id) {
-    return ToAnsi(GetWindowText(dialog.GetDlgItem(id)));
+    return platform::QStringToAnsi(GetWindowText(dialog.GetDlgItem(id)));
 }
 
 void SetControlAnsiText(CDialog& dialog, int id, const std::string& text) {
-    if (QWidget* control = dialog.GetDlgItem(id)) SetWindowText(control, FromAnsi(text));
+    if (QWidget* control = dialog.GetDlgItem(id)) SetWindowText(control, platform::AnsiToQString(text));
 }
 
 CProcEditBaseDlg::CProcEditBaseDlg(int32_t templateId, QWidget* parent) : CCADDialog(templateId, parent) {}
@@ -169,7 +162,7 @@ void CProcEditBaseDlg::ShowVariablesMenu() {
     CMenu menu(&popup);
     for (int32_t i = 0; i < std::min(count, kMaxVariabiliMenu); ++i)
         menu.AppendMenu(MF_STRING, static_cast<UINT>(kCmdPrimaVariabile + i),
-                        FromAnsi(VariableName(module, -(i + 1))));
+                        platform::AnsiToQString(VariableName(module, -(i + 1))));
     menu.TrackPopupMenu(MenuPoint(*edit), Wnd());
 }
 
@@ -196,7 +189,7 @@ void CProcEditBaseDlg::ShowFunctionsMenu() {
 void CProcEditBaseDlg::InsertVariable(int32_t position) {
     QLineEdit* edit = GetExpressionEdit();
     if (!edit || !module) return;
-    edit->insert(FromAnsi(VariableName(module, -position)));
+    edit->insert(platform::AnsiToQString(VariableName(module, -position)));
 }
 
 void CProcEditBaseDlg::InsertFunction(int32_t functionId) {
@@ -206,7 +199,7 @@ void CProcEditBaseDlg::InsertFunction(int32_t functionId) {
     const int32_t arguments = kFunctionTable[pos].argCount;
     const std::string text =
         FunctionName(pos) + "(" + std::string(static_cast<size_t>(std::max(arguments - 1, 0)), ',') + ")";
-    edit->insert(FromAnsi(text));
+    edit->insert(platform::AnsiToQString(text));
     edit->setCursorPosition(edit->cursorPosition() - arguments);
 }
 
@@ -214,7 +207,7 @@ void CProcEditBaseDlg::StartPick() {
     QLineEdit* edit = GetExpressionEdit();
     if (!edit || !view || picking_) return;
     const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    const int32_t quantity = GeometricFunctionBefore(ToAnsi(edit->text()), caret);
+    const int32_t quantity = GeometricFunctionBefore(platform::QStringToAnsi(edit->text()), caret);
     if (quantity < 0) return;
     if (!view->StartObjectPick(quantity)) return;
     // The dialog leaves the screen so that the whole drawing can be picked from.

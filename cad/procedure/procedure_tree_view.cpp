@@ -18,6 +18,7 @@
 #include "cad/procedure/tree/blocks.h"
 #include "cad/procedure/tree/code_text.h"
 #include "cad/procedure/tree/execution.h"
+#include "platform/ui/ansi_text.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -231,7 +232,7 @@ uintptr_t CProcessView::InsertItem(uintptr_t parent, uintptr_t after, int32_t im
 }
 
 void CProcessView::SetItemText(uintptr_t item, const std::string& text) {
-    if (item) Item(item)->setText(0, AnsiText(text));
+    if (item) Item(item)->setText(0, platform::AnsiToQString(text));
 }
 
 void CProcessView::SetItemData(uintptr_t item, CCADPNode* node) {
@@ -446,7 +447,7 @@ QString CProcessView::DrawingBlockHint(const CCADPNode* block) const {
     QStringList names;
     for (int32_t k = 0; entries && k < count; ++k)
         if (const int32_t code = entries[3 * k]; code != 0)
-            names.push_back(AnsiText(VariableName(module, code)));
+            names.push_back(platform::AnsiToQString(VariableName(module, code)));
     if (entries) Deallocate(entries);
     return names.join(QStringLiteral("\r\n"));
 }

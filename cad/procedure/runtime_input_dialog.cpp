@@ -12,6 +12,7 @@
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ void CProcDlgInput::BuildRow(size_t row, int dy) {
     CCADPDlgItem& item = *m_aItems[row];
     RecordModulo& module = *m_pModule;
     const int i = static_cast<int>(row);
-    const QString prefix = AnsiText(item.PrefixText(module));
-    const QString suffix = AnsiText(item.SuffixText(module));
+    const QString prefix = platform::AnsiToQString(item.PrefixText(module));
+    const QString suffix = platform::AnsiToQString(item.SuffixText(module));
     auto* prefixLabel = qobject_cast<QLabel*>(GetDlgItem(kPrefixId));
     auto* suffixLabel = qobject_cast<QLabel*>(GetDlgItem(kSuffixId));
     auto* entry = qobject_cast<QLineEdit*>(GetDlgItem(kEntryId));
@@ -178,7 +179,7 @@ void CProcDlgInput::OnConfirm() {
         else if (m_aTypes[row] == kVariabileReale)
             valid = variable.ValidateReal(m_aReals[row], message);
         if (!valid) {
-            ShellMessageBox(AnsiText(message), platform::MessageIcon::Exclamation);
+            ShellMessageBox(platform::AnsiToQString(message), platform::MessageIcon::Exclamation);
             if (QWidget* field = GetDlgItem(kEntryId + static_cast<int>(row))) field->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -213,7 +214,7 @@ int32_t AskDialogValues(RecordModulo& module, const std::string& caption, int32_
                         const std::vector<CCADPDlgItem*>& items) {
     CProcDlgInput dialog(ProcedureDialogParent());
     dialog.m_pModule = &module;
-    dialog.m_strCaption = AnsiText(caption);
+    dialog.m_strCaption = platform::AnsiToQString(caption);
     dialog.m_nSlot = slot;
     dialog.m_aItems = items;
     return dialog.DoModal() == IDOK ? 1 : 0;

@@ -26,6 +26,7 @@
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_records.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "uilib/grid_protocol.h"
@@ -52,10 +53,6 @@ int32_t PositionOf(const RecordModulo& module, int32_t key) {
     if (key < 0) return key >= -module.variabili.count && key != INT32_MIN ? -key : 0;
     if (key > 0) return BoxElementFind(module.variabili, key);
     return 0;
-}
-
-QString FromAnsi(const std::string& text) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(text));
 }
 
 // Clears the link of the stored entry of that code when it leads nowhere, so that the engine's
@@ -189,7 +186,7 @@ QString VariableNameText(const CCADVarValue& variable) {
 }
 
 QString VariableValueText(const CCADVarValue& variable) {
-    return FromAnsi(variable.FormatValue(false, false));
+    return platform::AnsiToQString(variable.FormatValue(false, false));
 }
 
 QString VariableUnitText(const CCADVarValue& variable) {
@@ -232,7 +229,7 @@ bool StoreTypedValue(LVCellInfo& cell, CCADVarValue& variable, int32_t i1, int32
     if (message.empty())
         ShellMessageBox(kStringNumeroNonValido, platform::MessageIcon::Exclamation);
     else
-        ShellMessageBox(FromAnsi(message), platform::MessageIcon::Exclamation);
+        ShellMessageBox(platform::AnsiToQString(message), platform::MessageIcon::Exclamation);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"
+#include "platform/ui/ansi_text.h"
 
 namespace {
 
@@ -32,10 +33,9 @@ CCADVarValidateDlg::CCADVarValidateDlg(QWidget* parent)
 
 QString CCADVarValidateDlg::ExampleText() const {
     const bool real = m_nType == 1;
-    const std::string text =
-        ValidationRuleText(RuleWord(), real ? m_dX1 : m_nX1, real ? m_dX2 : m_nX2, real, m_nAttribute,
-                           platform::Utf16ToAnsi(m_strName.toStdU16String()));
-    return QString::fromStdU16String(platform::AnsiToUtf16(text));
+    const std::string text = ValidationRuleText(RuleWord(), real ? m_dX1 : m_nX1, real ? m_dX2 : m_nX2, real,
+                                                m_nAttribute, platform::QStringToAnsi(m_strName));
+    return platform::AnsiToQString(text);
 }
 
 BOOL CCADVarValidateDlg::OnInitDialog() {

@@ -12,6 +12,7 @@
 #include "cad/procedure/tests/io_dialog_fixture.h"
 #include "cad/procedure/tree/action_blocks.h"
 #include "cad/shell/unit_records.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/beep.h"
 
 namespace {
@@ -310,7 +311,7 @@ TEST_F(BlockEditors, OnlyAnExecutableFileMayRunWhileDrawing) {
         bool program;
     } cases[] = {{program, true}, {document, false}};
     for (const Case& test : cases) {
-        block->fileName = AnsiOf(test.name);
+        block->fileName = platform::QStringToAnsi(test.name);
         block->runFlags = 0;
         WhenModal<CProcEditExecuteDlg>([&](CProcEditExecuteDlg& dialog) {
             auto* check = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1636));
@@ -338,7 +339,7 @@ TEST_F(BlockEditors, OnlyAnExecutableFileMayRunWhileDrawing) {
         Click(dialog, 1564);
     });
     EXPECT_NE(Open(*block), 1);
-    EXPECT_EQ(block->fileName, AnsiOf(document));
+    EXPECT_EQ(block->fileName, platform::QStringToAnsi(document));
 }
 
 TEST_F(BlockEditors, DrawControlShowsTheFieldsOfItsKind) {
