@@ -165,13 +165,59 @@ void FillMetrics(RealizedFont& font, const LOGFONTA& lf) {
     tm.tmCharSet = static_cast<uint8_t>(ANSI_CHARSET);
 }
 
+// Realized fonts kept, and glyphs kept per font, before the oldest are let go.
+constexpr size_t kMaxFontiTenuti = 64;
+constexpr size_t kMaxGlifiTenuti = 4096;
+
+// The realized font of a logical font, shared by every font object made from the same record:
+// a drawing's labels each make a font of their own, mostly the same one, and a realized font
+// keeps the glyphs it has built. The face name counts up to its end, not the bytes after it.
+std::shared_ptr<RealizedFont> SharedRealizedFont(const LOGFONTA& logFont) {
+    static std::map<std::string, std::shared_ptr<RealizedFont>> fonts;
+    LOGFONTA normal = logFont;
+    const size_t length = strnlen(normal.lfFaceName, LF_FACESIZE);
+    std::memset(normal.lfFaceName + length, 0, LF_FACESIZE - length);
+    std::string key(reinterpret_cast<const char*>(&normal), sizeof normal);
+    if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
+    auto font = RealizeFont(logFont);
+    if (!font) return nullptr;
+    if (fonts.size() >= kMaxFontiTenuti) fonts.clear();
+    fonts.emplace(std::move(key), font);
+    return font;
+}
+
 // The realized font of the context's selected font, made on first use.
 std::shared_ptr<RealizedFont> SelectedFont(HDC dc) {
     auto object = FindDc(dc);
     if (!object || !object->state.font) return nullptr;
     FontObject& font = *object->state.font;
-    if (!font.realized) font.realized = RealizeFont(font.logFont);
+    if (!font.realized) font.realized = SharedRealizedFont(font.logFont);
     return font.realized;
+}
+
+// The glyph's metrics, and its outline records when outline is not null. The untransformed
+// glyphs (no matrix or the identity) are built once per font and kept; others are built anew.
+bool GlyphOf(RealizedFont& font, char32_t ch, const MAT2* matrix, GLYPHMETRICS& metrics,
+             const std::vector<uint8_t>** outline) {
+    static const MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    if (matrix && std::memcmp(matrix, &kIdentity, sizeof kIdentity) != 0) {
+        thread_local std::vector<uint8_t> built;
+        if (!BuildGlyph(font, ch, matrix, metrics, outline ? &built : nullptr)) return false;
+        if (outline) *outline = &built;
+        return true;
+    }
+    const uint64_t key = (uint64_t{ch} << 1) | (matrix ? 1u : 0u);
+    auto found = font.glyphs.find(key);
+    if (found == font.glyphs.end()) {
+        if (font.glyphs.size() >= kMaxGlifiTenuti) font.glyphs.clear();
+        RealizedFont::Glyph glyph;
+        glyph.built = BuildGlyph(font, ch, matrix, glyph.metrics, &glyph.outline);
+        found = font.glyphs.emplace(key, std::move(glyph)).first;
+    }
+    if (!found->second.built) return false;
+    metrics = found->second.metrics;
+    if (outline) *outline = &found->second.outline;
+    return true;
 }
 
 char32_t AnsiCode(UINT code) {
@@ -184,7 +230,7 @@ BOOL AbcWidths(HDC dc, UINT first, UINT last, ABC* widths, bool ansi) {
     if (!font) return 0;
     for (UINT code = first; code <= last; ++code) {
         GLYPHMETRICS gm{};
-        if (!BuildGlyph(*font, ansi ? AnsiCode(code) : code, nullptr, gm, nullptr)) return 0;
+        if (!GlyphOf(*font, ansi ? AnsiCode(code) : code, nullptr, gm, nullptr)) return 0;
         ABC& abc = widths[code - first];
         abc.abcA = gm.gmptGlyphOrigin.x;
         abc.abcB = static_cast<int32_t>(gm.gmBlackBoxX);
@@ -199,14 +245,14 @@ DWORD GlyphOutline(HDC dc, char32_t ch, UINT format, GLYPHMETRICS* metrics, DWOR
     auto font = SelectedFont(dc);
     if (!font) return GDI_ERROR;
     GLYPHMETRICS gm{};
-    std::vector<uint8_t> outline;
-    if (!BuildGlyph(*font, ch, matrix, gm, format == GGO_NATIVE ? &outline : nullptr)) return GDI_ERROR;
+    const std::vector<uint8_t>* outline = nullptr;
+    if (!GlyphOf(*font, ch, matrix, gm, format == GGO_NATIVE ? &outline : nullptr)) return GDI_ERROR;
     if (metrics) *metrics = gm;
     if (format == GGO_METRICS) return 0;
-    const auto needed = static_cast<DWORD>(outline.size());
+    const auto needed = static_cast<DWORD>(outline->size());
     if (size == 0 || buffer == nullptr) return needed;
     if (size < needed) return GDI_ERROR;
-    if (needed > 0) std::memcpy(buffer, outline.data(), needed); // a blank has no outline bytes
+    if (needed > 0) std::memcpy(buffer, outline->data(), needed); // a blank has no outline bytes
     return needed;
 }
 

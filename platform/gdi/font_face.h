@@ -3,8 +3,10 @@
 // glyph into native outline records.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/font_records.h"
@@ -22,6 +24,16 @@ struct RealizedFont {
     double slant = 0.0;   // shear added when an italic face is missing
     int32_t embolden = 0; // font units added when a bold face is missing
     TEXTMETRICA metrics{};
+
+    // The untransformed glyphs built so far, by character (and whether they were asked with the
+    // identity matrix or none): the text drawing asks for each character's outline twice, its
+    // size and then its bytes, and for the same characters label after label.
+    struct Glyph {
+        bool built = false;
+        GLYPHMETRICS metrics{};
+        std::vector<uint8_t> outline;
+    };
+    std::unordered_map<uint64_t, Glyph> glyphs;
 };
 
 // The font file and scale of a logical font; nullptr when fontconfig or FreeType find none.

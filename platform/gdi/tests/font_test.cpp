@@ -273,6 +273,59 @@ TEST_F(FontContext, MatrixScalesTheOutline) {
     EXPECT_NEAR(doubled.gmCellIncX, 2 * plain.gmCellIncX, 1);
 }
 
+// Glyphs are kept per realized font, and fonts made from the same record share one: whatever
+// was asked before, each answer must be the glyph of its own font, character and matrix, as a
+// font realized afresh builds it.
+TEST_F(FontContext, KeptGlyphsAnswerForTheirOwnFontCharacterAndMatrix) {
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    const MAT2 turned{ToFixed(0.0), ToFixed(1.0), ToFixed(-1.0), ToFixed(0.0)};
+    struct Case {
+        int height;
+        const char* face;
+        int weight;
+        UINT ch;
+        const MAT2* matrix;
+    };
+    const Case cases[] = {
+        {200, "Arial", FW_NORMAL, 'P', &identity},
+        {200, "Arial", FW_NORMAL, 'P', nullptr},
+        {200, "Arial", FW_NORMAL, 'P', &turned},
+        {200, "Arial", FW_NORMAL, 'P', &identity},
+        {100, "Arial", FW_NORMAL, 'P', &identity},
+        {200, "Arial", FW_BOLD, 'P', &identity},
+        {200, "Times New Roman", FW_NORMAL, 'P', &identity},
+        {200, "Arial", FW_NORMAL, 'q', &identity},
+        {200, "Arial", FW_NORMAL, 'P', &identity},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + " " +
+                         std::to_string(c.weight) + " '" + static_cast<char>(c.ch) + "'" +
+                         (c.matrix == &turned ? " turned" : ""));
+            Release();
+            font = MakeFont(c.height, c.face, c.weight);
+            ASSERT_NE(font, 0u);
+            SelectObject(dc, font);
+            GLYPHMETRICS gm{};
+            const std::vector<uint8_t> kept = Outline(c.ch, gm, c.matrix);
+
+            LOGFONTA lf{};
+            lf.lfHeight = c.height;
+            lf.lfWeight = c.weight;
+            lf.lfCharSet = DEFAULT_CHARSET;
+            lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+            std::strncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
+            const auto fresh = gdi::RealizeFont(lf);
+            ASSERT_NE(fresh, nullptr);
+            GLYPHMETRICS expectedMetrics{};
+            std::vector<uint8_t> expected;
+            ASSERT_TRUE(gdi::BuildGlyph(*fresh, c.ch, c.matrix, expectedMetrics, &expected));
+            EXPECT_EQ(kept, expected);
+            EXPECT_EQ(std::memcmp(&gm, &expectedMetrics, sizeof gm), 0);
+        }
+    }
+}
+
 // Draws a glyph from its outline the way the text drawing does: control points become quadratic
 // pieces, each contour a ring of one poly-polygon.
 void DrawGlyph(HDC dc, const std::vector<uint8_t>& buffer, int originX, int originY) {
