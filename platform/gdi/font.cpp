@@ -165,9 +165,10 @@ void FillMetrics(RealizedFont& font, const LOGFONTA& lf) {
     tm.tmCharSet = static_cast<uint8_t>(ANSI_CHARSET);
 }
 
-// Realized fonts kept, and glyphs kept per font, before the oldest are let go.
-constexpr size_t kMaxFontiTenuti = 64;
-constexpr size_t kMaxGlifiTenuti = 4096;
+// Realized fonts kept, and glyphs kept per font (at most some tens of megabytes in all): beyond
+// them the kept ones are let go and keeping starts again.
+constexpr size_t kMaxFontiTenuti = 32;
+constexpr size_t kMaxGlifiTenuti = 1024;
 
 // The realized font of a logical font, shared by every font object made from the same record:
 // a drawing's labels each make a font of their own, mostly the same one, and a realized font
