@@ -359,12 +359,196 @@ template <int Cs, int Canali>
     return n;
 }
 
+// ---------------------------------------------------------------------------------------------
+// AVX-512: two pixels side by side in one vector of eight doubles (lanes 0-3 the first pixel's
+// channels, 4-7 the second's), so each instruction does the work of two AVX2 ones. Positions,
+// window starts and weights are worked four at a time as with AVX2 and then spread pair by pair.
+
+#define IMG_AVX512 "avx512f,avx512vl,avx512bw"
+
+// Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
+[[gnu::target(IMG_AVX512)]] inline __m512d Coppia(__m256d w, int j) {
+    const __m512i indice = _mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1);
+    return _mm512_permutexvar_pd(indice, _mm512_castpd256_pd512(w));
+}
+
+// Sixteen bytes of Cs-sample pixels as four pixels of four 32-bit samples (a three-sample
+// pixel's fourth is 0; it is never stored).
+template <int Cs> [[gnu::target(IMG_AVX512)]] inline __m512i Interi16(__m128i byte) {
+    if constexpr (Cs == 3)
+        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    return _mm512_cvtepu8_epi32(byte);
+}
+
+// From the four pixels a0 a1 a2 a3 of a and b0 .. b3 of b (32-bit samples): the doubles of the
+// pairs (a0, b0), (a1, b1) when alto is false, of (a2, b2), (a3, b3) when it is true.
+struct DuePaia {
+    __m512d primo, secondo;
+};
+template <bool Alto> [[gnu::target(IMG_AVX512)]] inline DuePaia Paia(__m512i a, __m512i b) {
+    constexpr int o = Alto ? 8 : 0;
+    const __m512i indice = _mm512_setr_epi32(o, o + 1, o + 2, o + 3, 16 + o, 17 + o, 18 + o, 19 + o, o + 4,
+                                             o + 5, o + 6, o + 7, 20 + o, 21 + o, 22 + o, 23 + o);
+    const __m512i ab = _mm512_permutex2var_epi32(a, indice, b);
+    return {_mm512_cvtepi32_pd(_mm512_castsi512_si256(ab)),
+            _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(ab, 1))};
+}
+
+// Stores the low byte of each truncated value of the pair: both pixels, or the first alone.
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] inline void MemorizzaCoppia(uint8_t* d, __m512d v, bool entrambi) {
+    __m128i byte = _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(v));
+    __mmask16 maschera;
+    if constexpr (Cs == 3) {
+        byte =
+            _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        maschera = entrambi ? 0x3f : 0x07;
+    } else if constexpr (Canali == 3) {
+        maschera = entrambi ? 0x77 : 0x07; // the fourth sample is left alone
+    } else {
+        maschera = entrambi ? 0xff : 0x0f;
+    }
+    _mm_mask_storeu_epi8(d, maschera, byte);
+}
+
+// The pixel at b and its right neighbour, over the two below them, as four pixels of 32-bit
+// samples. Eight bytes are read from each row: a three-sample pair needs six, and the other two
+// lie in the column after, which the base column of a three-sample pixel always has.
+template <int Cs> [[gnu::target(IMG_AVX512)]] inline __m512i Quattro(const uint8_t* b, ptrdiff_t passo) {
+    const __m128i sopra = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+    const __m128i sotto = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + passo));
+    __m128i byte = _mm_unpacklo_epi64(sopra, sotto);
+    if constexpr (Cs == 3)
+        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 8, 9, 10, -1, 11, 12, 13, -1));
+    return _mm512_cvtepu8_epi32(byte);
+}
+
+// Two pixels of the linear rule; p and q point at the base pixels of the first and the second.
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] inline void CoppiaLineare(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
+                                                      uint8_t* d, __m512d vx, __m512d vy) {
+    const __m512i a = Quattro<Cs>(p, passo), b = Quattro<Cs>(q, passo);
+    const DuePaia alto = Paia<false>(a, b);
+    const DuePaia basso = Paia<true>(a, b);
+    const __m512d p00 = alto.primo, p10 = alto.secondo, p01 = basso.primo, p11 = basso.secondo;
+    const __m512d sopra = _mm512_add_pd(p00, _mm512_mul_pd(vx, _mm512_sub_pd(p10, p00)));
+    const __m512d sotto = _mm512_add_pd(p01, _mm512_mul_pd(vx, _mm512_sub_pd(p11, p01)));
+    const __m512d v = _mm512_add_pd(sopra, _mm512_mul_pd(vy, _mm512_sub_pd(sotto, sopra)));
+    MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(v, _mm512_set1_pd(0.5)), true);
+}
+
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] int32_t LineareAVX512(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                  const double* xs, const double* ys, int32_t n, int32_t W,
+                                                  int32_t H) {
+    const int32_t limiteX = Cs == 3 ? W - 1 : W;
+    const __m128i limX = _mm_set1_epi32(limiteX), limY = _mm_set1_epi32(H);
+    const __m256d scarto = _mm256_set1_pd(1e-7);
+    alignas(16) int32_t ix[4], iy[4];
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+        const __m128i jx = _mm256_cvttpd_epi32(_mm256_add_pd(x, scarto));
+        const __m128i jy = _mm256_cvttpd_epi32(_mm256_add_pd(y, scarto));
+        // A base the rule holds, or a position off the map: these four go one by one.
+        if (_mm_movemask_epi8(_mm_and_si128(Dentro(jx, limX), Dentro(jy, limY))) != 0xffff) break;
+        const __m256d fx = _mm256_sub_pd(x, _mm256_cvtepi32_pd(jx));
+        const __m256d fy = _mm256_sub_pd(y, _mm256_cvtepi32_pd(jy));
+        _mm_store_si128(reinterpret_cast<__m128i*>(ix), jx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(iy), jy);
+#pragma GCC unroll 2
+        for (int j = 0; j < 4; j += 2)
+            CoppiaLineare<Cs, Canali>(s + ptrdiff_t(iy[j]) * passo + ptrdiff_t(ix[j]) * Cs,
+                                      s + ptrdiff_t(iy[j + 1]) * passo + ptrdiff_t(ix[j + 1]) * Cs, passo,
+                                      d + ptrdiff_t(k + j) * Cs, Coppia(fx, j), Coppia(fy, j));
+    }
+    for (; k < n; ++k) {
+        int32_t jx, jy;
+        double gx, gy;
+        if (!BaseInterna(xs[k], limiteX, jx, gx) || !BaseInterna(ys[k], H, jy, gy)) return k;
+        PixelLineare<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, jx, jy, _mm256_set1_pd(gx),
+                                 _mm256_set1_pd(gy));
+    }
+    return n;
+}
+
+// Two pixels of the cubic rule from their windows at p and q, weights spread by Coppia.
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] inline void CoppiaCubica(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
+                                                     uint8_t* d, const __m512d px[4], const __m512d py[4],
+                                                     bool entrambi) {
+    __m512d somma;
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r, p += passo, q += passo) {
+        const __m512i a = Interi16<Cs>(RigaFinestra<Cs>(p)), b = Interi16<Cs>(RigaFinestra<Cs>(q));
+        const DuePaia c01 = Paia<false>(a, b), c23 = Paia<true>(a, b);
+        __m512d sr = _mm512_add_pd(_mm512_mul_pd(px[0], c01.primo), _mm512_mul_pd(px[1], c01.secondo));
+        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[2], c23.primo));
+        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[3], c23.secondo));
+        // The rule starts its sum from 0: adding the first row's term to 0 could only turn -0 into
+        // +0, which the hold below and the added half make the same byte.
+        somma = r == 0 ? _mm512_mul_pd(py[0], sr) : _mm512_add_pd(somma, _mm512_mul_pd(py[r], sr));
+    }
+    // Held to 0 .. 255 in this operand order so that a value that is not a number stays one and
+    // stores 0, as the rule does.
+    somma = _mm512_min_pd(_mm512_set1_pd(255.0), somma);
+    somma = _mm512_max_pd(_mm512_setzero_pd(), somma);
+    MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(somma, _mm512_set1_pd(0.5)), entrambi);
+}
+
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] int32_t CubicaAVX512(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                 const double* xs, const double* ys, int32_t n, int32_t W,
+                                                 int32_t H) {
+    alignas(16) int32_t wx[4], wy[4];
+    for (int32_t k = 0; k < n; k += 4) {
+        const int32_t m = std::min(4, n - k);
+        // The last few positions padded with the first so that four are always worked; a padded
+        // pixel is worked but not stored.
+        alignas(32) double cx[4], cy[4];
+        const double *gx = xs + k, *gy = ys + k;
+        if (m < 4) {
+            for (int j = 0; j < 4; ++j) {
+                cx[j] = xs[k + (j < m ? j : 0)];
+                cy[j] = ys[k + (j < m ? j : 0)];
+            }
+            gx = cx;
+            gy = cy;
+        }
+        const __m256d x = _mm256_loadu_pd(gx), y = _mm256_loadu_pd(gy);
+        const __m128i ix = Inizi4(x, gx, W), iy = Inizi4(y, gy, H);
+        __m256d pesiX[4], pesiY[4];
+        PesiCubici4(x, ix, pesiX);
+        PesiCubici4(y, iy, pesiY);
+        _mm_store_si128(reinterpret_cast<__m128i*>(wx), ix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(wy), iy);
+        Anticipa<Cs, 4>(s, passo, xs, ys, k, n);
+#pragma GCC unroll 2
+        for (int j = 0; j < m; j += 2) {
+            __m512d px[4], py[4];
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                px[i] = Coppia(pesiX[i], j);
+                py[i] = Coppia(pesiY[i], j);
+            }
+            CoppiaCubica<Cs, Canali>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs,
+                                     s + ptrdiff_t(wy[j + 1]) * passo + ptrdiff_t(wx[j + 1]) * Cs, passo,
+                                     d + ptrdiff_t(k + j) * Cs, px, py, j + 1 < m);
+        }
+    }
+    return n;
+}
+
+// Instruction sets of the samplers, widest last.
+enum Insieme { kBase, kAVX2, kAVX512 };
+
 struct Voci {
     RigaCampioni8u lineare, cubica;
 };
 
-template <int Cs, int Canali> Voci Scegli(bool avx2) {
-    if (avx2) return {&LineareAVX2<Cs, Canali>, &CubicaAVX2<Cs, Canali>};
+template <int Cs, int Canali> Voci Scegli(Insieme insieme) {
+    if (insieme == kAVX512) return {&LineareAVX512<Cs, Canali>, &CubicaAVX512<Cs, Canali>};
+    if (insieme == kAVX2) return {&LineareAVX2<Cs, Canali>, &CubicaAVX2<Cs, Canali>};
     return {&LineareSSE2<Cs, Canali>, &CubicaSSE2<Cs, Canali>};
 }
 
@@ -378,7 +562,16 @@ bool HaAVX2() {
     }();
     return ha;
 }
+bool HaAVX512() {
+    static const bool ha = [] {
+        __builtin_cpu_init();
+        return HaAVX2() && __builtin_cpu_supports("avx512f") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return ha;
+}
 std::atomic<bool> gConsentiAVX2{true};
+std::atomic<bool> gConsentiAVX512{true};
 } // namespace
 
 bool ImgCampioni8uAVX2(bool consenti) {
@@ -386,15 +579,22 @@ bool ImgCampioni8uAVX2(bool consenti) {
     return consenti && HaAVX2();
 }
 
+bool ImgCampioni8uAVX512(bool consenti) {
+    gConsentiAVX512.store(consenti, std::memory_order_relaxed);
+    return consenti && HaAVX512() && gConsentiAVX2.load(std::memory_order_relaxed);
+}
+
 RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
-    const bool avx2 = HaAVX2() && gConsentiAVX2.load(std::memory_order_relaxed);
+    Insieme insieme = kBase;
+    if (HaAVX2() && gConsentiAVX2.load(std::memory_order_relaxed))
+        insieme = HaAVX512() && gConsentiAVX512.load(std::memory_order_relaxed) ? kAVX512 : kAVX2;
     Voci voci{};
     if (layout == kImgLayoutC3)
-        voci = Scegli<3, 3>(avx2);
+        voci = Scegli<3, 3>(insieme);
     else if (layout == kImgLayoutAC4)
-        voci = Scegli<4, 3>(avx2);
+        voci = Scegli<4, 3>(insieme);
     else if (layout == kImgLayoutC4)
-        voci = Scegli<4, 4>(avx2);
+        voci = Scegli<4, 4>(insieme);
     if (modo == kImgLineare) return voci.lineare;
     if (modo == kImgCubico) return voci.cubica;
     return nullptr;
@@ -409,6 +609,9 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t, int32_t) {
     return nullptr;
 }
 bool ImgCampioni8uAVX2(bool) {
+    return false;
+}
+bool ImgCampioni8uAVX512(bool) {
     return false;
 }
 } // namespace img_dettaglio
