@@ -364,34 +364,12 @@ template <int Cs, int Canali>
 // channels, 4-7 the second's), so each instruction does the work of two AVX2 ones. Positions,
 // window starts and weights are worked four at a time as with AVX2 and then spread pair by pair.
 
-#define IMG_AVX512 "avx512f,avx512vl,avx512bw"
+#define IMG_AVX512 "avx512f,avx512vl,avx512bw,avx512vbmi"
 
 // Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
 [[gnu::target(IMG_AVX512)]] inline __m512d Coppia(__m256d w, int j) {
     const __m512i indice = _mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1);
     return _mm512_permutexvar_pd(indice, _mm512_castpd256_pd512(w));
-}
-
-// Sixteen bytes of Cs-sample pixels as four pixels of four 32-bit samples (a three-sample
-// pixel's fourth is 0; it is never stored).
-template <int Cs> [[gnu::target(IMG_AVX512)]] inline __m512i Interi16(__m128i byte) {
-    if constexpr (Cs == 3)
-        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
-    return _mm512_cvtepu8_epi32(byte);
-}
-
-// From the four pixels a0 a1 a2 a3 of a and b0 .. b3 of b (32-bit samples): the doubles of the
-// pairs (a0, b0), (a1, b1) when alto is false, of (a2, b2), (a3, b3) when it is true.
-struct DuePaia {
-    __m512d primo, secondo;
-};
-template <bool Alto> [[gnu::target(IMG_AVX512)]] inline DuePaia Paia(__m512i a, __m512i b) {
-    constexpr int o = Alto ? 8 : 0;
-    const __m512i indice = _mm512_setr_epi32(o, o + 1, o + 2, o + 3, 16 + o, 17 + o, 18 + o, 19 + o, o + 4,
-                                             o + 5, o + 6, o + 7, 20 + o, 21 + o, 22 + o, 23 + o);
-    const __m512i ab = _mm512_permutex2var_epi32(a, indice, b);
-    return {_mm512_cvtepi32_pd(_mm512_castsi512_si256(ab)),
-            _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(ab, 1))};
 }
 
 // Stores the low byte of each truncated value of the pair: both pixels, or the first alone.
@@ -411,28 +389,48 @@ template <int Cs, int Canali>
     _mm_mask_storeu_epi8(d, maschera, byte);
 }
 
-// The pixel at b and its right neighbour, over the two below them, as four pixels of 32-bit
-// samples. Eight bytes are read from each row: a three-sample pair needs six, and the other two
-// lie in the column after, which the base column of a three-sample pixel always has.
-template <int Cs> [[gnu::target(IMG_AVX512)]] inline __m512i Quattro(const uint8_t* b, ptrdiff_t passo) {
-    const __m128i sopra = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
-    const __m128i sotto = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + passo));
-    __m128i byte = _mm_unpacklo_epi64(sopra, sotto);
-    if constexpr (Cs == 3)
-        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 8, 9, 10, -1, 11, 12, 13, -1));
-    return _mm512_cvtepu8_epi32(byte);
+// The pixel at byte Scarto of each half of righe (the first pixel's sixteen bytes, then the
+// second's) as doubles 2^52 + sample, the first pixel's in the low half: each byte is put under
+// the exponent of 2^52. Taking 2^52 away again gives the sample exactly, and so does the
+// difference of two such values; a three-sample pixel's fourth lane is 0.
+template <int Cs, int Scarto> [[gnu::target(IMG_AVX512)]] inline __m512d Spostati(__m512i righe) {
+    constexpr char z = 64, e0 = 65, e1 = 66; // bytes 0x00, 0x30, 0x43 of the second table
+    constexpr auto c = [](int meta, int canale) {
+        return canale < Cs ? char(16 * meta + Scarto + canale) : char(64);
+    };
+    const __m512i indice =
+        _mm512_set_epi8(e1, e0, z, z, z, z, z, c(1, 3), e1, e0, z, z, z, z, z, c(1, 2), e1, e0, z, z, z, z, z,
+                        c(1, 1), e1, e0, z, z, z, z, z, c(1, 0), e1, e0, z, z, z, z, z, c(0, 3), e1, e0, z, z,
+                        z, z, z, c(0, 2), e1, e0, z, z, z, z, z, c(0, 1), e1, e0, z, z, z, z, z, c(0, 0));
+    const __m512i esponente =
+        _mm512_castsi128_si512(_mm_setr_epi8(0, 0x30, 0x43, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    return _mm512_castsi512_pd(_mm512_permutex2var_epi8(righe, indice, esponente));
+}
+
+[[gnu::target(IMG_AVX512)]] inline __m512d Togli252(__m512d v) {
+    return _mm512_sub_pd(v, _mm512_set1_pd(4503599627370496.0));
+}
+
+// Sixteen bytes from a and sixteen from b side by side.
+[[gnu::target(IMG_AVX512)]] inline __m512i Affianca(__m128i a, __m128i b) {
+    return _mm512_castsi256_si512(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1));
 }
 
 // Two pixels of the linear rule; p and q point at the base pixels of the first and the second.
 template <int Cs, int Canali>
 [[gnu::target(IMG_AVX512)]] inline void CoppiaLineare(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
                                                       uint8_t* d, __m512d vx, __m512d vy) {
-    const __m512i a = Quattro<Cs>(p, passo), b = Quattro<Cs>(q, passo);
-    const DuePaia alto = Paia<false>(a, b);
-    const DuePaia basso = Paia<true>(a, b);
-    const __m512d p00 = alto.primo, p10 = alto.secondo, p01 = basso.primo, p11 = basso.secondo;
-    const __m512d sopra = _mm512_add_pd(p00, _mm512_mul_pd(vx, _mm512_sub_pd(p10, p00)));
-    const __m512d sotto = _mm512_add_pd(p01, _mm512_mul_pd(vx, _mm512_sub_pd(p11, p01)));
+    // Each pixel's eight bytes from its base row over the eight below.
+    auto riga = [passo](const uint8_t* b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + passo)));
+    };
+    const __m512i righe = Affianca(riga(p), riga(q));
+    const __m512d b00 = Spostati<Cs, 0>(righe), b10 = Spostati<Cs, Cs>(righe);
+    const __m512d b01 = Spostati<Cs, 8>(righe), b11 = Spostati<Cs, 8 + Cs>(righe);
+    const __m512d p00 = Togli252(b00), p01 = Togli252(b01);
+    const __m512d sopra = _mm512_add_pd(p00, _mm512_mul_pd(vx, _mm512_sub_pd(b10, b00)));
+    const __m512d sotto = _mm512_add_pd(p01, _mm512_mul_pd(vx, _mm512_sub_pd(b11, b01)));
     const __m512d v = _mm512_add_pd(sopra, _mm512_mul_pd(vy, _mm512_sub_pd(sotto, sopra)));
     MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(v, _mm512_set1_pd(0.5)), true);
 }
@@ -480,11 +478,12 @@ template <int Cs, int Canali>
     __m512d somma;
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r, p += passo, q += passo) {
-        const __m512i a = Interi16<Cs>(RigaFinestra<Cs>(p)), b = Interi16<Cs>(RigaFinestra<Cs>(q));
-        const DuePaia c01 = Paia<false>(a, b), c23 = Paia<true>(a, b);
-        __m512d sr = _mm512_add_pd(_mm512_mul_pd(px[0], c01.primo), _mm512_mul_pd(px[1], c01.secondo));
-        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[2], c23.primo));
-        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[3], c23.secondo));
+        const __m512i righe = Affianca(RigaFinestra<Cs>(p), RigaFinestra<Cs>(q));
+        const __m512d a = Togli252(Spostati<Cs, 0>(righe)), b = Togli252(Spostati<Cs, Cs>(righe));
+        const __m512d c = Togli252(Spostati<Cs, 2 * Cs>(righe)), e = Togli252(Spostati<Cs, 3 * Cs>(righe));
+        __m512d sr = _mm512_add_pd(_mm512_mul_pd(px[0], a), _mm512_mul_pd(px[1], b));
+        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[2], c));
+        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[3], e));
         // The rule starts its sum from 0: adding the first row's term to 0 could only turn -0 into
         // +0, which the hold below and the added half make the same byte.
         somma = r == 0 ? _mm512_mul_pd(py[0], sr) : _mm512_add_pd(somma, _mm512_mul_pd(py[r], sr));
@@ -566,7 +565,8 @@ bool HaAVX512() {
     static const bool ha = [] {
         __builtin_cpu_init();
         return HaAVX2() && __builtin_cpu_supports("avx512f") != 0 &&
-               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vbmi") != 0;
     }();
     return ha;
 }
