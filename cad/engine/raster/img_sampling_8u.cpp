@@ -495,40 +495,80 @@ template <int Cs, int Canali>
     MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(somma, _mm512_set1_pd(0.5)), entrambi);
 }
 
+// Cubic weights of eight positions along one axis, as PesiCubici4 does for four.
+[[gnu::target(IMG_AVX512)]] inline void PesiCubici8(__m512d x, __m256i inizio, __m512d w[4]) {
+    // The fraction is handed over in single precision, as the rule does.
+    const __m512d t = _mm512_cvtps_pd(
+        _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_sub_pd(x, _mm512_set1_pd(1.0)), _mm512_cvtepi32_pd(inizio))));
+    const __m512d t2 = _mm512_mul_pd(t, t);
+    const __m512d t3 = _mm512_mul_pd(t2, t);
+    const __m512d meno =
+        _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(t), _mm512_set1_epi64(INT64_MIN)));
+    const __m512d mezzo = _mm512_set1_pd(0.5);
+    const __m512d t2m = _mm512_mul_pd(t2, mezzo);
+    const __m512d t3m = _mm512_mul_pd(t3, mezzo);
+    const __m512d t3s = _mm512_div_pd(t3, _mm512_set1_pd(6.0));
+    const __m512d terzo = _mm512_div_pd(meno, _mm512_set1_pd(3.0));
+    w[0] = _mm512_sub_pd(_mm512_add_pd(terzo, t2m), t3s);
+    w[1] = _mm512_add_pd(_mm512_sub_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), _mm512_mul_pd(t, mezzo)), t2), t3m);
+    w[2] = _mm512_sub_pd(_mm512_add_pd(t, t2m), t3m);
+    // A sixth of -t is half its third, to the last bit (halving is exact), one division less.
+    w[3] = _mm512_add_pd(_mm512_mul_pd(terzo, mezzo), t3s);
+}
+
+// Window starts of eight positions along one axis, as Inizi4 does for four.
+[[gnu::target(IMG_AVX512)]] inline __m256i Inizi8(__m512d x, const double* xs, int32_t ultimo) {
+    const __m256i i = _mm512_cvttpd_epi32(_mm512_add_pd(x, _mm512_set1_pd(1e-7)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(i, _mm256_set1_epi32(INT32_MIN))) == 0) {
+        const __m256i uno = _mm256_set1_epi32(1);
+        return _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(i, uno), _mm256_set1_epi32(ultimo - 2)),
+                                uno);
+    }
+    alignas(32) int32_t inizi[8];
+    for (int j = 0; j < 8; ++j)
+        inizi[j] = InizioFinestra(xs[j], ultimo);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(inizi));
+}
+
+// Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
+[[gnu::target(IMG_AVX512)]] inline __m512d Coppia8(__m512d w, int j) {
+    return _mm512_permutexvar_pd(_mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1), w);
+}
+
 template <int Cs, int Canali>
 [[gnu::target(IMG_AVX512)]] int32_t CubicaAVX512(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                  const double* xs, const double* ys, int32_t n, int32_t W,
                                                  int32_t H) {
-    alignas(16) int32_t wx[4], wy[4];
-    for (int32_t k = 0; k < n; k += 4) {
-        const int32_t m = std::min(4, n - k);
-        // The last few positions padded with the first so that four are always worked; a padded
+    alignas(32) int32_t wx[8], wy[8];
+    for (int32_t k = 0; k < n; k += 8) {
+        const int32_t m = std::min(8, n - k);
+        // The last few positions padded with the first so that eight are always worked; a padded
         // pixel is worked but not stored.
-        alignas(32) double cx[4], cy[4];
+        alignas(64) double cx[8], cy[8];
         const double *gx = xs + k, *gy = ys + k;
-        if (m < 4) {
-            for (int j = 0; j < 4; ++j) {
+        if (m < 8) {
+            for (int j = 0; j < 8; ++j) {
                 cx[j] = xs[k + (j < m ? j : 0)];
                 cy[j] = ys[k + (j < m ? j : 0)];
             }
             gx = cx;
             gy = cy;
         }
-        const __m256d x = _mm256_loadu_pd(gx), y = _mm256_loadu_pd(gy);
-        const __m128i ix = Inizi4(x, gx, W), iy = Inizi4(y, gy, H);
-        __m256d pesiX[4], pesiY[4];
-        PesiCubici4(x, ix, pesiX);
-        PesiCubici4(y, iy, pesiY);
-        _mm_store_si128(reinterpret_cast<__m128i*>(wx), ix);
-        _mm_store_si128(reinterpret_cast<__m128i*>(wy), iy);
+        const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
+        const __m256i ix = Inizi8(x, gx, W), iy = Inizi8(y, gy, H);
+        __m512d pesiX[4], pesiY[4];
+        PesiCubici8(x, ix, pesiX);
+        PesiCubici8(y, iy, pesiY);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wx), ix);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wy), iy);
         Anticipa<Cs, 4>(s, passo, xs, ys, k, n);
-#pragma GCC unroll 2
+        Anticipa<Cs, 4>(s, passo, xs, ys, k + 4, n);
         for (int j = 0; j < m; j += 2) {
             __m512d px[4], py[4];
 #pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
-                px[i] = Coppia(pesiX[i], j);
-                py[i] = Coppia(pesiY[i], j);
+                px[i] = Coppia8(pesiX[i], j);
+                py[i] = Coppia8(pesiY[i], j);
             }
             CoppiaCubica<Cs, Canali>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs,
                                      s + ptrdiff_t(wy[j + 1]) * passo + ptrdiff_t(wx[j + 1]) * Cs, passo,
