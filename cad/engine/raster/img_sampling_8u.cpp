@@ -470,15 +470,18 @@ template <int Cs, int Canali>
     return n;
 }
 
-// Two pixels of the cubic rule from their windows at p and q, weights spread by Coppia.
-template <int Cs, int Canali>
+// Two pixels of the cubic rule from their windows at p and q, weights spread by Coppia. Largo:
+// sixteen bytes may be read from each window row (for three-sample pixels, four past the window).
+template <int Cs, int Canali, bool Largo>
 [[gnu::target(IMG_AVX512)]] inline void CoppiaCubica(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
                                                      uint8_t* d, const __m512d px[4], const __m512d py[4],
                                                      bool entrambi) {
     __m512d somma;
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r, p += passo, q += passo) {
-        const __m512i righe = Affianca(RigaFinestra<Cs>(p), RigaFinestra<Cs>(q));
+        const __m512i righe = Largo ? Affianca(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)))
+                                    : Affianca(RigaFinestra<Cs>(p), RigaFinestra<Cs>(q));
         const __m512d a = Togli252(Spostati<Cs, 0>(righe)), b = Togli252(Spostati<Cs, Cs>(righe));
         const __m512d c = Togli252(Spostati<Cs, 2 * Cs>(righe)), e = Togli252(Spostati<Cs, 3 * Cs>(righe));
         __m512d sr = _mm512_add_pd(_mm512_mul_pd(px[0], a), _mm512_mul_pd(px[1], b));
@@ -535,6 +538,24 @@ template <int Cs, int Canali>
     return _mm512_permutexvar_pd(_mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1), w);
 }
 
+// The m pixels of a group of eight, two at a time, from their window starts and weights.
+template <int Cs, int Canali, bool Largo>
+[[gnu::target(IMG_AVX512)]] inline void CoppieCubiche(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                      int32_t m, const int32_t* wx, const int32_t* wy,
+                                                      const __m512d pesiX[4], const __m512d pesiY[4]) {
+    for (int j = 0; j < m; j += 2) {
+        __m512d px[4], py[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+            px[i] = Coppia8(pesiX[i], j);
+            py[i] = Coppia8(pesiY[i], j);
+        }
+        CoppiaCubica<Cs, Canali, Largo>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs,
+                                        s + ptrdiff_t(wy[j + 1]) * passo + ptrdiff_t(wx[j + 1]) * Cs, passo,
+                                        d + ptrdiff_t(j) * Cs, px, py, j + 1 < m);
+    }
+}
+
 template <int Cs, int Canali>
 [[gnu::target(IMG_AVX512)]] int32_t CubicaAVX512(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                  const double* xs, const double* ys, int32_t n, int32_t W,
@@ -563,17 +584,12 @@ template <int Cs, int Canali>
         _mm256_store_si256(reinterpret_cast<__m256i*>(wy), iy);
         Anticipa<Cs, 4>(s, passo, xs, ys, k, n);
         Anticipa<Cs, 4>(s, passo, xs, ys, k + 4, n);
-        for (int j = 0; j < m; j += 2) {
-            __m512d px[4], py[4];
-#pragma GCC unroll 4
-            for (int i = 0; i < 4; ++i) {
-                px[i] = Coppia8(pesiX[i], j);
-                py[i] = Coppia8(pesiY[i], j);
-            }
-            CoppiaCubica<Cs, Canali>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs,
-                                     s + ptrdiff_t(wy[j + 1]) * passo + ptrdiff_t(wx[j + 1]) * Cs, passo,
-                                     d + ptrdiff_t(k + j) * Cs, px, py, j + 1 < m);
-        }
+        // A three-sample window row is read in one piece where the sixteen bytes from its start
+        // stay in the source row: the window starts at least five columns before the last.
+        if (Cs == 4 || _mm256_movemask_epi8(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(W - 5))) == 0)
+            CoppieCubiche<Cs, Canali, true>(s, passo, d + ptrdiff_t(k) * Cs, m, wx, wy, pesiX, pesiY);
+        else
+            CoppieCubiche<Cs, Canali, false>(s, passo, d + ptrdiff_t(k) * Cs, m, wx, wy, pesiX, pesiY);
     }
     return n;
 }
