@@ -1,12 +1,14 @@
 // Row samplers for 8-bit three- and four-sample pixels. Each pixel's channels are converted to
 // doubles side by side and go through exactly the operations of the per-pixel rules, in the same
 // order and with the same roundings (two lanes with the base instruction set, four with AVX2,
-// never fused multiply-adds), so the stored bytes do not change; only the work per pixel does.
+// eight - two pixels - with AVX-512, never fused multiply-adds: the build keeps the compiler from
+// fusing them here), so the stored bytes do not change; only the work per pixel does.
 //
 // Linear: a base the rule would hold to the image (or a position off the map) is handed back to
 // the per-pixel rule. Cubic: the window start is the rule's own, so every pixel is done here.
 // Reads never pass the source's last pixel: a three-sample pixel read as four bytes needs one
-// more column to its right, and the cubic window row of three-sample pixels is read as 8 + 4 bytes.
+// more column to its right, and the cubic window row of three-sample pixels is read as 8 + 4 bytes
+// (as 16 where the window starts at least five columns before the last).
 #include "cad/engine/raster/img_sampling_8u.h"
 
 #include <algorithm>
@@ -361,8 +363,10 @@ template <int Cs, int Canali>
 
 // ---------------------------------------------------------------------------------------------
 // AVX-512: two pixels side by side in one vector of eight doubles (lanes 0-3 the first pixel's
-// channels, 4-7 the second's), so each instruction does the work of two AVX2 ones. Positions,
-// window starts and weights are worked four at a time as with AVX2 and then spread pair by pair.
+// channels, 4-7 the second's), so each instruction does the work of two AVX2 ones. The samples
+// are turned into doubles by one byte permutation each (no conversion instruction). Linear
+// positions are worked four at a time, cubic window starts and weights eight at a time, and then
+// spread pair by pair.
 
 #define IMG_AVX512 "avx512f,avx512vl,avx512bw,avx512vbmi"
 
