@@ -371,9 +371,8 @@ template <int Cs, int Canali>
 #define IMG_AVX512 "avx512f,avx512vl,avx512bw,avx512vbmi"
 
 // Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
-[[gnu::target(IMG_AVX512)]] inline __m512d Coppia(__m256d w, int j) {
-    const __m512i indice = _mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1);
-    return _mm512_permutexvar_pd(indice, _mm512_castpd256_pd512(w));
+[[gnu::target(IMG_AVX512)]] inline __m512d Coppia8(__m512d w, int j) {
+    return _mm512_permutexvar_pd(_mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1), w);
 }
 
 // Stores the low byte of each truncated value of the pair: both pixels, or the first alone.
@@ -444,25 +443,35 @@ template <int Cs, int Canali>
                                                   const double* xs, const double* ys, int32_t n, int32_t W,
                                                   int32_t H) {
     const int32_t limiteX = Cs == 3 ? W - 1 : W;
-    const __m128i limX = _mm_set1_epi32(limiteX), limY = _mm_set1_epi32(H);
-    const __m256d scarto = _mm256_set1_pd(1e-7);
-    alignas(16) int32_t ix[4], iy[4];
+    const __m256i limX = _mm256_set1_epi32(limiteX), limY = _mm256_set1_epi32(H);
+    const __m512d scarto = _mm512_set1_pd(1e-7);
+    // The byte offsets of the bases are worked out in the vector unit, which multiplies 32-bit
+    // factors only; a wider row step leaves every pixel to the loop below.
+    const bool passoCorto = passo == ptrdiff_t(int32_t(passo));
+    alignas(64) int64_t scarti[8];
     int32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
-        const __m128i jx = _mm256_cvttpd_epi32(_mm256_add_pd(x, scarto));
-        const __m128i jy = _mm256_cvttpd_epi32(_mm256_add_pd(y, scarto));
-        // A base the rule holds, or a position off the map: these four go one by one.
-        if (_mm_movemask_epi8(_mm_and_si128(Dentro(jx, limX), Dentro(jy, limY))) != 0xffff) break;
-        const __m256d fx = _mm256_sub_pd(x, _mm256_cvtepi32_pd(jx));
-        const __m256d fy = _mm256_sub_pd(y, _mm256_cvtepi32_pd(jy));
-        _mm_store_si128(reinterpret_cast<__m128i*>(ix), jx);
-        _mm_store_si128(reinterpret_cast<__m128i*>(iy), jy);
-#pragma GCC unroll 2
-        for (int j = 0; j < 4; j += 2)
-            CoppiaLineare<Cs, Canali>(s + ptrdiff_t(iy[j]) * passo + ptrdiff_t(ix[j]) * Cs,
-                                      s + ptrdiff_t(iy[j + 1]) * passo + ptrdiff_t(ix[j + 1]) * Cs, passo,
-                                      d + ptrdiff_t(k + j) * Cs, Coppia(fx, j), Coppia(fy, j));
+    for (; passoCorto && k + 8 <= n; k += 8) {
+        const __m512d x = _mm512_loadu_pd(xs + k), y = _mm512_loadu_pd(ys + k);
+        const __m256i jx = _mm512_cvttpd_epi32(_mm512_add_pd(x, scarto));
+        const __m256i jy = _mm512_cvttpd_epi32(_mm512_add_pd(y, scarto));
+        // A base the rule holds, or a position off the map: these eight go one by one.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i fuori = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(zero, jx), _mm256_cmpgt_epi32(zero, jy)),
+            _mm256_or_si256(_mm256_cmpgt_epi32(jx, _mm256_sub_epi32(limX, _mm256_set1_epi32(1))),
+                            _mm256_cmpgt_epi32(jy, _mm256_sub_epi32(limY, _mm256_set1_epi32(1)))));
+        if (!_mm256_testz_si256(fuori, fuori)) break;
+        const __m512d fx = _mm512_sub_pd(x, _mm512_cvtepi32_pd(jx));
+        const __m512d fy = _mm512_sub_pd(y, _mm512_cvtepi32_pd(jy));
+        const __m512i colonne = _mm512_cvtepi32_epi64(jx);
+        const __m512i righe = _mm512_mul_epi32(_mm512_cvtepi32_epi64(jy), _mm512_set1_epi64(passo));
+        const __m512i byte = Cs == 4 ? _mm512_slli_epi64(colonne, 2)
+                                     : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
+        _mm512_store_si512(scarti, _mm512_add_epi64(righe, byte));
+#pragma GCC unroll 4
+        for (int j = 0; j < 8; j += 2)
+            CoppiaLineare<Cs, Canali>(s + scarti[j], s + scarti[j + 1], passo, d + ptrdiff_t(k + j) * Cs,
+                                      Coppia8(fx, j), Coppia8(fy, j));
     }
     for (; k < n; ++k) {
         int32_t jx, jy;
@@ -535,11 +544,6 @@ template <int Cs, int Canali, bool Largo>
     for (int j = 0; j < 8; ++j)
         inizi[j] = InizioFinestra(xs[j], ultimo);
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(inizi));
-}
-
-// Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
-[[gnu::target(IMG_AVX512)]] inline __m512d Coppia8(__m512d w, int j) {
-    return _mm512_permutexvar_pd(_mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1), w);
 }
 
 // The m pixels of a group of eight, two at a time, from their window starts and weights.
