@@ -1,12 +1,14 @@
 // Row samplers for 8-bit three- and four-sample pixels. Each pixel's channels are converted to
 // doubles side by side and go through exactly the operations of the per-pixel rules, in the same
 // order and with the same roundings (two lanes with the base instruction set, four with AVX2,
-// never fused multiply-adds), so the stored bytes do not change; only the work per pixel does.
+// eight - two pixels - with AVX-512, never fused multiply-adds: the build keeps the compiler from
+// fusing them here), so the stored bytes do not change; only the work per pixel does.
 //
 // Linear: a base the rule would hold to the image (or a position off the map) is handed back to
 // the per-pixel rule. Cubic: the window start is the rule's own, so every pixel is done here.
 // Reads never pass the source's last pixel: a three-sample pixel read as four bytes needs one
-// more column to its right, and the cubic window row of three-sample pixels is read as 8 + 4 bytes.
+// more column to its right, and the cubic window row of three-sample pixels is read as 8 + 4 bytes
+// (as 16 where the window starts at least five columns before the last).
 #include "cad/engine/raster/img_sampling_8u.h"
 
 #include <algorithm>
@@ -359,12 +361,257 @@ template <int Cs, int Canali>
     return n;
 }
 
+// ---------------------------------------------------------------------------------------------
+// AVX-512: two pixels side by side in one vector of eight doubles (lanes 0-3 the first pixel's
+// channels, 4-7 the second's), so each instruction does the work of two AVX2 ones. The samples
+// are turned into doubles by one byte permutation each (no conversion instruction). Linear
+// positions are worked four at a time, cubic window starts and weights eight at a time, and then
+// spread pair by pair.
+
+#define IMG_AVX512 "avx512f,avx512vl,avx512bw,avx512vbmi"
+
+// Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
+[[gnu::target(IMG_AVX512)]] inline __m512d Coppia8(__m512d w, int j) {
+    return _mm512_permutexvar_pd(_mm512_setr_epi64(j, j, j, j, j + 1, j + 1, j + 1, j + 1), w);
+}
+
+// Stores the low byte of each truncated value of the pair: both pixels, or the first alone.
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] inline void MemorizzaCoppia(uint8_t* d, __m512d v, bool entrambi) {
+    __m128i byte = _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(v));
+    __mmask16 maschera;
+    if constexpr (Cs == 3) {
+        byte =
+            _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        maschera = entrambi ? 0x3f : 0x07;
+    } else if constexpr (Canali == 3) {
+        maschera = entrambi ? 0x77 : 0x07; // the fourth sample is left alone
+    } else {
+        maschera = entrambi ? 0xff : 0x0f;
+    }
+    _mm_mask_storeu_epi8(d, maschera, byte);
+}
+
+// The pixel at byte Scarto of each half of righe (the first pixel's sixteen bytes, then the
+// second's) as doubles 2^52 + sample, the first pixel's in the low half: each byte is put under
+// the exponent of 2^52. Taking 2^52 away again gives the sample exactly, and so does the
+// difference of two such values; a three-sample pixel's fourth lane is 0.
+template <int Cs, int Scarto> [[gnu::target(IMG_AVX512)]] inline __m512d Spostati(__m512i righe) {
+    constexpr char z = 64, e0 = 65, e1 = 66; // bytes 0x00, 0x30, 0x43 of the second table
+    constexpr auto c = [](int meta, int canale) {
+        return canale < Cs ? char(16 * meta + Scarto + canale) : char(64);
+    };
+    const __m512i indice =
+        _mm512_set_epi8(e1, e0, z, z, z, z, z, c(1, 3), e1, e0, z, z, z, z, z, c(1, 2), e1, e0, z, z, z, z, z,
+                        c(1, 1), e1, e0, z, z, z, z, z, c(1, 0), e1, e0, z, z, z, z, z, c(0, 3), e1, e0, z, z,
+                        z, z, z, c(0, 2), e1, e0, z, z, z, z, z, c(0, 1), e1, e0, z, z, z, z, z, c(0, 0));
+    const __m512i esponente =
+        _mm512_castsi128_si512(_mm_setr_epi8(0, 0x30, 0x43, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    return _mm512_castsi512_pd(_mm512_permutex2var_epi8(righe, indice, esponente));
+}
+
+[[gnu::target(IMG_AVX512)]] inline __m512d Togli252(__m512d v) {
+    return _mm512_sub_pd(v, _mm512_set1_pd(4503599627370496.0));
+}
+
+// Sixteen bytes from a and sixteen from b side by side.
+[[gnu::target(IMG_AVX512)]] inline __m512i Affianca(__m128i a, __m128i b) {
+    return _mm512_castsi256_si512(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1));
+}
+
+// Two pixels of the linear rule; p and q point at the base pixels of the first and the second.
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] inline void CoppiaLineare(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
+                                                      uint8_t* d, __m512d vx, __m512d vy) {
+    // Each pixel's eight bytes from its base row over the eight below.
+    auto riga = [passo](const uint8_t* b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + passo)));
+    };
+    const __m512i righe = Affianca(riga(p), riga(q));
+    const __m512d b00 = Spostati<Cs, 0>(righe), b10 = Spostati<Cs, Cs>(righe);
+    const __m512d b01 = Spostati<Cs, 8>(righe), b11 = Spostati<Cs, 8 + Cs>(righe);
+    const __m512d p00 = Togli252(b00), p01 = Togli252(b01);
+    const __m512d sopra = _mm512_add_pd(p00, _mm512_mul_pd(vx, _mm512_sub_pd(b10, b00)));
+    const __m512d sotto = _mm512_add_pd(p01, _mm512_mul_pd(vx, _mm512_sub_pd(b11, b01)));
+    const __m512d v = _mm512_add_pd(sopra, _mm512_mul_pd(vy, _mm512_sub_pd(sotto, sopra)));
+    MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(v, _mm512_set1_pd(0.5)), true);
+}
+
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] int32_t LineareAVX512(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                  const double* xs, const double* ys, int32_t n, int32_t W,
+                                                  int32_t H) {
+    const int32_t limiteX = Cs == 3 ? W - 1 : W;
+    const __m256i limX = _mm256_set1_epi32(limiteX), limY = _mm256_set1_epi32(H);
+    const __m512d scarto = _mm512_set1_pd(1e-7);
+    // The byte offsets of the bases are worked out in the vector unit, which multiplies 32-bit
+    // factors only; a wider row step leaves every pixel to the loop below.
+    const bool passoCorto = passo == ptrdiff_t(int32_t(passo));
+    alignas(64) int64_t scarti[8];
+    int32_t k = 0;
+    for (; passoCorto && k + 8 <= n; k += 8) {
+        const __m512d x = _mm512_loadu_pd(xs + k), y = _mm512_loadu_pd(ys + k);
+        const __m256i jx = _mm512_cvttpd_epi32(_mm512_add_pd(x, scarto));
+        const __m256i jy = _mm512_cvttpd_epi32(_mm512_add_pd(y, scarto));
+        // A base the rule holds, or a position off the map: these eight go one by one.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i fuori = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(zero, jx), _mm256_cmpgt_epi32(zero, jy)),
+            _mm256_or_si256(_mm256_cmpgt_epi32(jx, _mm256_sub_epi32(limX, _mm256_set1_epi32(1))),
+                            _mm256_cmpgt_epi32(jy, _mm256_sub_epi32(limY, _mm256_set1_epi32(1)))));
+        if (!_mm256_testz_si256(fuori, fuori)) break;
+        const __m512d fx = _mm512_sub_pd(x, _mm512_cvtepi32_pd(jx));
+        const __m512d fy = _mm512_sub_pd(y, _mm512_cvtepi32_pd(jy));
+        const __m512i colonne = _mm512_cvtepi32_epi64(jx);
+        const __m512i righe = _mm512_mul_epi32(_mm512_cvtepi32_epi64(jy), _mm512_set1_epi64(passo));
+        const __m512i byte = Cs == 4 ? _mm512_slli_epi64(colonne, 2)
+                                     : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
+        _mm512_store_si512(scarti, _mm512_add_epi64(righe, byte));
+#pragma GCC unroll 4
+        for (int j = 0; j < 8; j += 2)
+            CoppiaLineare<Cs, Canali>(s + scarti[j], s + scarti[j + 1], passo, d + ptrdiff_t(k + j) * Cs,
+                                      Coppia8(fx, j), Coppia8(fy, j));
+    }
+    for (; k < n; ++k) {
+        int32_t jx, jy;
+        double gx, gy;
+        if (!BaseInterna(xs[k], limiteX, jx, gx) || !BaseInterna(ys[k], H, jy, gy)) return k;
+        PixelLineare<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, jx, jy, _mm256_set1_pd(gx),
+                                 _mm256_set1_pd(gy));
+    }
+    return n;
+}
+
+// Two pixels of the cubic rule from their windows at p and q, weights spread by Coppia. Largo:
+// sixteen bytes may be read from each window row (for three-sample pixels, four past the window).
+template <int Cs, int Canali, bool Largo>
+[[gnu::target(IMG_AVX512)]] inline void CoppiaCubica(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
+                                                     uint8_t* d, const __m512d px[4], const __m512d py[4],
+                                                     bool entrambi) {
+    __m512d somma;
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r, p += passo, q += passo) {
+        const __m512i righe = Largo ? Affianca(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)))
+                                    : Affianca(RigaFinestra<Cs>(p), RigaFinestra<Cs>(q));
+        const __m512d a = Togli252(Spostati<Cs, 0>(righe)), b = Togli252(Spostati<Cs, Cs>(righe));
+        const __m512d c = Togli252(Spostati<Cs, 2 * Cs>(righe)), e = Togli252(Spostati<Cs, 3 * Cs>(righe));
+        __m512d sr = _mm512_add_pd(_mm512_mul_pd(px[0], a), _mm512_mul_pd(px[1], b));
+        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[2], c));
+        sr = _mm512_add_pd(sr, _mm512_mul_pd(px[3], e));
+        // The rule starts its sum from 0: adding the first row's term to 0 could only turn -0 into
+        // +0, which the hold below and the added half make the same byte.
+        somma = r == 0 ? _mm512_mul_pd(py[0], sr) : _mm512_add_pd(somma, _mm512_mul_pd(py[r], sr));
+    }
+    // Held to 0 .. 255 in this operand order so that a value that is not a number stays one and
+    // stores 0, as the rule does.
+    somma = _mm512_min_pd(_mm512_set1_pd(255.0), somma);
+    somma = _mm512_max_pd(_mm512_setzero_pd(), somma);
+    MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(somma, _mm512_set1_pd(0.5)), entrambi);
+}
+
+// Cubic weights of eight positions along one axis, as PesiCubici4 does for four.
+[[gnu::target(IMG_AVX512)]] inline void PesiCubici8(__m512d x, __m256i inizio, __m512d w[4]) {
+    // The fraction is handed over in single precision, as the rule does.
+    const __m512d t = _mm512_cvtps_pd(
+        _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_sub_pd(x, _mm512_set1_pd(1.0)), _mm512_cvtepi32_pd(inizio))));
+    const __m512d t2 = _mm512_mul_pd(t, t);
+    const __m512d t3 = _mm512_mul_pd(t2, t);
+    const __m512d meno =
+        _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(t), _mm512_set1_epi64(INT64_MIN)));
+    const __m512d mezzo = _mm512_set1_pd(0.5);
+    const __m512d t2m = _mm512_mul_pd(t2, mezzo);
+    const __m512d t3m = _mm512_mul_pd(t3, mezzo);
+    const __m512d t3s = _mm512_div_pd(t3, _mm512_set1_pd(6.0));
+    const __m512d terzo = _mm512_div_pd(meno, _mm512_set1_pd(3.0));
+    w[0] = _mm512_sub_pd(_mm512_add_pd(terzo, t2m), t3s);
+    w[1] = _mm512_add_pd(_mm512_sub_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), _mm512_mul_pd(t, mezzo)), t2), t3m);
+    w[2] = _mm512_sub_pd(_mm512_add_pd(t, t2m), t3m);
+    // A sixth of -t is half its third, to the last bit (halving is exact), one division less.
+    w[3] = _mm512_add_pd(_mm512_mul_pd(terzo, mezzo), t3s);
+}
+
+// Window starts of eight positions along one axis, as Inizi4 does for four.
+[[gnu::target(IMG_AVX512)]] inline __m256i Inizi8(__m512d x, const double* xs, int32_t ultimo) {
+    const __m256i i = _mm512_cvttpd_epi32(_mm512_add_pd(x, _mm512_set1_pd(1e-7)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(i, _mm256_set1_epi32(INT32_MIN))) == 0) {
+        const __m256i uno = _mm256_set1_epi32(1);
+        return _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(i, uno), _mm256_set1_epi32(ultimo - 2)),
+                                uno);
+    }
+    alignas(32) int32_t inizi[8];
+    for (int j = 0; j < 8; ++j)
+        inizi[j] = InizioFinestra(xs[j], ultimo);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(inizi));
+}
+
+// The m pixels of a group of eight, two at a time, from their window starts and weights.
+template <int Cs, int Canali, bool Largo>
+[[gnu::target(IMG_AVX512)]] inline void CoppieCubiche(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                      int32_t m, const int32_t* wx, const int32_t* wy,
+                                                      const __m512d pesiX[4], const __m512d pesiY[4]) {
+    for (int j = 0; j < m; j += 2) {
+        __m512d px[4], py[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+            px[i] = Coppia8(pesiX[i], j);
+            py[i] = Coppia8(pesiY[i], j);
+        }
+        CoppiaCubica<Cs, Canali, Largo>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs,
+                                        s + ptrdiff_t(wy[j + 1]) * passo + ptrdiff_t(wx[j + 1]) * Cs, passo,
+                                        d + ptrdiff_t(j) * Cs, px, py, j + 1 < m);
+    }
+}
+
+template <int Cs, int Canali>
+[[gnu::target(IMG_AVX512)]] int32_t CubicaAVX512(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                 const double* xs, const double* ys, int32_t n, int32_t W,
+                                                 int32_t H) {
+    alignas(32) int32_t wx[8], wy[8];
+    for (int32_t k = 0; k < n; k += 8) {
+        const int32_t m = std::min(8, n - k);
+        // The last few positions padded with the first so that eight are always worked; a padded
+        // pixel is worked but not stored.
+        alignas(64) double cx[8], cy[8];
+        const double *gx = xs + k, *gy = ys + k;
+        if (m < 8) {
+            for (int j = 0; j < 8; ++j) {
+                cx[j] = xs[k + (j < m ? j : 0)];
+                cy[j] = ys[k + (j < m ? j : 0)];
+            }
+            gx = cx;
+            gy = cy;
+        }
+        const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
+        const __m256i ix = Inizi8(x, gx, W), iy = Inizi8(y, gy, H);
+        __m512d pesiX[4], pesiY[4];
+        PesiCubici8(x, ix, pesiX);
+        PesiCubici8(y, iy, pesiY);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wx), ix);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wy), iy);
+        Anticipa<Cs, 4>(s, passo, xs, ys, k, n);
+        Anticipa<Cs, 4>(s, passo, xs, ys, k + 4, n);
+        // A three-sample window row is read in one piece where the sixteen bytes from its start
+        // stay in the source row: the window starts at least five columns before the last.
+        if (Cs == 4 || _mm256_movemask_epi8(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(W - 5))) == 0)
+            CoppieCubiche<Cs, Canali, true>(s, passo, d + ptrdiff_t(k) * Cs, m, wx, wy, pesiX, pesiY);
+        else
+            CoppieCubiche<Cs, Canali, false>(s, passo, d + ptrdiff_t(k) * Cs, m, wx, wy, pesiX, pesiY);
+    }
+    return n;
+}
+
+// Instruction sets of the samplers, widest last.
+enum Insieme { kBase, kAVX2, kAVX512 };
+
 struct Voci {
     RigaCampioni8u lineare, cubica;
 };
 
-template <int Cs, int Canali> Voci Scegli(bool avx2) {
-    if (avx2) return {&LineareAVX2<Cs, Canali>, &CubicaAVX2<Cs, Canali>};
+template <int Cs, int Canali> Voci Scegli(Insieme insieme) {
+    if (insieme == kAVX512) return {&LineareAVX512<Cs, Canali>, &CubicaAVX512<Cs, Canali>};
+    if (insieme == kAVX2) return {&LineareAVX2<Cs, Canali>, &CubicaAVX2<Cs, Canali>};
     return {&LineareSSE2<Cs, Canali>, &CubicaSSE2<Cs, Canali>};
 }
 
@@ -378,7 +625,17 @@ bool HaAVX2() {
     }();
     return ha;
 }
+bool HaAVX512() {
+    static const bool ha = [] {
+        __builtin_cpu_init();
+        return HaAVX2() && __builtin_cpu_supports("avx512f") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vbmi") != 0;
+    }();
+    return ha;
+}
 std::atomic<bool> gConsentiAVX2{true};
+std::atomic<bool> gConsentiAVX512{true};
 } // namespace
 
 bool ImgCampioni8uAVX2(bool consenti) {
@@ -386,15 +643,22 @@ bool ImgCampioni8uAVX2(bool consenti) {
     return consenti && HaAVX2();
 }
 
+bool ImgCampioni8uAVX512(bool consenti) {
+    gConsentiAVX512.store(consenti, std::memory_order_relaxed);
+    return consenti && HaAVX512() && gConsentiAVX2.load(std::memory_order_relaxed);
+}
+
 RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
-    const bool avx2 = HaAVX2() && gConsentiAVX2.load(std::memory_order_relaxed);
+    Insieme insieme = kBase;
+    if (HaAVX2() && gConsentiAVX2.load(std::memory_order_relaxed))
+        insieme = HaAVX512() && gConsentiAVX512.load(std::memory_order_relaxed) ? kAVX512 : kAVX2;
     Voci voci{};
     if (layout == kImgLayoutC3)
-        voci = Scegli<3, 3>(avx2);
+        voci = Scegli<3, 3>(insieme);
     else if (layout == kImgLayoutAC4)
-        voci = Scegli<4, 3>(avx2);
+        voci = Scegli<4, 3>(insieme);
     else if (layout == kImgLayoutC4)
-        voci = Scegli<4, 4>(avx2);
+        voci = Scegli<4, 4>(insieme);
     if (modo == kImgLineare) return voci.lineare;
     if (modo == kImgCubico) return voci.cubica;
     return nullptr;
@@ -409,6 +673,9 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t, int32_t) {
     return nullptr;
 }
 bool ImgCampioni8uAVX2(bool) {
+    return false;
+}
+bool ImgCampioni8uAVX512(bool) {
     return false;
 }
 } // namespace img_dettaglio

@@ -23,4 +23,8 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo);
 // is in use afterwards.
 bool ImgCampioni8uAVX2(bool consenti);
 
+// Whether the samplers may go on from AVX2 to AVX-512 where the processor has it (the default);
+// false keeps them to AVX2 at most. Returns whether AVX-512 is in use afterwards.
+bool ImgCampioni8uAVX512(bool consenti);
+
 } // namespace img_dettaglio

@@ -447,9 +447,12 @@ const std::map<std::string, std::string> kAttese = {
     {"C4 / shrunk to 0.9 and enlarged 2.5 / 2 / 4", "02340b40230258a7"},
 };
 
-// Puts the AVX2 samplers back when a test ends, whatever it did.
+// Puts the widest samplers back when a test ends, whatever it did.
 struct WarpFingerprint : ::testing::Test {
-    ~WarpFingerprint() override { img_dettaglio::ImgCampioni8uAVX2(true); }
+    ~WarpFingerprint() override {
+        img_dettaglio::ImgCampioni8uAVX2(true);
+        img_dettaglio::ImgCampioni8uAVX512(true);
+    }
 };
 
 void ConfrontaImpronte(const char* insieme) {
@@ -498,14 +501,19 @@ void ConfrontaImpronte(const char* insieme) {
     EXPECT_TRUE(diverse.empty()) << diverse.size() << " results differ:\n" << elenco;
 }
 
-// With the base instruction set, and with AVX2 where the processor has it.
+// With the base instruction set, with AVX2 and with AVX-512, each where the processor has it.
 TEST_F(WarpFingerprint, EightBitWarpsKeepEveryPixelOfThePerPixelSampler) {
     img_dettaglio::ImgCampioni8uAVX2(false);
     ConfrontaImpronte("base instruction set");
+    img_dettaglio::ImgCampioni8uAVX512(false);
     if (img_dettaglio::ImgCampioni8uAVX2(true))
         ConfrontaImpronte("AVX2");
     else
         std::printf("AVX2 not available here: only the base instruction set was compared\n");
+    if (img_dettaglio::ImgCampioni8uAVX512(true))
+        ConfrontaImpronte("AVX-512");
+    else
+        std::printf("AVX-512 not available here: it was not compared\n");
 }
 
 } // namespace
