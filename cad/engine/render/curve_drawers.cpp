@@ -557,10 +557,10 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         if (i > 0) {
             const uint8_t* body = elements.ProssimoSegmento();
             if (!body) return SegmentiEsito::kNonSoloSegmenti;
-            double b[3];
-            std::memcpy(b, body, sizeof b);
-            position = _mm_add_pd(_mm_loadu_pd(b), position);
-            z = b[2] + z;
+            position = _mm_add_pd(_mm_loadu_pd(reinterpret_cast<const double*>(body)), position);
+            double bz;
+            std::memcpy(&bz, body + 16, sizeof bz);
+            z = bz + z;
         }
         const __m128d framed =
             _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(A, _mm_unpacklo_pd(position, position)),
@@ -609,7 +609,9 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         const POINT topLeft = passo.Pixel(left, top), bottomRight = passo.Pixel(right, bottom);
         PrefetchRect(dc, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     }
-    run.Draw(grc);
+    // Drawn from a copy, so that the run's state can stay in registers while the points are made.
+    const PixelUniti drawn = run;
+    drawn.Draw(grc);
     // Without widths, the styles of the first element are those of every element: the last
     // element's would set the same fields to the same values again.
     StileLineaElemento(grc, object, 1);
