@@ -520,13 +520,61 @@ constexpr int32_t kMaxPuntiInUnPasso = 1024;
 // What SegmentiInUnPasso did.
 enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
 
+// A polyline of segments that SegmentiInUnPasso found reaching out of where a run is drawn,
+// drawn as the drawing element by element draws it, for the same pixels: each element made from
+// the segment and its start (0 + position.x, x + position.x) and taken through the frame as
+// AllaVista takes it, those with both ends inside joined into runs (where one ends and the next
+// begins does not show in the pixels, as in DrawPolylineUnita), each other one handed to the line
+// drawer alone. kNonSoloSegmenti, with nothing drawn, when an element is not a segment it can read.
+[[gnu::noinline]] SegmentiEsito SegmentiOltreIlBordo(uint8_t* grc, const OggettoEspanso& object,
+                                                     LettoreElementiPL elements, const PassoPiano& passo) {
+    const int32_t n = elements.numero();
+    LettoreElementiPL check = elements;
+    for (int32_t i = 1; i <= n; ++i)
+        if (!check.ProssimoSegmento()) return SegmentiEsito::kNonSoloSegmenti;
+    const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
+    const auto M = grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf);
+    constexpr double kNear = 1073741824.0; // 2^30, as in ToPixels
+    const auto inside = [&](const Vettore3& p) {
+        const double u = passo.fx * (p.x - passo.x0), v = passo.fy * (p.y - passo.y0);
+        return (passo.xmin <= p.x) & (p.x <= passo.xmax) & (passo.ymin <= p.y) & (p.y <= passo.ymax) &
+               (std::fabs(u) < kNear) & (std::fabs(v) < kNear);
+    };
+    POINT pixels[kMaxPuntiInUnPasso];
+    PixelUniti run(pixels);
+    bool running = false;
+    Vettore3 position{0, 0, 0};
+    for (int32_t i = 1; i <= n; ++i) {
+        double b[3];
+        std::memcpy(b, elements.ProssimoSegmento(), sizeof b);
+        Vettore3 segment[2] = {{0 + position.x, 0 + position.y, 0 + position.z},
+                               {b[0] + position.x, b[1] + position.y, b[2] + position.z}};
+        position = segment[1];
+        TrasPunti(o, M, segment, 2);
+        if (inside(segment[0]) && inside(segment[1])) {
+            if (!running) run.Aggiungi(passo.Pixel(segment[0].x, segment[0].y));
+            run.Aggiungi(passo.Pixel(segment[1].x, segment[1].y));
+            running = true;
+            continue;
+        }
+        if (running) run.Draw(grc);
+        run = PixelUniti(pixels);
+        running = false;
+        TracciaPolilinea(grc, segment, 2, kAperta);
+    }
+    if (running) run.Draw(grc);
+    StileLineaElemento(grc, object, 1);
+    return SegmentiEsito::kDisegnati;
+}
+
 // PolilineaInUnPasso for a polyline made only of segments, in a view without perspective: each
 // point is made from the segment and the point before it (x + position.x, as the elements are
 // added one by one), taken through the frame and converted to its pixel as it is made, with the
 // same sums in the same order as TrasPuntiGRC and DrawPolylineUnita, so the same pixels.
-// kNonDisegnabili when the one pass cannot draw it at all (a point outside: the general one pass
-// would make the same points), kNonSoloSegmenti when an element is not a segment it can read;
-// nothing is drawn then. Kept out of line so that its caller's frame does not hold its pixels.
+// A polyline reaching out of where a run is drawn goes on to SegmentiOltreIlBordo. kNonDisegnabili
+// when the one pass cannot draw it at all, kNonSoloSegmenti when an element is not a segment it
+// can read; nothing is drawn then. Kept out of line so that its caller's frame does not hold its
+// pixels.
 [[gnu::noinline]] SegmentiEsito SegmentiInUnPasso(uint8_t* grc, const OggettoEspanso& object,
                                                   LettoreElementiPL elements) {
     const int32_t n = elements.numero();
@@ -537,6 +585,7 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
     const auto dc = static_cast<HDC>(Int(grc, kGRCDcUscita));
     if (!dc || GetROP2(dc) != R2_COPYPEN) return SegmentiEsito::kNonDisegnabili;
     Cornice(grc, object);
+    const LettoreElementiPL start = elements;
     const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
     const auto M = grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf);
     constexpr double kNear = 1073741824.0; // 2^30, as in ToPixels
@@ -570,7 +619,7 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(framed, origin));
         const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmple_pd(low, framed), _mm_cmple_pd(framed, high)),
                                       _mm_cmplt_pd(_mm_andnot_pd(sign, u), near));
-        if (_mm_movemask_pd(ok) != 3) return SegmentiEsito::kNonDisegnabili;
+        if (_mm_movemask_pd(ok) != 3) return SegmentiOltreIlBordo(grc, object, start, passo);
         least = _mm_min_pd(least, framed), most = _mm_max_pd(most, framed);
         const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
         const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
@@ -598,7 +647,7 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         const double u = passo.fx * (x - passo.x0), v = passo.fy * (y - passo.y0);
         const bool ok = (passo.xmin <= x) & (x <= passo.xmax) & (passo.ymin <= y) & (y <= passo.ymax) &
                         (std::fabs(u) < kNear) & (std::fabs(v) < kNear);
-        if (!ok) return SegmentiEsito::kNonDisegnabili;
+        if (!ok) return SegmentiOltreIlBordo(grc, object, start, passo);
         left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y),
         top = std::max(top, y);
         run.Aggiungi(passo.Pixel(x, y));

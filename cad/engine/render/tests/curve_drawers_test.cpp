@@ -429,7 +429,7 @@ TEST_F(CurveDrawers, PolylineDrawsEachElementFromTheEndOfTheOneBefore) {
 // tiny and turning backwards, whole circles, polylines with elements that shrink to one pixel,
 // that end on points sharing a pixel, that are of other kinds than segments (after segments
 // too), in a turned frame, off the plane, with bodies longer than their kind's, reaching out of
-// the view or not a number.
+// the view (and back in) or not a number.
 TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Caso {
@@ -465,6 +465,13 @@ TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
          0},
         {{{kElementoSegmento, {15, 2, 0}}, {kElementoSegmento, {30, 7, 0}}, {kElementoSegmento, {0, 20, 0}}},
          {180.4, 15.3, 0},
+         0},
+        {{{kElementoSegmento, {10, 0.4, 0}},
+          {kElementoSegmento, {40, 5, 0}},
+          {kElementoSegmento, {-40, 8, 0}},
+          {kElementoSegmento, {-10, 3.3, 0}},
+          {kElementoSegmento, {-5, -20, 0}}},
+         {170.2, 100.3, 0},
          0},
         {{{kElementoSegmento, {8, 3, 0}}, {kElementoSegmento, {nan, 2, 0}}, {kElementoSegmento, {4, 9, 0}}},
          {150.5, 20.5, 0},
