@@ -10,21 +10,22 @@
 #include <emmintrin.h>
 #endif
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/polyline_element.h"
+#include "cad/engine/render/box_corners.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
-#include "cad/engine/render/transforms.h"
 #include "cad/engine/render/polygons.h"
 #include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/thin_lines.h"
+#include "cad/engine/render/transforms.h"
+#include "cad/services/engine_services.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -540,6 +541,15 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         return (passo.xmin <= p.x) & (p.x <= passo.xmax) & (passo.ymin <= p.y) & (p.y <= passo.ymax) &
                (std::fabs(u) < kNear) & (std::fabs(v) < kNear);
     };
+    // The line drawer draws nothing of a segment with both ends beyond one bound of the repaint
+    // box (the most of those here): such a one is not handed to it.
+    const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxRidisegno);
+    const double xmin = box.angolo[0].x, ymin = box.angolo[0].y, xmax = box.angolo[2].x,
+                 ymax = box.angolo[2].y;
+    const auto beyond = [&](const Vettore3(&s)[2]) {
+        return std::min(s[0].x, s[1].x) > xmax || std::max(s[0].x, s[1].x) < xmin ||
+               std::min(s[0].y, s[1].y) > ymax || std::max(s[0].y, s[1].y) < ymin;
+    };
     POINT pixels[kMaxPuntiInUnPasso];
     PixelUniti run(pixels);
     bool running = false;
@@ -560,7 +570,7 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         if (running) run.Draw(grc);
         run = PixelUniti(pixels);
         running = false;
-        TracciaPolilinea(grc, segment, 2, kAperta);
+        if (!beyond(segment)) TracciaPolilinea(grc, segment, 2, kAperta);
     }
     if (running) run.Draw(grc);
     StileLineaElemento(grc, object, 1);
