@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
@@ -21,11 +22,10 @@
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/pen_state.h"
+#include "cad/engine/render/transforms.h"
 #include "cad/engine/render/polygons.h"
 #include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/thin_lines.h"
-#include "cad/engine/render/transforms.h"
-#include "cad/services/engine_services.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
