@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "cad/engine/database/element_list.h"
@@ -49,6 +50,20 @@ class LettoreElementiPL {
     // The next element's header and body (corpo holds kMaxRealiElemento reals: the kind's reals,
     // zeros after them); false when it cannot be read by the rule above.
     bool Prossimo(TestaElementoPL& testa, double* corpo);
+    // The next element's body where it lies (its three reals, unaligned) when it is a segment
+    // that Prossimo would read; null, with nothing read, otherwise. For the drawers that read
+    // every segment of many polylines and need no copy of it.
+    const uint8_t* ProssimoSegmento() {
+        if (!valido_ || i_ >= n_) return nullptr;
+        TestaElementoPL testa;
+        std::memcpy(&testa, variabile_ + 8 * int64_t{i_}, sizeof testa);
+        if (testa.tipo != kElementoSegmento || testa.lunghezza < 24 || corpo_ + testa.lunghezza > dimensione_)
+            return nullptr;
+        const uint8_t* corpo = variabile_ + corpo_;
+        corpo_ += testa.lunghezza;
+        ++i_;
+        return corpo;
+    }
 
   private:
     const uint8_t* variabile_ = nullptr;

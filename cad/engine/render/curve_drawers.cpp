@@ -17,6 +17,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/polyline_element.h"
+#include "cad/engine/render/box_corners.h"
 #include "cad/engine/render/data_report.h"
 #include "cad/engine/render/draw_mode.h"
 #include "cad/engine/render/grc_access.h"
@@ -514,17 +515,176 @@ void Poligono(uint8_t* grc, const OggettoEspanso& object) {
     DisegnaPunti(grc, object, points.data(), sides, kChiusa);
 }
 
-// A thin polyline without widths of its own whose elements all join end to end, drawn as one
-// run (DrawPolylineUnita) with the element styles set as the drawing element by element leaves
-// them. False, with nothing drawn or changed, when it cannot be.
-bool PolilineaInUnPasso(uint8_t* grc, const OggettoEspanso& object, LettoreElementiPL elements) {
-    constexpr int32_t kMaxPunti = 1024;
+// Polylines of at most this many points are drawn in one pass.
+constexpr int32_t kMaxPuntiInUnPasso = 1024;
+
+// What SegmentiInUnPasso did.
+enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
+
+// A polyline of segments that SegmentiInUnPasso found reaching out of where a run is drawn,
+// drawn as the drawing element by element draws it, for the same pixels: each element made from
+// the segment and its start (0 + position.x, x + position.x) and taken through the frame as
+// AllaVista takes it, those with both ends inside joined into runs (where one ends and the next
+// begins does not show in the pixels, as in DrawPolylineUnita), each other one handed to the line
+// drawer alone. kNonSoloSegmenti, with nothing drawn, when an element is not a segment it can read.
+[[gnu::noinline]] SegmentiEsito SegmentiOltreIlBordo(uint8_t* grc, const OggettoEspanso& object,
+                                                     LettoreElementiPL elements, const PassoPiano& passo) {
     const int32_t n = elements.numero();
-    const bool widths = object.reali && object.numReali >= 2 && Int(grc, kGRCAttributoSpessori) != 0;
-    if (n < 1 || widths || g_observer.linea || grc::Stopped(grc) ||
-        Int(grc, kGRCTipoLinea) != kLineaContinuaSottile)
-        return false;
-    Vettore3 points[kMaxPunti];
+    LettoreElementiPL check = elements;
+    for (int32_t i = 1; i <= n; ++i)
+        if (!check.ProssimoSegmento()) return SegmentiEsito::kNonSoloSegmenti;
+    const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
+    const auto M = grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf);
+    constexpr double kNear = 1073741824.0; // 2^30, as in ToPixels
+    const auto inside = [&](const Vettore3& p) {
+        const double u = passo.fx * (p.x - passo.x0), v = passo.fy * (p.y - passo.y0);
+        return (passo.xmin <= p.x) & (p.x <= passo.xmax) & (passo.ymin <= p.y) & (p.y <= passo.ymax) &
+               (std::fabs(u) < kNear) & (std::fabs(v) < kNear);
+    };
+    // The line drawer draws nothing of a segment with both ends beyond one bound of the repaint
+    // box (the most of those here): such a one is not handed to it.
+    const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxRidisegno);
+    const double xmin = box.angolo[0].x, ymin = box.angolo[0].y, xmax = box.angolo[2].x,
+                 ymax = box.angolo[2].y;
+    const auto beyond = [&](const Vettore3(&s)[2]) {
+        return std::min(s[0].x, s[1].x) > xmax || std::max(s[0].x, s[1].x) < xmin ||
+               std::min(s[0].y, s[1].y) > ymax || std::max(s[0].y, s[1].y) < ymin;
+    };
+    POINT pixels[kMaxPuntiInUnPasso];
+    PixelUniti run(pixels);
+    bool running = false;
+    Vettore3 position{0, 0, 0};
+    for (int32_t i = 1; i <= n; ++i) {
+        double b[3];
+        std::memcpy(b, elements.ProssimoSegmento(), sizeof b);
+        Vettore3 segment[2] = {{0 + position.x, 0 + position.y, 0 + position.z},
+                               {b[0] + position.x, b[1] + position.y, b[2] + position.z}};
+        position = segment[1];
+        TrasPunti(o, M, segment, 2);
+        if (inside(segment[0]) && inside(segment[1])) {
+            if (!running) run.Aggiungi(passo.Pixel(segment[0].x, segment[0].y));
+            run.Aggiungi(passo.Pixel(segment[1].x, segment[1].y));
+            running = true;
+            continue;
+        }
+        if (running) run.Draw(grc);
+        run = PixelUniti(pixels);
+        running = false;
+        if (!beyond(segment)) TracciaPolilinea(grc, segment, 2, kAperta);
+    }
+    if (running) run.Draw(grc);
+    StileLineaElemento(grc, object, 1);
+    return SegmentiEsito::kDisegnati;
+}
+
+// PolilineaInUnPasso for a polyline made only of segments, in a view without perspective: each
+// point is made from the segment and the point before it (x + position.x, as the elements are
+// added one by one), taken through the frame and converted to its pixel as it is made, with the
+// same sums in the same order as TrasPuntiGRC and DrawPolylineUnita, so the same pixels.
+// A polyline reaching out of where a run is drawn goes on to SegmentiOltreIlBordo. kNonDisegnabili
+// when the one pass cannot draw it at all, kNonSoloSegmenti when an element is not a segment it
+// can read; nothing is drawn then. Kept out of line so that its caller's frame does not hold its
+// pixels.
+[[gnu::noinline]] SegmentiEsito SegmentiInUnPasso(uint8_t* grc, const OggettoEspanso& object,
+                                                  LettoreElementiPL elements) {
+    const int32_t n = elements.numero();
+    // The general one pass counts the start of each element again before it drops it.
+    if (n + 2 > kMaxPuntiInUnPasso || Int(grc, kGRCModoColore) == 3) return SegmentiEsito::kNonDisegnabili;
+    PassoPiano passo;
+    if (!PassoPianoGRC(grc, passo)) return SegmentiEsito::kNonDisegnabili;
+    const auto dc = static_cast<HDC>(Int(grc, kGRCDcUscita));
+    if (!dc || GetROP2(dc) != R2_COPYPEN) return SegmentiEsito::kNonDisegnabili;
+    Cornice(grc, object);
+    const LettoreElementiPL start = elements;
+    const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
+    const auto M = grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf);
+    constexpr double kNear = 1073741824.0; // 2^30, as in ToPixels
+    POINT pixels[kMaxPuntiInUnPasso];
+    PixelUniti run(pixels);
+#if defined(__SSE2__)
+    // x and y side by side: each lane's sums, products, tests and rounding are the scalar ones.
+    const __m128d A = _mm_setr_pd(M.m[0], M.m[1]), B = _mm_setr_pd(M.m[3], M.m[4]);
+    const __m128d C = _mm_setr_pd(M.m[6], M.m[7]), O = _mm_setr_pd(o.x, o.y);
+    const __m128d low = _mm_setr_pd(passo.xmin, passo.ymin), high = _mm_setr_pd(passo.xmax, passo.ymax);
+    const __m128d origin = _mm_setr_pd(passo.x0, passo.y0), factor = _mm_setr_pd(passo.fx, passo.fy);
+    const __m128d sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5), near = _mm_set1_pd(kNear);
+    // Row h - y - 1 as h + ~y.
+    const __m128i flip = _mm_setr_epi32(0, -1, 0, 0), rows = _mm_setr_epi32(0, passo.h, 0, 0);
+    __m128d position = _mm_setzero_pd(), least = _mm_set1_pd(HUGE_VAL), most = _mm_set1_pd(-HUGE_VAL);
+    double z = 0;
+    for (int32_t i = 0; i <= n; ++i) {
+        if (i > 0) {
+            const uint8_t* body = elements.ProssimoSegmento();
+            if (!body) return SegmentiEsito::kNonSoloSegmenti;
+            position = _mm_add_pd(_mm_loadu_pd(reinterpret_cast<const double*>(body)), position);
+            double bz;
+            std::memcpy(&bz, body + 16, sizeof bz);
+            z = bz + z;
+        }
+        const __m128d framed =
+            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(A, _mm_unpacklo_pd(position, position)),
+                                             _mm_mul_pd(B, _mm_unpackhi_pd(position, position))),
+                                  _mm_mul_pd(C, _mm_set1_pd(z))),
+                       O);
+        const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(framed, origin));
+        const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmple_pd(low, framed), _mm_cmple_pd(framed, high)),
+                                      _mm_cmplt_pd(_mm_andnot_pd(sign, u), near));
+        if (_mm_movemask_pd(ok) != 3) return SegmentiOltreIlBordo(grc, object, start, passo);
+        least = _mm_min_pd(least, framed), most = _mm_max_pd(most, framed);
+        const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
+        const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
+        POINT at;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), pixel);
+        run.Aggiungi(at);
+    }
+    double box[4];
+    _mm_storeu_pd(box, least);
+    _mm_storeu_pd(box + 2, most);
+    const double left = box[0], bottom = box[1], right = box[2], top = box[3];
+#else
+    Vettore3 position{0, 0, 0};
+    double left = HUGE_VAL, bottom = HUGE_VAL, right = -HUGE_VAL, top = -HUGE_VAL;
+    for (int32_t i = 0; i <= n; ++i) {
+        if (i > 0) {
+            const uint8_t* body = elements.ProssimoSegmento();
+            if (!body) return SegmentiEsito::kNonSoloSegmenti;
+            double b[3];
+            std::memcpy(b, body, sizeof b);
+            position = {b[0] + position.x, b[1] + position.y, b[2] + position.z};
+        }
+        const double x = M.m[0] * position.x + M.m[3] * position.y + M.m[6] * position.z + o.x;
+        const double y = M.m[1] * position.x + M.m[4] * position.y + M.m[7] * position.z + o.y;
+        const double u = passo.fx * (x - passo.x0), v = passo.fy * (y - passo.y0);
+        const bool ok = (passo.xmin <= x) & (x <= passo.xmax) & (passo.ymin <= y) & (y <= passo.ymax) &
+                        (std::fabs(u) < kNear) & (std::fabs(v) < kNear);
+        if (!ok) return SegmentiOltreIlBordo(grc, object, start, passo);
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y),
+        top = std::max(top, y);
+        run.Aggiungi(passo.Pixel(x, y));
+    }
+#endif
+    // The picture's memory under the polyline is asked for while the last pixels are merged.
+    if (passo.Contiene(left, bottom, right, top)) {
+        const POINT topLeft = passo.Pixel(left, top), bottomRight = passo.Pixel(right, bottom);
+        PrefetchRect(dc, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    }
+    // Drawn from a copy, so that the run's state can stay in registers while the points are made.
+    const PixelUniti drawn = run;
+    drawn.Draw(grc);
+    // Without widths, the styles of the first element are those of every element: the last
+    // element's would set the same fields to the same values again.
+    StileLineaElemento(grc, object, 1);
+    return SegmentiEsito::kDisegnati;
+}
+
+// A thin polyline without widths of its own whose elements do not all join end to end or are
+// not all segments, or drawn in perspective, drawn as one run (DrawPolylineUnita) with the
+// element styles set as the drawing element by element leaves them. False, with nothing drawn
+// or changed, when it cannot be. Kept out of line for its arrays of points.
+[[gnu::noinline]] bool ElementiInUnPasso(uint8_t* grc, const OggettoEspanso& object,
+                                         LettoreElementiPL elements) {
+    const int32_t n = elements.numero();
+    Vettore3 points[kMaxPuntiInUnPasso];
     Vettore3 element[kPuntiElementoArco];
     int32_t total = 0;
     for (int32_t i = 1; i <= n; ++i) {
@@ -532,7 +692,7 @@ bool PolilineaInUnPasso(uint8_t* grc, const OggettoEspanso& object, LettoreEleme
         double body[kMaxRealiElemento];
         if (!elements.Prossimo(head, body)) return false;
         const int32_t count = PuntiElemento(head, body, element);
-        if (count == 0 || total + count > kMaxPunti) return false;
+        if (count == 0 || total + count > kMaxPuntiInUnPasso) return false;
         const Vettore3 position = total > 0 ? points[total - 1] : Vettore3{0, 0, 0};
         for (int32_t k = 0; k < count; ++k)
             element[k] = {element[k].x + position.x, element[k].y + position.y, element[k].z + position.z};
@@ -551,6 +711,22 @@ bool PolilineaInUnPasso(uint8_t* grc, const OggettoEspanso& object, LettoreEleme
     StileLineaElemento(grc, object, 1);
     if (n > 1) StileLineaElemento(grc, object, n);
     return true;
+}
+
+// A thin polyline without widths of its own whose elements all join end to end, drawn as one
+// run with the element styles set as the drawing element by element leaves them. False, with
+// nothing drawn, when it cannot be (the frame of the view record may be set).
+bool PolilineaInUnPasso(uint8_t* grc, const OggettoEspanso& object, const LettoreElementiPL& elements) {
+    const int32_t n = elements.numero();
+    const bool widths = object.reali && object.numReali >= 2 && Int(grc, kGRCAttributoSpessori) != 0;
+    if (n < 1 || widths || g_observer.linea || grc::Stopped(grc) ||
+        Int(grc, kGRCTipoLinea) != kLineaContinuaSottile)
+        return false;
+    if (VistaSenzaProspettiva(grc)) {
+        const SegmentiEsito done = SegmentiInUnPasso(grc, object, elements);
+        if (done != SegmentiEsito::kNonSoloSegmenti) return done == SegmentiEsito::kDisegnati;
+    }
+    return ElementiInUnPasso(grc, object, elements);
 }
 
 void Polilinea(uint8_t* grc, const OggettoEspanso& object) {

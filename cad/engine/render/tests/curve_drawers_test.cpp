@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -77,10 +78,11 @@ struct Elemento {
     std::vector<double> corpo;
 };
 
-// A polyline: all element headers, then all bodies.
+// A polyline: all element headers, then all bodies (a body's length is that of its reals).
 struct PolilineaTest : Oggetto {
-    PolilineaTest(const std::vector<Elemento>& elements, const Vettore3& origin, bool closed = false)
-        : Oggetto(kTipoPolilinea, origin) {
+    PolilineaTest(const std::vector<Elemento>& elements, const Vettore3& origin, bool closed = false,
+                  double angle = 0)
+        : Oggetto(kTipoPolilinea, origin, angle) {
         const int32_t n = static_cast<int32_t>(elements.size());
         int32_t size = 8 * n;
         for (const Elemento& e : elements)
@@ -425,24 +427,65 @@ TEST_F(CurveDrawers, PolylineDrawsEachElementFromTheEndOfTheOneBefore) {
 // a polyline's elements as one run; an observer takes them the general way (list of points by
 // list of points, element by element). Both set the same pixels, copied or XORed: arcs large,
 // tiny and turning backwards, whole circles, polylines with elements that shrink to one pixel,
-// that end on points sharing a pixel, or that are of other kinds than segments.
+// that end on points sharing a pixel, that are of other kinds than segments (after segments
+// too), in a turned frame, off the plane, with bodies longer than their kind's, reaching out of
+// the view (and back in) or not a number.
 TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
-    const std::vector<std::vector<Elemento>> polylines = {
-        {{kElementoSegmento, {30, 0, 0}},
-         {kElementoSegmento, {0, 0, 0}},
-         {kElementoSegmento, {0.2, 0.1, 0}},
-         {kElementoSegmento, {10, 17, 0}},
-         {kElementoSegmento, {0.3, 0, 0}}},
-        {{kElementoSegmento, {0.1, 0.2, 0}}, {kElementoSegmento, {0, 0, 0}}},
-        {{kElementoSegmento, {-12, 5, 0}}, {kElementoSegmento, {0, 0, 0}}, {kElementoSegmento, {3, -25, 0}}},
-        FourKinds()};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Caso {
+        std::vector<Elemento> elements;
+        Vettore3 origin;
+        double angle;
+    };
+    const std::vector<Caso> polylines = {
+        {{{kElementoSegmento, {30, 0, 0}},
+          {kElementoSegmento, {0, 0, 0}},
+          {kElementoSegmento, {0.2, 0.1, 0}},
+          {kElementoSegmento, {10, 17, 0}},
+          {kElementoSegmento, {0.3, 0, 0}}},
+         {20.4, 30.6, 0},
+         0},
+        {{{kElementoSegmento, {0.1, 0.2, 0}}, {kElementoSegmento, {0, 0, 0}}}, {57.4, 39.6, 0}, 0},
+        {{{kElementoSegmento, {-12, 5, 0}}, {kElementoSegmento, {0, 0, 0}}, {kElementoSegmento, {3, -25, 0}}},
+         {94.4, 48.6, 0},
+         0},
+        {FourKinds(), {131.4, 57.6, 0}, 0},
+        {{{kElementoSegmento, {20.3, 3.1, 0}},
+          {kElementoSegmento, {-7.7, 13.9, 2.5}},
+          {kElementoSegmento, {9, 9, -1}}},
+         {30.2, 150.7, 0.7},
+         0.7},
+        {{{kElementoSegmento, {11.1, -4.2, 0, 99}}, {kElementoSegmento, {6.6, 12.8, 0}}},
+         {70.3, 170.1, 0},
+         0},
+        {{{kElementoSegmento, {12, 3, 0}},
+          {kElementoArco, {10, 10, 0, 20, 0, 0}},
+          {kElementoSegmento, {0, -9, 0}}},
+         {100.6, 100.2, 0},
+         0},
+        {{{kElementoSegmento, {15, 2, 0}}, {kElementoSegmento, {30, 7, 0}}, {kElementoSegmento, {0, 20, 0}}},
+         {180.4, 15.3, 0},
+         0},
+        {{{kElementoSegmento, {10, 0.4, 0}},
+          {kElementoSegmento, {40, 5, 0}},
+          {kElementoSegmento, {-40, 8, 0}},
+          {kElementoSegmento, {-10, 3.3, 0}},
+          {kElementoSegmento, {-5, -20, 0}}},
+         {170.2, 100.3, 0},
+         0},
+        {{{kElementoSegmento, {8, 3, 0}}, {kElementoSegmento, {nan, 2, 0}}, {kElementoSegmento, {4, 9, 0}}},
+         {150.5, 20.5, 0},
+         0},
+        {{{kElementoSegmento, {8, 3, 0}}, {kElementoSegmento, {5, 2, nan}}, {kElementoSegmento, {4, 9, 0}}},
+         {160.5, 30.5, 0},
+         0},
+    };
     const OsservatoreCurve general = SetOsservatoreCurve(OsservatoreCurve{});
     const auto draw = [&](bool oneByOne) {
         SetOsservatoreCurve(oneByOne ? general : OsservatoreCurve{});
         PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
-        for (size_t i = 0; i < polylines.size(); ++i) {
-            PolilineaTest p(polylines[i],
-                            {20.4 + 37 * static_cast<double>(i), 30.6 + 9 * static_cast<double>(i), 0});
+        for (const Caso& c : polylines) {
+            PolilineaTest p(c.elements, c.origin, false, c.angle);
             Polilinea(grc, p.o);
         }
         // Centre, radius, start, sweep and the frame's turn (none for a frame the points need not
