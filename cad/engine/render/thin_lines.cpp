@@ -100,6 +100,26 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
     }
 }
 
+// TrasPuntiPixel of the two ends of a segment, each coordinate worked out once for the range
+// test and the rounding both (the same operations as ToPixels, so the same pixels).
+void PixelSegmento(const uint8_t* grc, const Vettore3 (&s)[2], POINT (&pixel)[2]) {
+    const double x0 = grc::OrigineX(grc), y0 = grc::OrigineY(grc), k = grc::Scala(grc);
+    const double fx = k / grc::Real(grc, kGRCPixelX), fy = k / grc::Real(grc, kGRCPixelY);
+    const int32_t h = grc::Int(grc, kGRCAltezzaPixel);
+    constexpr double kNear = 1073741824.0;
+    const double u0 = fx * (s[0].x - x0), v0 = fy * (s[0].y - y0);
+    const double u1 = fx * (s[1].x - x0), v1 = fy * (s[1].y - y0);
+    if (!(h >= 0 && h < (int32_t{1} << 30) && std::fabs(u0) < kNear && std::fabs(v0) < kNear &&
+          std::fabs(u1) < kNear && std::fabs(v1) < kNear)) {
+        ToPixels(grc, s, pixel, 2, false);
+        return;
+    }
+    pixel[0] = POINT{static_cast<int32_t>(u0 + std::copysign(0.5, u0)),
+                     h - static_cast<int32_t>(v0 + std::copysign(0.5, v0)) - 1};
+    pixel[1] = POINT{static_cast<int32_t>(u1 + std::copysign(0.5, u1)),
+                     h - static_cast<int32_t>(v1 + std::copysign(0.5, v1)) - 1};
+}
+
 bool AllInside(const Limiti2& b, const Vettore3* p, int32_t n) {
     bool all = true;
     for (int32_t i = 0; i < n; ++i)
@@ -419,7 +439,7 @@ void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]) {
         const Limiti2 both = Common(ridisegno, vista);
         if (Inside(both, s[0].x, s[0].y) && Inside(both, s[1].x, s[1].y)) {
             POINT pixels[2];
-            TrasPuntiPixel(grc, s, pixels, 2);
+            PixelSegmento(grc, s, pixels);
             DrawPolylineGDI(grc, pixels, 2);
             return;
         }
