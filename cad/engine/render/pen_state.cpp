@@ -94,8 +94,9 @@ HBRUSH MakeBrush(const uint8_t* grc, COLORREF colour) {
 
 // SelectObjectGRC of a pen and then of a brush (0: none) for a live pen and a live brush (or
 // none), with one call into each context; false, and nothing selected, when either is not live.
-bool SelectPenAndBrushGRC(uint8_t* grc, uint32_t pen, uint32_t brush, uint32_t& previousPen,
-                          uint32_t& previousBrush) {
+// Inline: it is asked for twice by every thin object.
+[[gnu::always_inline]] inline bool SelectPenAndBrushGRC(uint8_t* grc, uint32_t pen, uint32_t brush,
+                                                        uint32_t& previousPen, uint32_t& previousBrush) {
     const HDC out = Output(grc), attr = Attribute(grc);
     // Without a context the call still tells whether both handles live.
     if (!SelectPenAndBrush(out && out != attr ? out : attr, pen, brush, &previousPen, &previousBrush))
