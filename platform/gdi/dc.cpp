@@ -191,6 +191,26 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
     return SelezionaAltro(dc, object, handle);
 }
 
+BOOL SelectPenAndBrush(HDC dc, HGDIOBJ pen, HGDIOBJ brush, HGDIOBJ* previousPen, HGDIOBJ* previousBrush) {
+    const gdi::GdiObject* penObject = gdi::PeekObject(pen);
+    const gdi::GdiObject* brushObject = brush ? gdi::PeekObject(brush) : nullptr;
+    if (!penObject || penObject->kind != OBJ_PEN ||
+        (brush && (!brushObject || brushObject->kind != OBJ_BRUSH)))
+        return 0;
+    gdi::DcObject* object = FindDcKept(dc);
+    if (!object) {
+        *previousPen = 0;
+        if (brush) *previousBrush = 0;
+        return 1;
+    }
+    gdi::DcState& s = object->state;
+    *previousPen = SelezionaPennaOPennello(object, s.penHandle, s.pen, &Deselezionati::pen, penObject, pen);
+    if (brush)
+        *previousBrush = SelezionaPennaOPennello(object, s.brushHandle, s.brush, &Deselezionati::brush,
+                                                 brushObject, brush);
+    return 1;
+}
+
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
     auto object = FindDcKept(dc);
     if (!object) return 0;

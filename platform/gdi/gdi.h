@@ -36,6 +36,11 @@ int32_t GetDeviceCaps(HDC dc, int32_t index);
 // the same kind selected before, 0 on failure. A region is made the clip region (a copy) and the
 // result is the region kind, as SelectClipRgn.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// A pen and then a brush (0: none) selected as two SelectObject calls would select them, in one
+// call: for a live pen and a live brush (or none) returns 1 and what each call would have
+// returned (0 when dc is not a context); when either handle is not live, returns 0 and selects
+// nothing.
+BOOL SelectPenAndBrush(HDC dc, HGDIOBJ pen, HGDIOBJ brush, HGDIOBJ* previousPen, HGDIOBJ* previousBrush);
 // The handle of the selected object of a kind (OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP).
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
 

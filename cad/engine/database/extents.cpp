@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
@@ -29,8 +32,33 @@ void Widen(Limiti& box, const double (&p)[3]) {
 
 void UnisciLimiti(Limiti& box, const Limiti& other) {
     if (Unset(other)) return;
-    Widen(box, other.minimo);
-    Widen(box, other.massimo);
+    // Widened by both corners with selections rather than branches: a repaint merges every
+    // object's box, and which way each comparison goes cannot be foreseen. Each selection keeps
+    // the box's value when the comparison fails, as Widen does (a NaN never enters): x < m ? x : m
+    // is what the packed minimum gives for (x, m), and likewise the maximum.
+#if defined(__SSE2__)
+    __m128d lo = _mm_loadu_pd(box.minimo), hi = _mm_loadu_pd(box.massimo);
+    const __m128d a = _mm_loadu_pd(other.minimo), b = _mm_loadu_pd(other.massimo);
+    lo = _mm_min_pd(a, lo);
+    hi = _mm_max_pd(a, hi);
+    lo = _mm_min_pd(b, lo);
+    hi = _mm_max_pd(b, hi);
+    _mm_storeu_pd(box.minimo, lo);
+    _mm_storeu_pd(box.massimo, hi);
+    constexpr int32_t kFrom = 2;
+#else
+    constexpr int32_t kFrom = 0;
+#endif
+    for (int32_t i = kFrom; i < 3; ++i) {
+        double l = box.minimo[i], h = box.massimo[i];
+        const double x = other.minimo[i], y = other.massimo[i];
+        l = x < l ? x : l;
+        h = x > h ? x : h;
+        l = y < l ? y : l;
+        h = y > h ? y : h;
+        box.minimo[i] = l;
+        box.massimo[i] = h;
+    }
 }
 
 void ResetLimiti(Limiti& box, int32_t flag) {

@@ -195,7 +195,10 @@ int32_t InsiemeOggetti::Dopo(int32_t position) const {
     return at == posizioni.end() ? 0 : *at;
 }
 
-const InsiemeOggetti* OggettiNelBox(RecordModulo& module, const BoxXY& query) {
+namespace {
+
+// OggettiNelBox for every call but the same query again on an unchanged module.
+[[gnu::noinline]] const InsiemeOggetti* OggettiNelBoxDaCapo(RecordModulo& module, const BoxXY& query) {
     if (module.oggetti.count < kMinOggetti) {
         ScartaIndiceOggetti(module);
         return nullptr;
@@ -221,6 +224,19 @@ const InsiemeOggetti* OggettiNelBox(RecordModulo& module, const BoxXY& query) {
         return nullptr;
     Answer(*index, query);
     return &index->answer;
+}
+
+} // namespace
+
+const InsiemeOggetti* OggettiNelBox(RecordModulo& module, const BoxXY& query) {
+    // A repaint asks again for every object it draws: the answer it was given stands while the
+    // module, its table and the query stay as they were.
+    const IndiceOggetti* index = module.indiceOggetti;
+    if (index && index->answered && !index->rebuild && module.oggetti.count >= kMinOggetti &&
+        index->tick == module.tickModifica && index->generazione == module.oggetti.generazione &&
+        index->count == module.oggetti.count && std::memcmp(&index->query, &query, sizeof query) == 0)
+        return &index->answer;
+    return OggettiNelBoxDaCapo(module, query);
 }
 
 void NuovaRipresaIndiceOggetti(RecordModulo& module) {

@@ -68,7 +68,7 @@ int32_t TestMouseMove() {
     return MouseMoveWaiting(0);
 }
 
-void TestInterruzione(uint8_t* grc) {
+void TestInterruzioneAttiva(uint8_t* grc) {
     switch (grc::Int(grc, kGRCInterruzione)) {
     case 1:
         if (MouseMoveWaiting(static_cast<uint32_t>(grc::Int(grc, kGRCFinestra))))

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "cad/engine/database/view_record.h"
 
 struct RecordModulo;
 
@@ -29,8 +32,14 @@ inline constexpr int32_t kScopoEsplodi = 7;
 void SetModeDraw(uint8_t* grc, int32_t mode);
 void SetModeDrawModulo(RecordModulo& module, int32_t mode);
 // Mode 1: stop when a mouse move of the view window is waiting (the message stays queued);
-// mode 2: count down and stop at 0; other modes nothing.
-void TestInterruzione(uint8_t* grc);
+// mode 2: count down and stop at 0; other modes nothing. Drawers ask for every object and most
+// passes have no interruption, so the mode is read where they ask.
+void TestInterruzioneAttiva(uint8_t* grc);
+inline void TestInterruzione(uint8_t* grc) {
+    int32_t mode;
+    std::memcpy(&mode, grc + kGRCInterruzione, sizeof mode);
+    if (mode == 1 || mode == 2) TestInterruzioneAttiva(grc);
+}
 // Clears draw when element n (of m) is not to be drawn; mode 3 sets stop past the last element.
 void FiltroElemento(uint8_t* grc, int32_t n, int32_t m, int32_t& draw);
 // True (-1) when a mouse move is waiting in the thread's queue, else 0; nothing is removed.

@@ -92,6 +92,19 @@ HBRUSH MakeBrush(const uint8_t* grc, COLORREF colour) {
     }
 }
 
+// SelectObjectGRC of a pen and then of a brush (0: none) for a live pen and a live brush (or
+// none), with one call into each context; false, and nothing selected, when either is not live.
+// Inline: it is asked for twice by every thin object.
+[[gnu::always_inline]] inline bool SelectPenAndBrushGRC(uint8_t* grc, uint32_t pen, uint32_t brush,
+                                                        uint32_t& previousPen, uint32_t& previousBrush) {
+    const HDC out = Output(grc), attr = Attribute(grc);
+    // Without a context the call still tells whether both handles live.
+    if (!SelectPenAndBrush(out && out != attr ? out : attr, pen, brush, &previousPen, &previousBrush))
+        return false;
+    if (out && out != attr && attr) SelectPenAndBrush(attr, pen, brush, &previousPen, &previousBrush);
+    return true;
+}
+
 // Selects back what was there before and deletes what comes back.
 void PutBack(uint8_t* grc, uint32_t& previous) {
     if (previous) DeleteObject(SelectObjectGRC(grc, previous));
@@ -158,21 +171,25 @@ bool SelectKept(uint8_t* grc, int32_t style, COLORREF colour, PennaLinea& pen) {
     const int32_t mode = Int(grc, kGRCModoColore);
     const bool withBrush = mode >= 1 && mode <= 3;
     Scorta::Ultime& last = scorta.ultime;
-    uint32_t kept = last.pen, brush = last.brush;
-    const bool same = style == last.style && colour == last.colour && mode == last.mode && kept != 0 &&
-                      GetObjectType(kept) != 0 && (!withBrush || GetObjectType(brush) != 0);
-    if (!same) {
-        kept = Scorta::Find(scorta.pens, style, colour, [&] { return CreatePen(style, 0, colour); });
-        brush = 0;
-        if (withBrush)
-            brush = Scorta::Find(scorta.brushes, mode == 3 ? 3 : 1, mode == 3 ? 0 : colour,
-                                 [&] { return MakeBrush(grc, colour); });
-        if (!kept || (withBrush && !brush)) return false;
-        last = Scorta::Ultime{style, colour, mode, kept, brush};
+    pen.tenute = true;
+    // The pen and brush of the object before, selected at once while both live (the last brush
+    // is 0 exactly when the mode has none).
+    if (style == last.style && colour == last.colour && mode == last.mode && last.pen != 0 &&
+        SelectPenAndBrushGRC(grc, last.pen, last.brush, pen.pennaPrecedente, pen.pennelloPrecedente))
+        return true;
+    const uint32_t kept =
+        Scorta::Find(scorta.pens, style, colour, [&] { return CreatePen(style, 0, colour); });
+    uint32_t brush = 0;
+    if (withBrush)
+        brush = Scorta::Find(scorta.brushes, mode == 3 ? 3 : 1, mode == 3 ? 0 : colour,
+                             [&] { return MakeBrush(grc, colour); });
+    if (!kept || (withBrush && !brush)) {
+        pen.tenute = false;
+        return false;
     }
+    last = Scorta::Ultime{style, colour, mode, kept, brush};
     pen.pennaPrecedente = SelectObjectGRC(grc, kept);
     if (brush) pen.pennelloPrecedente = SelectObjectGRC(grc, brush);
-    pen.tenute = true;
     return true;
 }
 
@@ -292,9 +309,14 @@ void CreatePenLine(uint8_t* grc, PennaLinea& pen) {
 
 void DeletePenLine(uint8_t* grc, PennaLinea& pen) {
     if (pen.tenute) {
-        // The store keeps (and at the end deletes) what was selected.
-        if (pen.pennaPrecedente) SelectObjectGRC(grc, pen.pennaPrecedente);
-        if (pen.pennelloPrecedente) SelectObjectGRC(grc, pen.pennelloPrecedente);
+        // The store keeps (and at the end deletes) what was selected. Both put back at once when
+        // both live, as they mostly do.
+        uint32_t unused = 0;
+        if (!pen.pennaPrecedente ||
+            !SelectPenAndBrushGRC(grc, pen.pennaPrecedente, pen.pennelloPrecedente, unused, unused)) {
+            if (pen.pennaPrecedente) SelectObjectGRC(grc, pen.pennaPrecedente);
+            if (pen.pennelloPrecedente) SelectObjectGRC(grc, pen.pennelloPrecedente);
+        }
         pen.pennaPrecedente = pen.pennelloPrecedente = 0;
     }
     PutBack(grc, pen.pennaPrecedente);

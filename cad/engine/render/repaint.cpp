@@ -186,21 +186,25 @@ class RecordiDiLavoro {
             Libera(record->o);
     }
 
-    OggettoEspanso& Prendi() {
+    struct Lavoro;
+
+    // The record for the next depth, cleared; records stay where they are while deeper ones are
+    // added, so that the one taken is handed back by its address.
+    Lavoro& Prendi() {
         if (depth_ == records_.size()) {
             records_.push_back(std::make_unique<Lavoro>());
             CreateOggetto(records_.back()->o);
         } else {
             Svuota(*records_[depth_]);
         }
-        return records_[depth_++]->o;
+        return *records_[depth_++];
     }
-    // The drawing of the record's object has ended. Where the descriptor it was expanded from
-    // names a kind that only reads its record and no ties or parameters, what the expansion and
-    // the style steps wrote lies in the type's fixed part, the variable part and the reals;
-    // otherwise anything in the record may have been written.
-    void Rendi(const DescrittoreOggetto& d) {
-        Lavoro& record = *records_[--depth_];
+    // The drawing of the object of the record taken last has ended. Where the descriptor it was
+    // expanded from names a kind that only reads its record and no ties or parameters, what the
+    // expansion and the style steps wrote lies in the type's fixed part, the variable part and the
+    // reals; otherwise anything in the record may have been written.
+    void Rendi(Lavoro& record, const DescrittoreOggetto& d) {
+        --depth_;
         const OggettoEspanso& o = record.o;
         record.rifare = !o.fissa || !o.variabile || !o.legami || !o.parametri || !o.reali ||
                         (o.dimFissa | o.dimVariabile | o.dimLegami | o.dimParametri | o.dimReali) >= kMaxBloccoRiusato;
@@ -213,7 +217,6 @@ class RecordiDiLavoro {
             record.scritti = {o.dimFissa, o.dimVariabile, o.dimLegami, o.dimParametri, o.dimReali};
     }
 
-  private:
     struct Lavoro {
         OggettoEspanso o{};
         // Bytes from the start of fissa, variabile, legami, parametri and reali that may not be 0.
@@ -222,6 +225,7 @@ class RecordiDiLavoro {
         bool rifare = false;
     };
 
+  private:
     template <class T> static void Azzera(T* block, int32_t size) {
         if (size > 0) std::memset(static_cast<void*>(block), 0, static_cast<size_t>(size));
     }
@@ -265,10 +269,16 @@ thread_local RecordiDiLavoro t_recordi;
 class RecordInUso {
   public:
     explicit RecordInUso(const DescrittoreOggetto& descriptor)
-        : object(t_recordi.Prendi()), descriptor_(descriptor) {}
-    ~RecordInUso() { t_recordi.Rendi(descriptor_); }
+        : owner_(t_recordi), record_(owner_.Prendi()), object(record_.o), descriptor_(descriptor) {}
+    ~RecordInUso() { owner_.Rendi(record_, descriptor_); }
     RecordInUso(const RecordInUso&) = delete;
     RecordInUso& operator=(const RecordInUso&) = delete;
+
+  private:
+    RecordiDiLavoro& owner_;
+    RecordiDiLavoro::Lavoro& record_;
+
+  public:
     OggettoEspanso& object;
 
   private:

@@ -100,6 +100,26 @@ void ToPixels(const uint8_t* grc, const Vettore3* world, POINT* pixel, int32_t n
     }
 }
 
+// TrasPuntiPixel of the two ends of a segment, each coordinate worked out once for the range
+// test and the rounding both (the same operations as ToPixels, so the same pixels).
+void PixelSegmento(const uint8_t* grc, const Vettore3 (&s)[2], POINT (&pixel)[2]) {
+    const double x0 = grc::OrigineX(grc), y0 = grc::OrigineY(grc), k = grc::Scala(grc);
+    const double fx = k / grc::Real(grc, kGRCPixelX), fy = k / grc::Real(grc, kGRCPixelY);
+    const int32_t h = grc::Int(grc, kGRCAltezzaPixel);
+    constexpr double kNear = 1073741824.0;
+    const double u0 = fx * (s[0].x - x0), v0 = fy * (s[0].y - y0);
+    const double u1 = fx * (s[1].x - x0), v1 = fy * (s[1].y - y0);
+    if (!(h >= 0 && h < (int32_t{1} << 30) && std::fabs(u0) < kNear && std::fabs(v0) < kNear &&
+          std::fabs(u1) < kNear && std::fabs(v1) < kNear)) {
+        ToPixels(grc, s, pixel, 2, false);
+        return;
+    }
+    pixel[0] = POINT{static_cast<int32_t>(u0 + std::copysign(0.5, u0)),
+                     h - static_cast<int32_t>(v0 + std::copysign(0.5, v0)) - 1};
+    pixel[1] = POINT{static_cast<int32_t>(u1 + std::copysign(0.5, u1)),
+                     h - static_cast<int32_t>(v1 + std::copysign(0.5, v1)) - 1};
+}
+
 bool AllInside(const Limiti2& b, const Vettore3* p, int32_t n) {
     bool all = true;
     for (int32_t i = 0; i < n; ++i)
@@ -119,9 +139,18 @@ void DrawSegment(uint8_t* grc, const BoxQuattroAngoli& vista, Vettore3 (&s)[2]) 
 
 // Where both boxes hold a point: a segment with both ends there meets the repaint box and needs
 // no clipping to the view.
-Limiti2 Common(const BoxQuattroAngoli& ridisegno, const BoxQuattroAngoli& vista) {
-    const Limiti2 r = Bounds(ridisegno), v = Bounds(vista);
+Limiti2 Common(const Limiti2& r, const Limiti2& v) {
     return {std::max(r.xmin, v.xmin), std::max(r.ymin, v.ymin), std::min(r.xmax, v.xmax), std::min(r.ymax, v.ymax)};
+}
+Limiti2 Common(const BoxQuattroAngoli& ridisegno, const BoxQuattroAngoli& vista) {
+    return Common(Bounds(ridisegno), Bounds(vista));
+}
+
+// Bounds of the four-corner box of the view record at `at`, read without copying the box.
+Limiti2 BoundsAt(const uint8_t* grc, int32_t at) {
+    constexpr int32_t kAngolo2 = 2 * sizeof(Vettore3);
+    return {grc::Real(grc, at), grc::Real(grc, at + 8), grc::Real(grc, at + kAngolo2),
+            grc::Real(grc, at + kAngolo2 + 8)};
 }
 
 // The pixel mapping of the view record with both boxes' common part; false when the window
@@ -415,14 +444,16 @@ void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]) {
     switch (grc::Scopo(grc)) {
     case 1:
     case 4: {
-        const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno), vista = BoxAt(grc, kGRCBoxVista);
-        const Limiti2 both = Common(ridisegno, vista);
+        // Only the xy extremes of the two boxes (corners 0 and 2) decide the usual segment, well
+        // inside both: the whole boxes are read only for one that needs clipping.
+        const Limiti2 both = Common(BoundsAt(grc, kGRCBoxRidisegno), BoundsAt(grc, kGRCBoxVista));
         if (Inside(both, s[0].x, s[0].y) && Inside(both, s[1].x, s[1].y)) {
             POINT pixels[2];
-            TrasPuntiPixel(grc, s, pixels, 2);
+            PixelSegmento(grc, s, pixels);
             DrawPolylineGDI(grc, pixels, 2);
             return;
         }
+        const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno), vista = BoxAt(grc, kGRCBoxVista);
         TestSegmentoBox(ridisegno, s, flag);
         if (flag) DrawSegment(grc, vista, s);
         return;

@@ -588,6 +588,53 @@ TEST(GdiHandles, SelectingTheCurrentPenOrBrushKeepsItInUse) {
     DeleteDC(dc);
 }
 
+// A pen and a brush selected in one call give what two SelectObject calls give, in turn and
+// without a brush; a dead handle or one of the wrong kind selects neither, and without a context
+// the call still tells whether both handles live.
+TEST(GdiHandles, PenAndBrushSelectedInOneCallAsByTwoOrNotAtAll) {
+    const HDC dc = CreateRasterDC(20, 20);
+    const HPEN red = CreatePen(PS_SOLID, 0, kRed), blue = CreatePen(PS_SOLID, 0, kBlue);
+    const HBRUSH brush = CreateSolidBrush(kBlue), dead = CreateSolidBrush(kRed);
+    DeleteObject(dead);
+    const HGDIOBJ pen0 = GetCurrentObject(dc, OBJ_PEN), brush0 = GetCurrentObject(dc, OBJ_BRUSH);
+    HGDIOBJ pen = 7, fill = 7;
+    ASSERT_TRUE(SelectPenAndBrush(dc, red, brush, &pen, &fill));
+    EXPECT_EQ(pen, pen0);
+    EXPECT_EQ(fill, brush0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), red);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+    ASSERT_TRUE(SelectPenAndBrush(dc, pen0, brush0, &pen, &fill));
+    EXPECT_EQ(pen, red);
+    EXPECT_EQ(fill, brush);
+    fill = 7;
+    ASSERT_TRUE(SelectPenAndBrush(dc, blue, 0, &pen, &fill));
+    EXPECT_EQ(pen, pen0);
+    EXPECT_EQ(fill, 7u);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush0);
+    const POINT line[2] = {{2, 5}, {10, 5}};
+    EXPECT_TRUE(Polyline(dc, line, 2));
+    EXPECT_EQ(GetPixel(dc, 2, 5), kBlue);
+    struct Refused {
+        HGDIOBJ pen, brush;
+    };
+    for (const Refused r : {Refused{red, dead}, Refused{dead, 0}, Refused{brush, 0}, Refused{red, blue}}) {
+        pen = fill = 7;
+        EXPECT_FALSE(SelectPenAndBrush(dc, r.pen, r.brush, &pen, &fill));
+        EXPECT_FALSE(SelectPenAndBrush(0, r.pen, r.brush, &pen, &fill));
+        EXPECT_EQ(pen, 7u);
+        EXPECT_EQ(fill, 7u);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), blue);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush0);
+    }
+    ASSERT_TRUE(SelectPenAndBrush(0, red, brush, &pen, &fill));
+    EXPECT_EQ(pen, 0u);
+    EXPECT_EQ(fill, 0u);
+    SelectObject(dc, pen0);
+    DeleteDC(dc);
+    for (HGDIOBJ object : {red, blue, brush})
+        DeleteObject(object);
+}
+
 // The hint before drawing changes no pixel and no dirty rectangle, whatever the rectangle, and
 // refuses nothing: a dead context or one without a picture is left alone.
 TEST_F(Canvas, PrefetchingARectangleChangesNothing) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "object_access_test_support.h"
 
 using namespace accesstest;
@@ -34,6 +36,33 @@ TEST(Extents, MergingAnUnsetBoxChangesNothing) {
     ResetLimiti(kept, 2);
     EXPECT_EQ(kept.tick, 7);
     EXPECT_EQ(kept.minimo[2], 1e300);
+}
+
+// Each side of the box moves out to the farther of its value and the other box's two corners,
+// in every axis, and never in: a corner that is not a number leaves the side as it was.
+TEST(Extents, MergingWidensEachSideAndIgnoresCornersThatAreNotNumbers) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Limiti other;
+        Limiti expected;
+    };
+    const Case cases[] = {
+        {MakeBox(1, 1, 1, 2, 2, 2), MakeBox(0, 0, 0, 3, 3, 3)},
+        {MakeBox(-1, 0.5, 0.5, 0.5, 0.5, 0.5), MakeBox(-1, 0, 0, 3, 3, 3)},
+        {MakeBox(1, -2, 1, 1, 4, 1), MakeBox(0, -2, 0, 3, 4, 3)},
+        {MakeBox(1, 1, 5, 1, 1, -6), MakeBox(0, 0, -6, 3, 3, 5)},
+        {MakeBox(7, 7, -7, -8, -8, 8), MakeBox(-8, -8, -7, 7, 7, 8)},
+        {MakeBox(nan, -1, nan, 4, nan, nan), MakeBox(0, -1, 0, 4, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        Limiti box = MakeBox(0, 0, 0, 3, 3, 3, 9);
+        UnisciLimiti(box, c.other);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(box.minimo[k], c.expected.minimo[k]) << k;
+            EXPECT_EQ(box.massimo[k], c.expected.massimo[k]) << k;
+        }
+        EXPECT_EQ(box.tick, 9);
+    }
 }
 
 TEST(Extents, LeastBoxIsACubeAroundTheOrigin) {

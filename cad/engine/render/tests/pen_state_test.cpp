@@ -190,11 +190,31 @@ TEST_F(PenState, PassStoreSelectsOnePenPerColourAndDeletesThemAtTheEnd) {
     EXPECT_EQ(GetObjectType(red), static_cast<DWORD>(OBJ_PEN));
     DeleteObject(red);
     EXPECT_NE(drawWith(RGB(255, 0, 0), 4), red);
-    const HGDIOBJ kept = drawWith(RGB(0, 0, 255), 5);
+    // A kept brush deleted behind the store's back: made again, and what was selected before is
+    // what is put back.
+    const HGDIOBJ brush = [&] {
+        PennaLinea pen;
+        CreatePenLine(grc, pen);
+        const HGDIOBJ selected = GetCurrentObject(dc, OBJ_BRUSH);
+        DeletePenLine(grc, pen);
+        return selected;
+    }();
+    EXPECT_NE(brush, brush0);
+    DeleteObject(brush);
+    {
+        PennaLinea pen;
+        CreatePenLine(grc, pen);
+        EXPECT_EQ(GetObjectType(GetCurrentObject(dc, OBJ_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
+        DeletePenLine(grc, pen);
+    }
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen0);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush0);
+    drawWith(RGB(255, 0, 0), 5);
+    const HGDIOBJ kept = drawWith(RGB(0, 0, 255), 7);
     ChiudiScortaPenne(grc);
     EXPECT_EQ(GetObjectType(kept), 0u);
     // Outside a pass every object makes and deletes its own.
-    const HGDIOBJ own = drawWith(RGB(0, 0, 255), 6);
+    const HGDIOBJ own = drawWith(RGB(0, 0, 255), 8);
     EXPECT_EQ(GetObjectType(own), 0u);
 }
 
