@@ -255,11 +255,15 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
                 add(_mm_mul_pd(_mm_load_pd(directions + 2 * k), radius), framed, signless);
             return;
         }
-        __m128d direction = _mm_setr_pd(c, s);
+        // The direction swapped, (s, c), is turned alongside as s cs + c sn, c cs - s sn: the
+        // same sums as the direction's own, with no shuffle on the chain from point to point.
+        const __m128d turnSwapped = _mm_setr_pd(sn, -sn);
+        __m128d direction = _mm_setr_pd(c, s), swapped = _mm_setr_pd(s, c);
         for (int32_t k = 0; k < m - 1; ++k) {
             add(_mm_mul_pd(direction, radius), framed, signless);
-            direction = _mm_add_pd(_mm_mul_pd(direction, turnC),
-                                   _mm_mul_pd(_mm_shuffle_pd(direction, direction, 1), turnS));
+            const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
+            swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
+            direction = next;
         }
         const double a = start + (m - 1) * step;
         add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed, signless);
