@@ -172,8 +172,8 @@ const double* DirezioniCerchio(int32_t m) {
                 c = turned;
             }
             const double a = start + (count - 1) * step;
-            t.direzioni[at + 2 * (count - 1)] = std::cos(a),
-                                          t.direzioni[at + 2 * (count - 1) + 1] = std::sin(a);
+            t.direzioni[at + 2 * (count - 1)] = std::cos(a);
+            t.direzioni[at + 2 * (count - 1) + 1] = std::sin(a);
             at += 2 * count;
         }
         return t;
