@@ -126,9 +126,14 @@ void PrefetchRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bott
     const int32_t y0 = std::max(top + dy, 0), y1 = std::min(bottom + dy, hint.height - 1);
     if (x0 > x1 || y0 > y1 || y1 - y0 >= kMaxRows) return;
     const unsigned char* row = hint.bits + y0 * hint.stride;
+    // A narrow rectangle's ends often share their line of memory: it is asked for once (asking
+    // again still takes a slot among the misses in flight).
+    const auto line = [](const unsigned char* p) { return reinterpret_cast<uintptr_t>(p) >> 6; };
     for (int32_t y = y0; y <= y1; ++y, row += hint.stride) {
-        __builtin_prefetch(row + 4 * static_cast<ptrdiff_t>(x0), 1, 3);
-        __builtin_prefetch(row + 4 * static_cast<ptrdiff_t>(x1), 1, 3);
+        const unsigned char* left = row + 4 * static_cast<ptrdiff_t>(x0);
+        const unsigned char* right = row + 4 * static_cast<ptrdiff_t>(x1);
+        __builtin_prefetch(left, 1, 3);
+        if (line(left) != line(right)) __builtin_prefetch(right, 1, 3);
     }
 }
 

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <vector>
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -407,36 +409,52 @@ void WideLine(PixelWriter& writer, const PenObject& pen, const POINT* points, in
     });
 }
 
-bool AllInside(const QRect& b, const POINT* points, int32_t n) {
-    // x - left taken modulo 2^32 exceeds the width exactly for x outside, the surface being far
-    // smaller than 2^31; no branch per point.
-    const uint32_t left = static_cast<uint32_t>(b.left()), top = static_cast<uint32_t>(b.top());
-    const uint32_t w = static_cast<uint32_t>(b.right()) - left, h = static_cast<uint32_t>(b.bottom()) - top;
-    bool outside = false;
-    int32_t i = 0;
-#if defined(__SSE2__)
-    // Two points at a time, the unsigned comparison made signed by flipping the top bits.
-    const __m128i corner = _mm_set_epi32(static_cast<int32_t>(top), static_cast<int32_t>(left),
-                                         static_cast<int32_t>(top), static_cast<int32_t>(left));
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i limit = _mm_xor_si128(
-        _mm_set_epi32(static_cast<int32_t>(h), static_cast<int32_t>(w), static_cast<int32_t>(h), static_cast<int32_t>(w)),
-        flip);
-    __m128i beyond = _mm_setzero_si128();
-    for (; i + 2 <= n; i += 2) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + i));
-        beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(p, corner), flip), limit));
+// The box of points, its edges inclusive.
+struct PointBox {
+    int32_t left, right, top, bottom;
+
+    void Add(POINT p) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
     }
-    outside = _mm_movemask_epi8(beyond) != 0;
-#endif
-    for (; i < n; ++i)
-        outside |=
-            (static_cast<uint32_t>(points[i].x) - left > w) | (static_cast<uint32_t>(points[i].y) - top > h);
-    return !outside;
+    bool Within(const QRect& b) const {
+        return left >= b.left() && right <= b.right() && top >= b.top() && bottom <= b.bottom();
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// BoxOfPoints four points at a time, for count >= 4: the last four are taken again for the rest
+// (a point counted twice leaves the box as it is).
+[[gnu::target("avx2")]] PointBox BoxOfPointsWide(const POINT* points, int32_t count) {
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points));
+    __m256i hi = lo;
+    int32_t k = 4;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + k));
+        lo = _mm256_min_epi32(lo, p);
+        hi = _mm256_max_epi32(hi, p);
+    }
+    if (k < count) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + count - 4));
+        lo = _mm256_min_epi32(lo, p);
+        hi = _mm256_max_epi32(hi, p);
+    }
+    __m128i l = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    __m128i h = _mm_max_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    l = _mm_min_epi32(l, _mm_shuffle_epi32(l, _MM_SHUFFLE(1, 0, 3, 2)));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, _MM_SHUFFLE(1, 0, 3, 2)));
+    return PointBox{_mm_cvtsi128_si32(l), _mm_cvtsi128_si32(h), _mm_extract_epi32(l, 1),
+                    _mm_extract_epi32(h, 1)};
 }
+#endif
 
 // The box of count > 0 points.
-void BoxOfPoints(const POINT* points, int32_t count, int32_t& left, int32_t& right, int32_t& top, int32_t& bottom) {
+PointBox BoxOfPoints(const POINT* points, int32_t count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && count >= 4) return BoxOfPointsWide(points, count);
+#endif
+    PointBox box;
     int32_t k = 0;
 #if defined(__SSE2__)
     if (count >= 2) {
@@ -458,18 +476,19 @@ void BoxOfPoints(const POINT* points, int32_t count, int32_t& left, int32_t& rig
         }
         lo = lower(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
         hi = upper(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-        left = _mm_cvtsi128_si32(lo), top = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 1, 1, 1)));
-        right = _mm_cvtsi128_si32(hi), bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 1, 1, 1)));
+        box.left = _mm_cvtsi128_si32(lo),
+        box.top = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 1, 1, 1)));
+        box.right = _mm_cvtsi128_si32(hi),
+        box.bottom = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 1, 1, 1)));
     } else
 #endif
     {
-        left = right = points[0].x, top = bottom = points[0].y;
+        box.left = box.right = points[0].x, box.top = box.bottom = points[0].y;
         k = 1;
     }
-    for (; k < count; ++k) {
-        left = std::min(left, points[k].x), right = std::max(right, points[k].x);
-        top = std::min(top, points[k].y), bottom = std::max(bottom, points[k].y);
-    }
+    for (; k < count; ++k)
+        box.Add(points[k]);
+    return box;
 }
 
 // The pixels of one segment from a up to the one before b (a step to a neighbouring pixel, as
@@ -511,16 +530,20 @@ inline void SegmentInside(uint32_t* __restrict bits, ptrdiff_t stride, POINT a, 
 // sets nothing has its start on the next one's, so the starts up to the last segment that sets
 // any are all such starts or equal to one: their box is found in a loop of its own, and the
 // walk keeps only its own values.
+// head is the box of all points but the last, all that of all of them (n >= 2).
 template <typename Store>
-void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const Store& store) {
+void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const PointBox& head,
+                     const PointBox& all, const Store& store) {
     int32_t final = segments - 1;
     for (; final >= 0; --final) {
         const POINT a = points[final], b = points[final + 1 < n ? final + 1 : 0];
         if (a.x != b.x || a.y != b.y) break;
     }
     if (final < 0) return;
-    int32_t left, right, top, bottom;
-    BoxOfPoints(points, final + 1, left, right, top, bottom);
+    // The box of the starts up to the final segment: that of the usual open or closed line is
+    // already known.
+    const PointBox starts = final + 1 == n - 1 ? head : final + 1 == n ? all : BoxOfPoints(points, final + 1);
+    const int32_t left = starts.left, right = starts.right, top = starts.top, bottom = starts.bottom;
     uint32_t* bits = writer.Bits();
     const ptrdiff_t stride = writer.Stride();
     const int32_t open = std::min(final + 1, n - 1);
@@ -544,13 +567,14 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
     writer.Touch(std::min(left, lx), std::max(right, lx), std::min(top, ly), std::max(bottom, ly));
 }
 
-void SolidInside(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, uint32_t colour) {
+void SolidInside(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const PointBox& head,
+                 const PointBox& all, uint32_t colour) {
     const uint32_t solid = 0xFF000000u | (colour & 0xFFFFFFu);
     const int32_t rop = writer.Rop();
     if (rop == R2_COPYPEN)
-        SolidInsideWith(writer, points, n, segments, [solid](uint32_t& d) { d = solid; });
+        SolidInsideWith(writer, points, n, segments, head, all, [solid](uint32_t& d) { d = solid; });
     else
-        SolidInsideWith(writer, points, n, segments,
+        SolidInsideWith(writer, points, n, segments, head, all,
                         [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
 }
 
@@ -565,9 +589,16 @@ void DrawLines(PixelWriter& writer, const DcState& state, const POINT* points, i
     const ThinPen thin{ToPixel(pen.colour), ToPixel(state.bkColour), state.bkMode == OPAQUE,
                        PatternOf(pen.DashStyle())};
     const int32_t segments = closed ? n : n - 1;
-    if (!thin.pattern && writer.OneRectangle() && AllInside(writer.Bounds(), points, n)) {
-        SolidInside(writer, points, n, segments, thin.colour);
-        return;
+    if (!thin.pattern && writer.OneRectangle() && n >= 2) {
+        // One pass over the points gives both the box SolidInside needs and whether all lie
+        // inside.
+        const PointBox head = BoxOfPoints(points, n - 1);
+        PointBox all = head;
+        all.Add(points[n - 1]);
+        if (all.Within(writer.Bounds())) {
+            SolidInside(writer, points, n, segments, head, all, thin.colour);
+            return;
+        }
     }
     int64_t stylePos = 0;
     for (int32_t i = 0; i < segments; ++i) {

@@ -143,12 +143,53 @@ bool VistaSenzaProspettiva(const uint8_t* grc) {
     return kind >= 2 && kind <= 4;
 }
 
+// The directions (cos a, sin a), a = k 2 pi / m for k = 0 .. m - 1, of the points ArcoInUnPasso
+// makes for a circle of m points: every circle of the same count turns through the very same
+// directions, so they are worked out once, by the same turning from the same start and step (the
+// last one directly, as there), and read back instead. Null for a count without a table.
+const double* DirezioniCerchio(int32_t m) {
+    constexpr int32_t kConti = kMaxFattore;
+    constexpr int32_t kPunti = kPuntiCerchio * kConti * (kConti + 1) / 2;
+    struct Tavole {
+        alignas(16) double direzioni[2 * kPunti];
+        int32_t inizio[kConti];
+    };
+    static const Tavole tavole = [] {
+        Tavole t{};
+        int32_t at = 0;
+        for (int32_t f = 1; f <= kConti; ++f) {
+            const int32_t count = kPuntiCerchio * f;
+            t.inizio[f - 1] = at;
+            // The start and step as the drawers pass them, kept opaque so that their sines and
+            // cosines come from the library at run time, as the drawers' own do.
+            double start = 0, step = kDuePiGreco / count;
+            asm("" : "+m"(start), "+m"(step));
+            const double cs = std::cos(step), sn = std::sin(step);
+            double c = std::cos(start), s = std::sin(start);
+            for (int32_t k = 0; k < count - 1; ++k) {
+                t.direzioni[at + 2 * k] = c, t.direzioni[at + 2 * k + 1] = s;
+                const double turned = c * cs - s * sn;
+                s = s * cs + c * sn;
+                c = turned;
+            }
+            const double a = start + (count - 1) * step;
+            t.direzioni[at + 2 * (count - 1)] = std::cos(a);
+            t.direzioni[at + 2 * (count - 1) + 1] = std::sin(a);
+            at += 2 * count;
+        }
+        return t;
+    }();
+    if (m < kPuntiCerchio || m > kPuntiCerchio * kConti || m % kPuntiCerchio != 0) return nullptr;
+    return tavole.direzioni + tavole.inizio[m / kPuntiCerchio - 1];
+}
+
 // The arc of PuntiCerchioNellaCornice drawn in one pass, thin and solid, when the pass draws
 // plainly and the whole circle lies inside the view: each point is turned, taken through the
 // frame and converted to its pixel as it is made, with the same sums in the same order as the
 // points DrawPolylineCF would be given, so the same pixels; closed, the run goes back to its
 // first point as DrawPolylineCF closes a ring. False, with nothing drawn, otherwise.
-bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step, bool closed = false) {
+bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step, bool closed = false,
+                   const double* directions = nullptr) {
     PassoPiano passo;
     if (m < 2 || g_observer.linea || !VistaSenzaProspettiva(grc) || !PassoPianoGRC(grc, passo)) return false;
     const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
@@ -169,8 +210,12 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
     PrefetchRect(static_cast<HDC>(Int(grc, kGRCDcUscita)), topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     POINT pixels[kMaxPuntiCurva];
     PixelUniti run(pixels);
-    const double cs = std::cos(step), sn = std::sin(step);
-    double c = std::cos(start), s = std::sin(start);
+    // A circle's directions come from its table: the turning below is left out.
+    double cs = 1, sn = 0, c = 1, s = 0;
+    if (!directions) {
+        cs = std::cos(step), sn = std::sin(step);
+        c = std::cos(start), s = std::sin(start);
+    }
 #if defined(__SSE2__)
     // x and y side by side: each lane's products and sums are the scalar ones, in their order.
     const __m128d A = _mm_setr_pd(M.m[0], M.m[1]), B = _mm_setr_pd(M.m[3], M.m[4]);
@@ -205,11 +250,21 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
     // The turn c cs - s sn, s cs + c sn of both lanes at once, -s sn being s (-sn).
     const __m128d radius = _mm_set1_pd(r), turnC = _mm_set1_pd(cs), turnS = _mm_setr_pd(-sn, sn);
     const auto walk = [&](auto framed, auto signless) {
-        __m128d direction = _mm_setr_pd(c, s);
+        if (directions) {
+            // No turning chain: each point's direction is read, the points are made side by side.
+            for (int32_t k = 0; k < m; ++k)
+                add(_mm_mul_pd(_mm_load_pd(directions + 2 * k), radius), framed, signless);
+            return;
+        }
+        // The direction swapped, (s, c), is turned alongside as s cs + c sn, c cs - s sn: the
+        // same sums as the direction's own, with no shuffle on the chain from point to point.
+        const __m128d turnSwapped = _mm_setr_pd(sn, -sn);
+        __m128d direction = _mm_setr_pd(c, s), swapped = _mm_setr_pd(s, c);
         for (int32_t k = 0; k < m - 1; ++k) {
             add(_mm_mul_pd(direction, radius), framed, signless);
-            direction = _mm_add_pd(_mm_mul_pd(direction, turnC),
-                                   _mm_mul_pd(_mm_shuffle_pd(direction, direction, 1), turnS));
+            const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
+            swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
+            direction = next;
         }
         const double a = start + (m - 1) * step;
         add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed, signless);
@@ -224,14 +279,18 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
     const auto add = [&](double x, double y) {
         run.Aggiungi(passo.Pixel(M.m[0] * x + M.m[3] * y + zx + o.x, M.m[1] * x + M.m[4] * y + zy + o.y));
     };
-    for (int32_t k = 0; k < m - 1; ++k) {
+    for (int32_t k = 0; directions && k < m; ++k)
+        add(r * directions[2 * k], r * directions[2 * k + 1]);
+    for (int32_t k = 0; !directions && k < m - 1; ++k) {
         add(r * c, r * s);
         const double turned = c * cs - s * sn;
         s = s * cs + c * sn;
         c = turned;
     }
-    const double a = start + (m - 1) * step;
-    add(r * std::cos(a), r * std::sin(a));
+    if (!directions) {
+        const double a = start + (m - 1) * step;
+        add(r * std::cos(a), r * std::sin(a));
+    }
 #endif
     if (closed) run.Chiudi();
     run.Draw(grc);
@@ -481,7 +540,7 @@ void Cerchio(uint8_t* grc, const OggettoEspanso& object) {
     const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
     // The points PuntiEllittici gives a circle are those of an arc from 0 by the same step.
     Cornice(grc, object);
-    if (ArcoInUnPasso(grc, m, rc, 0, kDuePiGreco / m, true)) return;
+    if (ArcoInUnPasso(grc, m, rc, 0, kDuePiGreco / m, true, DirezioniCerchio(m))) return;
     PuntiEllittici(points, m, rc, rc, 0, kDuePiGreco / m);
     // A thick outline with per-element widths takes the direction of its first segment at the seam.
     SetInt(grc, kGRCTipoOggettoCorrente, kTipoCerchio);

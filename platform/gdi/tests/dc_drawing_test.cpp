@@ -388,8 +388,8 @@ TEST_F(Canvas, DirtyRectangleHoldsExactlyThePixelsChanged) {
 // several rectangles (the surface but its corner pixel, which the line misses) it goes the
 // clipping way. Both give the same
 // pixels and the same dirty rectangle, copied or inverted, for segments of every direction and
-// slope, one-pixel and repeated points included, and for a ring whose last points repeat its
-// first.
+// slope, one-pixel and repeated points included, for a ring whose last points repeat its first
+// and one whose closing segment draws, and for lines of a few points.
 TEST_F(Canvas, SolidLinesInsideTheSurfaceMatchTheClippedDrawing) {
     std::vector<POINT> star;
     for (int k = 0; k < 64; ++k) {
@@ -420,6 +420,19 @@ TEST_F(Canvas, SolidLinesInsideTheSurfaceMatchTheClippedDrawing) {
             Polygon(target, ring.data(), static_cast<int32_t>(ring.size()));
         }
         EXPECT_EQ(TakeRasterDCDirtyRect(dc), TakeRasterDCDirtyRect(clipped)) << rop;
+        EXPECT_EQ(*RasterDCImage(dc), *RasterDCImage(clipped)) << rop;
+        // The dirty rectangle of each of a few more on its own: rings whose closing segment draws
+        // (the last point of one of them the farthest out) and lines of a few points.
+        const POINT kite[5] = {{20, 20}, {40, 22}, {45, 40}, {30, 35}, {70, 90}};
+        const auto each = [&](const auto& draw) {
+            for (const HDC target : {dc, clipped})
+                draw(target);
+            EXPECT_EQ(TakeRasterDCDirtyRect(dc), TakeRasterDCDirtyRect(clipped)) << rop;
+        };
+        each([&](HDC target) { Polygon(target, star.data(), 63); });
+        each([&](HDC target) { Polygon(target, kite, 5); });
+        for (const int32_t n : {2, 3, 5})
+            each([&](HDC target) { Polyline(target, star.data() + 20, n); });
         EXPECT_EQ(*RasterDCImage(dc), *RasterDCImage(clipped)) << rop;
     }
     DeleteDC(clipped);

@@ -498,10 +498,21 @@ TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
             arc.Reali({a[2], a[3], a[4]});
             ArcoCerchio(grc, arc.o);
         }
-        // Centre, radius and the frame's turn: whole circles close back on their first pixel.
-        const double circles[][4] = {{90.2, 40.7, 25, 0}, {30.3, 30.8, 1.2, 0.4}, {160.5, 120.1, 9.7, 0}};
+        // Centre, radius, the frame's turn and scale: whole circles close back on their first
+        // pixel. Radii of several window diagonals get 200, 300 and 400 points; a frame scaled
+        // down brings them back into the view.
+        const double d = Diagonal();
+        const double circles[][5] = {{90.2, 40.7, 25, 0, 1},
+                                     {30.3, 30.8, 1.2, 0.4, 1},
+                                     {160.5, 120.1, 9.7, 0, 1},
+                                     {60.4, 60.2, 2.2 * d, 0, 0.05},
+                                     {140.7, 50.3, 3.3 * d, 0.3, 0.03},
+                                     {100.1, 150.6, 4.5 * d, 0, 0.02}};
         for (const auto& c : circles) {
             Oggetto circle(kTipoCerchio, {c[0], c[1], 0}, c[3]);
+            const double k = c[4], cs = std::cos(c[3]) * k, sn = std::sin(c[3]) * k;
+            const MatriceRotazione scaled{{cs, sn, 0, -sn, cs, 0, 0, 0, k}};
+            std::memcpy(circle.o.fissa + kOffMatrice, &scaled, sizeof scaled);
             circle.Reali({c[2]});
             Cerchio(grc, circle.o);
         }
