@@ -385,6 +385,15 @@ bool PolilineaToRPLetta(const OggettoEspanso& polilinea, std::vector<Vettore3>& 
         total += k - 1;
         // Past the limit the elements are only read, to know whether they all can be.
         if (total > massimo) continue;
+        if (testa.tipo == kElementoSegmento) {
+            // A segment's points (0, 0, 0) and its end, moved to where the element before ends,
+            // without clearing room for them first.
+            const Vettore3 S = punti[last];
+            punti[last] = Somma(Vettore3{0, 0, 0}, S);
+            punti.push_back(Somma(Punto(corpo, 0), S));
+            ++last;
+            continue;
+        }
         punti.resize(last + static_cast<size_t>(k));
         const Vettore3 S = punti[last];
         PolilineaElemToRP(testa, corpo, punti.data() + last, k);
