@@ -223,12 +223,16 @@ void CerchioToNodi(const uint8_t* fissa, Vettore3* nodi) {
 void ArcoCerchioToPT(const uint8_t* fissa, Vettore3& p, double t, int32_t mode) {
     const double r = RealeFissa(fissa, 96), a0 = RealeFissa(fissa, 104), sweep = RealeFissa(fissa, 112);
     const double theta = a0 + t * sweep;
-    if (mode == kModoPunto)
-        p = {r * std::cos(theta), r * std::sin(theta), 0};
-    else if (mode == kModoTangente)
+    if (mode == kModoPunto) {
+        // Both at once: the library gives the same sine and cosine as apart, in one reduction.
+        double s, c;
+        sincos(theta, &s, &c);
+        p = {r * c, r * s, 0};
+    } else if (mode == kModoTangente) {
         p = TangenteNonNulla({-r * sweep * std::sin(theta), r * sweep * std::cos(theta), 0});
-    else
+    } else {
         CADFatalError("ArcoCerchioToPT");
+    }
 }
 void ArcoCerchioToRP(const uint8_t* fissa, Vettore3* punti, int32_t n) {
     for (int32_t i = 0; i < n; ++i)

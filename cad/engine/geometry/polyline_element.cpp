@@ -377,6 +377,19 @@ bool PolilineaToRPLetta(const OggettoEspanso& polilinea, std::vector<Vettore3>& 
     punti.push_back({0, 0, 0});
     size_t last = 0;
     for (int32_t i = 0; i < elementi.numero(); ++i) {
+        // A segment is read where it lies: its points (0, 0, 0) and its end, moved to where the
+        // element before ends, as PlRettaToRP and the sums below give them.
+        if (const uint8_t* segmento = elementi.ProssimoSegmento()) {
+            total += 1;
+            if (total > massimo) continue;
+            double end[3];
+            std::memcpy(end, segmento, sizeof end);
+            const Vettore3 S = punti[last];
+            punti[last] = Somma(Vettore3{0, 0, 0}, S);
+            punti.push_back(Somma(Vettore3{end[0], end[1], end[2]}, S));
+            ++last;
+            continue;
+        }
         if (!elementi.Prossimo(testa, corpo)) {
             punti.clear();
             return false;
@@ -385,15 +398,6 @@ bool PolilineaToRPLetta(const OggettoEspanso& polilinea, std::vector<Vettore3>& 
         total += k - 1;
         // Past the limit the elements are only read, to know whether they all can be.
         if (total > massimo) continue;
-        if (testa.tipo == kElementoSegmento) {
-            // A segment's points (0, 0, 0) and its end, moved to where the element before ends,
-            // without clearing room for them first.
-            const Vettore3 S = punti[last];
-            punti[last] = Somma(Vettore3{0, 0, 0}, S);
-            punti.push_back(Somma(Punto(corpo, 0), S));
-            ++last;
-            continue;
-        }
         punti.resize(last + static_cast<size_t>(k));
         const Vettore3 S = punti[last];
         PolilineaElemToRP(testa, corpo, punti.data() + last, k);
