@@ -324,6 +324,20 @@ template <int Cs, int Canali>
     Memorizza<Canali>(d, Byte4(_mm256_add_pd(somma, _mm256_set1_pd(0.5))));
 }
 
+// The m <= N positions of a row from k on, the last few padded with the first so that N are
+// always worked: the row's own where N remain, else copies in cx and cy.
+template <int N>
+inline void Posizioni(const double* xs, const double* ys, int32_t k, int32_t m, double* cx, double* cy,
+                      const double*& gx, const double*& gy) {
+    gx = xs + k, gy = ys + k;
+    if (m == N) return;
+    for (int j = 0; j < N; ++j) {
+        cx[j] = xs[k + (j < m ? j : 0)];
+        cy[j] = ys[k + (j < m ? j : 0)];
+    }
+    gx = cx, gy = cy;
+}
+
 template <int Cs, int Canali>
 [[gnu::target("avx2")]] int32_t CubicaAVX2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double* xs,
                                            const double* ys, int32_t n, int32_t W, int32_t H) {
@@ -331,17 +345,9 @@ template <int Cs, int Canali>
     alignas(16) int32_t wx[4], wy[4];
     for (int32_t k = 0; k < n; k += 4) {
         const int32_t m = std::min(4, n - k);
-        // The last few positions padded with the first so that four are always worked.
         alignas(32) double cx[4], cy[4];
-        const double *gx = xs + k, *gy = ys + k;
-        if (m < 4) {
-            for (int j = 0; j < 4; ++j) {
-                cx[j] = xs[k + (j < m ? j : 0)];
-                cy[j] = ys[k + (j < m ? j : 0)];
-            }
-            gx = cx;
-            gy = cy;
-        }
+        const double *gx, *gy;
+        Posizioni<4>(xs, ys, k, m, cx, cy, gx, gy);
         const __m256d x = _mm256_loadu_pd(gx), y = _mm256_loadu_pd(gy);
         const __m128i ix = Inizi4(x, gx, W), iy = Inizi4(y, gy, H);
         __m256d w[4];
@@ -571,18 +577,10 @@ template <int Cs, int Canali>
     alignas(32) int32_t wx[8], wy[8];
     for (int32_t k = 0; k < n; k += 8) {
         const int32_t m = std::min(8, n - k);
-        // The last few positions padded with the first so that eight are always worked; a padded
-        // pixel is worked but not stored.
+        // A padded pixel is worked but not stored.
         alignas(64) double cx[8], cy[8];
-        const double *gx = xs + k, *gy = ys + k;
-        if (m < 8) {
-            for (int j = 0; j < 8; ++j) {
-                cx[j] = xs[k + (j < m ? j : 0)];
-                cy[j] = ys[k + (j < m ? j : 0)];
-            }
-            gx = cx;
-            gy = cy;
-        }
+        const double *gx, *gy;
+        Posizioni<8>(xs, ys, k, m, cx, cy, gx, gy);
         const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
         const __m256i ix = Inizi8(x, gx, W), iy = Inizi8(y, gy, H);
         __m512d pesiX[4], pesiY[4];
