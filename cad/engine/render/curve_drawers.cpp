@@ -603,12 +603,6 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
     // The line drawer draws nothing of a segment with both ends beyond one bound of the repaint
     // box (the most of those here): such a one is not handed to it.
     const auto box = grc::Get<BoxQuattroAngoli>(grc, kGRCBoxRidisegno);
-    const double xmin = box.angolo[0].x, ymin = box.angolo[0].y, xmax = box.angolo[2].x,
-                 ymax = box.angolo[2].y;
-    const auto beyond = [&](const Vettore3(&s)[2]) {
-        return std::min(s[0].x, s[1].x) > xmax || std::max(s[0].x, s[1].x) < xmin ||
-               std::min(s[0].y, s[1].y) > ymax || std::max(s[0].y, s[1].y) < ymin;
-    };
     POINT pixels[kMaxPuntiInUnPasso];
     PixelUniti run(pixels);
     bool running = false;
@@ -629,7 +623,7 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         if (running) run.Draw(grc);
         run = PixelUniti(pixels);
         running = false;
-        if (!beyond(segment)) TracciaPolilinea(grc, segment, 2, kAperta);
+        if (!SegmentoOltreBox(box, segment)) TracciaPolilinea(grc, segment, 2, kAperta);
     }
     if (running) run.Draw(grc);
     StileLineaElemento(grc, object, 1);

@@ -506,6 +506,10 @@ void DrawPolylineCF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
     }
 }
 
+bool SegmentoOltreBox(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2]) {
+    return Rejected(Bounds(box), segment);
+}
+
 void ClipSegmentoBox(const BoxQuattroAngoli& box, Vettore3 (&segment)[2], int32_t& flag) {
     flag = 0;
     const Limiti2 b = Bounds(box);

@@ -91,6 +91,9 @@ void TrasPuntiPixelLimitati(const uint8_t* grc, const Vettore3* world, POINT* pi
 // Pixel points in the device units of the output context (for regions).
 void TrasPuntiDevice(const uint8_t* grc, const Vettore3* world, POINT* points, int32_t n);
 
+// Whether both ends of the segment lie beyond one bound of the box: the line drawer then draws
+// nothing of it.
+bool SegmentoOltreBox(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2]);
 // flag 1 when a part of the segment lies in the box; the clip replaces the segment by it.
 void ClipSegmentoBox(const BoxQuattroAngoli& box, Vettore3 (&segment)[2], int32_t& flag);
 void TestSegmentoBox(const BoxQuattroAngoli& box, const Vettore3 (&segment)[2], int32_t& flag);
