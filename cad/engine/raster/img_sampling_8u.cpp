@@ -370,11 +370,12 @@ template <int Cs, int Canali>
 // ---------------------------------------------------------------------------------------------
 // AVX-512: two pixels side by side in one vector of eight doubles (lanes 0-3 the first pixel's
 // channels, 4-7 the second's), so each instruction does the work of two AVX2 ones. The samples
-// are turned into doubles by one byte permutation each (no conversion instruction). Linear
-// positions are worked four at a time, cubic window starts and weights eight at a time, and then
-// spread pair by pair.
+// are turned into doubles by one byte shuffle each (no conversion instruction) within 128-bit
+// lanes, so that the foundation, byte and vector-length extensions suffice. Linear bases and
+// fractions, cubic window starts and weights are worked eight positions at a time, and then spread
+// pair by pair.
 
-#define IMG_AVX512 "avx512f,avx512vl,avx512bw,avx512vbmi"
+#define IMG_AVX512 "avx512f,avx512vl,avx512bw"
 
 // Lane j of w in the low half and lane j + 1 in the high half, each repeated four times.
 [[gnu::target(IMG_AVX512)]] inline __m512d Coppia8(__m512d w, int j) {
@@ -398,45 +399,44 @@ template <int Cs, int Canali>
     _mm_mask_storeu_epi8(d, maschera, byte);
 }
 
-// The pixel at byte Scarto of each half of righe (the first pixel's sixteen bytes, then the
-// second's) as doubles 2^52 + sample, the first pixel's in the low half: each byte is put under
-// the exponent of 2^52. Taking 2^52 away again gives the sample exactly, and so does the
-// difference of two such values; a three-sample pixel's fourth lane is 0.
+// The pixel at byte Scarto of righe's sixteen-byte lanes as doubles 2^52 + sample, the first
+// pixel's from lanes 0 and 1 in the low half, the second's from lanes 2 and 3 in the high half
+// (each pixel's bytes stand in both of its lanes, as Affianca and Coppia8u leave them): one byte
+// shuffle within each lane puts every sample under the exponent of 2^52, which the other bytes
+// keep. Taking 2^52 away again gives the sample exactly, and so does the difference of two such
+// values; a three-sample pixel's fourth lane is 0.
 template <int Cs, int Scarto> [[gnu::target(IMG_AVX512)]] inline __m512d Spostati(__m512i righe) {
-    constexpr char z = 64, e0 = 65, e1 = 66; // bytes 0x00, 0x30, 0x43 of the second table
-    constexpr auto c = [](int meta, int canale) {
-        return canale < Cs ? char(16 * meta + Scarto + canale) : char(64);
-    };
-    const __m512i indice =
-        _mm512_set_epi8(e1, e0, z, z, z, z, z, c(1, 3), e1, e0, z, z, z, z, z, c(1, 2), e1, e0, z, z, z, z, z,
-                        c(1, 1), e1, e0, z, z, z, z, z, c(1, 0), e1, e0, z, z, z, z, z, c(0, 3), e1, e0, z, z,
-                        z, z, z, c(0, 2), e1, e0, z, z, z, z, z, c(0, 1), e1, e0, z, z, z, z, z, c(0, 0));
-    const __m512i esponente =
-        _mm512_castsi128_si512(_mm_setr_epi8(0, 0x30, 0x43, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-    return _mm512_castsi512_pd(_mm512_permutex2var_epi8(righe, indice, esponente));
+    constexpr auto c = [](int canale) { return canale < Cs ? int64_t(Scarto + canale) : int64_t(0x80); };
+    const __m512i indice = _mm512_setr_epi64(c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3));
+    const __m512i esponente = _mm512_set1_epi64(0x4330000000000000);
+    return _mm512_castsi512_pd(_mm512_mask_shuffle_epi8(esponente, 0x0101010101010101ULL, righe, indice));
 }
 
 [[gnu::target(IMG_AVX512)]] inline __m512d Togli252(__m512d v) {
     return _mm512_sub_pd(v, _mm512_set1_pd(4503599627370496.0));
 }
 
-// Sixteen bytes from a and sixteen from b side by side.
+// Sixteen bytes from a in lanes 0 and 1, sixteen from b in lanes 2 and 3.
 [[gnu::target(IMG_AVX512)]] inline __m512i Affianca(__m128i a, __m128i b) {
-    return _mm512_castsi256_si512(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1));
+    return _mm512_mask_blend_epi64(0xf0, _mm512_broadcast_i32x4(a), _mm512_broadcast_i32x4(b));
+}
+
+// The eight bytes at a in every 64-bit lane of the low half, those at b in the high half.
+[[gnu::target(IMG_AVX512)]] inline __m512i Coppia8u(const uint8_t* a, const uint8_t* b) {
+    int64_t u, v;
+    std::memcpy(&u, a, 8);
+    std::memcpy(&v, b, 8);
+    return _mm512_mask_blend_epi64(0xf0, _mm512_set1_epi64(u), _mm512_set1_epi64(v));
 }
 
 // Two pixels of the linear rule; p and q point at the base pixels of the first and the second.
 template <int Cs, int Canali>
 [[gnu::target(IMG_AVX512)]] inline void CoppiaLineare(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
                                                       uint8_t* d, __m512d vx, __m512d vy) {
-    // Each pixel's eight bytes from its base row over the eight below.
-    auto riga = [passo](const uint8_t* b) {
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + passo)));
-    };
-    const __m512i righe = Affianca(riga(p), riga(q));
-    const __m512d b00 = Spostati<Cs, 0>(righe), b10 = Spostati<Cs, Cs>(righe);
-    const __m512d b01 = Spostati<Cs, 8>(righe), b11 = Spostati<Cs, 8 + Cs>(righe);
+    // Each pixel's eight bytes from its base row, and from the row below.
+    const __m512i sopra8 = Coppia8u(p, q), sotto8 = Coppia8u(p + passo, q + passo);
+    const __m512d b00 = Spostati<Cs, 0>(sopra8), b10 = Spostati<Cs, Cs>(sopra8);
+    const __m512d b01 = Spostati<Cs, 0>(sotto8), b11 = Spostati<Cs, Cs>(sotto8);
     const __m512d p00 = Togli252(b00), p01 = Togli252(b01);
     const __m512d sopra = _mm512_add_pd(p00, _mm512_mul_pd(vx, _mm512_sub_pd(b10, b00)));
     const __m512d sotto = _mm512_add_pd(p01, _mm512_mul_pd(vx, _mm512_sub_pd(b11, b01)));
@@ -627,8 +627,7 @@ bool HaAVX512() {
     static const bool ha = [] {
         __builtin_cpu_init();
         return HaAVX2() && __builtin_cpu_supports("avx512f") != 0 &&
-               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-               __builtin_cpu_supports("avx512vbmi") != 0;
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
     }();
     return ha;
 }
