@@ -429,10 +429,27 @@ template <int Cs, int Scarto> [[gnu::target(IMG_AVX512)]] inline __m512d Spostat
     return _mm512_mask_blend_epi64(0xf0, _mm512_set1_epi64(u), _mm512_set1_epi64(v));
 }
 
-// Two pixels of the linear rule; p and q point at the base pixels of the first and the second.
+// Stores the low byte of each truncated value of two pairs, four pixels.
 template <int Cs, int Canali>
-[[gnu::target(IMG_AVX512)]] inline void CoppiaLineare(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
-                                                      uint8_t* d, __m512d vx, __m512d vy) {
+[[gnu::target(IMG_AVX512)]] inline void MemorizzaQuattro(uint8_t* d, __m512d a, __m512d b) {
+    const __m512i interi =
+        _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(a)), _mm512_cvttpd_epi32(b), 1);
+    __m128i byte = _mm512_cvtepi32_epi8(interi);
+    if constexpr (Cs == 3) {
+        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        _mm_mask_storeu_epi8(d, 0x0fff, byte);
+    } else if constexpr (Canali == 3) {
+        _mm_mask_storeu_epi8(d, 0x7777, byte); // the fourth sample is left alone
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), byte);
+    }
+}
+
+// Two pixels of the linear rule, before truncation; p and q point at the base pixels of the first
+// and the second.
+template <int Cs>
+[[gnu::target(IMG_AVX512)]] inline __m512d CoppiaLineare(const uint8_t* p, const uint8_t* q, ptrdiff_t passo,
+                                                         __m512d vx, __m512d vy) {
     // Each pixel's eight bytes from its base row, and from the row below.
     const __m512i sopra8 = Coppia8u(p, q), sotto8 = Coppia8u(p + passo, q + passo);
     const __m512d b00 = Spostati<Cs, 0>(sopra8), b10 = Spostati<Cs, Cs>(sopra8);
@@ -441,7 +458,7 @@ template <int Cs, int Canali>
     const __m512d sopra = _mm512_add_pd(p00, _mm512_mul_pd(vx, _mm512_sub_pd(b10, b00)));
     const __m512d sotto = _mm512_add_pd(p01, _mm512_mul_pd(vx, _mm512_sub_pd(b11, b01)));
     const __m512d v = _mm512_add_pd(sopra, _mm512_mul_pd(vy, _mm512_sub_pd(sotto, sopra)));
-    MemorizzaCoppia<Cs, Canali>(d, _mm512_add_pd(v, _mm512_set1_pd(0.5)), true);
+    return _mm512_add_pd(v, _mm512_set1_pd(0.5));
 }
 
 template <int Cs, int Canali>
@@ -474,10 +491,14 @@ template <int Cs, int Canali>
         const __m512i byte = Cs == 4 ? _mm512_slli_epi64(colonne, 2)
                                      : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
         _mm512_store_si512(scarti, _mm512_add_epi64(righe, byte));
-#pragma GCC unroll 4
-        for (int j = 0; j < 8; j += 2)
-            CoppiaLineare<Cs, Canali>(s + scarti[j], s + scarti[j + 1], passo, d + ptrdiff_t(k + j) * Cs,
-                                      Coppia8(fx, j), Coppia8(fy, j));
+#pragma GCC unroll 2
+        for (int j = 0; j < 8; j += 4) {
+            const __m512d a =
+                CoppiaLineare<Cs>(s + scarti[j], s + scarti[j + 1], passo, Coppia8(fx, j), Coppia8(fy, j));
+            const __m512d b = CoppiaLineare<Cs>(s + scarti[j + 2], s + scarti[j + 3], passo,
+                                                Coppia8(fx, j + 2), Coppia8(fy, j + 2));
+            MemorizzaQuattro<Cs, Canali>(d + ptrdiff_t(k + j) * Cs, a, b);
+        }
     }
     for (; k < n; ++k) {
         int32_t jx, jy;
