@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "cad/engine/raster/img_sampling.h"
+#include "cad/engine/raster/img_sampling_8u_singola.h"
 #include "cad/engine/raster/img_types.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -658,6 +659,9 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
     else if (layout == kImgLayoutC4)
         voci = Scegli<4, 4>(insieme);
     if (modo == kImgLineare) return voci.lineare;
+    // Where AVX-512 is allowed, the cubic mode sums in single precision when the processor can.
+    if (modo == kImgCubico && insieme != kBase && gConsentiAVX512.load(std::memory_order_relaxed))
+        if (const RigaCampioni8u singola = ImgCubicaSingola8u(layout)) return singola;
     if (modo == kImgCubico) return voci.cubica;
     return nullptr;
 }

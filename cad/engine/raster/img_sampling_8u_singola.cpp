@@ -1,0 +1,282 @@
+// Cubic row samplers for 8-bit three- and four-sample pixels that sum in single precision.
+//
+// The per-pixel rule sums the sixteen weighted samples of each channel in double precision and
+// rounds the held sum to a byte. Here the same Lagrange weights are computed in single precision
+// (in factored form) from the same single-precision fraction, the window is turned into floats
+// and summed in floats, four pixels at a time, sixteen lanes per pixel (four window columns of
+// four samples). The float sum F differs from the rule's double sum D by at most
+//   |F - D| <= g20 * 255 * 1.25^2 ~ 4.8e-4   (g20 = 20u / (1 - 20u), u = 2^-24),
+// since each of the sixteen terms passes through at most 20 roundings (six for each weight, the
+// vertical product and its three fused additions, the horizontal product and two additions), the
+// samples are at most 255 and the absolute weights of one axis add up to at most 1.25 for a
+// fraction in 0 .. 1; the rule's own double roundings are below 1e-12. A byte is stored from F
+// only where F - E and F + E, with E = 1.25e-3, round to the same byte, so that D, which lies
+// strictly between them (the float steps of that test move them by under 1e-5), rounds to it too.
+// Every other pixel - the few whose sum lies next to a rounding edge, those whose window the rule
+// holds at a border (a fraction outside 0 .. 1) and positions that are not numbers or lie far
+// off - is stored by the per-pixel rule itself. The bytes are therefore the rule's.
+//
+// Needs AVX-512 F, BW, VL and DQ, chosen at run time; no byte permutes.
+#include "cad/engine/raster/img_sampling_8u_singola.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "cad/engine/raster/img_sampling.h"
+#include "cad/engine/raster/img_types.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+namespace img_dettaglio {
+namespace {
+
+#define IMG_SINGOLA "avx2,fma,avx512f,avx512vl,avx512bw,avx512dq"
+
+// Half-width of the interval around the float sum within which the double sum must lie; about
+// two and a half times the bound above.
+constexpr float kErrore = 1.25e-3f;
+
+// The layout of the per-pixel rule for Cs samples per pixel of which Canali are stored.
+template <int Cs, int Canali>
+constexpr int kLayout = Cs == 3 ? kImgLayoutC3 : (Canali == 3 ? kImgLayoutAC4 : kImgLayoutC4);
+
+// One pixel by the per-pixel rule, out of line: it is the rare path.
+template <int Cs, int Canali>
+[[gnu::noinline]] void Regola(const uint8_t* s, ptrdiff_t passo, uint8_t* d, double x, double y, int32_t W,
+                              int32_t H) {
+    constexpr int L = kLayout<Cs, Canali>;
+    const Sorgente<uint8_t, L> sorgente(s, int32_t(passo));
+    const RigaDestinazione<uint8_t, L> riga(d);
+    Campiona<uint8_t, L, kImgCubico>(sorgente, riga, 0, x, y, W, H);
+}
+
+// Positions ahead lie along a slanted line through the source, which the hardware does not
+// foresee: both ends of the window rows of a pixel some way ahead are fetched while this group is
+// worked. A prefetch never faults; the address is only worked out as an integer.
+constexpr int32_t kAvanti = 16;
+
+template <int Cs>
+[[gnu::target(IMG_SINGOLA)]] inline void AnticipaFinestre(const uint8_t* s, ptrdiff_t passo, const double* xs,
+                                                          const double* ys, int32_t k, int32_t n) {
+    if (k + kAvanti >= n) return;
+    const int32_t x = _mm_cvttsd_si32(_mm_set_sd(xs[k + kAvanti])) - 1;
+    const int32_t y = _mm_cvttsd_si32(_mm_set_sd(ys[k + kAvanti])) - 1;
+    uintptr_t p = reinterpret_cast<uintptr_t>(s) + uintptr_t(ptrdiff_t(y) * passo + ptrdiff_t(x) * Cs);
+    for (int r = 0; r < 4; ++r, p += uintptr_t(passo)) {
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(p + 4 * Cs - 1), _MM_HINT_T0);
+    }
+}
+
+// One window row as sixteen floats, window column c's samples in lanes 4c .. 4c + 3 (a
+// three-sample pixel's fourth lane is 0). Largo: sixteen bytes may be read from q.
+template <int Cs, bool Largo> [[gnu::target(IMG_SINGOLA)]] inline __m512 RigaFloat(const uint8_t* q) {
+    __m128i byte;
+    if constexpr (Cs == 4 || Largo) {
+        byte = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    } else {
+        uint32_t coda;
+        std::memcpy(&coda, q + 8, 4);
+        byte = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)),
+                                  _mm_cvtsi32_si128(int(coda)));
+    }
+    if constexpr (Cs == 3)
+        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(byte));
+}
+
+// The sixteen weighted window lanes of one pixel: the rows summed with their weights, then each
+// column's four lanes times its weight. pesiX holds the four column weights, four lanes each.
+template <int Cs, bool Largo>
+[[gnu::target(IMG_SINGOLA)]] inline __m512 Finestra(const uint8_t* q, ptrdiff_t passo, __m512 pesiX,
+                                                    const float* pesiY) {
+    __m512 acc = _mm512_mul_ps(_mm512_set1_ps(pesiY[0]), RigaFloat<Cs, Largo>(q));
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[8]), RigaFloat<Cs, Largo>(q + passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[16]), RigaFloat<Cs, Largo>(q + 2 * passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[24]), RigaFloat<Cs, Largo>(q + 3 * passo), acc);
+    return _mm512_mul_ps(acc, pesiX);
+}
+
+// Store masks by the set of pixels kept (bit j: pixel j of the four).
+template <int Cs, int Canali> constexpr uint16_t MascheraByte(unsigned pixel) {
+    uint16_t m = 0;
+    for (int j = 0; j < 4; ++j)
+        if (pixel & (1u << j)) m |= uint16_t(((1u << Canali) - 1) << (Cs * j));
+    return m;
+}
+template <int Cs, int Canali> struct Maschere {
+    uint16_t m[16];
+    constexpr Maschere() : m{} {
+        for (unsigned k = 0; k < 16; ++k)
+            m[k] = MascheraByte<Cs, Canali>(k);
+    }
+};
+template <int Cs, int Canali> constexpr Maschere<Cs, Canali> kMaschere{};
+
+// Four pixels from their window starts and weights; returns the set of those (among validi) whose
+// byte it could not settle and did not store.
+template <int Cs, int Canali, bool Largo>
+[[gnu::target(IMG_SINGOLA)]] inline unsigned Quaterna(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                      const int32_t* wx, const int32_t* wy, __m512 pesiA,
+                                                      __m512 pesiB, const float* pesiY, unsigned validi) {
+    const __m512i base = _mm512_setr_epi32(0, 0, 0, 0, 8, 8, 8, 8, 16, 16, 16, 16, 24, 24, 24, 24);
+    __m512 v[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        const __m512 px = _mm512_permutex2var_ps(pesiA, _mm512_add_epi32(base, _mm512_set1_epi32(j)), pesiB);
+        v[j] =
+            Finestra<Cs, Largo>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs, passo, px, pesiY + j);
+    }
+    // Each pixel's four columns added: lanes 4j .. 4j + 3 are pixel j's channels.
+    const __m512 s01 = _mm512_add_ps(_mm512_shuffle_f32x4(v[0], v[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                     _mm512_shuffle_f32x4(v[0], v[1], _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m512 s23 = _mm512_add_ps(_mm512_shuffle_f32x4(v[2], v[3], _MM_SHUFFLE(2, 0, 2, 0)),
+                                     _mm512_shuffle_f32x4(v[2], v[3], _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m512 somma = _mm512_add_ps(_mm512_shuffle_f32x4(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)),
+                                       _mm512_shuffle_f32x4(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
+    // The byte of F - E and of F + E, held to 0 .. 255 as the rule holds; a sum that is not a
+    // number (only in a lane already left to the rule) gives differing bytes or a dropped lane.
+    const __m512 tenuta =
+        _mm512_add_ps(_mm512_min_ps(_mm512_max_ps(somma, _mm512_setzero_ps()), _mm512_set1_ps(255.0f)),
+                      _mm512_set1_ps(0.5f));
+    const __m512i basso = _mm512_cvttps_epi32(_mm512_sub_ps(tenuta, _mm512_set1_ps(kErrore)));
+    const __m512i alto = _mm512_cvttps_epi32(_mm512_add_ps(tenuta, _mm512_set1_ps(kErrore)));
+    const unsigned uguali = _mm512_cmpeq_epi32_mask(basso, alto);
+    // Pixel j is settled when every stored channel is.
+    constexpr unsigned canali = (1u << Canali) - 1;
+    unsigned certi = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+        certi |= ((uguali >> (4 * j)) & canali) == canali ? 1u << j : 0u;
+    certi &= validi;
+    __m128i byte = _mm512_cvtepi32_epi8(basso);
+    if constexpr (Cs == 3)
+        byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    _mm_mask_storeu_epi8(d, kMaschere<Cs, Canali>.m[certi], byte);
+    return validi & ~certi;
+}
+
+template <int Cs, int Canali>
+[[gnu::target(IMG_SINGOLA)]] int32_t CubicaSingola(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                   const double* xs, const double* ys, int32_t n, int32_t W,
+                                                   int32_t H) {
+    if (W < 3 || H < 3 || passo != ptrdiff_t(int32_t(passo))) {
+        // A source too small for a free window, or rows too far apart: every pixel by the rule.
+        for (int32_t k = 0; k < n; ++k)
+            Regola<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, xs[k], ys[k], W, H);
+        return n;
+    }
+    // Last free window start (the rule's, before holding) per lane: x lanes 0-3, y lanes 4-7.
+    const __m256i ultimo = _mm256_setr_epi32(W - 3, W - 3, W - 3, W - 3, H - 3, H - 3, H - 3, H - 3);
+    const __m512d uno = _mm512_set1_pd(1.0);
+    alignas(64) float pesi[4][8];
+    alignas(32) int32_t inizi[8];
+    for (int32_t k = 0; k < n; k += 4) {
+        const int32_t m = std::min(4, n - k);
+        const unsigned validi = (1u << m) - 1;
+        // A short last group repeats its first position; the repeats are worked but not stored.
+        alignas(32) double cx[4], cy[4];
+        const double *gx = xs + k, *gy = ys + k;
+        if (m < 4) {
+            for (int j = 0; j < 4; ++j) {
+                cx[j] = xs[k + (j < m ? j : 0)];
+                cy[j] = ys[k + (j < m ? j : 0)];
+            }
+            gx = cx, gy = cy;
+        }
+        const __m512d xy =
+            _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(gx)), _mm256_loadu_pd(gy), 1);
+        // The rule's window start where it does not hold it (a lane whose start it holds, or a
+        // position not a number or beyond 2^31, is left to it); the held start elsewhere, so that
+        // every read stays in the source.
+        const __m256i i = _mm512_cvttpd_epi32(_mm512_add_pd(xy, _mm512_set1_pd(1e-7)));
+        const __m256i inizio = _mm256_sub_epi32(i, _mm256_set1_epi32(1));
+        const __mmask8 libero = _mm256_cmple_epu32_mask(inizio, ultimo);
+        const __m256i tenuto = _mm256_min_epi32(_mm256_max_epi32(inizio, _mm256_setzero_si256()), ultimo);
+        // The fraction in single precision, as the rule hands it over.
+        const __m256 t = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_sub_pd(xy, uno), _mm512_cvtepi32_pd(tenuto)));
+        const __mmask8 dentro = _mm256_cmp_ps_mask(t, _mm256_setzero_ps(), _CMP_GE_OQ) &
+                                _mm256_cmp_ps_mask(t, _mm256_set1_ps(1.0f), _CMP_LE_OQ);
+        const unsigned ammessi = libero & dentro;
+        const unsigned liberi = ammessi & (ammessi >> 4) & 0xf;
+        // Weights -t(t-1)(t-2)/6, (t+1)(t-1)(t-2)/2, -(t+1)t(t-2)/2, (t+1)t(t-1)/6.
+        const __m256 piu1 = _mm256_add_ps(t, _mm256_set1_ps(1.0f));
+        const __m256 meno1 = _mm256_sub_ps(t, _mm256_set1_ps(1.0f));
+        const __m256 meno2 = _mm256_sub_ps(t, _mm256_set1_ps(2.0f));
+        const __m256 tm1 = _mm256_mul_ps(t, meno1);
+        const __m256 p1m2 = _mm256_mul_ps(piu1, meno2);
+        const __m256 sesto = _mm256_set1_ps(1.0f / 6.0f);
+        const __m256 w0 =
+            _mm256_mul_ps(_mm256_mul_ps(tm1, meno2), _mm256_xor_ps(sesto, _mm256_set1_ps(-0.0f)));
+        const __m256 w1 = _mm256_mul_ps(_mm256_mul_ps(p1m2, meno1), _mm256_set1_ps(0.5f));
+        const __m256 w2 = _mm256_mul_ps(_mm256_mul_ps(p1m2, t), _mm256_set1_ps(-0.5f));
+        const __m256 w3 = _mm256_mul_ps(_mm256_mul_ps(tm1, piu1), sesto);
+        _mm256_store_ps(pesi[0], w0);
+        _mm256_store_ps(pesi[1], w1);
+        _mm256_store_ps(pesi[2], w2);
+        _mm256_store_ps(pesi[3], w3);
+        const __m512 pesiA = _mm512_insertf32x8(_mm512_castps256_ps512(w0), w1, 1);
+        const __m512 pesiB = _mm512_insertf32x8(_mm512_castps256_ps512(w2), w3, 1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(inizi), tenuto);
+        AnticipaFinestre<Cs>(s, passo, xs, ys, k, n);
+        uint8_t* dk = d + ptrdiff_t(k) * Cs;
+        unsigned resto;
+        // A three-sample window row is read in one piece where the sixteen bytes from its start
+        // stay in the source row: the window starts at least five columns before the last.
+        if (Cs == 4 ||
+            _mm_movemask_epi8(_mm_cmpgt_epi32(_mm256_castsi256_si128(tenuto), _mm_set1_epi32(W - 5))) == 0)
+            resto = Quaterna<Cs, Canali, true>(s, passo, dk, inizi, inizi + 4, pesiA, pesiB, &pesi[0][4],
+                                               validi & liberi);
+        else
+            resto = Quaterna<Cs, Canali, false>(s, passo, dk, inizi, inizi + 4, pesiA, pesiB, &pesi[0][4],
+                                                validi & liberi);
+        for (resto |= validi & ~liberi; resto != 0; resto &= resto - 1) {
+            const int j = __builtin_ctz(resto);
+            Regola<Cs, Canali>(s, passo, dk + ptrdiff_t(j) * Cs, xs[k + j], ys[k + j], W, H);
+        }
+    }
+    return n;
+}
+
+bool HaSingola() {
+    static const bool ha = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0 &&
+               __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
+               __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+    }();
+    return ha;
+}
+std::atomic<bool> gConsentiSingola{true};
+
+} // namespace
+
+bool ImgCampioni8uSingola(bool consenti) {
+    gConsentiSingola.store(consenti, std::memory_order_relaxed);
+    return consenti && HaSingola();
+}
+
+RigaCampioni8u ImgCubicaSingola8u(int32_t layout) {
+    if (!HaSingola() || !gConsentiSingola.load(std::memory_order_relaxed)) return nullptr;
+    if (layout == kImgLayoutC3) return &CubicaSingola<3, 3>;
+    if (layout == kImgLayoutAC4) return &CubicaSingola<4, 3>;
+    if (layout == kImgLayoutC4) return &CubicaSingola<4, 4>;
+    return nullptr;
+}
+
+} // namespace img_dettaglio
+
+#else
+
+namespace img_dettaglio {
+RigaCampioni8u ImgCubicaSingola8u(int32_t) {
+    return nullptr;
+}
+bool ImgCampioni8uSingola(bool) {
+    return false;
+}
+} // namespace img_dettaglio
+
+#endif
