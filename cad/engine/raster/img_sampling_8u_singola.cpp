@@ -115,19 +115,18 @@ template <int Cs, int Canali> struct Maschere {
 };
 template <int Cs, int Canali> constexpr Maschere<Cs, Canali> kMaschere{};
 
-// Four pixels from their window starts and weights; returns the set of those (among validi) whose
-// byte it could not settle and did not store.
+// Four pixels from the byte offsets of their windows and their weights; returns the set of those
+// (among validi) whose byte it could not settle and did not store.
 template <int Cs, int Canali, bool Largo>
 [[gnu::target(IMG_SINGOLA)]] inline unsigned Quaterna(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
-                                                      const int32_t* wx, const int32_t* wy, __m512 pesiA,
-                                                      __m512 pesiB, const float* pesiY, unsigned validi) {
+                                                      const int64_t* scarti, __m512 pesiA, __m512 pesiB,
+                                                      const float* pesiY, unsigned validi) {
     const __m512i base = _mm512_setr_epi32(0, 0, 0, 0, 8, 8, 8, 8, 16, 16, 16, 16, 24, 24, 24, 24);
     __m512 v[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         const __m512 px = _mm512_permutex2var_ps(pesiA, _mm512_add_epi32(base, _mm512_set1_epi32(j)), pesiB);
-        v[j] =
-            Finestra<Cs, Largo>(s + ptrdiff_t(wy[j]) * passo + ptrdiff_t(wx[j]) * Cs, passo, px, pesiY + j);
+        v[j] = Finestra<Cs, Largo>(s + scarti[j], passo, px, pesiY + j);
     }
     // Each pixel's four columns added: lanes 4j .. 4j + 3 are pixel j's channels.
     const __m512 s01 = _mm512_add_ps(_mm512_shuffle_f32x4(v[0], v[1], _MM_SHUFFLE(2, 0, 2, 0)),
@@ -136,24 +135,26 @@ template <int Cs, int Canali, bool Largo>
                                      _mm512_shuffle_f32x4(v[2], v[3], _MM_SHUFFLE(3, 1, 3, 1)));
     const __m512 somma = _mm512_add_ps(_mm512_shuffle_f32x4(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)),
                                        _mm512_shuffle_f32x4(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
-    // The byte of F - E and of F + E, held to 0 .. 255 as the rule holds; a sum that is not a
-    // number (only in a lane already left to the rule) gives differing bytes or a dropped lane.
-    const __m512 tenuta =
-        _mm512_add_ps(_mm512_min_ps(_mm512_max_ps(somma, _mm512_setzero_ps()), _mm512_set1_ps(255.0f)),
-                      _mm512_set1_ps(0.5f));
-    const __m512i basso = _mm512_cvttps_epi32(_mm512_sub_ps(tenuta, _mm512_set1_ps(kErrore)));
-    const __m512i alto = _mm512_cvttps_epi32(_mm512_add_ps(tenuta, _mm512_set1_ps(kErrore)));
+    // The rounded bytes of F - E and of F + E (each by one addition: its rounding, under 1e-5, is
+    // within the margin). Where they agree on n, D + 1/2 lies strictly between n and n + 1, so the
+    // rule stores n held to 0 .. 255: D above 255 gives n >= 255, D below 0 gives n <= 0 (the
+    // truncation toward zero takes -1 < D + 1/2 < 1 to 0 as well).
+    const __m512i basso = _mm512_cvttps_epi32(_mm512_add_ps(somma, _mm512_set1_ps(0.5f - kErrore)));
+    const __m512i alto = _mm512_cvttps_epi32(_mm512_add_ps(somma, _mm512_set1_ps(0.5f + kErrore)));
     const unsigned uguali = _mm512_cmpeq_epi32_mask(basso, alto);
-    // Pixel j is settled when every stored channel is.
-    constexpr unsigned canali = (1u << Canali) - 1;
-    unsigned certi = 0;
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j)
-        certi |= ((uguali >> (4 * j)) & canali) == canali ? 1u << j : 0u;
-    certi &= validi;
-    __m128i byte = _mm512_cvtepi32_epi8(basso);
+    __m128i byte = _mm512_cvtusepi32_epi8(_mm512_max_epi32(basso, _mm512_setzero_si512()));
     if constexpr (Cs == 3)
         byte = _mm_shuffle_epi8(byte, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    // Pixel j is settled when every stored channel is.
+    constexpr unsigned canali = (1u << Canali) - 1;
+    constexpr unsigned tutti = canali * 0x1111u;
+    unsigned certi = validi;
+    if ((uguali & tutti) != tutti) {
+        certi = 0;
+        for (int j = 0; j < 4; ++j)
+            certi |= ((uguali >> (4 * j)) & canali) == canali ? 1u << j : 0u;
+        certi &= validi;
+    }
     _mm_mask_storeu_epi8(d, kMaschere<Cs, Canali>.m[certi], byte);
     return validi & ~certi;
 }
@@ -162,6 +163,8 @@ template <int Cs, int Canali>
 [[gnu::target(IMG_SINGOLA)]] int32_t CubicaSingola(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                    const double* xs, const double* ys, int32_t n, int32_t W,
                                                    int32_t H) {
+    // The byte offsets of the windows are worked out in the vector unit, which multiplies 32-bit
+    // factors only.
     if (W < 3 || H < 3 || passo != ptrdiff_t(int32_t(passo))) {
         // A source too small for a free window, or rows too far apart: every pixel by the rule.
         for (int32_t k = 0; k < n; ++k)
@@ -171,8 +174,9 @@ template <int Cs, int Canali>
     // Last free window start (the rule's, before holding) per lane: x lanes 0-3, y lanes 4-7.
     const __m256i ultimo = _mm256_setr_epi32(W - 3, W - 3, W - 3, W - 3, H - 3, H - 3, H - 3, H - 3);
     const __m512d uno = _mm512_set1_pd(1.0);
+    const __m256i passi = _mm256_set1_epi64x(passo);
     alignas(64) float pesi[4][8];
-    alignas(32) int32_t inizi[8];
+    alignas(32) int64_t scarti[4];
     for (int32_t k = 0; k < n; k += 4) {
         const int32_t m = std::min(4, n - k);
         const unsigned validi = (1u << m) - 1;
@@ -219,7 +223,16 @@ template <int Cs, int Canali>
         _mm256_store_ps(pesi[3], w3);
         const __m512 pesiA = _mm512_insertf32x8(_mm512_castps256_ps512(w0), w1, 1);
         const __m512 pesiB = _mm512_insertf32x8(_mm512_castps256_ps512(w2), w3, 1);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(inizi), tenuto);
+        // Window offsets wy * passo + wx * Cs, in 64 bits.
+        const __m256i colonne = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(tenuto));
+        const __m256i righe =
+            _mm256_mul_epi32(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(tenuto, 1)), passi);
+        const __m256i byteColonne = Cs == 4 ? _mm256_slli_epi64(colonne, 2)
+                                            : _mm256_add_epi64(colonne, _mm256_slli_epi64(colonne, 1));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(scarti), _mm256_add_epi64(righe, byteColonne));
+        // The row weights are read back from memory, each broadcast by a load: built from the
+        // registers, every one would take two shuffles.
+        asm volatile("" ::: "memory");
         AnticipaFinestre<Cs>(s, passo, xs, ys, k, n);
         uint8_t* dk = d + ptrdiff_t(k) * Cs;
         unsigned resto;
@@ -227,11 +240,11 @@ template <int Cs, int Canali>
         // stay in the source row: the window starts at least five columns before the last.
         if (Cs == 4 ||
             _mm_movemask_epi8(_mm_cmpgt_epi32(_mm256_castsi256_si128(tenuto), _mm_set1_epi32(W - 5))) == 0)
-            resto = Quaterna<Cs, Canali, true>(s, passo, dk, inizi, inizi + 4, pesiA, pesiB, &pesi[0][4],
-                                               validi & liberi);
+            resto =
+                Quaterna<Cs, Canali, true>(s, passo, dk, scarti, pesiA, pesiB, &pesi[0][4], validi & liberi);
         else
-            resto = Quaterna<Cs, Canali, false>(s, passo, dk, inizi, inizi + 4, pesiA, pesiB, &pesi[0][4],
-                                                validi & liberi);
+            resto =
+                Quaterna<Cs, Canali, false>(s, passo, dk, scarti, pesiA, pesiB, &pesi[0][4], validi & liberi);
         for (resto |= validi & ~liberi; resto != 0; resto &= resto - 1) {
             const int j = __builtin_ctz(resto);
             Regola<Cs, Canali>(s, passo, dk + ptrdiff_t(j) * Cs, xs[k + j], ys[k + j], W, H);
