@@ -88,14 +88,15 @@ template <int Cs, bool Largo> [[gnu::target(IMG_SINGOLA)]] inline __m512 RigaFlo
 }
 
 // The sixteen weighted window lanes of one pixel: the rows summed with their weights, then each
-// column's four lanes times its weight. pesiX holds the four column weights, four lanes each.
+// column's four lanes times its weight. pesiX holds the four column weights, four lanes each;
+// pesiY the four row weights, sixteen floats apart.
 template <int Cs, bool Largo>
 [[gnu::target(IMG_SINGOLA)]] inline __m512 Finestra(const uint8_t* q, ptrdiff_t passo, __m512 pesiX,
                                                     const float* pesiY) {
     __m512 acc = _mm512_mul_ps(_mm512_set1_ps(pesiY[0]), RigaFloat<Cs, Largo>(q));
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[8]), RigaFloat<Cs, Largo>(q + passo), acc);
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[16]), RigaFloat<Cs, Largo>(q + 2 * passo), acc);
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[24]), RigaFloat<Cs, Largo>(q + 3 * passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[16]), RigaFloat<Cs, Largo>(q + passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[32]), RigaFloat<Cs, Largo>(q + 2 * passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[48]), RigaFloat<Cs, Largo>(q + 3 * passo), acc);
     return _mm512_mul_ps(acc, pesiX);
 }
 
@@ -115,9 +116,10 @@ template <int Cs, int Canali> struct Maschere {
 };
 template <int Cs, int Canali> constexpr Maschere<Cs, Canali> kMaschere{};
 
-// Four pixels from the byte offsets of their windows and their weights; returns the set of those
-// (among validi) whose byte it could not settle and did not store.
-template <int Cs, int Canali, bool Largo>
+// Pixels J .. J + 3 of a group of eight from the byte offsets of their windows and their weights
+// (pesiA: column weights 0 and 1 of the eight, pesiB: 2 and 3); returns the set of those (among
+// validi, bit j for pixel J + j) whose byte it could not settle and did not store.
+template <int Cs, int Canali, bool Largo, int J>
 [[gnu::target(IMG_SINGOLA)]] inline unsigned Quaterna(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                       const int64_t* scarti, __m512 pesiA, __m512 pesiB,
                                                       const float* pesiY, unsigned validi) {
@@ -125,8 +127,9 @@ template <int Cs, int Canali, bool Largo>
     __m512 v[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-        const __m512 px = _mm512_permutex2var_ps(pesiA, _mm512_add_epi32(base, _mm512_set1_epi32(j)), pesiB);
-        v[j] = Finestra<Cs, Largo>(s + scarti[j], passo, px, pesiY + j);
+        const __m512 px =
+            _mm512_permutex2var_ps(pesiA, _mm512_add_epi32(base, _mm512_set1_epi32(J + j)), pesiB);
+        v[j] = Finestra<Cs, Largo>(s + scarti[J + j], passo, px, pesiY + J + j);
     }
     // Each pixel's four columns added: lanes 4j .. 4j + 3 are pixel j's channels.
     const __m512 s01 = _mm512_add_ps(_mm512_shuffle_f32x4(v[0], v[1], _MM_SHUFFLE(2, 0, 2, 0)),
@@ -159,6 +162,91 @@ template <int Cs, int Canali, bool Largo>
     return validi & ~certi;
 }
 
+// Eight pixels of the group at xs, ys (m of them stored) into d.
+template <int Cs, int Canali>
+[[gnu::target(IMG_SINGOLA)]] inline void Ottetto(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                 const double* xs, const double* ys, int32_t m, int32_t W,
+                                                 int32_t H) {
+    const unsigned validi = (1u << m) - 1;
+    // A short group repeats its first position; the repeats are worked but not stored.
+    alignas(64) double cx[8], cy[8];
+    const double *gx = xs, *gy = ys;
+    if (m < 8) {
+        for (int j = 0; j < 8; ++j) {
+            cx[j] = xs[j < m ? j : 0];
+            cy[j] = ys[j < m ? j : 0];
+        }
+        gx = cx, gy = cy;
+    }
+    const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
+    // The rule's window start where it does not hold it (a lane whose start it holds, or a
+    // position not a number or beyond 2^31, is left to it); the held start elsewhere, so that
+    // every read stays in the source.
+    const __m512d scarto = _mm512_set1_pd(1e-7);
+    const __m256i uno = _mm256_set1_epi32(1);
+    const __m256i ultimoX = _mm256_set1_epi32(W - 3), ultimoY = _mm256_set1_epi32(H - 3);
+    const __m256i inizioX = _mm256_sub_epi32(_mm512_cvttpd_epi32(_mm512_add_pd(x, scarto)), uno);
+    const __m256i inizioY = _mm256_sub_epi32(_mm512_cvttpd_epi32(_mm512_add_pd(y, scarto)), uno);
+    const unsigned libero =
+        _mm256_cmple_epu32_mask(inizioX, ultimoX) & _mm256_cmple_epu32_mask(inizioY, ultimoY);
+    const __m256i wx = _mm256_min_epi32(_mm256_max_epi32(inizioX, _mm256_setzero_si256()), ultimoX);
+    const __m256i wy = _mm256_min_epi32(_mm256_max_epi32(inizioY, _mm256_setzero_si256()), ultimoY);
+    // The fractions in single precision, as the rule hands them over: x in lanes 0-7, y in 8-15.
+    const __m512d uno64 = _mm512_set1_pd(1.0);
+    const __m512 t = _mm512_insertf32x8(
+        _mm512_castps256_ps512(
+            _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_sub_pd(x, uno64), _mm512_cvtepi32_pd(wx)))),
+        _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_sub_pd(y, uno64), _mm512_cvtepi32_pd(wy))), 1);
+    const unsigned dentro = _mm512_cmp_ps_mask(t, _mm512_setzero_ps(), _CMP_GE_OQ) &
+                            _mm512_cmp_ps_mask(t, _mm512_set1_ps(1.0f), _CMP_LE_OQ);
+    const unsigned liberi = libero & dentro & (dentro >> 8) & validi;
+    // Weights -t(t-1)(t-2)/6, (t+1)(t-1)(t-2)/2, -(t+1)t(t-2)/2, (t+1)t(t-1)/6.
+    const __m512 piu1 = _mm512_add_ps(t, _mm512_set1_ps(1.0f));
+    const __m512 meno1 = _mm512_sub_ps(t, _mm512_set1_ps(1.0f));
+    const __m512 meno2 = _mm512_sub_ps(t, _mm512_set1_ps(2.0f));
+    const __m512 tm1 = _mm512_mul_ps(t, meno1);
+    const __m512 p1m2 = _mm512_mul_ps(piu1, meno2);
+    const __m512 w0 = _mm512_mul_ps(_mm512_mul_ps(tm1, meno2), _mm512_set1_ps(-1.0f / 6.0f));
+    const __m512 w1 = _mm512_mul_ps(_mm512_mul_ps(p1m2, meno1), _mm512_set1_ps(0.5f));
+    const __m512 w2 = _mm512_mul_ps(_mm512_mul_ps(p1m2, t), _mm512_set1_ps(-0.5f));
+    const __m512 w3 = _mm512_mul_ps(_mm512_mul_ps(tm1, piu1), _mm512_set1_ps(1.0f / 6.0f));
+    alignas(64) float pesi[4][16];
+    _mm512_store_ps(pesi[0], w0);
+    _mm512_store_ps(pesi[1], w1);
+    _mm512_store_ps(pesi[2], w2);
+    _mm512_store_ps(pesi[3], w3);
+    const __m512 pesiA = _mm512_shuffle_f32x4(w0, w1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m512 pesiB = _mm512_shuffle_f32x4(w2, w3, _MM_SHUFFLE(1, 0, 1, 0));
+    // Window offsets wy * passo + wx * Cs, in 64 bits.
+    const __m512i colonne = _mm512_cvtepi32_epi64(wx);
+    const __m512i righe = _mm512_mul_epi32(_mm512_cvtepi32_epi64(wy), _mm512_set1_epi64(passo));
+    const __m512i byteColonne =
+        Cs == 4 ? _mm512_slli_epi64(colonne, 2) : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
+    alignas(64) int64_t scarti[8];
+    _mm512_store_si512(scarti, _mm512_add_epi64(righe, byteColonne));
+    // The row weights are read back from memory, each broadcast by a load: built from the
+    // registers, every one would take two shuffles.
+    asm volatile("" ::: "memory");
+    const float* pesiY = &pesi[0][8];
+    unsigned resto;
+    // A three-sample window row is read in one piece where the sixteen bytes from its start stay
+    // in the source row: the window starts at least five columns before the last.
+    if (Cs == 4 || _mm256_cmpgt_epi32_mask(wx, _mm256_set1_epi32(W - 5)) == 0) {
+        resto = Quaterna<Cs, Canali, true, 0>(s, passo, d, scarti, pesiA, pesiB, pesiY, liberi & 0xf);
+        resto |= Quaterna<Cs, Canali, true, 4>(s, passo, d + 4 * Cs, scarti, pesiA, pesiB, pesiY, liberi >> 4)
+                 << 4;
+    } else {
+        resto = Quaterna<Cs, Canali, false, 0>(s, passo, d, scarti, pesiA, pesiB, pesiY, liberi & 0xf);
+        resto |=
+            Quaterna<Cs, Canali, false, 4>(s, passo, d + 4 * Cs, scarti, pesiA, pesiB, pesiY, liberi >> 4)
+            << 4;
+    }
+    for (resto |= validi & ~liberi; resto != 0; resto &= resto - 1) {
+        const int j = __builtin_ctz(resto);
+        Regola<Cs, Canali>(s, passo, d + ptrdiff_t(j) * Cs, xs[j], ys[j], W, H);
+    }
+}
+
 template <int Cs, int Canali>
 [[gnu::target(IMG_SINGOLA)]] int32_t CubicaSingola(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                    const double* xs, const double* ys, int32_t n, int32_t W,
@@ -171,84 +259,9 @@ template <int Cs, int Canali>
             Regola<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, xs[k], ys[k], W, H);
         return n;
     }
-    // Last free window start (the rule's, before holding) per lane: x lanes 0-3, y lanes 4-7.
-    const __m256i ultimo = _mm256_setr_epi32(W - 3, W - 3, W - 3, W - 3, H - 3, H - 3, H - 3, H - 3);
-    const __m512d uno = _mm512_set1_pd(1.0);
-    const __m256i passi = _mm256_set1_epi64x(passo);
-    alignas(64) float pesi[4][8];
-    alignas(32) int64_t scarti[4];
-    for (int32_t k = 0; k < n; k += 4) {
-        const int32_t m = std::min(4, n - k);
-        const unsigned validi = (1u << m) - 1;
-        // A short last group repeats its first position; the repeats are worked but not stored.
-        alignas(32) double cx[4], cy[4];
-        const double *gx = xs + k, *gy = ys + k;
-        if (m < 4) {
-            for (int j = 0; j < 4; ++j) {
-                cx[j] = xs[k + (j < m ? j : 0)];
-                cy[j] = ys[k + (j < m ? j : 0)];
-            }
-            gx = cx, gy = cy;
-        }
-        const __m512d xy =
-            _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(gx)), _mm256_loadu_pd(gy), 1);
-        // The rule's window start where it does not hold it (a lane whose start it holds, or a
-        // position not a number or beyond 2^31, is left to it); the held start elsewhere, so that
-        // every read stays in the source.
-        const __m256i i = _mm512_cvttpd_epi32(_mm512_add_pd(xy, _mm512_set1_pd(1e-7)));
-        const __m256i inizio = _mm256_sub_epi32(i, _mm256_set1_epi32(1));
-        const __mmask8 libero = _mm256_cmple_epu32_mask(inizio, ultimo);
-        const __m256i tenuto = _mm256_min_epi32(_mm256_max_epi32(inizio, _mm256_setzero_si256()), ultimo);
-        // The fraction in single precision, as the rule hands it over.
-        const __m256 t = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_sub_pd(xy, uno), _mm512_cvtepi32_pd(tenuto)));
-        const __mmask8 dentro = _mm256_cmp_ps_mask(t, _mm256_setzero_ps(), _CMP_GE_OQ) &
-                                _mm256_cmp_ps_mask(t, _mm256_set1_ps(1.0f), _CMP_LE_OQ);
-        const unsigned ammessi = libero & dentro;
-        const unsigned liberi = ammessi & (ammessi >> 4) & 0xf;
-        // Weights -t(t-1)(t-2)/6, (t+1)(t-1)(t-2)/2, -(t+1)t(t-2)/2, (t+1)t(t-1)/6.
-        const __m256 piu1 = _mm256_add_ps(t, _mm256_set1_ps(1.0f));
-        const __m256 meno1 = _mm256_sub_ps(t, _mm256_set1_ps(1.0f));
-        const __m256 meno2 = _mm256_sub_ps(t, _mm256_set1_ps(2.0f));
-        const __m256 tm1 = _mm256_mul_ps(t, meno1);
-        const __m256 p1m2 = _mm256_mul_ps(piu1, meno2);
-        const __m256 sesto = _mm256_set1_ps(1.0f / 6.0f);
-        const __m256 w0 =
-            _mm256_mul_ps(_mm256_mul_ps(tm1, meno2), _mm256_xor_ps(sesto, _mm256_set1_ps(-0.0f)));
-        const __m256 w1 = _mm256_mul_ps(_mm256_mul_ps(p1m2, meno1), _mm256_set1_ps(0.5f));
-        const __m256 w2 = _mm256_mul_ps(_mm256_mul_ps(p1m2, t), _mm256_set1_ps(-0.5f));
-        const __m256 w3 = _mm256_mul_ps(_mm256_mul_ps(tm1, piu1), sesto);
-        _mm256_store_ps(pesi[0], w0);
-        _mm256_store_ps(pesi[1], w1);
-        _mm256_store_ps(pesi[2], w2);
-        _mm256_store_ps(pesi[3], w3);
-        const __m512 pesiA = _mm512_insertf32x8(_mm512_castps256_ps512(w0), w1, 1);
-        const __m512 pesiB = _mm512_insertf32x8(_mm512_castps256_ps512(w2), w3, 1);
-        // Window offsets wy * passo + wx * Cs, in 64 bits.
-        const __m256i colonne = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(tenuto));
-        const __m256i righe =
-            _mm256_mul_epi32(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(tenuto, 1)), passi);
-        const __m256i byteColonne = Cs == 4 ? _mm256_slli_epi64(colonne, 2)
-                                            : _mm256_add_epi64(colonne, _mm256_slli_epi64(colonne, 1));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(scarti), _mm256_add_epi64(righe, byteColonne));
-        // The row weights are read back from memory, each broadcast by a load: built from the
-        // registers, every one would take two shuffles.
-        asm volatile("" ::: "memory");
+    for (int32_t k = 0; k < n; k += 8) {
         AnticipaFinestre<Cs>(s, passo, xs, ys, k, n);
-        uint8_t* dk = d + ptrdiff_t(k) * Cs;
-        unsigned resto;
-        // A three-sample window row is read in one piece where the sixteen bytes from its start
-        // stay in the source row: the window starts at least five columns before the last.
-        if (Cs == 4 ||
-            _mm_movemask_epi8(_mm_cmpgt_epi32(_mm256_castsi256_si128(tenuto), _mm_set1_epi32(W - 5))) == 0)
-            resto =
-                Quaterna<Cs, Canali, true>(s, passo, dk, scarti, pesiA, pesiB, &pesi[0][4], validi & liberi);
-        else
-            resto =
-                Quaterna<Cs, Canali, false>(s, passo, dk, scarti, pesiA, pesiB, &pesi[0][4], validi & liberi);
-        for (resto |= validi & ~liberi; resto != 0; resto &= resto - 1) {
-            const int j = __builtin_ctz(resto);
-            Regola<Cs, Canali>(s, passo, dk + ptrdiff_t(j) * Cs, xs[k + j], ys[k + j], W, H);
-        }
+        Ottetto<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, xs + k, ys + k, std::min(8, n - k), W, H);
     }
     return n;
 }
