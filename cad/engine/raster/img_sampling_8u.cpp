@@ -659,9 +659,11 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
     else if (layout == kImgLayoutC4)
         voci = Scegli<4, 4>(insieme);
     if (modo == kImgLineare) return voci.lineare;
-    // Where AVX-512 is allowed, the cubic mode sums in single precision when the processor can.
-    if (modo == kImgCubico && insieme != kBase && gConsentiAVX512.load(std::memory_order_relaxed))
-        if (const RigaCampioni8u singola = ImgCubicaSingola8u(layout)) return singola;
+    // The cubic mode sums in single precision where the processor can (with AVX-512 if allowed).
+    if (modo == kImgCubico && insieme != kBase)
+        if (const RigaCampioni8u singola =
+                ImgCubicaSingola8u(layout, gConsentiAVX512.load(std::memory_order_relaxed)))
+            return singola;
     if (modo == kImgCubico) return voci.cubica;
     return nullptr;
 }

@@ -520,15 +520,34 @@ TEST_F(WarpFingerprint, EightBitWarpsKeepEveryPixelOfThePerPixelSampler) {
         std::printf("AVX-512 not available here: it was not compared\n");
 }
 
-// The cubic mode with the single-precision samplers and, for comparison, without them.
-TEST_F(WarpFingerprint, SinglePrecisionCubicKeepsEveryPixelOfThePerPixelSampler) {
-    if (!img_dettaglio::ImgCampioni8uSingola(true)) {
-        std::printf("single-precision cubic samplers not available here: they were not compared\n");
+// Runs compara once for each set of cubic row samplers the processor can run: the base
+// instruction set, AVX2 and AVX-512 each summing in double precision, and the single-precision
+// AVX2 and AVX-512 samplers.
+void OgniCampionatoreCubico(void (*compara)(const char*)) {
+    using namespace img_dettaglio;
+    ImgCampioni8uSingola(false);
+    ImgCampioni8uAVX2(false);
+    compara("base instruction set");
+    ImgCampioni8uAVX512(false);
+    if (!ImgCampioni8uAVX2(true)) {
+        std::printf("AVX2 not available here: only the base instruction set was compared\n");
         return;
     }
-    ConfrontaImpronte("single precision");
-    img_dettaglio::ImgCampioni8uSingola(false);
-    ConfrontaImpronte("double precision without the single-precision samplers");
+    compara("AVX2");
+    if (ImgCampioni8uSingola(true))
+        compara("AVX2 in single precision");
+    else
+        std::printf("AVX2 with FMA not available here: single precision was not compared\n");
+    ImgCampioni8uSingola(false);
+    if (ImgCampioni8uAVX512(true)) compara("AVX-512");
+    if (ImgCampioni8uSingola(true) && ImgCampioni8uSingolaAVX512())
+        compara("AVX-512 in single precision");
+    else
+        std::printf("AVX-512 F/BW/VL/DQ not available here: single precision was not compared on it\n");
+}
+
+TEST_F(WarpFingerprint, EveryCubicSamplerKeepsEveryPixelOfThePerPixelSampler) {
+    OgniCampionatoreCubico(ConfrontaImpronte);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -734,18 +753,7 @@ void ConfrontaCubica(const char* insieme) {
 
 // Every cubic row sampler the processor can run, at the positions above.
 TEST_F(WarpFingerprint, CubicRowSamplersMatchTheRuleAtEdgesBordersAndWildPositions) {
-    img_dettaglio::ImgCampioni8uAVX2(false);
-    ConfrontaCubica("base instruction set");
-    img_dettaglio::ImgCampioni8uAVX512(false);
-    if (img_dettaglio::ImgCampioni8uAVX2(true)) ConfrontaCubica("AVX2");
-    if (img_dettaglio::ImgCampioni8uAVX512(true)) {
-        img_dettaglio::ImgCampioni8uSingola(false);
-        ConfrontaCubica("AVX-512");
-    }
-    if (img_dettaglio::ImgCampioni8uSingola(true))
-        ConfrontaCubica("single precision");
-    else
-        std::printf("single-precision cubic samplers not available here: they were not compared\n");
+    OgniCampionatoreCubico(ConfrontaCubica);
 }
 
 } // namespace
