@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "cad/engine/raster/img_sampling.h"
+#include "cad/engine/raster/img_sampling_8u_singola.h"
 #include "cad/engine/raster/img_types.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -678,6 +679,11 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
     else if (layout == kImgLayoutC4)
         voci = Scegli<4, 4>(insieme);
     if (modo == kImgLineare) return voci.lineare;
+    // The cubic mode sums in single precision where the processor can (with AVX-512 if allowed).
+    if (modo == kImgCubico && insieme != kBase)
+        if (const RigaCampioni8u singola =
+                ImgCubicaSingola8u(layout, gConsentiAVX512.load(std::memory_order_relaxed)))
+            return singola;
     if (modo == kImgCubico) return voci.cubica;
     return nullptr;
 }

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cad/engine/raster/img_sampling.h"
 #include "cad/engine/raster/img_sampling_8u.h"
+#include "cad/engine/raster/img_sampling_8u_singola.h"
 #include "cad/engine/raster/img_warp.h"
 #include "cad/engine/raster/img_warp_roi.h"
 
@@ -452,6 +455,7 @@ struct WarpFingerprint : ::testing::Test {
     ~WarpFingerprint() override {
         img_dettaglio::ImgCampioni8uAVX2(true);
         img_dettaglio::ImgCampioni8uAVX512(true);
+        img_dettaglio::ImgCampioni8uSingola(true);
     }
 };
 
@@ -514,6 +518,242 @@ TEST_F(WarpFingerprint, EightBitWarpsKeepEveryPixelOfThePerPixelSampler) {
         ConfrontaImpronte("AVX-512");
     else
         std::printf("AVX-512 not available here: it was not compared\n");
+}
+
+// Runs compara once for each set of cubic row samplers the processor can run: the base
+// instruction set, AVX2 and AVX-512 each summing in double precision, and the single-precision
+// AVX2 and AVX-512 samplers.
+void OgniCampionatoreCubico(void (*compara)(const char*)) {
+    using namespace img_dettaglio;
+    ImgCampioni8uSingola(false);
+    ImgCampioni8uAVX2(false);
+    compara("base instruction set");
+    ImgCampioni8uAVX512(false);
+    if (!ImgCampioni8uAVX2(true)) {
+        std::printf("AVX2 not available here: only the base instruction set was compared\n");
+        return;
+    }
+    compara("AVX2");
+    if (ImgCampioni8uSingola(true))
+        compara("AVX2 in single precision");
+    else
+        std::printf("AVX2 with FMA not available here: single precision was not compared\n");
+    ImgCampioni8uSingola(false);
+    if (ImgCampioni8uAVX512(true)) compara("AVX-512");
+    if (ImgCampioni8uSingola(true) && ImgCampioni8uSingolaAVX512())
+        compara("AVX-512 in single precision");
+    else
+        std::printf("AVX-512 F/BW/VL/DQ not available here: single precision was not compared on it\n");
+}
+
+TEST_F(WarpFingerprint, EveryCubicSamplerKeepsEveryPixelOfThePerPixelSampler) {
+    OgniCampionatoreCubico(ConfrontaImpronte);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cubic row samplers against the per-pixel rule at chosen positions: where the rule's sum
+// lies next to a rounding edge, where a window overshoots the sample range, where the rule holds
+// the window at a border, and where a position is not a number or lies far off.
+
+// 0 / 255 squares of two pixels, each channel in its own phase, so that windows overshoot both
+// ends of the sample range.
+Picture Scacchiera(int w, int h, int campioni) {
+    Picture p(w, h, campioni, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < campioni; ++k)
+                p.Pixel(x, y)[k] = ((x / 2 + y / 2 + k) % 2) ? 255 : 0;
+    return p;
+}
+
+// The destination bytes of the positions, by the row sampler in use (rows of 1, 2, ... 13 pixels
+// in turn, so that every short last group is met) or pixel by pixel by the rule.
+template <int L>
+std::vector<uint8_t> CampionaCubica(const Picture& p, const std::vector<double>& xs,
+                                    const std::vector<double>& ys, bool righe) {
+    using namespace img_dettaglio;
+    const Sorgente<uint8_t, L> s(p.dati.data(), p.passo);
+    std::vector<uint8_t> uscita(xs.size() * size_t(p.campioni), 0xa5);
+    const RigaDestinazione<uint8_t, L> d(uscita.data());
+    const int32_t n = int32_t(xs.size());
+    if (righe) {
+        for (int32_t k = 0, lunghezza = 1; k < n; k += lunghezza, lunghezza = lunghezza % 13 + 1) {
+            const int32_t m = std::min(lunghezza, n - k);
+            CampionaRiga<uint8_t, L, kImgCubico>(s, d, k, xs.data() + k, ys.data() + k, m, p.w - 1, p.h - 1);
+        }
+    } else {
+        for (int32_t k = 0; k < n; ++k)
+            Campiona<uint8_t, L, kImgCubico>(s, d, k, xs[k], ys[k], p.w - 1, p.h - 1);
+    }
+    return uscita;
+}
+
+std::vector<uint8_t> Cubica(const Formato& f, const Picture& p, const std::vector<double>& xs,
+                            const std::vector<double>& ys, bool righe) {
+    if (f.campioni == 3) return CampionaCubica<kImgLayoutC3>(p, xs, ys, righe);
+    if (f.codice == ImgCodiceCanali(kImgLayoutAC4, kImgCampione8u))
+        return CampionaCubica<kImgLayoutAC4>(p, xs, ys, righe);
+    return CampionaCubica<kImgLayoutC4>(p, xs, ys, righe);
+}
+
+struct Posizioni {
+    std::vector<double> xs, ys;
+    void Aggiungi(double x, double y) {
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+};
+
+// Positions around each place where the rule's byte changes as the fraction of one axis moves
+// through 0 .. 1 in a window (wx, wy), the other fraction held: the floats on either side of the
+// change found by halving, and their neighbours. The rule's sum lies there within a few
+// millionths of a rounding edge.
+void BordiDiArrotondamento(const Formato& f, const Picture& p, int wx, int wy, float altra, bool lungoX,
+                           Posizioni& pos) {
+    auto posizione = [&](float t) {
+        return lungoX ? std::pair{wx + 1.0 + double(t), wy + 1.0 + double(altra)}
+                      : std::pair{wx + 1.0 + double(altra), wy + 1.0 + double(t)};
+    };
+    auto byte = [&](float t) {
+        const auto [x, y] = posizione(t);
+        return Cubica(f, p, {x}, {y}, false);
+    };
+    constexpr int kPassi = 48;
+    for (int i = 0; i < kPassi; ++i) {
+        float a = float(i) / kPassi, b = float(i + 1) / kPassi;
+        const std::vector<uint8_t> inizio = byte(a);
+        if (byte(b) == inizio) continue;
+        while (std::nextafter(a, 2.0f) < b) {
+            const float mezzo = a + (b - a) / 2;
+            const float c = mezzo > a && mezzo < b ? mezzo : std::nextafter(a, 2.0f);
+            (byte(c) == inizio ? a : b) = c;
+        }
+        float t = a;
+        for (int j = 0; j < 12; ++j)
+            t = std::nextafter(t, -1.0f);
+        for (int j = 0; j < 25; ++j, t = std::nextafter(t, 2.0f))
+            if (t >= 0.0f && t <= 1.0f) {
+                const auto [x, y] = posizione(t);
+                pos.Aggiungi(x, y);
+            }
+    }
+}
+
+// Window starts spread over the inside of the picture.
+void FinestreInterne(const Formato& f, const Picture& p, Posizioni& pos) {
+    for (int j = 0; j < 6; ++j) {
+        const uint32_t caso = Mescola(uint32_t(j) * 2654435761u + 17u);
+        const int wx = 1 + int(caso % uint32_t(p.w - 5)), wy = 1 + int((caso >> 16) % uint32_t(p.h - 5));
+        for (float altra : {0.0f, 0.3f, 0.5f, 0.77f}) {
+            BordiDiArrotondamento(f, p, wx, wy, altra, true, pos);
+            BordiDiArrotondamento(f, p, wx, wy, altra, false, pos);
+        }
+    }
+}
+
+// Positions on halves and quarters of a pixel over the whole picture (an enlargement by two and
+// four): there the rule's sums often land on a half exactly, which single-precision weights miss
+// by a little.
+void QuartiDiPixel(const Formato&, const Picture& p, Posizioni& pos) {
+    for (int Y = 0; Y < 4 * (p.h - 1); ++Y)
+        for (int X = 0; X < 2 * (p.w - 1); ++X)
+            pos.Aggiungi(X / 2.0, Y / 4.0);
+}
+
+// Random positions across the picture and a little past its borders, as a folding map gives them.
+void Sparse(const Formato&, const Picture& p, Posizioni& pos) {
+    for (uint32_t k = 0; k < 40000; ++k) {
+        const uint32_t a = Mescola(2 * k + 1), b = Mescola(2 * k + 2);
+        pos.Aggiungi(-2.0 + (p.w + 3.0) * (a / 4294967296.0), -2.0 + (p.h + 3.0) * (b / 4294967296.0));
+    }
+}
+
+// Coordinates whose window the rule holds at a border, that are not numbers or lie far off, each
+// between inside positions so that groups mix both kinds.
+void BordiEFuori(const Formato&, const Picture& p, Posizioni& pos) {
+    const double W = p.w - 1, H = p.h - 1;
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    auto speciali = [nan, inf](double ultimo) {
+        return std::vector<double>{-1e12,
+                                   -3.25,
+                                   -0.5,
+                                   -1e-9,
+                                   0.0,
+                                   0.3,
+                                   1.0 - 2e-7,
+                                   1.0 - 5e-8,
+                                   1.0,
+                                   ultimo - 2.0 - 5e-8,
+                                   ultimo - 2.0,
+                                   ultimo - 1.5,
+                                   ultimo - 1.0 - 5e-8,
+                                   ultimo - 1.0,
+                                   ultimo - 0.3,
+                                   ultimo,
+                                   ultimo + 0.7,
+                                   3e9,
+                                   1e300,
+                                   nan,
+                                   inf,
+                                   -inf};
+    };
+    const std::vector<double> sx = speciali(W), sy = speciali(H);
+    for (double x : sx)
+        for (double y : sy) {
+            pos.Aggiungi(x, y);
+            pos.Aggiungi(W / 2 + 0.31, H / 2 + 0.62);
+            pos.Aggiungi(x, H / 3 + 0.45);
+            pos.Aggiungi(W / 3 + 0.55, y);
+        }
+}
+
+struct CasoCubico {
+    const char* nome;
+    Picture (*immagine)(int w, int h, int campioni);
+    void (*posizioni)(const Formato&, const Picture&, Posizioni&);
+};
+
+const CasoCubico kCasiCubici[] = {
+    {"photograph, next to rounding edges", Foto, FinestreInterne},
+    {"checkerboard, next to rounding edges", Scacchiera, FinestreInterne},
+    {"photograph on quarters of a pixel", Foto, QuartiDiPixel},
+    {"checkerboard on quarters of a pixel", Scacchiera, QuartiDiPixel},
+    {"photograph at random positions", Foto, Sparse},
+    {"checkerboard at random positions", Scacchiera, Sparse},
+    {"photograph at held, wild and missing positions", Foto, BordiEFuori},
+};
+
+void ConfrontaCubica(const char* insieme) {
+    SCOPED_TRACE(insieme);
+    for (const CasoCubico& caso : kCasiCubici)
+        for (const Formato& f : kFormati) {
+            SCOPED_TRACE(std::string(caso.nome) + " / " + f.nome);
+            const Picture p = caso.immagine(61, 47, f.campioni);
+            Posizioni pos;
+            caso.posizioni(f, p, pos);
+            ASSERT_FALSE(pos.xs.empty());
+            const std::vector<uint8_t> regola = Cubica(f, p, pos.xs, pos.ys, false);
+            const std::vector<uint8_t> righe = Cubica(f, p, pos.xs, pos.ys, true);
+            std::string diverse;
+            int quante = 0;
+            for (size_t k = 0; k < pos.xs.size(); ++k) {
+                const size_t b = k * size_t(f.campioni);
+                if (std::equal(&regola[b], &regola[b] + f.campioni, &righe[b])) continue;
+                if (++quante > 8) continue;
+                char riga[160];
+                std::snprintf(riga, sizeof riga, "  (%.17g, %.17g): rule %d %d %d, sampler %d %d %d\n",
+                              pos.xs[k], pos.ys[k], regola[b], regola[b + 1], regola[b + 2], righe[b],
+                              righe[b + 1], righe[b + 2]);
+                diverse += riga;
+            }
+            EXPECT_EQ(quante, 0) << "pixels differ from the rule, the first:\n" << diverse;
+        }
+}
+
+// Every cubic row sampler the processor can run, at the positions above.
+TEST_F(WarpFingerprint, CubicRowSamplersMatchTheRuleAtEdgesBordersAndWildPositions) {
+    OgniCampionatoreCubico(ConfrontaCubica);
 }
 
 } // namespace
