@@ -281,6 +281,7 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
         if (static_cast<uint32_t>(dx + kPassoCorto) < kLatoPassi &&
             static_cast<uint32_t>(dy + kPassoCorto) < kLatoPassi) {
             const PassoCorto& p = passi[(dy + kPassoCorto) * kLatoPassi + dx + kPassoCorto];
+            static_assert(kPassoCorto == 4, "the stores below are those of steps of up to four pixels");
             at[0] = pen;
             at[p.offset[0]] = pen;
             at[p.offset[1]] = pen;
