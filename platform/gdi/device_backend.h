@@ -85,6 +85,23 @@ class DeviceBackend {
 
     // The picture the context draws into, for BitBlt from this context; nullptr when it has none.
     virtual const QImage* Surface(const DcState& state) const = 0;
+
+    // The words of the picture where the pixels of the device rectangle left..right, top..bottom
+    // (edges inside) may be set straight as Polyline with a thin solid pen and SetPixel in the
+    // colour point would set them: device pixel (x, y) is bits[y * stride + x].
+    struct DirectWords {
+        uint32_t* bits = nullptr;
+        ptrdiff_t stride = 0;
+        uint32_t pen = 0, point = 0;
+    };
+    // False when the backend keeps no such picture or the state or rectangle does not allow it.
+    virtual bool OpenDirectWords(const DcState&, int32_t /*left*/, int32_t /*top*/, int32_t /*right*/,
+                                 int32_t /*bottom*/, COLORREF /*point*/, DirectWords&) {
+        return false;
+    }
+    // The pixels of the device rectangle were set through OpenDirectWords's words.
+    virtual void DirectWordsSet(const DcState&, int32_t /*left*/, int32_t /*top*/, int32_t /*right*/,
+                                int32_t /*bottom*/) {}
 };
 
 // The binary raster operation of a pattern blit (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS,

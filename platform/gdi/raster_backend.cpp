@@ -719,6 +719,35 @@ void RasterBackend::Polyline(const DcState& state, const POINT* points, int32_t 
     DrawLines(writer, state, points, n, false);
 }
 
+bool RasterBackend::OpenDirectWords(const DcState& state, int32_t left, int32_t top, int32_t right,
+                                    int32_t bottom, COLORREF point, DirectWords& words) {
+    // Only where Polyline's DrawLines would step the pixels of a thin solid pen through the copy
+    // operation inside one visible rectangle, and SetPixel would write its colour unread.
+    if (state.rop2 != R2_COPYPEN || !state.pen || !state.pen->Thin() || state.pen->DashStyle() == PS_NULL ||
+        PatternOf(state.pen->DashStyle()))
+        return false;
+    QImage* image = Target(state);
+    if (!image || image->isNull() || image->depth() != 32) return false;
+    QRect bounds(0, 0, image->width(), image->height());
+    if (state.clip) {
+        if (state.clip->rectCount() > 1) return false;
+        bounds &= state.clip->boundingRect();
+    }
+    if (left < bounds.left() || right > bounds.right() || top < bounds.top() || bottom > bounds.bottom())
+        return false;
+    words.bits = reinterpret_cast<uint32_t*>(image->bits());
+    words.stride = image->bytesPerLine() / 4;
+    words.pen = 0xFF000000u | (ToPixel(state.pen->colour) & 0xFFFFFFu);
+    words.point = 0xFF000000u | (ToPixel(point) & 0xFFFFFFu);
+    KeepHint(image, words.bits);
+    return true;
+}
+
+void RasterBackend::DirectWordsSet(const DcState& state, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom) {
+    if (QRect* dirty = DirtyOf(Target(state))) UniteDirty(*dirty, left, top, right, bottom);
+}
+
 void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const int32_t* counts,
                                 int32_t rings) {
     QImage* image = Target(state);

@@ -26,6 +26,7 @@
 #include "cad/engine/render/polygons.h"
 #include "cad/engine/render/thick_lines.h"
 #include "cad/engine/render/thin_lines.h"
+#include "platform/gdi/curve_words.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -183,11 +184,157 @@ const double* DirezioniCerchio(int32_t m) {
     return tavole.direzioni + tavole.inizio[m / kPuntiCerchio - 1];
 }
 
+// Steps of at most kPassoCorto pixels along either axis set their pixels from a table.
+constexpr int32_t kPassoCorto = 4;
+constexpr int32_t kLatoPassi = 2 * kPassoCorto + 1;
+// The run drawer cuts a run into polylines of this many points, each next one starting on the
+// last point of the one before.
+constexpr int32_t kPuntiPezzoRun = 256;
+// Pictures with rows of more words than this are drawn through the run drawer: the offsets of a
+// short step's pixels are kept in 32 bits.
+constexpr ptrdiff_t kMaxParoleRiga = ptrdiff_t{1} << 24;
+
+// The pixels of a step of (dx, dy), besides its first, as word offsets from the first: pixel i
+// lies i along the major axis and floor((2 i minor + major - 1) / (2 major)) along the minor one,
+// as the polyline steps it. Those a step has fewer of are its first again.
+struct PassoCorto {
+    int32_t offset[kPassoCorto - 1];
+};
+
+// The table of short steps for rows of stride words, indexed by (dy + kPassoCorto) kLatoPassi +
+// dx + kPassoCorto; made again only when the stride changes (drawing runs on one thread).
+const PassoCorto* TavolaPassi(ptrdiff_t stride) {
+    static PassoCorto table[kLatoPassi * kLatoPassi];
+    static ptrdiff_t made = 0;
+    if (stride == made) return table;
+    for (int32_t dy = -kPassoCorto; dy <= kPassoCorto; ++dy)
+        for (int32_t dx = -kPassoCorto; dx <= kPassoCorto; ++dx) {
+            PassoCorto& p = table[(dy + kPassoCorto) * kLatoPassi + dx + kPassoCorto];
+            p = PassoCorto{};
+            const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+            const bool xMajor = adx >= ady;
+            const int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+            const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
+            const ptrdiff_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+            for (int32_t i = 1; i < major; ++i) {
+                const int32_t q = (2 * i * minor + major - 1) / (2 * major);
+                p.offset[i - 1] = static_cast<int32_t>(i * majorStep + q * minorStep);
+            }
+        }
+    made = stride;
+    return table;
+}
+
+// A curve's pixels gathered as PixelUniti gathers them, each merged with the one before when they
+// are the same, for DisegnaRunDiretta. The picture's memory under each pixel is asked for as the
+// pixel is gathered: it arrives while the next points are made, where the pixels of a curve
+// (spread over many rows, a few words in each) would otherwise be waited for one by one.
+class PixelRaccolti {
+  public:
+    PixelRaccolti(POINT* out, const CurveWords& words)
+        : out_(out), words_(words.bits + words.origin), stride_(words.stride) {}
+    void Aggiungi(const POINT& q) {
+        __builtin_prefetch(words_ + (static_cast<ptrdiff_t>(q.y) * stride_ + q.x), 1, 3);
+        uint64_t bits;
+        std::memcpy(&bits, &q, sizeof bits);
+        merged_ = bits == last_;
+        out_[kept_] = q;
+        kept_ += static_cast<int32_t>(!merged_);
+        last_ = bits;
+    }
+    // Closes a ring back to the first pixel.
+    void Chiudi() { Aggiungi(out_[0]); }
+    int32_t kept() const { return kept_; }
+    bool merged() const { return merged_; }
+
+  private:
+    static constexpr uint64_t kNessuno = 0x8000000080000000u; // (INT32_MIN, INT32_MIN): no pixel
+    POINT* out_;
+    const uint32_t* words_;
+    ptrdiff_t stride_;
+    int32_t kept_ = 0;
+    bool merged_ = false;
+    uint64_t last_ = kNessuno;
+};
+
+// The pixels the run drawer sets for a run of kept pixels (each different from the one before;
+// merged when the run ended on merged points), set straight into the picture's words and
+// reported to the context: each step sets the pixels from its start up to the one before its
+// end, and the last pixel is set alone where the run drawer sets it alone (the run ends on merged
+// points, or the last of the parts it is cut into is that one pixel). Short steps set their pixels
+// from the table without a branch, as their lengths cannot be foreseen.
+void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept, bool merged) {
+    if (kept < 1) return;
+    uint32_t* const bits = words.bits;
+    const ptrdiff_t origin = words.origin, stride = words.stride;
+    const uint32_t pen = words.pen;
+    const PassoCorto* const passi = TavolaPassi(stride);
+    // The box of the pixels set: that of the steps' starts, the last pixel of the last step and
+    // the last pixel where it is set alone.
+    int32_t left = pixels[0].x, right = left, top = pixels[0].y, bottom = top;
+    for (int32_t k = 1; k < kept; ++k) {
+        const POINT a = pixels[k - 1], b = pixels[k];
+        left = std::min(left, a.x), right = std::max(right, a.x), top = std::min(top, a.y),
+        bottom = std::max(bottom, a.y);
+        const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        uint32_t* const at = bits + (origin + static_cast<ptrdiff_t>(a.y) * stride + a.x);
+        if (static_cast<uint32_t>(dx + kPassoCorto) < kLatoPassi &&
+            static_cast<uint32_t>(dy + kPassoCorto) < kLatoPassi) {
+            const PassoCorto& p = passi[(dy + kPassoCorto) * kLatoPassi + dx + kPassoCorto];
+            static_assert(kPassoCorto == 4, "the stores below are those of steps of up to four pixels");
+            at[0] = pen;
+            at[p.offset[0]] = pen;
+            at[p.offset[1]] = pen;
+            at[p.offset[2]] = pen;
+            continue;
+        }
+        const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xMajor = adx >= ady;
+        const int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+        const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
+        const ptrdiff_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+        const int32_t twoMinor = 2 * minor, twoMajor = 2 * major;
+        int32_t r = major - 1;
+        ptrdiff_t step = 0;
+        for (int32_t rest = major; rest > 0; --rest) {
+            at[step] = pen;
+            r += twoMinor;
+            const ptrdiff_t over = -static_cast<ptrdiff_t>(r >= twoMajor);
+            r -= twoMajor & static_cast<int32_t>(over);
+            step += majorStep + (minorStep & over);
+        }
+    }
+    const POINT last = pixels[kept - 1];
+    if (kept > 1) {
+        // The last pixel of the last step.
+        const POINT a = pixels[kept - 2];
+        const int64_t dx = last.x - a.x, dy = last.y - a.y;
+        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xMajor = adx >= ady;
+        const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+        const int64_t q = major > 1 ? (2 * (major - 1) * minor + major - 1) / (2 * major) : 0;
+        const auto lx = static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : q));
+        const auto ly = static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? q : major - 1));
+        left = std::min(left, lx), right = std::max(right, lx), top = std::min(top, ly),
+        bottom = std::max(bottom, ly);
+    }
+    int32_t start = 0;
+    while (kept - start >= kPuntiPezzoRun)
+        start += kPuntiPezzoRun - 1;
+    if (merged || kept - start == 1) {
+        bits[origin + static_cast<ptrdiff_t>(last.y) * stride + last.x] = words.point;
+        left = std::min(left, last.x), right = std::max(right, last.x);
+        top = std::min(top, last.y), bottom = std::max(bottom, last.y);
+    }
+    CloseCurveWords(dc, left, top, right, bottom);
+}
+
 // The arc of PuntiCerchioNellaCornice drawn in one pass, thin and solid, when the pass draws
 // plainly and the whole circle lies inside the view: each point is turned, taken through the
 // frame and converted to its pixel as it is made, with the same sums in the same order as the
 // points DrawPolylineCF would be given, so the same pixels; closed, the run goes back to its
-// first point as DrawPolylineCF closes a ring. False, with nothing drawn, otherwise.
+// first point as DrawPolylineCF closes a ring. Where the context allows, the run's pixels are set
+// straight into the picture's words. False, with nothing drawn, otherwise.
 bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step, bool closed = false,
                    const double* directions = nullptr) {
     PassoPiano passo;
@@ -205,11 +352,20 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
         (std::fabs(M.m[1]) + std::fabs(M.m[4])) * std::fabs(r) * (1 + 1e-9) + 1e-9 * std::fabs(o.y);
     const double cx = o.x + zx, cy = o.y + zy;
     if (!passo.Contiene(cx - ex, cy - ey, cx + ex, cy + ey)) return false;
-    // The picture's memory under the arc is asked for now, to arrive while the points are made.
+    const auto dc = static_cast<HDC>(Int(grc, kGRCDcUscita));
     const POINT topLeft = passo.Pixel(cx - ex, cy + ey), bottomRight = passo.Pixel(cx + ex, cy - ey);
-    PrefetchRect(static_cast<HDC>(Int(grc, kGRCDcUscita)), topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
-    POINT pixels[kMaxPuntiCurva];
-    PixelUniti run(pixels);
+    // The pixel of a point is monotone in each of its coordinates, so every pixel lies between
+    // those of the box's corners (either way round, by the signs of the scales).
+    CurveWords words;
+    const bool direct =
+        dc &&
+        OpenCurveWords(dc, std::min(topLeft.x, bottomRight.x), std::min(topLeft.y, bottomRight.y),
+                       std::max(topLeft.x, bottomRight.x), std::max(topLeft.y, bottomRight.y),
+                       static_cast<COLORREF>(Int(grc, kGRCColorePenna)), words) &&
+        words.stride <= kMaxParoleRiga;
+    // Otherwise the picture's memory under the arc is asked for now, to arrive while the points
+    // are made.
+    if (!direct) PrefetchRect(dc, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     // A circle's directions come from its table: the turning below is left out.
     double cs = 1, sn = 0, c = 1, s = 0;
     if (!directions) {
@@ -230,7 +386,7 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
     // Where every point lies at or beyond the pass's origin (scales positive), no u or v is below
     // zero, and 0.5 with its sign is 0.5 (at a zero of either sign both round to the pixel 0).
     const bool beyondOrigin = passo.fx > 0 && passo.fy > 0 && cx - ex >= passo.x0 && cy - ey >= passo.y0;
-    const auto add = [&](__m128d q, auto framed, auto signless) {
+    const auto add = [&](auto& run, __m128d q, auto framed, auto signless) {
         __m128d X = q;
         if constexpr (decltype(framed)::value)
             X = _mm_add_pd(
@@ -249,11 +405,11 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
     };
     // The turn c cs - s sn, s cs + c sn of both lanes at once, -s sn being s (-sn).
     const __m128d radius = _mm_set1_pd(r), turnC = _mm_set1_pd(cs), turnS = _mm_setr_pd(-sn, sn);
-    const auto walk = [&](auto framed, auto signless) {
+    const auto walk = [&](auto& run, auto framed, auto signless) {
         if (directions) {
             // No turning chain: each point's direction is read, the points are made side by side.
             for (int32_t k = 0; k < m; ++k)
-                add(_mm_mul_pd(_mm_load_pd(directions + 2 * k), radius), framed, signless);
+                add(run, _mm_mul_pd(_mm_load_pd(directions + 2 * k), radius), framed, signless);
             return;
         }
         // The direction swapped, (s, c), is turned alongside as s cs + c sn, c cs - s sn: the
@@ -261,38 +417,53 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
         const __m128d turnSwapped = _mm_setr_pd(sn, -sn);
         __m128d direction = _mm_setr_pd(c, s), swapped = _mm_setr_pd(s, c);
         for (int32_t k = 0; k < m - 1; ++k) {
-            add(_mm_mul_pd(direction, radius), framed, signless);
+            add(run, _mm_mul_pd(direction, radius), framed, signless);
             const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
             swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
             direction = next;
         }
         const double a = start + (m - 1) * step;
-        add(_mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed, signless);
+        add(run, _mm_setr_pd(r * std::cos(a), r * std::sin(a)), framed, signless);
     };
-    if (plain && beyondOrigin)
-        walk(std::false_type{}, std::true_type{});
-    else if (plain)
-        walk(std::false_type{}, std::false_type{});
-    else
-        walk(std::true_type{}, std::false_type{});
+    const auto draw = [&](auto& run) {
+        if (plain && beyondOrigin)
+            walk(run, std::false_type{}, std::true_type{});
+        else if (plain)
+            walk(run, std::false_type{}, std::false_type{});
+        else
+            walk(run, std::true_type{}, std::false_type{});
+        if (closed) run.Chiudi();
+    };
 #else
-    const auto add = [&](double x, double y) {
-        run.Aggiungi(passo.Pixel(M.m[0] * x + M.m[3] * y + zx + o.x, M.m[1] * x + M.m[4] * y + zy + o.y));
+    const auto draw = [&](auto& run) {
+        const auto add = [&](double x, double y) {
+            run.Aggiungi(passo.Pixel(M.m[0] * x + M.m[3] * y + zx + o.x, M.m[1] * x + M.m[4] * y + zy + o.y));
+        };
+        for (int32_t k = 0; directions && k < m; ++k)
+            add(r * directions[2 * k], r * directions[2 * k + 1]);
+        double cc = c, ss = s;
+        for (int32_t k = 0; !directions && k < m - 1; ++k) {
+            add(r * cc, r * ss);
+            const double turned = cc * cs - ss * sn;
+            ss = ss * cs + cc * sn;
+            cc = turned;
+        }
+        if (!directions) {
+            const double a = start + (m - 1) * step;
+            add(r * std::cos(a), r * std::sin(a));
+        }
+        if (closed) run.Chiudi();
     };
-    for (int32_t k = 0; directions && k < m; ++k)
-        add(r * directions[2 * k], r * directions[2 * k + 1]);
-    for (int32_t k = 0; !directions && k < m - 1; ++k) {
-        add(r * c, r * s);
-        const double turned = c * cs - s * sn;
-        s = s * cs + c * sn;
-        c = turned;
-    }
-    if (!directions) {
-        const double a = start + (m - 1) * step;
-        add(r * std::cos(a), r * std::sin(a));
-    }
 #endif
-    if (closed) run.Chiudi();
+    POINT pixels[kMaxPuntiCurva];
+    if (direct) {
+        PixelRaccolti run(pixels, words);
+        draw(run);
+        DisegnaRunDiretta(dc, words, pixels, run.kept(), run.merged());
+        return true;
+    }
+    PixelUniti run(pixels);
+    draw(run);
     run.Draw(grc);
     return true;
 }

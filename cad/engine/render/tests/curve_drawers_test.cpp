@@ -535,6 +535,86 @@ TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
     SetOsservatoreCurve(general);
 }
 
+// Arcs and circles drawn in one pass, with their pixels set straight into the picture where the
+// context allows it, set the pixels of the general way: radii from under a pixel (every point on
+// one pixel) through steps of one to a few pixels to steps longer than four, counts of 300 and 400
+// points whose runs are cut into parts, and contexts with an origin, a clip of one rectangle that
+// some curves cross, and the XOR mode. Each curve is drawn alone on white.
+TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay) {
+    struct Curva {
+        bool circle;
+        double x, y, r, start, sweep, scale;
+    };
+    std::vector<Curva> curves;
+    for (double r = 0.15; r < 96; r *= 1.17) {
+        curves.push_back({true, 100.3, 99.6, r, 0, 0, 1});
+        curves.push_back({false, 99.8, 100.4, r, 0.7, r < 20 ? 2 * kPi : -4.1, 1});
+    }
+    // Radii of 3.2 and 4.3 window diagonals get 300 and 400 points; the frame scales them down to
+    // 40 to 62 pixels, where the run's count of distinct pixels passes 256 and the run is drawn in
+    // parts. Open arcs of 55 pixels sweeping 4 to 4.4 include runs of exactly 256 pixels, whose
+    // last part is their last pixel alone.
+    const double d = Diagonal();
+    for (double pixels = 40; pixels < 62; pixels += 0.45)
+        for (const double diagonals : {3.2, 4.3}) {
+            const double r = diagonals * d;
+            curves.push_back({true, 100.2, 100.7, r, 0, 0, pixels / r});
+            curves.push_back({false, 100.6, 99.3, r, 1.1, 5.3, pixels / r});
+        }
+    for (double sweep = 4; sweep < 4.4; sweep += 0.01)
+        curves.push_back({false, 100.6, 99.3, 4.3 * d, 1.1, sweep, 55 / (4.3 * d)});
+    struct Contesto {
+        const char* name;
+        POINT viewport;
+        bool clip, xorMode;
+    };
+    const Contesto contexts[] = {{"plain", {0, 0}, false, false},
+                                 {"viewport origin", {9, -4}, false, false},
+                                 {"clip", {0, 0}, true, false},
+                                 {"xor", {0, 0}, false, true}};
+    const OsservatoreCurve general = SetOsservatoreCurve(OsservatoreCurve{});
+    for (const Contesto& context : contexts) {
+        SCOPED_TRACE(context.name);
+        SetModeDraw(grc, context.xorMode ? kModoElasticoXor : kModoOggetti);
+        DeletePenLine(grc, pen);
+        CreatePenLine(grc, pen);
+        SetViewportOrgEx(dc, context.viewport.x, context.viewport.y, nullptr);
+        const HRGN region = CreateRectRgn(30, 25, 170, 182);
+        SelectClipRgn(dc, context.clip ? region : 0);
+        for (const Curva& c : curves) {
+            SCOPED_TRACE(testing::Message()
+                         << (c.circle ? "circle " : "arc ") << c.r << " scaled " << c.scale);
+            const auto draw = [&](bool oneByOne) {
+                SetOsservatoreCurve(oneByOne ? general : OsservatoreCurve{});
+                PatBlt(dc, -20, -20, rendertest::kSide + 40, rendertest::kSide + 40, WHITENESS);
+                Oggetto curve(c.circle ? kTipoCerchio : kTipoArcoCerchio, {c.x, c.y, 0});
+                const MatriceRotazione scaled{{c.scale, 0, 0, 0, c.scale, 0, 0, 0, c.scale}};
+                std::memcpy(curve.o.fissa + kOffMatrice, &scaled, sizeof scaled);
+                if (c.circle) {
+                    curve.Reali({c.r});
+                    Cerchio(grc, curve.o);
+                } else {
+                    curve.Reali({c.r, c.start, c.sweep});
+                    ArcoCerchio(grc, curve.o);
+                }
+                // The pixels about the curve (world (x, y) lands on pixel (x, 199 - y)).
+                const double half = c.r * c.scale + 3;
+                std::vector<COLORREF> pixels;
+                for (auto y = static_cast<int32_t>(199 - c.y - half); y <= 199 - c.y + half; ++y)
+                    for (auto x = static_cast<int32_t>(c.x - half); x <= c.x + half; ++x)
+                        pixels.push_back(Pixel(x, y));
+                return pixels;
+            };
+            const std::vector<COLORREF> oneByOne = draw(true);
+            ASSERT_EQ(draw(false), oneByOne);
+        }
+        SelectClipRgn(dc, 0);
+        DeleteObject(region);
+    }
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetOsservatoreCurve(general);
+}
+
 // An element of an unknown kind is reported and contributes nothing; the next one is drawn from
 // where the last known element ended. Element data beyond the variable part ends the polyline.
 // An element of a kind no reader knows comes from a damaged file: what comes before it is drawn,
