@@ -204,55 +204,103 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
     return static_cast<int64_t>(Wide{a} * b / c);
 }
 
-// The steps of a solid line whose major coordinate is known to lie in the writer's one visible
-// rectangle: m and n are the major and minor coordinates of the first step, r its remainder.
+// The steps of a solid line that all lie in the writer's one visible rectangle: m and n are the
+// major and minor coordinates of the first step, r its remainder.
 struct SolidStep {
     bool xMajor;
-    int64_t m, n, sMajor, sMinor, count, r, twoMinor, denominator, minorLo, minorHi;
+    int64_t m, n, sMajor, sMinor, count, r, twoMinor, denominator;
 };
 
-// Walks the steps by the words of the image (one step along the major axis, and along the minor
-// one when the remainder runs over), testing only the minor coordinate, which can leave the
-// rectangle at the ends alone. The pixels set are contiguous along the line, so their box is that
-// of the first and the last.
-template <typename Store> void SolidStepsWith(PixelWriter& writer, SolidStep s, const Store& store) {
+// Walks the steps by the words of the image, one step along the major axis and one along the
+// minor axis where the remainder runs over, with nothing to test: the step along the minor axis
+// is taken by a mask, not a branch, as its pattern along a sloping line cannot be foreseen.
+template <typename Store>
+void SolidStepsWith(const PixelWriter& writer, const SolidStep& s, const Store& store) {
     const ptrdiff_t stride = writer.Stride();
     const ptrdiff_t majorStep = s.xMajor ? s.sMajor : s.sMajor * stride;
     const ptrdiff_t minorStep = s.xMajor ? s.sMinor * stride : s.sMinor;
     uint32_t* bits = writer.Bits();
     ptrdiff_t at = s.xMajor ? s.n * stride + s.m : s.m * stride + s.n;
-    int64_t firstSet = -1, lastSet = -1, nFirst = 0, nLast = 0;
-    int64_t n = s.n, r = s.r;
-    for (int64_t i = 0; i < s.count; ++i) {
-        if (n >= s.minorLo && n <= s.minorHi) {
-            store(bits[at]);
-            if (firstSet < 0) firstSet = i, nFirst = n;
-            lastSet = i, nLast = n;
-        }
-        at += majorStep;
-        r += s.twoMinor;
-        if (r >= s.denominator) {
-            r -= s.denominator;
-            n += s.sMinor;
-            at += minorStep;
-        }
+    const int64_t twoMinor = s.twoMinor, denominator = s.denominator;
+    int64_t r = s.r;
+    for (int64_t left = s.count; left > 0; --left) {
+        store(bits[at]);
+        r += twoMinor;
+        const ptrdiff_t over = -static_cast<ptrdiff_t>(r >= denominator);
+        r -= denominator & over;
+        at += majorStep + (minorStep & over);
     }
-    if (firstSet < 0) return;
-    const auto m1 = static_cast<int32_t>(s.m + s.sMajor * firstSet), m2 = static_cast<int32_t>(s.m + s.sMajor * lastSet);
-    const auto n1 = static_cast<int32_t>(nFirst), n2 = static_cast<int32_t>(nLast);
-    if (s.xMajor)
-        writer.Touch(std::min(m1, m2), std::max(m1, m2), std::min(n1, n2), std::max(n1, n2));
-    else
-        writer.Touch(std::min(n1, n2), std::max(n1, n2), std::min(m1, m2), std::max(m1, m2));
 }
 
-void SolidSteps(PixelWriter& writer, const SolidStep& s, uint32_t colour) {
+void SolidSteps(const PixelWriter& writer, const SolidStep& s, uint32_t colour) {
     const uint32_t solid = 0xFF000000u | (colour & 0xFFFFFFu);
     const int32_t rop = writer.Rop();
     if (rop == R2_COPYPEN)
         SolidStepsWith(writer, s, [solid](uint32_t& d) { d = solid; });
     else
-        SolidStepsWith(writer, s, [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
+        SolidStepsWith(writer, s,
+                       [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
+}
+
+// A solid line in a writer of one visible rectangle: the major and minor coordinates of its
+// start, their directions and spans, and the bounds of the minor coordinate.
+struct SolidLine {
+    bool xMajor;
+    int64_t m0, n0, sMajor, sMinor, major, minor, minorLo, minorHi;
+};
+
+// Steps first..last of the line (q and r the minor offset and remainder of step first), whose
+// major coordinates lie in the bounds: those whose minor coordinate does too are set. That
+// coordinate moves one way only along the line, so they are the steps between those left out
+// at either end here, set with nothing tested per step.
+void SolidVisible(PixelWriter& writer, const SolidLine& l, int64_t first, int64_t last, int64_t q, int64_t r,
+                  uint32_t colour) {
+    const int64_t twoMinor = 2 * l.minor, denominator = 2 * l.major;
+    const auto within = [&l](int64_t offset) {
+        const int64_t n = l.n0 + l.sMinor * offset;
+        return n >= l.minorLo && n <= l.minorHi;
+    };
+    while (first <= last && !within(q)) {
+        ++first;
+        r += twoMinor;
+        if (r >= denominator) {
+            r -= denominator;
+            ++q;
+        }
+    }
+    if (first > last) return;
+    // The minor offset and remainder of step last, from those of step first.
+    int64_t qLast, rLast;
+    const int64_t steps = last - first;
+    if (steps < (int64_t{1} << 30) && l.minor < (int64_t{1} << 31)) {
+        const int64_t total = r + steps * twoMinor;
+        qLast = q + total / denominator, rLast = total % denominator;
+    } else {
+        const Wide total = Wide{r} + Wide{steps} * twoMinor;
+        qLast = q + static_cast<int64_t>(total / denominator);
+        rLast = static_cast<int64_t>(total % denominator);
+    }
+    while (!within(qLast)) {
+        --last;
+        rLast -= twoMinor;
+        if (rLast < 0) {
+            rLast += denominator;
+            --qLast;
+        }
+    }
+    SolidSteps(writer,
+               SolidStep{l.xMajor, l.m0 + l.sMajor * first, l.n0 + l.sMinor * q, l.sMajor, l.sMinor,
+                         last - first + 1, r, twoMinor, denominator},
+               colour);
+    // The pixels set are contiguous along the line: their box is that of the first and the last.
+    const auto m1 = static_cast<int32_t>(l.m0 + l.sMajor * first),
+               m2 = static_cast<int32_t>(l.m0 + l.sMajor * last);
+    const auto n1 = static_cast<int32_t>(l.n0 + l.sMinor * q),
+               n2 = static_cast<int32_t>(l.n0 + l.sMinor * qLast);
+    if (l.xMajor)
+        writer.Touch(std::min(m1, m2), std::max(m1, m2), std::min(n1, n2), std::max(n1, n2));
+    else
+        writer.Touch(std::min(n1, n2), std::max(n1, n2), std::min(m1, m2), std::max(m1, m2));
 }
 
 // One line of pixels from a towards b, b itself left out. The pixel of step i along the major
@@ -314,9 +362,8 @@ void ThinSegment(PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_
             r = static_cast<int64_t>(numerator % denominator);
         }
         if (!pen.pattern && writer.OneRectangle()) {
-            SolidSteps(writer, SolidStep{xMajor, m0 + sMajor * first, n0 + sMinor * q, sMajor, sMinor, last - first + 1,
-                                         r, 2 * minor, denominator, minorLo, minorHi},
-                       pen.colour);
+            SolidVisible(writer, SolidLine{xMajor, m0, n0, sMajor, sMinor, major, minor, minorLo, minorHi},
+                         first, last, q, r, pen.colour);
         } else {
             int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
             for (int64_t i = first; i <= last; ++i) {
@@ -522,6 +569,24 @@ inline void SegmentInside(uint32_t* __restrict bits, ptrdiff_t stride, POINT a, 
     }
 }
 
+// The last pixel SegmentInside sets from a towards b (a itself for a step to a neighbouring
+// pixel), a and b apart.
+POINT LastStep(POINT a, POINT b) {
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    // The minor offset of the last step (none for a step to a neighbouring pixel), in 32 bits
+    // where the numerator fits them, the shorter division.
+    int64_t lastQ = 0;
+    if (major < 32768 && major > 1)
+        lastQ = static_cast<uint32_t>(2 * (major - 1) * minor + major - 1) / static_cast<uint32_t>(2 * major);
+    else if (major > 1)
+        lastQ = (2 * (major - 1) * minor + major - 1) / (2 * major);
+    return POINT{static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : lastQ)),
+                 static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? lastQ : major - 1))};
+}
+
 // The segments of a solid line whose points all lie in the writer's one visible rectangle: the
 // steps of ThinSegment with nothing to clip, walked by the words of the image. A segment sets
 // the pixels from its start up to the one before its end, so the box of all the pixels set is
@@ -550,21 +615,8 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
     for (int32_t k = 0; k < open; ++k)
         SegmentInside(bits, stride, points[k], points[k + 1], store);
     if (final == n - 1) SegmentInside(bits, stride, points[n - 1], points[0], store);
-    const POINT a = points[final], b = points[final + 1 < n ? final + 1 : 0];
-    const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx >= ady;
-    const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-    // The minor offset of the last step (none for a step to a neighbouring pixel), in 32 bits
-    // where the numerator fits them, the shorter division.
-    int64_t lastQ = 0;
-    if (major < 32768 && major > 1)
-        lastQ = static_cast<uint32_t>(2 * (major - 1) * minor + major - 1) / static_cast<uint32_t>(2 * major);
-    else if (major > 1)
-        lastQ = (2 * (major - 1) * minor + major - 1) / (2 * major);
-    const auto lx = static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : lastQ));
-    const auto ly = static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? lastQ : major - 1));
-    writer.Touch(std::min(left, lx), std::max(right, lx), std::min(top, ly), std::max(bottom, ly));
+    const POINT last = LastStep(points[final], points[final + 1 < n ? final + 1 : 0]);
+    writer.Touch(std::min(left, last.x), std::max(right, last.x), std::min(top, last.y), std::max(bottom, last.y));
 }
 
 void SolidInside(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const PointBox& head,
@@ -576,6 +628,59 @@ void SolidInside(PixelWriter& writer, const POINT* points, int32_t n, int32_t se
     else
         SolidInsideWith(writer, points, n, segments, head, all,
                         [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
+}
+
+// The segments of a solid line some of whose points lie outside the writer's one visible
+// rectangle: those with both ends inside walked as SolidInside walks them, with nothing to clip,
+// the others clipped step by step. An inside segment sets its start, and its last pixel lies in
+// the box of its ends; its end is set in turn by the next segment that sets any pixel, which
+// starts there (any between set nothing, their ends being equal). So the box of the pixels an
+// inside segment sets is found from the starts alone but for the last such segment of the line
+// whose end no segment after it sets.
+template <typename Store>
+void SolidLeavingWith(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const ThinPen& pen,
+                      const Store& store) {
+    const QRect& bounds = writer.Bounds();
+    const auto within = [&bounds](POINT p) {
+        return static_cast<uint32_t>(p.x) - static_cast<uint32_t>(bounds.left()) <=
+                   static_cast<uint32_t>(bounds.right() - bounds.left()) &&
+               static_cast<uint32_t>(p.y) - static_cast<uint32_t>(bounds.top()) <=
+                   static_cast<uint32_t>(bounds.bottom() - bounds.top());
+    };
+    uint32_t* bits = writer.Bits();
+    const ptrdiff_t stride = writer.Stride();
+    PointBox starts{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    int32_t unset = -1; // the inside segment whose end no segment after it has set yet
+    int64_t stylePos = 0;
+    bool startInside = within(points[0]);
+    for (int32_t i = 0; i < segments; ++i) {
+        const POINT a = points[i], b = points[i + 1 < n ? i + 1 : 0];
+        const bool endInside = within(b);
+        if (a.x != b.x || a.y != b.y) {
+            unset = -1;
+            if (startInside && endInside) {
+                SegmentInside(bits, stride, a, b, store);
+                starts.Add(a);
+                unset = i;
+            } else {
+                ThinSegment(writer, a.x, a.y, b.x, b.y, pen, stylePos);
+            }
+        }
+        startInside = endInside;
+    }
+    if (unset >= 0) starts.Add(LastStep(points[unset], points[unset + 1 < n ? unset + 1 : 0]));
+    if (starts.left <= starts.right) writer.Touch(starts.left, starts.right, starts.top, starts.bottom);
+}
+
+void SolidLeaving(PixelWriter& writer, const POINT* points, int32_t n, int32_t segments, const ThinPen& pen) {
+    const uint32_t solid = 0xFF000000u | (pen.colour & 0xFFFFFFu);
+    const int32_t rop = writer.Rop();
+    const uint32_t colour = pen.colour;
+    if (rop == R2_COPYPEN)
+        SolidLeavingWith(writer, points, n, segments, pen, [solid](uint32_t& d) { d = solid; });
+    else
+        SolidLeavingWith(writer, points, n, segments, pen,
+                         [rop, colour](uint32_t& d) { d = 0xFF000000u | (Rop2(rop, colour, d) & 0xFFFFFFu); });
 }
 
 void DrawLines(PixelWriter& writer, const DcState& state, const POINT* points, int32_t n, bool closed) {
@@ -599,6 +704,8 @@ void DrawLines(PixelWriter& writer, const DcState& state, const POINT* points, i
             SolidInside(writer, points, n, segments, head, all, thin.colour);
             return;
         }
+        SolidLeaving(writer, points, n, segments, thin);
+        return;
     }
     int64_t stylePos = 0;
     for (int32_t i = 0; i < segments; ++i) {

@@ -794,7 +794,7 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
         if (running) run.Draw(grc);
         run = PixelUniti(pixels);
         running = false;
-        if (!SegmentoOltreBox(box, segment)) TracciaPolilinea(grc, segment, 2, kAperta);
+        if (!SegmentoOltreBox(box, segment)) DrawSegmentoPiano(grc, segment);
     }
     if (running) run.Draw(grc);
     StileLineaElemento(grc, object, 1);
@@ -834,33 +834,47 @@ enum class SegmentiEsito { kDisegnati, kNonDisegnabili, kNonSoloSegmenti };
     const __m128d sign = _mm_set1_pd(-0.0), half = _mm_set1_pd(0.5), near = _mm_set1_pd(kNear);
     // Row h - y - 1 as h + ~y.
     const __m128i flip = _mm_setr_epi32(0, -1, 0, 0), rows = _mm_setr_epi32(0, passo.h, 0, 0);
-    __m128d position = _mm_setzero_pd(), least = _mm_set1_pd(HUGE_VAL), most = _mm_set1_pd(-HUGE_VAL);
-    double z = 0;
-    for (int32_t i = 0; i <= n; ++i) {
-        if (i > 0) {
-            const uint8_t* body = elements.ProssimoSegmento();
-            if (!body) return SegmentiEsito::kNonSoloSegmenti;
-            position = _mm_add_pd(_mm_loadu_pd(reinterpret_cast<const double*>(body)), position);
-            double bz;
-            std::memcpy(&bz, body + 16, sizeof bz);
-            z = bz + z;
+    // Where the whole common box maps well inside the integer range (the usual view), so does
+    // every point found inside it, the mapping being monotonic in each coordinate: the range test
+    // of each point is then left out.
+    const bool mapped = passo.Contiene(passo.xmin, passo.ymin, passo.xmax, passo.ymax);
+    __m128d least = _mm_set1_pd(HUGE_VAL), most = _mm_set1_pd(-HUGE_VAL);
+    // What became of the walk: every point drawn, an element not a segment, or a point out.
+    enum class Cammino { kFatto, kNonSegmento, kFuori };
+    const auto walk = [&](auto checkRange) {
+        __m128d position = _mm_setzero_pd();
+        double z = 0;
+        for (int32_t i = 0; i <= n; ++i) {
+            if (i > 0) {
+                const uint8_t* body = elements.ProssimoSegmento();
+                if (!body) return Cammino::kNonSegmento;
+                position = _mm_add_pd(_mm_loadu_pd(reinterpret_cast<const double*>(body)), position);
+                double bz;
+                std::memcpy(&bz, body + 16, sizeof bz);
+                z = bz + z;
+            }
+            const __m128d framed =
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(A, _mm_unpacklo_pd(position, position)),
+                                                 _mm_mul_pd(B, _mm_unpackhi_pd(position, position))),
+                                      _mm_mul_pd(C, _mm_set1_pd(z))),
+                           O);
+            const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(framed, origin));
+            __m128d ok = _mm_and_pd(_mm_cmple_pd(low, framed), _mm_cmple_pd(framed, high));
+            if constexpr (decltype(checkRange)::value)
+                ok = _mm_and_pd(ok, _mm_cmplt_pd(_mm_andnot_pd(sign, u), near));
+            if (_mm_movemask_pd(ok) != 3) return Cammino::kFuori;
+            least = _mm_min_pd(least, framed), most = _mm_max_pd(most, framed);
+            const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
+            const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
+            POINT at;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), pixel);
+            run.Aggiungi(at);
         }
-        const __m128d framed =
-            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(A, _mm_unpacklo_pd(position, position)),
-                                             _mm_mul_pd(B, _mm_unpackhi_pd(position, position))),
-                                  _mm_mul_pd(C, _mm_set1_pd(z))),
-                       O);
-        const __m128d u = _mm_mul_pd(factor, _mm_sub_pd(framed, origin));
-        const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmple_pd(low, framed), _mm_cmple_pd(framed, high)),
-                                      _mm_cmplt_pd(_mm_andnot_pd(sign, u), near));
-        if (_mm_movemask_pd(ok) != 3) return SegmentiOltreIlBordo(grc, object, start, passo);
-        least = _mm_min_pd(least, framed), most = _mm_max_pd(most, framed);
-        const __m128d rounded = _mm_add_pd(u, _mm_or_pd(_mm_and_pd(u, sign), half));
-        const __m128i pixel = _mm_add_epi32(_mm_xor_si128(_mm_cvttpd_epi32(rounded), flip), rows);
-        POINT at;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), pixel);
-        run.Aggiungi(at);
-    }
+        return Cammino::kFatto;
+    };
+    const Cammino done = mapped ? walk(std::false_type{}) : walk(std::true_type{});
+    if (done == Cammino::kNonSegmento) return SegmentiEsito::kNonSoloSegmenti;
+    if (done == Cammino::kFuori) return SegmentiOltreIlBordo(grc, object, start, passo);
     double box[4];
     _mm_storeu_pd(box, least);
     _mm_storeu_pd(box + 2, most);

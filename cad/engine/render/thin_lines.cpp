@@ -137,6 +137,19 @@ void DrawSegment(uint8_t* grc, const BoxQuattroAngoli& vista, Vettore3 (&s)[2]) 
     DrawPolylineGDI(grc, pixels, 2);
 }
 
+// Draws one segment that may reach out of the boxes: tested against the repaint box, then clipped
+// to the view box and drawn. When the two boxes are the same (the whole view repainted), the clip
+// alone gives both answers: the test is that same clip of a copy.
+void DrawSegmentInBoxes(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const BoxQuattroAngoli& vista,
+                        Vettore3 (&s)[2]) {
+    if (std::memcmp(&ridisegno, &vista, sizeof vista) != 0) {
+        int32_t flag = 0;
+        TestSegmentoBox(ridisegno, s, flag);
+        if (!flag) return;
+    }
+    DrawSegment(grc, vista, s);
+}
+
 // Where both boxes hold a point: a segment with both ends there meets the repaint box and needs
 // no clipping to the view.
 Limiti2 Common(const Limiti2& r, const Limiti2& v) {
@@ -313,9 +326,7 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         } else {
             run.Flush();
             Vettore3 s[2] = {points[i], points[j]};
-            int32_t flag = 0;
-            TestSegmentoBox(ridisegno, s, flag);
-            if (flag) DrawSegment(grc, vista, s);
+            DrawSegmentInBoxes(grc, ridisegno, vista, s);
         }
         inside = next;
     }
@@ -407,6 +418,18 @@ bool DrawPolylineUnita(uint8_t* grc, const Vettore3* points, int32_t n) {
     return DrawInsideRun(grc, passo, points, buffer.data(), n, n - 1);
 }
 
+void DrawSegmentoPiano(uint8_t* grc, const Vettore3 (&segment)[2]) {
+    const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno), vista = BoxAt(grc, kGRCBoxVista);
+    const Limiti2 both = Common(ridisegno, vista);
+    if (Inside(both, segment[0].x, segment[0].y) && Inside(both, segment[1].x, segment[1].y)) {
+        DrawPolylineRuns(grc, ridisegno, vista, segment, 2, 1);
+        return;
+    }
+    // With an end outside, the run of DrawPolylineRuns draws nothing: the segment goes alone.
+    Vettore3 s[2] = {segment[0], segment[1]};
+    DrawSegmentInBoxes(grc, ridisegno, vista, s);
+}
+
 void PixelUniti::Draw(uint8_t* grc) const {
     if (kept_ > 0) DrawKeptRun(grc, out_, kept_, merged_);
 }
@@ -453,9 +476,7 @@ void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]) {
             DrawPolylineGDI(grc, pixels, 2);
             return;
         }
-        const BoxQuattroAngoli ridisegno = BoxAt(grc, kGRCBoxRidisegno), vista = BoxAt(grc, kGRCBoxVista);
-        TestSegmentoBox(ridisegno, s, flag);
-        if (flag) DrawSegment(grc, vista, s);
+        DrawSegmentInBoxes(grc, BoxAt(grc, kGRCBoxRidisegno), BoxAt(grc, kGRCBoxVista), s);
         return;
     }
     case 2:
@@ -487,8 +508,7 @@ void DrawPolylineCF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t clo
         }
         for (int32_t i = 0; i < segments; ++i) {
             Vettore3 s[2] = {points[i], points[(i + 1) % n]};
-            TestSegmentoBox(ridisegno, s, flag);
-            if (flag) DrawSegment(grc, vista, s);
+            DrawSegmentInBoxes(grc, ridisegno, vista, s);
             TestInterruzione(grc);
             if (grc::Stopped(grc)) return;
         }

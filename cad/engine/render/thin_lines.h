@@ -78,6 +78,10 @@ class PixelUniti {
 // with nothing drawn, otherwise.
 bool DrawPolylineUnita(uint8_t* grc, const Vettore3* points, int32_t n);
 
+// One segment of a thin solid polyline under a pass that draws plainly (PassoPianoGRC): the
+// pixels DrawPolylineCF draws for it, without its search for runs.
+void DrawSegmentoPiano(uint8_t* grc, const Vettore3 (&segment)[2]);
+
 void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]);
 void DrawPolylineCF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t closed);
 // Draws on the output context only: one point (or two equal points) sets that pixel.

@@ -438,6 +438,72 @@ TEST_F(Canvas, SolidLinesInsideTheSurfaceMatchTheClippedDrawing) {
     DeleteDC(clipped);
 }
 
+// Solid lines reaching out of the surface set only the pixels of their steps that lie in it, as
+// the clipping way (under a clip of several rectangles, the surface but its corner pixel, which
+// no line here comes near) sets them: lines crossing the surface at every kind of slope and in
+// both directions, along its last row and column, entering and leaving it, passing by a corner,
+// with far-away ends, and polylines whose segments in turn lie inside and cross the edges (the
+// last inside segment of a run ending at a repeated point, or at the last point), open and
+// closed. Each gives the same pixels and the same dirty rectangle, copied or inverted.
+TEST_F(Canvas, SolidLinesLeavingTheSurfaceMatchTheClippedDrawing) {
+    struct Case {
+        std::vector<POINT> points;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {{{-30, 50}, {230, 80}}, false},
+        {{{70, -40}, {90, 250}}, false},
+        {{{230, 140}, {-30, 20}}, false},
+        {{{120, 260}, {60, -60}}, false},
+        {{{-41, 10}, {41, 51}}, false},
+        {{{150, 230}, {230, 150}}, false},
+        {{{170, -10}, {215, 8}}, false},
+        {{{-10, 205}, {10, 199}}, false},
+        {{{50, 150}, {250, 260}}, false},
+        {{{150, 20}, {260, 230}}, false},
+        {{{60, 180}, {-50, 40}}, false},
+        {{{150, 40}, {-50, -60}}, false},
+        {{{-20, 199}, {220, 199}}, false},
+        {{{199, -20}, {199, 220}}, false},
+        {{{-2000000000, 17}, {2000000000, 83}}, false},
+        {{{13, -1000000000}, {187, 1000000000}}, false},
+        {{{20, 30}, {60, -25}, {110, 40}, {150, 42}, {250, 45}, {180, 120}, {180, 300}}, false},
+        {{{30, 100}, {60, 110}, {90, 90}, {90, 90}, {-40, 150}, {50, 160}, {70, 180}}, false},
+        {{{199, 50}, {199, 50}, {260, 70}, {150, 60}, {120, 75}}, false},
+        {{{40, 40}, {160, 30}, {230, 100}, {160, 170}, {40, 160}}, true},
+        {{{100, 100}, {-60, 120}, {100, 130}, {110, 110}}, true},
+    };
+    const HDC clipped = CreateRasterDC(200, 200);
+    const HRGN whole = CreateRectRgn(0, 0, 200, 200), corner = CreateRectRgn(0, 0, 1, 1);
+    CombineRgn(whole, whole, corner, RGN_DIFF);
+    SelectClipRgn(clipped, whole);
+    DeleteObject(whole);
+    DeleteObject(corner);
+    const HPEN pen = static_cast<HPEN>(Keep(CreatePen(PS_SOLID, 0, kBlue)));
+    for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
+        for (const HDC target : {dc, clipped}) {
+            SelectObject(target, pen);
+            SelectObject(target, GetStockObject(NULL_BRUSH));
+            SetROP2(target, rop);
+            TakeRasterDCDirtyRect(target);
+        }
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            const auto n = static_cast<int32_t>(c.points.size());
+            for (const HDC target : {dc, clipped}) {
+                if (c.closed)
+                    Polygon(target, c.points.data(), n);
+                else
+                    Polyline(target, c.points.data(), n);
+            }
+            EXPECT_EQ(TakeRasterDCDirtyRect(dc), TakeRasterDCDirtyRect(clipped)) << rop << " case " << k;
+            EXPECT_EQ(*RasterDCImage(dc), *RasterDCImage(clipped)) << rop << " case " << k;
+        }
+    }
+    EXPECT_EQ(At(0, 0), kWhite);
+    DeleteDC(clipped);
+}
+
 TEST_F(Canvas, ALineOfOneRepeatedPointDrawsNothing) {
     // The drawing code sets such a pixel itself; the platform line leaves out its last pixel.
     UsePen(PS_SOLID, 0, kRed);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include <vector>
 
@@ -86,6 +87,42 @@ TEST_F(ThinLines, SegmentsOutsideTheRepaintBoxAreNotDrawn) {
     Line(10, 10, 40, 10);
     EXPECT_EQ(Pixel(120, 79), kWhite);
     EXPECT_EQ(Pixel(20, 189), kBlack);
+}
+
+// Segments reaching out of the view are clipped to the view box alone when the repaint box is
+// the same box (the whole view repainted), and drawn as when the repaint box is a wider one,
+// which they meet whenever they meet the view: lines and polylines, open and closed, crossing the
+// edges at every slope, passing by a corner, missing the view and with far-away ends.
+TEST_F(ThinLines, SegmentsReachingOutOfTheViewDrawAlikeUnderTheSameOrAWiderRepaintBox) {
+    const std::vector<std::vector<Vettore3>> lines = {
+        {{-30, 50, 0}, {230, 80, 0}},
+        {{70, -40, 0}, {90, 250, 0}},
+        {{150, 230, 0}, {230, 150, 0}},
+        {{-10, 205, 0}, {12, 199, 0}},
+        {{-50, -60, 0}, {-10, 230, 0}},
+        {{-1e12, 17, 0}, {1e12, 83, 0}},
+        {{20, 30, 0}, {60, -25, 0}, {110, 40, 0}, {250, 45, 0}, {180, 120, 0}, {180, 300, 0}},
+        {{100, 100, 0}, {-60, 120, 0}, {100, 130, 0}, {110, 110, 0}},
+    };
+    const BoxQuattroAngoli vista = Field<BoxQuattroAngoli>(grc, kGRCBoxVista);
+    ASSERT_EQ(std::memcmp(grc + kGRCBoxRidisegno, &vista, sizeof vista), 0);
+    const auto draw = [&](const BoxQuattroAngoli& ridisegno) {
+        PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
+        SetBox(kGRCBoxRidisegno, ridisegno);
+        for (const std::vector<Vettore3>& line : lines) {
+            const auto n = static_cast<int32_t>(line.size());
+            if (n == 2) DrawLineCF(grc, {line[0], line[1]});
+            DrawPolylineCF(grc, line.data(), n, n == 4 ? kPolilineaChiusa : 1);
+        }
+        std::vector<COLORREF> pixels;
+        for (int32_t y = 0; y < rendertest::kSide; ++y)
+            for (int32_t x = 0; x < rendertest::kSide; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> same = draw(vista);
+    EXPECT_GT(Inked(), 0);
+    EXPECT_EQ(same, draw(MakeBox(-500, -500, 700, 700)));
 }
 
 // Points far beyond the integer pixel range, or not numbers at all, convert to defined pixels.
