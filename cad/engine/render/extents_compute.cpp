@@ -302,13 +302,17 @@ void ComputeObject(RecordModulo& module, OggettoEspanso& o, int32_t usesVariable
         RiferimentoFissa(o.fissa, origin, matrix);
         TrasPunti(origin, matrix, points.data(), static_cast<int32_t>(points.size()));
     }
+    // The extremes are kept in registers while the points are walked: written through head at
+    // each point, every comparison would wait for the store of the one before.
+    double loX = head.minimo[0], loY = head.minimo[1], loZ = head.minimo[2];
+    double hiX = head.massimo[0], hiY = head.massimo[1], hiZ = head.massimo[2];
     for (const Vettore3& q : points) {
-        const double c[3] = {q.x, q.y, q.z};
-        for (int32_t k = 0; k < 3; ++k) {
-            head.minimo[k] = std::min(head.minimo[k], c[k] - h);
-            head.massimo[k] = std::max(head.massimo[k], c[k] + h);
-        }
+        loX = std::min(loX, q.x - h), hiX = std::max(hiX, q.x + h);
+        loY = std::min(loY, q.y - h), hiY = std::max(hiY, q.y + h);
+        loZ = std::min(loZ, q.z - h), hiZ = std::max(hiZ, q.z + h);
     }
+    head.minimo[0] = loX, head.minimo[1] = loY, head.minimo[2] = loZ;
+    head.massimo[0] = hiX, head.massimo[1] = hiY, head.massimo[2] = hiZ;
     LimitiMinimiOggetto(o, head);
     // A text measured without a device context keeps a stale tick, so it is measured again on
     // the next request, once the view may have one.
