@@ -187,9 +187,6 @@ const double* DirezioniCerchio(int32_t m) {
 // Steps of at most kPassoCorto pixels along either axis set their pixels from a table.
 constexpr int32_t kPassoCorto = 4;
 constexpr int32_t kLatoPassi = 2 * kPassoCorto + 1;
-// The run drawer cuts a run into polylines of this many points, each next one starting on the
-// last point of the one before.
-constexpr int32_t kPuntiPezzoRun = 256;
 // Pictures with rows of more words than this are drawn through the run drawer: the offsets of a
 // short step's pixels are kept in 32 bits.
 constexpr ptrdiff_t kMaxParoleRiga = ptrdiff_t{1} << 24;

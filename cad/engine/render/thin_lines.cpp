@@ -210,7 +210,7 @@ class PixelRun {
         lastMerged_ = false;
     }
 
-    static constexpr int32_t kCapacity = 256;
+    static constexpr int32_t kCapacity = kPuntiPezzoRun;
 
   private:
     uint8_t* grc_;

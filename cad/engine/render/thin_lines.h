@@ -86,6 +86,9 @@ void DrawLineCF(uint8_t* grc, const Vettore3 (&segment)[2]);
 void DrawPolylineCF(uint8_t* grc, const Vettore3* points, int32_t n, int32_t closed);
 // Draws on the output context only: one point (or two equal points) sets that pixel.
 void DrawPolylineGDI(uint8_t* grc, const POINT* points, int32_t n);
+// The thin-line drawer hands merged pixels to DrawPolylineGDI in parts of this many points, each
+// next part starting on the last point of the one before.
+inline constexpr int32_t kPuntiPezzoRun = 256;
 
 // World to pixel (y down), rounded half away from zero and not clamped: callers clip first.
 // pixel may be the same memory as world (each point is read before its pixel is written).
