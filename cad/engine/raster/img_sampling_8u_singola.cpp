@@ -59,6 +59,15 @@ template <int Cs, int Canali>
 // worked. A prefetch never faults; the address is only worked out as an integer.
 constexpr int32_t kAvanti = 16;
 
+// The N positions of a group from v: a short group (m < N) repeats its first position in copia,
+// and the repeats are worked but not stored.
+template <int N> inline const double* Gruppo(const double* v, int32_t m, double* copia) {
+    if (m >= N) return v;
+    for (int j = 0; j < N; ++j)
+        copia[j] = v[j < m ? j : 0];
+    return copia;
+}
+
 template <int Cs>
 inline void AnticipaFinestre(const uint8_t* s, ptrdiff_t passo, const double* xs, const double* ys, int32_t k,
                              int32_t n) {
@@ -175,16 +184,9 @@ template <int Cs, int Canali>
                                                  const double* xs, const double* ys, int32_t m, int32_t W,
                                                  int32_t H) {
     const unsigned validi = (1u << m) - 1;
-    // A short group repeats its first position; the repeats are worked but not stored.
     alignas(64) double cx[8], cy[8];
-    const double *gx = xs, *gy = ys;
-    if (m < 8) {
-        for (int j = 0; j < 8; ++j) {
-            cx[j] = xs[j < m ? j : 0];
-            cy[j] = ys[j < m ? j : 0];
-        }
-        gx = cx, gy = cy;
-    }
+    const double* gx = Gruppo<8>(xs, m, cx);
+    const double* gy = Gruppo<8>(ys, m, cy);
     const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
     // The rule's window start where it does not hold it (a lane whose start it holds, or a
     // position not a number or beyond 2^31, is left to it); the held start elsewhere, so that
@@ -318,16 +320,9 @@ template <int Cs, int Canali>
                                                     const double* xs, const double* ys, int32_t m, int32_t W,
                                                     int32_t H) {
     const unsigned validi = (1u << m) - 1;
-    // A short group repeats its first position; the repeats are worked but not stored.
     alignas(32) double cx[4], cy[4];
-    const double *gx = xs, *gy = ys;
-    if (m < 4) {
-        for (int j = 0; j < 4; ++j) {
-            cx[j] = xs[j < m ? j : 0];
-            cy[j] = ys[j < m ? j : 0];
-        }
-        gx = cx, gy = cy;
-    }
+    const double* gx = Gruppo<4>(xs, m, cx);
+    const double* gy = Gruppo<4>(ys, m, cy);
     const __m256d x = _mm256_loadu_pd(gx), y = _mm256_loadu_pd(gy);
     // As in the AVX-512 group: the rule's free window starts, the held ones where it holds them.
     const __m256d scarto = _mm256_set1_pd(1e-7);

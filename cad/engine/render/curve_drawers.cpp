@@ -226,32 +226,20 @@ const PassoCorto* TavolaPassi(ptrdiff_t stride) {
 // are the same, for DisegnaRunDiretta. The picture's memory under each pixel is asked for as the
 // pixel is gathered: it arrives while the next points are made, where the pixels of a curve
 // (spread over many rows, a few words in each) would otherwise be waited for one by one.
-class PixelRaccolti {
+class PixelRaccolti : public PixelUniti {
   public:
     PixelRaccolti(POINT* out, const CurveWords& words)
-        : out_(out), words_(words.bits + words.origin), stride_(words.stride) {}
+        : PixelUniti(out), words_(words.bits + words.origin), stride_(words.stride) {}
     void Aggiungi(const POINT& q) {
         __builtin_prefetch(words_ + (static_cast<ptrdiff_t>(q.y) * stride_ + q.x), 1, 3);
-        uint64_t bits;
-        std::memcpy(&bits, &q, sizeof bits);
-        merged_ = bits == last_;
-        out_[kept_] = q;
-        kept_ += static_cast<int32_t>(!merged_);
-        last_ = bits;
+        PixelUniti::Aggiungi(q);
     }
-    // Closes a ring back to the first pixel.
+    // Closes a ring back to the first pixel (merged with the last when they are the same).
     void Chiudi() { Aggiungi(out_[0]); }
-    int32_t kept() const { return kept_; }
-    bool merged() const { return merged_; }
 
   private:
-    static constexpr uint64_t kNessuno = 0x8000000080000000u; // (INT32_MIN, INT32_MIN): no pixel
-    POINT* out_;
     const uint32_t* words_;
     ptrdiff_t stride_;
-    int32_t kept_ = 0;
-    bool merged_ = false;
-    uint64_t last_ = kNessuno;
 };
 
 // The pixels the run drawer sets for a run of kept pixels (each different from the one before;

@@ -61,8 +61,10 @@ class PixelUniti {
     }
     // Draws the run on the output context (nothing when no pixel was added).
     void Draw(uint8_t* grc) const;
+    int32_t kept() const { return kept_; }
+    bool merged() const { return merged_; }
 
-  private:
+  protected:
     static_assert(sizeof(POINT) == sizeof(uint64_t));
     static constexpr uint64_t kNessuno = 0x8000000080000000u; // (INT32_MIN, INT32_MIN)
 
