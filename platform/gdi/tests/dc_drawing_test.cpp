@@ -390,6 +390,18 @@ TEST_F(Canvas, DirtyRectangleHoldsExactlyThePixelsChanged) {
 // pixels and the same dirty rectangle, copied or inverted, for segments of every direction and
 // slope, one-pixel and repeated points included, for a ring whose last points repeat its first
 // and one whose closing segment draws, and for lines of a few points.
+// A 200 x 200 context clipped to all of it but the corner pixel: a clip of several rectangles,
+// which lines cross by the general per-pixel way.
+HDC ClippedButACorner() {
+    const HDC clipped = CreateRasterDC(200, 200);
+    const HRGN whole = CreateRectRgn(0, 0, 200, 200), corner = CreateRectRgn(0, 0, 1, 1);
+    CombineRgn(whole, whole, corner, RGN_DIFF);
+    SelectClipRgn(clipped, whole);
+    DeleteObject(whole);
+    DeleteObject(corner);
+    return clipped;
+}
+
 TEST_F(Canvas, SolidLinesInsideTheSurfaceMatchTheClippedDrawing) {
     std::vector<POINT> star;
     for (int k = 0; k < 64; ++k) {
@@ -403,12 +415,7 @@ TEST_F(Canvas, SolidLinesInsideTheSurfaceMatchTheClippedDrawing) {
     star.push_back(POINT{191, 100});
     std::vector<POINT> ring(star.begin(), star.begin() + 64);
     ring.insert(ring.end(), 2, ring.front());
-    const HDC clipped = CreateRasterDC(200, 200);
-    const HRGN whole = CreateRectRgn(0, 0, 200, 200), corner = CreateRectRgn(0, 0, 1, 1);
-    CombineRgn(whole, whole, corner, RGN_DIFF);
-    SelectClipRgn(clipped, whole);
-    DeleteObject(whole);
-    DeleteObject(corner);
+    const HDC clipped = ClippedButACorner();
     const HPEN pen = static_cast<HPEN>(Keep(CreatePen(PS_SOLID, 0, kBlue)));
     for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
         for (const HDC target : {dc, clipped}) {
@@ -473,12 +480,7 @@ TEST_F(Canvas, SolidLinesLeavingTheSurfaceMatchTheClippedDrawing) {
         {{{40, 40}, {160, 30}, {230, 100}, {160, 170}, {40, 160}}, true},
         {{{100, 100}, {-60, 120}, {100, 130}, {110, 110}}, true},
     };
-    const HDC clipped = CreateRasterDC(200, 200);
-    const HRGN whole = CreateRectRgn(0, 0, 200, 200), corner = CreateRectRgn(0, 0, 1, 1);
-    CombineRgn(whole, whole, corner, RGN_DIFF);
-    SelectClipRgn(clipped, whole);
-    DeleteObject(whole);
-    DeleteObject(corner);
+    const HDC clipped = ClippedButACorner();
     const HPEN pen = static_cast<HPEN>(Keep(CreatePen(PS_SOLID, 0, kBlue)));
     for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
         for (const HDC target : {dc, clipped}) {
