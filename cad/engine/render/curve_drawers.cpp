@@ -273,35 +273,14 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
             at[p.offset[2]] = pen;
             continue;
         }
-        const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-        const bool xMajor = adx >= ady;
-        const int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-        const ptrdiff_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -stride : stride;
-        const ptrdiff_t majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
-        const int32_t twoMinor = 2 * minor, twoMajor = 2 * major;
-        int32_t r = major - 1;
-        ptrdiff_t step = 0;
-        for (int32_t rest = major; rest > 0; --rest) {
-            at[step] = pen;
-            r += twoMinor;
-            const ptrdiff_t over = -static_cast<ptrdiff_t>(r >= twoMajor);
-            r -= twoMajor & static_cast<int32_t>(over);
-            step += majorStep + (minorStep & over);
-        }
+        SegmentInside(bits + origin, stride, a, b, [pen](uint32_t& word) { word = pen; });
     }
     const POINT last = pixels[kept - 1];
     if (kept > 1) {
         // The last pixel of the last step.
-        const POINT a = pixels[kept - 2];
-        const int64_t dx = last.x - a.x, dy = last.y - a.y;
-        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-        const bool xMajor = adx >= ady;
-        const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-        const int64_t q = major > 1 ? (2 * (major - 1) * minor + major - 1) / (2 * major) : 0;
-        const auto lx = static_cast<int32_t>(a.x + (dx < 0 ? -1 : 1) * (xMajor ? major - 1 : q));
-        const auto ly = static_cast<int32_t>(a.y + (dy < 0 ? -1 : 1) * (xMajor ? q : major - 1));
-        left = std::min(left, lx), right = std::max(right, lx), top = std::min(top, ly),
-        bottom = std::max(bottom, ly);
+        const POINT l = LastStep(pixels[kept - 2], last);
+        left = std::min(left, l.x), right = std::max(right, l.x), top = std::min(top, l.y),
+        bottom = std::max(bottom, l.y);
     }
     int32_t start = 0;
     while (kept - start >= kPuntiPezzoRun)
