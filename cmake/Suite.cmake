@@ -12,115 +12,13 @@
 #   <target>_<name>_tests for a folder tests/<name>. Its tests run in <folder>.
 include(GoogleTest)
 
-# Units whose file-local helpers clash with a name another unit of their batch defines or brings
-# in (batches follow the file names, eight at a time): they compile on their own. A new clash
-# shows as a redefinition or ambiguity error in a Unity/unity_*.cxx unit; rename the helper or add
-# its unit here. A file-local function of the same name as another unit's but other parameters
-# shows no error: the call may take the other overload. Name file-local helpers after what they
-# do in their unit.
-set(SUITE_UNITY_ALONE
-    analysis/app/tests/failed_save_process_test.cpp
-    analysis/app/tests/progress_dialog_test.cpp
-    analysis/app/tests/record_form_dialog_test.cpp
-    analysis/engine/calc/tests/material_laws_test.cpp
-    analysis/engine/calc/tests/section_response_test.cpp
-    analysis/engine/calc/tests/static_analysis_end_to_end_test.cpp
-    analysis/engine/masks/tests/thermal_parameter_masks_test.cpp
-    analysis/engine/output/tests/drawing_section_test.cpp
-    analysis/engine/output/tests/drawing_temperature_test.cpp
-    analysis/engine/store/tests/document_file_test.cpp
-    cad/app/tests/dxf_export_polylines_test.cpp
-    cad/app/tests/dxf_export_test.cpp
-    cad/app/tests/dxf_import_files_test.cpp
-    cad/app/tests/dxf_import_geometry_test.cpp
-    cad/app/tests/exchange_view_test.cpp
-    cad/app/tests/file_dialog_test.cpp
-    cad/app/tests/metafile_picture_test.cpp
-    cad/app/tests/module_frame_test.cpp
-    cad/app/tests/procedure/procedure_cad_view_test.cpp
-    cad/app/tests/procedure/procedure_frame_test.cpp
-    cad/app/tests/procedure/procedure_print_preview_test.cpp
-    cad/app/tests/procedure/procedure_tree_edit_test.cpp
-    cad/app/tests/procedure/procedure_window_repaint_test.cpp
-    cad/app/tests/static_link_test.cpp
-    cad/app/tests/views/dim_style_table_test.cpp
-    cad/app/tests/views/fill_style_table_test.cpp
-    cad/app/tests/views/line_style_table_test.cpp
-    cad/app/tests/views/point_style_table_test.cpp
-    cad/app/tests/views/style_preview_test.cpp
-    cad/app/tests/views/style_select_dialogs_test.cpp
-    cad/app/tests/views/style_table_dialog_test.cpp
-    cad/app/tests/views/style_table_files_test.cpp
-    cad/app/tests/views/text_style_table_test.cpp
-    cad/engine/commands/tests/element_rows_test.cpp
-    cad/engine/commands/tests/insert_job_test.cpp
-    cad/engine/commands/tests/modify_job_test.cpp
-    cad/engine/commands/tests/restyle_test.cpp
-    cad/engine/commands/tests/sequence_copies_test.cpp
-    cad/engine/commands/tests/snap_test.cpp
-    cad/engine/database/tests/document_import_test.cpp
-    cad/engine/database/tests/document_merge_paste_test.cpp
-    cad/engine/database/tests/document_merge_test.cpp
-    cad/engine/database/tests/element_list_test.cpp
-    cad/engine/database/tests/module_merge_test.cpp
-    cad/engine/database/tests/module_store_test.cpp
-    cad/engine/database/tests/object_record_test.cpp
-    cad/engine/database/tests/style_files_test.cpp
-    cad/engine/database/tests/style_record_fill_test.cpp
-    cad/engine/database/tests/view_styles_test.cpp
-    cad/engine/database/tests/view_text_state_test.cpp
-    cad/engine/exchange/tests/reduced_records_test.cpp
-    cad/engine/geometry/tests/label_border_test.cpp
-    cad/engine/geometry/tests/measures_test.cpp
-    cad/engine/geometry/tests/null_objects_test.cpp
-    cad/engine/geometry/tests/object_nodes_test.cpp
-    cad/engine/geometry/tests/surface_build_test.cpp
-    cad/engine/geometry/tests/surface_test.cpp
-    cad/engine/geometry/tests/tie_placement_test.cpp
-    cad/engine/geometry/tests/transform_test.cpp
-    cad/engine/geometry/tests/trimming_test.cpp
-    cad/engine/geometry/tests/type_change_test.cpp
-    cad/engine/geometry/tests/vector_test.cpp
-    cad/engine/raster/tests/jpeg_decode_test.cpp
-    cad/engine/raster/tests/tiff_decode_test.cpp
-    cad/engine/raster/tests/warp_driver_test.cpp
-    cad/engine/raster/tests/warp_map_test.cpp
-    cad/engine/raster/tests/warp_span_test.cpp
-    cad/engine/render/tests/curve_drawers_test.cpp
-    cad/engine/render/tests/dashed_lines_test.cpp
-    cad/engine/render/tests/dimension_drawing_test.cpp
-    cad/engine/render/tests/dimension_lines_test.cpp
-    cad/engine/render/tests/dimension_marks_test.cpp
-    cad/engine/render/tests/dimension_texts_test.cpp
-    cad/engine/render/tests/extents_compute_test.cpp
-    cad/engine/render/tests/extents_dimension_fill_test.cpp
-    cad/engine/render/tests/fill_drawing_test.cpp
-    cad/engine/render/tests/fill_extents_test.cpp
-    cad/engine/render/tests/grid_cursor_test.cpp
-    cad/engine/render/tests/hatch_patterns_test.cpp
-    cad/engine/render/tests/picture_drawing_test.cpp
-    cad/engine/render/tests/polygons_test.cpp
-    cad/engine/render/tests/repaint_parametric_test.cpp
-    cad/engine/render/tests/repaint_pixels_test.cpp
-    cad/engine/render/tests/repaint_test.cpp
-    cad/engine/render/tests/selection_drawing_test.cpp
-    cad/engine/render/tests/style_previews_test.cpp
-    cad/engine/render/tests/surface_drawing_test.cpp
-    cad/engine/render/tests/text_drawing_test.cpp
-    cad/engine/render/tests/thick_lines_test.cpp
-    cad/engine/render/tests/thin_lines_test.cpp
-    cad/procedure/tests/procedure_dialog_fixture.h
-    cad/shell/tests/unit_text_test.cpp
-    cad/views/tests/print_view_test.cpp
-    cad/views/tests/property_view_test.cpp
-    platform/gdi/tests/dc_drawing_test.cpp
-    platform/gdi/tests/emf_backend_test.cpp
-    platform/gdi/tests/metafile_player_test.cpp
-    platform/gdi/tests/painter_backend_test.cpp
-    plugins/dxf/tests/export_hatch_tests.cpp
-    plugins/dxf/tests/export_insert_tests.cpp
-    plugins/dxf/tests/import_conversion_tests.cpp
-)
+# Units that cannot share a batch (batches follow the file names, eight at a time): they compile
+# on their own. A unit's file-local names are seen by the units after it in its batch, so a unit
+# whose helpers clash with a neighbour's wraps its code, after its includes, in a namespace named
+# after its file; a file-local function of the same name as another unit's but other parameters
+# shows no error, and the call may take the other overload. A clash shows as a redefinition or
+# ambiguity error in a Unity/unity_*.cxx unit.
+set(SUITE_UNITY_ALONE)
 
 # Compiles <target>'s <sources> in batches of eight, those in SUITE_UNITY_ALONE on their own.
 function(suite_unity_batches target sources)

@@ -8,6 +8,8 @@
 #include "uilib/tests/grid_test_support.h"
 #include "uilib/window_placement.h"
 
+namespace grid_dialog_test {
+
 namespace {
 
 const QString kSection = QStringLiteral("MKInput#1");
@@ -75,3 +77,5 @@ TEST(GridDialog, ColumnWidthsAndPlacementComeBackAtTheNextRun) {
 }
 
 } // namespace
+
+} // namespace grid_dialog_test

@@ -3,6 +3,8 @@
 
 #include "uilib/tests/grid_test_support.h"
 
+namespace grid_headers_test {
+
 namespace {
 
 // Rows of the image that hold dark pixels.
@@ -180,3 +182,5 @@ TEST_F(GridTest, TheGridKeepsEveryKeyFromTheDialogAroundIt) {
 }
 
 } // namespace
+
+} // namespace grid_headers_test

@@ -5,6 +5,8 @@
 #include "platform/ui/beep.h"
 #include "uilib/tests/grid_test_support.h"
 
+namespace grid_test {
+
 namespace {
 
 // ---- owner protocol and layout ----------------------------------------------------------------
@@ -598,3 +600,5 @@ TEST(GridStyle, AnEmptyGridHasAnEmptySelectionAndNoEditing) {
 }
 
 } // namespace
+
+} // namespace grid_test

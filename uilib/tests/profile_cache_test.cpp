@@ -9,6 +9,8 @@
 #include "platform/ui/profile.h"
 #include "testsupport/decimal_comma_locale.h"
 
+namespace profile_cache_test {
+
 namespace {
 
 // A profile in a fresh temporary folder and an empty cache, as at the first run of a program.
@@ -159,3 +161,5 @@ TEST_F(ProfileCache, AFailedRunWithoutFlushLeavesTheStoredProfileWhole) {
 }
 
 } // namespace
+
+} // namespace profile_cache_test

@@ -9,6 +9,8 @@
 #include "platform/ui/profile.h"
 #include "uilib/profile_cache.h"
 
+namespace window_placement_test {
+
 namespace {
 
 class WindowPlacementTest : public ::testing::Test {
@@ -154,3 +156,5 @@ TEST_F(WindowPlacementTest, TheArchiveFormIsFortyFourBytesAndAShortOneIsRefused)
 }
 
 } // namespace
+
+} // namespace window_placement_test

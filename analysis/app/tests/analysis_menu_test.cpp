@@ -25,6 +25,8 @@
 #include "analysis/services/progress_callback.h"
 #include "app_fixture.h"
 
+namespace analysis_menu_test {
+
 namespace {
 
 using pxrtest::PxrAppTest;
@@ -214,3 +216,5 @@ TEST_F(PxrAppTest, TheShearVerificationDerivesTheMaterialValuesWhenAutoSetDatiIs
 }
 
 } // namespace
+
+} // namespace analysis_menu_test

@@ -25,6 +25,8 @@
 #include "platform/core/user_temp_folder.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace cad_link_test {
+
 namespace {
 
 using pxr::app::CCADLink;
@@ -322,3 +324,5 @@ TEST_F(CadLinkTest, AProgramThatNeverBecomesReadyIsEndedAfterTheBoundedWait) {
 }
 
 } // namespace
+
+} // namespace cad_link_test

@@ -10,6 +10,8 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "app_fixture.h"
 
+namespace component_masks_window_test {
+
 namespace {
 
 using pxrtest::PxrAppTest;
@@ -85,3 +87,5 @@ TEST_F(PxrAppTest, TheComponentsItemOpensItsTwoPagesInTheRecordForm) {
 }
 
 } // namespace
+
+} // namespace component_masks_window_test

@@ -8,6 +8,8 @@
 #include "platform/ui/dialog_template.h"
 #include "testsupport/dialog_fit.h"
 
+namespace dialog_texts_test {
+
 namespace {
 
 TEST(DialogTexts, NoTemplateOfTheProgramCutsATextOfItsControls) {
@@ -20,3 +22,5 @@ TEST(DialogTexts, NoTemplateOfTheProgramCutsATextOfItsControls) {
 }
 
 } // namespace
+
+} // namespace dialog_texts_test

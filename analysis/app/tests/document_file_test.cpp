@@ -9,6 +9,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace document_file_test {
+
 namespace {
 
 QByteArray Bytes(const QString& path) {
@@ -44,3 +46,5 @@ TEST_F(DocumentFileTest, NewSaveOpenSaveGivesIdenticalBytes) {
 }
 
 } // namespace
+
+} // namespace document_file_test

@@ -14,6 +14,8 @@
 #include "analysis/app/document.h"
 #include "analysis/services/engine_callbacks.h"
 
+namespace document_test {
+
 namespace {
 
 using pxr::app::CDOCDoc;
@@ -244,3 +246,5 @@ TEST_F(DocumentTest, AnUntitledDocumentProposesItsTitleCutAtTheFirstSeparator) {
 }
 
 } // namespace
+
+} // namespace document_test

@@ -20,6 +20,8 @@
 #include "platform/ui/menu.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace failed_save_process_test {
+
 namespace {
 
 QByteArray Bytes(const QString& path) {
@@ -155,3 +157,5 @@ TEST_F(PxrKilledSave, TheNextSaveRemovesTheNewFileOfAKilledSaveAndNothingElse) {
 }
 
 } // namespace
+
+} // namespace failed_save_process_test

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace fatal_exit_test {
+
 namespace {
 
 TEST(PxrFatalExit, ShowsTheRoutineEndsWithCodeOneAndLeavesNoSessionFile) {
@@ -30,3 +32,5 @@ TEST(PxrFatalExit, ShowsTheRoutineEndsWithCodeOneAndLeavesNoSessionFile) {
 }
 
 } // namespace
+
+} // namespace fatal_exit_test

@@ -13,6 +13,8 @@
 #include "app_fixture.h"
 #include "platform/ui/status_bar.h"
 
+namespace fds_import_window_test {
+
 namespace {
 
 using pxrtest::DataItem;
@@ -130,3 +132,5 @@ TEST_F(FdsImportWindow, PointingAtTheMergeItemShowsItsPrompt) {
 }
 
 } // namespace
+
+} // namespace fds_import_window_test

@@ -27,6 +27,8 @@
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
+namespace grid_mask_commands_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -345,3 +347,5 @@ TEST_F(GridCommandsTest, ContextMenuOffersTheCommandsTheMaskAllows) {
 }
 
 } // namespace
+
+} // namespace grid_mask_commands_test

@@ -18,6 +18,8 @@
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
+namespace grid_mask_dialog_test {
+
 namespace {
 
 // Two columns per row: an editable integer and a double the engine shows read-only (code 200).
@@ -292,3 +294,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, GridButtonTest,
                                                           kMaskButtonUpdate}));
 
 } // namespace
+
+} // namespace grid_mask_dialog_test

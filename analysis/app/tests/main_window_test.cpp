@@ -20,6 +20,8 @@
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
 
+namespace main_window_test {
+
 namespace {
 
 using pxrtest::PxrAppTest;
@@ -342,3 +344,5 @@ TEST_F(PxrAppTest, APrintPartIsEditedInThePrintTextEditor) {
 }
 
 } // namespace
+
+} // namespace main_window_test

@@ -16,6 +16,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "app_fixture.h"
 
+namespace option_masks_menu_test {
+
 namespace {
 
 using pxrtest::DataItem;
@@ -75,3 +77,5 @@ TEST_F(PxrAppTest, TheBoundaryThermalCommandOpensItsFormWhereAutoSetDatiFillsThe
 }
 
 } // namespace
+
+} // namespace option_masks_menu_test

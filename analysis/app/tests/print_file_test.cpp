@@ -12,6 +12,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "app_fixture.h"
 
+namespace print_file_test {
+
 namespace {
 
 using pxr::app::FitPrintField;
@@ -171,3 +173,5 @@ TEST_F(PrintFileTest, ALineTakesItsValuesInTurnAndTheFirstUnitForItsUnitMark) {
 }
 
 } // namespace
+
+} // namespace print_file_test

@@ -28,6 +28,8 @@
 #include "testsupport/pdf_reader.h"
 #include "uilib/profile_cache.h"
 
+namespace print_parts_test {
+
 namespace {
 
 using pxr::app::CDOCPrinting;
@@ -446,3 +448,5 @@ TEST_F(PxrPrintJob, ThePageSetUpKeepsItsMarginsInTheProfileAndPagesWithThem) {
 }
 
 } // namespace
+
+} // namespace print_parts_test

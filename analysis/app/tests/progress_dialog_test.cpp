@@ -9,6 +9,8 @@
 
 #include "analysis/app/progress_dialog.h"
 
+namespace progress_dialog_test {
+
 namespace {
 
 // One call of the engine entry.
@@ -108,3 +110,5 @@ TEST_F(ProgressDialogTest, OtherInputAndPostedCommandsWaitUntilTheWindowCloses) 
 }
 
 } // namespace
+
+} // namespace progress_dialog_test

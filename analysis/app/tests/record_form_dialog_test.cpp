@@ -12,6 +12,8 @@
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/error_list.h"
 
+namespace record_form_dialog_test {
+
 namespace {
 
 // Columns of the fixture record.
@@ -243,3 +245,5 @@ TEST_F(RecordFormTest, WizardButtonsFollowTheirFlags) {
 }
 
 } // namespace
+
+} // namespace record_form_dialog_test

@@ -32,6 +32,8 @@
 #include "app_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace report_text_test {
+
 namespace {
 
 using pxrtest::PxrAppTest;
@@ -567,3 +569,5 @@ TEST_F(AnalysedReportTest, TheShearReportAfterTheShearVerificationMatchesItsGold
 }
 
 } // namespace
+
+} // namespace report_text_test

@@ -22,6 +22,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "app_fixture.h"
 
+namespace results_report_test {
+
 namespace {
 
 using pxrtest::PxrAppTest;
@@ -567,3 +569,5 @@ TEST_F(PxrAppTest, TheResultViewsWriteTheHeadingAndTheirOwnResults) {
 }
 
 } // namespace
+
+} // namespace results_report_test

@@ -9,6 +9,8 @@
 #include "analysis/app/shell_callbacks.h"
 #include "analysis/services/engine_callbacks.h"
 
+namespace select_list_dialog_test {
+
 namespace {
 
 using pxr::app::CSelectListDlg;
@@ -79,3 +81,5 @@ TEST(SelectList, OpensOnTheGivenItemAndAnswersTheChoiceOneBased) {
 }
 
 } // namespace
+
+} // namespace select_list_dialog_test

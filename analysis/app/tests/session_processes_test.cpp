@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace session_processes_test {
+
 namespace {
 
 class PxrSessionProcesses : public ::testing::Test {
@@ -109,3 +111,5 @@ TEST_F(PxrSessionProcesses, TheNextStartRemovesTheSessionOfAKilledRunOnly) {
 }
 
 } // namespace
+
+} // namespace session_processes_test

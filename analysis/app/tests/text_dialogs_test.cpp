@@ -16,6 +16,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "platform/gdi/font_records.h"
 
+namespace text_dialogs_test {
+
 namespace {
 
 using pxr::app::CEditTextDlg;
@@ -235,3 +237,5 @@ TEST_F(TextDialogsTest, EngineFileIsShownFromItsCurrentPosition) {
 }
 
 } // namespace
+
+} // namespace text_dialogs_test

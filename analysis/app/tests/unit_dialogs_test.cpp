@@ -17,6 +17,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace unit_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -350,3 +352,5 @@ TEST_F(UnitsTest, UnitsFileRoundTripAndADamagedFileChangesNothing) {
 }
 
 } // namespace
+
+} // namespace unit_dialogs_test

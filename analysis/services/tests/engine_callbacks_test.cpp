@@ -9,6 +9,8 @@
 #include "analysis/services/engine_callbacks.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace engine_callbacks_test {
+
 namespace {
 
 TEST(FatalError, ReportsExactlyTheGivenCharactersOfTheName) {
@@ -174,3 +176,5 @@ TEST(ErrorFile, GoesToTheHookWithFileAndTitle) {
 }
 
 } // namespace
+
+} // namespace engine_callbacks_test

@@ -9,6 +9,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "platform/core/codepage.h"
 
+namespace shell_text_test {
+
 namespace {
 
 std::string Ansi(const char* utf8) {
@@ -90,3 +92,5 @@ TEST(TempFileName, TakesTheNextTickWhenTheNameExists) {
 }
 
 } // namespace
+
+} // namespace shell_text_test

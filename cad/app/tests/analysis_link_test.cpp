@@ -9,6 +9,8 @@
 #include "platform/core/file.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace analysis_link_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -171,3 +173,5 @@ TEST_F(ShowRequest, TheSameFileTwiceGivesTwoWindows) {
 }
 
 } // namespace
+
+} // namespace analysis_link_test

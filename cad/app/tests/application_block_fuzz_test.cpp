@@ -8,6 +8,8 @@
 
 #include "testsupport/fatal_recorder.h"
 
+namespace application_block_fuzz_test {
+
 namespace {
 
 std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
@@ -35,3 +37,5 @@ TEST(ApplicationBlockFuzz, HostileBlocksAreRefusedWithoutAFatalError) {
 }
 
 } // namespace
+
+} // namespace application_block_fuzz_test

@@ -22,6 +22,8 @@
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
 
+namespace cad_doc_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -697,3 +699,5 @@ TEST_F(StartupRecovery, CancellingTheDialogEndsTheStart) {
 }
 
 } // namespace
+
+} // namespace cad_doc_test

@@ -5,6 +5,8 @@
 #include "cad/app/tests/document_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace color_dialog_test {
+
 namespace {
 
 class ColorDialog : public ::testing::Test {
@@ -48,3 +50,5 @@ TEST_F(ColorDialog, MalformedStoredColoursAreReadAsFarAsTheyGo) {
 }
 
 } // namespace
+
+} // namespace color_dialog_test

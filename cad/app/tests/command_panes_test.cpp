@@ -7,6 +7,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_view.h"
 
+namespace command_panes_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -166,3 +168,5 @@ TEST(CommandPanes, TheModuleMenuCarriesTheVariantsOfEveryGroup) {
 }
 
 } // namespace
+
+} // namespace command_panes_test

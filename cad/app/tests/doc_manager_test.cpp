@@ -6,6 +6,8 @@
 
 #include "cad/shell/file_dialog.h"
 
+namespace doc_manager_test {
+
 namespace {
 
 FileDialogRequest gAsked;
@@ -66,3 +68,5 @@ TEST_F(DocManager, FiltersAreTheTemplatesThenAllFiles) {
 }
 
 } // namespace
+
+} // namespace doc_manager_test

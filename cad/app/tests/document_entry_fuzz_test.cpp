@@ -9,6 +9,8 @@
 
 #include "testsupport/fuzz_inputs.h"
 
+namespace document_entry_fuzz_test {
+
 namespace {
 
 TEST(DocumentEntryFuzz, KeptInputsAreReadMergedOrRefusedWithoutTheFatalPath) {
@@ -41,3 +43,5 @@ TEST(DocumentEntryFuzz, SeedsAreReadThroughTheEntryOfTheirKind) {
 }
 
 } // namespace
+
+} // namespace document_entry_fuzz_test

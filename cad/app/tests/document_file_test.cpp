@@ -8,6 +8,8 @@
 #include "cad/app/tests/document_test_support.h"
 #include "cad/shell/unit_records.h"
 
+namespace document_file_test {
+
 namespace {
 
 using docfiletest::ApplicationBlockOf;
@@ -330,3 +332,5 @@ TEST_F(DocumentFile, ReadPrinterFromFileReplacesTheBlocksAndStopsBehindTheSectio
 }
 
 } // namespace
+
+} // namespace document_file_test

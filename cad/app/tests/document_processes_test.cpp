@@ -15,6 +15,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 
+namespace document_processes_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -194,3 +196,5 @@ TEST(DocumentProcesses, AfterAKillOpeningTheDocumentOffersItsNewerCopyAndLosesNo
 }
 
 } // namespace
+
+} // namespace document_processes_test

@@ -23,6 +23,8 @@
 #include "cad/services/document_callbacks.h"
 #include "cad/shell/temp_folder.h"
 
+namespace drawing_clipboard_test {
+
 namespace {
 
 using docfiletest::Document;
@@ -167,3 +169,5 @@ TEST_F(DrawingClipboard, DamagedClipboardDocumentIsRefusedWithoutChange) {
 }
 
 } // namespace
+
+} // namespace drawing_clipboard_test

@@ -14,6 +14,8 @@
 #include "cad/views/number_bars.h"
 #include "platform/ui/dialog.h"
 
+namespace drawing_commands_test {
+
 namespace {
 
 using apptest::DifferentPixels;
@@ -304,3 +306,5 @@ TEST_F(DrawingCommands, ATangentCircleTouchesAPickedArcAndAPickedCircle) {
 }
 
 } // namespace
+
+} // namespace drawing_commands_test

@@ -17,6 +17,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
 
+namespace dxf_export_polylines_test {
+
 namespace {
 
 using apptest::Rows;
@@ -143,3 +145,5 @@ TEST(DxfExportPolylines, EllipticElementsGoOutAsSegmentsOnTheCurveAndOthersAreTo
 }
 
 } // namespace
+
+} // namespace dxf_export_polylines_test

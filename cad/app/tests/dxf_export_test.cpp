@@ -30,6 +30,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
 
+namespace dxf_export_test {
+
 namespace {
 
 using apptest::Rows;
@@ -345,3 +347,5 @@ TEST_F(DxfExportOfTexts, SplitTextsOfABlockLieWhereTheSameTextsOfTheDrawingLie) 
 }
 
 } // namespace
+
+} // namespace dxf_export_test

@@ -30,6 +30,8 @@
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace dxf_import_files_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -292,3 +294,5 @@ TEST_F(DxfImportFiles, EllipsesCloseAsPreciselyAsWrittenAndLongTextsKeepEveryCha
 }
 
 } // namespace
+
+} // namespace dxf_import_files_test

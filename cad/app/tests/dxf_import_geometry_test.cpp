@@ -35,6 +35,8 @@
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace dxf_import_geometry_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -302,3 +304,5 @@ INSTANTIATE_TEST_SUITE_P(Files, DxfImportGeometry,
                          });
 
 } // namespace
+
+} // namespace dxf_import_geometry_test

@@ -21,6 +21,8 @@
 #include "cad/engine/database/ties.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace dxf_import_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -113,3 +115,5 @@ TEST(DxfImport, TheProgramMergesTheDrawingThePlugInConverted) {
 }
 
 } // namespace
+
+} // namespace dxf_import_test

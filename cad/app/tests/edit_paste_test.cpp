@@ -26,6 +26,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 
+namespace edit_paste_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -197,3 +199,5 @@ TEST_F(EditPaste, EscWhilePlacingEndsThePasteWithoutChange) {
 }
 
 } // namespace
+
+} // namespace edit_paste_test

@@ -14,6 +14,8 @@
 #include "cad/shell/unit_records.h"
 #include "uilib/profile_cache.h"
 
+namespace engine_document_callbacks_test {
+
 namespace {
 
 using docfiletest::Document;
@@ -184,3 +186,5 @@ TEST_F(DocumentCallbacks, ImportaDocumentoMergesTheReadDocumentAndDoesNothingWhe
 }
 
 } // namespace
+
+} // namespace engine_document_callbacks_test

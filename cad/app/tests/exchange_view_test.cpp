@@ -38,6 +38,8 @@
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace exchange_view_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -496,3 +498,5 @@ TEST(PluginResults, EachKnownResultHasItsMessage) {
 }
 
 } // namespace
+
+} // namespace exchange_view_test

@@ -5,6 +5,8 @@
 #include "cad/app/tests/document_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace file_dialog_test {
+
 namespace {
 
 FileDialogRequest gAsked;
@@ -101,3 +103,5 @@ TEST_F(FileDialog, SaveDefaultDirectoryKeepsAChosenFolderWholeAndAFilesFolder) {
 }
 
 } // namespace
+
+} // namespace file_dialog_test

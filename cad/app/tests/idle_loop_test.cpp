@@ -8,6 +8,8 @@
 
 #include "cad/app/tests/app_test_support.h"
 
+namespace idle_loop_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -43,3 +45,5 @@ TEST(IdleLoop, AnOpenDrawingWindowLetsTheLoopSleep) {
 }
 
 } // namespace
+
+} // namespace idle_loop_test

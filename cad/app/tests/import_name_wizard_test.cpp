@@ -15,6 +15,8 @@
 #include "cad/shell/cad_resources.h"
 #include "uilib/grid_protocol.h"
 
+namespace import_name_wizard_test {
+
 namespace {
 
 // A document with a drawing "Disegno" (the merge's target) and a block "Pilastro", and the
@@ -158,3 +160,5 @@ TEST_F(ImportNames, WithoutClashesOfModulesOrStylesNoWizardIsShown) {
 }
 
 } // namespace
+
+} // namespace import_name_wizard_test

@@ -9,6 +9,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace import_scale_dialog_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -113,3 +115,5 @@ TEST_F(ImportScaleDialog, ChoosingAUnitPutsItsScaleIntoTheEdit) {
 }
 
 } // namespace
+
+} // namespace import_scale_dialog_test

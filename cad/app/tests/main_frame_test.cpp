@@ -12,6 +12,8 @@
 #include "cad/views/number_bars.h"
 #include "platform/ui/beep.h"
 
+namespace main_frame_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -186,3 +188,5 @@ TEST(MainFrame, TheLinearUnitCommandChangesTheUnitAndTheDocumentOnlyOnOk) {
 }
 
 } // namespace
+
+} // namespace main_frame_test

@@ -13,6 +13,8 @@
 #include "cad/views/number_bars.h"
 #include "cad/views/draw_toolbar.h"
 
+namespace main_window_test {
+
 namespace {
 
 using apptest::PaneIds;
@@ -195,3 +197,5 @@ TEST(MainWindow, RestrictedModeLeavesOnlyViewAndSnapCommandsEnabled) {
 }
 
 } // namespace
+
+} // namespace main_window_test

@@ -26,6 +26,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/emf_reader.h"
 
+namespace metafile_export_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -212,3 +214,5 @@ TEST_F(MetafileExport, ACancelledFileDialogWritesNothing) {
 }
 
 } // namespace
+
+} // namespace metafile_export_test

@@ -31,6 +31,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace metafile_picture_test {
+
 namespace {
 
 using apptest::FindAction;
@@ -254,3 +256,5 @@ TEST_F(MetafilePicture, ATruncatedOrGarbledMetafileDrawsWithoutACrash) {
 }
 
 } // namespace
+
+} // namespace metafile_picture_test

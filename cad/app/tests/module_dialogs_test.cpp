@@ -19,6 +19,8 @@
 #include "cad/views/cad_view.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace module_dialogs_test {
+
 using apptest::RunningApp;
 using dialogtest::MessageRecorder;
 using dialogtest::TypeInto;
@@ -439,3 +441,5 @@ TEST_F(ModuleDialogs, TheManagerLaysItselfOutWhenResizedAndKeepsItsSizeForTheNex
 }
 
 } // namespace
+
+} // namespace module_dialogs_test

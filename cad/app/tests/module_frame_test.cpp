@@ -24,6 +24,8 @@
 #include "cad/views/cad_view.h"
 #include "platform/ui/doc_view.h"
 
+namespace module_frame_test {
+
 using namespace accesstest;
 using apptest::RunningApp;
 using moduletest::OnModal;
@@ -336,3 +338,5 @@ TEST(ModuleWindowClicks, TheClickThatActivatesAWindowNeverReachesTheDrawing) {
 }
 
 } // namespace
+
+} // namespace module_frame_test

@@ -12,6 +12,8 @@
 #include "cad/views/cad_view.h"
 #include "platform/gdi/raster_dc.h"
 
+namespace module_view_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -53,3 +55,5 @@ TEST(ModuleView, AModuleWindowShowsItsModuleThroughItsDrawingView) {
 }
 
 } // namespace
+
+} // namespace module_view_test

@@ -11,6 +11,8 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 
+namespace plugin_host_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -208,3 +210,5 @@ TEST(PluginHost, TheFileMenuListsThePlugInsBesideTheProgram) {
 }
 
 } // namespace
+
+} // namespace plugin_host_test

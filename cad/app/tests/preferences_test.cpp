@@ -21,6 +21,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 
+namespace preferences_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -348,3 +350,5 @@ TEST(Preferences, OnlyAnotherPictureDropsTheDecodedOne) {
 }
 
 } // namespace
+
+} // namespace preferences_test

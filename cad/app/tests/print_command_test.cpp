@@ -27,6 +27,8 @@
 #include "testsupport/modal_test_support.h"
 #include "testsupport/pdf_reader.h"
 
+namespace print_command_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -180,3 +182,5 @@ TEST_F(PrintCommand, CancellingThePdfPromptPrintsNothing) {
 }
 
 } // namespace
+
+} // namespace print_command_test

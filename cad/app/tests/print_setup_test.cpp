@@ -11,6 +11,8 @@
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
+namespace print_setup_test {
+
 namespace {
 
 PrinterChoice PdfChoice(const QString& file, QPageSize::PageSizeId size = QPageSize::A4) {
@@ -160,3 +162,5 @@ TEST(PageSetup, ACancelledPageSetupChangesNothing) {
 }
 
 } // namespace
+
+} // namespace print_setup_test

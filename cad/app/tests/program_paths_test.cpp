@@ -8,6 +8,8 @@
 #include "cad/app/tests/document_test_support.h"
 #include "cad/shell/program_paths.h"
 
+namespace program_paths_test {
+
 namespace {
 
 // A temporary program folder and a machine-wide settings folder of its own.
@@ -176,3 +178,5 @@ TEST(GetMyDocumentsFolder, EndsWithASlash) {
 }
 
 } // namespace
+
+} // namespace program_paths_test

@@ -14,6 +14,8 @@
 #include "cad/views/tests/modal_guard.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace property_command_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -139,3 +141,5 @@ TEST_F(PropertyCommand, APointsScaleShowsEveryDigitItHolds) {
 }
 
 } // namespace
+
+} // namespace property_command_test

@@ -20,6 +20,8 @@
 #include "cad/views/view_settings_dialogs.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace settings_commands_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -139,3 +141,5 @@ TEST_F(SettingsCommands, NullObjectsDialogWithNothingFoundChangesNothing) {
 }
 
 } // namespace
+
+} // namespace settings_commands_test

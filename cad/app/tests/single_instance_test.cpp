@@ -7,6 +7,8 @@
 
 #include "cad/app/tests/app_test_support.h"
 
+namespace single_instance_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -211,3 +213,5 @@ TEST(SingleInstance, OnlyTheWholeArgumentXStartsForTheAnalysisProgram) {
 }
 
 } // namespace
+
+} // namespace single_instance_test

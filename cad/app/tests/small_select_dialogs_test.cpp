@@ -16,6 +16,8 @@
 #include "platform/ui/frame_wnd.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace small_select_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -132,3 +134,5 @@ TEST(CancellaNullDlg, EachBoxCountsItsOwnNullObjectsOnce) {
 }
 
 } // namespace
+
+} // namespace small_select_dialogs_test

@@ -7,6 +7,8 @@
 
 #include "platform/ui/beep.h"
 
+namespace static_link_test {
+
 namespace {
 
 QString gOpened;
@@ -54,3 +56,5 @@ TEST(StaticLink, AClickOpensTheTextAndTurnsTheLinkVisitedOnlyWhenItOpened) {
 }
 
 } // namespace
+
+} // namespace static_link_test

@@ -7,6 +7,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/views/cad_view.h"
 
+namespace status_bar_test {
+
 namespace {
 
 using apptest::PaneIds;
@@ -190,3 +192,5 @@ TEST_F(StatusBarPrompts, HoldingCtrlWhileObjectsAreSelectedOffersToDeselect) {
 }
 
 } // namespace
+
+} // namespace status_bar_test

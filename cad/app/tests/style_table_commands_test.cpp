@@ -14,6 +14,8 @@
 #include "cad/views/line_style_table.h"
 #include "cad/views/text_style_table.h"
 
+namespace style_table_commands_test {
+
 using apptest::RunningApp;
 using namespace styletest;
 
@@ -139,3 +141,5 @@ TEST_F(StyleCommands, UndoOfATableBringsBackItsCurrentEntryAndScaleAndRedoTakesT
 }
 
 } // namespace
+
+} // namespace style_table_commands_test

@@ -18,6 +18,8 @@
 #include "cad/views/layer_box.h"
 #include "platform/ui/toolbar.h"
 
+namespace toolbar_layout_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -328,3 +330,5 @@ TEST(Toolbars, TheProgramAndItsDocumentWindowsShowTheirOwnIcons) {
     ASSERT_FALSE(document.isNull());
     EXPECT_EQ(module->windowIcon().pixmap(16, 16).toImage(), document) << "not the toolkit's logo";
 }
+
+} // namespace toolbar_layout_test

@@ -10,6 +10,8 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 
+namespace undo_files_test {
+
 using namespace accesstest;
 using moduletest::Stored;
 namespace fs = std::filesystem;
@@ -222,3 +224,5 @@ TEST(UndoFileCreate, AStackInAFolderThatCannotBeWrittenHasNoFileAndSkipsPushes) 
 }
 
 } // namespace
+
+} // namespace undo_files_test

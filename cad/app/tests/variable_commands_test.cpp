@@ -22,6 +22,8 @@
 #include "uilib/grid_edit.h"
 #include "uilib/grid_wnd.h"
 
+namespace variable_commands_test {
+
 using apptest::RunningApp;
 
 namespace {
@@ -92,3 +94,5 @@ TEST_F(VariableCommands, F6OpensAVariablesModuleByName) {
 }
 
 } // namespace
+
+} // namespace variable_commands_test

@@ -26,6 +26,8 @@
 #include "cad/views/view_commands.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace view_commands_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -368,3 +370,5 @@ TEST_F(ViewCommands, DisplayOrderStartsOrderOrAttributesAndRemembersTheChoice) {
 }
 
 } // namespace
+
+} // namespace view_commands_test

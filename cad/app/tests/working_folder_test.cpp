@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace working_folder_test {
+
 namespace {
 
 // The rest of the first output line that starts with step and a space; empty when none does.
@@ -58,3 +60,5 @@ TEST(WorkingFolder, AProgramStartedFromAFolderKeepsItAndFindsItsOwnFilesByPath) 
 }
 
 } // namespace
+
+} // namespace working_folder_test

@@ -24,6 +24,8 @@
 #include "cad/services/string_table.h"
 #include "platform/ui/resource_strings.h"
 
+namespace action_program_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -184,3 +186,5 @@ TEST(ProgramConfirm, NamesDocumentProgramAndArgumentsAndRefusesByDefault) {
 }
 
 } // namespace
+
+} // namespace action_program_test

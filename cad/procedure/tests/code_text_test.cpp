@@ -12,6 +12,8 @@
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "cad/shell/engine_text.h"
 
+namespace code_text_test {
+
 namespace {
 
 using proceduredialogtest::ProcedureWindow;
@@ -194,3 +196,5 @@ TEST(CodeTextPieces, ItemListsShowThreeNamesThenDots) {
 }
 
 } // namespace
+
+} // namespace code_text_test

@@ -11,6 +11,8 @@
 #include "cad/views/tests/modal_guard.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace control_flow_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -366,3 +368,5 @@ TEST_F(ControlFlowDialogs, CaseListEditingAndTheDefaultCase) {
 }
 
 } // namespace
+
+} // namespace control_flow_dialogs_test

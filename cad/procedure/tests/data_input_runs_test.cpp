@@ -11,6 +11,8 @@
 #include "uilib/grid_edit.h"
 #include "uilib/grid_wnd.h"
 
+namespace data_input_runs_test {
+
 namespace {
 
 using modaltest::WhenModal;
@@ -113,3 +115,5 @@ TEST_F(DataInputRuns, AnAssignArrayBlockEditsTheArrayInItsDialog) {
 }
 
 } // namespace
+
+} // namespace data_input_runs_test

@@ -14,6 +14,8 @@
 #include "uilib/grid_wnd.h"
 #include "uilib/tests/fake_grid_owner.h"
 
+namespace grid_clipboard_test {
+
 namespace {
 
 std::vector<std::string>& Shown() {
@@ -106,3 +108,5 @@ TEST(GridCell, TypedTextStoresTheElementOrReportsWhereItFailed) {
 }
 
 } // namespace
+
+} // namespace grid_clipboard_test

@@ -15,6 +15,8 @@
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/beep.h"
 
+namespace io_block_editors_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -389,3 +391,5 @@ TEST_F(BlockEditors, DrawControlShowsTheFieldsOfItsKind) {
 }
 
 } // namespace
+
+} // namespace io_block_editors_test

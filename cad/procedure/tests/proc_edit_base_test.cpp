@@ -17,6 +17,8 @@
 #include "platform/ui/menu.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace proc_edit_base_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -266,3 +268,5 @@ TEST_F(ExpressionEntry, ARightClickEndsThePickWithoutInserting) {
 }
 
 } // namespace
+
+} // namespace proc_edit_base_test

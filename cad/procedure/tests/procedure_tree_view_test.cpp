@@ -19,6 +19,8 @@
 #include "platform/ui/profile.h"
 #include "uilib/profile_cache.h"
 
+namespace procedure_tree_view_test {
+
 namespace {
 
 using proceduredialogtest::ProcedureWindowWithSettings;
@@ -454,3 +456,5 @@ TEST_F(TreeView, KeyboardMovesSelectTheBlockUnderTheCaret) {
 }
 
 } // namespace
+
+} // namespace procedure_tree_view_test

@@ -8,6 +8,8 @@
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tests/io_dialog_fixture.h"
 
+namespace runtime_input_dialog_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -127,3 +129,5 @@ TEST_F(RuntimeInput, AValueAgainstTheRuleKeepsTheDialogOpenOnThatRowAndWritesNoS
 }
 
 } // namespace
+
+} // namespace runtime_input_dialog_test

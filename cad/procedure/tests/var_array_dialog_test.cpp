@@ -6,6 +6,8 @@
 
 #include "cad/procedure/tests/var_dialog_fixture.h"
 
+namespace var_array_dialog_test {
+
 namespace {
 
 using vartest::Ints;
@@ -137,3 +139,5 @@ TEST_F(VarEditArray, TheEnterButtonsShowWhileEditingAndTurnEnterToTheRight) {
 }
 
 } // namespace
+
+} // namespace var_array_dialog_test

@@ -6,6 +6,8 @@
 
 #include "cad/procedure/tests/var_dialog_fixture.h"
 
+namespace var_import_dialog_test {
+
 namespace {
 
 using vartest::Ints;
@@ -72,3 +74,5 @@ TEST_F(VarCreateDlg, CancelAnswersNoLink) {
 }
 
 } // namespace
+
+} // namespace var_import_dialog_test

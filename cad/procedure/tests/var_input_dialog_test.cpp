@@ -14,6 +14,8 @@
 #include "cad/views/spin_button.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace var_input_dialog_test {
+
 namespace {
 
 using vartest::Ints;
@@ -326,3 +328,5 @@ TEST_F(VarInputDlg, ANewVariablesModuleIsMadeByName) {
 }
 
 } // namespace
+
+} // namespace var_input_dialog_test

@@ -6,6 +6,8 @@
 
 #include "cad/procedure/tests/var_dialog_fixture.h"
 
+namespace var_user_dialog_test {
+
 namespace {
 
 using vartest::Ints;
@@ -99,3 +101,5 @@ TEST_F(VarUserInputDlg, AModuleWithoutUserInputVariablesSaysSoAndCloses) {
 }
 
 } // namespace
+
+} // namespace var_user_dialog_test

@@ -9,6 +9,8 @@
 #include "cad/procedure/tests/var_dialog_fixture.h"
 #include "cad/shell/unit_records.h"
 
+namespace var_validate_dialog_test {
+
 namespace {
 
 class VarValidateDlg : public vartest::VarDialogTest {
@@ -83,3 +85,5 @@ TEST_F(VarValidateDlg, ABadBoundKeepsTheDialogOpen) {
 }
 
 } // namespace
+
+} // namespace var_validate_dialog_test

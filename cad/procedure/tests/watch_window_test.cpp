@@ -15,6 +15,8 @@
 #include "cad/shell/cad_resources.h"
 #include "uilib/profile_cache.h"
 
+namespace watch_window_test {
+
 namespace {
 
 using treetest::VariableEntry;
@@ -183,3 +185,5 @@ TEST(WatchWindowWithoutOwner, ClosingHidesIt) {
 }
 
 } // namespace
+
+} // namespace watch_window_test

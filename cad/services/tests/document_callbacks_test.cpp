@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace document_callbacks_test {
+
 namespace {
 
 int gSaves = 0;
@@ -37,3 +39,5 @@ TEST(DocumentCallbacks, WithoutTheShellImportFailsAndSaveDoesNothingUntilHandler
 }
 
 } // namespace
+
+} // namespace document_callbacks_test

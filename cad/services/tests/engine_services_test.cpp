@@ -7,6 +7,8 @@
 #include "testsupport/decimal_comma_locale.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace engine_services_test {
+
 namespace {
 
 std::u16string Format(int32_t size, double value, int32_t style, int32_t decimals, int32_t sign, int32_t& length) {
@@ -69,3 +71,5 @@ TEST(CADLoadString, MissingIdGivesZero) {
 }
 
 } // namespace
+
+} // namespace engine_services_test

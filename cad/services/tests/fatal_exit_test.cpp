@@ -7,6 +7,8 @@
 #include "cad/services/fatal_exit.h"
 #include "platform/core/message_box.h"
 
+namespace fatal_exit_test {
+
 namespace {
 
 int32_t PrintBox(const platform::MessageBoxRequest& r) {
@@ -60,3 +62,5 @@ TEST(CADFatalExitDeathTest, FlushesBufferedOutputAndRunsNoExitHandler) {
 }
 
 } // namespace
+
+} // namespace fatal_exit_test

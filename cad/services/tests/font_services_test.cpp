@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_font.h"
 
+namespace font_services_test {
+
 namespace {
 
 // A context with a 200-pixel font made through the engine's wrapper.
@@ -109,3 +111,5 @@ TEST(CADPeekMessage, AnswersNoMessageUntilAHookIsInstalled) {
 }
 
 } // namespace
+
+} // namespace font_services_test

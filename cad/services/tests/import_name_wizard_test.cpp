@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace import_name_wizard_test {
+
 namespace {
 
 int gCalls = 0;
@@ -33,3 +35,5 @@ TEST(ImportNameWizard, DefaultAcceptsAndAReplacementDecidesUntilRestored) {
 }
 
 } // namespace
+
+} // namespace import_name_wizard_test

@@ -11,6 +11,8 @@
 #include "cad/shell/angle_unit_dialog.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace angle_unit_dialog_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -196,3 +198,5 @@ TEST(EditAngleUnit, TheRecordChangesOnlyOnOkAndTheCurrentRecordComesBack) {
 }
 
 } // namespace
+
+} // namespace angle_unit_dialog_test

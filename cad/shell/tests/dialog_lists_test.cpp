@@ -13,6 +13,8 @@
 #include "cad/shell/dialog_lists.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace dialog_lists_test {
+
 namespace {
 
 // A document with one drawing module whose layers and variables the test sets.
@@ -123,3 +125,5 @@ TEST(FillComboFromStrings, FillsTheComboOfTheDialogWithConsecutiveTexts) {
 }
 
 } // namespace
+
+} // namespace dialog_lists_test

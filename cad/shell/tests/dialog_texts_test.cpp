@@ -6,6 +6,8 @@
 #include "platform/ui/dialog_template.h"
 #include "testsupport/dialog_fit.h"
 
+namespace dialog_texts_test {
+
 namespace {
 
 TEST(DialogTexts, NoTemplateOfTheProgramCutsATextOfItsControls) {
@@ -16,3 +18,5 @@ TEST(DialogTexts, NoTemplateOfTheProgramCutsATextOfItsControls) {
 }
 
 } // namespace
+
+} // namespace dialog_texts_test

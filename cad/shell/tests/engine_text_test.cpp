@@ -6,6 +6,8 @@
 #include "cad/shell/shell_message.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace engine_text_test {
+
 namespace {
 
 std::vector<int16_t> LineLengths(const std::vector<uint8_t>& table) {
@@ -141,3 +143,5 @@ TEST(EngineText, EveryTypeAndModuleKindHasItsDisplayName) {
 }
 
 } // namespace
+
+} // namespace engine_text_test

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace folder_browser_test {
+
 namespace {
 
 // Acts on the browser once it runs: records what it shows, then accepts or cancels it.
@@ -42,3 +44,5 @@ TEST(FolderBrowser, OpensOnTheInitialFolderAndReturnsTheChoiceOrNothing) {
 }
 
 } // namespace
+
+} // namespace folder_browser_test

@@ -6,6 +6,8 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/shell/keyboard_hook.h"
 
+namespace keyboard_hook_test {
+
 namespace {
 
 int32_t CtrlHeld() {
@@ -60,3 +62,5 @@ TEST(KeyboardHook, OnlyControlKeyEventsOfTheActionCodeChangeTheValue) {
 }
 
 } // namespace
+
+} // namespace keyboard_hook_test

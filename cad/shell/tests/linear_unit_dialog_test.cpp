@@ -9,6 +9,8 @@
 #include "cad/shell/linear_unit_dialog.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace linear_unit_dialog_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -183,3 +185,5 @@ TEST(EditLinearUnit, TheRecordChangesOnlyOnOk) {
 }
 
 } // namespace
+
+} // namespace linear_unit_dialog_test

@@ -7,6 +7,8 @@
 #include "cad/shell/unit_text.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace unit_exchange_test {
+
 namespace {
 
 using dialogtest::ExchangeDialog;
@@ -224,3 +226,5 @@ TEST_F(UnitExchange, AValueBelowTheMinimumIsRefusedWithTheMinimumInTheMessage) {
 }
 
 } // namespace
+
+} // namespace unit_exchange_test

@@ -4,6 +4,8 @@
 
 #include "cad/shell/unit_records.h"
 
+namespace unit_records_test {
+
 namespace {
 
 TEST(UnitRecords, InitUnitSettingsGivesMetresAndRadiansFromEast) {
@@ -73,3 +75,5 @@ TEST(UnitRecords, ALengthByteBeyondTheFieldReadsTheFieldOnly) {
 }
 
 } // namespace
+
+} // namespace unit_records_test

@@ -6,6 +6,8 @@
 #include "cad/shell/unit_text.h"
 #include "cad/shell/unit_text_hooks.h"
 
+namespace unit_text_hooks_test {
+
 namespace {
 
 // Rules and typed values of procedure variables follow the units the user chose, not metres.
@@ -32,3 +34,5 @@ TEST(UnitTextHooks, ProcedureValueTextsFollowTheCurrentUnits) {
 }
 
 } // namespace
+
+} // namespace unit_text_hooks_test

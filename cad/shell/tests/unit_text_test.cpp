@@ -5,6 +5,8 @@
 
 #include "cad/shell/unit_text.h"
 
+namespace unit_text_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -235,3 +237,5 @@ TEST_F(UnitText, FormatAngleUsesTheCurrentAngleRecord) {
 }
 
 } // namespace
+
+} // namespace unit_text_test

@@ -9,6 +9,8 @@
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/win_app.h"
 
+namespace cad_view_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -118,3 +120,5 @@ TEST_F(ViewTest, DigitsTypedOverTheDrawingGoToTheNumberBarsCurrentField) {
 }
 
 } // namespace
+
+} // namespace cad_view_test

@@ -13,6 +13,8 @@
 #include "cad/views/layer_box.h"
 #include "platform/ui/frame_wnd.h"
 
+namespace draw_toolbar_test {
+
 namespace {
 
 constexpr UINT kBar = 9001;
@@ -243,3 +245,5 @@ TEST_F(DrawToolbar, TheLayerBoxTakesButtonsOneAndTwoAndReportsTheChosenLayer) {
 }
 
 } // namespace
+
+} // namespace draw_toolbar_test

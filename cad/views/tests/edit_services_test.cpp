@@ -12,6 +12,8 @@
 #include "cad/views/edit_services.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace edit_services_test {
+
 namespace {
 
 void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
@@ -160,3 +162,5 @@ TEST_F(PictureFiles, WindowsMetafilesAreStoredAsEnhancedMetafilesOfTheirProporti
 }
 
 } // namespace
+
+} // namespace edit_services_test

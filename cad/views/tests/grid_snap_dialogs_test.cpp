@@ -14,6 +14,8 @@
 #include "cad/views/grid_snap_dialogs.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace grid_snap_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -142,3 +144,5 @@ TEST_F(GridSnapDialogs, TemporaryColumnIsOffWhenTheOpenerForbidsIt) {
 }
 
 } // namespace
+
+} // namespace grid_snap_dialogs_test

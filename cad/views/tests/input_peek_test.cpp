@@ -9,6 +9,8 @@
 #include "cad/views/tests/view_fixture.h"
 #include "platform/core/pointer_ids.h"
 
+namespace input_peek_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -112,3 +114,5 @@ TEST_F(ViewTest, AMouseMoveWaitingDuringAPanRepaintStopsItAndReachesThePanJobAft
 }
 
 } // namespace
+
+} // namespace input_peek_test

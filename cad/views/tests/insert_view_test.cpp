@@ -10,6 +10,8 @@
 #include "cad/engine/database/ties.h"
 #include "cad/views/tests/view_fixture.h"
 
+namespace insert_view_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -161,3 +163,5 @@ TEST_F(InsertView, ADimensionAndAHatchFromTheMenuAreStoredWithNoFeedbackLeft) {
 }
 
 } // namespace
+
+} // namespace insert_view_test

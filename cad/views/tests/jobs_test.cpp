@@ -9,6 +9,8 @@
 #include "cad/engine/render/grid_cursor.h"
 #include "cad/views/tests/view_fixture.h"
 
+namespace jobs_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -271,3 +273,5 @@ TEST_F(Jobs, TheSnapFoundAtTheCursorBecomesTheTipAndTheSelectionPromptTurnsWithC
 }
 
 } // namespace
+
+} // namespace jobs_test

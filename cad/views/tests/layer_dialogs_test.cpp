@@ -21,6 +21,8 @@
 #include "cad/views/tests/modal_guard.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace layer_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -234,3 +236,5 @@ TEST_F(LayerDialogs, SelectByLayerGivesTheChosenLayerNumber) {
 }
 
 } // namespace
+
+} // namespace layer_dialogs_test

@@ -11,6 +11,8 @@
 #include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/views/tests/view_fixture.h"
 
+namespace modify_view_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -147,3 +149,5 @@ TEST_F(ModifyView, JoinFromTheMenuMergesThePickedSurfacesInOneUndoStep) {
 }
 
 } // namespace
+
+} // namespace modify_view_test

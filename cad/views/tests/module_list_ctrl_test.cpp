@@ -13,6 +13,8 @@
 #include "platform/ui/profile.h"
 #include "uilib/profile_cache.h"
 
+namespace module_list_ctrl_test {
+
 namespace {
 
 constexpr int32_t kKinds[] = {kModuleColumnName, kModuleColumnKind, kModuleColumnObjects};
@@ -105,3 +107,5 @@ TEST_F(ModuleListCtrl, SelectionWithoutASelectedItemIsMinusOneAndCountsTheItems)
 }
 
 } // namespace
+
+} // namespace module_list_ctrl_test

@@ -22,6 +22,8 @@
 #include "platform/ui/beep.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace number_bar_test {
+
 namespace {
 
 using dialogtest::MessageRecorder;
@@ -271,3 +273,5 @@ TEST_F(NumberBar, ALockedSystemMovesToTheNextAllowedOne) {
 }
 
 } // namespace
+
+} // namespace number_bar_test

@@ -7,6 +7,8 @@
 #include "cad/engine/render/picture_drawing.h"
 #include "cad/views/tests/view_fixture.h"
 
+namespace picture_cache_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -112,3 +114,5 @@ TEST_F(PictureCacheOfTheView, ALookUpFindsTheKeptBlockOnlyUnderAllThreeKeys) {
 }
 
 } // namespace
+
+} // namespace picture_cache_test

@@ -23,6 +23,8 @@
 #include "cad/views/print_dialog.h"
 #include "cad/views/tests/view_fixture.h"
 
+namespace point_options_view_test {
+
 namespace {
 
 // The line the points are picked near: from A to B, in metres.
@@ -156,3 +158,5 @@ TEST_F(PointOptions, ThePrintWindowsCornersSnapToTheEndsUnlessCtrlIsHeld) {
 }
 
 } // namespace
+
+} // namespace point_options_view_test

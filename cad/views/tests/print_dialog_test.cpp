@@ -18,6 +18,8 @@
 #include "cad/views/tests/view_fixture.h"
 #include "platform/core/message_box.h"
 
+namespace print_dialog_test {
+
 namespace {
 
 std::vector<std::string> g_messages;
@@ -159,3 +161,5 @@ TEST_F(PrintDialog, ChoosingTheRectangleRedrawsTheFrameAndClosesOnlyOnItsButtons
 }
 
 } // namespace
+
+} // namespace print_dialog_test

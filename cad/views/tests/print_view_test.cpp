@@ -25,6 +25,8 @@
 #include "platform/core/message_box.h"
 #include "testsupport/pdf_reader.h"
 
+namespace print_view_test {
+
 namespace {
 
 std::vector<std::string> g_messages;
@@ -322,3 +324,5 @@ TEST_F(PrintView, PrinterSetUpDuringAPickEndsThePickAndReopensTheDialogWithIt) {
 }
 
 } // namespace
+
+} // namespace print_view_test

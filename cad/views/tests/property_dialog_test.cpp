@@ -36,6 +36,8 @@
 #include "platform/ui/dialog_cad.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace property_dialog_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -553,3 +555,5 @@ TEST_F(PropertyDialog, DirectIndexIsStoredBelowOneAndReadBack) {
 }
 
 } // namespace
+
+} // namespace property_dialog_test

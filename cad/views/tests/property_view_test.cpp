@@ -12,6 +12,8 @@
 #include "cad/views/tests/view_fixture.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace property_view_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -87,3 +89,5 @@ TEST_F(PropertyView, CancelLeavesThePickedLineAsItWas) {
 }
 
 } // namespace
+
+} // namespace property_view_test

@@ -11,6 +11,8 @@
 #include "cad/views/text_input_dialogs.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace text_input_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -120,3 +122,5 @@ TEST_F(TextInputDialogs, TheMultiLineTextShowsTheStyleFontAndDoesNotShrink) {
 }
 
 } // namespace
+
+} // namespace text_input_dialogs_test

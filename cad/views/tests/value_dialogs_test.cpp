@@ -20,6 +20,8 @@
 #include "cad/views/value_dialogs.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace value_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -228,3 +230,5 @@ TEST_F(ValueDialogs, ReferenceSystemOffersOnlyTheAllowedSystems) {
 }
 
 } // namespace
+
+} // namespace value_dialogs_test

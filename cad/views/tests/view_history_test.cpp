@@ -10,6 +10,8 @@
 #include "cad/views/tests/view_fixture.h"
 #include "cad/views/view_history.h"
 
+namespace view_history_test {
+
 namespace {
 
 using viewtest::ViewTest;
@@ -122,3 +124,5 @@ TEST_F(ViewTest, PreviousViewLeavesTheViewAloneWhenItsHistoryFileWasDamaged) {
 }
 
 } // namespace
+
+} // namespace view_history_test

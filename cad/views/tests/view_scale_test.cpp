@@ -8,6 +8,8 @@
 #include "platform/core/pointer_ids.h"
 #include "platform/gdi/gdi.h"
 
+namespace view_scale_test {
+
 namespace {
 
 template <class T> T Field(const uint8_t* grc, int32_t at) {
@@ -42,3 +44,5 @@ TEST(SetViewDeviceScale, GivesTheViewRecordTheWindowAndThePaperSizeOfOnePixel) {
 }
 
 } // namespace
+
+} // namespace view_scale_test

@@ -15,6 +15,8 @@
 #include "cad/views/view_settings_dialogs.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace view_settings_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -121,3 +123,5 @@ TEST_F(ViewSettingsDialogs, WorldEditStoresItsTripleWhenItLosesTheFocus) {
 }
 
 } // namespace
+
+} // namespace view_settings_dialogs_test

@@ -19,6 +19,8 @@
 #include "cad/views/value_dialogs.h"
 #include "cad/views/view_history.h"
 
+namespace view_zoom_jobs_test {
+
 namespace {
 
 // Zoom and window jobs driven through a real view with mouse events.
@@ -185,3 +187,5 @@ TEST_F(ViewZoomJobs, AMeasuredDistanceIsShownInTheQueryDialog) {
 }
 
 } // namespace
+
+} // namespace view_zoom_jobs_test

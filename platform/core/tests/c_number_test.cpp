@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace c_number_test {
+
 namespace {
 
 // A user locale with a decimal comma changes none of these texts.
@@ -63,3 +65,5 @@ TEST_F(CNumber, ReadsTheLongestNumberAtTheStart) {
 }
 
 } // namespace
+
+} // namespace c_number_test

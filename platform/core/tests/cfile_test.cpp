@@ -6,6 +6,8 @@
 
 #include "platform/core/cfile.h"
 
+namespace cfile_test {
+
 namespace {
 
 using platform::CFile;
@@ -69,3 +71,5 @@ TEST(CFile, OpenFailsForAMissingPath) {
 }
 
 } // namespace
+
+} // namespace cfile_test

@@ -10,6 +10,8 @@
 #include "platform/core/ticks.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace core_test {
+
 namespace {
 
 TEST(Memory, BlocksAreZeroFilledAndAtLeast64Bytes) {
@@ -149,3 +151,5 @@ TEST(FatalErrorHook, RecorderSeesReportsAndNests) {
 }
 
 } // namespace
+
+} // namespace core_test

@@ -10,6 +10,8 @@
 
 #include "platform/core/link_folder.h"
 
+namespace link_folder_test {
+
 namespace {
 
 class LinkFolderTest : public ::testing::Test {
@@ -58,3 +60,5 @@ TEST_F(LinkFolderTest, SharedNamesAreFoundWithoutRegardToCase) {
 }
 
 } // namespace
+
+} // namespace link_folder_test

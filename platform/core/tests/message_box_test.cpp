@@ -2,6 +2,8 @@
 
 #include "platform/core/message_box.h"
 
+namespace message_box_test {
+
 namespace {
 
 int32_t AnswerCancel(const platform::MessageBoxRequest&) {
@@ -23,3 +25,5 @@ TEST(MessageBox, InstalledHandlerAnswersAndDefaultIsRestored) {
 }
 
 } // namespace
+
+} // namespace message_box_test

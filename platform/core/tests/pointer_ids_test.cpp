@@ -2,6 +2,8 @@
 
 #include "platform/core/pointer_ids.h"
 
+namespace pointer_ids_test {
+
 namespace {
 
 TEST(PointerIds, SameAddressKeepsItsIdAndNullIsZero) {
@@ -33,3 +35,5 @@ TEST(PointerIds, ReleasedIdFindsNothingAndItsSlotIsReused) {
 }
 
 } // namespace
+
+} // namespace pointer_ids_test

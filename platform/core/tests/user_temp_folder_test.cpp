@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace user_temp_folder_test {
+
 namespace {
 
 // Points $XDG_RUNTIME_DIR at a fresh folder for the test and restores it afterwards.
@@ -69,3 +71,5 @@ TEST_F(UserTempFolderTest, FallsBackToTheTempFolderWithoutARuntimeFolder) {
 }
 
 } // namespace
+
+} // namespace user_temp_folder_test

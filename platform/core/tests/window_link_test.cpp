@@ -4,6 +4,8 @@
 
 #include "platform/core/window_link.h"
 
+namespace window_link_test {
+
 namespace {
 
 struct Sent {
@@ -57,3 +59,5 @@ TEST(WindowLink, MessagesAndBoxesGoThroughALiveLinkOnly) {
 }
 
 } // namespace
+
+} // namespace window_link_test

@@ -9,6 +9,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/raster_dc.h"
 
+namespace backend_seam_test {
+
 namespace {
 
 struct Call {
@@ -86,3 +88,5 @@ TEST(BackendSeam, DrawingReachesTheBackendInDevicePixelsWithTheContextState) {
 }
 
 } // namespace
+
+} // namespace backend_seam_test

@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/raster_dc.h"
 
+namespace curve_words_test {
+
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -104,3 +106,5 @@ TEST(CurveWords, WordsSetThePixelsOfPolylineAndSetPixelAtTheLogicalPixels) {
 }
 
 } // namespace
+
+} // namespace curve_words_test

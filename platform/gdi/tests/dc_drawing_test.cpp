@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/raster_dc.h"
 
+namespace dc_drawing_test {
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -747,3 +749,5 @@ TEST(GdiHandles, DeviceCapsDescribeTheBackBuffer) {
 }
 
 } // namespace
+
+} // namespace dc_drawing_test

@@ -10,6 +10,8 @@
 #include "platform/gdi/gdi.h"
 #include "testsupport/emf_reader.h"
 
+namespace emf_backend_test {
+
 namespace {
 
 constexpr uint32_t kPolyline16 = 87, kPolyline32 = 4, kPolyPolygon16 = 91, kCreatePen = 38,
@@ -111,3 +113,5 @@ TEST_F(EmfBackend, AFileThatCannotBeCreatedGivesNoContext) {
 }
 
 } // namespace
+
+} // namespace emf_backend_test

@@ -11,6 +11,8 @@
 #include "platform/gdi/gdi_font.h"
 #include "platform/gdi/raster_dc.h"
 
+namespace font_test {
+
 namespace {
 
 HFONT MakeFont(int height, const char* face, int weight = FW_NORMAL) {
@@ -397,3 +399,5 @@ TEST_F(FontContext, NoFontFileMeansFailureNotACrash) {
 }
 
 } // namespace
+
+} // namespace font_test

@@ -15,6 +15,8 @@
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace metafile_player_test {
+
 namespace {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -391,3 +393,5 @@ TEST(WindowsMetafiles, ATruncatedOrUnknownWindowsMetafileKeepsWhatPrecedesTheDam
 }
 
 } // namespace
+
+} // namespace metafile_player_test

@@ -12,6 +12,8 @@
 #include "platform/gdi/painter_dc.h"
 #include "testsupport/pdf_reader.h"
 
+namespace painter_backend_test {
+
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -202,3 +204,5 @@ TEST_F(PdfPage, MaskAndPaintTransfersPutAPictureWithoutItsBackground) {
 }
 
 } // namespace
+
+} // namespace painter_backend_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace archive_test {
+
 namespace {
 
 TEST(Archive, NumbersRoundTripLittleEndian) {
@@ -51,3 +53,5 @@ TEST(Archive, MisuseAndShortReadsRaiseTheirErrors) {
 }
 
 } // namespace
+
+} // namespace archive_test

@@ -16,6 +16,8 @@
 #include "platform/ui/dialog_cad.h"
 #include "testsupport/dialog_fit.h"
 
+namespace dialog_test {
+
 namespace {
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
@@ -334,3 +336,5 @@ TEST_F(TemplatesRegistered, EachRadioGroupKeepsItsOwnChoice) {
 }
 
 } // namespace
+
+} // namespace dialog_test

@@ -15,6 +15,8 @@
 #include "platform/ui/status_bar.h"
 #include "platform/ui/win_app.h"
 
+namespace frame_test {
+
 namespace {
 
 constexpr UINT kCut = 100, kPaste = 101, kGrid = 102, kUnhandled = 103, kNested = 104;
@@ -333,3 +335,5 @@ TEST(DocTemplate, ASingleDocumentTemplateKeepsOneDocumentInOneFrame) {
 }
 
 } // namespace
+
+} // namespace frame_test

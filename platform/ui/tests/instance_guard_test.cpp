@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace instance_guard_test {
+
 namespace {
 
 // Each test gets its own runtime folder, as another user session would have.
@@ -90,3 +92,5 @@ TEST_F(InstanceGuardTest, AConnectionThatIsNotACopyOfTheProgramIsDropped) {
 }
 
 } // namespace
+
+} // namespace instance_guard_test

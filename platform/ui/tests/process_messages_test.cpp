@@ -12,6 +12,8 @@
 #include "platform/core/user_temp_folder.h"
 #include "platform/ui/wnd.h"
 
+namespace process_messages_test {
+
 namespace {
 
 class AnsweringWnd : public CWnd {
@@ -92,3 +94,5 @@ TEST_F(ProcessMessagesTest, TheWindowOfAnEndedProcessIsDroppedFromTheBus) {
 }
 
 } // namespace
+
+} // namespace process_messages_test

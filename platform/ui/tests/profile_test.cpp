@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace profile_test {
+
 namespace {
 
 // Points the user profile at a fresh temporary folder.
@@ -95,3 +97,5 @@ TEST_F(ProfileTest, AnUnwritableFolderIsReported) {
 }
 
 } // namespace
+
+} // namespace profile_test

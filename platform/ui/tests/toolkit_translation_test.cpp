@@ -9,6 +9,8 @@
 
 #include "platform/ui/win_app.h"
 
+namespace toolkit_translation_test {
+
 namespace {
 
 struct ButtonTexts {
@@ -55,3 +57,5 @@ TEST_F(ToolkitTranslation, AnotherLanguageReplacesTheFormerOne) {
 }
 
 } // namespace
+
+} // namespace toolkit_translation_test

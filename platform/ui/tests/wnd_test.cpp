@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace wnd_test {
+
 namespace {
 
 struct Received {
@@ -55,3 +57,5 @@ TEST(Wnd, PlainWidgetsAnswerZeroAndFindChildrenByControlId) {
 }
 
 } // namespace
+
+} // namespace wnd_test

@@ -2,6 +2,8 @@
 
 #include "plugins/dxf/aci_palette.h"
 
+namespace aci_palette_tests {
+
 namespace {
 
 int32_t Rgb(int32_t red, int32_t green, int32_t blue) {
@@ -40,3 +42,5 @@ TEST(AciPalette, EveryAciIsItsOwnNearestUnlessAnEarlierRowHasItsColour) {
         EXPECT_EQ(AciToRgb(nearest), AciToRgb(aci));
     }
 }
+
+} // namespace aci_palette_tests

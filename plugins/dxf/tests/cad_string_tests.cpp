@@ -6,6 +6,8 @@
 #include "plugins/dxf/cad_string.h"
 #include "testsupport/decimal_comma_locale.h"
 
+namespace cad_string_tests {
+
 TEST(CADString, ShorterFormatReusesBufferWithExactLength) {
     CCADString text;
     EXPECT_EQ(text.Format("%d", 123456789), 9);
@@ -140,3 +142,5 @@ TEST(CADString, MovesAppendsAndSlicesKeepTextsOfEveryLength) {
         }
     }
 }
+
+} // namespace cad_string_tests

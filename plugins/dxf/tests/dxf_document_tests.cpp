@@ -7,6 +7,8 @@
 #include "plugins/dxf/run_state.h"
 #include "testsupport/dxf_test_files.h"
 
+namespace dxf_document_tests {
+
 namespace {
 
 // A DXF text from pairs, each row ended by end.
@@ -384,3 +386,5 @@ TEST(DxfBlockNames, AreValidAndUniqueWithoutRegardToCase) {
 }
 
 } // namespace
+
+} // namespace dxf_document_tests

@@ -9,6 +9,8 @@
 #include "plugins/dxf/text_file.h"
 #include "testsupport/dxf_test_files.h"
 
+namespace dxf_records_tests {
+
 namespace {
 
 class DxfRecords : public ::testing::Test {
@@ -415,3 +417,5 @@ TEST_F(DxfRecords, RealValuesOfEntriesRoundTripAtFieldWidth16) {
     EXPECT_EQ(text.Length(), 16);
     EXPECT_STREQ(text.Text(), "    123456.78901");
 }
+
+} // namespace dxf_records_tests

@@ -7,6 +7,8 @@
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/ezdxf_check.h"
 
+namespace dxf_template_tests {
+
 namespace {
 
 class DxfTemplate : public ::testing::Test {
@@ -82,3 +84,5 @@ TEST_F(DxfTemplate, GivesItsRecordsFixedHandlesAndHasTheLayerZero) {
 }
 
 } // namespace
+
+} // namespace dxf_template_tests

@@ -9,6 +9,8 @@
 #include "plugins/dxf/run_state.h"
 #include "testsupport/dxf_test_files.h"
 
+namespace exchange_io_tests {
+
 namespace {
 
 // Builds an exchange file the way the CAD program writes it: an empty row and "<>" before every
@@ -473,3 +475,5 @@ TEST_F(ExchangeIO, WrittenFilesReadBackToTheSameRows) {
     EXPECT_NE(a.find("TX \r\nTX terza\r\n"), std::string::npos);
     EXPECT_NE(a.find("LN Quote \xE8\r\n"), std::string::npos);
 }
+
+} // namespace exchange_io_tests

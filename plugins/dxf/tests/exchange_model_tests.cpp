@@ -3,6 +3,8 @@
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
 
+namespace exchange_model_tests {
+
 TEST(ExchangeKeys, GetTextTakesTheNthOccurrence) {
     CCIF_Paragraph keys;
     keys.AddKey("SP", "1,a");
@@ -186,3 +188,5 @@ TEST(ExchangeNames, BlockAndSubBlockNamesMatchAsPrefixesInTableOrder) {
     EXPECT_EQ(CCIF_FindSubBlockKind("Unknown"), -1);
     EXPECT_EQ(CCIF_SubParagraph(kSubLine).tag, CCIF_MakeKey("Li"));
 }
+
+} // namespace exchange_model_tests

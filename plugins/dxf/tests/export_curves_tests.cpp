@@ -9,6 +9,8 @@
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/tests/export_fixture.h"
 
+namespace export_curves_tests {
+
 using namespace dxftest;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(ExportCurves, LineweightTakesTheNearestStandardValueAndTheLowerOnATie) {
         EXPECT_EQ(record.groups.count, 0) << none;
     }
 }
+
+} // namespace export_curves_tests

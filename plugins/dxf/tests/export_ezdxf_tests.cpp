@@ -11,6 +11,8 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/tests/export_fixture.h"
 
+namespace export_ezdxf_tests {
+
 using namespace dxftest;
 
 namespace {
@@ -190,3 +192,5 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ExportEzdxf, testing::Range<size_t>(0, Cases
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+} // namespace export_ezdxf_tests

@@ -9,6 +9,8 @@
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/tests/export_fixture.h"
 
+namespace export_hatch_tests {
+
 using namespace dxftest;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(ExportHatch, NotAssociativeHatchIsNotLinked) {
     EXPECT_EQ(circle->reactors.count, 0);
     DeleteEntities(list);
 }
+
+} // namespace export_hatch_tests

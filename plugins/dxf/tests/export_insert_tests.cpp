@@ -9,6 +9,8 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/tests/export_fixture.h"
 
+namespace export_insert_tests {
+
 using namespace dxftest;
 
 namespace {
@@ -169,3 +171,5 @@ TEST(ExportDispatch, ReportsOneProgressStepPerObjectOfTheDrawing) {
     const std::vector<std::pair<intptr_t, intptr_t>> expected = {{0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 0}};
     EXPECT_EQ(g_progress, expected);
 }
+
+} // namespace export_insert_tests

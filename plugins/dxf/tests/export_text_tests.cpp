@@ -8,6 +8,8 @@
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/tests/export_fixture.h"
 
+namespace export_text_tests {
+
 using namespace dxftest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(ExportText, TTextAttachmentAndShiftFollowTheAlignmentCode) {
     EXPECT_NEAR(Number(text, 40), 2 * 2.5 / m.factor, 1e-9);
     EXPECT_EQ(Value(text, 230), "-1");
 }
+
+} // namespace export_text_tests

@@ -7,6 +7,8 @@
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace fuzz_regression_tests {
+
 namespace {
 
 // Replays every input kept from fuzzing one reader; each must be read (or refused) cleanly.
@@ -51,3 +53,5 @@ TEST(FuzzRegression, KeptDxfDocumentsAreReadOrRefusedAndWrittenBackAlike) {
     });
     EXPECT_GT(replayed, 0);
 }
+
+} // namespace fuzz_regression_tests

@@ -6,6 +6,8 @@
 
 #include "plugins/dxf/growable_array.h"
 
+namespace growable_array_tests {
+
 TEST(GrowableArray, GrowsByFourThenAnEighthThenAtMost1024) {
     IntArray array;
     GrowIntArray(array, 1);
@@ -158,3 +160,5 @@ TEST(BulgeArc, OtherDirectionChangesNothing) {
     EXPECT_EQ(a.r, 0.0);
     EXPECT_EQ(a.cx, 0.0);
 }
+
+} // namespace growable_array_tests

@@ -21,6 +21,8 @@
 #include "plugins/dxf/run_state.h"
 #include "testsupport/dxf_test_files.h"
 
+namespace import_conversion_tests {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -831,3 +833,5 @@ TEST(GroupRealTest, ReadsNumbersWhateverTheirFormAndRefusesTheRest) {
         EXPECT_EQ(GroupReal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::signbit(GroupReal("-0.0")));
 }
+
+} // namespace import_conversion_tests

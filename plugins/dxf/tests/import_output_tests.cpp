@@ -11,6 +11,8 @@
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace import_output_tests {
+
 namespace {
 
 // Texts of every kind, added to the kept drawing for the comparisons that do not depend on the
@@ -93,3 +95,5 @@ TEST_F(DxfImportOutput, WritesWhatTheWholeModelWritesForEveryOption) {
 }
 
 } // namespace
+
+} // namespace import_output_tests

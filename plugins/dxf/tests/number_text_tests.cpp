@@ -5,6 +5,8 @@
 
 #include "plugins/dxf/number_text.h"
 
+namespace number_text_tests {
+
 TEST(NumberText, IntegersReadLikeAtoi) {
     struct Case {
         const char* text;
@@ -74,3 +76,5 @@ TEST(NumberText, RealTextKeepsTheGeneralFormWithEveryNeededDigit) {
         ASSERT_EQ(dxf::TextToReal(dxf::RealToText(value).c_str()), value) << dxf::RealToText(value);
     }
 }
+
+} // namespace number_text_tests

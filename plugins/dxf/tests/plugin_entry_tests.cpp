@@ -12,6 +12,8 @@
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/ezdxf_check.h"
 
+namespace plugin_entry_tests {
+
 namespace {
 
 // An exchange file of the DXF-reduced kind with one drawing, its layers 0 and 3 and a line.
@@ -255,3 +257,5 @@ TEST_F(DxfPluginEntry, TheLoadablePluginExportsItsSevenFunctions) {
 #endif
 
 } // namespace
+
+} // namespace plugin_entry_tests

@@ -5,6 +5,8 @@
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
 
+namespace run_state_tests {
+
 TEST(RunState, CountUnsupportedKeepsFirstSeenOrderAndCase) {
     ClearUnsupported();
     for (int i = 0; i < 3; ++i)
@@ -79,3 +81,5 @@ TEST(RunState, DefaultFormatHasNoFieldWidth) {
     EXPECT_STREQ(FormatReal(123456.78901).Text(), "123456.78901");
     runState.numberFormat = saved;
 }
+
+} // namespace run_state_tests

@@ -5,6 +5,8 @@
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/run_state.h"
 
+namespace style_catalogue_tests {
+
 namespace {
 
 // A module with one template style of each kind the catalogue needs, numbered 1 to 4.
@@ -166,3 +168,5 @@ TEST_F(StyleCatalogue, FindSPReturnsTheRestOfTheMatchingRow) {
     EXPECT_TRUE(polyline.FindSP(3).IsEmpty());
     EXPECT_TRUE(polyline.FindSP(4).IsEmpty());
 }
+
+} // namespace style_catalogue_tests

@@ -8,6 +8,8 @@
 #include "plugins/dxf/text_file.h"
 #include "testsupport/dxf_test_files.h"
 
+namespace text_file_tests {
+
 namespace {
 
 std::vector<std::string> ReadAllRows(const std::string& path, int32_t rowEnds = CCIF_TextFile::kRowsEndAtCrLf) {
@@ -219,3 +221,5 @@ TEST(RowSpool, ABlockHandedOverIsFilledWithTheNewRowsOnly) {
     EXPECT_EQ(contents(second), added);
     EXPECT_EQ(second.Size(), added.size());
 }
+
+} // namespace text_file_tests

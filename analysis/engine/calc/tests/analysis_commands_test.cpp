@@ -13,6 +13,8 @@
 #include "progress_recorder.h"
 #include "section_fixture.h"
 
+namespace analysis_commands_test {
+
 namespace {
 
 // What the stand-in masks and checks answer, and what the commands asked of them.
@@ -291,3 +293,5 @@ TEST_F(AnalysisCommandsWithMasks, CancelledSizeMaskLeavesTheMeshAsItWas) {
 }
 
 } // namespace
+
+} // namespace analysis_commands_test

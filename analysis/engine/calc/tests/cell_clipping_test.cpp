@@ -8,6 +8,8 @@
 #include "analysis/engine/calc/section_mesh.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace cell_clipping_test {
+
 namespace {
 
 using Vertices = std::vector<std::pair<int32_t, int32_t>>;
@@ -131,3 +133,5 @@ TEST(BaricentroPoligonoInt, AreaAndCentroidInMetres) {
 }
 
 } // namespace
+
+} // namespace cell_clipping_test

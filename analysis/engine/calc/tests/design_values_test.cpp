@@ -10,6 +10,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace design_values_test {
+
 namespace {
 
 constexpr double kMPa = 1e6;
@@ -199,3 +201,5 @@ TEST_F(DesignValues, UnknownLawIsReportedAndLeavesTheDesignValuesUnset) {
 }
 
 } // namespace
+
+} // namespace design_values_test

@@ -11,6 +11,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace domain_surface_test {
+
 namespace {
 
 struct Surface {
@@ -149,3 +151,5 @@ TEST_F(DomainSurface, MissingRowsAddNoPointAtTheOrigin) {
 }
 
 } // namespace
+
+} // namespace domain_surface_test

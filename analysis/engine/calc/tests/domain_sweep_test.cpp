@@ -13,6 +13,8 @@
 #include "domain_stand_in.h"
 #include "progress_recorder.h"
 
+namespace domain_sweep_test {
+
 namespace {
 
 using calctest::StandIn;
@@ -149,3 +151,5 @@ TEST_F(DomainSweep, PlanesWithoutANumberAreLeftOutOfTheBoundary) {
 }
 
 } // namespace
+
+} // namespace domain_sweep_test

@@ -6,6 +6,8 @@
 
 #include "testsupport/fatal_recorder.h"
 
+namespace fire_curves_test {
+
 namespace {
 
 double Rise(double t, int32_t curve) {
@@ -69,3 +71,5 @@ TEST(FireCurves, UnknownCurveIsFatal) {
 }
 
 } // namespace
+
+} // namespace fire_curves_test

@@ -10,6 +10,8 @@
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace material_laws_test {
+
 namespace {
 
 constexpr double kMPa = 1e6;
@@ -176,3 +178,5 @@ TEST_F(MaterialLaws, GenericDiagramIsScaledByTheStrengthFactor) {
 }
 
 } // namespace
+
+} // namespace material_laws_test

@@ -7,6 +7,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/calc/point_temperature.h"
 
+namespace point_temperature_test {
+
 namespace {
 
 // A square element of 100 × 100 tenths of a millimetre from x0 along the x axis; its edges 2 and 4
@@ -75,3 +77,5 @@ TEST(PointTemperature, WithoutElementsItIsTheNominalFireTemperature) {
 }
 
 } // namespace
+
+} // namespace point_temperature_test

@@ -5,6 +5,8 @@
 #include "progress_recorder.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace progress_bar_test {
+
 namespace {
 
 TEST(ProgressBar, CodesBecomeWindowCallsWithTheirTexts) {
@@ -56,3 +58,5 @@ TEST(ProgressBar, WithoutAWindowNothingIsEverCancelled) {
 }
 
 } // namespace
+
+} // namespace progress_bar_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace reciprocal_quotient_test {
+
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
@@ -162,3 +164,5 @@ TEST_F(ReciprocalQuotientLanes, QuotientsNextToAMidwayPointGiveTheDivisionsBits)
 #endif
 
 } // namespace
+
+} // namespace reciprocal_quotient_test

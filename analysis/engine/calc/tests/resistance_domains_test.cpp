@@ -11,6 +11,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "domain_stand_in.h"
 
+namespace resistance_domains_test {
+
 namespace {
 
 using calctest::StandIn;
@@ -176,3 +178,5 @@ TEST_F(ResistanceDomains, NMxDomainIsTurnedBackToTheCentroidAxes) {
 }
 
 } // namespace
+
+} // namespace resistance_domains_test

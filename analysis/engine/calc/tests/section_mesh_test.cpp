@@ -8,6 +8,8 @@
 
 #include "section_fixture.h"
 
+namespace section_mesh_test {
+
 namespace {
 
 using calctest::MeshElements;
@@ -223,3 +225,5 @@ TEST(MeshGeometry, SegmentsAndPolygons) {
 }
 
 } // namespace
+
+} // namespace section_mesh_test

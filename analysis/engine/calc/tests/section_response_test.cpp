@@ -22,6 +22,8 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace section_response_test {
+
 namespace {
 
 constexpr double kAmbient = 293.15;
@@ -393,3 +395,5 @@ TEST_F(SectionResponse, RowSumsGiveEveryPlaneTheBitsOfThePlaneByPlaneSums) {
 }
 
 } // namespace
+
+} // namespace section_response_test

@@ -10,6 +10,8 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace section_slu_test {
+
 namespace {
 
 using SectionSLU = pxrtest::EngineTest;
@@ -91,3 +93,5 @@ TEST_F(SectionSLU, TurningDomainRowsTurnsMomentsAndGradients) {
 }
 
 } // namespace
+
+} // namespace section_slu_test

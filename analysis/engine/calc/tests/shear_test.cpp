@@ -27,6 +27,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "section_fixture.h"
 
+namespace shear_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -554,3 +556,5 @@ TEST_F(ShearVerification, ResultsFollowTheNumberOfActions) {
 }
 
 } // namespace
+
+} // namespace shear_test

@@ -23,6 +23,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "section_fixture.h"
 
+namespace static_analysis_end_to_end_test {
+
 namespace {
 
 constexpr double kAmbient = 293.15;
@@ -188,3 +190,5 @@ TEST_F(StaticAnalysisEndToEnd, PreparedFibresGiveThePacketsOfThePlaneByPlaneResp
 }
 
 } // namespace
+
+} // namespace static_analysis_end_to_end_test

@@ -11,6 +11,8 @@
 #include "progress_recorder.h"
 #include "section_fixture.h"
 
+namespace static_analysis_test {
+
 namespace {
 
 using calctest::StandIn;
@@ -90,3 +92,5 @@ TEST_F(StaticAnalysis, CancelledRunMovesNothingAndKeepsTheTemperatures) {
 }
 
 } // namespace
+
+} // namespace static_analysis_test

@@ -9,6 +9,8 @@
 #include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace surface_temperature_test {
+
 namespace {
 
 using SurfaceTemperature = pxrtest::EngineTest;
@@ -207,3 +209,5 @@ INSTANTIATE_TEST_SUITE_P(Instructions, SurfaceTemperatureMany,
                          });
 
 } // namespace
+
+} // namespace surface_temperature_test

@@ -8,6 +8,8 @@
 #include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/store/component_records.h"
 
+namespace temperature_tables_test {
+
 namespace {
 
 TemperatureTable Table(std::initializer_list<double> temperatures, std::initializer_list<double> values) {
@@ -101,3 +103,5 @@ TEST(ThermalLookups, DefaultConcreteConductivityBetweenItsKinks) {
 }
 
 } // namespace
+
+} // namespace temperature_tables_test

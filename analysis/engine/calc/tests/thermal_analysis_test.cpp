@@ -8,6 +8,8 @@
 #include "progress_recorder.h"
 #include "section_fixture.h"
 
+namespace thermal_analysis_test {
+
 namespace {
 
 using calctest::MeshElements;
@@ -151,3 +153,5 @@ TEST_F(ThermalAnalysis, InconsistentMeshFailsWithAMessage) {
 }
 
 } // namespace
+
+} // namespace thermal_analysis_test

@@ -7,6 +7,8 @@
 #include "analysis/engine/calc/section_mesh.h"
 #include "section_fixture.h"
 
+namespace thermal_solver_test {
+
 namespace {
 
 // The first edge of the element on the boundary of the section.
@@ -186,3 +188,5 @@ TEST_F(ThermalStep, InconsistentMeshOrUnsettledSurfaceFailsTheStep) {
 }
 
 } // namespace
+
+} // namespace thermal_solver_test

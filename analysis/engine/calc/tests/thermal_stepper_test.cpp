@@ -11,6 +11,8 @@
 #include "analysis/engine/calc/thermal_solver.h"
 #include "section_fixture.h"
 
+namespace thermal_stepper_test {
+
 namespace {
 
 using calctest::MeshElements;
@@ -160,3 +162,5 @@ INSTANTIATE_TEST_SUITE_P(Instructions, FastThermalStep,
                          });
 
 } // namespace
+
+} // namespace thermal_stepper_test

@@ -8,6 +8,8 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace action_masks_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -143,3 +145,5 @@ TEST_F(ActionMasks, PrecisionLevelShowsItsChoiceAndALevelOutOfRangeShowsNone) {
 }
 
 } // namespace
+
+} // namespace action_masks_test

@@ -14,6 +14,8 @@
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace arrangement_masks_test {
+
 namespace {
 
 const std::string kTooManyBars = "Il numero totale massimo di armature ammesso è 100 con minimo 1";
@@ -182,3 +184,5 @@ TEST_F(ArrangementMasks, ConfirmingAFaultyBarPageKeepsTheDialogOpen) {
 }
 
 } // namespace
+
+} // namespace arrangement_masks_test

@@ -14,6 +14,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "platform/core/codepage.h"
 
+namespace boundary_masks_test {
+
 namespace {
 
 using pxrtest::Confirm;
@@ -247,3 +249,5 @@ TEST_F(BoundaryMasks, ThermalMaskWithoutABaseSectionSaysSoAndShowsNothing) {
 }
 
 } // namespace
+
+} // namespace boundary_masks_test

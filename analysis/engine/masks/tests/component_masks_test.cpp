@@ -13,6 +13,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace component_masks_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -236,3 +238,5 @@ TEST_F(ComponentMasks, ATickedDataBaseBoxLoadsTheChosenLibraryElement) {
     pxr::shell::SetFileDialogHook(dialog);
     pxr::shell::SetSelectListHook(list);
 }
+
+} // namespace component_masks_test

@@ -16,6 +16,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "platform/core/codepage.h"
 
+namespace data_check_test {
+
 namespace {
 
 using calctest::Rectangle;
@@ -192,3 +194,5 @@ TEST_F(DataCheck, ShearMethodErrorIsListedUnderItsHeading) {
 }
 
 } // namespace
+
+} // namespace data_check_test

@@ -13,6 +13,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace database_mask_test {
+
 namespace {
 
 using pxrtest::MaskDialogScript;
@@ -180,3 +182,5 @@ TEST_F(DataBaseMask, OkWithoutAnOperationRewritesTheLibraryCompacted) {
     GestioneDBE(10091);
     EXPECT_EQ(pxrtest::ReadBytes(library), compact);
 }
+
+} // namespace database_mask_test

@@ -13,6 +13,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace display_print_masks_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -138,3 +140,5 @@ TEST_F(DisplayPrintMasks, DocumentNameIsKeptOnOkTerminatedAndRestoredOnAnnulla) 
 }
 
 } // namespace
+
+} // namespace display_print_masks_test

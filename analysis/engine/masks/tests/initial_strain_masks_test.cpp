@@ -10,6 +10,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace initial_strain_masks_test {
+
 namespace {
 
 using pxrtest::Confirm;
@@ -138,3 +140,5 @@ TEST_F(InitialStrainMasks, APageOutsideTheFamilyIsFatal) {
 }
 
 } // namespace
+
+} // namespace initial_strain_masks_test

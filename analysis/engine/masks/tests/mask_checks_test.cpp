@@ -12,6 +12,8 @@
 #include "platform/core/codepage.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace mask_checks_test {
+
 namespace {
 
 struct Column {
@@ -445,3 +447,5 @@ TEST_F(MaskConfirm, NewRowsTakeTheDefaultsOfTheirColumns) {
 }
 
 } // namespace
+
+} // namespace mask_checks_test

@@ -9,6 +9,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace material_defaults_test {
+
 namespace {
 
 constexpr double kMPa = 1e6;
@@ -145,3 +147,5 @@ TEST_F(MaterialDefaults, SteelClassOutsideTheListEndsTheProgramWithTheRoutinesNa
 }
 
 } // namespace
+
+} // namespace material_defaults_test

@@ -16,6 +16,8 @@
 #include "platform/core/codepage.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace material_parameter_checks_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -241,3 +243,5 @@ TEST_F(MaterialParameterChecks, MaskIdsOutsideTheFamiliesAreFatal) {
 }
 
 } // namespace
+
+} // namespace material_parameter_checks_test

@@ -6,6 +6,8 @@
 
 #include "analysis/engine/store/component_records.h"
 
+namespace material_tables_test {
+
 namespace {
 
 struct Point {
@@ -113,3 +115,5 @@ TEST(DefaultStaticTables, SteelsTakeTheirKindsRows) {
 }
 
 } // namespace
+
+} // namespace material_tables_test

@@ -13,6 +13,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace material_type_masks_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -232,3 +234,5 @@ TEST_F(MaterialTypeMasks, ChecksFindEachFaultOfTheirType) {
 }
 
 } // namespace
+
+} // namespace material_type_masks_test

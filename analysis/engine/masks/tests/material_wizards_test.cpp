@@ -17,6 +17,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace material_wizards_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -264,3 +266,5 @@ TEST_F(MaterialWizards, AnUnexpectedButtonIsFatal) {
 }
 
 } // namespace
+
+} // namespace material_wizards_test

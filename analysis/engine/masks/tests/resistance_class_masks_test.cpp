@@ -12,6 +12,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace resistance_class_masks_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -186,3 +188,5 @@ TEST_F(DefaultTablesOnRequest, SectionsWithoutDefaultsAreFatal) {
 }
 
 } // namespace
+
+} // namespace resistance_class_masks_test

@@ -15,6 +15,8 @@
 #include "analysis/engine/store/section_point.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace section_checks_test {
+
 namespace {
 
 using calctest::PutSection;
@@ -165,3 +167,5 @@ TEST_F(SectionChecks, ReferenceStandardAndMaterialsOfPresentComponents) {
 }
 
 } // namespace
+
+} // namespace section_checks_test

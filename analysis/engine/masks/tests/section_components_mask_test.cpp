@@ -12,6 +12,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace section_components_mask_test {
+
 namespace {
 
 using pxrtest::Get;
@@ -156,3 +158,5 @@ TEST_F(SectionComponents, AnUnexpectedButtonOrPageIsFatal) {
 }
 
 } // namespace
+
+} // namespace section_components_mask_test

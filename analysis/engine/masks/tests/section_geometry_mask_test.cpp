@@ -15,6 +15,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace section_geometry_mask_test {
+
 namespace {
 
 std::vector<std::string> Check(const SezGeoElement& element, int32_t key) {
@@ -177,3 +179,5 @@ TEST_F(SectionGeometryExchange, ConfirmingAFaultyPageKeepsTheDialogOpen) {
 }
 
 } // namespace
+
+} // namespace section_geometry_mask_test

@@ -11,6 +11,8 @@
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace static_option_masks_test {
+
 namespace {
 
 using pxrtest::Confirm;
@@ -186,3 +188,5 @@ TEST_F(StaticOptionMasks, ChecksReportEveryOptionOutOfRange) {
 }
 
 } // namespace
+
+} // namespace static_option_masks_test

@@ -14,6 +14,8 @@
 #include "analysis/engine/masks/tests/mask_exchange_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace static_parameter_masks_test {
+
 namespace {
 
 std::vector<int32_t> Slots(const int32_t* slots, int32_t count) { return {slots, slots + count}; }
@@ -112,3 +114,5 @@ TEST_F(StaticParameterExchange, ConfirmingAValueThatIsNotANumberIsRefused) {
 }
 
 } // namespace
+
+} // namespace static_parameter_masks_test

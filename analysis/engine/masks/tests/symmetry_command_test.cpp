@@ -6,6 +6,8 @@
 #include "analysis/engine/store/bar_layouts.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace symmetry_command_test {
+
 namespace {
 
 class SymmetryCommand : public pxrtest::EngineTest {};
@@ -44,3 +46,5 @@ TEST_F(SymmetryCommand, OnAnyOtherMaskShowsAMessageAndChangesNothing) {
 }
 
 } // namespace
+
+} // namespace symmetry_command_test

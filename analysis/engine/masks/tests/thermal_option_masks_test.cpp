@@ -13,6 +13,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace thermal_option_masks_test {
+
 namespace {
 
 using pxrtest::Confirm;
@@ -167,3 +169,5 @@ TEST_F(ThermalOptionMasks, MeshGridWithoutSectionsOrOfAnUnusableSizeIsReportedWi
 }
 
 } // namespace
+
+} // namespace thermal_option_masks_test

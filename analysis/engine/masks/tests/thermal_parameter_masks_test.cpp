@@ -14,6 +14,8 @@
 #include "analysis/engine/masks/tests/mask_exchange_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace thermal_parameter_masks_test {
+
 namespace {
 
 std::vector<int32_t> Slots(const int32_t* slots, int32_t count) { return {slots, slots + count}; }
@@ -145,3 +147,5 @@ TEST_F(ThermalParameterExchange, ConfirmingAGridWithAValueThatIsNotANumberIsRefu
 }
 
 } // namespace
+
+} // namespace thermal_parameter_masks_test

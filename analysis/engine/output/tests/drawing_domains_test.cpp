@@ -14,6 +14,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace drawing_domains_test {
+
 namespace {
 
 using drawtest::Blocks;
@@ -297,3 +299,5 @@ TEST_F(DomainDrawing, DomainDrawingsLoadInTheCadProgram) {
 }
 
 } // namespace
+
+} // namespace drawing_domains_test

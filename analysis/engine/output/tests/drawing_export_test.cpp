@@ -11,6 +11,8 @@
 #include "analysis/engine/store/file_primitives.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace drawing_export_test {
+
 namespace {
 
 using drawtest::DrawingTest;
@@ -117,3 +119,5 @@ TEST_F(DrawingExport, ACodeOutsideTheDrawingsIsFatal) {
 }
 
 } // namespace
+
+} // namespace drawing_export_test

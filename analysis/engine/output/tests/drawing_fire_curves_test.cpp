@@ -11,6 +11,8 @@
 #include "analysis/engine/output/tests/drawing_test_support.h"
 #include "analysis/engine/store/boundary.h"
 
+namespace drawing_fire_curves_test {
+
 namespace {
 
 using drawtest::Blocks;
@@ -141,3 +143,5 @@ TEST_F(FireCurveDiagram, WithoutAChosenCurveNoneIsHighlighted) {
 }
 
 } // namespace
+
+} // namespace drawing_fire_curves_test

@@ -11,6 +11,8 @@
 #include "analysis/engine/output/drawing_writer.h"
 #include "analysis/engine/output/tests/drawing_test_support.h"
 
+namespace drawing_primitives_test {
+
 namespace {
 
 using drawtest::Capture;
@@ -236,3 +238,5 @@ TEST_F(DrawingPrimitives, NothingReachesTheFileInTheMeasuringPass) {
 }
 
 } // namespace
+
+} // namespace drawing_primitives_test

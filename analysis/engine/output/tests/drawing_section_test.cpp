@@ -11,6 +11,8 @@
 #include "analysis/engine/store/section_shapes.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace drawing_section_test {
+
 namespace {
 
 using drawtest::Blocks;
@@ -184,3 +186,5 @@ TEST_F(SectionDrawing, AnEmptyProjectDrawsOnlyItsAxesAroundTheOrigin) {
 }
 
 } // namespace
+
+} // namespace drawing_section_test

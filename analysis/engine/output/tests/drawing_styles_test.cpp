@@ -10,6 +10,8 @@
 #include "analysis/engine/output/tests/drawing_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace drawing_styles_test {
+
 namespace {
 
 using drawtest::Capture;
@@ -98,3 +100,5 @@ TEST(DrawingStyles, AStyleNumberATemplateDoesNotHaveIsFatalWithItsName) {
 }
 
 } // namespace
+
+} // namespace drawing_styles_test

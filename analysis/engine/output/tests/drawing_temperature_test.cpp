@@ -13,6 +13,8 @@
 #include "analysis/engine/output/tests/drawing_test_support.h"
 #include "analysis/engine/store/project_record.h"
 
+namespace drawing_temperature_test {
+
 namespace {
 
 using drawtest::Blocks;
@@ -186,3 +188,5 @@ TEST_F(TemperatureDrawing, TemperatureAndShearDrawingsLoadInTheCadProgram) {
 }
 
 } // namespace
+
+} // namespace drawing_temperature_test

@@ -10,6 +10,8 @@
 #include "analysis/engine/output/tests/drawing_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace drawing_units_test {
+
 namespace {
 
 class DrawingUnits : public drawtest::DrawingTest {
@@ -180,3 +182,5 @@ TEST_F(DrawingUnits, BadFieldsAreFatal) {
 }
 
 } // namespace
+
+} // namespace drawing_units_test

@@ -15,6 +15,8 @@
 #include "analysis/engine/store/file_primitives.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace drawing_writer_test {
+
 namespace {
 
 using drawtest::Capture;
@@ -255,3 +257,5 @@ TEST_F(DrawingFile, ARefusedWriteIsReportedNotFatal) {
 }
 
 } // namespace
+
+} // namespace drawing_writer_test

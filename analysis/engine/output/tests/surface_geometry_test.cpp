@@ -7,6 +7,8 @@
 
 #include "analysis/engine/output/tests/surface_test_shapes.h"
 
+namespace surface_geometry_test {
+
 namespace {
 
 Superficie3D Surface(const pxrtest::SurfaceShape& shape) {
@@ -179,3 +181,5 @@ TEST(PuntoInTriangolo, InsideAsSeenAlongTheNormal) {
 }
 
 } // namespace
+
+} // namespace surface_geometry_test

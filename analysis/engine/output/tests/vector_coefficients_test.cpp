@@ -13,6 +13,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
+namespace vector_coefficients_test {
+
 namespace {
 
 struct Action {
@@ -184,3 +186,5 @@ TEST_F(VectorCoefficients, PlaneDomainWithoutThreeDistinctVerticesJudgesNothing)
 }
 
 } // namespace
+
+} // namespace vector_coefficients_test

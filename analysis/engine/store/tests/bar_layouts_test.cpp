@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace bar_layouts_test {
+
 
 namespace {
 
@@ -113,3 +115,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace bar_layouts_test

@@ -8,6 +8,8 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "engine_fixture.h"
 
+namespace box_packet_file_test {
+
 namespace {
 
 std::string Int(int32_t v) {
@@ -110,3 +112,5 @@ TEST_F(PacketFile, DamagedListsAreRefusedAndTheProjectIsKept) {
 }
 
 } // namespace
+
+} // namespace box_packet_file_test

@@ -9,6 +9,8 @@
 #include "analysis/engine/store/component_records.h"
 #include "engine_fixture.h"
 
+namespace box_packet_store_test {
+
 namespace {
 
 using BoxStore = pxrtest::EngineTest;
@@ -326,3 +328,5 @@ TEST_F(BoxStore, BoundaryEdgeKindsAndDefaults) {
 }
 
 } // namespace
+
+} // namespace box_packet_store_test

@@ -10,6 +10,8 @@
 #include "engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace command_dispatch_test {
+
 namespace {
 
 // What the stand-in routines were asked and answer.
@@ -254,3 +256,5 @@ TEST_F(Dispatch, PrintingWalksTheSelectedPartsOnly) {
 }
 
 } // namespace
+
+} // namespace command_dispatch_test

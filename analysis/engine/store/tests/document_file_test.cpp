@@ -12,6 +12,8 @@
 #include "engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_file_test {
+
 namespace {
 
 void SetName(char16_t* field, const std::u16string& name) {
@@ -471,3 +473,5 @@ TEST_F(DocumentFile, TheCheckSortsDocumentsFdsTextsAndOtherFiles) {
 }
 
 } // namespace
+
+} // namespace document_file_test

@@ -7,6 +7,8 @@
 #include "analysis/engine/store/component_records.h"
 #include "engine_fixture.h"
 
+namespace engine_menus_test {
+
 namespace {
 
 using EngineMenus = pxrtest::EngineTest;
@@ -191,3 +193,5 @@ TEST_F(EngineMenus, ShearNeedsAKindAndTendonsForKind3) {
 }
 
 } // namespace
+
+} // namespace engine_menus_test

@@ -7,6 +7,8 @@
 #include "analysis/engine/store/texts.h"
 #include "engine_fixture.h"
 
+namespace error_list_test {
+
 namespace {
 
 class Errors : public pxrtest::EngineTest {
@@ -119,3 +121,5 @@ TEST_F(Errors, ManyMessagesGrowBothBuffersWithoutLosingAny) {
 }
 
 } // namespace
+
+} // namespace error_list_test

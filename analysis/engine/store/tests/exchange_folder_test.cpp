@@ -11,6 +11,8 @@
 #include "analysis/engine/store/tests/engine_fixture.h"
 #include "platform/core/file.h"
 
+namespace exchange_folder_test {
+
 namespace {
 
 using pxrtest::ReadBytes;
@@ -227,3 +229,5 @@ TEST_F(ExchangeFolderTest, NoCadBaseMeansNoRegistrationAndNoFiles) {
 }
 
 } // namespace
+
+} // namespace exchange_folder_test

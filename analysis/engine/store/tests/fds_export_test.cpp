@@ -14,6 +14,8 @@
 #include "engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace fds_export_test {
+
 namespace {
 
 // The lines of an FdS text, without their CR LF; every line must have one.
@@ -204,3 +206,5 @@ TEST_F(FdsExport, TargetsThatCannotTakeTheExportAreLeftAlone) {
 }
 
 } // namespace
+
+} // namespace fds_export_test

@@ -15,6 +15,8 @@
 #include "analysis/engine/store/project_record.h"
 #include "engine_fixture.h"
 
+namespace fds_import_test {
+
 namespace {
 
 // The 1-based number of the first line of text holding needle; 0 when none does.
@@ -568,3 +570,5 @@ TEST(FdsRealSyntax, NumbersOfTheExchangeText) {
 }
 
 } // namespace
+
+} // namespace fds_import_test

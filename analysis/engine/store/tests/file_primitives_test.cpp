@@ -8,6 +8,8 @@
 #include "analysis/engine/store/file_primitives.h"
 #include "engine_fixture.h"
 
+namespace file_primitives_test {
+
 namespace {
 
 using pxrtest::EngineTest;
@@ -276,3 +278,5 @@ TEST_F(HeaderCheck, LanguageFileIsCheckedFromItsHandle) {
 }
 
 } // namespace
+
+} // namespace file_primitives_test

@@ -16,6 +16,8 @@
 #include "analysis/engine/store/units.h"
 #include "engine_fixture.h"
 
+namespace fuzz_replay_test {
+
 namespace {
 
 std::vector<std::filesystem::path> Inputs(const std::string& folder) {
@@ -225,3 +227,5 @@ TEST_F(FuzzReplay, FdsInputsAreReadAndTheirProjectsExportReadably) {
 }
 
 } // namespace
+
+} // namespace fuzz_replay_test

@@ -9,6 +9,8 @@
 #include "analysis/engine/store/texts.h"
 #include "engine_fixture.h"
 
+namespace language_test {
+
 namespace {
 
 struct LanguageText {
@@ -183,3 +185,5 @@ TEST_F(Language, CollectedReportTextsAreWrittenOnceInOrderOfFirstUse) {
 }
 
 } // namespace
+
+} // namespace language_test

@@ -12,6 +12,8 @@
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/older_documents.h"
 
+namespace older_document_test {
+
 namespace {
 
 using testsupport::OldBarGroup;
@@ -336,3 +338,5 @@ TEST_F(OlderDocument, DamagedOrUnknownOlderDocumentsAreRefusedWhole) {
 }
 
 } // namespace
+
+} // namespace older_document_test

@@ -9,6 +9,8 @@
 #include "analysis/engine/store/packed_elements.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace packed_elements_test {
+
 namespace {
 
 void SetName(char16_t* field, const std::u16string& name) {
@@ -171,3 +173,5 @@ TEST(PackedElements, NoDataGivesAnEmptyElementAndUnknownKindsAreFatal) {
 }
 
 } // namespace
+
+} // namespace packed_elements_test

@@ -6,6 +6,8 @@
 
 #include "analysis/engine/store/polygon.h"
 
+namespace polygon_test {
+
 namespace {
 
 const std::vector<double> kSquare = {0, 0, 1, 0, 1, 1, 0, 1};          // counter-clockwise
@@ -144,3 +146,5 @@ TEST(Polygon, SpikesAndEmptyEdgesAreRemoved) {
 }
 
 } // namespace
+
+} // namespace polygon_test

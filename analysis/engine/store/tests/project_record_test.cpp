@@ -8,6 +8,8 @@
 #include "analysis/engine/store/units.h"
 #include "engine_fixture.h"
 
+namespace project_record_test {
+
 namespace {
 
 using pxrtest::EngineTest;
@@ -179,3 +181,5 @@ TEST_F(EngineTest, StartMakesTheExamplesFolderCurrent) {
 }
 
 } // namespace
+
+} // namespace project_record_test

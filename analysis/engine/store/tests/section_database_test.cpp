@@ -16,6 +16,8 @@
 #include "engine_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace section_database_test {
+
 namespace {
 
 // The packed section outline named name, with count vertices.
@@ -258,3 +260,5 @@ TEST_F(SectionDataBase, AChosenElementLoadsIntoTheDestination) {
 }
 
 } // namespace
+
+} // namespace section_database_test

@@ -8,6 +8,8 @@
 #include "analysis/engine/store/component_records.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace section_shapes_test {
+
 namespace {
 
 struct Vertex {
@@ -150,3 +152,5 @@ TEST(StandardShapeErrors, UnknownTypesEndTheProgramWithTheRoutinesName) {
 }
 
 } // namespace
+
+} // namespace section_shapes_test

@@ -6,6 +6,8 @@
 #include "analysis/engine/store/texts.h"
 #include "engine_fixture.h"
 
+namespace texts_test {
+
 namespace {
 
 using pxrtest::EngineTest;
@@ -278,3 +280,5 @@ TEST_F(EngineTest, MessageBoxesFillTheirTexts) {
 }
 
 } // namespace
+
+} // namespace texts_test

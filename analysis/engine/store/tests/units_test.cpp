@@ -9,6 +9,8 @@
 #include "analysis/engine/store/units.h"
 #include "engine_fixture.h"
 
+namespace units_test {
+
 namespace {
 
 using pxrtest::ReadBytes;
@@ -346,3 +348,5 @@ TEST_F(Units, EveryNewDocumentLoadsTheAutomaticUnitsFile) {
 }
 
 } // namespace
+
+} // namespace units_test

@@ -22,6 +22,8 @@
 #include "cad/services/procedure_tree.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace damaged_tree_open_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -132,3 +134,5 @@ TEST_F(DamagedProcedureTree, EachFlippedByteOpensTheDocumentWithTheTreeWholeOrEm
 }
 
 } // namespace
+
+} // namespace damaged_tree_open_test

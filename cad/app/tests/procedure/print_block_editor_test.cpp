@@ -20,6 +20,8 @@
 #include "cad/views/print_dialog.h"
 #include "cad/views/tests/modal_guard.h"
 
+namespace print_block_editor_test {
+
 namespace {
 
 constexpr double kBlockScale = 250.0;
@@ -134,3 +136,5 @@ TEST_F(PrintBlockEdit, WithoutAViewTheBlockKeepsItsSettings) {
 }
 
 } // namespace
+
+} // namespace print_block_editor_test

@@ -26,6 +26,8 @@
 #include "cad/views/tests/modal_guard.h"
 #include "platform/gdi/raster_dc.h"
 
+namespace procedure_cad_view_test {
+
 namespace {
 
 constexpr int kWidth = 400;
@@ -433,3 +435,5 @@ TEST_F(ProcCADViewTest, F4InABlockDialogInsertsTheCodeOfTheObjectClickedInTheDra
 }
 
 } // namespace
+
+} // namespace procedure_cad_view_test

@@ -41,6 +41,8 @@
 #include "platform/ui/splitter.h"
 #include "uilib/profile_cache.h"
 
+namespace procedure_frame_test {
+
 namespace {
 
 using apptest::RunningApp;
@@ -1059,3 +1061,5 @@ TEST_F(ActionPermissions, AProgramAllowedOnceIsNotAskedForAgainAfterSaveAndReope
 }
 
 } // namespace
+
+} // namespace procedure_frame_test

@@ -16,6 +16,8 @@
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"
 
+namespace procedure_output_bar_test {
+
 namespace {
 
 constexpr UINT kCmdInputBar = 33051;
@@ -135,3 +137,5 @@ TEST_F(OutputBar, TheBarIsAsWideAsTheUserMadeItAtThisStartAndTheNext) {
 }
 
 } // namespace
+
+} // namespace procedure_output_bar_test

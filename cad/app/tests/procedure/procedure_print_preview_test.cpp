@@ -38,6 +38,8 @@
 #include "platform/core/message_box.h"
 #include "platform/ui/print_preview.h"
 
+namespace procedure_print_preview_test {
+
 namespace {
 
 constexpr UINT kCmdPrint = 32875;
@@ -321,3 +323,5 @@ INSTANTIATE_TEST_SUITE_P(ProcedureAndDrawing, PrintPreview,
 INSTANTIATE_TEST_SUITE_P(Procedure, ProcedurePreview, ::testing::Values(kModuloProcedura));
 
 } // namespace
+
+} // namespace procedure_print_preview_test

@@ -39,6 +39,8 @@
 #include "platform/ui/wnd.h"
 #include "uilib/profile_cache.h"
 
+namespace procedure_tree_edit_test {
+
 namespace {
 
 using proceduredialogtest::ProcedureWindowWithSettings;
@@ -922,3 +924,5 @@ TEST_F(ProgramTreeEdit, InsertsAndADragOfThreeBlocksAreUndoneAndRedoneByTheModul
 }
 
 } // namespace
+
+} // namespace procedure_tree_edit_test

@@ -32,6 +32,8 @@
 #include "platform/ui/dialog_cad.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace procedure_window_repaint_test {
+
 namespace {
 
 // The heights of the lines A, B and C (m), all from x = 0.01 to 0.05.
@@ -275,3 +277,5 @@ TEST_F(DrawingPane, StepsDrawIntoThePaneAsTheRunGoes) {
 }
 
 } // namespace
+
+} // namespace procedure_window_repaint_test

@@ -19,6 +19,8 @@
 #include "platform/gdi/colorref.h"
 #include "testsupport/modal_test_support.h"
 
+namespace color_settings_test {
+
 using namespace styletest;
 
 namespace {
@@ -152,3 +154,5 @@ TEST_F(ViewColours, CancellingThePickerOrTheDialogChangesNothing) {
 }
 
 } // namespace
+
+} // namespace color_settings_test

@@ -12,6 +12,8 @@
 #include "cad/views/color_style_table.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace color_style_table_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -50,7 +52,7 @@ TEST_F(ColorStyleTable, StandardColoursAreOnlyInThePalette) {
     EXPECT_EQ(dialog.m_nPaletteIndex, 13);
     EXPECT_EQ(dialog.m_current.entry.code, 14) << "table position 14";
     EXPECT_EQ(List(dialog, kList)->currentRow(), -1);
-    const auto standard = styletest::Entry<RecordStileColore>(*d.drawing, kStileColore, 14);
+    const auto standard = styletest::StoredRecord<RecordStileColore>(*d.drawing, kStileColore, 14);
     EXPECT_EQ(Text(dialog, kPrimaryRed), QString::number(GetRValue(static_cast<COLORREF>(standard.C1))));
     for (int id : {kPrimaryRed, kPrimaryGreen, kPrimaryBlue, kApply})
         EXPECT_FALSE(Enabled(dialog, id)) << id;
@@ -83,7 +85,7 @@ TEST_F(ColorStyleTable, ANewColourTakesItsEditsIntoTheModuleOnOk) {
     EXPECT_EQ(styletest::TableBytes(*d.drawing, kStileColore), before) << "nothing reaches the module before OK";
     ClickControl(dialog, 101);
     ASSERT_EQ(dialog.result(), IDOK);
-    const auto stored = styletest::Entry<RecordStileColore>(*d.drawing, kStileColore, 21);
+    const auto stored = styletest::StoredRecord<RecordStileColore>(*d.drawing, kStileColore, 21);
     EXPECT_EQ(static_cast<COLORREF>(stored.C1), RGB(255, 19, 30));
 }
 
@@ -109,7 +111,7 @@ TEST_F(ColorStyleTable, BothColoursSwatchSplitsAtItsMiddle) {
     // Standard colour 1 and a new entry whose colours differ from it.
     dialog.FillColourSwatch(painter, image.rect(), 1);
     painter.end();
-    const auto standard = styletest::Entry<RecordStileColore>(*d.drawing, kStileColore, 1);
+    const auto standard = styletest::StoredRecord<RecordStileColore>(*d.drawing, kStileColore, 1);
     const auto rgb = [](int32_t c) {
         const auto r = static_cast<COLORREF>(c);
         return qRgb(GetRValue(r), GetGValue(r), GetBValue(r));
@@ -163,3 +165,5 @@ TEST_F(StileColore, PrimaryOnlyLeavesTheSecondaryColourAlone) {
 }
 
 } // namespace
+
+} // namespace color_style_table_test

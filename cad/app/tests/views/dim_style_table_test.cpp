@@ -13,6 +13,8 @@
 #include "cad/views/style_samples.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace dim_style_table_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -38,7 +40,7 @@ constexpr int kApply = 1194;
 class DimStyleTable : public styletest::StyleTableTest {
   protected:
     void NextPage(CTabellaQuotaDlg& dialog) { PressSpinArrow(dialog.GetDlgItem(kPageSpin), true); }
-    RecordStileQuota Stored() { return styletest::Entry<RecordStileQuota>(*d.drawing, kStileQuota, 1); }
+    RecordStileQuota Stored() { return styletest::StoredRecord<RecordStileQuota>(*d.drawing, kStileQuota, 1); }
     MessageRecorder messages;
 };
 
@@ -117,3 +119,5 @@ TEST_F(DimStyleTable, AClickRightOfTheLastShapeTakesIt) {
 }
 
 } // namespace
+
+} // namespace dim_style_table_test

@@ -23,6 +23,8 @@
 #include "cad/views/tests/view_fixture.h"
 #include "cad/views/text_input_dialogs.h"
 
+namespace edit_job_services_test {
+
 namespace {
 
 struct Answer {
@@ -169,3 +171,5 @@ TEST_F(EditJobServices, TheChooserOfAPickNamesTheTypesAndGivesTheChoice) {
 }
 
 } // namespace
+
+} // namespace edit_job_services_test

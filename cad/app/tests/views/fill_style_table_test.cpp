@@ -13,6 +13,8 @@
 #include "cad/views/spin_button.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace fill_style_table_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -145,9 +147,11 @@ TEST_F(FillStyleTable, AnInclinationBeyondATurnIsStoredWithinIt) {
     EXPECT_EQ(styletest::TableBytes(*d.drawing, kStileCampitura), before);
     ClickControl(dialog, 101);
     ASSERT_EQ(dialog.result(), IDOK);
-    const auto stored = styletest::Entry<RecordStileTratteggio>(*d.drawing, kStileCampitura, 1);
+    const auto stored = styletest::StoredRecord<RecordStileTratteggio>(*d.drawing, kStileCampitura, 1);
     EXPECT_NEAR(stored.LF[0].xy, 10 * std::numbers::pi / 180, 1e-12);
     EXPECT_EQ(stored.maschera & 1, 1u);
 }
 
 } // namespace
+
+} // namespace fill_style_table_test

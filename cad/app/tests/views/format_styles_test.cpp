@@ -16,6 +16,8 @@
 #include "cad/views/style_tables.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace format_styles_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -83,3 +85,5 @@ TEST_F(FormatStyles, ThePreviewWindowDrawsTheShownStyle) {
 }
 
 } // namespace
+
+} // namespace format_styles_test

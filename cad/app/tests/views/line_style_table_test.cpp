@@ -9,6 +9,8 @@
 #include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/unit_records.h"
 
+namespace line_style_table_test {
+
 using namespace styletest;
 using dialogtest::MessageRecorder;
 using dialogtest::TypeInto;
@@ -236,3 +238,5 @@ TEST_F(LineTable, AStyleWithoutPatternTypeCannotBeAppliedAgain) {
 }
 
 } // namespace
+
+} // namespace line_style_table_test

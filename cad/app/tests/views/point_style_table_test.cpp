@@ -11,6 +11,8 @@
 #include "cad/views/style_samples.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace point_style_table_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -35,7 +37,7 @@ class PointStyleTable : public styletest::StyleTableTest {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
     RecordStilePunto Stored(int32_t code = 1) {
-        return styletest::Entry<RecordStilePunto>(*d.drawing, kStilePunto, code);
+        return styletest::StoredRecord<RecordStilePunto>(*d.drawing, kStilePunto, code);
     }
     MessageRecorder messages;
 };
@@ -140,3 +142,5 @@ TEST_F(PointStyleTable, ThePreviewWindowShowsWhileAnteprimaIsChecked) {
 }
 
 } // namespace
+
+} // namespace point_style_table_test

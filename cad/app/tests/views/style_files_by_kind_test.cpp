@@ -12,6 +12,8 @@
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace style_files_by_kind_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -88,3 +90,5 @@ TEST_F(StyleFilesByKind, AColourFileWithANegativeUseCounterIsRefusedOnLoading) {
 }
 
 } // namespace
+
+} // namespace style_files_by_kind_test

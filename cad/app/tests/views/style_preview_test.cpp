@@ -13,6 +13,8 @@
 #include "cad/views/line_style_table.h"
 #include "uilib/profile_cache.h"
 
+namespace style_preview_test {
+
 using namespace styletest;
 using dialogtest::MessageRecorder;
 using dialogtest::TypeInto;
@@ -131,3 +133,5 @@ TEST_F(Preview, AScaleTypedNotAboveZeroIsRefusedWhenTheEditIsLeft) {
 }
 
 } // namespace
+
+} // namespace style_preview_test

@@ -25,6 +25,8 @@
 #include "cad/views/tests/view_fixture.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace style_select_dialogs_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -440,3 +442,5 @@ TEST_F(StyleSelectView, ReselectByStyleAddsTheObjectsOfThatStyleToTheSelection) 
 }
 
 } // namespace
+
+} // namespace style_select_dialogs_test

@@ -18,6 +18,8 @@
 #include "cad/views/style_tables.h"
 #include "testsupport/dialog_test_support.h"
 
+namespace style_table_common_test {
+
 namespace {
 
 using dialogtest::ClickControl;
@@ -123,3 +125,5 @@ TEST_F(StyleTableFonts, WithoutOutlineFontsTheTextAndDimensionTablesSaySoAndEnd)
 }
 
 } // namespace
+
+} // namespace style_table_common_test

@@ -15,6 +15,8 @@
 #include "cad/shell/unit_records.h"
 #include "cad/views/line_style_table.h"
 
+namespace style_table_dialog_test {
+
 using namespace styletest;
 using dialogtest::MessageRecorder;
 using dialogtest::TypeInto;
@@ -365,3 +367,5 @@ TEST_F(StyleTable, RecordModeEditsTheGivenRecordInPlace) {
 }
 
 } // namespace
+
+} // namespace style_table_dialog_test

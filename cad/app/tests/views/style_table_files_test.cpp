@@ -12,6 +12,8 @@
 #include "cad/views/line_style_table.h"
 #include "cad/views/text_style_table.h"
 
+namespace style_table_files_test {
+
 using namespace styletest;
 using dialogtest::MessageRecorder;
 
@@ -164,3 +166,5 @@ TEST_F(StyleFiles, ADamagedOrForeignFileIsReportedAndChangesNothing) {
 }
 
 } // namespace
+
+} // namespace style_table_files_test

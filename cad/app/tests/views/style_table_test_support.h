@@ -68,7 +68,7 @@ inline QByteArray TableBytes(RecordModulo& module, int32_t kind) {
 }
 
 // The expanded record of the entry with code, zero-filled when absent.
-template <class R> R Entry(RecordModulo& module, int32_t kind, int32_t code) {
+template <class R> R StoredRecord(RecordModulo& module, int32_t kind, int32_t code) {
     StileEspanso record{};
     StiliModulo* table = PointerStiliModulo(module, kind);
     if (table && BoxElementFind(table->voci, code) != 0) {

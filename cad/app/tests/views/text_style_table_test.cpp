@@ -10,6 +10,8 @@
 #include "cad/shell/unit_records.h"
 #include "cad/views/style_preview.h"
 
+namespace text_style_table_test {
+
 using namespace styletest;
 using dialogtest::MessageRecorder;
 using dialogtest::TypeInto;
@@ -199,3 +201,5 @@ TEST_F(TextTable, ThePreviewOriginChangesOnlyThePreview) {
 }
 
 } // namespace
+
+} // namespace text_style_table_test

@@ -24,6 +24,8 @@ static void PrintTo(const VoceLegame& t, std::ostream* os) {
     *os << "{" << t.tipo << ", " << t.codice << ", " << t.nodo1 << ", " << t.nodo2 << ", " << t.nodo3 << "}";
 }
 
+namespace attach_join_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -264,3 +266,5 @@ TEST_F(AttachJoin, JoiningAnythingButSurfacesIsRefusedWithoutChange) {
 }
 
 } // namespace
+
+} // namespace attach_join_test

@@ -11,6 +11,8 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/geometry/nearest_point.h"
 
+namespace corner_trim_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -541,3 +543,5 @@ TEST_F(CornerTrim, ExtendedPolylineGrowsAtTheEndItsPickChooses) {
 }
 
 } // namespace
+
+} // namespace corner_trim_test

@@ -8,6 +8,8 @@
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
 
+namespace display_order_test {
+
 namespace {
 
 // Eight lines; line[p] is the one stored at position p (1-based).
@@ -157,3 +159,5 @@ TEST(DisplayAttributesTest, ModuleInstancesHaveNone) {
 }
 
 } // namespace
+
+} // namespace display_order_test

@@ -20,6 +20,8 @@
 #include "cad/engine/render/tests/dimension_test_object.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace element_rows_test {
+
 namespace {
 
 constexpr double kTol = 1e-9;
@@ -412,3 +414,5 @@ TEST_F(ElementRowsCommand, EditedElementIsStoredAsOneUndoStep) {
 }
 
 } // namespace
+
+} // namespace element_rows_test

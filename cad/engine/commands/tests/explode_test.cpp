@@ -20,6 +20,8 @@
 #include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/text_layout.h"
 
+namespace explode_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -362,3 +364,5 @@ TEST_F(ExplodeInstance, SelfPlacingInstanceStaysWithOneReport) {
 }
 
 } // namespace
+
+} // namespace explode_test

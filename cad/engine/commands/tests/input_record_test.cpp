@@ -8,6 +8,8 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 
+namespace input_record_test {
+
 namespace {
 
 TEST(InputRecord, SizeIsTheEngineSizeOfStructureFive) {
@@ -41,3 +43,5 @@ TEST(InputRecord, MovesReuseTheProvisionalEntryAndClicksAppend) {
 }
 
 } // namespace
+
+} // namespace input_record_test

@@ -27,6 +27,8 @@
 #include "platform/core/pointer_ids.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace insert_job_test {
+
 namespace {
 
 int32_t g_messages = 0;
@@ -1005,3 +1007,5 @@ TEST_F(InsertJob, APictureDialogThatReadNothingEndsTheCommand) {
 }
 
 } // namespace
+
+} // namespace insert_job_test

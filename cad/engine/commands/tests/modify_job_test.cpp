@@ -22,6 +22,8 @@
 #include "cad/engine/render/grc_access.h"
 #include "platform/core/pointer_ids.h"
 
+namespace modify_job_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -487,3 +489,5 @@ TEST_F(ModifyJob, CuttingStreamsStoreOneUndoStepFromClicks) {
 }
 
 } // namespace
+
+} // namespace modify_job_test

@@ -8,6 +8,8 @@
 #include "cad/engine/database/engine_values.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace numeric_input_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -227,3 +229,5 @@ TEST_F(NumericInput, UnknownCodesGoToTheFatalPath) {
 }
 
 } // namespace
+
+} // namespace numeric_input_test

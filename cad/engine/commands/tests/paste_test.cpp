@@ -17,6 +17,8 @@
 #include "cad/services/document_callbacks.h"
 #include "platform/core/pointer_ids.h"
 
+namespace paste_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -226,3 +228,5 @@ TEST_F(Paste, ThePreviewFollowsTheInsertionPointAndLeavesNoTrace) {
 }
 
 } // namespace
+
+} // namespace paste_test

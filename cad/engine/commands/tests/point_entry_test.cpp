@@ -19,6 +19,8 @@
 #include "cad/engine/render/grid_cursor.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace point_entry_test {
+
 namespace {
 
 constexpr int32_t kOverrideSnap = 0, kOverrideOrto = 1, kOverrideGriglia = 2, kOverrideCopia = 3;
@@ -366,3 +368,5 @@ TEST_F(PointEntry, TheCrossHairTellsTheStatesOfTheStep) {
 }
 
 } // namespace
+
+} // namespace point_entry_test

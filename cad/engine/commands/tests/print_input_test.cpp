@@ -9,6 +9,8 @@
 #include "cad/engine/database/print_settings.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace print_input_test {
+
 namespace {
 
 class PrintJob : public jobtest::JobFixture {
@@ -211,3 +213,5 @@ TEST(PrintPages, ADegenerateSheetPrintsOnePage) {
 }
 
 } // namespace
+
+} // namespace print_input_test

@@ -8,6 +8,8 @@
 #include "cad/engine/database/style_record.h"
 #include "platform/core/pointer_ids.h"
 
+namespace property_edits_test {
+
 namespace {
 
 // Lines a (layer 2, colour 2, line style 1) and b (layer 5, colour 2, line style 2, the colour
@@ -195,3 +197,5 @@ TEST_F(PropertyEdits, ACancelledDialogChangesNothing) {
 }
 
 } // namespace
+
+} // namespace property_edits_test

@@ -13,6 +13,8 @@
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/parametric_objects.h"
 
+namespace property_rows_test {
+
 namespace {
 
 using modifytest::kTol;
@@ -481,3 +483,5 @@ TEST_F(ObjectProperties, AnUnchangedObjectIsStoredByteForByte) {
 }
 
 } // namespace
+
+} // namespace property_rows_test

@@ -7,6 +7,8 @@
 #include "cad/engine/commands/tests/job_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace query_job_test {
+
 namespace {
 
 class QueryJob : public jobtest::JobFixture {
@@ -99,3 +101,5 @@ TEST_F(QueryJob, AnUnknownCommandGoesToTheFatalPath) {
 }
 
 } // namespace
+
+} // namespace query_job_test

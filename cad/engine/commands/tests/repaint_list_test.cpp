@@ -13,6 +13,8 @@
 #include "cad/services/window_message.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace repaint_list_test {
+
 namespace {
 
 // The pixel rectangles the view window was asked to repaint (an empty one: the whole window).
@@ -148,3 +150,5 @@ TEST_F(RepaintList, TheViewFitsTheExtentsWithATenthAroundThem) {
 }
 
 } // namespace
+
+} // namespace repaint_list_test

@@ -6,6 +6,8 @@
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
 
+namespace restyle_test {
+
 namespace {
 
 // Three lines and a point: line a colour 2 line 1, line b colour 2 line 2, line c colour 3
@@ -89,3 +91,5 @@ TEST_F(Restyle, PairsRewriteTheChosenReferenceOfTheMatchingObjects) {
 }
 
 } // namespace
+
+} // namespace restyle_test

@@ -19,6 +19,8 @@
 #include "cad/engine/geometry/tests/text_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace selection_accept_test {
+
 namespace {
 
 using geotest::Curva;
@@ -214,3 +216,5 @@ TEST_F(SelectionAccept, ACommandWithoutRulesIsAnInternalErrorAndAccepts) {
 }
 
 } // namespace
+
+} // namespace selection_accept_test

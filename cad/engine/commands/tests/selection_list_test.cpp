@@ -21,6 +21,8 @@
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "platform/core/message_box.h"
 
+namespace selection_list_test {
+
 namespace {
 
 using geotest::Curva;
@@ -433,3 +435,5 @@ TEST_F(SelectionList, TheListGrowsByDoublingAndKeepsItsOrder) {
 }
 
 } // namespace
+
+} // namespace selection_list_test

@@ -12,6 +12,8 @@
 #include "cad/engine/commands/store_modified.h"
 #include "cad/engine/commands/tests/modify_fixture.h"
 
+namespace sequence_copies_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -204,3 +206,5 @@ TEST_P(SequenceCopiesRefused, SeriesThatMakeNothingOrTooMuchLeaveTheModuleAndSel
 INSTANTIATE_TEST_SUITE_P(Series, SequenceCopiesRefused, testing::ValuesIn(kRifiuti), modifytest::NomeCaso<SequenceCopiesRefused::ParamType>);
 
 } // namespace
+
+} // namespace sequence_copies_test

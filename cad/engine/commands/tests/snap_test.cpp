@@ -18,6 +18,8 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 
+namespace snap_test {
+
 namespace {
 
 using geotest::Curva;
@@ -244,3 +246,5 @@ TEST_F(SnapTest, ObjectsStoredOrMovedBetweenSnapsAreFound) {
 }
 
 } // namespace
+
+} // namespace snap_test

@@ -13,6 +13,8 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/style_record.h"
 
+namespace store_modified_test {
+
 namespace {
 
 using modifytest::ExpectNear;
@@ -368,3 +370,5 @@ TEST_F(StoreExport, TheFileKindOfTheJobChoosesNativeOrReducedRecords) {
 }
 
 } // namespace
+
+} // namespace store_modified_test

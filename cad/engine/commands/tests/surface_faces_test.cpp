@@ -11,6 +11,8 @@
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/geometry/surface_cleanup.h"
 
+namespace surface_faces_test {
+
 namespace {
 
 using Facce = std::vector<std::vector<int32_t>>;
@@ -180,3 +182,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrientFaces,
                          });
 
 } // namespace
+
+} // namespace surface_faces_test

@@ -13,6 +13,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/tests/text_objects.h"
 
+namespace text_hit_test {
+
 namespace {
 
 class TextHit : public jobtest::JobFixture {
@@ -100,3 +102,5 @@ TEST_F(TextHit, AnObjectIsCarriedIntoTheUserCoordinateSystemOnlyWhenItIsOn) {
 }
 
 } // namespace
+
+} // namespace text_hit_test

@@ -3,6 +3,8 @@
 #include "cad/engine/commands/tests/job_fixture.h"
 #include "cad/engine/commands/window_job.h"
 
+namespace window_job_test {
+
 namespace {
 
 class WindowJob : public jobtest::JobFixture {
@@ -93,3 +95,5 @@ TEST_F(WindowJob, CancellingLeavesTheCornersAndErasesTheRectangle) {
 }
 
 } // namespace
+
+} // namespace window_job_test

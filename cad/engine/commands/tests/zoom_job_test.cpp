@@ -11,6 +11,8 @@
 #include "cad/engine/geometry/rotation.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace zoom_job_test {
+
 namespace {
 
 class ZoomJob : public jobtest::JobFixture {
@@ -202,3 +204,5 @@ TEST_F(ZoomJob, AnUnknownCommandGoesToTheFatalPath) {
 }
 
 } // namespace
+
+} // namespace zoom_job_test

@@ -7,6 +7,8 @@
 #include "cad/engine/database/box.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace box_test {
+
 namespace {
 
 struct Steps {
@@ -576,3 +578,5 @@ TEST(Box, ElementsAreTakenInOnlyByABoxThatHoldsNothing) {
 }
 
 } // namespace
+
+} // namespace box_test

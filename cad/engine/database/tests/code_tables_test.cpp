@@ -5,6 +5,8 @@
 #include "platform/core/memory.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace code_tables_test {
+
 namespace {
 
 TEST(CodeTables, FreshRecordHasThirteenEmptyTablesOfMinimumBlocks) {
@@ -97,3 +99,5 @@ TEST(CodeTables, StyleAndObjectLookupsGiveZeroForZeroEvenOnEmptyTables) {
 }
 
 } // namespace
+
+} // namespace code_tables_test

@@ -20,6 +20,8 @@
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_file_test {
+
 using filetest::GetI32;
 using filetest::MessageObserver;
 using filetest::PutI32;
@@ -407,3 +409,5 @@ TEST(DocumentFile, KeptFuzzInputsReadWithoutFatalError) {
     }
     EXPECT_GT(inputs, 0);
 }
+
+} // namespace document_file_test

@@ -11,6 +11,8 @@
 #include "cad/engine/database/module_store.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_import_test {
+
 namespace {
 
 const Box& Table(RecordDocumento& d, int32_t kind) {
@@ -75,3 +77,5 @@ TEST_F(ImportedDocument, AFileNotReadLeavesTheDocumentUnchanged) {
 }
 
 } // namespace
+
+} // namespace document_import_test

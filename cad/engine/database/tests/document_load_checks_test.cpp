@@ -10,6 +10,8 @@
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_load_checks_test {
+
 using namespace accesstest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(DocumentLoadChecks, SoundDocumentReadsWithoutMessages) {
 }
 
 } // namespace
+
+} // namespace document_load_checks_test

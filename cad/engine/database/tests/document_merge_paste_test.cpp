@@ -25,6 +25,8 @@
 #include "cad/engine/database/style_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_merge_paste_test {
+
 namespace {
 
 // A stored style record of the kind whose first size field is set to variant.
@@ -256,3 +258,5 @@ TEST(DocumentPaste, EveryIncomingObjectKeepsEquivalentStylesAndModulesAndTheTarg
 }
 
 } // namespace
+
+} // namespace document_merge_paste_test

@@ -9,10 +9,16 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/variables.h"
 #include "testsupport/fatal_recorder.h"
+
+namespace document_merge_test {
 
 namespace {
 
@@ -200,11 +206,6 @@ TEST(DocumentMerge, FaultyStatesAndRootsAreFatal) {
 
 } // namespace
 
-#include "cad/engine/database/engine_primitives.h"
-#include "cad/engine/database/object_packing.h"
-#include "cad/engine/database/object_record.h"
-#include "cad/engine/database/object_types.h"
-
 namespace {
 
 void Place(RecordModulo& m, int32_t kind, int32_t placed, bool fill = false) {
@@ -295,3 +296,5 @@ TEST(DocumentMerge, APlacementOfAVariablesModuleOrOfAnUnknownModuleIsFatal) {
 }
 
 } // namespace
+
+} // namespace document_merge_test

@@ -10,6 +10,8 @@
 #include "cad/engine/database/object_types.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace element_list_test {
+
 namespace {
 
 int32_t Word(const uint8_t* at) {
@@ -253,3 +255,5 @@ TEST(CopyPar, CarriesThePlacementAndShapeEntriesIntoTheNewType) {
 }
 
 } // namespace
+
+} // namespace element_list_test

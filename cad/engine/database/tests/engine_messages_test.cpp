@@ -7,6 +7,8 @@
 #include "cad/engine/database/engine_values.h"
 #include "platform/core/message_box.h"
 
+namespace engine_messages_test {
+
 namespace {
 
 // Records every message box asked for and answers with a preset button.
@@ -139,3 +141,5 @@ TEST(Messages, LineNumberStandsOnItsOwnLineInASixCharacterField) {
 }
 
 } // namespace
+
+} // namespace engine_messages_test

@@ -9,6 +9,8 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace engine_primitives_test {
+
 namespace {
 
 bool AllZero(const void* block, int32_t n) {
@@ -238,3 +240,5 @@ TEST(Values, FloorReal8RoundsDown) {
 }
 
 } // namespace
+
+} // namespace engine_primitives_test

@@ -9,6 +9,8 @@
 #include "cad/engine/database/engine_values.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace engine_texts_test {
+
 namespace {
 
 std::u16string Changed(const std::u16string& name, int32_t capacity) {
@@ -200,3 +202,5 @@ TEST(Names, LoadStringOfMissingResourceIsEmpty) {
 }
 
 } // namespace
+
+} // namespace engine_texts_test

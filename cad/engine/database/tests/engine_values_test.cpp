@@ -9,6 +9,8 @@
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace engine_values_test {
+
 namespace {
 
 class ModuleValues : public ::testing::Test {
@@ -220,3 +222,5 @@ TEST(RecordSizes, ZeroValueClears) {
 }
 
 } // namespace
+
+} // namespace engine_values_test

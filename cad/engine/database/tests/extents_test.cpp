@@ -6,6 +6,8 @@
 
 #include "object_access_test_support.h"
 
+namespace extents_test {
+
 using namespace accesstest;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(Extents, VariableTickIsTheNewestOfTheNamedVariables) {
 }
 
 } // namespace
+
+} // namespace extents_test

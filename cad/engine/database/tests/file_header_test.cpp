@@ -9,6 +9,8 @@
 #include "cad/engine/database/tests/document_file_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace file_header_test {
+
 using filetest::GetI32;
 using filetest::MessageObserver;
 using filetest::PutI32;
@@ -269,3 +271,5 @@ TEST(CodiciFile2, CheckOfStyleAndTemplateFiles) {
         EXPECT_EQ(CheckCodiciFile2(file.handle(), c.kind, kControlloApertura), c.openCode) << c.what;
     }
 }
+
+} // namespace file_header_test

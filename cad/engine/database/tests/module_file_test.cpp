@@ -16,6 +16,8 @@
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace module_file_test {
+
 using filetest::GetI32;
 using filetest::PutF64;
 using filetest::PutI32;
@@ -438,3 +440,5 @@ TEST(ModuleFile, FixedBlocksOfTheWrongSizeAndBadLayersAreRefused) {
     }
     EXPECT_TRUE(fatal.empty()) << fatal.last();
 }
+
+} // namespace module_file_test

@@ -7,6 +7,8 @@
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace module_lists_test {
+
 using namespace accesstest;
 
 namespace {
@@ -189,3 +191,5 @@ TEST_F(ModuleLists, UnusedVariablesAreDeletedWithTheirNames) {
 }
 
 } // namespace
+
+} // namespace module_lists_test

@@ -20,6 +20,8 @@
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace module_merge_test {
+
 namespace {
 
 constexpr int32_t kRefColore = 128; // a line's colour and line style references
@@ -426,3 +428,5 @@ TEST(ModuleMergeUndo, AMergeWithoutObjectsStillGivesAWellFormedGroup) {
     EXPECT_TRUE(fatal.empty()) << fatal.last();
     EXPECT_EQ(target.stili[1].voci.count, lineStyles);
 }
+
+} // namespace module_merge_test

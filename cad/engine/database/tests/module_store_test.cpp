@@ -13,6 +13,8 @@
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace module_store_test {
+
 namespace {
 
 constexpr int32_t kKinds[] = {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura,
@@ -501,3 +503,5 @@ TEST_F(Document, DuplicateCountsTheCopysLinksToGlobalVariables) {
 }
 
 } // namespace
+
+} // namespace module_store_test

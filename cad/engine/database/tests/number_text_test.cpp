@@ -6,6 +6,8 @@
 #include "cad/engine/database/number_text.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace number_text_test {
+
 namespace {
 
 int32_t Length(const char* text) {
@@ -208,3 +210,5 @@ TEST(NumberText, RealIntoUtf16Array) {
 }
 
 } // namespace
+
+} // namespace number_text_test

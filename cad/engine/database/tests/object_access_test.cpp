@@ -7,6 +7,8 @@
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace object_access_test {
+
 using namespace accesstest;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(ObjectAccessTies, InsertEntersTheOtherEndAndUndoTakesItBack) {
 }
 
 } // namespace
+
+} // namespace object_access_test

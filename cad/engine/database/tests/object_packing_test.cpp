@@ -11,6 +11,8 @@
 #include "cad/engine/database/style_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace object_packing_test {
+
 namespace {
 
 constexpr int32_t kTipi[] = {kTipoPunto,       kTipoRetta,       kTipoQSpline,    kTipoCSpline,
@@ -593,3 +595,5 @@ TEST(ObjectPacking, ConversionByDirectionExpandsPacksOrDoesNothing) {
 }
 
 } // namespace
+
+} // namespace object_packing_test

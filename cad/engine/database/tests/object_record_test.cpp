@@ -8,6 +8,8 @@
 #include "cad/engine/geometry/vector.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace object_record_test {
+
 namespace {
 
 void PutI32(OggettoEspanso& o, int32_t offset, int32_t v) {
@@ -189,3 +191,5 @@ TEST(ModuleInstance, AttributesKeepTheFirstColourOnceNoColourIsInherited) {
 }
 
 } // namespace
+
+} // namespace object_record_test

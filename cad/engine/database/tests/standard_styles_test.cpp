@@ -11,6 +11,8 @@
 #include "cad/engine/database/style_table.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace standard_styles_test {
+
 namespace {
 
 const std::u16string kNomiPalette[kNumColoriStandard] = {
@@ -284,3 +286,5 @@ TEST_F(StandardStyles, BadKindsAreFatal) {
 }
 
 } // namespace
+
+} // namespace standard_styles_test

@@ -15,6 +15,8 @@
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/fuzz_inputs.h"
 
+namespace style_files_test {
+
 using filetest::GetI32;
 using filetest::MessageObserver;
 using filetest::SetI32;
@@ -371,3 +373,5 @@ TEST(StyleFiles, KeptFuzzInputsAreReadOrRefusedWithoutTheFatalPath) {
 }
 
 } // namespace
+
+} // namespace style_files_test

@@ -9,6 +9,8 @@
 #include "cad/engine/database/tests/style_record_test_bytes.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace style_record_dimension_test {
+
 using namespace style_test;
 
 namespace {
@@ -301,3 +303,5 @@ TEST(QuoteRiduzioni, UnknownSymbolTypeIsFatalAndAddsNothing) {
         EXPECT_EQ(Bytes(group.R, group.R + 4), B({60, 0, 0, 0})) << int(type);
     }
 }
+
+} // namespace style_record_dimension_test

@@ -7,6 +7,8 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/style_record_test_bytes.h"
 
+namespace style_record_fill_test {
+
 using namespace style_test;
 
 namespace {
@@ -170,3 +172,5 @@ TEST(FillStyle, FullMaskInShortStreamIsRefused) {
     EXPECT_EQ(EspandiStileTratteggio(stream, stored.data() + stored.size(), back), kStileNonValido);
     EXPECT_EQ(stream, stored.data());
 }
+
+} // namespace style_record_fill_test

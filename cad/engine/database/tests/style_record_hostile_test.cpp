@@ -9,6 +9,8 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 
+namespace style_record_hostile_test {
+
 namespace {
 
 // The stored form of a record of the kind with every text and family in use.
@@ -130,3 +132,5 @@ TEST(StyleRecordHostile, RandomBuffersExpandWithinTheirSize) {
         }
     }
 }
+
+} // namespace style_record_hostile_test

@@ -10,6 +10,8 @@
 #include "cad/engine/database/tests/style_record_test_bytes.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace style_record_test {
+
 using namespace style_test;
 
 TEST(RGBColore, PacksRedGreenBlueFromTheirLowBytes) {
@@ -287,3 +289,5 @@ TEST(StyleRecordStream, RefusedTextBecomesTheDefaultRecord) {
     InitStileTesto(standard);
     EXPECT_EQ(Of(text), Of(standard));
 }
+
+} // namespace style_record_test

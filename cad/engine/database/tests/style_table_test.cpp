@@ -11,6 +11,8 @@
 #include "cad/engine/database/style_table.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace style_table_test {
+
 namespace {
 
 // A drawing module in a zero-filled block, as the module store makes it.
@@ -388,3 +390,5 @@ TEST_F(StyleTableEntries, CopyKeepsHeadAndCountersCopyAllCanZeroThem) {
 }
 
 } // namespace
+
+} // namespace style_table_test

@@ -23,6 +23,8 @@
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/fuzz_inputs.h"
 
+namespace templates_test {
+
 using filetest::MessageObserver;
 using filetest::SetI32;
 using filetest::TempFile;
@@ -275,3 +277,5 @@ TEST(Templates, TemplateHoldingAnObjectIsRefusedUnderEveryLoadMask) {
 }
 
 } // namespace
+
+} // namespace templates_test

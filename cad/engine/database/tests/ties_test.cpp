@@ -17,6 +17,8 @@ static bool operator==(const VoceLegame& a, const VoceLegame& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+namespace ties_test {
+
 namespace {
 
 struct Working {
@@ -202,3 +204,5 @@ TEST(TieTests, HangingTestAndCopy) {
 }
 
 } // namespace
+
+} // namespace ties_test

@@ -9,6 +9,8 @@
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace undo_test {
+
 using namespace accesstest;
 
 namespace {
@@ -391,3 +393,5 @@ TEST(UndoGroup, MoreThanTenRecordsIsRefused) {
 }
 
 } // namespace
+
+} // namespace undo_test

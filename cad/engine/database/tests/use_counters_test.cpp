@@ -5,6 +5,8 @@
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace use_counters_test {
+
 using namespace accesstest;
 
 namespace {
@@ -157,3 +159,5 @@ TEST_F(Ties, EveryTieNeedsExactlyOnePartnerEntry) {
 }
 
 } // namespace
+
+} // namespace use_counters_test

@@ -13,6 +13,8 @@
 #include "platform/core/ticks.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace variables_test {
+
 namespace {
 
 using database_test::VariableEntry;
@@ -607,3 +609,5 @@ TEST_F(Variables, ReplacingAModulesVariablesMovesTheGlobalCounters) {
 }
 
 } // namespace
+
+} // namespace variables_test

@@ -14,6 +14,8 @@
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace view_record_test {
+
 namespace {
 
 int32_t IntAt(const uint8_t* record, int32_t at) {
@@ -724,3 +726,5 @@ TEST_F(ViewRecord, WorldDialogStepUnderAnotherCodeChangesNothing) {
 }
 
 } // namespace
+
+} // namespace view_record_test

@@ -10,6 +10,8 @@
 #include "cad/engine/database/view_record.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace view_styles_test {
+
 namespace {
 
 template <class T>
@@ -167,3 +169,5 @@ TEST(ViewStyles, ColourSwitchChoosesInverseOwnOrLayerColours) {
 }
 
 } // namespace
+
+} // namespace view_styles_test

@@ -7,6 +7,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/database/view_styles.h"
 
+namespace view_text_state_test {
+
 namespace {
 
 template <class T>
@@ -130,3 +132,5 @@ TEST(TextState, ShorterNameClearsTheOldTailAndBadLengthsStayInTheField) {
 }
 
 } // namespace
+
+} // namespace view_text_state_test

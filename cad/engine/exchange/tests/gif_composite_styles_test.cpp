@@ -11,6 +11,8 @@
 #include "cad/engine/exchange/tests/mem_file.h"
 #include "cad/engine/exchange/gif_styles.h"
 
+namespace gif_composite_styles_test {
+
 namespace {
 
 using gif_test::MemFile;
@@ -192,3 +194,5 @@ TEST(GifCompositeStyles, WrittenStylesReadBackEqual) {
 }
 
 } // namespace
+
+} // namespace gif_composite_styles_test

@@ -24,6 +24,8 @@
 #include "platform/core/message_box.h"
 #include "testsupport/fuzz_inputs.h"
 
+namespace gif_import_test {
+
 namespace {
 
 std::string gImportMessage;
@@ -401,3 +403,5 @@ TEST_F(GifImport, InlinePointStyleReadsBack) {
 }
 
 } // namespace
+
+} // namespace gif_import_test

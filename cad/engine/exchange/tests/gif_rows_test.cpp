@@ -6,6 +6,8 @@
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/tests/mem_file.h"
 
+namespace gif_rows_test {
+
 namespace {
 
 using gif_test::MemFile;
@@ -169,3 +171,5 @@ TEST(GifRows, LongBlocksAreReadWhole) {
 }
 
 } // namespace
+
+} // namespace gif_rows_test

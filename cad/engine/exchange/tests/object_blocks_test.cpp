@@ -2,6 +2,8 @@
 // of mirrored objects kept through a file, and damaged blocks refused at their line.
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 
+namespace object_blocks_test {
+
 namespace {
 
 using namespace gif_test;
@@ -265,3 +267,5 @@ TEST(DimensionBlock, PointTextsMustStayBelowSixtyFourBytes) {
 }
 
 } // namespace
+
+} // namespace object_blocks_test

@@ -12,6 +12,8 @@
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/ezdxf_check.h"
 
+namespace reduced_dxf_test {
+
 namespace {
 
 using namespace gif_test;
@@ -126,3 +128,5 @@ TEST_F(ReducedDxf, PlugInConvertsTheReducedExportIntoADrawingEzdxfReads) {
 }
 
 } // namespace
+
+} // namespace reduced_dxf_test

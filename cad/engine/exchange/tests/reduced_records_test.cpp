@@ -17,6 +17,8 @@
 #include "cad/engine/render/text_layout.h"
 #include "platform/gdi/gdi.h"
 
+namespace reduced_records_test {
+
 namespace {
 
 using namespace gif_test;
@@ -895,3 +897,5 @@ TEST_F(Reduced, DamagedStoredDataIsSkippedCountedAndReportedOnceAfterTheExport) 
 }
 
 } // namespace
+
+} // namespace reduced_records_test

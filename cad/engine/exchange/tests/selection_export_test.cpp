@@ -8,6 +8,8 @@
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "cad/engine/render/data_report.h"
 
+namespace selection_export_test {
+
 namespace {
 
 using namespace gif_test;
@@ -276,3 +278,5 @@ TEST(WrittenOnceTable, NumbersModulesAndStylesFromOneCounter) {
 }
 
 } // namespace
+
+} // namespace selection_export_test

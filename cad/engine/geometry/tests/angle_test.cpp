@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace angle_test {
+
 TEST(NormalizzaAngolo, ReducesToOneTurnKeepingSignAndWholeTurns) {
     struct Case {
         const char* name;
@@ -89,3 +91,5 @@ TEST(FattoreScalaPunti, DragLengthOverScalingDistance) {
     EXPECT_NEAR(FattoreScalaPunti(0.01, 0.0002, 0.03, 0.001, 0.0), 0.0002 / 0.03, 1e-15);
     EXPECT_NEAR(FattoreScalaPunti(1.0, 0.0002, 0.03, 0.0, 0.0), 0.0002 / 0.03, 1e-15);
 }
+
+} // namespace angle_test

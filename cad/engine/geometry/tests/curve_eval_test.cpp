@@ -13,6 +13,8 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace curve_eval_test {
+
 namespace {
 
 constexpr double kEps = 1e-12;
@@ -398,3 +400,5 @@ TEST(CurveEval, PointSymbolCornersUseTheLargerPercentage) {
 }
 
 } // namespace
+
+} // namespace curve_eval_test

@@ -7,6 +7,8 @@
 #include "intersection_test_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace curve_to_polyline_test {
+
 using geotest::Curva;
 using geotest::Polilinea;
 
@@ -171,3 +173,5 @@ TEST(CurvesToPolylines, ReducedPolylineKeepsFlatArcsOnly) {
 }
 
 } // namespace
+
+} // namespace curve_to_polyline_test

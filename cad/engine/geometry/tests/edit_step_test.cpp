@@ -14,6 +14,8 @@
 #include "cad/engine/geometry/input_record_layout.h"
 #include "cad/engine/geometry/vector.h"
 
+namespace edit_step_test {
+
 namespace {
 
 constexpr double kTol = 1e-12;
@@ -191,3 +193,5 @@ TEST(EditSteps, StretchRectangleWithTwoCornersBecomesPolyline) {
 }
 
 } // namespace
+
+} // namespace edit_step_test

@@ -12,6 +12,8 @@
 #include "cad/engine/geometry/element_list_geometry.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace element_list_geometry_test {
+
 namespace {
 
 struct Working {
@@ -156,3 +158,5 @@ TEST(CopySpe, CurveWidthsRunAlongTheLengthsOfThePolylineElements) {
 }
 
 } // namespace
+
+} // namespace element_list_geometry_test

@@ -10,6 +10,8 @@
 #include "intersection_test_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace intersection_test {
+
 using geotest::Curva;
 using geotest::Polilinea;
 
@@ -347,3 +349,5 @@ TEST(CurveIntersections, SameTypeOutsideTheCurveTypesIsReported) {
 }
 
 } // namespace
+
+} // namespace intersection_test

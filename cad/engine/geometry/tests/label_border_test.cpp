@@ -15,6 +15,8 @@
 #include "cad/engine/geometry/tests/text_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace label_border_test {
+
 namespace {
 
 using namespace texttest;
@@ -216,3 +218,5 @@ TEST_F(LabelBorder, AssociativeFillReadsALabelBackAsItsBorderPolyline) {
 }
 
 } // namespace
+
+} // namespace label_border_test

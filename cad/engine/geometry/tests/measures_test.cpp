@@ -11,6 +11,8 @@
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/measures.h"
 
+namespace measures_test {
+
 namespace {
 
 constexpr double kNone = kMisuraNonCalcolata;
@@ -275,3 +277,5 @@ TEST(MisureOggetto, PolylineWithAnArcPieceMeasuresAHalfDisc) {
 }
 
 } // namespace
+
+} // namespace measures_test

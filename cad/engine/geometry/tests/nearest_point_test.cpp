@@ -7,6 +7,8 @@
 #include "intersection_test_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace nearest_point_test {
+
 using geotest::Curva;
 using geotest::Polilinea;
 
@@ -172,3 +174,5 @@ TEST(NearestPoint, ViewProjectionIsAppliedWhenAViewIsGiven) {
 }
 
 } // namespace
+
+} // namespace nearest_point_test

@@ -17,6 +17,8 @@
 #include "cad/engine/geometry/transform.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace null_objects_test {
+
 using namespace accesstest;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(NullCleanup, ModeThreeDeletesAllAndTheCallersBlockUndoesThem) {
 }
 
 } // namespace
+
+} // namespace null_objects_test

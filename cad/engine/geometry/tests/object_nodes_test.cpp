@@ -13,6 +13,8 @@
 #include "cad/engine/geometry/vector.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace object_nodes_test {
+
 namespace {
 
 // A working object of the type with an identity frame at the origin.
@@ -269,3 +271,5 @@ TEST(GetNodeOggetto, CurvesGiveMiddleAndEndsByTheirParameter) {
 }
 
 } // namespace
+
+} // namespace object_nodes_test

@@ -16,6 +16,8 @@
 #include "cad/engine/geometry/parametric_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace parametric_objects_test {
+
 namespace {
 
 double ReadReal(const uint8_t* at) {
@@ -312,3 +314,5 @@ TEST_F(Parametric, ReportsImpossibleBindings) {
 }
 
 } // namespace
+
+} // namespace parametric_objects_test

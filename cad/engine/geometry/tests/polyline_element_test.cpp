@@ -11,6 +11,8 @@
 #include "cad/engine/geometry/polyline_element.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace polyline_element_test {
+
 namespace {
 
 void ExpectNear(const Vettore3& a, const Vettore3& b, double eps = 1e-9) {
@@ -425,3 +427,5 @@ TEST(PolylineElements, ClosedPolylineIsClosedAgainInItsPolygonalPoints) {
 }
 
 } // namespace
+
+} // namespace polyline_element_test

@@ -9,6 +9,8 @@
 #include "cad/engine/geometry/angle.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace rotation_test {
+
 namespace {
 
 MatriceRotazione Prodotto(const MatriceRotazione& a, const MatriceRotazione& b) {
@@ -333,3 +335,5 @@ TEST(MatInv, NothingBelowOne) {
     MatInv(a, -3);
     EXPECT_EQ(a[0], 5.0);
 }
+
+} // namespace rotation_test

@@ -19,6 +19,8 @@
 #include "cad/engine/geometry/surface_cleanup.h"
 #include "cad/engine/geometry/transform.h"
 
+namespace surface_build_test {
+
 namespace {
 
 void SetReal(OggettoEspanso& o, int32_t off, double v) {
@@ -206,3 +208,5 @@ TEST(SurfaceCleanup, CoincidentVerticesMergeAndFacesFollow) {
 }
 
 } // namespace
+
+} // namespace surface_build_test

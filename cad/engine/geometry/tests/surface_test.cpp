@@ -10,6 +10,8 @@
 #include "cad/engine/geometry/surface.h"
 #include "cad/engine/geometry/vector.h"
 
+namespace surface_test {
+
 namespace {
 
 struct Working {
@@ -186,3 +188,5 @@ TEST(ControlPoints, ComparedExactlyInXAndY) {
 }
 
 } // namespace
+
+} // namespace surface_test

@@ -6,6 +6,8 @@
 #include "cad/engine/geometry/tangent_snap.h"
 #include "intersection_test_objects.h"
 
+namespace tangent_snap_test {
+
 using geotest::Curva;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(TangentSnap, TiltedCircleAndOtherTypesGiveNoPoint) {
 }
 
 } // namespace
+
+} // namespace tangent_snap_test

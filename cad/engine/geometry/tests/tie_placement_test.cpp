@@ -17,6 +17,8 @@
 #include "cad/engine/geometry/tie_placement.h"
 #include "cad/engine/geometry/variable_quantities.h"
 
+namespace tie_placement_test {
+
 namespace {
 
 void SetReal(OggettoEspanso& o, int32_t offset, double v) {
@@ -175,3 +177,5 @@ TEST_F(Placement, GeometricQuantitiesSeeParametersAndTies) {
 }
 
 } // namespace
+
+} // namespace tie_placement_test

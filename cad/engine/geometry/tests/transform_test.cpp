@@ -15,6 +15,8 @@
 #include "cad/engine/geometry/vector.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace transform_test {
+
 namespace {
 
 constexpr double kTol = 1e-9;
@@ -633,3 +635,5 @@ TEST(ObjectTransforms, StretchDimensionTurnsItsAxisTowardsSecondNode) {
 }
 
 } // namespace
+
+} // namespace transform_test

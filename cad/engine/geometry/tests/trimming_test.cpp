@@ -8,6 +8,8 @@
 #include "intersection_test_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace trimming_test {
+
 using geotest::Curva;
 using geotest::Polilinea;
 
@@ -211,3 +213,5 @@ TEST(CurveTrimming, NearestCandidateAndSides) {
 }
 
 } // namespace
+
+} // namespace trimming_test

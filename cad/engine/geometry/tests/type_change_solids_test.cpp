@@ -8,6 +8,8 @@
 #include "intersection_test_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace type_change_solids_test {
+
 using geotest::Curva;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(TypeChangesOfSolids, ReverseDirectionOfAConversionIsRefused) {
 }
 
 } // namespace
+
+} // namespace type_change_solids_test

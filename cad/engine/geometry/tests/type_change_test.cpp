@@ -9,6 +9,8 @@
 #include "intersection_test_objects.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace type_change_test {
+
 using geotest::Curva;
 using geotest::Polilinea;
 
@@ -193,3 +195,5 @@ TEST(TypeChanges, ClosingRewritesTheLastElementToEndAtTheOrigin) {
 }
 
 } // namespace
+
+} // namespace type_change_test

@@ -5,6 +5,8 @@
 
 #include "cad/engine/geometry/angle.h"
 
+namespace vector_test {
+
 namespace {
 
 void ExpectNear(const Vettore3& a, const Vettore3& b, double tolerance = 1e-15) {
@@ -91,3 +93,5 @@ TEST(AngoloVettori, AngleAndSideAboutTheReferenceNormal) {
         EXPECT_EQ(side, c.side) << c.name;
     }
 }
+
+} // namespace vector_test

@@ -7,6 +7,8 @@
 #include "cad/engine/raster/dib.h"
 #include "platform/core/memory.h"
 
+namespace dib_test {
+
 namespace {
 
 struct BlockDeleter {
@@ -119,3 +121,5 @@ TEST(DIBGetBits, CheckedFormRefusesBlocksTheirHeaderOverruns) {
 }
 
 } // namespace
+
+} // namespace dib_test

@@ -18,6 +18,8 @@
 #include "platform/core/memory.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace jpeg_decode_test {
+
 namespace {
 
 using jpegtest::JpegImage;
@@ -274,3 +276,5 @@ TEST(JPEGToDIB, DecodesEverySeedPictureOfTheFuzzer) {
 }
 
 } // namespace
+
+} // namespace jpeg_decode_test

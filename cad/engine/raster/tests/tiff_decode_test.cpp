@@ -14,6 +14,8 @@
 #include "platform/core/memory.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace tiff_decode_test {
+
 namespace {
 
 using tifftest::PlainImage;
@@ -347,3 +349,5 @@ TEST(TIFFToDIB, DecodesEverySeedPictureOfTheFuzzer) {
 }
 
 } // namespace
+
+} // namespace tiff_decode_test

@@ -12,6 +12,8 @@
 #include "cad/engine/raster/img_warp_roi.h"
 #include "warp_test_images.h"
 
+namespace warp_driver_test {
+
 namespace {
 
 using warp_test::Immagine;
@@ -596,3 +598,5 @@ TEST(WarpGrey, GivenWeightsAndFourSamplesPerPixel) {
 }
 
 } // namespace
+
+} // namespace warp_driver_test

@@ -19,6 +19,8 @@
 #include "cad/engine/raster/img_warp.h"
 #include "cad/engine/raster/img_warp_roi.h"
 
+namespace warp_fingerprint_test {
+
 namespace {
 
 struct Picture {
@@ -757,3 +759,5 @@ TEST_F(WarpFingerprint, CubicRowSamplersMatchTheRuleAtEdgesBordersAndWildPositio
 }
 
 } // namespace
+
+} // namespace warp_fingerprint_test

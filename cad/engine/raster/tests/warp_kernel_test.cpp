@@ -15,6 +15,8 @@
 #include "cad/engine/raster/img_span.h"
 #include "warp_test_images.h"
 
+namespace warp_kernel_test {
+
 namespace {
 
 using warp_test::Immagine;
@@ -540,3 +542,5 @@ TEST(WarpTables, FiftyFourMembersInTableOrderThenTwoEmptyEntries) {
 }
 
 } // namespace
+
+} // namespace warp_kernel_test

@@ -6,6 +6,8 @@
 
 #include "cad/engine/raster/img_map.h"
 
+namespace warp_map_test {
+
 namespace {
 
 Quadrangolo Q(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -199,3 +201,5 @@ TEST(WarpCorners, RegionStatuses) {
 }
 
 } // namespace
+
+} // namespace warp_map_test

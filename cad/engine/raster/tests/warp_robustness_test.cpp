@@ -12,6 +12,8 @@
 #include "cad/engine/raster/img_warp_roi.h"
 #include "warp_test_images.h"
 
+namespace warp_robustness_test {
+
 namespace {
 
 using warp_test::Immagine;
@@ -116,3 +118,5 @@ TEST(WarpRobustness, WildRequestsNeverWriteOutsideTheDestinationRegion) {
 }
 
 } // namespace
+
+} // namespace warp_robustness_test

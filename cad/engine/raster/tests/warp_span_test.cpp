@@ -9,6 +9,8 @@
 #include "cad/engine/raster/img_span.h"
 #include "warp_test_images.h"
 
+namespace warp_span_test {
+
 namespace {
 
 Quadrangolo Q(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -227,3 +229,5 @@ TEST(WarpSmoothEdges, EdgeThroughPixelCentresAndRectangleBorderStaySharp) {
 }
 
 } // namespace
+
+} // namespace warp_span_test

@@ -4,6 +4,8 @@
 
 #include "cad/engine/render/colour_models.h"
 
+namespace colour_models_test {
+
 namespace {
 
 struct Triple {
@@ -84,3 +86,5 @@ TEST(ColourModels, ChannelKeepsThreeSixtyAndWrapsBeyond) {
 }
 
 } // namespace
+
+} // namespace colour_models_test

@@ -27,6 +27,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace curve_drawers_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -1185,3 +1187,5 @@ TEST_F(RepaintCurves, CirclesOfAScaledInstanceDoubleTheirRadius) {
 }
 
 } // namespace
+
+} // namespace curve_drawers_test

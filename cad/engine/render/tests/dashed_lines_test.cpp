@@ -12,6 +12,8 @@
 #include "cad/engine/render/thin_lines.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace dashed_lines_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -373,3 +375,5 @@ TEST_F(DashedLines, UnknownPurposeIsReportedAndTheWalkGoesOn) {
 }
 
 } // namespace
+
+} // namespace dashed_lines_test

@@ -17,6 +17,8 @@
 #include "cad/engine/render/pen_state.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace dimension_drawing_test {
+
 namespace {
 
 using dimtest::QuotaProva;
@@ -330,3 +332,5 @@ TEST_F(DimensionWhole, WholeDimensionInksItsLinesAndItsText) {
 }
 
 } // namespace
+
+} // namespace dimension_drawing_test

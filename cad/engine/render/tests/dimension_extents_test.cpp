@@ -23,6 +23,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace dimension_extents_test {
+
 namespace {
 
 using rendertest::Field;
@@ -372,3 +374,5 @@ TEST_F(DimensionStyleScale, UnknownPurposeIsFatal) {
 }
 
 } // namespace
+
+} // namespace dimension_extents_test

@@ -13,6 +13,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace dimension_lines_test {
+
 namespace {
 
 using dimtest::Dimensione;
@@ -457,3 +459,5 @@ TEST_F(DimensionLines, UnusableNumbersDrawWithoutHarm) {
 }
 
 } // namespace
+
+} // namespace dimension_lines_test

@@ -15,6 +15,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace dimension_marks_test {
+
 namespace {
 
 using dimtest::Dimensione;
@@ -443,3 +445,5 @@ TEST_F(DimensionPlacements, UnusableNumbersDrawWithoutHarm) {
 }
 
 } // namespace
+
+} // namespace dimension_marks_test

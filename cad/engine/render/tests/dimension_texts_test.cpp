@@ -19,6 +19,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace dimension_texts_test {
+
 namespace {
 
 using dimtest::QuotaProva;
@@ -632,3 +634,5 @@ TEST_F(DimensionTexts, PickTestFindsTheTextAndMissesBesideIt) {
 }
 
 } // namespace
+
+} // namespace dimension_texts_test

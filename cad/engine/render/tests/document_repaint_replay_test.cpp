@@ -12,6 +12,8 @@
 #include "cad/engine/render/fuzz/document_repaint_fuzz.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_repaint_replay_test {
+
 namespace {
 
 TEST(DocumentRepaintReplay, KeptInputsAreReadAndRepaintedWithoutFatalReports) {
@@ -33,3 +35,5 @@ TEST(DocumentRepaintReplay, KeptInputsAreReadAndRepaintedWithoutFatalReports) {
 }
 
 } // namespace
+
+} // namespace document_repaint_replay_test

@@ -4,6 +4,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace draw_mode_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -98,3 +100,5 @@ TEST_F(DrawMode, ElementFilterModes) {
 }
 
 } // namespace
+
+} // namespace draw_mode_test

@@ -28,6 +28,8 @@
 #include "cad/engine/render/transforms.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace extents_compute_test {
+
 namespace {
 
 using rendertest::SetField;
@@ -569,3 +571,5 @@ TEST_F(RepaintExtents, FirstRepaintGivesTheBoxesAndPixelsOfSeparateWork) {
 }
 
 } // namespace
+
+} // namespace extents_compute_test

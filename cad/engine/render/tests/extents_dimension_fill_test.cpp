@@ -22,6 +22,8 @@
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace extents_dimension_fill_test {
+
 namespace {
 
 using rendertest::SetField;
@@ -161,3 +163,5 @@ TEST_F(DimensionFillExtents, FillWithoutAnAreaKeepsTheCubeAroundItsOriginAndSpar
 }
 
 } // namespace
+
+} // namespace extents_dimension_fill_test

@@ -8,6 +8,8 @@
 #include "cad/engine/geometry/vector.h"
 #include "cad/engine/render/extents_compute.h"
 
+namespace extents_ucs_test {
+
 namespace {
 
 template <class T>
@@ -77,3 +79,5 @@ TEST_F(InstanceFrame, ResultMayBeTheSourceItself) {
 }
 
 } // namespace
+
+} // namespace extents_ucs_test

@@ -30,6 +30,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace fill_drawing_test {
+
 namespace {
 
 using rendertest::Field;
@@ -710,3 +712,5 @@ TEST_F(FillDrawing, DamagedFillsAreRefusedWithoutReadingOutsideTheirBlocks) {
 }
 
 } // namespace
+
+} // namespace fill_drawing_test

@@ -23,6 +23,8 @@
 #include "cad/engine/render/fill_extents.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace fill_extents_test {
+
 namespace {
 
 template <typename T> void PutAt(uint8_t* at, const T& v) {
@@ -273,3 +275,5 @@ TEST(FillBordoToRP, OtherTypesAndImpossibleSideCountsGiveNoPoints) {
 }
 
 } // namespace
+
+} // namespace fill_extents_test

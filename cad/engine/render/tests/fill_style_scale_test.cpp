@@ -6,6 +6,8 @@
 #include "cad/engine/render/fill_style_scale.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace fill_style_scale_test {
+
 namespace {
 
 using rendertest::SetField;
@@ -111,3 +113,5 @@ TEST_F(FillStyleScale, DashUnitNotAboveZeroBecomesOneOnlyInUsedFamilies) {
 }
 
 } // namespace
+
+} // namespace fill_style_scale_test

@@ -9,6 +9,8 @@
 #include "cad/engine/render/render_init.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace grid_cursor_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -414,3 +416,5 @@ TEST_F(Cursor, TheColourSampleDrawsItsMarkerThroughTheRenderer) {
 }
 
 } // namespace
+
+} // namespace grid_cursor_test

@@ -20,6 +20,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace hatch_patterns_test {
+
 namespace {
 
 using rendertest::Field;
@@ -652,3 +654,5 @@ TEST_F(Shade, OneRegionCellsStayInsideTheCircle) {
 }
 
 } // namespace
+
+} // namespace hatch_patterns_test

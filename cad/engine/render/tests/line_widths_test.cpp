@@ -9,6 +9,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace line_widths_test {
+
 namespace {
 
 TEST(LineWidths, WidthCodesFollowTheirTwoModes) {
@@ -43,3 +45,5 @@ TEST_F(WidthBelowPixel, OnlyDrawingPurposesDropWidthsBelowOnePixel) {
 }
 
 } // namespace
+
+} // namespace line_widths_test

@@ -11,6 +11,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace pen_state_element_test {
+
 namespace {
 
 using rendertest::Field;
@@ -133,3 +135,5 @@ TEST_F(ElementWidths, ExchangeOutputKeepsWidthsBelowAPixel) {
 }
 
 } // namespace
+
+} // namespace pen_state_element_test

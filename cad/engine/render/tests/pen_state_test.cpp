@@ -10,6 +10,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace pen_state_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -325,3 +327,5 @@ TEST_F(PenState, ThinTextPenInFixedColourModeTakesTheDashStyle) {
 }
 
 } // namespace
+
+} // namespace pen_state_test

@@ -21,6 +21,8 @@
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/fuzz_inputs.h"
 
+namespace picture_drawing_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -333,3 +335,5 @@ TEST(PictureDrawingFuzz, KeptMetafileInputsArePlayedOrLeftOutWithoutTheFatalPath
 }
 
 } // namespace
+
+} // namespace picture_drawing_test

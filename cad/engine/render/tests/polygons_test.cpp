@@ -10,6 +10,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace polygons_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -469,3 +471,5 @@ TEST(TrattiSegmentoPoligono, FullBlockGrowsKeepingItsSpans) {
 }
 
 } // namespace
+
+} // namespace polygons_test

@@ -9,6 +9,8 @@
 #include "cad/engine/render/transforms.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace projection_test {
+
 namespace {
 
 using rendertest::Field;
@@ -180,3 +182,5 @@ TEST_F(Projection, StoredUnknownKindIsReportedOnceAndLeavesPoints) {
 }
 
 } // namespace
+
+} // namespace projection_test

@@ -3,6 +3,8 @@
 #include "cad/engine/render/render_init.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace render_init_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -20,3 +22,5 @@ TEST_F(RenderInit, ColourSampleOfTheViewRecordDrawsThroughTheRenderer) {
 }
 
 } // namespace
+
+} // namespace render_init_test

@@ -21,6 +21,8 @@
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace repaint_parametric_test {
+
 namespace {
 
 using rendertest::Field;
@@ -179,3 +181,5 @@ TEST_F(RepaintEvaluated, DrawingAPolylinePreparesTheWidthsOfItsFirstElement) {
 }
 
 } // namespace
+
+} // namespace repaint_parametric_test

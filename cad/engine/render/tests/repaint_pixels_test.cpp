@@ -28,6 +28,8 @@
 #include "testsupport/kept_picture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace repaint_pixels_test {
+
 namespace {
 
 using rendertest::Field;
@@ -164,3 +166,5 @@ TEST_F(RepaintPixels, RepaintsOfAManyObjectDrawingKeepTheirPixels) {
 }
 
 } // namespace
+
+} // namespace repaint_pixels_test

@@ -25,6 +25,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace repaint_test {
+
 namespace {
 
 using rendertest::Field;
@@ -540,3 +542,5 @@ TEST_F(Repaint, ZoomedRepaintDrawsExactlyTheObjectsInView) {
 }
 
 } // namespace
+
+} // namespace repaint_test

@@ -19,6 +19,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace selection_drawing_test {
+
 namespace {
 
 using rendertest::Field;
@@ -407,3 +409,5 @@ TEST_F(Selection, ProcessModulesDrawTheirMarkedObjectsThroughTheApplication) {
 }
 
 } // namespace
+
+} // namespace selection_drawing_test

@@ -13,6 +13,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace style_previews_test {
+
 namespace {
 
 using rendertest::kPixel;
@@ -516,3 +518,5 @@ TEST(StyleModelMasks, TypesOutsideTheTablesAreFatalAndLeaveTheMask) {
 }
 
 } // namespace
+
+} // namespace style_previews_test

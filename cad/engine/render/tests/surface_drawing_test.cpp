@@ -20,6 +20,8 @@
 #include "cad/engine/render/tests/render_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace surface_drawing_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -534,3 +536,5 @@ TEST_F(SurfaceDrawing, SolidsHandTheirOwnStylesToTheSolidDrawer) {
 }
 
 } // namespace
+
+} // namespace surface_drawing_test

@@ -24,6 +24,8 @@
 #include "platform/gdi/gdi_font.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace text_drawing_test {
+
 namespace {
 
 using namespace texttest;
@@ -610,3 +612,5 @@ TEST_F(TextDrawing, ModuleRepaintDrawsAStoredLabel) {
 }
 
 } // namespace
+
+} // namespace text_drawing_test

@@ -22,6 +22,8 @@
 #include "cad/engine/render/text_layout.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace text_extents_test {
+
 namespace {
 
 using namespace texttest;
@@ -431,3 +433,5 @@ TEST_F(TextObjectExtents, TextsWithoutASizeHaveNoBorder) {
     }
     EXPECT_TRUE(fatal.empty()) << fatal.last();
 }
+
+} // namespace text_extents_test

@@ -15,6 +15,8 @@
 #include "platform/gdi/gdi_font.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace text_layout_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -538,3 +540,5 @@ TEST_F(TextLayout, FailedWidthQueryIsReportedAndTheLayoutGoesOn) {
 }
 
 } // namespace
+
+} // namespace text_layout_test

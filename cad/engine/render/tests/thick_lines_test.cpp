@@ -15,6 +15,8 @@
 #include "cad/engine/render/thin_lines.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace thick_lines_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -675,3 +677,5 @@ TEST_F(ThickLines, AStopEndsTheDashedWalk) {
 }
 
 } // namespace
+
+} // namespace thick_lines_test

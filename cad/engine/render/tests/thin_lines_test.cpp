@@ -14,6 +14,8 @@
 #include "cad/engine/render/thin_lines.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace thin_lines_test {
+
 namespace {
 
 using rendertest::Canvas;
@@ -400,3 +402,5 @@ TEST_F(Canvas, BoxGrowsByHalfTheWidth) {
 }
 
 } // namespace
+
+} // namespace thin_lines_test

@@ -6,6 +6,8 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/tests/render_fixture.h"
 
+namespace view_change_test {
+
 namespace {
 
 using rendertest::Field;
@@ -223,3 +225,5 @@ TEST_F(ViewChange, PrintPageCutsTheWindowToThePageAndToTwoMetres) {
 }
 
 } // namespace
+
+} // namespace view_change_test

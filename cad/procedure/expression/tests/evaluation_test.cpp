@@ -7,6 +7,8 @@
 #include "cad/procedure/expression/parser.h"
 #include "cad/procedure/expression/tests/expression_module.h"
 
+namespace evaluation_test {
+
 namespace {
 
 using expression_test::ExpressionModule;
@@ -314,3 +316,5 @@ TEST(ConvertValue, FollowsTheConversionTable) {
 }
 
 } // namespace
+
+} // namespace evaluation_test

@@ -7,6 +7,8 @@
 #include "cad/procedure/expression/fuzz/expression_fuzz.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace fuzz_finds_test {
+
 namespace {
 
 std::vector<std::filesystem::path> Finds(const std::string& folder) {
@@ -45,3 +47,5 @@ TEST(ExpressionFuzzFinds, StoredTreesReadOrAreRefused) {
 }
 
 } // namespace
+
+} // namespace fuzz_finds_test

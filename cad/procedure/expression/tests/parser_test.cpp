@@ -3,6 +3,8 @@
 #include "cad/procedure/expression/parser.h"
 #include "cad/procedure/expression/tests/expression_module.h"
 
+namespace parser_test {
+
 namespace {
 
 using expression_test::ExpressionModule;
@@ -206,3 +208,5 @@ TEST(FunctionTable, FindsTheGeometricFunctionRightBeforeTheCaret) {
 }
 
 } // namespace
+
+} // namespace parser_test

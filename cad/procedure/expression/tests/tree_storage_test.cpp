@@ -7,6 +7,8 @@
 #include "cad/procedure/expression/tests/expression_module.h"
 #include "cad/procedure/expression/tree_stream.h"
 
+namespace tree_storage_test {
+
 namespace {
 
 using expression_test::ExpressionModule;
@@ -221,3 +223,5 @@ TEST_F(TreeStorage, ConstantTestStopsAtVariables) {
 }
 
 } // namespace
+
+} // namespace tree_storage_test

@@ -7,6 +7,8 @@
 #include "cad/procedure/expression/var_value.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace var_value_test {
+
 namespace {
 
 using expression_test::VariableEntry;
@@ -287,3 +289,5 @@ TEST(VarValue, RedefineKeepsLogicalElementsAtTheirIndexes) {
 }
 
 } // namespace
+
+} // namespace var_value_test

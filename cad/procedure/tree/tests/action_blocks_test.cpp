@@ -10,6 +10,8 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/services/message_peek.h"
 
+namespace action_blocks_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -202,3 +204,5 @@ TEST_F(ActionBlocks, CodeTexts) {
 }
 
 } // namespace
+
+} // namespace action_blocks_test

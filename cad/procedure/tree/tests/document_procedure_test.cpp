@@ -11,6 +11,8 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace document_procedure_test {
+
 namespace {
 
 class DocumentProcedures : public treetest::ProcedureTree {
@@ -97,3 +99,5 @@ TEST_F(DocumentProcedures, ADamagedTreeLoadsEmptyAndTheRestOfTheDocumentLoads) {
 }
 
 } // namespace
+
+} // namespace document_procedure_test

@@ -19,6 +19,8 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/services/procedure_tree.h"
 
+namespace drawing_block_test {
+
 namespace {
 
 using rendertest::kPixel;
@@ -232,3 +234,5 @@ TEST_F(DrawingBlock, TheTreeBlockSavesAndReloadsByteIdentical) {
 }
 
 } // namespace
+
+} // namespace drawing_block_test

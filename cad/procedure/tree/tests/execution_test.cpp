@@ -8,6 +8,8 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/services/message_peek.h"
 
+namespace execution_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -285,3 +287,5 @@ TEST_F(Runs, AnErrorEndsTheRunAndKeepsWhatWasStoredBefore) {
 }
 
 } // namespace
+
+} // namespace execution_test

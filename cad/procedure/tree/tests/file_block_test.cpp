@@ -12,6 +12,8 @@
 #include "cad/procedure/tree/file_block.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 
+namespace file_block_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -356,3 +358,5 @@ TEST(KeptValues, SlotsKeptAtAnotherSizeAreDroppedNotOverrun) {
 }
 
 } // namespace
+
+} // namespace file_block_test

@@ -12,6 +12,8 @@
 #include "cad/services/procedure_tree.h"
 #include "platform/core/message_box.h"
 
+namespace node_stream_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -348,3 +350,5 @@ TEST_F(Streams, EditFormsCarryNumbersAndDisabledBits) {
 }
 
 } // namespace
+
+} // namespace node_stream_test

@@ -13,6 +13,8 @@
 #include "cad/procedure/tree/output_blocks.h"
 #include "cad/procedure/tree/tests/tree_fixture.h"
 
+namespace output_blocks_test {
+
 namespace {
 
 using treetest::ScriptedFrame;
@@ -351,3 +353,5 @@ TEST_F(OutputBlocks, EditsMoveTheUseCountsFromTheOldVariablesToTheNewOnes) {
 }
 
 } // namespace
+
+} // namespace output_blocks_test

@@ -9,6 +9,8 @@
 
 #include "cad/procedure/tree/tests/tree_fixture.h"
 
+namespace procedure_node_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -251,3 +253,5 @@ TEST_F(Nodes, VariableUsesCountEveryReference) {
 }
 
 } // namespace
+
+} // namespace procedure_node_test

@@ -4,6 +4,8 @@
 
 #include "cad/procedure/tree/tests/tree_fixture.h"
 
+namespace step_debugging_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -113,3 +115,5 @@ TEST_F(Debugging, ARunStartedWhilePausedLeavesThePausedRunsValues) {
 }
 
 } // namespace
+
+} // namespace step_debugging_test

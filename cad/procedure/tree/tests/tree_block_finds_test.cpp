@@ -9,6 +9,8 @@
 #include "cad/procedure/tree/fuzz/tree_block_fuzz.h"
 #include "testsupport/fatal_recorder.h"
 
+namespace tree_block_finds_test {
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::filesystem::path& path) {
@@ -31,3 +33,5 @@ TEST(TreeBlockFinds, StoredBlocksLoadOrAreRefusedWhole) {
 }
 
 } // namespace
+
+} // namespace tree_block_finds_test

@@ -12,6 +12,8 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/tree/tree_edits.h"
 
+namespace tree_edits_test {
+
 namespace {
 
 using treetest::ProcedureTree;
@@ -397,3 +399,5 @@ TEST_F(TreeEdits, BlocksWithADamagedFrameAreRefused) {
 }
 
 } // namespace
+
+} // namespace tree_edits_test
