@@ -1,12 +1,64 @@
 // The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass.
 #include "cad/engine/raster/img_kernel_bilinear.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "cad/engine/raster/img_coordinate.h"
 #include "cad/engine/raster/img_sampling.h"
 
 namespace {
 
 using namespace img_dettaglio;
+
+// Tiles of the row samplers: kRigheBlocco rows at a time, walked in strips of kColonneStriscia
+// columns. A turned picture's row runs slanted through the source, touching a new source row (and
+// page) every few pixels; a strip keeps the source window of its rows in the cache.
+constexpr int32_t kRigheBlocco = 32;
+constexpr int32_t kColonneStriscia = 64;
+
+// The block of rows primaRiga .. primaRiga + nr - 1 strip by strip. Each row's positions are
+// still stepped from its first pixel on, a strip's worth at a time, so they are those of the
+// whole-row pass; the pixels are independent, so the order they are sampled in changes no byte.
+template <typename T, int L, int Modo>
+void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L> dst, int32_t passoDestinazione,
+                     int32_t primaRiga, int32_t nr, const SpanRiga* span, const InversaBilineare& inversa,
+                     CasoInversa caso, int32_t segnoRadice, double& rigaP, double& rigaT, int32_t W, int32_t H) {
+    const double* e = inversa.e;
+    struct Riga {
+        PassoInverso passo;
+        int64_t prossimo, ultimo;
+        uint8_t* dst;
+    };
+    // The row samplers write packed pixels: one plane.
+    static_assert(!Layout<L>::planare);
+    Riga righe[kRigheBlocco] = {};
+    int64_t inizio = INT64_MAX, fine = INT64_MIN;
+    for (int32_t r = 0; r < nr; ++r, dst.Avanza(passoDestinazione), rigaP += e[6], rigaT += e[7]) {
+        const SpanRiga sp = span[r];
+        const int32_t Y = primaRiga + r;
+        const double X0 = sp.primo;
+        righe[r] = {{e[0] * X0 + (e[1] * Y + e[2]), e[4] * X0 + rigaP, e[5] * X0 + rigaT}, sp.primo, sp.ultimo,
+                    dst.piano[0]};
+        if (sp.ultimo >= sp.primo) {
+            inizio = std::min<int64_t>(inizio, sp.primo);
+            fine = std::max<int64_t>(fine, sp.ultimo);
+        }
+    }
+    alignas(32) double xs[kColonneStriscia], ys[kColonneStriscia];
+    for (int64_t striscia = inizio; striscia <= fine; striscia += kColonneStriscia) {
+        const int64_t oltre = striscia + kColonneStriscia;
+        for (int32_t r = 0; r < nr; ++r) {
+            Riga& riga = righe[r];
+            if (riga.prossimo > riga.ultimo || riga.prossimo >= oltre) continue;
+            const auto m = int32_t(std::min(riga.ultimo + 1, oltre) - riga.prossimo);
+            CoordinateInverse(xs, ys, m, riga.passo, e[0], e[4], e[5], e[3], e[10], caso, segnoRadice,
+                              MappaIdentita{});
+            CampionaRiga<T, L, Modo>(src, RigaDestinazione<T, L>(riga.dst), int32_t(riga.prossimo), xs, ys, m, W, H);
+            riga.prossimo += m;
+        }
+    }
+}
 
 template <typename T, int L, int Modo>
 void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgente, int32_t passoDestinazione,
@@ -19,6 +71,16 @@ void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgen
     // Row parts of P and T, carried from row to row; that of L is evaluated afresh.
     double rigaP = e[6] * primaRiga + e[8];
     double rigaT = e[7] * primaRiga + e[9];
+    if constexpr (kRigaVeloce<T, L, Modo>) {
+        for (int32_t Y = primaRiga; Y <= ultimaRiga; Y += kRigheBlocco) {
+            const int32_t nr = std::min(kRigheBlocco, ultimaRiga - Y + 1);
+            BloccoBilineare<T, L, Modo>(src, dst, passoDestinazione, Y, nr, span + (Y - primaRiga), inversa, caso,
+                                        segnoRadice, rigaP, rigaT, W, H);
+            for (int32_t r = 0; r < nr; ++r)
+                dst.Avanza(passoDestinazione);
+        }
+        return;
+    }
     for (int32_t Y = primaRiga; Y <= ultimaRiga; ++Y) {
         const SpanRiga sp = span[Y - primaRiga];
         const int32_t n = sp.ultimo - sp.primo + 1;
