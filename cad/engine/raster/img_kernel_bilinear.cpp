@@ -1,21 +1,33 @@
-// The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass.
+// The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass; with a
+// tile sampler, the same passes a strip of a block of rows at a time.
 #include "cad/engine/raster/img_kernel_bilinear.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "cad/engine/raster/img_coordinate.h"
 #include "cad/engine/raster/img_sampling.h"
+#include "cad/engine/raster/img_sampling_8u.h"
 
 namespace {
 
 using namespace img_dettaglio;
 
-// Tiles of the row samplers: kRigheBlocco rows at a time, walked in strips of kColonneStriscia
+// Tiles of the tile samplers: kRigheBlocco rows at a time, walked in strips of kColonneStriscia
 // columns. A turned picture's row runs slanted through the source, touching a new source row (and
-// page) every few pixels; a strip keeps the source window of its rows in the cache.
+// page) every few pixels; a tile reads a compact patch of the source, which its sampler turns into
+// floats once for all its windows.
 constexpr int32_t kRigheBlocco = 32;
 constexpr int32_t kColonneStriscia = 64;
+
+// Room of a tile sampler: the positions of a strip of each row of a block, and the block of floats.
+struct alignas(64) SpazioTassello {
+    double xs[kRigheBlocco][kColonneStriscia];
+    double ys[kRigheBlocco][kColonneStriscia];
+    alignas(64) float blocco[4 * kPixelTassello];
+};
 
 // The block of rows primaRiga .. primaRiga + nr - 1 strip by strip. Each row's positions are
 // still stepped from its first pixel on, a strip's worth at a time, so they are those of the
@@ -23,7 +35,8 @@ constexpr int32_t kColonneStriscia = 64;
 template <typename T, int L, int Modo>
 void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L> dst, int32_t passoDestinazione,
                      int32_t primaRiga, int32_t nr, const SpanRiga* span, const InversaBilineare& inversa,
-                     CasoInversa caso, int32_t segnoRadice, double& rigaP, double& rigaT, int32_t W, int32_t H) {
+                     CasoInversa caso, int32_t segnoRadice, double& rigaP, double& rigaT, int32_t W, int32_t H,
+                     TasselloCampioni8u tassello, SpazioTassello& spazio) {
     const double* e = inversa.e;
     struct Riga {
         PassoInverso passo;
@@ -45,18 +58,21 @@ void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L> dst, int3
             fine = std::max<int64_t>(fine, sp.ultimo);
         }
     }
-    alignas(32) double xs[kColonneStriscia], ys[kColonneStriscia];
     for (int64_t striscia = inizio; striscia <= fine; striscia += kColonneStriscia) {
         const int64_t oltre = striscia + kColonneStriscia;
+        RigaTassello tratti[kRigheBlocco];
+        int32_t nt = 0;
         for (int32_t r = 0; r < nr; ++r) {
             Riga& riga = righe[r];
             if (riga.prossimo > riga.ultimo || riga.prossimo >= oltre) continue;
             const auto m = int32_t(std::min(riga.ultimo + 1, oltre) - riga.prossimo);
-            CoordinateInverse(xs, ys, m, riga.passo, e[0], e[4], e[5], e[3], e[10], caso, segnoRadice,
-                              MappaIdentita{});
-            CampionaRiga<T, L, Modo>(src, RigaDestinazione<T, L>(riga.dst), int32_t(riga.prossimo), xs, ys, m, W, H);
+            CoordinateInverse(spazio.xs[r], spazio.ys[r], m, riga.passo, e[0], e[4], e[5], e[3], e[10], caso,
+                              segnoRadice, MappaIdentita{});
+            tratti[nt++] = {RigaDestinazione<T, L>(riga.dst).Campione(int32_t(riga.prossimo), 0), spazio.xs[r],
+                            spazio.ys[r], m};
             riga.prossimo += m;
         }
+        if (nt > 0) tassello(src.piano[0], src.passo, tratti, nt, W, H, spazio.blocco);
     }
 }
 
@@ -72,14 +88,20 @@ void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgen
     double rigaP = e[6] * primaRiga + e[8];
     double rigaT = e[7] * primaRiga + e[9];
     if constexpr (kRigaVeloce<T, L, Modo>) {
-        for (int32_t Y = primaRiga; Y <= ultimaRiga; Y += kRigheBlocco) {
-            const int32_t nr = std::min(kRigheBlocco, ultimaRiga - Y + 1);
-            BloccoBilineare<T, L, Modo>(src, dst, passoDestinazione, Y, nr, span + (Y - primaRiga), inversa, caso,
-                                        segnoRadice, rigaP, rigaT, W, H);
-            for (int32_t r = 0; r < nr; ++r)
-                dst.Avanza(passoDestinazione);
+        // Where there is a tile sampler, the rows go to it a block at a time, strip by strip; its
+        // room is asked for once, and without it the rows go one by one as below.
+        const TasselloCampioni8u tassello = ImgTasselloCampioni8u(L, Modo);
+        const std::unique_ptr<SpazioTassello> spazio(tassello ? new (std::nothrow) SpazioTassello : nullptr);
+        if (spazio) {
+            for (int32_t Y = primaRiga; Y <= ultimaRiga; Y += kRigheBlocco) {
+                const int32_t nr = std::min(kRigheBlocco, ultimaRiga - Y + 1);
+                BloccoBilineare<T, L, Modo>(src, dst, passoDestinazione, Y, nr, span + (Y - primaRiga), inversa,
+                                            caso, segnoRadice, rigaP, rigaT, W, H, tassello, *spazio);
+                for (int32_t r = 0; r < nr; ++r)
+                    dst.Avanza(passoDestinazione);
+            }
+            return;
         }
-        return;
     }
     for (int32_t Y = primaRiga; Y <= ultimaRiga; ++Y) {
         const SpanRiga sp = span[Y - primaRiga];
