@@ -27,11 +27,18 @@ struct MappaBilineare {
     }
 };
 
+// L, P and T at a pixel of a row: the pass may stop after any pixel and go on later from here,
+// giving the same positions as one pass over the whole row.
+struct PassoInverso {
+    double L, P, T;
+};
+
+// Positions of the n pixels from stato into bx[k], by[k]; stato is left at the pixel after them.
 template <typename Mappa>
-void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, double dL, double dP,
-                       double dT, double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {
-    double* bx = buffer;
-    double* by = buffer + n;
+void CoordinateInverse(double* bx, double* by, int32_t n, PassoInverso& stato, double dL, double dP, double dT,
+                       double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {
+    // Stepped in locals: the stores through bx and by could otherwise alias the state.
+    double L = stato.L, P = stato.P, T = stato.T;
     switch (caso) {
     case 0:
         // A negative discriminant only arises from rounding on the quadrangle's border: it
@@ -61,6 +68,14 @@ void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, 
             mappa(P, T, bx[k], by[k]);
         break;
     }
+    stato = {L, P, T};
+}
+
+template <typename Mappa>
+void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, double dL, double dP,
+                       double dT, double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {
+    PassoInverso stato{L, P, T};
+    CoordinateInverse(buffer, buffer + n, n, stato, dL, dP, dT, e3, e10, caso, segnoRadice, mappa);
 }
 
 } // namespace img_dettaglio

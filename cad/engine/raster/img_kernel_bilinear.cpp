@@ -1,12 +1,80 @@
-// The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass.
+// The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass; with a
+// tile sampler, the same passes a strip of a block of rows at a time.
 #include "cad/engine/raster/img_kernel_bilinear.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
 
 #include "cad/engine/raster/img_coordinate.h"
 #include "cad/engine/raster/img_sampling.h"
+#include "cad/engine/raster/img_sampling_8u.h"
 
 namespace {
 
 using namespace img_dettaglio;
+
+// Tiles of the tile samplers: kRigheBlocco rows at a time, walked in strips of kColonneStriscia
+// columns. A turned picture's row runs slanted through the source, touching a new source row (and
+// page) every few pixels; a tile reads a compact patch of the source, which its sampler turns into
+// floats once for all its windows.
+constexpr int32_t kRigheBlocco = 32;
+constexpr int32_t kColonneStriscia = 64;
+
+// Room of a tile sampler: the positions of a strip of each row of a block, and the block of floats.
+struct alignas(64) SpazioTassello {
+    double xs[kRigheBlocco][kColonneStriscia];
+    double ys[kRigheBlocco][kColonneStriscia];
+    alignas(64) float blocco[4 * kPixelTassello];
+};
+
+// The block of rows primaRiga .. primaRiga + nr - 1 strip by strip. Each row's positions are
+// still stepped from its first pixel on, a strip's worth at a time, so they are those of the
+// whole-row pass; the pixels are independent, so the order they are sampled in changes no byte.
+template <typename T, int L, int Modo>
+void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L> dst, int32_t passoDestinazione,
+                     int32_t primaRiga, int32_t nr, const SpanRiga* span, const InversaBilineare& inversa,
+                     CasoInversa caso, int32_t segnoRadice, double& rigaP, double& rigaT, int32_t W, int32_t H,
+                     TasselloCampioni8u tassello, SpazioTassello& spazio) {
+    const double* e = inversa.e;
+    struct Riga {
+        PassoInverso passo;
+        int64_t prossimo, ultimo;
+        uint8_t* dst;
+    };
+    // The row samplers write packed pixels: one plane.
+    static_assert(!Layout<L>::planare);
+    Riga righe[kRigheBlocco] = {};
+    int64_t inizio = INT64_MAX, fine = INT64_MIN;
+    for (int32_t r = 0; r < nr; ++r, dst.Avanza(passoDestinazione), rigaP += e[6], rigaT += e[7]) {
+        const SpanRiga sp = span[r];
+        const int32_t Y = primaRiga + r;
+        const double X0 = sp.primo;
+        righe[r] = {{e[0] * X0 + (e[1] * Y + e[2]), e[4] * X0 + rigaP, e[5] * X0 + rigaT}, sp.primo, sp.ultimo,
+                    dst.piano[0]};
+        if (sp.ultimo >= sp.primo) {
+            inizio = std::min<int64_t>(inizio, sp.primo);
+            fine = std::max<int64_t>(fine, sp.ultimo);
+        }
+    }
+    for (int64_t striscia = inizio; striscia <= fine; striscia += kColonneStriscia) {
+        const int64_t oltre = striscia + kColonneStriscia;
+        RigaTassello tratti[kRigheBlocco];
+        int32_t nt = 0;
+        for (int32_t r = 0; r < nr; ++r) {
+            Riga& riga = righe[r];
+            if (riga.prossimo > riga.ultimo || riga.prossimo >= oltre) continue;
+            const auto m = int32_t(std::min(riga.ultimo + 1, oltre) - riga.prossimo);
+            CoordinateInverse(spazio.xs[r], spazio.ys[r], m, riga.passo, e[0], e[4], e[5], e[3], e[10], caso,
+                              segnoRadice, MappaIdentita{});
+            tratti[nt++] = {RigaDestinazione<T, L>(riga.dst).Campione(int32_t(riga.prossimo), 0), spazio.xs[r],
+                            spazio.ys[r], m};
+            riga.prossimo += m;
+        }
+        if (nt > 0) tassello(src.piano[0], src.passo, tratti, nt, W, H, spazio.blocco);
+    }
+}
 
 template <typename T, int L, int Modo>
 void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgente, int32_t passoDestinazione,
@@ -19,6 +87,22 @@ void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgen
     // Row parts of P and T, carried from row to row; that of L is evaluated afresh.
     double rigaP = e[6] * primaRiga + e[8];
     double rigaT = e[7] * primaRiga + e[9];
+    if constexpr (kRigaVeloce<T, L, Modo>) {
+        // Where there is a tile sampler, the rows go to it a block at a time, strip by strip; its
+        // room is asked for once, and without it the rows go one by one as below.
+        const TasselloCampioni8u tassello = ImgTasselloCampioni8u(L, Modo);
+        const std::unique_ptr<SpazioTassello> spazio(tassello ? new (std::nothrow) SpazioTassello : nullptr);
+        if (spazio) {
+            for (int32_t Y = primaRiga; Y <= ultimaRiga; Y += kRigheBlocco) {
+                const int32_t nr = std::min(kRigheBlocco, ultimaRiga - Y + 1);
+                BloccoBilineare<T, L, Modo>(src, dst, passoDestinazione, Y, nr, span + (Y - primaRiga), inversa,
+                                            caso, segnoRadice, rigaP, rigaT, W, H, tassello, *spazio);
+                for (int32_t r = 0; r < nr; ++r)
+                    dst.Avanza(passoDestinazione);
+            }
+            return;
+        }
+    }
     for (int32_t Y = primaRiga; Y <= ultimaRiga; ++Y) {
         const SpanRiga sp = span[Y - primaRiga];
         const int32_t n = sp.ultimo - sp.primo + 1;

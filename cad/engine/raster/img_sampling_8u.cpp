@@ -688,12 +688,25 @@ RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo) {
     return nullptr;
 }
 
+TasselloCampioni8u ImgTasselloCampioni8u(int32_t layout, int32_t modo) {
+    // Only where the row sampler chosen is the AVX-512 single-precision one, whose windows the tile
+    // sampler reads the same way.
+    if (modo != kImgCubico) return nullptr;
+    const RigaCampioni8u riga = ImgRigaCampioni8u(layout, modo);
+    if (riga == nullptr || riga != ImgCubicaSingola8u(layout, true) || !ImgCampioni8uSingolaAVX512())
+        return nullptr;
+    return ImgTasselloCubico8u(layout);
+}
+
 } // namespace img_dettaglio
 
 #else
 
 namespace img_dettaglio {
 RigaCampioni8u ImgRigaCampioni8u(int32_t, int32_t) {
+    return nullptr;
+}
+TasselloCampioni8u ImgTasselloCampioni8u(int32_t, int32_t) {
     return nullptr;
 }
 bool ImgCampioni8uAVX2(bool) {

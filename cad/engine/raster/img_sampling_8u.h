@@ -18,6 +18,25 @@ using RigaCampioni8u = int32_t (*)(const uint8_t* sorgente, ptrdiff_t passo, uin
 // The sampler for the layout and mode, or nullptr when there is none (other layouts, nearest).
 RigaCampioni8u ImgRigaCampioni8u(int32_t layout, int32_t modo);
 
+// A row of a tile: n pixels at source (xs[k], ys[k]) into the destination pixels from d on.
+struct RigaTassello {
+    uint8_t* d;
+    const double* xs;
+    const double* ys;
+    int32_t n;
+};
+
+// The most source pixels a tile sampler turns into floats at once (four floats each).
+constexpr int64_t kPixelTassello = 12288;
+
+// Samples the pixels of nr rows of a tile in any order, each as the per-pixel rule does; spazio
+// is room for 4 * kPixelTassello floats. W and H as for a row sampler.
+using TasselloCampioni8u = void (*)(const uint8_t* sorgente, ptrdiff_t passo, const RigaTassello* righe,
+                                    int32_t nr, int32_t W, int32_t H, float* spazio);
+
+// The tile sampler for the layout and mode where it is faster than row by row, else nullptr.
+TasselloCampioni8u ImgTasselloCampioni8u(int32_t layout, int32_t modo);
+
 // Whether the samplers may use AVX2 where the processor has it (the default); false keeps them to
 // the base instruction set, so that both sets can be compared on one machine. Returns whether AVX2
 // is in use afterwards.

@@ -18,11 +18,14 @@
 // off - is stored by the per-pixel rule itself. The bytes are therefore the rule's.
 //
 // Two sets, chosen at run time: AVX-512 F, BW, VL and DQ (no byte permutes), and AVX2 with fused
-// multiply-adds.
+// multiply-adds. The AVX-512 set also samples a tile of rows at once: the source patch that all
+// the tile's windows read is turned into floats once, and the windows are read from there; a byte
+// turns into the same float either way, so the sums are the same.
 #include "cad/engine/raster/img_sampling_8u_singola.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "cad/engine/raster/img_sampling.h"
@@ -98,21 +101,24 @@ template <int Cs, bool Largo> [[gnu::target("ssse3")]] inline __m128i RigaByte(c
     return byte;
 }
 
-// One window row as sixteen floats, laid out as RigaByte lays out the bytes.
-template <int Cs, bool Largo> [[gnu::target(IMG_SINGOLA)]] inline __m512 RigaFloat(const uint8_t* q) {
+// One window row as sixteen floats, laid out as RigaByte lays out the bytes. Virgola: q points
+// into a block of the source already turned into floats, four to a pixel.
+template <int Cs, bool Largo, bool Virgola>
+[[gnu::target(IMG_SINGOLA)]] inline __m512 RigaFloat(const uint8_t* q) {
+    if constexpr (Virgola) return _mm512_loadu_ps(reinterpret_cast<const float*>(q));
     return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(RigaByte<Cs, Largo>(q)));
 }
 
 // The sixteen weighted window lanes of one pixel: the rows summed with their weights, then each
 // column's four lanes times its weight. pesiX holds the four column weights, four lanes each;
 // pesiY the four row weights, sixteen floats apart.
-template <int Cs, bool Largo>
+template <int Cs, bool Largo, bool Virgola>
 [[gnu::target(IMG_SINGOLA)]] inline __m512 Finestra(const uint8_t* q, ptrdiff_t passo, __m512 pesiX,
                                                     const float* pesiY) {
-    __m512 acc = _mm512_mul_ps(_mm512_set1_ps(pesiY[0]), RigaFloat<Cs, Largo>(q));
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[16]), RigaFloat<Cs, Largo>(q + passo), acc);
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[32]), RigaFloat<Cs, Largo>(q + 2 * passo), acc);
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[48]), RigaFloat<Cs, Largo>(q + 3 * passo), acc);
+    __m512 acc = _mm512_mul_ps(_mm512_set1_ps(pesiY[0]), RigaFloat<Cs, Largo, Virgola>(q));
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[16]), RigaFloat<Cs, Largo, Virgola>(q + passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[32]), RigaFloat<Cs, Largo, Virgola>(q + 2 * passo), acc);
+    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[48]), RigaFloat<Cs, Largo, Virgola>(q + 3 * passo), acc);
     return _mm512_mul_ps(acc, pesiX);
 }
 
@@ -134,8 +140,9 @@ template <int Cs, int Canali> constexpr Maschere<Cs, Canali> kMaschere{};
 
 // Pixels J .. J + 3 of a group of eight from the byte offsets of their windows and their weights
 // (pesiA: column weights 0 and 1 of the eight, pesiB: 2 and 3); returns the set of those (among
-// validi, bit j for pixel J + j) whose byte it could not settle and did not store.
-template <int Cs, int Canali, bool Largo, int J>
+// validi, bit j for pixel J + j) whose byte it could not settle and did not store. Virgola: s and
+// passo are those of a block of floats.
+template <int Cs, int Canali, bool Largo, int J, bool Virgola>
 [[gnu::target(IMG_SINGOLA)]] inline unsigned Quaterna(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                       const int64_t* scarti, __m512 pesiA, __m512 pesiB,
                                                       const float* pesiY, unsigned validi) {
@@ -145,7 +152,7 @@ template <int Cs, int Canali, bool Largo, int J>
     for (int j = 0; j < 4; ++j) {
         const __m512 px =
             _mm512_permutex2var_ps(pesiA, _mm512_add_epi32(base, _mm512_set1_epi32(J + j)), pesiB);
-        v[j] = Finestra<Cs, Largo>(s + scarti[J + j], passo, px, pesiY + J + j);
+        v[j] = Finestra<Cs, Largo, Virgola>(s + scarti[J + j], passo, px, pesiY + J + j);
     }
     // Each pixel's four columns added: lanes 4j .. 4j + 3 are pixel j's channels.
     const __m512 s01 = _mm512_add_ps(_mm512_shuffle_f32x4(v[0], v[1], _MM_SHUFFLE(2, 0, 2, 0)),
@@ -178,28 +185,46 @@ template <int Cs, int Canali, bool Largo, int J>
     return validi & ~certi;
 }
 
-// Eight pixels of the group at xs, ys (m of them stored) into d.
-template <int Cs, int Canali>
-[[gnu::target(IMG_SINGOLA)]] inline void Ottetto(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
-                                                 const double* xs, const double* ys, int32_t m, int32_t W,
-                                                 int32_t H) {
-    const unsigned validi = (1u << m) - 1;
-    alignas(64) double cx[8], cy[8];
-    const double* gx = Gruppo<8>(xs, m, cx);
-    const double* gy = Gruppo<8>(ys, m, cy);
-    const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
-    // The rule's window start where it does not hold it (a lane whose start it holds, or a
-    // position not a number or beyond 2^31, is left to it); the held start elsewhere, so that
-    // every read stays in the source.
+// The window starts of eight positions: the rule's where it does not hold them (libero, bit j for
+// lane j; a lane whose start it holds, or a position not a number or beyond 2^31, is left to it),
+// the held start elsewhere, so that every read stays in the source.
+struct Inizi {
+    __m256i wx, wy;
+    unsigned libero;
+};
+[[gnu::target(IMG_SINGOLA)]] inline Inizi InizioFinestre(__m512d x, __m512d y, int32_t W, int32_t H) {
     const __m512d scarto = _mm512_set1_pd(1e-7);
     const __m256i uno = _mm256_set1_epi32(1);
     const __m256i ultimoX = _mm256_set1_epi32(W - 3), ultimoY = _mm256_set1_epi32(H - 3);
     const __m256i inizioX = _mm256_sub_epi32(_mm512_cvttpd_epi32(_mm512_add_pd(x, scarto)), uno);
     const __m256i inizioY = _mm256_sub_epi32(_mm512_cvttpd_epi32(_mm512_add_pd(y, scarto)), uno);
-    const unsigned libero =
-        _mm256_cmple_epu32_mask(inizioX, ultimoX) & _mm256_cmple_epu32_mask(inizioY, ultimoY);
-    const __m256i wx = _mm256_min_epi32(_mm256_max_epi32(inizioX, _mm256_setzero_si256()), ultimoX);
-    const __m256i wy = _mm256_min_epi32(_mm256_max_epi32(inizioY, _mm256_setzero_si256()), ultimoY);
+    return {_mm256_min_epi32(_mm256_max_epi32(inizioX, _mm256_setzero_si256()), ultimoX),
+            _mm256_min_epi32(_mm256_max_epi32(inizioY, _mm256_setzero_si256()), ultimoY),
+            unsigned(_mm256_cmple_epu32_mask(inizioX, ultimoX) & _mm256_cmple_epu32_mask(inizioY, ultimoY))};
+}
+
+// A block of the source turned into floats, four to a pixel (a three-sample pixel's fourth is 0):
+// pixel (x0 + i, y0 + j) at f + j * passo + 16 i bytes.
+struct BloccoFloat {
+    const float* f;
+    ptrdiff_t passo; // bytes
+    int32_t x0, y0;
+};
+
+// Eight pixels of the group at xs, ys (m of them stored) into d. Virgola: the windows are read
+// from blocco, which holds every window of the group.
+template <int Cs, int Canali, bool Virgola = false>
+[[gnu::target(IMG_SINGOLA)]] inline void Ottetto(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                 const double* xs, const double* ys, int32_t m, int32_t W,
+                                                 int32_t H, BloccoFloat blocco = {}) {
+    const unsigned validi = (1u << m) - 1;
+    alignas(64) double cx[8], cy[8];
+    const double* gx = Gruppo<8>(xs, m, cx);
+    const double* gy = Gruppo<8>(ys, m, cy);
+    const __m512d x = _mm512_loadu_pd(gx), y = _mm512_loadu_pd(gy);
+    const Inizi inizi = InizioFinestre(x, y, W, H);
+    const unsigned libero = inizi.libero;
+    const __m256i wx = inizi.wx, wy = inizi.wy;
     // The fractions in single precision, as the rule hands them over: x in lanes 0-7, y in 8-15.
     const __m512d uno64 = _mm512_set1_pd(1.0);
     const __m512 t = _mm512_insertf32x8(
@@ -226,13 +251,25 @@ template <int Cs, int Canali>
     _mm512_store_ps(pesi[3], w3);
     const __m512 pesiA = _mm512_shuffle_f32x4(w0, w1, _MM_SHUFFLE(1, 0, 1, 0));
     const __m512 pesiB = _mm512_shuffle_f32x4(w2, w3, _MM_SHUFFLE(1, 0, 1, 0));
-    // Window offsets wy * passo + wx * Cs, in 64 bits.
-    const __m512i colonne = _mm512_cvtepi32_epi64(wx);
-    const __m512i righe = _mm512_mul_epi32(_mm512_cvtepi32_epi64(wy), _mm512_set1_epi64(passo));
-    const __m512i byteColonne =
-        Cs == 4 ? _mm512_slli_epi64(colonne, 2) : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
+    // Window offsets wy * passo + wx * Cs, in 64 bits; in the block of floats (y - y0) * its step
+    // + (x - x0) * 16.
     alignas(64) int64_t scarti[8];
-    _mm512_store_si512(scarti, _mm512_add_epi64(righe, byteColonne));
+    const uint8_t* base = s;
+    ptrdiff_t passoBase = passo;
+    if constexpr (Virgola) {
+        base = reinterpret_cast<const uint8_t*>(blocco.f);
+        passoBase = blocco.passo;
+        const __m512i colonne = _mm512_cvtepi32_epi64(_mm256_sub_epi32(wx, _mm256_set1_epi32(blocco.x0)));
+        const __m512i righe = _mm512_mul_epi32(
+            _mm512_cvtepi32_epi64(_mm256_sub_epi32(wy, _mm256_set1_epi32(blocco.y0))), _mm512_set1_epi64(passoBase));
+        _mm512_store_si512(scarti, _mm512_add_epi64(righe, _mm512_slli_epi64(colonne, 4)));
+    } else {
+        const __m512i colonne = _mm512_cvtepi32_epi64(wx);
+        const __m512i righe = _mm512_mul_epi32(_mm512_cvtepi32_epi64(wy), _mm512_set1_epi64(passo));
+        const __m512i byteColonne = Cs == 4 ? _mm512_slli_epi64(colonne, 2)
+                                            : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
+        _mm512_store_si512(scarti, _mm512_add_epi64(righe, byteColonne));
+    }
     // The row weights are read back from memory, each broadcast by a load: built from the
     // registers, every one would take two shuffles.
     asm volatile("" ::: "memory");
@@ -240,15 +277,18 @@ template <int Cs, int Canali>
     unsigned resto;
     // A three-sample window row is read in one piece where the sixteen bytes from its start stay
     // in the source row: the window starts at least five columns before the last.
-    if (Cs == 4 || _mm256_cmpgt_epi32_mask(wx, _mm256_set1_epi32(W - 5)) == 0) {
-        resto = Quaterna<Cs, Canali, true, 0>(s, passo, d, scarti, pesiA, pesiB, pesiY, liberi & 0xf);
-        resto |= Quaterna<Cs, Canali, true, 4>(s, passo, d + 4 * Cs, scarti, pesiA, pesiB, pesiY, liberi >> 4)
+    // A block of floats holds four floats a pixel and every window whole.
+    if (Virgola || Cs == 4 || _mm256_cmpgt_epi32_mask(wx, _mm256_set1_epi32(W - 5)) == 0) {
+        resto = Quaterna<Cs, Canali, true, 0, Virgola>(base, passoBase, d, scarti, pesiA, pesiB, pesiY,
+                                                       liberi & 0xf);
+        resto |= Quaterna<Cs, Canali, true, 4, Virgola>(base, passoBase, d + 4 * Cs, scarti, pesiA, pesiB, pesiY,
+                                                        liberi >> 4)
                  << 4;
     } else {
-        resto = Quaterna<Cs, Canali, false, 0>(s, passo, d, scarti, pesiA, pesiB, pesiY, liberi & 0xf);
-        resto |=
-            Quaterna<Cs, Canali, false, 4>(s, passo, d + 4 * Cs, scarti, pesiA, pesiB, pesiY, liberi >> 4)
-            << 4;
+        resto = Quaterna<Cs, Canali, false, 0, false>(s, passo, d, scarti, pesiA, pesiB, pesiY, liberi & 0xf);
+        resto |= Quaterna<Cs, Canali, false, 4, false>(s, passo, d + 4 * Cs, scarti, pesiA, pesiB, pesiY,
+                                                       liberi >> 4)
+                 << 4;
     }
     for (resto |= validi & ~liberi; resto != 0; resto &= resto - 1) {
         const int j = __builtin_ctz(resto);
@@ -273,6 +313,107 @@ template <int Cs, int Canali>
         Ottetto<Cs, Canali>(s, passo, d + ptrdiff_t(k) * Cs, xs + k, ys + k, std::min(8, n - k), W, H);
     }
     return n;
+}
+
+// The least (Massimo: the greatest) of eight integers.
+template <bool Massimo> [[gnu::target(IMG_SINGOLA)]] inline int32_t Estremo(__m256i v) {
+    alignas(32) int32_t a[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), v);
+    return Massimo ? *std::max_element(a, a + 8) : *std::min_element(a, a + 8);
+}
+
+// The source pixels x0 .. x0 + larghezza - 1 of rows y0 .. y0 + altezza - 1 as floats into f (64-byte
+// aligned), four to a pixel, rows passo floats apart (a multiple of sixteen, at least 4 * larghezza).
+template <int Cs>
+[[gnu::target(IMG_SINGOLA)]] void InFloat(const uint8_t* s, ptrdiff_t passo, int32_t x0, int32_t y0,
+                                          int32_t larghezza, int32_t altezza, float* f, ptrdiff_t passoF,
+                                          const uint8_t* anticipa) {
+    const __m128i tre = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    // The last pixels of a row by a masked load: it does not reach past them. The floats after
+    // them in the row's padding are written but never read.
+    const int32_t pieni = (larghezza - 1) / 4 * 4;
+    const auto ultimi = __mmask16((1u << ((larghezza - pieni) * Cs)) - 1);
+    for (int32_t j = 0; j < altezza; ++j, f += passoF) {
+        const uint8_t* q = s + ptrdiff_t(y0 + j) * passo + ptrdiff_t(x0) * Cs;
+        if (anticipa != nullptr) {
+            const uintptr_t a = reinterpret_cast<uintptr_t>(anticipa) + uintptr_t(ptrdiff_t(j) * passo);
+            for (ptrdiff_t b = 0; b < ptrdiff_t(larghezza) * Cs + 63; b += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(a + uintptr_t(b)), _MM_HINT_T1);
+        }
+        for (int32_t i = 0; i <= pieni; i += 4, q += 4 * Cs) {
+            __m128i byte = Cs == 4 && i < pieni ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))
+                                                : _mm_maskz_loadu_epi8(i < pieni ? __mmask16(0xfff) : ultimi, q);
+            if constexpr (Cs == 3) byte = _mm_shuffle_epi8(byte, tre);
+            _mm512_store_ps(f + 4 * i, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(byte)));
+        }
+    }
+}
+
+// A tile of rows: the windows of all its pixels are turned into floats once, as a block, where the
+// block is small enough, instead of once for every window row of every pixel; every pixel's bytes
+// are the same either way. Else row by row from the bytes.
+template <int Cs, int Canali>
+[[gnu::target(IMG_SINGOLA)]] void TasselloCubico(const uint8_t* s, ptrdiff_t passo, const RigaTassello* righe,
+                                                 int32_t nr, int32_t W, int32_t H, float* spazio) {
+    if (W >= 3 && H >= 3 && passo == ptrdiff_t(int32_t(passo))) {
+        // The span of the window starts, held ones included: every window read lies in the block.
+        __m256i minimoX = _mm256_set1_epi32(INT32_MAX), massimoX = _mm256_set1_epi32(INT32_MIN);
+        __m256i minimoY = minimoX, massimoY = massimoX;
+        int64_t pixel = 0;
+        for (int32_t r = 0; r < nr; ++r) {
+            const RigaTassello& riga = righe[r];
+            for (int32_t k = 0; k < riga.n; k += 8) {
+                alignas(64) double cx[8], cy[8];
+                const int32_t m = std::min(8, riga.n - k);
+                const Inizi inizi = InizioFinestre(_mm512_loadu_pd(Gruppo<8>(riga.xs + k, m, cx)),
+                                                   _mm512_loadu_pd(Gruppo<8>(riga.ys + k, m, cy)), W, H);
+                minimoX = _mm256_min_epi32(minimoX, inizi.wx);
+                massimoX = _mm256_max_epi32(massimoX, inizi.wx);
+                minimoY = _mm256_min_epi32(minimoY, inizi.wy);
+                massimoY = _mm256_max_epi32(massimoY, inizi.wy);
+            }
+            pixel += riga.n;
+        }
+        const int32_t x0 = Estremo<false>(minimoX), x1 = Estremo<true>(massimoX);
+        const int32_t y0 = Estremo<false>(minimoY), y1 = Estremo<true>(massimoY);
+        // Window starts lie in 0 .. W - 3 and 0 .. H - 3, so these do not overflow.
+        const int32_t larghezza = x1 - x0 + 4, altezza = y1 - y0 + 4;
+        const int64_t area = int64_t(larghezza) * altezza;
+        // A block much larger than the tile (a picture shrunk, or a few pixels far apart) would
+        // turn more samples than the windows read.
+        const ptrdiff_t passoF = ptrdiff_t(larghezza + 3) / 4 * 16;
+        if (pixel > 0 && passoF * altezza <= 4 * kPixelTassello && area <= 4 * pixel) {
+            // The next tile along lies about one tile's width further along the rows: its source
+            // rows are fetched ahead while this one is turned and sampled. A prefetch never
+            // faults; the address is only worked out as an integer, held to the source.
+            const uint8_t* anticipa = nullptr;
+            const RigaTassello& prima = righe[0];
+            if (prima.n >= 2) {
+                int32_t largo = 0;
+                for (int32_t r = 0; r < nr; ++r)
+                    largo = std::max(largo, righe[r].n);
+                const double passi = double(largo) / (prima.n - 1);
+                const double dx = (prima.xs[prima.n - 1] - prima.xs[0]) * passi;
+                const double dy = (prima.ys[prima.n - 1] - prima.ys[0]) * passi;
+                if (std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6) {
+                    const int32_t ax = std::clamp(x0 + int32_t(dx), 0, W - larghezza + 1);
+                    const int32_t ay = std::clamp(y0 + int32_t(dy), 0, H - altezza + 1);
+                    anticipa = s + ptrdiff_t(ay) * passo + ptrdiff_t(ax) * Cs;
+                }
+            }
+            InFloat<Cs>(s, passo, x0, y0, larghezza, altezza, spazio, passoF, anticipa);
+            const BloccoFloat blocco{spazio, passoF * 4, x0, y0};
+            for (int32_t r = 0; r < nr; ++r) {
+                const RigaTassello& riga = righe[r];
+                for (int32_t k = 0; k < riga.n; k += 8)
+                    Ottetto<Cs, Canali, true>(s, passo, riga.d + ptrdiff_t(k) * Cs, riga.xs + k, riga.ys + k,
+                                              std::min(8, riga.n - k), W, H, blocco);
+            }
+            return;
+        }
+    }
+    for (int32_t r = 0; r < nr; ++r)
+        CubicaSingola<Cs, Canali>(s, passo, righe[r].d, righe[r].xs, righe[r].ys, righe[r].n, W, H);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,6 +587,14 @@ bool ImgCampioni8uSingolaAVX512() {
     return HaSingola();
 }
 
+TasselloCampioni8u ImgTasselloCubico8u(int32_t layout) {
+    if (!HaSingola() || !gConsentiSingola.load(std::memory_order_relaxed)) return nullptr;
+    if (layout == kImgLayoutC3) return &TasselloCubico<3, 3>;
+    if (layout == kImgLayoutAC4) return &TasselloCubico<4, 3>;
+    if (layout == kImgLayoutC4) return &TasselloCubico<4, 4>;
+    return nullptr;
+}
+
 RigaCampioni8u ImgCubicaSingola8u(int32_t layout, bool avx512) {
     if (!HaSingolaAVX2() || !gConsentiSingola.load(std::memory_order_relaxed)) return nullptr;
     if (avx512 && HaSingola()) {
@@ -466,6 +615,9 @@ RigaCampioni8u ImgCubicaSingola8u(int32_t layout, bool avx512) {
 
 namespace img_dettaglio {
 RigaCampioni8u ImgCubicaSingola8u(int32_t, bool) {
+    return nullptr;
+}
+TasselloCampioni8u ImgTasselloCubico8u(int32_t) {
     return nullptr;
 }
 bool ImgCampioni8uSingola(bool) {

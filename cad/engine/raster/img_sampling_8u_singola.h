@@ -14,6 +14,10 @@ namespace img_dettaglio {
 // the processor has AVX-512 F/BW/VL/DQ, else the AVX2 one.
 RigaCampioni8u ImgCubicaSingola8u(int32_t layout, bool avx512);
 
+// The AVX-512 single-precision cubic sampler of a tile of rows for the layout, or nullptr where
+// there is none (as for ImgCubicaSingola8u). spazio holds 4 * kPixelTassello floats.
+TasselloCampioni8u ImgTasselloCubico8u(int32_t layout);
+
 // Whether the single-precision cubic samplers may be used where the processor can run them (the
 // default); false leaves the cubic mode to the double samplers, so that both can be compared on
 // one machine. Returns whether they are in use afterwards.

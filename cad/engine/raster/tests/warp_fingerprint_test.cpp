@@ -5,6 +5,7 @@
 // however small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -756,6 +757,55 @@ void ConfrontaCubica(const char* insieme) {
 // Every cubic row sampler the processor can run, at the positions above.
 TEST_F(WarpFingerprint, CubicRowSamplersMatchTheRuleAtEdgesBordersAndWildPositions) {
     OgniCampionatoreCubico(ConfrontaCubica);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wide pictures: rows that run through many strips and blocks of rows of the tile samplers, tiles
+// whose source patch is turned into floats and tiles whose patch is too large for it (shrunk,
+// bent), next to tiles at the source's borders. The widest cubic samplers must leave every byte
+// of the destination, inside and outside the quadrangle, as the base instruction set's.
+TEST_F(WarpFingerprint, WideCubicWarpsMatchTheBaseSamplerByteForByte) {
+    using namespace img_dettaglio;
+    struct Caso {
+        const char* nome;
+        Quadrangolo quad;
+    };
+    const Caso casi[] = {
+        {"turned 30", Ruotato(181.3, 122.6, 159.5, 99.5, 30, 1.0)},
+        {"turned 200 and shrunk 0.3", Ruotato(178.2, 119.4, 159.5, 99.5, 200, 0.3)},
+        {"turned -71 and enlarged 1.9", Ruotato(182.7, 121.1, 159.5, 99.5, -71, 1.9)},
+        {"turned 89.5 past the destination", Ruotato(150.1, 101.9, 159.5, 99.5, 89.5, 1.2)},
+        {"bent", Quadrangolo{{{10.2, 4.6}, {350.4, 30.9}, {300.3, 236.8}, {3.1, 200.2}}}},
+    };
+    for (const Formato& f : kFormati) {
+        const Picture s = Foto(320, 200, f.campioni);
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(std::string(f.nome) + " / " + c.nome);
+            CoefficientiBilineari coeff;
+            ASSERT_EQ(ImgCoeffBilineari(0, 0, s.w, s.h, c.quad, coeff), kImgOk);
+            auto disegna = [&] {
+                Picture d(360, 240, f.campioni, 7);
+                std::fill(d.dati.begin(), d.dati.end(), uint8_t(0x5a));
+                EXPECT_EQ(ImgWarpBilineareROI(s.dati.data(), s.w, s.h, s.passo, 0, 0, s.w, s.h, d.dati.data(),
+                                              d.passo, 0, 0, d.w, d.h, f.codice, coeff, kImgCubico),
+                          kImgOk);
+                return d.dati;
+            };
+            ImgCampioni8uSingola(false);
+            ImgCampioni8uAVX2(false);
+            const std::vector<uint8_t> attesi = disegna();
+            ImgCampioni8uAVX2(true);
+            ImgCampioni8uAVX512(true);
+            ImgCampioni8uSingola(true);
+            const std::vector<uint8_t> avuti = disegna();
+            ASSERT_EQ(avuti.size(), attesi.size());
+            size_t diversi = 0, primo = 0;
+            for (size_t k = avuti.size(); k-- > 0;)
+                if (avuti[k] != attesi[k]) ++diversi, primo = k;
+            EXPECT_EQ(diversi, 0u) << "first at byte " << primo << ": " << int(avuti[primo]) << " instead of "
+                                   << int(attesi[primo]);
+        }
+    }
 }
 
 } // namespace
