@@ -1,6 +1,7 @@
 #include "cad/engine/render/curve_drawers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -305,9 +306,13 @@ struct MappaPixel {
 };
 
 // Whether the processor has the vector units RaccogliLarghi is built for.
-bool PuntiLarghi() {
+bool ProcessorePuntiLarghi() {
     static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     return wide;
+}
+std::atomic<bool> gPuntiLarghi{true};
+bool PuntiLarghi() {
+    return ProcessorePuntiLarghi() && gPuntiLarghi.load(std::memory_order_relaxed);
 }
 
 // The pixels of the m points r d (d the directions, x and y in turn) gathered as PixelRaccolti
@@ -716,6 +721,15 @@ OsservatoreCurve SetOsservatoreCurve(const OsservatoreCurve& observer) {
     const OsservatoreCurve before = g_observer;
     g_observer = observer;
     return before;
+}
+
+bool CurvePuntiLarghi(bool allow) {
+#if defined(CURVE_PUNTI_LARGHI)
+    gPuntiLarghi.store(allow, std::memory_order_relaxed);
+    return PuntiLarghi();
+#else
+    return allow && false;
+#endif
 }
 
 int32_t FattorePuntiCurva(const uint8_t* grc, double size) {
