@@ -1,6 +1,7 @@
 #include "cad/engine/render/curve_drawers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -8,6 +9,9 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "cad/services/engine_services.h"
@@ -293,6 +297,121 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
     CloseCurveWords(dc, left, top, right, bottom);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CURVE_PUNTI_LARGHI 1
+// The mapping of ArcoInUnPasso's points to pixels, x and y of each constant side by side.
+struct MappaPixel {
+    double a[2], b[2], z[2], o[2], origin[2], factor[2];
+    int32_t h;
+};
+
+// Whether the processor has the vector units RaccogliLarghi is built for.
+bool ProcessorePuntiLarghi() {
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return wide;
+}
+std::atomic<bool> gPuntiLarghi{true};
+bool PuntiLarghi() {
+    return ProcessorePuntiLarghi() && gPuntiLarghi.load(std::memory_order_relaxed);
+}
+
+// The pixels of the m points r d (d the directions, x and y in turn) gathered as PixelRaccolti
+// gathers them, four points at a time, two to a vector: each lane's products, sums and rounding are those of
+// ArcoInUnPasso's own, in its order, so the same pixels. The pixels that differ from the one
+// before are packed to the front of the four and stored together (out has room for three more
+// than are kept); the picture's word under every point is asked for as there. Returns the count
+// kept; last is the last point's pixel and merged whether it was the same as the one before.
+// No fused multiply-add is enabled here, so no product and sum are joined into one rounding.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl")
+// The intrinsics' own headers start some results from an undefined vector.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <bool kFramed, bool kSignless>
+int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions, int32_t m, POINT* out,
+                       const uint32_t* words, ptrdiff_t stride, uint64_t& last, bool& merged) {
+    const __m256d A = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.a));
+    const __m256d B = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.b));
+    const __m256d Z = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.z));
+    const __m256d O = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.o));
+    const __m256d origin = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.origin));
+    const __m256d factor = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.factor));
+    const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5), radius = _mm256_set1_pd(r);
+    // Each pixel is one 64-bit lane, x in its low half: row h - y - 1 as h + ~y.
+    const __m256i flip = _mm256_set1_epi64x(static_cast<int64_t>(0xFFFFFFFF00000000u));
+    const __m256i rows = _mm256_set1_epi64x(static_cast<int64_t>(static_cast<uint64_t>(map.h) << 32));
+    const __m256i rowWords = _mm256_set1_epi64x(stride);
+    // Two points (x, y, x, y) to their truncated pixels.
+    const auto truncated = [&](__m256d q) {
+        __m256d X = _mm256_mul_pd(q, radius);
+        if constexpr (kFramed)
+            X = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(A, _mm256_unpacklo_pd(X, X)),
+                                            _mm256_mul_pd(B, _mm256_unpackhi_pd(X, X))),
+                              Z);
+        X = _mm256_add_pd(X, O);
+        const __m256d u = _mm256_mul_pd(factor, _mm256_sub_pd(X, origin));
+        __m256d rounded;
+        if constexpr (kSignless)
+            rounded = _mm256_add_pd(u, half);
+        else
+            rounded = _mm256_add_pd(u, _mm256_or_pd(_mm256_and_pd(u, sign), half));
+        return _mm256_cvttpd_epi32(rounded);
+    };
+    // Four directions to their pixels.
+    const auto pixels = [&](__m256d first, __m256d second) {
+        const __m256i t =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(truncated(first)), truncated(second), 1);
+        return _mm256_add_epi32(_mm256_xor_si256(t, flip), rows);
+    };
+    // The word of each pixel: y stride + x, y and x sign-extended from their halves (the stride
+    // fits 32 bits).
+    const auto ask = [&](__m256i p, int32_t n) {
+        alignas(32) int64_t at[4];
+        const __m256i y = _mm256_srai_epi64(p, 32), x = _mm256_srai_epi64(_mm256_slli_epi64(p, 32), 32);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi64(_mm256_mul_epi32(y, rowWords), x));
+        for (int32_t i = 0; i < n; ++i)
+            __builtin_prefetch(words + at[i], 1, 3);
+    };
+    __m256i before = _mm256_set1_epi64x(static_cast<int64_t>(last));
+    __mmask8 fresh = 0;
+    int32_t kept = 0, k = 0;
+    for (; k + 4 <= m; k += 4) {
+        const __m256i p =
+            pixels(_mm256_loadu_pd(directions + 2 * k), _mm256_loadu_pd(directions + 2 * k + 4));
+        ask(p, 4);
+        // Each pixel against the one before it: the last of the four before, then its own lanes.
+        fresh = _mm256_cmpneq_epu64_mask(p, _mm256_alignr_epi64(p, before, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kept), _mm256_maskz_compress_epi64(fresh, p));
+        kept += __builtin_popcount(fresh);
+        before = p;
+    }
+    int32_t lane = 3;
+    if (k < m) {
+        // The last one to three points; the lanes beyond them are left out.
+        const int32_t n = m - k;
+        const __mmask8 valid = static_cast<__mmask8>((1u << n) - 1);
+        const uint32_t lanes = (1u << (2 * n)) - 1;
+        const __m256i p =
+            pixels(_mm256_maskz_loadu_pd(static_cast<__mmask8>(lanes & 15), directions + 2 * k),
+                   _mm256_maskz_loadu_pd(static_cast<__mmask8>(lanes >> 4), directions + 2 * k + 4));
+        ask(p, n);
+        fresh = _mm256_mask_cmpneq_epu64_mask(valid, p, _mm256_alignr_epi64(p, before, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kept), _mm256_maskz_compress_epi64(fresh, p));
+        kept += __builtin_popcount(fresh);
+        before = p;
+        lane = n - 1;
+    }
+    merged = ((fresh >> lane) & 1) == 0;
+    last = static_cast<uint64_t>(_mm_cvtsi128_si64(
+        _mm256_castsi256_si128(_mm256_permutexvar_epi64(_mm256_set1_epi64x(lane), before))));
+    return kept;
+}
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
 // The arc of PuntiCerchioNellaCornice drawn in one pass, thin and solid, when the pass draws
 // plainly and the whole circle lies inside the view: each point is turned, taken through the
 // frame and converted to its pixel as it is made, with the same sums in the same order as the
@@ -419,7 +538,53 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
         if (closed) run.Chiudi();
     };
 #endif
-    POINT pixels[kMaxPuntiCurva];
+    // Room for the closing pixel and for the three past the last that RaccogliLarghi may store.
+    POINT pixels[kMaxPuntiCurva + 4];
+#if defined(CURVE_PUNTI_LARGHI)
+    if (direct && PuntiLarghi()) {
+        // An arc's directions are turned first, by the same chain, into a list read like a
+        // circle's table.
+        alignas(64) double turned[2 * kMaxPuntiCurva];
+        if (!directions) {
+            const __m128d turnSwapped = _mm_setr_pd(sn, -sn);
+            __m128d direction = _mm_setr_pd(c, s), swapped = _mm_setr_pd(s, c);
+            for (int32_t k = 0; k < m - 1; ++k) {
+                _mm_store_pd(turned + 2 * k, direction);
+                const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
+                swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
+                direction = next;
+            }
+            const double a = start + (m - 1) * step;
+            turned[2 * (m - 1)] = std::cos(a), turned[2 * (m - 1) + 1] = std::sin(a);
+            directions = turned;
+        }
+        const MappaPixel map{{M.m[0], M.m[1]},     {M.m[3], M.m[4]},     {zx, zy}, {o.x, o.y},
+                             {passo.x0, passo.y0}, {passo.fx, passo.fy}, passo.h};
+        const uint32_t* const at = words.bits + words.origin;
+        uint64_t last = 0x8000000080000000u; // no pixel yet
+        bool merged = false;
+        int32_t kept;
+        if (plain && beyondOrigin)
+            kept = RaccogliLarghi<false, true>(map, r, directions, m, pixels, at, words.stride, last, merged);
+        else if (plain)
+            kept =
+                RaccogliLarghi<false, false>(map, r, directions, m, pixels, at, words.stride, last, merged);
+        else
+            kept = RaccogliLarghi<true, false>(map, r, directions, m, pixels, at, words.stride, last, merged);
+        if (closed) {
+            // Back to the first pixel, merged with the last when they are the same.
+            const POINT first = pixels[0];
+            __builtin_prefetch(at + (static_cast<ptrdiff_t>(first.y) * words.stride + first.x), 1, 3);
+            uint64_t bits;
+            std::memcpy(&bits, &first, sizeof bits);
+            merged = bits == last;
+            pixels[kept] = first;
+            kept += static_cast<int32_t>(!merged);
+        }
+        DisegnaRunDiretta(dc, words, pixels, kept, merged);
+        return true;
+    }
+#endif
     if (direct) {
         PixelRaccolti run(pixels, words);
         draw(run);
@@ -556,6 +721,15 @@ OsservatoreCurve SetOsservatoreCurve(const OsservatoreCurve& observer) {
     const OsservatoreCurve before = g_observer;
     g_observer = observer;
     return before;
+}
+
+bool CurvePuntiLarghi(bool allow) {
+#if defined(CURVE_PUNTI_LARGHI)
+    gPuntiLarghi.store(allow, std::memory_order_relaxed);
+    return PuntiLarghi();
+#else
+    return allow && false;
+#endif
 }
 
 int32_t FattorePuntiCurva(const uint8_t* grc, double size) {

@@ -61,3 +61,8 @@ struct OsservatoreCurve {
 };
 // Installs the observer and returns the one before.
 OsservatoreCurve SetOsservatoreCurve(const OsservatoreCurve& observer);
+
+// Allows or forbids the vector gathering of the pixels of arcs and circles set straight into the
+// picture (allowed by default; the same pixels either way), so that tests run both ways. Returns
+// whether the vector gathering runs from now on.
+bool CurvePuntiLarghi(bool allow);

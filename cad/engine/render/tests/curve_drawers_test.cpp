@@ -575,44 +575,49 @@ TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay
                                  {"clip", {0, 0}, true, false},
                                  {"xor", {0, 0}, false, true}};
     const OsservatoreCurve general = SetOsservatoreCurve(OsservatoreCurve{});
-    for (const Contesto& context : contexts) {
-        SCOPED_TRACE(context.name);
-        SetModeDraw(grc, context.xorMode ? kModoElasticoXor : kModoOggetti);
-        DeletePenLine(grc, pen);
-        CreatePenLine(grc, pen);
-        SetViewportOrgEx(dc, context.viewport.x, context.viewport.y, nullptr);
-        const HRGN region = CreateRectRgn(30, 25, 170, 182);
-        SelectClipRgn(dc, context.clip ? region : 0);
-        for (const Curva& c : curves) {
-            SCOPED_TRACE(testing::Message()
-                         << (c.circle ? "circle " : "arc ") << c.r << " scaled " << c.scale);
-            const auto draw = [&](bool oneByOne) {
-                SetOsservatoreCurve(oneByOne ? general : OsservatoreCurve{});
-                PatBlt(dc, -20, -20, rendertest::kSide + 40, rendertest::kSide + 40, WHITENESS);
-                Oggetto curve(c.circle ? kTipoCerchio : kTipoArcoCerchio, {c.x, c.y, 0});
-                const MatriceRotazione scaled{{c.scale, 0, 0, 0, c.scale, 0, 0, 0, c.scale}};
-                std::memcpy(curve.o.fissa + kOffMatrice, &scaled, sizeof scaled);
-                if (c.circle) {
-                    curve.Reali({c.r});
-                    Cerchio(grc, curve.o);
-                } else {
-                    curve.Reali({c.r, c.start, c.sweep});
-                    ArcoCerchio(grc, curve.o);
-                }
-                // The pixels about the curve (world (x, y) lands on pixel (x, 199 - y)).
-                const double half = c.r * c.scale + 3;
-                std::vector<COLORREF> pixels;
-                for (auto y = static_cast<int32_t>(199 - c.y - half); y <= 199 - c.y + half; ++y)
-                    for (auto x = static_cast<int32_t>(c.x - half); x <= c.x + half; ++x)
-                        pixels.push_back(Pixel(x, y));
-                return pixels;
-            };
-            const std::vector<COLORREF> oneByOne = draw(true);
-            ASSERT_EQ(draw(false), oneByOne);
+    // The pixels gathered with the vector units (where the processor has them) and one by one.
+    for (const bool wide : {true, false}) {
+        const bool vector = CurvePuntiLarghi(wide);
+        for (const Contesto& context : contexts) {
+            SCOPED_TRACE(testing::Message() << context.name << (vector ? ", vector" : ", one by one"));
+            SetModeDraw(grc, context.xorMode ? kModoElasticoXor : kModoOggetti);
+            DeletePenLine(grc, pen);
+            CreatePenLine(grc, pen);
+            SetViewportOrgEx(dc, context.viewport.x, context.viewport.y, nullptr);
+            const HRGN region = CreateRectRgn(30, 25, 170, 182);
+            SelectClipRgn(dc, context.clip ? region : 0);
+            for (const Curva& c : curves) {
+                SCOPED_TRACE(testing::Message()
+                             << (c.circle ? "circle " : "arc ") << c.r << " scaled " << c.scale);
+                const auto draw = [&](bool oneByOne) {
+                    SetOsservatoreCurve(oneByOne ? general : OsservatoreCurve{});
+                    PatBlt(dc, -20, -20, rendertest::kSide + 40, rendertest::kSide + 40, WHITENESS);
+                    Oggetto curve(c.circle ? kTipoCerchio : kTipoArcoCerchio, {c.x, c.y, 0});
+                    const MatriceRotazione scaled{{c.scale, 0, 0, 0, c.scale, 0, 0, 0, c.scale}};
+                    std::memcpy(curve.o.fissa + kOffMatrice, &scaled, sizeof scaled);
+                    if (c.circle) {
+                        curve.Reali({c.r});
+                        Cerchio(grc, curve.o);
+                    } else {
+                        curve.Reali({c.r, c.start, c.sweep});
+                        ArcoCerchio(grc, curve.o);
+                    }
+                    // The pixels about the curve (world (x, y) lands on pixel (x, 199 - y)).
+                    const double half = c.r * c.scale + 3;
+                    std::vector<COLORREF> pixels;
+                    for (auto y = static_cast<int32_t>(199 - c.y - half); y <= 199 - c.y + half; ++y)
+                        for (auto x = static_cast<int32_t>(c.x - half); x <= c.x + half; ++x)
+                            pixels.push_back(Pixel(x, y));
+                    return pixels;
+                };
+                const std::vector<COLORREF> oneByOne = draw(true);
+                ASSERT_EQ(draw(false), oneByOne);
+            }
+            SelectClipRgn(dc, 0);
+            DeleteObject(region);
         }
-        SelectClipRgn(dc, 0);
-        DeleteObject(region);
     }
+    CurvePuntiLarghi(true);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SetOsservatoreCurve(general);
 }
