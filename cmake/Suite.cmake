@@ -12,12 +12,12 @@
 #   <target>_<name>_tests for a folder tests/<name>. Its tests run in <folder>.
 include(GoogleTest)
 
-# Units that cannot share a batch (batches follow the file names, eight at a time): they compile
-# on their own. A unit's file-local names are seen by the units after it in its batch, so a unit
-# whose helpers clash with a neighbour's wraps its code, after its includes, in a namespace named
-# after its file; a file-local function of the same name as another unit's but other parameters
-# shows no error, and the call may take the other overload. A clash shows as a redefinition or
-# ambiguity error in a Unity/unity_*.cxx unit.
+# Every test unit wraps its code, after its includes, in a namespace named after its file: a
+# unit's file-local names are seen by the units after it in its batch (batches follow the file
+# names, eight at a time), and a file-local function of the same name as another unit's but other
+# parameters would show no error, the call taking the other overload. Units that still cannot
+# share a batch (a clash of macros, say, which shows as an error in a Unity/unity_*.cxx unit) are
+# listed here and compile on their own.
 set(SUITE_UNITY_ALONE)
 
 # Compiles <target>'s <sources> in batches of eight, those in SUITE_UNITY_ALONE on their own.

@@ -32,8 +32,9 @@ struct alignas(64) SpazioTassello {
 // The block of rows primaRiga .. primaRiga + nr - 1 strip by strip. Each row's positions are
 // still stepped from its first pixel on, a strip's worth at a time, so they are those of the
 // whole-row pass; the pixels are independent, so the order they are sampled in changes no byte.
+// dst, rigaP and rigaT are left at the row after the block.
 template <typename T, int L, int Modo>
-void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L> dst, int32_t passoDestinazione,
+void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L>& dst, int32_t passoDestinazione,
                      int32_t primaRiga, int32_t nr, const SpanRiga* span, const InversaBilineare& inversa,
                      CasoInversa caso, int32_t segnoRadice, double& rigaP, double& rigaT, int32_t W, int32_t H,
                      TasselloCampioni8u tassello, SpazioTassello& spazio) {
@@ -97,8 +98,6 @@ void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgen
                 const int32_t nr = std::min(kRigheBlocco, ultimaRiga - Y + 1);
                 BloccoBilineare<T, L, Modo>(src, dst, passoDestinazione, Y, nr, span + (Y - primaRiga), inversa,
                                             caso, segnoRadice, rigaP, rigaT, W, H, tassello, *spazio);
-                for (int32_t r = 0; r < nr; ++r)
-                    dst.Avanza(passoDestinazione);
             }
             return;
         }

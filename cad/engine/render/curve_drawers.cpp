@@ -728,7 +728,8 @@ bool CurvePuntiLarghi(bool allow) {
     gPuntiLarghi.store(allow, std::memory_order_relaxed);
     return PuntiLarghi();
 #else
-    return allow && false;
+    (void)allow;
+    return false;
 #endif
 }
 
