@@ -111,14 +111,14 @@ template <int Cs, bool Largo, bool Virgola>
 
 // The sixteen weighted window lanes of one pixel: the rows summed with their weights, then each
 // column's four lanes times its weight. pesiX holds the four column weights, four lanes each;
-// pesiY the four row weights, sixteen floats apart.
+// righe each row's weight in every lane.
 template <int Cs, bool Largo, bool Virgola>
 [[gnu::target(IMG_SINGOLA)]] inline __m512 Finestra(const uint8_t* q, ptrdiff_t passo, __m512 pesiX,
-                                                    const float* pesiY) {
-    __m512 acc = _mm512_mul_ps(_mm512_set1_ps(pesiY[0]), RigaFloat<Cs, Largo, Virgola>(q));
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[16]), RigaFloat<Cs, Largo, Virgola>(q + passo), acc);
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[32]), RigaFloat<Cs, Largo, Virgola>(q + 2 * passo), acc);
-    acc = _mm512_fmadd_ps(_mm512_set1_ps(pesiY[48]), RigaFloat<Cs, Largo, Virgola>(q + 3 * passo), acc);
+                                                    const __m512 (&righe)[4]) {
+    __m512 acc = _mm512_mul_ps(righe[0], RigaFloat<Cs, Largo, Virgola>(q));
+    acc = _mm512_fmadd_ps(righe[1], RigaFloat<Cs, Largo, Virgola>(q + passo), acc);
+    acc = _mm512_fmadd_ps(righe[2], RigaFloat<Cs, Largo, Virgola>(q + 2 * passo), acc);
+    acc = _mm512_fmadd_ps(righe[3], RigaFloat<Cs, Largo, Virgola>(q + 3 * passo), acc);
     return _mm512_mul_ps(acc, pesiX);
 }
 
@@ -139,20 +139,24 @@ template <int Cs, int Canali> struct Maschere {
 template <int Cs, int Canali> constexpr Maschere<Cs, Canali> kMaschere{};
 
 // Pixels J .. J + 3 of a group of eight from the byte offsets of their windows and their weights
-// (pesiA: column weights 0 and 1 of the eight, pesiB: 2 and 3); returns the set of those (among
-// validi, bit j for pixel J + j) whose byte it could not settle and did not store. Virgola: s and
-// passo are those of a block of floats.
+// (pesiA: column weights 0 and 1 of the eight, pesiB: 2 and 3; pesiY: the four weight vectors,
+// row weights in lanes 8 .. 15); returns the set of those (among validi, bit j for pixel J + j)
+// whose byte it could not settle and did not store. Virgola: s and passo are those of a block of
+// floats.
 template <int Cs, int Canali, bool Largo, int J, bool Virgola>
 [[gnu::target(IMG_SINGOLA)]] inline unsigned Quaterna(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
                                                       const int64_t* scarti, __m512 pesiA, __m512 pesiB,
-                                                      const float* pesiY, unsigned validi) {
+                                                      const __m512 (&pesiY)[4], unsigned validi) {
     const __m512i base = _mm512_setr_epi32(0, 0, 0, 0, 8, 8, 8, 8, 16, 16, 16, 16, 24, 24, 24, 24);
     __m512 v[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         const __m512 px =
             _mm512_permutex2var_ps(pesiA, _mm512_add_epi32(base, _mm512_set1_epi32(J + j)), pesiB);
-        v[j] = Finestra<Cs, Largo, Virgola>(s + scarti[J + j], passo, px, pesiY + J + j);
+        const __m512i riga = _mm512_set1_epi32(8 + J + j);
+        const __m512 righe[4] = {_mm512_permutexvar_ps(riga, pesiY[0]), _mm512_permutexvar_ps(riga, pesiY[1]),
+                                 _mm512_permutexvar_ps(riga, pesiY[2]), _mm512_permutexvar_ps(riga, pesiY[3])};
+        v[j] = Finestra<Cs, Largo, Virgola>(s + scarti[J + j], passo, px, righe);
     }
     // Each pixel's four columns added: lanes 4j .. 4j + 3 are pixel j's channels.
     const __m512 s01 = _mm512_add_ps(_mm512_shuffle_f32x4(v[0], v[1], _MM_SHUFFLE(2, 0, 2, 0)),
@@ -181,7 +185,11 @@ template <int Cs, int Canali, bool Largo, int J, bool Virgola>
             certi |= ((uguali >> (4 * j)) & canali) == canali ? 1u << j : 0u;
         certi &= validi;
     }
-    _mm_mask_storeu_epi8(d, kMaschere<Cs, Canali>.m[certi], byte);
+    // Four whole four-sample pixels by a plain store, the usual case.
+    if (Cs == 4 && Canali == 4 && certi == 0xf)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), byte);
+    else
+        _mm_mask_storeu_epi8(d, kMaschere<Cs, Canali>.m[certi], byte);
     return validi & ~certi;
 }
 
@@ -244,11 +252,6 @@ template <int Cs, int Canali, bool Virgola = false>
     const __m512 w1 = _mm512_mul_ps(_mm512_mul_ps(p1m2, meno1), _mm512_set1_ps(0.5f));
     const __m512 w2 = _mm512_mul_ps(_mm512_mul_ps(p1m2, t), _mm512_set1_ps(-0.5f));
     const __m512 w3 = _mm512_mul_ps(_mm512_mul_ps(tm1, piu1), _mm512_set1_ps(1.0f / 6.0f));
-    alignas(64) float pesi[4][16];
-    _mm512_store_ps(pesi[0], w0);
-    _mm512_store_ps(pesi[1], w1);
-    _mm512_store_ps(pesi[2], w2);
-    _mm512_store_ps(pesi[3], w3);
     const __m512 pesiA = _mm512_shuffle_f32x4(w0, w1, _MM_SHUFFLE(1, 0, 1, 0));
     const __m512 pesiB = _mm512_shuffle_f32x4(w2, w3, _MM_SHUFFLE(1, 0, 1, 0));
     // Window offsets wy * passo + wx * Cs, in 64 bits; in the block of floats (y - y0) * its step
@@ -270,10 +273,11 @@ template <int Cs, int Canali, bool Virgola = false>
                                             : _mm512_add_epi64(colonne, _mm512_slli_epi64(colonne, 1));
         _mm512_store_si512(scarti, _mm512_add_epi64(righe, byteColonne));
     }
-    // The row weights are read back from memory, each broadcast by a load: built from the
-    // registers, every one would take two shuffles.
-    asm volatile("" ::: "memory");
-    const float* pesiY = &pesi[0][8];
+    // The row weights (lanes 8 .. 15) are spread from the registers, one shuffle each: stored and
+    // read back by broadcast loads, each load would wait for the whole store to reach the cache
+    // (the processor does not hand a part of a wide store to a narrow load), which stalled the
+    // second four pixels of every group.
+    const __m512 pesiY[4] = {w0, w1, w2, w3};
     unsigned resto;
     // A three-sample window row is read in one piece where the sixteen bytes from its start stay
     // in the source row: the window starts at least five columns before the last.
