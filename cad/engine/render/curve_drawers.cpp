@@ -304,6 +304,11 @@ struct MappaPixel {
     double a[2], b[2], z[2], o[2], origin[2], factor[2];
     int32_t h;
 };
+// An arc's turning chain: the first direction (c, s), the turn by the step (cs, sn) and the last
+// direction, worked out directly.
+struct GiroArco {
+    double c, s, cs, sn, lastC, lastS;
+};
 
 // Whether the processor has the vector units RaccogliLarghi is built for.
 bool ProcessorePuntiLarghi() {
@@ -315,22 +320,27 @@ bool PuntiLarghi() {
     return ProcessorePuntiLarghi() && gPuntiLarghi.load(std::memory_order_relaxed);
 }
 
-// The pixels of the m points r d (d the directions, x and y in turn) gathered as PixelRaccolti
+// The pixels of the m points r d (d the directions, x and y in turn; for an arc, kTurned, those
+// of giro's turning chain and its last direction) gathered as PixelRaccolti
 // gathers them, four points at a time, two to a vector: each lane's products, sums and rounding are those of
 // ArcoInUnPasso's own, in its order, so the same pixels. The pixels that differ from the one
 // before are packed to the front of the four and stored together (out has room for three more
 // than are kept); the picture's word under every point is asked for as there. Returns the count
 // kept; last is the last point's pixel and merged whether it was the same as the one before.
-// No fused multiply-add is enabled here, so no product and sum are joined into one rounding.
+// The target below brings fused multiply-add instructions, which the compiler would otherwise
+// use for a product and a sum written apart: contraction is turned off, so that every product
+// and every sum is rounded on its own, as in the scalar ways.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl")
+#pragma GCC optimize("fp-contract=off")
 // The intrinsics' own headers start some results from an undefined vector.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-template <bool kFramed, bool kSignless>
-int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions, int32_t m, POINT* out,
-                       const uint32_t* words, ptrdiff_t stride, uint64_t& last, bool& merged) {
+template <bool kFramed, bool kSignless, bool kTurned>
+int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions, const GiroArco& giro,
+                       int32_t m, POINT* out, const uint32_t* words, ptrdiff_t stride, uint64_t& last,
+                       bool& merged) {
     const __m256d A = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.a));
     const __m256d B = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.b));
     const __m256d Z = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.z));
@@ -366,21 +376,57 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
     };
     // The word of each pixel: y stride + x, y and x sign-extended from their halves (the stride
     // fits 32 bits).
-    const auto ask = [&](__m256i p, int32_t n) {
-        alignas(32) int64_t at[4];
+    const auto wordsOf = [&](__m256i p) {
         const __m256i y = _mm256_srai_epi64(p, 32), x = _mm256_srai_epi64(_mm256_slli_epi64(p, 32), 32);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi64(_mm256_mul_epi32(y, rowWords), x));
+        return _mm256_add_epi64(_mm256_mul_epi32(y, rowWords), x);
+    };
+    // The four words are taken out of the vector, not stored and read back: a narrow read of a
+    // wide store still in flight waits for the store to finish.
+    const auto ask = [&](__m256i p) {
+        const __m256i at = wordsOf(p);
+        const __m128i low = _mm256_castsi256_si128(at), high = _mm256_extracti128_si256(at, 1);
+        __builtin_prefetch(words + _mm_cvtsi128_si64(low), 1, 3);
+        __builtin_prefetch(words + _mm_extract_epi64(low, 1), 1, 3);
+        __builtin_prefetch(words + _mm_cvtsi128_si64(high), 1, 3);
+        __builtin_prefetch(words + _mm_extract_epi64(high, 1), 1, 3);
+    };
+    const auto askSome = [&](__m256i p, int32_t n) {
+        alignas(32) int64_t at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), wordsOf(p));
         for (int32_t i = 0; i < n; ++i)
             __builtin_prefetch(words + at[i], 1, 3);
     };
+    // An arc's directions come from the turning chain, worked here four at a time so that the
+    // chain's long wait on each product and sum overlaps the pixels of the four before: the same
+    // products and sums as ArcoInUnPasso's chain, in its order.
+    const __m128d turnC = _mm_set1_pd(giro.cs), turnS = _mm_setr_pd(-giro.sn, giro.sn),
+                  turnSwapped = _mm_setr_pd(giro.sn, -giro.sn);
+    __m128d direction = _mm_setr_pd(giro.c, giro.s), swapped = _mm_setr_pd(giro.s, giro.c);
+    const auto turn = [&] {
+        const __m128d now = direction;
+        const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
+        swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
+        direction = next;
+        return now;
+    };
+    const auto two = [&] {
+        const __m128d first = turn();
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(first), turn(), 1);
+    };
+    // Points made by the chain: all but the last, which is given.
+    const int32_t chained = kTurned ? m - 1 : 0;
     __m256i before = _mm256_set1_epi64x(static_cast<int64_t>(last));
     __mmask8 fresh = 0;
     int32_t kept = 0, k = 0;
-    for (; k + 4 <= m; k += 4) {
-        const __m256i p =
-            pixels(_mm256_loadu_pd(directions + 2 * k), _mm256_loadu_pd(directions + 2 * k + 4));
-        ask(p, 4);
+    for (; k + 4 <= (kTurned ? chained : m); k += 4) {
+        __m256i p;
+        if constexpr (kTurned) {
+            const __m256d first = two();
+            p = pixels(first, two());
+        } else {
+            p = pixels(_mm256_loadu_pd(directions + 2 * k), _mm256_loadu_pd(directions + 2 * k + 4));
+        }
+        ask(p);
         // Each pixel against the one before it: the last of the four before, then its own lanes.
         fresh = _mm256_cmpneq_epu64_mask(p, _mm256_alignr_epi64(p, before, 3));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kept), _mm256_maskz_compress_epi64(fresh, p));
@@ -388,15 +434,23 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
         before = p;
     }
     int32_t lane = 3;
+    // The chain's last points and the given last one, read as a circle's table.
+    alignas(32) double rest[8];
+    if constexpr (kTurned) {
+        int32_t n = 0;
+        for (; k + n < chained; ++n)
+            _mm_store_pd(rest + 2 * n, turn());
+        rest[2 * n] = giro.lastC, rest[2 * n + 1] = giro.lastS;
+    }
     if (k < m) {
-        // The last one to three points; the lanes beyond them are left out.
+        // The last one to four points; the lanes beyond them are left out.
         const int32_t n = m - k;
+        const double* const from = kTurned ? rest : directions + 2 * k;
         const __mmask8 valid = static_cast<__mmask8>((1u << n) - 1);
         const uint32_t lanes = (1u << (2 * n)) - 1;
-        const __m256i p =
-            pixels(_mm256_maskz_loadu_pd(static_cast<__mmask8>(lanes & 15), directions + 2 * k),
-                   _mm256_maskz_loadu_pd(static_cast<__mmask8>(lanes >> 4), directions + 2 * k + 4));
-        ask(p, n);
+        const __m256i p = pixels(_mm256_maskz_loadu_pd(static_cast<__mmask8>(lanes & 15), from),
+                                 _mm256_maskz_loadu_pd(static_cast<__mmask8>(lanes >> 4), from + 4));
+        askSome(p, n);
         fresh = _mm256_mask_cmpneq_epu64_mask(valid, p, _mm256_alignr_epi64(p, before, 3));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kept), _mm256_maskz_compress_epi64(fresh, p));
         kept += __builtin_popcount(fresh);
@@ -407,6 +461,114 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
     last = static_cast<uint64_t>(_mm_cvtsi128_si64(
         _mm256_castsi256_si128(_mm256_permutexvar_epi64(_mm256_set1_epi64x(lane), before))));
     return kept;
+}
+
+// DisegnaRunDiretta for a run RaccogliLarghi gathered: the word of each step's start, its entry
+// in the table of short steps and the box of the starts are worked out four steps at a time
+// first, and the steps longer than to a neighbouring pixel are listed. Every step's start is then
+// set by a loop that carries nothing from one step to the next, and only the listed steps set
+// their further pixels: a small curve's steps are mostly to neighbouring pixels, and a store the
+// pixel does not need still waits its turn for the picture's memory. Every pixel is set in the
+// pen's word, so the order does not show. The same pixels, the same box.
+void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept, bool merged) {
+    if (kept < 1) return;
+    uint32_t* const bits = words.bits + words.origin;
+    const ptrdiff_t stride = words.stride;
+    const uint32_t pen = words.pen;
+    const PassoCorto* const passi = TavolaPassi(stride);
+    // The entry of a step longer than the table's, set by SegmentInside.
+    constexpr int64_t kPassoLungo = kLatoPassi * kLatoPassi;
+    alignas(32) int64_t at[kMaxPuntiCurva + 8], entry[kMaxPuntiCurva + 8];
+    alignas(16) int32_t longer[kMaxPuntiCurva + 8];
+    int32_t longCount = 0;
+    // Each pixel is one 64-bit lane, x in its low half.
+    const __m256i rowWords = _mm256_set1_epi64x(stride), shift = _mm256_set1_epi32(kPassoCorto);
+    const __m256i rowOfTable = _mm256_setr_epi32(1, kLatoPassi, 1, kLatoPassi, 1, kLatoPassi, 1, kLatoPassi);
+    const __m256i side = _mm256_set1_epi64x(kLatoPassi), lowHalf = _mm256_set1_epi64x(0xFFFFFFFF);
+    const __m256i lungo = _mm256_set1_epi64x(kPassoLungo);
+    const __m256i nearShift = _mm256_set1_epi32(1), nearSide = _mm256_set1_epi64x(3);
+    const __m128i laneSteps = _mm_setr_epi32(0, 1, 2, 3);
+    int64_t firstBits;
+    std::memcpy(&firstBits, pixels, sizeof firstBits);
+    const __m256i first = _mm256_set1_epi64x(firstBits);
+    __m256i low = first, high = first;
+    const int32_t steps = kept - 1;
+    for (int32_t k = 0; k < steps; k += 4) {
+        // Lanes past the last step read the first pixel, which the box holds already.
+        const __mmask8 valid = static_cast<__mmask8>(steps - k >= 4 ? 15 : (1u << (steps - k)) - 1);
+        const __m256i a = _mm256_mask_loadu_epi64(first, valid, pixels + k);
+        const __m256i b = _mm256_maskz_loadu_epi64(valid, pixels + k + 1);
+        low = _mm256_min_epi32(low, a), high = _mm256_max_epi32(high, a);
+        const __m256i d = _mm256_sub_epi32(b, a);
+        // (dx + 4, dy + 4): a short step when both are below 9, its entry dx + 4 + 9 (dy + 4).
+        const __m256i shifted = _mm256_add_epi32(d, shift);
+        const __m256i both = _mm256_mullo_epi32(shifted, rowOfTable);
+        const __m256i sum = _mm256_and_si256(_mm256_add_epi32(both, _mm256_srli_epi64(both, 32)), lowHalf);
+        const __mmask8 shortStep = _mm256_cmplt_epu64_mask(
+            _mm256_and_si256(_mm256_max_epu32(shifted, _mm256_srli_epi64(shifted, 32)), lowHalf), side);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(entry + k),
+                           _mm256_mask_mov_epi64(lungo, shortStep, sum));
+        const __m256i y = _mm256_srai_epi64(a, 32), x = _mm256_srai_epi64(_mm256_slli_epi64(a, 32), 32);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at + k),
+                           _mm256_add_epi64(_mm256_mul_epi32(y, rowWords), x));
+        // A step to a neighbouring pixel has dx + 1 and dy + 1 both below 3.
+        const __m256i near = _mm256_add_epi32(d, nearShift);
+        const __mmask8 neighbour = _mm256_cmplt_epu64_mask(
+            _mm256_and_si256(_mm256_max_epu32(near, _mm256_srli_epi64(near, 32)), lowHalf), nearSide);
+        const __mmask8 listed = static_cast<__mmask8>(valid & ~neighbour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(longer + longCount),
+                         _mm_maskz_compress_epi32(listed, _mm_add_epi32(laneSteps, _mm_set1_epi32(k))));
+        longCount += __builtin_popcount(listed);
+    }
+    // The further pixels of a longer step may lie in rows no point of the curve fell in, whose
+    // memory nobody has asked for yet: it is asked for now, to arrive while the starts are set.
+    for (int32_t j = 0; j < longCount; ++j) {
+        const int64_t e = entry[longer[j]];
+        if (e == kPassoLungo) continue;
+        const PassoCorto& p = passi[e];
+        const uint32_t* const word = bits + at[longer[j]];
+        __builtin_prefetch(word + p.offset[0], 1, 3);
+        __builtin_prefetch(word + p.offset[1], 1, 3);
+        __builtin_prefetch(word + p.offset[2], 1, 3);
+    }
+    for (int32_t k = 0; k < steps; ++k)
+        bits[at[k]] = pen;
+    for (int32_t j = 0; j < longCount; ++j) {
+        const int32_t k = longer[j];
+        const int64_t e = entry[k];
+        if (e == kPassoLungo) {
+            SegmentInside(bits, stride, pixels[k], pixels[k + 1], [pen](uint32_t& w) { w = pen; });
+            continue;
+        }
+        const PassoCorto& p = passi[e];
+        uint32_t* const word = bits + at[k];
+        static_assert(kPassoCorto == 4, "the stores below are those of steps of up to four pixels");
+        word[p.offset[0]] = pen;
+        word[p.offset[1]] = pen;
+        word[p.offset[2]] = pen;
+    }
+    // The box's x and y, least and most, from the lanes.
+    __m128i l = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    __m128i h = _mm_max_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    l = _mm_min_epi32(l, _mm_unpackhi_epi64(l, l)), h = _mm_max_epi32(h, _mm_unpackhi_epi64(h, h));
+    int32_t left = _mm_cvtsi128_si32(l), top = _mm_extract_epi32(l, 1);
+    int32_t right = _mm_cvtsi128_si32(h), bottom = _mm_extract_epi32(h, 1);
+    const POINT last = pixels[kept - 1];
+    if (kept > 1) {
+        // The last pixel of the last step.
+        const POINT e = LastStep(pixels[kept - 2], last);
+        left = std::min(left, e.x), right = std::max(right, e.x), top = std::min(top, e.y),
+        bottom = std::max(bottom, e.y);
+    }
+    int32_t start = 0;
+    while (kept - start >= kPuntiPezzoRun)
+        start += kPuntiPezzoRun - 1;
+    if (merged || kept - start == 1) {
+        bits[static_cast<ptrdiff_t>(last.y) * stride + last.x] = words.point;
+        left = std::min(left, last.x), right = std::max(right, last.x);
+        top = std::min(top, last.y), bottom = std::max(bottom, last.y);
+    }
+    CloseCurveWords(dc, left, top, right, bottom);
 }
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
@@ -542,35 +704,29 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
     POINT pixels[kMaxPuntiCurva + 4];
 #if defined(CURVE_PUNTI_LARGHI)
     if (direct && PuntiLarghi()) {
-        // An arc's directions are turned first, by the same chain, into a list read like a
-        // circle's table.
-        alignas(64) double turned[2 * kMaxPuntiCurva];
+        // An arc's last direction, worked out directly as the other ways do.
+        GiroArco giro{c, s, cs, sn, 1, 0};
         if (!directions) {
-            const __m128d turnSwapped = _mm_setr_pd(sn, -sn);
-            __m128d direction = _mm_setr_pd(c, s), swapped = _mm_setr_pd(s, c);
-            for (int32_t k = 0; k < m - 1; ++k) {
-                _mm_store_pd(turned + 2 * k, direction);
-                const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
-                swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
-                direction = next;
-            }
             const double a = start + (m - 1) * step;
-            turned[2 * (m - 1)] = std::cos(a), turned[2 * (m - 1) + 1] = std::sin(a);
-            directions = turned;
+            giro.lastC = std::cos(a), giro.lastS = std::sin(a);
         }
         const MappaPixel map{{M.m[0], M.m[1]},     {M.m[3], M.m[4]},     {zx, zy}, {o.x, o.y},
                              {passo.x0, passo.y0}, {passo.fx, passo.fy}, passo.h};
         const uint32_t* const at = words.bits + words.origin;
         uint64_t last = 0x8000000080000000u; // no pixel yet
         bool merged = false;
-        int32_t kept;
-        if (plain && beyondOrigin)
-            kept = RaccogliLarghi<false, true>(map, r, directions, m, pixels, at, words.stride, last, merged);
-        else if (plain)
-            kept =
-                RaccogliLarghi<false, false>(map, r, directions, m, pixels, at, words.stride, last, merged);
-        else
-            kept = RaccogliLarghi<true, false>(map, r, directions, m, pixels, at, words.stride, last, merged);
+        const auto gather = [&](auto turned) {
+            constexpr bool kTurned = decltype(turned)::value;
+            if (plain && beyondOrigin)
+                return RaccogliLarghi<false, true, kTurned>(map, r, directions, giro, m, pixels, at,
+                                                            words.stride, last, merged);
+            if (plain)
+                return RaccogliLarghi<false, false, kTurned>(map, r, directions, giro, m, pixels, at,
+                                                             words.stride, last, merged);
+            return RaccogliLarghi<true, false, kTurned>(map, r, directions, giro, m, pixels, at, words.stride,
+                                                        last, merged);
+        };
+        int32_t kept = directions ? gather(std::false_type{}) : gather(std::true_type{});
         if (closed) {
             // Back to the first pixel, merged with the last when they are the same.
             const POINT first = pixels[0];
@@ -581,7 +737,7 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
             pixels[kept] = first;
             kept += static_cast<int32_t>(!merged);
         }
-        DisegnaRunDiretta(dc, words, pixels, kept, merged);
+        DisegnaRunLarga(dc, words, pixels, kept, merged);
         return true;
     }
 #endif

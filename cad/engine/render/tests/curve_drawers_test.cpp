@@ -25,6 +25,7 @@
 #include "cad/engine/render/point_style_scale.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/tests/render_fixture.h"
+#include "platform/gdi/raster_dc.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace curve_drawers_test {
@@ -541,7 +542,8 @@ TEST_F(CurveDrawers, OnePassDrawingSetsThePixelsOfTheGeneralWay) {
 // context allows it, set the pixels of the general way: radii from under a pixel (every point on
 // one pixel) through steps of one to a few pixels to steps longer than four, counts of 300 and 400
 // points whose runs are cut into parts, and contexts with an origin, a clip of one rectangle that
-// some curves cross, and the XOR mode. Each curve is drawn alone on white.
+// some curves cross, and the XOR mode. Each curve is drawn alone on white, and reports the same
+// changed rectangle of the back buffer.
 TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay) {
     struct Curva {
         bool circle;
@@ -589,9 +591,16 @@ TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay
             for (const Curva& c : curves) {
                 SCOPED_TRACE(testing::Message()
                              << (c.circle ? "circle " : "arc ") << c.r << " scaled " << c.scale);
+                // The pixels about the curve, and the back buffer's changed rectangle, which the
+                // window is later refreshed from.
+                struct Disegno {
+                    std::vector<COLORREF> pixels;
+                    QRect changed;
+                };
                 const auto draw = [&](bool oneByOne) {
                     SetOsservatoreCurve(oneByOne ? general : OsservatoreCurve{});
                     PatBlt(dc, -20, -20, rendertest::kSide + 40, rendertest::kSide + 40, WHITENESS);
+                    TakeRasterDCDirtyRect(dc);
                     Oggetto curve(c.circle ? kTipoCerchio : kTipoArcoCerchio, {c.x, c.y, 0});
                     const MatriceRotazione scaled{{c.scale, 0, 0, 0, c.scale, 0, 0, 0, c.scale}};
                     std::memcpy(curve.o.fissa + kOffMatrice, &scaled, sizeof scaled);
@@ -602,16 +611,18 @@ TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay
                         curve.Reali({c.r, c.start, c.sweep});
                         ArcoCerchio(grc, curve.o);
                     }
-                    // The pixels about the curve (world (x, y) lands on pixel (x, 199 - y)).
+                    // World (x, y) lands on pixel (x, 199 - y).
+                    Disegno drawn{{}, TakeRasterDCDirtyRect(dc)};
                     const double half = c.r * c.scale + 3;
-                    std::vector<COLORREF> pixels;
                     for (auto y = static_cast<int32_t>(199 - c.y - half); y <= 199 - c.y + half; ++y)
                         for (auto x = static_cast<int32_t>(c.x - half); x <= c.x + half; ++x)
-                            pixels.push_back(Pixel(x, y));
-                    return pixels;
+                            drawn.pixels.push_back(Pixel(x, y));
+                    return drawn;
                 };
-                const std::vector<COLORREF> oneByOne = draw(true);
-                ASSERT_EQ(draw(false), oneByOne);
+                const Disegno oneByOne = draw(true);
+                const Disegno onePass = draw(false);
+                ASSERT_EQ(onePass.pixels, oneByOne.pixels);
+                ASSERT_EQ(onePass.changed, oneByOne.changed);
             }
             SelectClipRgn(dc, 0);
             DeleteObject(region);
