@@ -120,34 +120,72 @@ class Contorni {
     double ax_ = 0, ay_ = 0;
 };
 
+// Whether every point lies within the box by the very differences the polygon clip tests
+// against each bound (corners 0 and 2 hold its extremes): the clip then keeps each ring point for
+// point, with nothing cut and nothing added, and can be left out. A NaN fails every test.
+bool DentroBox(const BoxQuattroAngoli& box, const Vettore3* points, size_t n) {
+    const double xmin = box.angolo[0].x, ymin = box.angolo[0].y, xmax = box.angolo[2].x,
+                 ymax = box.angolo[2].y;
+    bool inside = true;
+    for (size_t i = 0; i < n; ++i) {
+        const Vettore3& p = points[i];
+        inside &= p.y - ymin >= 0 && ymax - p.y >= 0 && p.x - xmin >= 0 && xmax - p.x >= 0;
+    }
+    return inside;
+}
+
+// The pixel rings of one glyph, kept from glyph to glyph so that drawing one allocates nothing.
+struct AnelliPixel {
+    std::vector<POINT> pixels;
+    std::vector<int32_t> rings;
+};
+
 // Clips every contour to the box on its own and draws what is left on the output context, one
 // ring per contour of at least two points (the platform refuses a whole poly-polygon call for a
 // shorter ring). Each ring is clipped as a polygon, so a filled glyph stays closed along the box.
 void DisegnaContorni(uint8_t* grc, const BoxQuattroAngoli& clip, const std::vector<Vettore3>& points,
-                     const std::vector<int32_t>& counts, bool pieno) {
+                     const std::vector<int32_t>& counts, bool pieno, AnelliPixel& work) {
     const auto dc = static_cast<HDC>(Int(grc, kGRCDcUscita));
     if (!dc) return;
-    std::vector<POINT> pixels;
-    std::vector<int32_t> rings;
-    pixels.reserve(points.size());
+    std::vector<POINT>& pixels = work.pixels;
+    std::vector<int32_t>& rings = work.rings;
+    pixels.clear();
+    rings.clear();
     size_t start = 0;
-    for (const int32_t count : counts) {
-        const auto n = static_cast<size_t>(count);
-        int32_t kept = count;
-        int32_t size = std::max(count, 1) * static_cast<int32_t>(sizeof(Vettore3));
-        Vettore3* ring = nullptr;
-        Allocate(ring, size);
-        if (!ring) return;
-        if (n) std::memcpy(ring, points.data() + start, n * sizeof(Vettore3));
-        start += n;
-        ClipPoligonoBox(clip, ring, size, kept);
-        if (ring && kept >= 2) {
-            const size_t at = pixels.size();
-            pixels.resize(at + static_cast<size_t>(kept));
-            TrasPuntiPixel(grc, ring, pixels.data() + at, kept);
-            rings.push_back(kept);
+    if (DentroBox(clip, points.data(), points.size())) {
+        // The usual glyph, wholly inside: its contours are the rings as they are.
+        pixels.resize(points.size());
+        size_t at = 0;
+        for (const int32_t count : counts) {
+            const auto n = static_cast<size_t>(count);
+            if (count >= 2) {
+                TrasPuntiPixel(grc, points.data() + start, pixels.data() + at, count);
+                rings.push_back(count);
+                at += n;
+            }
+            start += n;
         }
-        if (ring) Deallocate(ring);
+        pixels.resize(at);
+    } else {
+        pixels.reserve(points.size());
+        for (const int32_t count : counts) {
+            const auto n = static_cast<size_t>(count);
+            int32_t kept = count;
+            int32_t size = std::max(count, 1) * static_cast<int32_t>(sizeof(Vettore3));
+            Vettore3* ring = nullptr;
+            Allocate(ring, size);
+            if (!ring) return;
+            if (n) std::memcpy(ring, points.data() + start, n * sizeof(Vettore3));
+            start += n;
+            ClipPoligonoBox(clip, ring, size, kept);
+            if (ring && kept >= 2) {
+                const size_t at = pixels.size();
+                pixels.resize(at + static_cast<size_t>(kept));
+                TrasPuntiPixel(grc, ring, pixels.data() + at, kept);
+                rings.push_back(kept);
+            }
+            if (ring) Deallocate(ring);
+        }
     }
     if (rings.empty()) return;
     if (pieno) {
@@ -279,6 +317,7 @@ void Label(uint8_t* grc, const Vettore3& origin, const MatriceRotazione& frame, 
     std::vector<Vettore3> points;
     counts.reserve(kPassoArray);
     points.reserve(kPassoArray);
+    AnelliPixel anelli;
 
     const int32_t anchor = Int(grc, kGRCTestoAncora);
     if (anchor >= 1 && anchor <= 9 && Int(grc, kGRCTestoBordo) == 1) BordoLabel(grc, text, n, anchor);
@@ -312,7 +351,7 @@ void Label(uint8_t* grc, const Vettore3& origin, const MatriceRotazione& frame, 
         TrasPuntiGRC(grc, points.data(), total);
         TrasPW(grc, points.data(), total);
         if (scopo == kScopoVisualizza || scopo == kScopoMetafile) {
-            DisegnaContorni(grc, clip, points, counts, pieno);
+            DisegnaContorni(grc, clip, points, counts, pieno, anelli);
             continue;
         }
         const int32_t mode = scopo == kScopoInterno ? kTestInterno : kTestTocca;
