@@ -33,44 +33,79 @@ double Clamp(double v) {
 // so that rounding never moves a pixel from one side of an edge to the other.
 constexpr double kTolerance = 1e-7;
 
-} // namespace
-
-void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32_t maxY,
-               const std::function<void(const Span&)>& sink) {
+// The work arrays of one scan, kept by the caller that fills many small polygons.
+struct ScanWork {
     std::vector<Edge> edges;
-    for (const Ring& ring : rings) {
-        const size_t n = ring.size();
-        if (n < 2) continue;
-        for (size_t i = 0; i < n; ++i) {
-            QPointF a(Clamp(ring[i].x()), Clamp(ring[i].y()));
-            QPointF b(Clamp(ring[(i + 1) % n].x()), Clamp(ring[(i + 1) % n].y()));
-            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
-                !std::isfinite(b.y()))
-                continue;
-            int32_t direction = 1;
-            if (a.y() > b.y()) {
-                std::swap(a, b);
-                direction = -1;
-            }
-            const auto first = static_cast<int32_t>(std::ceil(a.y()));
-            const auto end = static_cast<int32_t>(std::ceil(b.y()));
-            if (first >= end) continue; // horizontal, or crossing no sample row
-            const double slope = (b.x() - a.x()) / (b.y() - a.y());
-            edges.push_back(Edge{a.x(), slope, a.y(), first, end, direction});
-        }
+    std::vector<Edge> byRow;
+    std::vector<int32_t> firstOfRow;
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+};
+
+// The edge of a ring from a to b, appended unless it crosses no sample row.
+void AddEdge(std::vector<Edge>& edges, QPointF a, QPointF b) {
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return;
+    int32_t direction = 1;
+    if (a.y() > b.y()) {
+        std::swap(a, b);
+        direction = -1;
     }
-    if (edges.empty()) return;
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& l, const Edge& r) { return l.rowFirst < r.rowFirst; });
+    const auto first = static_cast<int32_t>(std::ceil(a.y()));
+    const auto end = static_cast<int32_t>(std::ceil(b.y()));
+    if (first >= end) return; // horizontal, or crossing no sample row
+    const double slope = (b.x() - a.x()) / (b.y() - a.y());
+    edges.push_back(Edge{a.x(), slope, a.y(), first, end, direction});
+}
+
+// Rows of edges sorted by counting when they span at most this many rows (a glyph, a small
+// polygon); a taller set is sorted by comparison.
+constexpr int64_t kRowsCounted = 4096;
+
+// Orders work.edges by their first row into work.byRow. The spans of a row do not depend on the
+// order of edges starting on the same row: the crossings are sorted by x, and crossings at one
+// x only open and close empty runs or split a run where the next one joins it again.
+const std::vector<Edge>& EdgesByRow(ScanWork& work) {
+    std::vector<Edge>& edges = work.edges;
+    int32_t lo = edges.front().rowFirst, hi = lo;
+    for (const Edge& e : edges) {
+        lo = std::min(lo, e.rowFirst);
+        hi = std::max(hi, e.rowFirst);
+    }
+    const int64_t rows = int64_t{hi} - lo + 1;
+    if (rows > kRowsCounted) {
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& l, const Edge& r) { return l.rowFirst < r.rowFirst; });
+        return edges;
+    }
+    std::vector<int32_t>& first = work.firstOfRow;
+    first.assign(static_cast<size_t>(rows) + 1, 0);
+    for (const Edge& e : edges)
+        ++first[static_cast<size_t>(e.rowFirst - lo) + 1];
+    for (size_t r = 1; r < first.size(); ++r)
+        first[r] += first[r - 1];
+    work.byRow.resize(edges.size());
+    for (const Edge& e : edges)
+        work.byRow[static_cast<size_t>(first[static_cast<size_t>(e.rowFirst - lo)]++)] = e;
+    return work.byRow;
+}
+
+// The spans of the edges in work.edges, row by row from the top: put(span, merge) is called
+// for each, merge telling that the span touches or overlaps the previous one of its row, whose
+// end it then only moves right (to max(end, span's end)).
+template <typename Put>
+void ScanEdges(ScanWork& work, bool winding, int32_t minY, int32_t maxY, const Put& put) {
+    if (work.edges.empty()) return;
+    const std::vector<Edge>& edges = EdgesByRow(work);
     int32_t top = std::max(edges.front().rowFirst, minY);
     int32_t bottom = minY;
     for (const Edge& e : edges)
         bottom = std::max(bottom, e.rowEnd - 1);
     bottom = std::min(bottom, maxY);
 
-    std::vector<const Edge*> active;
-    std::vector<Crossing> crossings;
-    std::vector<Span> row;
+    std::vector<const Edge*>& active = work.active;
+    std::vector<Crossing>& crossings = work.crossings;
+    active.clear();
     size_t next = 0;
     for (int32_t y = top; y <= bottom; ++y) {
         while (next < edges.size() && edges[next].rowFirst <= y)
@@ -87,7 +122,8 @@ void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32
             crossings.push_back(Crossing{e->xTop + (y - e->yTop) * e->slope, e->direction});
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
-        row.clear();
+        bool rowStarted = false;
+        int32_t rowEnd = 0;
         int32_t count = 0;
         for (size_t i = 0; i < crossings.size(); ++i) {
             const bool wasInside = winding ? count != 0 : (count & 1) != 0;
@@ -105,18 +141,70 @@ void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32
                 const auto x0 = static_cast<int32_t>(std::ceil(crossings[i].x - kTolerance));
                 const auto x1 = static_cast<int32_t>(std::ceil(crossings[j].x - kTolerance));
                 if (x1 > x0) {
-                    if (!row.empty() && row.back().x1 >= x0)
-                        row.back().x1 = std::max(row.back().x1, x1);
-                    else
-                        row.push_back(Span{y, x0, x1});
+                    const bool merge = rowStarted && rowEnd >= x0;
+                    put(Span{y, x0, x1}, merge);
+                    rowEnd = merge ? std::max(rowEnd, x1) : x1;
+                    rowStarted = true;
                 }
                 count = c;
                 i = j;
             }
         }
-        for (const Span& s : row)
-            sink(s);
     }
+}
+
+} // namespace
+
+void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32_t maxY,
+               const std::function<void(const Span&)>& sink) {
+    ScanWork work;
+    for (const Ring& ring : rings) {
+        const size_t n = ring.size();
+        if (n < 2) continue;
+        for (size_t i = 0; i < n; ++i)
+            AddEdge(work.edges, QPointF(Clamp(ring[i].x()), Clamp(ring[i].y())),
+                    QPointF(Clamp(ring[(i + 1) % n].x()), Clamp(ring[(i + 1) % n].y())));
+    }
+    std::vector<Span> row;
+    int32_t rowY = 0;
+    ScanEdges(work, winding, minY, maxY, [&](const Span& s, bool merge) {
+        if (!row.empty() && s.y != rowY) {
+            for (const Span& r : row)
+                sink(r);
+            row.clear();
+        }
+        rowY = s.y;
+        if (merge)
+            row.back().x1 = std::max(row.back().x1, s.x1);
+        else
+            row.push_back(s);
+    });
+    for (const Span& r : row)
+        sink(r);
+}
+
+void ScanPointRings(const POINT* points, const int32_t* counts, int32_t rings, bool winding, int32_t minY,
+                    int32_t maxY, std::vector<Span>& spans) {
+    spans.clear();
+    // Kept from call to call: a glyph or a small polygon then allocates nothing.
+    thread_local ScanWork work;
+    work.edges.clear();
+    const POINT* p = points;
+    for (int32_t r = 0; r < rings; ++r) {
+        const int32_t n = counts[r];
+        for (int32_t i = 0; n >= 2 && i < n; ++i) {
+            const POINT& a = p[i];
+            const POINT& b = p[i + 1 < n ? i + 1 : 0];
+            AddEdge(work.edges, QPointF(Clamp(a.x), Clamp(a.y)), QPointF(Clamp(b.x), Clamp(b.y)));
+        }
+        p += std::max(n, 0);
+    }
+    ScanEdges(work, winding, minY, maxY, [&spans](const Span& s, bool merge) {
+        if (merge)
+            spans.back().x1 = std::max(spans.back().x1, s.x1);
+        else
+            spans.push_back(s);
+    });
 }
 
 QRegion RegionOfRings(const std::vector<Ring>& rings, bool winding) {
