@@ -58,6 +58,25 @@ void AddEdge(std::vector<Edge>& edges, QPointF a, QPointF b) {
     edges.push_back(Edge{a.x(), slope, a.y(), first, end, direction});
 }
 
+// The edge of a ring between two whole-pixel points, as AddEdge makes it from the same points
+// as doubles: whole numbers within the limit stay exact, a whole number is its own first row,
+// and no point is infinite.
+void AddPointEdge(std::vector<Edge>& edges, POINT a, POINT b) {
+    constexpr auto kWholeLimit = static_cast<int32_t>(kLimit);
+    int32_t ax = std::clamp(a.x, -kWholeLimit, kWholeLimit), ay = std::clamp(a.y, -kWholeLimit, kWholeLimit);
+    int32_t bx = std::clamp(b.x, -kWholeLimit, kWholeLimit), by = std::clamp(b.y, -kWholeLimit, kWholeLimit);
+    if (ay == by) return; // horizontal
+    int32_t direction = 1;
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+        direction = -1;
+    }
+    const double slope = (static_cast<double>(bx) - static_cast<double>(ax)) /
+                         (static_cast<double>(by) - static_cast<double>(ay));
+    edges.push_back(Edge{static_cast<double>(ax), slope, static_cast<double>(ay), ay, by, direction});
+}
+
 // Rows of edges sorted by counting when they span at most this many rows (a glyph, a small
 // polygon); a taller set is sorted by comparison.
 constexpr int64_t kRowsCounted = 4096;
@@ -189,14 +208,15 @@ void ScanPointRings(const POINT* points, const int32_t* counts, int32_t rings, b
     // Kept from call to call: a glyph or a small polygon then allocates nothing.
     thread_local ScanWork work;
     work.edges.clear();
+    size_t total = 0;
+    for (int32_t r = 0; r < rings; ++r)
+        total += static_cast<size_t>(std::max(counts[r], 0));
+    work.edges.reserve(total);
     const POINT* p = points;
     for (int32_t r = 0; r < rings; ++r) {
         const int32_t n = counts[r];
-        for (int32_t i = 0; n >= 2 && i < n; ++i) {
-            const POINT& a = p[i];
-            const POINT& b = p[i + 1 < n ? i + 1 : 0];
-            AddEdge(work.edges, QPointF(Clamp(a.x), Clamp(a.y)), QPointF(Clamp(b.x), Clamp(b.y)));
-        }
+        for (int32_t i = 0; n >= 2 && i < n; ++i)
+            AddPointEdge(work.edges, p[i], p[i + 1 < n ? i + 1 : 0]);
         p += std::max(n, 0);
     }
     ScanEdges(work, winding, minY, maxY, [&spans](const Span& s, bool merge) {
