@@ -352,6 +352,33 @@ TEST_F(TextDrawing, CurveStepsFollowThePaperSizeOfTheText) {
     }
 }
 
+// The same label on the same pixels, its paper size once below and once above 10 mm, so with 3
+// and with 6 segments per curve: drawn in turn, each keeps the picture of its own steps.
+TEST_F(TextDrawing, SameLabelAtAnotherPaperSizeTakesItsOwnCurveSteps) {
+    struct Picture {
+        int32_t steps;
+        std::vector<COLORREF> pixels;
+    };
+    auto draw = [&](double pixel) {
+        rendertest::SetWindow(grc, kSide, kSide, pixel);
+        const double origin[3] = {0.0, 0.0, pixel};
+        SetVistaGRC(grc, origin, 11);
+        Picture p;
+        EXPECT_GT(Inchiostro(u"O", Stile(30 * pixel / kPixel, kPieno), 1, {60, 60, 0}), 100);
+        p.steps = PassiCurvaTesto(grc);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                p.pixels.push_back(GetPixel(dc, x, y));
+        return p;
+    };
+    const Picture small = draw(kPixel), large = draw(3 * kPixel);
+    EXPECT_EQ(small.steps, 3);
+    EXPECT_EQ(large.steps, 6);
+    EXPECT_NE(small.pixels, large.pixels);
+    EXPECT_EQ(draw(kPixel).pixels, small.pixels);
+    EXPECT_EQ(draw(3 * kPixel).pixels, large.pixels);
+}
+
 TEST_F(TextDrawing, CurveStepsTakeTheScaleOfTheEnclosingInstance) {
     OggettoEspanso label;
     MakeLabel(label, u"A", 1, 1.0, {0, 0, 0}, Identity(), Stile(80)); // 21 mm on paper
