@@ -109,21 +109,117 @@ const std::vector<Edge>& EdgesByRow(ScanWork& work) {
     return work.byRow;
 }
 
-// The spans of the edges in work.edges, row by row from the top: put(span, merge) is called
-// for each, merge telling that the span touches or overlaps the previous one of its row, whose
-// end it then only moves right (to max(end, span's end)).
+// The spans of row y from its crossings, sorted here by x: put(span, merge) is called for each,
+// merge telling that the span touches or overlaps the previous one of the row, whose end it then
+// only moves right (to max(end, span's end)).
+template <typename Put>
+void RowSpans(int32_t y, Crossing* crossings, size_t n, bool winding, const Put& put) {
+    if (n <= 16) {
+        for (size_t i = 1; i < n; ++i) {
+            const Crossing c = crossings[i];
+            size_t j = i;
+            for (; j > 0 && c.x < crossings[j - 1].x; --j)
+                crossings[j] = crossings[j - 1];
+            crossings[j] = c;
+        }
+    } else {
+        std::sort(crossings, crossings + n, [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+    }
+    bool rowStarted = false;
+    int32_t rowEnd = 0;
+    int32_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool wasInside = winding ? count != 0 : (count & 1) != 0;
+        count += winding ? crossings[i].direction : 1;
+        const bool inside = winding ? count != 0 : (count & 1) != 0;
+        if (!wasInside && inside && i + 1 < n) {
+            // Find where this inside run ends.
+            size_t j = i + 1;
+            int32_t c = count;
+            for (; j < n; ++j) {
+                c += winding ? crossings[j].direction : 1;
+                if (winding ? c == 0 : (c & 1) == 0) break;
+            }
+            if (j >= n) j = n - 1;
+            const auto x0 = static_cast<int32_t>(std::ceil(crossings[i].x - kTolerance));
+            const auto x1 = static_cast<int32_t>(std::ceil(crossings[j].x - kTolerance));
+            if (x1 > x0) {
+                const bool merge = rowStarted && rowEnd >= x0;
+                put(Span{y, x0, x1}, merge);
+                rowEnd = merge ? std::max(rowEnd, x1) : x1;
+                rowStarted = true;
+            }
+            count = c;
+            i = j;
+        }
+    }
+}
+
+// Crossings worked out edge by edge for all rows at once up to this many; beyond, row by row.
+constexpr size_t kMaxCrossings = size_t{1} << 16;
+
+// The spans of the edges in work.edges, row by row from the top, put as RowSpans puts them.
+// The spans of a row do not depend on the order in which its crossings are found: they are
+// sorted by x, and crossings at one x only open and close empty runs or split a run where the
+// next one joins it again.
 template <typename Put>
 void ScanEdges(ScanWork& work, bool winding, int32_t minY, int32_t maxY, const Put& put) {
-    if (work.edges.empty()) return;
-    const std::vector<Edge>& edges = EdgesByRow(work);
-    int32_t top = std::max(edges.front().rowFirst, minY);
-    int32_t bottom = minY;
-    for (const Edge& e : edges)
-        bottom = std::max(bottom, e.rowEnd - 1);
-    bottom = std::min(bottom, maxY);
-
-    std::vector<const Edge*>& active = work.active;
+    std::vector<Edge>& all = work.edges;
+    if (all.empty()) return;
+    int32_t lo = all.front().rowFirst, hi = minY;
+    for (const Edge& e : all) {
+        lo = std::min(lo, e.rowFirst);
+        hi = std::max(hi, e.rowEnd - 1);
+    }
+    const int32_t top = std::max(lo, minY);
+    const int32_t bottom = std::min(hi, maxY);
+    if (top > bottom) return;
     std::vector<Crossing>& crossings = work.crossings;
+
+    // A small polygon (a glyph): the crossings of every row, each edge giving those of its rows,
+    // placed by row through a count.
+    if (int64_t{bottom} - top + 1 <= kRowsCounted) {
+        const auto rows = static_cast<size_t>(bottom - top + 1);
+        std::vector<int32_t>& at = work.firstOfRow;
+        at.assign(rows + 1, 0);
+        size_t total = 0;
+        for (const Edge& e : all) {
+            const int32_t a = std::max(e.rowFirst, top), b = std::min(e.rowEnd - 1, bottom);
+            if (a > b) continue;
+            ++at[static_cast<size_t>(a - top)];
+            --at[static_cast<size_t>(b - top) + 1];
+            total += static_cast<size_t>(b - a) + 1;
+        }
+        if (total <= kMaxCrossings) {
+            // Crossings per row, then where each row's crossings begin.
+            int32_t running = 0, begin = 0;
+            for (size_t r = 0; r < rows; ++r) {
+                running += at[r];
+                at[r] = begin;
+                begin += running;
+            }
+            crossings.resize(total);
+            for (const Edge& e : all) {
+                const int32_t a = std::max(e.rowFirst, top), b = std::min(e.rowEnd - 1, bottom);
+                for (int32_t y = a; y <= b; ++y)
+                    crossings[static_cast<size_t>(at[static_cast<size_t>(y - top)]++)] =
+                        Crossing{e.xTop + (y - e.yTop) * e.slope, e.direction};
+            }
+            // Each row's cursor now stands where the next row begins.
+            size_t from = 0;
+            for (size_t r = 0; r < rows; ++r) {
+                const auto to = static_cast<size_t>(at[r]);
+                if (to > from)
+                    RowSpans(top + static_cast<int32_t>(r), crossings.data() + from, to - from, winding, put);
+                from = to;
+            }
+            return;
+        }
+    }
+
+    // Otherwise the edges active on each row in turn.
+    const std::vector<Edge>& edges = EdgesByRow(work);
+    std::vector<const Edge*>& active = work.active;
     active.clear();
     size_t next = 0;
     for (int32_t y = top; y <= bottom; ++y) {
@@ -139,36 +235,7 @@ void ScanEdges(ScanWork& work, bool winding, int32_t minY, int32_t maxY, const P
         crossings.clear();
         for (const Edge* e : active)
             crossings.push_back(Crossing{e->xTop + (y - e->yTop) * e->slope, e->direction});
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
-        bool rowStarted = false;
-        int32_t rowEnd = 0;
-        int32_t count = 0;
-        for (size_t i = 0; i < crossings.size(); ++i) {
-            const bool wasInside = winding ? count != 0 : (count & 1) != 0;
-            count += winding ? crossings[i].direction : 1;
-            const bool inside = winding ? count != 0 : (count & 1) != 0;
-            if (!wasInside && inside && i + 1 < crossings.size()) {
-                // Find where this inside run ends.
-                size_t j = i + 1;
-                int32_t c = count;
-                for (; j < crossings.size(); ++j) {
-                    c += winding ? crossings[j].direction : 1;
-                    if (winding ? c == 0 : (c & 1) == 0) break;
-                }
-                if (j >= crossings.size()) j = crossings.size() - 1;
-                const auto x0 = static_cast<int32_t>(std::ceil(crossings[i].x - kTolerance));
-                const auto x1 = static_cast<int32_t>(std::ceil(crossings[j].x - kTolerance));
-                if (x1 > x0) {
-                    const bool merge = rowStarted && rowEnd >= x0;
-                    put(Span{y, x0, x1}, merge);
-                    rowEnd = merge ? std::max(rowEnd, x1) : x1;
-                    rowStarted = true;
-                }
-                count = c;
-                i = j;
-            }
-        }
+        RowSpans(y, crossings.data(), crossings.size(), winding, put);
     }
 }
 

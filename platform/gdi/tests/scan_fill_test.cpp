@@ -129,6 +129,7 @@ TEST(ScanFill, PointRingsCoverThePixelsInsideByTheRuleAsTheGeneralScan) {
         {"overlapping rings", Anelli{}.Add(Star(30, 30, 20, 7, 3)).Add(Star(40, 35, 15, 9, 4)), -50, 150,
          true},
         {"comb", Anelli{}.Add(Comb(5, 20, 12, 6, 15)), 0, 100, true},
+        {"more crossings than are worked out at once", Anelli{}.Add(Comb(5, 10, 10, 2, 3300)), 0, 3320, true},
         {"rows cut by the limits", Anelli{}.Add(Star(50, 50, 45, 11, 5)), 30, 60, true},
         {"taller than the rows counted", Anelli{}.Add({{0, -3000}, {9, 2500}, {3, 6000}, {-7, 100}}), -4000,
          7000, true},
