@@ -472,6 +472,8 @@ BENCHMARK(BM_RepaintRealistic)
                     static_cast<int64_t>(Realistica::kAnnotazioni)},
                    {200000, 1000000},
                    {0, 1}})
+    // A smaller drawing of labels and dimensions, quick enough to repeat while measuring.
+    ->Args({static_cast<int64_t>(Realistica::kAnnotazioni), 20000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The first repaint of a freshly built realistic mixed drawing against a later one (argument:

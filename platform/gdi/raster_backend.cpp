@@ -815,18 +815,14 @@ void RasterBackend::PolyPolygon(const DcState& state, const POINT* points, const
     KeepHint(image, writer.Bits());
     if (writer.Empty()) return;
     if (state.brush && state.brush->style != BS_NULL) {
-        std::vector<Ring> fillRings;
-        const POINT* p = points;
-        for (int32_t r = 0; r < rings; ++r) {
-            Ring ring;
-            for (int32_t i = 0; i < counts[r]; ++i)
-                ring.emplace_back(p[i].x, p[i].y);
-            fillRings.push_back(std::move(ring));
-            p += counts[r];
-        }
+        // Kept from call to call, so that the many small polygons of a drawing (filled glyphs)
+        // allocate nothing.
+        thread_local std::vector<Span> spans;
+        ScanPointRings(points, counts, rings, state.polyFillMode == WINDING, writer.Bounds().top(),
+                       writer.Bounds().bottom(), spans);
         const BrushSource source(*state.brush, state);
-        ScanRings(fillRings, state.polyFillMode == WINDING, writer.Bounds().top(), writer.Bounds().bottom(),
-                  [&](const Span& s) { writer.Span(s.y, s.x0, s.x1, source); });
+        for (const Span& s : spans)
+            writer.Span(s.y, s.x0, s.x1, source);
     }
     const POINT* p = points;
     for (int32_t r = 0; r < rings; ++r) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/gdi/point_rect.h"
+
 namespace gdi {
 
 // One run of pixels x0 <= x < x1 on row y.
@@ -26,6 +28,11 @@ using Ring = std::vector<QPointF>;
 // [minY, maxY] are skipped.
 void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32_t maxY,
                const std::function<void(const Span&)>& sink);
+
+// The spans ScanRings gives for rings of whole-pixel points (counts[r] points in ring r, the
+// rings one after the other in points), in the same order, put in spans (emptied first).
+void ScanPointRings(const POINT* points, const int32_t* counts, int32_t rings, bool winding, int32_t minY,
+                    int32_t maxY, std::vector<Span>& spans);
 
 // The region of pixels covered by the rings.
 QRegion RegionOfRings(const std::vector<Ring>& rings, bool winding);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "cad/services/engine_services.h"
 #include "cad/services/font_services.h"
@@ -58,33 +61,30 @@ double Fisso(const uint8_t* at) {
     return FixedToDouble(Leggi<FIXED>(at));
 }
 
-// Room for `more` further entries, in steps of kPassoArray entries (at least half again the
-// current room, so that a long outline does not copy its points over and over).
-template <typename T> void SpazioAltreVoci(std::vector<T>& v, size_t more) {
-    const size_t needed = v.size() + more;
-    if (needed <= v.capacity()) return;
-    size_t room = std::max(needed, v.capacity() + v.capacity() / 2);
-    room = (room + kPassoArray - 1) / kPassoArray * kPassoArray;
-    v.reserve(room);
-}
+// A point of a glyph outline in font units, before the glyph is placed.
+struct PuntoFont {
+    double x, y;
+};
 
-// Appends the contours of one outline to the work arrays while it walks it.
+// The contours of one outline in font units, as its walk gives them.
+struct ContorniFont {
+    std::vector<int32_t> counts;
+    std::vector<PuntoFont> points;
+};
+
+// Appends the contours of one outline, in font units, while it walks it.
 class Contorni {
   public:
-    Contorni(const PosaGlifo& pose, int32_t passi, std::vector<int32_t>& counts,
-             std::vector<Vettore3>& points)
-        : pose_(pose), passi_(std::clamp(passi, 1, kMaxPassiCurva)), counts_(counts), points_(points) {}
+    Contorni(int32_t passi, ContorniFont& out)
+        : passi_(std::clamp(passi, 1, kMaxPassiCurva)), counts_(out.counts), points_(out.points) {}
 
     void Apri(double fx, double fy) {
-        SpazioAltreVoci(counts_, 1);
         counts_.push_back(0);
         Aggiungi(fx, fy);
     }
     // A straight piece to (fx, fy).
     void Aggiungi(double fx, double fy) {
-        SpazioAltreVoci(points_, 1);
-        points_.push_back({fx * pose_.scalaX + pose_.origineX + pose_.inclinazione * pose_.scalaX * fy,
-                           fy * pose_.scalaY + pose_.origineY, 0});
+        points_.push_back({fx, fy});
         ++counts_.back();
         ax_ = fx, ay_ = fy;
     }
@@ -97,7 +97,6 @@ class Contorni {
             return;
         }
         const double x0 = ax_, y0 = ay_, step = 1.0 / passi_;
-        SpazioAltreVoci(points_, static_cast<size_t>(passi_));
         double t = 0;
         for (int32_t k = 1; k <= passi_; ++k) {
             t += step;
@@ -113,41 +112,190 @@ class Contorni {
     }
 
   private:
-    PosaGlifo pose_;
     int32_t passi_;
     std::vector<int32_t>& counts_;
-    std::vector<Vettore3>& points_;
+    std::vector<PuntoFont>& points_;
     double ax_ = 0, ay_ = 0;
+};
+
+// Walks one outline into out (see ContorniGlifo); sano stays true only when no fatal error was
+// reported on the way.
+int32_t PercorriContorno(const uint8_t* outline, int32_t size, int32_t passi, bool pieno, ContorniFont& out,
+                         bool& sano) {
+    sano = true;
+    if (!outline || size <= 0) return 1;
+    Contorni walk(passi, out);
+    int32_t at = 0;
+    while (at < size) {
+        const int32_t left = size - at;
+        const uint32_t cb = left >= kTestaContorno ? Leggi<uint32_t>(outline + at) : 0;
+        if (left < kTestaContorno || cb < static_cast<uint32_t>(kTestaContorno) ||
+            cb > static_cast<uint32_t>(left)) {
+            CADFatalError("Label");
+            sano = false;
+            return 0;
+        }
+        const int32_t end = at + static_cast<int32_t>(cb);
+        const double sx = Fisso(outline + at + 8), sy = Fisso(outline + at + 12);
+        walk.Apri(sx, sy);
+        for (int32_t r = at + kTestaContorno; r < end;) {
+            const int32_t room = end - r;
+            if (room < kTestaRecord) {
+                CADFatalError("Label");
+                sano = false;
+                walk.Scarta();
+                return 0;
+            }
+            const auto type = Leggi<uint16_t>(outline + r);
+            const int32_t k = Leggi<uint16_t>(outline + r + 2);
+            const int64_t bytes = kTestaRecord + int64_t{kDimPuntoFisso} * k;
+            if (bytes > room) {
+                CADFatalError("Label");
+                sano = false;
+                walk.Scarta();
+                return 0;
+            }
+            const uint8_t* p = outline + r + kTestaRecord;
+            auto x = [&](int32_t j) { return Fisso(p + kDimPuntoFisso * j); };
+            auto y = [&](int32_t j) { return Fisso(p + kDimPuntoFisso * j + 4); };
+            if (type == TT_PRIM_LINE) {
+                for (int32_t j = 0; j < k; ++j)
+                    walk.Aggiungi(x(j), y(j));
+            } else if (type == TT_PRIM_QSPLINE) {
+                // All points but the last are control points; between two of them the curve
+                // passes through their midpoint.
+                for (int32_t j = 0; j + 1 < k; ++j) {
+                    const bool last = j + 1 == k - 1;
+                    const double cx = last ? x(j + 1) : (x(j) + x(j + 1)) / 2;
+                    const double cy = last ? y(j + 1) : (y(j) + y(j + 1)) / 2;
+                    walk.Curva(x(j), y(j), cx, cy);
+                }
+            } else {
+                CADFatalError("Label");
+                sano = false;
+            }
+            r += static_cast<int32_t>(bytes);
+        }
+        if (!pieno) walk.Aggiungi(sx, sy);
+        at = end;
+    }
+    return 1;
+}
+
+// Appends the contours in font units to counts and points, placed by pose (z = 0).
+void PosaContorni(const ContorniFont& font, const PosaGlifo& pose, std::vector<int32_t>& counts,
+                  std::vector<Vettore3>& points) {
+    counts.insert(counts.end(), font.counts.begin(), font.counts.end());
+    const size_t at = points.size();
+    points.resize(at + font.points.size());
+    Vettore3* out = points.data() + at;
+    for (const PuntoFont& f : font.points)
+        *out++ = {f.x * pose.scalaX + pose.origineX + pose.inclinazione * pose.scalaX * f.y,
+                  f.y * pose.scalaY + pose.origineY, 0};
+}
+
+// Glyph outlines already walked, by their bytes and how they were walked (the curve steps and
+// whether the glyph is filled): a drawing's labels use the same few characters of the same few
+// fonts over and over, and a walk depends on nothing else. Only walks that reported no error
+// are kept, so that a damaged outline is reported every time it is drawn.
+class ContorniTenuti {
+  public:
+    // The walk of the outline (size bytes, with 2 bytes of room after them) for passi and pieno,
+    // walked now when it is not kept. sano tells whether it is the whole outline's.
+    const ContorniFont& Di(uint8_t* outline, int32_t size, int32_t passi, bool pieno, bool& sano) {
+        outline[size] = static_cast<uint8_t>(std::clamp(passi, 0, 255));
+        outline[size + 1] = pieno ? 1 : 0;
+        const std::string_view key(reinterpret_cast<const char*>(outline), static_cast<size_t>(size) + 2);
+        if (const auto found = kept_.find(key); found != kept_.end()) {
+            sano = true;
+            return found->second;
+        }
+        walked_.counts.clear();
+        walked_.points.clear();
+        const int32_t whole = PercorriContorno(outline, size, passi, pieno, walked_, sano);
+        sano = sano && whole == 1;
+        if (!sano) return walked_;
+        if (kept_.size() >= kMaxTenuti) kept_.clear();
+        return kept_.emplace(std::string(key), walked_).first->second;
+    }
+
+  private:
+    // Beyond this many walks (a few megabytes) the kept ones are let go and keeping starts again.
+    static constexpr size_t kMaxTenuti = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, ContorniFont, Hash, std::equal_to<>> kept_;
+    ContorniFont walked_;
+};
+
+// Whether every point lies within the box by the very differences the polygon clip tests
+// against each bound (corners 0 and 2 hold its extremes): the clip then keeps each ring point for
+// point, with nothing cut and nothing added, and can be left out. A NaN fails every test.
+bool DentroBox(const BoxQuattroAngoli& box, const Vettore3* points, size_t n) {
+    const double xmin = box.angolo[0].x, ymin = box.angolo[0].y, xmax = box.angolo[2].x,
+                 ymax = box.angolo[2].y;
+    bool inside = true;
+    for (size_t i = 0; i < n; ++i) {
+        const Vettore3& p = points[i];
+        inside &= p.y - ymin >= 0 && ymax - p.y >= 0 && p.x - xmin >= 0 && xmax - p.x >= 0;
+    }
+    return inside;
+}
+
+// The pixel rings of one glyph, kept from glyph to glyph so that drawing one allocates nothing.
+struct AnelliPixel {
+    std::vector<POINT> pixels;
+    std::vector<int32_t> rings;
 };
 
 // Clips every contour to the box on its own and draws what is left on the output context, one
 // ring per contour of at least two points (the platform refuses a whole poly-polygon call for a
 // shorter ring). Each ring is clipped as a polygon, so a filled glyph stays closed along the box.
 void DisegnaContorni(uint8_t* grc, const BoxQuattroAngoli& clip, const std::vector<Vettore3>& points,
-                     const std::vector<int32_t>& counts, bool pieno) {
+                     const std::vector<int32_t>& counts, bool pieno, AnelliPixel& work) {
     const auto dc = static_cast<HDC>(Int(grc, kGRCDcUscita));
     if (!dc) return;
-    std::vector<POINT> pixels;
-    std::vector<int32_t> rings;
-    pixels.reserve(points.size());
+    std::vector<POINT>& pixels = work.pixels;
+    std::vector<int32_t>& rings = work.rings;
+    pixels.clear();
+    rings.clear();
     size_t start = 0;
-    for (const int32_t count : counts) {
-        const auto n = static_cast<size_t>(count);
-        int32_t kept = count;
-        int32_t size = std::max(count, 1) * static_cast<int32_t>(sizeof(Vettore3));
-        Vettore3* ring = nullptr;
-        Allocate(ring, size);
-        if (!ring) return;
-        if (n) std::memcpy(ring, points.data() + start, n * sizeof(Vettore3));
-        start += n;
-        ClipPoligonoBox(clip, ring, size, kept);
-        if (ring && kept >= 2) {
-            const size_t at = pixels.size();
-            pixels.resize(at + static_cast<size_t>(kept));
-            TrasPuntiPixel(grc, ring, pixels.data() + at, kept);
-            rings.push_back(kept);
+    if (DentroBox(clip, points.data(), points.size())) {
+        // The usual glyph, wholly inside: its contours are the rings as they are.
+        pixels.resize(points.size());
+        size_t at = 0;
+        for (const int32_t count : counts) {
+            const auto n = static_cast<size_t>(count);
+            if (count >= 2) {
+                TrasPuntiPixel(grc, points.data() + start, pixels.data() + at, count);
+                rings.push_back(count);
+                at += n;
+            }
+            start += n;
         }
-        if (ring) Deallocate(ring);
+        pixels.resize(at);
+    } else {
+        pixels.reserve(points.size());
+        for (const int32_t count : counts) {
+            const auto n = static_cast<size_t>(count);
+            int32_t kept = count;
+            int32_t size = std::max(count, 1) * static_cast<int32_t>(sizeof(Vettore3));
+            Vettore3* ring = nullptr;
+            Allocate(ring, size);
+            if (!ring) return;
+            if (n) std::memcpy(ring, points.data() + start, n * sizeof(Vettore3));
+            start += n;
+            ClipPoligonoBox(clip, ring, size, kept);
+            if (ring && kept >= 2) {
+                const size_t at = pixels.size();
+                pixels.resize(at + static_cast<size_t>(kept));
+                TrasPuntiPixel(grc, ring, pixels.data() + at, kept);
+                rings.push_back(kept);
+            }
+            if (ring) Deallocate(ring);
+        }
     }
     if (rings.empty()) return;
     if (pieno) {
@@ -178,59 +326,13 @@ void BordoLabel(uint8_t* grc, const char16_t* text, int32_t n, int32_t anchor) {
 
 int32_t ContorniGlifo(const uint8_t* outline, int32_t size, const PosaGlifo& pose, int32_t passi, bool pieno,
                       std::vector<int32_t>& counts, std::vector<Vettore3>& points) {
-    if (!outline || size <= 0) return 1;
-    Contorni walk(pose, passi, counts, points);
-    int32_t at = 0;
-    while (at < size) {
-        const int32_t left = size - at;
-        const uint32_t cb = left >= kTestaContorno ? Leggi<uint32_t>(outline + at) : 0;
-        if (left < kTestaContorno || cb < static_cast<uint32_t>(kTestaContorno) ||
-            cb > static_cast<uint32_t>(left)) {
-            CADFatalError("Label");
-            return 0;
-        }
-        const int32_t end = at + static_cast<int32_t>(cb);
-        const double sx = Fisso(outline + at + 8), sy = Fisso(outline + at + 12);
-        walk.Apri(sx, sy);
-        for (int32_t r = at + kTestaContorno; r < end;) {
-            const int32_t room = end - r;
-            if (room < kTestaRecord) {
-                CADFatalError("Label");
-                walk.Scarta();
-                return 0;
-            }
-            const auto type = Leggi<uint16_t>(outline + r);
-            const int32_t k = Leggi<uint16_t>(outline + r + 2);
-            const int64_t bytes = kTestaRecord + int64_t{kDimPuntoFisso} * k;
-            if (bytes > room) {
-                CADFatalError("Label");
-                walk.Scarta();
-                return 0;
-            }
-            const uint8_t* p = outline + r + kTestaRecord;
-            auto x = [&](int32_t j) { return Fisso(p + kDimPuntoFisso * j); };
-            auto y = [&](int32_t j) { return Fisso(p + kDimPuntoFisso * j + 4); };
-            if (type == TT_PRIM_LINE) {
-                for (int32_t j = 0; j < k; ++j)
-                    walk.Aggiungi(x(j), y(j));
-            } else if (type == TT_PRIM_QSPLINE) {
-                // All points but the last are control points; between two of them the curve
-                // passes through their midpoint.
-                for (int32_t j = 0; j + 1 < k; ++j) {
-                    const bool last = j + 1 == k - 1;
-                    const double cx = last ? x(j + 1) : (x(j) + x(j + 1)) / 2;
-                    const double cy = last ? y(j + 1) : (y(j) + y(j + 1)) / 2;
-                    walk.Curva(x(j), y(j), cx, cy);
-                }
-            } else {
-                CADFatalError("Label");
-            }
-            r += static_cast<int32_t>(bytes);
-        }
-        if (!pieno) walk.Aggiungi(sx, sy);
-        at = end;
-    }
-    return 1;
+    thread_local ContorniFont font;
+    font.counts.clear();
+    font.points.clear();
+    bool sano = true;
+    const int32_t whole = PercorriContorno(outline, size, passi, pieno, font, sano);
+    PosaContorni(font, pose, counts, points);
+    return whole;
 }
 
 int32_t PassiCurvaTesto(const uint8_t* grc) {
@@ -274,11 +376,14 @@ void Label(uint8_t* grc, const Vettore3& origin, const MatriceRotazione& frame, 
         if (size == GDI_ERROR || size > static_cast<DWORD>(kMaxDimensioneContorno)) size = 0;
         largest = std::max(largest, size);
     }
-    std::vector<uint8_t> outline(largest);
+    // Two bytes more than any outline, for the walks' keys.
+    std::vector<uint8_t> outline(static_cast<size_t>(largest) + 2);
     std::vector<int32_t> counts;
     std::vector<Vettore3> points;
     counts.reserve(kPassoArray);
     points.reserve(kPassoArray);
+    AnelliPixel anelli;
+    thread_local ContorniTenuti tenuti;
 
     const int32_t anchor = Int(grc, kGRCTestoAncora);
     if (anchor >= 1 && anchor <= 9 && Int(grc, kGRCTestoBordo) == 1) BordoLabel(grc, text, n, anchor);
@@ -303,16 +408,18 @@ void Label(uint8_t* grc, const Vettore3& origin, const MatriceRotazione& frame, 
             CADGetGlyphOutline(metric, text[i], GGO_NATIVE, &metrics, largest, outline.data(), &identity);
         // A failed fetch, or an outline that does not fit what the size query said.
         if (size == GDI_ERROR || size == 0 || size > largest) continue;
+        bool sano = true;
+        const ContorniFont& font = tenuti.Di(outline.data(), static_cast<int32_t>(size), passi, pieno, sano);
         counts.clear();
         points.clear();
-        ContorniGlifo(outline.data(), static_cast<int32_t>(size), pose, passi, pieno, counts, points);
+        PosaContorni(font, pose, counts, points);
         if (counts.empty()) continue;
         const auto total = static_cast<int32_t>(points.size());
         const auto rings = static_cast<int32_t>(counts.size());
         TrasPuntiGRC(grc, points.data(), total);
         TrasPW(grc, points.data(), total);
         if (scopo == kScopoVisualizza || scopo == kScopoMetafile) {
-            DisegnaContorni(grc, clip, points, counts, pieno);
+            DisegnaContorni(grc, clip, points, counts, pieno, anelli);
             continue;
         }
         const int32_t mode = scopo == kScopoInterno ? kTestInterno : kTestTocca;

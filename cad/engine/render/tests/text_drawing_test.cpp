@@ -233,6 +233,60 @@ TEST_F(TextDrawing, FilledGlyphsKeepTheirHolesAndRubberBandModeDrawsOutlinesOnly
     EXPECT_EQ(RunsAcrossTheMiddle(), 4);
 }
 
+// A repaint box through the label cuts its glyphs there and nowhere else: inside the box the
+// pixels are those of the whole label, outside it there is no ink, whether a glyph lies wholly
+// inside, across a side, or wholly outside the box.
+TEST_F(TextDrawing, RepaintBoxCutsTheGlyphsAcrossItAndKeepsTheOthersWhole) {
+    const Vettore3 at{30, 80, 0};
+    auto draw = [&](const BoxQuattroAngoli& box) {
+        std::memcpy(grc + kGRCBoxRidisegno, &box, sizeof box);
+        Pulisci();
+        OggettoEspanso label;
+        MakeLabel(label, u"HOg", 1, 1.0, at, Identity(), Stile(40, kPieno));
+        DisegnaLabel(label);
+        TerminateOggetto(label);
+        std::vector<COLORREF> pixels;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> whole = draw(MakeBox(0, 0, kSide - 1, kSide - 1));
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"around the whole label", 10, 40, 190, 150},
+        {"across the first glyph", 45, 0, 199, 199},
+        {"across the last glyph", 0, 0, 95, 199},
+        {"across the top of every glyph", 0, 0, 199, 100},
+        {"across the descender", 0, 78, 199, 199},
+        {"a middle part only", 60, 85, 80, 105},
+        {"off the label", 150, 150, 190, 190},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<COLORREF> cut = draw(MakeBox(c.x0, c.y0, c.x1, c.y1));
+        // The outline along a cut is drawn on the box's edge: one pixel is left either way.
+        const Riquadro inner = PixelBox(c.x0, c.y0, c.x1, c.y1, -2);
+        const Riquadro outer = PixelBox(c.x0, c.y0, c.x1, c.y1, 1);
+        int32_t sameInside = 0, differInside = 0, inkOutside = 0;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x) {
+                const size_t i = static_cast<size_t>(y * kSide + x);
+                if (x >= inner.x0 && x <= inner.x1 && y >= inner.y0 && y <= inner.y1)
+                    ++(cut[i] == whole[i] ? sameInside : differInside);
+                else if ((x < outer.x0 || x > outer.x1 || y < outer.y0 || y > outer.y1) && cut[i] != kWhite)
+                    ++inkOutside;
+            }
+        EXPECT_GT(sameInside, 0);
+        EXPECT_EQ(differInside, 0);
+        EXPECT_EQ(inkOutside, 0);
+    }
+    EXPECT_EQ(draw(MakeBox(10, 40, 190, 150)), whole) << "a box around the label leaves it whole";
+}
+
 TEST_F(TextDrawing, OutlineModeClosesEveryContourAndFilledModeDoesNot) {
     OggettoEspanso label;
     MakeLabel(label, u"B", 1, 1.0, {0, 0, 0}, Identity(), Stile(40));
@@ -296,6 +350,33 @@ TEST_F(TextDrawing, CurveStepsFollowThePaperSizeOfTheText) {
         EXPECT_NEAR(points.back().x, 2.0, 1e-9);
         EXPECT_NEAR(points.back().y, 0.0, 1e-9);
     }
+}
+
+// The same label on the same pixels, its paper size once below and once above 10 mm, so with 3
+// and with 6 segments per curve: drawn in turn, each keeps the picture of its own steps.
+TEST_F(TextDrawing, SameLabelAtAnotherPaperSizeTakesItsOwnCurveSteps) {
+    struct Picture {
+        int32_t steps;
+        std::vector<COLORREF> pixels;
+    };
+    auto draw = [&](double pixel) {
+        rendertest::SetWindow(grc, kSide, kSide, pixel);
+        const double origin[3] = {0.0, 0.0, pixel};
+        SetVistaGRC(grc, origin, 11);
+        Picture p;
+        EXPECT_GT(Inchiostro(u"O", Stile(30 * pixel / kPixel, kPieno), 1, {60, 60, 0}), 100);
+        p.steps = PassiCurvaTesto(grc);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                p.pixels.push_back(GetPixel(dc, x, y));
+        return p;
+    };
+    const Picture small = draw(kPixel), large = draw(3 * kPixel);
+    EXPECT_EQ(small.steps, 3);
+    EXPECT_EQ(large.steps, 6);
+    EXPECT_NE(small.pixels, large.pixels);
+    EXPECT_EQ(draw(kPixel).pixels, small.pixels);
+    EXPECT_EQ(draw(3 * kPixel).pixels, large.pixels);
 }
 
 TEST_F(TextDrawing, CurveStepsTakeTheScaleOfTheEnclosingInstance) {
