@@ -246,6 +246,29 @@ class PixelRaccolti : public PixelUniti {
     ptrdiff_t stride_;
 };
 
+// The end of a run set straight into the picture's words: the box of the steps' starts (left ..
+// bottom) grown by the last pixel of the last step, the last pixel set alone where the run drawer
+// sets it alone (the run ends on merged points, or the last of the parts it is cut into is that
+// one pixel), and the box reported to the context.
+void ChiudiRun(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept, bool merged, int32_t left,
+               int32_t top, int32_t right, int32_t bottom) {
+    const POINT last = pixels[kept - 1];
+    if (kept > 1) {
+        const POINT l = LastStep(pixels[kept - 2], last);
+        left = std::min(left, l.x), right = std::max(right, l.x), top = std::min(top, l.y),
+        bottom = std::max(bottom, l.y);
+    }
+    int32_t start = 0;
+    while (kept - start >= kPuntiPezzoRun)
+        start += kPuntiPezzoRun - 1;
+    if (merged || kept - start == 1) {
+        words.bits[words.origin + static_cast<ptrdiff_t>(last.y) * words.stride + last.x] = words.point;
+        left = std::min(left, last.x), right = std::max(right, last.x);
+        top = std::min(top, last.y), bottom = std::max(bottom, last.y);
+    }
+    CloseCurveWords(dc, left, top, right, bottom);
+}
+
 // The pixels the run drawer sets for a run of kept pixels (each different from the one before;
 // merged when the run ended on merged points), set straight into the picture's words and
 // reported to the context: each step sets the pixels from its start up to the one before its
@@ -279,22 +302,7 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
         }
         SegmentInside(bits + origin, stride, a, b, [pen](uint32_t& word) { word = pen; });
     }
-    const POINT last = pixels[kept - 1];
-    if (kept > 1) {
-        // The last pixel of the last step.
-        const POINT l = LastStep(pixels[kept - 2], last);
-        left = std::min(left, l.x), right = std::max(right, l.x), top = std::min(top, l.y),
-        bottom = std::max(bottom, l.y);
-    }
-    int32_t start = 0;
-    while (kept - start >= kPuntiPezzoRun)
-        start += kPuntiPezzoRun - 1;
-    if (merged || kept - start == 1) {
-        bits[origin + static_cast<ptrdiff_t>(last.y) * stride + last.x] = words.point;
-        left = std::min(left, last.x), right = std::max(right, last.x);
-        top = std::min(top, last.y), bottom = std::max(bottom, last.y);
-    }
-    CloseCurveWords(dc, left, top, right, bottom);
+    ChiudiRun(dc, words, pixels, kept, merged, left, top, right, bottom);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -553,22 +561,7 @@ void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* pixels, int32
     l = _mm_min_epi32(l, _mm_unpackhi_epi64(l, l)), h = _mm_max_epi32(h, _mm_unpackhi_epi64(h, h));
     int32_t left = _mm_cvtsi128_si32(l), top = _mm_extract_epi32(l, 1);
     int32_t right = _mm_cvtsi128_si32(h), bottom = _mm_extract_epi32(h, 1);
-    const POINT last = pixels[kept - 1];
-    if (kept > 1) {
-        // The last pixel of the last step.
-        const POINT e = LastStep(pixels[kept - 2], last);
-        left = std::min(left, e.x), right = std::max(right, e.x), top = std::min(top, e.y),
-        bottom = std::max(bottom, e.y);
-    }
-    int32_t start = 0;
-    while (kept - start >= kPuntiPezzoRun)
-        start += kPuntiPezzoRun - 1;
-    if (merged || kept - start == 1) {
-        bits[static_cast<ptrdiff_t>(last.y) * stride + last.x] = words.point;
-        left = std::min(left, last.x), right = std::max(right, last.x);
-        top = std::min(top, last.y), bottom = std::max(bottom, last.y);
-    }
-    CloseCurveWords(dc, left, top, right, bottom);
+    ChiudiRun(dc, words, pixels, kept, merged, left, top, right, bottom);
 }
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
