@@ -81,9 +81,8 @@ void AddPointEdge(std::vector<Edge>& edges, POINT a, POINT b) {
 // polygon); a taller set is sorted by comparison.
 constexpr int64_t kRowsCounted = 4096;
 
-// Orders work.edges by their first row into work.byRow. The spans of a row do not depend on the
-// order of edges starting on the same row: the crossings are sorted by x, and crossings at one
-// x only open and close empty runs or split a run where the next one joins it again.
+// Orders work.edges by their first row into work.byRow; the order of edges starting on one row
+// does not matter (see ScanEdges).
 const std::vector<Edge>& EdgesByRow(ScanWork& work) {
     std::vector<Edge>& edges = work.edges;
     int32_t lo = edges.front().rowFirst, hi = lo;
@@ -239,6 +238,15 @@ void ScanEdges(ScanWork& work, bool winding, int32_t minY, int32_t maxY, const P
     }
 }
 
+// Appends a span as RowSpans puts it: merged into the last one, whose end it moves right, or
+// after it.
+void PutSpan(std::vector<Span>& spans, const Span& s, bool merge) {
+    if (merge)
+        spans.back().x1 = std::max(spans.back().x1, s.x1);
+    else
+        spans.push_back(s);
+}
+
 } // namespace
 
 void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32_t maxY,
@@ -260,10 +268,7 @@ void ScanRings(const std::vector<Ring>& rings, bool winding, int32_t minY, int32
             row.clear();
         }
         rowY = s.y;
-        if (merge)
-            row.back().x1 = std::max(row.back().x1, s.x1);
-        else
-            row.push_back(s);
+        PutSpan(row, s, merge);
     });
     for (const Span& r : row)
         sink(r);
@@ -286,12 +291,7 @@ void ScanPointRings(const POINT* points, const int32_t* counts, int32_t rings, b
             AddPointEdge(work.edges, p[i], p[i + 1 < n ? i + 1 : 0]);
         p += std::max(n, 0);
     }
-    ScanEdges(work, winding, minY, maxY, [&spans](const Span& s, bool merge) {
-        if (merge)
-            spans.back().x1 = std::max(spans.back().x1, s.x1);
-        else
-            spans.push_back(s);
-    });
+    ScanEdges(work, winding, minY, maxY, [&spans](const Span& s, bool merge) { PutSpan(spans, s, merge); });
 }
 
 QRegion RegionOfRings(const std::vector<Ring>& rings, bool winding) {
