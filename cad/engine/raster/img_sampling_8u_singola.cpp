@@ -15,7 +15,8 @@
 // by under 1e-5), rounds to it too.
 // Every other pixel - the few whose sum lies next to a rounding edge, those whose window the rule
 // holds at a border (a fraction outside 0 .. 1) and positions that are not numbers or lie far
-// off - is stored by the per-pixel rule itself. The bytes are therefore the rule's.
+// off - is stored by the per-pixel rule's own double operations in its own order, the channels
+// side by side. The bytes are therefore the rule's.
 //
 // Two sets, chosen at run time: AVX-512 F, BW, VL and DQ (no byte permutes), and AVX2 with fused
 // multiply-adds. The AVX-512 set also samples a tile of rows at once: the source patch that all
@@ -193,6 +194,67 @@ template <int Cs, int Canali, bool Largo, int J, bool Virgola>
     return validi & ~certi;
 }
 
+// The rule's Lagrange weights for the nodes -1, 0, 1, 2 at t, in double precision, each by the
+// rule's own operations in the rule's order.
+struct PesiDoppi {
+    double w[4];
+};
+inline PesiDoppi PesiCubiciDoppi(double t) {
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return {{-t / 3.0 + t2 / 2.0 - t3 / 6.0, 1.0 - t / 2.0 - t2 + t3 / 2.0, t + t2 / 2.0 - t3 / 2.0,
+             -t / 6.0 + t3 / 6.0}};
+}
+
+// The rule's double sums of one pixel with every channel in one lane: each window row's four
+// products added left to right, then the rows' weighted sums added to 0 in row order, and the byte
+// held to 0 .. 255 and rounded as the rule stores it. q is the window's first byte, fx and fy the
+// rule's fractions. The special values (a fraction not a number or infinite from a position far
+// off) go through the same operations, and the rule stores a sum that is not a number as 0, as
+// the holding here does: the greater of it and 0 is 0.
+template <int Cs, int Canali>
+[[gnu::target(IMG_SINGOLA)]] inline void SommeDoppie(const uint8_t* q, ptrdiff_t passo, uint8_t* d, float fx,
+                                                     float fy) {
+    const PesiDoppi px = PesiCubiciDoppi(fx), py = PesiCubiciDoppi(fy);
+    const __m512d pesiA = _mm512_insertf64x4(_mm512_set1_pd(px.w[0]), _mm256_set1_pd(px.w[1]), 1);
+    const __m512d pesiB = _mm512_insertf64x4(_mm512_set1_pd(px.w[2]), _mm256_set1_pd(px.w[3]), 1);
+    __m256d somma = _mm256_setzero_pd();
+    for (int r = 0; r < 4; ++r, q += passo) {
+        const __m512i n = _mm512_cvtepu8_epi32(RigaByte<Cs, false>(q));
+        const __m512d a = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(n)), pesiA);
+        const __m512d b = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(n, 1)), pesiB);
+        const __m256d riga =
+            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm512_castpd512_pd256(a), _mm512_extractf64x4_pd(a, 1)),
+                                        _mm512_castpd512_pd256(b)),
+                          _mm512_extractf64x4_pd(b, 1));
+        somma = _mm256_add_pd(somma, _mm256_mul_pd(_mm256_set1_pd(py.w[r]), riga));
+    }
+    // Held first: a sum above 255 stores 255 and one below 0 stores 0, as the rule's tests do.
+    const __m256d tenuta = _mm256_min_pd(_mm256_max_pd(somma, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    const __m128i n = _mm256_cvttpd_epi32(_mm256_add_pd(tenuta, _mm256_set1_pd(0.5)));
+    const auto v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(n, n), n)));
+    if constexpr (Canali == 4) {
+        std::memcpy(d, &v, 4);
+    } else {
+        const auto basso = static_cast<uint16_t>(v);
+        std::memcpy(d, &basso, 2);
+        d[2] = static_cast<uint8_t>(v >> 16);
+    }
+}
+
+// One pixel as the per-pixel rule samples it, where W and H are at least 3 (so the window the rule
+// picks, held or not, lies in the source): its window and fractions as the rule picks them, then
+// the rule's sums, in a few vector operations instead of the generic rule's channel by channel.
+// The pixels left by the float sums take this way: each costs several ordinary pixels.
+template <int Cs, int Canali>
+[[gnu::target(IMG_SINGOLA)]] [[gnu::noinline]] void RegolaFinestra(const uint8_t* s, ptrdiff_t passo, uint8_t* d,
+                                                                   double x, double y, int32_t W, int32_t H) {
+    const int32_t wx = InizioFinestra(x, W);
+    const int32_t wy = InizioFinestra(y, H);
+    SommeDoppie<Cs, Canali>(s + ptrdiff_t(wy) * passo + ptrdiff_t(wx) * Cs, passo, d,
+                            static_cast<float>(x - 1 - wx), static_cast<float>(y - 1 - wy));
+}
+
 // The window starts of eight positions: the rule's where it does not hold them (libero, bit j for
 // lane j; a lane whose start it holds, or a position not a number or beyond 2^31, is left to it),
 // the held start elsewhere, so that every read stays in the source.
@@ -296,7 +358,7 @@ template <int Cs, int Canali, bool Virgola = false>
     }
     for (resto |= validi & ~liberi; resto != 0; resto &= resto - 1) {
         const int j = __builtin_ctz(resto);
-        Regola<Cs, Canali>(s, passo, d + ptrdiff_t(j) * Cs, xs[j], ys[j], W, H);
+        RegolaFinestra<Cs, Canali>(s, passo, d + ptrdiff_t(j) * Cs, xs[j], ys[j], W, H);
     }
 }
 
