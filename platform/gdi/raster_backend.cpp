@@ -212,25 +212,68 @@ struct SolidStep {
     int64_t m, n, sMajor, sMinor, count, r, twoMinor, denominator;
 };
 
-// Walks the steps by the words of the image, one step along the major axis and one along the
-// minor axis where the remainder runs over, with nothing to test: the step along the minor axis
-// is taken by a mask, not a branch, as its pattern along a sloping line cannot be foreseen.
+// Asks for the line of memory holding a pixel about to be written, in the state a write needs.
+inline void AskToWrite(const uint32_t* word) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // A processor without the instruction takes it as a no-op.
+    asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(word)));
+#else
+    __builtin_prefetch(word, 1, 3);
+#endif
+}
+
+// How many steps ahead of the pixel being set the walk of a steep line asks for the memory of
+// the pixels to come: enough to keep several lines of memory in flight, few enough that they
+// are still there when written.
+constexpr int64_t kPassiAnticipati = 16;
+
+// Walks count steps from the word at, one step along the major axis and one along the minor axis
+// where the remainder r runs over denominator (r grows by twoMinor a step), with nothing to test:
+// the step along the minor axis is taken by a mask, not a branch, as its pattern along a sloping
+// line cannot be foreseen.
+// Each step of a steep line (y the major axis) lands a row further on, on a line of memory of its
+// own, which a picture larger than the caches has to fetch: the stores would wait for those
+// lines one after another. There a second walk of the same steps, kPassiAnticipati ahead, asks
+// for them beforehand. A flatter line sets many pixels in each line of memory and walks alone.
+template <typename Store>
+inline void WalkSteps(uint32_t* bits, ptrdiff_t at, ptrdiff_t majorStep, ptrdiff_t minorStep, int64_t count,
+                      int64_t r, int64_t twoMinor, int64_t denominator, const Store& store) {
+    const auto step = [=](ptrdiff_t& word, int64_t& remainder) {
+        remainder += twoMinor;
+        const ptrdiff_t over = -static_cast<ptrdiff_t>(remainder >= denominator);
+        remainder -= denominator & over;
+        word += majorStep + (minorStep & over);
+    };
+    int64_t left = count;
+    if (majorStep != 1 && majorStep != -1) {
+        ptrdiff_t ahead = at;
+        int64_t rAhead = r;
+        const int64_t lead = std::min(count, kPassiAnticipati);
+        for (int64_t k = 0; k < lead; ++k) {
+            AskToWrite(bits + ahead);
+            step(ahead, rAhead);
+        }
+        for (; left > lead; --left) {
+            store(bits[at]);
+            step(at, r);
+            AskToWrite(bits + ahead);
+            step(ahead, rAhead);
+        }
+    }
+    for (; left > 0; --left) {
+        store(bits[at]);
+        step(at, r);
+    }
+}
+
+// The steps of s by the words of the image.
 template <typename Store>
 void SolidStepsWith(const PixelWriter& writer, const SolidStep& s, const Store& store) {
     const ptrdiff_t stride = writer.Stride();
     const ptrdiff_t majorStep = s.xMajor ? s.sMajor : s.sMajor * stride;
     const ptrdiff_t minorStep = s.xMajor ? s.sMinor * stride : s.sMinor;
-    uint32_t* bits = writer.Bits();
-    ptrdiff_t at = s.xMajor ? s.n * stride + s.m : s.m * stride + s.n;
-    const int64_t twoMinor = s.twoMinor, denominator = s.denominator;
-    int64_t r = s.r;
-    for (int64_t left = s.count; left > 0; --left) {
-        store(bits[at]);
-        r += twoMinor;
-        const ptrdiff_t over = -static_cast<ptrdiff_t>(r >= denominator);
-        r -= denominator & over;
-        at += majorStep + (minorStep & over);
-    }
+    const ptrdiff_t at = s.xMajor ? s.n * stride + s.m : s.m * stride + s.n;
+    WalkSteps(writer.Bits(), at, majorStep, minorStep, s.count, s.r, s.twoMinor, s.denominator, store);
 }
 
 void SolidSteps(const PixelWriter& writer, const SolidStep& s, uint32_t colour) {
@@ -539,6 +582,22 @@ PointBox BoxOfPoints(const POINT* points, int32_t count) {
     return box;
 }
 
+// The pixels SegmentInside sets from a up to the one before b, a steep segment long enough to
+// gain from it walked by WalkSteps, asking ahead for its memory.
+constexpr int32_t kPassiSegmentoRipido = 2 * kPassiAnticipati;
+template <typename Store>
+inline void SegmentWords(uint32_t* bits, ptrdiff_t stride, POINT a, POINT b, const Store& store) {
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (ady < kPassiSegmentoRipido || ady <= adx) {
+        SegmentInside(bits, stride, a, b, store);
+        return;
+    }
+    // As SegmentInside walks it: y the major axis, the first remainder ady - 1.
+    WalkSteps(bits, static_cast<ptrdiff_t>(a.y) * stride + a.x, dy < 0 ? -stride : stride, dx < 0 ? -1 : 1,
+              ady, ady - 1, 2 * int64_t{adx}, 2 * int64_t{ady}, store);
+}
+
 // The segments of a solid line whose points all lie in the writer's one visible rectangle: the
 // steps of ThinSegment with nothing to clip, walked by the words of the image. A segment sets
 // the pixels from its start up to the one before its end, so the box of all the pixels set is
@@ -565,8 +624,8 @@ void SolidInsideWith(PixelWriter& writer, const POINT* points, int32_t n, int32_
     const ptrdiff_t stride = writer.Stride();
     const int32_t open = std::min(final + 1, n - 1);
     for (int32_t k = 0; k < open; ++k)
-        SegmentInside(bits, stride, points[k], points[k + 1], store);
-    if (final == n - 1) SegmentInside(bits, stride, points[n - 1], points[0], store);
+        SegmentWords(bits, stride, points[k], points[k + 1], store);
+    if (final == n - 1) SegmentWords(bits, stride, points[n - 1], points[0], store);
     const POINT last = LastStep(points[final], points[final + 1 < n ? final + 1 : 0]);
     writer.Touch(std::min(left, last.x), std::max(right, last.x), std::min(top, last.y), std::max(bottom, last.y));
 }
@@ -611,7 +670,7 @@ void SolidLeavingWith(PixelWriter& writer, const POINT* points, int32_t n, int32
         if (a.x != b.x || a.y != b.y) {
             unset = -1;
             if (startInside && endInside) {
-                SegmentInside(bits, stride, a, b, store);
+                SegmentWords(bits, stride, a, b, store);
                 starts.Add(a);
                 unset = i;
             } else {

@@ -508,6 +508,44 @@ TEST_F(Canvas, SolidLinesLeavingTheSurfaceMatchTheClippedDrawing) {
     DeleteDC(clipped);
 }
 
+// Steep solid lines (a step a row) of many lengths, from a few rows to the whole height, at
+// slopes from upright to nearly diagonal and in all four directions, set the pixels and dirty
+// rectangle the clipping way sets: drawn alone inside the surface, as an inside segment of a
+// polyline that also leaves the surface, and running out of the surface at the top or bottom.
+TEST_F(Canvas, SteepSolidLinesOfManyLengthsMatchTheClippedDrawing) {
+    const HDC clipped = ClippedButACorner();
+    const HPEN pen = static_cast<HPEN>(Keep(CreatePen(PS_SOLID, 0, kBlue)));
+    for (const HDC target : {dc, clipped}) {
+        SelectObject(target, pen);
+        SelectObject(target, GetStockObject(NULL_BRUSH));
+        SetROP2(target, R2_XORPEN);
+        TakeRasterDCDirtyRect(target);
+    }
+    const auto same = [&](const std::vector<POINT>& points, const char* what, int32_t rows, int32_t across) {
+        for (const HDC target : {dc, clipped})
+            Polyline(target, points.data(), static_cast<int32_t>(points.size()));
+        EXPECT_EQ(TakeRasterDCDirtyRect(dc), TakeRasterDCDirtyRect(clipped))
+            << what << " " << rows << " " << across;
+        EXPECT_EQ(*RasterDCImage(dc), *RasterDCImage(clipped)) << what << " " << rows << " " << across;
+    };
+    for (const int32_t rows : {2, 3, 15, 16, 17, 31, 32, 33, 34, 47, 48, 49, 64, 150, 197}) {
+        for (const int32_t across : {0, 1, rows / 3, rows - 1}) {
+            for (const int32_t sx : {1, -1}) {
+                for (const int32_t sy : {1, -1}) {
+                    const int32_t dx = sx * across, dy = sy * rows;
+                    const POINT a{100 - dx / 2, 100 - dy / 2}, b{a.x + dx, a.y + dy};
+                    same({a, b}, "inside", rows, across);
+                    same({POINT{a.x, sy > 0 ? -30 : 230}, a, b, POINT{b.x + 5, sy > 0 ? 230 : -30}},
+                         "polyline", rows, across);
+                    const POINT c{100 - dx, sy > 0 ? 199 - rows / 2 : rows / 2};
+                    same({c, POINT{c.x + dx, c.y + dy}}, "leaving", rows, across);
+                }
+            }
+        }
+    }
+    DeleteDC(clipped);
+}
+
 TEST_F(Canvas, ALineOfOneRepeatedPointDrawsNothing) {
     // The drawing code sets such a pixel itself; the platform line leaves out its last pixel.
     UsePen(PS_SOLID, 0, kRed);
