@@ -7,18 +7,7 @@
 
 namespace {
 
-struct Pesi {
-    double w[4];
-};
-
-// Lagrange weights for the nodes -1, 0, 1, 2 at t. The helpers are forced inline: these routines
-// run once per pixel of every cubic warp.
-[[gnu::always_inline]] inline Pesi PesiCubici(double t) {
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    return {{-t / 3.0 + t2 / 2.0 - t3 / 6.0, 1.0 - t / 2.0 - t2 + t3 / 2.0, t + t2 / 2.0 - t3 / 2.0,
-             -t / 6.0 + t3 / 6.0}};
-}
+using Pesi = ImgPesiCubici;
 
 template <typename T> T Leggi(const uint8_t* p) {
     T v;
@@ -59,8 +48,8 @@ template <typename T>
 template <typename T>
 void CubicaC(const void* finestra, int32_t passo, int32_t campioni, void* pixel, int32_t canali, float fx,
              float fy) {
-    const Pesi px = PesiCubici(fx);
-    const Pesi py = PesiCubici(fy);
+    const Pesi px = ImgPesiCubiciDi(fx);
+    const Pesi py = ImgPesiCubiciDi(fy);
     const auto* src = static_cast<const uint8_t*>(finestra);
     auto* dst = static_cast<uint8_t*>(pixel);
     const ptrdiff_t salto = ptrdiff_t(campioni) * ptrdiff_t(sizeof(T));
@@ -71,8 +60,8 @@ void CubicaC(const void* finestra, int32_t passo, int32_t campioni, void* pixel,
 template <typename T>
 void CubicaP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe, int32_t colonna,
              int32_t numeroPiani, float fx, float fy) {
-    const Pesi px = PesiCubici(fx);
-    const Pesi py = PesiCubici(fy);
+    const Pesi px = ImgPesiCubiciDi(fx);
+    const Pesi py = ImgPesiCubiciDi(fy);
     for (int32_t k = 0; k < numeroPiani; ++k) {
         const auto* src = static_cast<const uint8_t*>(piani[k]) + scarto;
         auto* dst = static_cast<uint8_t*>(righe[k]) + ptrdiff_t(colonna) * ptrdiff_t(sizeof(T));

@@ -24,3 +24,16 @@ void ImgCubica32fP(const void* const* piani, int32_t passo, ptrdiff_t scarto, vo
                    int32_t colonna, int32_t numeroPiani, float fx, float fy);
 void ImgCubica16uP(const void* const* piani, int32_t passo, ptrdiff_t scarto, void* const* righe,
                    int32_t colonna, int32_t numeroPiani, float fx, float fy);
+
+// The cubic Lagrange weights for the nodes -1, 0, 1, 2 at t, by the operations every cubic
+// window routine uses, in their order (vector samplers that must give the same bytes use them
+// too). Forced inline: they run once per pixel of every cubic warp.
+struct ImgPesiCubici {
+    double w[4];
+};
+[[gnu::always_inline]] inline ImgPesiCubici ImgPesiCubiciDi(double t) {
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return {{-t / 3.0 + t2 / 2.0 - t3 / 6.0, 1.0 - t / 2.0 - t2 + t3 / 2.0, t + t2 / 2.0 - t3 / 2.0,
+             -t / 6.0 + t3 / 6.0}};
+}

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cad/engine/raster/img_cubic.h"
 #include "cad/engine/raster/img_sampling.h"
 #include "cad/engine/raster/img_types.h"
 
@@ -194,18 +195,6 @@ template <int Cs, int Canali, bool Largo, int J, bool Virgola>
     return validi & ~certi;
 }
 
-// The rule's Lagrange weights for the nodes -1, 0, 1, 2 at t, in double precision, each by the
-// rule's own operations in the rule's order.
-struct PesiDoppi {
-    double w[4];
-};
-inline PesiDoppi PesiCubiciDoppi(double t) {
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    return {{-t / 3.0 + t2 / 2.0 - t3 / 6.0, 1.0 - t / 2.0 - t2 + t3 / 2.0, t + t2 / 2.0 - t3 / 2.0,
-             -t / 6.0 + t3 / 6.0}};
-}
-
 // The rule's double sums of one pixel with every channel in one lane: each window row's four
 // products added left to right, then the rows' weighted sums added to 0 in row order, and the byte
 // held to 0 .. 255 and rounded as the rule stores it. q is the window's first byte, fx and fy the
@@ -215,7 +204,7 @@ inline PesiDoppi PesiCubiciDoppi(double t) {
 template <int Cs, int Canali>
 [[gnu::target(IMG_SINGOLA)]] inline void SommeDoppie(const uint8_t* q, ptrdiff_t passo, uint8_t* d, float fx,
                                                      float fy) {
-    const PesiDoppi px = PesiCubiciDoppi(fx), py = PesiCubiciDoppi(fy);
+    const ImgPesiCubici px = ImgPesiCubiciDi(fx), py = ImgPesiCubiciDi(fy);
     const __m512d pesiA = _mm512_insertf64x4(_mm512_set1_pd(px.w[0]), _mm256_set1_pd(px.w[1]), 1);
     const __m512d pesiB = _mm512_insertf64x4(_mm512_set1_pd(px.w[2]), _mm256_set1_pd(px.w[3]), 1);
     __m256d somma = _mm256_setzero_pd();
