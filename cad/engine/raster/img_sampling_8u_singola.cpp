@@ -195,6 +195,17 @@ template <int Cs, int Canali, bool Largo, int J, bool Virgola>
     return validi & ~certi;
 }
 
+// Stores the Canali low bytes of v at d (the fourth of a four-sample pixel left alone when three).
+template <int Canali> inline void MemorizzaPixel(uint8_t* d, uint32_t v) {
+    if constexpr (Canali == 4) {
+        std::memcpy(d, &v, 4);
+    } else {
+        const auto basso = static_cast<uint16_t>(v);
+        std::memcpy(d, &basso, 2);
+        d[2] = static_cast<uint8_t>(v >> 16);
+    }
+}
+
 // The rule's double sums of one pixel with every channel in one lane: each window row's four
 // products added left to right, then the rows' weighted sums added to 0 in row order, and the byte
 // held to 0 .. 255 and rounded as the rule stores it. q is the window's first byte, fx and fy the
@@ -221,14 +232,7 @@ template <int Cs, int Canali>
     // Held first: a sum above 255 stores 255 and one below 0 stores 0, as the rule's tests do.
     const __m256d tenuta = _mm256_min_pd(_mm256_max_pd(somma, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
     const __m128i n = _mm256_cvttpd_epi32(_mm256_add_pd(tenuta, _mm256_set1_pd(0.5)));
-    const auto v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(n, n), n)));
-    if constexpr (Canali == 4) {
-        std::memcpy(d, &v, 4);
-    } else {
-        const auto basso = static_cast<uint16_t>(v);
-        std::memcpy(d, &basso, 2);
-        d[2] = static_cast<uint8_t>(v >> 16);
-    }
+    MemorizzaPixel<Canali>(d, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(n, n), n))));
 }
 
 // One pixel as the per-pixel rule samples it, where W and H are at least 3 (so the window the rule
@@ -476,17 +480,6 @@ template <int Cs, int Canali>
 // 0-1 and 2-3), positions and weights four at a time, pixels summed two at a time.
 
 #define IMG_SINGOLA2 "avx2,fma"
-
-// Stores the Canali low bytes of v at d (the fourth of a four-sample pixel left alone when three).
-template <int Canali> inline void MemorizzaPixel(uint8_t* d, uint32_t v) {
-    if constexpr (Canali == 4) {
-        std::memcpy(d, &v, 4);
-    } else {
-        const auto basso = static_cast<uint16_t>(v);
-        std::memcpy(d, &basso, 2);
-        d[2] = static_cast<uint8_t>(v >> 16);
-    }
-}
 
 // One pixel's weighted window: lanes 0-3 the channels of window columns 0 and 2, lanes 4-7 those
 // of columns 1 and 3, each column's part already times its weight. The column weights lie at
