@@ -31,16 +31,6 @@ uint32_t Carica4(const uint8_t* p) {
     return v;
 }
 
-template <int Canali> void Memorizza(uint8_t* d, uint32_t v) {
-    if constexpr (Canali == 4) {
-        std::memcpy(d, &v, 4);
-    } else {
-        const auto basso = static_cast<uint16_t>(v);
-        std::memcpy(d, &basso, 2);
-        d[2] = static_cast<uint8_t>(v >> 16);
-    }
-}
-
 // The linear base of one axis when the rule would take it as it is: false when the rule holds it
 // (or the position is off the map), or when a read would need the column after it.
 inline bool BaseInterna(double x, int32_t limite, int32_t& i, double& f) {
@@ -145,7 +135,7 @@ int32_t LineareSSE2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double*
         const __m128d sotto0 = lerp(p01.basso, p11.basso, vx), sotto1 = lerp(p01.alto, p11.alto, vx);
         const __m128d v0 = _mm_add_pd(lerp(sopra0, sotto0, vy), mezzo);
         const __m128d v1 = _mm_add_pd(lerp(sopra1, sotto1, vy), mezzo);
-        Memorizza<Canali>(d + ptrdiff_t(k) * Cs, Byte(v0, v1));
+        MemorizzaPixel<Canali>(d + ptrdiff_t(k) * Cs, Byte(v0, v1));
     }
     return n;
 }
@@ -189,7 +179,7 @@ int32_t CubicaSSE2(const uint8_t* s, ptrdiff_t passo, uint8_t* d, const double* 
         const __m128d mezzo = _mm_set1_pd(0.5);
         somma0 = _mm_add_pd(_mm_max_pd(zero, _mm_min_pd(massimo, somma0)), mezzo);
         somma1 = _mm_add_pd(_mm_max_pd(zero, _mm_min_pd(massimo, somma1)), mezzo);
-        Memorizza<Canali>(d + ptrdiff_t(k) * Cs, Byte(somma0, somma1));
+        MemorizzaPixel<Canali>(d + ptrdiff_t(k) * Cs, Byte(somma0, somma1));
     }
     return n;
 }
@@ -235,7 +225,7 @@ template <int Cs, int Canali>
     const __m256d sopra = _mm256_add_pd(p00, _mm256_mul_pd(vx, _mm256_sub_pd(p10, p00)));
     const __m256d sotto = _mm256_add_pd(p01, _mm256_mul_pd(vx, _mm256_sub_pd(p11, p01)));
     const __m256d v = _mm256_add_pd(sopra, _mm256_mul_pd(vy, _mm256_sub_pd(sotto, sopra)));
-    Memorizza<Canali>(d, Byte4(_mm256_add_pd(v, _mm256_set1_pd(0.5))));
+    MemorizzaPixel<Canali>(d, Byte4(_mm256_add_pd(v, _mm256_set1_pd(0.5))));
 }
 
 template <int Cs, int Canali>
@@ -322,7 +312,7 @@ template <int Cs, int Canali>
     // stores 0, as the rule does.
     somma = _mm256_min_pd(_mm256_set1_pd(255.0), somma);
     somma = _mm256_max_pd(_mm256_setzero_pd(), somma);
-    Memorizza<Canali>(d, Byte4(_mm256_add_pd(somma, _mm256_set1_pd(0.5))));
+    MemorizzaPixel<Canali>(d, Byte4(_mm256_add_pd(somma, _mm256_set1_pd(0.5))));
 }
 
 // The m <= N positions of a row from k on, the last few padded with the first so that N are

@@ -195,17 +195,6 @@ template <int Cs, int Canali, bool Largo, int J, bool Virgola>
     return validi & ~certi;
 }
 
-// Stores the Canali low bytes of v at d (the fourth of a four-sample pixel left alone when three).
-template <int Canali> inline void MemorizzaPixel(uint8_t* d, uint32_t v) {
-    if constexpr (Canali == 4) {
-        std::memcpy(d, &v, 4);
-    } else {
-        const auto basso = static_cast<uint16_t>(v);
-        std::memcpy(d, &basso, 2);
-        d[2] = static_cast<uint8_t>(v >> 16);
-    }
-}
-
 // The rule's double sums of one pixel with every channel in one lane: each window row's four
 // products added left to right, then the rows' weighted sums added to 0 in row order, and the byte
 // held to 0 .. 255 and rounded as the rule stores it. q is the window's first byte, fx and fy the

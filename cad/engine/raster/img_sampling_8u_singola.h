@@ -4,10 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "cad/engine/raster/img_sampling_8u.h"
 
 namespace img_dettaglio {
+
+// Stores the Canali low bytes of v at d (the fourth of a four-sample pixel left alone when three).
+template <int Canali> inline void MemorizzaPixel(uint8_t* d, uint32_t v) {
+    if constexpr (Canali == 4) {
+        std::memcpy(d, &v, 4);
+    } else {
+        const auto basso = static_cast<uint16_t>(v);
+        std::memcpy(d, &basso, 2);
+        d[2] = static_cast<uint8_t>(v >> 16);
+    }
+}
 
 // The single-precision cubic sampler for the layout, or nullptr where there is none (other
 // layouts, a processor without AVX2 and FMA, or switched off): the AVX-512 one where avx512 and
