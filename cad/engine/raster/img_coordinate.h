@@ -71,6 +71,22 @@ void CoordinateInverse(double* bx, double* by, int32_t n, PassoInverso& stato, d
     stato = {L, P, T};
 }
 
+// One row's part of a pass over several rows: its state, its n positions' buffers.
+struct TrattoInverso {
+    PassoInverso* stato;
+    double* bx;
+    double* by;
+    int32_t n;
+};
+
+// The positions of nt rows' parts through the identity map, as CoordinateInverse gives them row by
+// row. Each row's L, P and T are stepped by their own additions, so the positions are the same;
+// with AVX-512 eight rows are stepped side by side, which hides the latency of each addition. Every
+// bx and by must have room for the largest n of the rows rounded up to a multiple of eight: the
+// positions past a row's n are written but mean nothing.
+void CoordinateInverseRighe(const TrattoInverso* tratti, int32_t nt, double dL, double dP, double dT, double e3,
+                            double e10, CasoInversa caso, int32_t segnoRadice);
+
 template <typename Mappa>
 void CoordinateInverse(double* buffer, int32_t n, double L, double P, double T, double dL, double dP,
                        double dT, double e3, double e10, CasoInversa caso, int32_t segnoRadice, Mappa mappa) {

@@ -62,18 +62,23 @@ void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L>& dst, int
     for (int64_t striscia = inizio; striscia <= fine; striscia += kColonneStriscia) {
         const int64_t oltre = striscia + kColonneStriscia;
         RigaTassello tratti[kRigheBlocco];
+        TrattoInverso posizioni[kRigheBlocco];
         int32_t nt = 0;
         for (int32_t r = 0; r < nr; ++r) {
             Riga& riga = righe[r];
             if (riga.prossimo > riga.ultimo || riga.prossimo >= oltre) continue;
             const auto m = int32_t(std::min(riga.ultimo + 1, oltre) - riga.prossimo);
-            CoordinateInverse(spazio.xs[r], spazio.ys[r], m, riga.passo, e[0], e[4], e[5], e[3], e[10], caso,
-                              segnoRadice, MappaIdentita{});
+            posizioni[nt] = {&riga.passo, spazio.xs[r], spazio.ys[r], m};
             tratti[nt++] = {RigaDestinazione<T, L>(riga.dst).Campione(int32_t(riga.prossimo), 0), spazio.xs[r],
                             spazio.ys[r], m};
             riga.prossimo += m;
         }
-        if (nt > 0) tassello(src.piano[0], src.passo, tratti, nt, W, H, spazio.blocco);
+        if (nt == 0) continue;
+        // The strips hold kColonneStriscia positions, a multiple of eight, as the pass over several
+        // rows needs.
+        static_assert(kColonneStriscia % 8 == 0);
+        CoordinateInverseRighe(posizioni, nt, e[0], e[4], e[5], e[3], e[10], caso, segnoRadice);
+        tassello(src.piano[0], src.passo, tratti, nt, W, H, spazio.blocco);
     }
 }
 

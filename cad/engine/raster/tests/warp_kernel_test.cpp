@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "cad/engine/raster/img_coordinate.h"
 #include "cad/engine/raster/img_kernel_affine.h"
 #include "cad/engine/raster/img_kernel_bilinear.h"
 #include "cad/engine/raster/img_kernel_quad_to_quad.h"
@@ -539,6 +541,50 @@ TEST(WarpTables, FiftyFourMembersInTableOrderThenTwoEmptyEntries) {
         kTabellaKernelBilineari[ImgVoceTabella(ImgCodiceCanali(kImgLayoutP4, kImgCampione32f), kImgCubico)],
         &ImgBilineareRiga_32fP4_Cubico);
     EXPECT_EQ(ImgVoceTabella(ImgCodiceCanali(kImgLayoutP4, kImgCampione16u), kImgCubico), 53);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions of several rows at once
+
+TEST(WarpCoordinates, RowsSteppedSideBySideGiveTheRowByRowPositionsBitForBit) {
+    // Steps that do not add up exactly, rows of many lengths (none, shorter than eight, up to a
+    // strip's) and groups that leave fewer than eight rows at the end; every case of the inverse and
+    // both root signs. Some rows have a negative discriminant or cross L = 0, so not-a-number and
+    // infinite positions come out too. A second pass goes on from the state the first left, as the
+    // strips of a block do.
+    using img_dettaglio::CoordinateInverse;
+    using img_dettaglio::MappaIdentita;
+    using img_dettaglio::PassoInverso;
+    using img_dettaglio::TrattoInverso;
+    const int32_t lunghezze[] = {64, 1, 0, 8, 9, 63, 17, 2, 40, 7, 33, 64, 5, 16, 0, 31, 56, 3, 24, 11};
+    const struct {
+        CasoInversa caso;
+        int32_t segno;
+    } casi[] = {{0, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    const double dL = -0.0371, dP = 0.0913, dT = 0.617, e3 = 0.41, e10 = 1.7;
+    for (const auto& c : casi)
+        for (const int32_t nt : {1, 7, 8, 13, 20}) {
+            SCOPED_TRACE(testing::Message() << "case " << c.caso << " sign " << c.segno << ", " << nt << " rows");
+            std::vector<PassoInverso> attesi(nt), stati(nt);
+            for (int32_t r = 0; r < nt; ++r)
+                attesi[r] = stati[r] = {0.9 - 0.11 * r, 1.1 + 0.7 * r - 0.05 * r * r, -2.3 + 0.29 * r};
+            for (int passata = 0; passata < 2; ++passata) {
+                std::vector<std::vector<double>> xs(nt, std::vector<double>(64, -1)), ys = xs;
+                std::vector<TrattoInverso> tratti(nt);
+                for (int32_t r = 0; r < nt; ++r)
+                    tratti[r] = {&stati[r], xs[r].data(), ys[r].data(), lunghezze[(r + passata) % 20]};
+                img_dettaglio::CoordinateInverseRighe(tratti.data(), nt, dL, dP, dT, e3, e10, c.caso, c.segno);
+                for (int32_t r = 0; r < nt; ++r) {
+                    const int32_t n = tratti[r].n;
+                    std::vector<double> bx(64), by(64);
+                    CoordinateInverse(bx.data(), by.data(), n, attesi[r], dL, dP, dT, e3, e10, c.caso, c.segno,
+                                      MappaIdentita{});
+                    EXPECT_EQ(std::memcmp(bx.data(), xs[r].data(), n * sizeof(double)), 0) << "x, row " << r;
+                    EXPECT_EQ(std::memcmp(by.data(), ys[r].data(), n * sizeof(double)), 0) << "y, row " << r;
+                    EXPECT_EQ(std::memcmp(&attesi[r], &stati[r], sizeof(PassoInverso)), 0) << "state, row " << r;
+                }
+            }
+        }
 }
 
 } // namespace
