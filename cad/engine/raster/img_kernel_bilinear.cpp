@@ -1,5 +1,5 @@
 // The bilinear kernel table: per row a coordinate pass into the buffer, then a sample pass; with a
-// tile sampler, the same passes a strip of a block of rows at a time.
+// tile or row sampler, the same passes a strip of a block of rows at a time.
 #include "cad/engine/raster/img_kernel_bilinear.h"
 
 #include <algorithm>
@@ -82,6 +82,17 @@ void BloccoBilineare(const Sorgente<T, L>& src, RigaDestinazione<T, L>& dst, int
     }
 }
 
+// A tile sampler made of the row sampler: each row's part of the strip sampled as a row. The
+// strips keep the source the rows read to a small patch, as for a tile sampler.
+template <int L, int Modo>
+void TasselloDiRighe(const uint8_t* sorgente, ptrdiff_t passo, const RigaTassello* righe, int32_t nr, int32_t W,
+                     int32_t H, float*) {
+    const Sorgente<uint8_t, L> src(sorgente, int32_t(passo));
+    for (int32_t r = 0; r < nr; ++r)
+        CampionaRiga<uint8_t, L, Modo>(src, RigaDestinazione<uint8_t, L>(righe[r].d), 0, righe[r].xs, righe[r].ys,
+                                       righe[r].n, W, H);
+}
+
 template <typename T, int L, int Modo>
 void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgente, int32_t passoDestinazione,
                    int32_t primaRiga, int32_t ultimaRiga, const SpanRiga* span,
@@ -94,9 +105,11 @@ void RigaBilineare(const void* sorgente, void* destinazione, int32_t passoSorgen
     double rigaP = e[6] * primaRiga + e[8];
     double rigaT = e[7] * primaRiga + e[9];
     if constexpr (kRigaVeloce<T, L, Modo>) {
-        // Where there is a tile sampler, the rows go to it a block at a time, strip by strip; its
-        // room is asked for once, and without it the rows go one by one as below.
-        const TasselloCampioni8u tassello = ImgTasselloCampioni8u(L, Modo);
+        // Where there is a tile sampler, or a row sampler that stands in for one, the rows go to it
+        // a block at a time, strip by strip; its room is asked for once, and without it the rows go
+        // one by one as below.
+        TasselloCampioni8u tassello = ImgTasselloCampioni8u(L, Modo);
+        if (tassello == nullptr && ImgRigaCampioni8u(L, Modo) != nullptr) tassello = &TasselloDiRighe<L, Modo>;
         const std::unique_ptr<SpazioTassello> spazio(tassello ? new (std::nothrow) SpazioTassello : nullptr);
         if (spazio) {
             for (int32_t Y = primaRiga; Y <= ultimaRiga; Y += kRigheBlocco) {
