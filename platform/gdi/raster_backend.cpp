@@ -381,12 +381,14 @@ void ThinSegment(PixelWriter& writer, int64_t x0, int64_t y0, int64_t x1, int64_
         first = std::max<int64_t>(sMajor > 0 ? majorLo - m0 : m0 - majorHi, 0);
         last = std::min<int64_t>(sMajor > 0 ? majorHi - m0 : m0 - majorLo, major - 1);
         // Steps whose minor coordinate can lie in the bounds (widened by one step for rounding).
+        // Step i's minor offset reaches lo once 2 i minor + major - 1 >= 2 major lo, that is
+        // from about (lo - 1/2) major / minor on: the minor offset turns half way between.
         if (minor == 0) {
             if (n0 < minorLo || n0 > minorHi) first = last + 1;
         } else {
             const int64_t lo = sMinor > 0 ? minorLo - n0 : n0 - minorHi;
             const int64_t hi = sMinor > 0 ? minorHi - n0 : n0 - minorLo;
-            first = std::max(first, MulDiv(lo, major, minor) - 1);
+            first = std::max(first, MulDiv(2 * lo - 1, major, 2 * minor) - 1);
             last = std::min(last, MulDiv(hi + 1, major, minor) + 1);
         }
     }

@@ -546,6 +546,49 @@ TEST_F(Canvas, SteepSolidLinesOfManyLengthsMatchTheClippedDrawing) {
     DeleteDC(clipped);
 }
 
+// A thin line that crosses an edge of the surface sets, inside the surface, the pixels the same
+// line sets when it lies wholly on a larger surface: slopes from flat to steep, entering and
+// leaving through every edge, drawn plainly and through a clip region of several rectangles, with
+// the solid pen and a dashed one. A flat line entering through the top or bottom edge (or a steep
+// one through a side) keeps the pixels of its first steps there.
+TEST_F(Canvas, LinesCrossingAnEdgeKeepThePixelsOfTheWholeLine) {
+    const HDC clipped = ClippedButACorner();
+    // The same lines on a 600 x 600 surface, 200 pixels further along each axis: wholly inside.
+    const HDC whole = CreateRasterDC(600, 600);
+    SetViewportOrgEx(whole, 200, 200, nullptr);
+    for (const int style : {PS_SOLID, PS_DASH}) {
+        const HPEN pen = static_cast<HPEN>(Keep(CreatePen(style, 0, kBlue)));
+        for (const HDC target : {dc, clipped, whole}) {
+            SelectObject(target, pen);
+            PatBlt(target, -200, -200, 600, 600, WHITENESS);
+        }
+        const auto draw = [&](POINT a, POINT b) {
+            for (const HDC target : {dc, clipped, whole}) {
+                MoveToEx(target, a.x, a.y, nullptr);
+                LineTo(target, b.x, b.y);
+            }
+        };
+        // Through the top and bottom edges at slopes 0 .. 11/12 (7 rows a twelfth), both ways, and
+        // the same turned through the sides; and lines that start outside by the bottom or top
+        // edge and run back towards the left.
+        for (int32_t minor = 0; minor <= 11; ++minor)
+            for (const int32_t sign : {1, -1}) {
+                const int32_t major = 12 * 7, along = 20 + 13 * minor + (sign > 0 ? 0 : 3);
+                const int32_t outside = sign > 0 ? -3 : 202, back = sign > 0 ? 201 : -2;
+                draw({along, outside}, {along + major, outside + sign * minor * 7});
+                draw({outside, along}, {outside + sign * minor * 7, along + major});
+                draw({along + major, back}, {along, back - sign * minor * 7});
+            }
+        const QImage reference = RasterDCImage(whole)->copy(200, 200, 200, 200);
+        EXPECT_EQ(*RasterDCImage(dc), reference) << "style " << style;
+        QImage expected = reference;
+        expected.setPixel(0, 0, RasterDCImage(clipped)->pixel(0, 0));
+        EXPECT_EQ(*RasterDCImage(clipped), expected) << "style " << style;
+    }
+    DeleteDC(whole);
+    DeleteDC(clipped);
+}
+
 TEST_F(Canvas, ALineOfOneRepeatedPointDrawsNothing) {
     // The drawing code sets such a pixel itself; the platform line leaves out its last pixel.
     UsePen(PS_SOLID, 0, kRed);
