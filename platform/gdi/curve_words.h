@@ -12,13 +12,15 @@
 
 // The words of one picture open for a curve: the logical pixel (x, y) is bits[origin + y * stride
 // + x]; pen is the word a Polyline with the selected pen sets, point the word SetPixel sets in the
-// colour given to OpenCurveWords.
+// colour given to OpenCurveWords. left..right, top..bottom (logical, edges inside) is the visible
+// rectangle whose pixels may be set, empty when right < left or bottom < top.
 struct CurveWords {
     uint32_t* bits = nullptr;
     ptrdiff_t origin = 0;
     ptrdiff_t stride = 0;
     uint32_t pen = 0;
     uint32_t point = 0;
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
 };
 
 // True, with words filled, when every pixel of the logical rectangle left..right, top..bottom
@@ -28,6 +30,10 @@ struct CurveWords {
 // through Polyline and SetPixel). The words stay valid until the next call on the context.
 bool OpenCurveWords(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF point,
                     CurveWords& words);
+// The same words for a curve that may reach past the visible part: true, with words filled, when
+// the context draws as OpenCurveWords asks, whatever the curve's rectangle; the caller then sets
+// only the pixels inside words' visible rectangle, as Polyline and SetPixel would clip them.
+bool OpenCurveWordsVisible(HDC dc, COLORREF point, CurveWords& words);
 // Reports the pixels set through OpenCurveWords's words, their box left..right, top..bottom
 // (logical, edges inside), as drawn: the back buffer's changed rectangle grows by it.
 void CloseCurveWords(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -839,8 +839,7 @@ void RasterBackend::Polyline(const DcState& state, const POINT* points, int32_t 
     DrawLines(writer, state, points, n, false);
 }
 
-bool RasterBackend::OpenDirectWords(const DcState& state, int32_t left, int32_t top, int32_t right,
-                                    int32_t bottom, COLORREF point, DirectWords& words) {
+bool RasterBackend::VisibleDirectWords(const DcState& state, COLORREF point, DirectWords& words) {
     // Only where Polyline's DrawLines would step the pixels of a thin solid pen through the copy
     // operation inside one visible rectangle, and SetPixel would write its colour unread.
     if (state.rop2 != R2_COPYPEN || !state.pen || !state.pen->Thin() || state.pen->DashStyle() == PS_NULL ||
@@ -853,13 +852,23 @@ bool RasterBackend::OpenDirectWords(const DcState& state, int32_t left, int32_t 
         if (state.clip->rectCount() > 1) return false;
         bounds &= state.clip->boundingRect();
     }
-    if (left < bounds.left() || right > bounds.right() || top < bounds.top() || bottom > bounds.bottom())
-        return false;
     words.bits = reinterpret_cast<uint32_t*>(image->bits());
     words.stride = image->bytesPerLine() / 4;
     words.pen = 0xFF000000u | (ToPixel(state.pen->colour) & 0xFFFFFFu);
     words.point = 0xFF000000u | (ToPixel(point) & 0xFFFFFFu);
+    words.left = bounds.left(), words.top = bounds.top(), words.right = bounds.right(),
+    words.bottom = bounds.bottom();
     KeepHint(image, words.bits);
+    return true;
+}
+
+bool RasterBackend::OpenDirectWords(const DcState& state, int32_t left, int32_t top, int32_t right,
+                                    int32_t bottom, COLORREF point, DirectWords& words) {
+    DirectWords visible;
+    if (!VisibleDirectWords(state, point, visible) || left < visible.left || right > visible.right ||
+        top < visible.top || bottom > visible.bottom)
+        return false;
+    words = visible;
     return true;
 }
 

@@ -27,6 +27,7 @@ class RasterBackend : public DeviceBackend {
     const QImage* Surface(const DcState& state) const override;
     bool OpenDirectWords(const DcState& state, int32_t left, int32_t top, int32_t right, int32_t bottom,
                          COLORREF point, DirectWords& words) override;
+    bool VisibleDirectWords(const DcState& state, COLORREF point, DirectWords& words) override;
     void DirectWordsSet(const DcState& state, int32_t left, int32_t top, int32_t right,
                         int32_t bottom) override;
 

@@ -305,6 +305,40 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
     ChiudiRun(dc, words, pixels, kept, merged, left, top, right, bottom);
 }
 
+// DisegnaRunDiretta for a run that may reach past the visible rectangle of words: every step is
+// walked pixel by pixel as the run drawer steps it, and a pixel is set only where it is visible,
+// as Polyline and SetPixel clip them. The box reported is that of the pixels set.
+void DisegnaRunVisibile(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept, bool merged) {
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    const auto set = [&](int64_t x, int64_t y, uint32_t word) {
+        if (x < words.left || x > words.right || y < words.top || y > words.bottom) return;
+        const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+        words.bits[words.origin + static_cast<ptrdiff_t>(py) * words.stride + px] = word;
+        left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+    };
+    for (int32_t k = 1; k < kept; ++k) {
+        const POINT a = pixels[k - 1], b = pixels[k];
+        const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xMajor = adx >= ady;
+        const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+        const int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
+        int64_t q = 0, r = major - 1;
+        for (int64_t i = 0; i < major; ++i) {
+            set(a.x + sx * (xMajor ? i : q), a.y + sy * (xMajor ? q : i), words.pen);
+            r += 2 * minor;
+            if (r >= 2 * major) r -= 2 * major, ++q;
+        }
+    }
+    // The last pixel alone where the run drawer sets it alone, as ChiudiRun finds it.
+    int32_t start = 0;
+    while (kept - start >= kPuntiPezzoRun)
+        start += kPuntiPezzoRun - 1;
+    if (merged || kept - start == 1) set(pixels[kept - 1].x, pixels[kept - 1].y, words.point);
+    CloseCurveWords(dc, left, top, right, bottom);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define CURVE_PUNTI_LARGHI 1
 // The mapping of ArcoInUnPasso's points to pixels, x and y of each constant side by side.
@@ -865,6 +899,38 @@ int32_t PuntiElemento(const TestaElementoPL& head, const double* body, Vettore3*
 }
 
 } // namespace
+
+bool DrawKeptRunWords(uint8_t* grc, const POINT* pixels, int32_t kept, bool lastMerged) {
+    const auto dc = static_cast<HDC>(Int(grc, kGRCDcUscita));
+    if (!dc || kept < 2) return false;
+    // Every pixel a step sets lies in the box of its two ends, so the kept pixels' box holds them
+    // all; a run that spans much more than its pixels is made of long steps, which the run drawer
+    // walks faster than the table of short steps would.
+    int32_t left = pixels[0].x, right = left, top = pixels[0].y, bottom = top;
+    for (int32_t k = 1; k < kept; ++k) {
+        left = std::min(left, pixels[k].x), right = std::max(right, pixels[k].x);
+        top = std::min(top, pixels[k].y), bottom = std::max(bottom, pixels[k].y);
+    }
+    if (static_cast<int64_t>(right - left) + (bottom - top) > static_cast<int64_t>(kPassoCorto) * kept) return false;
+    CurveWords words;
+    if (!OpenCurveWordsVisible(dc, static_cast<COLORREF>(Int(grc, kGRCColorePenna)), words)) return false;
+    // A run that reaches past the visible rectangle (the view's margin lies beyond the picture)
+    // is clipped pixel by pixel.
+    if (left < words.left || right > words.right || top < words.top || bottom > words.bottom ||
+        words.stride > kMaxParoleRiga) {
+        DisegnaRunVisibile(dc, words, pixels, kept, lastMerged);
+        return true;
+    }
+#if defined(CURVE_PUNTI_LARGHI)
+    // Its room is that of a curve's pixels.
+    if (kept <= kMaxPuntiCurva && PuntiLarghi()) {
+        DisegnaRunLarga(dc, words, pixels, kept, lastMerged);
+        return true;
+    }
+#endif
+    DisegnaRunDiretta(dc, words, pixels, kept, lastMerged);
+    return true;
+}
 
 OsservatoreCurve SetOsservatoreCurve(const OsservatoreCurve& observer) {
     const OsservatoreCurve before = g_observer;

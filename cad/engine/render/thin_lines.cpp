@@ -177,57 +177,51 @@ bool Mappa(const uint8_t* grc, const Limiti2& both, PassoPiano& passo) {
     return passo.h >= 0 && passo.h < (int32_t{1} << 30);
 }
 
-// Connected segments that need no clipping, gathered as window pixels and drawn as one polyline,
-// points that land on the pixel before them merged. A segment whose ends share a pixel sets that
-// pixel, so a run that ends on merged points sets its last pixel as well.
+// Draws kept merged pixels as one polyline: cut into parts of kPuntiPezzoRun points, each next
+// part starting on the last point of the one before, the last pixel set once more when the run
+// ends on merged points; a run of short steps straight into the picture's words where it can.
+void DrawKeptRun(uint8_t* grc, const POINT* pixels, int32_t kept, bool lastMerged) {
+    if (DrawKeptRunWords(grc, pixels, kept, lastMerged)) return;
+    int32_t start = 0;
+    for (; kept - start >= kPuntiPezzoRun; start += kPuntiPezzoRun - 1)
+        DrawPolylineGDI(grc, pixels + start, kPuntiPezzoRun);
+    DrawPolylineGDI(grc, pixels + start, kept - start);
+    if (kept - start > 1 && lastMerged) DrawPolylineGDI(grc, pixels + kept - 1, 1);
+}
+
+// Connected segments that need no clipping, gathered as window pixels and drawn as one run by
+// DrawKeptRun, points that land on the pixel before them merged. A segment whose ends share a
+// pixel sets that pixel, so a run that ends on merged points sets its last pixel as well. out has
+// room for the pixels of every segment given, and one more.
 class PixelRun {
   public:
-    explicit PixelRun(uint8_t* grc) : grc_(grc) {}
+    PixelRun(uint8_t* grc, POINT* out) : grc_(grc), out_(out) {}
     ~PixelRun() { Flush(); }
     PixelRun(const PixelRun&) = delete;
     PixelRun& operator=(const PixelRun&) = delete;
 
     void Segment(const POINT& a, const POINT& b) {
-        if (n_ == 0) points_[n_++] = a;
-        if (b.x == points_[n_ - 1].x && b.y == points_[n_ - 1].y) {
+        if (n_ == 0) out_[n_++] = a;
+        if (b.x == out_[n_ - 1].x && b.y == out_[n_ - 1].y) {
             lastMerged_ = true;
             return;
         }
         lastMerged_ = false;
-        points_[n_++] = b;
-        if (n_ == kCapacity) {
-            // The polyline goes on from its last point, whose pixel the next part draws.
-            DrawPolylineGDI(grc_, points_, n_);
-            points_[0] = points_[n_ - 1];
-            n_ = 1;
-        }
+        out_[n_++] = b;
     }
     void Flush() {
         if (n_ == 0) return;
-        DrawPolylineGDI(grc_, points_, n_);
-        if (n_ > 1 && lastMerged_) DrawPolylineGDI(grc_, points_ + n_ - 1, 1);
+        DrawKeptRun(grc_, out_, n_, lastMerged_);
         n_ = 0;
         lastMerged_ = false;
     }
 
-    static constexpr int32_t kCapacity = kPuntiPezzoRun;
-
   private:
     uint8_t* grc_;
-    POINT points_[kCapacity];
+    POINT* out_;
     int32_t n_ = 0;
     bool lastMerged_ = false;
 };
-
-// Draws kept merged pixels as PixelRun would: cut into parts of its capacity, the last pixel set
-// once more when the run ends on merged points.
-void DrawKeptRun(uint8_t* grc, const POINT* pixels, int32_t kept, bool lastMerged) {
-    int32_t start = 0;
-    for (; kept - start >= PixelRun::kCapacity; start += PixelRun::kCapacity - 1)
-        DrawPolylineGDI(grc, pixels + start, PixelRun::kCapacity);
-    DrawPolylineGDI(grc, pixels + start, kept - start);
-    if (kept - start > 1 && lastMerged) DrawPolylineGDI(grc, pixels + kept - 1, 1);
-}
 
 // The same drawing as PixelRun's for segments that all need no clipping, the pixels merged in
 // place: the calls, and the parts a long run is cut into, are those PixelRun makes.
@@ -316,7 +310,8 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         DrawMergedRun(grc, pixels, n, segments);
         return;
     }
-    PixelRun run(grc);
+    PixelBuffer kept(n + 1);
+    PixelRun run(grc, kept.data());
     bool inside = Inside(both, points[0].x, points[0].y);
     for (int32_t i = 0; i < segments; ++i) {
         const int32_t j = i + 1 < n ? i + 1 : 0;

@@ -91,6 +91,11 @@ void DrawPolylineGDI(uint8_t* grc, const POINT* points, int32_t n);
 // The thin-line drawer hands merged pixels to DrawPolylineGDI in parts of this many points, each
 // next part starting on the last point of the one before.
 inline constexpr int32_t kPuntiPezzoRun = 256;
+// Sets the pixels that run of kept merged pixels (each different from the one before; lastMerged
+// when it ended on merged points) draws through DrawPolylineGDI, straight into the picture's
+// words, when the run is made of short steps (the points of a curve) and the output context
+// allows it; false, with nothing drawn, otherwise.
+bool DrawKeptRunWords(uint8_t* grc, const POINT* pixels, int32_t kept, bool lastMerged);
 
 // World to pixel (y down), rounded half away from zero and not clamped: callers clip first.
 // pixel may be the same memory as world (each point is read before its pixel is written).

@@ -25,25 +25,26 @@ TEST(CurveWords, OpenOnlyForAThinSolidCopyPenWhollyInsideTheVisiblePart) {
         Clip clip;
         RECT rect; // left, top, right, bottom, edges inside
         bool open;
+        bool visible; // whether OpenCurveWordsVisible opens the words, whatever the rectangle
     };
     const Case cases[] = {
-        {"inside", PS_SOLID, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, true},
-        {"one pixel wide pen", PS_SOLID, 1, R2_COPYPEN, kNone, {10, 10, 50, 50}, true},
-        {"the whole surface", PS_SOLID, 0, R2_COPYPEN, kNone, {0, 0, 199, 149}, true},
-        {"past the right edge", PS_SOLID, 0, R2_COPYPEN, kNone, {150, 10, 200, 20}, false},
-        {"past the bottom edge", PS_SOLID, 0, R2_COPYPEN, kNone, {10, 140, 20, 150}, false},
-        {"above the top", PS_SOLID, 0, R2_COPYPEN, kNone, {10, -1, 20, 5}, false},
-        {"left of the surface", PS_SOLID, 0, R2_COPYPEN, kNone, {-3, 10, 20, 20}, false},
-        {"turned inside out", PS_SOLID, 0, R2_COPYPEN, kNone, {50, 50, 40, 40}, false},
-        {"dashed pen", PS_DASH, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, false},
-        {"dotted pen", PS_DOT, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, false},
-        {"null pen", PS_NULL, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, false},
-        {"wide pen", PS_SOLID, 3, R2_COPYPEN, kNone, {10, 10, 50, 50}, false},
-        {"xor", PS_SOLID, 0, R2_XORPEN, kNone, {10, 10, 50, 50}, false},
-        {"merge", PS_SOLID, 0, R2_MERGEPEN, kNone, {10, 10, 50, 50}, false},
-        {"inside one clip rectangle", PS_SOLID, 0, R2_COPYPEN, kOneRectangle, {20, 20, 119, 99}, true},
-        {"across one clip rectangle", PS_SOLID, 0, R2_COPYPEN, kOneRectangle, {20, 20, 120, 99}, false},
-        {"inside a clip of two rectangles", PS_SOLID, 0, R2_COPYPEN, kTwoRectangles, {22, 22, 30, 30}, false},
+        {"inside", PS_SOLID, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, true, true},
+        {"one pixel wide pen", PS_SOLID, 1, R2_COPYPEN, kNone, {10, 10, 50, 50}, true, true},
+        {"the whole surface", PS_SOLID, 0, R2_COPYPEN, kNone, {0, 0, 199, 149}, true, true},
+        {"past the right edge", PS_SOLID, 0, R2_COPYPEN, kNone, {150, 10, 200, 20}, false, true},
+        {"past the bottom edge", PS_SOLID, 0, R2_COPYPEN, kNone, {10, 140, 20, 150}, false, true},
+        {"above the top", PS_SOLID, 0, R2_COPYPEN, kNone, {10, -1, 20, 5}, false, true},
+        {"left of the surface", PS_SOLID, 0, R2_COPYPEN, kNone, {-3, 10, 20, 20}, false, true},
+        {"turned inside out", PS_SOLID, 0, R2_COPYPEN, kNone, {50, 50, 40, 40}, false, true},
+        {"dashed pen", PS_DASH, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, false, false},
+        {"dotted pen", PS_DOT, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, false, false},
+        {"null pen", PS_NULL, 0, R2_COPYPEN, kNone, {10, 10, 50, 50}, false, false},
+        {"wide pen", PS_SOLID, 3, R2_COPYPEN, kNone, {10, 10, 50, 50}, false, false},
+        {"xor", PS_SOLID, 0, R2_XORPEN, kNone, {10, 10, 50, 50}, false, false},
+        {"merge", PS_SOLID, 0, R2_MERGEPEN, kNone, {10, 10, 50, 50}, false, false},
+        {"inside one clip rectangle", PS_SOLID, 0, R2_COPYPEN, kOneRectangle, {20, 20, 119, 99}, true, true},
+        {"across one clip rectangle", PS_SOLID, 0, R2_COPYPEN, kOneRectangle, {20, 20, 120, 99}, false, true},
+        {"inside a clip of two rectangles", PS_SOLID, 0, R2_COPYPEN, kTwoRectangles, {22, 22, 30, 30}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +63,45 @@ TEST(CurveWords, OpenOnlyForAThinSolidCopyPenWhollyInsideTheVisiblePart) {
         CurveWords words;
         EXPECT_EQ(OpenCurveWords(dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, kBlue, words),
                   c.open);
+        CurveWords visible;
+        EXPECT_EQ(OpenCurveWordsVisible(dc, kBlue, visible), c.visible);
         EXPECT_EQ(*RasterDCImage(dc), picture);
+        SelectObject(dc, before);
+        DeleteObject(pen);
+        DeleteObject(region);
+        DeleteDC(dc);
+    }
+}
+
+// The visible rectangle of the words, in logical pixels: the surface, or the one clip rectangle,
+// moved by the context's origin.
+TEST(CurveWords, VisibleWordsTellTheVisibleRectangleInLogicalPixels) {
+    struct Case {
+        POINT origin;
+        bool clip;
+        RECT visible; // left, top, right, bottom, edges inside
+    };
+    const Case cases[] = {{{0, 0}, false, {0, 0, 199, 149}},
+                          {{9, -4}, false, {-9, 4, 190, 153}},
+                          {{0, 0}, true, {20, 20, 119, 99}},
+                          {{-7, 6}, true, {27, 14, 126, 93}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << (c.clip ? " clip" : ""));
+        const HDC dc = CreateRasterDC(200, 150);
+        SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+        const HPEN pen = CreatePen(PS_SOLID, 0, kRed);
+        const HGDIOBJ before = SelectObject(dc, pen);
+        const HRGN region = CreateRectRgn(20, 20, 120, 100);
+        if (c.clip) SelectClipRgn(dc, region);
+        CurveWords words;
+        ASSERT_TRUE(OpenCurveWordsVisible(dc, kBlue, words));
+        EXPECT_EQ(words.left, c.visible.left);
+        EXPECT_EQ(words.top, c.visible.top);
+        EXPECT_EQ(words.right, c.visible.right);
+        EXPECT_EQ(words.bottom, c.visible.bottom);
+        // The logical pixel (left, top) is the visible rectangle's first word.
+        EXPECT_EQ(words.bits + words.origin + words.top * words.stride + words.left,
+                  reinterpret_cast<uint32_t*>(RasterDCImage(dc)->bits()) + (c.clip ? 20 * words.stride + 20 : 0));
         SelectObject(dc, before);
         DeleteObject(pen);
         DeleteObject(region);

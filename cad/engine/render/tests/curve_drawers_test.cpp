@@ -633,6 +633,89 @@ TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay
     SetOsservatoreCurve(general);
 }
 
+// Arcs and circles that cross the edges of the picture, or reach past it where the view does, set
+// their runs of points straight into the picture's words, clipped pixel by pixel: the same pixels,
+// and the same changed rectangle, as the line drawer sets where it must draw them itself (under a
+// clip region of two rectangles: the whole picture but its last pixel). Centres on and about each
+// edge, radii from a few pixels to half the picture, under view origins that move the view past
+// the picture and under a clip of one rectangle.
+TEST_F(CurveDrawers, CurvesCrossingThePictureEdgesSetThePixelsOfTheLineDrawer) {
+    struct Contesto {
+        const char* name;
+        POINT viewport;
+        bool clip;
+    };
+    const Contesto contexts[] = {{"plain", {0, 0}, false},
+                                 {"viewport origin", {9, -4}, false},
+                                 {"other viewport origin", {-7, 6}, false},
+                                 {"clip", {0, 0}, true}};
+    const int32_t last = rendertest::kSide - 1;
+    const OsservatoreCurve observer = SetOsservatoreCurve(OsservatoreCurve{});
+    const auto draw = [&](bool circle, double x, double y, double r, double start, double sweep) {
+        Oggetto curve(circle ? kTipoCerchio : kTipoArcoCerchio, {x, y, 0});
+        if (circle) {
+            curve.Reali({r});
+            Cerchio(grc, curve.o);
+        } else {
+            curve.Reali({r, start, sweep});
+            ArcoCerchio(grc, curve.o);
+        }
+    };
+    for (const Contesto& context : contexts) {
+        SCOPED_TRACE(context.name);
+        SetViewportOrgEx(dc, context.viewport.x, context.viewport.y, nullptr);
+        for (const double r : {2.3, 6.8, 17.5, 41.2, 97.9})
+            for (const double across : {-3.4, -0.6, 0.3, 2.7, 8.1})
+                for (int32_t edge = 0; edge < 4; ++edge) {
+                    // Centre across the edge from the picture's inside, a third of the way along.
+                    const double along = 66.7 + 7.1 * edge;
+                    const double x = edge == 0 ? -across : edge == 1 ? last + across : along;
+                    const double y = edge == 2 ? -across : edge == 3 ? last + across : along;
+                    SCOPED_TRACE(testing::Message() << "radius " << r << " edge " << edge << " across " << across);
+                    struct Disegno {
+                        std::vector<COLORREF> pixels;
+                        QRect changed;
+                    };
+                    const auto both = [&](bool lineDrawer) {
+                        HRGN region = CreateRectRgn(0, 0, rendertest::kSide, rendertest::kSide);
+                        if (context.clip) {
+                            const HRGN inner = CreateRectRgn(20, 15, 180, 190);
+                            CombineRgn(region, region, inner, RGN_AND);
+                            DeleteObject(inner);
+                        }
+                        if (lineDrawer) {
+                            const HRGN corner = CreateRectRgn(last, last, last + 1, last + 1);
+                            CombineRgn(region, region, corner, RGN_DIFF);
+                            DeleteObject(corner);
+                        }
+                        SelectClipRgn(dc, 0);
+                        PatBlt(dc, -20, -20, rendertest::kSide + 40, rendertest::kSide + 40, WHITENESS);
+                        SelectClipRgn(dc, region);
+                        DeleteObject(region);
+                        TakeRasterDCDirtyRect(dc);
+                        draw(true, x, y, r, 0, 0);
+                        draw(false, x, y, r * 0.8, 0.3 + edge, edge % 2 == 0 ? 4.4 : -2.9);
+                        // Every pixel of the picture but the last, which only one of the two may
+                        // set (read through the view origin: logical pixels).
+                        Disegno drawn{{}, TakeRasterDCDirtyRect(dc)};
+                        const POINT o = context.viewport;
+                        for (int32_t py = 0; py <= last; ++py)
+                            for (int32_t px = 0; px <= last; ++px)
+                                drawn.pixels.push_back(px == last && py == last ? kWhite
+                                                                                : Pixel(px - o.x, py - o.y));
+                        return drawn;
+                    };
+                    const Disegno lineDrawer = both(true);
+                    const Disegno words = both(false);
+                    ASSERT_EQ(words.pixels, lineDrawer.pixels);
+                    ASSERT_EQ(words.changed, lineDrawer.changed);
+                }
+    }
+    SelectClipRgn(dc, 0);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetOsservatoreCurve(observer);
+}
+
 // An element of an unknown kind is reported and contributes nothing; the next one is drawn from
 // where the last known element ended. Element data beyond the variable part ends the polyline.
 // An element of a kind no reader knows comes from a damaged file: what comes before it is drawn,
