@@ -305,19 +305,35 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
     ChiudiRun(dc, words, pixels, kept, merged, left, top, right, bottom);
 }
 
-// DisegnaRunDiretta for a run that may reach past the visible rectangle of words: every step is
-// walked pixel by pixel as the run drawer steps it, and a pixel is set only where it is visible,
-// as Polyline and SetPixel clip them. The box reported is that of the pixels set.
+// DisegnaRunDiretta for a run that may reach past the visible rectangle of words: a step with
+// both ends visible is set as there, the others are walked pixel by pixel as the run drawer steps
+// them, and a pixel is set only where it is visible, as Polyline and SetPixel clip them. The box
+// reported is that of the pixels set.
 void DisegnaRunVisibile(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept, bool merged) {
     int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    const auto grow = [&](int32_t x, int32_t y) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    };
+    const auto visible = [&words](int64_t x, int64_t y) {
+        return x >= words.left && x <= words.right && y >= words.top && y <= words.bottom;
+    };
     const auto set = [&](int64_t x, int64_t y, uint32_t word) {
-        if (x < words.left || x > words.right || y < words.top || y > words.bottom) return;
+        if (!visible(x, y)) return;
         const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
         words.bits[words.origin + static_cast<ptrdiff_t>(py) * words.stride + px] = word;
-        left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+        grow(px, py);
     };
+    const uint32_t pen = words.pen;
     for (int32_t k = 1; k < kept; ++k) {
         const POINT a = pixels[k - 1], b = pixels[k];
+        if (visible(a.x, a.y) && visible(b.x, b.y)) {
+            // Its pixels run from a to its last one, so their box is that of the two.
+            SegmentInside(words.bits + words.origin, words.stride, a, b, [pen](uint32_t& word) { word = pen; });
+            const POINT l = LastStep(a, b);
+            grow(a.x, a.y);
+            grow(l.x, l.y);
+            continue;
+        }
         const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
         const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
         const bool xMajor = adx >= ady;
