@@ -159,6 +159,31 @@ class CurveDrawers : public Canvas {
         return false;
     }
     double Diagonal() const { return Field<double>(grc, rendertest::Stored(kGRCMondoDiagonale)); }
+    // A circle of radius r, or an arc of it from start sweeping sweep, about (x, y), its frame
+    // scaled by scale.
+    void DrawCircleOrArc(bool circle, double x, double y, double r, double start, double sweep,
+                         double scale = 1) {
+        Oggetto curve(circle ? kTipoCerchio : kTipoArcoCerchio, {x, y, 0});
+        const MatriceRotazione scaled{{scale, 0, 0, 0, scale, 0, 0, 0, scale}};
+        std::memcpy(curve.o.fissa + kOffMatrice, &scaled, sizeof scaled);
+        if (circle) {
+            curve.Reali({r});
+            Cerchio(grc, curve.o);
+        } else {
+            curve.Reali({r, start, sweep});
+            ArcoCerchio(grc, curve.o);
+        }
+    }
+    // Pixels about a drawing, and the back buffer's changed rectangle, which the window is later
+    // refreshed from.
+    struct Disegno {
+        std::vector<COLORREF> pixels;
+        QRect changed;
+    };
+    static void ExpectSameDrawing(const Disegno& drawn, const Disegno& expected) {
+        ASSERT_EQ(drawn.pixels, expected.pixels);
+        ASSERT_EQ(drawn.changed, expected.changed);
+    }
     // Sets the pick box and purpose, clears the answer and runs draw; returns colpito.
     int32_t Pick(int32_t purpose, const BoxQuattroAngoli& box, const std::function<void()>& draw) {
         SetBox(kGRCBoxSelezione, box);
@@ -591,26 +616,11 @@ TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay
             for (const Curva& c : curves) {
                 SCOPED_TRACE(testing::Message()
                              << (c.circle ? "circle " : "arc ") << c.r << " scaled " << c.scale);
-                // The pixels about the curve, and the back buffer's changed rectangle, which the
-                // window is later refreshed from.
-                struct Disegno {
-                    std::vector<COLORREF> pixels;
-                    QRect changed;
-                };
                 const auto draw = [&](bool oneByOne) {
                     SetOsservatoreCurve(oneByOne ? general : OsservatoreCurve{});
                     PatBlt(dc, -20, -20, rendertest::kSide + 40, rendertest::kSide + 40, WHITENESS);
                     TakeRasterDCDirtyRect(dc);
-                    Oggetto curve(c.circle ? kTipoCerchio : kTipoArcoCerchio, {c.x, c.y, 0});
-                    const MatriceRotazione scaled{{c.scale, 0, 0, 0, c.scale, 0, 0, 0, c.scale}};
-                    std::memcpy(curve.o.fissa + kOffMatrice, &scaled, sizeof scaled);
-                    if (c.circle) {
-                        curve.Reali({c.r});
-                        Cerchio(grc, curve.o);
-                    } else {
-                        curve.Reali({c.r, c.start, c.sweep});
-                        ArcoCerchio(grc, curve.o);
-                    }
+                    DrawCircleOrArc(c.circle, c.x, c.y, c.r, c.start, c.sweep, c.scale);
                     // World (x, y) lands on pixel (x, 199 - y).
                     Disegno drawn{{}, TakeRasterDCDirtyRect(dc)};
                     const double half = c.r * c.scale + 3;
@@ -619,10 +629,8 @@ TEST_F(CurveDrawers, OnePassArcsAndCirclesOfEverySizeSetThePixelsOfTheGeneralWay
                             drawn.pixels.push_back(Pixel(x, y));
                     return drawn;
                 };
-                const Disegno oneByOne = draw(true);
-                const Disegno onePass = draw(false);
-                ASSERT_EQ(onePass.pixels, oneByOne.pixels);
-                ASSERT_EQ(onePass.changed, oneByOne.changed);
+                ExpectSameDrawing(draw(false), draw(true));
+                if (HasFatalFailure()) return;
             }
             SelectClipRgn(dc, 0);
             DeleteObject(region);
@@ -651,16 +659,6 @@ TEST_F(CurveDrawers, CurvesCrossingThePictureEdgesSetThePixelsOfTheLineDrawer) {
                                  {"clip", {0, 0}, true}};
     const int32_t last = rendertest::kSide - 1;
     const OsservatoreCurve observer = SetOsservatoreCurve(OsservatoreCurve{});
-    const auto draw = [&](bool circle, double x, double y, double r, double start, double sweep) {
-        Oggetto curve(circle ? kTipoCerchio : kTipoArcoCerchio, {x, y, 0});
-        if (circle) {
-            curve.Reali({r});
-            Cerchio(grc, curve.o);
-        } else {
-            curve.Reali({r, start, sweep});
-            ArcoCerchio(grc, curve.o);
-        }
-    };
     for (const Contesto& context : contexts) {
         SCOPED_TRACE(context.name);
         SetViewportOrgEx(dc, context.viewport.x, context.viewport.y, nullptr);
@@ -672,10 +670,6 @@ TEST_F(CurveDrawers, CurvesCrossingThePictureEdgesSetThePixelsOfTheLineDrawer) {
                     const double x = edge == 0 ? -across : edge == 1 ? last + across : along;
                     const double y = edge == 2 ? -across : edge == 3 ? last + across : along;
                     SCOPED_TRACE(testing::Message() << "radius " << r << " edge " << edge << " across " << across);
-                    struct Disegno {
-                        std::vector<COLORREF> pixels;
-                        QRect changed;
-                    };
                     const auto both = [&](bool lineDrawer) {
                         HRGN region = CreateRectRgn(0, 0, rendertest::kSide, rendertest::kSide);
                         if (context.clip) {
@@ -693,8 +687,8 @@ TEST_F(CurveDrawers, CurvesCrossingThePictureEdgesSetThePixelsOfTheLineDrawer) {
                         SelectClipRgn(dc, region);
                         DeleteObject(region);
                         TakeRasterDCDirtyRect(dc);
-                        draw(true, x, y, r, 0, 0);
-                        draw(false, x, y, r * 0.8, 0.3 + edge, edge % 2 == 0 ? 4.4 : -2.9);
+                        DrawCircleOrArc(true, x, y, r, 0, 0);
+                        DrawCircleOrArc(false, x, y, r * 0.8, 0.3 + edge, edge % 2 == 0 ? 4.4 : -2.9);
                         // Every pixel of the picture but the last, which only one of the two may
                         // set (read through the view origin: logical pixels).
                         Disegno drawn{{}, TakeRasterDCDirtyRect(dc)};
@@ -705,10 +699,8 @@ TEST_F(CurveDrawers, CurvesCrossingThePictureEdgesSetThePixelsOfTheLineDrawer) {
                                                                                 : Pixel(px - o.x, py - o.y));
                         return drawn;
                     };
-                    const Disegno lineDrawer = both(true);
-                    const Disegno words = both(false);
-                    ASSERT_EQ(words.pixels, lineDrawer.pixels);
-                    ASSERT_EQ(words.changed, lineDrawer.changed);
+                    ExpectSameDrawing(both(false), both(true));
+                    if (HasFatalFailure()) return;
                 }
     }
     SelectClipRgn(dc, 0);
