@@ -24,27 +24,24 @@ void Logical(const gdi::DeviceBackend::DirectWords& direct, int32_t dx, int32_t 
 
 } // namespace
 
-bool OpenCurveWords(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF point,
-                    CurveWords& words) {
-    gdi::DcObject* object = gdi::FindDcKept(dc);
-    if (!object || left > right || top > bottom) return false;
-    const gdi::DcState& s = object->state;
-    const int32_t dx = s.viewportOrigin.x - s.windowOrigin.x, dy = s.viewportOrigin.y - s.windowOrigin.y;
-    gdi::DeviceBackend::DirectWords direct;
-    if (!object->backend->OpenDirectWords(s, left + dx, top + dy, right + dx, bottom + dy, point, direct))
-        return false;
-    Logical(direct, dx, dy, words);
-    return true;
-}
-
 bool OpenCurveWordsVisible(HDC dc, COLORREF point, CurveWords& words) {
     gdi::DcObject* object = gdi::FindDcKept(dc);
     if (!object) return false;
     const gdi::DcState& s = object->state;
     const int32_t dx = s.viewportOrigin.x - s.windowOrigin.x, dy = s.viewportOrigin.y - s.windowOrigin.y;
     gdi::DeviceBackend::DirectWords direct;
-    if (!object->backend->VisibleDirectWords(s, point, direct)) return false;
+    if (!object->backend->OpenDirectWords(s, point, direct)) return false;
     Logical(direct, dx, dy, words);
+    return true;
+}
+
+bool OpenCurveWords(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF point,
+                    CurveWords& words) {
+    CurveWords visible;
+    if (left > right || top > bottom || !OpenCurveWordsVisible(dc, point, visible) || left < visible.left ||
+        right > visible.right || top < visible.top || bottom > visible.bottom)
+        return false;
+    words = visible;
     return true;
 }
 

@@ -86,25 +86,18 @@ class DeviceBackend {
     // The picture the context draws into, for BitBlt from this context; nullptr when it has none.
     virtual const QImage* Surface(const DcState& state) const = 0;
 
-    // The words of the picture where the pixels of the device rectangle left..right, top..bottom
-    // (edges inside) may be set straight as Polyline with a thin solid pen and SetPixel in the
-    // colour point would set them: device pixel (x, y) is bits[y * stride + x].
-    // visible is the device rectangle (edges inside) whose pixels may be set so, empty when
-    // right < left or bottom < top.
+    // The words of the picture where the pixels of the visible device rectangle left..right,
+    // top..bottom (edges inside; empty when right < left or bottom < top) may be set straight as
+    // Polyline with a thin solid pen and SetPixel in the colour point would set them: device pixel
+    // (x, y) is bits[y * stride + x].
     struct DirectWords {
         uint32_t* bits = nullptr;
         ptrdiff_t stride = 0;
         uint32_t pen = 0, point = 0;
         int32_t left = 0, top = 0, right = -1, bottom = -1; // visible
     };
-    // False when the backend keeps no such picture or the state or rectangle does not allow it.
-    virtual bool OpenDirectWords(const DcState&, int32_t /*left*/, int32_t /*top*/, int32_t /*right*/,
-                                 int32_t /*bottom*/, COLORREF /*point*/, DirectWords&) {
-        return false;
-    }
-    // The same words for whatever part of the picture is visible, whatever the rectangle to be
-    // drawn: false when the backend keeps no such picture or the state does not allow it.
-    virtual bool VisibleDirectWords(const DcState&, COLORREF /*point*/, DirectWords&) { return false; }
+    // False when the backend keeps no such picture or the state does not allow it.
+    virtual bool OpenDirectWords(const DcState&, COLORREF /*point*/, DirectWords&) { return false; }
     // The pixels of the device rectangle were set through OpenDirectWords's words.
     virtual void DirectWordsSet(const DcState&, int32_t /*left*/, int32_t /*top*/, int32_t /*right*/,
                                 int32_t /*bottom*/) {}

@@ -839,7 +839,7 @@ void RasterBackend::Polyline(const DcState& state, const POINT* points, int32_t 
     DrawLines(writer, state, points, n, false);
 }
 
-bool RasterBackend::VisibleDirectWords(const DcState& state, COLORREF point, DirectWords& words) {
+bool RasterBackend::OpenDirectWords(const DcState& state, COLORREF point, DirectWords& words) {
     // Only where Polyline's DrawLines would step the pixels of a thin solid pen through the copy
     // operation inside one visible rectangle, and SetPixel would write its colour unread.
     if (state.rop2 != R2_COPYPEN || !state.pen || !state.pen->Thin() || state.pen->DashStyle() == PS_NULL ||
@@ -859,16 +859,6 @@ bool RasterBackend::VisibleDirectWords(const DcState& state, COLORREF point, Dir
     words.left = bounds.left(), words.top = bounds.top(), words.right = bounds.right(),
     words.bottom = bounds.bottom();
     KeepHint(image, words.bits);
-    return true;
-}
-
-bool RasterBackend::OpenDirectWords(const DcState& state, int32_t left, int32_t top, int32_t right,
-                                    int32_t bottom, COLORREF point, DirectWords& words) {
-    DirectWords visible;
-    if (!VisibleDirectWords(state, point, visible) || left < visible.left || right > visible.right ||
-        top < visible.top || bottom > visible.bottom)
-        return false;
-    words = visible;
     return true;
 }
 

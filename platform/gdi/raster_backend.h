@@ -25,9 +25,7 @@ class RasterBackend : public DeviceBackend {
     bool BitBlt(const DcState& state, int32_t x, int32_t y, int32_t w, int32_t h, const QImage& source,
                 int32_t sx, int32_t sy, DWORD rop) override;
     const QImage* Surface(const DcState& state) const override;
-    bool OpenDirectWords(const DcState& state, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                         COLORREF point, DirectWords& words) override;
-    bool VisibleDirectWords(const DcState& state, COLORREF point, DirectWords& words) override;
+    bool OpenDirectWords(const DcState& state, COLORREF point, DirectWords& words) override;
     void DirectWordsSet(const DcState& state, int32_t left, int32_t top, int32_t right,
                         int32_t bottom) override;
 

@@ -246,6 +246,15 @@ class PixelRaccolti : public PixelUniti {
     ptrdiff_t stride_;
 };
 
+// Whether the run drawer sets the last of kept pixels alone: the run ends on merged points, or the
+// last of the parts it is cut into is that one pixel.
+bool UltimoDaSolo(int32_t kept, bool merged) {
+    int32_t start = 0;
+    while (kept - start >= kPuntiPezzoRun)
+        start += kPuntiPezzoRun - 1;
+    return merged || kept - start == 1;
+}
+
 // The end of a run set straight into the picture's words: the box of the steps' starts (left ..
 // bottom) grown by the last pixel of the last step, the last pixel set alone where the run drawer
 // sets it alone (the run ends on merged points, or the last of the parts it is cut into is that
@@ -258,10 +267,7 @@ void ChiudiRun(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kep
         left = std::min(left, l.x), right = std::max(right, l.x), top = std::min(top, l.y),
         bottom = std::max(bottom, l.y);
     }
-    int32_t start = 0;
-    while (kept - start >= kPuntiPezzoRun)
-        start += kPuntiPezzoRun - 1;
-    if (merged || kept - start == 1) {
+    if (UltimoDaSolo(kept, merged)) {
         words.bits[words.origin + static_cast<ptrdiff_t>(last.y) * words.stride + last.x] = words.point;
         left = std::min(left, last.x), right = std::max(right, last.x);
         top = std::min(top, last.y), bottom = std::max(bottom, last.y);
@@ -342,16 +348,12 @@ void DisegnaRunVisibile(HDC dc, const CurveWords& words, const POINT* pixels, in
         // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)).
         int64_t q = 0, r = major - 1;
         for (int64_t i = 0; i < major; ++i) {
-            set(a.x + sx * (xMajor ? i : q), a.y + sy * (xMajor ? q : i), words.pen);
+            set(a.x + sx * (xMajor ? i : q), a.y + sy * (xMajor ? q : i), pen);
             r += 2 * minor;
             if (r >= 2 * major) r -= 2 * major, ++q;
         }
     }
-    // The last pixel alone where the run drawer sets it alone, as ChiudiRun finds it.
-    int32_t start = 0;
-    while (kept - start >= kPuntiPezzoRun)
-        start += kPuntiPezzoRun - 1;
-    if (merged || kept - start == 1) set(pixels[kept - 1].x, pixels[kept - 1].y, words.point);
+    if (UltimoDaSolo(kept, merged)) set(pixels[kept - 1].x, pixels[kept - 1].y, words.point);
     CloseCurveWords(dc, left, top, right, bottom);
 }
 
@@ -930,8 +932,8 @@ bool DrawKeptRunWords(uint8_t* grc, const POINT* pixels, int32_t kept, bool last
     if (static_cast<int64_t>(right - left) + (bottom - top) > static_cast<int64_t>(kPassoCorto) * kept) return false;
     CurveWords words;
     if (!OpenCurveWordsVisible(dc, static_cast<COLORREF>(Int(grc, kGRCColorePenna)), words)) return false;
-    // A run that reaches past the visible rectangle (the view's margin lies beyond the picture)
-    // is clipped pixel by pixel.
+    // A run that reaches past the visible rectangle (the view's margin lies beyond the picture) is
+    // clipped pixel by pixel, as is one in rows too long for the table of short steps.
     if (left < words.left || right > words.right || top < words.top || bottom > words.bottom ||
         words.stride > kMaxParoleRiga) {
         DisegnaRunVisibile(dc, words, pixels, kept, lastMerged);
