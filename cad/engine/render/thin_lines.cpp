@@ -305,10 +305,23 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
     POINT* pixels = buffer.data();
     PassoPiano passo;
     if (Mappa(grc, both, passo) && DrawInsideRun(grc, passo, points, pixels, n, segments)) return;
-    TrasPuntiPixel(grc, points, pixels, n);
     if (AllInside(both, points, n)) {
+        TrasPuntiPixel(grc, points, pixels, n);
         DrawMergedRun(grc, pixels, n, segments);
         return;
+    }
+    // Only the pixels of the points inside both boxes are drawn from: those of the others, which
+    // a curve the view cuts through has most of, are not worked out.
+    for (int32_t i = 0; i < n;) {
+        if (!Inside(both, points[i].x, points[i].y)) {
+            ++i;
+            continue;
+        }
+        int32_t end = i + 1;
+        while (end < n && Inside(both, points[end].x, points[end].y))
+            ++end;
+        TrasPuntiPixel(grc, points + i, pixels + i, end - i);
+        i = end;
     }
     PixelBuffer kept(n + 1);
     PixelRun run(grc, kept.data());
@@ -321,7 +334,10 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         } else {
             run.Flush();
             Vettore3 s[2] = {points[i], points[j]};
-            DrawSegmentInBoxes(grc, ridisegno, vista, s);
+            // Wholly beyond one side of the box both hold, it lies beyond that side of the repaint
+            // box or of the view and draws nothing: most segments of a curve the view cuts
+            // through do, and are passed over here.
+            if (!Rejected(both, s)) DrawSegmentInBoxes(grc, ridisegno, vista, s);
         }
         inside = next;
     }

@@ -127,6 +127,49 @@ TEST_F(ThinLines, SegmentsReachingOutOfTheViewDrawAlikeUnderTheSameOrAWiderRepai
     EXPECT_EQ(same, draw(MakeBox(-500, -500, 700, 700)));
 }
 
+// A polyline the view cuts through, drawn in runs, sets the pixels it sets when each segment is
+// drawn on its own (as an interruptible repaint draws them): runs inside the view between
+// segments wholly beyond each side of it, segments crossing its edges and its corners, open and
+// closed, under the view box as repaint box and under a narrower one.
+TEST_F(ThinLines, PolylinesCutByTheViewSetThePixelsOfTheirSegmentsDrawnOneByOne) {
+    SetBox(kGRCBoxVista, MakeBox(40, 30, 160, 170));
+    // A ring about the view's centre, its points swinging from well inside to well beyond it.
+    const auto ring = [](double cx, double cy, double r, double swing, int32_t n) {
+        std::vector<Vettore3> points;
+        for (int32_t k = 0; k < n; ++k) {
+            const double a = 2 * 3.141592653589793 * k / n, rk = r * (1 + swing * std::sin(5.3 * a));
+            points.push_back({cx + rk * std::cos(a), cy + rk * std::sin(a), 0});
+        }
+        return points;
+    };
+    const std::vector<std::vector<Vettore3>> lines = {
+        ring(100, 100, 75, 0.3, 60), ring(70, 120, 90, 0.6, 37), ring(100, 100, 80, 0.15, 80),
+        ring(150, 40, 40, 0.4, 23),
+        {{0, 100, 0}, {20, 100, 0}, {60, 100, 0}, {100, 10, 0}, {100, 20, 0}, {140, 180, 0}, {190, 150, 0},
+         {180, 20, 0}, {150, 60, 0}, {30, 20, 0}}};
+    for (const BoxQuattroAngoli& ridisegno : {MakeBox(40, 30, 160, 170), MakeBox(55, 0, 120, 150)}) {
+        SetBox(kGRCBoxRidisegno, ridisegno);
+        for (const int32_t closed : {1, kPolilineaChiusa})
+            for (const std::vector<Vettore3>& line : lines) {
+                SCOPED_TRACE(testing::Message() << line.size() << " points, closed " << closed);
+                const auto draw = [&](int32_t interruption) {
+                    PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
+                    SetField<int32_t>(grc, kGRCInterruzione, interruption);
+                    DrawPolylineCF(grc, line.data(), static_cast<int32_t>(line.size()), closed);
+                    SetField<int32_t>(grc, kGRCInterruzione, 0);
+                    std::vector<COLORREF> pixels;
+                    for (int32_t y = 0; y < rendertest::kSide; ++y)
+                        for (int32_t x = 0; x < rendertest::kSide; ++x)
+                            pixels.push_back(Pixel(x, y));
+                    return pixels;
+                };
+                const std::vector<COLORREF> oneByOne = draw(1);
+                EXPECT_GT(Inked(), 0);
+                EXPECT_EQ(draw(0), oneByOne);
+            }
+    }
+}
+
 // Points far beyond the integer pixel range, or not numbers at all, convert to defined pixels.
 TEST_F(ThinLines, FarAndNonFinitePointsGiveDefinedPixels) {
     const double nan = std::nan("");
