@@ -226,6 +226,14 @@ const PassoCorto* TavolaPassi(ptrdiff_t stride) {
     return table;
 }
 
+// Sets a word to the pen's. A type of its own, not a lambda: one written in a function built for
+// other vector units could not be inlined into the run drawer's walk, and would be called for
+// every pixel.
+struct ParolaPenna {
+    uint32_t pen;
+    void operator()(uint32_t& word) const { word = pen; }
+};
+
 // A curve's pixels gathered as PixelUniti gathers them, each merged with the one before when they
 // are the same, for DisegnaRunDiretta. The picture's memory under each pixel is asked for as the
 // pixel is gathered: it arrives while the next points are made, where the pixels of a curve
@@ -306,7 +314,7 @@ void DisegnaRunDiretta(HDC dc, const CurveWords& words, const POINT* pixels, int
             at[p.offset[2]] = pen;
             continue;
         }
-        SegmentInside(bits + origin, stride, a, b, [pen](uint32_t& word) { word = pen; });
+        SegmentInside(bits + origin, stride, a, b, ParolaPenna{pen});
     }
     ChiudiRun(dc, words, pixels, kept, merged, left, top, right, bottom);
 }
@@ -334,7 +342,7 @@ void DisegnaRunVisibile(HDC dc, const CurveWords& words, const POINT* pixels, in
         const POINT a = pixels[k - 1], b = pixels[k];
         if (visible(a.x, a.y) && visible(b.x, b.y)) {
             // Its pixels run from a to its last one, so their box is that of the two.
-            SegmentInside(words.bits + words.origin, words.stride, a, b, [pen](uint32_t& word) { word = pen; });
+            SegmentInside(words.bits + words.origin, words.stride, a, b, ParolaPenna{pen});
             const POINT l = LastStep(a, b);
             grow(a.x, a.y);
             grow(l.x, l.y);
@@ -597,7 +605,7 @@ void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* pixels, int32
         const int32_t k = longer[j];
         const int64_t e = entry[k];
         if (e == kPassoLungo) {
-            SegmentInside(bits, stride, pixels[k], pixels[k + 1], [pen](uint32_t& w) { w = pen; });
+            SegmentInside(bits, stride, pixels[k], pixels[k + 1], ParolaPenna{pen});
             continue;
         }
         const PassoCorto& p = passi[e];
