@@ -236,24 +236,26 @@ void DrawMergedRun(uint8_t* grc, POINT* pixels, int32_t n, int32_t segments) {
     DrawKeptRun(grc, pixels, kept, lastMerged);
 }
 
-// Room for the pixels of n points: on the stack for the usual counts, on the heap beyond.
-class PixelBuffer {
+// Room for n values (the pixels of n points, or their codes): on the stack for the usual counts,
+// on the heap beyond.
+template <typename T> class StackBuffer {
   public:
-    explicit PixelBuffer(int32_t n) {
+    explicit StackBuffer(int32_t n) {
         if (n <= kOnStack) return;
         onHeap_.resize(static_cast<size_t>(n));
         data_ = onHeap_.data();
     }
-    PixelBuffer(const PixelBuffer&) = delete;
-    PixelBuffer& operator=(const PixelBuffer&) = delete;
-    POINT* data() { return data_; }
+    StackBuffer(const StackBuffer&) = delete;
+    StackBuffer& operator=(const StackBuffer&) = delete;
+    T* data() { return data_; }
 
   private:
     static constexpr int32_t kOnStack = 1024;
-    POINT onStack_[kOnStack];
-    std::vector<POINT> onHeap_;
-    POINT* data_ = onStack_;
+    T onStack_[kOnStack];
+    std::vector<T> onHeap_;
+    T* data_ = onStack_;
 };
+using PixelBuffer = StackBuffer<POINT>;
 
 // The usual polyline in one pass: each point tested against both boxes, converted to its pixel
 // and merged with the pixel kept before it. False, with nothing drawn, as soon as a point is
@@ -310,36 +312,45 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         DrawMergedRun(grc, pixels, n, segments);
         return;
     }
+    // Where each point lies against the box both hold: 0 inside it, else 16 and a bit for each
+    // side it lies beyond.
+    StackBuffer<uint8_t> buffered(n);
+    uint8_t* codes = buffered.data();
+    for (int32_t i = 0; i < n; ++i) {
+        const double x = points[i].x, y = points[i].y;
+        const unsigned sides = static_cast<unsigned>(x < both.xmin) | static_cast<unsigned>(x > both.xmax) << 1 |
+                               static_cast<unsigned>(y < both.ymin) << 2 | static_cast<unsigned>(y > both.ymax) << 3;
+        codes[i] = Inside(both, x, y) ? 0 : static_cast<uint8_t>(16 | sides);
+    }
     // Only the pixels of the points inside both boxes are drawn from: those of the others, which
     // a curve the view cuts through has most of, are not worked out.
     for (int32_t i = 0; i < n;) {
-        if (!Inside(both, points[i].x, points[i].y)) {
+        if (codes[i] != 0) {
             ++i;
             continue;
         }
         int32_t end = i + 1;
-        while (end < n && Inside(both, points[end].x, points[end].y))
+        while (end < n && codes[end] == 0)
             ++end;
         TrasPuntiPixel(grc, points + i, pixels + i, end - i);
         i = end;
     }
     PixelBuffer kept(n + 1);
     PixelRun run(grc, kept.data());
-    bool inside = Inside(both, points[0].x, points[0].y);
     for (int32_t i = 0; i < segments; ++i) {
         const int32_t j = i + 1 < n ? i + 1 : 0;
-        const bool next = Inside(both, points[j].x, points[j].y);
-        if (inside && next) {
+        if ((codes[i] | codes[j]) == 0) {
             run.Segment(pixels[i], pixels[j]);
-        } else {
-            run.Flush();
-            Vettore3 s[2] = {points[i], points[j]};
-            // Wholly beyond one side of the box both hold, it lies beyond that side of the repaint
-            // box or of the view and draws nothing: most segments of a curve the view cuts
-            // through do, and are passed over here.
-            if (!Rejected(both, s)) DrawSegmentInBoxes(grc, ridisegno, vista, s);
+            continue;
         }
-        inside = next;
+        run.Flush();
+        // Wholly beyond one side of the box both hold, a segment lies beyond that side of the
+        // repaint box or of the view and draws nothing: most segments of a curve the view cuts
+        // through do, and are passed over here. An end not a number lies beyond no side in its
+        // code; the test before clipping still passes over such a segment where it can.
+        if ((codes[i] & codes[j] & 15) != 0) continue;
+        Vettore3 s[2] = {points[i], points[j]};
+        if (!Rejected(both, s)) DrawSegmentInBoxes(grc, ridisegno, vista, s);
     }
 }
 
