@@ -346,11 +346,10 @@ void DrawPolylineRuns(uint8_t* grc, const BoxQuattroAngoli& ridisegno, const Box
         run.Flush();
         // Wholly beyond one side of the box both hold, a segment lies beyond that side of the
         // repaint box or of the view and draws nothing: most segments of a curve the view cuts
-        // through do, and are passed over here. An end not a number lies beyond no side in its
-        // code; the test before clipping still passes over such a segment where it can.
+        // through do, and are passed over here.
         if ((codes[i] & codes[j] & 15) != 0) continue;
         Vettore3 s[2] = {points[i], points[j]};
-        if (!Rejected(both, s)) DrawSegmentInBoxes(grc, ridisegno, vista, s);
+        DrawSegmentInBoxes(grc, ridisegno, vista, s);
     }
 }
 

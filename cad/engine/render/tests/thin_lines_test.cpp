@@ -39,6 +39,14 @@ class ThinLines : public Canvas {
         DeletePenLine(grc, pen);
         Canvas::TearDown();
     }
+    // Every pixel of the picture, row by row.
+    std::vector<COLORREF> AllPixels() const {
+        std::vector<COLORREF> pixels;
+        for (int32_t y = 0; y < rendertest::kSide; ++y)
+            for (int32_t x = 0; x < rendertest::kSide; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    }
     void Line(double x1, double y1, double x2, double y2) {
         const Vettore3 s[2] = {{x1, y1, 0}, {x2, y2, 0}};
         DrawLineCF(grc, s);
@@ -116,11 +124,7 @@ TEST_F(ThinLines, SegmentsReachingOutOfTheViewDrawAlikeUnderTheSameOrAWiderRepai
             if (n == 2) DrawLineCF(grc, {line[0], line[1]});
             DrawPolylineCF(grc, line.data(), n, n == 4 ? kPolilineaChiusa : 1);
         }
-        std::vector<COLORREF> pixels;
-        for (int32_t y = 0; y < rendertest::kSide; ++y)
-            for (int32_t x = 0; x < rendertest::kSide; ++x)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
+        return AllPixels();
     };
     const std::vector<COLORREF> same = draw(vista);
     EXPECT_GT(Inked(), 0);
@@ -157,11 +161,7 @@ TEST_F(ThinLines, PolylinesCutByTheViewSetThePixelsOfTheirSegmentsDrawnOneByOne)
                     SetField<int32_t>(grc, kGRCInterruzione, interruption);
                     DrawPolylineCF(grc, line.data(), static_cast<int32_t>(line.size()), closed);
                     SetField<int32_t>(grc, kGRCInterruzione, 0);
-                    std::vector<COLORREF> pixels;
-                    for (int32_t y = 0; y < rendertest::kSide; ++y)
-                        for (int32_t x = 0; x < rendertest::kSide; ++x)
-                            pixels.push_back(Pixel(x, y));
-                    return pixels;
+                    return AllPixels();
                 };
                 const std::vector<COLORREF> oneByOne = draw(1);
                 EXPECT_GT(Inked(), 0);
