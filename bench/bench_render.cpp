@@ -377,8 +377,10 @@ struct RealisticScene : MixedScene {
             if (type != kTipoScritta && type != kTipoQuota) {
                 AppendStyled(module, o, style, block, capacity);
             } else {
+                // A label has a colour of its own; a dimension takes its colours from its style.
                 const LayoutOggetto* layout = LayoutTipoOggetto(o.tipo);
-                PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
+                if (layout->slot[kIndiceColore] >= 0)
+                    PutAt(o.fissa, layout->slot[kIndiceColore], RecordStileColore{0, 0});
                 DescrittoreOggetto d{};
                 ComprimiOggettoBuffer(o, d, block, capacity);
                 BoxElementIns(module->oggetti, module->oggetti.count + 1, &d, block);
@@ -414,7 +416,7 @@ struct RealisticScene : MixedScene {
     static void MakeDimension(OggettoEspanso& o, double length) {
         RecordStileQuota style;
         InitStileQuota(style);
-        style.dm = 8;
+        style.dm = 8 * kPixel; // the size D on paper: 8 pixels at any scale
         style.MD = 0;
         style.T1 = style.T2 = 0;
         style.T3 = 1;
@@ -432,6 +434,7 @@ struct RealisticScene : MixedScene {
         style.UA.ND = 4;
         style.UA.MD = 0;
         PutAt(o.fissa, kOffQuotaScalaStile, 1.0);
+        PutAt(o.fissa, kOffQuotaDistanza, length); // to the second point, which gives the direction
         o.fissa[kOffQuotaTipo] = static_cast<uint8_t>(kQuotaLineare);
         PutAt(o.fissa, LayoutTipoOggetto(o.tipo)->slot[kIndiceQuota], style);
         for (const double xp : {0.0, length}) {
