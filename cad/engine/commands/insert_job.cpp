@@ -558,7 +558,7 @@ void Avvio(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
     r.command = e.param;
     r.subCommand = e.subCommand;
     if (!InsertObject_Costruibile(r.command, r.subCommand)) {
-        // A kind whose object this program cannot build yet ends at once, storing nothing.
+        // A family or variant outside the command tables ends at once, storing nothing.
         r.inputKind = kInputFinish;
         e.event = kJobAnswerFinished;
         return;

@@ -1,9 +1,13 @@
 #include "cad/engine/commands/insert_script.h"
 
+#include <cstring>
+
 #include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/job_event.h"
 #include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/point_entry.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/services/engine_services.h"
 
 // The script's words live in these fields of the input record: rubber lines in
@@ -21,6 +25,8 @@ constexpr int32_t kCursoreScelta = 4;
 constexpr int32_t kOrtoPrecedente = 0;
 constexpr int32_t kOrtoPenultimo = -1;
 constexpr int32_t kOrtoNessuno = -100;
+// The base a polyline element leaves when it is complete (the tangent arc leaves its own).
+constexpr int32_t kOrtoElementoCompleto = 2;
 
 // Prompts.
 constexpr int32_t kPCentro = 11051;
@@ -319,6 +325,7 @@ void Polilinea(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step
         CADFatalError("InsertObject_Comandi");
         return;
     }
+    if (kind != kSubPLArcoTangente) SetOrthoBase(r, kOrtoElementoCompleto);
     Fatto(r);
 }
 
@@ -522,8 +529,9 @@ void Immagine(RecordModulo& m, RecordInput& r, int32_t step) {
     Fatto(r);
 }
 
-// Surfaces and volumes: the first call sets the sweep of the profile (an extrusion of seven
-// sections along z; the revolution a full turn in 21) and goes on to the pick of the profile.
+// Surfaces and volumes: the first call takes the view's surface parameters, sets the sweep of the
+// profile (an extrusion of seven sections along z; the revolution a full turn in 21) and goes on
+// to the pick of the profile.
 void Superfici(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step) {
     if (step == 1) {
         if (!r.auxBuffer || r.auxBufferBytes < static_cast<int32_t>(sizeof(ParametriSuperficie))) {
@@ -531,6 +539,9 @@ void Superfici(RecordDocumento& d, RecordModulo& m, RecordInput& r, int32_t step
             return;
         }
         auto* p = reinterpret_cast<ParametriSuperficie*>(r.auxBuffer);
+        static_assert(sizeof(ParametriSuperficie) == kGRCDimParametriSuperficie);
+        // The view's block comes first, so that the field the sweep does not set keeps its value.
+        if (m.grc) std::memcpy(p, m.grc + kGRCParametriSuperficie, sizeof(ParametriSuperficie));
         r.surfaceParameters = p;
         r.inputKind = kInputSurfaceParameters;
         p->modo = 1;

@@ -89,6 +89,6 @@ inline constexpr int32_t kDimAuxInsert = 128;
 
 void InsertObject_Comandi(RecordDocumento& document, RecordModulo& module, RecordInput& record);
 
-// True when the family and variant are among the commands whose object the builder makes; the job
-// ends at once for the others, without storing anything.
+// True for the families and variants of the insert tables; the job ends at once for any other
+// code, without storing anything.
 bool InsertObject_Costruibile(int32_t command, int32_t subCommand);

@@ -359,7 +359,7 @@ void Avvio(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJob& 
     r.targetCode = e.extra1;
     r.extraCode = e.extra2;
     if (!ModifyObject_Eseguibile(r.command, r.subCommand)) {
-        // A command whose change this program cannot make yet ends at once, changing nothing.
+        // A command or variant outside the command tables ends at once, changing nothing.
         r.inputKind = kInputFinish;
         e.event = kJobAnswerFinished;
         return;

@@ -64,8 +64,8 @@ inline bool IsTrasformazione(int32_t command) {
     return command >= kModTrasla && command <= kModScala;
 }
 
-// True for the commands whose every step and store this program carries out; a job started on
-// another command ends at once without changing anything.
+// True for the commands and variants of the modify tables; a job started on any other code ends
+// at once without changing anything.
 bool ModifyObject_Eseguibile(int32_t command, int32_t subCommand);
 
 void ModifyObject_Comandi(RecordDocumento& document, RecordModulo& module, RecordInput& record);

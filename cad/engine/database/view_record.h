@@ -92,26 +92,33 @@ inline constexpr int32_t kGRCTestoCorsivo = 740;      // 1 = italic
 inline constexpr int32_t kGRCTestoFont = 744;         // face name, 64 UTF-16 characters
 inline constexpr int32_t kGRCTestoFontMax = 64;
 // The rest of the text state follows the face name; the text layout reads it.
-inline constexpr int32_t kGRCTestoAncora = 872;              // anchor code 1..9 (from the object)
-inline constexpr int32_t kGRCTestoPieno = 876;               // non-zero = filled glyphs
-inline constexpr int32_t kGRCTestoBordo = 880;               // 1 = border around a label
-inline constexpr int32_t kGRCTestoProporzionale = 884;       // 1 = proportional pitch
-inline constexpr int32_t kGRCTestoLarghezzaCella = 888;      // double: cell width
-inline constexpr int32_t kGRCTestoAltezza = 896;             // double: character height
-inline constexpr int32_t kGRCTestoScalaFontX = 904;          // double: units per font pixel along x
-inline constexpr int32_t kGRCTestoScalaFontY = 912;          // double: units per font pixel along y
-inline constexpr int32_t kGRCTestoInclinazione = 920;        // double: x shift per unit of height
-inline constexpr int32_t kGRCTestoPassoB = 928;              // double: horizontal step factor
-inline constexpr int32_t kGRCTestoPassoH = 936;              // double: vertical step factor
-inline constexpr int32_t kGRCTestoLunghezzaFont = 944;       // face name length in characters
-inline constexpr int32_t kGRCTestoOpzione = 948;             // signed byte: the loader's option
+inline constexpr int32_t kGRCTestoAncora = 872;         // anchor code 1..9 (from the object)
+inline constexpr int32_t kGRCTestoPieno = 876;          // non-zero = filled glyphs
+inline constexpr int32_t kGRCTestoBordo = 880;          // 1 = border around a label
+inline constexpr int32_t kGRCTestoProporzionale = 884;  // 1 = proportional pitch
+inline constexpr int32_t kGRCTestoLarghezzaCella = 888; // double: cell width
+inline constexpr int32_t kGRCTestoAltezza = 896;        // double: character height
+inline constexpr int32_t kGRCTestoScalaFontX = 904;     // double: units per font pixel along x
+inline constexpr int32_t kGRCTestoScalaFontY = 912;     // double: units per font pixel along y
+inline constexpr int32_t kGRCTestoInclinazione = 920;   // double: x shift per unit of height
+inline constexpr int32_t kGRCTestoPassoB = 928;         // double: horizontal step factor
+inline constexpr int32_t kGRCTestoPassoH = 936;         // double: vertical step factor
+inline constexpr int32_t kGRCTestoLunghezzaFont = 944;  // face name length in characters
+inline constexpr int32_t kGRCTestoOpzione = 948;        // signed byte: the loader's option
 inline constexpr int32_t kGRCFineStatoTesto = 949;
+// The surface parameters (56 bytes, ParametriSuperficie) from which the surface and volume
+// commands start: each command copies them whole before setting its own sweep.
+inline constexpr int32_t kGRCParametriSuperficie = 952;
+inline constexpr int32_t kGRCDimParametriSuperficie = 56;
 inline constexpr int32_t kGRCBoxVista = 1120; // 4 corners x 3 doubles
 inline constexpr int32_t kGRCBoxRidisegno = 1216;
 inline constexpr int32_t kGRCBoxSelezione = 1312;
 static_assert(kGRCTestoFont + 2 * kGRCTestoFontMax == kGRCTestoAncora,
               "the text state goes on right after the face name");
 static_assert(kGRCFineStatoTesto <= kGRCBoxVista, "the text state ends before the boxes");
+static_assert(kGRCFineStatoTesto <= kGRCParametriSuperficie &&
+                  kGRCParametriSuperficie + kGRCDimParametriSuperficie <= kGRCBoxVista,
+              "the surface parameters lie between the text state and the boxes");
 
 // ---- stored part --------------------------------------------------------------------------------
 inline constexpr int32_t kGRCStoredOffset = 1408;

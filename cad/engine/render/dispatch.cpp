@@ -5,7 +5,6 @@
 #include <numbers>
 #include <vector>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
@@ -32,6 +31,7 @@
 #include "cad/engine/render/text_drawing.h"
 #include "cad/engine/render/text_extents.h"
 #include "cad/engine/render/transforms.h"
+#include "cad/services/engine_services.h"
 
 namespace {
 
@@ -144,7 +144,6 @@ void DisegnaCurva(uint8_t* grc, OggettoEspanso& object) {
         SuperficieFiFe(grc, object);
         return;
     default:
-        NonDisegnatoAncora(grc, object);
         return;
     }
 }
@@ -181,7 +180,8 @@ void DrawDimension(RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
 // their own pens.
 void DrawFill(RecordDocumento& document, RecordModulo& module, uint8_t* grc, OggettoEspanso& object) {
     const LayoutOggetto* layout = LayoutTipoOggetto(object.tipo);
-    if (!layout || !object.fissa || object.dimFissa < layout->dimFissa || layout->slot[kIndiceRiempimento] < 0) {
+    if (!layout || !object.fissa || object.dimFissa < layout->dimFissa ||
+        layout->slot[kIndiceRiempimento] < 0) {
         ReportDatoInutilizzabile("DisegnaOggetto_Riempimento");
         return;
     }
@@ -274,8 +274,6 @@ void SetServiziDisegno(const ServiziDisegno& services) {
     g_services = services;
 }
 
-void NonDisegnatoAncora(uint8_t* /*grc*/, const OggettoEspanso& /*object*/) {}
-
 void DisegnaSolido(RecordModulo& module, OggettoEspanso& surface) {
     DrawCurve(module, module.grc, surface);
 }
@@ -360,7 +358,8 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
     // (inserting such an instance is refused); with two such instances the nesting limit alone
     // would still leave exponentially many draws, so the chain of modules being shown is kept and
     // a repeat is skipped.
-    if (shown == &module || std::find(g_shownModules.begin(), g_shownModules.end(), shown) != g_shownModules.end()) {
+    if (shown == &module ||
+        std::find(g_shownModules.begin(), g_shownModules.end(), shown) != g_shownModules.end()) {
         ReportDatoInutilizzabile("DisegnaOggetto_Modulo_Ricorsione");
         return;
     }

@@ -14,9 +14,6 @@ void DisegnaOggetto_Modulo(RecordDocumento& document, RecordModulo& module, Ogge
 // Draws a temporary surface that the prism or cylinder drawer built, with the solid's colour
 // and line style.
 void DisegnaSolido(RecordModulo& module, OggettoEspanso& surface);
-// The drawer of the object kinds whose drawers are not written yet (fills, dimensions, pictures,
-// surfaces and solids): draws nothing and answers no hit.
-void NonDisegnatoAncora(uint8_t* grc, const OggettoEspanso& object);
 // Deepest nesting of module instances that is drawn; a module that contains itself, directly or
 // through others, stops there instead of recursing without end.
 inline constexpr int32_t kMaxLivelloIstanza = 64;

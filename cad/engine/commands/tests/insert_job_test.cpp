@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/engine/commands/cursor_point.h"
 #include "cad/engine/commands/insert_script.h"
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/tests/job_fixture.h"
@@ -21,6 +22,7 @@
 #include "cad/engine/database/tests/document_file_test_support.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/rotation.h"
 #include "platform/core/message_box.h"
@@ -977,6 +979,64 @@ TEST_F(InsertJob, AVolumeIsTheSurfaceSweptFromItsProfileClosedAtItsEnds) {
         EXPECT_GT(InteroFissa(o.fissa, kOffSuperficieNumFacce), 0);
         TerminateOggetto(o);
     }
+}
+
+TEST_F(InsertJob, SurfaceCommandsStartFromTheViewsParametersAndSetTheirOwnSweep) {
+    // Every field of the view's block holds a value the commands never set.
+    ParametriSuperficie view{};
+    view.modo = 2;
+    view.chiusura = 5;
+    view.riservato = 77;
+    view.sezioniEstrusione = 3;
+    view.vettoreEstrusione = {4.0, 5.0, 6.0};
+    view.sezioniRivoluzione = 9;
+    view.asse = 3;
+    view.angolo = 0.5;
+    for (int32_t command : {302100, 303100}) {
+        SCOPED_TRACE(command);
+        std::memcpy(module->grc + kGRCParametriSuperficie, &view, sizeof view);
+        Start(command, 0);
+        ASSERT_NE(record().surfaceParameters, nullptr);
+        const ParametriSuperficie& p = *record().surfaceParameters;
+        EXPECT_EQ(p.riservato, 77) << "the field the sweep leaves keeps the view's value";
+        EXPECT_EQ(p.modo, 1);
+        EXPECT_EQ(p.chiusura, command == 303100 ? 1 : 0);
+        EXPECT_EQ(p.sezioniEstrusione, 7);
+        EXPECT_EQ(p.vettoreEstrusione.x, 0.0);
+        EXPECT_EQ(p.vettoreEstrusione.y, 0.0);
+        EXPECT_EQ(p.vettoreEstrusione.z, 1.0);
+        EXPECT_EQ(p.sezioniRivoluzione, 21);
+        EXPECT_EQ(p.asse, 1);
+        EXPECT_DOUBLE_EQ(p.angolo, 2 * kPi);
+        Send(InsertObject, kJobEventEnd, 0);
+    }
+}
+
+TEST_F(InsertJob, ACompletedPolylineElementLeavesOrthoOnItsEnd) {
+    // The step that completes each element kind; the tangent arc leaves the base as it was.
+    struct Case {
+        int32_t sub, completingStep, base;
+    } cases[] = {
+        {203101, 3, 2}, {203102, 3, 2}, {203103, 4, 2}, {203104, 4, 2},
+        {203105, 5, 2}, {203106, 5, 2}, {203201, 4, 2}, {203202, 3, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sub);
+        bytes.assign(sizeof(RecordInput), 0);
+        RecordInput& r = record();
+        r.command = 203100;
+        r.subCommand = c.sub;
+        r.step = c.completingStep - 2;
+        r.pointCount = c.completingStep - 2;
+        InsertObject_Comandi(document, *module, r);
+        SetOrthoBase(r, -7);
+        EXPECT_EQ(r.done, 0);
+        InsertObject_Comandi(document, *module, r);
+        EXPECT_EQ(r.step, c.completingStep);
+        EXPECT_EQ(r.done, 1);
+        EXPECT_EQ(OrthoBase(r), c.base);
+    }
+    bytes.assign(sizeof(RecordInput), 0);
 }
 
 TEST_F(InsertJob, AFillKeepsItsBoundaryAsTheModulesLastSelection) {
