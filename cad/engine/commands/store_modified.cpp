@@ -23,6 +23,7 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/view_record.h"
@@ -381,6 +382,19 @@ void Sequenza(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     }
 }
 
+// The view window as a view-plane box (x0, y0, x1, y1).
+void AreaVista(const uint8_t* grc, double (&box)[4]) {
+    const int32_t corner0[2] = {0, 0};
+    const int32_t corner1[2] = {grc::Int(grc, kGRCLarghezzaPixel), grc::Int(grc, kGRCAltezzaPixel)};
+    double w0[3], w1[3];
+    TrasPixelMondo(grc, w0, corner0);
+    TrasPixelMondo(grc, w1, corner1);
+    box[0] = std::min(w0[0], w1[0]);
+    box[1] = std::min(w0[1], w1[1]);
+    box[2] = std::max(w0[0], w1[0]);
+    box[3] = std::max(w0[1], w1[1]);
+}
+
 } // namespace
 
 InvalidaAreaFn SetInvalidaArea(InvalidaAreaFn invalidate) {
@@ -397,13 +411,23 @@ void RectangleObjects(RecordDocumento& d, RecordModulo& module, RecordInput& r) 
         if (r.selList[i].stato == 0) continue;
         const int32_t pos = BoxElementFind(module.oggetti, r.selList[i].codice);
         if (pos == 0) continue;
-        LimitiOggetto(d, module, pos);
-        const Limiti cached = grc::Get<Limiti>(BoxElementData(module.oggetti, pos), 0);
-        Limiti view{};
-        LimitiToView(module.grc, view, cached);
-        const double b[4] = {
-            std::min(view.minimo[0], view.massimo[0]), std::min(view.minimo[1], view.massimo[1]),
-            std::max(view.minimo[0], view.massimo[0]), std::max(view.minimo[1], view.massimo[1])};
+        double b[4];
+        if (reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos))->tipo ==
+            kTipoQuota) {
+            // A dimension's extents hold its points only; its marks, extension lines and texts
+            // are sized on paper and reach beyond them by amounts its parts alone know. Its
+            // area is the whole view, so that nothing of its picture stays behind.
+            AreaVista(module.grc, b);
+        } else {
+            LimitiOggetto(d, module, pos);
+            const Limiti cached = grc::Get<Limiti>(BoxElementData(module.oggetti, pos), 0);
+            Limiti view{};
+            LimitiToView(module.grc, view, cached);
+            b[0] = std::min(view.minimo[0], view.massimo[0]);
+            b[1] = std::min(view.minimo[1], view.massimo[1]);
+            b[2] = std::max(view.minimo[0], view.massimo[0]);
+            b[3] = std::max(view.minimo[1], view.massimo[1]);
+        }
         if (!any) {
             std::copy(b, b + 4, box);
             any = true;

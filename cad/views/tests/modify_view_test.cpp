@@ -2,6 +2,8 @@
 
 #include <QTest>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/database/engine_values.h"
@@ -33,6 +35,8 @@ class ModifyView : public ViewTest {
     }
     static constexpr UINT kMenuTrasla = 32940;
     static constexpr UINT kMenuCambia = 32993;
+    static constexpr UINT kMenuCancella = 32880;
+    static constexpr UINT kMenuQuotaLineare = 32970;
     void ClickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
         // The pointer comes from elsewhere, so the view hands the engine the move to the point.
         const QPoint p = PixelOf(x, y);
@@ -78,6 +82,58 @@ TEST_F(ModifyView, MoveOfAPickedLineIsOneUndoStepAndTheViewShowsOnlyItsNewPlace)
     const QImage shown = Buffer();
     Repaint();
     EXPECT_EQ(Buffer(), shown) << "no feedback is left behind";
+}
+
+// A dimension erased or moved leaves nothing of its old picture: its marks and texts reach
+// beyond the points its extents hold.
+TEST_F(ModifyView, ADimensionErasedOrMovedLeavesNoneOfItsOldPicture) {
+    struct Case {
+        const char* name;
+        UINT command;
+        std::vector<std::pair<double, double>> points; // after the pick and its confirmation
+        int32_t objects;
+    } cases[] = {
+        {"Cancella", kMenuCancella, {}, 0},
+        {"Trasla", kMenuTrasla, {{0.03, 0.02}, {0.03, 0.05}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(d.drawing->oggetti.count, 0);
+        Repaint();
+        const QImage empty = Buffer();
+        view->OnCmdMsg(kMenuQuotaLineare, nullptr);
+        view->HideCursor();
+        ClickAt(0.01, 0.02);
+        ClickAt(0.05, 0.02);
+        ClickAt(0.015, 0.04);
+        ClickAt(0.045, 0.04);
+        ClickAt(0.07, 0.06, Qt::RightButton);
+        ASSERT_EQ(Running(), 0);
+        ASSERT_EQ(d.drawing->oggetti.count, 1);
+        Repaint();
+        ASSERT_NE(Buffer(), empty) << "the dimension shows";
+        view->OnCmdMsg(c.command, nullptr);
+        view->HideCursor();
+        ASSERT_EQ(view->editJob.GetPromptId(), 10302);
+        ClickAt(0.03, 0.02);
+        ClickAt(0.09, 0.07, Qt::RightButton);
+        for (const auto& [x, y] : c.points)
+            ClickAt(x, y);
+        QTest::mouseMove(view, PixelOf(0.08, 0.05));
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_EQ(Running(), 0);
+        EXPECT_EQ(d.drawing->oggetti.count, c.objects);
+        QCoreApplication::processEvents();
+        view->UpdateWindow();
+        const QImage shown = Buffer();
+        Repaint();
+        const QImage expected = Buffer();
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                wrong += shown.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(wrong, 0) << "pixels that differ from a repaint of the module";
+    }
 }
 
 // A window closed while a move waits for its base point: the command never gets its end event, so
