@@ -126,7 +126,7 @@ class MetafilePicture : public ::testing::Test {
         std::memcpy(o.fissa + kOffImmagineDimDati, &size, 4);
         AccessMDOgg(Document(), Module(), o, 0, kAccessoInserisci, kInserisciInFondo, 0);
     }
-    // The picture command with the metafile filter: the file, then the two corners of its base.
+    // The picture command with the metafile filter: the file, then two opposite corners.
     void InsertPicture(const QString& path, QPoint first, QPoint second) {
         g_answer = FileDialogAnswer{path, 1};
         Choose(kCmdPicture);
@@ -144,7 +144,7 @@ class MetafilePicture : public ::testing::Test {
 
 TEST_F(MetafilePicture, AnExportedMetafileInsertedBackShowsTheObjectsWhereTheyWere) {
     // The metafile's frame is the whole view, its bounds only the object: the picture holds the
-    // bounds, so placed over the object's own base it shows the object as it was.
+    // bounds, so placed over the object's own corners it shows the object as it was.
     AddPicture(0.01, 0.01, 0.05, 0.05, Squares());
     const QImage direct = Shown();
     const QPoint bottomLeft = PixelOf(0.01, 0.01), bottomRight = PixelOf(0.06, 0.01),
@@ -162,7 +162,7 @@ TEST_F(MetafilePicture, AnExportedMetafileInsertedBackShowsTheObjectsWhereTheyWe
     ASSERT_TRUE(QFile::exists(path));
 
     moduletest::RemoveFirst(*frame_, Document());
-    InsertPicture(path, bottomLeft, bottomRight);
+    InsertPicture(path, bottomLeft, PixelOf(0.06, 0.06));
     EXPECT_TRUE(messages_.Texts().empty());
     ASSERT_EQ(Module().oggetti.count, 1);
     const QImage back = Shown();
@@ -181,13 +181,85 @@ TEST_F(MetafilePicture, AnExportedMetafileInsertedBackShowsTheObjectsWhereTheyWe
     EXPECT_EQ(wrong, 0) << "of " << inside.width() * inside.height() << " pixels";
 }
 
+// The pixels of an image that differ from the background, as a set of points.
+std::vector<QPoint> Drawn(const QImage& image, QRgb background) {
+    std::vector<QPoint> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) out.emplace_back(x, y);
+    return out;
+}
+
+// How many of the points have no drawn pixel of the other image within a pixel of them.
+int Unmatched(const std::vector<QPoint>& points, const QImage& other, QRgb background) {
+    int missing = 0;
+    for (const QPoint& p : points) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx) {
+                const QPoint q = p + QPoint(dx, dy);
+                near = other.rect().contains(q) && (other.pixel(q) & 0xFFFFFF) != (background & 0xFFFFFF);
+            }
+        if (!near) ++missing;
+    }
+    return missing;
+}
+
+// A rectangle exported to a metafile and inserted back as a picture with the same two clicks
+// (first corner, then the second one below and to the right) fills the rectangle those clicks
+// draw: upright, with every edge whole.
+TEST_F(MetafilePicture, APictureFillsTheRectangleOfItsTwoClicksWithItsLinesWhole) {
+    constexpr UINT kCmdRectangle = 32838; // Inserisci > "&Rettangolo"
+    struct Case {
+        const char* name;
+        QPoint first, second;
+    } cases[] = {
+        {"second corner below right", QPoint(80, 60), QPoint(260, 200)},
+        {"second corner above left", QPoint(250, 210), QPoint(90, 70)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(kCmdRectangle);
+        view_->HideCursor();
+        ClickPixel(c.first);
+        ClickPixel(c.second);
+        ClickPixel(c.second, Qt::RightButton);
+        ASSERT_EQ(Module().oggetti.count, 1);
+        const QImage rectangle = Shown();
+        const QRgb background = rectangle.pixel(5, 5);
+        const std::vector<QPoint> edges = Drawn(rectangle, background);
+        ASSERT_FALSE(edges.empty());
+
+        const QString path = dir_.filePath(QStringLiteral("rettangolo.emf"));
+        QFile::remove(path);
+        g_answer = FileDialogAnswer{path, 1};
+        Choose(kCmdExportMetafile);
+        view_->HideCursor();
+        const QPoint onEdge((c.first.x() + c.second.x()) / 2, c.first.y());
+        ClickPixel(onEdge);
+        ClickPixel(onEdge, Qt::RightButton);
+        ASSERT_TRUE(QFile::exists(path));
+        moduletest::RemoveFirst(*frame_, Document());
+
+        InsertPicture(path, c.first, c.second);
+        ASSERT_EQ(Module().oggetti.count, 1);
+        const QImage picture = Shown();
+        const std::vector<QPoint> shown = Drawn(picture, background);
+        EXPECT_EQ(Unmatched(edges, picture, background), 0)
+            << "pixels of the rectangle's edges the picture lacks, of " << edges.size();
+        EXPECT_EQ(Unmatched(shown, rectangle, background), 0)
+            << "pixels of the picture away from the rectangle's edges, of " << shown.size();
+        moduletest::RemoveFirst(*frame_, Document());
+    }
+}
+
 QRgb Colour(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
 // The fixtures (and the SVG they were made from) show on 200 x 100 units of white a red rectangle
 // (10..70, 10..50), a blue ellipse round (140, 30), a green line 8 wide along y = 80 and an orange
-// closed curve; inserted 200 pixels wide from (50, 250), unit (x, y) shows at pixel
+// closed curve; inserted from corner (50, 250) to corner (250, 150), unit (x, y) shows at pixel
 // (50 + x, 150 + y).
 TEST_F(MetafilePicture, MetafilesOfADrawingProgramAreInsertedAndDrawnWithTheirShapesInPlace) {
     struct Spot {
@@ -203,7 +275,7 @@ TEST_F(MetafilePicture, MetafilesOfADrawingProgramAreInsertedAndDrawnWithTheirSh
         moduletest::FatalRecorder fatal;
         const QString path =
             QString::fromStdString(testsupport::TestDataPath(std::string("render/metafiles/") + name));
-        InsertPicture(path, QPoint(50, 250), QPoint(150, 250));
+        InsertPicture(path, QPoint(50, 250), QPoint(250, 150));
         EXPECT_TRUE(messages_.Texts().empty());
         ASSERT_EQ(Module().oggetti.count, 1);
         const QImage shown = Shown();
@@ -242,7 +314,7 @@ TEST_F(MetafilePicture, ATruncatedOrGarbledMetafileDrawsWithoutACrash) {
             out.close();
             moduletest::FatalRecorder fatal;
             const int32_t before = Module().oggetti.count;
-            InsertPicture(path, QPoint(50, 250), QPoint(150, 250));
+            InsertPicture(path, QPoint(50, 250), QPoint(250, 150));
             const QImage shown = Shown();
             EXPECT_TRUE(fatal.Routines().empty());
             // The header is whole in both: the picture goes in and shows what precedes the damage.

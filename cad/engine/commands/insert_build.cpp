@@ -660,10 +660,26 @@ constexpr int32_t kOffImmagineProporzione = 176;
 void Immagine(Contesto& c) {
     OggettoEspanso& o = c.o;
     const double ratio = std::isfinite(c.r.pictureRatio) && c.r.pictureRatio > 0 ? c.r.pictureRatio : 1.0;
-    Riferimento(o, c.P(1), Ruotato(c, c.A(1, 2)));
-    const double d = c.D(1, 2);
-    Reale(o, 96, ratio * d);
-    Reale(o, 104, d);
+    // The picture fills the rectangle whose opposite corners are the two points, upright in the
+    // working plane: its origin is the corner lowest along both plane axes, its frame the plane's.
+    double t, m;
+    c.Piano(c.P(2) - c.P(1), t, m);
+    const double dt = std::min(t, 0.0), dm = std::min(m, 0.0);
+    Vettore3 shift{};
+    switch (c.plane) {
+    case 2:
+        shift = {dt, 0, dm};
+        break;
+    case 3:
+        shift = {0, dt, dm};
+        break;
+    default:
+        shift = {dt, dm, 0};
+        break;
+    }
+    Riferimento(o, c.P(1) + shift, c.W);
+    Reale(o, 96, std::fabs(t));
+    Reale(o, 104, std::fabs(m));
     std::memset(o.fissa + kOffImmagineSpostamenti, 0, kDimImmagineSpostamenti);
     if (InteroFissa(o.fissa, kOffImmagineDimDati) == 0 && c.r.pictureData && c.r.pictureBytes > 0) {
         // The picture's data are copied once; the later builds only move its frame.

@@ -103,8 +103,19 @@ bool DaDIB(const ImmagineDIB* dib, int64_t blockSize, Sorgente& out) {
     return true;
 }
 
-// The long side of the bitmap a metafile is played into.
+// The long side of the bitmap a metafile is played into when the size it shows at is unknown,
+// and the longest side it is ever played at.
 constexpr int32_t kLatoMetafile = 1000;
+constexpr int32_t kLatoMetafileMassimo = 4000;
+
+// The size of a metafile's bounds in device pixels: the bounds hold their right and bottom
+// pixels, where the last column and row of the drawing lie.
+int64_t BoundsWidth(const ENHMETAHEADER& header) {
+    return int64_t{header.rclBounds.right} - header.rclBounds.left + 1;
+}
+int64_t BoundsHeight(const ENHMETAHEADER& header) {
+    return int64_t{header.rclBounds.bottom} - header.rclBounds.top + 1;
+}
 
 // The rectangle to play a metafile onto so that its bounds, the part that holds the drawing,
 // fill a bitmap of width x height pixels. Playing stretches the metafile's frame onto the
@@ -118,8 +129,8 @@ RECT PlayedFrame(const ENHMETAHEADER& header, int64_t width, int64_t height) {
         return all; // no frame: the bounds themselves are stretched onto the rectangle
     const double mmX = double(header.szlDevice.cx) / header.szlMillimeters.cx / 100;
     const double mmY = double(header.szlDevice.cy) / header.szlMillimeters.cy / 100;
-    const double sx = double(width) / (int64_t{header.rclBounds.right} - header.rclBounds.left);
-    const double sy = double(height) / (int64_t{header.rclBounds.bottom} - header.rclBounds.top);
+    const double sx = double(width) / BoundsWidth(header);
+    const double sy = double(height) / BoundsHeight(header);
     const auto at = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); };
     all.left = at((header.rclFrame.left * mmX - header.rclBounds.left) * sx);
     all.right = at((header.rclFrame.right * mmX - header.rclBounds.left) * sx);
@@ -128,20 +139,28 @@ RECT PlayedFrame(const ENHMETAHEADER& header, int64_t width, int64_t height) {
     return all;
 }
 
-// Plays an enhanced metafile into a bitmap of at most 1000 x 1000 pixels over the background
-// colour, in the proportions of its bounds; rows are kept bottom first, as a DIB stores them.
-bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, Sorgente& out) {
+// Plays an enhanced metafile over the background colour into a bitmap of the size it shows at
+// (shown; its long side at most 4000 pixels), so that its thinnest lines stay whole; without that
+// size, into one of at most 1000 x 1000 pixels in the proportions of its bounds. Rows are kept
+// bottom first, as a DIB stores them.
+bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, const SIZEL& shown, Sorgente& out) {
     if (count <= 0 || count > std::numeric_limits<int32_t>::max()) return false;
     const HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(count), bytes);
     if (!metafile) return false;
     ENHMETAHEADER header{};
     GetEnhMetaFileHeader(metafile, sizeof header, &header);
-    const int64_t w = int64_t{header.rclBounds.right} - header.rclBounds.left;
-    const int64_t h = int64_t{header.rclBounds.bottom} - header.rclBounds.top;
+    const int64_t w = BoundsWidth(header);
+    const int64_t h = BoundsHeight(header);
     bool ok = false;
     if (w > 0 && h > 0) {
-        const int64_t width = w > h ? kLatoMetafile : w * kLatoMetafile / h;
-        const int64_t height = w > h ? h * kLatoMetafile / w : kLatoMetafile;
+        int64_t width = w > h ? kLatoMetafile : w * kLatoMetafile / h;
+        int64_t height = w > h ? h * kLatoMetafile / w : kLatoMetafile;
+        if (shown.cx > 0 && shown.cy > 0) {
+            const int64_t cx = shown.cx, cy = shown.cy, longest = std::max(cx, cy);
+            width = longest <= kLatoMetafileMassimo ? cx : cx * kLatoMetafileMassimo / longest;
+            height = longest <= kLatoMetafileMassimo ? cy : cy * kLatoMetafileMassimo / longest;
+            width = std::max<int64_t>(width, 1), height = std::max<int64_t>(height, 1);
+        }
         const HDC memory = width > 0 && height > 0 ? CreateCompatibleDC(0) : 0;
         const HBITMAP bitmap =
             memory ? CreateCompatibleBitmap(memory, static_cast<int32_t>(width), static_cast<int32_t>(height))
@@ -180,8 +199,9 @@ bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, Sorgen
     return ok;
 }
 
-// Decodes the picture data into 32-bit pixels; false when it cannot be drawn.
-bool Decodifica(const uint8_t* data, int32_t size, COLORREF background, Sorgente& out) {
+// Decodes the picture data into 32-bit pixels, a metafile at the size it shows at; false when it
+// cannot be drawn.
+bool Decodifica(const uint8_t* data, int32_t size, COLORREF background, const SIZEL& shown, Sorgente& out) {
     if (!data || size < 4) return false;
     int32_t kind;
     std::memcpy(&kind, data, 4);
@@ -189,7 +209,7 @@ bool Decodifica(const uint8_t* data, int32_t size, COLORREF background, Sorgente
     const int64_t count = size - 4;
     switch (kind) {
     case kImmagineMetafile:
-        return DaMetafile(bytes, count, background, out);
+        return DaMetafile(bytes, count, background, shown, out);
     case kImmagineDIB:
         return DaDIB(reinterpret_cast<const ImmagineDIB*>(bytes), count, out);
     case kImmagineTIFF:
@@ -259,10 +279,19 @@ uint64_t Impronta(const uint8_t* data, int32_t size) {
     return h;
 }
 
-// A decoded block kept under id, when it was decoded from exactly these data.
-const TestaDecodificata* BloccoValido(uint32_t id, const uint8_t* data, int32_t size) {
+// True for picture data holding a metafile, which is played at the size it shows at.
+bool Metafile(const uint8_t* data, int32_t size) {
+    int32_t kind = 0;
+    if (data && size >= 4) std::memcpy(&kind, data, 4);
+    return kind == kImmagineMetafile;
+}
+
+// A decoded block kept under id, when it was decoded from exactly these data (a metafile also at
+// the size it is wanted at).
+const TestaDecodificata* BloccoValido(uint32_t id, const uint8_t* data, int32_t size, const SIZEL& wanted) {
     const auto* head = static_cast<const TestaDecodificata*>(platform::PointerFromId(id));
     if (!head || head->size != size || head->impronta != Impronta(data, size)) return nullptr;
+    if (Metafile(data, size) && (head->width != wanted.cx || head->height != wanted.cy)) return nullptr;
     return head;
 }
 
@@ -287,12 +316,12 @@ intptr_t MessaggioCache(uint32_t window, int32_t operation, VoceCacheDIB& entry)
 // decode, handed to the view to keep (source then holds the pixels when no view keeps them).
 // nullptr when the picture cannot be decoded.
 const uint32_t* PixelImmagine(const uint8_t* grc, RecordModulo& module, const OggettoEspanso& picture,
-                              const uint8_t* data, int32_t size, Sorgente& source, int32_t& width,
-                              int32_t& height) {
+                              const uint8_t* data, int32_t size, const SIZEL& shown, Sorgente& source,
+                              int32_t& width, int32_t& height) {
     const auto window = static_cast<uint32_t>(grc::Int(grc, kGRCFinestra));
     VoceCacheDIB entry{module.tipo, module.codice, picture.codice, 0};
     if (window != 0 && MessaggioCache(window, kCacheDIBCerca, entry) && entry.block != 0) {
-        if (const TestaDecodificata* head = BloccoValido(entry.block, data, size)) {
+        if (const TestaDecodificata* head = BloccoValido(entry.block, data, size, shown)) {
             width = head->width, height = head->height;
             return reinterpret_cast<const uint32_t*>(head + 1);
         }
@@ -300,7 +329,7 @@ const uint32_t* PixelImmagine(const uint8_t* grc, RecordModulo& module, const Og
         MessaggioCache(window, kCacheDIBRimuovi, entry);
     }
     const auto background = static_cast<COLORREF>(grc::Int(grc, grc::Stored(kGRCColoreSfondo))) & 0xFFFFFF;
-    if (!Decodifica(data, size, background, source)) return nullptr;
+    if (!Decodifica(data, size, background, shown, source)) return nullptr;
     ++g_decodifiche;
     width = source.width, height = source.height;
     if (window != 0) {
@@ -349,17 +378,40 @@ void DisplayRasterImage(RecordModulo& module, POINT (&corners)[4], POINT* clip, 
     const auto dc = static_cast<HDC>(grc::Int(grc, kGRCDcUscita));
     // An interrupted repaint draws nothing; the picture is not even decoded.
     if (!dc || grc::Stopped(grc)) return;
+    // A metafile is played at the size of its frame's sides on the screen.
+    const auto side = [&](int32_t a, int32_t b) {
+        const double d = std::hypot(double(corners[b].x) - corners[a].x, double(corners[b].y) - corners[a].y);
+        return static_cast<int32_t>(std::lround(std::min(d, 1e6)));
+    };
+    const SIZEL shown{side(0, 1), side(1, 2)};
     Sorgente source;
     int32_t width = 0, height = 0;
-    const uint32_t* pixels = PixelImmagine(grc, module, picture, data, size, source, width, height);
+    const uint32_t* pixels = PixelImmagine(grc, module, picture, data, size, shown, source, width, height);
     if (!pixels) return;
 
     RECT box;
     RettangoloPunti(box, clip, count);
     const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+    // The warp takes the first and last pixel centres of the picture to the quadrangle's corners,
+    // and integer coordinates of the box as the centres of its pixels, and paints only the box
+    // pixels that fall between those centres. A metafile played at its shown size then goes
+    // pixel for pixel when its corners are the centres of its corner pixels: half a box pixel
+    // back (the frame's pixels begin at its corner line) and half a picture pixel inwards along
+    // both sides; otherwise the lines on its right and bottom sides would fall just outside the
+    // frame. Other pictures keep the frame's corners, so that a small picture blown up still
+    // covers its whole frame.
     Quadrangolo quad;
-    for (int32_t k = 0; k < 4; ++k)
-        quad.p[k] = {double(corners[k].x) - box.left, double(corners[k].y) - box.top};
+    const bool pixelForPixel = Metafile(data, size);
+    const double hx = pixelForPixel && width > 0 ? 0.5 / width : 0.0;
+    const double hy = pixelForPixel && height > 0 ? 0.5 / height : 0.0;
+    const double back = pixelForPixel ? 0.5 : 0.0;
+    for (int32_t k = 0; k < 4; ++k) {
+        const POINT& at = corners[k];
+        const POINT& along = corners[k ^ 1];  // the other end of its side along the picture's rows
+        const POINT& across = corners[3 - k]; // the other end of its side along the columns
+        quad.p[k] = {at.x + (along.x - at.x) * hx + (across.x - at.x) * hy - back - box.left,
+                     at.y + (along.y - at.y) * hx + (across.y - at.y) * hy - back - box.top};
+    }
     CoefficientiBilineari coeff;
     if (ImgCoeffBilineari(0, 0, width, height, quad, coeff) != kImgOk) {
         Inverti(dc, clip, count);
