@@ -35,6 +35,7 @@
 #include "cad/shell/cad_resources.h"
 #include "cad/shell/color_dialog.h"
 #include "cad/shell/dialog_lists.h"
+#include "cad/shell/keyboard_hook.h"
 #include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_messages.h"
@@ -174,8 +175,8 @@ BOOL CMainFrame::Create() {
     }
     // "Debug" goes after "&Strumenti", behind the pop-ups found by position.
     const MenuSet debug = CreateMenuSet(kProcessDebugMenu, kProcessDebugMenuCount);
-    m_processMenu.insert(m_processMenu.begin() + std::min<ptrdiff_t>(7, std::ssize(m_processMenu)), debug.begin(),
-                         debug.end());
+    m_processMenu.insert(m_processMenu.begin() + std::min<ptrdiff_t>(7, std::ssize(m_processMenu)),
+                         debug.begin(), debug.end());
     SetMenuSet(m_mainMenu);
     m_pShownMenu = &m_mainMenu;
     LoadAccelTable(kAccelerators, kAcceleratorCount);
@@ -387,7 +388,8 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
     }
     case 56: {
         CCADFrame* frame = ActiveModuleFrame();
-        auto* module = frame ? reinterpret_cast<RecordModulo*>(frame->SendMessage(WM_CAD_NOTIFY, 8, 0)) : nullptr;
+        auto* module =
+            frame ? reinterpret_cast<RecordModulo*>(frame->SendMessage(WM_CAD_NOTIFY, 8, 0)) : nullptr;
         CLayerBox* box = m_aToolBars[kLayerToolbar]->LayerBox();
         if (!module || !box) return 0;
         int32_t layer = 0;
@@ -659,8 +661,7 @@ void CMainFrame::changeEvent(QEvent* event) {
         auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
             // Restoring the window: the engine learns whether Ctrl is held.
-            int32_t ctrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
-            StoreValuePRO(&ctrl, 71);
+            SyncCtrlKey();
         }
     }
     CMDIFrameWnd::changeEvent(event);
@@ -834,7 +835,8 @@ void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {
 
 void CMainFrame::ChooseMenu() {
     const CCADFrame* frame = ActiveModuleFrame();
-    const bool process = frame && (frame->m_nModuleKind == kModuloProcesso || frame->m_nModuleKind == kModuloProcedura);
+    const bool process =
+        frame && (frame->m_nModuleKind == kModuloProcesso || frame->m_nModuleKind == kModuloProcedura);
     const MenuSet* menu = !frame ? &m_mainMenu : process ? &m_processMenu : &m_moduleMenu;
     if (menu == m_pShownMenu) return;
     SetMenuSet(*menu);

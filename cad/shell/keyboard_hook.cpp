@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "cad/engine/database/engine_values.h"
@@ -20,6 +21,7 @@ class KeyboardHook : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::WindowActivate || type == QEvent::ApplicationActivate) SyncCtrlKey();
         if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (key->key() == Qt::Key_Control) {
@@ -43,6 +45,11 @@ LRESULT KeyboardHookProc(int code, WPARAM key, LPARAM keyData) {
         StoreValuePRO(&held, kValueCtrlHeld);
     }
     return 0;
+}
+
+void SyncCtrlKey() {
+    int32_t held = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
+    StoreValuePRO(&held, kValueCtrlHeld);
 }
 
 void InstallKeyboardHook() {

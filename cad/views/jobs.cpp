@@ -13,6 +13,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/shell/keyboard_hook.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/insert_commands.h"
@@ -291,6 +292,8 @@ void InvalidaAreaVista(uint8_t* grc, const int32_t (&rect)[4]) {
 
 void CEditJob::Start(int32_t command, int32_t subCommand, int32_t extra, int32_t insert) {
     SetInvalidaArea(InvalidaAreaVista);
+    // The command's steps read the Ctrl key as the keyboard holds it now.
+    SyncCtrlKey();
     ResetEventRecord();
     viewText.clear();
     insertion = insert;
@@ -721,9 +724,11 @@ void CPrintJob::Run() {
         return;
     }
     // After a pick the frame part that stayed drawn is erased and the whole frame drawn anew.
-    const bool picked = inputRecord && (inputRecord->command == kStampaRiquadro || inputRecord->command == kStampaFoglio);
+    const bool picked =
+        inputRecord && (inputRecord->command == kStampaRiquadro || inputRecord->command == kStampaFoglio);
     if (picked && (dialogResult == kPrintSelect || dialogResult == kPrintSheet) && module && Document()) {
-        DisegnaFinestraStampa(*Document(), *module, dialogResult == kPrintSelect ? kFrameSheet : kFrameWindow);
+        DisegnaFinestraStampa(*Document(), *module,
+                              dialogResult == kPrintSelect ? kFrameSheet : kFrameWindow);
         CalcolaFinestraStampa(*module);
         DisegnaFinestraStampa(*Document(), *module, kFrameWindow | kFrameSheet);
     }

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "cad/app/tests/app_test_support.h"
+#include "cad/engine/commands/input_record.h"
+#include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/print_setup.h"
 #include "cad/views/cad_view.h"
@@ -169,6 +172,63 @@ TEST_F(PrintCommand, WithoutAPrinterTheMenuAndCtrlPAskForThePdfBesideTheDocument
                 inked += qGray(page.pixel(x, y)) < 160;
         EXPECT_GT(inked, 10) << "the drawing's lines are printed";
         EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+    }
+}
+
+// Ctrl held for Ctrl+P goes up while the PDF prompt, a window of another program, has the
+// keyboard: the program never sees the release. The window activated again, or the next command
+// started, takes the keyboard as it is: the next picking command selects the object clicked.
+TEST_F(PrintCommand, AfterCtrlPTheProgramTakesTheCtrlKeyAsTheKeyboardHoldsIt) {
+    constexpr UINT kCmdErase = 32880; // Modifica > Cancella
+    struct Case {
+        const char* way;
+        bool reactivate; // the window is activated again before the command starts
+    } const cases[] = {{"window activated again", true}, {"next command", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        run.frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.frame()));
+        view->setFocus();
+        g_prompts.clear();
+        g_answer = home + QStringLiteral("/stampa.pdf");
+        // Ctrl, then P: both go up in the prompt, so the program sees them only going down.
+        PrintWithOk([this] { QTest::keyPress(view, Qt::Key_P, Qt::ControlModifier); });
+        ASSERT_EQ(g_prompts.size(), 1u);
+        int32_t ctrl = 0;
+        LoadValuePRO(&ctrl, 71);
+        ASSERT_EQ(ctrl, 1) << "the program saw Ctrl go down and never up";
+        // The pointer comes back over the window with no key held.
+        QTest::mouseMove(view, QPoint(20, 20));
+        if (c.reactivate) {
+            // The prompt had the keyboard; then the window has it again.
+            QWidget prompt;
+            prompt.show();
+            prompt.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt));
+            run.frame().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&run.frame()));
+            LoadValuePRO(&ctrl, 71);
+            EXPECT_EQ(ctrl, 0);
+        }
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdErase, 0), 0);
+        run.Idle();
+        ASSERT_TRUE(view->IsCommandRunning());
+        CCADStatusBar& bar = run.statusBar();
+        EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(kPaneMessage)), QStringLiteral("Seleziona gli oggetti"));
+        int32_t pixel[2];
+        const double world[3] = {1.0, 0.5, 0.0};
+        TrasMondoPixel(frame->m_pModule->grc, pixel, world);
+        const QPoint onLine(pixel[0], pixel[1]);
+        QTest::mouseMove(view, onLine + QPoint(3, 3));
+        QTest::mouseMove(view, onLine);
+        QTest::mouseClick(view, Qt::LeftButton, {}, onLine);
+        run.Idle();
+        ASSERT_NE(view->editJob.inputRecord, nullptr);
+        EXPECT_EQ(view->editJob.inputRecord->selCount, 1) << "the click picks the line under it";
+        EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+        ASSERT_FALSE(view->IsCommandRunning());
     }
 }
 
