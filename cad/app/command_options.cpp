@@ -80,8 +80,9 @@ constexpr UndoName kUndoNames[] = {
 };
 
 // Commands whose group has no variants for the status bar.
-constexpr int32_t kPlainCommands[] = {32830, 32831, 32832, 32838, 32855, 32861, 32868, 32869, 32870, 32873,
-                                      32877, 32880, 32887, 32904, 32956, 32959, 32960, 33036, 57637};
+constexpr int32_t kPlainCommands[] = {32830, 32831, 32832, 32838, 32855, 32861, 32868,
+                                      32869, 32870, 32873, 32877, 32880, 32887, 32904,
+                                      32956, 32959, 32960, 33036, 57634, 57635, 57637};
 
 } // namespace
 

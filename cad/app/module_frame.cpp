@@ -234,8 +234,15 @@ void CCADFrame::UpdateTitle() {
     SetWindowText(String(format).replace(QStringLiteral("%s"), m_strModuleName));
 }
 
+int32_t CCADFrame::ShownCommand() {
+    if (m_nRunningCommand != 0 && SendToView(WM_CAD_NOTIFY, 1, 0) != 0) return m_nRunningCommand;
+    m_nRunningCommand = 0;
+    return LastCommand();
+}
+
 void CCADFrame::AddRecentCommand(int32_t command, int32_t first, int32_t last) {
     m_nUndoCommand = 0;
+    m_nRunningCommand = 0;
     int32_t kept = 0;
     for (int32_t i = 0; i < m_nRecent; ++i)
         if (!InRange(m_aRecent[i], first, last)) m_aRecent[kept++] = m_aRecent[i];
@@ -462,7 +469,9 @@ void CCADFrame::OnDeleteNullObjects() {
 }
 
 void CCADFrame::OnUpdatePane(CCmdUI* ui) {
-    const int32_t last = LastCommand();
+    const int32_t last = ShownCommand();
+    // A command outside the recent ones has no variant: its sub-command pane stays empty.
+    const bool running = last != LastCommand();
     if (last != 0) {
         QString text;
         QString* stored = nullptr;
@@ -472,7 +481,7 @@ void CCADFrame::OnUpdatePane(CCmdUI* ui) {
             stored = &m_strPaneCommand;
             break;
         case kPaneSubCommand:
-            text = String(m_nSubCommandId);
+            if (!running) text = String(m_nSubCommandId);
             stored = &m_strPaneSubCommand;
             break;
         default:
@@ -645,7 +654,7 @@ LRESULT CCADFrame::OnAppNotify(WPARAM code, LPARAM data) {
         WatchView();
         return 0;
     case 39:
-        return LastCommandKind(LastCommand());
+        return LastCommandKind(ShownCommand());
     case 40:
         m_nSubCommandId = static_cast<int32_t>(data);
         return 0;

@@ -78,6 +78,10 @@ class CCADFrame : public CMDIChildWnd, public ModuleWindowLink {
     QString MenuTextOf(int32_t command) const;
     // The last command (0 when none).
     int32_t LastCommand() const override { return m_nRecent > 0 ? m_aRecent[m_nRecent - 1] : 0; }
+    void ShowRunningCommand(int32_t command) override { m_nRunningCommand = command; }
+    // The command the status panes name: the running command that is not among the recent
+    // ones while the view runs it, else the last command.
+    int32_t ShownCommand();
     bool ProcedurePreviewRunning() const override { return m_bProcedurePreview; }
 
     // Undo and redo of the module's last step; nothing on an empty stack.
@@ -118,6 +122,7 @@ class CCADFrame : public CMDIChildWnd, public ModuleWindowLink {
     QString m_strModuleName;
     std::array<int32_t, kMaxRecentCommands> m_aRecent{}; // entry 0 oldest
     int32_t m_nRecent = 0;
+    int32_t m_nRunningCommand = 0; // a running command left out of the recent commands, or 0
     QString m_strPaneCommand;
     QString m_strPaneSubCommand;
     QString m_strPaneValues;

@@ -58,6 +58,9 @@ class ModuleWindowLink {
     virtual void AddRecentCommand(int32_t command, int32_t first, int32_t last) = 0;
     // The last command (0 when none).
     virtual int32_t LastCommand() const = 0;
+    // A command that does not join the recent commands (copy, cut) has started: the window names
+    // it, instead of the last command, while it runs.
+    virtual void ShowRunningCommand(int32_t /*command*/) {}
     // Whether a procedure window previews its print blocks one after the other now.
     virtual bool ProcedurePreviewRunning() const = 0;
 

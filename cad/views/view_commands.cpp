@@ -126,7 +126,10 @@ bool EndJobsFor(CCADView& view, UINT id) {
 
 void StartModification(CCADView& view, UINT id, int32_t command, int32_t sub, int32_t extra = 0) {
     if (!EndJobsFor(view, id)) return;
-    if (id != kCmdCopy && id != kCmdCut) Record(view, id, id, id);
+    if (id != kCmdCopy && id != kCmdCut)
+        Record(view, id, id, id);
+    else if (ModuleWindowLink* frame = FrameOf(view))
+        frame->ShowRunningCommand(static_cast<int32_t>(id));
     view.StartEditJob(command, sub, extra, 0);
     view.ShowIdlePrompt();
 }

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "cad/app/module_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/database/engine_values.h"
@@ -173,6 +174,40 @@ TEST_F(StatusBarPrompts, TheMessagePaneShowsThePromptOfEveryStep) {
             EXPECT_EQ(MessagePane(), QString::fromUtf8(step.prompt)) << step.x << " " << step.y;
         }
         EXPECT_FALSE(Running());
+    }
+}
+
+// The command pane names the command that runs, also one that does not join the recent
+// commands (Copia), and the last recorded one again when it ends.
+TEST_F(StatusBarPrompts, TheCommandPaneNamesTheRunningCommand) {
+    AddLine(0.02, 0.02, 0.08, 0.02);
+    CCADStatusBar& bar = run.statusBar();
+    const auto pane = [&](UINT id) {
+        run.Idle();
+        const int index = bar.CommandToIndex(id);
+        return index >= 0 ? bar.GetPaneText(index) : QStringLiteral("<none>");
+    };
+    Choose(32905); // Inserisci > Arco > Centro, Inizio, Fine
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(pane(kPaneCommand), QStringLiteral("Arco"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_FALSE(Running());
+    struct Case {
+        UINT command;
+        const char* name;
+    } cases[] = {{57634, "Copia"}, {57635, "Taglia"}, {32880, "Cancella"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString last = pane(kPaneCommand);
+        Choose(c.command);
+        ASSERT_TRUE(Running());
+        EXPECT_EQ(pane(kPaneCommand), QString::fromUtf8(c.name));
+        EXPECT_EQ(pane(kPaneSubCommand), QStringLiteral("<none>")) << "a command without variants";
+        QTest::keyClick(view, Qt::Key_Escape);
+        ASSERT_FALSE(Running());
+        // Copy and cut are not recent commands: the pane names the last one again.
+        const bool recorded = c.command == 32880;
+        EXPECT_EQ(pane(kPaneCommand), recorded ? QString::fromUtf8(c.name) : last);
     }
 }
 
