@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/print_settings.h"
@@ -46,6 +47,18 @@ QString Number(double value) {
     return QString::number(value, 'g', 12);
 }
 
+// The fit ratio as the dialog shows it: two decimals at most, none that are zero, and three
+// significant digits for ratios below 0.01 (a window far smaller than the paper).
+QString RatioText(double value) {
+    if (!std::isfinite(value)) return QString();
+    if (value != 0 && std::fabs(value) < 0.01) return QString::number(value, 'g', 3);
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
 // A real of an edit in the C locale; false (the focus back on the edit) when it is no number.
 void ExchangeReal(CDataExchange* pDX, int id, double& value) {
     QString text = Number(value);
@@ -75,8 +88,7 @@ void CStampaCAD::Store(const PrintSettingsBlock& settings) {
     StorePrintSettings(*m_pModule, settings);
 }
 
-template <typename Change>
-void CStampaCAD::Redraw(int32_t parts, Change change) {
+template <typename Change> void CStampaCAD::Redraw(int32_t parts, Change change) {
     RecordDocumento* document = m_pView ? m_pView->Document() : nullptr;
     if (document) DisegnaFinestraStampa(*document, *m_pModule, parts);
     PrintSettingsBlock settings = Settings();
@@ -138,7 +150,10 @@ BOOL CStampaCAD::OnInitDialog() {
 
 void CStampaCAD::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, kRadioWindow, m_nWindowRadio);
-    ExchangeReal(pDX, kFitEdit, m_dFit);
+    // The fit ratio is shown only: it follows from the window and the paper.
+    if (!pDX->m_bSaveAndValidate) {
+        if (QWidget* edit = GetDlgItem(kFitEdit)) SetWindowText(edit, RatioText(m_dFit));
+    }
     QString copies = QString::number(m_nCopies);
     pDX->PrepareEditCtrl(kCopiesEdit);
     DDX_Text(pDX, kCopiesEdit, copies);
@@ -157,12 +172,14 @@ void CStampaCAD::DoDataExchange(CDataExchange* pDX) {
 
 void CStampaCAD::ShowSwitches() {
     const PrintSettingsBlock s = Settings();
-    const std::pair<int, int32_t> switches[] = {{kSwitchC, s.switchC}, {kSwitchS, s.switchS}, {kSwitchZ, s.switchZ}};
+    const std::pair<int, int32_t> switches[] = {
+        {kSwitchC, s.switchC}, {kSwitchS, s.switchS}, {kSwitchZ, s.switchZ}};
     const char* letters[] = {"C", "S", "Z"};
     for (int i = 0; i < 3; ++i) {
         QWidget* text = GetDlgItem(switches[i].first);
         if (!text) continue;
-        SetWindowText(text, QString::fromLatin1(letters[i]) + (switches[i].second == 2 ? QStringLiteral("x") : QString()));
+        SetWindowText(text, QString::fromLatin1(letters[i]) +
+                                (switches[i].second == 2 ? QStringLiteral("x") : QString()));
         text->setEnabled(switches[i].second != 0);
     }
     if (QWidget* om = GetDlgItem(kSwitchOM)) om->setEnabled(s.switchOM == 1);

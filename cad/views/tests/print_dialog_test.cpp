@@ -75,7 +75,31 @@ TEST_F(PrintDialog, ANewModuleShowsTheViewWindowFitted) {
     EXPECT_TRUE(Item<QPushButton>(101)->isEnabled());
     EXPECT_FALSE(Item<QPushButton>(1567)->isEnabled()) << "the sheet moves only at a fixed scale";
     EXPECT_FALSE(Item<QLineEdit>(1561)->isEnabled());
-    EXPECT_DOUBLE_EQ(Item<QLineEdit>(1560)->text().toDouble(), Settings().fitRatio);
+    EXPECT_FALSE(Item<QLineEdit>(1560)->text().isEmpty());
+}
+
+// The fit ratio reads like the dialog's other numbers: at most two decimals, no trailing zeros.
+TEST_F(PrintDialog, TheFitRatioShowsAtMostTwoDecimals) {
+    struct Case {
+        double ratio;
+        const char* text;
+    } cases[] = {{201.428571428571, "201.43"},
+                 {200.0, "200"},
+                 {0.5, "0.5"},
+                 {1234.999, "1235"},
+                 {0.0045678, "0.00457"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PrintSettingsBlock s = Settings();
+        s.fitRatio = c.ratio;
+        StorePrintSettings(*d.drawing, s);
+        Open();
+        EXPECT_EQ(Item<QLineEdit>(1560)->text().toStdString(), c.text);
+        // Confirming the dialog keeps the ratio the window and paper give, not the rounded text.
+        ASSERT_TRUE(dialog->UpdateData(TRUE));
+        EXPECT_EQ(Settings().fitRatio, c.ratio);
+        dialog.reset();
+    }
 }
 
 TEST_F(PrintDialog, ClickingASwitchCyclesThroughItsThreeStates) {
