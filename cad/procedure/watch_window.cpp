@@ -2,9 +2,13 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 #include "cad/engine/database/module_record.h"
@@ -18,12 +22,25 @@
 namespace {
 
 const QString kSection = QStringLiteral("WatchVar");
-// The list's size before any placement was kept.
+// The list's size before any placement was kept, widened to the caption's width.
 constexpr QSize kDialogSize(200, 150);
 constexpr QPoint kDefaultCorner(100, 100);
 // Smaller client sizes are not laid out: the list keeps its last layout.
 constexpr int kMinLayoutWidth = 80;
 constexpr int kMinLayoutHeight = 50;
+
+// The width the caption needs to read whole in the title bar. Window managers write captions in
+// a bold face and put the window's icon and three buttons beside them, with some padding: the
+// caption's text in the bold form of the window's font, and six squares of the title bar's
+// height.
+int CaptionWidth(const QWidget& window) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar =
+        std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), metrics.height());
+    return metrics.horizontalAdvance(window.windowTitle()) + 6 * bar;
+}
 
 } // namespace
 
@@ -135,6 +152,9 @@ CWatchVariableFrame::~CWatchVariableFrame() {
 void CWatchVariableFrame::Create() {
     if (m_pDialog) return;
     m_pDialog = new CWatchVariableDlg(m_module, this);
+    // Opened for the first time, the window is wide enough for its caption.
+    if (const int caption = CaptionWidth(*this); m_pDialog->width() < caption)
+        m_pDialog->resize(caption, m_pDialog->height());
     m_pDialog->OnInitDialog();
 
     // The client area takes the dialog's size; the window system adds the borders and caption.

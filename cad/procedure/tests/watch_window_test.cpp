@@ -3,6 +3,8 @@
 #include "cad/procedure/watch_window.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeView>
 #include <memory>
@@ -156,10 +158,17 @@ TEST_F(WatchWindow, ClosingAsksTheOwnerWhichDeletesItAndItComesBackWithItsSize) 
     EXPECT_EQ(again.Dialog()->List()->size(), QSize(260, 310));
 }
 
-TEST_F(WatchWindow, TheFirstOpeningTakesTheListsSize) {
+TEST_F(WatchWindow, TheFirstOpeningTakesTheListsSizeWideEnoughForTheCaption) {
     CWatchVariableFrame& frame = Open();
-    EXPECT_EQ(frame.size(), QSize(200, 150));
-    EXPECT_EQ(frame.Dialog()->List()->size(), QSize(200, 150));
+    QFont bold = frame.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The caption's text as window managers write it, and its icon and three buttons beside it.
+    EXPECT_GE(frame.width(),
+              metrics.horizontalAdvance(QStringLiteral("Variabili del processo")) + 4 * metrics.height());
+    EXPECT_GE(frame.width(), 200);
+    EXPECT_EQ(frame.height(), 150);
+    EXPECT_EQ(frame.Dialog()->List()->size(), frame.size());
 }
 
 TEST_F(WatchWindow, AVariableDeletedWhileOpenShowsEmptyTexts) {
