@@ -13,13 +13,14 @@
 //                      floating, main-window coordinates when docked), then end
 //   folders            start, print "CWD <current folder>" and "PLUGINS <count loaded>", run a
 //                      procedure's run-program block (allowed by the user) that starts "/bin/sh"
-//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and print "SAVEAS
-//                      <folder the file prompt starts in>" (the prompt is cancelled), then end
-//   serve <path> [unchanged]
+//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and
+//                      print "SAVEAS <folder the file prompt starts in>" (the prompt is cancelled), then end
+//   serve <path> [unchanged] [window]
 //                      start as the running copy of the program with real message boxes, open
 //                      the document (a new one for "-"), add a drawing module so that it has
-//                      unsaved changes (none with "unchanged"), minimise the main window and
-//                      print "READY".
+//                      unsaved changes (none with "unchanged"), with "window" open a window on a
+//                      drawing module of its own (the document then unchanged as saved before
+//                      unless changes are asked for), minimise the main window and print "READY".
 //                      Each message box is printed as "QUESTION <text>" and answered with the
 //                      button named by the next line on standard input ("yes", "no", "cancel",
 //                      "ok"), as a user who reads the box first. Whenever another document is
@@ -105,9 +106,18 @@ int Folders() {
 }
 
 // The serve mode: the program as a user has it, answering its message boxes from standard input.
-int Serve(QApplication& application, const QString& path, bool changed) {
+int Serve(QApplication& application, const QString& path, bool changed, bool window) {
     if (path != QStringLiteral("-") && !theApp.OpenDocumentFile(path)) return 4;
     if (!theApp.m_pCurrentDoc || !theApp.EngineDocument() || !theApp.m_pMainWnd) return 5;
+    if (window) {
+        auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+        ModuleChoice choice;
+        choice.name = QStringLiteral("Disegno");
+        choice.kind = 10101;
+        if (!frame || !frame->OpenModuleFrame(choice)) return 6;
+        frame->SendMessage(WM_CAD_NOTIFY, 38, 0);
+        theApp.m_pCurrentDoc->SetModifiedFlag(FALSE);
+    }
     if (changed) {
         RecordModulo* module = nullptr;
         InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Modificato");
@@ -194,11 +204,18 @@ int main(int argc, char** argv) {
 
     if (mode == QStringLiteral("open")) {
         CDocument* document = theApp.OpenDocumentFile(path);
-        Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
+        Print("OPENED",
+              document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
     }
-    if (mode == QStringLiteral("serve"))
-        return Serve(application, path, !(argc > 3 && QByteArray(argv[3]) == "unchanged"));
+    if (mode == QStringLiteral("serve")) {
+        bool changed = true, window = false;
+        for (int i = 3; i < argc; ++i) {
+            changed = changed && QByteArray(argv[i]) != "unchanged";
+            window = window || QByteArray(argv[i]) == "window";
+        }
+        return Serve(application, path, changed, window);
+    }
     if (mode == QStringLiteral("toolbars")) {
         auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
         if (!frame) return 6;
@@ -213,8 +230,8 @@ int main(int argc, char** argv) {
             const bool floating = bar->isFloating();
             const int32_t side = floating ? 0 : frame->ToolbarLayout(i).dock;
             const QPoint at = floating ? bar->frameGeometry().topLeft() : bar->geometry().topLeft();
-            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side, at.x(),
-                        at.y());
+            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side,
+                        at.x(), at.y());
         }
         std::fflush(stdout);
         return theApp.ExitInstance();
