@@ -13,8 +13,8 @@
 //                      floating, main-window coordinates when docked), then end
 //   folders            start, print "CWD <current folder>" and "PLUGINS <count loaded>", run a
 //                      procedure's run-program block (allowed by the user) that starts "/bin/sh"
-//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and
-//                      print "SAVEAS <folder the file prompt starts in>" (the prompt is cancelled), then end
+//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and print "SAVEAS
+//                      <folder the file prompt starts in>" (the prompt is cancelled), then end
 //   serve <path> [unchanged] [window]
 //                      start as the running copy of the program with real message boxes, open
 //                      the document (a new one for "-"), add a drawing module so that it has
@@ -204,8 +204,7 @@ int main(int argc, char** argv) {
 
     if (mode == QStringLiteral("open")) {
         CDocument* document = theApp.OpenDocumentFile(path);
-        Print("OPENED",
-              document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
+        Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
     }
     if (mode == QStringLiteral("serve")) {
@@ -230,8 +229,8 @@ int main(int argc, char** argv) {
             const bool floating = bar->isFloating();
             const int32_t side = floating ? 0 : frame->ToolbarLayout(i).dock;
             const QPoint at = floating ? bar->frameGeometry().topLeft() : bar->geometry().topLeft();
-            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side,
-                        at.x(), at.y());
+            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side, at.x(),
+                        at.y());
         }
         std::fflush(stdout);
         return theApp.ExitInstance();
