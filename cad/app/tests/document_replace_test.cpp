@@ -178,12 +178,13 @@ TEST_F(ReplaceDocument, WithAModuleWindowOpenEveryWayKeepsTheProgramAndShowsTheC
                     Program second(folder, {b});
                     ASSERT_TRUE(second.Ends(20000));
                     EXPECT_TRUE(second.EndedCleanly());
-                    QTest::qWaitFor(
+                    // The running copy asks its question, or opens the file straight away.
+                    EXPECT_TRUE(QTest::qWaitFor(
                         [&] {
                             return !g_questions.empty() ||
                                    (run.app().m_pCurrentDoc && run.app().m_pCurrentDoc->GetPathName() == b);
                         },
-                        10000);
+                        10000));
                     break;
                 }
                 }
@@ -199,10 +200,8 @@ TEST_F(ReplaceDocument, WithAModuleWindowOpenEveryWayKeepsTheProgramAndShowsTheC
                 const bool template_ = way == Way::CtrlNWithTemplate || way == Way::CtrlNTemplateCancelled;
                 const bool replaced = state != State::AnswerCancel;
                 EXPECT_EQ(g_prompts.contains(kTemplateTitle), template_ && replaced);
-                if (state == State::AnswerYes)
-                    EXPECT_NE(BytesOf(a), saved) << "Sì saves the open document first";
-                else
-                    EXPECT_EQ(BytesOf(a), saved);
+                // Sì saves the open document first; every other answer leaves its file alone.
+                EXPECT_EQ(BytesOf(a) != saved, state == State::AnswerYes);
 
                 CCADDoc* document = run.app().m_pCurrentDoc;
                 ASSERT_NE(document, nullptr);
@@ -216,11 +215,12 @@ TEST_F(ReplaceDocument, WithAModuleWindowOpenEveryWayKeepsTheProgramAndShowsTheC
                 EXPECT_EQ(document->GetPathName(), opensB ? b : QString());
                 EXPECT_TRUE(run.frame().windowTitle().startsWith("Torvelimax - " + document->GetTitle()))
                     << run.frame().windowTitle().toStdString();
-                if (opensB) EXPECT_EQ(document->GetTitle(), QStringLiteral("b.grc"));
+                if (opensB) {
+                    EXPECT_EQ(document->GetTitle(), QStringLiteral("b.grc"));
+                }
                 // The template brings its module back; a new document or b.grc has what it has.
-                EXPECT_EQ(ModuleCount(run.app().EngineDocument()), way == Way::CtrlNWithTemplate ? 1
-                                                                   : opensB                      ? 1
-                                                                                                 : 0);
+                EXPECT_EQ(ModuleCount(run.app().EngineDocument()),
+                          way == Way::CtrlNWithTemplate || opensB ? 1 : 0);
             }
         }
     }
