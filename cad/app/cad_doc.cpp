@@ -38,6 +38,7 @@
 #include "cad/shell/unit_records.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/memory.h"
+#include "platform/core/staged_file.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/win_app.h"
@@ -270,7 +271,34 @@ bool IsReadableDocumentCopy(const QString& path) {
     return code == 0 || code == kMsgVersionePrecedente;
 }
 
-bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer) {
+namespace {
+ReplaceStepHook g_replaceStepHook = nullptr;
+
+void ReachStep(ReplaceStep step, const QString& path) {
+    if (g_replaceStepHook) g_replaceStepHook(step, path);
+}
+} // namespace
+
+ReplaceStepHook SetReplaceStepHook(ReplaceStepHook hook) {
+    const ReplaceStepHook previous = g_replaceStepHook;
+    g_replaceStepHook = hook;
+    return previous;
+}
+
+void RemoveStaleSaveFiles(const QString& path) {
+    if (path.isEmpty()) return;
+    platform::RemoveStaleStagedFiles(Local(path));
+    // A backup copied where the folder has no hard links is staged beside it the same way.
+    platform::RemoveStaleStagedFiles(Local(BackupPathFor(path)));
+    // Saves of earlier versions staged the document as ".<name>.new" and wrote that through a
+    // file of its own, never locked: what is left of those is a partial copy.
+    const QFileInfo info(path);
+    platform::RemoveStaleStagedFiles(
+        Local(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new")));
+}
+
+bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer,
+                        const QString& backup) {
     // The writer works in memory first: a refusal of the disk then comes back as a failed copy
     // below, never as a failed write inside the engine.
     const int memory = ::memfd_create("document", MFD_CLOEXEC);
@@ -287,10 +315,10 @@ bool WriteFileReplacing(const QString& path, const std::function<bool(platform::
         return false;
     }
 
-    const QFileInfo target(path);
-    QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    const int file = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // The new file stays locked until it has taken the document's name: a clean-up tells it from
+    // one a killed save left behind.
+    std::string staged;
+    const int file = platform::CreateStagedFile(Local(QFileInfo(path).absoluteFilePath()), staged);
     if (file < 0) {
         ::close(memory);
         return false;
@@ -308,9 +336,16 @@ bool WriteFileReplacing(const QString& path, const std::function<bool(platform::
     struct stat existing {};
     const mode_t mode = ::stat(Local(path).c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     ok = ok && ::fchmod(file, mode) == 0 && ::fsync(file) == 0;
-    ok = ::close(file) == 0 && ok;
-    ok = ok && ::rename(pattern.constData(), Local(path).c_str()) == 0;
-    if (!ok) ::unlink(pattern.constData());
+    if (ok) ReachStep(ReplaceStep::NewFileWritten, path);
+    // The previous file gets the backup's name as a second name: the document's own name is
+    // never without a whole file. No backup leaves the save as it is.
+    if (ok && !backup.isEmpty()) {
+        platform::KeepBackupOf(Local(path), Local(backup));
+        ReachStep(ReplaceStep::BackupKept, path);
+    }
+    ok = ok && ::rename(staged.c_str(), Local(path).c_str()) == 0;
+    if (!ok) ::unlink(staged.c_str());
+    ::close(file);
     return ok;
 }
 
@@ -546,6 +581,8 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
     SetPathName(path);
     MakeTempFileName(path);
     m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    // What a killed save of this document left beside it goes now.
+    RemoveStaleSaveFiles(path);
     NotifyMainWindow(33);
     m_nLastSaveTick = MonotonicMilliseconds();
     if (recovered) SetModifiedFlag(TRUE);
@@ -606,29 +643,16 @@ BOOL CCADDoc::OnSaveDocument(const QString& path) {
     }
 
     CCADBaseApp* app = CADApp();
-    const bool backup = !m_bAutoSaving && app && app->m_bCreateBAK;
-    bool saved = false;
-    if (backup && QFileInfo::exists(path)) {
-        // The previous file becomes the backup only once the new one is complete on disk.
-        const QString staged = QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
-                               QStringLiteral(".new");
-        saved = WriteFileReplacing(staged, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); });
-        if (saved) {
-            const QString bak = BackupPathFor(path);
-            const QString spare = bak + QStringLiteral("BAK");
-            QFile::remove(spare);
-            QFile::rename(bak, spare);
-            QFile::rename(path, bak);
-            QFile::remove(spare);
-            saved = ::rename(Local(staged).c_str(), Local(path).c_str()) == 0;
-            // Should the new file fail to take its place, the previous one goes back there.
-            if (!saved) QFile::rename(bak, path);
-        }
-        if (!saved) QFile::remove(staged);
-    } else {
-        saved = WriteFileReplacing(path, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); });
+    const bool backup = !m_bAutoSaving && app && app->m_bCreateBAK && QFileInfo::exists(path);
+    // The previous file becomes the backup only once the new one is complete on disk, and stays
+    // under the document's name until the new one replaces it in one step.
+    const bool saved = WriteFileReplacing(
+        path, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); },
+        backup ? BackupPathFor(path) : QString());
+    if (saved) {
+        CDocument::OnSaveDocument(path);
+        RemoveStaleSaveFiles(path);
     }
-    if (saved) CDocument::OnSaveDocument(path);
 
     if (m_bAutoSaving) {
         m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);

@@ -195,6 +195,55 @@ TEST(DocumentProcesses, AfterAKillOpeningTheDocumentOffersItsNewerCopyAndLosesNo
     EXPECT_TRUE(QFile::exists(path + ".SAV"));
 }
 
+// A save stopped between its steps by a hang, then killed there: while it hangs the document's
+// name holds the previous whole document and a clean-up leaves the save's own new file alone;
+// after the kill the next start opens the previous document and removes what the save left.
+TEST(DocumentProcesses, ASaveKilledBetweenItsStepsLeavesTheWholeDocumentAndTheNextStartRemovesItsFile) {
+    for (const char* step : {"1", "2"}) {
+        SCOPED_TRACE(step);
+        docfiletest::Sandbox sandbox;
+        const QString home = QString::fromStdString(sandbox.path());
+        const QString path = home + "/Casa.grc";
+        {
+            docfiletest::Document document;
+            document.Add(10101, u"Pianta");
+            ASSERT_TRUE(docfiletest::WriteDocumentAt(path.toStdString(), document));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const auto hidden = [&home] {
+            return QDir(home).entryList({".Casa.grc.*"}, QDir::Files | QDir::Hidden | QDir::System);
+        };
+        {
+            Session saving(home + "/salvataggio", home, {"savestop", path, step});
+            ASSERT_EQ(saving.WaitFor("STEP", 40000), step) << saving.Output().toStdString();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before) << "the document's name lost its whole file";
+            file.close();
+            ASSERT_EQ(hidden().size(), 1) << hidden().join(' ').toStdString();
+            if (QByteArray(step) == "2") {
+                QFile backup(home + "/Casa.BAK");
+                ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+                EXPECT_EQ(backup.readAll(), before);
+            }
+            // A save under way keeps its new file from another program's clean-up.
+            RemoveStaleSaveFiles(path);
+            EXPECT_EQ(hidden().size(), 1);
+            saving.Kill();
+        }
+        EXPECT_EQ(hidden().size(), 1);
+        Session next(home + "/dopo", home, {"open", path});
+        EXPECT_EQ(next.WaitFor("OPENED", 30000), path) << next.Output().toStdString();
+        EXPECT_FALSE(next.Output().contains("MESSAGE")) << next.Output().toStdString();
+        EXPECT_TRUE(hidden().isEmpty()) << hidden().join(' ').toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+}
+
 } // namespace
 
 } // namespace document_processes_test

@@ -15,6 +15,11 @@
 //                      procedure's run-program block (allowed by the user) that starts "/bin/sh"
 //                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and print "SAVEAS
 //                      <folder the file prompt starts in>" (the prompt is cancelled), then end
+//   savestop <path> <step>
+//                      start, open the document, add a drawing module and save it with
+//                      File > Salva; at the step of the save given (1: the new file is whole under
+//                      its own name, 2: the previous file is kept as the backup) print
+//                      "STEP <step>" and stop there, as a program that hangs, until killed
 //   serve <path> [unchanged] [window]
 //                      start as the running copy of the program with real message boxes, open
 //                      the document (a new one for "-"), add a drawing module so that it has
@@ -33,6 +38,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "cad/app/cad_app.h"
@@ -190,6 +196,17 @@ int Serve(QApplication& application, const QString& path, bool changed, bool win
     return application.exec();
 }
 
+// The savestop mode's step to stop at.
+int g_stopStep = 0;
+
+void StopAtStep(ReplaceStep step, const QString&) {
+    if (static_cast<int>(step) != g_stopStep) return;
+    std::printf("STEP %d\n", g_stopStep);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +223,16 @@ int main(int argc, char** argv) {
         CDocument* document = theApp.OpenDocumentFile(path);
         Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
+    }
+    if (mode == QStringLiteral("savestop")) {
+        if (argc < 4 || !theApp.OpenDocumentFile(path) || !theApp.m_pCurrentDoc) return 4;
+        RecordModulo* module = nullptr;
+        InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Aggiunto");
+        theApp.m_pCurrentDoc->SetModifiedFlag(TRUE);
+        g_stopStep = std::atoi(argv[3]);
+        SetReplaceStepHook(&StopAtStep);
+        theApp.m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSave, 0), 0);
+        return 9; // the step never came
     }
     if (mode == QStringLiteral("serve")) {
         bool changed = true, window = false;
