@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 #include "cad/app/about_dialog.h"
 #include "cad/app/analysis_link.h"
@@ -267,6 +268,9 @@ QStringList CCADApp::AbsoluteArguments(const QStringList& arguments) {
 }
 
 BOOL CCADApp::InitInstance() {
+    // A write past the user's file-size limit fails as on a full disk, with the save's message,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_strMainClass = QLatin1String(kInstanceName) + QStringLiteral("_2");
     // Every window of the program, dialogs included, shows its icon; the desktop finds the
     // program's entry (and so its icon) under this name.

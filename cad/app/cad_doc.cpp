@@ -12,7 +12,6 @@
 #include <cstring>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -299,40 +298,24 @@ void RemoveStaleSaveFiles(const QString& path) {
 
 bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer,
                         const QString& backup) {
-    // The writer works in memory first: a refusal of the disk then comes back as a failed copy
-    // below, never as a failed write inside the engine.
-    const int memory = ::memfd_create("document", MFD_CLOEXEC);
-    if (memory < 0) return false;
+    // The writer works in memory first: a refusal of the disk (a full disk, the user's limit on
+    // file sizes) then comes back as a failed copy below, never as a failed write inside the engine.
+    platform::MemoryFile memory;
     bool written = false;
     try {
-        written = writer(memory);
+        written = writer(memory.Handle());
     } catch (...) {
         written = false;
     }
-    int64_t length = 0;
-    if (!written || !platform::FileLength(memory, length) || !platform::FileSeek(memory, 0)) {
-        ::close(memory);
-        return false;
-    }
+    if (!written) return false;
 
     // The new file stays locked until it has taken the document's name: a clean-up tells it from
     // one a killed save left behind.
     std::string staged;
     const int file = platform::CreateStagedFile(Local(QFileInfo(path).absoluteFilePath()), staged);
-    if (file < 0) {
-        ::close(memory);
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> buffer(1 << 16);
-    for (int64_t left = length; ok && left > 0;) {
-        int64_t got = 0;
-        const int64_t chunk = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
-        ok = platform::FileReadAll(memory, buffer.data(), chunk, got) && got == chunk &&
-             platform::FileWriteAll(file, buffer.data(), chunk);
-        left -= chunk;
-    }
-    ::close(memory);
+    if (file < 0) return false;
+    const std::string& bytes = memory.Bytes();
+    bool ok = platform::FileWriteAll(file, bytes.data(), static_cast<int64_t>(bytes.size()));
     struct stat existing {};
     const mode_t mode = ::stat(Local(path).c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     ok = ok && ::fchmod(file, mode) == 0 && ::fsync(file) == 0;

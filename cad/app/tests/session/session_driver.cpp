@@ -20,6 +20,8 @@
 //                      File > Salva; at the step of the save given (1: the new file is whole under
 //                      its own name, 2: the previous file is kept as the backup) print
 //                      "STEP <step>" and stop there, as a program that hangs, until killed
+//   savetry <path>     start, open the document, add a drawing module, save it with File > Salva
+//                      and print "SAVED <1 or 0>" (the save's messages before it), then end
 //   serve <path> [unchanged] [window]
 //                      start as the running copy of the program with real message boxes, open
 //                      the document (a new one for "-"), add a drawing module so that it has
@@ -224,8 +226,21 @@ int main(int argc, char** argv) {
         Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
     }
+    if (mode == QStringLiteral("savetry")) {
+        if (!theApp.OpenDocumentFile(path) || !theApp.m_pCurrentDoc ||
+            theApp.m_pCurrentDoc->GetPathName() != path)
+            return 4;
+        RecordModulo* module = nullptr;
+        InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Aggiunto");
+        theApp.m_pCurrentDoc->SetModifiedFlag(TRUE);
+        theApp.m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSave, 0), 0);
+        Print("SAVED", theApp.m_pCurrentDoc->IsModified() ? QStringLiteral("0") : QStringLiteral("1"));
+        return theApp.ExitInstance();
+    }
     if (mode == QStringLiteral("savestop")) {
-        if (argc < 4 || !theApp.OpenDocumentFile(path) || !theApp.m_pCurrentDoc) return 4;
+        if (argc < 4 || !theApp.OpenDocumentFile(path) || !theApp.m_pCurrentDoc ||
+            theApp.m_pCurrentDoc->GetPathName() != path)
+            return 4;
         RecordModulo* module = nullptr;
         InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Aggiunto");
         theApp.m_pCurrentDoc->SetModifiedFlag(TRUE);
