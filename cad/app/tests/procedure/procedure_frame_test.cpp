@@ -25,6 +25,7 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/app/tests/program_process.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/program_confirm.h"
 #include "cad/procedure/tree/action_blocks.h"
@@ -350,7 +351,7 @@ bool RecordPrompt(const FileDialogRequest& request, FileDialogAnswer& answer) {
 }
 
 // While a debug run is paused, every command that would put another document in place of the open
-// one is refused with the debugger's one message, before the save question or a file prompt; the
+// one, and a file a second start hands over, is refused with the debugger's one message, before the save question or a file prompt; the
 // changed document, its window and the paused run stay, and the run goes on afterwards.
 TEST_F(ProcedureWindow, CommandsThatWouldReplaceTheDocumentWhileARunIsPausedAreRefusedBeforeAnyQuestion) {
     const int32_t k = IntVariable(u"K");
@@ -386,6 +387,13 @@ TEST_F(ProcedureWindow, CommandsThatWouldReplaceTheDocumentWhileARunIsPausedAreR
         {"File > Apri", [this] { apptest::OpenMenuItem(run->frame().GetMenu(), ID_FILE_OPEN)->trigger(); }},
         {"recent file",
          [this] { apptest::OpenMenuItem(run->frame().GetMenu(), ID_FILE_MRU_FILE1)->trigger(); }},
+        {"second start",
+         [this, &other] {
+             apptest::Program second(QString::fromStdString(run->folder()), {other});
+             EXPECT_TRUE(second.Ends(20000));
+             // The running copy takes the file handed over and tells why it keeps its document.
+             EXPECT_TRUE(QTest::qWaitFor([] { return !Shown().empty(); }, 10000));
+         }},
     };
     struct Seen {
         std::vector<std::string> shown;
