@@ -351,8 +351,9 @@ bool RecordPrompt(const FileDialogRequest& request, FileDialogAnswer& answer) {
 }
 
 // While a debug run is paused, every command that would put another document in place of the open
-// one, and a file a second start hands over, is refused with the debugger's one message, before the save question or a file prompt; the
-// changed document, its window and the paused run stay, and the run goes on afterwards.
+// one, and a file a second start hands over, is refused with the debugger's one message, before
+// the save question or a file prompt; the changed document, its window and the paused run stay,
+// and the run goes on afterwards.
 TEST_F(ProcedureWindow, CommandsThatWouldReplaceTheDocumentWhileARunIsPausedAreRefusedBeforeAnyQuestion) {
     const int32_t k = IntVariable(u"K");
     Assign(*root, k, "1");
