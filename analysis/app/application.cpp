@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <csignal>
 #include <unistd.h>
 
 #include "analysis/app/document.h"
@@ -96,6 +97,9 @@ CDOCDoc* CDOCApp::Document() const {
 }
 
 BOOL CDOCApp::InitInstance() {
+    // A write past the user's file-size limit fails as on a full disk, with the save's message,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::SetResourceStrings(&pxr::FindString);
     SetRegistryKey(QStringLiteral("Velbo Software"));
     // Every window of the program, dialogs included, shows its icon; the desktop finds the

@@ -14,6 +14,7 @@
 #include "analysis/app/wait_cursor.h"
 #include "analysis/engine/store/document_file.h"
 #include "analysis/services/engine_callbacks.h"
+#include "platform/core/staged_file.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/win_app.h"
 
@@ -42,42 +43,6 @@ mode_t CurrentUmask() {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
-}
-
-// Whether name is one the save of the document named fileName gives its new file: a dot, the
-// document's name, a dot and the six letters or digits mkostemp puts in place of "XXXXXX".
-bool IsStagedNameOf(const QString& name, const QString& fileName) {
-    const qsizetype prefix = fileName.size() + 2;
-    if (name.size() != prefix + 6 || !name.startsWith(QLatin1Char('.')) ||
-        name.mid(1, fileName.size()) != fileName || name.at(prefix - 1) != QLatin1Char('.'))
-        return false;
-    for (qsizetype i = prefix; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return false;
-    }
-    return true;
-}
-
-// Removes the new files that saves of the document at target left beside it when they were ended
-// before their rename (a killed or crashed PXR). A save in progress keeps its file open and
-// locked until the rename: a file whose lock cannot be had is another PXR's and stays.
-void RemoveStaleStagedFiles(const QFileInfo& target) {
-    const QDir folder = target.absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!IsStagedNameOf(name, target.fileName())) continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat opened {};
-        struct stat named {};
-        // Only the regular file just opened and locked, still under that name, is removed.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -248,7 +213,7 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     const bool replaced = ::rename(stagedPath.constData(), QFile::encodeName(path).constData()) == 0;
     EndStagedFile(!replaced);
     if (replaced) {
-        RemoveStaleStagedFiles(target);
+        platform::RemoveStaleStagedFiles(QFile::encodeName(target.absoluteFilePath()).toStdString());
         SetModifiedFlag(FALSE);
         return TRUE;
     }

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 #include "cad/app/about_dialog.h"
 #include "cad/app/analysis_link.h"
@@ -267,6 +268,9 @@ QStringList CCADApp::AbsoluteArguments(const QStringList& arguments) {
 }
 
 BOOL CCADApp::InitInstance() {
+    // A write past the user's file-size limit fails as on a full disk, with the save's message,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_strMainClass = QLatin1String(kInstanceName) + QStringLiteral("_2");
     // Every window of the program, dialogs included, shows its icon; the desktop finds the
     // program's entry (and so its icon) under this name.
@@ -356,8 +360,19 @@ void CCADApp::CloseCurrentDocument() {
     ForgetConsents();
 }
 
+bool CCADApp::ModuleWindowsLetDocumentGo() const {
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame) return true;
+    // The first window that refuses tells the user why; the others are not asked.
+    for (CCADFrame* module : frame->GetModuleFrames())
+        if (module->SendMessage(WM_CAD_NOTIFY, 62, 0) != 0) return false;
+    return true;
+}
+
 CDocument* CCADApp::OpenDocumentFile(const QString& path) {
     if (!m_pDocTemplate) return nullptr;
+    // A paused debug run works on the open document's modules: it stays until the run ends.
+    if (m_pCurrentDoc && !ModuleWindowsLetDocumentGo()) return nullptr;
     // One document at a time: the open one goes first, unless its changes are to be kept.
     if (m_pCurrentDoc && !m_pCurrentDoc->SaveModified()) return nullptr;
     if (!path.isEmpty()) {
@@ -390,6 +405,8 @@ void CCADApp::OnFileNew() {
 }
 
 void CCADApp::OnFileOpen() {
+    // Refused before the prompt: no file is chosen for nothing.
+    if (m_pCurrentDoc && !ModuleWindowsLetDocumentGo()) return;
     CLVDocManager manager;
     manager.SetDefaultFolder(m_strDefaultFolder);
     const CLVDocFilter filter{m_pDocTemplate ? m_pDocTemplate->GetDocString(3) : QString(),

@@ -129,6 +129,9 @@ class CCADApp : public CCADBaseApp {
 
     // Closes the open document (its windows, locks and temporary copy go with it).
     void CloseCurrentDocument();
+    // Whether the module windows let the open document go: a procedure window whose debugger
+    // holds a run refuses with its message (once), before anything is asked or replaced.
+    bool ModuleWindowsLetDocumentGo() const;
 
     // The analysis program's requests through the link message (analysis_link.h): probe, attach,
     // detach, show the drawings of the command file; the answer goes back to the sender.

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -38,6 +37,7 @@
 #include "cad/shell/unit_records.h"
 #include "cad/views/cad_messages.h"
 #include "platform/core/memory.h"
+#include "platform/core/staged_file.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/win_app.h"
@@ -270,47 +270,65 @@ bool IsReadableDocumentCopy(const QString& path) {
     return code == 0 || code == kMsgVersionePrecedente;
 }
 
-bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer) {
-    // The writer works in memory first: a refusal of the disk then comes back as a failed copy
-    // below, never as a failed write inside the engine.
-    const int memory = ::memfd_create("document", MFD_CLOEXEC);
-    if (memory < 0) return false;
+namespace {
+ReplaceStepHook g_replaceStepHook = nullptr;
+
+void ReachStep(ReplaceStep step, const QString& path) {
+    if (g_replaceStepHook) g_replaceStepHook(step, path);
+}
+} // namespace
+
+ReplaceStepHook SetReplaceStepHook(ReplaceStepHook hook) {
+    const ReplaceStepHook previous = g_replaceStepHook;
+    g_replaceStepHook = hook;
+    return previous;
+}
+
+void RemoveStaleSaveFiles(const QString& path) {
+    if (path.isEmpty()) return;
+    platform::RemoveStaleStagedFiles(Local(path));
+    // A backup copied where the folder has no hard links is staged beside it the same way.
+    platform::RemoveStaleStagedFiles(Local(BackupPathFor(path)));
+    // Saves of earlier versions staged the document as ".<name>.new" and wrote that through a
+    // file of its own, never locked: what is left of those is a partial copy.
+    const QFileInfo info(path);
+    platform::RemoveStaleStagedFiles(
+        Local(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new")));
+}
+
+bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer,
+                        const QString& backup) {
+    // The writer works in memory first: a refusal of the disk (a full disk, the user's limit on
+    // file sizes) then comes back as a failed copy below, never as a failed write inside the engine.
+    platform::MemoryFile memory;
     bool written = false;
     try {
-        written = writer(memory);
+        written = writer(memory.Handle());
     } catch (...) {
         written = false;
     }
-    int64_t length = 0;
-    if (!written || !platform::FileLength(memory, length) || !platform::FileSeek(memory, 0)) {
-        ::close(memory);
-        return false;
-    }
+    if (!written) return false;
 
-    const QFileInfo target(path);
-    QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    const int file = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (file < 0) {
-        ::close(memory);
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> buffer(1 << 16);
-    for (int64_t left = length; ok && left > 0;) {
-        int64_t got = 0;
-        const int64_t chunk = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
-        ok = platform::FileReadAll(memory, buffer.data(), chunk, got) && got == chunk &&
-             platform::FileWriteAll(file, buffer.data(), chunk);
-        left -= chunk;
-    }
-    ::close(memory);
+    // The new file stays locked until it has taken the document's name: a clean-up tells it from
+    // one a killed save left behind.
+    std::string staged;
+    const int file = platform::CreateStagedFile(Local(QFileInfo(path).absoluteFilePath()), staged);
+    if (file < 0) return false;
+    const std::string& bytes = memory.Bytes();
+    bool ok = platform::FileWriteAll(file, bytes.data(), static_cast<int64_t>(bytes.size()));
     struct stat existing {};
     const mode_t mode = ::stat(Local(path).c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     ok = ok && ::fchmod(file, mode) == 0 && ::fsync(file) == 0;
-    ok = ::close(file) == 0 && ok;
-    ok = ok && ::rename(pattern.constData(), Local(path).c_str()) == 0;
-    if (!ok) ::unlink(pattern.constData());
+    if (ok) ReachStep(ReplaceStep::NewFileWritten, path);
+    // The previous file gets the backup's name as a second name: the document's own name is
+    // never without a whole file. No backup leaves the save as it is.
+    if (ok && !backup.isEmpty()) {
+        platform::KeepBackupOf(Local(path), Local(backup));
+        ReachStep(ReplaceStep::BackupKept, path);
+    }
+    ok = ok && ::rename(staged.c_str(), Local(path).c_str()) == 0;
+    if (!ok) ::unlink(staged.c_str());
+    ::close(file);
     return ok;
 }
 
@@ -546,6 +564,8 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
     SetPathName(path);
     MakeTempFileName(path);
     m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    // What a killed save of this document left beside it goes now.
+    RemoveStaleSaveFiles(path);
     NotifyMainWindow(33);
     m_nLastSaveTick = MonotonicMilliseconds();
     if (recovered) SetModifiedFlag(TRUE);
@@ -606,29 +626,16 @@ BOOL CCADDoc::OnSaveDocument(const QString& path) {
     }
 
     CCADBaseApp* app = CADApp();
-    const bool backup = !m_bAutoSaving && app && app->m_bCreateBAK;
-    bool saved = false;
-    if (backup && QFileInfo::exists(path)) {
-        // The previous file becomes the backup only once the new one is complete on disk.
-        const QString staged = QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
-                               QStringLiteral(".new");
-        saved = WriteFileReplacing(staged, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); });
-        if (saved) {
-            const QString bak = BackupPathFor(path);
-            const QString spare = bak + QStringLiteral("BAK");
-            QFile::remove(spare);
-            QFile::rename(bak, spare);
-            QFile::rename(path, bak);
-            QFile::remove(spare);
-            saved = ::rename(Local(staged).c_str(), Local(path).c_str()) == 0;
-            // Should the new file fail to take its place, the previous one goes back there.
-            if (!saved) QFile::rename(bak, path);
-        }
-        if (!saved) QFile::remove(staged);
-    } else {
-        saved = WriteFileReplacing(path, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); });
+    const bool backup = !m_bAutoSaving && app && app->m_bCreateBAK && QFileInfo::exists(path);
+    // The previous file becomes the backup only once the new one is complete on disk, and stays
+    // under the document's name until the new one replaces it in one step.
+    const bool saved = WriteFileReplacing(
+        path, [this](platform::FileHandle file) { return StoreInto(file, kFileDocumento); },
+        backup ? BackupPathFor(path) : QString());
+    if (saved) {
+        CDocument::OnSaveDocument(path);
+        RemoveStaleSaveFiles(path);
     }
-    if (saved) CDocument::OnSaveDocument(path);
 
     if (m_bAutoSaving) {
         m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);

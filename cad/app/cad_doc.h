@@ -71,7 +71,18 @@ bool IsReadableDocumentCopy(const QString& path);
 // Writes a file through writer into a new file beside path, syncs it and renames it over path.
 // False (path untouched, nothing left behind) when the file cannot be made, the writer throws
 // or fails, or the sync or rename fails. The file's permissions follow a file already at path.
-bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer);
+// With a backup name, the file at path is kept under that name as well before the new one takes
+// its place; path itself always holds the old or the new whole file.
+bool WriteFileReplacing(const QString& path, const std::function<bool(platform::FileHandle)>& writer,
+                        const QString& backup = QString());
+// The points between the steps of a replacing write: the new file is whole under its own name, the
+// previous file is kept as the backup. A hook called there lets tests stop or end a save at each.
+enum class ReplaceStep { NewFileWritten = 1, BackupKept = 2 };
+using ReplaceStepHook = void (*)(ReplaceStep step, const QString& path);
+ReplaceStepHook SetReplaceStepHook(ReplaceStepHook hook);
+// Removes what saves of the file at path that were killed or crashed half-way left beside it:
+// their new files that no process holds locked (the file at path itself was never touched).
+void RemoveStaleSaveFiles(const QString& path);
 // Copies source over target the same way; false (target untouched) when that fails.
 bool CopyFileReplacing(const QString& source, const QString& target);
 // The message of a file that cannot be opened: the sharing message when another program holds

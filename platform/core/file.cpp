@@ -1,7 +1,11 @@
 #include "platform/core/file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +13,23 @@
 namespace platform {
 
 namespace {
+
+// The memory files, by handle: handles below kInvalidFile, so that they never meet a descriptor.
+struct MemoryBuffer {
+    std::string bytes;
+    int64_t position = 0;
+};
+std::mutex g_memoryMutex;
+std::map<FileHandle, MemoryBuffer> g_memoryFiles;
+FileHandle g_nextMemoryHandle = kInvalidFile - 1;
+
+// The memory file of a handle, or nullptr for a descriptor.
+MemoryBuffer* Memory(FileHandle handle) {
+    if (handle >= kInvalidFile) return nullptr;
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    const auto found = g_memoryFiles.find(handle);
+    return found == g_memoryFiles.end() ? nullptr : &found->second;
+}
 
 FileHandle Open(const std::string& path, OpenMode mode, bool exclusive, bool regularOnly, OpenError& error) {
     int flags = O_CLOEXEC;
@@ -75,6 +96,10 @@ void CloseFile(FileHandle handle) {
 }
 
 bool FileTell(FileHandle handle, int64_t& offset) {
+    if (const MemoryBuffer* memory = Memory(handle)) {
+        offset = memory->position;
+        return true;
+    }
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
     if (at < 0) return false;
     offset = at;
@@ -82,18 +107,31 @@ bool FileTell(FileHandle handle, int64_t& offset) {
 }
 
 bool FileSeek(FileHandle handle, int64_t offset) {
+    if (MemoryBuffer* memory = Memory(handle)) {
+        if (offset < 0) return false;
+        memory->position = offset;
+        return true;
+    }
     return offset >= 0 && ::lseek(handle, offset, SEEK_SET) >= 0;
 }
 
 bool FileSeekRelative(FileHandle handle, int64_t delta) {
     int64_t at = 0;
     if (!FileTell(handle, at) || at + delta < 0) return false;
+    if (Memory(handle)) return FileSeek(handle, at + delta);
     return ::lseek(handle, delta, SEEK_CUR) >= 0;
 }
 
 bool FileReadAll(FileHandle handle, void* buffer, int64_t n, int64_t& got) {
     got = 0;
     auto* bytes = static_cast<char*>(buffer);
+    if (MemoryBuffer* memory = Memory(handle)) {
+        const int64_t size = static_cast<int64_t>(memory->bytes.size());
+        got = n > 0 && memory->position < size ? std::min(n, size - memory->position) : 0;
+        if (got > 0) std::memcpy(bytes, memory->bytes.data() + memory->position, static_cast<size_t>(got));
+        memory->position += got;
+        return n >= 0;
+    }
     while (got < n) {
         const ssize_t r = ::read(handle, bytes + got, static_cast<size_t>(n - got));
         if (r < 0) {
@@ -109,6 +147,15 @@ bool FileReadAll(FileHandle handle, void* buffer, int64_t n, int64_t& got) {
 bool FileWriteAll(FileHandle handle, const void* buffer, int64_t n) {
     int64_t done = 0;
     const auto* bytes = static_cast<const char*>(buffer);
+    if (MemoryBuffer* memory = Memory(handle)) {
+        if (n < 0) return false;
+        const auto end = static_cast<size_t>(memory->position + n);
+        // A write past the end fills the gap with zeros, as on disk.
+        if (memory->bytes.size() < end) memory->bytes.resize(end, '\0');
+        if (n > 0) std::memcpy(memory->bytes.data() + memory->position, bytes, static_cast<size_t>(n));
+        memory->position += n;
+        return true;
+    }
     while (done < n) {
         const ssize_t w = ::write(handle, bytes + done, static_cast<size_t>(n - done));
         if (w < 0) {
@@ -121,6 +168,10 @@ bool FileWriteAll(FileHandle handle, const void* buffer, int64_t n) {
 }
 
 bool FileLength(FileHandle handle, int64_t& length) {
+    if (const MemoryBuffer* memory = Memory(handle)) {
+        length = static_cast<int64_t>(memory->bytes.size());
+        return true;
+    }
     struct stat st{};
     if (::fstat(handle, &st) != 0) return false;
     length = st.st_size;
@@ -129,7 +180,26 @@ bool FileLength(FileHandle handle, int64_t& length) {
 
 bool FileTruncateHere(FileHandle handle) {
     int64_t at = 0;
+    if (MemoryBuffer* memory = Memory(handle)) {
+        memory->bytes.resize(static_cast<size_t>(memory->position), '\0');
+        return true;
+    }
     return FileTell(handle, at) && ::ftruncate(handle, at) == 0;
+}
+
+MemoryFile::MemoryFile() {
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    handle_ = g_nextMemoryHandle--;
+    g_memoryFiles[handle_];
+}
+
+MemoryFile::~MemoryFile() {
+    std::lock_guard<std::mutex> lock(g_memoryMutex);
+    g_memoryFiles.erase(handle_);
+}
+
+const std::string& MemoryFile::Bytes() const {
+    return Memory(handle_)->bytes;
 }
 
 } // namespace platform

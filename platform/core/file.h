@@ -37,4 +37,21 @@ bool FileWriteAll(FileHandle handle, const void* buffer, int64_t n);
 bool FileLength(FileHandle handle, int64_t& length);
 bool FileTruncateHere(FileHandle handle);                  // end of file at the current position
 
+// A file in memory, reached through a handle of its own by the routines above as a file on disk
+// (CloseFile leaves it alone). It has no name and is no regular file of the system, so no limit on
+// the size of files refuses its writes: what is written into it first can then be copied to disk,
+// where a refusal is a failed copy instead of a failed write inside the writer.
+class MemoryFile {
+  public:
+    MemoryFile();
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    FileHandle Handle() const { return handle_; }
+    const std::string& Bytes() const;
+
+  private:
+    FileHandle handle_;
+};
+
 } // namespace platform

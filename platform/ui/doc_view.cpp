@@ -1,6 +1,7 @@
 #include "platform/ui/doc_view.h"
 
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <algorithm>
 
 #include "platform/ui/frame_wnd.h"
@@ -47,11 +48,30 @@ BOOL CDocument::OnSaveDocument(const QString&) {
     return TRUE;
 }
 
+namespace {
+
+// The frame that shows a view of a document and goes with it: the MDI child frame the view sits
+// in, else the view's own top-level window. The program's main window is no document's frame: a
+// view shown inside it (a single-document program) only loses its document, and the program goes
+// on with the next one. A child frame already closing (its program closed it first) is not closed
+// twice.
+QWidget* DocumentFrameOf(CView* view) {
+    for (QWidget* parent = view->parentWidget(); parent; parent = parent->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(parent))
+            return parent->property("suiteClosing").toBool() ? nullptr : parent;
+    QWidget* top = view->window();
+    const CWinApp* app = AfxGetApp();
+    if (top == view || (app && top == app->m_pMainWnd)) return nullptr;
+    return top;
+}
+
+} // namespace
+
 void CDocument::OnCloseDocument() {
     const std::vector<CView*> views = views_;
     for (CView* view : views) {
         view->SetDocument(nullptr);
-        if (QWidget* frame = view->window(); frame && frame != view) frame->close();
+        if (QWidget* frame = DocumentFrameOf(view)) frame->close();
     }
     delete this;
 }

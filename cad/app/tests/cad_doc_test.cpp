@@ -230,6 +230,35 @@ TEST_F(Documents, SavingKeepsABackupOnlyWhenAskedAndNeverWritesIntoTheOldFile) {
     }
 }
 
+// Files beside a document that saves killed half-way left (their new file, a backup copy, the
+// new file of an earlier version's save) go with the next save; a save in progress keeps its own,
+// and files of other names stay.
+TEST_F(Documents, SavingRemovesTheNewFilesOfKilledSavesAndNothingElse) {
+    const QString path = Path("Casa.grc");
+    SaveDocument(path, u"Uno");
+    struct Case {
+        const char* name;
+        bool locked; // held by a save under way
+        bool removed;
+    } cases[] = {
+        {".Casa.grc.a1B2c3", false, true},  {"..Casa.grc.new.Xy9z8W", false, true},
+        {".Casa.BAK.q0W9e8", false, true},  {".Casa.grc.L0cked", true, false},
+        {".Casa.grc.note", false, false},   {".Casa.grc.new", false, false},
+        {".Casa.grc.ab-cd1", false, false}, {".Altro.grc.a1B2c3", false, false},
+    };
+    std::vector<std::unique_ptr<CLockedFile>> held;
+    for (const Case& c : cases) {
+        SetBytes(Path(c.name), std::vector<uint8_t>(100, 'x'));
+        if (!c.locked) continue;
+        held.push_back(std::make_unique<CLockedFile>());
+        ASSERT_TRUE(held.back()->Open(Path(c.name), platform::OpenMode::ReadWrite));
+    }
+    AddModule(10101, u"Due");
+    ASSERT_TRUE(doc().DoSave(path));
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(Path(c.name)), !c.removed) << c.name;
+}
+
 TEST_F(Documents, SavingOverAFileOfAnotherKindOrAReadOnlyFileIsRefusedAndTheFileSurvives) {
     const QString foreign = Path("estraneo.grc");
     SetBytes(foreign, std::vector<uint8_t>(300, 'z'));

@@ -5,12 +5,14 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/shell_message.h"
 #include "cad/shell/temp_folder.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
@@ -25,7 +27,10 @@ using apptest::RunningApp;
 // (another session of the same user) and the test's home.
 class Session {
   public:
-    Session(const QString& runtime, const QString& home, const QStringList& arguments) {
+    // fileSizeLimit > 0: the process may write no file longer than that many bytes, as under
+    // "ulimit -f".
+    Session(const QString& runtime, const QString& home, const QStringList& arguments,
+            rlim_t fileSizeLimit = 0) {
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -36,6 +41,11 @@ class Session {
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(home);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (fileSizeLimit > 0)
+            process_.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         process_.start(CAD_APP_SESSION_EXE, arguments);
     }
     ~Session() { Kill(); }
@@ -64,6 +74,7 @@ class Session {
     }
     const QString& Output() const { return output_; }
     int ExitCode() const { return process_.exitCode(); }
+    bool EndedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
 
   private:
     QProcess process_;
@@ -193,6 +204,89 @@ TEST(DocumentProcesses, AfterAKillOpeningTheDocumentOffersItsNewerCopyAndLosesNo
     EXPECT_EQ(DrawingModules(run), 1);
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
     EXPECT_TRUE(QFile::exists(path + ".SAV"));
+}
+
+// A save stopped between its steps by a hang, then killed there: while it hangs the document's
+// name holds the previous whole document and a clean-up leaves the save's own new file alone;
+// after the kill the next start opens the previous document and removes what the save left.
+TEST(DocumentProcesses, ASaveKilledBetweenItsStepsLeavesTheWholeDocumentAndTheNextStartRemovesItsFile) {
+    for (const char* step : {"1", "2"}) {
+        SCOPED_TRACE(step);
+        docfiletest::Sandbox sandbox;
+        const QString home = QString::fromStdString(sandbox.path());
+        const QString path = home + "/Casa.grc";
+        {
+            docfiletest::Document document;
+            document.Add(10101, u"Pianta");
+            ASSERT_TRUE(docfiletest::WriteDocumentAt(path.toStdString(), document));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const auto hidden = [&home] {
+            return QDir(home).entryList({".Casa.grc.*"}, QDir::Files | QDir::Hidden | QDir::System);
+        };
+        {
+            Session saving(home + "/salvataggio", home, {"savestop", path, step});
+            ASSERT_EQ(saving.WaitFor("STEP", 40000), step) << saving.Output().toStdString();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before) << "the document's name lost its whole file";
+            file.close();
+            ASSERT_EQ(hidden().size(), 1) << hidden().join(' ').toStdString();
+            if (QByteArray(step) == "2") {
+                QFile backup(home + "/Casa.BAK");
+                ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+                EXPECT_EQ(backup.readAll(), before);
+            }
+            // A save under way keeps its new file from another program's clean-up.
+            RemoveStaleSaveFiles(path);
+            EXPECT_EQ(hidden().size(), 1);
+            saving.Kill();
+        }
+        EXPECT_EQ(hidden().size(), 1);
+        Session next(home + "/dopo", home, {"open", path});
+        EXPECT_EQ(next.WaitFor("OPENED", 30000), path) << next.Output().toStdString();
+        EXPECT_FALSE(next.Output().contains("MESSAGE")) << next.Output().toStdString();
+        EXPECT_TRUE(hidden().isEmpty()) << hidden().join(' ').toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+}
+
+// The program started under a limit on the size of the files it writes (ulimit -f 4): a save that
+// goes past it fails as on a full disk, with the save's message; the program goes on and ends
+// normally, the document keeps its bytes and the save leaves no file of its own.
+TEST(DocumentProcesses, ASaveBeyondTheFileSizeLimitFailsWithItsMessageAndTheProgramGoesOn) {
+    docfiletest::Sandbox sandbox;
+    const QString home = QString::fromStdString(sandbox.path());
+    const QString path = home + "/Grande.grc";
+    {
+        docfiletest::Document document;
+        for (const char16_t* name :
+             {u"Pianta", u"Sezione", u"Prospetto", u"Dettaglio", u"Copertura", u"Fondazioni"})
+            document.Add(10101, name);
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(path.toStdString(), document));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    constexpr rlim_t kLimit = 4 * 1024;
+    ASSERT_GT(before.size(), static_cast<qsizetype>(kLimit)) << "the document must not fit under the limit";
+
+    Session limited(home + "/limitata", home, {"savetry", path}, kLimit);
+    EXPECT_EQ(limited.WaitFor("SAVED", 40000), "0") << limited.Output().toStdString();
+    ASSERT_TRUE(limited.Ends(20000));
+    EXPECT_TRUE(limited.EndedNormally()) << "ended by a signal";
+    EXPECT_EQ(limited.ExitCode(), 0);
+    EXPECT_TRUE(
+        limited.Output().contains(QString::fromUtf8("MESSAGE ") + ShellString(kStrSaveFailed).arg(path)))
+        << limited.Output().toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(QDir(home).entryList({".Grande*"}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
 } // namespace

@@ -6,49 +6,14 @@
 #include <optional>
 
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/program_process.h"
 
 namespace single_instance_test {
 
 namespace {
 
+using apptest::Program;
 using apptest::RunningApp;
-
-// The built program, started with the test's private runtime folder and home.
-class Program {
-  public:
-    Program(const QString& folder, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder);
-        environment.insert("HOME", folder);
-        environment.insert("XDG_CONFIG_HOME", folder + "/config");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(folder);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(TORVELIMAX_EXE, arguments);
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    // Waits while letting this process's own events run (it may be the running copy).
-    bool Ends(int timeoutMs) {
-        return QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
-    }
-    bool EndedCleanly() const {
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    bool Running() const { return process_.state() == QProcess::Running; }
-    void Crash() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-  private:
-    QProcess process_;
-};
 
 // The running copy as a user has it (the session driver's serve mode): it prints its message
 // boxes and what it opens, and answers a box with the button the test names.
@@ -155,14 +120,21 @@ TEST(SingleInstance, TwoRealStartsLeaveOneProgramAndACrashedOneDoesNotStopTheNex
     EXPECT_TRUE(next.Running());
 }
 
-// A file started while the running copy has a document open: the running copy comes to the
-// front, asks about its changes once (the answer comes after the second start has ended, as
-// when a user reads the question) and opens the file; the second start ends cleanly.
+// A file started while the running copy has a document open, with or without a module window:
+// the running copy comes to the front, asks about its changes once (the answer comes after the
+// second start has ended, as when a user reads the question) and opens the file, and goes on
+// running; the second start ends cleanly.
 TEST(SingleInstance, AFileStartedWhileADocumentIsOpenIsOpenedByTheRunningCopyAfterOneQuestion) {
     struct Case {
         const char* name;
         bool changed;
-    } cases[] = {{"unsaved changes", true}, {"no changes", false}};
+        bool window;
+        const char* answer;
+    } cases[] = {{"unsaved changes", true, false, "no"},
+                 {"no changes", false, false, nullptr},
+                 {"module window, no changes", false, true, nullptr},
+                 {"module window, unsaved changes, Sì", true, true, "yes"},
+                 {"module window, unsaved changes, No", true, true, "no"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         docfiletest::Sandbox sandbox;
@@ -173,7 +145,10 @@ TEST(SingleInstance, AFileStartedWhileADocumentIsOpenIsOpenedByTheRunningCopyAft
         ASSERT_TRUE(docfiletest::WriteDocumentAt(open.toStdString(), document));
         ASSERT_TRUE(docfiletest::WriteDocumentAt(next.toStdString(), document));
 
-        Served running(folder, c.changed ? QStringList{open} : QStringList{open, "unchanged"});
+        QStringList arguments{open};
+        if (!c.changed) arguments << "unchanged";
+        if (c.window) arguments << "window";
+        Served running(folder, arguments);
         ASSERT_TRUE(running.WaitFor("READY")) << running.Output().toStdString();
         Program second(folder, {next});
         ASSERT_TRUE(second.Ends(20000));
@@ -182,11 +157,13 @@ TEST(SingleInstance, AFileStartedWhileADocumentIsOpenIsOpenedByTheRunningCopyAft
             const std::optional<QString> question = running.WaitFor("QUESTION");
             ASSERT_TRUE(question) << running.Output().toStdString();
             EXPECT_EQ(question->toStdString(), "Salvare le modifiche a Casa.grc?");
-            running.Answer("no");
+            running.Answer(c.answer);
         }
         // Opened, with the main window restored and active.
         EXPECT_EQ(running.WaitFor("DOCUMENT").value_or("none").toStdString(), (next + " 0 1").toStdString())
             << running.Output().toStdString();
+        // Still running a while later: nothing closed the main window behind the open.
+        QTest::qWait(500);
         EXPECT_TRUE(running.Running());
         EXPECT_EQ(running.Count("QUESTION"), c.changed ? 1 : 0) << running.Output().toStdString();
         // The document that went was closed normally: its temporary copy went with it.

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
 
 #include "analysis/app/application.h"
@@ -41,8 +40,7 @@ int main(int argc, char** argv) {
         std::printf("not opened\n");
         return 3;
     }
-    // A write past the limit fails with an error instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The program's own start-up has made a write past the limit fail with an error.
     const rlimit limit{16, 16};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
     // The toolbar's save button, as the user clicks it.

@@ -25,6 +25,7 @@
 #include "cad/app/cad_doc.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/app/tests/program_process.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/program_confirm.h"
 #include "cad/procedure/tree/action_blocks.h"
@@ -33,6 +34,7 @@
 #include "cad/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/tree/tree_edits.h"
 #include "cad/procedure/watch_window.h"
+#include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
@@ -336,6 +338,110 @@ TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
     EXPECT_TRUE(stillOpen[1]);
     EXPECT_EQ(Shown().back(), Text(293 + kRunInterruzioneDebug));
     EXPECT_EQ(Int(k), 0);
+}
+
+// The file prompt of the paused-run test: it records that it was shown and answers with a real
+// document, which must never be opened.
+QStringList g_prompts;
+QString g_promptAnswer;
+bool RecordPrompt(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    g_prompts.push_back(request.title);
+    answer.path = g_promptAnswer;
+    return true;
+}
+
+// While a debug run is paused, every command that would put another document in place of the open
+// one, and a file a second start hands over, is refused with the debugger's one message, before
+// the save question or a file prompt; the changed document, its window and the paused run stay,
+// and the run goes on afterwards.
+TEST_F(ProcedureWindow, CommandsThatWouldReplaceTheDocumentWhileARunIsPausedAreRefusedBeforeAnyQuestion) {
+    const int32_t k = IntVariable(u"K");
+    Assign(*root, k, "1");
+    Assign(*root, k, "K + 1");
+    ShowTree();
+    const QString other = QString::fromStdString(run->folder()) + QStringLiteral("/Altro.grc");
+    {
+        docfiletest::Document document;
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(other.toStdString(), document));
+    }
+    run->app().AddToRecentFileList(other);
+    // Unsaved changes: replacing the document would first ask about them.
+    run->frame().SendMessage(WM_CAD_NOTIFY, 29, 0);
+    CCADDoc* open = run->app().m_pCurrentDoc;
+    ASSERT_TRUE(open->IsModified());
+    g_prompts.clear();
+    g_promptAnswer = other;
+    const FileDialogRunner previousRunner = SetFileDialogRunner(&RecordPrompt);
+
+    struct Way {
+        const char* name;
+        std::function<void()> choose;
+    };
+    const Way ways[] = {
+        {"File > Nuovo", [this] { apptest::OpenMenuItem(run->frame().GetMenu(), ID_FILE_NEW)->trigger(); }},
+        {"Ctrl+N",
+         [this] {
+             QTest::keyPress(&run->frame(), Qt::Key_Control, Qt::ControlModifier);
+             QTest::keyClick(&run->frame(), Qt::Key_N, Qt::ControlModifier);
+             QTest::keyRelease(&run->frame(), Qt::Key_Control, Qt::NoModifier);
+         }},
+        {"File > Apri", [this] { apptest::OpenMenuItem(run->frame().GetMenu(), ID_FILE_OPEN)->trigger(); }},
+        {"recent file",
+         [this] { apptest::OpenMenuItem(run->frame().GetMenu(), ID_FILE_MRU_FILE1)->trigger(); }},
+        {"second start",
+         [this, &other] {
+             apptest::Program second(QString::fromStdString(run->folder()), {other});
+             EXPECT_TRUE(second.Ends(20000));
+             // The running copy takes the file handed over and tells why it keeps its document.
+             EXPECT_TRUE(QTest::qWaitFor([] { return !Shown().empty(); }, 10000));
+         }},
+    };
+    struct Seen {
+        std::vector<std::string> shown;
+        QStringList prompts;
+        bool sameDocument = false;
+        bool modified = false;
+        bool windowOpen = false;
+        int32_t state = -1;
+    };
+    std::vector<Seen> seen;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (frame->debugState != kDebugPausa || !seen.empty()) return;
+        for (const Way& way : ways) {
+            Shown().clear();
+            g_prompts.clear();
+            way.choose();
+            run->Idle();
+            CCADDoc* now = run->app().m_pCurrentDoc;
+            seen.push_back(
+                {Shown(), g_prompts, now == open, now == open && open->IsModified(),
+                 !run->frame().GetModuleFrames().empty() && frame->isVisible() && run->frame().isVisible(),
+                 frame->debugState});
+        }
+        run->frame().PostMessage(WM_COMMAND, MAKEWPARAM(kCmdDebugGo, 0), 0);
+    });
+    user.start();
+    Command(kCmdDebugStep);
+    user.stop();
+    SetFileDialogRunner(previousRunner);
+
+    ASSERT_EQ(seen.size(), std::size(ways));
+    for (size_t n = 0; n < seen.size(); ++n) {
+        SCOPED_TRACE(ways[n].name);
+        EXPECT_EQ(seen[n].shown, std::vector<std::string>{Text(kMsgDebuggerAttivo)});
+        EXPECT_TRUE(seen[n].prompts.isEmpty());
+        EXPECT_TRUE(seen[n].sameDocument);
+        EXPECT_TRUE(seen[n].modified);
+        EXPECT_TRUE(seen[n].windowOpen);
+        EXPECT_EQ(seen[n].state, kDebugPausa);
+    }
+    // The run went on to its end in the same document.
+    EXPECT_EQ(Int(k), 2);
+    EXPECT_EQ(Shown().back(), Text(293));
+    EXPECT_EQ(run->app().m_pCurrentDoc, open);
+    Command(kCmdDebugStop);
 }
 
 // "Albero a destra" chosen in the menu while a run is paused: the panes the run draws into and

@@ -15,11 +15,19 @@
 //                      procedure's run-program block (allowed by the user) that starts "/bin/sh"
 //                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and print "SAVEAS
 //                      <folder the file prompt starts in>" (the prompt is cancelled), then end
-//   serve <path> [unchanged]
+//   savestop <path> <step>
+//                      start, open the document, add a drawing module and save it with
+//                      File > Salva; at the step of the save given (1: the new file is whole under
+//                      its own name, 2: the previous file is kept as the backup) print
+//                      "STEP <step>" and stop there, as a program that hangs, until killed
+//   savetry <path>     start, open the document, add a drawing module, save it with File > Salva
+//                      and print "SAVED <1 or 0>" (the save's messages before it), then end
+//   serve <path> [unchanged] [window]
 //                      start as the running copy of the program with real message boxes, open
 //                      the document (a new one for "-"), add a drawing module so that it has
-//                      unsaved changes (none with "unchanged"), minimise the main window and
-//                      print "READY".
+//                      unsaved changes (none with "unchanged"), with "window" open a window on a
+//                      drawing module of its own (the document then unchanged as saved before
+//                      unless changes are asked for), minimise the main window and print "READY".
 //                      Each message box is printed as "QUESTION <text>" and answered with the
 //                      button named by the next line on standard input ("yes", "no", "cancel",
 //                      "ok"), as a user who reads the box first. Whenever another document is
@@ -32,6 +40,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "cad/app/cad_app.h"
@@ -105,9 +114,18 @@ int Folders() {
 }
 
 // The serve mode: the program as a user has it, answering its message boxes from standard input.
-int Serve(QApplication& application, const QString& path, bool changed) {
+int Serve(QApplication& application, const QString& path, bool changed, bool window) {
     if (path != QStringLiteral("-") && !theApp.OpenDocumentFile(path)) return 4;
     if (!theApp.m_pCurrentDoc || !theApp.EngineDocument() || !theApp.m_pMainWnd) return 5;
+    if (window) {
+        auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+        ModuleChoice choice;
+        choice.name = QStringLiteral("Disegno");
+        choice.kind = 10101;
+        if (!frame || !frame->OpenModuleFrame(choice)) return 6;
+        frame->SendMessage(WM_CAD_NOTIFY, 38, 0);
+        theApp.m_pCurrentDoc->SetModifiedFlag(FALSE);
+    }
     if (changed) {
         RecordModulo* module = nullptr;
         InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Modificato");
@@ -180,6 +198,17 @@ int Serve(QApplication& application, const QString& path, bool changed) {
     return application.exec();
 }
 
+// The savestop mode's step to stop at.
+int g_stopStep = 0;
+
+void StopAtStep(ReplaceStep step, const QString&) {
+    if (static_cast<int>(step) != g_stopStep) return;
+    std::printf("STEP %d\n", g_stopStep);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -197,8 +226,37 @@ int main(int argc, char** argv) {
         Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
     }
-    if (mode == QStringLiteral("serve"))
-        return Serve(application, path, !(argc > 3 && QByteArray(argv[3]) == "unchanged"));
+    if (mode == QStringLiteral("savetry")) {
+        if (!theApp.OpenDocumentFile(path) || !theApp.m_pCurrentDoc ||
+            theApp.m_pCurrentDoc->GetPathName() != path)
+            return 4;
+        RecordModulo* module = nullptr;
+        InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Aggiunto");
+        theApp.m_pCurrentDoc->SetModifiedFlag(TRUE);
+        theApp.m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSave, 0), 0);
+        Print("SAVED", theApp.m_pCurrentDoc->IsModified() ? QStringLiteral("0") : QStringLiteral("1"));
+        return theApp.ExitInstance();
+    }
+    if (mode == QStringLiteral("savestop")) {
+        if (argc < 4 || !theApp.OpenDocumentFile(path) || !theApp.m_pCurrentDoc ||
+            theApp.m_pCurrentDoc->GetPathName() != path)
+            return 4;
+        RecordModulo* module = nullptr;
+        InsertNewModulo(*theApp.EngineDocument(), module, 10101, u"Aggiunto");
+        theApp.m_pCurrentDoc->SetModifiedFlag(TRUE);
+        g_stopStep = std::atoi(argv[3]);
+        SetReplaceStepHook(&StopAtStep);
+        theApp.m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSave, 0), 0);
+        return 9; // the step never came
+    }
+    if (mode == QStringLiteral("serve")) {
+        bool changed = true, window = false;
+        for (int i = 3; i < argc; ++i) {
+            changed = changed && QByteArray(argv[i]) != "unchanged";
+            window = window || QByteArray(argv[i]) == "window";
+        }
+        return Serve(application, path, changed, window);
+    }
     if (mode == QStringLiteral("toolbars")) {
         auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
         if (!frame) return 6;
