@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -96,6 +97,7 @@ CDOCDoc* CDOCApp::Document() const {
 }
 
 BOOL CDOCApp::InitInstance() {
+    InstallToolkitTranslation(ProgramLocale());
     platform::SetResourceStrings(&pxr::FindString);
     SetRegistryKey(QStringLiteral("Velbo Software"));
     // Every window of the program, dialogs included, shows its icon; the desktop finds the

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -267,6 +268,7 @@ QStringList CCADApp::AbsoluteArguments(const QStringList& arguments) {
 }
 
 BOOL CCADApp::InitInstance() {
+    InstallToolkitTranslation(ProgramLocale());
     m_strMainClass = QLatin1String(kInstanceName) + QStringLiteral("_2");
     // Every window of the program, dialogs included, shows its icon; the desktop finds the
     // program's entry (and so its icon) under this name.

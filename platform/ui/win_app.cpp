@@ -135,13 +135,13 @@ bool InstallToolkitTranslation(const QLocale& locale) {
     return QCoreApplication::installTranslator(installed);
 }
 
+QLocale ProgramLocale() {
+    return QLocale(QLocale::Italian, QLocale::Italy);
+}
+
 int CWinApp::Run(int& argc, char** argv) {
     std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance()) {
-        owned = std::make_unique<QApplication>(argc, argv);
-        // The program's start: the toolkit's buttons and dialogs speak the user's language.
-        InstallToolkitTranslation(QLocale::system());
-    }
+    if (!QCoreApplication::instance()) owned = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(m_pszAppName);
     int code = 0;
     if (InitInstance()) {

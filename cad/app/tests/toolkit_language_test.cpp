@@ -1,0 +1,81 @@
+// The program speaks Italian in the toolkit's own texts too, on a desktop whose locale names no
+// language: File > Apri over a changed document shows the file dialog with Italian labels and
+// buttons, and the question about the changes has "Sì / No / Annulla".
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/module_store.h"
+#include "platform/ui/win_app.h"
+#include "testsupport/c_locale_child.h"
+#include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
+
+namespace toolkit_language_test {
+
+namespace {
+
+QStringList Texts(const QList<QAbstractButton*>& buttons) {
+    QStringList texts;
+    for (const QAbstractButton* button : buttons)
+        texts << button->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+TEST(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
+    if (!testsupport::InCLocaleChild()) return;
+    apptest::RunningApp run;
+    ASSERT_TRUE(run.started());
+    // The program's real boxes, as its start-up installs them.
+    InstallWindowMessageBoxes();
+    RecordModulo* module = nullptr;
+    InsertNewModulo(*run.app().EngineDocument(), module, kModuloDisegno, u"Pianta");
+    run.app().m_pCurrentDoc->SetModifiedFlag(TRUE);
+    const QString other =
+        QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc"));
+
+    QStringList labels, dialogButtons, questionButtons;
+    QString question;
+    modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text().remove(QLatin1Char('&'));
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isVisible()) dialogButtons << button->text().remove(QLatin1Char('&'));
+        modaltest::WhenModal<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            questionButtons = Texts(box.buttons());
+            box.button(QMessageBox::Cancel)->click();
+        });
+        // The user types the file's name and presses Enter.
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, other);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QAction* open = apptest::FindAction(run.frame().GetMenu(), ID_FILE_OPEN);
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    run.Idle();
+
+    EXPECT_TRUE(labels.contains(QStringLiteral("Cerca in:"))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Nome del file:"))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Apri"))) << dialogButtons.join(u'|').toStdString();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Annulla"))) << dialogButtons.join(u'|').toStdString();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Salvare le modifiche a "))) << question.toStdString();
+    questionButtons.sort();
+    EXPECT_EQ(questionButtons.join(u'|'), QString::fromUtf8("Annulla|No|Sì"));
+    // "Annulla" kept the changed document.
+    EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+} // namespace
+
+} // namespace toolkit_language_test
