@@ -50,10 +50,12 @@ TEST_F(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
             for (QAbstractButton* button : box.buttons())
                 if (button->text() == QStringLiteral("Annulla")) button->click();
         });
-        // The user types the file's name and presses Enter.
+        // The user pastes the file's name and presses Enter (typed, it would open the name
+        // completer's list, which takes the Enter when the folder has been read by then).
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, other);
+        name->setFocus();
+        name->setText(other);
         QTest::keyClick(name, Qt::Key_Return);
     });
     QMenu* file = frame->menuBar()->actions().at(0)->menu();

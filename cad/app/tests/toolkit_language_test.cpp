@@ -54,10 +54,12 @@ TEST(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
             questionButtons = Texts(box.buttons());
             box.button(QMessageBox::Cancel)->click();
         });
-        // The user types the file's name and presses Enter.
+        // The user pastes the file's name and presses Enter (typed, it would open the name
+        // completer's list, which takes the Enter when the folder has been read by then).
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, other);
+        name->setFocus();
+        name->setText(other);
         QTest::keyClick(name, Qt::Key_Return);
     });
     QAction* open = apptest::FindAction(run.frame().GetMenu(), ID_FILE_OPEN);
