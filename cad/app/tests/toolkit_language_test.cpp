@@ -1,19 +1,24 @@
 // The program speaks Italian in the toolkit's own texts too, on a desktop whose locale names no
 // language: File > Apri over a changed document shows the file dialog with Italian labels and
-// buttons, and the question about the changes has "Sì / No / Annulla".
+// buttons, the question about the changes has "Sì / No / Annulla", and the wizard of a paste's
+// names "Fine / Annulla".
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWizard>
 
+#include "cad/app/drawing_clipboard.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/shell/temp_folder.h"
 #include "platform/ui/win_app.h"
 #include "testsupport/c_locale_child.h"
 #include "testsupport/fatal_recorder.h"
@@ -22,6 +27,8 @@
 namespace toolkit_language_test {
 
 namespace {
+
+constexpr UINT kCmdPaste = 57637; // Edita > Incolla
 
 QStringList Texts(const QList<QAbstractButton*>& buttons) {
     QStringList texts;
@@ -76,6 +83,33 @@ TEST(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
     EXPECT_EQ(questionButtons.join(u'|'), QString::fromUtf8("Annulla|No|Sì"));
     // "Annulla" kept the changed document.
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+// Edita > Incolla of a clipboard document whose names the drawing already has: the wizard of
+// the names has "Fine / Annulla".
+TEST(ToolkitLanguage, ThePasteWizardSpeaksItalianUnderTheCLocale) {
+    if (!testsupport::InCLocaleChild()) return;
+    apptest::RunningApp run;
+    ASSERT_TRUE(run.started());
+    ASSERT_NE(run.OpenModule(QStringLiteral("Pianta")), nullptr);
+    // The clipboard document as a copy leaves it.
+    const QString clipboard = QString::fromStdString(CadTempFolder()) + QStringLiteral("CADCLIP.GRC");
+    QFile::remove(clipboard);
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("app/document-entries/clipboard.grc")), clipboard));
+    PublishDrawingClipboard();
+
+    QStringList buttons;
+    modaltest::WhenModal<QWizard>([&](QWizard& wizard) {
+        for (const QWizard::WizardButton which : {QWizard::FinishButton, QWizard::CancelButton})
+            buttons << wizard.button(which)->text().remove(QLatin1Char('&'));
+        QTest::mouseClick(wizard.button(QWizard::CancelButton), Qt::LeftButton);
+    });
+    QAction* paste = apptest::FindAction(run.frame().GetMenu(), kCmdPaste);
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    run.Idle();
+    EXPECT_EQ(buttons.join(u'|'), QStringLiteral("Fine|Annulla"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include "cad/app/document_file.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
@@ -28,6 +29,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/templates.h"
+#include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "platform/core/file.h"
 
@@ -241,7 +243,7 @@ const Sample kSamples[] = {
     {"database/files/fuzz/seed_modules_and_instance.grc", kFileDocumento, &ModulesAndInstance},
     {"database/files/fuzz/seed_all_kinds.grc", kFileDocumento, &EveryKind},
     {"app/document-entries/import.grc", kFileDocumento, &ModulesAndInstance},
-    {"app/document-entries/clipboard.grc", kFileAppunti, &ModulesAndInstance},
+    {"app/document-entries/clipboard.grc", kFileAppunti, &EveryKind},
     {"app/document-entries/template.grc", kFileTemplateDocumento, &ModulesAndInstance},
     {"render/fuzz-repaint/seed_every_kind.grc", kFileDocumento, &EveryKind},
     {"render/fuzz-repaint/seed_line_styles.grc", kFileDocumento, &LineStyles},
@@ -249,9 +251,31 @@ const Sample kSamples[] = {
     {"render/fuzz-repaint/seed_block_instances.grc", kFileDocumento, &BlockInstances},
 };
 
+// Copies every object of the document's first drawing, about the origin, into the clipboard
+// document as Edita > Copia does.
+void CopyFirstDrawing(Document& document, Document& clipboard) {
+    Box* drawings = nullptr;
+    GetPointerBoxModuli(*document, kModuloDisegno, drawings);
+    if (!drawings || drawings->count < 1) throw std::runtime_error("no drawing to copy");
+    ElementModulo element{};
+    std::memcpy(&element, BoxElementAt(*drawings, 1), sizeof element);
+    RecordModulo& drawing = *element.modulo;
+    std::vector<int32_t> codes;
+    for (int32_t position = 1; position <= drawing.oggetti.count; ++position) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(drawing, position, o);
+        codes.push_back(o.codice);
+        TerminateOggetto(o);
+    }
+    const double base[3] = {0, 0, 0};
+    CreaDocumentoClipboard(*clipboard, *document, drawing, codes.data(), static_cast<int32_t>(codes.size()),
+                           base);
+}
+
 // Writes the document as the program writes a file of the kind: a document and a template with
 // the open document's printer and window placements (a template holds the document's model), the
-// clipboard without them.
+// clipboard document (a copy of the first drawing's objects) without them.
 bool Write(const std::string& path, int32_t kind, Document& document, const DocumentFileData* data) {
     platform::OpenError error = platform::OpenError::None;
     const platform::FileHandle file = platform::OpenFile(path, platform::OpenMode::Create, true, error);
@@ -262,8 +286,12 @@ bool Write(const std::string& path, int32_t kind, Document& document, const Docu
             Document model;
             CreateModelloDocumento(*document, *model);
             WriteDocumentFile(file, data, *model, kind);
+        } else if (kind == kFileAppunti) {
+            Document clipboard;
+            CopyFirstDrawing(document, clipboard);
+            WriteDocumentFile(file, nullptr, *clipboard, kind);
         } else {
-            WriteDocumentFile(file, kind == kFileAppunti ? nullptr : data, *document, kind);
+            WriteDocumentFile(file, data, *document, kind);
         }
     } catch (const CArchiveException&) {
         written = false;
