@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -100,6 +101,7 @@ BOOL CDOCApp::InitInstance() {
     // A write past the user's file-size limit fails as on a full disk, with the save's message,
     // instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    InstallToolkitTranslation(ProgramLocale());
     platform::SetResourceStrings(&pxr::FindString);
     SetRegistryKey(QStringLiteral("Velbo Software"));
     // Every window of the program, dialogs included, shows its icon; the desktop finds the

@@ -11,6 +11,7 @@
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/file_filters.h"
 
 namespace pxr::app {
 namespace {
@@ -92,15 +93,9 @@ void InstallShellCallbacks(ShellWindows windows) {
     pxr::shell::SetSelectListHook(&ShowSelectList);
     pxr::shell::SetFileDialogHook([windows](const pxr::shell::FileDialogRequest& request, std::string& path) {
         QStringList filters;
-        for (size_t i = 0; i + 1 < request.filter.size(); i += 2) {
-            // Qt takes the patterns from the name's last parentheses: the name's own are replaced.
-            QString name = platform::AnsiToQString(request.filter[i]);
-            const qsizetype open = name.lastIndexOf(QLatin1Char('('));
-            if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
-            QString patterns = platform::AnsiToQString(request.filter[i + 1]);
-            patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-            filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
-        }
+        for (size_t i = 0; i + 1 < request.filter.size(); i += 2)
+            filters << ToolkitNameFilter(platform::AnsiToQString(request.filter[i]),
+                                         platform::AnsiToQString(request.filter[i + 1]));
         QWidget* owner = ActiveOwner(windows);
         const QString caption = platform::AnsiToQString(request.title);
         const QString proposed = QString::fromStdString(request.proposed);

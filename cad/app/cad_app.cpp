@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -271,6 +272,7 @@ BOOL CCADApp::InitInstance() {
     // A write past the user's file-size limit fails as on a full disk, with the save's message,
     // instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    InstallToolkitTranslation(ProgramLocale());
     m_strMainClass = QLatin1String(kInstanceName) + QStringLiteral("_2");
     // Every window of the program, dialogs included, shows its icon; the desktop finds the
     // program's entry (and so its icon) under this name.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/ui/file_filters.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -32,15 +33,6 @@ bool RunToolkitDialog(const FileDialogRequest& request, FileDialogAnswer& answer
 }
 
 FileDialogRunner gRunner = &RunToolkitDialog;
-
-// "*" + extension, as the pattern of a filter pair: "*.grc" gives "**.grc", which matches the
-// same files; the toolkit gets the single-asterisk form.
-QString PatternOf(const QString& ext) {
-    QString pattern = QStringLiteral("*") + ext;
-    while (pattern.startsWith(QStringLiteral("**")))
-        pattern.remove(0, 1);
-    return pattern;
-}
 
 // The suffix the toolkit adds to a typed name: the extension without asterisks and dot.
 QString SuffixOf(QString ext) {
@@ -87,12 +79,8 @@ int32_t CLVFileDialog::DoModal() {
     return kFileDialogOk;
 }
 
-// A filter entry for the toolkit: the description, with the pattern in brackets unless the
-// description already ends with it.
 QString FileFilterEntry(const QString& description, const QString& ext) {
-    const QString text = description.trimmed();
-    const QString bracketed = QStringLiteral("(") + PatternOf(ext) + QStringLiteral(")");
-    return text.endsWith(bracketed) ? text : text + QStringLiteral(" ") + bracketed;
+    return ToolkitNameFilter(description, ext);
 }
 
 void CLVFileDialog::SaveDefaultDirectory() const {

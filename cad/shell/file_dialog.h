@@ -62,8 +62,8 @@ class CLVFileDialog {
 // installed before. Tests install a runner that answers without a window.
 using FileDialogRunner = bool (*)(const FileDialogRequest& request, FileDialogAnswer& answer);
 FileDialogRunner SetFileDialogRunner(FileDialogRunner runner);
-// The toolkit's filter entry of a description and an extension or pattern (".grc", "*.grc"):
-// "description (*.grc)".
+// The toolkit's filter entry of a description and an extension or pattern list (".grc", "*.grc",
+// "*.wmf;*.emf"): "description (*.grc)", the description's own bracketed list replaced.
 QString FileFilterEntry(const QString& description, const QString& ext);
 // Runs the installed runner.
 bool RunFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer);

@@ -10,6 +10,7 @@
 
 #include "platform/core/message_box.h"
 #include "platform/ui/doc_view.h"
+#include "platform/ui/file_filters.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/profile.h"
 
@@ -134,13 +135,13 @@ bool InstallToolkitTranslation(const QLocale& locale) {
     return QCoreApplication::installTranslator(installed);
 }
 
+QLocale ProgramLocale() {
+    return QLocale(QLocale::Italian, QLocale::Italy);
+}
+
 int CWinApp::Run(int& argc, char** argv) {
     std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance()) {
-        owned = std::make_unique<QApplication>(argc, argv);
-        // The program's start: the toolkit's buttons and dialogs speak the user's language.
-        InstallToolkitTranslation(QLocale::system());
-    }
+    if (!QCoreApplication::instance()) owned = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(m_pszAppName);
     int code = 0;
     if (InitInstance()) {
@@ -219,7 +220,7 @@ void CWinApp::OnFileOpen() {
     QString filter;
     if (!templates_.empty()) {
         const CDocTemplate& first = *templates_.front();
-        filter = first.GetDocString(3);
+        filter = ToolkitNameFilter(first.GetDocString(3), first.GetDocString(4));
     }
     const QString path = QFileDialog::getOpenFileName(m_pMainWnd, QString(), m_strDefaultFolder, filter);
     if (!path.isEmpty()) OpenDocumentFile(path);

@@ -101,3 +101,7 @@ void InstallWindowMessageBoxes();
 // programs' own texts are not touched. A former call's catalogue is replaced. FALSE when there is
 // no catalogue for that language (the toolkit then keeps its English texts).
 bool InstallToolkitTranslation(const QLocale& locale);
+// The language the programs' own texts are written in (Italian). Each program makes the toolkit
+// speak it at start-up whatever the desktop's locale: a question in Italian with "Yes / No /
+// Cancel" under it, or a file dialog with English labels over Italian titles, reads as two programs.
+QLocale ProgramLocale();

@@ -55,8 +55,8 @@ TEST_F(DocManager, FiltersAreTheTemplatesThenAllFiles) {
     };
     const CLVDocFilter templ{"Modelli", ".grt"};
     const Case cases[] = {
-        {nullptr, {"Documenti (*.grc)", "Modelli (*.grt)", "Tutti i file (*.*)"}, "grc"},
-        {&templ, {"Modelli (*.grt)", "Tutti i file (*.*)"}, "grt"},
+        {nullptr, {"Documenti (*.grc)", "Modelli (*.grt)", "Tutti i file (*)"}, "grc"},
+        {&templ, {"Modelli (*.grt)", "Tutti i file (*)"}, "grt"},
     };
     for (const Case& c : cases) {
         QString name;

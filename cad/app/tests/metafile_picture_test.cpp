@@ -30,6 +30,9 @@
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/file_dialog_listing.h"
+#include "testsupport/modal_test_support.h"
+#include "uilib/profile_cache.h"
 
 namespace metafile_picture_test {
 
@@ -141,6 +144,33 @@ class MetafilePicture : public ::testing::Test {
     CCADFrame* frame_ = nullptr;
     CCADView* view_ = nullptr;
 };
+
+// The picture command's own file dialog lists the pictures of the folder under each of its
+// filters, whatever the case of their names, and no other file.
+TEST_F(MetafilePicture, ThePictureCommandsDialogListsThePicturesOfEachFilter) {
+    SetFileDialogRunner(nullptr);
+    using filedialogtest::NamedFiles;
+    const QStringList everyPicture = NamedFiles({"wmf", "emf", "dib", "bmp", "tif", "jpg", "jpe"});
+    filedialogtest::MakeFiles(dir_.path(), everyPicture + QStringList{"pianta.grc", "nota.txt"});
+    LVWriteProfileString(QStringLiteral("DefaultDirectory"), QStringLiteral("ImportIMG"), dir_.path() + "/");
+    LVWriteProfileInt(QStringLiteral("DefaultDirectory"), QStringLiteral("ImportIMG_Filter"), 1);
+    const QStringList byFilter[] = {NamedFiles({"wmf", "emf"}), NamedFiles({"dib", "bmp"}),
+                                    NamedFiles({"tif"}), NamedFiles({"jpg", "jpe"})};
+    bool shown = false;
+    modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        shown = true;
+        ASSERT_EQ(dialog.nameFilters().size(), static_cast<qsizetype>(std::size(byFilter)));
+        for (int i = 0; i < static_cast<int>(std::size(byFilter)); ++i) {
+            SCOPED_TRACE(dialog.nameFilters()[i].toStdString());
+            if (i > 0) filedialogtest::ChooseFilter(dialog, i);
+            EXPECT_EQ(filedialogtest::ListedFiles(dialog, byFilter[i]).join(u','), byFilter[i].join(u','));
+        }
+        dialog.reject();
+    });
+    Choose(kCmdPicture);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(MessageRecorder::Texts().empty());
+}
 
 TEST_F(MetafilePicture, AnExportedMetafileInsertedBackShowsTheObjectsWhereTheyWere) {
     // The metafile's frame is the whole view, its bounds only the object: the picture holds the

@@ -316,7 +316,7 @@ TEST(Preferences, TheColourButtonShowsTheChosenColourInTheSample) {
 
 QString gChosenPicture;
 bool ChoosePicture(const FileDialogRequest& request, FileDialogAnswer& answer) {
-    EXPECT_EQ(request.filters.value(0).left(26), QString("Bitmap files (*.dib, *.bmp"));
+    EXPECT_EQ(request.filters.value(0), QString("Bitmap files (*.dib *.bmp)"));
     answer.path = gChosenPicture;
     return true;
 }

@@ -1,0 +1,117 @@
+// The program speaks Italian in the toolkit's own texts too, on a desktop whose locale names no
+// language: File > Apri over a changed document shows the file dialog with Italian labels and
+// buttons, the question about the changes has "Sì / No / Annulla", and the wizard of a paste's
+// names "Fine / Annulla".
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWizard>
+
+#include "cad/app/drawing_clipboard.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/shell/temp_folder.h"
+#include "platform/ui/win_app.h"
+#include "testsupport/c_locale_child.h"
+#include "testsupport/fatal_recorder.h"
+#include "testsupport/modal_test_support.h"
+
+namespace toolkit_language_test {
+
+namespace {
+
+constexpr UINT kCmdPaste = 57637; // Edita > Incolla
+
+QStringList Texts(const QList<QAbstractButton*>& buttons) {
+    QStringList texts;
+    for (const QAbstractButton* button : buttons)
+        texts << button->text().remove(QLatin1Char('&'));
+    return texts;
+}
+
+TEST(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
+    if (!testsupport::InCLocaleChild()) return;
+    apptest::RunningApp run;
+    ASSERT_TRUE(run.started());
+    // The program's real boxes, as its start-up installs them.
+    InstallWindowMessageBoxes();
+    RecordModulo* module = nullptr;
+    InsertNewModulo(*run.app().EngineDocument(), module, kModuloDisegno, u"Pianta");
+    run.app().m_pCurrentDoc->SetModifiedFlag(TRUE);
+    const QString other =
+        QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc"));
+
+    QStringList labels, dialogButtons, questionButtons;
+    QString question;
+    modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text().remove(QLatin1Char('&'));
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isVisible()) dialogButtons << button->text().remove(QLatin1Char('&'));
+        modaltest::WhenModal<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            questionButtons = Texts(box.buttons());
+            box.button(QMessageBox::Cancel)->click();
+        });
+        // The user pastes the file's name and presses Enter (typed, it would open the name
+        // completer's list, which takes the Enter when the folder has been read by then).
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->setText(other);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QAction* open = apptest::FindAction(run.frame().GetMenu(), ID_FILE_OPEN);
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    run.Idle();
+
+    EXPECT_TRUE(labels.contains(QStringLiteral("Cerca in:"))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Nome del file:"))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Apri"))) << dialogButtons.join(u'|').toStdString();
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("Annulla"))) << dialogButtons.join(u'|').toStdString();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Salvare le modifiche a "))) << question.toStdString();
+    questionButtons.sort();
+    EXPECT_EQ(questionButtons.join(u'|'), QString::fromUtf8("Annulla|No|Sì"));
+    // "Annulla" kept the changed document.
+    EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+// Edita > Incolla of a clipboard document whose names the drawing already has: the wizard of
+// the names has "Fine / Annulla".
+TEST(ToolkitLanguage, ThePasteWizardSpeaksItalianUnderTheCLocale) {
+    if (!testsupport::InCLocaleChild()) return;
+    apptest::RunningApp run;
+    ASSERT_TRUE(run.started());
+    ASSERT_NE(run.OpenModule(QStringLiteral("Pianta")), nullptr);
+    // The clipboard document as a copy leaves it.
+    const QString clipboard = QString::fromStdString(CadTempFolder()) + QStringLiteral("CADCLIP.GRC");
+    QFile::remove(clipboard);
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("app/document-entries/clipboard.grc")), clipboard));
+    PublishDrawingClipboard();
+
+    QStringList buttons;
+    modaltest::WhenModal<QWizard>([&](QWizard& wizard) {
+        for (const QWizard::WizardButton which : {QWizard::FinishButton, QWizard::CancelButton})
+            buttons << wizard.button(which)->text().remove(QLatin1Char('&'));
+        QTest::mouseClick(wizard.button(QWizard::CancelButton), Qt::LeftButton);
+    });
+    QAction* paste = apptest::FindAction(run.frame().GetMenu(), kCmdPaste);
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    run.Idle();
+    EXPECT_EQ(buttons.join(u'|'), QStringLiteral("Fine|Annulla"));
+}
+
+} // namespace
+
+} // namespace toolkit_language_test

@@ -1,0 +1,44 @@
+#include "platform/ui/file_filters.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A bracketed pattern list at the end of a description: "(*.wmf,*.emf)", "(*.*)", "(*.gsc)".
+const QRegularExpression& TrailingPatternList() {
+    static const QRegularExpression list(QStringLiteral("\\(([^()]*[*.][^()]*)\\)\\s*$"));
+    return list;
+}
+
+} // namespace
+
+QStringList FilterPatterns(const QString& patterns) {
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    QStringList result;
+    for (QString pattern : patterns.split(separators, Qt::SkipEmptyParts)) {
+        if (pattern == QStringLiteral("*.*"))
+            pattern = QStringLiteral("*");
+        else if (pattern.startsWith(QLatin1Char('.')))
+            pattern.prepend(QLatin1Char('*'));
+        else if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?')))
+            pattern.prepend(QStringLiteral("*."));
+        // "**.grc" (an asterisk put before a pattern) lists the same files as "*.grc".
+        while (pattern.startsWith(QStringLiteral("**")))
+            pattern.remove(0, 1);
+        if (!result.contains(pattern)) result.append(pattern);
+    }
+    return result;
+}
+
+QString ToolkitNameFilter(const QString& description, const QString& patterns) {
+    QString text = description.trimmed();
+    QStringList list = FilterPatterns(patterns);
+    const QRegularExpressionMatch own = TrailingPatternList().match(text);
+    if (own.hasMatch()) {
+        if (list.isEmpty()) list = FilterPatterns(own.captured(1));
+        text = text.left(own.capturedStart()).trimmed();
+    }
+    if (list.isEmpty()) list.append(QStringLiteral("*"));
+    if (text.isEmpty()) return list.join(QLatin1Char(' '));
+    return text + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
