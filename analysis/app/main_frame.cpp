@@ -85,6 +85,12 @@ CDOCMainFrame::CDOCMainFrame() {
         CommandResult result{};
         EsportaFile(1, result);
     });
+    // The engine's export of any other kind only says that the function is not enabled.
+    MapCommandRange(kFirstDisabledExportCommand, kLastDisabledExportCommand, [](UINT) {
+        CommandResult result{};
+        EsportaFile(2, result);
+    });
+    MapCommand(kIdleExportCommand, [] {});
     printing_ = std::make_unique<CDOCPrinting>(*this);
     MapCommand(kPrintCommand, [this] { printing_->OnFilePrint(); });
     MapCommand(kPrintPreviewCommand, [this] { printing_->OnFilePrintPreview(); });

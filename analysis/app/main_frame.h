@@ -46,6 +46,11 @@ inline constexpr UINT kSurfaceForceUnitCommand = 21205;
 inline constexpr UINT kFirstEditPrintCommand = 21164; // print parts 0-15
 inline constexpr UINT kLastEditPrintCommand = 21179;
 inline constexpr UINT kExportFdsCommand = 21181; // "Esporta file FdS..."
+// Export commands without a menu item: 21184-21186 answer that the function is not enabled,
+// 21187 does nothing.
+inline constexpr UINT kFirstDisabledExportCommand = 21184;
+inline constexpr UINT kLastDisabledExportCommand = 21186;
+inline constexpr UINT kIdleExportCommand = 21187;
 
 class CDOCMainFrame : public CFrameWnd {
   public:
