@@ -278,8 +278,8 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
         if (!pxr::shell::RunFileDialog(request, chosen)) return false;
         target = QString::fromStdString(chosen);
     }
-    // A failed save deletes nothing of the user's: OnSaveDocument has already put the old file
-    // back and said so.
+    // A failed save deletes nothing of the user's: OnSaveDocument has left the old file as it
+    // was and said so.
     if (!OnSaveDocument(target)) return false;
     if (replace) SetPathName(target);
     return true;

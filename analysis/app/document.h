@@ -1,7 +1,7 @@
 // CDOCDoc: the one document of PXR. The engine keeps the project and reads and writes the file
 // itself through its handle; the document supplies the new, open, save and save-as flow around it:
 // the engine checks a file before it is opened or overwritten, an overwritten document keeps one
-// ".Backup" copy, and a failed save puts the old file back under its name.
+// ".Backup" copy, and a save that fails leaves the old file as it was.
 #pragma once
 
 #include <QString>
