@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "analysis/app/document.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/text_dialogs.h"
@@ -145,6 +146,77 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
     EXPECT_TRUE(text.contains(QStringLiteral("Riga 1: area armatura nulla"))) << text.toStdString();
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh) << text.toStdString();
 }
+
+// "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are
+// makes the same mesh and leaves the project unchanged, so leaving it asks nothing; a new size
+// is a change the user is asked to save.
+struct MeshAgainCase {
+    const char* name;
+    bool changed; // the user makes the first size a little larger before confirming
+    bool asked;   // "Salvare le modifiche" when the project is left
+};
+
+void PrintTo(const MeshAgainCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class MeshAgain : public PxrAppTest, public ::testing::WithParamInterface<MeshAgainCase> {};
+
+TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
+    const MeshAgainCase& entry = GetParam();
+    Start();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
+    calctest::PutBoundary({101, 101, 101, 101});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.02;
+    const QString path = root.filePath("col.pxr");
+    auto previousDialog =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+            chosen = path.toStdString();
+            return true;
+        });
+    // The user in front of the size mask: makes the first size larger (a digit more after the
+    // shown one), if asked to, and confirms.
+    bool change = false;
+    int forms = 0;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || form->property("handled").toBool()) return;
+        form->setProperty("handled", true);
+        ++forms;
+        if (change) {
+            auto* size = qobject_cast<QLineEdit*>(form->FieldControl(2000));
+            size->end(false);
+            QTest::keyClicks(size, QStringLiteral("5"));
+        }
+        qobject_cast<QAbstractButton*>(form->FieldControl(1004))->click();
+    });
+    user.start();
+
+    AnalysisItem(frame, "Definizione Mesh")->trigger();
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    ASSERT_EQ(app.Document()->GetPathName(), path);
+    ASSERT_EQ(DOC().savedFlag, 1);
+
+    change = entry.changed;
+    AnalysisItem(frame, "Definizione Mesh")->trigger();
+    user.stop();
+    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    boxes.clear();
+    answers.push_back(kIdNo);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    EXPECT_EQ(boxes, entry.asked ? std::vector<std::string>{"Salvare le modifiche a col.pxr?"}
+                                 : std::vector<std::string>{});
+    pxr::shell::SetFileDialogHook(previousDialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MeshAgain,
+                         ::testing::Values(MeshAgainCase{"Unchanged", false, false},
+                                           MeshAgainCase{"NewSize", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "Verifica a taglio" opens the material mask in the real form: ticking "AUTO SET DATI" fills the
 // steel values from the first bar group and locks them; unticking frees them with the values kept.
