@@ -162,7 +162,10 @@ bool CDOCDoc::OpenDocumentFile(const QString& path) {
     if (OnOpenDocument(path)) return true;
     // A load that failed half-way leaves nothing of the file: the engine's project is emptied
     // and a new one starts. A refused file never reached the engine, so the open project stays.
-    if (loadStarted_) OnNewDocument();
+    if (loadStarted_) {
+        OnNewDocument();
+        if (projectDropped) projectDropped();
+    }
     return false;
 }
 

@@ -53,6 +53,9 @@ class CDOCDoc : public CDocument {
 
     // Sent to the frame after a new document (1) and after a document was opened (8).
     std::function<void(int32_t code)> notifyFrame;
+    // Called when an open failed after the project had gone and a new one took its place: the
+    // drawings shown of the project that went are no longer what the program holds.
+    std::function<void()> projectDropped;
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const QString& path) override;
