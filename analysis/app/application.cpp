@@ -105,7 +105,8 @@ BOOL CDOCApp::InitInstance() {
     programFolder_ = QString::fromStdString(pxr::shell::ExecutableFolder()) + QLatin1Char('/');
     // The engine's boxes and its fatal-error exit are in place before the engine starts.
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
-                           [this] { return Document() ? Document()->GetTitle() : QString(); }});
+                           [this] { return Document() ? Document()->GetTitle() : QString(); },
+                           [this] { return Document() ? Document()->GetPathName() : QString(); }});
     InitProgram(nullptr);
     // The drawings go to the CAD program of the installation, started from the program folder
     // unless one was chosen before; the requests and drawings a former run left behind go first.
