@@ -17,6 +17,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/app/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -142,8 +143,10 @@ void CDOCDlgInputDlg::LayoutFields() {
     }
     const QRect message = rect(kMessage);
     const int messageMargins = message.left() * 2;
-    const int width = std::max(std::max(labelWidth + restWidth, buttonWidth) + 24,
-                               4 * rect(kBack).width() + messageMargins + 24);
+    // Wide enough for the fields, the wizard's button row and the window's title.
+    const int width =
+        std::max({std::max(labelWidth + restWidth, buttonWidth) + 24,
+                  4 * rect(kBack).width() + messageMargins + 24, pxr::app::WindowTitleWidth(windowTitle())});
     m_nLabelWidth = labelWidth;
     m_nContentWidth = width;
 
