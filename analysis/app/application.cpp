@@ -111,7 +111,8 @@ BOOL CDOCApp::InitInstance() {
     programFolder_ = QString::fromStdString(pxr::shell::ExecutableFolder()) + QLatin1Char('/');
     // The engine's boxes and its fatal-error exit are in place before the engine starts.
     InstallShellCallbacks({[this]() -> QWidget* { return m_pMainWnd; },
-                           [this] { return Document() ? Document()->GetTitle() : QString(); }});
+                           [this] { return Document() ? Document()->GetTitle() : QString(); },
+                           [this] { return Document() ? Document()->GetPathName() : QString(); }});
     InitProgram(nullptr);
     // The drawings go to the CAD program of the installation, started from the program folder
     // unless one was chosen before; the requests and drawings a former run left behind go first.
@@ -228,6 +229,9 @@ void CPXRApp::RegisterDocTemplate() {
             auto* document = new CDOCDoc;
             document->notifyFrame = [this](int32_t code) {
                 if (m_pMainWnd) m_pMainWnd->SendMessage(WM_DOCFRAME_NOTIFY, static_cast<WPARAM>(code), 0);
+            };
+            document->projectDropped = [this] {
+                if (CDOCMainFrame* frame = MainFrame()) frame->DropCadDrawings();
             };
             return document;
         },

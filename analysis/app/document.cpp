@@ -127,7 +127,10 @@ bool CDOCDoc::OpenDocumentFile(const QString& path) {
     if (OnOpenDocument(path)) return true;
     // A load that failed half-way leaves nothing of the file: the engine's project is emptied
     // and a new one starts. A refused file never reached the engine, so the open project stays.
-    if (loadStarted_) OnNewDocument();
+    if (loadStarted_) {
+        OnNewDocument();
+        if (projectDropped) projectDropped();
+    }
     return false;
 }
 
@@ -243,8 +246,8 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
         if (!pxr::shell::RunFileDialog(request, chosen)) return false;
         target = QString::fromStdString(chosen);
     }
-    // A failed save deletes nothing of the user's: OnSaveDocument has already put the old file
-    // back and said so.
+    // A failed save deletes nothing of the user's: OnSaveDocument has left the old file as it
+    // was and said so.
     if (!OnSaveDocument(target)) return false;
     if (replace) SetPathName(target);
     return true;

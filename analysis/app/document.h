@@ -1,7 +1,7 @@
 // CDOCDoc: the one document of PXR. The engine keeps the project and reads and writes the file
 // itself through its handle; the document supplies the new, open, save and save-as flow around it:
 // the engine checks a file before it is opened or overwritten, an overwritten document keeps one
-// ".Backup" copy, and a failed save puts the old file back under its name.
+// ".Backup" copy, and a save that fails leaves the old file as it was.
 #pragma once
 
 #include <QString>
@@ -53,6 +53,9 @@ class CDOCDoc : public CDocument {
 
     // Sent to the frame after a new document (1) and after a document was opened (8).
     std::function<void(int32_t code)> notifyFrame;
+    // Called when an open failed after the project had gone and a new one took its place: the
+    // drawings shown of the project that went are no longer what the program holds.
+    std::function<void()> projectDropped;
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const QString& path) override;

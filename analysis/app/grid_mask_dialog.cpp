@@ -12,6 +12,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/app/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/services/shell_text.h"
@@ -29,6 +30,8 @@ constexpr int kGridId = 101;
 constexpr int kOk = 1, kCancel = 1005, kBack = 1006, kNext = 1007, kFinish = 1008, kWizardCancel = 1009,
               kUpdate = 1013, kDown = 1422, kRight = 1423;
 constexpr int kMargin = 8;
+// The grid's own frame and the scroll bar's room beside the columns.
+constexpr int kGridFrame = 24;
 const QString kSettingsSection = QStringLiteral("MKInput");
 // Accelerators 21000: copy, paste (undo has no command here).
 const AccelDef kGridAccelerators[] = {{"Ctrl+C", 57634}, {"Ctrl+Ins", 57634}, {"Ctrl+V", 57637}};
@@ -95,7 +98,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     setWindowTitle(platform::AnsiToQString(DOCLoadString(m_descriptor.maskId)));
     m_nMoveDirection = platform::GetProfileInt(kSettingsSection, "Priority", 1) == 0 ? 0 : 1;
     // Resizable, unlike the template's fixed size.
-    const QSize start = size();
+    QSize start = size();
     setMinimumSize(start);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     ComputeHeaderMetrics();
@@ -155,6 +158,24 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     if (auto* down = qobject_cast<QAbstractButton*>(GetDlgItem(kDown))) down->setChecked(m_nMoveDirection == 0);
     show(kDown, false);
     show(kRight, false);
+    // Wide enough for the title and for the lines of the header over the columns, which spans
+    // the grid right of its row numbers.
+    {
+        const QFontMetrics metrics(m_pGrid->GridFont());
+        int wanted = std::max(start.width(), pxr::app::WindowTitleWidth(windowTitle()));
+        for (int k = 0; k < std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots); ++k) {
+            const QString line = platform::AnsiToQString(DOCLoadString(m_descriptor.headerLines[k]));
+            const int header = metrics.horizontalAdvance(line) + metrics.averageCharWidth();
+            wanted = std::max(wanted, 2 * kMargin + m_nRowStripWidth + header + kGridFrame);
+        }
+        m_nExtraHeaderHeight =
+            std::max(m_nExtraHeaderHeight,
+                     std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots) * metrics.height() + 4);
+        if (wanted > start.width()) {
+            start.setWidth(wanted);
+            setMinimumSize(start);
+        }
+    }
     // A stored size smaller than the computed one is not used.
     const QString section = SizeSection(m_descriptor.maskId);
     resize(std::max(start.width(), platform::GetProfileInt(section, "Width", 0)),

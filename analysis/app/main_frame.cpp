@@ -85,6 +85,12 @@ CDOCMainFrame::CDOCMainFrame() {
         CommandResult result{};
         EsportaFile(1, result);
     });
+    // The engine's export of any other kind only says that the function is not enabled.
+    MapCommandRange(kFirstDisabledExportCommand, kLastDisabledExportCommand, [](UINT) {
+        CommandResult result{};
+        EsportaFile(2, result);
+    });
+    MapCommand(kIdleExportCommand, [] {});
     printing_ = std::make_unique<CDOCPrinting>(*this);
     MapCommand(kPrintCommand, [this] { printing_->OnFilePrint(); });
     MapCommand(kPrintPreviewCommand, [this] { printing_->OnFilePrintPreview(); });
@@ -213,6 +219,13 @@ void CDOCMainFrame::AfterEngineCommand(const QString& workFile, const CommandRes
         lastResult_ = result;
     }
     if (result.textTitle > 0 && showCommandFile) showCommandFile(workFile, result.textTitle);
+}
+
+void CDOCMainFrame::DropCadDrawings() {
+    CommandResult result{};
+    const int32_t none = 0;
+    ShowCadDrawings(result, none, none);
+    if (cadLink && platform::IsWindow(cadLink->m_hWnd)) cadLink->Post(4, 0);
 }
 
 void CDOCMainFrame::OnUnitCommand(UINT id) {

@@ -46,6 +46,11 @@ inline constexpr UINT kSurfaceForceUnitCommand = 21205;
 inline constexpr UINT kFirstEditPrintCommand = 21164; // print parts 0-15
 inline constexpr UINT kLastEditPrintCommand = 21179;
 inline constexpr UINT kExportFdsCommand = 21181; // "Esporta file FdS..."
+// Export commands without a menu item: 21184-21186 answer that the function is not enabled,
+// 21187 does nothing.
+inline constexpr UINT kFirstDisabledExportCommand = 21184;
+inline constexpr UINT kLastDisabledExportCommand = 21186;
+inline constexpr UINT kIdleExportCommand = 21187;
 
 class CDOCMainFrame : public CFrameWnd {
   public:
@@ -64,6 +69,10 @@ class CDOCMainFrame : public CFrameWnd {
     void OnEngineCommand();
     // After an engine command: a refresh of the drawings, and the command's text for the user.
     void AfterEngineCommand(const QString& workFile, const CommandResult& result);
+    // The project whose drawings the CAD program shows has gone: the request names no drawing
+    // any more, and a CAD program linked now rereads it and closes their windows. A CAD program
+    // that is not running is not started for that.
+    void DropCadDrawings();
 
     // The path of the engine item chosen last.
     const MenuPath& GetMenuPath() const { return menuPath_; }

@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
 
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/shell_callbacks.h"
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/text_dialogs.h"
 #include "analysis/app/wait_cursor.h"
@@ -326,17 +326,14 @@ void CDOCPrinting::EndPrintParts(bool preview) {
 
 bool CDOCPrinting::AskPdfFile(QString& path) const {
     const CDOCDoc* document = frame_.Document();
-    QString folder, name;
-    if (document && !document->GetPathName().isEmpty()) {
-        const QFileInfo file(document->GetPathName());
-        folder = file.absolutePath();
-        name = file.completeBaseName();
-    } else {
-        // A project never saved: the user's documents folder, else the home folder.
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-        if (document) name = QFileInfo(document->GetTitle()).completeBaseName();
-    }
+    // Beside the project, as every file dialog of the program starts; a project never saved
+    // goes to the user's documents folder.
+    const QString folder = DialogStartFolder(document ? document->GetPathName() : QString());
+    QString name;
+    if (document && !document->GetPathName().isEmpty())
+        name = QFileInfo(document->GetPathName()).completeBaseName();
+    else if (document)
+        name = QFileInfo(document->GetTitle()).completeBaseName();
     if (name.isEmpty()) name = QStringLiteral("PXR");
     pxr::shell::FileDialogRequest request;
     request.kind = 2;

@@ -17,6 +17,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/app/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -142,8 +143,10 @@ void CDOCDlgInputDlg::LayoutFields() {
     }
     const QRect message = rect(kMessage);
     const int messageMargins = message.left() * 2;
-    const int width = std::max(std::max(labelWidth + restWidth, buttonWidth) + 24,
-                               4 * rect(kBack).width() + messageMargins + 24);
+    // Wide enough for the fields, the wizard's button row and the window's title.
+    const int width =
+        std::max({std::max(labelWidth + restWidth, buttonWidth) + 24,
+                  4 * rect(kBack).width() + messageMargins + 24, pxr::app::WindowTitleWidth(windowTitle())});
     m_nLabelWidth = labelWidth;
     m_nContentWidth = width;
 
@@ -151,13 +154,18 @@ void CDOCDlgInputDlg::LayoutFields() {
     if (QWidget* header = GetDlgItem(kHeader)) {
         if (headerLines > 0) {
             const QPoint origin = header->pos();
-            header->setGeometry(origin.x(), origin.y(), width - 3 * origin.x(), headerHeight);
-            QString text;
+            QStringList lines;
             for (int k = 0; k < headerLines; ++k)
-                text += platform::AnsiToQString(DOCLoadString(m_descriptor.headerLines[k])) + "\n";
-            SetWindowText(header, text);
+                lines << platform::AnsiToQString(DOCLoadString(m_descriptor.headerLines[k]));
+            SetWindowText(header, lines.join(QLatin1Char('\n')));
+            // As high as the control needs for its lines in its own font and frame.
+            const int headerWidth = width - 3 * origin.x();
+            const int height =
+                std::max(headerHeight, header->hasHeightForWidth() ? header->heightForWidth(headerWidth)
+                                                                   : header->sizeHint().height());
+            header->setGeometry(origin.x(), origin.y(), headerWidth, height);
             header->show();
-            y = origin.y() + headerHeight;
+            y = origin.y() + height;
         } else {
             header->hide();
         }
@@ -228,15 +236,24 @@ void CDOCDlgInputDlg::LayoutFields() {
     // The help line below the fields, as high as the longest help text needs.
     const int messageLeft = message.left();
     const int messageWidth = width - 2 * messageLeft + 1;
-    int helpHeight = cy;
+    int helpHeight = cy + 4;
+    auto* helpLabel = qobject_cast<QLabel*>(GetDlgItem(kMessage));
+    if (helpLabel) helpLabel->setWordWrap(true);
     for (int i = 0; i < columns; ++i) {
         const QString help = platform::AnsiToQString(DOCLoadString(m_descriptor.helpTexts[i]));
-        helpHeight = std::max(helpHeight, metrics.boundingRect(0, 0, messageWidth, 10000, Qt::TextWordWrap, help).height());
+        int needed = metrics.boundingRect(0, 0, messageWidth, 10000, Qt::TextWordWrap, help).height() + 4;
+        // The label's own font, frame and margins decide what it needs to show the text whole.
+        if (helpLabel) {
+            const QString shown = helpLabel->text();
+            helpLabel->setText(help);
+            needed = std::max(needed, helpLabel->heightForWidth(messageWidth));
+            helpLabel->setText(shown);
+        }
+        helpHeight = std::max(helpHeight, needed);
     }
     if (QWidget* line = GetDlgItem(kMessage)) {
-        line->setGeometry(messageLeft, y + gapA, messageWidth, helpHeight + 4);
-        if (auto* label = qobject_cast<QLabel*>(line)) label->setWordWrap(true);
-        y += gapA + helpHeight + 4;
+        line->setGeometry(messageLeft, y + gapA, messageWidth, helpHeight);
+        y += gapA + helpHeight;
     }
 
     // The button row, centred on fractions of the width.

@@ -1,9 +1,12 @@
 #include "analysis/app/shell_callbacks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/app/record_form_dialog.h"
@@ -60,6 +63,16 @@ QWidget* ActiveOwner(const ShellWindows& windows) {
 
 } // namespace
 
+QString DialogStartFolder(const QString& documentPath) {
+    if (!documentPath.isEmpty()) {
+        const QFileInfo document(documentPath);
+        if (document.absoluteDir().exists()) return document.absolutePath();
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents)) return documents;
+    return QDir::homePath();
+}
+
 int32_t ShowEngineMessageBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
     QMessageBox box(IconOf(type), caption, text, QMessageBox::NoButton, owner);
     const std::vector<ButtonDef> defs = ButtonsOf(type);
@@ -98,7 +111,12 @@ void InstallShellCallbacks(ShellWindows windows) {
                                          platform::AnsiToQString(request.filter[i + 1]));
         QWidget* owner = ActiveOwner(windows);
         const QString caption = platform::AnsiToQString(request.title);
-        const QString proposed = QString::fromStdString(request.proposed);
+        // A proposal without a folder (or none at all) starts beside the open project, never in
+        // the folder the program happened to be started from.
+        QString proposed = QString::fromStdString(request.proposed);
+        if (proposed.isEmpty() || QFileInfo(proposed).isRelative())
+            proposed = QDir(DialogStartFolder(windows.documentPath ? windows.documentPath() : QString()))
+                           .filePath(proposed);
         QString chosen;
         if (request.kind == 2) {
             chosen = QFileDialog::getSaveFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")),

@@ -14,7 +14,12 @@ namespace pxr::app {
 struct ShellWindows {
     std::function<QWidget*()> mainWindow;   // owner of the boxes (may answer nullptr)
     std::function<QString()> documentTitle; // the active document's title
+    std::function<QString()> documentPath;  // the active document's file (empty: never saved)
 };
+
+// The folder a file dialog starts in when its caller names none: the open project's folder, else
+// the user's documents folder (made when missing), else the home folder.
+QString DialogStartFolder(const QString& documentPath);
 
 void InstallShellCallbacks(ShellWindows windows);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "analysis/app/window_title_width.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -227,6 +228,9 @@ BOOL CErrorMessageDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CreateEditor();
     setWindowTitle(platform::AnsiToQString(DOCLoadString(m_nTitleId)));
+    // Never narrower than its title, also when the user made it narrower for another title.
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
+    if (width() < minimumWidth()) resize(minimumWidth(), height());
     QFont font(QStringLiteral("Courier New"), 8);
     font.setStyleHint(QFont::TypeWriter);
     m_pEditor->setFont(font);
@@ -244,7 +248,11 @@ BOOL CErrorMessageDlg::OnInitDialog() {
 void CErrorMessageDlg::LayOut() {
     const int m = m_nMargin;
     m_pEditor->setGeometry(m, m, width() - 2 * m, height() - m_nBottomBand);
-    if (QWidget* ok = GetDlgItem(IDOK)) ok->move((width() - ok->width()) / 2, height() - m_nBottomBand + 2 * m);
+    // OK in the middle of the band below the editor, whole inside the window at any size.
+    if (QWidget* ok = GetDlgItem(IDOK)) {
+        const int below = height() - m_nBottomBand + m;
+        ok->move((width() - ok->width()) / 2, below + std::max(0, (height() - below - ok->height()) / 2));
+    }
 }
 
 void ShowErrorFile(QWidget* owner, int32_t file, int32_t titleId) {

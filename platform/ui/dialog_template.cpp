@@ -53,6 +53,13 @@ QString DialogShownText(const QString& text, uint32_t style, uint16_t classAtom)
 }
 
 int32_t ScreenDotsPerInch() {
+    // The offscreen platform reports 96 whatever the screen is to be; QT_FONT_DPI gives the
+    // density a run without a display stands for, as the window system's setting does on a desktop.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        bool given = false;
+        const int forced = qEnvironmentVariableIntValue("QT_FONT_DPI", &given);
+        if (given && forced > 0) return forced;
+    }
     const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     const QScreen* screen = app ? QGuiApplication::primaryScreen() : nullptr;
     const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 0;

@@ -82,7 +82,9 @@ CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName) {
     });
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT id) {
         const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
-        if (index < recent_.size()) OpenDocumentFile(recent_[index]);
+        // A copy: the open reorders the list (also when a save asked first adds to it), and a
+        // reference into it would name another entry by then.
+        if (index < recent_.size()) OpenDocumentFile(QString(recent_.at(index)));
     });
 }
 
@@ -171,8 +173,10 @@ void CWinApp::LoadStdProfileSettings(int maxRecent) {
 
 void CWinApp::AddToRecentFileList(const QString& path) {
     if (maxRecent_ <= 0 || path.isEmpty()) return;
-    recent_.removeAll(path);
-    recent_.prepend(path);
+    // path may be an entry of the list itself, which the removal moves.
+    const QString entry = path;
+    recent_.removeAll(entry);
+    recent_.prepend(entry);
     while (recent_.size() > maxRecent_)
         recent_.removeLast();
 }

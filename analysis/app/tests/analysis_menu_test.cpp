@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,8 +11,10 @@
 #include <QTimer>
 
 #include <cstring>
+#include <map>
 #include <memory>
 
+#include "analysis/app/document.h"
 #include "analysis/app/progress_dialog.h"
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/text_dialogs.h"
@@ -24,6 +28,7 @@
 #include "analysis/engine/store/component_records.h"
 #include "analysis/services/progress_callback.h"
 #include "app_fixture.h"
+#include "testsupport/dialog_fit.h"
 
 namespace analysis_menu_test {
 
@@ -144,6 +149,142 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
     EXPECT_TRUE(text.contains(QStringLiteral("ARMATURE GRUPPO 1"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Riga 1: area armatura nulla"))) << text.toStdString();
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh) << text.toStdString();
+}
+
+// "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are
+// makes the same mesh and leaves the project unchanged, so leaving it asks nothing; a new size
+// is a change the user is asked to save.
+struct MeshAgainCase {
+    const char* name;
+    bool changed; // the user makes the first size a little larger before confirming
+    bool asked;   // "Salvare le modifiche" when the project is left
+};
+
+void PrintTo(const MeshAgainCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class MeshAgain : public PxrAppTest, public ::testing::WithParamInterface<MeshAgainCase> {};
+
+TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
+    const MeshAgainCase& entry = GetParam();
+    Start();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
+    calctest::PutBoundary({101, 101, 101, 101});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.02;
+    const QString path = root.filePath("col.pxr");
+    auto previousDialog =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+            chosen = path.toStdString();
+            return true;
+        });
+    // The user in front of the size mask: makes the first size larger (a digit more after the
+    // shown one), if asked to, and confirms.
+    bool change = false;
+    int forms = 0;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || form->property("handled").toBool()) return;
+        form->setProperty("handled", true);
+        ++forms;
+        if (change) {
+            auto* size = qobject_cast<QLineEdit*>(form->FieldControl(2000));
+            size->end(false);
+            QTest::keyClicks(size, QStringLiteral("5"));
+        }
+        qobject_cast<QAbstractButton*>(form->FieldControl(1004))->click();
+    });
+    user.start();
+
+    AnalysisItem(frame, "Definizione Mesh")->trigger();
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    ASSERT_EQ(app.Document()->GetPathName(), path);
+    ASSERT_EQ(DOC().savedFlag, 1);
+
+    change = entry.changed;
+    AnalysisItem(frame, "Definizione Mesh")->trigger();
+    user.stop();
+    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    boxes.clear();
+    answers.push_back(kIdNo);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    EXPECT_EQ(boxes, entry.asked ? std::vector<std::string>{"Salvare le modifiche a col.pxr?"}
+                                 : std::vector<std::string>{});
+    pxr::shell::SetFileDialogHook(previousDialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MeshAgain,
+                         ::testing::Values(MeshAgainCase{"Unchanged", false, false},
+                                           MeshAgainCase{"NewSize", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bar material page points its limiting strains to a note below the form: selecting either
+// row shows which values to give there, and each other row its own help.
+TEST_F(PxrAppTest, TheBarMaterialRowsShowTheirNoteBelowTheForm) {
+    Start();
+    // A cavity as the base section: the bars have the only material page.
+    calctest::PutSection(1, kSectionAir, calctest::Rectangle(0, 0, 0.3, 0.3));
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 1;
+    const double bar[3] = {0.1, 0.1, 0.0002};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
+
+    QStringList titles;
+    QStringList cut;                  // texts of the form not shown whole while a row was selected
+    std::map<QString, QString> notes; // row label: the text below the form while it is selected
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(modal);
+        if (auto* other = qobject_cast<QDialog*>(modal); other && !form) {
+            // Any other window is unexpected: closed, so that the test cannot hang.
+            titles << QStringLiteral("unexpected: ") + other->windowTitle();
+            other->reject();
+            return;
+        }
+        if (!form || !form->isVisible() || form->property("handled").toBool()) return;
+        form->setProperty("handled", true);
+        titles << form->windowTitle();
+        form->activateWindow();
+        for (int column = 0; column < 20; ++column) {
+            auto* edit = qobject_cast<QLineEdit*>(form->FieldControl(2000 + column));
+            auto* label = qobject_cast<QLabel*>(form->FieldControl(2060 + column));
+            auto* unit = qobject_cast<QLabel*>(form->FieldControl(2080 + column));
+            if (!edit || !edit->isEnabled() || !label) continue;
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QApplication::processEvents();
+            const QString row = label->text() + (unit ? unit->text() : QString());
+            notes[row.simplified()] = qobject_cast<QLabel*>(form->FieldControl(1020))->text();
+            cut << testsupport::CutTexts(*form);
+        }
+        QMetaObject::invokeMethod(form->FieldControl(1009), "click", Qt::QueuedConnection); // "Annulla"
+    });
+    user.start();
+    QAction* materials = pxrtest::DataItem(frame, "Grandezze materiali");
+    ASSERT_NE(materials, nullptr);
+    materials->trigger();
+    user.stop();
+
+    ASSERT_EQ(titles.size(), 1) << titles.join(", ").toStdString();
+    const auto noteOf = [&](const QString& start) {
+        for (const auto& [row, note] : notes)
+            if (row.startsWith(start)) return note;
+        return QStringLiteral("(row not found)");
+    };
+    EXPECT_EQ(
+        noteOf("etT"),
+        "Assegnare uno di questi valori: etT=0.05 per acciaio class A, etT=0,15 per acciaio class B e C.");
+    EXPECT_EQ(
+        noteOf("euT"),
+        "Assegnare uno di questi valori: euT=0.10 per acciaio class A, euT=0,20 per acciaio class B e C.");
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
 }
 
 // "Verifica a taglio" opens the material mask in the real form: ticking "AUTO SET DATI" fills the

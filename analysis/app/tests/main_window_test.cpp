@@ -16,6 +16,7 @@
 #include "analysis/app/view.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/project_record.h"
 #include "app_fixture.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar.h"
@@ -186,6 +187,26 @@ TEST_F(PxrAppTest, AnItemWithoutItsRoutineSaysTheFunctionIsNotEnabled) {
     SetInputRoutine(17511, routine);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Funzione non abilitata");
+}
+
+// The export commands that have no item in the menus: the engine answers three of them with its
+// warning and the last one does nothing; none of them writes a file or changes the project.
+TEST_F(PxrAppTest, TheExportCommandsWithoutAMenuItemAnswerAsTheEngineDoes) {
+    Start();
+    struct Case {
+        UINT id;
+        std::vector<std::string> shown;
+    };
+    const std::vector<std::string> warning{"Funzione non abilitata"};
+    for (const Case& c :
+         {Case{21184, warning}, Case{21185, warning}, Case{21186, warning}, Case{21187, {}}}) {
+        boxes.clear();
+        const QStringList before = QDir(root.path()).entryList(QDir::Files);
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
+        EXPECT_EQ(boxes, c.shown) << c.id;
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), before) << c.id;
+        EXPECT_EQ(DOC().savedFlag, 1) << c.id;
+    }
 }
 
 } // namespace

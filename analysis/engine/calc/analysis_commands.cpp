@@ -68,9 +68,29 @@ AnalysisInputRoutines SetAnalysisInputRoutines(const AnalysisInputRoutines& rout
     return previous;
 }
 
+namespace {
+
+// The mesh made again from the same sizes is the mesh the project had: when neither the sizes
+// nor the analysis bits differ at the end of the command, a saved project stays saved.
+struct MeshChangeWatch {
+    RecordDOC& doc;
+    const int32_t savedBefore = doc.savedFlag;
+    const int32_t bitsBefore = doc.analysisBits;
+    const double sizesBefore[2] = {doc.meshSize[0], doc.meshSize[1]};
+
+    ~MeshChangeWatch() {
+        if (doc.analysisBits == bitsBefore && doc.meshSize[0] == sizesBefore[0] &&
+            doc.meshSize[1] == sizesBefore[1])
+            doc.savedFlag = savedBefore;
+    }
+};
+
+} // namespace
+
 void EseguiMesh(MenuNode&, CommandResult& result) {
-    if (!Ask(g_inputs.inputMesh)) return;
     RecordDOC& doc = DOC();
+    const MeshChangeWatch watch{doc};
+    if (!Ask(g_inputs.inputMesh)) return;
     doc.analysisBits = 0;
     doc.savedFlag = 0;
     if (!GroupsClean({kCheckComponents, kCheckMesh})) return;

@@ -616,9 +616,3 @@ bool KeepDocumentBackup(const char* path) {
     if (!ok) ::unlink(staged.c_str());
     return ok;
 }
-
-bool RestoreDocumentBackup(const char* path) {
-    if (!path || path[0] == '\0') return false;
-    const std::string backup = std::string(path) + ".Backup";
-    return ::rename(backup.c_str(), path) == 0;
-}

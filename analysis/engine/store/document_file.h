@@ -108,6 +108,3 @@ bool UnpackActionPackets();
 // Keep: copies the file to its backup, leaving the file itself untouched; true when the backup was
 // made (false when there was no file or the copy could not be made whole).
 bool KeepDocumentBackup(const char* path);
-// Restore: the backup takes the document's name again (whatever stands there is replaced); true
-// when it was put back.
-bool RestoreDocumentBackup(const char* path);

@@ -292,9 +292,12 @@ TEST_F(MaskConfirm, MasksWithoutChecksAndAutomaticDataPassUntouched) {
 }
 
 TEST_F(MaskConfirm, EmptyEntriesAnswerFunctionDisabledAndUnknownMasksAreFatal) {
+    // A mask whose entry has no routines, whatever the program installs for it elsewhere.
+    const MaskRoutines installed = SetMaskRoutines(10025, {});
     Mask mask(10025, {{kMaskDouble, 8, 0}}, 1);
     int32_t refused = -1;
     InputControl(mask.d, refused);
+    SetMaskRoutines(10025, installed);
     EXPECT_EQ(refused, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Funzione non abilitata");

@@ -3,11 +3,13 @@
 
 #include <memory>
 
+#include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/masks/static_option_masks.h"
 #include "analysis/engine/masks/tests/error_texts.h"
 #include "analysis/engine/masks/tests/mask_dialog_script.h"
 #include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/tests/engine_fixture.h"
 
@@ -22,15 +24,36 @@ using pxrtest::Set;
 
 class StaticOptionMasks : public pxrtest::EngineTest {
   protected:
+    // The masks and menu commands whose routines the fixture installs; the routines they had
+    // before come back at the end, so that later tests of the same process see them unchanged.
+    static constexpr int32_t kMasks[] = {kMaskCalculationType, kMaskReferenceSystem, kMaskLaws,
+                                         kMaskShearMethod};
+    static constexpr int32_t kCommands[] = {10023, kMaskReferenceSystem, kMaskLaws, kMaskShearMethod};
+
     void SetUp() override {
         pxrtest::EngineTest::SetUp();
+        for (size_t i = 0; i < std::size(kMasks); ++i) {
+            previousMasks_[i] = SetMaskRoutines(kMasks[i], {});
+            previousCommands_[i] = SetInputRoutine(kCommands[i], nullptr);
+        }
         InstallStaticOptionMaskRoutines();
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < std::size(kMasks); ++i) {
+            SetMaskRoutines(kMasks[i], previousMasks_[i]);
+            SetInputRoutine(kCommands[i], previousCommands_[i]);
+        }
+        pxrtest::EngineTest::TearDown();
     }
     static void PutTendons() {
         auto tendons = std::make_unique<SezCavRecord>();
         PutBoxPacket(tendons.get(), sizeof(SezCavRecord), 0, 3001, 1);
     }
     MaskDialogScript script;
+
+  private:
+    MaskRoutines previousMasks_[std::size(kMasks)];
+    InputMaskRoutine previousCommands_[std::size(kMasks)] = {};
 };
 
 TEST_F(StaticOptionMasks, WithoutTendonsThePrestressedChoiceIsLockedAndItsKindDropped) {

@@ -403,7 +403,7 @@ TEST_F(DocumentFile, AFailedWriteReportsItAndKeepsTheProjectUnsaved) {
     EXPECT_NE(boxes[0].text.find("Errore di scrittura"), std::string::npos);
 }
 
-TEST_F(DocumentFile, TwoSavesKeepOneBackupOfTheFirstAndAFailedSaveGetsItBack) {
+TEST_F(DocumentFile, TwoSavesKeepOneBackupOfTheFirst) {
     const std::string path = Doc();
     EXPECT_FALSE(KeepDocumentBackup(path.c_str())); // a new name: nothing to keep
     SetName(DOC().documentName, u"Prima");
@@ -419,13 +419,10 @@ TEST_F(DocumentFile, TwoSavesKeepOneBackupOfTheFirstAndAFailedSaveGetsItBack) {
     for (const auto& entry : std::filesystem::directory_iterator(root_))
         backups += entry.path().extension() == ".Backup" ? 1 : 0;
     EXPECT_EQ(backups, 1);
-
-    // A save that fails half way: the old document takes its name back.
+    // Keeping a backup leaves the document itself as it was.
     EXPECT_TRUE(KeepDocumentBackup(path.c_str()));
-    pxrtest::WriteBytes(path, "partial");
-    EXPECT_TRUE(RestoreDocumentBackup(path.c_str()));
     EXPECT_TRUE(pxrtest::ReadBytes(path) == second);
-    EXPECT_FALSE(std::filesystem::exists(path + ".Backup"));
+    EXPECT_TRUE(pxrtest::ReadBytes(path + ".Backup") == second);
 }
 
 TEST_F(DocumentFile, TheCheckSortsDocumentsFdsTextsAndOtherFiles) {

@@ -1,0 +1,111 @@
+// The drawings the CAD program shows follow the project PXR holds, with the real CAD program
+// started by PXR as a process of its own.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "analysis/engine/calc/tests/section_fixture.h"
+#include "analysis/engine/output/drawing_export.h"
+#include "analysis/engine/store/exchange_folder.h"
+#include "analysis/engine/store/project_record.h"
+#include "app_fixture.h"
+
+namespace cad_drawings_follow_test {
+namespace {
+
+constexpr UINT kCadNotify = 0x8000 + 0x15; // the CAD program's WM_CAD_NOTIFY
+constexpr WPARAM kNotifyModuleCode = 11;   // answered by the active module window
+
+bool Runs(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// PXR with the CAD program of the build as its drawing viewer, and the project's drawings
+// written by the engine's own drawing writer.
+class CadDrawingsFollow : public pxrtest::PxrAppTest {
+  protected:
+    void SetUp() override {
+        PxrAppTest::SetUp();
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", root.path().toUtf8());
+        ::chmod(QFile::encodeName(root.filePath("runtime")).constData(), 0700);
+        app.m_cadLink.m_strProgram = TORVELIMAX_EXE;
+    }
+    void TearDown() override {
+        const qint64 cad = app.m_cadLink.m_nStartedPid;
+        PxrAppTest::TearDown();
+        app.m_cadLink.Disconnect();
+        // Left alone by its last client, the CAD program closes; one that does not is ended.
+        if (!QTest::qWaitFor([&] { return !Runs(cad); }, 15000) && Runs(cad))
+            ::kill(static_cast<pid_t>(cad), SIGKILL);
+        qputenv("HOME", savedHome);
+    }
+
+    void StartLinked() {
+        Start();
+        ASSERT_TRUE(platform::IsWindow(app.m_cadLink.m_hWnd)) << "PXR started the CAD program";
+        SetCadDrawingWriter(&CadFileDrawing);
+        const QString build = QFileInfo(QStringLiteral(TORVELIMAX_EXE)).absolutePath() + "/..";
+        const QByteArray base = QDir(build).canonicalPath().toUtf8();
+        std::memset(GV().cadBase, 0, sizeof GV().cadBase);
+        std::memcpy(GV().cadBase, base.constData(), static_cast<size_t>(base.size()));
+        GV().cadInstance = 0;
+    }
+
+    // The module the CAD program's active window shows (0: no module window), once it is
+    // expected (within 15 s).
+    bool CadShows(bool aModule) {
+        LRESULT module = aModule ? 0 : 1;
+        return QTest::qWaitFor(
+            [&] {
+                return platform::SendMessageTimeout(app.m_cadLink.m_hWnd, kCadNotify, kNotifyModuleCode, 0,
+                                                    platform::SMTO_NORMAL, 2000, &module) &&
+                       (module > 0) == aModule;
+            },
+            15000);
+    }
+
+    QByteArray savedHome;
+};
+
+// File > Apri of a damaged project: the project in PXR is gone and a new one holds its place, so
+// the CAD program no longer shows the drawing of the project that went.
+TEST_F(CadDrawingsFollow, AnOpenThatFailsTakesTheOldProjectsDrawingsAway) {
+    StartLinked();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
+    const QString good = root.filePath("col.pxr");
+    const QString bad = root.filePath("bad.pxr");
+    QString chosen = good;
+    auto previous =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& path) {
+            path = chosen.toStdString();
+            return true;
+        });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..." col.pxr
+    ASSERT_EQ(frame->windowTitle(), "PXR - col.pxr");
+    ASSERT_TRUE(CadShows(true)) << "the section of col.pxr is shown";
+
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(bad);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    boxes.clear();
+    chosen = bad;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..." bad.pxr
+    EXPECT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], bad.toStdString() + "\nFile incompatibile.");
+    EXPECT_TRUE(CadShows(false)) << "no window of col.pxr's drawings is left";
+    pxr::shell::SetFileDialogHook(previous);
+}
+
+} // namespace
+} // namespace cad_drawings_follow_test

@@ -1,0 +1,87 @@
+// The recent files of the File menu, opened from the menu as the user does.
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "analysis/app/document.h"
+#include "analysis/engine/store/project_record.h"
+#include "app_fixture.h"
+#include "platform/ui/profile.h"
+
+namespace recent_files_test {
+namespace {
+
+using pxrtest::PxrAppTest;
+
+// The recent-file items of the File menu as the user reads them, after the menu was opened.
+QStringList RecentItems(QMainWindow* frame) {
+    QMenu* file = frame->menuBar()->actions().at(0)->menu();
+    emit file->aboutToShow();
+    QStringList items;
+    for (QAction* action : file->actions()) {
+        const QString text = action->text();
+        if (text.size() > 2 && text.startsWith(QLatin1Char('&')) && text.at(1).isDigit()) items << text;
+    }
+    return items;
+}
+
+QAction* RecentItem(QMainWindow* frame, int number) {
+    QMenu* file = frame->menuBar()->actions().at(0)->menu();
+    emit file->aboutToShow();
+    for (QAction* action : file->actions())
+        if (action->text().startsWith(QStringLiteral("&%1 ").arg(number))) return action;
+    return nullptr;
+}
+
+struct RecentCase {
+    const char* name;
+    bool changed;   // the open project holds a change
+    int32_t answer; // to "Salvare le modifiche?"
+    bool opens;     // the chosen project is open afterwards
+};
+
+void PrintTo(const RecentCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class OpenFromRecentList : public PxrAppTest, public ::testing::WithParamInterface<RecentCase> {};
+
+TEST_P(OpenFromRecentList, KeepsEveryEntryOnceWithTheOpenProjectFirst) {
+    const RecentCase& entry = GetParam();
+    // A user without recent files (the settings of an earlier test in this process are gone).
+    for (int i = 1; i <= 4; ++i)
+        platform::WriteProfileString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i),
+                                     QString());
+    Start();
+    QStringList paths;
+    for (const char* name : {"a.pxr", "ro.pxr", "col.pxr"})
+        paths << root.filePath(QString::fromLatin1(name));
+    for (const QString& path : paths)
+        ASSERT_TRUE(app.Document()->DoSave(path));
+    ASSERT_EQ(RecentItems(frame), (QStringList{"&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0]}));
+    if (entry.changed) DOC().savedFlag = 0;
+    answers.push_back(entry.answer);
+
+    QAction* item = RecentItem(frame, 2);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+
+    EXPECT_EQ(boxes.size(), entry.changed ? 1u : 0u);
+    const QString open = entry.opens ? paths[1] : paths[2];
+    EXPECT_EQ(app.Document()->GetPathName(), open);
+    const QStringList expected = entry.opens
+                                     ? QStringList{"&1 " + paths[1], "&2 " + paths[2], "&3 " + paths[0]}
+                                     : QStringList{"&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0]};
+    EXPECT_EQ(RecentItems(frame), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OpenFromRecentList,
+                         ::testing::Values(RecentCase{"Unchanged", false, kIdOk, true},
+                                           RecentCase{"ChangedYes", true, kIdYes, true},
+                                           RecentCase{"ChangedNo", true, kIdNo, true},
+                                           RecentCase{"ChangedCancel", true, kIdCancel, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace recent_files_test

@@ -1,0 +1,146 @@
+// The program's mask and message windows as the engine builds them, in the desktop's font: each
+// is wide enough for its title, every button lies whole inside it, and no label, button or
+// header over the grid's columns cuts its text. Run at 96 and at 144 dots per inch.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <functional>
+
+#include "analysis/app/grid_mask_dialog.h"
+#include "analysis/app/mask_dialog_flags.h"
+#include "analysis/app/record_form_dialog.h"
+#include "analysis/app/text_dialogs.h"
+#include "analysis/app/window_title_width.h"
+#include "analysis/engine/masks/mask_pages.h"
+#include "analysis/engine/masks/resistance_class_masks.h"
+#include "analysis/engine/masks/static_parameter_masks.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/masks/thermal_parameter_masks.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "app_fixture.h"
+#include "testsupport/dialog_fit.h"
+#include "uilib/grid_wnd.h"
+#include "uilib/header_cell.h"
+
+namespace window_layout_test {
+namespace {
+
+// What a window shows cut: its title, a button beyond its edges, a cut text of a control, a
+// grid header line wider or a header block higher than its cell.
+QStringList CutParts(QWidget& window) {
+    QStringList cut;
+    const int needed = pxr::app::WindowTitleWidth(window.windowTitle());
+    if (window.width() < needed)
+        cut << QStringLiteral("title \"%1\": needs %2 pixels, has %3")
+                   .arg(window.windowTitle())
+                   .arg(needed)
+                   .arg(window.width());
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window)) continue;
+        const QRect inside(button->mapTo(&window, QPoint(0, 0)), button->size());
+        if (!window.rect().contains(inside))
+            cut << QStringLiteral("button \"%1\" at %2,%3 %4x%5 in a window of %6x%7")
+                       .arg(button->text())
+                       .arg(inside.x())
+                       .arg(inside.y())
+                       .arg(inside.width())
+                       .arg(inside.height())
+                       .arg(window.width())
+                       .arg(window.height());
+    }
+    cut << testsupport::CutTexts(window);
+    if (auto* mask = dynamic_cast<CDOCMaskInputDlg*>(&window); mask && mask->Grid()) {
+        const CLVGridWnd* grid = mask->Grid();
+        const QFontMetrics metrics(grid->GridFont());
+        for (const auto& cell : grid->ExtraHeaders()) {
+            if (!cell) continue;
+            const QStringList lines = cell->windowTitle().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& line : lines)
+                if (metrics.horizontalAdvance(line) + 3 > cell->width())
+                    cut << QStringLiteral("header \"%1\": needs %2 pixels, has %3")
+                               .arg(line)
+                               .arg(metrics.horizontalAdvance(line) + 3)
+                               .arg(cell->width());
+            if (2 + lines.size() * metrics.height() > cell->height())
+                cut << QStringLiteral("header of %1 lines: needs %2 high pixels, has %3")
+                           .arg(lines.size())
+                           .arg(2 + lines.size() * metrics.height())
+                           .arg(cell->height());
+        }
+    }
+    return cut;
+}
+
+struct MaskCase {
+    const char* name;
+    std::function<void(MaskDescriptor&, const SezComponentInfo*)> build;
+};
+
+const MaskCase kMasks[] = {
+    {"fire curves", [](MaskDescriptor& d, const SezComponentInfo*) { InputCurTemp_Mask(d); }},
+    {"mesh size", [](MaskDescriptor& d, const SezComponentInfo*) { InputMESH_Mask(d); }},
+    {"free water", [](MaskDescriptor& d, const SezComponentInfo* c) { InputPTMat_Mask(d, 10073, c); }},
+    {"concrete thermal table",
+     [](MaskDescriptor& d, const SezComponentInfo* c) { InputPTMat_Mask(d, 10171, c); }},
+    {"bar class", [](MaskDescriptor& d, const SezComponentInfo*) { InputClassRes_Mask(d, 200204); }},
+    {"bar static parameters",
+     [](MaskDescriptor& d, const SezComponentInfo* c) { InputPSMat_Mask(d, 10201, c); }},
+    {"concrete static parameters",
+     [](MaskDescriptor& d, const SezComponentInfo* c) { InputPSMat_Mask(d, 10191, c); }},
+};
+
+class WindowLayout : public pxrtest::PxrAppTest {};
+
+TEST_F(WindowLayout, EveryMaskShowsItsTitleButtonsAndHeadersWhole) {
+    Start();
+    // A concrete base section with bars: the masks of both materials.
+    SezComponentInfo components[kSezComponentCount] = {};
+    components[0] = {1, 1, 1001};
+    components[10] = {1, 0, 0};
+    for (const MaskCase& mask : kMasks) {
+        MaskDescriptor d;
+        mask.build(d, components);
+        ASSERT_GT(d.columns, 0) << mask.name;
+        AllocateMaskRows(d);
+        // The plain row and the wizard row of four buttons.
+        for (const int32_t flags : {kMaskWizardClear, kMaskBackEnabled | kMaskNextEnabled}) {
+            std::unique_ptr<CDialog> dialog;
+            if (d.options & kMaskEngineColours)
+                dialog = std::make_unique<CDOCMaskInputDlg>(d, flags, frame);
+            else
+                dialog = std::make_unique<CDOCDlgInputDlg>(d, flags, frame);
+            ASSERT_TRUE(dialog->Create()) << mask.name;
+            dialog->show();
+            QApplication::processEvents();
+            const QStringList cut = CutParts(*dialog);
+            EXPECT_TRUE(cut.isEmpty()) << mask.name << ", flags " << flags << ":\n"
+                                       << cut.join("\n").toStdString();
+            dialog->EndDialog(IDCANCEL);
+        }
+        FreeMaskValues(d);
+    }
+}
+
+// The message-list window at its first size and at the size a user met it cut (542 x 336), with
+// the titles of a data check and of the thermal results.
+TEST_F(WindowLayout, TheMessageWindowShowsItsTitleAndItsOkButtonWhole) {
+    Start();
+    for (const int32_t title : {18111, 11052}) {
+        for (const QSize size : {QSize(), QSize(542, 336), QSize(300, 150)}) {
+            pxr::app::CErrorMessageDlg dialog(frame);
+            dialog.m_nMode = 1;
+            dialog.m_nTitleId = title;
+            ASSERT_TRUE(dialog.Create());
+            dialog.show();
+            if (size.isValid()) dialog.resize(size);
+            QApplication::processEvents();
+            const QStringList cut = CutParts(dialog);
+            EXPECT_TRUE(cut.isEmpty()) << title << " " << size.width() << "x" << size.height() << ":\n"
+                                       << cut.join("\n").toStdString();
+            dialog.EndDialog(IDOK);
+        }
+    }
+}
+
+} // namespace
+} // namespace window_layout_test
