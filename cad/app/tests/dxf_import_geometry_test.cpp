@@ -166,10 +166,19 @@ class DxfImportCommand : public ::testing::Test {
     int32_t dxf_ = -1;
 };
 
-class DxfImportGeometry : public DxfImportCommand, public ::testing::WithParamInterface<const char*> {};
+// A file and how near the imported drawing's extents must come to ezdxf's, as a fraction of the
+// drawing's size: exact for curves; 1 % where a text's characters reach the extents, since the
+// reader estimates a text's width (every character as wide as the text is high) and the program
+// measures its font.
+struct GeometryFile {
+    const char* name;
+    double tolerance;
+};
+
+class DxfImportGeometry : public DxfImportCommand, public ::testing::WithParamInterface<GeometryFile> {};
 
 TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
-    const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam());
+    const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam().name);
     const Expected expected = Measure(path);
     ASSERT_TRUE(expected.read) << "python3-ezdxf could not read the file:\n" << expected.output;
 
@@ -193,7 +202,7 @@ TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
     LimitiModulo(document, *root);
     const double width = expected.extents[2] - expected.extents[0];
     const double height = expected.extents[3] - expected.extents[1];
-    const double tolerance = 1e-6 * std::max(width, height);
+    const double tolerance = GetParam().tolerance * std::max(width, height);
     EXPECT_NEAR(root->limiti.minimo[0], expected.extents[0], tolerance);
     EXPECT_NEAR(root->limiti.minimo[1], expected.extents[1], tolerance);
     EXPECT_NEAR(root->limiti.massimo[0], expected.extents[2], tolerance);
@@ -302,6 +311,52 @@ TEST_F(DxfImportCommand, TextsStandWhereTheReaderPutsThemWithTheirCharacters) {
     }
 }
 
+// The imported drawing opened in its own window and zoomed to its extents (Zoom Esteso): the
+// reader's extents lie inside the view and fill most of it across or down, whatever the texts,
+// the paper space or the instances of blocks that draw nothing would have added.
+TEST_F(DxfImportCommand, ZoomEstesoFramesTheExtentsTheReaderFinds) {
+    for (const char* file :
+         {"mtexts.dxf", "mtext_columns.dxf", "long_text.dxf", "paper_space.dxf", "empty_instances.dxf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + file);
+        const Expected expected = Measure(path);
+        ASSERT_TRUE(expected.read) << expected.output;
+        Import(path);
+        ASSERT_TRUE(view_->importedModuleCode > 0);
+        RecordModulo* root = ImportedModule();
+        ASSERT_NE(root, nullptr);
+        ModuleChoice choice;
+        choice.name = QString::fromStdU16String(Name(*root));
+        choice.code = view_->importedModuleCode;
+        choice.kind = view_->importedModuleKind;
+        CCADFrame* frame = run_.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run_.Idle();
+        auto* view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(view, nullptr);
+        frame->resize(1000, 800);
+        frame->show();
+        run_.Idle();
+        view->StartZoomJob(kZoomEsteso);
+        run_.Idle();
+        const QSize area = view->size();
+        int32_t low[2], high[2];
+        const double corner1[3] = {expected.extents[0], expected.extents[1], 0};
+        const double corner2[3] = {expected.extents[2], expected.extents[3], 0};
+        TrasMondoPixel(view->GetModule()->grc, low, corner1);
+        TrasMondoPixel(view->GetModule()->grc, high, corner2);
+        EXPECT_GE(low[0], 0);
+        EXPECT_LE(high[0], area.width());
+        EXPECT_GE(high[1], 0);
+        EXPECT_LE(low[1], area.height());
+        const double across = static_cast<double>(high[0] - low[0]) / area.width();
+        const double down = static_cast<double>(low[1] - high[1]) / area.height();
+        EXPECT_GT(std::max(across, down), 0.7) << across << " " << down;
+        frame->SendMessage(WM_CLOSE, 0, 0);
+        run_.Idle();
+    }
+}
+
 // The imported drawing opened in its own window and zoomed to its extents, as the user looks at
 // it: the holes of a hatch show the background, its body the fill; an arc has no chord; a
 // mirrored (extrusion 0, 0, -1) polyline's arc and fill stand where the file puts them; a solid
@@ -380,17 +435,20 @@ TEST_F(DxfImportCommand, TheDrawingShowsHolesOpenArcsAndMirroredEntitiesWhereThe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DxfImportGeometry,
-                         ::testing::Values("hatch_holes.dxf", "arcs_r12.dxf", "extrusion.dxf", "inserts.dxf",
-                                           "inserts_r12.dxf", "mtexts.dxf", "mtext_columns.dxf",
-                                           "mtext_columns_linked.dxf", "paper_space.dxf", "attributes.dxf",
-                                           "empty_instances.dxf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DxfImportGeometry,
+    ::testing::Values(GeometryFile{"hatch_holes.dxf", 1e-6}, GeometryFile{"arcs_r12.dxf", 1e-6},
+                      GeometryFile{"extrusion.dxf", 1e-6}, GeometryFile{"inserts.dxf", 1e-6},
+                      GeometryFile{"inserts_r12.dxf", 1e-6}, GeometryFile{"long_text.dxf", 0.01},
+                      GeometryFile{"mtexts.dxf", 1e-6}, GeometryFile{"mtext_columns.dxf", 1e-6},
+                      GeometryFile{"mtext_columns_linked.dxf", 1e-6}, GeometryFile{"paper_space.dxf", 1e-6},
+                      GeometryFile{"attributes.dxf", 1e-6}, GeometryFile{"empty_instances.dxf", 1e-6}),
+    [](const ::testing::TestParamInfo<GeometryFile>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '.') c = '_';
+        return name;
+    });
 
 } // namespace
 

@@ -21,10 +21,14 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
+#include "cad/engine/render/extents_compute.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -323,6 +327,57 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     if (unknown > 0) MessageCodeLine(kGIFTestoSconosciuti, kBoxAvviso, unknown, 0);
 }
 
+namespace {
+
+// Works out the boxes of the objects of the merged modules, each module measured through a view
+// record with a device. A text's box is the box of its characters only where a device measures
+// them; a merged module that no window shows has none, and the boxes it would get later (an
+// instance placed, the extents of the drawing that holds it) would shrink its texts to their
+// insertion points. Boxes once worked out stay until the module changes.
+void MisuraModuliIncorporati(RecordDocumento& document, const TabelleCodici& tables) {
+    const HDC dc = CreateRasterDC(1, 1);
+    if (dc == 0) return;
+    struct Misurato {
+        RecordModulo* module;
+        uint8_t* propria; // a view record made for the measure, or null
+    };
+    std::vector<Misurato> measured;
+    for (const int32_t kind : {kModuloBlocco, kModuloDisegno}) {
+        const int32_t index = IndiceTabellaModuli(kind);
+        const VoceCodiceModulo* entries = VociModuli(tables, index);
+        for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {
+            RecordModulo* module = nullptr;
+            GetPointerModulo(document, kind, entries[i].nuovoCodice, module);
+            if (!module || (module->grc && (grc::Int(module->grc, kGRCDcUscita) != 0 ||
+                                            grc::Int(module->grc, kGRCDcSecondo) != 0)))
+                continue;
+            uint8_t* own = nullptr;
+            if (!module->grc) {
+                CreateGRC(own);
+                if (!own) continue;
+                module->grc = own;
+            }
+            SetDeviceGRC(module->grc, dc, 0);
+            measured.push_back({module, own});
+        }
+    }
+    // Every merged module has its device before any is measured: a module's instances measure
+    // the modules they place.
+    for (const Misurato& m : measured)
+        LimitiModulo(document, *m.module);
+    for (const Misurato& m : measured) {
+        SetDeviceGRC(m.module->grc, 0, 0);
+        if (m.propria) {
+            m.module->grc = nullptr;
+            uint8_t* own = m.propria;
+            TerminateGRC(own);
+        }
+    }
+    DeleteDC(dc);
+}
+
+} // namespace
+
 void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle file, int32_t targetKind,
                                  int32_t& rootKind, int32_t& rootCode, int32_t& result) {
     ContestoGIF c;
@@ -373,6 +428,7 @@ void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle
         CreaTabelleModuli(temporary, tables);
         RinominaModuliIncorporati(document, tables);
         IncorporaDocumento(document, temporary, tables, true);
+        MisuraModuliIncorporati(document, tables);
         const int32_t index = IndiceTabellaModuli(rootKind);
         const VoceCodiceModulo* entries = VociModuli(tables, index);
         for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {

@@ -225,6 +225,18 @@ def empty_instances():
     doc.saveas(os.path.join(HERE, "empty_instances.dxf"))
 
 
+def long_text():
+    # A one-line text that runs far beyond the narrow outline it starts in: the drawing's extents
+    # end where its characters do. Its letters are about as wide as they are high, as the
+    # reader's estimate of a text's width takes them; the outline is tall, so that what the
+    # estimate and the font's real widths differ by stays well within 1 % of the drawing's size.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 1, 40)
+    msp.add_text("HUNDHUNDHUNDHUNDHUNDHUNDH", dxfattribs={"insert": (0.1, 20), "height": 0.15})
+    doc.saveas(os.path.join(HERE, "long_text.dxf"))
+
+
 if __name__ == "__main__":
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
@@ -237,3 +249,4 @@ if __name__ == "__main__":
     paper_space()
     attributes()
     empty_instances()
+    long_text()
