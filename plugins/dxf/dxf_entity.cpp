@@ -124,6 +124,7 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
         if (entity_.size() < used) entity_.resize(256);
         put(pair.value.Text(), static_cast<size_t>(pair.value.Length()) + 1);
         const bool insert = std::strcmp(pair.value.Text(), "INSERT") == 0;
+        const int32_t entityRow = pair.sourceRow + 1;
         bool paperSpace = false, embedded = false;
         const char* insertedBlock = nullptr;
         size_t insertedAt = 0;
@@ -168,7 +169,7 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
             if (insertedBlock != nullptr) {
                 // The value as packed (the reader's row may be gone by now).
                 const char* packed = entity_.data() + insertedAt + sizeof(int32_t) * 2;
-                insertedBlocks_.emplace(packed);
+                insertedBlocks_.emplace(packed, entityRow);
             }
         }
         if (std::strcmp(entity_.data() + sizeof rest, "HATCH") == 0) {

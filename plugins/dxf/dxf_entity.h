@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "plugins/dxf/cad_string.h"
@@ -115,11 +115,12 @@ class PackedEntityList {
     // The kinds of the entities outside the paper space (each name once) and the block names of
     // their INSERTs: what a conversion needs to know of the list before it walks it.
     const std::vector<std::string>& Kinds() const { return kinds_; }
-    const std::unordered_set<std::string>& InsertedBlocks() const { return insertedBlocks_; }
+    // Each block name once, with the 1-based row of the first INSERT of it.
+    const std::unordered_map<std::string, int32_t>& InsertedBlocks() const { return insertedBlocks_; }
 
   private:
     std::vector<std::string> kinds_;
-    std::unordered_set<std::string> insertedBlocks_;
+    std::unordered_map<std::string, int32_t> insertedBlocks_;
     friend class PackedEntityCursor;
     CCIF_RowSpool bytes_;
     CCIF_RowSpool hatchBytes_;

@@ -80,7 +80,8 @@ class DxfImportSession {
     // Notes the block modules that will hold nothing drawn, directly or through the blocks they
     // place (a block of attribute definitions only, say): an INSERT of one places nothing, so
     // that its insertion point adds nothing to the drawing's extents.
-    void FindEmptyBlocks(const BlockList& blocks);
+    // False, with the refusal noted, when blocks place each other in a circle.
+    bool FindEmptyBlocks(const BlockList& blocks);
     bool PlacesNothing(const CCIF_Module* module) const { return emptyBlocks_.count(module) != 0; }
 
     // Converts the entities of one list and of its packed twin into module in the two passes

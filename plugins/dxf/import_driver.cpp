@@ -572,31 +572,39 @@ void DxfImportSession::AddBlockModule(const char* name, CCIF_Module* module) {
     blockModules_.emplace(NameKey(TextOf(name).c_str()), module);
 }
 
-void DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
-    // Each block's own drawn entities and the blocks it places, from its entity list or its packed
-    // twin; a block places nothing when it draws nothing and every block it places is empty too.
+bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
+    // Each block's own drawn entities and the blocks it places (with the row of the first INSERT
+    // of each), from its entity list or its packed twin; a block places nothing when it draws
+    // nothing and every block it places is empty too.
+    struct Placement {
+        const CCIF_Module* placed;
+        int32_t row;
+    };
+    std::unordered_map<const CCIF_Module*, std::vector<Placement>> places;
     std::unordered_map<const CCIF_Module*, std::vector<const CCIF_Module*>> placedBy;
     std::vector<const CCIF_Module*> drawing;
     for (const CDXF_BLOCK* block : blocks) {
         if (block->module == nullptr) continue;
         bool draws = false;
-        auto place = [&](const char* name) {
+        auto place = [&](const char* name, int32_t row) {
             const CCIF_Module* placed = BlockModule(name);
-            if (placed != nullptr && placed != block->module) placedBy[placed].push_back(block->module);
+            if (placed == nullptr || placed == block->module) return;
+            places[block->module].push_back({placed, row});
+            placedBy[placed].push_back(block->module);
         };
         for (const CDXF_ENTITY* entity : block->entities) {
             if (InPaperSpace(entity->groups)) continue;
             if (std::strcmp(entity->name.Text(), "INSERT") == 0) {
                 const CDXF_GroupCode* name = FirstGroup(entity->groups, 2);
-                if (name != nullptr) place(name->value.Text());
+                if (name != nullptr) place(name->value.Text(), 0);
             } else {
                 draws = draws || EntityConverter::Draws(entity->name.Text());
             }
         }
         for (const std::string& kind : block->packedEntities.Kinds())
             draws = draws || EntityConverter::Draws(kind.c_str());
-        for (const std::string& name : block->packedEntities.InsertedBlocks())
-            place(name.c_str());
+        for (const auto& [name, row] : block->packedEntities.InsertedBlocks())
+            place(name.c_str(), row);
         emptyBlocks_.insert(block->module);
         if (draws) drawing.push_back(block->module);
     }
@@ -610,6 +618,38 @@ void DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
         for (const CCIF_Module* placer : found->second)
             if (emptyBlocks_.count(placer) != 0) drawing.push_back(placer);
     }
+    // Blocks that place each other, directly or through others, cannot become modules: the
+    // drawing would hold itself. Only blocks that draw something are placed at all. A walk
+    // without recursion, so that blocks nested thousands deep need no deep stack.
+    enum : uint8_t { kUnseen = 0, kOnPath = 1, kDone = 2 };
+    std::unordered_map<const CCIF_Module*, uint8_t> state;
+    for (const CDXF_BLOCK* block : blocks) {
+        const CCIF_Module* start = block->module;
+        if (start == nullptr || state[start] != kUnseen || PlacesNothing(start)) continue;
+        std::vector<std::pair<const CCIF_Module*, size_t>> path{{start, 0}};
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            auto& [module, next] = path.back();
+            auto edges = places.find(module);
+            if (edges == places.end() || next >= edges->second.size()) {
+                state[module] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const Placement& edge = edges->second[next++];
+            if (PlacesNothing(edge.placed)) continue;
+            uint8_t& seen = state[edge.placed];
+            if (seen == kOnPath) {
+                NoteRefusal(edge.row, kRefusalRecursion);
+                return false;
+            }
+            if (seen == kUnseen) {
+                seen = kOnPath;
+                path.emplace_back(edge.placed, 0);
+            }
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -679,7 +719,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         model.modules.push_back(std::move(module));
     }
 
-    session.FindEmptyBlocks(blocks);
+    if (!session.FindEmptyBlocks(blocks)) return kDxfSyntaxError;
 
     for (const CDXF_TABLE* table : tables) {
         switch (table->kind) {

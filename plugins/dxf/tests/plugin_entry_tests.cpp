@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -167,22 +168,39 @@ TEST_F(DxfPluginEntry, ImportsADxfFileAndListsWhatItCouldNotConvert) {
               "Attenzione|Alcuni elementi del file DXF non sono stati importati: 1 SPLINE.");
 }
 
-TEST_F(DxfPluginEntry, AnImportOfABadDxfFileWritesNothingAndShowsNoBox) {
+// A missing file is the host's to tell (result 1); a malformed one the plug-in tells itself, in
+// one box naming the file, the row where reading stopped and the reason (result 6, for which the
+// host shows nothing more). Nothing is written either way.
+TEST_F(DxfPluginEntry, AnImportOfABadDxfFileWritesNothingAndTellsWhyOnce) {
+    const std::string cut = kDxf.substr(0, kDxf.size() / 2);
+    int32_t rows = static_cast<int32_t>(std::count(cut.begin(), cut.end(), '\n'));
+    if (!cut.empty() && cut.back() != '\n') ++rows;
     struct Case {
         const char* what;
         std::string source;
         int32_t result;
+        std::string box;
     };
+    const std::string source = File("cut.dxf", cut);
     const Case cases[] = {
-        {"missing", folder_.File("missing.dxf"), 1},
-        {"truncated", File("cut.dxf", kDxf.substr(0, kDxf.size() / 2)), 3},
+        {"missing", folder_.File("missing.dxf"), 1, ""},
+        {"truncated", source, 6,
+         "Errore|" + source + "\nErrore alla riga numero: " + std::to_string(rows) +
+             "\nUltimo paragrafo errato o mancante"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_.boxes.clear();
         std::string target = folder_.File("out.gif");
-        EXPECT_EQ(DxfImport(c.source.c_str(), target.c_str()), c.result) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(target)) << c.what;
+        EXPECT_EQ(DxfImport(c.source.c_str(), target.c_str()), c.result);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        if (c.box.empty()) {
+            EXPECT_TRUE(window_.boxes.empty());
+        } else {
+            ASSERT_EQ(window_.boxes.size(), 1u);
+            EXPECT_EQ(window_.boxes[0], c.box);
+        }
     }
-    EXPECT_TRUE(window_.boxes.empty());
 }
 
 TEST_F(DxfPluginEntry, ReportsProgressOfLargeFilesToTheHostWindow) {
