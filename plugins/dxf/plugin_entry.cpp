@@ -2,6 +2,7 @@
 #include "plugins/dxf/plugin_entry.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "platform/core/codepage.h"
@@ -82,8 +83,28 @@ int32_t DxfExport(const char* exchangePath, const char* dxfPath) {
     return result;
 }
 
+namespace {
+
+int32_t ImportWhole(const char* dxfPath, const char* exchangePath);
+
+} // namespace
+
 int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     if (dxfPath == nullptr || exchangePath == nullptr) return kDxfCannotOpen;
+    try {
+        return ImportWhole(dxfPath, exchangePath);
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory left is refused like a malformed one, at the row
+        // reached; what was built for it is gone with the unwinding and nothing was written.
+        std::remove(exchangePath);
+        NoteRefusal(runState.rowCounter, kRefusalMemory);
+        return ShowRefusal(dxfPath);
+    }
+}
+
+namespace {
+
+int32_t ImportWhole(const char* dxfPath, const char* exchangePath) {
     InstallSender();
     CDXFFile document;
     // The conversion takes the entities one at a time.
@@ -111,6 +132,8 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     ShowUnsupportedWarning(true);
     return result;
 }
+
+} // namespace
 
 std::string RefusalText(const char* dxfPath) {
     // The host's own words for a refused import: the row, then the reason, after the file.
