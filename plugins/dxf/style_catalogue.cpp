@@ -165,9 +165,10 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
     result->TextMetrics(text, ascentGap, descent, heightFactor, leftBearing, rightBearing);
     ascentGap *= height;
     descent *= height;
-    // The bearings are fractions of the font's cell, whose height in the drawing is hc.
-    leftBearing *= height * heightFactor;
-    rightBearing *= height * heightFactor;
+    // The bearings are in the measuring font's logical units: its cell, whose height in the
+    // drawing is hc, is kMeasureCellHeight of them high.
+    leftBearing *= height * heightFactor / kMeasureCellHeight;
+    rightBearing *= height * heightFactor / kMeasureCellHeight;
     if (result->useCount == 0) result->SetKey("hc", Real12(height * heightFactor).Text());
     ++result->useCount;
     return result;
@@ -220,8 +221,8 @@ void CCIF_Style::TextMetrics(const CCADString& text, double& ascentGap, double& 
     heightFactor = measure.height * 1.023 / measure.typoAscent;
     if (!text.IsEmpty()) {
         double f = GetReal("BC") * 0.01;
-        leftBearing = measure.firstA / measure.height * f;
-        rightBearing = measure.lastC / measure.height * f;
+        leftBearing = measure.firstA * f;
+        rightBearing = measure.lastC * f;
     } else {
         leftBearing = 0.0;
         rightBearing = 0.0;
