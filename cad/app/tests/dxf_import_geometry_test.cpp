@@ -26,6 +26,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
@@ -284,6 +285,11 @@ TEST_F(DxfImportCommand, TextsStandWhereTheReaderPutsThemWithTheirCharacters) {
             EXPECT_NEAR(origin[0], want.x, 0.01 * size);
             EXPECT_NEAR(origin[1], want.y, 0.01 * size);
             EXPECT_NEAR(std::atan2(frame[1], frame[0]), want.angle, 1e-9);
+            // The text style's mirror bits (16 mirrored, 8 upside down) are the reader's flags
+            // (2 backward, 4 upside down): a style another attribute mirrored is not taken.
+            RecordStileTesto style{};
+            StileTestoOggetto(*root, o, style, false);
+            EXPECT_EQ(style.MD & 0x18, ((want.flags & 2) != 0 ? 16 : 0) | ((want.flags & 4) != 0 ? 8 : 0));
             std::u16string text;
             if (o.tipo == kTipoScritta) {
                 char16_t chars[kMaxCaratteriScritta] = {};
