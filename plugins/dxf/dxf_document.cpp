@@ -117,6 +117,7 @@ int32_t CDXFFile::Read(const CCADString& path, void** progress) {
 
     const CurrentGroupPair& pair = runState.currentPair;
     int32_t result = kDxfSyntaxError;
+    runState.inputEnded = false;
     bool more = ReadGroupPair(reader) != 0;
     while (more) {
         if (IsPair(0, "SECTION")) {
@@ -156,6 +157,16 @@ int32_t CDXFFile::Read(const CCADString& path, void** progress) {
     }
     // A reader above the rows that found the input malformed fails the file.
     if (reader.Malformed()) result = kDxfSyntaxError;
+    if (result == kDxfSyntaxError) {
+        // The row where reading stopped: a code row that is no number is the one after the
+        // pairs read; a file that ends before its EOF pair stops at its last row.
+        if (reader.Malformed())
+            NoteRefusal(runState.rowCounter + 1, kRefusalParagraph);
+        else if (runState.inputEnded)
+            NoteRefusal(runState.rowCounter, kRefusalLastParagraph);
+        else
+            NoteRefusal(runState.rowCounter, kRefusalParagraph);
+    }
     DropEntriesNamingDictionaries(dictionaries);
     reader.Close();
     SendProgress(window, 2, 0);
@@ -228,7 +239,8 @@ int32_t CDXFFile::ReadObjects(CCIF_TextFile& reader) {
 int32_t CDXFFile::Write(const CCADString& path, void* progress) {
     CCIF_TextFile writer;
     if (writer.Open(path.Text(), 0) == 0) return kDxfCannotCreate;
-    SendProgress(progress, 0, dictionaries.count + entities.count + blocks.count + tables.count + classes.count);
+    SendProgress(progress, 0,
+                 dictionaries.count + entities.count + blocks.count + tables.count + classes.count);
     int32_t step = 1;
 
     header.Write(writer);
@@ -245,8 +257,9 @@ int32_t CDXFFile::Write(const CCADString& path, void* progress) {
     if (tables.count > 0) {
         WritePair(writer, 0, "SECTION");
         WritePair(writer, 2, "TABLES");
-        static constexpr int32_t kOrder[] = {kTableVport, kTableLinetype,  kTableLayer,    kTableStyle,      kTableView,
-                                             kTableUcs,   kTableAppId,     kTableDimStyle, kTableBlockRecord};
+        static constexpr int32_t kOrder[] = {kTableVport, kTableLinetype, kTableLayer,
+                                             kTableStyle, kTableView,     kTableUcs,
+                                             kTableAppId, kTableDimStyle, kTableBlockRecord};
         for (int32_t kind : kOrder) {
             for (CDXF_TABLE* table : tables) {
                 if (table->kind != kind) continue;

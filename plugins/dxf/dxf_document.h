@@ -21,6 +21,9 @@ inline constexpr int32_t kDxfOk = 0;
 inline constexpr int32_t kDxfCannotOpen = 1;
 inline constexpr int32_t kDxfCannotCreate = 2;
 inline constexpr int32_t kDxfSyntaxError = 3;
+// An import refused after the plug-in told the user why in a box of its own: the host shows
+// nothing more for it.
+inline constexpr int32_t kDxfRefusalShown = 6;
 
 class CDXFFile {
   public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -122,6 +123,11 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
         used = sizeof(uint32_t);
         if (entity_.size() < used) entity_.resize(256);
         put(pair.value.Text(), static_cast<size_t>(pair.value.Length()) + 1);
+        const bool insert = std::strcmp(pair.value.Text(), "INSERT") == 0;
+        const int32_t entityRow = pair.sourceRow + 1;
+        bool paperSpace = false, embedded = false;
+        const char* insertedBlock = nullptr;
+        size_t insertedAt = 0;
         int32_t result = 1;
         for (;;) {
             int32_t code = 0;
@@ -137,6 +143,9 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
                 pair.value.AssignBytes(value, length);
                 break;
             }
+            if (code == 101) embedded = true;
+            if (code == 67 && !embedded) paperSpace = std::atoi(value) == 1;
+            if (code == 2 && insert && insertedBlock == nullptr) insertedBlock = value, insertedAt = used;
             // One check of the room for the whole group. A short value is copied as 16 bytes
             // at once, which the reader allows (kTextFileRowSlack).
             static_assert(kTextFileRowSlack >= 16);
@@ -154,6 +163,15 @@ int32_t PackedEntityList::Read(CCIF_TextFile& reader, const char* stop, void* pr
         }
         const auto rest = static_cast<uint32_t>(used - sizeof(uint32_t));
         std::memcpy(entity_.data(), &rest, sizeof rest);
+        if (!paperSpace) {
+            const char* kind = entity_.data() + sizeof rest;
+            if (std::find(kinds_.begin(), kinds_.end(), kind) == kinds_.end()) kinds_.emplace_back(kind);
+            if (insertedBlock != nullptr) {
+                // The value as packed (the reader's row may be gone by now).
+                const char* packed = entity_.data() + insertedAt + sizeof(int32_t) * 2;
+                insertedBlocks_.emplace(packed, entityRow);
+            }
+        }
         if (std::strcmp(entity_.data() + sizeof rest, "HATCH") == 0) {
             hatchBytes_.Append(entity_.data(), used);
             ++hatchCount_;

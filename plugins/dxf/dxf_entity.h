@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plugins/dxf/cad_string.h"
@@ -111,8 +112,15 @@ class PackedEntityList {
     int32_t Count() const { return count_ + hatchCount_; }
     // The entities of one pass of a conversion: 0 every entity but the hatches, 1 the hatches.
     int32_t PassCount(int32_t pass) const { return pass == 0 ? count_ : hatchCount_; }
+    // The kinds of the entities outside the paper space (each name once) and the block names of
+    // their INSERTs: what a conversion needs to know of the list before it walks it.
+    const std::vector<std::string>& Kinds() const { return kinds_; }
+    // Each block name once, with the 1-based row of the first INSERT of it.
+    const std::unordered_map<std::string, int32_t>& InsertedBlocks() const { return insertedBlocks_; }
 
   private:
+    std::vector<std::string> kinds_;
+    std::unordered_map<std::string, int32_t> insertedBlocks_;
     friend class PackedEntityCursor;
     CCIF_RowSpool bytes_;
     CCIF_RowSpool hatchBytes_;

@@ -207,7 +207,10 @@ int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value, 
     for (;;) {
         pair.sourceRow = runState.rowCounter;
         const char* codeRow = reader.NextRow();
-        if (codeRow == nullptr) return 0;
+        if (codeRow == nullptr) {
+            runState.inputEnded = true;
+            return 0;
+        }
         if (!ReadCodeRow(codeRow, code)) {
             // The rows are damaged (one lost or added, or not a DXF text at all): the input
             // ends here and the file is refused.
@@ -216,7 +219,12 @@ int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value, 
             return 0;
         }
         value = reader.NextRow(valueLength);
-        if (value == nullptr) return 0;
+        if (value == nullptr) {
+            // A code row without its value row: the file ends inside that pair.
+            runState.inputEnded = true;
+            ++runState.rowCounter;
+            return 0;
+        }
         runState.rowCounter += 2;
         if (code != 999) return 1;
         value = nullptr; // a comment's row may not outlive the next row read

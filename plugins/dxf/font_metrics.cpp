@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kCellHeight = 16384.0;
+constexpr double kCellHeight = kMeasureCellHeight;
 
 // Metrics of a common sans-serif face in font units (em 2048), used when no font can be loaded.
 constexpr double kFallbackWinAscent = 1854.0;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The cell height of the measuring font, in its logical units.
+inline constexpr double kMeasureCellHeight = 16384.0;
+
 struct FontMeasure {
     double height = 0.0;     // cell height (ascent + descent)
     double ascent = 0.0;     // cell ascent above the base line

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "plugins/dxf/cad_string.h"
+#include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/dxf_records.h"
 
 class CCIF_ExportClass;
@@ -37,6 +39,8 @@ int32_t GroupInt(const char* text);
 const CDXF_GroupCode* FirstGroup(const GroupCodeList& groups, int32_t code);
 double FirstReal(const GroupCodeList& groups, int32_t code, double absent);
 int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent);
+// True for an entity of the paper space (group 67 = 1 before any embedded object).
+bool InPaperSpace(const GroupCodeList& groups);
 // The name upper-cased (ANSI rules on bytes), the key of the name maps.
 std::string NameKey(const char* name);
 // A value safe for one exchange row: cut to limit bytes (never inside a UTF-8 sequence), without
@@ -49,9 +53,9 @@ inline constexpr size_t kExchangeRealSize = 40;
 char* ExchangeRealText(double value, char* text);
 
 struct ImportLayer {
-    int32_t number = 0;      // HL
-    int32_t index = 0;       // in the layer list of every module
-    int32_t colour = 7;      // |ACI| of the layer
+    int32_t number = 0; // HL
+    int32_t index = 0;  // in the layer list of every module
+    int32_t colour = 7; // |ACI| of the layer
     int32_t hidden = 0;
     int32_t lineweight = -3; // group 370 of the layer, negative when absent
     CCADString lineType{"CONTINUOUS"};
@@ -73,6 +77,12 @@ class DxfImportSession {
     // The module made for the DXF block of that name (compared without case), or null.
     CCIF_Module* BlockModule(const char* name) const;
     void AddBlockModule(const char* name, CCIF_Module* module);
+    // Notes the block modules that will hold nothing drawn, directly or through the blocks they
+    // place (a block of attribute definitions only, say): an INSERT of one places nothing, so
+    // that its insertion point adds nothing to the drawing's extents.
+    // False, with the refusal noted, when blocks place each other in a circle.
+    bool FindEmptyBlocks(const BlockList& blocks);
+    bool PlacesNothing(const CCIF_Module* module) const { return emptyBlocks_.count(module) != 0; }
 
     // Converts the entities of one list and of its packed twin into module in the two passes
     // (hatches last); origin is subtracted from every position (a block's base point). The packed
@@ -101,8 +111,8 @@ class DxfImportSession {
     int32_t progressPosition = 1; // one step per table and per entity in each pass
 
   private:
-    ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted, const char* lineType,
-                           int32_t lineweight);
+    ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted,
+                           const char* lineType, int32_t lineweight);
     std::unordered_map<std::string, ImportLayer> layers_;
     // The layer each group-8 text of the file gave, so that a text met again needs no decoding.
     struct TextHash {
@@ -118,6 +128,7 @@ class DxfImportSession {
     int32_t layerCount_ = 0;
     std::string firstLayerKey_; // the layer numbered 0, which takes the layers past the 255th
     std::unordered_map<std::string, CCIF_Module*> blockModules_;
+    std::unordered_set<const CCIF_Module*> emptyBlocks_;
 
     // The colour one block's INSERTs give it: 1..255, or 0 when they disagree or there is none.
     int32_t InsertColourOf(const CCIF_Module* block, int32_t depth) const;

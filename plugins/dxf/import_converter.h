@@ -40,9 +40,16 @@ struct Vertex {
 class EntityConverter {
   public:
     EntityConverter(DxfImportSession& session, CCIF_Module& module, double originX, double originY)
-        : session_(session), module_(module), scale_(runState.unitScale), originX_(originX), originY_(originY) {}
+        : session_(session), module_(module), scale_(runState.unitScale), originX_(originX),
+          originY_(originY) {}
 
     void Convert(CDXF_ENTITY& entity, int32_t pass);
+    // Finishes the paragraph text that waits for its further columns, if any: after the last
+    // entity of a list, and before any entity that is not one of its columns.
+    void FlushParagraphText();
+    // True for an entity kind that becomes a drawn object (INSERT aside, which draws what its
+    // block holds).
+    static bool Draws(const char* name);
     // Hatches are converted in the second pass, everything else in the first.
     static bool InPass(const char* name, int32_t pass);
 
@@ -78,8 +85,13 @@ class EntityConverter {
         const CDXF_GroupCode* group = First(code);
         return group != nullptr ? GroupInt(group->value.Text()) : absent;
     }
-    // Notes the first group of each code of the groups to convert.
-    void IndexGroups();
+    // Notes the first group of each code of the groups to convert, up to an embedded object;
+    // for an attribute the text codes only from its text part.
+    void IndexGroups(bool attribute);
+    // The first group of that code after "101 Embedded Object", or null.
+    const CDXF_GroupCode* EmbeddedFirst(int32_t code) const;
+    // Group 71 of an attribute's AcDbAttribute part (2: its text is an embedded paragraph text).
+    int32_t AttributeFlags() const;
 
     std::unique_ptr<CCIF_Object> Begin(int32_t kind);
     void Frame(CCIF_Paragraph& keys, double x, double y, double angle) const;
@@ -90,7 +102,11 @@ class EntityConverter {
     int32_t ColourRef();
     int32_t LineStyleRef();
     void AddStyles(CCIF_Object& object, bool line);
-    void Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object);
+    // Hands the object to the module; entity (when not null) learns its object number.
+    void Finish(CDXF_ENTITY* entity, std::unique_ptr<CCIF_Object> object);
+    void Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object) {
+        Finish(&entity, std::move(object));
+    }
 
     void Line(CDXF_ENTITY& entity);
     void Point(CDXF_ENTITY& entity);
@@ -109,12 +125,18 @@ class EntityConverter {
     void Text(CDXF_ENTITY& entity, int32_t verticalGroup);
     void MText(CDXF_ENTITY& entity);
     void PlainText(CDXF_ENTITY& entity) { Text(entity, 73); }
-    void Attribute(CDXF_ENTITY& entity) { Text(entity, 74); }
+    // An attribute is a one-line text, or with the multi-line flag the paragraph text embedded in it.
+    void Attribute(CDXF_ENTITY& entity);
+    // Reads a paragraph text (of an MTEXT, or embedded in an attribute) into pending_ and finishes
+    // it unless further columns are to follow.
+    void ParagraphText(CDXF_ENTITY& entity, bool embedded);
+    // The style name of a group 7 in the host's code page, "STANDARD" without one.
+    CCADString StyleName(const CDXF_GroupCode* group) const;
     // The text style for a text of that height, width factor and mirror flags (HT); gives the
-    // font's ascent gap and descent.
-    void AddTextStyle(CCIF_Object& object, const CCADString& text, int32_t mirror, double height,
-                      double widthFactor, double& ascentGap, double& descent, double& leftBearing,
-                      double& rightBearing);
+    // font's ascent gap and descent, and the bearings of the text's first and last characters.
+    void AddTextStyle(CCIF_Object& object, const CCADString& styleName, const CCADString& text,
+                      int32_t mirror, double height, double widthFactor, double& ascentGap, double& descent,
+                      double& leftBearing, double& rightBearing);
     // Hatches (import_hatch.cpp).
     void Hatch(CDXF_ENTITY& entity);
 
@@ -127,11 +149,27 @@ class EntityConverter {
     // conversion looks up a dozen codes or more, each of which would walk the groups again.
     static constexpr int32_t kIndexedCodes = 1072;
     std::vector<const CDXF_GroupCode*> firstGroups_ = std::vector<const CDXF_GroupCode*>(kIndexedCodes);
-    std::vector<int32_t> indexedCodes_; // the entries of firstGroups_ set
+    std::vector<int32_t> indexedCodes_;        // the entries of firstGroups_ set
+    const CDXF_GroupCode* embedded_ = nullptr; // the "101 Embedded Object" group, or null
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
     std::unique_ptr<CCIF_Object> spareObject_;              // a spooled object, for the next Begin
+
+    // A paragraph text read but not yet made into an object: an MTEXT whose further columns
+    // (MTEXT entities of their own, listed in its extended data) follow it.
+    struct PendingParagraph {
+        bool active = false;
+        std::string raw;                  // the text with its formatting codes, columns appended
+        std::vector<std::string> handles; // the columns still to come
+        double x = 0.0, y = 0.0, height = 0.0, angle = 0.0;
+        int32_t lg = 1;
+        int32_t colour = 0;
+        CCADString style;
+        ImportLayer* layer = nullptr;
+        CDXF_ENTITY* entity = nullptr;
+    };
+    PendingParagraph pending_;
 
     // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
     // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).
@@ -177,4 +215,3 @@ class EntityConverter {
     std::unordered_map<LineStyleKey, KnownLineStyle, LineStyleHash, LineStyleEqual> lineStyles_;
     int32_t lineStyleChanges_ = 0;
 };
-

@@ -19,6 +19,7 @@
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/import_context.h"
+#include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
 
@@ -95,6 +96,14 @@ double FirstReal(const GroupCodeList& groups, int32_t code, double absent) {
 int32_t FirstInt(const GroupCodeList& groups, int32_t code, int32_t absent) {
     const CDXF_GroupCode* group = FirstGroup(groups, code);
     return group != nullptr ? GroupInt(group->value.Text()) : absent;
+}
+
+bool InPaperSpace(const GroupCodeList& groups) {
+    for (const CDXF_GroupCode* group : groups) {
+        if (group->code == 101) break;
+        if (group->code == 67) return GroupInt(group->value.Text()) == 1;
+    }
+    return false;
 }
 
 std::string NameKey(const char* name) {
@@ -388,10 +397,13 @@ namespace {
 // empty for the host's own code page and for names this import does not know.
 std::string CodePageName(const char* value) {
     std::string page;
-    for (const char* c = value; *c != '\0'; ++c) page += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+    for (const char* c = value; *c != '\0'; ++c)
+        page += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
     std::string digits;
-    if (page.rfind("ANSI_", 0) == 0) digits = page.substr(5);
-    else if (page.rfind("DOS", 0) == 0) digits = page.substr(3);
+    if (page.rfind("ANSI_", 0) == 0)
+        digits = page.substr(5);
+    else if (page.rfind("DOS", 0) == 0)
+        digits = page.substr(3);
     if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
         digits == "1252")
         return {};
@@ -453,10 +465,14 @@ std::string DxfImportSession::Utf8ToHost(const std::string& text) {
         const auto lead = static_cast<unsigned char>(text[i]);
         uint32_t code = lead;
         size_t length = 1;
-        if (lead >= 0xC0 && lead < 0xE0) code = lead & 0x1F, length = 2;
-        else if (lead >= 0xE0 && lead < 0xF0) code = lead & 0x0F, length = 3;
-        else if (lead >= 0xF0 && lead < 0xF8) code = lead & 0x07, length = 4;
-        else if (lead >= 0x80) code = '?';
+        if (lead >= 0xC0 && lead < 0xE0)
+            code = lead & 0x1F, length = 2;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            code = lead & 0x0F, length = 3;
+        else if (lead >= 0xF0 && lead < 0xF8)
+            code = lead & 0x07, length = 4;
+        else if (lead >= 0x80)
+            code = '?';
         bool whole = i + length <= text.size();
         for (size_t k = 1; whole && k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
@@ -528,7 +544,8 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
         const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
         MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
                   FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
-                  lineType != nullptr ? TextOf(lineType->value.Text()).c_str() : nullptr, FirstInt(entry->codes, 370, -3));
+                  lineType != nullptr ? TextOf(lineType->value.Text()).c_str() : nullptr,
+                  FirstInt(entry->codes, 370, -3));
     }
 }
 
@@ -553,6 +570,86 @@ CCIF_Module* DxfImportSession::BlockModule(const char* name) const {
 
 void DxfImportSession::AddBlockModule(const char* name, CCIF_Module* module) {
     blockModules_.emplace(NameKey(TextOf(name).c_str()), module);
+}
+
+bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
+    // Each block's own drawn entities and the blocks it places (with the row of the first INSERT
+    // of each), from its entity list or its packed twin; a block places nothing when it draws
+    // nothing and every block it places is empty too.
+    struct Placement {
+        const CCIF_Module* placed;
+        int32_t row;
+    };
+    std::unordered_map<const CCIF_Module*, std::vector<Placement>> places;
+    std::unordered_map<const CCIF_Module*, std::vector<const CCIF_Module*>> placedBy;
+    std::vector<const CCIF_Module*> drawing;
+    for (const CDXF_BLOCK* block : blocks) {
+        if (block->module == nullptr) continue;
+        bool draws = false;
+        auto place = [&](const char* name, int32_t row) {
+            const CCIF_Module* placed = BlockModule(name);
+            if (placed == nullptr || placed == block->module) return;
+            places[block->module].push_back({placed, row});
+            placedBy[placed].push_back(block->module);
+        };
+        for (const CDXF_ENTITY* entity : block->entities) {
+            if (InPaperSpace(entity->groups)) continue;
+            if (std::strcmp(entity->name.Text(), "INSERT") == 0) {
+                const CDXF_GroupCode* name = FirstGroup(entity->groups, 2);
+                if (name != nullptr) place(name->value.Text(), 0);
+            } else {
+                draws = draws || EntityConverter::Draws(entity->name.Text());
+            }
+        }
+        for (const std::string& kind : block->packedEntities.Kinds())
+            draws = draws || EntityConverter::Draws(kind.c_str());
+        for (const auto& [name, row] : block->packedEntities.InsertedBlocks())
+            place(name.c_str(), row);
+        emptyBlocks_.insert(block->module);
+        if (draws) drawing.push_back(block->module);
+    }
+    // From the blocks that draw, to every block that places one of them, however deep.
+    while (!drawing.empty()) {
+        const CCIF_Module* module = drawing.back();
+        drawing.pop_back();
+        if (emptyBlocks_.erase(module) == 0) continue;
+        auto found = placedBy.find(module);
+        if (found == placedBy.end()) continue;
+        for (const CCIF_Module* placer : found->second)
+            if (emptyBlocks_.count(placer) != 0) drawing.push_back(placer);
+    }
+    // Blocks that place each other, directly or through others, cannot become modules: the
+    // drawing would hold itself. Only blocks that draw something are placed at all. A walk
+    // without recursion, so that blocks nested thousands deep need no deep stack.
+    enum : uint8_t { kUnseen = 0, kOnPath = 1, kDone = 2 };
+    std::unordered_map<const CCIF_Module*, uint8_t> state;
+    for (const CDXF_BLOCK* block : blocks) {
+        const CCIF_Module* start = block->module;
+        if (start == nullptr || state[start] != kUnseen || PlacesNothing(start)) continue;
+        std::vector<std::pair<const CCIF_Module*, size_t>> path{{start, 0}};
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            auto& [module, next] = path.back();
+            auto edges = places.find(module);
+            if (edges == places.end() || next >= edges->second.size()) {
+                state[module] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const Placement& edge = edges->second[next++];
+            if (PlacesNothing(edge.placed)) continue;
+            uint8_t& seen = state[edge.placed];
+            if (seen == kOnPath) {
+                NoteRefusal(edge.row, kRefusalRecursion);
+                return false;
+            }
+            if (seen == kUnseen) {
+                seen = kOnPath;
+                path.emplace_back(edge.placed, 0);
+            }
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -609,7 +706,8 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     std::unordered_map<std::string, int> takenNames{{"IMPORTDXF", 1}};
     for (CDXF_BLOCK* block : blocks) {
         block->module = nullptr;
-        if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0) continue;
+        if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)
+            continue;
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
@@ -620,6 +718,8 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         session.AddBlockModule(block->name.Text(), module.get());
         model.modules.push_back(std::move(module));
     }
+
+    if (!session.FindEmptyBlocks(blocks)) return kDxfSyntaxError;
 
     for (const CDXF_TABLE* table : tables) {
         switch (table->kind) {

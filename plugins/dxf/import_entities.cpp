@@ -21,20 +21,36 @@ bool EntityConverter::InPass(const char* name, int32_t pass) {
     return (pass == 1) == (std::strcmp(name, "HATCH") == 0);
 }
 
+bool EntityConverter::Draws(const char* name) {
+    static const char* const kDrawn[] = {"ARC",  "CIRCLE", "ELLIPSE", "HATCH", "LINE", "LWPOLYLINE",
+                                         "TEXT", "MTEXT",  "ATTRIB",  "SOLID", "POINT"};
+    for (const char* kind : kDrawn)
+        if (std::strcmp(name, kind) == 0) return true;
+    return false;
+}
+
 void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const char* name = entity.name.Text();
     if (!InPass(name, pass)) return;
+    // Only an MTEXT may be a further column of the paragraph text waiting for its columns.
+    if (std::strcmp(name, "MTEXT") != 0) FlushParagraphText();
     groups_ = &entity.groups;
     using Step = void (EntityConverter::*)(CDXF_ENTITY&);
     static const struct {
         const char* name;
         Step step;
-    } kKinds[] = {{"ARC", &EntityConverter::Arc},         {"CIRCLE", &EntityConverter::FullCircle},
-                  {"ELLIPSE", &EntityConverter::Ellipse}, {"HATCH", &EntityConverter::Hatch},
-                  {"INSERT", &EntityConverter::Insert},   {"LINE", &EntityConverter::Line},
-                  {"LWPOLYLINE", &EntityConverter::LwPolyline}, {"TEXT", &EntityConverter::PlainText},
-                  {"MTEXT", &EntityConverter::MText},     {"ATTRIB", &EntityConverter::Attribute},
-                  {"SOLID", &EntityConverter::Solid},     {"POINT", &EntityConverter::Point}};
+    } kKinds[] = {{"ARC", &EntityConverter::Arc},
+                  {"CIRCLE", &EntityConverter::FullCircle},
+                  {"ELLIPSE", &EntityConverter::Ellipse},
+                  {"HATCH", &EntityConverter::Hatch},
+                  {"INSERT", &EntityConverter::Insert},
+                  {"LINE", &EntityConverter::Line},
+                  {"LWPOLYLINE", &EntityConverter::LwPolyline},
+                  {"TEXT", &EntityConverter::PlainText},
+                  {"MTEXT", &EntityConverter::MText},
+                  {"ATTRIB", &EntityConverter::Attribute},
+                  {"SOLID", &EntityConverter::Solid},
+                  {"POINT", &EntityConverter::Point}};
     Step step = nullptr;
     for (const auto& kind : kKinds) {
         if (std::strcmp(name, kind.name) == 0) {
@@ -43,26 +59,94 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
         }
     }
     if (step == nullptr) {
-        CountUnsupported(name);
+        // SEQEND only closes the attributes of an INSERT; an attribute definition in a block shows
+        // nothing where the block is placed (its INSERT's attributes do). Neither is left out.
+        const bool shown =
+            std::strcmp(name, "SEQEND") != 0 && !(module_.kind == 1 && std::strcmp(name, "ATTDEF") == 0);
+        if (shown) CountUnsupported(name);
         return;
     }
+    // Entities of the paper space (67 = 1) are no part of the drawing.
+    if (InPaperSpace(entity.groups)) return;
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
-    IndexGroups();
+    IndexGroups(step == &EntityConverter::Attribute);
     TakePlane();
     (this->*step)(entity);
 }
 
-void EntityConverter::IndexGroups() {
+namespace {
+
+// The codes of an attribute's text part (AcDbText): the same codes in its AcDbAttribute part mean
+// other things (71 there is the multi-line flag, 72 and 11/21 repeat other values).
+bool TextPartCode(int32_t code) {
+    switch (code) {
+    case 1:
+    case 7:
+    case 10:
+    case 11:
+    case 20:
+    case 21:
+    case 40:
+    case 41:
+    case 50:
+    case 51:
+    case 71:
+    case 72:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void EntityConverter::IndexGroups(bool attribute) {
     for (const int32_t code : indexedCodes_)
         firstGroups_[static_cast<size_t>(code)] = nullptr;
     indexedCodes_.clear();
+    embedded_ = nullptr;
+    bool attributePart = false;
     for (const CDXF_GroupCode* group : *groups_) {
         const int32_t code = group->code;
+        // The groups after "101 Embedded Object" describe an embedded paragraph text (of an
+        // attribute) or the columns of an MTEXT; they repeat codes of the entity's own groups
+        // with other meanings, so they are looked at only on purpose (EmbeddedFirst).
+        if (code == 101) {
+            embedded_ = group;
+            break;
+        }
+        if (attribute && code == 100 && std::strcmp(group->value.Text(), "AcDbAttribute") == 0)
+            attributePart = true;
+        if (attributePart && TextPartCode(code)) continue;
         if (code < 0 || code >= kIndexedCodes || firstGroups_[static_cast<size_t>(code)] != nullptr) continue;
         firstGroups_[static_cast<size_t>(code)] = group;
         indexedCodes_.push_back(code);
     }
+}
+
+const CDXF_GroupCode* EntityConverter::EmbeddedFirst(int32_t code) const {
+    if (embedded_ == nullptr) return nullptr;
+    bool after = false;
+    for (const CDXF_GroupCode* group : *groups_) {
+        if (group == embedded_)
+            after = true;
+        else if (after && group->code == code)
+            return group;
+    }
+    return nullptr;
+}
+
+int32_t EntityConverter::AttributeFlags() const {
+    // The AcDbAttribute part's own 71 (2: multi-line, 4: multi-line definition), after the marker.
+    bool attributePart = false;
+    for (const CDXF_GroupCode* group : *groups_) {
+        if (group->code == 101) break;
+        if (group->code == 100 && std::strcmp(group->value.Text(), "AcDbAttribute") == 0)
+            attributePart = true;
+        if (attributePart && group->code == 71) return GroupInt(group->value.Text());
+    }
+    return 0;
 }
 
 void EntityConverter::TakePlane() {
@@ -125,7 +209,8 @@ std::unique_ptr<CCIF_Object> EntityConverter::Begin(int32_t kind) {
 }
 
 void EntityConverter::Frame(CCIF_Paragraph& keys, double x, double y, double angle) const {
-    if (x != 0.0 || y != 0.0 || angle != 0.0) keys.AddKey("sr", Members({x, y, 0.0, 0.0, 0.0, angle}).c_str());
+    if (x != 0.0 || y != 0.0 || angle != 0.0)
+        keys.AddKey("sr", Members({x, y, 0.0, 0.0, 0.0, angle}).c_str());
 }
 
 void EntityConverter::AddReal(CCIF_Paragraph& keys, const char* key, double value) const {
@@ -194,7 +279,8 @@ int32_t EntityConverter::LineStyleRef() {
         if (known->second.style != nullptr) ++known->second.style->useCount;
         return known->second.serial;
     }
-    CCADString name = type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
+    CCADString name =
+        type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
     if (name == CCADString("BYLAYER")) name = layer_->lineType;
     int32_t weight = given;
     if (weight < 0) weight = layer_->lineweight;
@@ -215,7 +301,7 @@ void EntityConverter::AddStyles(CCIF_Object& object, bool line) {
     }
 }
 
-void EntityConverter::Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> object) {
+void EntityConverter::Finish(CDXF_ENTITY* entity, std::unique_ptr<CCIF_Object> object) {
     if (module_.spoolObjects) {
         // The rows are all a spooled object leaves: the object serves the next entity.
         module_.SpoolObject(*object);
@@ -223,7 +309,7 @@ void EntityConverter::Finish(CDXF_ENTITY& entity, std::unique_ptr<CCIF_Object> o
     } else {
         module_.AddObject(object.release());
     }
-    entity.objectNumber = runState.objectSerial;
+    if (entity != nullptr) entity->objectNumber = runState.objectSerial;
 }
 
 void EntityConverter::Line(CDXF_ENTITY& entity) {
@@ -364,8 +450,8 @@ void EntityConverter::AddPolylineRows(CCIF_Paragraph& keys, const std::vector<Ve
         keys.AddBareRow(Members({cx, cy, 0.0}).c_str());
         if (widths != nullptr && (a.startWidth != 0.0 || a.endWidth != 0.0)) {
             char row[96];
-            std::snprintf(row, sizeof row, "%d,+%s,+%s", static_cast<int>(i + 1), ExchangeReal(a.startWidth).Text(),
-                          ExchangeReal(a.endWidth).Text());
+            std::snprintf(row, sizeof row, "%d,+%s,+%s", static_cast<int>(i + 1),
+                          ExchangeReal(a.startWidth).Text(), ExchangeReal(a.endWidth).Text());
             widths->emplace_back(row);
         }
     }
@@ -403,7 +489,7 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
     CCIF_Module* placed = name != nullptr ? session_.BlockModule(name->value.Text()) : nullptr;
     // An INSERT of a block the file lacks (or that was skipped as empty) places nothing; only a
     // block placing itself, which the drawing cannot hold, is told.
-    if (placed == nullptr) return;
+    if (placed == nullptr || session_.PlacesNothing(placed)) return;
     if (placed == &module_) {
         CountUnsupported("INSERT");
         return;
@@ -493,6 +579,7 @@ void DxfImportSession::ConvertEntities(const GrowableArray<CDXF_ENTITY*>& list, 
             converter.Convert(cursor.Unpack(), pass);
             SendProgress(model.progressWindow, 1, progressPosition++);
         }
+        converter.FlushParagraphText();
         if (pass == 0)
             for (int32_t i = 0; i < packed.PassCount(1); ++i)
                 SendProgress(model.progressWindow, 1, progressPosition++);

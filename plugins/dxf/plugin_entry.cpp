@@ -2,6 +2,8 @@
 #include "plugins/dxf/plugin_entry.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "platform/core/codepage.h"
 #include "platform/core/window_link.h"
@@ -81,8 +83,28 @@ int32_t DxfExport(const char* exchangePath, const char* dxfPath) {
     return result;
 }
 
+namespace {
+
+int32_t ImportWhole(const char* dxfPath, const char* exchangePath);
+
+} // namespace
+
 int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     if (dxfPath == nullptr || exchangePath == nullptr) return kDxfCannotOpen;
+    try {
+        return ImportWhole(dxfPath, exchangePath);
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory left is refused like a malformed one, at the row
+        // reached; what was built for it is gone with the unwinding and nothing was written.
+        std::remove(exchangePath);
+        NoteRefusal(runState.rowCounter, kRefusalMemory);
+        return ShowRefusal(dxfPath);
+    }
+}
+
+namespace {
+
+int32_t ImportWhole(const char* dxfPath, const char* exchangePath) {
     InstallSender();
     CDXFFile document;
     // The conversion takes the entities one at a time.
@@ -98,14 +120,38 @@ int32_t DxfImport(const char* dxfPath, const char* exchangePath) {
     model.dataFile.AddKey("NP", "DXF");
     model.dataFile.AddKeyInt("V1", 0);
     runState.rowCounter = 0;
+    runState.refusalRow = 0;
+    runState.refusalReason = nullptr;
     ClearUnsupported();
     int32_t result = document.Read(CCADString(dxfPath), &model.progressWindow);
+    if (result == kDxfSyntaxError) return ShowRefusal(dxfPath);
     if (result != kDxfOk) return result;
     int32_t flags = runState.importFlags;
-    document.ToExchange(model, flags & 1, (flags >> 1) & 1);
+    if (document.ToExchange(model, flags & 1, (flags >> 1) & 1) != 0) return ShowRefusal(dxfPath);
     result = model.Write(exchangePath, (flags >> 2) & 1);
     ShowUnsupportedWarning(true);
     return result;
+}
+
+} // namespace
+
+std::string RefusalText(const char* dxfPath) {
+    // The host's own words for a refused import: the row, then the reason, after the file.
+    std::string text = dxfPath != nullptr ? dxfPath : "";
+    text += "\nErrore alla riga numero: " + std::to_string(runState.refusalRow);
+    if (runState.refusalReason != nullptr) text += std::string("\n") + runState.refusalReason;
+    return text;
+}
+
+int32_t ShowRefusal(const char* dxfPath) {
+    const auto* link = static_cast<const platform::WindowLink*>(runState.messageWindow);
+    if (link == nullptr || link->magic != platform::kWindowLinkMagic || link->messageBox == nullptr)
+        return kDxfSyntaxError;
+    const std::string text = RefusalText(dxfPath);
+    platform::MessageBoxRequest request{text, "Errore", platform::MessageButtons::Ok,
+                                        platform::MessageIcon::Exclamation, runState.messageWindow};
+    platform::ShowOwnedMessageBox(runState.messageWindow, request);
+    return kDxfRefusalShown;
 }
 
 CCADString UnsupportedWarningText(bool import) {

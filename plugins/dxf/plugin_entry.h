@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "plugins/dxf/cad_string.h"
 
@@ -16,11 +17,18 @@ void DxfQueryFlags(int32_t* a, int32_t* b, int32_t* c);
 // 2 the DXF file cannot be created, 3 a syntax error, 5 an unknown exchange-file version.
 int32_t DxfExport(const char* exchangePath, const char* dxfPath);
 // Converts the DXF file into an exchange file: 0, 1 the DXF file cannot be opened, 2 the
-// exchange file cannot be created, 3 the DXF file is malformed.
+// exchange file cannot be created, 3 the DXF file is malformed (or its blocks place each other),
+// 6 the same after the user was told why (ShowRefusal).
 int32_t DxfImport(const char* dxfPath, const char* exchangePath);
 void* DxfSetMessageWindow(void* window);
 int32_t DxfSetImportParameter(double scale, int32_t flags);
 
+// The text of the box that refuses a DXF file: the file, "Errore alla riga numero: " with the
+// row where reading stopped, and the reason (the run state's refusal).
+std::string RefusalText(const char* dxfPath);
+// Shows that text in an error box owned by the host's message window and gives 6; without a
+// window handed over it shows nothing and gives 3.
+int32_t ShowRefusal(const char* dxfPath);
 // The warning of the records a conversion left out, one sentence naming each kind of the
 // unsupported list with its count, in list order, e.g. "Alcuni elementi del file DXF non sono
 // stati importati: 3 SPLINE e 1 VPORT." (import) or "Esportazione DXF incompleta: ..." (export);

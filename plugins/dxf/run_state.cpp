@@ -60,3 +60,9 @@ CCADString FormatReal(double value) {
     }
     return CCADString(dxf::RealToText(value, width).c_str());
 }
+
+void NoteRefusal(int32_t row, const char* reason) {
+    if (runState.refusalReason != nullptr) return;
+    runState.refusalRow = row;
+    runState.refusalReason = reason;
+}

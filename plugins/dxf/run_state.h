@@ -47,6 +47,11 @@ struct PluginRunState {
     // DXF reader and writer.
     CurrentGroupPair currentPair;
     int32_t rowCounter = 0;
+    bool inputEnded = false; // the row reader met the end of the file
+    // Why the file being imported was refused: the 1-based row where reading stopped and the
+    // reason (one of the kRefusal texts), or null while nothing was refused.
+    int32_t refusalRow = 0;
+    const char* refusalReason = nullptr;
     int32_t handleCounter = 0;
     GrowableArray<CDXF_BLOCK*> blockStack;
 
@@ -59,6 +64,15 @@ struct PluginRunState {
 };
 
 extern PluginRunState runState;
+
+// The reasons a refused import names, as the host's own import names them.
+inline constexpr char kRefusalParagraph[] = "Paragrafo errato";
+inline constexpr char kRefusalLastParagraph[] = "Ultimo paragrafo errato o mancante";
+inline constexpr char kRefusalRecursion[] =
+    "Ricorsività (un modulo viene direttamente o indirettamente a chiamare se stesso)";
+inline constexpr char kRefusalMemory[] = "memoria esaurita";
+// Notes why the import is refused, unless a reason was noted already (the first one stands).
+void NoteRefusal(int32_t row, const char* reason);
 
 // Sends the progress message to window when both the window and a sender exist.
 void SendProgress(void* window, int32_t wParam, int32_t lParam);

@@ -165,6 +165,10 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
     result->TextMetrics(text, ascentGap, descent, heightFactor, leftBearing, rightBearing);
     ascentGap *= height;
     descent *= height;
+    // The bearings are in the measuring font's logical units: its cell, whose height in the
+    // drawing is hc, is kMeasureCellHeight of them high.
+    leftBearing *= height * heightFactor / kMeasureCellHeight;
+    rightBearing *= height * heightFactor / kMeasureCellHeight;
     if (result->useCount == 0) result->SetKey("hc", Real12(height * heightFactor).Text());
     ++result->useCount;
     return result;

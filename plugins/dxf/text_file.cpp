@@ -25,10 +25,11 @@ void CCIF_RowSpool::Append(const char* bytes, size_t length) {
 }
 
 void CCIF_RowSpool::AddBlock(size_t length) {
-    // Blocks start at 64 KB and double up to 2 MB, so that a small spool stays small; a whole
-    // 2 MB block, aligned to its size, asks for a huge page: a large spool then costs one page
-    // fault per 2 MB instead of one per 4 KB.
-    constexpr size_t kFirstBlock = 64u << 10;
+    // Blocks start at 4 KB and double up to 2 MB, so that a small spool stays small (a drawing
+    // of thousands of small blocks keeps a spool for each); a whole 2 MB block, aligned to its
+    // size, asks for a huge page: a large spool then costs one page fault per 2 MB instead of
+    // one per 4 KB.
+    constexpr size_t kFirstBlock = 4u << 10;
     constexpr size_t kHugeBlock = 2u << 20;
     // Memory handed over by another spool has had its pages touched already: it comes first.
     while (!spare_.empty()) {

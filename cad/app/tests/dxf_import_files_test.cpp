@@ -13,6 +13,7 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
@@ -291,6 +292,54 @@ TEST_F(DxfImportFiles, EllipsesCloseAsPreciselyAsWrittenAndLongTextsKeepEveryCha
     EXPECT_GT(objects[4].textStyle, 0);
     EXPECT_EQ(objects[5].type, kTipoTesto);
     EXPECT_EQ(objects[5].text, all + u"|Fine");
+}
+
+// The number of drawing and block modules of the document.
+int32_t ModuleCount() {
+    int32_t count = 0;
+    for (const int32_t kind : {kModuloDisegno, kModuloBlocco}) {
+        Box* table = nullptr;
+        GetPointerBoxModuli(*CADApp()->EngineDocument(), kind, table);
+        if (table != nullptr) count += table->count;
+    }
+    return count;
+}
+
+// A file the import refuses: one box names the file, the row where reading stopped and why (in
+// the words the program's own import uses), and the document keeps what it held.
+TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
+    const std::string start = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    struct Case {
+        const char* what;
+        std::string dxf;
+        int row;
+        const char* reason;
+    } cases[] = {
+        {"truncated after a pair", start, 16, "Ultimo paragrafo errato o mancante"},
+        {"truncated inside a pair", start + "0\n", 17, "Ultimo paragrafo errato o mancante"},
+        {"a code row that is no number", start + "0\nLINE\nX\n0\n0\nENDSEC\n0\nEOF\n", 19,
+         "Paragrafo errato"},
+        // A places B, and B places A back with its INSERT at row 41.
+        {"two blocks placing each other",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"
+         "0\nINSERT\n2\nB\n10\n0\n20\n0\n0\nENDBLK\n"
+         "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nINSERT\n2\nA\n10\n5\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+         "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
+         41, "Ricorsività (un modulo viene direttamente o indirettamente a chiamare se stesso)"},
+    };
+    const std::string path = dir_.filePath("disegno.dxf").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.Texts().clear();
+        messages_.Titles().clear();
+        const int32_t modules = ModuleCount();
+        EXPECT_EQ(Import(c.dxf.c_str()), nullptr);
+        EXPECT_EQ(ModuleCount(), modules);
+        ASSERT_EQ(messages_.Texts().size(), 1u);
+        EXPECT_EQ(messages_.Titles()[0], "Errore");
+        EXPECT_EQ(messages_.Texts()[0],
+                  path + "\nErrore alla riga numero: " + std::to_string(c.row) + "\n" + c.reason);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,9 +26,13 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/extents_compute.h"
+#include "cad/engine/render/text_extents.h"
 #include "cad/shell/file_dialog.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
@@ -48,13 +53,22 @@ bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
     return true;
 }
 
-// What ezdxf reads from a file: the model space's extents, and per layout ("*" the model
-// space, else the block's name) the number of entities of each kind.
+// A paragraph text or an attribute of the model space as ezdxf reads it.
+struct ExpectedText {
+    std::string kind; // MTEXT (a paragraph text, or an attribute whose text is one) or ATTRIB
+    double x = 0, y = 0, angle = 0;
+    int attachment = 0, flags = 0;
+    std::string text; // lines joined by '|'
+};
+
+// What ezdxf reads from a file: the model space's extents, per layout ("*" the model space,
+// else the block's name) the number of entities of each kind, and the texts of the model space.
 struct Expected {
     bool read = false;
     std::string output;
     double extents[4] = {};
     std::map<std::string, std::map<std::string, int>> counts;
+    std::vector<ExpectedText> texts;
 };
 
 Expected Measure(const std::string& path) {
@@ -75,6 +89,12 @@ Expected Measure(const std::string& path) {
             for (double& v : e.extents)
                 lines >> v;
             e.read = ok;
+        } else if (word == "TEXT") {
+            ExpectedText t;
+            lines >> t.kind >> t.x >> t.y >> t.angle >> t.attachment >> t.flags;
+            std::getline(lines, t.text);
+            if (!t.text.empty() && t.text.front() == ' ') t.text.erase(0, 1);
+            e.texts.push_back(t);
         } else if (word == "COUNT") {
             std::string layout, kind;
             int number = 0;
@@ -91,7 +111,7 @@ int32_t KindOfEntity(const std::string& entity) {
         {"LINE", kTipoRetta},          {"ARC", kTipoArcoCerchio},      {"CIRCLE", kTipoCerchio},
         {"ELLIPSE", kTipoArcoEllisse}, {"LWPOLYLINE", kTipoPolilinea}, {"HATCH", kTipoRiempimento},
         {"SOLID", kTipoRiempimento},   {"TEXT", kTipoScritta},         {"MTEXT", kTipoTesto},
-        {"INSERT", kTipoModulo},       {"POINT", kTipoPunto}};
+        {"INSERT", kTipoModulo},       {"POINT", kTipoPunto},          {"ATTRIB", kTipoScritta}};
     auto found = kinds.find(entity);
     return found == kinds.end() ? 0 : found->second;
 }
@@ -147,10 +167,19 @@ class DxfImportCommand : public ::testing::Test {
     int32_t dxf_ = -1;
 };
 
-class DxfImportGeometry : public DxfImportCommand, public ::testing::WithParamInterface<const char*> {};
+// A file and how near the imported drawing's extents must come to ezdxf's, as a fraction of the
+// drawing's size: exact for curves; 1 % where a text's characters reach the extents, since the
+// reader estimates a text's width (every character as wide as the text is high) and the program
+// measures its font.
+struct GeometryFile {
+    const char* name;
+    double tolerance;
+};
+
+class DxfImportGeometry : public DxfImportCommand, public ::testing::WithParamInterface<GeometryFile> {};
 
 TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
-    const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam());
+    const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam().name);
     const Expected expected = Measure(path);
     ASSERT_TRUE(expected.read) << "python3-ezdxf could not read the file:\n" << expected.output;
 
@@ -174,7 +203,7 @@ TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
     LimitiModulo(document, *root);
     const double width = expected.extents[2] - expected.extents[0];
     const double height = expected.extents[3] - expected.extents[1];
-    const double tolerance = 1e-6 * std::max(width, height);
+    const double tolerance = GetParam().tolerance * std::max(width, height);
     EXPECT_NEAR(root->limiti.minimo[0], expected.extents[0], tolerance);
     EXPECT_NEAR(root->limiti.minimo[1], expected.extents[1], tolerance);
     EXPECT_NEAR(root->limiti.massimo[0], expected.extents[2], tolerance);
@@ -212,6 +241,125 @@ TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
         for (const auto& [entity, number] : entities)
             want[KindOfEntity(entity)] += number;
         EXPECT_EQ(found[layout], want);
+    }
+}
+
+// The texts of the imported drawing module against those ezdxf reads: one text per paragraph
+// text (its further columns in the same text) and per attribute, in the file's order, standing at
+// the reader's insertion point (within 1 % of the drawing's size: the text's origin is moved by
+// its font's ascent gap and bearing) along the reader's angle, with the reader's characters (a
+// paragraph text's lines may break where the reader puts a blank; linked columns, which the reader
+// leaves in their own entities, follow its text).
+TEST_F(DxfImportCommand, TextsStandWhereTheReaderPutsThemWithTheirCharacters) {
+    for (const char* file :
+         {"mtexts.dxf", "mtext_columns.dxf", "mtext_columns_linked.dxf", "attributes.dxf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + file);
+        const Expected expected = Measure(path);
+        ASSERT_TRUE(expected.read) << expected.output;
+        ASSERT_FALSE(expected.texts.empty());
+        Import(path);
+        RecordModulo* root = ImportedModule();
+        ASSERT_NE(root, nullptr);
+        const double size =
+            std::max(expected.extents[2] - expected.extents[0], expected.extents[3] - expected.extents[1]);
+        std::vector<size_t> texts;
+        for (int32_t i = 1; i <= root->oggetti.count; ++i) {
+            OggettoEspanso o{};
+            CreateOggetto(o);
+            EspandiOggettoModulo(*root, i, o);
+            if (o.tipo == kTipoScritta || o.tipo == kTipoTesto) texts.push_back(static_cast<size_t>(i));
+            TerminateOggetto(o);
+        }
+        ASSERT_EQ(texts.size(), expected.texts.size());
+        for (size_t k = 0; k < texts.size(); ++k) {
+            const ExpectedText& want = expected.texts[k];
+            SCOPED_TRACE(want.text);
+            OggettoEspanso o{};
+            CreateOggetto(o);
+            EspandiOggettoModulo(*root, static_cast<int32_t>(texts[k]), o);
+            EXPECT_EQ(o.tipo, want.kind == "ATTRIB" ? kTipoScritta : kTipoTesto);
+            double origin[3], frame[9];
+            std::memcpy(origin, o.fissa + kOffOrigine, sizeof origin);
+            std::memcpy(frame, o.fissa + kOffMatrice, sizeof frame);
+            EXPECT_NEAR(origin[0], want.x, 0.01 * size);
+            EXPECT_NEAR(origin[1], want.y, 0.01 * size);
+            EXPECT_NEAR(std::atan2(frame[1], frame[0]), want.angle, 1e-9);
+            // The text style's mirror bits (16 mirrored, 8 upside down) are the reader's flags
+            // (2 backward, 4 upside down): a style another attribute mirrored is not taken.
+            RecordStileTesto style{};
+            StileTestoOggetto(*root, o, style, false);
+            EXPECT_EQ(style.MD & 0x18, ((want.flags & 2) != 0 ? 16 : 0) | ((want.flags & 4) != 0 ? 8 : 0));
+            std::u16string text;
+            if (o.tipo == kTipoScritta) {
+                char16_t chars[kMaxCaratteriScritta] = {};
+                text.assign(chars, static_cast<size_t>(CaratteriScritta(o, chars)));
+            } else {
+                for (const RigaTesto& line : RigheTesto(o)) {
+                    const std::vector<char16_t> chars = CaratteriRigaTesto(o, line);
+                    if (!text.empty()) text += u'|';
+                    text.append(chars.begin(), chars.end());
+                }
+            }
+            TerminateOggetto(o);
+            std::string got(text.begin(), text.end());
+            if (want.kind == "ATTRIB") {
+                EXPECT_EQ(got, want.text) << "an attribute reads as the reader gives it, never mirrored";
+            } else {
+                auto fold = [](std::string t) {
+                    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '|' || c == ' '; }),
+                            t.end());
+                    return t;
+                };
+                EXPECT_EQ(fold(got).rfind(fold(want.text), 0), 0u) << got;
+            }
+        }
+    }
+}
+
+// The imported drawing opened in its own window and zoomed to its extents (Zoom Esteso): the
+// reader's extents lie inside the view and fill most of it across or down, whatever the texts,
+// the paper space or the instances of blocks that draw nothing would have added.
+TEST_F(DxfImportCommand, ZoomEstesoFramesTheExtentsTheReaderFinds) {
+    for (const char* file :
+         {"mtexts.dxf", "mtext_columns.dxf", "long_text.dxf", "paper_space.dxf", "empty_instances.dxf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + file);
+        const Expected expected = Measure(path);
+        ASSERT_TRUE(expected.read) << expected.output;
+        Import(path);
+        ASSERT_TRUE(view_->importedModuleCode > 0);
+        RecordModulo* root = ImportedModule();
+        ASSERT_NE(root, nullptr);
+        ModuleChoice choice;
+        choice.name = QString::fromStdU16String(Name(*root));
+        choice.code = view_->importedModuleCode;
+        choice.kind = view_->importedModuleKind;
+        CCADFrame* frame = run_.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run_.Idle();
+        auto* view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(view, nullptr);
+        frame->resize(1000, 800);
+        frame->show();
+        run_.Idle();
+        view->StartZoomJob(kZoomEsteso);
+        run_.Idle();
+        const QSize area = view->size();
+        int32_t low[2], high[2];
+        const double corner1[3] = {expected.extents[0], expected.extents[1], 0};
+        const double corner2[3] = {expected.extents[2], expected.extents[3], 0};
+        TrasMondoPixel(view->GetModule()->grc, low, corner1);
+        TrasMondoPixel(view->GetModule()->grc, high, corner2);
+        EXPECT_GE(low[0], 0);
+        EXPECT_LE(high[0], area.width());
+        EXPECT_GE(high[1], 0);
+        EXPECT_LE(low[1], area.height());
+        const double across = static_cast<double>(high[0] - low[0]) / area.width();
+        const double down = static_cast<double>(low[1] - high[1]) / area.height();
+        EXPECT_GT(std::max(across, down), 0.7) << across << " " << down;
+        frame->SendMessage(WM_CLOSE, 0, 0);
+        run_.Idle();
     }
 }
 
@@ -293,15 +441,20 @@ TEST_F(DxfImportCommand, TheDrawingShowsHolesOpenArcsAndMirroredEntitiesWhereThe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DxfImportGeometry,
-                         ::testing::Values("hatch_holes.dxf", "arcs_r12.dxf", "extrusion.dxf", "inserts.dxf",
-                                           "inserts_r12.dxf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DxfImportGeometry,
+    ::testing::Values(GeometryFile{"hatch_holes.dxf", 1e-6}, GeometryFile{"arcs_r12.dxf", 1e-6},
+                      GeometryFile{"extrusion.dxf", 1e-6}, GeometryFile{"inserts.dxf", 1e-6},
+                      GeometryFile{"inserts_r12.dxf", 1e-6}, GeometryFile{"long_text.dxf", 0.01},
+                      GeometryFile{"mtexts.dxf", 1e-6}, GeometryFile{"mtext_columns.dxf", 1e-6},
+                      GeometryFile{"mtext_columns_linked.dxf", 1e-6}, GeometryFile{"paper_space.dxf", 1e-6},
+                      GeometryFile{"attributes.dxf", 1e-6}, GeometryFile{"empty_instances.dxf", 1e-6}),
+    [](const ::testing::TestParamInfo<GeometryFile>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '.') c = '_';
+        return name;
+    });
 
 } // namespace
 

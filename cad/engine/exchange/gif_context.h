@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/file.h"
@@ -128,6 +129,22 @@ struct ContestoGIF {
     // Reader: map of imported elements. Writer: the written-once table. Both keep the first entry
     // of every key in an index, so a lookup costs the same for the 1st and the 200,000th entry.
     std::vector<VoceMappaGIF> mappa;
+    // Reader: the names of the document's modules (the kind, then the name with its letters
+    // folded as names compare), filled at the first MODULE block, so that a file of thousands of
+    // modules checks each new name once instead of against every module before it.
+    std::unordered_set<std::u16string> nomiModuli;
+    bool nomiModuliRaccolti = false;
+    // Reader: the address space the import may still take (the process's limit less what it
+    // holds, measured when the import starts). Every module and the objects of the file take
+    // their share before they are made, so that a file too large is refused with its message
+    // instead of failing an allocation deep inside the engine.
+    int64_t memoriaLibera = INT64_MAX;
+    // Takes bytes from memoriaLibera; false when they are not there.
+    bool PrendiMemoria(int64_t bytes) {
+        if (bytes > memoriaLibera) return false;
+        memoriaLibera -= bytes;
+        return true;
+    }
     IndiceMappaGIF<int32_t, HashNumeroGIF> indiceNumeri;             // number -> position (no objects)
     IndiceMappaGIF<ChiaveMappaGIF, HashChiaveMappaGIF> indiceChiavi; // keys -> position
 

@@ -14,6 +14,7 @@
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/gif_context.h"
+#include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
 
 namespace {
@@ -160,9 +161,30 @@ void ImportaGIF_Modulo(ContestoGIF& c, RecordDocumento& document, int32_t& code)
     Box* table = nullptr;
     GetPointerBoxModuli(document, kind, table);
     if (!table) return;
-    for (int32_t pos = 1; pos <= table->count; ++pos) {
-        const auto* element = reinterpret_cast<const ElementModulo*>(BoxElement(*table, pos, sizeof(ElementModulo)));
-        if (element->modulo && EqualUCNome(element->modulo->nome, name) != 0) return;
+    // The kind and the name with its letters folded: two names that compare equal (EqualUCNome)
+    // give the same key.
+    auto key = [](int32_t moduleKind, const char16_t* text) {
+        std::u16string folded(1, static_cast<char16_t>(moduleKind));
+        for (int32_t i = 0; i < kLenNomeModulo && text[i] != 0; ++i)
+            folded += FoldUCChar(text[i]);
+        return folded;
+    };
+    if (!c.nomiModuliRaccolti) {
+        c.nomiModuliRaccolti = true;
+        for (const int32_t other : {kModuloDisegno, kModuloBlocco}) {
+            Box* modules = nullptr;
+            GetPointerBoxModuli(document, other, modules);
+            for (int32_t pos = 1; modules && pos <= modules->count; ++pos) {
+                const auto* element =
+                    reinterpret_cast<const ElementModulo*>(BoxElement(*modules, pos, sizeof(ElementModulo)));
+                if (element->modulo) c.nomiModuli.insert(key(other, element->modulo->nome));
+            }
+        }
+    }
+    if (!c.nomiModuli.insert(key(kind, name)).second) return;
+    if (!c.PrendiMemoria(kGIFMemoriaModulo)) {
+        code = kGIFMemoria;
+        return;
     }
     RecordModulo* module = nullptr;
     InsertNewModulo(document, module, kind, name);

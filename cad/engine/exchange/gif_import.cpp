@@ -3,10 +3,14 @@
 #include "cad/engine/exchange/gif_import.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
@@ -19,12 +23,18 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/number_text.h"
 #include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/style_table.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/gif_context.h"
 #include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/gif_styles.h"
+#include "cad/engine/render/extents_compute.h"
+#include "cad/engine/render/grc_access.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -204,6 +214,34 @@ struct OggettiDelModulo {
     int64_t byte = 0;
 };
 
+// The address space the process may still take before its limit (RLIMIT_AS), INT64_MAX without
+// one or when it cannot be known.
+int64_t SpazioIndirizziLibero() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INT64_MAX;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return INT64_MAX;
+    long pages = 0;
+    const bool read = std::fscanf(statm, "%ld", &pages) == 1;
+    std::fclose(statm);
+    if (!read) return INT64_MAX;
+    const int64_t held = static_cast<int64_t>(pages) * sysconf(_SC_PAGESIZE);
+    // Room kept for what the program does besides the import's own records (its windows, the
+    // messages it shows): the refusal itself needs memory.
+    constexpr int64_t kRiserva = 64 << 20;
+    const int64_t free = static_cast<int64_t>(limit.rlim_cur) - held - kRiserva;
+    return free > 0 ? free : 0;
+}
+
+// True when the objects of the file have their room: their tables in the temporary document
+// and again in the document they are merged into.
+bool MemoriaOggetti(ContestoGIF& c, const std::unordered_map<int32_t, OggettiDelModulo>& perModule) {
+    int64_t bytes = 0;
+    for (const auto& [hm, objects] : perModule)
+        bytes += 2 * (objects.byte * kOggettiPerByteBlocco + static_cast<int64_t>(objects.blocchi) * 64);
+    return c.PrendiMemoria(bytes);
+}
+
 void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
                     const std::unordered_map<int32_t, OggettiDelModulo>& perModule) {
     // Every object block may add one entry to the map and its index.
@@ -217,6 +255,13 @@ void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
         RecordModulo* module = ModuloDi(c, document, hm, entry);
         if (!module || module->oggetti.count != 0) continue;
         const int64_t bytes = std::min<int64_t>(objects.byte * kOggettiPerByteBlocco, int64_t{1} << 30);
+        // Objects that fit the table as it was made need no room reserved: a reserve also takes
+        // the spare room of a grown table (some 10,000 entries and a megabyte of data), which a
+        // file of thousands of small blocks would take for every one of them.
+        int32_t size = 0;
+        GetSCodeBox(module->oggetti, size);
+        const int64_t entries = static_cast<int64_t>(objects.blocchi) * size;
+        if (entries <= module->oggetti.elementsBlockSize && bytes <= module->oggetti.heapBlockSize) continue;
         RiservaBox(module->oggetti, objects.blocchi, bytes);
     }
 }
@@ -231,7 +276,13 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     std::deque<BloccoLetto> blocks;
     std::unordered_map<int32_t, OggettiDelModulo> perModule; // object blocks of each HM
     for (int32_t pass = 1; pass <= 4; ++pass) {
-        if (pass == 3) RiservaOggetti(c, document, perModule);
+        if (pass == 3) {
+            if (!MemoriaOggetti(c, perModule)) {
+                result = kGIFMemoria;
+                return;
+            }
+            RiservaOggetti(c, document, perModule);
+        }
         c.numeroRiga = 0;
         if (!PosizionaFileGIF(c, 0)) return;
         int32_t code = 0;
@@ -323,10 +374,129 @@ void ImportaGrInFile(ContestoGIF& c, int32_t& result, RecordDocumento& document)
     if (unknown > 0) MessageCodeLine(kGIFTestoSconosciuti, kBoxAvviso, unknown, 0);
 }
 
+namespace {
+
+// The checks of the modules the file's objects place: a block module that places a drawing
+// module gives kGIFBloccoConDisegno, modules that place each other (directly or through others,
+// a module placing itself too) kGIFRicorsione; 0 when neither. The modules are looked up once
+// and walked once, without recursion, so that modules nested thousands deep cost time and memory
+// in proportion to their number.
+int32_t ControllaRiferimentiModuli(RecordDocumento& document) {
+    struct Nodo {
+        std::vector<int32_t> placed; // indices of the modules it places
+        uint8_t stato = 0;           // 0 not yet walked, 1 on the walk's path, 2 done
+    };
+    std::vector<Nodo> nodes;
+    std::unordered_map<uint64_t, int32_t> index; // (kind, code) -> node
+    std::vector<std::pair<int32_t, RecordModulo*>> modules;
+    auto key = [](int32_t kind, int32_t code) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32) | static_cast<uint32_t>(code);
+    };
+    for (const int32_t scanned : {kModuloDisegno, kModuloBlocco}) {
+        Box* table = nullptr;
+        GetPointerBoxModuli(document, scanned, table);
+        for (int32_t m = 1; table && m <= table->count; ++m) {
+            const auto* element =
+                reinterpret_cast<const ElementModulo*>(BoxElement(*table, m, sizeof(ElementModulo)));
+            index.emplace(key(scanned, element->code), static_cast<int32_t>(nodes.size()));
+            nodes.emplace_back();
+            modules.emplace_back(scanned, element->modulo);
+        }
+    }
+    for (size_t n = 0; n < modules.size(); ++n) {
+        const auto [scanned, module] = modules[n];
+        for (int32_t pos = 1; module && pos <= module->oggetti.count; ++pos) {
+            int32_t kind = 0, referred = 0;
+            GetModuloOggetto(*module, pos, kind, referred);
+            if (kind == 0) continue;
+            if (scanned == kModuloBlocco && kind == kModuloDisegno) return kGIFBloccoConDisegno;
+            auto found = index.find(key(kind, referred));
+            if (found != index.end()) nodes[n].placed.push_back(found->second);
+        }
+    }
+    for (size_t start = 0; start < nodes.size(); ++start) {
+        if (nodes[start].stato != 0) continue;
+        std::vector<std::pair<int32_t, size_t>> path{{static_cast<int32_t>(start), 0}};
+        nodes[start].stato = 1;
+        while (!path.empty()) {
+            const int32_t at = path.back().first;
+            const size_t next = path.back().second++;
+            if (next >= nodes[at].placed.size()) {
+                nodes[at].stato = 2;
+                path.pop_back();
+                continue;
+            }
+            Nodo& placed = nodes[nodes[at].placed[next]];
+            if (placed.stato == 1) return kGIFRicorsione;
+            if (placed.stato == 0) {
+                placed.stato = 1;
+                path.emplace_back(nodes[at].placed[next], 0);
+            }
+        }
+    }
+    return 0;
+}
+
+// Works out the boxes of the texts and dimensions of the merged modules, each module measured
+// through a view record with a device. A text's box is the box of its characters only where a device measures
+// them; a merged module that no window shows has none, and the boxes it would get later (an
+// instance placed, the extents of the drawing that holds it) would shrink its texts to their
+// insertion points. Boxes once worked out stay until the module changes.
+void MisuraModuliIncorporati(RecordDocumento& document, const TabelleCodici& tables) {
+    const HDC dc = CreateRasterDC(1, 1);
+    if (dc == 0) return;
+    struct Misurato {
+        RecordModulo* module;
+        uint8_t* propria; // a view record made for the measure, or null
+    };
+    std::vector<Misurato> measured;
+    for (const int32_t kind : {kModuloBlocco, kModuloDisegno}) {
+        const int32_t index = IndiceTabellaModuli(kind);
+        const VoceCodiceModulo* entries = VociModuli(tables, index);
+        for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {
+            RecordModulo* module = nullptr;
+            GetPointerModulo(document, kind, entries[i].nuovoCodice, module);
+            if (!module || (module->grc && (grc::Int(module->grc, kGRCDcUscita) != 0 ||
+                                            grc::Int(module->grc, kGRCDcSecondo) != 0)))
+                continue;
+            uint8_t* own = nullptr;
+            if (!module->grc) {
+                CreateGRC(own);
+                if (!own) continue;
+                module->grc = own;
+            }
+            SetDeviceGRC(module->grc, dc, 0);
+            measured.push_back({module, own});
+        }
+    }
+    // Only the objects whose boxes depend on their characters are measured: the rest (module
+    // instances above all, which would walk every module they place) are worked out when asked.
+    for (const Misurato& m : measured) {
+        for (int32_t pos = 1; pos <= m.module->oggetti.count; ++pos) {
+            const int32_t tipo =
+                reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(m.module->oggetti, pos))->tipo;
+            if (tipo == kTipoScritta || tipo == kTipoTesto || tipo == kTipoQuota)
+                LimitiOggetto(document, *m.module, pos);
+        }
+    }
+    for (const Misurato& m : measured) {
+        SetDeviceGRC(m.module->grc, 0, 0);
+        if (m.propria) {
+            m.module->grc = nullptr;
+            uint8_t* own = m.propria;
+            TerminateGRC(own);
+        }
+    }
+    DeleteDC(dc);
+}
+
+} // namespace
+
 void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle file, int32_t targetKind,
                                  int32_t& rootKind, int32_t& rootCode, int32_t& result) {
     ContestoGIF c;
     c.file = file;
+    c.memoriaLibera = SpazioIndirizziLibero();
     RecordDocumento temporary{};
     CreateDocumento(temporary);
     int32_t code = 0;
@@ -346,33 +516,14 @@ void ImportaGrInFile_CtrlCapStip(RecordDocumento& document, platform::FileHandle
         if (roots != 1) code = kGIFCapostipite;
         else if (rootKind == kModuloDisegno && targetKind == kModuloBlocco) code = kGIFBloccoConDisegno;
     }
-    for (const int32_t scanned : {kModuloDisegno, kModuloBlocco}) {
-        if (code != 0) break;
-        Box* table = nullptr;
-        GetPointerBoxModuli(temporary, scanned, table);
-        for (int32_t m = 1; table && m <= table->count && code == 0; ++m) {
-            const auto* element = reinterpret_cast<const ElementModulo*>(BoxElement(*table, m, sizeof(ElementModulo)));
-            RecordModulo* module = element->modulo;
-            for (int32_t pos = 1; module && pos <= module->oggetti.count && code == 0; ++pos) {
-                int32_t kind = 0, referred = 0;
-                GetModuloOggetto(*module, pos, kind, referred);
-                if (kind == 0) continue;
-                if (scanned == kModuloBlocco && kind == kModuloDisegno) {
-                    code = kGIFBloccoConDisegno;
-                    break;
-                }
-                int32_t found = 0;
-                TestRicorsioneModulo(temporary, scanned, element->code, kind, referred, found);
-                if (found) code = kGIFRicorsione;
-            }
-        }
-    }
+    if (code == 0) code = ControllaRiferimentiModuli(temporary);
     if (code == 0) {
         TabelleCodici tables;
         CreateTabelleCodici(tables);
         CreaTabelleModuli(temporary, tables);
         RinominaModuliIncorporati(document, tables);
         IncorporaDocumento(document, temporary, tables, true);
+        MisuraModuliIncorporati(document, tables);
         const int32_t index = IndiceTabellaModuli(rootKind);
         const VoceCodiceModulo* entries = VociModuli(tables, index);
         for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {

@@ -26,6 +26,11 @@ inline constexpr int32_t kGIFStileNonDefinito = 15014;
 inline constexpr int32_t kGIFStileAssente = 15015;
 inline constexpr int32_t kGIFStileDoppio = 15016;
 inline constexpr int32_t kGIFVersione = 15021;
+// The file needs more memory than the process may still take ("memoria esaurita").
+inline constexpr int32_t kGIFMemoria = 305;
+// What the import sets aside for every module of the file: the module's record, view record and
+// tables in the temporary document, and again in the document it is merged into.
+inline constexpr int64_t kGIFMemoriaModulo = 256 * 1024;
 // Texts of the two boxes: the error with its line, and the count of unknown blocks.
 inline constexpr int32_t kGIFTestoErrore = 15001;
 inline constexpr int32_t kGIFTestoSconosciuti = 15000;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/core/window_link.h"
@@ -167,22 +171,83 @@ TEST_F(DxfPluginEntry, ImportsADxfFileAndListsWhatItCouldNotConvert) {
               "Attenzione|Alcuni elementi del file DXF non sono stati importati: 1 SPLINE.");
 }
 
-TEST_F(DxfPluginEntry, AnImportOfABadDxfFileWritesNothingAndShowsNoBox) {
+// A missing file is the host's to tell (result 1); a malformed one the plug-in tells itself, in
+// one box naming the file, the row where reading stopped and the reason (result 6, for which the
+// host shows nothing more). Nothing is written either way.
+TEST_F(DxfPluginEntry, AnImportOfABadDxfFileWritesNothingAndTellsWhyOnce) {
+    const std::string cut = kDxf.substr(0, kDxf.size() / 2);
+    int32_t rows = static_cast<int32_t>(std::count(cut.begin(), cut.end(), '\n'));
+    if (!cut.empty() && cut.back() != '\n') ++rows;
     struct Case {
         const char* what;
         std::string source;
         int32_t result;
+        std::string box;
     };
+    const std::string source = File("cut.dxf", cut);
     const Case cases[] = {
-        {"missing", folder_.File("missing.dxf"), 1},
-        {"truncated", File("cut.dxf", kDxf.substr(0, kDxf.size() / 2)), 3},
+        {"missing", folder_.File("missing.dxf"), 1, ""},
+        {"truncated", source, 6,
+         "Errore|" + source + "\nErrore alla riga numero: " + std::to_string(rows) +
+             "\nUltimo paragrafo errato o mancante"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_.boxes.clear();
         std::string target = folder_.File("out.gif");
-        EXPECT_EQ(DxfImport(c.source.c_str(), target.c_str()), c.result) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(target)) << c.what;
+        EXPECT_EQ(DxfImport(c.source.c_str(), target.c_str()), c.result);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        if (c.box.empty()) {
+            EXPECT_TRUE(window_.boxes.empty());
+        } else {
+            ASSERT_EQ(window_.boxes.size(), 1u);
+            EXPECT_EQ(window_.boxes[0], c.box);
+        }
     }
-    EXPECT_TRUE(window_.boxes.empty());
+}
+
+// A drawing whose conversion takes more memory than the process may still use (its address-space
+// limit, lowered in a child process for the import alone) is refused in one box naming the file,
+// a row and "memoria esaurita", and nothing is written.
+TEST_F(DxfPluginEntry, AnImportTheMemoryLeftCannotHoldIsRefusedWithItsBox) {
+    std::string dxf = dxftest::Rows({"0", "SECTION", "2", "BLOCKS"});
+    constexpr int kLevels = 20000;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::string name = "B" + std::to_string(level);
+        dxf += dxftest::Rows({"0", "BLOCK", "2", name, "10", "0", "20", "0", "0", "LINE", "10", "0", "20",
+                              "0", "11", "1", "21", "0"});
+        if (level + 1 < kLevels)
+            dxf += dxftest::Rows({"0", "INSERT", "2", "B" + std::to_string(level + 1), "10", "1", "20", "0"});
+        dxf += dxftest::Rows({"0", "ENDBLK"});
+    }
+    dxf += dxftest::Rows({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B0", "10", "0",
+                          "20", "0", "0", "ENDSEC", "0", "EOF"});
+    const std::string source = File("deep.dxf", dxf);
+    const std::string target = folder_.File("out.gif");
+    dxf.clear();
+    dxf.shrink_to_fit();
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            std::FILE* statm = std::fopen("/proc/self/statm", "r");
+            if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+            std::fclose(statm);
+            // What the process holds and 24 MB more: far less than 20,000 blocks take.
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
+            if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+            const int32_t result = DxfImport(source.c_str(), target.c_str());
+            const std::string start = "Errore|" + source + "\nErrore alla riga numero: ";
+            const std::string end = "\nmemoria esaurita";
+            const bool told =
+                window_.boxes.size() == 1 && window_.boxes[0].rfind(start, 0) == 0 &&
+                window_.boxes[0].size() > start.size() + end.size() &&
+                window_.boxes[0].compare(window_.boxes[0].size() - end.size(), end.size(), end) == 0;
+            std::_Exit(result == 6 && told && !std::filesystem::exists(target) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DxfPluginEntry, ReportsProgressOfLargeFilesToTheHostWindow) {

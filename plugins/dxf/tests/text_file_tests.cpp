@@ -208,7 +208,8 @@ TEST(RowSpool, ABlockHandedOverIsFilledWithTheNewRowsOnly) {
 
     CCIF_RowSpool second;
     first.PassBlock(0, &second);
-    first.PassBlock(1, nullptr);
+    for (size_t i = 1; i < first.BlockCount(); ++i)
+        first.PassBlock(i, nullptr);
     EXPECT_EQ(first.Size(), 0u);
     EXPECT_EQ(contents(first), "");
 

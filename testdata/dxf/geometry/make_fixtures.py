@@ -133,9 +133,120 @@ def inserts(version, name):
     doc.saveas(os.path.join(HERE, name))
 
 
+def frame(layout, x0, y0, x1, y1):
+    # A closed outline of four lines: the drawing's extents, whatever the texts inside measure.
+    for a, b in (((x0, y0), (x1, y0)), ((x1, y0), (x1, y1)), ((x1, y1), (x0, y1)), ((x0, y1), (x0, y0))):
+        layout.add_line(a, b)
+
+
+def mtexts():
+    # Paragraph texts of two heights at every attachment point, turned by a rotation (group 50)
+    # or by a direction (groups 11, 21), and a text with two paragraphs; all inside a frame.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 200, 160)
+    for i, attachment in enumerate(range(1, 10)):
+        x = 20 + 60 * (i % 3)
+        y = 20 + 40 * (i // 3)
+        msp.add_mtext("HELLO WORLD", dxfattribs={"insert": (x, y), "char_height": 1 + i % 2,
+                                                 "attachment_point": attachment})
+    msp.add_mtext("TURNED", dxfattribs={"insert": (150, 140), "char_height": 2, "rotation": 30})
+    msp.add_mtext("ALONG", dxfattribs={"insert": (20, 140), "char_height": 2, "text_direction": (0, 1, 0),
+                                       "attachment_point": 5})
+    msp.add_mtext("FIRST\\PSECOND", dxfattribs={"insert": (100, 140), "char_height": 3, "attachment_point": 7})
+    doc.saveas(os.path.join(HERE, "mtexts.dxf"))
+
+
+def mtext_columns(version, name):
+    # Paragraph texts in columns: newer files give the columns as an embedded object after the
+    # text (whose groups 10, 11 repeat the direction and the insertion point), older ones as
+    # further MTEXT entities linked to the first. One text stands well off the origin with no
+    # direction of its own, another is turned.
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 220, 120)
+    msp.add_mtext_static_columns(["ONE", "TWO", "THREE"], width=20, gutter_width=5, height=20,
+                                 dxfattribs={"insert": (120, 90), "char_height": 2})
+    msp.add_mtext_dynamic_manual_height_columns("ALPHA BETA GAMMA", width=15, gutter_width=3, heights=[10, 10],
+                                                dxfattribs={"insert": (30, 40), "char_height": 2, "text_direction": (0.94, 0.342, 0)})
+    msp.add_mtext("PLAIN", dxfattribs={"insert": (150, 30), "char_height": 2})
+    doc.saveas(os.path.join(HERE, name))
+
+
+def paper_space():
+    # An arc in the model space and, in the paper space, a line joining its ends and a circle far
+    # away: neither of them is part of the drawing.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_arc((100, 50), radius=40, start_angle=0, end_angle=180)
+    msp.add_line((40, 50), (160, 50))
+    paper = doc.layout("Layout1")
+    paper.add_line((60, 50), (140, 50))
+    paper.add_circle((1000, 1000), radius=500)
+    doc.saveas(os.path.join(HERE, "paper_space.dxf"))
+
+
+def attributes():
+    # A block with attribute definitions placed with its attributes: a plain one, a multi-line one
+    # (its text in an embedded paragraph text) and two more in the multi-line one's text style.
+    doc = ezdxf.new("R2018")
+    doc.styles.new("LABELS", dxfattribs={"font": "DejaVuSans.ttf"})
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 120, 80)
+    block = doc.blocks.new("CARD")
+    block.add_line((0, 0), (40, 0))
+    block.add_attdef("NAME", (2, 2), dxfattribs={"height": 2})
+    block.add_attdef("NOTE", (2, 9), dxfattribs={"height": 2, "style": "LABELS"})
+    block.add_attdef("FIRST", (2, 14), dxfattribs={"height": 2, "style": "LABELS"})
+    block.add_attdef("SECOND", (2, 18), dxfattribs={"height": 2, "style": "LABELS"})
+    insert = msp.add_blockref("CARD", (20, 20))
+    insert.add_attrib("NAME", "door", (22, 22), dxfattribs={"height": 2})
+    note = insert.add_attrib("NOTE", "", (22, 29), dxfattribs={"height": 2, "style": "LABELS"})
+    mtext = ezdxf.entities.MText.new(dxfattribs={"insert": (22, 29), "char_height": 2, "style": "LABELS"})
+    mtext.text = "multi\\Pline"
+    note.embed_mtext(mtext)
+    insert.add_attrib("FIRST", "hello", (22, 34), dxfattribs={"height": 2, "style": "LABELS"})
+    insert.add_attrib("SECOND", "bla bla", (22, 38), dxfattribs={"height": 2, "style": "LABELS"})
+    doc.saveas(os.path.join(HERE, "attributes.dxf"))
+
+
+def empty_instances():
+    # Blocks whose entities the drawing leaves out (attribute definitions only, and a block that
+    # places only such a block), placed far to the left of the lines.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, -15, 0, 60, 40)
+    labels = doc.blocks.new("LABELS")
+    labels.add_attdef("TAG", (0, 0), dxfattribs={"height": 2})
+    holder = doc.blocks.new("HOLDER")
+    holder.add_blockref("LABELS", (5, 5))
+    msp.add_blockref("LABELS", (-3024, 10))
+    msp.add_blockref("HOLDER", (-2000, 500))
+    doc.saveas(os.path.join(HERE, "empty_instances.dxf"))
+
+
+def long_text():
+    # A one-line text that runs far beyond the narrow outline it starts in: the drawing's extents
+    # end where its characters do. Its letters are about as wide as they are high, as the
+    # reader's estimate of a text's width takes them; the outline is tall, so that what the
+    # estimate and the font's real widths differ by stays well within 1 % of the drawing's size.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 1, 40)
+    msp.add_text("HUNDHUNDHUNDHUNDHUNDHUNDH", dxfattribs={"insert": (0.1, 20), "height": 0.15})
+    doc.saveas(os.path.join(HERE, "long_text.dxf"))
+
+
 if __name__ == "__main__":
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
     extrusion()
     inserts("R2000", "inserts.dxf")
     inserts("R12", "inserts_r12.dxf")
+    mtexts()
+    mtext_columns("R2018", "mtext_columns.dxf")
+    mtext_columns("R2013", "mtext_columns_linked.dxf")
+    paper_space()
+    attributes()
+    empty_instances()
+    long_text()

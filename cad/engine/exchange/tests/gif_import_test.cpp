@@ -1,8 +1,11 @@
 // Import of exchange files into an open document: style blocks, file-level blocks, merging and
 // the refusal of damaged files with their line number.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -129,6 +132,40 @@ TEST_F(GifImport, DamagedFilesAreRefusedWithTheirLineAndLeaveTheDocument) {
         EXPECT_FALSE(gImportMessage.empty()) << c.bytes << c.shown;
         EXPECT_EQ(Modules(kModuloDisegno), 0);
     }
+}
+
+// A file of more modules than the memory the process may still take (its address-space limit)
+// holds: refused with the line reached and "memoria esaurita", never through an allocation that
+// fails inside the engine, and the open document keeps its one module. Run in a child process,
+// whose limit is lowered for the import alone.
+TEST_F(GifImport, AFileLargerThanTheMemoryLeftIsRefusedAndTheDocumentKept) {
+    std::string blocks = kModule;
+    for (int i = 0; i < 3000; ++i)
+        blocks += "\r\n<>\r\nMODULE\r\nBLOCK\r\nNM B" + std::to_string(i) + "\r\nHM " +
+                  std::to_string(i + 2) + "\r\n";
+    const std::string file = FramedImport(blocks);
+    EXPECT_EXIT(
+        {
+            RecordModulo* existing = nullptr;
+            InsertNewModulo(document_, existing, kModuloDisegno, u"Pianta");
+            long pages = 0;
+            std::FILE* statm = std::fopen("/proc/self/statm", "r");
+            if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+            std::fclose(statm);
+            // What the process holds, the room kept for the program and 100 MB: about 400 modules.
+            const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = held + (164u << 20);
+            if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+            const int32_t result = Import(file);
+            const bool refused =
+                result == 1 && gImportMessage.rfind("Errore alla riga numero:\n", 0) == 0 &&
+                gImportMessage.size() > 17 &&
+                gImportMessage.compare(gImportMessage.size() - 17, 17, "\nmemoria esaurita") == 0;
+            std::_Exit(refused && Modules(kModuloDisegno) == 1 && Modules(kModuloBlocco) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Objects numbered alike in one module: the second is refused as a duplicate, at its line; an

@@ -1,0 +1,1 @@
+suite_bench(bench_dxf_nesting plugin_dxf cad_exchange)
