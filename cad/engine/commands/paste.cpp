@@ -143,12 +143,14 @@ void IncollaCarica(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
     IncorporaModulo(*T, *P, w->tables, 0, 0);
     T->undo = undo;
 
+    // A pasted instance is refused when the module it places is T or places T, directly or
+    // through other modules: T would then contain itself.
     for (int32_t p = before + 1; p <= T->oggetti.count; ++p) {
         int32_t kind = 0, code = 0;
         GetModuloOggetto(*T, p, kind, code);
         if (kind == 0) continue;
         int32_t found = 0;
-        TestRicorsioneModulo(w->work, kind, code, T->tipo, T->codice, found);
+        TestRicorsioneModulo(w->work, T->tipo, T->codice, kind, code, found);
         if (found != 0) {
             result = kIncollaRicorsione;
             return;
