@@ -1,6 +1,8 @@
 // Edita > Incolla of what a copy brings besides plain objects, in the running program: a drawing's
 // line and block instance pasted into another drawing, into the same drawing, into a drawing of a
-// new document and into blocks (refused only where the block would come to contain itself).
+// new document and into blocks (refused only where the block would come to contain itself); and a
+// clipboard document that names no copied module, which is refused with a message and leaves the
+// drawing as it was.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "cad/app/drawing_clipboard.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
@@ -20,9 +24,12 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/clipboard_document.h"
+#include "cad/shell/temp_folder.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
 #include "platform/gdi/raster_dc.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace edit_paste_modules_test {
 
@@ -282,6 +289,51 @@ TEST(EditPasteModules, ABlockInstanceIsPastedIntoABlockUnlessTheBlockWouldContai
                                               : std::vector<std::string>{"L'oggetto introduce ricorsività"});
         EXPECT_EQ(target.module().oggetti.count, before + (c.pasted ? 2 : 0));
         EXPECT_EQ(Count(s.Document(), kModuloBlocco), c.pasted ? 3 : 2);
+    }
+}
+
+// What lies where the clipboard document lives while the clipboard carries the program's mark.
+struct Foreign {
+    const char* name;
+    int32_t rootKind; // the module the head names as the copied one
+    int32_t rootCode;
+};
+
+TEST(EditPasteModules, AClipboardDocumentThatCopiesNoModuleIsRefusedWithoutChange) {
+    const Foreign cases[] = {
+        {"a plain document", 0, 0},
+        {"a root the document does not hold", kModuloDisegno, 99},
+        {"a variables module as the root", kModuloVariabili, 1},
+        {"a root of no module kind", 4711, 1},
+    };
+    for (const Foreign& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        ASSERT_TRUE(s.started());
+        s.DrawingWithBlocks();
+        {
+            // A document of a block, a drawing and a variables module, written
+            // under the clipboard document's name.
+            docfiletest::Document foreign;
+            foreign.Add(kModuloBlocco, u"Porta");
+            foreign.Add(kModuloDisegno, u"Pianta");
+            foreign.Add(kModuloVariabili, u"Globali");
+            foreign.record.testa[kTestaTipoRadice] = c.rootKind;
+            foreign.record.testa[kTestaCodiceRadice] = c.rootCode;
+            foreign.record.testa[kTestaTipoOrigine] = kModuloDisegno;
+            ASSERT_TRUE(docfiletest::WriteDocumentAt(CadTempFolder() + "CADCLIP.GRC", foreign, kFileAppunti));
+        }
+        PublishDrawingClipboard();
+        const int32_t blocks = Count(s.Document(), kModuloBlocco),
+                      drawings = Count(s.Document(), kModuloDisegno);
+        testsupport::FatalErrorRecorder fatal;
+        EXPECT_FALSE(s.PasteInto(s.drawing));
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(Messages::Texts(), std::vector<std::string>{"File incompatibile"});
+        EXPECT_FALSE(s.drawing.view->IsCommandRunning());
+        EXPECT_EQ(s.drawing.module().oggetti.count, 2) << "the drawing is unchanged";
+        EXPECT_EQ(Count(s.Document(), kModuloBlocco), blocks);
+        EXPECT_EQ(Count(s.Document(), kModuloDisegno), drawings);
     }
 }
 
