@@ -8,6 +8,7 @@
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_merge.h"
 #include "cad/engine/database/document_record.h"
+#include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_lists.h"
@@ -90,6 +91,19 @@ void Sposta(RecordModulo& module, const Vettore3& v) {
     }
 }
 
+// The module holding the copied objects, as the clipboard document's head names it: a drawing,
+// block, process or procedure module of the document. nullptr when the head names none of them.
+RecordModulo* ModuloIncollato(RecordDocumento& clipboard) {
+    const int32_t kind = clipboard.testa[kTestaTipoRadice];
+    if (kind != kModuloDisegno && kind != kModuloBlocco && kind != kModuloProcesso &&
+        kind != kModuloProcedura)
+        return nullptr;
+    Box& table = clipboard.moduli[IndiceTipoModulo(kind) - 1];
+    const int32_t at = BoxElementFind(table, clipboard.testa[kTestaCodiceRadice]);
+    if (at == 0) return nullptr;
+    return reinterpret_cast<const ElementModulo*>(BoxElementAt(table, at))->modulo;
+}
+
 } // namespace
 
 void IncollaCreaDocumenti(RecordInput& r) {
@@ -103,10 +117,15 @@ void IncollaCarica(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
     int32_t failed = 1;
     ImportDocFile(w->clipboard, kFileAppunti, failed);
     if (failed != 0) return;
-    RecordModulo* P = nullptr;
-    GetPointerModulo(w->clipboard, w->clipboard.testa[kTestaTipoRadice],
-                     w->clipboard.testa[kTestaCodiceRadice], P);
-    if (!P) return;
+    RecordModulo* P = ModuloIncollato(w->clipboard);
+    if (!P) {
+        // Read whole, yet no copy of a module: another kind of document under the clipboard
+        // document's name, or one whose head was damaged. Refused as the reader refuses a file of
+        // the wrong kind, with nothing changed.
+        int32_t answer = 0;
+        MessageCode(kMsgFileIncompatibile, answer);
+        return;
+    }
     w->pasted = P;
 
     // The objects keep the rules of the kind of module they were copied from.
@@ -143,12 +162,14 @@ void IncollaCarica(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
     IncorporaModulo(*T, *P, w->tables, 0, 0);
     T->undo = undo;
 
+    // A pasted instance is refused when the module it places is T or places T, directly or
+    // through other modules: T would then contain itself.
     for (int32_t p = before + 1; p <= T->oggetti.count; ++p) {
         int32_t kind = 0, code = 0;
         GetModuloOggetto(*T, p, kind, code);
         if (kind == 0) continue;
         int32_t found = 0;
-        TestRicorsioneModulo(w->work, kind, code, T->tipo, T->codice, found);
+        TestRicorsioneModulo(w->work, T->tipo, T->codice, kind, code, found);
         if (found != 0) {
             result = kIncollaRicorsione;
             return;

@@ -19,7 +19,8 @@ inline constexpr int32_t kIncollaRicorsione = 3;
 // Makes the paste work area of the input record (clipboard document, preview document, tables).
 void IncollaCreaDocumenti(RecordInput& record);
 // Loads the clipboard document and prepares the merge; result one of the codes above. Nothing of
-// the current document changes here.
+// the current document changes here. A clipboard document whose head names none of its drawing,
+// block, process or procedure modules is refused with "File incompatibile" (result 1).
 void IncollaCarica(RecordDocumento& document, RecordModulo& module, RecordInput& record, int32_t& result);
 // Draws the pasted objects moved by the insertion vector through module's view record.
 void IncollaDisegna(RecordModulo& module, RecordInput& record);
