@@ -259,7 +259,7 @@ void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
         int32_t size = 0;
         GetSCodeBox(module->oggetti, size);
         const int64_t entries = static_cast<int64_t>(objects.blocchi) * size;
-        if (entries <= module->oggetti.elementsBlockSize && bytes <= module->oggetti.heapBlockSize) continue;
+        if (entries <= module->oggetti.capacity && bytes <= module->oggetti.heapSize) continue;
         RiservaBox(module->oggetti, objects.blocchi, bytes);
     }
 }

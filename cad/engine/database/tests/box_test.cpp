@@ -311,6 +311,48 @@ TEST(Box, CheckedLookupByPositionOrCode) {
     TerminateBox(box);
 }
 
+// A Box takes memory as it fills: its blocks start below the kilobyte it requests and always
+// hold what it holds, whichever way it got there (appends, inserts in between, deletions, copies).
+TEST(Box, BlocksHoldWhatTheBoxHoldsAndNoMoreThanItRequests) {
+    for (const Steps& k : kKinds) {
+        if (k.kind == 1) continue;
+        Box box;
+        CreateBox(box, k.kind);
+        EXPECT_LT(box.elementsBlockSize, box.capacity) << k.kind;
+        EXPECT_LT(box.heapBlockSize, box.heapSize) << k.kind;
+        Box empty;
+        CreateBox(empty, k.kind);
+        CopyBox(empty, box);
+        EXPECT_EQ(empty.heapSize, box.heapSize);
+        std::vector<std::vector<uint8_t>> expected;
+        const int32_t fits = 1024 / k.size;
+        for (int32_t i = 1; i <= fits + 3; ++i) {
+            const int32_t pos = i % 3 == 0 ? 1 : box.count + 1; // some inserted in front
+            expected.insert(expected.begin() + pos - 1, Bytes(i % 5 * 9, static_cast<uint8_t>(i)));
+            Append(box, i, expected[static_cast<size_t>(pos - 1)], pos);
+            if (i % 4 == 0) {
+                BoxElementDel(box, 2);
+                expected.erase(expected.begin() + 1);
+            }
+            ASSERT_GE(box.elementsBlockSize, static_cast<int64_t>(box.count) * k.size) << k.kind << " " << i;
+            ASSERT_GE(box.heapBlockSize, box.nextFree - 1) << k.kind << " " << i;
+            if (box.capacity == 1024) EXPECT_LE(box.elementsBlockSize, 1024) << k.kind << " " << i;
+            if (box.heapSize == 1024) EXPECT_LE(box.heapBlockSize, 1024) << k.kind << " " << i;
+            for (int32_t p = 1; p <= box.count; ++p)
+                ASSERT_EQ(Data(box, p), expected[static_cast<size_t>(p - 1)])
+                    << k.kind << " " << i << " " << p;
+        }
+        Box copy;
+        CreateBox(copy, k.kind);
+        CopyBox(copy, box);
+        for (int32_t p = 1; p <= copy.count; ++p)
+            EXPECT_EQ(Data(copy, p), expected[static_cast<size_t>(p - 1)]) << k.kind << " " << p;
+        TerminateBox(copy);
+        TerminateBox(empty);
+        TerminateBox(box);
+    }
+}
+
 TEST(Box, CompattaLeavesNoGapAndNoSpareRoom) {
     Box box;
     CreateBox(box, kBoxOggetti);
@@ -382,7 +424,7 @@ TEST(Box, CopyIsDeepAndKeepsHeapGapsAndCodeCache) {
     EXPECT_EQ(target.nextFree, 81);
     EXPECT_EQ(target.highestCode, 4);
     EXPECT_NE(target.heap, source.heap);
-    EXPECT_EQ(0, std::memcmp(target.heap, source.heap, static_cast<size_t>(source.heapSize)));
+    EXPECT_EQ(0, std::memcmp(target.heap, source.heap, static_cast<size_t>(source.nextFree - 1)));
     source.heap[Head(source, 1).dataPos - 1] ^= 0xFF;
     EXPECT_EQ(Data(target, 1), Bytes(20, 1));
     int32_t code = 0, pos = 0;
