@@ -367,6 +367,12 @@ void BoxElementDel(Box& box, int32_t pos) {
 int32_t BoxElementFind(const Box& box, int32_t code) {
     if (!ValidKind(box.kind) || box.kind == kBoxDati) return 0;
     const int32_t s = kSteps[box.kind].elementSize;
+    // A module table holds each code once (codes come from NewCodeBox, and a file whose table
+    // repeats one is refused), and one filled in code order without deletions holds code c at
+    // position c: that element, when it has the code, is the one a walk would find.
+    if (box.kind == kBoxModuli && code >= 1 && code <= box.count &&
+        ReadWord(BoxElement(box, code, s) + 8) == code)
+        return code;
     for (int32_t i = 1; i <= box.count; ++i) {
         if (ReadWord(BoxElement(box, i, s) + 8) == code) return i;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -309,6 +310,39 @@ TEST(Box, CheckedLookupByPositionOrCode) {
     EXPECT_EQ(KEBox(box, 8), 0);
     EXPECT_EQ(fatal.names(), (std::vector<std::string>{"KEBox", "KEBox", "KEBox"}));
     TerminateBox(box);
+}
+
+// A code is found at the first position that holds it, whether the codes follow the positions or
+// not: module tables (kind 1) and others alike.
+TEST(Box, LookupByCodeFindsTheFirstElementOfTheCode) {
+    struct Case {
+        int32_t kind;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {kBoxModuli, {1, 2, 3}},       {kBoxModuli, {2, 1, 3}},    {kBoxModuli, {3, 1}},
+        {kBoxModuli, {4, 5, 6, 1, 2}}, {kBoxModuli, {}},           {kBoxStili, {1, 2, 3}},
+        {kBoxStili, {2, 2, 1}},        {kBoxVariabili, {3, 2, 1}}, {kBoxOggetti, {1, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        Box box;
+        CreateBox(box, c.kind);
+        for (const int32_t code : c.codes) {
+            if (c.kind == kBoxModuli) {
+                ElementModulo element{nullptr, code, 0};
+                BoxElementIns(box, box.count + 1, &element, nullptr);
+            } else {
+                Append(box, code, {});
+            }
+        }
+        for (int32_t code = -1; code <= 8; ++code) {
+            const auto first = std::find(c.codes.begin(), c.codes.end(), code);
+            const int32_t expected =
+                first == c.codes.end() ? 0 : static_cast<int32_t>(first - c.codes.begin()) + 1;
+            EXPECT_EQ(BoxElementFind(box, code), expected) << c.kind << " code " << code;
+        }
+        TerminateBox(box);
+    }
 }
 
 // A Box takes memory as it fills: its blocks start below the kilobyte it requests and always
