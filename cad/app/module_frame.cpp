@@ -742,6 +742,9 @@ void CCADFrame::OnClose() {
     if (m_pModule) CloseModulo(*m_pModule);
     CMDIChildWnd::OnClose();
     SendToMain(WM_CAD_NOTIFY, 38, 1);
+    // A closed frame lets go of its module: a document that closes frees its modules once its
+    // windows are closed, and a paint still on its way to this frame's views must find none.
+    m_pModule = nullptr;
 }
 
 void CCADFrame::contextMenuEvent(QContextMenuEvent* event) {

@@ -43,16 +43,9 @@ int32_t ElementSize(const Box& box) {
 using byte_fields::ReadWord;
 using byte_fields::WriteWord;
 
-// Makes block hold at least `requested` bytes, keeping its first `keep` bytes. A block that must
-// grow at least doubles, so that fixed requested steps still copy O(total) bytes.
-// Bytes beyond `keep` are zero in a new block; in a kept block the caller keeps them zero.
-bool ReserveBlock(uint8_t*& block, int64_t& blockSize, int64_t keep, int64_t requested) {
-    if (block && blockSize >= requested) return true;
-    if (requested > kMaxBlock) {
-        CADFatalError("Allocate");
-        return false;
-    }
-    const int64_t wanted = std::min(kMaxBlock, std::max(requested, 2 * blockSize));
+// Replaces block by one of `wanted` bytes, keeping its first `keep` bytes. Bytes beyond `keep`
+// are zero in a new block; in a kept block the caller keeps them zero.
+bool ResizeBlock(uint8_t*& block, int64_t& blockSize, int64_t keep, int64_t wanted) {
     void* grown = nullptr;
     const int32_t real = Allocate(grown, static_cast<int32_t>(wanted));
     if (!grown) return false;
@@ -63,6 +56,26 @@ bool ReserveBlock(uint8_t*& block, int64_t& blockSize, int64_t keep, int64_t req
     block = static_cast<uint8_t*>(grown);
     blockSize = real;
     return true;
+}
+
+// Makes block hold at least `requested` bytes, keeping its first `keep` bytes. A block that must
+// grow at least doubles, so that fixed requested steps still copy O(total) bytes.
+bool ReserveBlock(uint8_t*& block, int64_t& blockSize, int64_t keep, int64_t requested) {
+    if (block && blockSize >= requested) return true;
+    if (requested > kMaxBlock) {
+        CADFatalError("Allocate");
+        return false;
+    }
+    return ResizeBlock(block, blockSize, keep, std::min(kMaxBlock, std::max(requested, 2 * blockSize)));
+}
+
+// Makes block hold at least `needed` bytes of the `requested` the Box's sizes give it (needed is
+// never more): a block that holds less than its Box requests grows as it fills, doubling up to
+// the requested size, so that the many Boxes that stay small or empty (the style tables and
+// variables of a module) take a few bytes rather than their whole requested sizes.
+bool FillBlock(uint8_t*& block, int64_t& blockSize, int64_t keep, int64_t needed, int64_t requested) {
+    if (block && blockSize >= needed) return true;
+    return ResizeBlock(block, blockSize, keep, std::max(needed, std::min(requested, 2 * blockSize)));
 }
 
 // Replaces a block that has become far larger than what is requested of it by an exact one.
@@ -154,12 +167,14 @@ void CreateBox(Box& box, int32_t kind) {
     }
     box.kind = kind;
     NewGeneration(box);
+    // The sizes requested are a kilobyte each; the blocks start at the smallest and grow to
+    // them as elements arrive (FillBlock).
     box.capacity = kInitialBlock;
-    box.elementsBlockSize = Allocate(box.elements, kInitialBlock);
+    box.elementsBlockSize = Allocate(box.elements, 0);
     box.heapInOrder = 1;
     if (kind != kBoxModuli) {
         box.heapSize = kInitialBlock;
-        box.heapBlockSize = Allocate(box.heap, kInitialBlock);
+        box.heapBlockSize = Allocate(box.heap, 0);
         box.nextFree = 1;
     }
 }
@@ -228,6 +243,11 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
             box.used = static_cast<int32_t>(copied);
             box.nextFree = box.used + 1;
         }
+        const int64_t filled = static_cast<int64_t>(box.nextFree) - 1;
+        if (!FillBlock(box.heap, box.heapBlockSize, filled, filled + f, box.heapSize)) {
+            if (held) Deallocate(held);
+            return;
+        }
         WriteWord(slot, box.nextFree);
         // An element passed straight from this Box's own array stays as it is: writing into it
         // would move the data of the element it is a copy of.
@@ -247,6 +267,9 @@ void BoxElementIns(Box& box, int32_t pos, void* element, const void* data) {
         const int64_t grown = static_cast<int64_t>(steps.spareElements + n) * s;
         if (!ReserveBlock(box.elements, box.elementsBlockSize, static_cast<int64_t>(n) * s, grown)) return;
         box.capacity = static_cast<int32_t>(grown);
+    } else if (!FillBlock(box.elements, box.elementsBlockSize, static_cast<int64_t>(n) * s, needed,
+                          box.capacity)) {
+        return;
     }
     uint8_t* at = BoxElement(box, pos, s);
     std::memmove(at + s, at, static_cast<size_t>(n - pos + 1) * s);
@@ -344,6 +367,12 @@ void BoxElementDel(Box& box, int32_t pos) {
 int32_t BoxElementFind(const Box& box, int32_t code) {
     if (!ValidKind(box.kind) || box.kind == kBoxDati) return 0;
     const int32_t s = kSteps[box.kind].elementSize;
+    // A module table holds each code once (codes come from NewCodeBox, and a file whose table
+    // repeats one is refused), and one filled in code order without deletions holds code c at
+    // position c: that element, when it has the code, is the one a walk would find.
+    if (box.kind == kBoxModuli && code >= 1 && code <= box.count &&
+        ReadWord(BoxElement(box, code, s) + 8) == code)
+        return code;
     for (int32_t i = 1; i <= box.count; ++i) {
         if (ReadWord(BoxElement(box, i, s) + 8) == code) return i;
     }
@@ -450,10 +479,13 @@ void CopyBox(Box& target, const Box& source) {
         }
         return;
     }
+    // The copy's heap block is as large as the source's, up to the requested size: a block that
+    // has not grown to that size yet holds everything written so far.
+    const int64_t heapBytes = std::min<int64_t>(source.heapSize, source.heapBlockSize);
     if (target.heap) Deallocate(target.heap);
-    target.heapBlockSize = Allocate(target.heap, source.heapSize);
-    if (target.heap && source.heap && source.heapSize > 0)
-        std::memcpy(target.heap, source.heap, static_cast<size_t>(source.heapSize));
+    target.heapBlockSize = Allocate(target.heap, static_cast<int32_t>(heapBytes));
+    if (target.heap && source.heap && heapBytes > 0)
+        std::memcpy(target.heap, source.heap, static_cast<size_t>(heapBytes));
 }
 
 void PassaBox(Box& target, Box& source) {

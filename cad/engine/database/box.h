@@ -19,7 +19,9 @@ struct RecordModulo;
 // whether its heap holds the data of its elements in element order without gaps. Growth keeps
 // the requested sizes (capacity, heap size) exactly as the growth rules give them, but the blocks
 // underneath grow geometrically, and a rebuild of a heap that is already in order moves nothing:
-// so appending n elements costs O(n) overall although the requested sizes step by E and K.
+// so appending n elements costs O(n) overall although the requested sizes step by E and K. A new
+// Box's blocks start at the smallest size and grow to the requested sizes as they fill, so a
+// block may be smaller than its requested size, never smaller than what the Box holds.
 struct Box {
     uint8_t* elements;   // element array
     int32_t capacity;    // byte size of the element array as last requested

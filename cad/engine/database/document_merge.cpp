@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/services/document_callbacks.h"
@@ -38,12 +40,6 @@ Box* Modules(RecordDocumento& document, int32_t kind) {
 ElementModulo& Element(const Box& table, int32_t pos) {
     return *reinterpret_cast<ElementModulo*>(BoxElement(table, pos, sizeof(ElementModulo)));
 }
-RecordModulo* ModuleByCode(RecordDocumento& document, int32_t kind, int32_t code) {
-    Box* table = Modules(document, kind);
-    if (!table) return nullptr;
-    const int32_t pos = BoxElementFind(*table, code);
-    return pos == 0 ? nullptr : Element(*table, pos).modulo;
-}
 VoceVariabile& Variable(const RecordModulo& module, int32_t pos) {
     return *reinterpret_cast<VoceVariabile*>(BoxElement(module.variabili, pos, sizeof(VoceVariabile)));
 }
@@ -60,9 +56,66 @@ std::vector<char16_t> ModuleNames(const Box& table) {
     return names;
 }
 
+// The position of each code in a table (the first element of the code, as BoxElementFind gives
+// it), so that a merge of n modules looks codes up n times without scanning the table each time.
+class CodePositions {
+  public:
+    explicit CodePositions(const Box& table) {
+        positions_.reserve(static_cast<size_t>(std::max(table.count, 0)));
+        for (int32_t i = 1; i <= table.count; ++i)
+            positions_.emplace(Element(table, i).code, i);
+    }
+    // 0 when the table has no element of the code.
+    int32_t Find(int32_t code) const {
+        const auto found = positions_.find(code);
+        return found == positions_.end() ? 0 : found->second;
+    }
+
+  private:
+    std::unordered_map<int32_t, int32_t> positions_;
+};
+
+// The position of each module name of a table (folded, the first module of the name, as
+// FindUCNomeArray over ModuleNames finds it).
+std::unordered_map<std::u16string, int32_t> NamePositions(const Box& table) {
+    const std::vector<char16_t> names = ModuleNames(table);
+    std::unordered_map<std::u16string, int32_t> positions;
+    positions.reserve(static_cast<size_t>(std::max(table.count, 0)));
+    for (int32_t i = 1; i <= table.count; ++i)
+        positions.emplace(FoldUCNome(names.data() + static_cast<size_t>(i - 1) * w, w), i);
+    return positions;
+}
+int32_t FindName(const std::unordered_map<std::u16string, int32_t>& positions, const char16_t* name) {
+    const auto found = positions.find(FoldUCNome(name, w));
+    return found == positions.end() ? 0 : found->second;
+}
+
+// The new code of each old code of a module table (the first entry of the code, as
+// IncorporaDocumentoNewCodeGEM takes it).
+using NewCodes = std::unordered_map<int32_t, int32_t>;
+NewCodes NewCodesOf(const TabelleCodici& tables, int32_t table) {
+    NewCodes codes;
+    const VoceCodiceModulo* voci = VociModuli(tables, table);
+    codes.reserve(static_cast<size_t>(std::max(tables.tabelle[table].numero, 0)));
+    for (int32_t i = 0; voci && i < tables.tabelle[table].numero; ++i)
+        codes.emplace(voci[i].vecchioCodice, voci[i].nuovoCodice);
+    return codes;
+}
+// Translates code; a code the table lacks is the fatal error "IncorporaDocumentoNewCodeGEM" and
+// stays as it was (false).
+bool NewCode(const NewCodes& codes, int32_t& code) {
+    const auto found = codes.find(code);
+    if (found == codes.end()) {
+        CADFatalError("IncorporaDocumentoNewCodeGEM");
+        return false;
+    }
+    code = found->second;
+    return true;
+}
+
 // Every object of an added module that places a module is pointed at that module's code in the
 // target. False after a fatal report.
-bool RelinkObjects(RecordModulo& module, const TabelleCodici& tables) {
+bool RelinkObjects(RecordModulo& module, const NewCodes (&codes)[5]) {
     OggettoEspanso o;
     CreateOggetto(o);
     bool ok = true;
@@ -84,19 +137,12 @@ bool RelinkObjects(RecordModulo& module, const TabelleCodici& tables) {
             break;
         }
         const int32_t before = code;
-        IncorporaDocumentoNewCodeGEM(VociModuli(tables, table), tables.tabelle[table].numero, code);
-        if (code == before) {
-            // Unchanged either because the entry maps the code to itself or because the lookup
-            // failed and reported; a failed lookup ends the merge.
-            bool found = false;
-            for (int32_t e = 0; e < tables.tabelle[table].numero; ++e)
-                if (VociModuli(tables, table)[e].vecchioCodice == before) found = true;
-            if (!found) {
-                ok = false;
-                break;
-            }
-            continue;
+        // A failed lookup ends the merge.
+        if (!NewCode(codes[table], code)) {
+            ok = false;
+            break;
         }
+        if (code == before) continue;
         std::memcpy(codeCell, &code, 4);
         SostituisciOggettoBox(module.oggetti, pos, o);
     }
@@ -142,10 +188,10 @@ void AbbinaModuliPerNome(RecordDocumento& target, TabelleCodici& tables) {
         if (n == 0) continue;
         Box* table = Modules(target, kTipiTabelle[t]);
         if (!table) return;
-        const std::vector<char16_t> names = ModuleNames(*table);
+        const auto names = NamePositions(*table);
         VoceCodiceModulo* voci = VociModuli(tables, t);
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t k = FindUCNomeArray(names.data(), 0, table->count, voci[i].nuovoNome, w);
+            const int32_t k = FindName(names, voci[i].nuovoNome);
             if (k == 0) continue;
             voci[i].stato = kStatoAbbinato;
             voci[i].nuovoCodice = Element(*table, k).code;
@@ -185,17 +231,29 @@ void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables) {
 
 void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables,
                         bool takeObjects) {
+    // The source's tables keep their elements in place throughout: their codes are looked up
+    // through maps made once.
+    std::vector<CodePositions> theirs;
+    for (int32_t t = 0; t < 5; ++t) {
+        Box* table = Modules(source, kTipiTabelle[t]);
+        if (!table) return;
+        theirs.emplace_back(*table);
+    }
+    const auto sourceModule = [&](int32_t t, int32_t code) -> RecordModulo* {
+        const int32_t pos = theirs[static_cast<size_t>(t)].Find(code);
+        return pos == 0 ? nullptr : Element(*Modules(source, kTipiTabelle[t]), pos).modulo;
+    };
     // A. The links of matched modules no longer count for the source's globals.
     for (int32_t t = 0; t < 4; ++t) {
         VoceCodiceModulo* voci = VociModuli(tables, t);
         for (int32_t i = 0; i < tables.tabelle[t].numero; ++i) {
             if (voci[i].stato != kStatoAbbinato) continue;
-            RecordModulo* m = ModuleByCode(source, kTipiTabelle[t], voci[i].vecchioCodice);
+            RecordModulo* m = sourceModule(t, voci[i].vecchioCodice);
             if (!m) continue;
             for (int32_t p = 1; p <= m->variabili.count; ++p) {
                 const VoceVariabile& v = Variable(*m, p);
                 if (v.moduloGlobale <= 0) continue;
-                RecordModulo* globals = ModuleByCode(source, kModuloVariabili, v.moduloGlobale);
+                RecordModulo* globals = sourceModule(kTabModuliVariabili, v.moduloGlobale);
                 const int32_t q = globals ? BoxElementFind(globals->variabili, v.codiceGlobale) : 0;
                 if (q == 0) {
                     CADFatalError("TransfertGlobalCurrentVar");
@@ -209,11 +267,14 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
     for (int32_t t = 0; t < 4; ++t) {
         Box* table = Modules(target, kTipiTabelle[t]);
         if (!table) return;
-        const std::vector<char16_t> names = ModuleNames(*table);
         VoceCodiceModulo* voci = VociModuli(tables, t);
+        const bool matched = std::any_of(voci, voci + tables.tabelle[t].numero,
+                                         [](const VoceCodiceModulo& v) { return v.stato == kStatoAbbinato; });
+        if (!matched) continue;
+        const auto names = NamePositions(*table);
         for (int32_t i = 0; i < tables.tabelle[t].numero; ++i) {
             if (voci[i].stato != kStatoAbbinato) continue;
-            const int32_t k = FindUCNomeArray(names.data(), 0, table->count, voci[i].nuovoNome, w);
+            const int32_t k = FindName(names, voci[i].nuovoNome);
             if (k == 0) {
                 CADFatalError("*");
                 return;
@@ -221,23 +282,30 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
             voci[i].nuovoCodice = Element(*table, k).code;
         }
     }
-    // C. Modules: matched ones count the source's uses, the others are copied in.
+    // C. Modules: matched ones count the source's uses, the others are copied in. The modules
+    // added land at the end of the target's table, so the positions of the target's own modules
+    // (those matched ones are counted on) stay as they were found.
+    std::vector<RecordModulo*> added[5];
     for (int32_t t = 0; t < 5; ++t) {
         const int32_t kind = kTipiTabelle[t];
         Box* mine = Modules(target, kind);
-        Box* theirs = Modules(source, kind);
-        if (!mine || !theirs) return;
+        Box* from = Modules(source, kind);
+        if (!mine || !from) return;
         VoceCodiceModulo* voci = VociModuli(tables, t);
+        added[t].assign(static_cast<size_t>(std::max(tables.tabelle[t].numero, 0)), nullptr);
+        const bool matched = std::any_of(voci, voci + tables.tabelle[t].numero,
+                                         [](const VoceCodiceModulo& v) { return v.stato == kStatoAbbinato; });
+        const CodePositions own = matched ? CodePositions(*mine) : CodePositions(Box{});
         for (int32_t i = 0; i < tables.tabelle[t].numero; ++i) {
             VoceCodiceModulo& v = voci[i];
-            const int32_t sp = BoxElementFind(*theirs, v.vecchioCodice);
-            if (sp == 0) {
+            const int32_t sp = theirs[static_cast<size_t>(t)].Find(v.vecchioCodice);
+            if (sp == 0 || !Element(*from, sp).modulo) {
                 CADFatalError("IncorporaDocumentoNewCodeGEM");
                 return;
             }
-            const ElementModulo se = Element(*theirs, sp);
+            const ElementModulo se = Element(*from, sp);
             if (v.stato == kStatoAbbinato) {
-                const int32_t tp = BoxElementFind(*mine, v.nuovoCodice);
+                const int32_t tp = own.Find(v.nuovoCodice);
                 if (tp == 0) {
                     CADFatalError("*");
                     return;
@@ -269,6 +337,14 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                 ElementModulo element{copy, code, se.counter};
                 BoxElementIns(*mine, pos, &element, nullptr);
                 v.nuovoCodice = code;
+                added[t][static_cast<size_t>(i)] = copy;
+                if (takeObjects) {
+                    // A source that is freed after the merge gives each module up once it is
+                    // copied: the two documents never hold every module at once.
+                    ElementModulo& given = Element(*from, sp);
+                    TerminateModulo(*given.modulo);
+                    Deallocate(given.modulo);
+                }
             } else {
                 CADFatalError("*");
                 return;
@@ -276,18 +352,20 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
         }
     }
     // D. Links of the added modules: global variables follow the added variables modules.
+    NewCodes codes[5];
+    for (int32_t t = 0; t < 5; ++t)
+        codes[t] = NewCodesOf(tables, t);
     for (int32_t t = 0; t < 5; ++t) {
         VoceCodiceModulo* voci = VociModuli(tables, t);
         for (int32_t i = 0; i < tables.tabelle[t].numero; ++i) {
             if (voci[i].stato != kStatoAggiunto && voci[i].stato != kStatoRinominato) continue;
-            RecordModulo* m = ModuleByCode(target, kTipiTabelle[t], voci[i].nuovoCodice);
+            RecordModulo* m = added[t][static_cast<size_t>(i)];
             if (!m) continue;
-            if (!RelinkObjects(*m, tables)) return;
+            if (!RelinkObjects(*m, codes)) return;
             for (int32_t p = 1; p <= m->variabili.count; ++p) {
                 VoceVariabile& v = Variable(*m, p);
                 if (v.moduloGlobale > 0) {
-                    IncorporaDocumentoNewCodeGEM(VociModuli(tables, kTabModuliVariabili),
-                                                 tables.tabelle[kTabModuliVariabili].numero, v.moduloGlobale);
+                    NewCode(codes[kTabModuliVariabili], v.moduloGlobale);
                 } else if (v.moduloGlobale == 0) {
                     v.codiceGlobale = 0;
                 }

@@ -17,9 +17,11 @@ void AbbinaModuliPerNome(RecordDocumento& target, TabelleCodici& tables);
 // modules have; each renamed entry becomes state 3.
 void RinominaModuliIncorporati(RecordDocumento& target, TabelleCodici& tables);
 // Adds copies of the source's modules to the target and relinks them; the source keeps its own.
-// With takeObjects the added drawing and block modules take the objects of the source's modules
-// instead of copies (the same objects, without copying them), leaving those modules without
-// objects: for a source that is freed after the merge.
+// With takeObjects, for a source that is freed after the merge: the added drawing and block
+// modules take the objects of the source's modules instead of copies (the same objects, without
+// copying them), and each source module that is copied is released as soon as its copy is in the
+// target, its table element left without a module, so that the two documents never both hold
+// every module.
 void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, TabelleCodici& tables,
                         bool takeObjects = false);
 // Imports a whole document file that the program reads (ImportDocFile with kind; the import

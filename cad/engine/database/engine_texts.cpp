@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
@@ -26,6 +28,7 @@ int32_t Length(const char16_t* text) {
     return n;
 }
 
+// Two names are the same name when their folded forms are equal character by character.
 bool Equal(const char16_t* a, int32_t na, const char16_t* b, int32_t nb) {
     if (na != nb) return false;
     for (int32_t i = 0; i < na; ++i) {
@@ -82,6 +85,13 @@ char16_t FoldUCChar(char16_t c) {
     if (c >= 0x1E00 && c <= 0x1EFF && !(c >= 0x1E96 && c <= 0x1E9F))
         return (c & 1) ? c : static_cast<char16_t>(c + 1);
     return c;
+}
+
+std::u16string FoldUCNome(const char16_t* slot, int32_t width) {
+    std::u16string folded(static_cast<size_t>(LenUCString(slot, width)), u'\0');
+    for (size_t i = 0; i < folded.size(); ++i)
+        folded[i] = FoldUCChar(slot[i]);
+    return folded;
 }
 
 int32_t LenUCString(const char16_t* text, int32_t capacity) {
@@ -241,15 +251,29 @@ int32_t FindUCNomeArray(const char16_t* names, int32_t skip, int32_t count, cons
 
 int32_t UniqueUCNomiLista(const char16_t* listA, char16_t* listB, int32_t* changed, int32_t countA,
                           int32_t countB, int32_t width) {
+    // Names are looked up by their folded forms, so that a list of n names costs O(n) look-ups
+    // rather than n scans of both lists. `others` counts the folded names of list B as they stand:
+    // those before the name at hand as changed, those after it as they came.
+    std::unordered_set<std::u16string> taken;
+    taken.reserve(static_cast<size_t>(std::max(countA, 0)));
+    for (int32_t pos = 1; pos <= countA; ++pos)
+        taken.insert(FoldUCNome(listA + static_cast<int64_t>(pos - 1) * width, width));
+    std::unordered_map<std::u16string, int32_t> others;
+    others.reserve(static_cast<size_t>(std::max(countB, 0)));
+    for (int32_t pos = 1; pos <= countB; ++pos)
+        ++others[FoldUCNome(listB + static_cast<int64_t>(pos - 1) * width, width)];
     for (int32_t i = 1; i <= countB; ++i) {
         char16_t* name = listB + static_cast<int64_t>(i - 1) * width;
         changed[i - 1] = 0;
-        while (FindUCNomeArray(listA, 0, countA, name, width) != 0 ||
-               FindUCNomeArray(listB, i, countB, name, width) != 0) {
+        std::u16string key = FoldUCNome(name, width);
+        if (const auto own = others.find(key); own != others.end() && --own->second == 0) others.erase(own);
+        while (taken.contains(key) || others.contains(key)) {
             ChangeUCNome(name, width);
             if (width < kMinChangeCapacity) break;
             changed[i - 1] = 1;
+            key = FoldUCNome(name, width);
         }
+        ++others[FoldUCNome(name, width)];
     }
     return 0;
 }

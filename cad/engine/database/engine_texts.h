@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Box;
 
@@ -28,3 +29,7 @@ void CopyUCToCursor(uint8_t*& cursor, const char16_t* array, int32_t n);
 
 // The case-folded form of one character (the comparison of names uses it).
 char16_t FoldUCChar(char16_t c);
+// The folded form of the name in a slot of `width` units, read up to its first NUL (none: the
+// empty name): two names compare equal exactly when their folded forms are equal, so the folded
+// form can key a set or a map of names.
+std::u16string FoldUCNome(const char16_t* slot, int32_t width);

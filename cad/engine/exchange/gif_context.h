@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/core/file.h"
+
+struct RecordDocumento;
+struct RecordModulo;
 
 // File kinds kept in a writing record: native records, and records reduced to primitives.
 inline constexpr int32_t kFileGIFNativo = 115200;
@@ -134,6 +138,9 @@ struct ContestoGIF {
     // modules checks each new name once instead of against every module before it.
     std::unordered_set<std::u16string> nomiModuli;
     bool nomiModuliRaccolti = false;
+    // Reader: the modules the import made, by kind and code (ChiaveModuloGIF), so that the blocks
+    // that follow find their module without a walk over the document's table.
+    std::unordered_map<int64_t, RecordModulo*> moduli;
     // Reader: the address space the import may still take (the process's limit less what it
     // holds, measured when the import starts). Every module and the objects of the file take
     // their share before they are made, so that a file too large is refused with its message
@@ -201,3 +208,10 @@ int32_t ImportaGIF_Index(const ContestoGIF& context, int32_t key1, int32_t key2,
 const VoceMappaGIF* ModuloMappaGIF(const ContestoGIF& context, int32_t number);
 // The same for a style entry.
 const VoceMappaGIF* StileMappaGIF(const ContestoGIF& context, int32_t number);
+// The key of a module in ContestoGIF::moduli.
+inline int64_t ChiaveModuloGIF(int32_t kind, int32_t code) {
+    return (static_cast<int64_t>(kind) << 32) | static_cast<uint32_t>(code);
+}
+// The module of a module entry of the map: one the import made, else the document's module of
+// the entry's kind and code (GetPointerModulo).
+RecordModulo* ModuloGIF(ContestoGIF& context, RecordDocumento& document, const VoceMappaGIF& entry);

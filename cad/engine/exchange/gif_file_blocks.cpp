@@ -192,6 +192,7 @@ void ImportaGIF_Modulo(ContestoGIF& c, RecordDocumento& document, int32_t& code)
     AddStandardStiliModulo(*module);
     StoreView(module->grc, view);
     ImportaGIF_MOD_Table(c, kind, module->codice, 0, 0, hm);
+    c.moduli.emplace(ChiaveModuloGIF(kind, module->codice), module);
     if (lm == 1) c.mappa.back().flag = 1;
     code = 0;
 }
@@ -269,8 +270,7 @@ void ImportaGIF_Layer(ContestoGIF& c, RecordDocumento& document, int32_t& code) 
     if (hm == 0 || hl < kLayerMin || hl > kLayerMax) return;
     const VoceMappaGIF* m = ModuloMappaGIF(c, hm);
     if (!m) return;
-    RecordModulo* module = nullptr;
-    GetPointerModulo(document, m->chiave1, m->chiave2, module);
+    RecordModulo* module = ModuloGIF(c, document, *m);
     if (!module || module->layer[IndiceLayer(hl)].flags != 0) return;
     entry.flags |= kLayerDefinito;
     entry.numOggetti = 0;

@@ -34,6 +34,7 @@
 #include "cad/engine/exchange/gif_styles.h"
 #include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
+#include "cad/services/engine_services.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -56,10 +57,7 @@ const LettoreBloccoGIF* LettoreDi(const ContestoGIF& c, int32_t n) {
 // The module of the entry with number hm, or nullptr when the number names no module.
 RecordModulo* ModuloDi(ContestoGIF& c, RecordDocumento& document, int32_t hm, const VoceMappaGIF*& entry) {
     entry = ModuloMappaGIF(c, hm);
-    if (!entry) return nullptr;
-    RecordModulo* module = nullptr;
-    GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
-    return module;
+    return entry ? ModuloGIF(c, document, *entry) : nullptr;
 }
 
 // Checks and stores one object read in pass 3 or 4; the code of the first failure.
@@ -261,7 +259,7 @@ void RiservaOggetti(ContestoGIF& c, RecordDocumento& document,
         int32_t size = 0;
         GetSCodeBox(module->oggetti, size);
         const int64_t entries = static_cast<int64_t>(objects.blocchi) * size;
-        if (entries <= module->oggetti.elementsBlockSize && bytes <= module->oggetti.heapBlockSize) continue;
+        if (entries <= module->oggetti.capacity && bytes <= module->oggetti.heapSize) continue;
         RiservaBox(module->oggetti, objects.blocchi, bytes);
     }
 }
@@ -453,9 +451,20 @@ void MisuraModuliIncorporati(RecordDocumento& document, const TabelleCodici& tab
     for (const int32_t kind : {kModuloBlocco, kModuloDisegno}) {
         const int32_t index = IndiceTabellaModuli(kind);
         const VoceCodiceModulo* entries = VociModuli(tables, index);
+        // The modules of the table by code, looked up once for all the merged ones.
+        Box* table = nullptr;
+        GetPointerBoxModuli(document, kind, table);
+        if (!table) continue;
+        std::unordered_map<int32_t, RecordModulo*> byCode;
+        byCode.reserve(static_cast<size_t>(table->count));
+        for (int32_t pos = 1; pos <= table->count; ++pos) {
+            const auto* element = reinterpret_cast<const ElementModulo*>(BoxElementAt(*table, pos));
+            byCode.emplace(element->code, element->modulo);
+        }
         for (int32_t i = 0; i < tables.tabelle[index].numero; ++i) {
-            RecordModulo* module = nullptr;
-            GetPointerModulo(document, kind, entries[i].nuovoCodice, module);
+            const auto found = byCode.find(entries[i].nuovoCodice);
+            if (found == byCode.end()) CADFatalError("GetPointerModulo");
+            RecordModulo* module = found == byCode.end() ? nullptr : found->second;
             if (!module || (module->grc && (grc::Int(module->grc, kGRCDcUscita) != 0 ||
                                             grc::Int(module->grc, kGRCDcSecondo) != 0)))
                 continue;

@@ -2,6 +2,8 @@
 // matching entry is found without a walk over the entries before it.
 #include "cad/engine/exchange/gif_context.h"
 
+#include "cad/engine/database/module_store.h"
+
 void ImportaGIF_MOD_Table(ContestoGIF& context, int32_t key1, int32_t key2, int32_t value1, int32_t value2,
                           int32_t number) {
     context.mappa.push_back({key1, key2, value1, value2, number, 0});
@@ -32,4 +34,12 @@ const VoceMappaGIF* StileMappaGIF(const ContestoGIF& context, int32_t number) {
     if (at == 0) return nullptr;
     const VoceMappaGIF& entry = context.mappa[static_cast<size_t>(at - 1)];
     return entry.chiave1 == 0 ? &entry : nullptr;
+}
+
+RecordModulo* ModuloGIF(ContestoGIF& context, RecordDocumento& document, const VoceMappaGIF& entry) {
+    const auto made = context.moduli.find(ChiaveModuloGIF(entry.chiave1, entry.chiave2));
+    if (made != context.moduli.end()) return made->second;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document, entry.chiave1, entry.chiave2, module);
+    return module;
 }

@@ -262,8 +262,7 @@ void RegistraStileGIF(ContestoGIF& c, RecordDocumento& document, int32_t kind, u
     const VoceMappaGIF* entry = ModuloMappaGIF(c, c.HM);
     // A number that names a style or a module cannot name this style too.
     if (!entry || ImportaGIF_Index(c, 0, 0, c.HS, kIndiceStile) != 0) return;
-    RecordModulo* module = nullptr;
-    GetPointerModulo(document, entry->chiave1, entry->chiave2, module);
+    RecordModulo* module = ModuloGIF(c, document, *entry);
     if (!module) return;
     StiliModulo* table = PointerStiliModulo(*module, kind);
     if (!table) return;

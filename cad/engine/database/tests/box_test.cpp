@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -311,6 +312,81 @@ TEST(Box, CheckedLookupByPositionOrCode) {
     TerminateBox(box);
 }
 
+// A code is found at the first position that holds it, whether the codes follow the positions or
+// not: module tables (kind 1) and others alike.
+TEST(Box, LookupByCodeFindsTheFirstElementOfTheCode) {
+    struct Case {
+        int32_t kind;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {kBoxModuli, {1, 2, 3}},       {kBoxModuli, {2, 1, 3}},    {kBoxModuli, {3, 1}},
+        {kBoxModuli, {4, 5, 6, 1, 2}}, {kBoxModuli, {}},           {kBoxStili, {1, 2, 3}},
+        {kBoxStili, {2, 2, 1}},        {kBoxVariabili, {3, 2, 1}}, {kBoxOggetti, {1, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        Box box;
+        CreateBox(box, c.kind);
+        for (const int32_t code : c.codes) {
+            if (c.kind == kBoxModuli) {
+                ElementModulo element{nullptr, code, 0};
+                BoxElementIns(box, box.count + 1, &element, nullptr);
+            } else {
+                Append(box, code, {});
+            }
+        }
+        for (int32_t code = -1; code <= 8; ++code) {
+            const auto first = std::find(c.codes.begin(), c.codes.end(), code);
+            const int32_t expected =
+                first == c.codes.end() ? 0 : static_cast<int32_t>(first - c.codes.begin()) + 1;
+            EXPECT_EQ(BoxElementFind(box, code), expected) << c.kind << " code " << code;
+        }
+        TerminateBox(box);
+    }
+}
+
+// A Box takes memory as it fills: its blocks start below the kilobyte it requests and always
+// hold what it holds, whichever way it got there (appends, inserts in between, deletions, copies).
+TEST(Box, BlocksHoldWhatTheBoxHoldsAndNoMoreThanItRequests) {
+    for (const Steps& k : kKinds) {
+        if (k.kind == 1) continue;
+        Box box;
+        CreateBox(box, k.kind);
+        EXPECT_LT(box.elementsBlockSize, box.capacity) << k.kind;
+        EXPECT_LT(box.heapBlockSize, box.heapSize) << k.kind;
+        Box empty;
+        CreateBox(empty, k.kind);
+        CopyBox(empty, box);
+        EXPECT_EQ(empty.heapSize, box.heapSize);
+        std::vector<std::vector<uint8_t>> expected;
+        const int32_t fits = 1024 / k.size;
+        for (int32_t i = 1; i <= fits + 3; ++i) {
+            const int32_t pos = i % 3 == 0 ? 1 : box.count + 1; // some inserted in front
+            expected.insert(expected.begin() + pos - 1, Bytes(i % 5 * 9, static_cast<uint8_t>(i)));
+            Append(box, i, expected[static_cast<size_t>(pos - 1)], pos);
+            if (i % 4 == 0) {
+                BoxElementDel(box, 2);
+                expected.erase(expected.begin() + 1);
+            }
+            ASSERT_GE(box.elementsBlockSize, static_cast<int64_t>(box.count) * k.size) << k.kind << " " << i;
+            ASSERT_GE(box.heapBlockSize, box.nextFree - 1) << k.kind << " " << i;
+            if (box.capacity == 1024) EXPECT_LE(box.elementsBlockSize, 1024) << k.kind << " " << i;
+            if (box.heapSize == 1024) EXPECT_LE(box.heapBlockSize, 1024) << k.kind << " " << i;
+            for (int32_t p = 1; p <= box.count; ++p)
+                ASSERT_EQ(Data(box, p), expected[static_cast<size_t>(p - 1)])
+                    << k.kind << " " << i << " " << p;
+        }
+        Box copy;
+        CreateBox(copy, k.kind);
+        CopyBox(copy, box);
+        for (int32_t p = 1; p <= copy.count; ++p)
+            EXPECT_EQ(Data(copy, p), expected[static_cast<size_t>(p - 1)]) << k.kind << " " << p;
+        TerminateBox(copy);
+        TerminateBox(empty);
+        TerminateBox(box);
+    }
+}
+
 TEST(Box, CompattaLeavesNoGapAndNoSpareRoom) {
     Box box;
     CreateBox(box, kBoxOggetti);
@@ -382,7 +458,7 @@ TEST(Box, CopyIsDeepAndKeepsHeapGapsAndCodeCache) {
     EXPECT_EQ(target.nextFree, 81);
     EXPECT_EQ(target.highestCode, 4);
     EXPECT_NE(target.heap, source.heap);
-    EXPECT_EQ(0, std::memcmp(target.heap, source.heap, static_cast<size_t>(source.heapSize)));
+    EXPECT_EQ(0, std::memcmp(target.heap, source.heap, static_cast<size_t>(source.nextFree - 1)));
     source.heap[Head(source, 1).dataPos - 1] ^= 0xFF;
     EXPECT_EQ(Data(target, 1), Bytes(20, 1));
     int32_t code = 0, pos = 0;

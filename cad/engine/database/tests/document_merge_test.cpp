@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cad/services/import_name_wizard.h"
 #include "cad/engine/database/box.h"
@@ -274,6 +275,94 @@ TEST(DocumentMerge, PlacementsFollowAddedAndMatchedModulesWhateverTheirOrder) {
     // The target's own modules are as they were.
     EXPECT_EQ(Name(*At(d.target, kModuloDisegno, 1).modulo), u"Pianta");
     EXPECT_EQ(At(d.target, kModuloDisegno, 1).modulo->oggetti.count, 0);
+}
+
+// A target and a source whose merge takes every path: a matched block, an incoming drawing and
+// two incoming blocks whose names clash with the target's and with each other, placements of
+// added and matched modules, a variable linked to the source's globals.
+void Scene(Documents& d) {
+    Add(d.target, kModuloBlocco, u"Porta");
+    Add(d.target, kModuloBlocco, u"Tavolo");
+    Add(d.target, kModuloDisegno, u"Pianta");
+    Add(d.target, kModuloVariabili, u"Globali");
+    RecordModulo* pianta = Add(d.source, kModuloDisegno, u"Pianta");
+    Add(d.source, kModuloDisegno, u"Dettaglio", 1);
+    Add(d.source, kModuloBlocco, u"PORTA", 2);
+    RecordModulo* finestra = Add(d.source, kModuloBlocco, u"Finestra", 1);
+    Add(d.source, kModuloBlocco, u"FINESTRA", 1);
+    RecordModulo* globals = Add(d.source, kModuloVariabili, u"Globali", 1);
+    AddVariable(*globals, 4, 0, 0, 1);
+    AddVariable(*pianta, 1, At(d.source, kModuloVariabili, 1).code, 4);
+    Place(*pianta, kModuloBlocco, 2);
+    Place(*pianta, kModuloBlocco, 1);
+    Place(*pianta, kModuloDisegno, 2, true);
+    Place(*finestra, kModuloBlocco, 3);
+    CreaTabelleModuli(d.source, d.tables);
+    AbbinaModuliPerNome(d.target, d.tables);
+    VociModuli(d.tables, kTabModuliDisegno)[0].stato = kStatoAggiunto;
+    RinominaModuliIncorporati(d.target, d.tables);
+}
+
+// What the merge leaves in a document: per kind and position, the name, code, counter and
+// placements of each module and the links of its variables.
+std::vector<std::string> Contents(RecordDocumento& document) {
+    std::vector<std::string> rows;
+    for (int32_t kind : kKinds) {
+        for (int32_t pos = 1; pos <= Table(document, kind).count; ++pos) {
+            const ElementModulo& e = At(document, kind, pos);
+            std::string row =
+                std::to_string(kind) + " " + std::to_string(e.code) + " " + std::to_string(e.counter) + " ";
+            for (char16_t c : Name(*e.modulo))
+                row += static_cast<char>(c);
+            row += " codice " + std::to_string(e.modulo->codice) + " places";
+            for (int32_t o = 1; o <= e.modulo->oggetti.count; ++o)
+                row += " " + std::to_string(PlacedCode(*e.modulo, o));
+            row += " links";
+            for (int32_t v = 1; v <= e.modulo->variabili.count; ++v)
+                row += " " + std::to_string(Var(*e.modulo, v).moduloGlobale) + "/" +
+                       std::to_string(Var(*e.modulo, v).codiceGlobale) + "/" +
+                       std::to_string(Var(*e.modulo, v).contatore);
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST(DocumentMerge, AMergeThatConsumesItsSourceLeavesTheSameDocumentAndReleasesTheCopiedModules) {
+    Documents copied, consumed;
+    Scene(copied);
+    Scene(consumed);
+    testsupport::FatalErrorRecorder fatal;
+    IncorporaDocumento(copied.target, copied.source, copied.tables);
+    IncorporaDocumento(consumed.target, consumed.source, consumed.tables, true);
+    ASSERT_TRUE(fatal.empty()) << fatal.last();
+
+    // Kind, code, counter, name, placed codes, variable links (global module / code / counter).
+    const std::vector<std::string> expected = {
+        "10101 1 0 Pianta codice 1 places links",
+        "10101 2 0 Pianta_1 codice 2 places 3 1 3 links 2/4/0",
+        "10101 3 1 Dettaglio codice 3 places links",
+        "10201 1 2 Porta codice 1 places links",
+        "10201 2 0 Tavolo codice 2 places links",
+        "10201 3 1 Finestra_1 codice 3 places 4 links",
+        "10201 4 1 FINESTRA codice 4 places links",
+        "10501 1 0 Globali codice 1 places links",
+        "10501 2 1 Globali_1 codice 2 places links 0/0/1",
+    };
+    EXPECT_EQ(Contents(copied.target), expected);
+    EXPECT_EQ(Contents(consumed.target), expected);
+    // Every source module is either matched (kept, its uses counted on the target's module) or
+    // copied (released once copied); the source's tables keep their elements.
+    for (int32_t kind : kKinds) {
+        const int32_t table = IndiceTabellaModuli(kind);
+        const VoceCodiceModulo* voci = VociModuli(consumed.tables, table);
+        ASSERT_EQ(Table(consumed.source, kind).count, consumed.tables.tabelle[table].numero) << kind;
+        for (int32_t i = 0; i < consumed.tables.tabelle[table].numero; ++i) {
+            const ElementModulo& e = At(consumed.source, kind, i + 1);
+            EXPECT_EQ(e.code, voci[i].vecchioCodice);
+            EXPECT_EQ(e.modulo != nullptr, voci[i].stato == kStatoAbbinato) << kind << " " << i;
+        }
+    }
 }
 
 TEST(DocumentMerge, APlacementOfAVariablesModuleOrOfAnUnknownModuleIsFatal) {

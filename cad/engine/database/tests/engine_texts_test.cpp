@@ -150,6 +150,43 @@ TEST(Names, UniqueNamesOfAListAgainstAnother) {
     EXPECT_EQ(std::vector<int32_t>(changed, changed + 3), (std::vector<int32_t>{1, 1, 0}));
 }
 
+// Each name of the second list is changed until no name of the first list and no other name of the
+// second (those before it as already changed, those after it as they came) is the same name in any
+// case; the names of the second list are worked on in their order.
+TEST(Names, UniqueNamesOfAListAgainstAnotherAndItself) {
+    struct Case {
+        std::vector<std::u16string> a, b, expected;
+        std::vector<int32_t> changed;
+    };
+    const Case cases[] = {
+        {{u"Rosso", u"rosso_1"}, {u"ROSSO"}, {u"ROSSO_2"}, {1}},
+        {{}, {u"x", u"X", u"x"}, {u"x_1", u"X_2", u"x"}, {1, 1, 0}},
+        {{}, {u"a_1", u"a", u"a"}, {u"a_1", u"a_2", u"a"}, {0, 1, 0}},
+        {{}, {u"b", u"b_1", u"b"}, {u"b_2", u"b_1", u"b"}, {1, 0, 0}},
+        {{u"Citt\u00e0"}, {u"CITT\u00c0", u"Citta"}, {u"CITT\u00c0_1", u"Citta"}, {1, 0}},
+        {{u"i"}, {u"\u0130", u"\u0131"}, {u"\u0130_1", u"\u0131_2"}, {1, 1}},
+        {{u"Uno", u"Due"}, {u"Tre", u"Quattro"}, {u"Tre", u"Quattro"}, {0, 0}},
+        {{u"c", u"c_1", u"C_2", u"c_3"}, {u"c", u"C"}, {u"c_4", u"C_5"}, {1, 1}},
+    };
+    constexpr int32_t kWidth = 16;
+    for (const Case& c : cases) {
+        std::vector<char16_t> a(std::max<size_t>(c.a.size(), 1) * kWidth, u'\0');
+        std::vector<char16_t> b(c.b.size() * kWidth, u'\0');
+        for (size_t i = 0; i < c.a.size(); ++i)
+            std::copy(c.a[i].begin(), c.a[i].end(), a.begin() + i * kWidth);
+        for (size_t i = 0; i < c.b.size(); ++i)
+            std::copy(c.b[i].begin(), c.b[i].end(), b.begin() + i * kWidth);
+        std::vector<int32_t> changed(c.b.size(), 9);
+        UniqueUCNomiLista(a.data(), b.data(), changed.data(), static_cast<int32_t>(c.a.size()),
+                          static_cast<int32_t>(c.b.size()), kWidth);
+        std::vector<std::u16string> got;
+        for (size_t i = 0; i < c.b.size(); ++i)
+            got.emplace_back(b.data() + i * kWidth);
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.b);
+        EXPECT_EQ(changed, c.changed) << testing::PrintToString(c.b);
+    }
+}
+
 TEST(Names, FindInBoxAndArraySkippingOnePosition) {
     Names names({u"Uno", u"Due", u"uno"});
     EXPECT_EQ(CompareBoxUCNome(names.box, u"UNO", 0), 1);

@@ -352,8 +352,10 @@ void ExpectSameContent(const RecordModulo& copy, const RecordModulo& source) {
         EXPECT_EQ(0, std::memcmp(&copy.stili[i].testa, &source.stili[i].testa, sizeof(TestaStiliModulo)));
         ASSERT_EQ(copy.stili[i].voci.count, source.stili[i].voci.count);
         EXPECT_NE(copy.stili[i].voci.heap, source.stili[i].voci.heap);
+        EXPECT_EQ(copy.stili[i].voci.heapSize, source.stili[i].voci.heapSize);
+        ASSERT_EQ(copy.stili[i].voci.nextFree, source.stili[i].voci.nextFree);
         EXPECT_EQ(0, std::memcmp(copy.stili[i].voci.heap, source.stili[i].voci.heap,
-                                 static_cast<size_t>(source.stili[i].voci.heapSize)));
+                                 static_cast<size_t>(source.stili[i].voci.nextFree - 1)));
     }
     for (auto [a, b] :
          {std::pair{&copy.oggetti, &source.oggetti}, std::pair{&copy.variabili, &source.variabili},
@@ -361,7 +363,9 @@ void ExpectSameContent(const RecordModulo& copy, const RecordModulo& source) {
         ASSERT_EQ(a->count, b->count);
         EXPECT_NE(a->heap, b->heap);
         EXPECT_EQ(0, std::memcmp(a->elements, b->elements, static_cast<size_t>(b->count) * 4));
-        EXPECT_EQ(0, std::memcmp(a->heap, b->heap, static_cast<size_t>(b->heapSize)));
+        EXPECT_EQ(a->heapSize, b->heapSize);
+        ASSERT_EQ(a->nextFree, b->nextFree);
+        EXPECT_EQ(0, std::memcmp(a->heap, b->heap, static_cast<size_t>(b->nextFree - 1)));
     }
     ASSERT_EQ(copy.dimValoriCorrenti, source.dimValoriCorrenti);
     EXPECT_EQ(0, std::memcmp(copy.valoriCorrenti, source.valoriCorrenti,
