@@ -37,7 +37,8 @@ bool WriteWhole(int fd, const char* data, ssize_t size) {
     return true;
 }
 
-// Copies the file at source into the open file out; false on any read or write error.
+} // namespace
+
 bool CopyInto(const std::string& source, int out) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -56,8 +57,6 @@ bool CopyInto(const std::string& source, int out) {
     ::close(in);
     return ok;
 }
-
-} // namespace
 
 std::string StagedFilePattern(const std::string& target) {
     return FolderOf(target) + "/." + NameOf(target) + "." + std::string(kUniqueLetters, 'X');

@@ -23,5 +23,8 @@ void RemoveStaleStagedFiles(const std::string& target);
 // whole copy where the file system has none. The target itself is never moved, so it never
 // misses; false when neither could be made.
 bool KeepBackupOf(const std::string& target, const std::string& backup);
+// Copies the file at source into the open file out, from out's present position; false on any
+// read or write error.
+bool CopyInto(const std::string& source, int out);
 
 } // namespace platform

@@ -23,6 +23,7 @@
 #include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/fatal.h"
+#include "platform/core/staged_file.h"
 
 namespace {
 
@@ -584,32 +585,10 @@ bool KeepDocumentBackup(const char* path) {
     // A copy, not the file itself: the document keeps its name and its bytes all along. The copy
     // is made under a name of its own and renamed, so the backup is whole or the older one stays.
     const std::string backup = std::string(path) + ".Backup";
-    const int in = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     std::string staged = backup + ".XXXXXX";
     const int out = ::mkostemp(staged.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            ok = put > 0;
-            done += put > 0 ? put : 0;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
+    if (out < 0) return false;
+    bool ok = platform::CopyInto(path, out);
     ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
     ok = ok && ::rename(staged.c_str(), backup.c_str()) == 0;

@@ -10,6 +10,7 @@
 
 #include "cad/app/autosave_dialogs.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/program_process.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
@@ -33,14 +34,7 @@ class Session {
             rlim_t fileSizeLimit = 0) {
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(home);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        apptest::PrepareSession(process_, runtime, home);
         if (fileSizeLimit > 0)
             process_.setChildProcessModifier([fileSizeLimit] {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};

@@ -10,17 +10,24 @@
 
 namespace apptest {
 
+// Prepares a process as another session of the same user: its own runtime folder, the given
+// home (also its working folder and the parent of its settings), no display, and its errors on
+// the test's own.
+inline void PrepareSession(QProcess& process, const QString& runtime, const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
 class Program {
   public:
     Program(const QString& folder, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder);
-        environment.insert("HOME", folder);
-        environment.insert("XDG_CONFIG_HOME", folder + "/config");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(folder);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        PrepareSession(process_, folder, folder);
         process_.start(TORVELIMAX_EXE, arguments);
     }
     ~Program() {

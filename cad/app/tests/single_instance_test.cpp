@@ -20,14 +20,7 @@ using apptest::RunningApp;
 class Served {
   public:
     Served(const QString& folder, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder);
-        environment.insert("HOME", folder);
-        environment.insert("XDG_CONFIG_HOME", folder + "/config");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(folder);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        apptest::PrepareSession(process_, folder, folder);
         process_.start(CAD_APP_SESSION_EXE, QStringList{"serve"} + arguments);
     }
     ~Served() {
