@@ -161,6 +161,27 @@ class DxfImportCommand : public ::testing::Test {
         return root;
     }
 
+    // The imported drawing module opened in a window of the given size and zoomed to its extents,
+    // as the user looks at it after the import.
+    void ShowImportedModule(QSize size, CCADFrame*& frame, CExchangeView*& view) {
+        RecordModulo* root = ImportedModule();
+        ASSERT_NE(root, nullptr);
+        ModuleChoice choice;
+        choice.name = QString::fromStdU16String(Name(*root));
+        choice.code = view_->importedModuleCode;
+        choice.kind = view_->importedModuleKind;
+        frame = run_.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run_.Idle();
+        view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        ASSERT_NE(view, nullptr);
+        frame->resize(size);
+        frame->show();
+        run_.Idle();
+        view->StartZoomJob(kZoomEsteso);
+        run_.Idle();
+    }
+
     RunningApp run_;
     MessageRecorder messages_;
     CExchangeView* view_ = nullptr;
@@ -329,22 +350,9 @@ TEST_F(DxfImportCommand, ZoomEstesoFramesTheExtentsTheReaderFinds) {
         ASSERT_TRUE(expected.read) << expected.output;
         Import(path);
         ASSERT_TRUE(view_->importedModuleCode > 0);
-        RecordModulo* root = ImportedModule();
-        ASSERT_NE(root, nullptr);
-        ModuleChoice choice;
-        choice.name = QString::fromStdU16String(Name(*root));
-        choice.code = view_->importedModuleCode;
-        choice.kind = view_->importedModuleKind;
-        CCADFrame* frame = run_.frame().OpenModuleFrame(choice);
-        ASSERT_NE(frame, nullptr);
-        run_.Idle();
-        auto* view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
-        ASSERT_NE(view, nullptr);
-        frame->resize(1000, 800);
-        frame->show();
-        run_.Idle();
-        view->StartZoomJob(kZoomEsteso);
-        run_.Idle();
+        CCADFrame* frame = nullptr;
+        CExchangeView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowImportedModule(QSize(1000, 800), frame, view));
         const QSize area = view->size();
         int32_t low[2], high[2];
         const double corner1[3] = {expected.extents[0], expected.extents[1], 0};
@@ -404,22 +412,9 @@ TEST_F(DxfImportCommand, TheDrawingShowsHolesOpenArcsAndMirroredEntitiesWhereThe
         SCOPED_TRACE(c.file);
         Import(testsupport::TestDataPath(std::string("dxf/geometry/") + c.file));
         ASSERT_TRUE(view_->importedModuleCode > 0);
-        RecordModulo* root = ImportedModule();
-        ASSERT_NE(root, nullptr);
-        ModuleChoice choice;
-        choice.name = QString::fromStdU16String(Name(*root));
-        choice.code = view_->importedModuleCode;
-        choice.kind = view_->importedModuleKind;
-        CCADFrame* frame = run_.frame().OpenModuleFrame(choice);
-        ASSERT_NE(frame, nullptr);
-        run_.Idle();
-        auto* view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
-        ASSERT_NE(view, nullptr);
-        frame->resize(1400, 1000);
-        frame->show();
-        run_.Idle();
-        view->StartZoomJob(kZoomEsteso);
-        run_.Idle();
+        CCADFrame* frame = nullptr;
+        CExchangeView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowImportedModule(QSize(1400, 1000), frame, view));
         view->InvalidateView();
         view->UpdateWindow();
         const QImage image = RasterDCImage(view->BackBufferDC())->copy();
