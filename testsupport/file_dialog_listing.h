@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
@@ -45,6 +47,21 @@ inline void ChooseFilter(QFileDialog& dialog, int index) {
     QTest::qWait(50);
 }
 
+// The texts a user reads on the dialog: its labels, and its buttons that show; without the
+// mnemonic marks.
+inline QStringList DialogLabels(const QFileDialog& dialog) {
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text().remove(QLatin1Char('&'));
+    return labels;
+}
+inline QStringList DialogButtons(const QFileDialog& dialog) {
+    QStringList buttons;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->isVisible()) buttons << button->text().remove(QLatin1Char('&'));
+    return buttons;
+}
+
 // Makes an empty file of each name in folder.
 inline void MakeFiles(const QString& folder, const QStringList& names) {
     for (const QString& name : names) {
@@ -70,6 +87,19 @@ inline QStringList NamedFiles(const QStringList& extensions) {
     names.removeDuplicates();
     names.sort();
     return names;
+}
+
+// A folder with an empty file of each name in it, and the names the dialog should list there
+// under a filter naming extensions, sorted: every name but the stranger, which only the filter
+// of every file ("*") lists too.
+inline QStringList MakeFilesForFilter(const QString& folder, const QStringList& extensions) {
+    const QStringList named = NamedFiles(extensions);
+    const QString stranger = QStringLiteral("estraneo.xyz");
+    MakeFiles(folder, named + QStringList{stranger});
+    QStringList expected = named;
+    if (extensions.contains(QStringLiteral("*"))) expected << stranger;
+    expected.sort();
+    return expected;
 }
 
 } // namespace filedialogtest

@@ -48,11 +48,7 @@ TEST_F(StoredFileFilters, EachFilterOfTheProgramListsTheFilesItNames) {
         SCOPED_TRACE(filter.description + " | " + filter.patterns);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        const QStringList named = filedialogtest::NamedFiles(filter.extensions);
-        filedialogtest::MakeFiles(folder.path(), named + QStringList{"estraneo.xyz"});
-        QStringList expected = named;
-        if (filter.extensions.contains(QStringLiteral("*"))) expected << QStringLiteral("estraneo.xyz");
-        expected.sort();
+        const QStringList expected = filedialogtest::MakeFilesForFilter(folder.path(), filter.extensions);
 
         pxr::shell::FileDialogRequest request;
         request.kind = 1;

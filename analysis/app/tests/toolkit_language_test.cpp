@@ -16,6 +16,7 @@
 #include "analysis/app/document.h"
 #include "analysis/app/tests/app_fixture.h"
 #include "testsupport/c_locale_child.h"
+#include "testsupport/file_dialog_listing.h"
 #include "testsupport/modal_test_support.h"
 
 namespace toolkit_language_test {
@@ -39,10 +40,8 @@ TEST_F(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
     QStringList labels, dialogButtons, questionButtons;
     QString question;
     modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
-        for (const QLabel* label : dialog.findChildren<QLabel*>())
-            labels << label->text().remove(QLatin1Char('&'));
-        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->isVisible()) dialogButtons << button->text().remove(QLatin1Char('&'));
+        labels = filedialogtest::DialogLabels(dialog);
+        dialogButtons = filedialogtest::DialogButtons(dialog);
         modaltest::WhenModal<QMessageBox>([&](QMessageBox& box) {
             question = box.text();
             for (const QAbstractButton* button : box.buttons())

@@ -69,11 +69,7 @@ TEST(StoredFileFilters, EachFilterOfTheProgramListsTheFilesItNames) {
         SCOPED_TRACE((filter.where + ": " + filter.description + " | " + filter.patterns).toStdString());
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        const QStringList named = filedialogtest::NamedFiles(filter.extensions);
-        filedialogtest::MakeFiles(folder.path(), named + QStringList{"estraneo.xyz"});
-        QStringList expected = named;
-        if (filter.extensions.contains(QStringLiteral("*"))) expected << QStringLiteral("estraneo.xyz");
-        expected.sort();
+        const QStringList expected = filedialogtest::MakeFilesForFilter(folder.path(), filter.extensions);
 
         // A key of its own: the dialog starts in the folder remembered under its key, else in this one.
         CLVFileDialog dialog(true, QStringLiteral("FiltriProva%1").arg(++key), folder.path(), QString(),

@@ -22,6 +22,7 @@
 #include "platform/ui/win_app.h"
 #include "testsupport/c_locale_child.h"
 #include "testsupport/fatal_recorder.h"
+#include "testsupport/file_dialog_listing.h"
 #include "testsupport/modal_test_support.h"
 
 namespace toolkit_language_test {
@@ -52,10 +53,8 @@ TEST(ToolkitLanguage, FileDialogAndQuestionSpeakItalianUnderTheCLocale) {
     QStringList labels, dialogButtons, questionButtons;
     QString question;
     modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
-        for (const QLabel* label : dialog.findChildren<QLabel*>())
-            labels << label->text().remove(QLatin1Char('&'));
-        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->isVisible()) dialogButtons << button->text().remove(QLatin1Char('&'));
+        labels = filedialogtest::DialogLabels(dialog);
+        dialogButtons = filedialogtest::DialogButtons(dialog);
         modaltest::WhenModal<QMessageBox>([&](QMessageBox& box) {
             question = box.text();
             questionButtons = Texts(box.buttons());
