@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/bench_folder.h"
+#include "bench/bench_import.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
@@ -33,16 +34,17 @@
 
 namespace {
 
+using benchimport::PeakBytes;
+using benchimport::ResetPeak;
+using benchimport::Seconds;
+using benchimport::Silent;
+
 constexpr int kEntitiesPerStep = 200000;
 constexpr int kLayers = 20;
 
 BenchFolder& Folder() {
     static BenchFolder folder("dxfwhole");
     return folder;
-}
-
-int32_t Silent(const platform::MessageBoxRequest&) {
-    return platform::kMessageOk;
 }
 
 // Writes the DXF file of steps size steps piece by piece, so that the bench itself holds no copy
@@ -117,19 +119,6 @@ const std::string& DxfPath(int steps) {
     return path;
 }
 
-// The peak resident size of the process since the last reset, in bytes; the reset makes the
-// peak the size now.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
-}
-
 // A digest of what the import merged: every drawing and block module's objects and style entries
 // (elements less their heap positions, and their data), so that a change of the import that
 // changes the document shows in the figures.
@@ -165,10 +154,6 @@ double DocumentDigest(RecordDocumento& document) {
     }
     // Five digits, which the counter shows whole ("12.345k").
     return static_cast<double>(h % 100000);
-}
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 void BM_DxfImportWhole(benchmark::State& state) {

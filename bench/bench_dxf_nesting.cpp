@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/bench_folder.h"
+#include "bench/bench_import.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
@@ -28,13 +29,14 @@
 
 namespace {
 
+using benchimport::PeakBytes;
+using benchimport::ResetPeak;
+using benchimport::Seconds;
+using benchimport::Silent;
+
 BenchFolder& Folder() {
     static BenchFolder folder("dxfnest");
     return folder;
-}
-
-int32_t Silent(const platform::MessageBoxRequest&) {
-    return platform::kMessageOk;
 }
 
 void WriteDxf(const std::string& path, int levels) {
@@ -53,21 +55,6 @@ void WriteDxf(const std::string& path, int levels) {
         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0.0\n20\n0.0\n0\nENDSEC\n0\nEOF\n",
         out);
     std::fclose(out);
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 void BM_DxfImportNesting(benchmark::State& state) {

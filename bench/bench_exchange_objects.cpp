@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_import.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
@@ -23,11 +24,9 @@
 
 namespace {
 
-constexpr int32_t kOggetti = 200000;
+using benchimport::Silent;
 
-int32_t Silent(const platform::MessageBoxRequest&) {
-    return platform::kMessageOk;
-}
+constexpr int32_t kOggetti = 200000;
 
 // A drawing of circles and lines that carry their colour and line style inline.
 struct Disegno {
