@@ -95,10 +95,11 @@ TEST(CurveWords, VisibleWordsTellTheVisibleRectangleInLogicalPixels) {
         if (c.clip) SelectClipRgn(dc, region);
         CurveWords words;
         ASSERT_TRUE(OpenCurveWordsVisible(dc, kBlue, words));
-        EXPECT_EQ(words.left, c.visible.left);
-        EXPECT_EQ(words.top, c.visible.top);
-        EXPECT_EQ(words.right, c.visible.right);
-        EXPECT_EQ(words.bottom, c.visible.bottom);
+        // The comparison macros take references: the packed rectangle's edges are copied first.
+        EXPECT_EQ(words.left, int32_t{c.visible.left});
+        EXPECT_EQ(words.top, int32_t{c.visible.top});
+        EXPECT_EQ(words.right, int32_t{c.visible.right});
+        EXPECT_EQ(words.bottom, int32_t{c.visible.bottom});
         // The logical pixel (left, top) is the visible rectangle's first word.
         EXPECT_EQ(words.bits + words.origin + words.top * words.stride + words.left,
                   reinterpret_cast<uint32_t*>(RasterDCImage(dc)->bits()) + (c.clip ? 20 * words.stride + 20 : 0));
