@@ -113,14 +113,14 @@ int32_t CheckReal8Syntax(const char* text, int32_t n) {
 int32_t StringToInt4(int32_t& value, const char* text, int32_t n) {
     // A plain integer of up to nine digits (an optional sign, no blank), which cannot overflow,
     // read in one look; anything else takes the full reading.
-    if (n >= 1 && n <= 10) {
-        const bool sign = IsSign(text[0]);
+    const bool sign = n >= 1 && IsSign(text[0]);
+    const int32_t digits = sign ? n - 1 : n;
+    if (digits >= 1 && digits <= 9) {
         int32_t m = 0;
         int32_t i = sign ? 1 : 0;
-        const int32_t digits = n - i;
         for (; i < n && IsDigit(text[i]); ++i)
             m = 10 * m + (text[i] - '0');
-        if (i == n && digits >= 1 && digits <= 9) {
+        if (i == n) {
             value = sign && text[0] == '-' ? -m : m;
             return 0;
         }

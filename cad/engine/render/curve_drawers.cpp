@@ -367,6 +367,10 @@ void DisegnaRunVisibile(HDC dc, const CurveWords& words, const POINT* pixels, in
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define CURVE_PUNTI_LARGHI 1
+// The vector units of the wide ways, given to each of their functions and to every lambda inside
+// them (a lambda does not take its function's target), so that the rest of the unit keeps the
+// build's own target and runs on any processor.
+#define CURVE_LARGHI __attribute__((target("avx512f,avx512vl")))
 // The mapping of ArcoInUnPasso's points to pixels, x and y of each constant side by side.
 struct MappaPixel {
     double a[2], b[2], z[2], o[2], origin[2], factor[2];
@@ -395,20 +399,19 @@ bool PuntiLarghi() {
 // before are packed to the front of the four and stored together (out has room for three more
 // than are kept); the picture's word under every point is asked for as there. Returns the count
 // kept; last is the last point's pixel and merged whether it was the same as the one before.
-// The target below brings fused multiply-add instructions, which the compiler would otherwise
-// use for a product and a sum written apart: contraction is turned off, so that every product
-// and every sum is rounded on its own, as in the scalar ways.
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl")
-#pragma GCC optimize("fp-contract=off")
-// The intrinsics' own headers start some results from an undefined vector.
+// The target brings fused multiply-add instructions, which the compiler would otherwise use for a
+// product and a sum written apart: this unit is compiled without contraction (its CMakeLists.txt),
+// so that every product and every sum is rounded on its own, as in the scalar ways.
 #pragma GCC diagnostic push
+// The intrinsics' own headers start some results from an undefined vector.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <bool kFramed, bool kSignless, bool kTurned>
-int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions, const GiroArco& giro,
-                       int32_t m, POINT* out, const uint32_t* words, ptrdiff_t stride, uint64_t& last,
-                       bool& merged) {
+CURVE_LARGHI int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions,
+                                    const GiroArco& giro, int32_t m, POINT* out, const uint32_t* words,
+                                    ptrdiff_t stride, uint64_t& last, bool& merged) {
     const __m256d A = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.a));
     const __m256d B = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.b));
     const __m256d Z = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(map.z));
@@ -421,7 +424,7 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
     const __m256i rows = _mm256_set1_epi64x(static_cast<int64_t>(static_cast<uint64_t>(map.h) << 32));
     const __m256i rowWords = _mm256_set1_epi64x(stride);
     // Two points (x, y, x, y) to their truncated pixels.
-    const auto truncated = [&](__m256d q) {
+    const auto truncated = [&](__m256d q) CURVE_LARGHI {
         __m256d X = _mm256_mul_pd(q, radius);
         if constexpr (kFramed)
             X = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(A, _mm256_unpacklo_pd(X, X)),
@@ -437,20 +440,20 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
         return _mm256_cvttpd_epi32(rounded);
     };
     // Four directions to their pixels.
-    const auto pixels = [&](__m256d first, __m256d second) {
+    const auto pixels = [&](__m256d first, __m256d second) CURVE_LARGHI {
         const __m256i t =
             _mm256_inserti128_si256(_mm256_castsi128_si256(truncated(first)), truncated(second), 1);
         return _mm256_add_epi32(_mm256_xor_si256(t, flip), rows);
     };
     // The word of each pixel: y stride + x, y and x sign-extended from their halves (the stride
     // fits 32 bits).
-    const auto wordsOf = [&](__m256i p) {
+    const auto wordsOf = [&](__m256i p) CURVE_LARGHI {
         const __m256i y = _mm256_srai_epi64(p, 32), x = _mm256_srai_epi64(_mm256_slli_epi64(p, 32), 32);
         return _mm256_add_epi64(_mm256_mul_epi32(y, rowWords), x);
     };
     // The four words are taken out of the vector, not stored and read back: a narrow read of a
     // wide store still in flight waits for the store to finish.
-    const auto ask = [&](__m256i p) {
+    const auto ask = [&](__m256i p) CURVE_LARGHI {
         const __m256i at = wordsOf(p);
         const __m128i low = _mm256_castsi256_si128(at), high = _mm256_extracti128_si256(at, 1);
         __builtin_prefetch(words + _mm_cvtsi128_si64(low), 1, 3);
@@ -458,7 +461,7 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
         __builtin_prefetch(words + _mm_cvtsi128_si64(high), 1, 3);
         __builtin_prefetch(words + _mm_extract_epi64(high, 1), 1, 3);
     };
-    const auto askSome = [&](__m256i p, int32_t n) {
+    const auto askSome = [&](__m256i p, int32_t n) CURVE_LARGHI {
         alignas(32) int64_t at[4];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), wordsOf(p));
         for (int32_t i = 0; i < n; ++i)
@@ -470,14 +473,14 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
     const __m128d turnC = _mm_set1_pd(giro.cs), turnS = _mm_setr_pd(-giro.sn, giro.sn),
                   turnSwapped = _mm_setr_pd(giro.sn, -giro.sn);
     __m128d direction = _mm_setr_pd(giro.c, giro.s), swapped = _mm_setr_pd(giro.s, giro.c);
-    const auto turn = [&] {
+    const auto turn = [&]() CURVE_LARGHI {
         const __m128d now = direction;
         const __m128d next = _mm_add_pd(_mm_mul_pd(direction, turnC), _mm_mul_pd(swapped, turnS));
         swapped = _mm_add_pd(_mm_mul_pd(swapped, turnC), _mm_mul_pd(direction, turnSwapped));
         direction = next;
         return now;
     };
-    const auto two = [&] {
+    const auto two = [&]() CURVE_LARGHI {
         const __m128d first = turn();
         return _mm256_insertf128_pd(_mm256_castpd128_pd256(first), turn(), 1);
     };
@@ -538,7 +541,8 @@ int32_t RaccogliLarghi(const MappaPixel& map, double r, const double* directions
 // their further pixels: a small curve's steps are mostly to neighbouring pixels, and a store the
 // pixel does not need still waits its turn for the picture's memory. Every pixel is set in the
 // pen's word, so the order does not show. The same pixels, the same box.
-void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept, bool merged) {
+CURVE_LARGHI void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* pixels, int32_t kept,
+                                  bool merged) {
     if (kept < 1) return;
     uint32_t* const bits = words.bits + words.origin;
     const ptrdiff_t stride = words.stride;
@@ -624,7 +628,7 @@ void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* pixels, int32
     ChiudiRun(dc, words, pixels, kept, merged, left, top, right, bottom);
 }
 #pragma GCC diagnostic pop
-#pragma GCC pop_options
+#undef CURVE_LARGHI
 #endif
 
 // The arc of PuntiCerchioNellaCornice drawn in one pass, thin and solid, when the pass draws

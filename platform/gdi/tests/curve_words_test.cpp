@@ -86,19 +86,22 @@ TEST(CurveWords, VisibleWordsTellTheVisibleRectangleInLogicalPixels) {
                           {{0, 0}, true, {20, 20, 119, 99}},
                           {{-7, 6}, true, {27, 14, 126, 93}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << (c.clip ? " clip" : ""));
+        // The message and the comparison macros take references, and the packed records' fields
+        // of a case may lie off their alignment: they are copied first.
+        const int32_t x = c.origin.x, y = c.origin.y;
+        SCOPED_TRACE(testing::Message() << x << "," << y << (c.clip ? " clip" : ""));
         const HDC dc = CreateRasterDC(200, 150);
-        SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+        SetViewportOrgEx(dc, x, y, nullptr);
         const HPEN pen = CreatePen(PS_SOLID, 0, kRed);
         const HGDIOBJ before = SelectObject(dc, pen);
         const HRGN region = CreateRectRgn(20, 20, 120, 100);
         if (c.clip) SelectClipRgn(dc, region);
         CurveWords words;
         ASSERT_TRUE(OpenCurveWordsVisible(dc, kBlue, words));
-        EXPECT_EQ(words.left, c.visible.left);
-        EXPECT_EQ(words.top, c.visible.top);
-        EXPECT_EQ(words.right, c.visible.right);
-        EXPECT_EQ(words.bottom, c.visible.bottom);
+        EXPECT_EQ(words.left, int32_t{c.visible.left});
+        EXPECT_EQ(words.top, int32_t{c.visible.top});
+        EXPECT_EQ(words.right, int32_t{c.visible.right});
+        EXPECT_EQ(words.bottom, int32_t{c.visible.bottom});
         // The logical pixel (left, top) is the visible rectangle's first word.
         EXPECT_EQ(words.bits + words.origin + words.top * words.stride + words.left,
                   reinterpret_cast<uint32_t*>(RasterDCImage(dc)->bits()) + (c.clip ? 20 * words.stride + 20 : 0));

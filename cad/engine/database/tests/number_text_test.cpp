@@ -65,6 +65,10 @@ TEST(NumberText, TextToInteger) {
         {"999999999", 999999999, 0},
         {"-999999999", -999999999, 0},
         {"2147483647", 2147483647, 0},
+        // Ten digits beyond the integer's range: too many for the one-look reading of short
+        // integers, whose sum would overflow on the way.
+        {"3333333022", 2147483647, 0},
+        {"9999999999", 2147483647, 0},
         {"+2147483648", 2147483647, 0},
         {"+", 777, 1},
         {"-1-", -1, 3},
