@@ -29,7 +29,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/templates.h"
-#include "cad/procedure/tree/action_host.h"
+#include "cad/engine/procedure/tree/action_host.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/print_setup.h"
 #include "cad/shell/shell_message.h"

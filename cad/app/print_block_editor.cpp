@@ -2,10 +2,10 @@
 
 #include "cad/app/cad_app.h"
 #include "cad/app/procedure_cad_view.h"
-#include "cad/procedure/tree/action_blocks.h"
-#include "cad/procedure/tree/block_editors.h"
-#include "cad/procedure/tree/execution.h"
-#include "cad/procedure/tree/procedure_node.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/block_editors.h"
+#include "cad/engine/procedure/tree/execution.h"
+#include "cad/engine/procedure/tree/procedure_node.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "cad/app/exchange_view.h"
 #include "cad/procedure/procedure_draw_view.h"
-#include "cad/procedure/tree/procedure_callbacks.h"
-#include "cad/procedure/tree/procedure_node.h"
+#include "cad/engine/procedure/tree/procedure_callbacks.h"
+#include "cad/engine/procedure/tree/procedure_node.h"
 
 class CCADPProcesso;
 struct RecordDocumento;

@@ -11,7 +11,7 @@
 
 #include "cad/app/module_frame.h"
 #include "cad/procedure/procedure_tree_view.h"
-#include "cad/procedure/tree/execution.h"
+#include "cad/engine/procedure/tree/execution.h"
 
 class CSplitterWnd;
 class CProcessView;

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "cad/procedure/program_confirm.h"
-#include "cad/procedure/tree/action_host.h"
+#include "cad/engine/procedure/tree/action_host.h"
 #include "platform/core/codepage.h"
 #include "uilib/profile_cache.h"
 

@@ -13,12 +13,12 @@
 #include <algorithm>
 
 #include "cad/engine/database/variables.h"
-#include "cad/procedure/expression/binary_node.h"
-#include "cad/procedure/expression/function_table.h"
+#include "cad/engine/procedure/expression/binary_node.h"
+#include "cad/engine/procedure/expression/function_table.h"
 #include "cad/procedure/procedure_draw_view.h"
-#include "cad/procedure/tree/block_editors.h"
-#include "cad/procedure/tree/blocks.h"
-#include "cad/procedure/tree/variable_uses.h"
+#include "cad/engine/procedure/tree/block_editors.h"
+#include "cad/engine/procedure/tree/blocks.h"
+#include "cad/engine/procedure/tree/variable_uses.h"
 #include "cad/shell/dialog_lists.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"

@@ -5,7 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "platform/core/codepage.h"
 #include "platform/core/message_box.h"
 #include "uilib/grid_protocol.h"

@@ -11,8 +11,8 @@
 #include <QMouseEvent>
 
 #include "cad/procedure/runtime_input_dialog.h"
-#include "cad/procedure/tree/action_blocks.h"
-#include "cad/procedure/tree/block_editors.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/block_editors.h"
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/shell/dialog_lists.h"
 #include "cad/shell/shell_host.h"

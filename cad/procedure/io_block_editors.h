@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/procedure/tree/file_block.h"
-#include "cad/procedure/tree/output_blocks.h"
+#include "cad/engine/procedure/tree/file_block.h"
+#include "cad/engine/procedure/tree/output_blocks.h"
 #include "platform/ui/dialog_cad.h"
 
 class QFrame;

@@ -1,8 +1,8 @@
 // The dialogs of the run-program (275) and draw-control (279) blocks.
 
 #include "cad/procedure/io_block_editors.h"
-#include "cad/procedure/tree/action_blocks.h"
-#include "cad/procedure/tree/action_host.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/action_host.h"
 #include "cad/shell/dialog_lists.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/unit_exchange.h"

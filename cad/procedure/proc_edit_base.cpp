@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cad/engine/database/engine_values.h"
-#include "cad/procedure/expression/function_table.h"
-#include "cad/procedure/expression/parser.h"
+#include "cad/engine/procedure/expression/function_table.h"
+#include "cad/engine/procedure/expression/parser.h"
 #include "cad/procedure/procedure_draw_view.h"
-#include "cad/procedure/tree/code_text.h"
+#include "cad/engine/procedure/tree/code_text.h"
 #include "cad/shell/proc_edit_resources.h"
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"

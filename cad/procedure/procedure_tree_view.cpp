@@ -15,9 +15,9 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/procedure/io_block_editors.h"
-#include "cad/procedure/tree/blocks.h"
-#include "cad/procedure/tree/code_text.h"
-#include "cad/procedure/tree/execution.h"
+#include "cad/engine/procedure/tree/blocks.h"
+#include "cad/engine/procedure/tree/code_text.h"
+#include "cad/engine/procedure/tree/execution.h"
 #include "platform/ui/ansi_text.h"
 #include "uilib/profile_cache.h"
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "cad/procedure/tree/procedure_node.h"
+#include "cad/engine/procedure/tree/procedure_node.h"
 #include "platform/ui/cmd_target.h"
 
 class CCADPProcesso;

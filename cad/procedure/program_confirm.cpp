@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QPushButton>
 
-#include "cad/procedure/tree/action_host.h"
+#include "cad/engine/procedure/tree/action_host.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/resource_strings.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/io_block_editors.h"
-#include "cad/procedure/tree/output_blocks.h"
+#include "cad/engine/procedure/tree/output_blocks.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"

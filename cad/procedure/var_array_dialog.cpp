@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/views/value_dialogs.h"

@@ -20,7 +20,7 @@
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/shell/cad_resources.h"
 #include "cad/shell/shell_message.h"

@@ -6,7 +6,7 @@
 
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/views/value_dialogs.h"
 #include "uilib/grid_protocol.h"

@@ -18,7 +18,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/variables.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/procedure/var_dialog_support.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "cad/engine/database/module_record.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/shell/shell_message.h"

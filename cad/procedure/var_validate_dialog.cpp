@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <limits>
 
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
 #include "platform/core/codepage.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cad/engine/database/module_record.h"
-#include "cad/procedure/expression/var_value.h"
-#include "cad/procedure/tree/execution.h"
+#include "cad/engine/procedure/expression/var_value.h"
+#include "cad/engine/procedure/tree/execution.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/resource_strings.h"

@@ -1,6 +1,6 @@
 #include "cad/shell/unit_text_hooks.h"
 
-#include "cad/procedure/expression/unit_texts.h"
+#include "cad/engine/procedure/expression/unit_texts.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
 

@@ -13,7 +13,7 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"

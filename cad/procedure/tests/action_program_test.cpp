@@ -17,9 +17,9 @@
 
 #include "cad/procedure/action_program_host.h"
 #include "cad/procedure/program_confirm.h"
-#include "cad/procedure/tree/action_blocks.h"
-#include "cad/procedure/tree/action_host.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/action_host.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/services/message_peek.h"
 #include "cad/services/string_table.h"
 #include "platform/ui/resource_strings.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/procedure/expression/tests/expression_module.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/tests/expression_module.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "platform/core/message_box.h"
 #include "uilib/grid_protocol.h"

@@ -10,7 +10,7 @@
 
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tests/io_dialog_fixture.h"
-#include "cad/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/shell/unit_records.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/beep.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "cad/procedure/io_block_editors.h"
-#include "cad/procedure/tree/block_editors.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/block_editors.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/modal_test_support.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/procedure/expression/function_table.h"
-#include "cad/procedure/expression/parser.h"
+#include "cad/engine/procedure/expression/function_table.h"
+#include "cad/engine/procedure/expression/parser.h"
 #include "cad/procedure/procedure_draw_view.h"
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "cad/views/tests/modal_guard.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "cad/procedure/control_flow_dialogs.h"
-#include "cad/procedure/tree/code_text.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/code_text.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/shell/shell_message.h"
 #include "uilib/profile_cache.h"
 

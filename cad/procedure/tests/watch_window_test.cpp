@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "cad/procedure/expression/tests/expression_module.h"
-#include "cad/procedure/expression/var_value.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/expression/tests/expression_module.h"
+#include "cad/engine/procedure/expression/var_value.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/shell/cad_resources.h"
 #include "uilib/profile_cache.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cad/procedure/expression/unit_texts.h"
-#include "cad/procedure/expression/var_value.h"
+#include "cad/engine/procedure/expression/unit_texts.h"
+#include "cad/engine/procedure/expression/var_value.h"
 #include "cad/shell/unit_records.h"
 #include "cad/shell/unit_text.h"
 #include "cad/shell/unit_text_hooks.h"

@@ -16,9 +16,9 @@
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
-#include "cad/procedure/tree/node_stream.h"
-#include "cad/procedure/tree/procedure_callbacks.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/node_stream.h"
+#include "cad/engine/procedure/tree/procedure_callbacks.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/services/procedure_tree.h"
 #include "testsupport/fatal_recorder.h"
 

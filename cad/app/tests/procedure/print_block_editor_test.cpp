@@ -15,8 +15,8 @@
 #include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/print_settings.h"
-#include "cad/procedure/tree/action_blocks.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/print_dialog.h"
 #include "cad/views/tests/modal_guard.h"
 

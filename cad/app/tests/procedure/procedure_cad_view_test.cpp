@@ -20,7 +20,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/procedure_tree_view.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/print_job.h"
 #include "cad/views/tests/modal_guard.h"

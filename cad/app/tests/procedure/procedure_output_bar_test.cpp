@@ -11,8 +11,8 @@
 
 #include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
-#include "cad/procedure/tree/output_blocks.h"
-#include "cad/procedure/tree/tests/tree_fixture.h"
+#include "cad/engine/procedure/tree/output_blocks.h"
+#include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"
 

@@ -25,7 +25,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/procedure_tree_view.h"
-#include "cad/procedure/tree/blocks.h"
+#include "cad/engine/procedure/tree/blocks.h"
 #include "cad/views/tests/modal_guard.h"
 #include "platform/core/message_box.h"
 #include "platform/gdi/raster_dc.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/procedure/tree/procedure_callbacks.h"
+#include "cad/engine/procedure/tree/procedure_callbacks.h"
 #include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"

@@ -1,7 +1,0 @@
-// Any bytes as a stored expression tree.
-#include "cad/procedure/expression/fuzz/expression_fuzz.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    expression_fuzz::CheckStoredTree(data, size);
-    return 0;
-}
