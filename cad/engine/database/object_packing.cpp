@@ -218,6 +218,13 @@ void Espandi(OggettoEspanso& o, const uint8_t* data, int32_t length) {
 
     if (o.tipo == kTipoQuota) {
         const int32_t n = LeggiI32(fissa + kOffQuotaNumElementi);
+        // A zero size word means no points follow (packing leaves it zero only for a list without
+        // points), so a count beside it is damaged data: the drawing and editing of the points
+        // trust the count and would ask for points the list does not hold.
+        if (LeggiI32(fissa + kOffQuotaDimVariabile) == 0 && n != 0) {
+            Fallito(o, kErrore);
+            return;
+        }
         if (LeggiI32(fissa + kOffQuotaDimVariabile) != 0) {
             const uint8_t* heads = n >= 0 ? in.Take(int64_t{kDimTestaElementoQuota} * n) : nullptr;
             if (!heads) {

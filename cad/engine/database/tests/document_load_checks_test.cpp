@@ -113,6 +113,30 @@ TEST_F(DocumentLoadChecks, ObjectThatDoesNotExpandRefusesTheFileWithoutFatalErro
     EXPECT_EQ(drawings->count, 0); // the document read into is left as it was
 }
 
+// A dimension saved without points whose stored point count was then damaged: the file holds no
+// points for the count, so it is refused whole with one message, never read for drawing.
+TEST_F(DocumentLoadChecks, DimensionCountingPointsItDoesNotHoldRefusesTheFileWithoutFatalError) {
+    for (const int32_t count : {1, 256, -1}) {
+        Documento doc;
+        Oggetto dimension(kTipoQuota);
+        const int32_t code = doc.Insert(*doc.drawing, dimension.o);
+        const int32_t pos = BoxElementFind(doc.drawing->oggetti, code);
+        PutInt(BoxElementData(doc.drawing->oggetti, pos) + kDimTestaOggetto + kOffQuotaNumElementi, count);
+        RecordDocumento target{};
+        CreateDocumento(target);
+        testsupport::FatalErrorRecorder fatal;
+        MessageRecorder messages;
+        EXPECT_EQ(SaveAndRead(doc.doc, target), 1) << count;
+        EXPECT_TRUE(fatal.empty()) << count << " " << fatal.last();
+        EXPECT_EQ(messages.texts().size(), 1u) << count;
+        Box* drawings = nullptr;
+        GetPointerBoxModuli(target, kModuloDisegno, drawings);
+        ASSERT_NE(drawings, nullptr);
+        EXPECT_EQ(drawings->count, 0) << count;
+        TerminateDocumento(target);
+    }
+}
+
 TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileRefusesItWithoutFatalError) {
     struct Case {
         const char* name;

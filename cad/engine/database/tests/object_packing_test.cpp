@@ -470,6 +470,32 @@ TEST(ObjectPacking, WrongSizeWordsAndCountsAreRefused) {
     TerminateOggetto(back);
 }
 
+// A dimension stored without points (size word 0) and without parameters, whose point count was
+// then damaged: no list follows to hold the points, so the count is refused on expansion. The
+// same dimension with its count left at 0 expands.
+TEST(ObjectPacking, DimensionCountWithoutStoredPointsIsRefused) {
+    for (const int32_t count : {0, 1, 256, -1}) {
+        OggettoEspanso o, back;
+        Build(o, kTipoQuota, false);
+        PutI32(o.fissa + kOffQuotaNumElementi, 0);
+        PutI32(o.fissa + kOffQuotaDimVariabile, 0);
+        o.numParametri = 0;
+        CreateOggetto(back);
+        DescrittoreOggetto d{};
+        std::vector<uint8_t> bytes = Pack(o, d);
+        PutI32(bytes.data() + kDimTestaOggetto + kOffQuotaNumElementi, count);
+        testsupport::FatalErrorRecorder recorder;
+        EspandiOggetto(back, bytes.data(), d);
+        if (count == 0) {
+            EXPECT_TRUE(recorder.empty()) << recorder.last();
+        } else {
+            EXPECT_EQ(recorder.last(), "EspandiComprimiOggetto") << count;
+        }
+        TerminateOggetto(o);
+        TerminateOggetto(back);
+    }
+}
+
 TEST(ObjectPacking, DamagedDataNeverReachesOutsideItsBlock) {
     std::mt19937 random(1234);
     OggettoEspanso back;
