@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/app/record_form_dialog.h"
@@ -15,6 +14,7 @@
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/file_filters.h"
+#include "platform/ui/win_app.h"
 
 namespace pxr::app {
 namespace {
@@ -68,9 +68,7 @@ QString DialogStartFolder(const QString& documentPath) {
         const QFileInfo document(documentPath);
         if (document.absoluteDir().exists()) return document.absolutePath();
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QDir().mkpath(documents)) return documents;
-    return QDir::homePath();
+    return DocumentsFolder();
 }
 
 int32_t ShowEngineMessageBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
@@ -119,12 +117,12 @@ void InstallShellCallbacks(ShellWindows windows) {
                            .filePath(proposed);
         QString chosen;
         if (request.kind == 2) {
-            chosen = QFileDialog::getSaveFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")),
-                                                  nullptr,
-                                                  request.overwritePrompt ? QFileDialog::Options{}
-                                                                          : QFileDialog::DontConfirmOverwrite);
+            chosen = QFileDialog::getSaveFileName(
+                owner, caption, proposed, filters.join(QStringLiteral(";;")), nullptr,
+                request.overwritePrompt ? QFileDialog::Options{} : QFileDialog::DontConfirmOverwrite);
         } else {
-            chosen = QFileDialog::getOpenFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")));
+            chosen =
+                QFileDialog::getOpenFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")));
         }
         path = chosen.toStdString();
         return !chosen.isEmpty();

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <algorithm>
 
 #include "platform/core/windows_path.h"
+#include "platform/ui/win_app.h"
 
 namespace {
 
@@ -109,8 +109,7 @@ bool FileExists(const QString& path) {
     if (path.isEmpty()) return false;
     const qsizetype slash = path.lastIndexOf(kSlash);
     const QString name = path.mid(slash + 1);
-    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
-        return QFileInfo::exists(path);
+    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) return QFileInfo::exists(path);
     const QDir folder(slash < 0 ? QStringLiteral(".") : path.left(slash + 1));
     if (!folder.exists()) return false;
     // "*.*" names every entry, also those without a dot; an existing folder always has its own.
@@ -121,12 +120,7 @@ bool FileExists(const QString& path) {
 }
 
 QString GetMyDocumentsFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // The desktop names the folder even where nobody made it yet (a fresh account, a machine
-    // without a desktop): it is made now, so that file prompts and the preferences can use it;
-    // where it cannot be made, the home folder serves.
-    if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
-    return WithSlash(folder);
+    return WithSlash(DocumentsFolder());
 }
 
 QString GetLocaleInfoString(int type) {

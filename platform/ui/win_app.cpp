@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include "platform/core/message_box.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/file_filters.h"
@@ -139,6 +142,12 @@ bool InstallToolkitTranslation(const QLocale& locale) {
 
 QLocale ProgramLocale() {
     return QLocale(QLocale::Italian, QLocale::Italy);
+}
+
+QString DocumentsFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return QDir::homePath();
+    return folder;
 }
 
 int CWinApp::Run(int& argc, char** argv) {

@@ -105,3 +105,6 @@ bool InstallToolkitTranslation(const QLocale& locale);
 // speak it at start-up whatever the desktop's locale: a question in Italian with "Yes / No /
 // Cancel" under it, or a file dialog with English labels over Italian titles, reads as two programs.
 QLocale ProgramLocale();
+// The user's documents folder, made where the desktop names it but nobody made it yet (a fresh
+// account, a machine without a desktop); the home folder where it cannot be made.
+QString DocumentsFolder();
