@@ -12,7 +12,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
-#include "analysis/app/window_title_width.h"
+#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/services/shell_text.h"
@@ -162,7 +162,7 @@ BOOL CDOCMaskInputDlg::OnInitDialog() {
     // the grid right of its row numbers.
     {
         const QFontMetrics metrics(m_pGrid->GridFont());
-        int wanted = std::max(start.width(), pxr::app::WindowTitleWidth(windowTitle()));
+        int wanted = std::max(start.width(), WindowTitleWidth(windowTitle()));
         for (int k = 0; k < std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots); ++k) {
             const QString line = platform::AnsiToQString(DOCLoadString(m_descriptor.headerLines[k]));
             const int header = metrics.horizontalAdvance(line) + metrics.averageCharWidth();

@@ -17,7 +17,7 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
-#include "analysis/app/window_title_width.h"
+#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
@@ -146,7 +146,7 @@ void CDOCDlgInputDlg::LayoutFields() {
     // Wide enough for the fields, the wizard's button row and the window's title.
     const int width =
         std::max({std::max(labelWidth + restWidth, buttonWidth) + 24,
-                  4 * rect(kBack).width() + messageMargins + 24, pxr::app::WindowTitleWidth(windowTitle())});
+                  4 * rect(kBack).width() + messageMargins + 24, WindowTitleWidth(windowTitle())});
     m_nLabelWidth = labelWidth;
     m_nContentWidth = width;
 

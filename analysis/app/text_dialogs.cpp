@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "analysis/app/window_title_width.h"
+#include "platform/ui/window_title_width.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"

@@ -17,6 +17,7 @@
 #include "cad/procedure/var_dialog_support.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/window_title_width.h"
 #include "uilib/window_placement.h"
 
 namespace {
@@ -28,19 +29,6 @@ constexpr QPoint kDefaultCorner(100, 100);
 // Smaller client sizes are not laid out: the list keeps its last layout.
 constexpr int kMinLayoutWidth = 80;
 constexpr int kMinLayoutHeight = 50;
-
-// The width the caption needs to read whole in the title bar. Window managers write captions in
-// a bold face and put the window's icon and three buttons beside them, with some padding: the
-// caption's text in the bold form of the window's font, and six squares of the title bar's
-// height.
-int CaptionWidth(const QWidget& window) {
-    QFont bold = window.font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int bar =
-        std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), metrics.height());
-    return metrics.horizontalAdvance(window.windowTitle()) + 6 * bar;
-}
 
 } // namespace
 
@@ -153,7 +141,7 @@ void CWatchVariableFrame::Create() {
     if (m_pDialog) return;
     m_pDialog = new CWatchVariableDlg(m_module, this);
     // Opened for the first time, the window is wide enough for its caption.
-    if (const int caption = CaptionWidth(*this); m_pDialog->width() < caption)
+    if (const int caption = WindowTitleWidth(windowTitle()); m_pDialog->width() < caption)
         m_pDialog->resize(caption, m_pDialog->height());
     m_pDialog->OnInitDialog();
 

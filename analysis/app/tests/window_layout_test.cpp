@@ -10,7 +10,7 @@
 #include "analysis/app/mask_dialog_flags.h"
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/text_dialogs.h"
-#include "analysis/app/window_title_width.h"
+#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/masks/resistance_class_masks.h"
 #include "analysis/engine/masks/static_parameter_masks.h"
@@ -29,7 +29,7 @@ namespace {
 // grid header line wider or a header block higher than its cell.
 QStringList CutParts(QWidget& window) {
     QStringList cut;
-    const int needed = pxr::app::WindowTitleWidth(window.windowTitle());
+    const int needed = WindowTitleWidth(window.windowTitle());
     if (window.width() < needed)
         cut << QStringLiteral("title \"%1\": needs %2 pixels, has %3")
                    .arg(window.windowTitle())
