@@ -2,14 +2,9 @@
 #include "analysis/engine/store/document_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "analysis/engine/store/box_packet_file.h"
 #include "analysis/engine/store/box_packet_store.h"
@@ -580,18 +575,13 @@ bool UnpackDOCPackets() {
 
 bool KeepDocumentBackup(const char* path) {
     if (!path || path[0] == '\0') return false;
-    struct stat st {};
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // A copy, not the file itself: the document keeps its name and its bytes all along. The copy
-    // is made under a name of its own and renamed, so the backup is whole or the older one stays.
-    const std::string backup = std::string(path) + ".Backup";
-    std::string staged = backup + ".XXXXXX";
-    const int out = ::mkostemp(staged.data(), O_CLOEXEC);
-    if (out < 0) return false;
-    bool ok = platform::CopyInto(path, out);
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    ok = ok && ::rename(staged.c_str(), backup.c_str()) == 0;
-    if (!ok) ::unlink(staged.c_str());
-    return ok;
+    // A second name of the file, not a move: the document keeps its name and its bytes all along.
+    // Where the folder has no links the backup is a copy, staged beside it as the save's new file.
+    return platform::KeepBackupOf(path, std::string(path) + kBackupSuffix);
+}
+
+void RemoveDocumentSaveLeftovers(const char* path) {
+    if (!path || path[0] == '\0') return;
+    platform::RemoveStaleStagedFiles(path);
+    platform::RemoveStaleStagedFiles(std::string(path) + kBackupSuffix);
 }

@@ -105,6 +105,12 @@ bool UnpackActionPackets();
 
 // The previous file of a document that is saved over is kept under its name with ".Backup"
 // appended (an older backup is replaced). Paths are UTF-8.
-// Keep: copies the file to its backup, leaving the file itself untouched; true when the backup was
-// made (false when there was no file or the copy could not be made whole).
+inline constexpr const char* kBackupSuffix = ".Backup";
+// Keep: gives the file the backup's name as a second name (a whole copy where the folder has no
+// links), leaving the file itself untouched; true when the backup was made (false when there was
+// no file or neither could be made).
 bool KeepDocumentBackup(const char* path);
+// Removes what saves of the document at path that were ended half-way left beside it: their new
+// files and backup copies (hidden, staged names) that no running save holds. The document and its
+// backup stay.
+void RemoveDocumentSaveLeftovers(const char* path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "engine_fixture.h"
+#include "platform/core/staged_file.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace document_file_test {
@@ -409,9 +412,12 @@ TEST_F(DocumentFile, TwoSavesKeepOneBackupOfTheFirst) {
     SetName(DOC().documentName, u"Prima");
     ASSERT_EQ(Save(path), 0);
     const std::string first = pxrtest::ReadBytes(path);
+    // The program's save: a new file, the backup kept, then the new file takes the name.
     SetName(DOC().documentName, u"Dopo");
+    ASSERT_EQ(Save(Doc("nuovo")), 0);
     EXPECT_TRUE(KeepDocumentBackup(path.c_str()));
-    ASSERT_EQ(Save(path), 0);
+    EXPECT_TRUE(pxrtest::ReadBytes(path) == first) << "keeping a backup leaves the document as it was";
+    std::filesystem::rename(Doc("nuovo"), path);
     const std::string second = pxrtest::ReadBytes(path);
     EXPECT_NE(first, second);
     EXPECT_TRUE(pxrtest::ReadBytes(path + ".Backup") == first);
@@ -419,10 +425,38 @@ TEST_F(DocumentFile, TwoSavesKeepOneBackupOfTheFirst) {
     for (const auto& entry : std::filesystem::directory_iterator(root_))
         backups += entry.path().extension() == ".Backup" ? 1 : 0;
     EXPECT_EQ(backups, 1);
-    // Keeping a backup leaves the document itself as it was.
+    // A later backup replaces the earlier one.
     EXPECT_TRUE(KeepDocumentBackup(path.c_str()));
     EXPECT_TRUE(pxrtest::ReadBytes(path) == second);
     EXPECT_TRUE(pxrtest::ReadBytes(path + ".Backup") == second);
+}
+
+// What saves ended half-way left beside a document (their new files and backup copies under the
+// hidden staged names) goes; a save still running keeps its file, and every other name stays.
+TEST_F(DocumentFile, TheLeftoversOfEndedSavesGoAndNothingElse) {
+    const std::string path = Doc();
+    ASSERT_EQ(Save(path), 0);
+    const std::vector<std::string> left{".Trave.pxr.Ab12Cd", ".Trave.pxr.Backup.Zz9yX8"};
+    const std::vector<std::string> kept{"Trave.pxr.Backup", "Trave.pxr.Ab12Cd", ".Trave.pxr.Ab12C",
+                                        ".Altra.pxr.Ab12Cd", ".Trave.pxr.Backup.Ab-2Cd"};
+    for (const std::string& name : left)
+        pxrtest::WriteBytes(Doc(name.c_str()), "left");
+    for (const std::string& name : kept)
+        pxrtest::WriteBytes(Doc(name.c_str()), "kept");
+    std::string running;
+    const int held = platform::CreateStagedFile(path, running);
+    ASSERT_GE(held, 0);
+
+    RemoveDocumentSaveLeftovers(path.c_str());
+    for (const std::string& name : left)
+        EXPECT_FALSE(std::filesystem::exists(Doc(name.c_str()))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(pxrtest::ReadBytes(Doc(name.c_str())), "kept") << name;
+    EXPECT_TRUE(std::filesystem::exists(running)) << "a save under way keeps its file";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ::close(held);
+    RemoveDocumentSaveLeftovers(path.c_str());
+    EXPECT_FALSE(std::filesystem::exists(running));
 }
 
 TEST_F(DocumentFile, TheCheckSortsDocumentsFdsTextsAndOtherFiles) {
