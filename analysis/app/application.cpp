@@ -150,7 +150,15 @@ BOOL CDOCApp::InitInstance() {
 
     CCommandLineInfo info;
     ParseCommandLine(info);
-    if (!ProcessShellCommand(info)) return FALSE;
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        // The file named on the command line opens in the window of a new project, so that a file
+        // that cannot be opened or read is said over the window, which stays.
+        OnFileNew();
+        if (!MainFrame()) return FALSE;
+        OpenDocumentFile(info.m_strFileName);
+    } else if (!ProcessShellCommand(info)) {
+        return FALSE;
+    }
     CDOCMainFrame* frame = MainFrame();
     if (!frame) return FALSE;
     if (auto* view = dynamic_cast<CDOCView*>(frame->GetActiveView())) frame->AdoptFirstView(view);

@@ -1,9 +1,10 @@
 #include "analysis/app/document.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,10 @@ constexpr const char* kDefaultExtension = ".pxr";
 struct OpenEngineFile {
     EngineFile handle = 0;
     QByteArray name;
+    int error = 0; // the system's error when the file did not open
     OpenEngineFile(const QString& path, int32_t disposition, int32_t access) : name(path.toUtf8()) {
         OpenFile(handle, name.constData(), disposition, access);
+        if (handle == 0) error = errno;
     }
     ~OpenEngineFile() { Close(); }
     void Close() {
@@ -45,11 +48,61 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+SaveStepHook g_saveStepHook = nullptr;
+
+void ReachStep(SaveStep step, const QString& path) {
+    if (g_saveStepHook) g_saveStepHook(step, path);
+}
+
+// The new file of a save, beside the document under a hidden name of its own and locked while it
+// is open: another program's clean-up tells it from one a killed save left behind. It goes from
+// the folder unless it took the document's name.
+class StagedSave {
+  public:
+    explicit StagedSave(const std::string& target) {
+        descriptor_ = platform::CreateStagedFile(target, path_);
+    }
+    ~StagedSave() {
+        if (descriptor_ < 0) return;
+        if (!renamed_) ::unlink(path_.c_str());
+        ::close(descriptor_);
+    }
+    StagedSave(const StagedSave&) = delete;
+    StagedSave& operator=(const StagedSave&) = delete;
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // The engine's handle of the file.
+    EngineFile Handle() const { return descriptor_ + 1; }
+    // The file takes the permissions of the document it replaces (a new one the usual ones) and is
+    // on the disk before it takes its name.
+    bool Finish(const std::string& target) {
+        struct stat existing {};
+        const mode_t mode =
+            ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644 & ~CurrentUmask();
+        return ::fchmod(descriptor_, mode) == 0 && ::fsync(descriptor_) == 0;
+    }
+    bool RenameTo(const std::string& target) {
+        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+  private:
+    int descriptor_ = -1;
+    std::string path_;
+    bool renamed_ = false;
+};
+
 } // namespace
+
+SaveStepHook SetSaveStepHook(SaveStepHook hook) {
+    const SaveStepHook previous = g_saveStepHook;
+    g_saveStepHook = hook;
+    return previous;
+}
 
 CDOCDoc::CDOCDoc(const DocumentEngine& engine) : engine_(engine) {
     SetPathName(QString(), FALSE);
-    MapCommand(kSaveCommand, [this] { DoSave(GetPathName()); });
+    MapCommand(kSaveCommand, [this] { DoSave(SavePath()); });
     MapCommand(kSaveAsCommand, [this] { DoSave(QString()); });
 }
 
@@ -72,6 +125,7 @@ void CDOCDoc::SetTitle(const QString& title) {
 BOOL CDOCDoc::OnNewDocument() {
     DeleteContents();
     SetModifiedFlag(FALSE);
+    otherFormat_ = false;
     SetPathName(QString(), FALSE);
     {
         WaitCursor wait;
@@ -96,18 +150,29 @@ bool CDOCDoc::CheckFile(const QString& path, int32_t mode) {
     return true;
 }
 
+void CDOCDoc::ReportOpenFailure(const QString& path, int systemError) {
+    const auto number = static_cast<unsigned>(systemError);
+    ShowShellText(QString::asprintf(ShellText(kTextOpenFailed).toUtf8().constData(),
+                                    QDir::toNativeSeparators(path).toUtf8().constData(), number, number));
+}
+
 BOOL CDOCDoc::OnOpenDocument(const QString& path) {
     const QByteArray name = path.toUtf8();
+    bool exchangeText = false;
     {
         OpenEngineFile file(path, kOpenExisting, kAccessRead);
         int32_t refused = 0;
         if (file.handle == 0) {
             EngineFile none = 0;
             engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
+            // A missing file (a stale link, a project deleted since it joined the recent list)
+            // or one the user may not read: said, and the open project stays.
+            ReportOpenFailure(path, file.error);
             return FALSE;
         }
         engine_.checkFile(file.handle, name.constData(), kCheckOpen, refused);
         if (refused != 0) return FALSE;
+        exchangeText = engine_.fileKind && engine_.fileKind() == kDocFdsText;
     }
     // The framework's open: the old project goes, the new one is read through its handle.
     loadStarted_ = true;
@@ -116,7 +181,10 @@ BOOL CDOCDoc::OnOpenDocument(const QString& path) {
     OpenEngineFile file(path, kOpenExisting, kAccessRead);
     if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return FALSE;
     file.Close();
+    otherFormat_ = exchangeText;
     SetPathName(path);
+    // What a save of this document ended half-way (a crash, a kill) left beside it goes now.
+    RemoveDocumentSaveLeftovers(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData());
     if (notifyFrame) notifyFrame(8);
     return TRUE;
 }
@@ -146,86 +214,54 @@ bool CDOCDoc::Serialize(EngineFile& file, Direction direction) {
     return status <= 0;
 }
 
-bool CDOCDoc::WriteFile(const QString& path, const QString& staged) {
-    // A file of its own beside the target: hidden, named after it, unique.
-    QByteArray pattern = staged.toUtf8();
-    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) return false;
-    ::close(descriptor);
-    stagedName_ = QString::fromUtf8(pattern);
-    OpenEngineFile file(stagedName_, kCreateAlways, kAccessReadWrite);
-    if (file.handle == 0) return false;
-    if (!Serialize(file.handle, Direction::Store)) return false;
-    // The new file takes the old one's permissions and is on the disk before it takes its name.
-    struct stat existing {};
-    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &existing) == 0
-                            ? (existing.st_mode & 07777)
-                            : 0644 & ~CurrentUmask();
-    const int written = file.handle - 1;
-    if (::fchmod(written, mode) != 0 || ::fsync(written) != 0) return false;
-    // Kept open, and so locked, until the file has the document's name: a save of the same
-    // document by another PXR tells it from one a PXR ended half-way has left behind.
-    stagedFile_ = file.handle;
-    file.handle = 0;
-    return true;
-}
-
-void CDOCDoc::EndStagedFile(bool remove) {
-    const QByteArray stagedPath = QFile::encodeName(stagedName_);
-    if (remove && !stagedName_.isEmpty()) ::unlink(stagedPath.constData());
-    if (stagedFile_ != 0) {
-        const int32_t keep = 0;
-        CloseFile(stagedFile_, stagedPath.constData(), keep);
-    }
-    stagedFile_ = 0;
-    stagedName_.clear();
-}
-
 BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     if (!CheckFile(path, kCheckSave)) return FALSE;
 
     // The project goes into a new file beside the document, which replaces the document by a
     // rename only once it is whole: the document's own file is never truncated, so a failure, a
     // crash or a kill at any moment leaves either the old or the new file under its name.
-    const QFileInfo target(path);
-    const QString staged =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
-    const QByteArray name = path.toUtf8();
-    const bool hadFile = target.exists();
+    const std::string target = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    const bool hadFile = QFileInfo::exists(path);
+    const auto fail = [this, &path](int32_t text) {
+        if (text != 0) ShowShellMessage(text, {QDir::toNativeSeparators(path)});
+        SetModifiedFlag(TRUE);
+        return FALSE;
+    };
+    StagedSave staged(target);
+    if (!staged.IsOpen()) return fail(kTextSaveFailedRestored);
+    ReachStep(SaveStep::NewFileMade, path);
     bool written = false;
     {
         WaitCursor wait;
-        written = WriteFile(path, staged);
+        EngineFile handle = staged.Handle();
+        written = Serialize(handle, Direction::Store);
     }
-    const QByteArray stagedPath = QFile::encodeName(stagedName_);
-    if (!written) {
-        EndStagedFile(true);
-        // The old file has not been touched; the project stays open and unsaved.
-        ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
-        SetModifiedFlag(TRUE);
-        return FALSE;
-    }
+    // The engine has said itself why it could not write: one message is enough. The old file has
+    // not been touched; the project stays open and unsaved.
+    if (!written) return fail(0);
+    if (!staged.Finish(target)) return fail(kTextSaveFailedRestored);
+    ReachStep(SaveStep::NewFileWritten, path);
     // The old file is kept as the backup (a second name for it, so that the document keeps its
     // own all along); a backup that cannot be made stops the save before anything is replaced.
-    if (hadFile && !KeepDocumentBackup(name.constData())) {
-        EndStagedFile(true);
-        ShowShellMessage(kTextBackupImpossible, {QDir::toNativeSeparators(path)});
-        SetModifiedFlag(TRUE);
-        return FALSE;
-    }
-    const bool replaced = ::rename(stagedPath.constData(), QFile::encodeName(path).constData()) == 0;
-    EndStagedFile(!replaced);
-    if (replaced) {
-        platform::RemoveStaleStagedFiles(QFile::encodeName(target.absoluteFilePath()).toStdString());
-        SetModifiedFlag(FALSE);
-        return TRUE;
-    }
-    ShowShellMessage(kTextSaveFailedRestored, {QDir::toNativeSeparators(path)});
-    SetModifiedFlag(TRUE);
-    return FALSE;
+    if (hadFile && !KeepDocumentBackup(target.c_str())) return fail(kTextBackupImpossible);
+    if (hadFile) ReachStep(SaveStep::BackupKept, path);
+    if (!staged.RenameTo(target)) return fail(kTextSaveFailedRestored);
+    RemoveDocumentSaveLeftovers(target.c_str());
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+QString CDOCDoc::SavePath() const {
+    return otherFormat_ ? QString() : m_strPathName;
 }
 
 QString CDOCDoc::ProposedSaveName() const {
+    if (otherFormat_) {
+        // Beside the file it came from, under its name: never that file itself.
+        const QFileInfo source(m_strPathName);
+        return source.absolutePath() + QLatin1Char('/') + source.completeBaseName() +
+               QString::fromLatin1(kDefaultExtension);
+    }
     if (!m_strPathName.isEmpty()) return m_strPathName;
     QString name = m_strTitle;
     const int cut = name.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
@@ -249,7 +285,10 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
     // A failed save deletes nothing of the user's: OnSaveDocument has left the old file as it
     // was and said so.
     if (!OnSaveDocument(target)) return false;
-    if (replace) SetPathName(target);
+    if (replace) {
+        otherFormat_ = false;
+        SetPathName(target);
+    }
     return true;
 }
 
@@ -258,7 +297,7 @@ BOOL CDOCDoc::SaveModified() {
     if (!IsModified()) return TRUE;
     switch (AskShellQuestion(kTextAskToSave, {m_strTitle})) {
     case kIdYes:
-        return DoSave(m_strPathName) ? TRUE : FALSE;
+        return DoSave(SavePath()) ? TRUE : FALSE;
     case kIdNo:
         return TRUE;
     default:

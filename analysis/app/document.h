@@ -1,7 +1,8 @@
 // CDOCDoc: the one document of PXR. The engine keeps the project and reads and writes the file
 // itself through its handle; the document supplies the new, open, save and save-as flow around it:
 // the engine checks a file before it is opened or overwritten, an overwritten document keeps one
-// ".Backup" copy, and a save that fails leaves the old file as it was.
+// ".Backup" copy, and a save that fails leaves the old file as it was. A project read from another
+// format (an FdS exchange text) is saved only as a document under a name the user gives.
 #pragma once
 
 #include <QString>
@@ -23,6 +24,8 @@ struct DocumentEngine {
     void (*close)();
     // The engine's saved flag: 1 while the project has no unsaved change.
     int32_t (*savedFlag)();
+    // What the last check found (kDocFdsText: an exchange text); none: always a document.
+    int32_t (*fileKind)() = nullptr;
 };
 const DocumentEngine& TheEngineDocument();
 
@@ -37,12 +40,18 @@ inline constexpr int32_t kTextSaveFailedRestored = 20511;
 inline constexpr int32_t kTextSaveFailedBackupKept = 20512;
 inline constexpr int32_t kTextAskToSave = 20513;
 inline constexpr int32_t kTextUntitled = 20514;
-
-// The suffix of the copy an overwritten document keeps.
-inline constexpr const char* kBackupSuffix = ".Backup";
+inline constexpr int32_t kTextOpenFailed = 20516; // the path, then the system's error number twice
 
 inline constexpr UINT kSaveCommand = 57603;
 inline constexpr UINT kSaveAsCommand = 57604;
+
+// The steps of a save after which a test may stop the program, to end it there from outside: the
+// new file made beside the document (still empty), the new file written whole, the previous file
+// kept as the backup. At each the document's own name still holds the previous file.
+enum class SaveStep { NewFileMade = 1, NewFileWritten = 2, BackupKept = 3 };
+using SaveStepHook = void (*)(SaveStep step, const QString& path);
+// Installs the hook (none: nullptr); returns the previous one.
+SaveStepHook SetSaveStepHook(SaveStepHook hook);
 
 class CDOCDoc : public CDocument {
   public:
@@ -76,8 +85,12 @@ class CDOCDoc : public CDocument {
     void SetTitle(const QString& title) override;
     bool HoldsEngineDocument() const { return engineDocument_ != 0; }
 
-    // The name proposed in the save dialog for a document that has no path yet.
+    // The name proposed in the save dialog for a document that has no path yet, or whose file is
+    // of another format: its name with the document's extension.
     QString ProposedSaveName() const;
+    // The file Salva writes: the document's path, or none (the save dialog asks) while the
+    // project has no document file of its own.
+    QString SavePath() const;
 
   private:
     enum class Direction { Load, Store };
@@ -85,18 +98,13 @@ class CDOCDoc : public CDocument {
     bool Serialize(EngineFile& file, Direction direction);
     // Opens, checks and closes path for the engine's check; false when the engine refused it.
     bool CheckFile(const QString& path, int32_t mode);
-    // Writes the project into a new file made from pattern (a mkostemp pattern beside path), its
-    // name kept in stagedName_ and its handle, still open, in stagedFile_; false when it could not
-    // be written whole.
-    bool WriteFile(const QString& path, const QString& pattern);
-    // Ends the save's new file: removed from the folder when remove is true, then closed.
-    void EndStagedFile(bool remove);
+    // Says that path cannot be opened, with the system's error number.
+    static void ReportOpenFailure(const QString& path, int systemError);
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;
-    bool loadStarted_ = false;  // the last open emptied the project before the engine read
-    QString stagedName_;        // the new file of a save in progress
-    EngineFile stagedFile_ = 0; // its handle, open (and so locked) until it has its final name
+    bool loadStarted_ = false; // the last open emptied the project before the engine read
+    bool otherFormat_ = false; // the project was read from a file that is not a document
 };
 
 } // namespace pxr::app

@@ -16,7 +16,8 @@ int32_t EngineSavedFlag() {
 } // namespace
 
 const DocumentEngine& TheEngineDocument() {
-    static const DocumentEngine engine{&CheckDOCFile, &NewDOC, &LoadDOC, &SaveDOC, &CloseDOC, &EngineSavedFlag};
+    static const DocumentEngine engine{&CheckDOCFile, &NewDOC,          &LoadDOC,    &SaveDOC,
+                                       &CloseDOC,     &EngineSavedFlag, &DocFileKind};
     return engine;
 }
 

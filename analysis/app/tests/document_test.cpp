@@ -24,7 +24,8 @@ using pxr::app::CDOCDoc;
 struct FakeEngine {
     std::string project;
     int32_t saved = 1;
-    bool failSave = false; // writes half a file, then reports a failure
+    bool failSave = false; // writes half a file, then reports a failure with its own message
+    std::string checked;   // the path of the last check
     std::vector<std::string> calls;
 };
 FakeEngine g_engine;
@@ -38,8 +39,9 @@ std::string ReadAll(EngineFile file) {
     return bytes;
 }
 
-void FakeCheck(const EngineFile& file, const char*, const int32_t& mode, int32_t& refused) {
+void FakeCheck(const EngineFile& file, const char* path, const int32_t& mode, int32_t& refused) {
     g_engine.calls.push_back("check " + std::to_string(mode));
+    g_engine.checked = path;
     refused = file != 0 && ReadAll(file).rfind("REFUSE", 0) == 0 ? 1 : 0;
 }
 void FakeNew() {
@@ -60,6 +62,7 @@ void FakeSave(const EngineFile& file, int32_t& status) {
     const int32_t count = static_cast<int32_t>(g_engine.failSave ? bytes.size() / 2 : bytes.size());
     WriteFile(file, start, bytes.data(), count);
     status = g_engine.failSave ? 1 : 0;
+    if (status != 0) DOCMessageBox(0, (g_engine.checked + "\nErrore di scrittura").c_str(), "PXR", 0);
     if (status == 0) g_engine.saved = 1;
 }
 void FakeClose() { g_engine.calls.push_back("close"); }
@@ -130,7 +133,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
         bool engineFails;
     };
     const Case cases[] = {
-        {"engine fails after the backup", [](const QString&, const QString&) {}, true},
+        {"the engine cannot write", [](const QString&, const QString&) {}, true},
         {"read-only folder",
          [](const QString& folder, const QString&) { ::chmod(folder.toUtf8().constData(), 0500); }, false},
         {"a folder in the way of the backup",
@@ -157,6 +160,10 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
         EXPECT_NE(boxes[0].find("Trave.pxr"), std::string::npos) << boxes[0];
         EXPECT_TRUE(document.IsModified());
         EXPECT_EQ(g_engine.project, "new");
+        EXPECT_TRUE(QDir(folder.path())
+                        .entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty())
+            << "the save's new file stays behind";
         g_engine.failSave = false;
     }
 }

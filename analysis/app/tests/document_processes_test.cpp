@@ -1,0 +1,199 @@
+// PXR processes started with a document on their command line, as a file manager starts them: a
+// save killed at each of its steps leaves the whole previous document and nothing the next start
+// does not remove; a save past the user's limit on file sizes is said in one box; a file that
+// cannot be opened is said over the window of a new project.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "analysis/engine/store/document_file.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace document_processes_test {
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The names in the folder, hidden ones included, sorted.
+QStringList Names(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The document probe (a PXR whose boxes are written to its output and answered) started with path
+// on its command line; save tells it what to do after the start (see the probe).
+class Probe {
+  public:
+    Probe(const QString& home, const QString& path, const QString& save = QString()) {
+        QDir(home).mkpath(QStringLiteral("runtime"));
+        QDir(home).mkpath(QStringLiteral("config"));
+        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        environment.insert("XDG_CONFIG_HOME", home + "/config");
+        environment.remove("PXR_PROBE_SAVE");
+        if (!save.isEmpty()) environment.insert("PXR_PROBE_SAVE", save);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QStringLiteral(PXR_DOCUMENT_PROBE), {path});
+    }
+    ~Probe() {
+        process_.kill();
+        process_.waitForFinished(30000);
+    }
+
+    // Reads the output until it holds text; false when the program ended or a minute passed first.
+    bool WaitFor(const QString& text) {
+        if (!process_.waitForStarted(30000)) return false;
+        while (!output_.contains(text)) {
+            if (!process_.waitForReadyRead(60000)) break;
+            output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        }
+        return output_.contains(text);
+    }
+    // Waits for the end; true when the program ended by itself with exit code 0.
+    bool EndsNormally() {
+        process_.waitForFinished(60000);
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    void Kill() {
+        process_.kill();
+        process_.waitForFinished(30000);
+    }
+    // The texts of the boxes the user saw, in order.
+    QStringList Boxes() const {
+        QStringList boxes;
+        for (qsizetype at = output_.indexOf("box ["); at >= 0; at = output_.indexOf("box [", at + 1)) {
+            const qsizetype end = output_.indexOf("]\n", at);
+            boxes << output_.mid(at + 5, end - at - 5);
+        }
+        return boxes;
+    }
+    const QString& Output() const { return output_; }
+
+  private:
+    QProcess process_;
+    QString output_;
+};
+
+class PxrDocumentProcesses : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("documenti"));
+        folder = root.filePath("documenti");
+        path = folder + "/Trave.pxr";
+        ASSERT_TRUE(QFile::copy(
+            QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document/seed-full.pxr")), path));
+        document = Bytes(path);
+        ASSERT_GT(document.size(), 1000);
+    }
+    // A probe with a home of its own (settings, temporary files) under the test's folder.
+    std::unique_ptr<Probe> Start(const char* home, const QString& file, const QString& save = QString()) {
+        return std::make_unique<Probe>(root.filePath(QString::fromLatin1(home)), file, save);
+    }
+
+    QTemporaryDir root;
+    QString folder;
+    QString path;
+    QByteArray document;
+};
+
+// A save stopped at each of its steps, then killed there: while it waits the document's name
+// holds the previous whole document and another program's clean-up leaves the save's own new file
+// alone; after the kill the next start opens the document without a word and removes what the
+// save left, and the backup holds a whole previous document.
+TEST_F(PxrDocumentProcesses, ASaveKilledAtEachStepLeavesTheWholeDocumentAndTheNextStartRemovesItsFile) {
+    const QByteArray olderBackup = "an older backup";
+    {
+        QFile backup(path + ".Backup");
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write(olderBackup);
+    }
+    const QStringList before = Names(folder);
+    struct Step {
+        int number;
+        bool backupKept; // the previous file is the backup by then
+    };
+    for (const Step step : {Step{1, false}, Step{2, false}, Step{3, true}}) {
+        SCOPED_TRACE(step.number);
+        const QString home = QStringLiteral("salvataggio%1").arg(step.number);
+        auto saving = Start(home.toLatin1().constData(), path, QStringLiteral("stop:%1").arg(step.number));
+        ASSERT_TRUE(saving->WaitFor(QStringLiteral("STEP %1\n").arg(step.number)))
+            << saving->Output().toStdString();
+        EXPECT_TRUE(saving->Boxes().isEmpty()) << saving->Output().toStdString();
+        EXPECT_EQ(Bytes(path), document) << "the document's name lost its whole file";
+        EXPECT_EQ(Bytes(path + ".Backup"), step.backupKept ? document : olderBackup);
+        QStringList during = Names(folder);
+        for (const QString& name : before)
+            during.removeOne(name);
+        ASSERT_EQ(during.size(), 1) << during.join(' ').toStdString();
+        EXPECT_TRUE(during.front().startsWith(".Trave.pxr.")) << during.front().toStdString();
+        // Another PXR opening or saving the document meanwhile keeps the save's file.
+        RemoveDocumentSaveLeftovers(QFile::encodeName(path).constData());
+        EXPECT_TRUE(QFile::exists(folder + "/" + during.front()));
+        saving->Kill();
+        EXPECT_TRUE(QFile::exists(folder + "/" + during.front())) << "the kill leaves the save's file";
+
+        auto next = Start("dopo", path);
+        ASSERT_TRUE(next->EndsNormally()) << next->Output().toStdString();
+        EXPECT_TRUE(next->Output().contains("window 1 PXR - Trave.pxr\n")) << next->Output().toStdString();
+        EXPECT_TRUE(next->Boxes().isEmpty()) << next->Output().toStdString();
+        EXPECT_EQ(Names(folder), before);
+        EXPECT_EQ(Bytes(path), document);
+        EXPECT_EQ(Bytes(path + ".Backup"), step.backupKept ? document : olderBackup);
+    }
+}
+
+// The user's limit on file sizes (ulimit -f) refuses the save's writing: the engine says so in
+// one box, the document keeps its bytes, the save leaves no file and the program goes on.
+TEST_F(PxrDocumentProcesses, ASaveBeyondTheFileSizeLimitIsSaidInOneBox) {
+    auto limited = Start("limitata", path, QStringLiteral("limit:16"));
+    ASSERT_TRUE(limited->EndsNormally()) << limited->Output().toStdString();
+    EXPECT_TRUE(limited->Output().contains("saved 0\n")) << limited->Output().toStdString();
+    EXPECT_EQ(
+        limited->Boxes(),
+        QStringList{path + QString::fromUtf8("\nErrore di scrittura: il documento non è stato salvato.")});
+    EXPECT_EQ(Bytes(path), document);
+    EXPECT_EQ(Names(folder), QStringList{"Trave.pxr"});
+}
+
+// A file named on the command line that cannot be opened or read: the window of a new project
+// shows, and one box says why.
+TEST_F(PxrDocumentProcesses, AFileThatCannotBeOpenedIsSaidOverTheWindowOfANewProject) {
+    QFile damaged(folder + "/Rotto.pxr");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a project of this program");
+    damaged.close();
+    struct Case {
+        QString file;
+        QString box;
+    };
+    const Case cases[] = {
+        {folder + "/missing.pxr", "ATTENZIONE! Impossibile aprire il file \"" + folder +
+                                      "/missing.pxr\".\nIl sistema operativo ha ritornato l'errore 2 (hex "
+                                      "0x00000002)."},
+        {folder + "/Rotto.pxr", folder + "/Rotto.pxr\nFile incompatibile."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        auto started = Start("avvio", c.file);
+        ASSERT_TRUE(started->EndsNormally()) << started->Output().toStdString();
+        EXPECT_EQ(started->Boxes(), QStringList{c.box}) << started->Output().toStdString();
+        EXPECT_TRUE(started->Output().contains("window 1 PXR - Senza nome\n"))
+            << started->Output().toStdString();
+    }
+}
+
+} // namespace
+
+} // namespace document_processes_test
