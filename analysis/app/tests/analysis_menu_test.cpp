@@ -152,12 +152,15 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
 }
 
 // "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are
-// makes the same mesh and leaves the project unchanged, so leaving it asks nothing; a new size
-// is a change the user is asked to save.
+// makes a mesh the file does not hold either, and leaves the project unchanged, so leaving it asks
+// nothing, whether the project was kept open since the save (with its mesh, or with temperatures
+// too) or closed and opened again (with no mesh); a new size is a change the user is asked to save.
 struct MeshAgainCase {
     const char* name;
-    bool changed; // the user makes the first size a little larger before confirming
-    bool asked;   // "Salvare le modifiche" when the project is left
+    bool changed;  // the user makes the first size a little larger before confirming
+    bool heated;   // the temperatures are computed before the save
+    bool reopened; // the project is closed (File > Nuovo) and opened again (File > Apri) after the save
+    bool asked;    // "Salvare le modifiche" when the project is left
 };
 
 void PrintTo(const MeshAgainCase& entry, std::ostream* out) {
@@ -171,15 +174,18 @@ TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
     Start();
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
     calctest::PutBoundary({101, 101, 101, 101});
+    InitPTFro();
     DOC().meshSize[0] = DOC().meshSize[1] = 0.02;
+    DOC().fireCurve = 1;
+    DOC().exposureTime = 120.0;
     const QString path = root.filePath("col.pxr");
     auto previousDialog =
         pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
             chosen = path.toStdString();
             return true;
         });
-    // The user in front of the size mask: makes the first size larger (a digit more after the
-    // shown one), if asked to, and confirms.
+    // The user in front of a mask: makes the first size larger (a digit more after the shown
+    // one), if asked to, and confirms.
     bool change = false;
     int forms = 0;
     QTimer user;
@@ -200,26 +206,47 @@ TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
 
     AnalysisItem(frame, "Definizione Mesh")->trigger();
     ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    if (entry.heated) {
+        AnalysisItem(frame, "Analisi termica")->trigger();
+        ASSERT_EQ(DOC().analysisBits, kAnalysisMesh | kAnalysisThermal);
+    }
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
     ASSERT_EQ(app.Document()->GetPathName(), path);
     ASSERT_EQ(DOC().savedFlag, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    if (entry.reopened) {
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+        ASSERT_EQ(app.Document()->GetPathName(), path);
+        ASSERT_EQ(DOC().analysisBits, 0);
+    }
+    const int formsBefore = forms;
 
     change = entry.changed;
     AnalysisItem(frame, "Definizione Mesh")->trigger();
     user.stop();
-    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(forms, formsBefore + 1);
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
-    boxes.clear();
-    answers.push_back(kIdNo);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    answers.push_back(kIdYes);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
     EXPECT_EQ(boxes, entry.asked ? std::vector<std::string>{"Salvare le modifiche a col.pxr?"}
                                  : std::vector<std::string>{});
+    // A project left unchanged has nothing the file does not hold.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll() == saved, !entry.changed);
     pxr::shell::SetFileDialogHook(previousDialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MeshAgain,
-                         ::testing::Values(MeshAgainCase{"Unchanged", false, false},
-                                           MeshAgainCase{"NewSize", true, true}),
+                         ::testing::Values(MeshAgainCase{"Unchanged", false, false, false, false},
+                                           MeshAgainCase{"NewSize", true, false, false, true},
+                                           MeshAgainCase{"HeatedUnchanged", false, true, false, false},
+                                           MeshAgainCase{"ReopenedUnchanged", false, false, true, false},
+                                           MeshAgainCase{"ReopenedNewSize", true, false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The bar material page points its limiting strains to a note below the form: selecting either

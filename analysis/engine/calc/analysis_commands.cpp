@@ -70,17 +70,17 @@ AnalysisInputRoutines SetAnalysisInputRoutines(const AnalysisInputRoutines& rout
 
 namespace {
 
-// The mesh made again from the same sizes is the mesh the project had: when neither the sizes
-// nor the analysis bits differ at the end of the command, a saved project stays saved.
+// Of what the mesh command changes, the document file holds only the element sizes: the mesh and
+// every result (and the analysis bits that say which are there) are made again after an open. So
+// when the sizes are those the command started with, a saved project stays saved, whether the
+// project held a mesh or results before (as after a save) or none (as after an open).
 struct MeshChangeWatch {
     RecordDOC& doc;
     const int32_t savedBefore = doc.savedFlag;
-    const int32_t bitsBefore = doc.analysisBits;
     const double sizesBefore[2] = {doc.meshSize[0], doc.meshSize[1]};
 
     ~MeshChangeWatch() {
-        if (doc.analysisBits == bitsBefore && doc.meshSize[0] == sizesBefore[0] &&
-            doc.meshSize[1] == sizesBefore[1])
+        if (doc.meshSize[0] == sizesBefore[0] && doc.meshSize[1] == sizesBefore[1])
             doc.savedFlag = savedBefore;
     }
 };
