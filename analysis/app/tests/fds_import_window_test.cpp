@@ -2,6 +2,7 @@
 // "Importa file FdS" and opened from "&Apri...", with the reading log in its window.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -122,6 +123,88 @@ TEST_F(FdsImportWindow, OpeningAnExchangeTextMakesItTheProjectToSaveUnderANewNam
     EXPECT_EQ(DOC().savedFlag, 0);
     EXPECT_TRUE(boxes.empty());
 }
+
+// A project opened from an exchange text has no document file yet: Ctrl+S, and Sì to the question
+// when the window closes, save it as a document under the name the user gives in "Salva con nome"
+// (proposed beside the text, with the document's extension), never over the text; the user may
+// always leave without saving.
+struct LeaveCase {
+    const char* name;
+    bool ctrlS;     // Ctrl+S first, then the window is closed; else only closed
+    int32_t answer; // to "Salvare le modifiche a Trave.FdS?" when the window closes
+    bool chooses;   // the user gives a name in the save dialog (else cancels it)
+    bool saved;     // Trave.pxr holds the project afterwards
+    bool closed;    // the window closed
+};
+
+void PrintTo(const LeaveCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class FdsProjectSave : public FdsImportWindow, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(FdsProjectSave, SavesAsADocumentUnderTheNameTheUserGivesAndLetsTheUserLeave) {
+    const LeaveCase& entry = GetParam();
+    StartChoosingPath();
+    ExportProject();
+    ReadLogWhenShown();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Trave.FdS"));
+    QFile text(path);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray exchange = text.readAll();
+    text.close();
+    const QString document = root.filePath(QStringLiteral("Trave.pxr"));
+
+    std::vector<pxr::shell::FileDialogRequest> asked;
+    pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest& request, std::string& chosen) {
+        asked.push_back(request);
+        chosen = document.toStdString();
+        return entry.chooses;
+    });
+    size_t dialogs = 0;
+    if (entry.ctrlS) {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        ++dialogs;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Trave.pxr"));
+    }
+    answers.push_back(entry.answer);
+    EXPECT_EQ(frame->close(), entry.closed);
+    const std::vector<std::string> question{"Salvare le modifiche a Trave.FdS?"};
+    EXPECT_EQ(boxes, entry.ctrlS ? std::vector<std::string>{} : question);
+    if (!entry.ctrlS && entry.answer == kIdYes) ++dialogs;
+
+    ASSERT_EQ(asked.size(), dialogs);
+    for (const pxr::shell::FileDialogRequest& request : asked) {
+        EXPECT_EQ(request.kind, 2);
+        EXPECT_EQ(request.title, "Salva con nome");
+        EXPECT_EQ(QString::fromStdString(request.proposed), document);
+    }
+    text.open(QIODevice::ReadOnly);
+    EXPECT_EQ(text.readAll(), exchange) << "the exchange text was written over";
+    ASSERT_EQ(QFile::exists(document), entry.saved);
+    if (entry.saved) {
+        // The document opens again and holds the project.
+        boxes.clear();
+        ASSERT_NE(app.OpenDocumentFile(document), nullptr);
+        EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
+        int32_t size = 0, a = 0, b = 0;
+        EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FdsProjectSave,
+                         ::testing::Values(LeaveCase{"CtrlS", true, kIdOk, true, true, true},
+                                           LeaveCase{"CloseYes", false, kIdYes, true, true, true},
+                                           LeaveCase{"CloseYesDialogCancelled", false, kIdYes, false, false,
+                                                     false},
+                                           LeaveCase{"CloseNo", false, kIdNo, true, false, true},
+                                           LeaveCase{"CloseCancel", false, kIdCancel, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FdsImportWindow, PointingAtTheMergeItemShowsItsPrompt) {
     StartChoosingPath();

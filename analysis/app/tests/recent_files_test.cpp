@@ -1,5 +1,6 @@
 // The recent files of the File menu, opened from the menu as the user does.
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,6 +83,33 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenFromRecentList,
                                            RecentCase{"ChangedNo", true, kIdNo, true},
                                            RecentCase{"ChangedCancel", true, kIdCancel, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The entry of a project deleted since it joined the list: the user is told that its file cannot
+// be opened, and the open project stays in the window.
+TEST_F(PxrAppTest, AnEntryOfADeletedProjectSaysItsFileCannotBeOpened) {
+    for (int i = 1; i <= 4; ++i)
+        platform::WriteProfileString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i),
+                                     QString());
+    Start();
+    const QString gone = root.filePath("Cancellato.pxr");
+    const QString open = root.filePath("Aperto.pxr");
+    ASSERT_TRUE(app.Document()->DoSave(gone));
+    ASSERT_TRUE(app.Document()->DoSave(open));
+    ASSERT_TRUE(QFile::remove(gone));
+
+    QAction* item = RecentItem(frame, 2);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(), "&2 " + gone);
+    item->trigger();
+
+    EXPECT_EQ(boxes, std::vector<std::string>{("ATTENZIONE! Impossibile aprire il file \"" + gone +
+                                               "\".\nIl sistema operativo ha ritornato l'errore 2 (hex "
+                                               "0x00000002).")
+                                                  .toStdString()});
+    EXPECT_EQ(app.Document()->GetPathName(), open);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Aperto.pxr"));
+}
 
 } // namespace
 } // namespace recent_files_test
