@@ -84,7 +84,8 @@ TEST_F(AnalysisCommands, MeshThenThermalAnalysisSetTheirBitsAndAskForDrawings) {
     DOC().analysisBits = kAnalysisMesh | kAnalysisThermal | kAnalysisDomains;
     CommandResult result = Run(kCommandMesh);
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
-    EXPECT_EQ(DOC().savedFlag, 0);
+    // The sizes are those the project had, and the file holds none of the results the mesh drops.
+    EXPECT_EQ(DOC().savedFlag, 1);
     EXPECT_EQ(g_answers.groups, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(result.refresh, 1);
     EXPECT_EQ(result.textTitle, 0);
