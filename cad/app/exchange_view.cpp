@@ -97,6 +97,8 @@ void CExchangeView::OnPluginExport(int32_t index) {
         return;
     }
     exportPlugin = index;
+    if (ModuleWindowLink* frame = ModuleWindowOf(this->frame ? this->frame : parentWidget()))
+        frame->ShowRunningCommand(static_cast<int32_t>(kCmdPluginExportFirst + index));
     StartEditJob(kCommandExport, kSubCommandPluginExport, plugin->m_nC, 0);
     // A job that ended at once without handing over a selection leaves nothing to convert: its
     // exchange file is closed and removed rather than left in the temporary folder.

@@ -336,6 +336,8 @@ LRESULT CMainFrame::OnAppNotify(WPARAM code, LPARAM data) {
         for (CCADFrame* frame : GetModuleFrames())
             frame->SendMessage(WM_CLOSE);
         SaveToolbarLayout();
+        // The log is the closing document's output: the next document starts with none.
+        ClearOutputText();
         return 0;
     case 32:
         if (!document) return 0;
@@ -819,6 +821,7 @@ void CMainFrame::UpdateBarFromModule(QDockWidget* bar, int32_t code) {
     bar->setVisible(value != 0);
     bar->setEnabled(value != 0);
     if (changed) PlaceOutputBar();
+    if (changed) FitInputBarAlone();
 }
 
 void CMainFrame::ToggleBarInModule(QDockWidget* bar, int32_t code) {

@@ -151,6 +151,9 @@ class CMainFrame : public CMDIFrameWnd {
     // (the separator between them), kept in the profile. Capture reads it while both show.
     void CaptureOutputBarWidth();
     void PlaceOutputBar();
+    // Alone in the bottom row the input bar takes its own height back, which the taller output
+    // bar had given the row.
+    void FitInputBarAlone();
     void PlaceToolbar(int index);
     void DockToolbars(Qt::ToolBarArea area, const std::vector<int>& placedNow);
     void MoveProgressBar();

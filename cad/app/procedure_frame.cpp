@@ -29,6 +29,7 @@
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
 #include "platform/ui/splitter.h"
+#include "platform/ui/window_title_width.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -536,7 +537,9 @@ void CProcessFrame::ShowWatchWindow(bool show) {
     if (treeView_) {
         const QPoint bottomLeft = treeView_->mapToGlobal(QPoint(0, treeView_->height()));
         const int height = watchWindow->frameGeometry().height();
-        watchWindow->resize(treeView_->width(), watchWindow->height());
+        // Never narrower than its caption, which the desktop would cut.
+        const int width = std::max(treeView_->width(), WindowTitleWidth(watchWindow->windowTitle()));
+        watchWindow->resize(width, watchWindow->height());
         watchWindow->move(bottomLeft.x(), bottomLeft.y() - height);
     }
     watchWindow->show();

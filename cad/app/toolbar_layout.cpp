@@ -218,6 +218,12 @@ void CMainFrame::PlaceOutputBar() {
                 Qt::Horizontal);
 }
 
+void CMainFrame::FitInputBarAlone() {
+    if (!m_pInputDock->isVisible() || m_pOutputDock->isVisible()) return;
+    if (layout()) layout()->activate();
+    resizeDocks({m_pInputDock}, {m_pInputDock->sizeHint().height()}, Qt::Vertical);
+}
+
 void CMainFrame::SaveToolbarLayout() {
     CaptureToolbarLayout();
     CaptureOutputBarWidth();

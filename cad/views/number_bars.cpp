@@ -338,7 +338,8 @@ void CInputNumDlg::RecalcLayout() {
         widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(0, mode)));
     widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(1, kNumericoPunto)));
     const int labelWidth = widest + 10 * u;
-    const int top = 1, height = std::max(12, this->height() - 3 - top);
+    // The fields keep one row's height when the row of bottom bars is taller.
+    const int top = 1, height = std::max(12, std::min(this->height() - 3 - top, RowHeight()));
     int x = 0;
     auto place = [&](QWidget* w, int width, int gap) {
         x += gap;
@@ -355,10 +356,18 @@ void CInputNumDlg::RecalcLayout() {
     place(m_pInputs[2], kFieldWidth * u, u);
     place(m_pOk, kOkWidth * u, 4 * u);
     const int thicknessWidth = metrics.horizontalAdvance(m_pThickness->text()) + 6 * u;
-    m_pThickness->setGeometry(std::max(x + u, this->width() - 2 - thicknessWidth), 1, thicknessWidth,
-                              std::max(12, this->height() - 4));
+    m_pThickness->setGeometry(std::max(x + u, this->width() - 2 - thicknessWidth), top, thicknessWidth,
+                              height);
     setMinimumWidth(x + thicknessWidth + 2 * u);
     UpdateControls();
+}
+
+int CInputNumDlg::RowHeight() const {
+    return std::max({m_pInputs[0]->sizeHint().height(), m_pOk->sizeHint().height(), 12});
+}
+
+QSize CInputNumDlg::sizeHint() const {
+    return {minimumWidth(), RowHeight() + 4};
 }
 
 void CInputNumDlg::FocusCurrentField() {
@@ -638,4 +647,11 @@ COutputNumDlg::COutputNumDlg(QWidget* parent) : CWnd(parent), m_pEdit(new QPlain
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_pEdit);
     setMinimumHeight(80);
+}
+
+QSize COutputNumDlg::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int width = 187 * std::max(1, metrics.averageCharWidth()) / 4;
+    const int height = 36 * metrics.height() / 8;
+    return {width, std::max(minimumHeight(), height)};
 }

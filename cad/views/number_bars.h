@@ -70,6 +70,8 @@ class CInputNumDlg : public CWnd {
     // The bar's own keys (Enter, Tab, Shift+Tab, Esc) while a record that takes numbers is
     // attached; true when the key was the bar's. The view offers its keys here first.
     bool TranslateKey(const QKeyEvent* key);
+    // As wide as its controls and one row of fields high, whatever the bars beside it.
+    QSize sizeHint() const override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +92,7 @@ class CInputNumDlg : public CWnd {
     bool Active() const;
     CMessageWnd* Target() const;
     QLineEdit* Edit(int id) const;
+    int RowHeight() const;
 
     RecordInput* m_pRecord = nullptr;
     uint8_t* m_pGrc = nullptr;
@@ -116,6 +119,8 @@ class COutputNumDlg : public CWnd {
   public:
     explicit COutputNumDlg(QWidget* parent = nullptr);
     QPlainTextEdit* Edit() const { return m_pEdit; }
+    // The size of its dialog template, 187 x 36 dialog units of the bar's font.
+    QSize sizeHint() const override;
 
   private:
     QPlainTextEdit* m_pEdit;

@@ -333,6 +333,8 @@ void MapViewCommands(CCADView& view) {
         const ViewJobCommand entry = q;
         view.MapCommand(q.id, [v, entry] {
             ::SendMessage(v, WM_CAD_ENDJOBS, entry.id, 0);
+            // A measuring tool is not one of the recent commands, but the pane names it while it runs.
+            if (ModuleWindowLink* frame = FrameOf(*v)) frame->ShowRunningCommand(static_cast<int32_t>(entry.id));
             v->StartQueryJob(entry.command);
             v->ShowIdlePrompt();
         });

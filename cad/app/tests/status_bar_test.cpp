@@ -1,7 +1,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "cad/app/cad_app.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/plugin_host.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/database/engine_values.h"
@@ -192,23 +194,45 @@ TEST_F(StatusBarPrompts, TheCommandPaneNamesTheRunningCommand) {
     EXPECT_EQ(pane(kPaneCommand), QStringLiteral("Arco"));
     QTest::keyClick(view, Qt::Key_Escape);
     ASSERT_FALSE(Running());
+    // The measuring tools end with a right click, the others with Esc; only Cancella joins the
+    // recent commands, so after the others the pane names the last one again.
     struct Case {
         UINT command;
         const char* name;
-    } cases[] = {{57634, "Copia"}, {57635, "Taglia"}, {32880, "Cancella"}};
+        bool measuring;
+    } cases[] = {{57634, "Copia", false},    {57635, "Taglia", false},   {32880, "Cancella", false},
+                 {32889, "Posizione", true}, {32890, "Distanza", true}, {32891, "Area", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString last = pane(kPaneCommand);
         Choose(c.command);
         ASSERT_TRUE(Running());
         EXPECT_EQ(pane(kPaneCommand), QString::fromUtf8(c.name));
-        EXPECT_EQ(pane(kPaneSubCommand), QStringLiteral("<none>")) << "a command without variants";
-        QTest::keyClick(view, Qt::Key_Escape);
+        const QString variant = pane(kPaneSubCommand);
+        EXPECT_TRUE(variant == QStringLiteral("<none>") || variant.isEmpty()) << "a command without variants";
+        if (c.measuring)
+            ClickAt(0.05, 0.05, Qt::RightButton);
+        else
+            QTest::keyClick(view, Qt::Key_Escape);
         ASSERT_FALSE(Running());
-        // Copy and cut are not recent commands: the pane names the last one again.
         const bool recorded = c.command == 32880;
         EXPECT_EQ(pane(kPaneCommand), recorded ? QString::fromUtf8(c.name) : last);
     }
+    // File > Esporta > DXF, while it waits for the objects to export.
+    int32_t dxf = -1;
+    for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+        if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf = i;
+    ASSERT_GE(dxf, 0) << "Torvelimax_DXF is not beside the program";
+    // Its item joins the menu when File > Esporta opens.
+    apptest::OpenMenuItem(run.frame().GetMenu(), 32958); // File > Esporta > Metafile
+    QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdPluginExportFirst + static_cast<UINT>(dxf));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    run.Idle();
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(pane(kPaneCommand), QStringLiteral("Esporta"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(Running());
 }
 
 TEST_F(StatusBarPrompts, HoldingCtrlWhileObjectsAreSelectedOffersToDeselect) {

@@ -42,6 +42,7 @@
 #include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
 #include "uilib/profile_cache.h"
+#include "platform/ui/window_title_width.h"
 
 namespace procedure_frame_test {
 
@@ -533,6 +534,8 @@ TEST_F(ProcedureWindow, TheWatchWindowComesAndGoesWithItsCommandAndItsCloseBox) 
     Command(kCmdDebugWatch);
     ASSERT_NE(frame->watchWindow, nullptr);
     EXPECT_TRUE(frame->watchWindow->isVisible());
+    // Over the tree pane, but never narrower than its caption on a fresh profile.
+    EXPECT_GE(frame->watchWindow->width(), WindowTitleWidth(frame->watchWindow->windowTitle()));
     EXPECT_EQ(Item(kCmdDebugWatch).m_nCheck, 1);
     Command(kCmdDebugWatch);
     EXPECT_EQ(frame->watchWindow, nullptr);

@@ -4,6 +4,7 @@
 
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWindow>
@@ -15,6 +16,7 @@
 #include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/number_bars.h"
+#include "platform/core/message_box.h"
 
 namespace procedure_output_bar_test {
 
@@ -134,6 +136,51 @@ TEST_F(OutputBar, TheBarIsAsWideAsTheUserMadeItAtThisStartAndTheNext) {
     Settle();
     EXPECT_EQ(Dock(nextMain->OutputBar())->width(), chosen);
     next.ExitInstance();
+}
+
+// A question about the changes of the document it replaces: the user answers No.
+int32_t AnswerNo(const platform::MessageBoxRequest&) {
+    return platform::kMessageNo;
+}
+
+TEST_F(OutputBar, ANewDocumentsDrawingWindowHasTheInputBarAtItsOwnHeightAndNoOldLog) {
+    // The procedure window with the output bar on, showing a line of a run.
+    if (!run->frame().OutputBar()->isVisible()) Command(kCmdOutputBar);
+    Settle();
+    ASSERT_TRUE(OutputDock()->isVisible());
+    run->frame().AppendOutputText("passo K = 7\r\n");
+    ASSERT_FALSE(run->frame().OutputBar()->Edit()->toPlainText().isEmpty());
+
+    // File > Nuovo, a drawing module in its window, a drawing command.
+    const platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(&AnswerNo);
+    apptest::OpenMenuItem(run->frame().GetMenu(), ID_FILE_NEW)->trigger();
+    Settle();
+    platform::SetMessageBoxHandler(previous);
+    CCADFrame* drawing = run->OpenModule("Pianta");
+    ASSERT_NE(drawing, nullptr);
+    run->frame().SendMessage(WM_CAD_NOTIFY, 38, 0);
+    if (!run->frame().SendMessage(WM_CAD_NOTIFY, 20, 0)) Command(kCmdInputBar);
+    drawing->GetDrawingView()->SendMessage(WM_COMMAND, MAKEWPARAM(32831, 0), 0); // Inserisci > Linea
+    Settle();
+
+    QDockWidget* input = InputDock();
+    ASSERT_TRUE(input && input->isVisible());
+    EXPECT_FALSE(OutputDock()->isVisible());
+    const int own = input->widget()->sizeHint().height();
+    EXPECT_LE(input->height(), own + 8) << "the input bar keeps its own height, not the output bar's";
+    for (const QLineEdit* field : input->widget()->findChildren<QLineEdit*>())
+        EXPECT_LE(field->height(), field->sizeHint().height()) << "a number box one row high";
+
+    // The output bar of the new document starts empty, and turning it on and off leaves the
+    // input bar at its height.
+    Command(kCmdOutputBar);
+    Settle();
+    ASSERT_TRUE(OutputDock()->isVisible());
+    EXPECT_TRUE(run->frame().OutputBar()->Edit()->toPlainText().isEmpty());
+    Command(kCmdOutputBar);
+    Settle();
+    EXPECT_FALSE(OutputDock()->isVisible());
+    EXPECT_LE(input->height(), own + 8);
 }
 
 } // namespace
