@@ -1,11 +1,13 @@
 // DXF files as other programs write them, imported as the user does it (File > Importa > DXF,
 // the import dialog at one metre per unit): the program's Torvelimax_DXF converts each file and
 // the program's own exchange import merges it, and the objects are looked at in the document.
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -292,6 +294,70 @@ TEST_F(DxfImportFiles, EllipsesCloseAsPreciselyAsWrittenAndLongTextsKeepEveryCha
     EXPECT_GT(objects[4].textStyle, 0);
     EXPECT_EQ(objects[5].type, kTipoTesto);
     EXPECT_EQ(objects[5].text, all + u"|Fine");
+}
+
+// The import dialog on a profile where the user never chose a unit starts on "m": a drawing in
+// metres (a room 21.17 long) comes in at its size. A unit the user chose is where the dialog
+// starts at the next import, also after the program was started again.
+TEST_F(DxfImportFiles, TheImportDialogStartsOnMetresUntilTheUserChoosesAUnit) {
+    const char room[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n21.17\n21\n0\n"
+                        "0\nENDSEC\n0\nEOF\n";
+    const QString path = dir_.filePath("stanza.dxf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(room);
+    }
+    g_fileAnswer = path;
+    struct Start {
+        QString unit, scale;
+    };
+    // Runs the import, notes where the dialog started, picks the unit (none: keeps the start)
+    // and gives the length of the imported line.
+    auto import = [&](Start& start, const QString& pick) {
+        modaltest::WhenModal<CDXFImportScaleDlg>([&](CDXFImportScaleDlg& dialog) {
+            auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(1679));
+            start = {combo->currentText(), GetWindowText(dialog.GetDlgItem(1680))};
+            if (!pick.isEmpty()) {
+                combo->setFocus();
+                while (combo->currentText() != pick && combo->currentIndex() + 1 < combo->count())
+                    QTest::keyClick(combo, Qt::Key_Down);
+            }
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        view_->importedModuleCode = 0;
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
+                                 0);
+        run_.Idle();
+        if (view_->IsCommandRunning()) {
+            QTest::keyClick(view_, Qt::Key_Escape);
+            run_.Idle();
+        }
+        RecordModulo* drawing = Module(view_->importedModuleKind, view_->importedModuleCode);
+        if (drawing == nullptr || drawing->oggetti.count != 1) return -1.0;
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*drawing, 1, o);
+        double direction[2] = {};
+        std::memcpy(direction, o.fissa + 96, sizeof direction);
+        TerminateOggetto(o);
+        return std::hypot(direction[0], direction[1]);
+    };
+    ASSERT_FALSE(run_.Profile().contains("DXFImport/DXFUnit")) << "the profile is fresh";
+    Start start;
+    EXPECT_NEAR(import(start, ""), 21.17, 1e-9);
+    EXPECT_EQ(start.unit, "m");
+    EXPECT_EQ(start.scale, "1");
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+
+    EXPECT_NEAR(import(start, "mm"), 0.02117, 1e-12);
+    EXPECT_EQ(start.unit, "m");
+    EXPECT_NEAR(import(start, ""), 0.02117, 1e-12);
+    EXPECT_EQ(start.unit, "mm");
+    EXPECT_EQ(start.scale, "0.001");
+    // The choice is in the profile the next start reads.
+    run_.Exit();
+    EXPECT_EQ(run_.Profile().value("DXFImport/DXFUnit").toInt(), 7);
 }
 
 // The number of drawing and block modules of the document.
