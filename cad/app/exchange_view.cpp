@@ -11,7 +11,9 @@
 #include "cad/app/cad_app.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/module_frame.h"
+#include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
@@ -25,6 +27,7 @@ constexpr int32_t kCommandExport = 115000;
 constexpr int32_t kSubCommandPluginExport = 115200;
 constexpr int32_t kCommandInsertInstance = 207000;
 constexpr int32_t kCmdPluginImportRecent = 32956;
+constexpr int32_t kMsgBloccoConDisegno = 15008; // "Un modulo blocco non può includere un modulo disegno"
 const QString kFolderKey = QStringLiteral("DXFFolderIn");
 
 ExchangeFileImporter g_importer = nullptr;
@@ -129,6 +132,14 @@ void CExchangeView::ExportToPlugin() {
 void CExchangeView::OnPluginImport(int32_t index) {
     CExchangeInterface* plugin = Plugin(index);
     if (!plugin) return;
+    // A plug-in that asks for the unit of the file's values converts a foreign drawing, which
+    // always comes in as a drawing module; a block may hold none. That is told before anything
+    // is asked, with the reason alone, rather than after the conversion as a row of its result.
+    if (plugin->m_nA != 0 && SendToFrame(WM_CAD_NOTIFY, 17, 0) == kModuloBlocco) {
+        int32_t ignored = 0;
+        MessageCode(kMsgBloccoConDisegno, ignored);
+        return;
+    }
     const QString source = ChooseForeignFile(true, *plugin);
     if (source.isEmpty()) return;
     if (plugin->m_nA != 0 || plugin->m_nB != 0) {

@@ -733,8 +733,9 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
             ImportTableStyles(session, *table, kStyleText);
             break;
         default:
-            for (int32_t i = 0; i < table->entries.count; ++i)
-                CountUnsupported(DxfTableName(table->kind));
+            // The other tables (application names, block records, dimension styles, views,
+            // coordinate systems, viewports) hold settings of the writing program and no drawing
+            // content: the drawing loses nothing without them, so the notice leaves them out.
             break;
         }
         SendProgress(model.progressWindow, 1, session.progressPosition++);

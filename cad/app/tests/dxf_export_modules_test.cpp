@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "cad/app/exchange_view.h"
+#include "cad/app/import_scale_dialog.h"
 #include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/shell/file_dialog.h"
+#include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
+#include "testsupport/modal_test_support.h"
 
 namespace dxf_export_modules_test {
 
@@ -271,6 +274,20 @@ TEST_F(DxfExportOfModules, EveryPlacedModuleComesOutWhereTheProgramDrawsIt) {
         }
     }
     EXPECT_EQ(missing, "") << reading.output;
+
+    // Importing the file written brings the drawing back without a notice: the tables the
+    // export writes for other readers (application name, dimension style, block records) hold
+    // nothing of the drawing that the import could lose.
+    dialogtest::MessageRecorder messages;
+    modaltest::WhenModal<CDXFImportScaleDlg>(
+        [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
+    auto* exchange = dynamic_cast<CExchangeView*>(view);
+    ASSERT_NE(exchange, nullptr);
+    exchange->importedModuleCode = 0;
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0), 0);
+    run.Idle();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+    EXPECT_GT(exchange->importedModuleCode, 0);
 }
 
 } // namespace

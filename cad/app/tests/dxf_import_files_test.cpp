@@ -41,7 +41,9 @@ using apptest::RunningApp;
 using dialogtest::MessageRecorder;
 
 QString g_fileAnswer;
+int g_fileDialogs = 0;
 bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    ++g_fileDialogs;
     if (g_fileAnswer.isEmpty()) return false;
     answer.path = g_fileAnswer;
     return true;
@@ -358,6 +360,26 @@ TEST_F(DxfImportFiles, TheImportDialogStartsOnMetresUntilTheUserChoosesAUnit) {
     // The choice is in the profile the next start reads.
     run_.Exit();
     EXPECT_EQ(run_.Profile().value("DXFImport/DXFUnit").toInt(), 7);
+}
+
+// Importa > DXF while a block's window is active: a DXF drawing comes in as a drawing module,
+// which a block may not hold. The user is told so at once, with the reason alone: no file, unit
+// or warning is asked or shown before.
+TEST_F(DxfImportFiles, IntoABlockTheImportIsRefusedBeforeAnythingIsAsked) {
+    CCADFrame* block = run_.OpenModule("Simbolo", kModuloBlocco);
+    ASSERT_NE(block, nullptr);
+    int32_t blocks = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), blocks, kModuloBlocco);
+    g_fileDialogs = 0;
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0), 0);
+    run_.Idle();
+    EXPECT_EQ(g_fileDialogs, 0);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Errore");
+    EXPECT_EQ(messages_.Texts()[0], "Un modulo blocco non può includere un modulo disegno");
+    int32_t after = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), after, kModuloBlocco);
+    EXPECT_EQ(after, blocks);
 }
 
 // The number of drawing and block modules of the document.
