@@ -71,6 +71,7 @@ inline constexpr char kRefusalLastParagraph[] = "Ultimo paragrafo errato o manca
 inline constexpr char kRefusalRecursion[] =
     "Ricorsività (un modulo viene direttamente o indirettamente a chiamare se stesso)";
 inline constexpr char kRefusalMemory[] = "memoria esaurita";
+inline constexpr char kRefusalNumber[] = "Valore numerico non valido (infinito o non numerico)";
 // Notes why the import is refused, unless a reason was noted already (the first one stands).
 void NoteRefusal(int32_t row, const char* reason);
 

@@ -414,6 +414,16 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
          "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nINSERT\n2\nA\n10\n5\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
          "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
          41, "Ricorsività (un modulo viene direttamente o indirettamente a chiamare se stesso)"},
+        // A value that is no number is refused at its own row, whatever the entity.
+        {"a text whose height is no number",
+         start + "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\nnan\n1\nA\n0\nENDSEC\n0\nEOF\n", 26,
+         "Valore numerico non valido (infinito o non numerico)"},
+        {"a point beyond the largest number", start + "0\nPOINT\n8\n0\n10\n1e999\n20\n0\n0\nENDSEC\n0\nEOF\n",
+         22, "Valore numerico non valido (infinito o non numerico)"},
+        {"a block's base at minus infinity",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n-"
+         "INF\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+         12, "Valore numerico non valido (infinito o non numerico)"},
     };
     const std::string path = dir_.filePath("disegno.dxf").toStdString();
     for (const Case& c : cases) {

@@ -410,7 +410,7 @@ TEST_F(DxfImportConversion, KindsLeftOutAreListedOnceEach) {
 TEST_F(DxfImportConversion, HostileNumbersAndNamesStayInsideTheHostsLimits) {
     const std::string longName(300, 'N');
     Import(Dxf("0 LINE|8 " + longName +
-                   "|10 1e999|20 nan|11 99999999999999999999|21 abc|"
+                   "|10 1e300|20 -1e300|11 99999999999999999999|21 abc|"
                    "0 INSERT|2 B|70 100000|71 100000|"
                    "0 LINE|8 a<>b!!!c",
                "", "0 BLOCK|2 B|0 POINT|0 ENDBLK"));
