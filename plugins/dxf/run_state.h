@@ -44,6 +44,8 @@ struct PluginRunState {
     StringArray fontNames;
     StringArray unsupportedKinds;
     IntArray unsupportedCounts;
+    // The longest chain of INSERTs the imported drawing places (0 without any).
+    int32_t deepestNesting = 0;
     // DXF reader and writer.
     CurrentGroupPair currentPair;
     int32_t rowCounter = 0;
@@ -83,6 +85,9 @@ void SendProgress(void* window, int32_t wParam, int32_t lParam);
 void CountUnsupported(const char* name);
 // Sets the count of the unsupported counts list (the growable-array rule).
 void GrowCountArray(int32_t n);
+// The program draws module instances nested up to this many deep; an import that nests deeper
+// says so in its notice.
+inline constexpr int32_t kDrawnNestingLevels = 64;
 // Empties both unsupported lists.
 void ClearUnsupported();
 

@@ -30,6 +30,7 @@
 #include "cad/engine/render/text_extents.h"
 #include "cad/shell/file_dialog.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
@@ -380,6 +381,62 @@ TEST_F(DxfImportFiles, IntoABlockTheImportIsRefusedBeforeAnythingIsAsked) {
     int32_t after = 0;
     GetNumModuli(*CADApp()->EngineDocument(), after, kModuloBlocco);
     EXPECT_EQ(after, blocks);
+}
+
+// A file of testdata/dxf/geometry (made by make_fixtures.py there).
+std::string Fixture(const char* name) {
+    QFile file(QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// What the file hides stays hidden, and is counted in the notice: an invisible line and text are
+// left out. What a block leaves to its INSERT is taken from it: a line of the block on layer "0"
+// in colour BYLAYER shows in the colour of the (red) layer the INSERT stands on, while a line on
+// a layer of its own keeps that layer's (green) colour.
+TEST_F(DxfImportFiles, InvisibleEntitiesAreLeftOutAndLayerZeroOfABlockTakesTheInsertsLayer) {
+    const std::string dxf = Fixture("hidden_entities.dxf");
+    ASSERT_FALSE(dxf.empty());
+    RecordModulo* drawing = Import(dxf.c_str());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: 2 elementi invisibili.");
+    const std::vector<Imported> objects = ObjectsOf(*drawing);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].type, kTipoModulo);
+    EXPECT_EQ(objects[0].layer, u"Muri");
+    EXPECT_EQ(objects[1].type, kTipoRetta);
+    RecordModulo* window = Module(objects[0].placedKind, objects[0].placedCode);
+    ASSERT_NE(window, nullptr);
+    const std::vector<Imported> lines = ObjectsOf(*window);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].layer, u"0");
+    EXPECT_EQ(lines[0].colour, Rgb(255, 0, 0));
+    EXPECT_EQ(lines[1].layer, u"Vetro");
+    EXPECT_EQ(lines[1].colour, Rgb(0, 255, 0));
+}
+
+// The program draws module instances nested 64 deep: a file that nests its blocks deeper comes
+// in whole, and the notice says how deep it goes and that the deeper levels are not drawn.
+TEST_F(DxfImportFiles, BlocksNestedDeeperThanTheProgramDrawsAreToldInTheNotice) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"nesting_64.dxf", {}},
+        {"nesting_65.dxf",
+         {"I blocchi del file sono annidati in 65 livelli: quelli oltre il 64° non vengono disegnati."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages_.Texts().clear();
+        messages_.Titles().clear();
+        const std::string dxf = Fixture(c.file);
+        ASSERT_FALSE(dxf.empty());
+        ASSERT_NE(Import(dxf.c_str()), nullptr);
+        EXPECT_EQ(messages_.Texts(), c.notices);
+    }
 }
 
 // The number of drawing and block modules of the document.
