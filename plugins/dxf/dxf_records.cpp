@@ -23,10 +23,11 @@ namespace {
 constexpr const char* kTableNames[kTableKindCount] = {"DIMSTYLE", "LTYPE", "LAYER",        "STYLE", "VIEW",
                                                       "UCS",      "APPID", "BLOCK_RECORD", "VPORT"};
 
-// The group codes whose values are reals: coordinates, distances, scales, angles.
+// The group codes whose values are reals a conversion may take: coordinates, distances, scales,
+// angles. (The reals of extended data, 1010 to 1059, belong to other programs and are never read.)
 bool RealGroupCode(int32_t code) {
     return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
-           (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+           (code >= 460 && code <= 469);
 }
 
 // Whether a real's text reads as no finite number: "nan", "inf" or an exponent beyond the
