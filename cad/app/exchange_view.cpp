@@ -6,17 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "cad/app/cad_app.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/module_frame.h"
+#include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_messages.h"
+#include "platform/core/message_box.h"
 #include "platform/core/ticks.h"
 
 namespace {
@@ -25,6 +31,8 @@ constexpr int32_t kCommandExport = 115000;
 constexpr int32_t kSubCommandPluginExport = 115200;
 constexpr int32_t kCommandInsertInstance = 207000;
 constexpr int32_t kCmdPluginImportRecent = 32956;
+constexpr int32_t kMsgErroreAllaRiga = 15001;   // "Errore alla riga numero:"
+constexpr int32_t kMsgBloccoConDisegno = 15008; // "Un modulo blocco non può includere un modulo disegno"
 const QString kFolderKey = QStringLiteral("DXFFolderIn");
 
 ExchangeFileImporter g_importer = nullptr;
@@ -45,6 +53,39 @@ void ShowPluginResult(int32_t result) {
     if (const int32_t id = PluginResultMessage(result))
         ShellMessageBox(id, platform::MessageIcon::Exclamation);
 }
+
+// While the program's import reads the exchange file a plug-in converted from a foreign file,
+// a refusal would name a row of that temporary file, which the user never sees: the error box
+// names the file the user chose instead, then the reason.
+class RefusalNamesForeignFile {
+  public:
+    explicit RefusalNamesForeignFile(const QString& path) {
+        path_ = QDir::toNativeSeparators(path).toStdString();
+        previous_ = platform::SetMessageBoxHandler(&Show);
+    }
+    ~RefusalNamesForeignFile() { platform::SetMessageBoxHandler(previous_); }
+    RefusalNamesForeignFile(const RefusalNamesForeignFile&) = delete;
+    RefusalNamesForeignFile& operator=(const RefusalNamesForeignFile&) = delete;
+
+  private:
+    // The import's refusal reads "Errore alla riga numero:", the row, then the reason.
+    static int32_t Show(const platform::MessageBoxRequest& request) {
+        const std::string head = ShellString(kMsgErroreAllaRiga).toStdString() + "\n";
+        const std::string_view text = request.text;
+        if (request.icon != platform::MessageIcon::Error || text.substr(0, head.size()) != head)
+            return previous_(request);
+        const size_t rowEnd = text.find('\n', head.size());
+        std::string reason =
+            rowEnd == std::string_view::npos ? std::string() : std::string(text.substr(rowEnd + 1));
+        if (reason.empty()) reason = ShellString(PluginResultMessage(kPluginSyntaxError)).toStdString();
+        const std::string body = path_ + "\n" + reason;
+        platform::MessageBoxRequest named = request;
+        named.text = body;
+        return previous_(named);
+    }
+    static inline std::string path_;
+    static inline platform::MessageBoxHandler previous_ = nullptr;
+};
 
 // Asks for the foreign file with the plug-in's filter; empty after cancel.
 QString ChooseForeignFile(bool open, const CExchangeInterface& plugin) {
@@ -131,6 +172,14 @@ void CExchangeView::ExportToPlugin() {
 void CExchangeView::OnPluginImport(int32_t index) {
     CExchangeInterface* plugin = Plugin(index);
     if (!plugin) return;
+    // A foreign drawing always comes in as a drawing module, which a block may not hold. That is
+    // told before anything is asked, with the reason alone, rather than after the conversion as
+    // a row of its result.
+    if (plugin->ConvertsForeignDrawing() && SendToFrame(WM_CAD_NOTIFY, 17, 0) == kModuloBlocco) {
+        int32_t ignored = 0;
+        MessageCode(kMsgBloccoConDisegno, ignored);
+        return;
+    }
     const QString source = ChooseForeignFile(true, *plugin);
     if (source.isEmpty()) return;
     if (plugin->m_nA != 0 || plugin->m_nB != 0) {
@@ -157,6 +206,8 @@ void CExchangeView::OnPluginImport(int32_t index) {
         importedModuleCode = 0;
         if (g_importer && document) {
             const auto currentKind = static_cast<int32_t>(SendToFrame(WM_CAD_NOTIFY, 17, 0));
+            std::optional<RefusalNamesForeignFile> naming;
+            if (plugin->ConvertsForeignDrawing()) naming.emplace(source);
             g_importer(*document, exchangeFile, currentKind, importedModuleKind, importedModuleCode, error);
         }
         ::close(exchangeFile);

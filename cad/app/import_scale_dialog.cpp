@@ -29,6 +29,10 @@ const QString kSection = QStringLiteral("DXFImport");
 constexpr const char* kUnitNames[] = {"km", "hm", "dam", "m", "dm", "cm", "mm", "in", "ft"};
 constexpr double kUnitScales[] = {1000, 100, 10, 1, 0.1, 0.01, 0.001, 0.0254, 0.3048};
 constexpr int32_t kLastUnit = 9;
+// Where the list starts when the user has chosen nothing yet: "m", one file unit is one metre,
+// as drawings are most often measured and as the program's own DXF export writes them. ("Utente"
+// stands first in the list, so index 3 would be "dam".)
+constexpr int32_t kDefaultUnit = 4;
 
 } // namespace
 
@@ -41,7 +45,7 @@ BOOL CDXFImportScaleDlg::OnInitDialog() {
     for (int id : {kTextIntro, kLabelScale})
         if (QWidget* text = GetDlgItem(id))
             SetWindowText(text, platform::FillStringArguments(GetWindowText(text), {m_strName, m_strName}));
-    m_nUnit = LVGetProfileInt(kSection, QStringLiteral("DXFUnit"), 3);
+    m_nUnit = LVGetProfileInt(kSection, QStringLiteral("DXFUnit"), kDefaultUnit);
     m_dScale = LVGetProfileDouble(kSection, QStringLiteral("DXFScale"), 1.0);
     m_nFlags = LVGetProfileInt(kSection, QStringLiteral("DXFFlags"), 0);
     if (m_nUnit > kLastUnit) m_nUnit = kLastUnit;

@@ -29,5 +29,5 @@ class CDXFImportScaleDlg : public CDialog {
     QString m_strName;
     int32_t m_nA;
     int32_t m_nB;
-    int32_t m_nUnit = 3;
+    int32_t m_nUnit = 4; // "m"
 };

@@ -51,6 +51,10 @@ class CExchangeInterface {
 
     // The filter as a file dialog of the window layer takes it: "description (pattern)".
     QString DialogFilter() const;
+    // Whether the plug-in's import converts a drawing of a foreign format (it asks for the unit
+    // of the file's values): the result is always a drawing module, and the exchange file it
+    // writes is a temporary one whose rows the user never sees.
+    bool ConvertsForeignDrawing() const { return m_nA != 0; }
     // The exchange-file kind the plug-in wants on export (0 stands for the default kind).
     int32_t ExportKind() const { return m_nC != 0 ? m_nC : kDefaultExchangeKind; }
 

@@ -20,6 +20,7 @@ CDXF_ENTITY::~CDXF_ENTITY() {
 const char* SingularLabel(const char* label) {
     if (std::strcmp(label, kUnfilledRecordLabel) == 0) return "oggetto non esportato";
     if (std::strcmp(label, kUnexportedElementLabel) == 0) return "elemento di polilinea non esportato";
+    if (std::strcmp(label, kInvisibleLabel) == 0) return "elemento invisibile";
     return label;
 }
 

@@ -168,6 +168,8 @@ void WriteEntities(const EntityList& entities, CCIF_TextFile& writer, void* prog
 inline constexpr const char* kUnfilledRecordLabel = "oggetti non esportati";
 // The one under which polyline elements without a DXF form are counted.
 inline constexpr const char* kUnexportedElementLabel = "elementi di polilinea non esportati";
+// The one under which an import counts the invisible entities (group 60 = 1) it left out.
+inline constexpr const char* kInvisibleLabel = "elementi invisibili";
 // The singular of a warning row name that has one (the name itself otherwise).
 const char* SingularLabel(const char* label);
 

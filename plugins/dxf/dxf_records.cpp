@@ -1,6 +1,7 @@
 // DXF group codes, header variables, classes, symbol tables and their entries.
 #include "plugins/dxf/dxf_records.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,23 @@ namespace {
 
 constexpr const char* kTableNames[kTableKindCount] = {"DIMSTYLE", "LTYPE", "LAYER",        "STYLE", "VIEW",
                                                       "UCS",      "APPID", "BLOCK_RECORD", "VPORT"};
+
+// The group codes whose values are reals a conversion may take: coordinates, distances, scales,
+// angles. (The reals of extended data, 1010 to 1059, belong to other programs and are never read.)
+bool RealGroupCode(int32_t code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+           (code >= 460 && code <= 469);
+}
+
+// Whether a real's text reads as no finite number: "nan", "inf" or an exponent beyond the
+// doubles. Only a text with a letter can, so plain numbers, nearly all of a file, are not read.
+bool NonFiniteReal(const char* value, int32_t length) {
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = static_cast<char>(value[i] | 0x20);
+        if (c >= 'a' && c <= 'z') return !std::isfinite(dxf::TextToReal(value));
+    }
+    return false;
+}
 
 CCADString HandleText(int32_t handle) {
     CCADString text;
@@ -226,6 +244,14 @@ int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value, 
             return 0;
         }
         runState.rowCounter += 2;
+        if (RealGroupCode(code) && NonFiniteReal(value, valueLength)) {
+            // A position, size or angle that is no number has no place in a drawing: the file is
+            // refused at the row of that value, before the value can reach anything.
+            NoteRefusal(runState.rowCounter, kRefusalNumber);
+            reader.MarkMalformed();
+            value = nullptr;
+            return 0;
+        }
         if (code != 999) return 1;
         value = nullptr; // a comment's row may not outlive the next row read
     }

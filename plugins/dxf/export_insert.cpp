@@ -1,6 +1,7 @@
 // Export of a module instance (exchange OBJ_MODULE) as an INSERT of a block that holds the placed
 // module's converted objects. A block is made and filled once per placed module; the objects of
 // a block being filled go into it (the block stack) and take the layer of the INSERT that made it.
+#include <cmath>
 #include <string>
 
 #include "plugins/dxf/dxf_document.h"
@@ -58,10 +59,15 @@ void CDXF_ENTITY::FromModuleInstance(CDXFFile& document, const CCIF_ExportClass&
     AddGroupCode(groups, 2, block->name.Text());
     AddGroupCodeReal(groups, 10, object.GetReal("xo"));
     AddGroupCodeReal(groups, 20, object.GetReal("yo"));
-    const double rotation = object.GetReal("xy") / kRadiansPerDegree;
+    // The instance maps a point (x, y) of its module to O + x mx X + y my Y, X at the angle "xy"
+    // and Y a quarter turn from it: counter-clockwise, or clockwise when the instance shows
+    // mirrored ("VS"). An INSERT scales first and turns after; a negated x scale turned half a
+    // round further gives the same X and the clockwise Y.
     const double mx = object.GetReal("mx");
     const bool mirrored = object.GetInt("VS") != 0;
+    double rotation = std::fmod(object.GetReal("xy") / kRadiansPerDegree + (mirrored ? 180.0 : 0.0), 360.0);
+    if (rotation < 0.0) rotation += 360.0;
     AddGroupCodeReal(groups, 41, mirrored ? -mx : mx);
     AddGroupCodeReal(groups, 42, object.GetReal("my"));
-    AddGroupCodeReal(groups, 50, mirrored ? rotation + 180.0 : rotation);
+    AddGroupCodeReal(groups, 50, rotation);
 }

@@ -56,6 +56,8 @@ struct ImportLayer {
     int32_t number = 0; // HL
     int32_t index = 0;  // in the layer list of every module
     int32_t colour = 7; // |ACI| of the layer
+    // The layer "0": its entities in a block stand, as drawn, on the layer of the INSERT.
+    bool zero = false;
     int32_t hidden = 0;
     int32_t lineweight = -3; // group 370 of the layer, negative when absent
     CCADString lineType{"CONTINUOUS"};
@@ -99,11 +101,29 @@ class DxfImportSession {
     // Those are known only once every list is converted, so the entity refers at once to a
     // colour style of its module that ResolveByBlockColours colours at the end: with the colour
     // every INSERT of the block agrees on, else with fallbackAci (the entity's layer colour).
-    int32_t ByBlockColourRef(CCIF_Module& block, int32_t fallbackAci);
+    // With from kFromInsertLayer the style takes the colour of the layers the INSERTs stand on
+    // instead: the colour of an entity of layer "0" in colour BYLAYER.
+    static constexpr int32_t kFromInsertColour = 0;
+    static constexpr int32_t kFromInsertLayer = 1;
+    int32_t ByBlockColourRef(CCIF_Module& block, int32_t fallbackAci, int32_t from = kFromInsertColour);
     // An INSERT places the block module `placed` in colour aci (1..255), or, with aci 0, in the
     // colour BYBLOCK of the block module `within` that holds the INSERT.
     void NoteInsertColour(const CCIF_Module* placed, int32_t aci, const CCIF_Module* within);
+    // An INSERT places `placed` on a layer of colour aci (1..255), or, with aci 0, on the layer
+    // "0" of the block module `within`, which stands where `within` is placed.
+    void NoteInsertLayerColour(const CCIF_Module* placed, int32_t aci, const CCIF_Module* within);
     void ResolveByBlockColours();
+    // A colour an INSERT gives the block it places.
+    struct InsertColour {
+        int32_t aci = 0; // 1..255, or 0 for that of `within`, where it is placed
+        const CCIF_Module* within = nullptr;
+    };
+    // The longest chain of INSERTs from an INSERT of the block down (1: the block places no
+    // block that draws), as FindEmptyBlocks found it; 0 for a block that draws nothing.
+    int32_t NestingOf(const CCIF_Module* block) const {
+        auto found = nesting_.find(block);
+        return found != nesting_.end() ? found->second : 0;
+    }
 
     CDXFFile& document;
     CCIF_ExportClass& model;
@@ -131,16 +151,16 @@ class DxfImportSession {
     std::unordered_set<const CCIF_Module*> emptyBlocks_;
 
     // The colour one block's INSERTs give it: 1..255, or 0 when they disagree or there is none.
-    int32_t InsertColourOf(const CCIF_Module* block, int32_t depth) const;
-    struct InsertColour {
-        int32_t aci = 0; // 1..255, or 0 for BYBLOCK of `within`
-        const CCIF_Module* within = nullptr;
-    };
-    // The distinct colours the INSERTs of each block module gave it.
-    std::unordered_map<const CCIF_Module*, std::vector<InsertColour>> insertColours_;
+    int32_t InsertColourOf(const CCIF_Module* block, int32_t depth, int32_t from) const;
+    // The distinct colours the INSERTs of each block module gave it, by source (kFromInsert...).
+    std::unordered_map<const CCIF_Module*, std::vector<InsertColour>> insertColours_[2];
+    mutable std::unordered_map<const CCIF_Module*, int32_t> resolvedColours_[2];
+    // NestingOf each block module that draws.
+    std::unordered_map<const CCIF_Module*, int32_t> nesting_;
     struct ByBlockStyle {
         CCIF_Module* module = nullptr;
         int32_t fallbackAci = 7;
+        int32_t from = kFromInsertColour;
         CCIF_Style* style = nullptr;
     };
     std::vector<ByBlockStyle> byBlockStyles_;

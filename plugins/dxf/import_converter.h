@@ -100,6 +100,8 @@ class EntityConverter {
     int32_t EntityAci() const;
     int32_t LayerAci() const;
     int32_t ColourRef();
+    // An entity of a block on layer "0" in colour BYLAYER: its colour is that of the INSERT's layer.
+    bool TakesInsertLayerColour() const;
     int32_t LineStyleRef();
     void AddStyles(CCIF_Object& object, bool line);
     // Hands the object to the module; entity (when not null) learns its object number.

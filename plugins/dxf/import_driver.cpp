@@ -2,6 +2,7 @@
 // per DXF block, the layers in every module, the styles of the tables and the header, then the
 // entities of every block and of the ENTITIES section. Records it cannot convert are counted in
 // the warning list by their DXF names.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -503,10 +504,12 @@ ImportLayer* DxfImportSession::MakeLayer(const char* name, int32_t colour, int32
         // The host numbers layers -127 to 127: layers past the 255th are folded into layer "0".
         CountUnsupported("LAYER");
         ImportLayer zero = layers_.at(firstLayerKey_);
+        zero.zero = false;
         return &layers_.emplace(key, zero).first->second;
     }
     if (layerCount_++ == 0) firstLayerKey_ = key;
     ImportLayer layer;
+    layer.zero = key == "0";
     layer.number = j <= 127 ? j : j - 255;
     layer.colour = colour < 0 ? -colour : colour;
     int32_t lf = 0;
@@ -632,6 +635,12 @@ bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
             auto& [module, next] = path.back();
             auto edges = places.find(module);
             if (edges == places.end() || next >= edges->second.size()) {
+                // Every block it places is done: its nesting is one more than theirs.
+                int32_t deepest = 0;
+                if (edges != places.end())
+                    for (const Placement& edge : edges->second)
+                        deepest = std::max(deepest, NestingOf(edge.placed));
+                nesting_[module] = deepest + 1;
                 state[module] = kDone;
                 path.pop_back();
                 continue;
@@ -720,6 +729,18 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     }
 
     if (!session.FindEmptyBlocks(blocks)) return kDxfSyntaxError;
+    // How deep the drawing's INSERTs nest blocks, for the notice: the program draws only so deep.
+    runState.deepestNesting = 0;
+    auto nesting = [&](const char* name) {
+        if (const CCIF_Module* placed = session.BlockModule(name))
+            runState.deepestNesting = std::max(runState.deepestNesting, session.NestingOf(placed));
+    };
+    for (const CDXF_ENTITY* entity : entities) {
+        if (InPaperSpace(entity->groups) || std::strcmp(entity->name.Text(), "INSERT") != 0) continue;
+        if (const CDXF_GroupCode* name = FirstGroup(entity->groups, 2)) nesting(name->value.Text());
+    }
+    for (const auto& [name, row] : packedEntities.InsertedBlocks())
+        nesting(name.c_str());
 
     for (const CDXF_TABLE* table : tables) {
         switch (table->kind) {
@@ -733,8 +754,9 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
             ImportTableStyles(session, *table, kStyleText);
             break;
         default:
-            for (int32_t i = 0; i < table->entries.count; ++i)
-                CountUnsupported(DxfTableName(table->kind));
+            // The other tables (application names, block records, dimension styles, views,
+            // coordinate systems, viewports) hold settings of the writing program and no drawing
+            // content: the drawing loses nothing without them, so the notice leaves them out.
             break;
         }
         SendProgress(model.progressWindow, 1, session.progressPosition++);

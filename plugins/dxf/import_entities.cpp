@@ -17,6 +17,19 @@
 #include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/run_state.h"
 
+namespace {
+
+// True for an entity with group 60 = 1 before any embedded object.
+bool Invisible(const GroupCodeList& groups) {
+    for (const CDXF_GroupCode* group : groups) {
+        if (group->code == 101) break;
+        if (group->code == 60) return GroupInt(group->value.Text()) == 1;
+    }
+    return false;
+}
+
+} // namespace
+
 bool EntityConverter::InPass(const char* name, int32_t pass) {
     return (pass == 1) == (std::strcmp(name, "HATCH") == 0);
 }
@@ -68,6 +81,12 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     }
     // Entities of the paper space (67 = 1) are no part of the drawing.
     if (InPaperSpace(entity.groups)) return;
+    // An invisible entity (60 = 1) is not drawn by the file's own reader either: it is left out,
+    // and the notice counts it, since the file does hold it.
+    if (Invisible(entity.groups)) {
+        CountUnsupported(kInvisibleLabel);
+        return;
+    }
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
     IndexGroups(step == &EntityConverter::Attribute);
@@ -234,9 +253,19 @@ int32_t EntityConverter::EntityAci() const {
     return aci >= 1 && aci <= 255 ? static_cast<int32_t>(aci) : LayerAci();
 }
 
+bool EntityConverter::TakesInsertLayerColour() const {
+    // An entity of a block on layer "0" stands, as drawn, on the layer of the INSERT; in colour
+    // BYLAYER (or without a colour) it takes that layer's colour.
+    if (module_.kind != 1 || !layer_->zero) return false;
+    const int64_t given = Int(62, 256);
+    return given == 256 || given == -256;
+}
+
 int32_t EntityConverter::ColourRef() {
     int32_t aci = EntityAci();
     if (aci == 0) return session_.ByBlockColourRef(module_, LayerAci());
+    if (TakesInsertLayerColour())
+        return session_.ByBlockColourRef(module_, LayerAci(), DxfImportSession::kFromInsertLayer);
     const int32_t rgb = AciToRgb(aci);
     // The first colour style of that colour is looked for once: styles are only ever appended,
     // so the first one found stays the first.
@@ -495,6 +524,7 @@ void EntityConverter::Insert(CDXF_ENTITY& entity) {
         return;
     }
     session_.NoteInsertColour(placed, EntityAci(), &module_);
+    session_.NoteInsertLayerColour(placed, module_.kind == 1 && layer_->zero ? 0 : LayerAci(), &module_);
     double rotation = Real(50) * kDegree;
     double scaleX = Real(41, 1.0);
     const double scaleY = Real(42, 1.0);

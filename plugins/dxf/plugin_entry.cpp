@@ -157,7 +157,14 @@ int32_t ShowRefusal(const char* dxfPath) {
 CCADString UnsupportedWarningText(bool import) {
     CCADString text;
     const StringArray& kinds = runState.unsupportedKinds;
-    if (kinds.count == 0) return text;
+    // Blocks nested deeper than the program draws are imported whole, but their deeper levels
+    // show nowhere, not even in the drawing's extents: the user is told how deep the file goes.
+    CCADString nesting;
+    if (import && runState.deepestNesting > kDrawnNestingLevels)
+        nesting.Format(
+            "I blocchi del file sono annidati in %d livelli: quelli oltre il %d%s non vengono disegnati.",
+            runState.deepestNesting, kDrawnNestingLevels, "\xB0");
+    if (kinds.count == 0) return nesting;
     // One sentence: what was left out, then "count kind" per kind in list order, the last one
     // joined with "e".
     text.Append(import ? "Alcuni elementi del file DXF non sono stati importati: "
@@ -170,11 +177,16 @@ CCADString UnsupportedWarningText(bool import) {
         text.Append(runState.unsupportedCounts[i] == 1 ? SingularLabel(kinds[i].Text()) : kinds[i].Text());
     }
     text.Append(".");
+    if (!nesting.IsEmpty()) {
+        text.Append("\n");
+        text.Append(nesting.Text());
+    }
     return text;
 }
 
 void ShowUnsupportedWarning(bool import) {
-    if (runState.unsupportedKinds.count == 0) return;
+    if (runState.unsupportedKinds.count == 0 && !(import && runState.deepestNesting > kDrawnNestingLevels))
+        return;
     // The warning is for the user of the host: it goes to the host's window or nowhere. Without
     // a live link the plug-in's own message box layer would only write it to the console.
     const auto* link = static_cast<const platform::WindowLink*>(runState.messageWindow);

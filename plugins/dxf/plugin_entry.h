@@ -32,8 +32,10 @@ int32_t ShowRefusal(const char* dxfPath);
 // The warning of the records a conversion left out, one sentence naming each kind of the
 // unsupported list with its count, in list order, e.g. "Alcuni elementi del file DXF non sono
 // stati importati: 3 SPLINE e 1 VPORT." (import) or "Esportazione DXF incompleta: ..." (export);
-// empty when the list is.
+// empty when the list is. An import whose blocks nest deeper than the program draws adds, on a
+// line of its own (or alone), "I blocchi del file sono annidati in N livelli: quelli oltre il
+// 64° non vengono disegnati."
 CCADString UnsupportedWarningText(bool import);
-// Shows that text in a warning box "Attenzione" owned by the host's message window, when the
-// list is not empty and the host handed over a window; otherwise nothing is shown or written.
+// Shows that text in a warning box "Attenzione" owned by the host's message window, when it is
+// not empty and the host handed over a window; otherwise nothing is shown or written.
 void ShowUnsupportedWarning(bool import);

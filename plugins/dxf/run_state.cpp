@@ -41,6 +41,7 @@ void CountUnsupported(const char* name) {
 void ClearUnsupported() {
     DestroyStringArray(runState.unsupportedKinds);
     GrowCountArray(0);
+    runState.deepestNesting = 0;
 }
 
 int32_t NextHandle() {

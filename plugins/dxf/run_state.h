@@ -44,6 +44,8 @@ struct PluginRunState {
     StringArray fontNames;
     StringArray unsupportedKinds;
     IntArray unsupportedCounts;
+    // The longest chain of INSERTs the imported drawing places (0 without any).
+    int32_t deepestNesting = 0;
     // DXF reader and writer.
     CurrentGroupPair currentPair;
     int32_t rowCounter = 0;
@@ -71,6 +73,7 @@ inline constexpr char kRefusalLastParagraph[] = "Ultimo paragrafo errato o manca
 inline constexpr char kRefusalRecursion[] =
     "Ricorsività (un modulo viene direttamente o indirettamente a chiamare se stesso)";
 inline constexpr char kRefusalMemory[] = "memoria esaurita";
+inline constexpr char kRefusalNumber[] = "Valore numerico non valido (infinito o non numerico)";
 // Notes why the import is refused, unless a reason was noted already (the first one stands).
 void NoteRefusal(int32_t row, const char* reason);
 
@@ -82,6 +85,9 @@ void SendProgress(void* window, int32_t wParam, int32_t lParam);
 void CountUnsupported(const char* name);
 // Sets the count of the unsupported counts list (the growable-array rule).
 void GrowCountArray(int32_t n);
+// The program draws module instances nested up to this many deep; an import that nests deeper
+// says so in its notice.
+inline constexpr int32_t kDrawnNestingLevels = 64;
 // Empties both unsupported lists.
 void ClearUnsupported();
 

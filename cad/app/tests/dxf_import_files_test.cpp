@@ -1,11 +1,13 @@
 // DXF files as other programs write them, imported as the user does it (File > Importa > DXF,
 // the import dialog at one metre per unit): the program's Torvelimax_DXF converts each file and
 // the program's own exchange import merges it, and the objects are looked at in the document.
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "cad/engine/render/text_extents.h"
 #include "cad/shell/file_dialog.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
 
@@ -39,7 +42,9 @@ using apptest::RunningApp;
 using dialogtest::MessageRecorder;
 
 QString g_fileAnswer;
+int g_fileDialogs = 0;
 bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    ++g_fileDialogs;
     if (g_fileAnswer.isEmpty()) return false;
     answer.path = g_fileAnswer;
     return true;
@@ -294,6 +299,146 @@ TEST_F(DxfImportFiles, EllipsesCloseAsPreciselyAsWrittenAndLongTextsKeepEveryCha
     EXPECT_EQ(objects[5].text, all + u"|Fine");
 }
 
+// The import dialog on a profile where the user never chose a unit starts on "m": a drawing in
+// metres (a room 21.17 long) comes in at its size. A unit the user chose is where the dialog
+// starts at the next import, also after the program was started again.
+TEST_F(DxfImportFiles, TheImportDialogStartsOnMetresUntilTheUserChoosesAUnit) {
+    const char room[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n21.17\n21\n0\n"
+                        "0\nENDSEC\n0\nEOF\n";
+    const QString path = dir_.filePath("stanza.dxf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(room);
+    }
+    g_fileAnswer = path;
+    struct Start {
+        QString unit, scale;
+    };
+    // Runs the import, notes where the dialog started, picks the unit (none: keeps the start)
+    // and gives the length of the imported line.
+    auto import = [&](Start& start, const QString& pick) {
+        modaltest::WhenModal<CDXFImportScaleDlg>([&](CDXFImportScaleDlg& dialog) {
+            auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(1679));
+            start = {combo->currentText(), GetWindowText(dialog.GetDlgItem(1680))};
+            if (!pick.isEmpty()) {
+                combo->setFocus();
+                while (combo->currentText() != pick && combo->currentIndex() + 1 < combo->count())
+                    QTest::keyClick(combo, Qt::Key_Down);
+            }
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        view_->importedModuleCode = 0;
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
+                                 0);
+        run_.Idle();
+        if (view_->IsCommandRunning()) {
+            QTest::keyClick(view_, Qt::Key_Escape);
+            run_.Idle();
+        }
+        RecordModulo* drawing = Module(view_->importedModuleKind, view_->importedModuleCode);
+        if (drawing == nullptr || drawing->oggetti.count != 1) return -1.0;
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*drawing, 1, o);
+        double direction[2] = {};
+        std::memcpy(direction, o.fissa + 96, sizeof direction);
+        TerminateOggetto(o);
+        return std::hypot(direction[0], direction[1]);
+    };
+    ASSERT_FALSE(run_.Profile().contains("DXFImport/DXFUnit")) << "the profile is fresh";
+    Start start;
+    EXPECT_NEAR(import(start, ""), 21.17, 1e-9);
+    EXPECT_EQ(start.unit, "m");
+    EXPECT_EQ(start.scale, "1");
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+
+    EXPECT_NEAR(import(start, "mm"), 0.02117, 1e-12);
+    EXPECT_EQ(start.unit, "m");
+    EXPECT_NEAR(import(start, ""), 0.02117, 1e-12);
+    EXPECT_EQ(start.unit, "mm");
+    EXPECT_EQ(start.scale, "0.001");
+    // The choice is in the profile the next start reads.
+    run_.Exit();
+    EXPECT_EQ(run_.Profile().value("DXFImport/DXFUnit").toInt(), 7);
+}
+
+// Importa > DXF while a block's window is active: a DXF drawing comes in as a drawing module,
+// which a block may not hold. The user is told so at once, with the reason alone: no file, unit
+// or warning is asked or shown before.
+TEST_F(DxfImportFiles, IntoABlockTheImportIsRefusedBeforeAnythingIsAsked) {
+    CCADFrame* block = run_.OpenModule("Simbolo", kModuloBlocco);
+    ASSERT_NE(block, nullptr);
+    int32_t blocks = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), blocks, kModuloBlocco);
+    g_fileDialogs = 0;
+    run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0), 0);
+    run_.Idle();
+    EXPECT_EQ(g_fileDialogs, 0);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Errore");
+    EXPECT_EQ(messages_.Texts()[0], "Un modulo blocco non può includere un modulo disegno");
+    int32_t after = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), after, kModuloBlocco);
+    EXPECT_EQ(after, blocks);
+}
+
+// A file of testdata/dxf/geometry (made by make_fixtures.py there).
+std::string Fixture(const char* name) {
+    QFile file(QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// What the file hides stays hidden, and is counted in the notice: an invisible line and text are
+// left out. What a block leaves to its INSERT is taken from it: a line of the block on layer "0"
+// in colour BYLAYER shows in the colour of the (red) layer the INSERT stands on, while a line on
+// a layer of its own keeps that layer's (green) colour.
+TEST_F(DxfImportFiles, InvisibleEntitiesAreLeftOutAndLayerZeroOfABlockTakesTheInsertsLayer) {
+    const std::string dxf = Fixture("hidden_entities.dxf");
+    ASSERT_FALSE(dxf.empty());
+    RecordModulo* drawing = Import(dxf.c_str());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: 2 elementi invisibili.");
+    const std::vector<Imported> objects = ObjectsOf(*drawing);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].type, kTipoModulo);
+    EXPECT_EQ(objects[0].layer, u"Muri");
+    EXPECT_EQ(objects[1].type, kTipoRetta);
+    RecordModulo* window = Module(objects[0].placedKind, objects[0].placedCode);
+    ASSERT_NE(window, nullptr);
+    const std::vector<Imported> lines = ObjectsOf(*window);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].layer, u"0");
+    EXPECT_EQ(lines[0].colour, Rgb(255, 0, 0));
+    EXPECT_EQ(lines[1].layer, u"Vetro");
+    EXPECT_EQ(lines[1].colour, Rgb(0, 255, 0));
+}
+
+// The program draws module instances nested 64 deep: a file that nests its blocks deeper comes
+// in whole, and the notice says how deep it goes and that the deeper levels are not drawn.
+TEST_F(DxfImportFiles, BlocksNestedDeeperThanTheProgramDrawsAreToldInTheNotice) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"nesting_64.dxf", {}},
+        {"nesting_65.dxf",
+         {"I blocchi del file sono annidati in 65 livelli: quelli oltre il 64° non vengono disegnati."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages_.Texts().clear();
+        messages_.Titles().clear();
+        const std::string dxf = Fixture(c.file);
+        ASSERT_FALSE(dxf.empty());
+        ASSERT_NE(Import(dxf.c_str()), nullptr);
+        EXPECT_EQ(messages_.Texts(), c.notices);
+    }
+}
+
 // The number of drawing and block modules of the document.
 int32_t ModuleCount() {
     int32_t count = 0;
@@ -326,6 +471,16 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
          "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nINSERT\n2\nA\n10\n5\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
          "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
          41, "Ricorsività (un modulo viene direttamente o indirettamente a chiamare se stesso)"},
+        // A value that is no number is refused at its own row, whatever the entity.
+        {"a text whose height is no number",
+         start + "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\nnan\n1\nA\n0\nENDSEC\n0\nEOF\n", 26,
+         "Valore numerico non valido (infinito o non numerico)"},
+        {"a point beyond the largest number", start + "0\nPOINT\n8\n0\n10\n1e999\n20\n0\n0\nENDSEC\n0\nEOF\n",
+         22, "Valore numerico non valido (infinito o non numerico)"},
+        {"a block's base at minus infinity",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n-"
+         "INF\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+         12, "Valore numerico non valido (infinito o non numerico)"},
     };
     const std::string path = dir_.filePath("disegno.dxf").toStdString();
     for (const Case& c : cases) {

@@ -151,7 +151,8 @@ TEST_F(PluginCommands, AnImportHandsThePlugInsExchangeFileToTheExchangeImportAnd
 
 TEST_F(PluginCommands, TheProgramsExchangeImportMergesWhatThePlugInConverted) {
     SetExchangeFileImporter(previous_); // the importer start-up installed
-    const QByteArray file = ReadAll(QString::fromStdString(testsupport::TestDataPath("exchange/gif_import/seed_minimal.gif")));
+    const QByteArray file =
+        ReadAll(QString::fromStdString(testsupport::TestDataPath("exchange/gif_import/seed_minimal.gif")));
     ASSERT_FALSE(file.isEmpty());
     WriteAll(dir_.filePath("drawing.gif"), file);
     g_fileAnswer = dir_.filePath("drawing.gif");
@@ -226,6 +227,68 @@ TEST_F(PluginCommands, ARefusedExchangeFileIsToldWithTheRowAndTheReason) {
             run_.Idle();
         }
     }
+}
+
+// A plug-in that converts a foreign drawing (here the test plug-in with the import dialog, whose
+// conversion copies the file) hands the program a temporary exchange file: a refusal of it names
+// the file the user chose and the reason, never a row of the temporary file; into a block's
+// window such an import is refused before anything is asked.
+TEST_F(PluginCommands, ARefusedConversionOfAForeignDrawingNamesTheChosenFile) {
+    SetExchangeFileImporter(previous_); // the importer start-up installed
+    CADApp()->m_aPlugins.LoadPlugins(QStringLiteral(TEST_PLUGIN_DIR "/Flags"));
+    int32_t foreign = -1;
+    for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
+        if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "Flags") foreign = i;
+    ASSERT_GE(foreign, 0);
+    const QByteArray head = "\n<>\nTorvelimax\nSTART_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray drawing = "\n<>\nMODULE\nDISEGNO\nNM A\nHM 1\nLM 1\n";
+    const QByteArray tail = "\n<>\nTorvelimax\nEND_GRAPHIC_INTERMEDIATE_FILE\n";
+    const QByteArray point =
+        "\n<>\nPOINT\nHM 1\nsr 4,5,,,,\nms 1.5\nLY 3\n<<\nSC\nC1 255\n>>\n<<\nSP\ndm 0.5\nTY 2\n>>\n";
+    const QString path = dir_.filePath("disegno.tst");
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString text;
+    } cases[] = {
+        {"undefined layer", head + drawing + point + tail, path + "\nLayer non definito"},
+        {"no trailer", head + drawing, path + "\nATTENZIONE! Errore di sintassi."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder::Texts().clear();
+        MessageRecorder::Titles().clear();
+        QByteArray rows = c.file;
+        WriteAll(path, rows.replace("\n", "\r\n"));
+        g_fileAnswer = path;
+        modaltest::WhenModal<CDXFImportScaleDlg>(
+            [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
+        const int32_t before = DrawingAndBlockModules();
+        Command(kCmdPluginImportFirst + static_cast<UINT>(foreign));
+        ASSERT_EQ(messages_.Texts().size(), 1u);
+        EXPECT_EQ(messages_.Titles()[0], "Errore");
+        EXPECT_EQ(QString::fromStdString(messages_.Texts()[0]), QDir::toNativeSeparators(c.text));
+        EXPECT_EQ(DrawingAndBlockModules(), before);
+    }
+    // The copying plug-in's file is the exchange file itself: its rows are the user's own.
+    MessageRecorder::Texts().clear();
+    WriteAll(dir_.filePath("drawing.gif"), QByteArray(head + drawing).replace("\n", "\r\n"));
+    g_fileAnswer = dir_.filePath("drawing.gif");
+    Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "Errore alla riga numero:\n11    \n");
+
+    // Into a block's window: the reason alone, before the file is asked.
+    ASSERT_NE(run_.OpenModule("Simbolo", 10201), nullptr);
+    MessageRecorder::Texts().clear();
+    g_fileAnswer.clear();
+    Command(kCmdPluginImportFirst + static_cast<UINT>(foreign));
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "Un modulo blocco non può includere un modulo disegno");
+    // The copying plug-in may bring a block into a block: it is asked for the file as before.
+    MessageRecorder::Texts().clear();
+    Command(kCmdPluginImportFirst + static_cast<UINT>(copyPlugin_));
+    EXPECT_TRUE(messages_.Texts().empty());
 }
 
 // Importa > DXF: the import dialog asks the size of one file unit in metres, the drawing is
@@ -368,8 +431,12 @@ TEST_F(PluginCommands, AnImportMergesTheKeptDocument) {
         ASSERT_GE(plugIn, 0) << c.plugIn;
         g_fileAnswer = QString::fromStdString(testsupport::TestDataPath(c.source));
         LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 7); // mm
-        modaltest::WhenModal<CDXFImportScaleDlg>(
-            [&](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
+        // Only the DXF plug-in asks through the import dialog; an answer left waiting would take
+        // the dialog of a later import.
+        if (std::string(c.plugIn) == "DXF")
+            modaltest::WhenModal<CDXFImportScaleDlg>([&](CDXFImportScaleDlg& dialog) {
+                QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+            });
         const ModuleKeys before = DrawingAndBlockKeys();
         Command(kCmdPluginImportFirst + static_cast<UINT>(plugIn));
         if (g_view->IsCommandRunning()) {

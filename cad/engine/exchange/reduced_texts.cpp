@@ -74,9 +74,8 @@ void RecordRText(ContestoGIF& ctx, const OggettoEspanso& label, const Vettore3& 
 } // namespace
 
 void OModulo_DXF(ContestoGIF& ctx, OggettoEspanso& o, int32_t moduleNumber) {
-    uint8_t* p = o.fissa;
+    const uint8_t* p = o.fissa;
     const Frame f = Frame::Di(p);
-    if (f.M.m[8] < 0) p[128] ^= kSpecchiato;
     SaveGIFKey(ctx, "<>");
     SaveGIFText(ctx, RdI(p, kOffModuloTipo) == 10201 ? "OBJ_MODULE !!! Block  " : "OBJ_MODULE !!! Disegno");
     SaveGIFInt(ctx, "HM", ctx.HM);
@@ -87,7 +86,11 @@ void OModulo_DXF(ContestoGIF& ctx, OggettoEspanso& o, int32_t moduleNumber) {
     SaveGIFReal(ctx, "xy", f.Theta());
     SaveGIFReal(ctx, "mx", Rd(p, kOffModuloScala));
     SaveGIFReal(ctx, "my", Rd(p, kOffModuloScala + 8));
-    SaveGIFInt(ctx, "VS", (p[128] & kSpecchiato) ? 1 : 0);
+    // The instance draws its module through the frame's x and y axes (TrasformazioneOModulo): it
+    // shows mirrored in the drawing plane exactly when the frame is seen from below. The mode's
+    // mirror bit turns only the z axis, which the plane does not show; Modifica > Specchio sets
+    // it together with a frame seen from below, so the two must not cancel out here.
+    SaveGIFInt(ctx, "VS", f.Senso() < 0 ? 1 : 0);
 }
 
 void ScrittaBordo_DXF(uint8_t* grc, ContestoGIF& ctx, const OggettoEspanso& label) {

@@ -85,6 +85,35 @@ TEST_F(DxfRecords, ReadGroupPairSkipsCommentsAndCountsRows) {
     EXPECT_EQ(pair.code, 999);
 }
 
+// A real that is no finite number stops the reading at its own row, with the reason; texts,
+// extended data and reals that merely have letters read on.
+TEST_F(DxfRecords, ARealThatIsNoFiniteNumberStopsTheReadingAtItsRow) {
+    struct Case {
+        const char* code;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"40", "nan", true}, {" 10", "-NaN", true},      {"20", "1e999", true},
+        {"50", "inf", true}, {"210", "-Infinity", true}, {"40", "2.5E-3", false},
+        {"1", "nan", false}, {"1040", "nan", false},     {"10", "abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.value);
+        runState.rowCounter = 0;
+        runState.refusalRow = 0;
+        runState.refusalReason = nullptr;
+        CCIF_TextFile reader;
+        OpenRows(reader, dxftest::Rows({"0", "TEXT", c.code, c.value, "0", "EOF"}));
+        ASSERT_EQ(ReadGroupPair(reader), 1);
+        EXPECT_EQ(ReadGroupPair(reader), c.refused ? 0 : 1);
+        EXPECT_EQ(reader.Malformed(), c.refused);
+        EXPECT_EQ(runState.refusalRow, c.refused ? 4 : 0);
+        EXPECT_STREQ(runState.refusalReason, c.refused ? kRefusalNumber : nullptr);
+    }
+    runState.refusalRow = 0;
+    runState.refusalReason = nullptr;
+}
+
 TEST_F(DxfRecords, ReadGroupPairNeedsAReader) {
     std::string path = folder_.File("w.dxf");
     CCIF_TextFile writer;

@@ -3,6 +3,7 @@
 # The drawings span about x 32..220 (in file units); every curve that bounds a drawing
 # reaches its extreme at a quarter-turn point, so that the reference extents are exact.
 # Run again after a change: /usr/bin/python3 make_fixtures.py
+import io
 import os
 
 import ezdxf
@@ -237,6 +238,51 @@ def long_text():
     doc.saveas(os.path.join(HERE, "long_text.dxf"))
 
 
+def hidden_entities():
+    # What the file hides or leaves to the INSERT: a line and a text marked invisible (60 = 1)
+    # beside a visible line; a block whose line on layer "0" in colour BYLAYER stands, as drawn,
+    # on the red layer of its INSERT, while its line on the green layer stays green.
+    doc = ezdxf.new("R2000")
+    doc.layers.add("Muri", color=1)
+    doc.layers.add("Vetro", color=3)
+    window = doc.blocks.new("Finestra")
+    window.add_line((0, 0), (10, 0), dxfattribs={"layer": "0"})
+    window.add_line((0, 0), (0, 10), dxfattribs={"layer": "Vetro"})
+    msp = doc.modelspace()
+    msp.add_blockref("Finestra", (50, 50), dxfattribs={"layer": "Muri"})
+    msp.add_line((0, 0), (100, 0))
+    hidden = [msp.add_line((0, 10), (100, 10)),
+              msp.add_text("Invisible text", height=2.5, dxfattribs={"insert": (0, 20)})]
+    # This ezdxf keeps the invisible flag but does not write it: group 60 goes in after each hidden
+    # entity's layer.
+    stream = io.StringIO()
+    doc.write(stream)
+    text = stream.getvalue()
+    for entity in hidden:
+        at = text.index("\n  5\n%s\n" % entity.dxf.handle)
+        layer = text.index("\n  8\n", at)
+        end = text.index("\n", layer + 6) + 1
+        text = text[:end] + " 60\n1\n" + text[end:]
+    with open(os.path.join(HERE, "hidden_entities.dxf"), "w", encoding=doc.output_encoding, newline="") as file:
+        file.write(text)
+
+
+def deep_nesting(levels, name):
+    # Blocks nested levels deep: "N0" holds a line, each further block places the one before it
+    # one unit to the right, and the model space places the last.
+    doc = ezdxf.new("R2000")
+    previous = None
+    for k in range(levels):
+        block = doc.blocks.new("N%d" % k)
+        if previous is None:
+            block.add_line((0, 0), (1, 0))
+        else:
+            block.add_blockref(previous, (1, 0))
+        previous = block.name
+    doc.modelspace().add_blockref(previous, (0, 0))
+    doc.saveas(os.path.join(HERE, name))
+
+
 if __name__ == "__main__":
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
@@ -250,3 +296,6 @@ if __name__ == "__main__":
     attributes()
     empty_instances()
     long_text()
+    hidden_entities()
+    deep_nesting(64, "nesting_64.dxf")
+    deep_nesting(65, "nesting_65.dxf")

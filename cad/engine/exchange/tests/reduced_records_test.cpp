@@ -568,23 +568,29 @@ TEST_F(Reduced, TextOfPlainLinesStaysOneRecord) {
     EXPECT_FALSE(r[0].Has("xi"));
 }
 
+// An instance shows mirrored in the plane when its frame is seen from below, whatever its mode's
+// mirror bit (which Modifica > Specchio sets together with such a frame, and which turns only
+// the z axis).
 TEST_F(Reduced, ModuleInstanceSeenFromBelowIsMirrored) {
-    for (bool below : {false, true}) {
-        OggettoEspanso m = Make(kTipoModulo);
-        if (below) Frame(m, SeenFromBelow());
-        for (int k = 0; k < 3; ++k)
-            Put(m, kOffModuloScala + 8 * k, 1);
-        PutI(m, kOffModuloTipo, kModuloBlocco);
-        ctx_.uscita.clear();
-        EsportaGIF_Ridotto(ctx_, *module_, m, 5);
-        TerminateOggetto(m);
-        const std::vector<Rec> r = Records(ctx_.uscita);
-        ASSERT_EQ(r.size(), 1u);
-        EXPECT_EQ(r[0].keyword, "OBJ_MODULE !!! Block  ");
-        EXPECT_EQ(r[0].Num("HH"), 5);
-        EXPECT_EQ(r[0].Num("mx"), 1);
-        EXPECT_EQ(r[0].Has("VS"), below);
-    }
+    for (int32_t bit : {0, 2})
+        for (bool below : {false, true}) {
+            SCOPED_TRACE(bit);
+            OggettoEspanso m = Make(kTipoModulo);
+            if (below) Frame(m, SeenFromBelow());
+            ModoOggetto(m, bit, 2);
+            for (int k = 0; k < 3; ++k)
+                Put(m, kOffModuloScala + 8 * k, 1);
+            PutI(m, kOffModuloTipo, kModuloBlocco);
+            ctx_.uscita.clear();
+            EsportaGIF_Ridotto(ctx_, *module_, m, 5);
+            TerminateOggetto(m);
+            const std::vector<Rec> r = Records(ctx_.uscita);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].keyword, "OBJ_MODULE !!! Block  ");
+            EXPECT_EQ(r[0].Num("HH"), 5);
+            EXPECT_EQ(r[0].Num("mx"), 1);
+            EXPECT_EQ(r[0].Has("VS"), below);
+        }
 }
 
 TEST_F(Reduced, LinearDimensionDrawsExtensionLinesOfItsStyle) {
