@@ -399,6 +399,31 @@ TEST_F(DxfImportOfTexts, LinkedColumnsAtTheEndJoinTheTextTheyContinue) {
     EXPECT_EQ(texts.size(), reading.boxes.size());
 }
 
+// A text wider than the program's text styles hold (width factor 4, at most 250 %) imports as
+// the widest text they hold, and the drawing stays usable.
+TEST_F(DxfImportOfTexts, ATextWiderThanAStyleHoldsImportsAtTheWidestWidth) {
+    RecordModulo* root = Import(testsupport::TestDataPath("dxf/geometry/text_wide.dxf"));
+    ASSERT_NE(root, nullptr);
+    for (size_t i = 0; i < messages_.Texts().size(); ++i)
+        EXPECT_NE(messages_.Titles()[i], "Errore") << messages_.Texts()[i];
+    const std::vector<PlacedText> texts = TextsOf(*root);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "HNH");
+    CCADFrame* frame = nullptr;
+    CExchangeView* view = Show(*root, frame);
+    ASSERT_NE(view, nullptr);
+    view->InvalidateView();
+    view->UpdateWindow();
+    const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+    // "HNH" at height 3: about 3 x 3.2 units wide in its font, 2.5 times that.
+    const double within[4] = {5, 15, 95, 30};
+    double ink[4];
+    ASSERT_TRUE(InkBox(*view, image, within, ink));
+    EXPECT_NEAR(ink[2] - ink[0], 2.5 * 3 * 3.2, 1.0);
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    run_.Idle();
+}
+
 // A line of 2,000 characters goes out cut to the exchange file's row (1,016 characters), and the
 // user is told how many texts the export changed.
 TEST_F(DxfImportOfTexts, AnExportThatCutsALongLineSaysSo) {

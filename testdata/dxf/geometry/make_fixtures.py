@@ -352,6 +352,16 @@ def mtext_columns_at_end():
         f.write("\n".join(c + "\n" + v for c, v in pairs) + "\n")
 
 
+def wide_text():
+    # A text four times as wide as its font (group 41 = 4), wider than the program's text styles
+    # hold (250 %).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 100, 40)
+    msp.add_text("HNH", dxfattribs={"insert": (10, 20), "height": 3, "width": 4})
+    doc.saveas(os.path.join(HERE, "text_wide.dxf"))
+
+
 def long_line():
     # A one-line text of 2,000 characters (words of five letters), longer than a row of the
     # program's exchange file holds.
@@ -383,3 +393,4 @@ if __name__ == "__main__":
     mtext_wrapped()
     mtext_columns_at_end()
     long_line()
+    wide_text()
