@@ -284,7 +284,12 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
     ASSERT_NE(root, nullptr);
     for (size_t i = 0; i < messages_.Texts().size(); ++i)
         EXPECT_NE(messages_.Titles()[i], "Errore") << messages_.Texts()[i];
-    EXPECT_EQ(TextsOf(*root).size(), reading.boxes.size()) << "one text per text of the file";
+    // One text per text of the file, with the reader's characters and lines ("^J" a line break,
+    // the wrapped lines broken where the reader breaks them).
+    const std::vector<PlacedText> texts = TextsOf(*root);
+    ASSERT_EQ(texts.size(), reading.boxes.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].text, reading.boxes[i].text);
 
     CCADFrame* frame = nullptr;
     CExchangeView* view = Show(*root, frame);
