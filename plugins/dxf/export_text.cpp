@@ -2,15 +2,20 @@
 // MTEXT. Heights and alignment points are placed with the measures of the style's font, because
 // the exchange text's reference point and height refer to the font's outline, not to its cell.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "plugins/dxf/dxf_entity.h"
 #include "plugins/dxf/export_common.h"
+#include "plugins/dxf/font_metrics.h"
 
 namespace {
 
 // MTEXT values longer than this are written in pieces of this length (groups 3, then group 1).
 constexpr int32_t kMTextPiece = 250;
+
+// The usual line step of an MTEXT: 5/3 of its text height.
+constexpr double kLineSpacing = 5.0 / 3.0;
 
 // Text style bits.
 constexpr int32_t kUpsideDown = 8;
@@ -20,6 +25,8 @@ constexpr int32_t kSlantOther = 32;
 struct TextMeasures {
     double gap = 0.0;    // G: cell top to outline ascent at the style's height
     double factor = 0.0; // k: cell height per outline height
+    double left = 0.0;   // left bearing of the first character at the style's height
+    double right = 0.0;  // right bearing of the last character at the style's height
 };
 
 TextMeasures Measure(const CCIF_Paragraph& textStyle, const CCADString& text) {
@@ -27,7 +34,9 @@ TextMeasures Measure(const CCIF_Paragraph& textStyle, const CCADString& text) {
     const CCIF_Style& style = AsStyle(textStyle, scratch);
     double ascentGap = 0.0, descent = 0.0, heightFactor = 0.0, left = 0.0, right = 0.0;
     style.TextMetrics(text, ascentGap, descent, heightFactor, left, right);
-    return {style.GetReal("hc") * ascentGap, heightFactor};
+    // The bearings are in the measuring font's units, whose cell is hc high.
+    const double hc = style.GetReal("hc");
+    return {hc * ascentGap, heightFactor, left * hc / kMeasureCellHeight, right * hc / kMeasureCellHeight};
 }
 
 // Finds module, colour and text style and the STYLE entry; null when something is missing.
@@ -106,23 +115,34 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     const double hc = style.GetReal("hc");
     const int32_t lg = object.GetInt("LG");
 
-    // The lines joined with CR LF, measured as one text like the drawing does.
-    std::string joined;
+    // The lines joined with CR LF; the longest (the first of equal longest) gives the bearings
+    // the import moved the text by along its base line.
+    std::string joined, longest;
     for (int32_t n = 0; const char* line = object.FindValue("TX", n); ++n) {
         if (n > 0) joined += "\r\n";
         joined += line;
+        if (std::strlen(line) > longest.size()) longest = line;
     }
-    const TextMeasures measures = Measure(style, CCADString(joined.c_str()));
+    const TextMeasures measures = Measure(style, CCADString(longest.c_str()));
 
     AddEntityHead(*this, "MTEXT", object, nullptr, styles.colour, "AcDbMText");
-    double dy = 0.0;
-    if (lg == 1 || lg == 4 || lg == 7)
-        dy = measures.gap;
+    // The lines' cells anchored as a block (as the import places them): its top is the ascent
+    // gap above the capitals' top, which the MTEXT's top attachment names; its middle half the
+    // gap above the middle from there to the descent edge; its bottom the descent edge itself.
+    // Along the base line the glyphs start a left bearing into the cells (end a right bearing
+    // before their end).
+    double dy = 0.0, dx = 0.0;
+    if (lg == 2 || lg == 5 || lg == 8)
+        dy = -measures.gap / 2;
     else if (lg == 3 || lg == 6 || lg == 9)
         dy = -measures.gap;
-    if (measures.factor != 0.0) dy = dy * ms / measures.factor;
-    AddGroupCodeReal(groups, 10, xo - std::sin(xy) * dy);
-    AddGroupCodeReal(groups, 20, yo + std::cos(xy) * dy);
+    if (lg >= 1 && lg <= 3)
+        dx = measures.left;
+    else if (lg >= 7 && lg <= 9)
+        dx = -measures.right;
+    dy *= ms, dx *= ms;
+    AddGroupCodeReal(groups, 10, xo + std::cos(xy) * dx - std::sin(xy) * dy);
+    AddGroupCodeReal(groups, 20, yo + std::sin(xy) * dx + std::cos(xy) * dy);
     if (measures.factor != 0.0) AddGroupCodeReal(groups, 40, ms * hc / measures.factor);
     AddGroupCodeReal(groups, 41, 0.0);
     // Exchange alignment (columns left to right, rows bottom to top) to the DXF attachment point
@@ -149,4 +169,14 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     AddGroupCodeReal(groups, 230, object.GetInt("VS") != 0 ? -1.0 : 1.0);
     AddGroupCodeReal(groups, 11, std::cos(xy));
     AddGroupCodeReal(groups, 21, std::sin(xy));
+    // A line step other than the usual 5/3 of the text height goes out as the exact line
+    // spacing of that factor.
+    const double yi = object.GetReal("yi");
+    if (measures.factor != 0.0 && hc > 0.0 && ms > 0.0 && yi > 0.0) {
+        const double factor = yi / (kLineSpacing * ms * hc / measures.factor);
+        if (std::fabs(factor - 1.0) > 1e-9 && factor >= 0.25 && factor <= 4.0) {
+            AddGroupCodeInt(groups, 73, 2);
+            AddGroupCodeReal(groups, 44, factor);
+        }
+    }
 }

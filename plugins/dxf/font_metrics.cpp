@@ -23,7 +23,7 @@ constexpr double kFallbackWinAscent = 1854.0;
 constexpr double kFallbackWinDescent = 434.0;
 constexpr double kFallbackTypoAscent = 1491.0;
 
-void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c);
+void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c, double& advance);
 
 // What one face, weight and slant measures, kept for the life of the library: a conversion
 // measures the same few fonts for every text it places, and the bearings of a character once.
@@ -35,14 +35,22 @@ struct FaceMetrics {
     bool measured[256] = {};
     double a[256] = {};
     double c[256] = {};
+    double advance[256] = {};
 
-    void Bearings(unsigned char ch, double& left, double& right) {
+    void Measure(unsigned char ch) {
         if (!measured[ch]) {
-            CharacterBearings(face, ch, a[ch], c[ch]);
+            CharacterBearings(face, ch, a[ch], c[ch], advance[ch]);
             measured[ch] = true;
         }
+    }
+    void Bearings(unsigned char ch, double& left, double& right) {
+        Measure(ch);
         left = a[ch];
         right = c[ch];
+    }
+    double Advance(unsigned char ch) {
+        Measure(ch);
+        return advance[ch];
     }
 };
 
@@ -119,15 +127,17 @@ FT_Face OpenFace(const std::string& family, bool bold, bool italic) {
     return face;
 }
 
-// A and C widths of one Windows-1252 character in font units.
-void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c) {
+// A and C widths and the advance of one Windows-1252 character in font units.
+void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c, double& advance) {
     a = 0.0;
     c = 0.0;
+    advance = 0.0;
     FT_UInt glyph = FT_Get_Char_Index(face, platform::AnsiToUnicode(ch));
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return;
     const FT_Glyph_Metrics& metrics = face->glyph->metrics;
     a = static_cast<double>(metrics.horiBearingX);
     c = static_cast<double>(metrics.horiAdvance - metrics.horiBearingX - metrics.width);
+    advance = static_cast<double>(metrics.horiAdvance);
 }
 
 } // namespace
@@ -185,12 +195,27 @@ void MeasureFont(const char* face, bool bold, bool italic, const char* text, Fon
     }
 }
 
+double MeasureAdvance(const char* face, bool bold, bool italic, const char* text) {
+    FaceMetrics& metrics = MetricsOf(face, bold, italic);
+    const double scale = kCellHeight / (metrics.winAscent + metrics.winDescent);
+    double sum = 0.0;
+    if (text == nullptr) return sum;
+    if (metrics.face == nullptr) {
+        // Without a font every character is taken as wide as the common face's capital letters.
+        return static_cast<double>(std::strlen(text)) * kFallbackTypoAscent * scale;
+    }
+    for (const char* c = text; *c != '\0'; ++c)
+        sum += metrics.Advance(static_cast<unsigned char>(*c));
+    return sum * scale;
+}
+
 std::vector<std::string> InstalledOutlineFamilies() {
     FontLibraries::Get();
     std::vector<std::string> families;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
-    FcFontSet* set = pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FcFontSet* set =
+        pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
     for (int i = 0; set != nullptr && i < set->nfont; ++i) {
         FcChar8* format = nullptr;
         FcChar8* family = nullptr;

@@ -25,6 +25,10 @@ struct FontMeasure {
 // face are returned. Always fills out.
 void MeasureFont(const char* face, bool bold, bool italic, const char* text, FontMeasure& out);
 
+// The advance widths of the characters of text (Windows-1252) summed, in the units of the cell of
+// kMeasureCellHeight that MeasureFont measures in: how far the text runs in that font.
+double MeasureAdvance(const char* face, bool bold, bool italic, const char* text);
+
 // The family names (UTF-8) of the installed TrueType fonts, each once, in the order fontconfig
 // lists them.
 std::vector<std::string> InstalledOutlineFamilies();

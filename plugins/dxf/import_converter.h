@@ -44,8 +44,8 @@ class EntityConverter {
           originY_(originY) {}
 
     void Convert(CDXF_ENTITY& entity, int32_t pass);
-    // Finishes the paragraph text that waits for its further columns, if any: after the last
-    // entity of a list, and before any entity that is not one of its columns.
+    // Finishes the paragraph texts still waiting for further columns, after the last entity of a
+    // list (columns the list lacks leave their text as it is).
     void FlushParagraphText();
     // True for an entity kind that becomes a drawn object (INSERT aside, which draws what its
     // block holds).
@@ -129,16 +129,21 @@ class EntityConverter {
     void PlainText(CDXF_ENTITY& entity) { Text(entity, 73); }
     // An attribute is a one-line text, or with the multi-line flag the paragraph text embedded in it.
     void Attribute(CDXF_ENTITY& entity);
-    // Reads a paragraph text (of an MTEXT, or embedded in an attribute) into pending_ and finishes
-    // it unless further columns are to follow.
+    // Reads a paragraph text (of an MTEXT, or embedded in an attribute) and finishes it, unless
+    // further columns are to come: it then waits for them (in waiting_), wherever in the list they
+    // stand.
     void ParagraphText(CDXF_ENTITY& entity, bool embedded);
     // The style name of a group 7 in the host's code page, "STANDARD" without one.
     CCADString StyleName(const CDXF_GroupCode* group) const;
     // The text style for a text of that height, width factor and mirror flags (HT); gives the
-    // font's ascent gap and descent, and the bearings of the text's first and last characters.
+    // font's ascent gap and descent (fractions of its cell times height), the cell's height per
+    // text height, and the bearings of the text's first and last characters.
     void AddTextStyle(CCIF_Object& object, const CCADString& styleName, const CCADString& text,
                       int32_t mirror, double height, double widthFactor, double& ascentGap, double& descent,
-                      double& leftBearing, double& rightBearing);
+                      double& heightFactor, double& leftBearing, double& rightBearing);
+    // How long text runs at that height and width factor in the font of the text style the name
+    // gives (the style TextStyleFor would start from), in drawing units.
+    double RunLength(const CCADString& styleName, const std::string& text, double height, double widthFactor);
     // Hatches (import_hatch.cpp).
     void Hatch(CDXF_ENTITY& entity);
 
@@ -158,20 +163,23 @@ class EntityConverter {
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
     std::unique_ptr<CCIF_Object> spareObject_;              // a spooled object, for the next Begin
 
-    // A paragraph text read but not yet made into an object: an MTEXT whose further columns
-    // (MTEXT entities of their own, listed in its extended data) follow it.
+    // A paragraph text read and not yet made into an object: an MTEXT whose further columns
+    // (MTEXT entities of their own, listed in its extended data) are still to come.
     struct PendingParagraph {
-        bool active = false;
         std::string raw;                  // the text with its formatting codes, columns appended
         std::vector<std::string> handles; // the columns still to come
         double x = 0.0, y = 0.0, height = 0.0, angle = 0.0;
+        double width = 0.0;   // the reference width its lines are wrapped at (0: none)
+        double spacing = 1.0; // the line spacing factor
         int32_t lg = 1;
         int32_t colour = 0;
         CCADString style;
         ImportLayer* layer = nullptr;
         CDXF_ENTITY* entity = nullptr;
     };
-    PendingParagraph pending_;
+    std::vector<PendingParagraph> waiting_;
+    // Makes the object of a paragraph text.
+    void FinishParagraph(PendingParagraph text);
 
     // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
     // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).

@@ -45,8 +45,6 @@ bool EntityConverter::Draws(const char* name) {
 void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const char* name = entity.name.Text();
     if (!InPass(name, pass)) return;
-    // Only an MTEXT may be a further column of the paragraph text waiting for its columns.
-    if (std::strcmp(name, "MTEXT") != 0) FlushParagraphText();
     groups_ = &entity.groups;
     using Step = void (EntityConverter::*)(CDXF_ENTITY&);
     static const struct {

@@ -306,6 +306,8 @@ void Esporta(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     if (esito.immaginiSaltate > 0) MessageCodeLine(kMsgImmaginiNonEsportate, 1, esito.immaginiSaltate, 0);
     // Damaged pieces the reduced records left out are told once, with their number.
     if (esito.datiSaltati > 0) MessageCodeLine(kMsgDatiNonEsportati, 1, esito.datiSaltati, 0);
+    // Texts cut at the length of a row of the exchange file, or whose markers were broken.
+    if (esito.testiModificati > 0) MessageCodeLine(kMsgTestiModificati, 1, esito.testiModificati, 0);
     if (esito.scritturaFallita != 0) {
         int32_t button = 0;
         MessageCode(kMsgScritturaScambio, button);

@@ -16,10 +16,12 @@ struct RecordDocumento;
 struct RecordModulo;
 
 // Messages of the export to a plug-in's exchange file: pictures left out (with their number),
-// damaged pieces of stored data left out (with their number), and a write that failed.
+// damaged pieces of stored data left out (with their number), texts changed to fit the file's
+// rows (with their number), and a write that failed.
 inline constexpr int32_t kMsgImmaginiNonEsportate = 14590;
 inline constexpr int32_t kMsgScritturaScambio = 14591;
 inline constexpr int32_t kMsgDatiNonEsportati = 14593;
+inline constexpr int32_t kMsgTestiModificati = 14594;
 
 // Result code of a store refused part way (the job answers 8 and ends the command).
 inline constexpr int32_t kRisultatoStoreRifiutato = 3;

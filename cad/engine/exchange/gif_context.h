@@ -179,7 +179,8 @@ struct ContestoGIF {
     // export driver, which flushes at the trailer); otherwise each row is written at once.
     bool raccogli = false;
     std::string uscita;
-    int32_t testiModificati = 0; // texts whose "<>" or "!!!" had to be broken to stay readable
+    int32_t testiModificati = 0; // texts whose "<>" or "!!!" had to be broken to stay readable, or
+                                 // cut at the row's length
     int32_t tipoFile = kFileGIFNativo;
     int32_t datiSaltati = 0; // reduced kind: pieces of stored data no record could carry
 

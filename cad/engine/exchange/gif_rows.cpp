@@ -206,7 +206,10 @@ void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t int
         const int32_t n = std::min(count, kMaxTestoRigaGIF);
         for (int32_t i = 0; i < n; ++i)
             value += kind == kRigaTesto8 ? text[i] : static_cast<char>(platform::UnicodeToAnsi(utext[i]));
-        if (BreakMarkers(value)) ++context.testiModificati;
+        // A text changed to fit its row is counted: its markers broken, or cut at the row's length.
+        const bool broken = BreakMarkers(value);
+        if (broken || count > kMaxTestoRigaGIF || value.size() > static_cast<size_t>(kMaxTestoRigaGIF))
+            ++context.testiModificati;
         row += value.substr(0, kMaxTestoRigaGIF);
         break;
     }

@@ -36,7 +36,7 @@ void SetExportProcesso(ExportProcessoFn run);
 struct EsitoEsportaGIF {
     int32_t scritturaFallita = 0; // 1: a write failed; the caller deletes the file and tells the user
     int32_t immaginiSaltate = 0;  // pictures, which exchange files cannot carry
-    int32_t testiModificati = 0;  // texts whose "<>" or "!!!" had to be broken
+    int32_t testiModificati = 0;  // texts whose "<>" or "!!!" had to be broken, or cut at the row's length
     int32_t datiSaltati = 0;      // reduced kind: pieces of stored data no record could carry
 };
 

@@ -132,8 +132,9 @@ TEST(ExportText, TTextJoinsLinesWithParagraphCodesAndCutsLongTexts) {
         EXPECT_EQ(Value(text, 3), "<none>");
         EXPECT_EQ(Value(text, 71), "5");
         EXPECT_EQ(Value(text, 72), "1");
+        // The middle of the cells stands half the gap above the middle of capitals and descent.
         EXPECT_EQ(Value(text, 10), "1");
-        EXPECT_EQ(Value(text, 20), "2");
+        EXPECT_NEAR(Number(text, 20), 2.0 - StandardMeasures(run).gap / 2, 1e-12);
         EXPECT_EQ(Value(text, 230), "1");
         EXPECT_EQ(Value(text, 11), "1");
         EXPECT_EQ(Value(text, 21), "0");
@@ -152,14 +153,37 @@ TEST(ExportText, TTextJoinsLinesWithParagraphCodesAndCutsLongTexts) {
 }
 
 TEST(ExportText, TTextAttachmentAndShiftFollowTheAlignmentCode) {
-    ExportRun run(
-        ExchangeFile({Object("TTEXT", 1, {"HT 4", "xo 1", "yo 2", "ms 2", "LG 7", "VS 1", "TX A"})}));
-    const CDXF_ENTITY& text = Only(run);
-    const Measures m = StandardMeasures(run);
-    EXPECT_EQ(Value(text, 71), "9");
-    EXPECT_NEAR(Number(text, 20) - 2.0, m.gap * 2 / m.factor, 1e-9);
-    EXPECT_NEAR(Number(text, 40), 2 * 2.5 / m.factor, 1e-9);
-    EXPECT_EQ(Value(text, 230), "-1");
+    {
+        // Bottom right: the descent edge is the bottom the attachment names; along the base line
+        // the glyphs end the last character's right bearing before the cells.
+        ExportRun run(
+            ExchangeFile({Object("TTEXT", 1, {"HT 4", "xo 1", "yo 2", "ms 2", "LG 7", "VS 1", "TX A"})}));
+        const CDXF_ENTITY& text = Only(run);
+        const Measures m = StandardMeasures(run);
+        EXPECT_EQ(Value(text, 71), "9");
+        EXPECT_NEAR(Number(text, 20), 2.0, 1e-12);
+        EXPECT_LE(Number(text, 10), 1.0);
+        EXPECT_NEAR(Number(text, 10), 1.0, 0.05);
+        EXPECT_NEAR(Number(text, 40), 2 * 2.5 / m.factor, 1e-9);
+        EXPECT_EQ(Value(text, 230), "-1");
+    }
+    {
+        // Top left: the capitals' top, the cell's ascent gap below its top.
+        ExportRun run(ExchangeFile({Object("TTEXT", 1, {"HT 4", "xo 1", "yo 2", "ms 2", "LG 3", "TX H"})}));
+        const CDXF_ENTITY& text = Only(run);
+        EXPECT_EQ(Value(text, 71), "1");
+        EXPECT_NEAR(Number(text, 20), 2.0 - 2 * StandardMeasures(run).gap, 1e-9);
+        EXPECT_GE(Number(text, 10), 1.0);
+    }
+    {
+        // A line step other than 5/3 of the text height goes out as an exact line spacing.
+        ExportRun run(ExchangeFile(
+            {Object("TTEXT", 1, {"HT 4", "xo 1", "yo 2", "ms 1", "yi 3", "LG 1", "TX A", "TX B"})}));
+        const CDXF_ENTITY& text = Only(run);
+        const double height = Number(text, 40);
+        EXPECT_EQ(Value(text, 73), "2");
+        EXPECT_NEAR(Number(text, 44), 3 / (5.0 / 3.0 * height), 1e-12);
+    }
 }
 
 } // namespace export_text_tests

@@ -283,6 +283,141 @@ def deep_nesting(levels, name):
     doc.saveas(os.path.join(HERE, name))
 
 
+# Texts of every justification, measured by measure_texts.py: capital letters as wide as they are
+# high, so that the reader's estimate of their width (every character as wide as the text is
+# high) stays near the font's; each text alone in a cell of 32, well inside the frame.
+JUSTIFIED = [(h, v) for v in (0, 1, 2, 3) for h in (0, 1, 2)] + [(4, 0)]
+
+
+def text_justifications(flags, name):
+    # Every horizontal x vertical justification (and MIDDLE, 72 = 4) at three angles, with the
+    # text generation flags given (2 backward, 4 upside down); the alignment point in the middle
+    # of its cell.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 224, 192)
+    cell = 0
+    for angle in (0, 35, 200):
+        for h, v in JUSTIFIED:
+            x = 16 + 32 * (cell % 7)
+            y = 16 + 32 * (cell // 7)
+            cell += 1
+            t = msp.add_text("HNH", dxfattribs={"height": 4, "rotation": angle, "text_generation_flag": flags,
+                                                "halign": h, "valign": v, "insert": (x, y),
+                                                "align_point": (x, y)})
+    if flags & 4:
+        # Attributes of a placed block stand as texts do, upside down too.
+        block = doc.blocks.new("LABEL")
+        block.add_attdef("TAG", (0, 0), dxfattribs={"height": 4})
+        insert = msp.add_blockref("LABEL", (0, 0))
+        for i, (h, v) in enumerate(((0, 3), (2, 0), (1, 1))):
+            x, y = 16 + 32 * (i + 4), 16 + 32 * 5
+            a = insert.add_attrib("TAG", "HNH", (x, y), dxfattribs={"height": 4, "text_generation_flag": flags,
+                                                                    "halign": h, "align_point": (x, y)})
+            a.dxf.valign = v
+    doc.saveas(os.path.join(HERE, name))
+
+
+def text_fit_aligned():
+    # ALIGNED (72 = 3) and FIT (72 = 5) texts between their two points, at several slopes; the
+    # first is the ALIGNED text from (15, 0) to (35, 5) of a user's file, moved into the frame.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 120, 100)
+    pairs = [((15, 10), (35, 15)), ((60, 10), (76, 10)), ((20, 40), (20, 60)), ((78, 58), (65, 45)),
+             ((15, 80), (45, 85)), ((90, 30), (96, 30))]
+    for i, (p1, p2) in enumerate(pairs):
+        h = 3 if i % 2 == 0 else 2
+        align = ezdxf.enums.TextEntityAlignment.ALIGNED if i % 2 == 0 else ezdxf.enums.TextEntityAlignment.FIT
+        t = msp.add_text("HNHN", dxfattribs={"height": h})
+        t.set_placement(p1, p2, align=align)
+    t = msp.add_text("HNH", dxfattribs={"height": 3})
+    t.set_placement((70, 85), (90, 85), align=ezdxf.enums.TextEntityAlignment.FIT)
+    doc.saveas(os.path.join(HERE, "text_fit_aligned.dxf"))
+
+
+def mtext_wrapped():
+    # Paragraph texts wrapped at their reference width (group 41): words of capital letters, each
+    # about as wide as the text is high, so that the reader's estimate breaks them as the font
+    # does; with the default line spacing, "at least" 1.5 and "exactly" 2, a caret line break
+    # (^J), and attached at the top, middle and bottom.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 160, 120)
+    words = "HUND HUND HUND HUND HUND HUND"
+    msp.add_mtext(words, dxfattribs={"insert": (10, 110), "char_height": 2, "width": 20,
+                                     "attachment_point": 1})
+    msp.add_mtext(words, dxfattribs={"insert": (60, 110), "char_height": 2, "width": 20, "attachment_point": 2,
+                                     "line_spacing_factor": 1.5, "line_spacing_style": 1})
+    msp.add_mtext(words, dxfattribs={"insert": (130, 110), "char_height": 2, "width": 20, "attachment_point": 3,
+                                     "line_spacing_factor": 2, "line_spacing_style": 2})
+    msp.add_mtext(words + " HUND", dxfattribs={"insert": (20, 50), "char_height": 2, "width": 20,
+                                               "attachment_point": 4})
+    msp.add_mtext("HUND^JHNH^JHUND", dxfattribs={"insert": (80, 50), "char_height": 3, "attachment_point": 5})
+    msp.add_mtext(words, dxfattribs={"insert": (140, 10), "char_height": 2, "width": 20, "attachment_point": 9})
+    doc.saveas(os.path.join(HERE, "mtext_wrapped.dxf"))
+
+
+def mtext_columns_at_end():
+    # Linked columns as another program writes them: the further MTEXT entities of the columns
+    # at the end of the ENTITIES section, after every other entity.
+    path = os.path.join(HERE, "mtext_columns_at_end.dxf")
+    mtext_columns("R2013", "mtext_columns_at_end.dxf")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    pairs = [(lines[i], lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    linked = set()
+    for i, (code, value) in enumerate(pairs):
+        if code.strip() == "1005":
+            linked.add(value.strip())
+    start = next(i for i, p in enumerate(pairs) if p[0].strip() == "2" and p[1].strip() == "ENTITIES")
+    end = next(i for i in range(start, len(pairs)) if pairs[i][0].strip() == "0" and pairs[i][1].strip() == "ENDSEC")
+    entities, current = [], []
+    for p in pairs[start + 1:end]:
+        if p[0].strip() == "0" and current:
+            entities.append(current)
+            current = []
+        current.append(p)
+    if current:
+        entities.append(current)
+
+    def handle(entity):
+        return next((v.strip() for c, v in entity if c.strip() == "5"), None)
+
+    # The frame's lines after the paragraph texts, so that other entities stand between a text
+    # and its columns.
+    kept = [e for e in entities if handle(e) not in linked and e[0][1].strip() != "LINE"]
+    kept += [e for e in entities if e[0][1].strip() == "LINE"]
+    moved = [e for e in entities if handle(e) in linked]
+    assert moved, "the file has no linked columns"
+    body = [p for e in kept + moved for p in e]
+    pairs = pairs[:start + 1] + body + pairs[end:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(c + "\n" + v for c, v in pairs) + "\n")
+
+
+def wide_text():
+    # A text four times as wide as its font (group 41 = 4), wider than the program's text styles
+    # hold (250 %).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 100, 40)
+    msp.add_text("HNH", dxfattribs={"insert": (10, 20), "height": 3, "width": 4})
+    doc.saveas(os.path.join(HERE, "text_wide.dxf"))
+
+
+def long_line():
+    # A one-line text of 2,000 characters (words of five letters), longer than a row of the
+    # program's exchange file holds.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 100, 40)
+    msp.add_text(("HUND " * 400)[:2000], dxfattribs={"insert": (5, 20), "height": 0.5})
+    doc.saveas(os.path.join(HERE, "long_line.dxf"))
+
+
 if __name__ == "__main__":
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
@@ -299,3 +434,12 @@ if __name__ == "__main__":
     hidden_entities()
     deep_nesting(64, "nesting_64.dxf")
     deep_nesting(65, "nesting_65.dxf")
+    text_justifications(0, "text_justified.dxf")
+    text_justifications(2, "text_justified_backward.dxf")
+    text_justifications(4, "text_justified_upside_down.dxf")
+    text_justifications(6, "text_justified_both.dxf")
+    text_fit_aligned()
+    mtext_wrapped()
+    mtext_columns_at_end()
+    long_line()
+    wide_text()

@@ -63,6 +63,19 @@ TEST(GifRows, MarkersInsideTextsAreBroken) {
     EXPECT_EQ(c.testiModificati, 1);
 }
 
+TEST(GifRows, TextsLongerThanARowAreCutAndCounted) {
+    MemFile f;
+    ContestoGIF c;
+    c.file = f.fd();
+    const std::u16string fits(kMaxTestoRigaGIF, u'a'), longer(2000, u'b');
+    SaveGIFUText(c, "TX", fits.data(), static_cast<int32_t>(fits.size()));
+    EXPECT_EQ(c.testiModificati, 0);
+    SaveGIFUText(c, "TX", longer.data(), static_cast<int32_t>(longer.size()));
+    EXPECT_EQ(c.testiModificati, 1);
+    EXPECT_EQ(f.Contents(), "TX " + std::string(kMaxTestoRigaGIF, 'a') + "\r\nTX " +
+                                std::string(kMaxTestoRigaGIF, 'b') + "\r\n");
+}
+
 TEST(GifRows, FramedFileReadsBackBlockByBlockWithLineNumbers) {
     MemFile f;
     {
