@@ -1,7 +1,5 @@
-// A small fixture project built straight into the engine, as a user's masks would leave it: a
-// 0.3 m square concrete section with an inscribed hexagonal hole, two fields of bars (16 mm and
-// 12.5 mm), the four boundary edges given, the thermal values of the faces, the standard fire
-// curve and 90 minutes of exposure. Its reports are the golden files under testdata/analysis/reports.
+// A small project built straight into the engine's records, for the tests of its reports: its data
+// report is the golden file testdata/analysis/reports/data_report.txt.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +43,9 @@ inline void FillTables(TemperatureTable* tables, int32_t count) {
         }
 }
 
-// A square section of 0.3 m with its four edges of four kinds, the thermal values of the faces,
-// the standard fire curve and 90 minutes of exposure.
+// A square section of 0.3 m with an inscribed hexagonal hole, two fields of bars (16 mm and
+// 12.5 mm), its four edges of four kinds, the thermal values of the faces, the standard fire curve
+// and 90 minutes of exposure.
 inline void MakeFixtureProject(const std::vector<int32_t>& edges, int32_t vertices = 4) {
     CopyName(GV().banner, u"PXR 1.6 - verifica sezioni esposte al fuoco");
     CopyName(DOC().documentName, u"Pilastro 30x30");
