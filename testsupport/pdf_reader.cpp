@@ -40,15 +40,50 @@ QSizeF PdfPageSizePoints(const QString& path) {
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
+std::vector<PdfPage> PdfWordBoxes(const QString& path) {
+    const QString html = QString::fromUtf8(
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    std::vector<PdfPage> pages;
+    static const QRegularExpression tag(QStringLiteral(
+        "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" "
+        "xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            pages.push_back({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+            continue;
+        }
+        if (pages.empty()) continue;
+        QString text = m.captured(7);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
+        const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
+        pages.back().words.push_back({text, QRectF(from, to)});
+    }
+    return pages;
+}
+
 QImage RasterisePdfPage(const QString& path, int page, int dpi, const QRect& area) {
     QTemporaryDir dir;
     if (!dir.isValid()) return {};
     const QString stem = dir.filePath(QStringLiteral("page"));
     const QString number = QString::number(page);
-    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                          QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-                          QStringLiteral("-singlefile"), QStringLiteral("-aa"), QStringLiteral("no"),
-                          QStringLiteral("-aaVector"), QStringLiteral("no")};
+    QStringList arguments{QStringLiteral("-png"),
+                          QStringLiteral("-r"),
+                          QString::number(dpi),
+                          QStringLiteral("-f"),
+                          number,
+                          QStringLiteral("-l"),
+                          number,
+                          QStringLiteral("-singlefile"),
+                          QStringLiteral("-aa"),
+                          QStringLiteral("no"),
+                          QStringLiteral("-aaVector"),
+                          QStringLiteral("no")};
     if (!area.isEmpty())
         arguments << QStringLiteral("-x") << QString::number(area.x()) << QStringLiteral("-y")
                   << QString::number(area.y()) << QStringLiteral("-W") << QString::number(area.width())

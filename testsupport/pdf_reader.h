@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,5 +22,18 @@ QImage RasterisePdfPage(const QString& path, int page, int dpi, const QRect& are
 QString PdfText(const QString& path);
 // The page size pdfinfo reports in points (1/72 inch); empty when it cannot tell.
 QSizeF PdfPageSizePoints(const QString& path);
+
+// One word pdftotext finds on a page: its text and its box in points from the page's top left.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfPage {
+    QSizeF size; // points
+    std::vector<PdfWord> words;
+};
+// The words of every page with their boxes, as `pdftotext -bbox` gives them; empty when pdftotext
+// is missing or refuses the file.
+std::vector<PdfPage> PdfWordBoxes(const QString& path);
 
 } // namespace testsupport

@@ -72,6 +72,24 @@ QByteArray ReadPart(const QString& path) {
     return file.readAll();
 }
 
+// The width in font on device of the widest line that the parts' texts print: trailing blanks
+// show nothing and form-feed lines are not printed.
+qreal WidestLine(const std::vector<QByteArray>& texts, const QFont& font, const QPaintDevice& device) {
+    const QFontMetricsF metrics(font, &device);
+    qreal widest = 0;
+    for (const QByteArray& text : texts)
+        for (const QByteArray& line : text.split('\n')) {
+            const QByteArray shown = line.trimmed();
+            if (shown.isEmpty() || line.front() == kFormFeed) continue;
+            // Leading blanks take their place on the line.
+            const qsizetype end = line.indexOf(shown) + shown.size();
+            const QString text16 = QString::fromStdU16String(
+                platform::AnsiToUtf16(std::string_view(line.constData(), static_cast<size_t>(end))));
+            widest = std::max(widest, metrics.horizontalAdvance(text16));
+        }
+    return widest;
+}
+
 PreviewCaptions PxrPreviewCaptions() {
     PreviewCaptions captions;
     captions.title = QStringLiteral("Anteprima di stampa");
@@ -268,22 +286,42 @@ bool CDOCPrinting::PreparePrintParts() {
 void CDOCPrinting::PaginatePrintParts(const QPaintDevice& device) {
     dpiX_ = device.logicalDpiX() > 0 ? device.logicalDpiX() : 96;
     dpiY_ = device.logicalDpiY() > 0 ? device.logicalDpiY() : 96;
-    deviceSize_ = QSize(device.width(), device.height());
+    sheet_ = QRect(0, 0, device.width(), device.height());
+    if (const auto* printer = dynamic_cast<const QPrinter*>(&device)) {
+        // The device is the printable area; the preview shows it on its sheet.
+        const QRect paper = printer->paperRect(QPrinter::DevicePixel).toAlignedRect();
+        const QPoint printable = printer->pageRect(QPrinter::DevicePixel).toAlignedRect().topLeft();
+        sheet_ = QRect(paper.topLeft() - printable, paper.size());
+    }
     printArea_ = QRect(QPoint(MulDiv(margins_.left(), dpiX_, kHundredthsMmPerInch),
                               MulDiv(margins_.top(), dpiY_, kHundredthsMmPerInch)),
                        QPoint(device.width() - MulDiv(margins_.right(), dpiX_, kHundredthsMmPerInch),
                               device.height() - MulDiv(margins_.bottom(), dpiY_, kHundredthsMmPerInch)));
+    std::vector<QByteArray> texts;
+    for (const Part& part : parts_)
+        texts.push_back(ReadPart(part.path));
     font_ = PrintFontForDevice(dpiY_);
+    // The clip leaves the area's right edge out. A line wider than the area would be cut mid-glyph:
+    // the font shrinks in proportion until the widest line fits, the size rounded down, and a step
+    // at a time where the rounding of the glyphs' advances still leaves it too wide.
+    const qreal available = printArea_.right() - printArea_.left() - 1;
+    const qreal widest = WidestLine(texts, font_, device);
+    if (available > 0 && widest > available) {
+        int pixels = std::max(1, static_cast<int>(font_.pixelSize() * available / widest));
+        font_.setPixelSize(pixels);
+        while (pixels > 1 && WidestLine(texts, font_, device) > available)
+            font_.setPixelSize(--pixels);
+    }
     const QFontMetrics metrics(font_, &device);
     lineHeight_ = std::max(1, metrics.height());
     ascent_ = metrics.ascent();
     // The area's bottom edge is outside it, as a rectangle's right and bottom edges are.
     linesPerPage_ = std::max(1, (printArea_.bottom() - printArea_.top()) / lineHeight_);
     totalPages_ = 0;
-    for (Part& part : parts_) {
+    for (size_t i = 0; i < parts_.size(); ++i) {
         // A part that cannot be read counts no pages.
-        part.pages = static_cast<int32_t>(SplitPrintPages(ReadPart(part.path), linesPerPage_).size());
-        totalPages_ += part.pages;
+        parts_[i].pages = static_cast<int32_t>(SplitPrintPages(texts[i], linesPerPage_).size());
+        totalPages_ += parts_[i].pages;
     }
 }
 
@@ -349,7 +387,7 @@ bool CDOCPrinting::AskPdfFile(QString& path) const {
 }
 
 void CDOCPrinting::RunPrint() {
-    std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect());
+    std::unique_ptr<QPrinter> printer = MakePrinterOnPrintableArea(printer_);
     QString pdfFile;
     if (!printer) {
         ShowShellMessage(kTextCannotOpen, {printer_.printerName});
@@ -377,7 +415,7 @@ void CDOCPrinting::RunPrint() {
 }
 
 void CDOCPrinting::RunPreview() {
-    std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect());
+    std::unique_ptr<QPrinter> printer = MakePrinterOnPrintableArea(printer_);
     if (!printer) {
         ShowShellMessage(kTextCannotOpen, {printer_.printerName});
         EndPrintParts(true);
@@ -401,14 +439,15 @@ void CDOCPrinting::RunPreview() {
 
 void CDOCPrinting::Repreview() {
     rePreview_ = 1;
-    if (std::unique_ptr<QPrinter> printer = MakePrinter(printer_, QRect())) PaginatePrintParts(*printer);
+    if (std::unique_ptr<QPrinter> printer = MakePrinterOnPrintableArea(printer_))
+        PaginatePrintParts(*printer);
     if (preview_) preview_->Rebuild();
     rePreview_ = 0;
 }
 
 QImage CDOCPrinting::RenderPage(int32_t page, int dpi) {
-    const int width = std::max(1, MulDiv(deviceSize_.width(), dpi, dpiX_));
-    const int height = std::max(1, MulDiv(deviceSize_.height(), dpi, dpiY_));
+    const int width = std::max(1, MulDiv(sheet_.width(), dpi, dpiX_));
+    const int height = std::max(1, MulDiv(sheet_.height(), dpi, dpiY_));
     QImage picture(width, height, QImage::Format_RGB32);
     const int dotsPerMetre = qRound(dpi / 0.0254);
     picture.setDotsPerMeterX(dotsPerMetre);
@@ -416,6 +455,7 @@ QImage CDOCPrinting::RenderPage(int32_t page, int dpi) {
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.scale(double(dpi) / dpiX_, double(dpi) / dpiY_);
+    painter.translate(-sheet_.topLeft());
     PrintPartPage(painter, page);
     painter.end();
     return picture;

@@ -2,6 +2,8 @@
 // report parts one by one (data, thermal, static and shear results), each into a print file of its
 // own in the temporary folder; the parts are then paged with the engine's print font (value code
 // 12) inside the page margins and drawn on the program's printer, or as pictures in the preview.
+// The printer's device is the sheet's printable area, for PDF output too, and the margins are
+// measured from its edges.
 // In the preview the user edits a part's text or changes the print font, and the preview is paged
 // again from the same files; its print button prints those very files. The part files are deleted
 // when the job is over. A part that could not be written whole is never printed or previewed.
@@ -75,7 +77,9 @@ class CDOCPrinting {
     // Asks the engine for the parts; true when at least one is ready. While a re-preview runs or
     // after the preview's print button, the parts at hand serve.
     bool PreparePrintParts();
-    // Print area, lines per page and the pages of every part, on device's measures.
+    // Print area, lines per page and the pages of every part, on device's measures. The print font
+    // is made smaller, for the whole job, when the widest line of the parts would not fit the print
+    // area's width: a table stays whole inside the margins rather than being cut at the right one.
     void PaginatePrintParts(const QPaintDevice& device);
     // Draws page (1-based, over all parts) with painter, on the measures of the last paging.
     void PrintPartPage(QPainter& painter, int32_t page);
@@ -119,8 +123,9 @@ class CDOCPrinting {
     QFont font_;
     int32_t lineHeight_ = 1;
     int32_t ascent_ = 0;
-    // Device measures of the last paging, for the preview's pictures.
-    QSize deviceSize_;
+    // Device measures of the last paging, for the preview's pictures: the whole sheet in the
+    // device's pixels, whose origin is the corner of the sheet's printable area.
+    QRect sheet_;
     int32_t dpiX_ = 96;
     int32_t dpiY_ = 96;
     CPreviewWnd* preview_ = nullptr;

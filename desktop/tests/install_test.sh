@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built suite into a private prefix and uses it as a desktop does:
 #   install_test.sh BUILD_DIR LIBDIR TESTDATA
-# - the desktop entries are valid;
+# - the programs, the plug-ins and PXR's units file are in place, and the desktop entries are valid;
 # - after update-mime-database, *.grc, *.gmd and *.pxr files are known by their types, and each
 #   type opens with its program;
 # - the entry's command line, as a file manager runs it on a document, starts the installed program
@@ -28,6 +28,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 home=$prefix/$libdir/torvelimax
 for f in bin/Torvelimax bin/PXR "$libdir/torvelimax/bin/Torvelimax_DXF.so" "$libdir/torvelimax/bin/Torvelimax_CXF.so" \
+  "$libdir/torvelimax/bin/AutoLoad-PXR.UdM" \
   "$libdir/torvelimax/Torvelimax/GifData" share/applications/torvelimax.desktop share/applications/pxr.desktop \
   share/mime/packages/torvelimax-suite.xml share/icons/hicolor/scalable/apps/torvelimax.svg \
   share/icons/hicolor/scalable/apps/pxr.svg \

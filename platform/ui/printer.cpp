@@ -61,7 +61,12 @@ QString PrinterLabel(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
 }
 
-std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& margins) {
+namespace {
+
+// A printer on the choice's output, before its page layout is set: the toolkit has given it the
+// page margins of that device (10 points on every side for PDF output, a system printer's own
+// unprintable edges). nullptr when a named system printer is missing.
+std::unique_ptr<QPrinter> NewPrinter(const PrinterChoice& choice) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (choice.printerName.isEmpty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -72,10 +77,30 @@ std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& 
         printer->setPrinterName(choice.printerName);
     }
     printer->setResolution(kPrinterDpi);
-    const QMarginsF m(margins.left() / 100.0, margins.top() / 100.0, margins.right() / 100.0,
-                      margins.bottom() / 100.0);
-    printer->setPageLayout(QPageLayout(choice.pageSize, choice.orientation, m, QPageLayout::Millimeter));
-    printer->setCopyCount(choice.copies);
+    return printer;
+}
+
+void SetLayout(QPrinter& printer, const PrinterChoice& choice, const QMarginsF& millimetres) {
+    printer.setPageLayout(
+        QPageLayout(choice.pageSize, choice.orientation, millimetres, QPageLayout::Millimeter));
+    printer.setCopyCount(choice.copies);
+}
+
+} // namespace
+
+std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& margins) {
+    std::unique_ptr<QPrinter> printer = NewPrinter(choice);
+    if (!printer) return nullptr;
+    SetLayout(*printer, choice,
+              QMarginsF(margins.left() / 100.0, margins.top() / 100.0, margins.right() / 100.0,
+                        margins.bottom() / 100.0));
+    return printer;
+}
+
+std::unique_ptr<QPrinter> MakePrinterOnPrintableArea(const PrinterChoice& choice) {
+    std::unique_ptr<QPrinter> printer = NewPrinter(choice);
+    if (!printer) return nullptr;
+    SetLayout(*printer, choice, printer->pageLayout().margins(QPageLayout::Millimeter));
     return printer;
 }
 

@@ -41,6 +41,12 @@ QString PrinterLabel(const QPrinter& printer);
 // without a file gives a PDF printer whose file the caller names before printing.
 std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, const QRect& margins);
 
+// A printer as MakePrinter makes it, with the page margins the toolkit gives the device instead of
+// the program's: 10 points on every side for PDF output, a system printer's unprintable edges. Its
+// paint device is the sheet's printable area, as a printer's device context is, and a program
+// that lays out its own margins measures them from there.
+std::unique_ptr<QPrinter> MakePrinterOnPrintableArea(const PrinterChoice& choice);
+
 QString MarginsProfileText(const QRect& margins);
 // Reads "left,right,top,bottom"; a missing or unreadable value and every one after it is 0.
 QRect ParseMarginsProfileText(const QString& text);

@@ -1,7 +1,11 @@
 // The vector coefficient of every verification action (packet 4011) against the resistance domain
-// of the calculation type: the factor by which the action can grow along its own direction from
-// the origin before it reaches the boundary. At least 1 inside the domain, below 1 outside, at most
-// kCoefficientCap.
+// of the calculation type, measured by the nearest distance from the action's point to the domain
+// boundary, not along the action's own direction: with t the action's distance from the origin and
+// d that nearest distance, (t + d) / t for a point inside the domain and (t - d) / t for one
+// outside. So at least 1 inside, below 1 outside, 1 on the boundary, at most kCoefficientCap; a
+// zero action gives kCoefficientCap. The plane domains (types 4 and 5) measure in the plane of N
+// scaled to the domain's aspect and M, the spatial one (type 7) in the space of Mx, My and N scaled
+// by the surface's axial-force factor.
 #pragma once
 
 #include <cstdint>
