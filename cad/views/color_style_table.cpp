@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -205,9 +206,10 @@ CTabellaColoreDlg::CTabellaColoreDlg(QWidget* parent) : CTableDlg(212, kTable, p
 
 BOOL CTabellaColoreDlg::OnInitDialog() {
     CTableDlg::OnInitDialog();
-    // As many items as rows of text of the dialog's font fit in the list.
+    // As many items as rows of text of the dialog's font fit in the list, each inside the item's
+    // margin and frame (3 pixels on either side), where the style's name is drawn in that font.
     if (QWidget* list = GetDlgItem(kList); list && Template().m_nCharHeight > 0) {
-        m_table.rows = std::max(1, list->height() / (Template().m_nCharHeight * 10 / 8 + 1));
+        m_table.rows = std::max(1, list->height() / (Template().m_nCharHeight * 10 / 8 + 1 + 6));
         if (auto* view = qobject_cast<QListWidget*>(list)) view->doItemsLayout();
     }
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kShowWhich))) {
@@ -351,13 +353,18 @@ void CTabellaColoreDlg::DrawListSample(uint8_t*, HDC dc, const RECT& rect, int32
     if (!ReadEntry(CodeAtPosition(itemData), block)) return;
     QString name;
     name = QString::fromUtf16(block.name, std::clamp(block.nameEntry.dataSize / 2, 0, kSlotNomeStile));
+    // The name in the size of the dialog's text, for which the rows are made, centred in its row;
+    // smaller only where the row is lower than a line of it.
     QFont font(QStringLiteral("Arial"));
     font.setItalic(true);
-    font.setPixelSize(std::max(1, swatch.height() - 5));
+    int pixels = std::max(1, Template().Font().pixelSize());
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > height)
+        font.setPixelSize(--pixels);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRect(rect.left + height + 8, rect.top, rect.right - rect.left - height - 8, height),
-                     Qt::AlignLeft | Qt::AlignTop, name);
+                     Qt::AlignLeft | Qt::AlignVCenter, name);
 }
 
 int32_t CTabellaColoreDlg::PaletteIndexAt(QPoint point) const {

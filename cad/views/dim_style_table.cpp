@@ -231,6 +231,11 @@ void CTabellaQuotaDlg::LoadData() {
         CreateChildControls(kPageTemplates[page], 0, at.x(), at.y());
         m_pageControls[page].assign(Controls().begin() + static_cast<std::ptrdiff_t>(before), Controls().end());
     }
+    std::vector<QWidget*> pages;
+    for (const auto& controls : m_pageControls)
+        pages.insert(pages.end(), controls.begin(), controls.end());
+    FitStripToPages(kStrip, pages);
+    m_strip.Init(kPagineQuota, GetDlgItem(kPageSpin), kStrFirstPage, this);
 }
 
 BOOL CTabellaQuotaDlg::OnInitDialog() {

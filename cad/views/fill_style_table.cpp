@@ -162,7 +162,11 @@ void CTabellaTrattDlg::LoadData() {
         m_strip.SubclassDlgItem(strip);
         m_strip.Init(1, GetDlgItem(kFamilySpin), 0, this);
         const QPoint at = strip->geometry().topLeft() + QPoint(4, 12 + m_strip.TabRect().height());
+        const size_t before = Controls().size();
         CreateChildControls(kFamilyTemplate, 0, at.x(), at.y());
+        FitStripToPages(kFillStrip,
+                        {Controls().begin() + static_cast<std::ptrdiff_t>(before), Controls().end()});
+        m_strip.Init(1, GetDlgItem(kFamilySpin), 0, this);
     }
 }
 

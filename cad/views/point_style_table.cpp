@@ -1,7 +1,6 @@
 #include "cad/views/point_style_table.h"
 
 #include <QListWidget>
-#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
@@ -80,14 +79,16 @@ BOOL CTabellaPuntoDlg::OnInitDialog() {
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kSymbols))) {
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_pSymbols = new CStyleShapeList(list, 3, m_nSymbols);
+        // Measured on the list's frame: its viewport gets its size only once the dialog shows.
         const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const int frame = list->width() - list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
-        const int client = list->width() - std::max(0, frame);
-        const int cell = std::max(8, (client - scrollBar) / 3 - 1);
-        m_pSymbols->m_nCellWidth = m_pSymbols->m_nCellHeight = cell;
-        // Whole rows only.
-        const int h = list->viewport()->height() + cell / 2;
-        list->resize(list->width(), h - h % cell + 3 + std::max(0, frame));
+        const int frame = 2 * list->frameWidth();
+        const int cell = std::max(8, (list->width() - frame - scrollBar) / 3 - 1);
+        // Whole rows of about square cells, within the template's box.
+        const int client = list->height() - frame;
+        const int rows = std::max(1, (client + cell / 2) / cell);
+        m_pSymbols->m_nCellWidth = cell;
+        m_pSymbols->m_nCellHeight = std::max(8, client / rows);
+        list->resize(list->width(), rows * m_pSymbols->m_nCellHeight + frame);
         m_pSymbols->drawShape = [](uint8_t* grc, const RECT& r, int32_t symbol) {
             RecordStilePunto style{};
             style.TY = symbol;

@@ -38,6 +38,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/raster_dc.h"
 #include "platform/ui/resource_strings.h"
+#include "platform/ui/window_title_width.h"
 #include "uilib/window_placement.h"
 
 namespace {
@@ -344,11 +345,13 @@ BOOL CTableDlg::OnInitDialog() {
         move(placement.rcNormalPosition.left, placement.rcNormalPosition.top);
     }
 
-    m_nExpandedWidth = width();
-    m_nCollapsedWidth = width();
+    // The widths of the shown part: the whole body, or the list's column alone.
+    const int bodyWidth = Wnd() ? Wnd()->width() : width();
+    m_nExpandedWidth = bodyWidth;
+    m_nCollapsedWidth = bodyWidth;
     if (m_pList) {
         const QRect list = m_pList->List()->geometry();
-        m_nCollapsedWidth = std::min(width(), list.right() + 1 + list.left());
+        m_nCollapsedWidth = std::min(bodyWidth, list.right() + 1 + list.left());
     }
     if (m_nMode == kTableDlgRecord) {
         m_bExpanded = 1;
@@ -370,8 +373,35 @@ BOOL CTableDlg::OnInitDialog() {
 }
 
 void CTableDlg::SetWidth(int width) {
-    setFixedSize(width, height());
+    // The body clips the controls right of the shown part; the dialog around it is never narrower
+    // than its title, which the desktop would cut.
     if (CWnd* body = Wnd()) body->resize(width, body->height());
+    setFixedSize(std::max(width, WindowTitleWidth(windowTitle())), height());
+}
+
+void CTableDlg::FitStripToPages(int stripId, const std::vector<QWidget*>& pageControls) {
+    QWidget* strip = GetDlgItem(stripId);
+    if (!strip || pageControls.empty()) return;
+    int left = strip->geometry().right();
+    int right = strip->geometry().left();
+    for (const QWidget* control : pageControls) {
+        left = std::min(left, control->geometry().left());
+        right = std::max(right, control->geometry().right());
+    }
+    // The same margin on the right as on the left.
+    const int wider = right + (left - strip->x()) - strip->geometry().right();
+    if (wider <= 0) return;
+    const int edge = strip->geometry().right();
+    const int near = Template().MapDialogRect(0, 0, 6, 0).width();
+    for (QWidget* control : Controls()) {
+        if (control == strip ||
+            std::find(pageControls.begin(), pageControls.end(), control) != pageControls.end())
+            continue;
+        if (control->geometry().right() >= edge - near) control->move(control->x() + wider, control->y());
+    }
+    strip->resize(strip->width() + wider, strip->height());
+    if (CWnd* body = Wnd()) body->resize(body->width() + wider, body->height());
+    setFixedSize(width() + wider, height());
 }
 
 void CTableDlg::SetAttributesText() {
@@ -381,8 +411,11 @@ void CTableDlg::SetAttributesText() {
 
 void CTableDlg::RefreshList() {
     const int32_t count = EntryCount();
-    if (!m_strCaptionFormat.isEmpty())
+    if (!m_strCaptionFormat.isEmpty()) {
         setWindowTitle(FormatUnsigned(m_strCaptionFormat, static_cast<uint32_t>(count)));
+        // A longer count may need a wider dialog.
+        if (m_nCollapsedWidth > 0 && Wnd()) SetWidth(Wnd()->width());
+    }
     if (!m_pList) return;
     QListWidget* list = m_pList->List();
     const bool blocked = list->blockSignals(true);

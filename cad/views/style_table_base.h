@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/style_record.h"
@@ -294,6 +295,12 @@ class CTableDlg : public CCADDialog {
     void FocusControl(int id);
     // Enables or disables a control of the template (id 0: none).
     void EnableControl(int id, bool enable);
+    // Widens the page strip stripId where the controls made inside it from another template
+    // (pageControls) reach past its right edge, keeping their left margin on the right. Each
+    // template is measured in its own font, so a page may come out wider than its strip. The
+    // dialog widens by as much, and the controls that end at the strip's right edge (its page
+    // arrows, "Applica stile") move along. Called from LoadData, before the dialog's widths are set.
+    void FitStripToPages(int stripId, const std::vector<QWidget*>& pageControls);
 
   private:
     // After the working table changed under the list: the list, the current entry, the controls
