@@ -20,6 +20,7 @@
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
@@ -44,14 +45,7 @@ namespace dxf_import_geometry_test {
 
 namespace {
 
-using apptest::RunningApp;
-using dialogtest::MessageRecorder;
 
-std::string g_source;
-bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
-    answer.path = QString::fromStdString(g_source);
-    return true;
-}
 
 // A paragraph text or an attribute of the model space as ezdxf reads it.
 struct ExpectedText {
@@ -120,72 +114,15 @@ std::u16string Name(const RecordModulo& module) {
     return std::u16string(module.nome);
 }
 
-class DxfImportCommand : public ::testing::Test {
+class DxfImportCommand : public dxftest::DxfWindow {
   protected:
-    void SetUp() override {
-        SetFileDialogRunner(&AnswerFileDialog);
-        ASSERT_TRUE(run_.started());
-        CCADFrame* frame = run_.OpenModule("Disegno");
-        ASSERT_NE(frame, nullptr);
-        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
-        ASSERT_NE(view_, nullptr);
-        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
-            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
-        ASSERT_GE(dxf_, 0) << "Torvelimax_DXF is not beside the program";
-    }
-    void TearDown() override {
-        SetFileDialogRunner(nullptr);
-        g_source.clear();
-    }
-
-    // Runs File > Importa > DXF on the file with one file unit as one metre.
-    void Import(const std::string& path) {
-        g_source = path;
-        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
-        modaltest::WhenModal<CDXFImportScaleDlg>(
-            [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
-        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
-                                 0);
-        run_.Idle();
-    }
-
-    // The imported drawing module; the placement the import starts is cancelled with Esc.
-    RecordModulo* ImportedModule() {
-        RecordModulo* root = nullptr;
-        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
-                         root);
-        if (view_->IsCommandRunning()) {
-            QTest::keyClick(view_, Qt::Key_Escape);
-            run_.Idle();
-        }
-        return root;
-    }
-
     // The imported drawing module opened in a window of the given size and zoomed to its extents,
     // as the user looks at it after the import.
     void ShowImportedModule(QSize size, CCADFrame*& frame, CExchangeView*& view) {
-        RecordModulo* root = ImportedModule();
-        ASSERT_NE(root, nullptr);
-        ModuleChoice choice;
-        choice.name = QString::fromStdU16String(Name(*root));
-        choice.code = view_->importedModuleCode;
-        choice.kind = view_->importedModuleKind;
-        frame = run_.frame().OpenModuleFrame(choice);
+        view = ShowImported(size, frame);
         ASSERT_NE(frame, nullptr);
-        run_.Idle();
-        view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
         ASSERT_NE(view, nullptr);
-        frame->resize(size);
-        frame->show();
-        run_.Idle();
-        view->StartZoomJob(kZoomEsteso);
-        run_.Idle();
     }
-
-    RunningApp run_;
-    MessageRecorder messages_;
-    CExchangeView* view_ = nullptr;
-    int32_t dxf_ = -1;
 };
 
 // A file and how near the imported drawing's extents must come to ezdxf's, as a fraction of the

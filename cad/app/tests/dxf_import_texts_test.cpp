@@ -21,6 +21,7 @@
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/main_frame.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/commands/zoom_job.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
@@ -42,14 +43,7 @@ namespace dxf_import_texts_test {
 
 namespace {
 
-using apptest::RunningApp;
-using dialogtest::MessageRecorder;
 
-std::string g_file; // the file the next file dialog answers with (to open or to write)
-bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
-    answer.path = QString::fromStdString(g_file);
-    return !g_file.empty();
-}
 
 std::string RunPython(const std::string& script, const std::string& path, bool& ok) {
     const std::string command =
@@ -146,63 +140,17 @@ std::vector<PlacedText> TextsOf(RecordModulo& module) {
     return texts;
 }
 
-class DxfImportOfTexts : public ::testing::Test {
+class DxfImportOfTexts : public dxftest::DxfWindow {
   protected:
-    void SetUp() override {
-        SetFileDialogRunner(&AnswerFileDialog);
-        ASSERT_TRUE(run_.started());
-        CCADFrame* frame = run_.OpenModule("Disegno");
-        ASSERT_NE(frame, nullptr);
-        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
-        ASSERT_NE(view_, nullptr);
-        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
-            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
-        ASSERT_GE(dxf_, 0) << "Torvelimax_DXF is not beside the program";
-    }
-    void TearDown() override {
-        SetFileDialogRunner(nullptr);
-        g_file.clear();
-    }
-
-    // File > Importa > DXF on the file with one file unit as one metre; the placement the import
-    // starts is cancelled with Esc. The imported drawing module, or null.
+    // File > Importa > DXF on the file, the placement cancelled: the imported drawing module, or
+    // null.
     RecordModulo* Import(const std::string& path) {
-        g_file = path;
-        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
-        modaltest::WhenModal<CDXFImportScaleDlg>(
-            [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
-        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
-                                 0);
-        run_.Idle();
-        RecordModulo* root = nullptr;
-        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
-                         root);
-        if (view_->IsCommandRunning()) {
-            QTest::keyClick(view_, Qt::Key_Escape);
-            run_.Idle();
-        }
-        return root;
+        DxfWindow::Import(path);
+        return ImportedModule();
     }
 
     // The imported drawing module opened in its own window and zoomed to its extents.
-    CExchangeView* Show(RecordModulo& root, CCADFrame*& frame) {
-        ModuleChoice choice;
-        const std::u16string name(root.nome);
-        choice.name = QString::fromStdU16String(name);
-        choice.code = view_->importedModuleCode;
-        choice.kind = view_->importedModuleKind;
-        frame = run_.frame().OpenModuleFrame(choice);
-        if (frame == nullptr) return nullptr;
-        run_.Idle();
-        auto* view = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
-        if (view == nullptr) return nullptr;
-        frame->resize(QSize(1400, 1100));
-        frame->show();
-        run_.Idle();
-        view->StartZoomJob(kZoomEsteso);
-        run_.Idle();
-        return view;
-    }
+    CExchangeView* Show(RecordModulo&, CCADFrame*& frame) { return ShowImported(QSize(1400, 1100), frame); }
 
     static QPoint PixelOf(CExchangeView& view, double x, double y) {
         int32_t pixel[2];
@@ -220,7 +168,7 @@ class DxfImportOfTexts : public ::testing::Test {
     // The drawing shown in view exported with the DXF plug-in to path: everything in a window,
     // the right button, then the drawing's origin as the export's origin.
     void Export(CExchangeView& view, const std::string& path) {
-        g_file = path;
+        dxftest::g_dialogFile = path;
         run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0),
                                  0);
         run_.Idle();
@@ -234,11 +182,7 @@ class DxfImportOfTexts : public ::testing::Test {
         EXPECT_FALSE(view.IsCommandRunning());
     }
 
-    RunningApp run_;
-    MessageRecorder messages_;
     QTemporaryDir dir_;
-    CExchangeView* view_ = nullptr;
-    int32_t dxf_ = -1;
 };
 
 // The box of the inked pixels of the view within a box of the drawing, in drawing units; false
