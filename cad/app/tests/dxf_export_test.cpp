@@ -14,6 +14,7 @@
 
 #include "cad/app/exchange_view.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
@@ -35,8 +36,6 @@ namespace dxf_export_test {
 namespace {
 
 using apptest::Rows;
-using apptest::RunningApp;
-using dialogtest::MessageRecorder;
 
 QString g_target;
 bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
@@ -75,30 +74,20 @@ QByteArray ExchangeOfADrawing() {
     return text;
 }
 
-class DxfExport : public ::testing::Test {
+// A drawing module "Pianta" in its window; the file dialog answers with g_target.
+class DxfExport : public dxftest::DxfWindow {
   protected:
+    DxfExport() : DxfWindow("Pianta") {}
     void SetUp() override {
+        DxfWindow::SetUp();
         SetFileDialogRunner(&AnswerFileDialog);
-        ASSERT_TRUE(run_.started());
-        frame_ = run_.OpenModule("Pianta");
-        ASSERT_NE(frame_, nullptr);
-        view_ = dynamic_cast<CExchangeView*>(frame_->GetDrawingView());
-        ASSERT_NE(view_, nullptr);
-        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
-            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
-        ASSERT_GE(dxf_, 0) << "Torvelimax_DXF is not beside the program";
     }
     void TearDown() override {
-        SetFileDialogRunner(nullptr);
+        DxfWindow::TearDown();
         g_target.clear();
     }
 
-    RunningApp run_;
-    MessageRecorder messages_;
     QTemporaryDir dir_;
-    CCADFrame* frame_ = nullptr;
-    CExchangeView* view_ = nullptr;
-    int32_t dxf_ = -1;
 };
 
 TEST_F(DxfExport, ThePlugInWritesTheExportedDrawingAsADxfFileAnIndependentReaderReads) {

@@ -15,6 +15,7 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dxf_window_support.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/layer_entry.h"
 #include "cad/engine/database/module_lists.h"
@@ -38,17 +39,8 @@ namespace dxf_import_files_test {
 
 namespace {
 
-using apptest::RunningApp;
-using dialogtest::MessageRecorder;
 
-QString g_fileAnswer;
-int g_fileDialogs = 0;
-bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
-    ++g_fileDialogs;
-    if (g_fileAnswer.isEmpty()) return false;
-    answer.path = g_fileAnswer;
-    return true;
-}
+using dxftest::g_fileDialogs;
 
 // What one imported object shows: its type, colour, line style reference, layer name and text.
 struct Imported {
@@ -103,24 +95,8 @@ int32_t Rgb(int r, int g, int b) {
     return r + 256 * g + 65536 * b;
 }
 
-class DxfImportFiles : public ::testing::Test {
+class DxfImportFiles : public dxftest::DxfWindow {
   protected:
-    DxfImportFiles() { SetFileDialogRunner(&AnswerFileDialog); }
-    ~DxfImportFiles() override {
-        SetFileDialogRunner(nullptr);
-        g_fileAnswer.clear();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(run_.started());
-        CCADFrame* frame = run_.OpenModule("Disegno");
-        ASSERT_NE(frame, nullptr);
-        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
-        ASSERT_NE(view_, nullptr);
-        for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
-            if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
-        ASSERT_GE(dxf_, 0) << "Torvelimax_DXF is not beside the program";
-    }
-
     // File > Importa > DXF of a file with that text at one metre per unit; the imported drawing
     // module, or null when the import merged nothing.
     RecordModulo* Import(const char* dxf) {
@@ -130,15 +106,9 @@ class DxfImportFiles : public ::testing::Test {
             if (!file.open(QIODevice::WriteOnly)) return nullptr;
             file.write(dxf, static_cast<qint64>(std::strlen(dxf)));
         }
-        g_fileAnswer = path;
-        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
         LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFFlags"), 0);
-        modaltest::WhenModal<CDXFImportScaleDlg>(
-            [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
         view_->importedModuleCode = 0;
-        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),
-                                 0);
-        run_.Idle();
+        DxfWindow::Import(path.toStdString());
         // The imported drawing waits to be placed; that is not looked at here.
         if (view_->IsCommandRunning()) {
             QTest::keyClick(view_, Qt::Key_Escape);
@@ -156,11 +126,7 @@ class DxfImportFiles : public ::testing::Test {
         return module;
     }
 
-    RunningApp run_;
-    MessageRecorder messages_;
     QTemporaryDir dir_;
-    CExchangeView* view_ = nullptr;
-    int32_t dxf_ = -1;
 };
 
 // Blocks whose entities take the colour of their INSERT (BYBLOCK, 0) or of their layer (BYLAYER,
@@ -311,7 +277,7 @@ TEST_F(DxfImportFiles, TheImportDialogStartsOnMetresUntilTheUserChoosesAUnit) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(room);
     }
-    g_fileAnswer = path;
+    dxftest::g_dialogFile = path.toStdString();
     struct Start {
         QString unit, scale;
     };

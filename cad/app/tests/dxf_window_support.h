@@ -26,22 +26,27 @@
 
 namespace dxftest {
 
-// The file the next file dialog answers with (to open or to write); empty cancels it.
+// The file the next file dialog answers with (to open or to write); empty cancels it. The
+// dialogs shown are counted.
 inline std::string g_dialogFile;
+inline int g_fileDialogs = 0;
 inline bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
+    ++g_fileDialogs;
     answer.path = QString::fromStdString(g_dialogFile);
     return !g_dialogFile.empty();
 }
 
-// The program with a drawing module "Disegno" open in its window and the DXF plug-in loaded.
+// The program with a drawing module open in its window ("Disegno" unless named) and the DXF
+// plug-in loaded.
 class DxfWindow : public ::testing::Test {
   protected:
+    explicit DxfWindow(const char* module = "Disegno") : module_(module) {}
     void SetUp() override {
         SetFileDialogRunner(&AnswerFileDialog);
         ASSERT_TRUE(run_.started());
-        CCADFrame* frame = run_.OpenModule("Disegno");
-        ASSERT_NE(frame, nullptr);
-        view_ = dynamic_cast<CExchangeView*>(frame->GetDrawingView());
+        frame_ = run_.OpenModule(module_);
+        ASSERT_NE(frame_, nullptr);
+        view_ = dynamic_cast<CExchangeView*>(frame_->GetDrawingView());
         ASSERT_NE(view_, nullptr);
         for (int32_t i = 0; i < CADApp()->m_aPlugins.GetSize(); ++i)
             if (CADApp()->m_aPlugins.GetAt(i)->m_strName == "DXF") dxf_ = i;
@@ -50,6 +55,7 @@ class DxfWindow : public ::testing::Test {
     void TearDown() override {
         SetFileDialogRunner(nullptr);
         g_dialogFile.clear();
+        g_fileDialogs = 0;
     }
 
     // File > Importa > DXF on the file with one file unit as one metre.
@@ -98,8 +104,10 @@ class DxfWindow : public ::testing::Test {
         return view;
     }
 
+    const char* module_;
     apptest::RunningApp run_;
     dialogtest::MessageRecorder messages_;
+    CCADFrame* frame_ = nullptr;
     CExchangeView* view_ = nullptr;
     int32_t dxf_ = -1;
 };
