@@ -71,9 +71,11 @@ class DxfWindow : public ::testing::Test {
 
     // The imported drawing module, or null; the placement the import starts is cancelled with Esc.
     RecordModulo* ImportedModule() {
+        // A refused import names no module, and looking a module up by kind 0 would end the program.
         RecordModulo* root = nullptr;
-        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
-                         root);
+        if (view_->importedModuleCode > 0)
+            GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
+                             root);
         if (view_->IsCommandRunning()) {
             QTest::keyClick(view_, Qt::Key_Escape);
             run_.Idle();
