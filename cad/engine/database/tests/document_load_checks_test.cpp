@@ -2,9 +2,13 @@
 // a notice, and broken ties make the read fail with the broken-ties message.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "cad/engine/database/document_file.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/file_header.h"
 #include "document_file_test_support.h"
 #include "object_access_test_support.h"
@@ -134,6 +138,84 @@ TEST_F(DocumentLoadChecks, DimensionCountingPointsItDoesNotHoldRefusesTheFileWit
         ASSERT_NE(drawings, nullptr);
         EXPECT_EQ(drawings->count, 0) << count;
         TerminateDocumento(target);
+    }
+}
+
+// Objects whose stored counts or values are not what the program writes: each file is refused
+// whole on reading with one message and the document read into keeps nothing, where before it
+// read, and drawing or editing the object ended the program (a polyline's list through
+// "AccessElemPL") or set pixels anywhere (an arc turning by an angle that is not a number). The
+// same objects undamaged read without a message.
+TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithoutFatalError) {
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double inf = std::numeric_limits<double>::infinity();
+    const auto polyline = [](OggettoEspanso& o) {
+        for (int32_t i = 0; i < 3; ++i) {
+            int32_t head[2] = {i == 1 ? kElementoArco : kElementoSegmento, 0};
+            const double body[6] = {1, 2, 0, 3, 1, 0};
+            int32_t pos = 0;
+            AccessElemPL(o, pos, head, const_cast<double*>(body), 12);
+        }
+    };
+    const auto element = [](OggettoEspanso& o, int32_t i) { return o.variabile + kDimTestaElementoPL * i; };
+    const auto body = [](OggettoEspanso& o) { return o.variabile + 3 * kDimTestaElementoPL; };
+    const struct Case {
+        const char* name;
+        int32_t kind;
+        std::function<void(OggettoEspanso&)> make, damage;
+    } cases[] = {
+        {"polyline counting an element more than it holds", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffPolilineaNumElementi, 4); }},
+        {"polyline counting an element less than it holds", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffPolilineaNumElementi, 2); }},
+        {"polyline counting elements it does not hold", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffPolilineaNumElementi, -1); }},
+        {"polyline with bytes in use that its elements do not fill", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) {
+             PutInt(o.fissa + kOffPolilineaDimVariabile, GetInt(o.fissa, kOffPolilineaDimVariabile) - 8);
+         }},
+        {"polyline element of no kind", kTipoPolilinea, polyline,
+         [&](OggettoEspanso& o) { PutInt(element(o, 0), 7); }},
+        {"polyline arc with the body of a segment", kTipoPolilinea, polyline,
+         [&](OggettoEspanso& o) { PutInt(element(o, 0), kElementoArco); }},
+        {"polyline element whose point is not a number", kTipoPolilinea, polyline,
+         [&](OggettoEspanso& o) { PutReal(body(o) + 8, nan); }},
+        {"arc starting at an angle that is not a number", kTipoArcoCerchio,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5), PutReal(o.fissa + 112, 1); },
+         [](OggettoEspanso& o) { PutReal(o.fissa + 104, nan); }},
+        {"arc sweeping without end", kTipoArcoCerchio,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5), PutReal(o.fissa + 112, 1); },
+         [](OggettoEspanso& o) { PutReal(o.fissa + 112, inf); }},
+        {"line placed at a point that is not a number", kTipoRetta, [](OggettoEspanso&) {},
+         [](OggettoEspanso& o) { PutReal(o.fissa + kOffOrigine + 8, nan); }},
+        {"circle turned by a matrix without end", kTipoCerchio,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5); },
+         [](OggettoEspanso& o) { PutReal(o.fissa + kOffMatrice, -inf); }},
+        {"fill counting a boundary its list does not hold", kTipoRiempimento, [](OggettoEspanso&) {},
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffRiempimentoNumBordi, 1); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (damaged ? "" : ", undamaged"));
+            Documento doc;
+            Oggetto o(c.kind);
+            SetFrame(o.o, 1, 2, 0);
+            c.make(o.o);
+            if (damaged) c.damage(o.o);
+            doc.Insert(*doc.drawing, o.o);
+            RecordDocumento target{};
+            CreateDocumento(target);
+            testsupport::FatalErrorRecorder fatal;
+            MessageRecorder messages;
+            EXPECT_EQ(SaveAndRead(doc.doc, target), damaged ? 1 : 0);
+            EXPECT_TRUE(fatal.empty()) << fatal.last();
+            EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
+            Box* drawings = nullptr;
+            GetPointerBoxModuli(target, kModuloDisegno, drawings);
+            ASSERT_NE(drawings, nullptr);
+            EXPECT_EQ(drawings->count, damaged ? 0 : 1);
+            TerminateDocumento(target);
+        }
     }
 }
 

@@ -1,0 +1,80 @@
+#include "cad/engine/database/object_checks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+
+namespace {
+
+// The reals of the frame (origin and matrix) that begin every fixed part.
+constexpr int32_t kRealiRiferimento = kDimRiferimento / 8;
+
+// The geometric reals a kind keeps right behind its frame (sizes, points, angles), as the
+// geometry reads them: an arc its radius, start and sweep; a text its three sizes; an image its
+// ten values. Kinds whose values lie in their element list or variable part have none here.
+int32_t RealiGeometrici(int32_t tipo) {
+    switch (tipo) {
+    case kTipoPunto:
+    case kTipoCerchio:
+    case kTipoPoligono:
+    case kTipoScritta:
+    case kTipoQuota:
+    case kTipoRiempimento:
+        return 1;
+    case kTipoRettangolo:
+    case kTipoEllisse:
+    case kTipoCilindro:
+        return 2;
+    case kTipoRetta:
+    case kTipoArcoCerchio:
+    case kTipoTesto:
+    case kTipoModulo:
+    case kTipoPrisma:
+        return 3;
+    case kTipoArcoEllisse:
+        return 4;
+    case kTipoQSpline:
+        return 6;
+    case kTipoCSpline:
+        return 9;
+    case kTipoImmagine:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+bool RealiFiniti(const uint8_t* at, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        double v = 0;
+        std::memcpy(&v, at + 8 * i, 8);
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool OggettoCoerente(const OggettoEspanso& oggetto) {
+    const LayoutOggetto* layout = LayoutTipoOggetto(oggetto.tipo);
+    if (!layout || !oggetto.fissa || oggetto.dimFissa < layout->dimFissa) return false;
+    if (!RealiFiniti(oggetto.fissa, kRealiRiferimento + RealiGeometrici(oggetto.tipo))) return false;
+    if (oggetto.tipo == kTipoRiempimento &&
+        (oggetto.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0)
+        return true; // its boundaries are the tied objects, its own list is not read
+    if (!ListaElementiSana(oggetto)) return false;
+    if (oggetto.tipo != kTipoPolilinea) return true;
+    const int32_t n = NumeroElementiLista(oggetto);
+    for (int32_t i = 1; i <= n; ++i) {
+        uint8_t *head = nullptr, *body = nullptr;
+        if (!ElementoLista(oggetto, i, head, body)) return false;
+        int32_t kind = 0;
+        std::memcpy(&kind, head, 4);
+        if (!RealiFiniti(body, DimCorpoElementoPL(kind) / 8)) return false;
+    }
+    return true;
+}
