@@ -74,8 +74,9 @@ bool ModuloPresente(const RecordDocumento& document, const OggettoEspanso& ogget
     return index != 0 && BoxElementFind(document.moduli[index - 1], code) != 0;
 }
 
-bool OggettoAccettato(const RecordDocumento& document, const OggettoEspanso& oggetto) {
-    return !g_oggettoAvariato && OggettoCoerente(oggetto) && ModuloPresente(document, oggetto);
+bool OggettoAccettato(const RecordDocumento& document, const RecordModulo& module,
+                      const OggettoEspanso& oggetto) {
+    return !g_oggettoAvariato && OggettoCoerente(module, oggetto) && ModuloPresente(document, oggetto);
 }
 
 // The load checks of a document read whole, every object expanded once: each object must expand

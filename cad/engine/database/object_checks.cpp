@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
+#include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/variables.h"
 
 namespace {
 
@@ -57,12 +60,35 @@ bool RealiFiniti(const uint8_t* at, int32_t count) {
     return true;
 }
 
+// Whether every used parameter entry (variable code, first and second index words) names a
+// variable of the module that the drawing can read a value from, as the parameters' reader asks.
+bool ParametriCoerenti(const RecordModulo& module, const OggettoEspanso& oggetto) {
+    if (oggetto.numParametri <= 0) return true;
+    if (!oggetto.parametri || int64_t{kDimParametro} * oggetto.numParametri > oggetto.dimParametri)
+        return false;
+    for (int32_t i = 0; i < oggetto.numParametri; ++i) {
+        const int32_t* entry = oggetto.parametri + 3 * i;
+        if (entry[0] == 0) continue;
+        const int32_t pos = BoxElementFind(module.variabili, entry[0]);
+        if (pos == 0) return false;
+        VoceVariabile v;
+        std::memcpy(&v, BoxElementAt(module.variabili, pos), sizeof v);
+        if (v.tipo != kVariabileIntera && v.tipo != kVariabileReale && v.tipo != kVariabileTesto)
+            return false;
+        if (v.dimensioni > 2 || (v.dimensioni > 0 && entry[1] == 0) || (v.dimensioni == 2 && entry[2] == 0))
+            return false;
+        if (v.tipo == kVariabileTesto && DimElementoVariabile(v) < 2) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool OggettoCoerente(const OggettoEspanso& oggetto) {
+bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) {
     const LayoutOggetto* layout = LayoutTipoOggetto(oggetto.tipo);
     if (!layout || !oggetto.fissa || oggetto.dimFissa < layout->dimFissa) return false;
     if (!RealiFiniti(oggetto.fissa, kRealiRiferimento + RealiGeometrici(oggetto.tipo))) return false;
+    if (!ParametriCoerenti(module, oggetto)) return false;
     if (oggetto.tipo == kTipoRiempimento &&
         (oggetto.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0)
         return true; // its boundaries are the tied objects, its own list is not read

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/templates.h"
+#include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "platform/core/file.h"
@@ -233,6 +235,51 @@ void BlockInstances(Document& document) {
     }
 }
 
+// Documents a damaged copy may leave, written whole by the program's writer (the header's length
+// and check code right), so that the program reads them up to the damaged object, which it must
+// refuse with the file. A drawing with a block, as the others, and one damaged object in it.
+//
+// A thin arc sweeping without end: its first point is a number, the others are not.
+void DamagedArcSweep(Document& document) {
+    const Pair pair = DrawingWithBlock(document);
+    OggettoEspanso o = Make(kTipoArcoCerchio);
+    RecordStileLinea thin{};
+    thin.TY = 1;
+    thin.lc = 1;
+    std::memcpy(o.fissa + LayoutTipoOggetto(kTipoArcoCerchio)->slot[kIndiceLinea], &thin, sizeof thin);
+    Origin(o, 2, 2, 0);
+    Put(o, 96, 1.5);
+    Put(o, 104, 0.3);
+    Put(o, 112, std::numeric_limits<double>::infinity());
+    document.Add(*pair.drawing, o);
+}
+
+// A parametric polyline of two elements whose count says three: its count and its stored elements
+// disagree, and its parameters are taken element by element when it is drawn. The drawing's real
+// variable "L" gives the first element's first parameter.
+void DamagedPolylineCount(Document& document) {
+    const Pair pair = DrawingWithBlock(document);
+    VoceVariabile variable{};
+    variable.tipo = kVariabileReale;
+    variable.lunghezza = 8;
+    const double value = 1;
+    ElementoNomeVariabile name{0, 2};
+    AccessEditVar(*document, *pair.drawing, variable, &value, name, u"L", kAccessoAggiungi);
+    OggettoEspanso o = Make(kTipoPolilinea);
+    Origin(o, 1, 1, 0);
+    gif_test::AddElement(o, kElementoSegmento, {1, 0, 0});
+    gif_test::AddElement(o, kElementoArco, {1.5, 0.5, 0, 1, 1, 0});
+    // The placement's six entries, the segment's three and the arc's six, the first segment's bound.
+    const int32_t entries = 6 + 3 + 6;
+    Reallocate(o.parametri, entries * kDimParametro);
+    o.dimParametri = entries * kDimParametro;
+    std::fill(o.parametri, o.parametri + 3 * entries, 0);
+    o.parametri[3 * 6] = variable.codice;
+    o.numParametri = entries;
+    PutI(o, kOffPolilineaNumElementi, 3);
+    document.Add(*pair.drawing, o);
+}
+
 struct Sample {
     const char* path; // under testdata/
     int32_t kind;     // the file kind its use reads
@@ -249,6 +296,8 @@ const Sample kSamples[] = {
     {"render/fuzz-repaint/seed_line_styles.grc", kFileDocumento, &LineStyles},
     {"render/fuzz-repaint/seed_fills.grc", kFileDocumento, &Fills},
     {"render/fuzz-repaint/seed_block_instances.grc", kFileDocumento, &BlockInstances},
+    {"render/fuzz-repaint/damaged_arc_sweep_without_end.grc", kFileDocumento, &DamagedArcSweep},
+    {"render/fuzz-repaint/damaged_polyline_count_and_elements.grc", kFileDocumento, &DamagedPolylineCount},
 };
 
 // Copies every object of the document's first drawing, about the origin, into the clipboard

@@ -219,6 +219,30 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
     }
 }
 
+// A parametric object takes its values from the variables its parameters name when it is drawn:
+// one naming a variable its module does not hold is refused on reading with the file, where before
+// it read and its drawing ended the program ("ParametriOggetto_Par_1"); one naming its module's
+// variable reads.
+TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldRefusesTheFile) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a variable the module does not hold" : "the module's variable");
+        Documento doc;
+        const int32_t variable = doc.AddVariable(*doc.drawing, u"L");
+        Oggetto line(kTipoRetta);
+        SetFrame(line.o, 1, 2, 0);
+        SetParameters(line.o, {0, 0, 0, damaged ? variable + 1 : variable, 0, 0});
+        doc.Insert(*doc.drawing, line.o);
+        RecordDocumento target{};
+        CreateDocumento(target);
+        testsupport::FatalErrorRecorder fatal;
+        MessageRecorder messages;
+        EXPECT_EQ(SaveAndRead(doc.doc, target), damaged ? 1 : 0);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
+        TerminateDocumento(target);
+    }
+}
+
 TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileRefusesItWithoutFatalError) {
     struct Case {
         const char* name;
