@@ -82,6 +82,34 @@ bool ParametriCoerenti(const RecordModulo& module, const OggettoEspanso& oggetto
     return true;
 }
 
+// A surface's variable part: its vertices (three reals each, all numbers), the vertex count of
+// each face, then the faces' vertex numbers, each naming one of its vertices, all within the bytes
+// in use.
+bool SuperficieCoerente(const OggettoEspanso& oggetto) {
+    int32_t nv = 0, nf = 0, inUso = 0;
+    std::memcpy(&nv, oggetto.fissa + kOffSuperficieNumVertici, 4);
+    std::memcpy(&nf, oggetto.fissa + kOffSuperficieNumFacce, 4);
+    std::memcpy(&inUso, oggetto.fissa + kOffSuperficieDimVariabile, 4);
+    const int64_t head = int64_t{nv} * 24 + int64_t{nf} * 4;
+    if (nv < 0 || nf < 0 || inUso < 0 || inUso > oggetto.dimVariabile || head > inUso) return false;
+    if (head > 0 && !oggetto.variabile) return false;
+    if (!RealiFiniti(oggetto.variabile, 3 * nv)) return false;
+    int64_t total = 0;
+    for (int32_t k = 0; k < nf; ++k) {
+        int32_t n = 0;
+        std::memcpy(&n, oggetto.variabile + int64_t{nv} * 24 + 4 * k, 4);
+        if (n < 0) return false;
+        total += n;
+        if (head + total * 4 > inUso) return false;
+    }
+    for (int64_t i = 0; i < total; ++i) {
+        int32_t v = 0;
+        std::memcpy(&v, oggetto.variabile + head + 4 * i, 4);
+        if (v < 1 || v > nv) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) {
@@ -89,6 +117,7 @@ bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) 
     if (!layout || !oggetto.fissa || oggetto.dimFissa < layout->dimFissa) return false;
     if (!RealiFiniti(oggetto.fissa, kRealiRiferimento + RealiGeometrici(oggetto.tipo))) return false;
     if (!ParametriCoerenti(module, oggetto)) return false;
+    if (oggetto.tipo == kTipoSuperficie) return SuperficieCoerente(oggetto);
     if (oggetto.tipo == kTipoRiempimento &&
         (oggetto.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0)
         return true; // its boundaries are the tied objects, its own list is not read

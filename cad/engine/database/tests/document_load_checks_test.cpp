@@ -157,6 +157,19 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
             AccessElemPL(o, pos, head, const_cast<double*>(body), 12);
         }
     };
+    // A triangle: three vertices, one face of three vertex numbers.
+    const auto surface = [](OggettoEspanso& o) {
+        const double vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const int32_t faces[4] = {3, 1, 2, 3};
+        const int32_t size = static_cast<int32_t>(sizeof vertices + sizeof faces);
+        Reallocate(o.variabile, size);
+        o.dimVariabile = size;
+        std::memcpy(o.variabile, vertices, sizeof vertices);
+        std::memcpy(o.variabile + sizeof vertices, faces, sizeof faces);
+        PutInt(o.fissa + kOffSuperficieNumVertici, 3);
+        PutInt(o.fissa + kOffSuperficieNumFacce, 1);
+        PutInt(o.fissa + kOffSuperficieDimVariabile, size);
+    };
     const auto element = [](OggettoEspanso& o, int32_t i) { return o.variabile + kDimTestaElementoPL * i; };
     const auto body = [](OggettoEspanso& o) { return o.variabile + 3 * kDimTestaElementoPL; };
     const struct Case {
@@ -191,6 +204,16 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
         {"circle turned by a matrix without end", kTipoCerchio,
          [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5); },
          [](OggettoEspanso& o) { PutReal(o.fissa + kOffMatrice, -inf); }},
+        {"surface face naming a vertex it does not hold", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 72 + 12, 4); }},
+        {"surface face naming no vertex", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 72 + 4, 0); }},
+        {"surface counting more vertices than its bytes hold", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffSuperficieNumVertici, 4); }},
+        {"surface face counting more vertex numbers than its bytes hold", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 72, 4); }},
+        {"surface vertex that is not a number", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutReal(o.variabile + 8, nan); }},
         {"fill counting a boundary its list does not hold", kTipoRiempimento, [](OggettoEspanso&) {},
          [](OggettoEspanso& o) { PutInt(o.fissa + kOffRiempimentoNumBordi, 1); }},
     };
