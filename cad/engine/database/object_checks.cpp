@@ -1,5 +1,6 @@
 #include "cad/engine/database/object_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,46 @@ bool SuperficieCoerente(const OggettoEspanso& oggetto) {
     return true;
 }
 
+// A fill's own boundaries (its list sound already): each of a kind that bounds a fill, at least a
+// frame long, and a polyline's own list (behind the first kDimFissaPolilineaBordo bytes of its
+// body, none when the body is no longer) sound, as the fill's editing and drawing read them.
+bool BordiCoerenti(const OggettoEspanso& fill) {
+    const int32_t n = NumeroElementiLista(fill);
+    for (int32_t i = 1; i <= n; ++i) {
+        uint8_t *head = nullptr, *body = nullptr;
+        if (!ElementoLista(fill, i, head, body)) return false;
+        int32_t kind = 0, length = 0;
+        std::memcpy(&kind, head, 4);
+        std::memcpy(&length, head + 4, 4);
+        switch (kind) {
+        case kTipoQSpline:
+        case kTipoCSpline:
+        case kTipoArcoCerchio:
+        case kTipoArcoEllisse:
+        case kTipoRettangolo:
+        case kTipoCerchio:
+        case kTipoEllisse:
+        case kTipoPoligono:
+        case kTipoPolilinea:
+            break;
+        default:
+            return false;
+        }
+        if (length < kDimRiferimento) return false;
+        if (kind != kTipoPolilinea) continue;
+        uint8_t fissa[kDimFissaPolilineaBordo] = {};
+        std::memcpy(fissa, body, static_cast<size_t>(std::min(length, kDimFissaPolilineaBordo)));
+        OggettoEspanso polyline{};
+        polyline.tipo = kTipoPolilinea;
+        polyline.fissa = fissa;
+        polyline.dimFissa = kDimFissaPolilineaBordo;
+        polyline.variabile = length > kDimFissaPolilineaBordo ? body + kDimFissaPolilineaBordo : nullptr;
+        polyline.dimVariabile = std::max(0, length - kDimFissaPolilineaBordo);
+        if (!ListaElementiSana(polyline)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) {
@@ -122,6 +163,7 @@ bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) 
         (oggetto.fissa[kOffRiempimentoBordo] & kRiempimentoBordoDaLegami) != 0)
         return true; // its boundaries are the tied objects, its own list is not read
     if (!ListaElementiSana(oggetto)) return false;
+    if (oggetto.tipo == kTipoRiempimento) return BordiCoerenti(oggetto);
     if (oggetto.tipo != kTipoPolilinea) return true;
     const int32_t n = NumeroElementiLista(oggetto);
     for (int32_t i = 1; i <= n; ++i) {

@@ -170,6 +170,23 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
         PutInt(o.fissa + kOffSuperficieNumFacce, 1);
         PutInt(o.fissa + kOffSuperficieDimVariabile, size);
     };
+    // A fill bounded by a circle and by a polyline without elements, held in the fill.
+    const auto fill = [](OggettoEspanso& o) {
+        uint8_t circle[112] = {}, polyline[112] = {};
+        for (uint8_t* frame : {circle, polyline})
+            for (int32_t i = 0; i < 9; i += 4)
+                PutReal(frame + kOffMatrice + 8 * i, 1.0);
+        PutReal(circle + 96, 2.0);
+        int32_t position = 0;
+        int32_t head[2] = {kTipoCerchio, 112};
+        AccessElemFI(o, position, head, circle, 12);
+        head[0] = kTipoPolilinea;
+        AccessElemFI(o, position, head, polyline, 12);
+    };
+    // The body of a fill's boundary i (0-based) of 112 bytes.
+    const auto boundary = [](OggettoEspanso& o, int32_t i) {
+        return o.variabile + 2 * kDimTestaElementoFI + 112 * i;
+    };
     const auto element = [](OggettoEspanso& o, int32_t i) { return o.variabile + kDimTestaElementoPL * i; };
     const auto body = [](OggettoEspanso& o) { return o.variabile + 3 * kDimTestaElementoPL; };
     const struct Case {
@@ -214,6 +231,12 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
          [](OggettoEspanso& o) { PutInt(o.variabile + 72, 4); }},
         {"surface vertex that is not a number", kTipoSuperficie, surface,
          [](OggettoEspanso& o) { PutReal(o.variabile + 8, nan); }},
+        {"fill boundary of a kind that bounds no fill", kTipoRiempimento, fill,
+         [](OggettoEspanso& o) { PutInt(o.variabile, kTipoRetta); }},
+        {"fill boundary of no kind", kTipoRiempimento, fill,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 8, 7); }},
+        {"fill's polyline boundary counting an element it does not hold", kTipoRiempimento, fill,
+         [&](OggettoEspanso& o) { PutInt(boundary(o, 1) + kOffPolilineaNumElementi, 1); }},
         {"fill counting a boundary its list does not hold", kTipoRiempimento, [](OggettoEspanso&) {},
          [](OggettoEspanso& o) { PutInt(o.fissa + kOffRiempimentoNumBordi, 1); }},
     };
