@@ -14,6 +14,7 @@
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_checks.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/use_counters.h"
@@ -53,8 +54,11 @@ int32_t StartOfBlock(const CodiciFile1& header) {
 
 // The load checks expand every stored object and would end the program on a damaged one, so the
 // fatal reports of the expansion are trapped while they run, and a damaged object refuses the
-// file instead. An object that places a module (an instance, a module fill) must name a module of
-// the document: measuring or drawing it would otherwise look up a module that is not there.
+// file instead. An object must hold what its kind stores (OggettoCoerente): drawing, measuring
+// and editing trust its counts and values, and would end the program or set pixels outside their
+// picture on one that does not. An object that places a module (an instance, a module fill) must
+// name a module of the document: measuring or drawing it would otherwise look up a module that is
+// not there.
 bool g_oggettoAvariato = false;
 void TrappolaOggettoAvariato(std::string_view) { g_oggettoAvariato = true; }
 
@@ -70,8 +74,9 @@ bool ModuloPresente(const RecordDocumento& document, const OggettoEspanso& ogget
     return index != 0 && BoxElementFind(document.moduli[index - 1], code) != 0;
 }
 
-bool OggettoAccettato(const RecordDocumento& document, const OggettoEspanso& oggetto) {
-    return !g_oggettoAvariato && ModuloPresente(document, oggetto);
+bool OggettoAccettato(const RecordDocumento& document, const RecordModulo& module,
+                      const OggettoEspanso& oggetto) {
+    return !g_oggettoAvariato && OggettoCoerente(module, oggetto) && ModuloPresente(document, oggetto);
 }
 
 // The load checks of a document read whole, every object expanded once: each object must expand

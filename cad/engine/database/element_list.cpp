@@ -229,6 +229,34 @@ int32_t NumeroElementiLista(const OggettoEspanso& oggetto) {
     return static_cast<int32_t>(s.n);
 }
 
+bool ListaElementiSana(const OggettoEspanso& oggetto) {
+    const Lista* l = ListaDelTipo(oggetto.tipo);
+    if (!l) return true;
+    Stato s;
+    if (!LeggiStato(oggetto, *l, s)) return false;
+    if (l != &kPL) return true;
+    for (int64_t i = 0; i < s.n; ++i) {
+        const uint8_t* head = oggetto.variabile + i * l->dimTesta;
+        int32_t size = 0;
+        switch (ReadWord(head)) {
+        case kElementoSegmento:
+            size = 24;
+            break;
+        case kElementoQSpline:
+        case kElementoArco:
+            size = 48;
+            break;
+        case kElementoCSpline:
+            size = 72;
+            break;
+        default:
+            return false;
+        }
+        if (ReadWord(head + 4) < size) return false;
+    }
+    return true;
+}
+
 bool ElementoLista(const OggettoEspanso& oggetto, int32_t position, uint8_t*& header, uint8_t*& body) {
     header = body = nullptr;
     const Lista* l = ListaDelTipo(oggetto.tipo);

@@ -47,6 +47,12 @@ void AccessElemFI(OggettoEspanso& oggetto, int32_t& position, void* header, void
 // read from a file is checked here before ElementoLista is asked for one of its elements.
 int32_t NumeroElementiLista(const OggettoEspanso& oggetto);
 
+// Whether the object's element list reads as its fixed part says, without a report: the count,
+// the bytes in use and every body length agree with one another and with the block, and each
+// polyline element is of a known kind with a body of at least its kind's size. True for an object
+// of a kind without a list. The load checks refuse a stored object whose list does not.
+bool ListaElementiSana(const OggettoEspanso& oggetto);
+
 // Address of element position's header and body in the object's list (no copy); false after the
 // fatal error of the list's access routine when the list or the position is not sound.
 bool ElementoLista(const OggettoEspanso& oggetto, int32_t position, uint8_t*& header, uint8_t*& body);

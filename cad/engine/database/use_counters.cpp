@@ -327,8 +327,7 @@ void ControllaTie(RecordDocumento& document, int32_t& status) {
     status = SegnalaLegami(consistent);
 }
 
-bool ControlliLettura::Esegui(RecordDocumento& document,
-                              bool (*accept)(const RecordDocumento& document, const OggettoEspanso& object)) {
+bool ControlliLettura::Esegui(RecordDocumento& document, Accetta accept) {
     stored_ = ContatoriAttuali(document);
     AzzeraContatori(document);
     legamiCoerenti_ = true;
@@ -342,7 +341,7 @@ bool ControlliLettura::Esegui(RecordDocumento& document,
         PosizioniCodici positions(module.oggetti);
         for (int32_t pos = 1; pos <= module.oggetti.count && accepted; ++pos) {
             Expand(module, pos, object);
-            accepted = accept(document, object);
+            accepted = accept(document, module, object);
             if (!accepted) break;
             CountObject(document, module, object, Passo::Conta);
             if (legamiCoerenti_ && kind != kModuloVariabili)

@@ -38,13 +38,15 @@ void ControllaTie(RecordDocumento& document, int32_t& status);
 // is reported, so that a reader can still refuse it.
 class ControlliLettura {
 public:
-    // Keeps the stored counters aside, recounts them and checks the ties. `accept` is asked about
-    // every object just expanded; at its first refusal the checks stop (the counters then partly
-    // counted) and false is returned.
-    bool Esegui(RecordDocumento& document, bool (*accept)(const RecordDocumento& document, const OggettoEspanso& object));
-    // Reports the repaired counters as ControllaContatori does, then the ties as ControllaTie
-    // does; returns its status.
-    int32_t Segnala(RecordDocumento& document);
+  // Keeps the stored counters aside, recounts them and checks the ties. `accept` is asked about
+  // every object just expanded, with its module; at its first refusal the checks stop (the
+  // counters then partly counted) and false is returned.
+  using Accetta = bool (*)(const RecordDocumento& document, const RecordModulo& module,
+                           const OggettoEspanso& object);
+  bool Esegui(RecordDocumento& document, Accetta accept);
+  // Reports the repaired counters as ControllaContatori does, then the ties as ControllaTie
+  // does; returns its status.
+  int32_t Segnala(RecordDocumento& document);
 
 private:
     std::vector<int32_t> stored_;

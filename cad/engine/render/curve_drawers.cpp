@@ -631,6 +631,20 @@ CURVE_LARGHI void DisegnaRunLarga(HDC dc, const CurveWords& words, const POINT* 
 #undef CURVE_LARGHI
 #endif
 
+// Whether every one of kept pixels lies in the words' visible rectangle, so that a run drawer
+// that sets them without clipping (and every pixel of its steps, which lie in the box of their
+// ends) stays inside the picture. The arc's box promises it; this keeps the promise whatever the
+// values were.
+bool PixelVisibili(const CurveWords& words, const POINT* pixels, int32_t kept) {
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (int32_t k = 0; k < kept; ++k) {
+        left = std::min(left, pixels[k].x), right = std::max(right, pixels[k].x);
+        top = std::min(top, pixels[k].y), bottom = std::max(bottom, pixels[k].y);
+    }
+    return kept < 1 ||
+           (left >= words.left && right <= words.right && top >= words.top && bottom <= words.bottom);
+}
+
 // The arc of PuntiCerchioNellaCornice drawn in one pass, thin and solid, when the pass draws
 // plainly and the whole circle lies inside the view: each point is turned, taken through the
 // frame and converted to its pixel as it is made, with the same sums in the same order as the
@@ -641,6 +655,11 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
                    const double* directions = nullptr) {
     PassoPiano passo;
     if (m < 2 || g_observer.linea || !VistaSenzaProspettiva(grc) || !PassoPianoGRC(grc, passo)) return false;
+    // The box below holds the points only where their directions are numbers: an angle that is
+    // not (or a last one that overflows) turns every point into one, whose pixel lies anywhere.
+    if (m > kMaxPuntiCurva || !std::isfinite(start) || !std::isfinite(step) ||
+        !std::isfinite(start + (m - 1) * step))
+        return false;
     const auto o = grc::Get<Vettore3>(grc, kGRCOrigineTrasf);
     const auto M = grc::Get<MatriceRotazione>(grc, kGRCMatriceTrasf);
     // The frame's z column times the points' z of 0, the same for every point.
@@ -794,14 +813,20 @@ bool ArcoInUnPasso(uint8_t* grc, int32_t m, double r, double start, double step,
             pixels[kept] = first;
             kept += static_cast<int32_t>(!merged);
         }
-        DisegnaRunLarga(dc, words, pixels, kept, merged);
+        if (PixelVisibili(words, pixels, kept))
+            DisegnaRunLarga(dc, words, pixels, kept, merged);
+        else
+            DisegnaRunVisibile(dc, words, pixels, kept, merged);
         return true;
     }
 #endif
     if (direct) {
         PixelRaccolti run(pixels, words);
         draw(run);
-        DisegnaRunDiretta(dc, words, pixels, run.kept(), run.merged());
+        if (PixelVisibili(words, pixels, run.kept()))
+            DisegnaRunDiretta(dc, words, pixels, run.kept(), run.merged());
+        else
+            DisegnaRunVisibile(dc, words, pixels, run.kept(), run.merged());
         return true;
     }
     PixelUniti run(pixels);
@@ -941,7 +966,8 @@ bool DrawKeptRunWords(uint8_t* grc, const POINT* pixels, int32_t kept, bool last
         left = std::min(left, pixels[k].x), right = std::max(right, pixels[k].x);
         top = std::min(top, pixels[k].y), bottom = std::max(bottom, pixels[k].y);
     }
-    if (static_cast<int64_t>(right - left) + (bottom - top) > static_cast<int64_t>(kPassoCorto) * kept) return false;
+    if ((int64_t{right} - left) + (int64_t{bottom} - top) > static_cast<int64_t>(kPassoCorto) * kept)
+        return false;
     CurveWords words;
     if (!OpenCurveWordsVisible(dc, static_cast<COLORREF>(Int(grc, kGRCColorePenna)), words)) return false;
     // A run that reaches past the visible rectangle (the view's margin lies beyond the picture) is
@@ -1067,7 +1093,9 @@ void ArcoCerchio(uint8_t* grc, const OggettoEspanso& object) {
     Vettore3 points[kMaxPuntiCurva];
     const double rc = Reale(object, kOffGeo), an = Reale(object, kOffGeo + 8), da = Reale(object, kOffGeo + 16);
     const int32_t m = kPuntiCerchio * FattorePuntiCurva(grc, rc);
-    if (m < 1) return;
+    // An angle that is not a number, or an end angle beyond the numbers (damaged data), has no
+    // point to draw.
+    if (m < 2 || !std::isfinite(an) || !std::isfinite(da) || !std::isfinite(an + da)) return;
     Cornice(grc, object);
     if (ArcoInUnPasso(grc, m, rc, an, da / (m - 1))) return;
     PuntiCerchioNellaCornice(grc, points, m, rc, an, da / (m - 1));

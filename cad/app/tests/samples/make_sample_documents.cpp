@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,9 +27,12 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/templates.h"
+#include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
 #include "platform/core/file.h"
@@ -233,10 +237,78 @@ void BlockInstances(Document& document) {
     }
 }
 
+// Documents a damaged copy may leave, written whole by the program's writer (the header's length
+// and check code right), so that the program reads them up to the damaged object, which it must
+// refuse with the file. A drawing with a block, as the others, and one damaged object in it.
+//
+// A thin arc sweeping without end: its first point is a number, the others are not.
+void DamagedArcSweep(Document& document) {
+    const Pair pair = DrawingWithBlock(document);
+    OggettoEspanso o = Make(kTipoArcoCerchio);
+    RecordStileLinea thin{};
+    thin.TY = 1;
+    thin.lc = 1;
+    std::memcpy(o.fissa + LayoutTipoOggetto(kTipoArcoCerchio)->slot[kIndiceLinea], &thin, sizeof thin);
+    Origin(o, 2, 2, 0);
+    Put(o, 96, 1.5);
+    Put(o, 104, 0.3);
+    Put(o, 112, std::numeric_limits<double>::infinity());
+    document.Add(*pair.drawing, o);
+}
+
+// A parametric polyline of two elements, whose count CountsThreeElements makes three: its count
+// and its stored elements then disagree, and its parameters are taken element by element when it
+// is drawn. The drawing's real variable "L" gives the first element's first parameter.
+void ParametricPolyline(Document& document) {
+    const Pair pair = DrawingWithBlock(document);
+    VoceVariabile variable{};
+    variable.tipo = kVariabileReale;
+    variable.lunghezza = 8;
+    const double value = 1;
+    ElementoNomeVariabile name{0, 2};
+    AccessEditVar(*document, *pair.drawing, variable, &value, name, u"L", kAccessoAggiungi);
+    // The drawing's current values, which copying its parametric objects reads, as a window has them.
+    RicostruisciValoriCorrenti(*pair.drawing);
+    OggettoEspanso o = Make(kTipoPolilinea);
+    Origin(o, 1, 1, 0);
+    gif_test::AddElement(o, kElementoSegmento, {1, 0, 0});
+    gif_test::AddElement(o, kElementoArco, {1.5, 0.5, 0, 1, 1, 0});
+    // The placement's six entries, the segment's three and the arc's six.
+    const int32_t entries = 6 + 3 + 6;
+    Reallocate(o.parametri, entries * kDimParametro);
+    o.dimParametri = entries * kDimParametro;
+    std::fill(o.parametri, o.parametri + 3 * entries, 0);
+    o.parametri[3 * 6] = variable.codice;
+    o.numParametri = entries;
+    document.Add(*pair.drawing, o);
+}
+
+// The stored count of the first polyline of the document's drawings made three, as a damaged
+// copy may leave it: the packed data keeps the fixed part's count where the object stores it.
+void CountsThreeElements(Document& document) {
+    Box* drawings = nullptr;
+    GetPointerBoxModuli(*document, kModuloDisegno, drawings);
+    for (int32_t m = 1; drawings && m <= drawings->count; ++m) {
+        ElementModulo element{};
+        std::memcpy(&element, BoxElementAt(*drawings, m), sizeof element);
+        const Box& objects = element.modulo->oggetti;
+        for (int32_t p = 1; p <= objects.count; ++p) {
+            DescrittoreOggetto d{};
+            std::memcpy(&d, BoxElementAt(objects, p), sizeof d);
+            if (d.tipo != kTipoPolilinea) continue;
+            const int32_t three = 3;
+            std::memcpy(BoxElementData(objects, p) + kDimTestaOggetto + kOffPolilineaNumElementi, &three, 4);
+            return;
+        }
+    }
+    throw std::runtime_error("no polyline to damage");
+}
+
 struct Sample {
     const char* path; // under testdata/
     int32_t kind;     // the file kind its use reads
     void (*build)(Document&);
+    void (*damage)(Document&) = nullptr; // of the document written, once it is made
 };
 
 const Sample kSamples[] = {
@@ -249,6 +321,11 @@ const Sample kSamples[] = {
     {"render/fuzz-repaint/seed_line_styles.grc", kFileDocumento, &LineStyles},
     {"render/fuzz-repaint/seed_fills.grc", kFileDocumento, &Fills},
     {"render/fuzz-repaint/seed_block_instances.grc", kFileDocumento, &BlockInstances},
+    {"render/fuzz-repaint/damaged_arc_sweep_without_end.grc", kFileDocumento, &DamagedArcSweep},
+    {"render/fuzz-repaint/damaged_polyline_count_and_elements.grc", kFileDocumento, &ParametricPolyline,
+     &CountsThreeElements},
+    {"app/document-entries/damaged_clipboard_polyline_count.grc", kFileAppunti, &ParametricPolyline,
+     &CountsThreeElements},
 };
 
 // Copies every object of the document's first drawing, about the origin, into the clipboard
@@ -276,7 +353,8 @@ void CopyFirstDrawing(Document& document, Document& clipboard) {
 // Writes the document as the program writes a file of the kind: a document and a template with
 // the open document's printer and window placements (a template holds the document's model), the
 // clipboard document (a copy of the first drawing's objects) without them.
-bool Write(const std::string& path, int32_t kind, Document& document, const DocumentFileData* data) {
+bool Write(const std::string& path, int32_t kind, Document& document, const DocumentFileData* data,
+           void (*damage)(Document&)) {
     platform::OpenError error = platform::OpenError::None;
     const platform::FileHandle file = platform::OpenFile(path, platform::OpenMode::Create, true, error);
     if (file == platform::kInvalidFile) return false;
@@ -289,8 +367,10 @@ bool Write(const std::string& path, int32_t kind, Document& document, const Docu
         } else if (kind == kFileAppunti) {
             Document clipboard;
             CopyFirstDrawing(document, clipboard);
+            if (damage) damage(clipboard);
             WriteDocumentFile(file, nullptr, *clipboard, kind);
         } else {
+            if (damage) damage(document);
             WriteDocumentFile(file, data, *document, kind);
         }
     } catch (const CArchiveException&) {
@@ -316,7 +396,7 @@ int main(int argc, char** argv) {
         const std::string path = testdata + "/" + sample.path;
         Document document;
         sample.build(document);
-        if (!Write(path, sample.kind, document, run.app().m_pCurrentDoc)) {
+        if (!Write(path, sample.kind, document, run.app().m_pCurrentDoc, sample.damage)) {
             std::fprintf(stderr, "make_sample_documents: %s not written\n", path.c_str());
             return 4;
         }

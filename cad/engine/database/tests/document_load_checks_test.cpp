@@ -2,9 +2,13 @@
 // a notice, and broken ties make the read fail with the broken-ties message.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "cad/engine/database/document_file.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/file_header.h"
 #include "document_file_test_support.h"
 #include "object_access_test_support.h"
@@ -133,6 +137,154 @@ TEST_F(DocumentLoadChecks, DimensionCountingPointsItDoesNotHoldRefusesTheFileWit
         GetPointerBoxModuli(target, kModuloDisegno, drawings);
         ASSERT_NE(drawings, nullptr);
         EXPECT_EQ(drawings->count, 0) << count;
+        TerminateDocumento(target);
+    }
+}
+
+// Objects whose stored counts or values are not what the program writes: each file is refused
+// whole on reading with one message and the document read into keeps nothing, where before it
+// read, and drawing or editing the object ended the program (a polyline's list through
+// "AccessElemPL") or set pixels anywhere (an arc turning by an angle that is not a number). The
+// same objects undamaged read without a message.
+TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithoutFatalError) {
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double inf = std::numeric_limits<double>::infinity();
+    const auto polyline = [](OggettoEspanso& o) {
+        for (int32_t i = 0; i < 3; ++i) {
+            int32_t head[2] = {i == 1 ? kElementoArco : kElementoSegmento, 0};
+            const double body[6] = {1, 2, 0, 3, 1, 0};
+            int32_t pos = 0;
+            AccessElemPL(o, pos, head, const_cast<double*>(body), 12);
+        }
+    };
+    // A triangle: three vertices, one face of three vertex numbers.
+    const auto surface = [](OggettoEspanso& o) {
+        const double vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const int32_t faces[4] = {3, 1, 2, 3};
+        const int32_t size = static_cast<int32_t>(sizeof vertices + sizeof faces);
+        Reallocate(o.variabile, size);
+        o.dimVariabile = size;
+        std::memcpy(o.variabile, vertices, sizeof vertices);
+        std::memcpy(o.variabile + sizeof vertices, faces, sizeof faces);
+        PutInt(o.fissa + kOffSuperficieNumVertici, 3);
+        PutInt(o.fissa + kOffSuperficieNumFacce, 1);
+        PutInt(o.fissa + kOffSuperficieDimVariabile, size);
+    };
+    // A fill bounded by a circle and by a polyline without elements, held in the fill.
+    const auto fill = [](OggettoEspanso& o) {
+        uint8_t circle[112] = {}, polyline[112] = {};
+        for (uint8_t* frame : {circle, polyline})
+            for (int32_t i = 0; i < 9; i += 4)
+                PutReal(frame + kOffMatrice + 8 * i, 1.0);
+        PutReal(circle + 96, 2.0);
+        int32_t position = 0;
+        int32_t head[2] = {kTipoCerchio, 112};
+        AccessElemFI(o, position, head, circle, 12);
+        head[0] = kTipoPolilinea;
+        AccessElemFI(o, position, head, polyline, 12);
+    };
+    // The body of a fill's boundary i (0-based) of 112 bytes.
+    const auto boundary = [](OggettoEspanso& o, int32_t i) {
+        return o.variabile + 2 * kDimTestaElementoFI + 112 * i;
+    };
+    const auto element = [](OggettoEspanso& o, int32_t i) { return o.variabile + kDimTestaElementoPL * i; };
+    const auto body = [](OggettoEspanso& o) { return o.variabile + 3 * kDimTestaElementoPL; };
+    const struct Case {
+        const char* name;
+        int32_t kind;
+        std::function<void(OggettoEspanso&)> make, damage;
+    } cases[] = {
+        {"polyline counting an element more than it holds", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffPolilineaNumElementi, 4); }},
+        {"polyline counting an element less than it holds", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffPolilineaNumElementi, 2); }},
+        {"polyline counting elements it does not hold", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffPolilineaNumElementi, -1); }},
+        {"polyline with bytes in use that its elements do not fill", kTipoPolilinea, polyline,
+         [](OggettoEspanso& o) {
+             PutInt(o.fissa + kOffPolilineaDimVariabile, GetInt(o.fissa, kOffPolilineaDimVariabile) - 8);
+         }},
+        {"polyline element of no kind", kTipoPolilinea, polyline,
+         [&](OggettoEspanso& o) { PutInt(element(o, 0), 7); }},
+        {"polyline arc with the body of a segment", kTipoPolilinea, polyline,
+         [&](OggettoEspanso& o) { PutInt(element(o, 0), kElementoArco); }},
+        {"polyline element whose point is not a number", kTipoPolilinea, polyline,
+         [&](OggettoEspanso& o) { PutReal(body(o) + 8, nan); }},
+        {"arc starting at an angle that is not a number", kTipoArcoCerchio,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5), PutReal(o.fissa + 112, 1); },
+         [](OggettoEspanso& o) { PutReal(o.fissa + 104, nan); }},
+        {"arc sweeping without end", kTipoArcoCerchio,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5), PutReal(o.fissa + 112, 1); },
+         [](OggettoEspanso& o) { PutReal(o.fissa + 112, inf); }},
+        {"line placed at a point that is not a number", kTipoRetta, [](OggettoEspanso&) {},
+         [](OggettoEspanso& o) { PutReal(o.fissa + kOffOrigine + 8, nan); }},
+        {"circle turned by a matrix without end", kTipoCerchio,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 96, 5); },
+         [](OggettoEspanso& o) { PutReal(o.fissa + kOffMatrice, -inf); }},
+        {"surface face naming a vertex it does not hold", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 72 + 12, 4); }},
+        {"surface face naming no vertex", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 72 + 4, 0); }},
+        {"surface counting more vertices than its bytes hold", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffSuperficieNumVertici, 4); }},
+        {"surface face counting more vertex numbers than its bytes hold", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 72, 4); }},
+        {"surface vertex that is not a number", kTipoSuperficie, surface,
+         [](OggettoEspanso& o) { PutReal(o.variabile + 8, nan); }},
+        {"fill boundary of a kind that bounds no fill", kTipoRiempimento, fill,
+         [](OggettoEspanso& o) { PutInt(o.variabile, kTipoRetta); }},
+        {"fill boundary of no kind", kTipoRiempimento, fill,
+         [](OggettoEspanso& o) { PutInt(o.variabile + 8, 7); }},
+        {"fill's polyline boundary counting an element it does not hold", kTipoRiempimento, fill,
+         [&](OggettoEspanso& o) { PutInt(boundary(o, 1) + kOffPolilineaNumElementi, 1); }},
+        {"fill counting a boundary its list does not hold", kTipoRiempimento, [](OggettoEspanso&) {},
+         [](OggettoEspanso& o) { PutInt(o.fissa + kOffRiempimentoNumBordi, 1); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (damaged ? "" : ", undamaged"));
+            Documento doc;
+            Oggetto o(c.kind);
+            SetFrame(o.o, 1, 2, 0);
+            c.make(o.o);
+            if (damaged) c.damage(o.o);
+            doc.Insert(*doc.drawing, o.o);
+            RecordDocumento target{};
+            CreateDocumento(target);
+            testsupport::FatalErrorRecorder fatal;
+            MessageRecorder messages;
+            EXPECT_EQ(SaveAndRead(doc.doc, target), damaged ? 1 : 0);
+            EXPECT_TRUE(fatal.empty()) << fatal.last();
+            EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
+            Box* drawings = nullptr;
+            GetPointerBoxModuli(target, kModuloDisegno, drawings);
+            ASSERT_NE(drawings, nullptr);
+            EXPECT_EQ(drawings->count, damaged ? 0 : 1);
+            TerminateDocumento(target);
+        }
+    }
+}
+
+// A parametric object takes its values from the variables its parameters name when it is drawn:
+// one naming a variable its module does not hold is refused on reading with the file, where before
+// it read and its drawing ended the program ("ParametriOggetto_Par_1"); one naming its module's
+// variable reads.
+TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldRefusesTheFile) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a variable the module does not hold" : "the module's variable");
+        Documento doc;
+        const int32_t variable = doc.AddVariable(*doc.drawing, u"L");
+        Oggetto line(kTipoRetta);
+        SetFrame(line.o, 1, 2, 0);
+        SetParameters(line.o, {0, 0, 0, damaged ? variable + 1 : variable, 0, 0});
+        doc.Insert(*doc.drawing, line.o);
+        RecordDocumento target{};
+        CreateDocumento(target);
+        testsupport::FatalErrorRecorder fatal;
+        MessageRecorder messages;
+        EXPECT_EQ(SaveAndRead(doc.doc, target), damaged ? 1 : 0);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
         TerminateDocumento(target);
     }
 }

@@ -1186,6 +1186,43 @@ TEST_F(CurveDrawers, NonFiniteSizesDrawNothingAndFailNothing) {
     EXPECT_EQ(Inked(), 0);
 }
 
+// Arcs whose start or sweep is not a number, or whose last angle overflows, come from damaged
+// files: drawn in one pass (no observer), with and without the vector units, in the plain picture
+// and under a clip, they set no word outside the picture (before, their pixels lay anywhere and
+// the run's words were set without a test, ending the program) and ink only about their circle.
+TEST_F(CurveDrawers, ArcAnglesThatAreNotNumbersSetNoPixelOutsideTheirCircle) {
+    testsupport::FatalErrorRecorder fatal;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double start, sweep;
+    } angles[] = {{nan, 1}, {inf, 1}, {-inf, 1}, {0, nan}, {0, inf}, {1e308, 1e308}, {-1e308, -1e308}};
+    const OsservatoreCurve general = SetOsservatoreCurve(OsservatoreCurve{});
+    const HRGN region = CreateRectRgn(30, 25, 170, 182);
+    for (const bool wide : {true, false}) {
+        CurvePuntiLarghi(wide);
+        for (const bool clip : {false, true}) {
+            for (const auto& a : angles) {
+                SCOPED_TRACE(testing::Message() << "start " << a.start << " sweep " << a.sweep
+                                                << (wide ? " wide" : "") << (clip ? " clipped" : ""));
+                PatBlt(dc, 0, 0, rendertest::kSide, rendertest::kSide, WHITENESS);
+                SelectClipRgn(dc, clip ? region : 0);
+                DrawCircleOrArc(false, 100, 100, 20, a.start, a.sweep);
+                // Every pixel is read, the clip's outside too.
+                SelectClipRgn(dc, 0);
+                for (int32_t y = 0; y < rendertest::kSide; ++y)
+                    for (int32_t x = 0; x < rendertest::kSide; ++x)
+                        if (Pixel(x, y) != kWhite) {
+                            ASSERT_LE(std::hypot(x - 100, y - 99), 22) << x << "," << y;
+                        }
+            }
+        }
+    }
+    DeleteObject(region);
+    CurvePuntiLarghi(true);
+    SetOsservatoreCurve(general);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+}
+
 } // namespace
 
 namespace {
