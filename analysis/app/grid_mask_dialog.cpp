@@ -318,6 +318,23 @@ int32_t CDOCMaskInputDlg::ColumnWidth(int32_t column) const {
                 width = std::max(width, CellWidth(r, c, metrics, charWidth));
             m_columnWidths[static_cast<size_t>(c)] = width;
         }
+        // The header over the columns spans just the columns (header clicks select columns, so
+        // its cell does not stretch to the grid's edge): they share the room its longest line
+        // needs, its cell's border and margin included.
+        int header = 0;
+        for (int k = 0; k < std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots); ++k)
+            header = std::max(header, metrics.horizontalAdvance(platform::AnsiToQString(
+                                          DOCLoadString(m_descriptor.headerLines[k]))) +
+                                          3);
+        int total = 0;
+        for (const int32_t width : m_columnWidths)
+            total += width * charWidth + 4;
+        if (header > total && columns > 0) {
+            const int32_t missing = (header - total + charWidth - 1) / charWidth;
+            for (int32_t c = 0; c < columns; ++c)
+                m_columnWidths[static_cast<size_t>(c)] +=
+                    missing / columns + (c >= columns - missing % columns ? 1 : 0);
+        }
     }
     return m_columnWidths[static_cast<size_t>(column)];
 }
