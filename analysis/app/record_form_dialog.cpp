@@ -154,7 +154,8 @@ void CDOCDlgInputDlg::LayoutFields() {
                 std::max(editWidths[i], FieldWidthFor(platform::AnsiToQString(ValueText(i)), fieldFont));
         if (m_descriptor.widths[i] > 0) {
             labelWidth = std::max(labelWidth, (int(left[i].size()) + 2) * cx);
-            restWidth = std::max(restWidth, editWidths[i] + (int(right[i].size()) + 2) * cx);
+            restWidth = std::max(restWidth, std::max(m_descriptor.widths[i] * cx, editWidths[i]) +
+                                                (int(right[i].size()) + 2) * cx);
         }
     }
     const QRect message = rect(kMessage);
