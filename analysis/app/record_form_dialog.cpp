@@ -63,6 +63,11 @@ void CDocDlgEdit::keyPressEvent(QKeyEvent* event) {
 
 } // namespace
 
+bool CDOCDlgInputDlg::IsNumberColumn(int column) const {
+    const int32_t type = m_descriptor.dataTypes[column];
+    return pxr::shell::IsMaskIntegerType(type) || pxr::shell::IsMaskRealType(type);
+}
+
 int CDOCDlgInputDlg::FieldWidthFor(const QString& text, const QFont& font) const {
     // What a line edit takes around its text: the style's frame on both sides, the edit's own
     // margin of 2 pixels on both sides, the caret, and the glyphs' overhang.
@@ -147,9 +152,11 @@ void CDOCDlgInputDlg::LayoutFields() {
         left[i] = open == std::string::npos ? QString() : platform::AnsiToQString(label.substr(0, open));
         right[i] = close == std::string::npos ? platform::AnsiToQString(label)
                                               : platform::AnsiToQString(label.substr(close + 1));
-        // The field is as wide as its characters, and wider where its value needs more.
+        // The field is as wide as its characters, and wider where its number needs more (a
+        // number whose leading digits scrolled out of sight reads as another; texts may scroll).
         editWidths[i] = std::max(0, m_descriptor.widths[i]) * m_nAverageCharWidth;
-        if (m_descriptor.byteSizes[i] > 0 && (code < 300 || code > 399))
+        if (m_descriptor.widths[i] > 0 && m_descriptor.byteSizes[i] > 0 && (code < 300 || code > 399) &&
+            IsNumberColumn(i))
             editWidths[i] =
                 std::max(editWidths[i], FieldWidthFor(platform::AnsiToQString(ValueText(i)), fieldFont));
         if (m_descriptor.widths[i] > 0) {
@@ -357,7 +364,8 @@ void CDOCDlgInputDlg::ShowValue(int column) {
         edit->setText(shown ? platform::AnsiToQString(ValueText(column)) : QString());
         // A value longer than its field (a larger number accepted) lays the form out anew, once
         // the current exchange is over, so no digit scrolls out of sight.
-        if (shown && !m_bRelayoutPending && edit->width() < FieldWidthFor(edit->text(), edit->font())) {
+        if (shown && m_descriptor.widths[column] > 0 && IsNumberColumn(column) && !m_bRelayoutPending &&
+            edit->width() < FieldWidthFor(edit->text(), edit->font())) {
             m_bRelayoutPending = true;
             QTimer::singleShot(0, this, [this] {
                 m_bRelayoutPending = false;

@@ -51,6 +51,7 @@ class CDOCDlgInputDlg : public CDialog {
     void ShowValues();
     void ShowValue(int column);
     std::string ValueText(int column) const;
+    bool IsNumberColumn(int column) const;
     // The width of a field that shows text whole in font.
     int FieldWidthFor(const QString& text, const QFont& font) const;
     // Stores the edit's text of column i; false when it was refused (the focus then stays).
