@@ -159,6 +159,7 @@ void CDOCMaskInputDlg::CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t
     // The value written, increment included, is checked as a typed one.
     int32_t out = kFieldAccepted;
     InputControlField(m_descriptor, row + 1, column + 1, out);
+    RowChanged(row);
     m_pGrid->InvalidateCellArea();
 }
 
@@ -232,6 +233,7 @@ void CDOCMaskInputDlg::ApplySymmetry(int32_t mode) {
     while (m_descriptor.rows < count)
         InsertRow(m_descriptor.rows);
     InputSimmetria(m_descriptor, mode);
+    ValuesChanged();
     m_pGrid->ResetGrid(m_gridRect);
     m_pGrid->Refresh();
 }

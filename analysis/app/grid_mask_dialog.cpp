@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -289,6 +290,63 @@ void CDOCMaskInputDlg::CellText(LVCellInfo& info) const {
     info.foreground = static_cast<COLORREF>(colours[0]);
 }
 
+int32_t CDOCMaskInputDlg::CellWidth(int32_t row, int32_t column, const QFontMetrics& metrics,
+                                    int charWidth) const {
+    // Texts run on into empty neighbours; numbers are right-aligned and would lose their leading
+    // digits, so their column takes the widest one (and a pixel for the glyphs' overhang).
+    const int32_t type = m_descriptor.dataTypes[column];
+    if (type == kMaskAnsiText || type == kMaskUtf16Text) return 0;
+    LVCellInfo info;
+    info.row = row;
+    info.column = column;
+    CellText(info);
+    if (info.text.isEmpty()) return 0;
+    return (metrics.horizontalAdvance(info.text) + 1 + charWidth - 1) / charWidth;
+}
+
+int32_t CDOCMaskInputDlg::ColumnWidth(int32_t column) const {
+    const QFontMetrics metrics(m_pGrid ? m_pGrid->GridFont() : font());
+    const int charWidth = std::max(1, metrics.averageCharWidth());
+    const int32_t columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
+    if (column < 0 || column >= columns) return 0;
+    if (static_cast<int32_t>(m_columnWidths.size()) != columns || m_nWidthsCharWidth != charWidth) {
+        m_nWidthsCharWidth = charWidth;
+        m_columnWidths.assign(static_cast<size_t>(columns), 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            int32_t width = m_descriptor.widths[c] + 1;
+            for (int32_t r = 0; r < m_descriptor.rows; ++r)
+                width = std::max(width, CellWidth(r, c, metrics, charWidth));
+            m_columnWidths[static_cast<size_t>(c)] = width;
+        }
+        // The header over the columns spans just the columns (header clicks select columns, so
+        // its cell does not stretch to the grid's edge): they share the room its longest line
+        // needs, its cell's border and margin included.
+        int header = 0;
+        for (int k = 0; k < std::clamp(m_descriptor.headerLineCount, 0, kMaskSlots); ++k)
+            header = std::max(header, metrics.horizontalAdvance(platform::AnsiToQString(
+                                          DOCLoadString(m_descriptor.headerLines[k]))) +
+                                          3);
+        int total = 0;
+        for (const int32_t width : m_columnWidths)
+            total += width * charWidth + 4;
+        if (header > total && columns > 0) {
+            const int32_t missing = (header - total + charWidth - 1) / charWidth;
+            for (int32_t c = 0; c < columns; ++c)
+                m_columnWidths[static_cast<size_t>(c)] +=
+                    missing / columns + (c >= columns - missing % columns ? 1 : 0);
+        }
+    }
+    return m_columnWidths[static_cast<size_t>(column)];
+}
+
+void CDOCMaskInputDlg::RowChanged(int32_t row) {
+    const QFontMetrics metrics(m_pGrid ? m_pGrid->GridFont() : font());
+    const int charWidth = std::max(1, metrics.averageCharWidth());
+    for (size_t c = 0; c < m_columnWidths.size(); ++c)
+        m_columnWidths[c] =
+            std::max(m_columnWidths[c], CellWidth(row, static_cast<int32_t>(c), metrics, charWidth));
+}
+
 bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info) {
     const int32_t column = info.column;
     std::string text = platform::Utf16ToAnsi(info.text.toStdU16String());
@@ -304,6 +362,7 @@ bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info) {
     }
     int32_t out = kFieldAccepted;
     InputControlField(m_descriptor, info.row + 1, column + 1, out);
+    RowChanged(info.row);
     m_pGrid->Refresh();
     return out != kFieldRefused;
 }
@@ -327,7 +386,7 @@ LRESULT CDOCMaskInputDlg::Notify(int32_t code, LPARAM lParam) {
         CellText(*info);
         return 1;
     case kLVColumnWidth:
-        return lParam >= 0 && lParam < columns ? m_descriptor.widths[lParam] + 1 : 0;
+        return ColumnWidth(static_cast<int32_t>(lParam));
     case kLVRowHeaderText:
         if (!info) return 0;
         info->text = QString::number(info->row + 1);
@@ -423,9 +482,16 @@ void CDOCMaskInputDlg::DeleteRow(int32_t index) {
 
 void CDOCMaskInputDlg::RowsChanged() {
     const int32_t strip = m_nRowStripWidth;
+    const std::vector<int32_t> widths = m_columnWidths;
+    ValuesChanged();
     ComputeHeaderMetrics();
     m_pGrid->OnRowsChanged();
     if (strip != m_nRowStripWidth) RepositionControls();
+    for (int32_t c = 0; c < static_cast<int32_t>(widths.size()); ++c)
+        if (ColumnWidth(c) != widths[static_cast<size_t>(c)]) {
+            m_pGrid->Refresh();
+            break;
+        }
     m_pGrid->FocusGrid();
 }
 

@@ -17,6 +17,7 @@
 
 #include <QRect>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/app/mask_column_unit.h"
 #include "analysis/app/mask_dialog_flags.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/dialog.h"
 
 class CLVGridWnd;
+class QFontMetrics;
 class QLabel;
 class QPoint;
 struct LVCellInfo;
@@ -87,6 +89,15 @@ class CDOCMaskInputDlg : public CDialog {
     bool FixedRows() const;
     pxr::shell::MaskColumnUnit CellUnit(int32_t row, int32_t column) const;
     void CellText(LVCellInfo& info) const;
+    // A column's width in the grid's average characters: the mask's own, or more where a shown
+    // number needs it, so no digit is cut. Kept until the values change (ValuesChanged).
+    int32_t ColumnWidth(int32_t column) const;
+    void ValuesChanged() { m_columnWidths.clear(); }
+    // A cell of row written (and checked, which may set the row's other cells): the columns
+    // widen where the row's values need it, without a look at the other rows, so that a paste of
+    // many cells stays linear.
+    void RowChanged(int32_t row);
+    int32_t CellWidth(int32_t row, int32_t column, const QFontMetrics& metrics, int charWidth) const;
     bool StoreCellText(LVCellInfo& info);
     void ComputeHeaderMetrics();
     void RepositionControls();
@@ -105,5 +116,7 @@ class CDOCMaskInputDlg : public CDialog {
     QRect m_gridRect; // the grid with its headings, as last placed
     int32_t m_nClickedRow = 0;
     int32_t m_nClickedColumn = 0;
+    mutable std::vector<int32_t> m_columnWidths;
+    mutable int m_nWidthsCharWidth = 0; // the grid font's average character the widths are in
     friend class CMaskInputSerieIntercalataDlg;
 };

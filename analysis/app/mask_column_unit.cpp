@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <type_traits>
 #include <utility>
+
+#include "platform/core/c_number.h"
 
 namespace pxr::shell {
 
@@ -78,14 +78,19 @@ std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUni
         shown = stored - unit.factor;
     else if (unit.factor != 0)
         shown = stored / unit.factor;
-    char text[512];
-    std::snprintf(text, sizeof text, unit.format.empty() ? "%f" : unit.format.c_str(), shown);
-    if (shown == 0 || !std::isfinite(shown) || std::strtod(text, nullptr) != 0) return text;
+    // Shown and read with the point whatever the user's locale: the field reader takes the point
+    // only, so a shown "0,30" could not be edited or given back.
+    std::string text = platform::FormatCPrintf(unit.format.empty() ? "%f" : unit.format.c_str(), shown);
+    double back = 0;
+    const size_t start = NumberStart(text);
+    platform::ReadCNumber(std::string_view(text).substr(start), back);
+    if (shown == 0 || !std::isfinite(shown) || back != 0) return text;
     // A value the format would show as 0 is shown with the fewest significant digits that
     // give it back to single precision, so a small value is never taken for none.
     for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, shown);
-        if (static_cast<float>(std::strtod(text, nullptr)) == static_cast<float>(shown)) break;
+        text = platform::FormatCNumber(shown, 'g', digits);
+        platform::ReadCNumber(text, back);
+        if (static_cast<float>(back) == static_cast<float>(shown)) break;
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -61,6 +62,20 @@ void CDocDlgEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 } // namespace
+
+bool CDOCDlgInputDlg::IsNumberColumn(int column) const {
+    const int32_t type = m_descriptor.dataTypes[column];
+    return pxr::shell::IsMaskIntegerType(type) || pxr::shell::IsMaskRealType(type);
+}
+
+int CDOCDlgInputDlg::FieldWidthFor(const QString& text, const QFont& font) const {
+    // What a line edit takes around its text: the style's frame on both sides, the edit's own
+    // margin of 2 pixels on both sides, the caret, and the glyphs' overhang.
+    const QFontMetrics metrics(font);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, nullptr);
+    const int bearings = std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
+    return metrics.horizontalAdvance(text) + 2 * frame + 2 * 2 + 1 + bearings + 2;
+}
 
 CDOCDlgInputDlg::CDOCDlgInputDlg(MaskDescriptor& descriptor, int32_t flags, QWidget* owner)
     : CDialog((RegisterMaskDialogTemplates(), kFormTemplate), owner), m_descriptor(descriptor), m_nFlags(flags) {}
@@ -121,6 +136,7 @@ void CDOCDlgInputDlg::LayoutFields() {
 
     // Measuring: a label column, the fields with their unit texts, and check boxes and radios.
     std::vector<QString> left(columns), right(columns);
+    std::vector<int> editWidths(columns, 0);
     int labelWidth = 0, restWidth = 0, buttonWidth = 0;
     for (int i = 0; i < columns; ++i) {
         std::string label = DOCLoadString(m_descriptor.labels[i]);
@@ -136,9 +152,17 @@ void CDOCDlgInputDlg::LayoutFields() {
         left[i] = open == std::string::npos ? QString() : platform::AnsiToQString(label.substr(0, open));
         right[i] = close == std::string::npos ? platform::AnsiToQString(label)
                                               : platform::AnsiToQString(label.substr(close + 1));
+        // The field is as wide as its characters, and wider where its number needs more (a
+        // number whose leading digits scrolled out of sight reads as another; texts may scroll).
+        editWidths[i] = std::max(0, m_descriptor.widths[i]) * m_nAverageCharWidth;
+        if (m_descriptor.widths[i] > 0 && m_descriptor.byteSizes[i] > 0 && (code < 300 || code > 399) &&
+            IsNumberColumn(i))
+            editWidths[i] =
+                std::max(editWidths[i], FieldWidthFor(platform::AnsiToQString(ValueText(i)), fieldFont));
         if (m_descriptor.widths[i] > 0) {
             labelWidth = std::max(labelWidth, (int(left[i].size()) + 2) * cx);
-            restWidth = std::max(restWidth, (m_descriptor.widths[i] + int(right[i].size()) + 2) * cx);
+            restWidth = std::max(restWidth, std::max(m_descriptor.widths[i] * cx, editWidths[i]) +
+                                                (int(right[i].size()) + 2) * cx);
         }
     }
     const QRect message = rect(kMessage);
@@ -208,7 +232,7 @@ void CDOCDlgInputDlg::LayoutFields() {
             int editRight = editLeft;
             if (m_descriptor.byteSizes[i] > 0) {
                 auto* edit = new CDocDlgEdit(body, this);
-                const int editWidth = std::max(0, m_descriptor.widths[i]) * m_nAverageCharWidth;
+                const int editWidth = editWidths[i];
                 place(edit, kEditBase + i, QRect(editLeft, top, editWidth, sampleEdit.height()));
                 editRight = editLeft + editWidth;
                 if (code >= 300 && code <= 399) edit->setEnabled(false);
@@ -338,6 +362,16 @@ void CDOCDlgInputDlg::ShowValue(int column) {
         const bool shown = code < 300 || code > 399;
         edit->setReadOnly(code >= 200 && code <= 399);
         edit->setText(shown ? platform::AnsiToQString(ValueText(column)) : QString());
+        // A value longer than its field (a larger number accepted) lays the form out anew, once
+        // the current exchange is over, so no digit scrolls out of sight.
+        if (shown && m_descriptor.widths[column] > 0 && IsNumberColumn(column) && !m_bRelayoutPending &&
+            edit->width() < FieldWidthFor(edit->text(), edit->font())) {
+            m_bRelayoutPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_bRelayoutPending = false;
+                if (!m_bBusy) Rebuild();
+            });
+        }
         int32_t colours[2] = {kColourBlack, kColourWhite};
         InputCellColor(m_descriptor, 1, column + 1, colours);
         QPalette palette = edit->palette();
@@ -373,6 +407,9 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column));
     uint8_t* cell = MaskCellAddress(m_descriptor, 1, column + 1);
     if (!edit || !cell) return true;
+    // An exchange is under way and its box is open (a click on a button leaves the field and
+    // presses the button at once): that exchange answers for the field, so the user sees one box.
+    if (m_bBusy) return false;
     m_bBusy = true;
     const QString shown = edit->text();
     const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();

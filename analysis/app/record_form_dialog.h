@@ -51,6 +51,9 @@ class CDOCDlgInputDlg : public CDialog {
     void ShowValues();
     void ShowValue(int column);
     std::string ValueText(int column) const;
+    bool IsNumberColumn(int column) const;
+    // The width of a field that shows text whole in font.
+    int FieldWidthFor(const QString& text, const QFont& font) const;
     // Stores the edit's text of column i; false when it was refused (the focus then stays).
     bool ExchangeField(int column);
     // Runs the engine's check of column i; true when the value was accepted.
@@ -71,6 +74,7 @@ class CDOCDlgInputDlg : public CDialog {
     int m_nStartId = 0;
     uint32_t m_nDirty = 0;
     bool m_bBusy = false;
+    bool m_bRelayoutPending = false;
     int m_nContentWidth = 0;
     int m_nLabelWidth = 0;
 };

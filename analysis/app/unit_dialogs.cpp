@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -17,6 +16,7 @@
 #include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
+#include "platform/core/c_number.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
 
@@ -231,10 +231,9 @@ QString Text(int32_t id) {
     return ShellText(id);
 }
 
+// As the masks show the value: with the point whatever the user's locale.
 QString FormatNumber(const QString& format, double value) {
-    char text[512];
-    std::snprintf(text, sizeof text, format.toLatin1().constData(), value);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(platform::FormatCPrintf(format.toLatin1().constData(), value));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/core/c_number.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <locale.h>
 
 namespace platform {
 
@@ -17,6 +20,25 @@ std::string FormatCNumber(double value, char conversion, int precision, bool plu
         std::to_chars(first, text + sizeof text, value, format, precision < 0 ? 6 : precision);
     if (error != std::errc()) return {};
     return std::string(text, static_cast<size_t>(end - text));
+}
+
+std::string FormatCPrintf(const char* format, double value) {
+    // The C library's own formatting, switched to the C locale for this thread only: the
+    // toolkit sets the process locale to the user's, which would write "1,5".
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(cLocale);
+    char text[512];
+    int n = std::snprintf(text, sizeof text, format, value);
+    std::string result;
+    if (n >= static_cast<int>(sizeof text)) {
+        result.resize(static_cast<size_t>(n) + 1);
+        n = std::snprintf(result.data(), result.size(), format, value);
+        result.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (n > 0) {
+        result.assign(text, static_cast<size_t>(n));
+    }
+    uselocale(previous);
+    return result;
 }
 
 size_t ReadCNumber(std::string_view text, double& value) {

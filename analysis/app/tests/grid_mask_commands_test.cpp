@@ -23,7 +23,9 @@
 #include "analysis/services/engine_callbacks.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
+#include "testsupport/decimal_comma_locale.h"
 #include "testsupport/dialog_test_support.h"
+#include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -222,6 +224,36 @@ TEST_F(GridCommandsTest, InterleavedSeriesWritesEveryStepRowOnly) {
     EXPECT_EQ(Real(5, 1), 13.0);
     EXPECT_EQ(Real(2, 1), 21.0);
     EXPECT_EQ(Real(4, 1), 41.0);
+}
+
+// A typed increment with decimals is shown back with the point under an Italian desktop, and
+// the series takes it.
+TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLocale) {
+    testsupport::DecimalCommaLocale italian(LC_ALL, "it_IT.UTF-8");
+    ASSERT_TRUE(italian.set());
+    Build({{kMaskDouble, 8, -1200}}, 5);
+    Open();
+    Select(0, 0, 4, 0);
+    QString shown;
+    WhenModal([&shown](CDialog& series) {
+        CLVGridWnd* grid = nullptr;
+        for (QWidget* child : series.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CLVGridWnd*>(child)) grid = found;
+        ASSERT_NE(grid, nullptr);
+        grid->Client()->setFocus();
+        QTest::keyClick(grid->Client(), '0');
+        QTest::keyClicks(grid->m_editor, ".5");
+        QTest::keyClick(grid->m_editor, Qt::Key_Return);
+        LVCellInfo info;
+        series.WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
+        shown = info.text;
+        TypeInto(series, 1017, "2");
+        ClickControl(series, IDOK);
+    });
+    Command(21109);
+    EXPECT_EQ(shown, "0.5");
+    EXPECT_EQ(Real(3, 1), 11.5);
+    EXPECT_EQ(Real(5, 1), 12.0);
 }
 
 TEST_F(GridCommandsTest, CopiesAcrossRowsAndColumnsFromEitherEnd) {

@@ -15,6 +15,7 @@
 #include "analysis/app/unit_dialogs.h"
 #include "analysis/app/units_menu.h"
 #include "analysis/engine/store/project_record.h"
+#include "testsupport/decimal_comma_locale.h"
 #include "testsupport/dialog_test_support.h"
 
 namespace unit_dialogs_test {
@@ -267,7 +268,10 @@ TEST_F(UnitsTest, FactorOfZeroIsRefusedWithItsMessage) {
     EXPECT_EQ(Narrow(1300).kind, 1);
 }
 
+// Under a desktop locale with a decimal comma too: the previews show the point the masks read.
 TEST_F(UnitsTest, PreviewsFollowTheFormatChosen) {
+    testsupport::DecimalCommaLocale italian(LC_ALL, "it_IT.UTF-8");
+    ASSERT_TRUE(italian.set());
     auto time = Open(21131);
     ClickControl(*time, 1501);
     EXPECT_EQ(time->PreviewText(), "1.00 min = 60.00 secondi");

@@ -4,21 +4,29 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/app/mask_dialog_flags.h"
 #include "analysis/app/record_form_dialog.h"
 #include "analysis/app/text_dialogs.h"
-#include "platform/ui/window_title_width.h"
+#include "analysis/engine/masks/action_masks.h"
 #include "analysis/engine/masks/mask_pages.h"
+#include "analysis/engine/masks/material_type_masks.h"
 #include "analysis/engine/masks/resistance_class_masks.h"
 #include "analysis/engine/masks/static_parameter_masks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/masks/thermal_parameter_masks.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "app_fixture.h"
+#include "platform/ui/window_title_width.h"
 #include "testsupport/dialog_fit.h"
+#include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 #include "uilib/header_cell.h"
 
@@ -54,7 +62,7 @@ QStringList CutParts(QWidget& window) {
         const QFontMetrics metrics(grid->GridFont());
         for (const auto& cell : grid->ExtraHeaders()) {
             if (!cell) continue;
-            const QStringList lines = cell->windowTitle().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList lines = cell->GetWindowText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             for (const QString& line : lines)
                 if (metrics.horizontalAdvance(line) + 3 > cell->width())
                     cut << QStringLiteral("header \"%1\": needs %2 pixels, has %3")
@@ -87,6 +95,17 @@ const MaskCase kMasks[] = {
      [](MaskDescriptor& d, const SezComponentInfo* c) { InputPSMat_Mask(d, 10201, c); }},
     {"concrete static parameters",
      [](MaskDescriptor& d, const SezComponentInfo* c) { InputPSMat_Mask(d, 10191, c); }},
+    {"concrete", [](MaskDescriptor& d, const SezComponentInfo*) { InputMATCls_Mask(d, kMaterialConcrete); }},
+    {"structural steel",
+     [](MaskDescriptor& d, const SezComponentInfo*) { InputMATAcc_Mask(d, kMaterialSteel); }},
+    {"verification actions", [](MaskDescriptor& d, const SezComponentInfo*) { InputSVDOMI_Mask(d, 3); }},
+    {"structural steel static parameters",
+     [](MaskDescriptor& d, const SezComponentInfo* c) {
+         SezComponentInfo steel[kSezComponentCount];
+         std::copy(c, c + kSezComponentCount, steel);
+         steel[0].materialKind = 2;
+         InputPSMat_Mask(d, 10191, steel);
+     }},
 };
 
 class WindowLayout : public pxrtest::PxrAppTest {};
@@ -117,6 +136,106 @@ TEST_F(WindowLayout, EveryMaskShowsItsTitleButtonsAndHeadersWhole) {
                                        << cut.join("\n").toStdString();
             dialog->EndDialog(IDCANCEL);
         }
+        FreeMaskValues(d);
+    }
+}
+
+// The lines of a value that a field or cell does not show whole: the field's text wider than the
+// room its frame and margins leave, or a grid cell's number wider than its column.
+QStringList CutValues(QWidget& window) {
+    QStringList cut;
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(&window) || edit->text().isEmpty()) continue;
+        // The room a line edit leaves its text, and what the text takes with the caret and the
+        // glyphs' overhang, as the edit computes them before it scrolls.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QRect contents = edit->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                   .marginsRemoved(edit->textMargins());
+        const QFontMetrics metrics(edit->font());
+        const int room = contents.width() - 2 * 2;
+        const int needed = metrics.horizontalAdvance(edit->text()) + 1 +
+                           std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
+        if (needed > room)
+            cut << QStringLiteral("field \"%1\": needs %2 pixels, has %3")
+                       .arg(edit->text())
+                       .arg(needed)
+                       .arg(room);
+    }
+    if (auto* mask = dynamic_cast<CDOCMaskInputDlg*>(&window); mask && mask->Grid()) {
+        const QFontMetrics metrics(mask->Grid()->GridFont());
+        const int charWidth = std::max(1, metrics.averageCharWidth());
+        const LRESULT columns = mask->WindowProc(WM_LVGRID_NOTIFY, kLVColumnCount, 0);
+        const LRESULT rows = mask->WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0);
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < columns; ++column) {
+                LVCellInfo info;
+                info.row = row;
+                info.column = column;
+                if (!mask->WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info)) ||
+                    info.alignment != kLVAlignRight || info.text.isEmpty())
+                    continue;
+                const int room =
+                    static_cast<int>(mask->WindowProc(WM_LVGRID_NOTIFY, kLVColumnWidth, column)) * charWidth;
+                const int needed = metrics.horizontalAdvance(info.text);
+                if (needed > room)
+                    cut << QStringLiteral("cell %1,%2 \"%3\": needs %4 pixels, has %5")
+                               .arg(row + 1)
+                               .arg(column + 1)
+                               .arg(info.text)
+                               .arg(needed)
+                               .arg(room);
+            }
+    }
+    return cut;
+}
+
+// Every number of every mask as long as its unit shows it: a stress of 200 000 MPa in N/m² with
+// its decimals, an integer of ten digits with its sign.
+void FillWithLongValues(MaskDescriptor& d) {
+    for (int32_t row = 1; row <= d.rows; ++row)
+        for (int32_t column = 1; column <= d.columns; ++column) {
+            uint8_t* cell = MaskCellAddress(d, row, column);
+            if (!cell) continue;
+            const int32_t type = d.dataTypes[column - 1];
+            if (type == kMaskDouble) {
+                const double value = -2.0e11;
+                std::memcpy(cell, &value, sizeof value);
+            } else if (type == kMaskFloat) {
+                const float value = -2.0e11f;
+                std::memcpy(cell, &value, sizeof value);
+            } else if (type == kMaskInt32 && d.checkCodes[column - 1] < 500) {
+                const int32_t value = -2000000000;
+                std::memcpy(cell, &value, sizeof value);
+            }
+        }
+}
+
+TEST_F(WindowLayout, EveryFieldAndCellShowsItsLongestValueWhole) {
+    Start();
+    SezComponentInfo components[kSezComponentCount] = {};
+    components[0] = {1, 1, 1001};
+    components[10] = {1, 0, 0};
+    for (const MaskCase& mask : kMasks) {
+        MaskDescriptor d;
+        mask.build(d, components);
+        ASSERT_GT(d.columns, 0) << mask.name;
+        AllocateMaskRows(d);
+        FillWithLongValues(d);
+        std::unique_ptr<CDialog> dialog;
+        if (d.options & kMaskEngineColours)
+            dialog = std::make_unique<CDOCMaskInputDlg>(d, kMaskWizardClear, frame);
+        else
+            dialog = std::make_unique<CDOCDlgInputDlg>(d, kMaskWizardClear, frame);
+        ASSERT_TRUE(dialog->Create()) << mask.name;
+        dialog->show();
+        QApplication::processEvents();
+        const QStringList cut = CutValues(*dialog) + CutParts(*dialog);
+        EXPECT_TRUE(cut.isEmpty()) << mask.name << ":\n" << cut.join("\n").toStdString();
+        dialog->EndDialog(IDCANCEL);
         FreeMaskValues(d);
     }
 }

@@ -16,6 +16,7 @@
 #include "cad/engine/exchange/object_block_values.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/rotation.h"
+#include "platform/core/c_number.h"
 
 using namespace gif_valori;
 
@@ -85,9 +86,7 @@ constexpr Parola kParole[] = {
 // Reals written with a sign, as the width rows carry them: %+.8g with the exponent letter in
 // capitals and one leading zero of the exponent dropped.
 std::string RealeConSegno(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%+.8g", v);
-    std::string s = buffer;
+    std::string s = platform::FormatCNumber(v, 'g', 8, true);
     const size_t e = s.find('e');
     if (e != std::string::npos) {
         s[e] = 'E';

@@ -38,6 +38,32 @@ TEST_F(CNumber, FormatsAsPrintfDoesInTheCLocale) {
         EXPECT_EQ(platform::FormatCNumber(c.value, c.conversion, c.precision, c.plus), c.text) << c.text;
 }
 
+TEST_F(CNumber, FormatsThroughAPrintfFormatAsInTheCLocale) {
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%.2f", 0.3, "0.30"},
+        {"%+.2f", -300000, "-300000.00"},
+        {"%+.3e", 0.000314, "+3.140e-04"},
+        {"%g", 1.5, "1.5"},
+        {"%f", 2, "2.000000"},
+        {"%12.1f m", 1.25, "         1.2 m"},
+        {"%.300f", 1, nullptr}, // longer than any fixed buffer
+    };
+    for (const Case& c : cases) {
+        const std::string text = platform::FormatCPrintf(c.format, c.value);
+        if (c.text)
+            EXPECT_EQ(text, c.text) << c.format;
+        else
+            EXPECT_EQ(text, "1." + std::string(300, '0')) << c.format;
+    }
+    // The user's locale is still in force afterwards.
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
 TEST_F(CNumber, ReadsTheLongestNumberAtTheStart) {
     struct Case {
         const char* text;

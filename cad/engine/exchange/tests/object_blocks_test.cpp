@@ -1,6 +1,7 @@
 // Native object and fill blocks: every object kind written and imported back unchanged, frames
 // of mirrored objects kept through a file, and damaged blocks refused at their line.
 #include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "testsupport/decimal_comma_locale.h"
 
 namespace object_blocks_test {
 
@@ -44,6 +45,20 @@ TEST_F(ObjectBlocks, FixedRowsAreWrittenAsTheFileFormatFixes) {
     EXPECT_NE(p.find("RE\r\n1,,\r\nAC\r\n1.5,0.5,\r\n1,1,\r\n"), std::string::npos) << p;
     EXPECT_NE(p.find("SP 2,+0.1,+0.2\r\n"), std::string::npos) << p;
     EXPECT_EQ(p.find("SP 1,"), std::string::npos) << p;
+    Free(objects);
+}
+
+// The width rows are written with the point under a user locale with a decimal comma too.
+TEST_F(ObjectBlocks, WidthRowsKeepThePointUnderADecimalCommaLocale) {
+    std::vector<OggettoEspanso> objects = EveryKind();
+    std::vector<OggettoEspanso> line(objects.begin() + 1, objects.begin() + 2);
+    std::string text;
+    {
+        testsupport::DecimalCommaLocale italian(LC_ALL, "it_IT.UTF-8");
+        ASSERT_TRUE(italian.set());
+        text = Blocks(line);
+    }
+    EXPECT_NE(text.find("SP 1,+0.5,+0\r\n"), std::string::npos) << text;
     Free(objects);
 }
 

@@ -1,0 +1,367 @@
+// The masks as a user meets them on a desktop in Italian, German or with no language: the toolkit
+// sets the C library to the desktop's locale, and the masks still show numbers with the point
+// that their fields read, so a shown value can be edited and given back. A value refused when a
+// field is left for a button raises one box.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "analysis/app/grid_mask_dialog.h"
+#include "analysis/app/record_form_dialog.h"
+#include "analysis/app/shell_callbacks.h"
+#include "analysis/engine/calc/tests/section_fixture.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/project_record.h"
+#include "app_fixture.h"
+#include "platform/ui/ansi_text.h"
+#include "uilib/grid_edit.h"
+#include "uilib/grid_protocol.h"
+#include "uilib/grid_wnd.h"
+
+namespace mask_numbers_locale_test {
+
+namespace {
+
+using pxrtest::DataItem;
+
+constexpr int kEditBase = 2000, kRadioBase = 2040, kLabelBase = 2060;
+constexpr int kOk = 1004, kCancel = 1005, kNext = 1007, kFinish = 1008;
+
+// The item text of a menu (its mnemonic marks removed), the menu filled as when the user opens it.
+QAction* MenuItem(QMenu* menu, const QString& text) {
+    if (!menu) return nullptr;
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')) == text) return action;
+    return nullptr;
+}
+
+QAction* AnalysisItem(QMainWindow* frame, const QString& text) {
+    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
+    emit analysis->aboutToShow();
+    for (QAction* action : analysis->actions()) {
+        if (QAction* item = MenuItem(action->menu(), text)) return item;
+        if (action->text().remove(QLatin1Char('&')) == text) return action;
+    }
+    return nullptr;
+}
+
+// The field of a record form whose label left of it reads label.
+QLineEdit* FieldLabelled(CDOCDlgInputDlg& form, const QString& label) {
+    for (int i = 0; i < 20; ++i) {
+        auto* text = qobject_cast<QLabel*>(form.FieldControl(kLabelBase + i));
+        QString shown = text ? text->text().trimmed() : QString();
+        if (shown.endsWith(QLatin1Char('='))) shown.chop(1);
+        if (text && shown.trimmed() == label)
+            return qobject_cast<QLineEdit*>(form.FieldControl(kEditBase + i));
+    }
+    return nullptr;
+}
+
+QAbstractButton* Button(QWidget& form, int id) {
+    auto* dialog = dynamic_cast<CDialog*>(&form);
+    return dialog ? qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id)) : nullptr;
+}
+
+// Replaces a field's text by typing, as a user does after clicking into it.
+void TypeInto(QLineEdit* edit, const char* text) {
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// A press and a release on a button, the focus moving to it as the press gives it.
+// A radio button takes the click on its mark.
+void ClickButton(QAbstractButton* button) {
+    const bool mark = qobject_cast<QRadioButton*>(button) != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton, {},
+                      mark ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+// A click that should close a mask: when it stays open the test says so and closes it, so that
+// the command under test returns.
+void ExpectClosed(QWidget& mask, const char* what) {
+    if (!mask.isVisible()) return;
+    ADD_FAILURE() << what << " left \"" << mask.windowTitle().toStdString() << "\" open";
+    if (auto* dialog = dynamic_cast<CDialog*>(&mask)) dialog->EndDialog(IDCANCEL);
+}
+
+// The C library's locale of the running program, as the toolkit sets it from the desktop.
+class MaskNumbers : public pxrtest::PxrAppTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void StartUnderLocale() {
+        Start();
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << GetParam();
+        const bool comma = std::strcmp(GetParam(), "C") != 0;
+        ASSERT_STREQ(std::localeconv()->decimal_point, comma ? "," : ".");
+        // The engine's boxes as the user meets them: real modal boxes, answered by the user below
+        // while the test counts them and how many stood open at once.
+        pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            maxOpen = std::max(maxOpen, ++open);
+            const int32_t answer = pxr::app::ShowEngineMessageBox(
+                QApplication::activeModalWidget(), platform::AnsiToQString(request.text),
+                platform::AnsiToQString(request.caption), request.type);
+            --open;
+            return answer;
+        });
+    }
+    void TearDown() override {
+        user.stop();
+        reader.stop();
+        PxrAppTest::TearDown();
+        std::setlocale(LC_ALL, "C");
+    }
+
+    // The user in front of the modal windows: every box is read and answered with its first
+    // button; each new mask is handed to the next step of the script.
+    void Script(std::vector<std::function<void(QWidget&)>> steps) {
+        steps_ = std::move(steps);
+        // A timer is not served again while its own handler runs, and the steps run inside
+        // the masks' loops: the boxes have a reader of their own.
+        reader.setInterval(10);
+        QObject::connect(&reader, &QTimer::timeout, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && !box->buttons().isEmpty()) box->buttons().front()->click();
+        });
+        reader.start();
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("seen").toBool()) return;
+            if (!dynamic_cast<CDOCDlgInputDlg*>(modal) && !dynamic_cast<CDOCMaskInputDlg*>(modal)) return;
+            modal->setProperty("seen", true);
+            if (next_ >= steps_.size()) {
+                ADD_FAILURE() << "a mask more than the script expects: "
+                              << modal->windowTitle().toStdString();
+                if (auto* dialog = dynamic_cast<CDialog*>(modal)) dialog->EndDialog(IDCANCEL);
+                return;
+            }
+            // The form focuses its first field once more 50 ms after it opened: let it settle.
+            QTest::qWait(60);
+            QPointer<QWidget> shown = modal;
+            steps_[next_++](*modal);
+            // A step that failed leaves its window: closed, so the test ends.
+            if (::testing::Test::HasFatalFailure() && shown && shown->isVisible())
+                if (auto* dialog = dynamic_cast<CDialog*>(shown.data())) dialog->EndDialog(IDCANCEL);
+        });
+        user.start();
+    }
+    size_t StepsDone() const { return next_; }
+
+    QTimer user;
+    QTimer reader;
+    int open = 0;
+    int maxOpen = 0;
+
+  private:
+    std::vector<std::function<void(QWidget&)>> steps_;
+    size_t next_ = 0;
+};
+
+// GEOMETRIA SEZIONE of the base section: "0.3" typed into B and H is taken and shown as it was
+// typed; a negative B with a click straight on "Fine" raises its one box and keeps the form open.
+TEST_P(MaskNumbers, TheSectionGeometryTakesAndShowsTheTypedValues) {
+    StartUnderLocale();
+    int32_t* kind = reinterpret_cast<int32_t*>(NewBoxPacket(5404, 0, 1001, 1));
+    ASSERT_NE(kind, nullptr);
+    *kind = 1;
+    QString title, shownBefore, shownH, shownB;
+    size_t boxesOnFinish = 0;
+    int openOnFinish = 0;
+    Script({
+        [](QWidget& page) {
+            // Page 1: the shape.
+            for (QRadioButton* radio : page.findChildren<QRadioButton*>())
+                if (radio->text() == QStringLiteral("Sez. rettangolare simm. assi x,y")) ClickButton(radio);
+            ClickButton(Button(page, kNext));
+            ExpectClosed(page, "Avanti");
+        },
+        [&](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            title = form.windowTitle();
+            QLineEdit* b = FieldLabelled(form, "B");
+            QLineEdit* h = FieldLabelled(form, "H");
+            ASSERT_TRUE(b && h);
+            shownBefore = h->text();
+            TypeInto(h, "0.3");
+            QTest::keyClick(h, Qt::Key_Tab);
+            QTest::qWaitFor([&] { return h->text() != QStringLiteral("0.3"); });
+            shownH = h->text();
+            // A width below zero, and the finish button clicked at once.
+            TypeInto(b, "-0.3");
+            const size_t before = boxes.size();
+            maxOpen = 0;
+            ClickButton(Button(form, kFinish));
+            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            QTest::qWait(0);
+            boxesOnFinish = boxes.size() - before;
+            openOnFinish = maxOpen;
+            // The form is the active window again once the box is gone, as a desktop makes it.
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            // The user mends the width and finishes.
+            TypeInto(b, "0.3");
+            QTest::keyClick(b, Qt::Key_Tab);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return b->text() != QStringLiteral("0.3"); }));
+            shownB = b->text();
+            ClickButton(Button(form, kFinish));
+            ExpectClosed(form, "Fine");
+        },
+    });
+    QAction* geometry =
+        MenuItem(DataItem(frame, QStringLiteral("Geometria"))->menu(), QStringLiteral("Sezione 1 (Base)"));
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_TRUE(geometry->isEnabled());
+    geometry->trigger();
+
+    EXPECT_EQ(StepsDone(), 2u);
+    EXPECT_EQ(title, QStringLiteral("GEOMETRIA SEZIONE"));
+    EXPECT_EQ(shownBefore, QStringLiteral("0.00"));
+    EXPECT_EQ(shownH, QStringLiteral("0.30"));
+    EXPECT_EQ(shownB, QStringLiteral("0.30"));
+    EXPECT_EQ(boxesOnFinish, 1u);
+    EXPECT_EQ(openOnFinish, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Assegnare un valore maggiore di zero");
+}
+
+// DIMENSIONI ELEMENTO DI MESH: a digit appended to the shown size is taken; then TEMPO DI
+// ESPOSIZIONE AL FUOCO refuses -60 clicked straight into OK with one box.
+TEST_P(MaskNumbers, AShownMeshSizeTakesAnAppendedDigitAndANegativeTimeOneBox) {
+    StartUnderLocale();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));
+    calctest::PutBoundary({101, 102, 103, 102});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.01;
+    QString shownSize, typedSize;
+    bool sizeTaken = false;
+    size_t boxesOnOk = 0;
+    int openOnOk = 0;
+    Script({
+        [&](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
+            ASSERT_NE(size, nullptr);
+            shownSize = size->text();
+            size->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(size, Qt::Key_End);
+            QTest::keyClicks(size, "5");
+            typedSize = size->text();
+            QTest::keyClick(size, Qt::Key_Tab);
+            QTest::qWaitFor([&] { return size->text() != typedSize || form.focusWidget() != size; });
+            QCoreApplication::processEvents();
+            sizeTaken = form.focusWidget() != size;
+            ClickButton(Button(form, kOk));
+            ExpectClosed(form, "OK");
+        },
+        [&](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            auto* time = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
+            ASSERT_NE(time, nullptr);
+            TypeInto(time, "-60");
+            const size_t before = boxes.size();
+            maxOpen = 0;
+            ClickButton(Button(form, kOk));
+            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            QTest::qWait(0);
+            boxesOnOk = boxes.size() - before;
+            openOnOk = maxOpen;
+            ClickButton(Button(form, kCancel));
+            ExpectClosed(form, "Annulla");
+        },
+    });
+    QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
+    ASSERT_NE(mesh, nullptr);
+    mesh->trigger();
+    QAction* thermal = AnalysisItem(frame, QStringLiteral("Analisi termica"));
+    ASSERT_NE(thermal, nullptr);
+    ASSERT_TRUE(thermal->isEnabled()) << "the mesh is made";
+    thermal->trigger();
+
+    EXPECT_EQ(StepsDone(), 2u);
+    EXPECT_EQ(shownSize, QStringLiteral("0.01"));
+    EXPECT_EQ(typedSize, QStringLiteral("0.015"));
+    EXPECT_TRUE(sizeTaken);
+    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.015);
+    EXPECT_EQ(boxesOnOk, 1u);
+    EXPECT_EQ(openOnOk, 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Assegnare un valore maggiore di zero");
+}
+
+// SOLLECITAZIONI DI VERIFICA: a row walked with Return past its last column opens the next row,
+// which holds the shown defaults; OK then takes the table.
+TEST_P(MaskNumbers, AVerificationRowWalkedWithReturnIsTakenByOk) {
+    StartUnderLocale();
+    int32_t* kind = reinterpret_cast<int32_t*>(NewBoxPacket(5404, 0, 1001, 1));
+    ASSERT_NE(kind, nullptr);
+    *kind = 1;
+    DOC().domainType = 3;
+    QString shownDefault;
+    bool closed = false;
+    Script({
+        [&](QWidget& page) {
+            auto& table = dynamic_cast<CDOCMaskInputDlg&>(page);
+            CLVGridWnd* grid = table.Grid();
+            ASSERT_NE(grid, nullptr);
+            // Two rows made with "+", which the engine fills with its defaults.
+            while (table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 2) {
+                const LRESULT before = table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0);
+                ASSERT_NE(grid->AppendButton(), nullptr);
+                ASSERT_TRUE(grid->AppendButton()->isVisible());
+                ClickButton(grid->AppendButton());
+                ASSERT_EQ(table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0), before + 1);
+            }
+            grid->SetCurrentCell(0, 0);
+            grid->Client()->setFocus();
+            for (const char* value : {"-300000", "15000", "2000", "Caso 1"}) {
+                QTest::keyClick(grid->Client(), value[0]);
+                QTest::keyClicks(grid->m_editor, value + 1);
+                QTest::keyClick(grid->m_editor, Qt::Key_Return);
+            }
+            // Past the row's last column the editor opens on the next row, with its shown value.
+            ASSERT_TRUE(grid->m_editor->isVisible());
+            shownDefault = grid->m_editor->text();
+            ClickButton(Button(table, 1));
+            closed = !table.isVisible();
+            ExpectClosed(table, "OK");
+        },
+    });
+    QAction* actions = DataItem(frame, QStringLiteral("Sollecitazioni di verifica"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->isEnabled());
+    actions->trigger();
+
+    EXPECT_EQ(StepsDone(), 1u);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(shownDefault.isEmpty());
+    EXPECT_FALSE(shownDefault.contains(QLatin1Char(','))) << shownDefault.toStdString();
+    int32_t rows = 0;
+    GetBoxAttrA(rows, 4011);
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MaskNumbers, ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
+
+} // namespace mask_numbers_locale_test
