@@ -25,8 +25,10 @@
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/small_select_dialogs.h"
+#include "cad/engine/database/document_merge.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
@@ -110,9 +112,7 @@ CMainFrame::CMainFrame() {
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvelimax.svg")));
     MapCommand(kCmdOpenModule, [this] { OnOpenModule(); });
     MapCommand(kCmdGlobalVariables, [this] { OnGlobalVariables(); });
-    MapCommand(32886, [] {
-        // Importing a document into the open one comes with the document's commands.
-    });
+    MapCommand(kCmdImportDocument, [this] { OnImportDocument(); });
     MapCommand(34060, [this] { OnSelectToolbars(); });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
@@ -735,6 +735,27 @@ void CMainFrame::OnGlobalVariables() {
     if (dialog.DoModal() != IDOK) return;
     SendMessage(WM_CAD_NOTIFY, 12, 0);
     SendMessage(WM_CAD_NOTIFY, 29, 0);
+}
+
+void CMainFrame::OnImportDocument() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!document) return;
+    const auto modules = [document] {
+        int32_t total = 0;
+        for (int32_t kind :
+             {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura, kModuloVariabili}) {
+            int32_t count = 0;
+            GetNumModuli(*document, count, kind);
+            total += count;
+        }
+        return total;
+    };
+    const int32_t before = modules();
+    // The program's reader asks for the file and tells the user why one is not read; the
+    // engine then adds the modules read, or nothing.
+    ImportaDocumento(*document, kFileImportazione);
+    if (modules() != before) SendMessage(WM_CAD_NOTIFY, 29, 0);
 }
 
 CCADFrame* CMainFrame::OpenModuleFrame(const ModuleChoice& choice) {
