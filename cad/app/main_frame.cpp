@@ -121,8 +121,9 @@ CMainFrame::CMainFrame() {
         // A plain copy: clang 14 cannot capture a structured binding in a lambda.
         const auto code = bar.second;
         MapUpdate(bar.first, [this, code](CCmdUI* ui) {
-            ui->Enable(TRUE);
+            // The bars belong to the active module window: without one there is nothing to show.
             CCADFrame* frame = ActiveModuleFrame();
+            ui->Enable(frame != nullptr);
             int32_t value = 0;
             if (frame && frame->m_pModule) LoadValueGRC(*frame->m_pModule, &value, code);
             ui->SetCheck(value != 0 ? 1 : 0);
@@ -153,7 +154,7 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
     MapCommand(ID_WINDOW_TILE_VERT, [this] { MDITile(); });
-    MapCommand(ID_WINDOW_ARRANGE, [this] { MDITile(); });
+    MapCommand(ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -600,7 +601,14 @@ void CMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
     }
     if (hasWindowCommands) {
         FillWindowList(popup);
-        if (m_aWindowList.empty()) return;
+        if (m_aWindowList.empty()) {
+            // Without a module window the window commands have nothing to arrange: they show
+            // disabled rather than as the last update left them.
+            for (int i = 0; i < popup.GetMenuItemCount(); ++i)
+                if (const UINT id = popup.GetMenuItemID(i); id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST)
+                    popup.EnableMenuItem(id, false);
+            return;
+        }
     }
     CCADBaseApp* app = CADApp();
     if (app) AppendPluginItems(popup, app->m_aPlugins);
@@ -628,7 +636,8 @@ BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
     if (m_pInputDock && m_pInputDock->isVisible() && m_wndInputBar->OnCmdMsg(id, ui)) return TRUE;
     if (m_pOutputDock && m_pOutputDock->isVisible() && m_wndOutputBar->OnCmdMsg(id, ui)) return TRUE;
     if (ui && id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST && CCmdTarget::OnCmdMsg(id, ui)) {
-        ui->Enable(!GetModuleFrames().empty());
+        // Arranging icons needs a minimized window; the other window commands any window.
+        ui->Enable(id == ID_WINDOW_ARRANGE ? MDIHasIcons() : !GetModuleFrames().empty());
         return TRUE;
     }
     return CMDIFrameWnd::OnCmdMsg(id, ui);
