@@ -26,12 +26,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/procedure/procedure_tree_view.h"
 #include "cad/shell/cad_resources.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/views/cad_view.h"
@@ -158,6 +160,7 @@ struct Entry {
     QString where;
     bool enabled;
     bool checked;
+    bool treeMenu = false; // an item of the procedure tree's context menu
 };
 
 // The items of a menu as the user meets them: each pop-up is filled and brought up to date as
@@ -175,6 +178,36 @@ void CollectItems(const CMenu& menu, const QString& path, std::vector<Entry>& it
             items.push_back(
                 {id, path + menu.GetMenuString(i).remove('&'), action->isEnabled(), action->isChecked()});
     }
+}
+
+// The procedure tree's context menu, opened through the program's pop-up runner: its items as it
+// shows them, and the item to choose when it opens (0: none).
+std::vector<Entry>& TreeMenuItems() {
+    static std::vector<Entry> items;
+    return items;
+}
+UINT& TreeMenuChoice() {
+    static UINT choice = 0;
+    return choice;
+}
+QAction* FindItem(QMenu* menu, UINT id) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = FindItem(action->menu(), id)) return found;
+        } else if (CommandIdOf(action) == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+QAction* RunTreeMenu(QMenu* popup, const QPoint&) {
+    TreeMenuItems().clear();
+    std::vector<Entry> items;
+    CollectItems(CMenu(popup), QStringLiteral("tree menu > "), items);
+    for (Entry& item : items)
+        item.treeMenu = true;
+    TreeMenuItems() = items;
+    return TreeMenuChoice() != 0 ? FindItem(popup, TreeMenuChoice()) : nullptr;
 }
 
 class Program {
@@ -215,10 +248,18 @@ class Program {
             items.push_back(key(kAccelerators[i]));
         for (int i = 0; process && i < kProcessAcceleratorCount; ++i)
             items.push_back(key(kProcessAccelerators[i]));
+        if (CProcessView* tree = TreeView()) {
+            TreeMenuChoice() = 0;
+            SetPopupMenuRunner(&RunTreeMenu);
+            tree->contextMenu(QPoint());
+            SetPopupMenuRunner(nullptr);
+            EXPECT_FALSE(TreeMenuItems().empty());
+            items.insert(items.end(), TreeMenuItems().begin(), TreeMenuItems().end());
+        }
         std::vector<Entry> enabled;
-        std::set<UINT> seen;
+        std::set<std::pair<UINT, bool>> seen;
         for (const Entry& item : items)
-            if (item.enabled && seen.insert(item.id).second) enabled.push_back(item);
+            if (item.enabled && seen.insert({item.id, item.treeMenu}).second) enabled.push_back(item);
         return enabled;
     }
 
@@ -280,6 +321,15 @@ class Program {
             parts << QStringLiteral("module %1")
                          .arg(qHash(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<qsizetype>(bytes.size()))));
+            // The tree menu's check marks (the tree's language, its comments shown).
+            if (CProcessView* tree = TreeView()) {
+                TreeMenuChoice() = 0;
+                SetPopupMenuRunner(&RunTreeMenu);
+                tree->contextMenu(QPoint());
+                SetPopupMenuRunner(nullptr);
+                for (const Entry& item : TreeMenuItems())
+                    if (item.checked) parts << QStringLiteral("tree menu checked %1").arg(item.where);
+            }
             if (CCADUndoMD* stacks =
                     run_->app().m_undo.FindModuleUndo(window_->m_nModuleCode, window_->m_nModuleKind))
                 parts
@@ -288,8 +338,13 @@ class Program {
         return parts.join('\n').toStdString();
     }
 
-    // Chooses the command as the menu sends it; what it did, or nothing.
-    std::string Choose(UINT id) {
+    CProcessView* TreeView() {
+        auto* process = dynamic_cast<CProcessFrame*>(window_);
+        return process && Intact() ? process->GetTreeView() : nullptr;
+    }
+
+    // Chooses the command as its menu sends it; what it did, or nothing.
+    std::string Choose(const Entry& entry) {
         if (!Intact()) Start();
         const std::string before = State();
         PaintCounter paints;
@@ -303,7 +358,15 @@ class Program {
         std::vector<std::string> seen;
         {
             Watch watch;
-            run_->frame().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            if (!entry.treeMenu) {
+                run_->frame().SendMessage(WM_COMMAND, MAKEWPARAM(entry.id, 0), 0);
+            } else if (CProcessView* tree = TreeView()) {
+                TreeMenuChoice() = entry.id;
+                SetPopupMenuRunner(&RunTreeMenu);
+                tree->contextMenu(QPoint());
+                SetPopupMenuRunner(nullptr);
+                TreeMenuChoice() = 0;
+            }
             run_->Idle();
             QCoreApplication::processEvents();
             seen = Watch::Seen();
@@ -354,7 +417,7 @@ TEST(MenuWalk, EveryEnabledItemAndKeyOfEveryWindowDoesSomething) {
         for (const Entry& command : commands) {
             if (qEnvironmentVariableIsSet("MENU_WALK_TRACE"))
                 std::fprintf(stderr, "%s: %u %s\n", situation.name, command.id, qPrintable(command.where));
-            const std::string effect = program.Choose(command.id);
+            const std::string effect = program.Choose(command);
             // Choosing a variant or a window that is already the checked one keeps it so.
             if (!effect.empty() || command.checked || kQuietOnPurpose.count(command.id)) continue;
             quiet.push_back(std::string(situation.name) + ": " + std::to_string(command.id) + " " +
