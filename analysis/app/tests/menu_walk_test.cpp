@@ -23,6 +23,7 @@
 #include "analysis/services/engine_callbacks.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/status_bar.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace pxr_menu_walk_test {
 
@@ -173,27 +174,44 @@ class PxrMenuWalk : public pxrtest::PxrAppTest {
         if (State() != before) return "state changed";
         return {};
     }
+
+    // Walks the items and keys of the window as it is now; the list of those that did nothing.
+    std::string Walk() {
+        std::vector<std::string> quiet;
+        const std::vector<Entry> commands = EnabledCommands();
+        EXPECT_GT(commands.size(), 20u);
+        std::set<QString> done;
+        for (const Entry& command : commands) {
+            if (!done.insert(command.where).second) continue;
+            if (qEnvironmentVariableIsSet("MENU_WALK_TRACE"))
+                std::fprintf(stderr, "%s\n", qPrintable(command.where));
+            const std::string effect = Choose(command);
+            // Choosing the checked entry of a choice (the language in use) keeps it so.
+            if (!effect.empty() || command.checked || kQuietOnPurpose.count(command.where)) continue;
+            quiet.push_back(command.where.toStdString());
+        }
+        std::string list;
+        for (const std::string& line : quiet)
+            list += line + "\n";
+        return list;
+    }
 };
 
-TEST_F(PxrMenuWalk, EveryEnabledItemAndKeyDoesSomething) {
+TEST_F(PxrMenuWalk, EveryEnabledItemAndKeyOfANewProjectDoesSomething) {
     Start();
-    std::vector<std::string> quiet;
-    const std::vector<Entry> commands = EnabledCommands();
-    EXPECT_GT(commands.size(), 20u);
-    std::set<QString> done;
-    for (const Entry& command : commands) {
-        if (!done.insert(command.where).second) continue;
-        if (qEnvironmentVariableIsSet("MENU_WALK_TRACE"))
-            std::fprintf(stderr, "%s\n", qPrintable(command.where));
-        const std::string effect = Choose(command);
-        // Choosing the checked entry of a choice (the language in use) keeps it so.
-        if (!effect.empty() || command.checked || kQuietOnPurpose.count(command.where)) continue;
-        quiet.push_back(command.where.toStdString());
-    }
-    std::string list;
-    for (const std::string& line : quiet)
-        list += line + "\n";
-    EXPECT_TRUE(quiet.empty()) << "enabled, yet doing nothing:\n" << list;
+    const std::string quiet = Walk();
+    EXPECT_TRUE(quiet.empty()) << "enabled, yet doing nothing:\n" << quiet;
+}
+
+TEST_F(PxrMenuWalk, EveryEnabledItemAndKeyOfAProjectWithDataDoesSomething) {
+    Start();
+    const QString path = root.filePath(QStringLiteral("Trave.pxr"));
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document/seed-full.pxr")), path));
+    ASSERT_NE(app.OpenDocumentFile(path), nullptr);
+    QCoreApplication::processEvents();
+    const std::string quiet = Walk();
+    EXPECT_TRUE(quiet.empty()) << "enabled, yet doing nothing:\n" << quiet;
 }
 
 } // namespace
