@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -407,28 +408,42 @@ class Program {
     CCADFrame* window_ = nullptr;
 };
 
-TEST(MenuWalk, EveryEnabledItemAndKeyOfEveryWindowDoesSomething) {
+class MenuWalk : public ::testing::TestWithParam<Situation> {};
+
+TEST_P(MenuWalk, EveryEnabledItemAndKeyDoesSomething) {
+    const Situation& situation = GetParam();
     std::vector<std::string> quiet;
-    for (const Situation& situation : kSituations) {
-        SCOPED_TRACE(situation.name);
-        Program program(situation);
-        const std::vector<Entry> commands = program.EnabledCommands();
-        EXPECT_FALSE(commands.empty());
-        for (const Entry& command : commands) {
-            if (qEnvironmentVariableIsSet("MENU_WALK_TRACE"))
-                std::fprintf(stderr, "%s: %u %s\n", situation.name, command.id, qPrintable(command.where));
-            const std::string effect = program.Choose(command);
-            // Choosing a variant or a window that is already the checked one keeps it so.
-            if (!effect.empty() || command.checked || kQuietOnPurpose.count(command.id)) continue;
-            quiet.push_back(std::string(situation.name) + ": " + std::to_string(command.id) + " " +
-                            command.where.toStdString());
-        }
+    Program program(situation);
+    const std::vector<Entry> commands = program.EnabledCommands();
+    EXPECT_FALSE(commands.empty());
+    for (const Entry& command : commands) {
+        if (qEnvironmentVariableIsSet("MENU_WALK_TRACE"))
+            std::fprintf(stderr, "%s: %u %s\n", situation.name, command.id, qPrintable(command.where));
+        const std::string effect = program.Choose(command);
+        // Choosing a variant or a window that is already the checked one keeps it so.
+        if (!effect.empty() || command.checked || kQuietOnPurpose.count(command.id)) continue;
+        quiet.push_back(std::to_string(command.id) + " " + command.where.toStdString());
     }
     std::string list;
     for (const std::string& line : quiet)
         list += line + "\n";
     EXPECT_TRUE(quiet.empty()) << "enabled, yet doing nothing:\n" << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuWalk, ::testing::ValuesIn(kSituations),
+                         [](const ::testing::TestParamInfo<Situation>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 if (*c == ' ') {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? static_cast<char>(std::toupper(*c)) : *c;
+                                 upper = false;
+                             }
+                             return name;
+                         });
 
 // The items the walk found enabled with nothing behind them, and a key that ran a disabled command.
 TEST(MenuMends, WithoutAModuleWindowTheBarAndWindowItemsAreDisabled) {
