@@ -358,6 +358,26 @@ void ReportOpenError(const QString& path, platform::OpenError error, int systemE
                     platform::MessageIcon::Exclamation);
 }
 
+bool ReadImportedDocument(platform::FileHandle file, const QString& path, RecordDocumento& engine,
+                          int32_t kind) {
+    std::vector<HeldMessages::Held> notices;
+    try {
+        HeldMessages held;
+        try {
+            ReadDocumentFile(file, path, nullptr, engine, kind);
+        } catch (CDocumentFileException& failure) {
+            failure.m_strReason = held.Reason();
+            throw;
+        }
+        notices = held.Taken();
+    } catch (const CDocumentFileException& failure) {
+        ReportDamaged(failure.m_strFileName, failure.m_strReason);
+        return false;
+    }
+    HeldMessages::Show(notices);
+    return true;
+}
+
 void StampChangedModules() {
     CCADBaseApp* app = CADApp();
     RecordDocumento* engine = app ? app->EngineDocument() : nullptr;

@@ -88,6 +88,12 @@ bool CopyFileReplacing(const QString& source, const QString& target);
 // The message of a file that cannot be opened: the sharing message when another program holds
 // it, else the system's error.
 void ReportOpenError(const QString& path, platform::OpenError error, int systemError);
+// Reads the open document file at path into engine, a record just made by CreateDocumento, for
+// an import into the open document (no printer or windows are taken). A file that is refused gets
+// the one message that names it and gives the engine's reason, and false; what the read of a file
+// it takes had to say is shown afterwards.
+bool ReadImportedDocument(platform::FileHandle file, const QString& path, RecordDocumento& engine,
+                          int32_t kind);
 
 class CCADDoc : public CDocument, public DocumentFileData {
   public:

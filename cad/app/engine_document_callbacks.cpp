@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/app/cad_doc.h"
 #include "cad/app/document_file.h"
 #include "cad/app/drawing_clipboard.h"
 #include "cad/engine/database/file_header.h"
@@ -150,7 +151,8 @@ void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed
             return;
         }
         OpenedFile file(handle);
-        if (ReadInto(file.handle(), path, document, kind)) failed = 0;
+        // A file the user chose and that is refused gets a message that names it.
+        if (ReadImportedDocument(file.handle(), path, document, kind)) failed = 0;
     } catch (...) {
         failed = 1;
     }

@@ -25,8 +25,10 @@
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
 #include "cad/app/small_select_dialogs.h"
+#include "cad/engine/database/document_merge.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
+#include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
@@ -110,9 +112,7 @@ CMainFrame::CMainFrame() {
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvelimax.svg")));
     MapCommand(kCmdOpenModule, [this] { OnOpenModule(); });
     MapCommand(kCmdGlobalVariables, [this] { OnGlobalVariables(); });
-    MapCommand(32886, [] {
-        // Importing a document into the open one comes with the document's commands.
-    });
+    MapCommand(kCmdImportDocument, [this] { OnImportDocument(); });
     MapCommand(34060, [this] { OnSelectToolbars(); });
     MapCommand(kCmdInputBar, [this] { ToggleBarInModule(m_pInputDock, kValueInputBar); });
     MapCommand(kCmdOutputBar, [this] { ToggleBarInModule(m_pOutputDock, kValueOutputBar); });
@@ -121,8 +121,9 @@ CMainFrame::CMainFrame() {
         // A plain copy: clang 14 cannot capture a structured binding in a lambda.
         const auto code = bar.second;
         MapUpdate(bar.first, [this, code](CCmdUI* ui) {
-            ui->Enable(TRUE);
+            // The bars belong to the active module window: without one there is nothing to show.
             CCADFrame* frame = ActiveModuleFrame();
+            ui->Enable(frame != nullptr);
             int32_t value = 0;
             if (frame && frame->m_pModule) LoadValueGRC(*frame->m_pModule, &value, code);
             ui->SetCheck(value != 0 ? 1 : 0);
@@ -153,7 +154,7 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
     MapCommand(ID_WINDOW_TILE_VERT, [this] { MDITile(); });
-    MapCommand(ID_WINDOW_ARRANGE, [this] { MDITile(); });
+    MapCommand(ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -602,7 +603,14 @@ void CMainFrame::OnInitMenuPopup(CMenu popup, UINT index, BOOL sysMenu) {
     }
     if (hasWindowCommands) {
         FillWindowList(popup);
-        if (m_aWindowList.empty()) return;
+        if (m_aWindowList.empty()) {
+            // Without a module window the window commands have nothing to arrange: they show
+            // disabled rather than as the last update left them.
+            for (int i = 0; i < popup.GetMenuItemCount(); ++i)
+                if (const UINT id = popup.GetMenuItemID(i); id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST)
+                    popup.EnableMenuItem(id, false);
+            return;
+        }
     }
     CCADBaseApp* app = CADApp();
     if (app) AppendPluginItems(popup, app->m_aPlugins);
@@ -630,7 +638,8 @@ BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
     if (m_pInputDock && m_pInputDock->isVisible() && m_wndInputBar->OnCmdMsg(id, ui)) return TRUE;
     if (m_pOutputDock && m_pOutputDock->isVisible() && m_wndOutputBar->OnCmdMsg(id, ui)) return TRUE;
     if (ui && id >= ID_WINDOW_FIRST && id <= ID_WINDOW_LAST && CCmdTarget::OnCmdMsg(id, ui)) {
-        ui->Enable(!GetModuleFrames().empty());
+        // Arranging icons needs a minimized window; the other window commands any window.
+        ui->Enable(id == ID_WINDOW_ARRANGE ? MDIHasIcons() : !GetModuleFrames().empty());
         return TRUE;
     }
     return CMDIFrameWnd::OnCmdMsg(id, ui);
@@ -737,6 +746,27 @@ void CMainFrame::OnGlobalVariables() {
     if (dialog.DoModal() != IDOK) return;
     SendMessage(WM_CAD_NOTIFY, 12, 0);
     SendMessage(WM_CAD_NOTIFY, 29, 0);
+}
+
+void CMainFrame::OnImportDocument() {
+    CCADBaseApp* app = CADApp();
+    RecordDocumento* document = app ? app->EngineDocument() : nullptr;
+    if (!document) return;
+    const auto modules = [document] {
+        int32_t total = 0;
+        for (int32_t kind :
+             {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura, kModuloVariabili}) {
+            int32_t count = 0;
+            GetNumModuli(*document, count, kind);
+            total += count;
+        }
+        return total;
+    };
+    const int32_t before = modules();
+    // The program's reader asks for the file and tells the user why one is not read; the
+    // engine then adds the modules read, or nothing.
+    ImportaDocumento(*document, kFileImportazione);
+    if (modules() != before) SendMessage(WM_CAD_NOTIFY, 29, 0);
 }
 
 CCADFrame* CMainFrame::OpenModuleFrame(const ModuleChoice& choice) {

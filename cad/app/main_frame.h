@@ -85,6 +85,10 @@ class CMainFrame : public CMDIFrameWnd {
     // Picks or names a variables module and edits its variables; OK tells every module frame
     // (WM_CAD_NOTIFY 12) and marks the document modified.
     void OnGlobalVariables();
+    // File > Importa > Documento: asks for a document file and adds all its modules to the open
+    // document, each under a name of its own where the document already has the name. A cancelled
+    // prompt or a file that is not read leaves the document as it was.
+    void OnImportDocument();
     // Edits the current linear unit; on OK the document is marked modified and the visible input
     // bar is laid out again for the new unit.
     void OnLinearUnits();

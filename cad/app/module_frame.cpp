@@ -440,8 +440,9 @@ void CCADFrame::OnLoadTemplate() {
         }
         m_nUndoCommand = 0;
     }
-    SendToMain(WM_CAD_NOTIFY, 29, 0);
+    // A refused template changed nothing: the document stays as it was, unchanged included.
     if (result != 0) return;
+    SendToMain(WM_CAD_NOTIFY, 29, 0);
     SendMessage(WM_CAD_NOTIFY, 12, 0);
     // A refused template leaves the view as it was.
     if (mask & kModelloGrafica) SendMessage(WM_CAD_NOTIFY, 60, 0);

@@ -32,7 +32,8 @@ constexpr int32_t kValueSnapMask = 252;
 constexpr int32_t kValueOrthogonal = 253;
 constexpr int32_t kValueGridSnap = 254;
 constexpr int32_t kValueMoveCopy = 255;
-constexpr int32_t kModuleValueSides = 201;
+// The number of sides of new polygons: the view value the polygon command reads (kept in 3..100).
+constexpr int32_t kViewValueSides = 400;
 constexpr int32_t kLabelCopy = 1087;
 constexpr int32_t kLabelMove = 1086;
 constexpr int32_t kCriterionLastSelection = 1;
@@ -408,8 +409,8 @@ void MapViewCommands(CCADView& view) {
         RecordModulo* module = v->GetModule();
         if (!module) return;
         CPoligonoLatiDlg dialog(v);
-        LoadValueMD(*module, &dialog.m_nLati, kModuleValueSides);
-        if (dialog.DoModal() == IDOK) StoreValueMD(*module, &dialog.m_nLati, kModuleValueSides);
+        LoadValueGRC(*module, &dialog.m_nLati, kViewValueSides);
+        if (dialog.DoModal() == IDOK) StoreValueGRC(*module, &dialog.m_nLati, kViewValueSides);
     });
     view.MapCommand(32856, [v] {
         if (RecordModulo* module = v->GetModule()) CValoriRaccordo(*module, v).DoModal();

@@ -1,8 +1,11 @@
 #include "platform/ui/frame_wnd.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -70,8 +73,12 @@ void CFrameWnd::LoadAccelTable(const AccelDef* accels, int count) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(accels[i].keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
         const UINT id = accels[i].id;
-        QObject::connect(shortcut, &QShortcut::activated, this,
-                         [this, id] { SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0); });
+        QObject::connect(shortcut, &QShortcut::activated, this, [this, id] {
+            // A key does what its menu item does, and nothing while that item is disabled.
+            CCmdUI state(id);
+            if (OnCmdMsg(id, &state) && !state.m_bEnabled) return;
+            SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0);
+        });
     }
 }
 
@@ -268,6 +275,31 @@ void CMDIFrameWnd::MDITile() {
 
 void CMDIFrameWnd::MDICascade() {
     mdiArea_->cascadeSubWindows();
+}
+
+void CMDIFrameWnd::MDIIconArrange() {
+    const QSize room = mdiArea_->viewport()->size();
+    int x = 0;
+    int bottom = room.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isHidden() || !sub->isMinimized()) continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > room.width()) {
+            bottom -= rowHeight;
+            x = 0;
+            rowHeight = 0;
+        }
+        sub->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+}
+
+bool CMDIFrameWnd::MDIHasIcons() const {
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (!sub->isHidden() && sub->isMinimized()) return true;
+    return false;
 }
 
 void CMDIFrameWnd::AddChild(CMDIChildWnd* child) {

@@ -94,6 +94,11 @@ class CMDIFrameWnd : public CFrameWnd {
     void MDIActivate(CMDIChildWnd* child);
     void MDITile();
     void MDICascade();
+    // Arranges the minimized children in a row along the bottom of the area, left to right in
+    // their order, wrapping upwards when a row is full; other children stay where they are.
+    void MDIIconArrange();
+    // True when at least one child is minimized (something for MDIIconArrange to arrange).
+    bool MDIHasIcons() const;
     // Adds a child frame to the MDI area (shown by the caller).
     void AddChild(CMDIChildWnd* child);
 

@@ -1,0 +1,290 @@
+// File > Importa > Documento on the running program: the modules of a chosen document file join
+// the open document; a cancelled prompt and a file that is not read leave it as it was. Also the
+// refused module template, which must leave the document unchanged.
+#include <QAction>
+#include <QCheckBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cad/app/module_template_dialog.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/module_test_support.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/shell/unit_records.h"
+
+namespace import_document_test {
+
+namespace {
+
+using apptest::RunningApp;
+using docfiletest::MessageObserver;
+namespace fs = std::filesystem;
+
+constexpr UINT kCmdImportDocument = 32886;
+constexpr UINT kCmdSaveModuleTemplate = 33062;
+constexpr UINT kCmdLoadModuleTemplate = 33063;
+
+// The file prompt answers with this path; empty: the user cancels.
+QString& Answer() {
+    static QString answer;
+    return answer;
+}
+int& Prompts() {
+    static int prompts = 0;
+    return prompts;
+}
+bool AnswerPrompt(const FileDialogRequest&, FileDialogAnswer& answer) {
+    ++Prompts();
+    if (Answer().isEmpty()) return false;
+    answer.path = Answer();
+    return true;
+}
+
+std::vector<char> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void Write(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names of the open document's modules, by kind in the document's order.
+std::vector<std::u16string> Names(RecordDocumento& document, int32_t kind) {
+    std::vector<std::u16string> names;
+    Box* table = nullptr;
+    GetPointerBoxModuli(document, kind, table);
+    for (int32_t i = 1; table && i <= table->count; ++i)
+        names.emplace_back(
+            reinterpret_cast<const ElementModulo*>(BoxElement(*table, i, sizeof(ElementModulo)))
+                ->modulo->nome);
+    return names;
+}
+
+// A module of a kind as the module dialog makes it, without a window.
+void AddModule(RecordDocumento& document, int32_t kind, const char16_t* name) {
+    RecordModulo* module = nullptr;
+    InsertNewModulo(document, module, kind, name);
+}
+
+// The window a user has open when choosing the command.
+enum class Shown { Nothing, Drawing, Procedure };
+
+class ImportDocument : public ::testing::TestWithParam<Shown> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.started());
+        SetFileDialogRunner(&AnswerPrompt);
+        Answer().clear();
+        Prompts() = 0;
+        document = run.app().EngineDocument();
+        ASSERT_NE(document, nullptr);
+        AddModule(*document, kModuloDisegno, u"Tavola");
+        AddModule(*document, kModuloBlocco, u"bullone"); // differs from the incoming one in case only
+        if (GetParam() == Shown::Drawing) window = run.OpenModule("Pianta");
+        if (GetParam() == Shown::Procedure) window = run.OpenModule("Calcolo", kModuloProcedura);
+        if (GetParam() != Shown::Nothing) {
+            ASSERT_NE(window, nullptr);
+        }
+        doc().SetModifiedFlag(FALSE);
+        // The document to import, written by the program's own writer in metres.
+        docfiletest::Document source;
+        source.Add(kModuloDisegno, u"Tavola");
+        source.Add(kModuloDisegno, u"Prospetto");
+        source.Add(kModuloBlocco, u"Bullone");
+        source.Add(kModuloProcesso, u"Taglio");
+        source.Add(kModuloVariabili, u"Globali");
+        good = run.folder() + "/ponte.grc";
+        ApplicationUnits().m_unitLinear.m_nKind = 1;
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(good, source));
+        ApplicationUnits().m_unitLinear.m_nKind = 3;
+        ASSERT_TRUE(docfiletest::WriteDocumentAt(run.folder() + "/modello.gmd", source, 10003));
+    }
+    void TearDown() override { SetFileDialogRunner(nullptr); }
+
+    CCADDoc& doc() { return *run.app().m_pCurrentDoc; }
+    // File > Importa > Documento as the user opens it: the item must be there and enabled.
+    void Import(const std::string& path) {
+        Answer() = QString::fromStdString(path);
+        QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdImportDocument),
+                  (QStringList{"&File", "&Importa", "&Documento..."}));
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        run.Idle();
+    }
+    // The document's modules, kind by kind, and the program's linear unit, as one line of text.
+    std::string Now() {
+        std::string text;
+        for (const auto& [kind, label] :
+             {std::pair{kModuloDisegno, "disegni"}, std::pair{kModuloBlocco, "blocchi"},
+              std::pair{kModuloProcesso, "processi"}, std::pair{kModuloProcedura, "procedure"},
+              std::pair{kModuloVariabili, "variabili"}}) {
+            text += std::string(label) + ":";
+            for (const std::u16string& name : Names(*document, kind))
+                text += " " + QString::fromStdU16String(name).toStdString();
+            text += "; ";
+        }
+        return text + "unità " + std::to_string(ApplicationUnits().m_unitLinear.m_nKind);
+    }
+
+    RunningApp run;
+    RecordDocumento* document = nullptr;
+    CCADFrame* window = nullptr;
+    std::string good;
+};
+
+TEST_P(ImportDocument, AddsEveryModuleRenamingThoseWhoseNameIsTaken) {
+    MessageObserver messages;
+    const std::string before = Now();
+    Import(good);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_EQ(Prompts(), 1);
+    // Both incoming names that the document has (one of them in other letter case) are changed;
+    // the imported document's units become the program's.
+    const std::string expected =
+        "disegni: Tavola" + std::string(GetParam() == Shown::Drawing ? " Pianta" : "") +
+        " Tavola_1 Prospetto; blocchi: bullone Bullone_1; processi: Taglio; procedure:" +
+        std::string(GetParam() == Shown::Procedure ? " Calcolo" : "") + "; variabili: Globali; unità 1";
+    EXPECT_EQ(Now(), expected);
+    EXPECT_TRUE(doc().IsModified());
+    // The window the user had open still shows its own module.
+    if (window) {
+        EXPECT_EQ(run.frame().ActiveModuleFrame(), window);
+        EXPECT_NE(window->m_pModule, nullptr);
+    }
+
+    // The imported modules are the document's: saved, closed and opened again they are there.
+    const std::string saved = run.folder() + "/insieme.grc";
+    ASSERT_TRUE(doc().DoSave(QString::fromStdString(saved)));
+    EXPECT_FALSE(doc().IsModified());
+    ASSERT_NE(run.app().OpenDocumentFile(QString::fromStdString(run.folder() + "/ponte.grc")), nullptr);
+    ASSERT_NE(run.app().OpenDocumentFile(QString::fromStdString(saved)), nullptr);
+    document = run.app().EngineDocument();
+    EXPECT_EQ(Now(), expected);
+}
+
+TEST_P(ImportDocument, ACancelledPromptOrARefusedFileLeavesTheDocumentAsItWas) {
+    // Damaged files made from the good one, and files that are no document at all.
+    const std::vector<char> bytes = Bytes(good);
+    const std::string shortened = run.folder() + "/troncato.grc";
+    Write(shortened,
+          std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+    // The body cut in half under a header made consistent again: only the engine's read refuses it.
+    std::vector<uint8_t> resealed(bytes.begin(), bytes.end());
+    docfiletest::SetI32(resealed, 48, docfiletest::GetI32(resealed, 48) / 2);
+    resealed = docfiletest::WithApplicationBlock(resealed, docfiletest::ApplicationBlockOf(resealed));
+    const std::string cutBody = run.folder() + "/corpo.grc";
+    Write(cutBody, std::vector<char>(resealed.begin(), resealed.end()));
+    const std::string text = run.folder() + "/note.grc";
+    Write(text, std::vector<char>{'n', 'o', 't', 'e', '\n'});
+    const std::string missing = run.folder() + "/manca.grc";
+
+    const auto refused = [](const std::string& path, const std::string& reason) {
+        return "ATTENZIONE! Impossibile aprire il documento \"" + path + "\".\n" + reason;
+    };
+    struct Case {
+        const char* what;
+        std::string path; // empty: cancelled
+        std::string message;
+    } cases[] = {
+        {"cancelled", "", ""},
+        {"cut short", shortened, refused(shortened, "Lunghezza file errata")},
+        {"body cut short", cutBody, refused(cutBody, "Lunghezza file errata")},
+        {"a document template", run.folder() + "/modello.gmd",
+         refused(run.folder() + "/modello.gmd", "File incompatibile")},
+        {"not a document", text, refused(text, "File incompatibile")},
+        {"missing", missing,
+         "ATTENZIONE! Impossibile aprire il file \"" + missing +
+             "\".\nIl sistema operativo ha ritornato l'errore 2 (hex 0x00000002)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = Now();
+        MessageObserver messages;
+        moduletest::FatalRecorder fatal;
+        Import(c.path);
+        EXPECT_TRUE(fatal.Routines().empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.texts().empty());
+        } else {
+            ASSERT_EQ(messages.texts().size(), 1u);
+            EXPECT_EQ(messages.texts()[0], c.message);
+        }
+        EXPECT_EQ(Now(), before);
+        EXPECT_FALSE(doc().IsModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ImportDocument,
+                         ::testing::Values(Shown::Nothing, Shown::Drawing, Shown::Procedure),
+                         [](const ::testing::TestParamInfo<Shown>& info) {
+                             return info.param == Shown::Nothing   ? std::string("NoWindow")
+                                    : info.param == Shown::Drawing ? std::string("DrawingWindow")
+                                                                   : std::string("ProcedureWindow");
+                         });
+
+// Modulo template loading (Formato > Modello modulo > Carica...) with a file that is refused.
+TEST(RefusedModuleTemplate, LeavesTheDocumentUnchangedSoClosingAsksNothing) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    SetFileDialogRunner(&AnswerPrompt);
+    CCADFrame* window = run.OpenModule("Pianta");
+    ASSERT_NE(window, nullptr);
+    const std::string path = run.folder() + "/pianta.gmm";
+    Answer() = QString::fromStdString(path);
+    apptest::OpenMenuItem(run.frame().GetMenu(), kCmdSaveModuleTemplate)->trigger();
+    const std::vector<char> bytes = Bytes(path);
+    ASSERT_FALSE(bytes.empty());
+    docfiletest::Document other;
+    ASSERT_TRUE(docfiletest::WriteDocumentAt(run.folder() + "/altro.grc", other));
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"cut short",
+         std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2))},
+        {"a document instead", Bytes(run.folder() + "/altro.grc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(path, c.bytes);
+        run.app().m_pCurrentDoc->SetModifiedFlag(FALSE);
+        MessageObserver messages;
+        moduletest::OnModal<CModelloModuloDlg>([](CModelloModuloDlg& dialog) {
+            for (int id : {1740, 1742, 1743}) {
+                QWidget* box = dialog.GetDlgItem(id);
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            }
+            QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QAction* load = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdLoadModuleTemplate);
+        ASSERT_NE(load, nullptr);
+        load->trigger();
+        run.Idle();
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(messages.texts()[0].rfind(
+                      "ATTENZIONE! Impossibile caricare il modello di modulo \"" + path + "\".\n", 0),
+                  0u)
+            << messages.texts()[0];
+        EXPECT_FALSE(run.app().m_pCurrentDoc->IsModified());
+        // Closing asks nothing: no question is shown.
+        EXPECT_TRUE(run.app().m_pCurrentDoc->SaveModified());
+        EXPECT_EQ(messages.texts().size(), 1u);
+    }
+    SetFileDialogRunner(nullptr);
+}
+
+} // namespace
+
+} // namespace import_document_test
