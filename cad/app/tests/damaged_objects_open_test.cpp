@@ -168,12 +168,14 @@ TEST_F(DamagedObjects, TheImportOfOneAddsNothingToTheOpenDocument) {
         gChosen = Copy(name);
         testsupport::FatalErrorRecorder fatal;
         const size_t shown = messages.texts().size();
-        ImportaDocumento(engine(), kFileImportazione);
+        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), 32886); // File > Importa > Documento
+        ASSERT_NE(import, nullptr);
+        import->trigger();
         run.Idle();
         EXPECT_TRUE(fatal.empty()) << fatal.last();
         const std::vector<std::string> now(messages.texts().begin() + static_cast<long>(shown),
                                            messages.texts().end());
-        EXPECT_EQ(now, std::vector<std::string>{"File incompatibile"});
+        EXPECT_EQ(now, std::vector<std::string>{DamagedText(gChosen).toStdString()});
         ExpectDocumentKept();
     }
 }
