@@ -292,6 +292,16 @@ QRect PxRect(const QRectF& r) {
     return QRect(QPoint(Px(n.left()), Px(n.top())), QPoint(Px(n.right()) - 1, Px(n.bottom()) - 1));
 }
 
+// The source rectangle of a bitmap record from its corner and size words. Their sum may lie past
+// the integer range in a damaged record: it is taken in 64 bits and kept to a range far beyond any
+// bitmap, which the rectangle is cut to anyway.
+QRect SourceRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    static constexpr int64_t kFar = int64_t{1} << 28;
+    const auto keep = [](int64_t v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+    return QRect(QPoint(keep(x), keep(y)),
+                 QPoint(keep(int64_t{x} + width - 1), keep(int64_t{y} + height - 1)));
+}
+
 class Player {
   public:
     Player(gdi::DcObject& target, const std::vector<uint8_t>& bytes) : target_(target), bytes_(bytes) {}
@@ -960,20 +970,20 @@ bool Player::Record(const Rec& r) {
     case kBitBlt:
         if (!r.Has(0, 100)) return true;
         Dib(r, QRectF(r.I32(24), r.I32(28), r.I32(32), r.I32(36)),
-            QRect(r.I32(44), r.I32(48), r.I32(32), r.I32(36)), r.U32(40), r.U32(84), r.U32(88), r.U32(92),
-            r.U32(96));
+            SourceRect(r.I32(44), r.I32(48), r.I32(32), r.I32(36)), r.U32(40), r.U32(84), r.U32(88),
+            r.U32(92), r.U32(96));
         return true;
     case kStretchBlt:
         if (!r.Has(0, 108)) return true;
         Dib(r, QRectF(r.I32(24), r.I32(28), r.I32(32), r.I32(36)),
-            QRect(r.I32(44), r.I32(48), r.I32(100), r.I32(104)), r.U32(40), r.U32(84), r.U32(88), r.U32(92),
-            r.U32(96));
+            SourceRect(r.I32(44), r.I32(48), r.I32(100), r.I32(104)), r.U32(40), r.U32(84), r.U32(88),
+            r.U32(92), r.U32(96));
         return true;
     case kStretchDIBits:
         if (!r.Has(0, 80)) return true;
         Dib(r, QRectF(r.I32(24), r.I32(28), r.I32(72), r.I32(76)),
-            QRect(r.I32(32), r.I32(36), r.I32(40), r.I32(44)), r.U32(68), r.U32(48), r.U32(52), r.U32(56),
-            r.U32(60));
+            SourceRect(r.I32(32), r.I32(36), r.I32(40), r.I32(44)), r.U32(68), r.U32(48), r.U32(52),
+            r.U32(56), r.U32(60));
         return true;
     default:
         return true; // records without a drawing here are left out
