@@ -14,9 +14,14 @@
 
 namespace filedialogtest {
 
-// The file names the dialog lists (and lets the user pick) in its folder, once every name of
-// awaited is among them or two seconds have passed: the toolkit reads a folder in the background.
+// The file names the dialog lists (and lets the user pick) in its folder, sorted, once they are
+// exactly the names of awaited: the toolkit reads a folder in the background and filters its list
+// again on a later turn of its event loop, so what it lists first may still lack names, or hold
+// those of the filter chosen before. A list that never comes to be awaited is given as it stands
+// after a bound far beyond any machine's slowness, for the caller to compare and show.
 inline QStringList ListedFiles(QFileDialog& dialog, const QStringList& awaited = {}) {
+    QStringList wanted = awaited;
+    wanted.sort();
     QStringList listed;
     const auto read = [&] {
         listed.clear();
@@ -31,20 +36,17 @@ inline QStringList ListedFiles(QFileDialog& dialog, const QStringList& awaited =
                 QFileInfo(folder + QLatin1Char('/') + name).isFile())
                 listed << name;
         }
-        for (const QString& name : awaited)
-            if (!listed.contains(name)) return false;
-        return true;
+        listed.sort();
+        return listed == wanted;
     };
-    if (!QTest::qWaitFor(read, 2000)) read();
-    listed.sort();
+    if (!QTest::qWaitFor(read, 20000)) read();
     return listed;
 }
 
 // Chooses the filter as a user does, in the dialog's list of file types; the dialog sorts and
-// filters its list again on its next turn of the event loop.
+// filters its list again on a later turn of the event loop (ListedFiles waits for that).
 inline void ChooseFilter(QFileDialog& dialog, int index) {
     dialog.selectNameFilter(dialog.nameFilters().value(index));
-    QTest::qWait(50);
 }
 
 // The texts a user reads on the dialog: its labels, and its buttons that show; without the

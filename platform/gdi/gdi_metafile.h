@@ -76,6 +76,11 @@ UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, uint8_t* buffer);
 // inside the clip of dc. The state of dc is left as it was. Nonzero when every record was
 // understood or skipped; 0 when the records stop at damage (what came before stays drawn).
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rectangle);
+// Plays the metafile so that the pixels of its bounds (the drawing's own, right and bottom ones
+// included) fill the pixels of the rectangle (right and bottom edges outside): the first and last
+// pixel of the bounds land on the first and last of the rectangle at any size, so that lines along
+// the drawing's edges stay whole inside it. Otherwise as PlayEnhMetaFile.
+BOOL PlayEnhMetaFileBounds(HDC dc, HENHMETAFILE metafile, const RECT* rectangle);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 
 // A Windows metafile (without a placeable header) from a copy of its bytes; 0 when they do not

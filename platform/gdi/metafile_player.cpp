@@ -292,11 +292,23 @@ QRect PxRect(const QRectF& r) {
     return QRect(QPoint(Px(n.left()), Px(n.top())), QPoint(Px(n.right()) - 1, Px(n.bottom()) - 1));
 }
 
+// The source rectangle of a bitmap record from its corner and size words. Their sum may lie past
+// the integer range in a damaged record: it is taken in 64 bits and kept to a range far beyond any
+// bitmap, which the rectangle is cut to anyway.
+QRect SourceRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    static constexpr int64_t kFar = int64_t{1} << 28;
+    const auto keep = [](int64_t v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+    return QRect(QPoint(keep(x), keep(y)),
+                 QPoint(keep(int64_t{x} + width - 1), keep(int64_t{y} + height - 1)));
+}
+
 class Player {
   public:
     Player(gdi::DcObject& target, const std::vector<uint8_t>& bytes) : target_(target), bytes_(bytes) {}
 
-    bool Play(const RECT& rectangle);
+    // The frame stretched over the rectangle (logical units of the target), or with boundsOnly
+    // the pixels of the bounds over the rectangle's pixels.
+    bool Play(const RECT& rectangle, bool boundsOnly);
 
   private:
     bool Record(const Rec& r);
@@ -557,7 +569,7 @@ QPainterPath Player::ArcPath(const Rec& r, int kind) const {
     return path;
 }
 
-bool Player::Play(const RECT& rectangle) {
+bool Player::Play(const RECT& rectangle, bool boundsOnly) {
     const auto* head = bytes_.data();
     ENHMETAHEADER header;
     std::memcpy(&header, head, sizeof header);
@@ -580,9 +592,29 @@ bool Player::Play(const RECT& rectangle) {
     for (POINT& c : corners)
         c = gdi::ToDevice(target_.state, c);
     const QRectF to(QPointF(corners[0].x, corners[0].y), QPointF(corners[1].x, corners[1].y));
-    play_ = QTransform::fromTranslate(-frame.left(), -frame.top()) *
-            QTransform::fromScale(to.width() / frame.width(), to.height() / frame.height()) *
-            QTransform::fromTranslate(to.left(), to.top());
+    if (boundsOnly) {
+        // A whole coordinate is a pixel here, lit by a thin line at it: the first and last pixel
+        // of the bounds go to the first and last pixel of the rectangle, so that the lines along
+        // the drawing's edges stay inside it however much it is shrunk or stretched (mapping the
+        // bounds' outer edges instead would put its last pixels just past the rectangle).
+        const int64_t width = int64_t{header.rclBounds.right} - header.rclBounds.left + 1;
+        const int64_t height = int64_t{header.rclBounds.bottom} - header.rclBounds.top + 1;
+        if (width < 1 || height < 1 || to.width() < 1 || to.height() < 1) return 0;
+        const auto scale = [](int64_t from, double onto) {
+            return from > 1 ? (onto - 1) / double(from - 1) : 1.0;
+        };
+        const auto start = [](int64_t from, double at, double onto) {
+            return from > 1 ? at : at + (onto - 1) / 2;
+        };
+        play_ = QTransform::fromTranslate(-double(header.rclBounds.left), -double(header.rclBounds.top)) *
+                QTransform::fromScale(scale(width, to.width()), scale(height, to.height())) *
+                QTransform::fromTranslate(start(width, to.left(), to.width()),
+                                          start(height, to.top(), to.height()));
+    } else {
+        play_ = QTransform::fromTranslate(-frame.left(), -frame.top()) *
+                QTransform::fromScale(to.width() / frame.width(), to.height() / frame.height()) *
+                QTransform::fromTranslate(to.left(), to.top());
+    }
     base_ = target_.state;
     objects_.assign(std::clamp<int32_t>(header.nHandles, 1, kMaxHandles), Object{});
 
@@ -960,20 +992,20 @@ bool Player::Record(const Rec& r) {
     case kBitBlt:
         if (!r.Has(0, 100)) return true;
         Dib(r, QRectF(r.I32(24), r.I32(28), r.I32(32), r.I32(36)),
-            QRect(r.I32(44), r.I32(48), r.I32(32), r.I32(36)), r.U32(40), r.U32(84), r.U32(88), r.U32(92),
-            r.U32(96));
+            SourceRect(r.I32(44), r.I32(48), r.I32(32), r.I32(36)), r.U32(40), r.U32(84), r.U32(88),
+            r.U32(92), r.U32(96));
         return true;
     case kStretchBlt:
         if (!r.Has(0, 108)) return true;
         Dib(r, QRectF(r.I32(24), r.I32(28), r.I32(32), r.I32(36)),
-            QRect(r.I32(44), r.I32(48), r.I32(100), r.I32(104)), r.U32(40), r.U32(84), r.U32(88), r.U32(92),
-            r.U32(96));
+            SourceRect(r.I32(44), r.I32(48), r.I32(100), r.I32(104)), r.U32(40), r.U32(84), r.U32(88),
+            r.U32(92), r.U32(96));
         return true;
     case kStretchDIBits:
         if (!r.Has(0, 80)) return true;
         Dib(r, QRectF(r.I32(24), r.I32(28), r.I32(72), r.I32(76)),
-            QRect(r.I32(32), r.I32(36), r.I32(40), r.I32(44)), r.U32(68), r.U32(48), r.U32(52), r.U32(56),
-            r.U32(60));
+            SourceRect(r.I32(32), r.I32(36), r.I32(40), r.I32(44)), r.U32(68), r.U32(48), r.U32(52),
+            r.U32(56), r.U32(60));
         return true;
     default:
         return true; // records without a drawing here are left out
@@ -1223,7 +1255,15 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rectangle) {
     const auto object = FindMetafile(metafile);
     if (!target || !object || !rectangle) return 0;
     Player player(*target, object->bytes);
-    return player.Play(*rectangle) ? 1 : 0;
+    return player.Play(*rectangle, false) ? 1 : 0;
+}
+
+BOOL PlayEnhMetaFileBounds(HDC dc, HENHMETAFILE metafile, const RECT* rectangle) {
+    gdi::DcObject* target = gdi::FindDc(dc);
+    const auto object = FindMetafile(metafile);
+    if (!target || !object || !rectangle) return 0;
+    Player player(*target, object->bytes);
+    return player.Play(*rectangle, true) ? 1 : 0;
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {

@@ -279,14 +279,19 @@ TEST_F(PxrAppTest, TheBarMaterialRowsShowTheirNoteBelowTheForm) {
         if (!form || !form->isVisible() || form->property("handled").toBool()) return;
         form->setProperty("handled", true);
         titles << form->windowTitle();
+        // A row shows its note when its field takes the focus, which it does only once the form
+        // has the keyboard: the window system hands that over on a later turn.
         form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form, 60000))
+            titles << QStringLiteral("the form never had the keyboard");
         for (int column = 0; column < 20; ++column) {
             auto* edit = qobject_cast<QLineEdit*>(form->FieldControl(2000 + column));
             auto* label = qobject_cast<QLabel*>(form->FieldControl(2060 + column));
             auto* unit = qobject_cast<QLabel*>(form->FieldControl(2080 + column));
             if (!edit || !edit->isEnabled() || !label) continue;
             QTest::mouseClick(edit, Qt::LeftButton);
-            QApplication::processEvents();
+            if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 60000))
+                titles << QStringLiteral("a field never took the focus");
             const QString row = label->text() + (unit ? unit->text() : QString());
             notes[row.simplified()] = qobject_cast<QLabel*>(form->FieldControl(1020))->text();
             cut << testsupport::CutTexts(*form);

@@ -5,20 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPageSize>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <vector>
 
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
+#include "cad/engine/commands/print_input.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
@@ -26,8 +32,11 @@
 #include "cad/engine/render/picture_drawing.h"
 #include "cad/engine/render/picture_painter.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/print_setup.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/print_job.h"
 #include "platform/gdi/raster_dc.h"
+#include "platform/ui/print_preview.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/file_dialog_listing.h"
@@ -44,6 +53,8 @@ using dialogtest::MessageRecorder;
 
 constexpr UINT kCmdExportMetafile = 32958; // File > Esporta > "&Metafile"
 constexpr UINT kCmdPicture = 32904;        // "Immagine"
+constexpr UINT kCmdPreview = 32882;        // File > "Antepri&ma di stampa"
+constexpr int kPreviewDpi = 96;            // the preview draws its pages at the screen's resolution
 
 FileDialogAnswer g_answer;
 bool AnswerFileDialog(const FileDialogRequest&, FileDialogAnswer& answer) {
@@ -235,49 +246,139 @@ int Unmatched(const std::vector<QPoint>& points, const QImage& other, QRgb backg
     return missing;
 }
 
-// A rectangle exported to a metafile and inserted back as a picture with the same two clicks
-// (first corner, then the second one below and to the right) fills the rectangle those clicks
-// draw: upright, with every edge whole.
+// A rectangle of 400 x 300 pixels exported to a metafile and inserted back as a picture with two
+// clicks (the first corner, then the second one either way) is drawn as the rectangle drawn with
+// the same two clicks is, at its own size, smaller, and after Visualizza > Zoom > Out: upright,
+// with every edge whole, however many of the picture's pixels each pixel of the view shows.
 TEST_F(MetafilePicture, APictureFillsTheRectangleOfItsTwoClicksWithItsLinesWhole) {
     constexpr UINT kCmdRectangle = 32838; // Inserisci > "&Rettangolo"
+    constexpr UINT kCmdZoomOut = 32820;   // Visualizza > Zoom > "&Out"
+    frame_->resize(760, 560);
+    run_.Idle();
+    const QPoint exportFirst(120, 80), exportSecond(520, 380);
+    // A printer with A4 paper and no margins, for the print preview.
+    PrinterChoice printer;
+    printer.pageSize = QPageSize(QPageSize::A4);
+    printer.outputFile = dir_.filePath(QStringLiteral("non_usato.pdf"));
+    ASSERT_TRUE(SetPrinterHandles(EncodePrinterNames(printer), EncodePrinterMode(printer)));
+    PageMargins() = QRect();
     struct Case {
         const char* name;
         QPoint first, second;
-    } cases[] = {
-        {"second corner below right", QPoint(80, 60), QPoint(260, 200)},
-        {"second corner above left", QPoint(250, 210), QPoint(90, 70)},
+        int zoomOuts;
+        // File > Anteprima di stampa's page, printed at this part of the size the window shows,
+        // instead of the window
+        double preview;
+    } const cases[] = {
+        {"own size", exportFirst, exportSecond, 0, 0},
+        {"own size, second corner above left", exportSecond, exportFirst, 0, 0},
+        {"200 x 150", QPoint(150, 100), QPoint(350, 250), 0, 0},
+        {"100 x 100", QPoint(150, 100), QPoint(250, 200), 0, 0},
+        {"300 x 200", QPoint(150, 100), QPoint(450, 300), 0, 0},
+        {"300 x 200, second corner above left", QPoint(450, 300), QPoint(150, 100), 0, 0},
+        {"own size, zoomed out", exportFirst, exportSecond, 1, 0},
+        {"own size, zoomed out twice", exportFirst, exportSecond, 2, 0},
+        {"own size, print preview at the window's size", exportFirst, exportSecond, 0, 1},
+        {"own size, print preview at half the window's size", exportFirst, exportSecond, 0, 0.5},
+        {"200 x 150, print preview at 0.7 of the window's size", QPoint(150, 100), QPoint(350, 250), 0, 0.7},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto home = [&] {
+        const double origin[3] = {0, 0, 1.0};
+        SetVistaGRC(Module().grc, origin, 11);
+    };
+    const auto rectangle = [&](QPoint first, QPoint second) {
         Choose(kCmdRectangle);
         view_->HideCursor();
-        ClickPixel(c.first);
-        ClickPixel(c.second);
-        ClickPixel(c.second, Qt::RightButton);
-        ASSERT_EQ(Module().oggetti.count, 1);
-        const QImage rectangle = Shown();
-        const QRgb background = rectangle.pixel(5, 5);
-        const std::vector<QPoint> edges = Drawn(rectangle, background);
-        ASSERT_FALSE(edges.empty());
+        ClickPixel(first);
+        ClickPixel(second);
+        ClickPixel(second, Qt::RightButton);
+    };
+    const auto zoomOut = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            Choose(kCmdZoomOut);
+    };
+    // What the user sees: the window, or the first page of the print preview; closed, the
+    // preview gives way to the print dialog, which the user closes too.
+    const auto seen = [&](const Case& c) {
+        if (c.preview == 0) return Shown();
+        // The print takes the window's area around the rectangle at a fixed scale.
+        double corner[2][3];
+        const int32_t pixels[2][2] = {{60, 460}, {580, 40}};
+        for (int i = 0; i < 2; ++i)
+            TrasPixelMondo(Module().grc, corner[i], pixels[i]);
+        RecordModulo& module = Module();
+        LoadPaperIntoSettings(module);
+        PrintSettingsBlock settings = LoadPrintSettings(module);
+        settings.windowMode = 2;
+        settings.printRect[0] = corner[0][0], settings.printRect[1] = corner[0][1];
+        settings.printRect[2] = corner[1][0], settings.printRect[3] = corner[1][1];
+        settings.paperOrigin[0] = corner[0][0], settings.paperOrigin[1] = corner[0][1];
+        settings.scaleMode = 2;
+        // World length per paper length: the window's pixels per metre against the preview's.
+        const double windowPixelsPerMetre = 520 / (corner[1][0] - corner[0][0]);
+        settings.fixedScale = kPreviewDpi / 0.0254 / (c.preview * windowPixelsPerMetre);
+        StorePrintSettings(module, settings);
+        CalcolaFinestraStampa(module);
+        QImage page;
+        QTimer user;
+        user.callOnTimeout([&page] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            if (auto* preview = dynamic_cast<CPreviewWnd*>(modal)) {
+                if (page.isNull()) page = preview->Picture(0);
+                preview->Button(kPreviewCloseButton)->click();
+            } else {
+                modal->close();
+            }
+        });
+        user.start(10);
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPreview, 0), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !page.isNull() && view_->jobs.IsEmpty() && !QApplication::activeModalWidget(); },
+            60000))
+            << "the preview came and the print job ended";
+        user.stop();
+        run_.Idle();
+        return page;
+    };
 
-        const QString path = dir_.filePath(QStringLiteral("rettangolo.emf"));
-        QFile::remove(path);
-        g_answer = FileDialogAnswer{path, 1};
-        Choose(kCmdExportMetafile);
-        view_->HideCursor();
-        const QPoint onEdge((c.first.x() + c.second.x()) / 2, c.first.y());
-        ClickPixel(onEdge);
-        ClickPixel(onEdge, Qt::RightButton);
-        ASSERT_TRUE(QFile::exists(path));
+    home();
+    rectangle(exportFirst, exportSecond);
+    ASSERT_EQ(Module().oggetti.count, 1);
+    const QString path = dir_.filePath(QStringLiteral("rettangolo.emf"));
+    g_answer = FileDialogAnswer{path, 1};
+    Choose(kCmdExportMetafile);
+    view_->HideCursor();
+    const QPoint onEdge((exportFirst.x() + exportSecond.x()) / 2, exportFirst.y());
+    ClickPixel(onEdge);
+    ClickPixel(onEdge, Qt::RightButton);
+    ASSERT_TRUE(QFile::exists(path));
+    moduletest::RemoveFirst(*frame_, Document());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home();
+        rectangle(c.first, c.second);
+        ASSERT_EQ(Module().oggetti.count, 1);
+        zoomOut(c.zoomOuts);
+        const QImage drawn = seen(c);
+        ASSERT_FALSE(drawn.isNull());
+        const QRgb background = drawn.pixel(5, 5);
+        const std::vector<QPoint> edges = Drawn(drawn, background);
+        ASSERT_FALSE(edges.empty());
         moduletest::RemoveFirst(*frame_, Document());
 
+        home();
         InsertPicture(path, c.first, c.second);
+        EXPECT_TRUE(messages_.Texts().empty());
         ASSERT_EQ(Module().oggetti.count, 1);
-        const QImage picture = Shown();
+        zoomOut(c.zoomOuts);
+        const QImage picture = seen(c);
+        ASSERT_EQ(picture.size(), drawn.size());
         const std::vector<QPoint> shown = Drawn(picture, background);
         EXPECT_EQ(Unmatched(edges, picture, background), 0)
             << "pixels of the rectangle's edges the picture lacks, of " << edges.size();
-        EXPECT_EQ(Unmatched(shown, rectangle, background), 0)
+        EXPECT_EQ(Unmatched(shown, drawn, background), 0)
             << "pixels of the picture away from the rectangle's edges, of " << shown.size();
         moduletest::RemoveFirst(*frame_, Document());
     }

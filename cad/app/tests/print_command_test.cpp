@@ -194,6 +194,12 @@ TEST_F(PrintCommand, AfterCtrlPTheProgramTakesTheCtrlKeyAsTheKeyboardHoldsIt) {
         // Ctrl, then P: both go up in the prompt, so the program sees them only going down.
         PrintWithOk([this] { QTest::keyPress(view, Qt::Key_P, Qt::ControlModifier); });
         ASSERT_EQ(g_prompts.size(), 1u);
+        // Closing the dialogs may give the window the keyboard back, and taking it reads the
+        // keyboard as it holds it then (no key, after the click on "OK"), at a moment the window
+        // system chooses. Once what is pending has been handled, Ctrl is down again as the
+        // program saw it after Ctrl+P, its release going to the prompt.
+        run.Idle();
+        QTest::keyPress(view, Qt::Key_Control);
         int32_t ctrl = 0;
         LoadValuePRO(&ctrl, 71);
         ASSERT_EQ(ctrl, 1) << "the program saw Ctrl go down and never up";

@@ -117,28 +117,6 @@ int64_t BoundsHeight(const ENHMETAHEADER& header) {
     return int64_t{header.rclBounds.bottom} - header.rclBounds.top + 1;
 }
 
-// The rectangle to play a metafile onto so that its bounds, the part that holds the drawing,
-// fill a bitmap of width x height pixels. Playing stretches the metafile's frame onto the
-// rectangle, and a frame wider than the drawing (a whole window written out) would squeeze the
-// drawing into the bitmap instead.
-RECT PlayedFrame(const ENHMETAHEADER& header, int64_t width, int64_t height) {
-    RECT all{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    if (header.szlMillimeters.cx <= 0 || header.szlMillimeters.cy <= 0 || header.szlDevice.cx <= 0 ||
-        header.szlDevice.cy <= 0 || header.rclFrame.right <= header.rclFrame.left ||
-        header.rclFrame.bottom <= header.rclFrame.top)
-        return all; // no frame: the bounds themselves are stretched onto the rectangle
-    const double mmX = double(header.szlDevice.cx) / header.szlMillimeters.cx / 100;
-    const double mmY = double(header.szlDevice.cy) / header.szlMillimeters.cy / 100;
-    const double sx = double(width) / BoundsWidth(header);
-    const double sy = double(height) / BoundsHeight(header);
-    const auto at = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); };
-    all.left = at((header.rclFrame.left * mmX - header.rclBounds.left) * sx);
-    all.right = at((header.rclFrame.right * mmX - header.rclBounds.left) * sx);
-    all.top = at((header.rclFrame.top * mmY - header.rclBounds.top) * sy);
-    all.bottom = at((header.rclFrame.bottom * mmY - header.rclBounds.top) * sy);
-    return all;
-}
-
 // Plays an enhanced metafile over the background colour into a bitmap of the size it shows at
 // (shown; its long side at most 4000 pixels), so that its thinnest lines stay whole; without that
 // size, into one of at most 1000 x 1000 pixels in the proportions of its bounds. Rows are kept
@@ -173,8 +151,11 @@ bool DaMetafile(const uint8_t* bytes, int64_t count, COLORREF background, const 
             SelectObject(memory, previousBrush);
             DeleteObject(brush);
             SetBkColor(memory, background);
-            const RECT frame = PlayedFrame(header, width, height);
-            PlayEnhMetaFile(memory, metafile, &frame);
+            // The bounds, the part that holds the drawing, fill the bitmap: the metafile's frame
+            // may be far wider (a whole window written out). Their first and last pixels go to
+            // the bitmap's, so the lines along the drawing's edges stay whole at any size.
+            const RECT all{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+            PlayEnhMetaFileBounds(memory, metafile, &all);
             SelectObject(memory, previous);
             std::vector<uint32_t> rows(static_cast<size_t>(width * height));
             const auto bytesWanted = static_cast<int32_t>(rows.size() * 4);
@@ -400,17 +381,30 @@ void DisplayRasterImage(RecordModulo& module, POINT (&corners)[4], POINT* clip, 
     // both sides; otherwise the lines on its right and bottom sides would fall just outside the
     // frame. Other pictures keep the frame's corners, so that a small picture blown up still
     // covers its whole frame.
+    // The warp works out the corners again from its coefficients, which can put a corner that
+    // lies on a whole box coordinate a rounding error inside it, and the first or last row or
+    // column of the picture would then be left out: a metafile's corners are moved outwards by a
+    // thousandth of a pixel along both of their sides, far too little to change the pixel any box
+    // pixel samples.
     Quadrangolo quad;
     const bool pixelForPixel = Metafile(data, size);
     const double hx = pixelForPixel && width > 0 ? 0.5 / width : 0.0;
     const double hy = pixelForPixel && height > 0 ? 0.5 / height : 0.0;
     const double back = pixelForPixel ? 0.5 : 0.0;
+    const double outwards = pixelForPixel ? 1e-3 : 0.0;
+    const auto away = [outwards](const POINT& from, const POINT& to, bool y) {
+        const double dx = double(from.x) - to.x, dy = double(from.y) - to.y;
+        const double length = std::hypot(dx, dy);
+        return length > 0 ? outwards * (y ? dy : dx) / length : 0.0;
+    };
     for (int32_t k = 0; k < 4; ++k) {
         const POINT& at = corners[k];
         const POINT& along = corners[k ^ 1];  // the other end of its side along the picture's rows
         const POINT& across = corners[3 - k]; // the other end of its side along the columns
-        quad.p[k] = {at.x + (along.x - at.x) * hx + (across.x - at.x) * hy - back - box.left,
-                     at.y + (along.y - at.y) * hx + (across.y - at.y) * hy - back - box.top};
+        quad.p[k] = {at.x + (along.x - at.x) * hx + (across.x - at.x) * hy - back - box.left +
+                         away(at, along, false) + away(at, across, false),
+                     at.y + (along.y - at.y) * hx + (across.y - at.y) * hy - back - box.top +
+                         away(at, along, true) + away(at, across, true)};
     }
     CoefficientiBilineari coeff;
     if (ImgCoeffBilineari(0, 0, width, height, quad, coeff) != kImgOk) {

@@ -207,6 +207,54 @@ TEST(MetafilePlayback, OurWritersDrawingComesBackPixelForPixel) {
     DeleteDC(played);
 }
 
+// A rectangle drawn with a thin pen round 401 x 301 pixels of a window's whole frame, played with
+// its bounds onto pictures larger and smaller than it: each picture shows all four edges whole on
+// its first and last rows and columns, and nothing past them.
+TEST(MetafilePlayback, TheBoundsPlayedOntoAPictureKeepTheirEdgeLinesAtEverySize) {
+    constexpr int32_t kWindow = 600;
+    const HDC reference = CreateRasterDC(kWindow, kWindow, 96);
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("rettangolo.emf")).toUtf8();
+    const RECT frame{0, 0, 15875, 15875}; // the whole window, in 0.01 mm
+    const HDC recording = CreateEnhMetaFileDC(reference, path.constData(), &frame);
+    ASSERT_NE(recording, 0u);
+    const HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+    const HGDIOBJ previous = SelectObject(recording, red);
+    const POINT outline[5] = {{120, 80}, {520, 80}, {520, 380}, {120, 380}, {120, 80}};
+    Polyline(recording, outline, 5);
+    SelectObject(recording, previous);
+    DeleteObject(red);
+    ASSERT_EQ(CloseEnhMetaFileDC(recording), 1);
+    const std::vector<uint8_t> bytes = ReadFile(path.toStdString());
+    const HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(metafile, 0u);
+    const QSize sizes[] = {{401, 301}, {400, 300}, {200, 150}, {100, 100},
+                           {300, 200}, {139, 104}, {802, 602}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const HDC dc = CreateRasterDC(size.width(), size.height(), 96);
+        PatBlt(dc, 0, 0, size.width(), size.height(), WHITENESS);
+        const RECT all{0, 0, size.width(), size.height()};
+        EXPECT_EQ(PlayEnhMetaFileBounds(dc, metafile, &all), 1);
+        const QImage image = *RasterDCImage(dc);
+        const auto red = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u; };
+        int missing = 0;
+        for (int x = 0; x < size.width(); ++x)
+            missing += !red(x, 0) + !red(x, size.height() - 1);
+        for (int y = 0; y < size.height(); ++y)
+            missing += !red(0, y) + !red(size.width() - 1, y);
+        EXPECT_EQ(missing, 0) << "edge pixels without the line";
+        int inside = 0;
+        for (int y = 1; y + 1 < size.height(); ++y)
+            for (int x = 1; x + 1 < size.width(); ++x)
+                inside += red(x, y);
+        EXPECT_EQ(inside, 0) << "line pixels away from the edges";
+        DeleteDC(dc);
+    }
+    DeleteEnhMetaFile(metafile);
+    DeleteDC(reference);
+}
+
 // Enhanced-metafile records built one by one, on a 100 x 100 frame played 1:1.
 class Records {
   public:

@@ -57,9 +57,12 @@ TEST_F(InstanceGuardTest, ASocketLeftBehindWithoutItsHolderDoesNotStopTheNextSta
     // The socket really serves now: a later start reaches it.
     CInstanceGuard later("guard-test");
     EXPECT_FALSE(later.Acquire());
+    // The running copy confirms before it hands the arguments on from its event loop: the test
+    // waits for both, the bounds far beyond what a busy machine takes.
     std::atomic<int> forwarded{-1};
-    std::thread client([&] { forwarded = later.Forward({"/a b/è.grc", "-X"}, 3000) ? 1 : 0; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return forwarded != -1; }, 4000));
+    std::thread client([&] { forwarded = later.Forward({"/a b/è.grc", "-X"}, 60000) ? 1 : 0; });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return forwarded != -1 && (forwarded == 0 || !received.isEmpty()); }, 90000));
     client.join();
     EXPECT_EQ(forwarded, 1);
     EXPECT_EQ(received, (QStringList{"/a b/è.grc", "-X"}));

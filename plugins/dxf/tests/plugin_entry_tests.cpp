@@ -16,6 +16,14 @@
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/ezdxf_check.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SUITE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace plugin_entry_tests {
 
 namespace {
@@ -28,7 +36,8 @@ std::string ExchangeFile(const std::string& extraBlocks = "") {
             text += row + "\r\n";
         return text;
     };
-    return block({"Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE"}) + block({"DATAFILE", "NP Torvelimax", "V1 0"}) +
+    return block({"Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE"}) +
+           block({"DATAFILE", "NP Torvelimax", "V1 0"}) +
            block({"MODULE", "DISEGNO", "NM Pianta", "HM 1", "LM 1"}) +
            block({"LAYER", "HM 1", "HL 0", "LN Base", "LC 255", "LF 0"}) +
            block({"LAYER", "HM 1", "HL 3", "LN Muri", "LC 65280", "LF 1"}) +
@@ -37,11 +46,11 @@ std::string ExchangeFile(const std::string& extraBlocks = "") {
 }
 
 // A small DXF drawing: one layer, a block and three entities of two kinds.
-const std::string kDxf = dxftest::Rows({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER",
-                                        "2", "Walls", "0", "ENDTAB", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",
-                                        "0", "BLOCK", "2", "B", "0", "LINE", "0", "ENDBLK", "0", "ENDSEC", "0",
-                                        "SECTION", "2", "ENTITIES", "0", "LINE", "8", "Walls", "0", "LINE", "0",
-                                        "SPLINE", "0", "ENDSEC", "0", "EOF"});
+const std::string kDxf = dxftest::Rows(
+    {"0", "SECTION", "2", "TABLES", "0", "TABLE",   "2", "LAYER",   "0", "LAYER",    "2", "Walls",
+     "0", "ENDTAB",  "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS",  "0", "BLOCK",    "2", "B",
+     "0", "LINE",    "0", "ENDBLK", "0", "ENDSEC",  "0", "SECTION", "2", "ENTITIES", "0", "LINE",
+     "8", "Walls",   "0", "LINE",   "0", "SPLINE",  "0", "ENDSEC",  "0", "EOF"});
 
 struct HostWindow {
     static HostWindow*& Current() {
@@ -145,8 +154,9 @@ TEST_F(DxfPluginEntry, AnExportThatCannotReadItsSourceCreatesNoFile) {
     };
     const Case cases[] = {
         {"missing", folder_.File("missing.gif"), 1},
-        {"version 1", File("v1.gif", dxftest::Rows({"", "<>", "Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE", "",
-                                                     "<>", "DATAFILE", "V1 1"})),
+        {"version 1",
+         File("v1.gif", dxftest::Rows({"", "<>", "Torvelimax", "START_GRAPHIC_INTERMEDIATE_FILE", "", "<>",
+                                       "DATAFILE", "V1 1"})),
          5},
         {"malformed", File("bad.gif", dxftest::Rows({"", "<>", "Other"})), 3},
     };
@@ -155,7 +165,8 @@ TEST_F(DxfPluginEntry, AnExportThatCannotReadItsSourceCreatesNoFile) {
         EXPECT_EQ(DxfExport(c.source.c_str(), target.c_str()), c.result) << c.what;
         EXPECT_FALSE(std::filesystem::exists(target)) << c.what;
     }
-    EXPECT_EQ(DxfExport(File("in.gif", ExchangeFile()).c_str(), folder_.File("no/folder/out.dxf").c_str()), 2);
+    EXPECT_EQ(DxfExport(File("in.gif", ExchangeFile()).c_str(), folder_.File("no/folder/out.dxf").c_str()),
+              2);
 }
 
 TEST_F(DxfPluginEntry, ImportsADxfFileAndListsWhatItCouldNotConvert) {
@@ -210,6 +221,13 @@ TEST_F(DxfPluginEntry, AnImportOfABadDxfFileWritesNothingAndTellsWhyOnce) {
 // limit, lowered in a child process for the import alone) is refused in one box naming the file,
 // a row and "memoria esaurita", and nothing is written.
 TEST_F(DxfPluginEntry, AnImportTheMemoryLeftCannotHoldIsRefusedWithItsBox) {
+#ifdef SUITE_ADDRESS_SANITIZER
+    // The sanitizer's allocator takes its memory from space it reserved at start, where the limit
+    // on the address space does not reach (the import then simply succeeds), and it ends the
+    // program when new cannot allocate instead of throwing: what this test checks does not exist
+    // there. The plain build runs it.
+    GTEST_SKIP() << "an allocation that fails ends a program built with the address sanitizer";
+#endif
     std::string dxf = dxftest::Rows({"0", "SECTION", "2", "BLOCKS"});
     constexpr int kLevels = 20000;
     for (int level = 0; level < kLevels; ++level) {

@@ -498,6 +498,7 @@ TEST(ObjectPacking, DimensionCountWithoutStoredPointsIsRefused) {
 
 TEST(ObjectPacking, DamagedDataNeverReachesOutsideItsBlock) {
     std::mt19937 random(1234);
+    int read = 0, refused = 0;
     OggettoEspanso back;
     CreateOggetto(back);
     for (const int32_t tipo : kTipi) {
@@ -509,18 +510,42 @@ TEST(ObjectPacking, DamagedDataNeverReachesOutsideItsBlock) {
             std::vector<uint8_t> damaged(bytes);
             for (int32_t k = 0; k < 4; ++k)
                 damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+            SCOPED_TRACE(testing::Message() << "type " << tipo << ", trial " << trial);
             testsupport::FatalErrorRecorder recorder;
             EspandiOggetto(back, damaged.data(), d);
-            // Whatever was read, packing it again stays within the record's blocks.
+            // Data refused with a report is not used. What was read is packed again within the
+            // record's blocks, or refused with a report (a dimension whose damaged point count
+            // no longer matches its parameters); once packed it expands without a report, and
+            // that packs to the same bytes.
+            if (!recorder.empty()) {
+                ++refused;
+                continue;
+            }
             DescrittoreOggetto again{};
-            uint8_t* block = nullptr;
-            Allocate(block, 64);
-            ComprimiOggetto(back, again, block);
-            Deallocate(block);
+            const std::vector<uint8_t> packed = Pack(back, again);
+            if (packed.empty()) {
+                EXPECT_FALSE(recorder.empty()) << "a record that is not packed is reported";
+                ++refused;
+                continue;
+            }
+            ASSERT_GE(again.lunghezza, kDimTestaOggetto);
+            EXPECT_EQ(again.lunghezza % 4, 0);
+            recorder.clear();
+            OggettoEspanso reread;
+            CreateOggetto(reread);
+            EspandiOggetto(reread, packed.data(), again);
+            EXPECT_TRUE(recorder.empty()) << recorder.last();
+            DescrittoreOggetto third{};
+            EXPECT_EQ(Pack(reread, third), packed);
+            TerminateOggetto(reread);
+            ++read;
         }
         TerminateOggetto(o);
     }
     TerminateOggetto(back);
+    // The damage both passes unnoticed (bytes of the contents) and is refused (sizes and counts).
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(ObjectPacking, RecordWhoseSizeWordExceedsItsBlockIsNotPacked) {

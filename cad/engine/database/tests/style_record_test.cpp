@@ -62,8 +62,11 @@ TEST(StyleRecord, ExpandedSizesByKind) {
     EXPECT_EQ(DimensioneStileEspanso(20107), 0);
 }
 
-// Compress then expand every kind: the stored length is the Part's, and the expanded record
-// comes back byte for byte.
+// Compress then expand every kind: the stored length is what a table heap keeps of the record
+// (the whole record for the colour, line and point kinds; the 16-byte head and the font name's
+// units for a text; the head and the families in use, each with its dashes, for a fill; a
+// dimension's varies with its contents and is not fixed here), and the expanded record comes
+// back byte for byte.
 TEST(StyleRecord, RoundTripOfEveryKind) {
     struct Case {
         const char* name;

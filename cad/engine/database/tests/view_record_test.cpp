@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -606,10 +607,51 @@ TEST_F(ViewRecord, ColourSampleDrawsTenRowsTopToBottom) {
     EXPECT_EQ(lines[21].style.TY, 1);
 }
 
-TEST_F(ViewRecord, ColourSampleWithoutServicesDrawsNothingAndSurvives) {
-    SetServiziVistaGRC(ServiziVistaGRC{});
-    DisegnaCampioneColori(module->grc);
-    SUCCEED();
+// A view whose host lacks a service still gets the rest of the sample: only what the missing
+// service does is left out (the pixel service takes the cursor and marker rows with it, as they
+// are placed by pixel).
+TEST_F(ViewRecord, ColourSampleLeavesOutOnlyWhatAMissingServiceDoes) {
+    uint8_t* r = module->grc;
+    GiveWindow(r);
+    const double values[3] = {0.0, 0.0, 0.01};
+    SetVistaGRC(r, values, 11);
+    const auto drawn = [&](const ServiziVistaGRC& services) {
+        SetServiziVistaGRC(services);
+        g_calls.clear();
+        DisegnaCampioneColori(r);
+        std::vector<std::string> what;
+        for (const Call& c : g_calls)
+            what.push_back(c.what);
+        return what;
+    };
+    const std::vector<std::string> whole = drawn(RecordingServices());
+    ASSERT_EQ(whole.size(), 3u + 6u * 5u);
+    struct Case {
+        const char* missing;
+        void (*remove)(ServiziVistaGRC&);
+        std::vector<std::string> leftOut;
+    } const cases[] = {
+        {"setModeDraw", [](ServiziVistaGRC& s) { s.setModeDraw = nullptr; }, {"mode"}},
+        {"stileLinea", [](ServiziVistaGRC& s) { s.stileLinea = nullptr; }, {"style"}},
+        {"createPenLine", [](ServiziVistaGRC& s) { s.createPenLine = nullptr; }, {"pen"}},
+        {"deletePenLine", [](ServiziVistaGRC& s) { s.deletePenLine = nullptr; }, {"unpen"}},
+        {"drawLine", [](ServiziVistaGRC& s) { s.drawLine = nullptr; }, {"line"}},
+        {"trasMondoPixel", [](ServiziVistaGRC& s) { s.trasMondoPixel = nullptr; }, {"cursor", "marker"}},
+        {"drawCursor", [](ServiziVistaGRC& s) { s.drawCursor = nullptr; }, {"cursor"}},
+        {"drawMarker", [](ServiziVistaGRC& s) { s.drawMarker = nullptr; }, {"marker"}},
+        {"disegnaMarkerPunto", [](ServiziVistaGRC& s) { s.disegnaMarkerPunto = nullptr; }, {"point"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ServiziVistaGRC services = RecordingServices();
+        c.remove(services);
+        std::vector<std::string> expected;
+        for (const std::string& what : whole)
+            if (std::find(c.leftOut.begin(), c.leftOut.end(), what) == c.leftOut.end())
+                expected.push_back(what);
+        EXPECT_EQ(drawn(services), expected);
+    }
+    EXPECT_TRUE(drawn(ServiziVistaGRC{}).empty());
 }
 
 // ---- the layer table ---------------------------------------------------------------------------

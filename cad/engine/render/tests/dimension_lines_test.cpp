@@ -87,7 +87,8 @@ TEST_F(DimensionLines, MiddleOnlyWithoutGapsIsOneContinuousLine) {
     QuotaLineeQuota(grc, d.Pronta());
     ExpectTratti(tratti, {{20, 0, 60, 0}, {60, 0, 150, 0}});
     // On the canvas the row of the dimension line is inked from the first to the last foot.
-    for (int32_t x = 21; x < 150; ++x) EXPECT_NE(Pixel(x, 99), kWhite) << x;
+    for (int32_t x = 21; x < 150; ++x)
+        EXPECT_NE(Pixel(x, 99), kWhite) << x;
     EXPECT_EQ(Pixel(10, 99), kWhite);
     EXPECT_EQ(Pixel(160, 99), kWhite);
 }
@@ -184,8 +185,9 @@ TEST_F(DimensionLines, BaselineLinesStackByTheSpacingAndTurnOverWhenReversed) {
         if (reversed) d.Rovescia();
         QuotaLineeQuota(grc, d.Pronta());
         const double y = reversed ? -20 : 20;
-        ExpectTratti(tratti, {{0, 0, -3, 0}, {2, 0, 25, 0}, {30, 0, 34, 0},
-                              {0, y, 3, y}, {-2, y, -55, y}, {-60, y, -64, y}});
+        ExpectTratti(
+            tratti,
+            {{0, 0, -3, 0}, {2, 0, 25, 0}, {30, 0, 34, 0}, {0, y, 3, y}, {-2, y, -55, y}, {-60, y, -64, y}});
     }
 }
 
@@ -209,7 +211,8 @@ TEST_F(DimensionLines, RadiusKeepsOnlyTheGapForItsMarkAndIgnoresTheFilter) {
     d.stile.L1 = 7;
     d.stile.L3 = 6;
     d.stile.L4 = 9;
-    for (GruppoLineeQuota& g : d.stile.SG) g.R[0] = g.R[1] = 4;
+    for (GruppoLineeQuota& g : d.stile.SG)
+        g.R[0] = g.R[1] = 4;
     Filtro(5, 5);
     QuotaLineeQuota(grc, d.Pronta());
     // Initial extension backward from (ds, 0) with no gap, the gap R2 of the first line at the
@@ -390,7 +393,8 @@ TEST_F(DimensionLines, ExtensionLineTakesItsGroupsColourAndWidthOnTheCanvas) {
 TEST_F(DimensionLines, RadiusDiameterAndLeaderHaveNoExtensionLines) {
     for (int32_t kind : {kQuotaRaggio, kQuotaDiametro, kQuotaDirettrice}) {
         Dimensione d(kind, {{30, 0}, {50, 20}}, 10);
-        for (GruppoLineeQuota& g : d.stile.SG) g.ME = 3, g.L2 = g.L3 = 5;
+        for (GruppoLineeQuota& g : d.stile.SG)
+            g.ME = 3, g.L2 = g.L3 = 5;
         QuotaLineeEstensione(grc, d.Pronta());
     }
     EXPECT_TRUE(tratti.empty());
@@ -455,7 +459,15 @@ TEST_F(DimensionLines, UnusableNumbersDrawWithoutHarm) {
             QuotaLineeQuota(grc, d.o);
         }
     }
-    SUCCEED();
+    // Nothing is reported as a fault of the program, and no line or arc handed to the drawing
+    // holds a value that is not a finite number.
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    for (const Tratto& t : tratti)
+        EXPECT_TRUE(std::isfinite(t.x1) && std::isfinite(t.y1) && std::isfinite(t.x2) && std::isfinite(t.y2))
+            << t.x1 << ", " << t.y1 << " - " << t.x2 << ", " << t.y2;
+    for (const Arco& a : archi)
+        EXPECT_TRUE(std::isfinite(a.r) && std::isfinite(a.start) && std::isfinite(a.sweep))
+            << a.r << ", " << a.start << ", " << a.sweep;
 }
 
 } // namespace

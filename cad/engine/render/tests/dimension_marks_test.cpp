@@ -176,7 +176,8 @@ TEST_F(DimensionMarks, FilledMarkFillsThenOutlinesOnlyWhenThick) {
         SetField<int32_t>(grc, kGRCModoRiempimento, 0);
         Disegna(Mark(2, 100, false, c.filled), 50, 60);
         std::vector<int32_t> calls;
-        for (const Forma& f : forme) calls.push_back(f.closed);
+        for (const Forma& f : forme)
+            calls.push_back(f.closed);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(Field<int32_t>(grc, kGRCModoRiempimento), 0);
     }
@@ -245,7 +246,8 @@ class DimensionPlacements : public DimensionMarks {
         return out;
     }
     static void Simboli(Dimensione& d, uint8_t m1, uint8_t m2) {
-        for (GruppoLineeQuota& g : d.stile.SG) g.M1 = m1, g.M2 = m2;
+        for (GruppoLineeQuota& g : d.stile.SG)
+            g.M1 = m1, g.M2 = m2;
         d.stile.MK[0].TY = d.stile.MK[1].TY = 2;
         d.stile.MK[0].D[0] = 10, d.stile.MK[0].D[1] = 4;
         d.stile.MK[1].D[0] = 5, d.stile.MK[1].D[1] = 4;
@@ -278,7 +280,10 @@ TEST_F(DimensionPlacements, NegativeSpanAndMirrorFlagCombineByExclusiveOr) {
         double ux;
     };
     const Caso cases[] = {
-        {20, 80, 1, 1}, {20, 80, 3, -1}, {80, 20, 1, -1}, {80, 20, 3, 1},
+        {20, 80, 1, 1},
+        {20, 80, 3, -1},
+        {80, 20, 1, -1},
+        {80, 20, 3, 1},
     };
     for (const Caso& c : cases) {
         forme.clear();
@@ -424,6 +429,7 @@ TEST_F(DimensionPlacements, BadMarkTypeInTheStyleIsReportedPerMark) {
 }
 
 TEST_F(DimensionPlacements, UnusableNumbersDrawWithoutHarm) {
+    testsupport::FatalErrorRecorder fatal;
     const double nan = std::nan(""), inf = HUGE_VAL;
     for (int32_t kind : {kQuotaLineare, kQuotaAngolare, kQuotaCoordinata, kQuotaRaggio, kQuotaDiametro,
                          kQuotaDirettrice, kQuotaLineareBase, kQuotaAngolareBase, 0, 255}) {
@@ -441,7 +447,12 @@ TEST_F(DimensionPlacements, UnusableNumbersDrawWithoutHarm) {
             QuotaMarks(grc, d.Pronta());
         }
     }
-    SUCCEED();
+    // Nothing is reported as a fault of the program, and no mark handed to the drawing holds a
+    // point that is not a finite number.
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    for (const Forma& f : forme)
+        for (const Vettore3& p : f.points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x << ", " << p.y;
 }
 
 } // namespace
