@@ -170,6 +170,8 @@ inline constexpr const char* kUnfilledRecordLabel = "oggetti non esportati";
 inline constexpr const char* kUnexportedElementLabel = "elementi di polilinea non esportati";
 // The one under which an import counts the invisible entities (group 60 = 1) it left out.
 inline constexpr const char* kInvisibleLabel = "elementi invisibili";
+// The one under which it counts the texts of no height it left out.
+inline constexpr const char* kZeroHeightTextLabel = "testi di altezza nulla";
 // The singular of a warning row name that has one (the name itself otherwise).
 const char* SingularLabel(const char* label);
 

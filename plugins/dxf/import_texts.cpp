@@ -213,6 +213,13 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     Plane(Real(10), Real(20), x, y);
     x = X(x), y = Y(y);
     double height = std::fabs(Real(40)) * scale_;
+    // A text of no height shows nothing, in the file's own reader too, and the program's text
+    // styles hold no such height: it is left out and counted in the notice rather than refusing
+    // the whole file.
+    if (!(height > 0)) {
+        CountUnsupported(kZeroHeightTextLabel);
+        return;
+    }
     double angle = PlaneAngle(Real(50) * kDegree);
     int32_t flags = Int(71);
     int32_t h = Int(72);
@@ -405,6 +412,10 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
     PendingParagraph text;
     text.x = X(real(10, 0.0)), text.y = Y(real(20, 0.0));
     text.height = std::fabs(real(40, 0.0)) * scale_;
+    if (!(text.height > 0)) { // as a one-line text of no height
+        CountUnsupported(kZeroHeightTextLabel);
+        return;
+    }
     text.width = std::fabs(real(41, 0.0)) * scale_;
     // The line spacing factor; the embedded object of columns uses group 44 for the column
     // width, so only the text's own group counts.

@@ -383,6 +383,27 @@ TEST_F(DxfImportFiles, InvisibleEntitiesAreLeftOutAndLayerZeroOfABlockTakesTheIn
     EXPECT_EQ(lines[1].colour, Rgb(0, 255, 0));
 }
 
+// Texts of no height (a one-line and a paragraph text) show nothing: they are left out and counted,
+// and the rest of the file comes in.
+TEST_F(DxfImportFiles, TextsOfNoHeightAreLeftOutAndCounted) {
+    const char dxf[] = "0\nSECTION\n2\nENTITIES\n"
+                       "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                       "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n0\n1\nvuoto\n"
+                       "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n0\n1\nvuoto\n"
+                       "0\nTEXT\n8\n0\n10\n0\n20\n1\n40\n0.5\n1\npieno\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    RecordModulo* drawing = Import(dxf);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: 2 testi di altezza nulla.");
+    const std::vector<Imported> objects = ObjectsOf(*drawing);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].type, kTipoRetta);
+    EXPECT_EQ(objects[1].type, kTipoScritta);
+}
+
 // The program draws module instances nested 64 deep: a file that nests its blocks deeper comes
 // in whole, and the notice says how deep it goes and that the deeper levels are not drawn.
 TEST_F(DxfImportFiles, BlocksNestedDeeperThanTheProgramDrawsAreToldInTheNotice) {
