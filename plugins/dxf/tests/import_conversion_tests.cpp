@@ -432,21 +432,22 @@ TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
         int32_t lg;
         double x, y;
     };
-    // Positions of left-baseline texts move down by the font's descent; the others are checked.
+    // Texts so low that their font's descent and bearings move them by nothing measurable:
+    // positions of left-baseline texts move down by the descent; the others are checked.
     const Case cases[] = {
         {"1   Leading", "Leading", 1, 0, 0},
         {"1 %%c50%%D %%p%%%",
          "\xF8"
          "50\xB0 \xB1%",
          1, 0, 0},
-        {"72 2|73 3|11 4|21 5|40 0|1 Top right", "Top right", 9, 4, 5},
-        {"72 5|11 4|21 6|40 0|1 Fit", "Fit", 4, 2, 3},
-        {"71 2|40 0|1 abc", "cba", 7, 0, 0},
+        {"72 2|73 3|11 4|21 5|1 Top right", "Top right", 9, 4, 5},
+        {"72 5|11 4|21 6|1 Fit", "Fit", 4, 2, 3},
+        {"71 2|1 abc", "cba", 7, 0, 0},
         {"1 a<>b!!!c", "a< >b! !!c", 1, 0, 0},
     };
     std::string entities;
     for (const Case& c : cases)
-        entities += std::string(entities.empty() ? "" : "|") + "0 TEXT|10 0|20 0|" + c.groups;
+        entities += std::string(entities.empty() ? "" : "|") + "0 TEXT|10 0|20 0|40 1e-12|" + c.groups;
     Import(Dxf(entities));
     const auto& objects = Drawing().objects;
     ASSERT_EQ(objects.size(), std::size(cases));
@@ -460,7 +461,7 @@ TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
 }
 
 TEST_F(DxfImportConversion, EmptyTextsAreLeftOutOnlyWhenAsked) {
-    const std::string text = Dxf("0 TEXT|1 %%O%%U|0 MTEXT|1 ");
+    const std::string text = Dxf("0 TEXT|40 1|1 %%O%%U|0 MTEXT|40 1|1 ");
     Import(text);
     EXPECT_EQ(Drawing().objects.size(), 2u);
     CDXFFile document;
@@ -489,7 +490,7 @@ TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
     };
     std::string entities;
     for (const Case& c : cases)
-        entities += std::string(entities.empty() ? "" : "|") + "0 MTEXT|10 0|20 0|" + c.groups;
+        entities += std::string(entities.empty() ? "" : "|") + "0 MTEXT|10 0|20 0|40 1|" + c.groups;
     Import(Dxf(entities));
     const auto& objects = Drawing().objects;
     ASSERT_EQ(objects.size(), std::size(cases));
@@ -503,7 +504,7 @@ TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
 }
 
 TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
-    Import(Dxf("0 TEXT|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
+    Import(Dxf("0 TEXT|40 1|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
     ASSERT_EQ(Drawing().objects.size(), 1u);
     EXPECT_EQ(std::string(Drawing().objects[0]->GetText("TX", 0).Text()), "\xDA \x80 ? ?");
 }
@@ -531,7 +532,7 @@ TEST_F(DxfImportConversion, TextsOfOlderFilesAreReadInTheirCodePage) {
         CCIF_ExportClass model;
         std::string header = "9 $ACADVER|1 AC1015";
         if (*c.header != '\0') header += std::string("|") + c.header;
-        ImportInto(document, model, Dxf(std::string("0 TEXT|1 ") + c.text, "", "", header));
+        ImportInto(document, model, Dxf(std::string("0 TEXT|40 1|1 ") + c.text, "", "", header));
         ASSERT_EQ(model.modules.front()->objects.size(), 1u) << c.header;
         EXPECT_EQ(std::string(model.modules.front()->objects[0]->GetText("TX", 0).Text()), c.want)
             << c.header;
