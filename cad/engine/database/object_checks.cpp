@@ -122,21 +122,7 @@ bool BordiCoerenti(const OggettoEspanso& fill) {
         int32_t kind = 0, length = 0;
         std::memcpy(&kind, head, 4);
         std::memcpy(&length, head + 4, 4);
-        switch (kind) {
-        case kTipoQSpline:
-        case kTipoCSpline:
-        case kTipoArcoCerchio:
-        case kTipoArcoEllisse:
-        case kTipoRettangolo:
-        case kTipoCerchio:
-        case kTipoEllisse:
-        case kTipoPoligono:
-        case kTipoPolilinea:
-            break;
-        default:
-            return false;
-        }
-        if (length < kDimRiferimento) return false;
+        if (!TipoBordoRiempimento(kind) || length < kDimRiferimento) return false;
         if (kind != kTipoPolilinea) continue;
         uint8_t fissa[kDimFissaPolilineaBordo] = {};
         std::memcpy(fissa, body, static_cast<size_t>(std::min(length, kDimFissaPolilineaBordo)));

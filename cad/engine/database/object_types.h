@@ -29,6 +29,25 @@ inline constexpr int32_t kTipoSuperficie = 302100;
 inline constexpr int32_t kTipoPrisma = 303200;
 inline constexpr int32_t kTipoCilindro = 303300;
 
+// Whether an object of that kind can be a boundary a fill keeps in its own list: the curves and
+// closed figures of the plane.
+constexpr bool TipoBordoRiempimento(int32_t tipo) {
+    switch (tipo) {
+    case kTipoQSpline:
+    case kTipoCSpline:
+    case kTipoArcoCerchio:
+    case kTipoArcoEllisse:
+    case kTipoRettangolo:
+    case kTipoCerchio:
+    case kTipoEllisse:
+    case kTipoPoligono:
+    case kTipoPolilinea:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The placement frame that begins every fixed part: origin (24 bytes) and frame matrix (72).
 inline constexpr int32_t kOffOrigine = 0;
 inline constexpr int32_t kOffMatrice = 24;

@@ -118,22 +118,8 @@ int32_t TipoDaParolaChiaveGIF(std::string_view keyword) {
 }
 
 void TestContornoFill(int32_t tipo, int32_t& result) {
-    switch (tipo) {
-    case kTipoQSpline:
-    case kTipoCSpline:
-    case kTipoArcoCerchio:
-    case kTipoArcoEllisse:
-    case kTipoRettangolo:
-    case kTipoCerchio:
-    case kTipoEllisse:
-    case kTipoPoligono:
-    case kTipoPolilinea:
-    case kTipoScritta:
-        result = 0;
-        return;
-    default:
-        result = 1;
-    }
+    // A text's outline bounds a fill too, here.
+    result = TipoBordoRiempimento(tipo) || tipo == kTipoScritta ? 0 : 1;
 }
 
 // ---- frame, head and reflection -----------------------------------------------------------------

@@ -148,22 +148,7 @@ template <class Apply> void WalkFill(OggettoEspanso& o, const char* name, bool c
             CADFatalError(name);
             return;
         }
-        if (checkType) {
-            switch (type) {
-            case kTipoQSpline:
-            case kTipoCSpline:
-            case kTipoArcoCerchio:
-            case kTipoArcoEllisse:
-            case kTipoRettangolo:
-            case kTipoCerchio:
-            case kTipoEllisse:
-            case kTipoPoligono:
-            case kTipoPolilinea:
-                break;
-            default:
-                CADFatalError(name);
-            }
-        }
+        if (checkType && !TipoBordoRiempimento(type)) CADFatalError(name);
         uint8_t* body = o.variabile + at;
         // A polyline element's fixed part is its first 112 bytes, its element list follows.
         constexpr int32_t kListaPolilineaInCorpo = 112;

@@ -26,27 +26,11 @@ constexpr int32_t kDivisorePolilinea = 1;
 constexpr int32_t kMaxPuntiBordo = 1 << 20;
 constexpr double kIniziale = 1e300;
 
-bool TipoBordo(int32_t tipo) {
-    switch (tipo) {
-    case kTipoQSpline:
-    case kTipoCSpline:
-    case kTipoArcoCerchio:
-    case kTipoArcoEllisse:
-    case kTipoRettangolo:
-    case kTipoCerchio:
-    case kTipoEllisse:
-    case kTipoPoligono:
-    case kTipoPolilinea:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The boundary record kept in the fill as a working object of its type. A polyline's element
 // size is bounded by the bytes the record really holds.
 void BordoMemorizzato(int32_t tipo, const uint8_t* corpo, int32_t dimCorpo, OggettoEspanso& bordo) {
-    if (!TipoBordo(tipo)) {
+    if (!TipoBordoRiempimento(tipo)) {
         // Left without a fixed part of its own: FillBordoToRP reports the type.
         CreateOggetto(bordo);
         bordo.tipo = tipo;
@@ -75,7 +59,7 @@ void BordoMemorizzato(int32_t tipo, const uint8_t* corpo, int32_t dimCorpo, Ogge
 
 void FillBordoToRP(const OggettoEspanso& bordo, Vettore3*& buffer, int32_t& count) {
     count = 0;
-    if (!TipoBordo(bordo.tipo)) {
+    if (!TipoBordoRiempimento(bordo.tipo)) {
         // A stored boundary of a type that cannot bound a fill: damaged data, no points.
         ReportDatoInutilizzabile("ObjectFillToRP");
         return;
