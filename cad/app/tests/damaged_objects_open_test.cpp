@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTest>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,57 +127,42 @@ class DamagedObjects : public ::testing::Test {
     FileDialogRunner previousPrompt_ = nullptr;
 };
 
-TEST_F(DamagedObjects, FileApriRefusesEachWithTheMessageNamingItAndKeepsTheOpenDocument) {
-    for (const char* name : kDamaged) {
-        SCOPED_TRACE(name);
-        gChosen = Copy(name);
-        testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        QAction* open = apptest::OpenMenuItem(run.frame().GetMenu(), ID_FILE_OPEN);
-        ASSERT_NE(open, nullptr);
-        open->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        const std::vector<std::string> now(messages.texts().begin() + static_cast<long>(shown),
-                                           messages.texts().end());
-        EXPECT_EQ(now, std::vector<std::string>{DamagedText(gChosen).toStdString()});
-        ExpectDocumentKept();
-        EXPECT_FALSE(run.app().RecentFiles().contains(gChosen));
-    }
-}
-
-TEST_F(DamagedObjects, ADocumentTemplateHoldingThemIsRefusedWithTheMessageNamingIt) {
-    for (const char* name : kDamaged) {
-        SCOPED_TRACE(name);
-        gChosen = Copy(name, kFileTemplateDocumento);
-        testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        run.frame().SendMessage(WM_COMMAND, kCmdLoadDocTemplate, 0);
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        const std::vector<std::string> now(messages.texts().begin() + static_cast<long>(shown),
-                                           messages.texts().end());
-        EXPECT_EQ(now, std::vector<std::string>{DamagedText(gChosen).toStdString()});
-        ExpectDocumentKept();
-    }
-}
-
-// The import of a document (the routine File > Importa > Documento runs) merges nothing of it.
-TEST_F(DamagedObjects, TheImportOfOneAddsNothingToTheOpenDocument) {
-    for (const char* name : kDamaged) {
-        SCOPED_TRACE(name);
-        gChosen = Copy(name);
-        testsupport::FatalErrorRecorder fatal;
-        const size_t shown = messages.texts().size();
-        QAction* import = apptest::OpenMenuItem(run.frame().GetMenu(), 32886); // File > Importa > Documento
-        ASSERT_NE(import, nullptr);
-        import->trigger();
-        run.Idle();
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        const std::vector<std::string> now(messages.texts().begin() + static_cast<long>(shown),
-                                           messages.texts().end());
-        EXPECT_EQ(now, std::vector<std::string>{DamagedText(gChosen).toStdString()});
-        ExpectDocumentKept();
+// Each way a document file comes in, File > Apri, "Carica modello di documento" and File >
+// Importa > Documento, refuses the damaged documents with the message naming them and keeps the
+// open document as it was (and out of the recent files).
+TEST_F(DamagedObjects, EveryWayInRefusesEachWithTheMessageNamingItAndKeepsTheOpenDocument) {
+    const auto menu = [this](UINT id) {
+        return [this, id] {
+            QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), id);
+            ASSERT_NE(item, nullptr) << id;
+            item->trigger();
+        };
+    };
+    const struct Way {
+        const char* name;
+        int32_t kind;
+        std::function<void()> take;
+    } ways[] = {
+        {"File > Apri", kFileDocumento, menu(ID_FILE_OPEN)},
+        {"Carica modello di documento", kFileTemplateDocumento,
+         [this] { run.frame().SendMessage(WM_COMMAND, kCmdLoadDocTemplate, 0); }},
+        {"File > Importa > Documento", kFileDocumento, menu(32886)},
+    };
+    for (const Way& way : ways) {
+        for (const char* name : kDamaged) {
+            SCOPED_TRACE(std::string(way.name) + ": " + name);
+            gChosen = Copy(name, way.kind);
+            testsupport::FatalErrorRecorder fatal;
+            const size_t shown = messages.texts().size();
+            way.take();
+            run.Idle();
+            EXPECT_TRUE(fatal.empty()) << fatal.last();
+            const std::vector<std::string> now(messages.texts().begin() + static_cast<long>(shown),
+                                               messages.texts().end());
+            EXPECT_EQ(now, std::vector<std::string>{DamagedText(gChosen).toStdString()});
+            ExpectDocumentKept();
+            EXPECT_FALSE(run.app().RecentFiles().contains(gChosen));
+        }
     }
 }
 
