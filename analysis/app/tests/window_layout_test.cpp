@@ -108,14 +108,24 @@ const MaskCase kMasks[] = {
      }},
 };
 
-class WindowLayout : public pxrtest::PxrAppTest {};
+class WindowLayout : public pxrtest::PxrAppTest {
+  protected:
+    // A concrete base section with bars: the masks of both materials.
+    static void Components(SezComponentInfo (&components)[kSezComponentCount]) {
+        components[0] = {1, 1, 1001};
+        components[10] = {1, 0, 0};
+    }
+    // The mask's dialog as the program makes it: the engine's own colours in the mask dialog.
+    std::unique_ptr<CDialog> MaskDialog(MaskDescriptor& d, int32_t flags) {
+        if (d.options & kMaskEngineColours) return std::make_unique<CDOCMaskInputDlg>(d, flags, frame);
+        return std::make_unique<CDOCDlgInputDlg>(d, flags, frame);
+    }
+};
 
 TEST_F(WindowLayout, EveryMaskShowsItsTitleButtonsAndHeadersWhole) {
     Start();
-    // A concrete base section with bars: the masks of both materials.
     SezComponentInfo components[kSezComponentCount] = {};
-    components[0] = {1, 1, 1001};
-    components[10] = {1, 0, 0};
+    Components(components);
     for (const MaskCase& mask : kMasks) {
         MaskDescriptor d;
         mask.build(d, components);
@@ -123,11 +133,7 @@ TEST_F(WindowLayout, EveryMaskShowsItsTitleButtonsAndHeadersWhole) {
         AllocateMaskRows(d);
         // The plain row and the wizard row of four buttons.
         for (const int32_t flags : {kMaskWizardClear, kMaskBackEnabled | kMaskNextEnabled}) {
-            std::unique_ptr<CDialog> dialog;
-            if (d.options & kMaskEngineColours)
-                dialog = std::make_unique<CDOCMaskInputDlg>(d, flags, frame);
-            else
-                dialog = std::make_unique<CDOCDlgInputDlg>(d, flags, frame);
+            std::unique_ptr<CDialog> dialog = MaskDialog(d, flags);
             ASSERT_TRUE(dialog->Create()) << mask.name;
             dialog->show();
             QApplication::processEvents();
@@ -217,19 +223,14 @@ void FillWithLongValues(MaskDescriptor& d) {
 TEST_F(WindowLayout, EveryFieldAndCellShowsItsLongestValueWhole) {
     Start();
     SezComponentInfo components[kSezComponentCount] = {};
-    components[0] = {1, 1, 1001};
-    components[10] = {1, 0, 0};
+    Components(components);
     for (const MaskCase& mask : kMasks) {
         MaskDescriptor d;
         mask.build(d, components);
         ASSERT_GT(d.columns, 0) << mask.name;
         AllocateMaskRows(d);
         FillWithLongValues(d);
-        std::unique_ptr<CDialog> dialog;
-        if (d.options & kMaskEngineColours)
-            dialog = std::make_unique<CDOCMaskInputDlg>(d, kMaskWizardClear, frame);
-        else
-            dialog = std::make_unique<CDOCDlgInputDlg>(d, kMaskWizardClear, frame);
+        std::unique_ptr<CDialog> dialog = MaskDialog(d, kMaskWizardClear);
         ASSERT_TRUE(dialog->Create()) << mask.name;
         dialog->show();
         QApplication::processEvents();
