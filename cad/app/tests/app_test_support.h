@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QByteArray>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QStringList>
@@ -24,6 +25,18 @@
 #include "platform/ui/profile.h"
 
 namespace apptest {
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes the file whole in place of what it held; false when it cannot be written.
+inline bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 class RunningApp {
   public:

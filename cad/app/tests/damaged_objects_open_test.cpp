@@ -43,17 +43,6 @@ bool Choose(const FileDialogRequest&, FileDialogAnswer& answer) {
     return true;
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // The file as one of another kind: the header names the kind and its check code is made again,
 // so that the reader of that kind reads it up to its objects.
 QByteArray AsKind(QByteArray bytes, int32_t kind) {
@@ -97,10 +86,10 @@ class DamagedObjects : public ::testing::Test {
     QString Copy(const char* name, int32_t kind = kFileDocumento,
                  const char* folder = "render/fuzz-repaint") {
         const QString kept = QString::fromStdString(testsupport::TestDataPath(folder)) + "/" + name;
-        const QByteArray bytes = Bytes(kept);
+        const QByteArray bytes = apptest::FileBytes(kept);
         EXPECT_FALSE(bytes.isEmpty()) << kept.toStdString();
         const QString path = Path(kind == kFileTemplateDocumento ? QString(name) + ".gmd" : QString(name));
-        Write(path, kind == kFileDocumento ? bytes : AsKind(bytes, kind));
+        EXPECT_TRUE(apptest::WriteFileBytes(path, kind == kFileDocumento ? bytes : AsKind(bytes, kind)));
         return path;
     }
     int32_t Modules(int32_t kind) {

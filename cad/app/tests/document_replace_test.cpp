@@ -79,11 +79,6 @@ bool AnswerPrompt(const FileDialogRequest& request, FileDialogAnswer& answer) {
     return !answer.path.isEmpty();
 }
 
-QByteArray BytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int32_t ModuleCount(RecordDocumento* engine) {
     int32_t all = 0;
     for (int32_t kind : {kModuloDisegno, kModuloBlocco, kModuloProcesso, kModuloProcedura}) {
@@ -144,7 +139,7 @@ TEST_F(ReplaceDocument, WithAModuleWindowOpenEveryWayKeepsTheProgramAndShowsTheC
                     run.frame().SendMessage(WM_CAD_NOTIFY, 29, 0);
                 }
                 ASSERT_EQ(run.app().m_pCurrentDoc->IsModified() != FALSE, state != State::Unchanged);
-                const QByteArray saved = BytesOf(a);
+                const QByteArray saved = apptest::FileBytes(a);
                 const size_t windows = run.frame().GetModuleFrames().size();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
 
@@ -201,7 +196,7 @@ TEST_F(ReplaceDocument, WithAModuleWindowOpenEveryWayKeepsTheProgramAndShowsTheC
                 const bool replaced = state != State::AnswerCancel;
                 EXPECT_EQ(g_prompts.contains(kTemplateTitle), template_ && replaced);
                 // Sì saves the open document first; every other answer leaves its file alone.
-                EXPECT_EQ(BytesOf(a) != saved, state == State::AnswerYes);
+                EXPECT_EQ(apptest::FileBytes(a) != saved, state == State::AnswerYes);
 
                 CCADDoc* document = run.app().m_pCurrentDoc;
                 ASSERT_NE(document, nullptr);

@@ -28,17 +28,6 @@ namespace {
 
 using apptest::RunningApp;
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 RecordModulo* Find(RecordDocumento& document, int32_t kind, const std::u16string& name) {
     Box* table = nullptr;
     GetPointerBoxModuli(document, kind, table);
@@ -86,7 +75,7 @@ TEST_F(DamagedProcedureTree, EachFlippedByteOpensTheDocumentWithTheTreeWholeOrEm
     docfiletest::MessageObserver messages;
     const QString good = QString::fromStdString(run->folder()) + "/Calcolo.grc";
     ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(good));
-    QByteArray whole = Bytes(good);
+    QByteArray whole = apptest::FileBytes(good);
     const std::vector<uint8_t> block = SaveTreeBlock(*root);
     const QByteArray stored(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
     qsizetype at = whole.indexOf(stored);
@@ -95,7 +84,7 @@ TEST_F(DamagedProcedureTree, EachFlippedByteOpensTheDocumentWithTheTreeWholeOrEm
     frame->SendMessage(WM_CLOSE);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(good));
-    whole = Bytes(good);
+    whole = apptest::FileBytes(good);
     at = whole.indexOf(stored);
     ASSERT_GE(at, 0);
     frame = nullptr;
@@ -110,7 +99,7 @@ TEST_F(DamagedProcedureTree, EachFlippedByteOpensTheDocumentWithTheTreeWholeOrEm
         QByteArray damaged = whole;
         damaged[at + b] = static_cast<char>(~damaged[at + b]);
         const QString path = QString::fromStdString(run->folder()) + QStringLiteral("/Danneggiato%1.grc").arg(b);
-        Write(path, damaged);
+        ASSERT_TRUE(apptest::WriteFileBytes(path, damaged));
         testsupport::FatalErrorRecorder fatal;
         const size_t shown = messages.texts().size();
         CDocument* opened = run->app().OpenDocumentFile(path);

@@ -73,6 +73,24 @@ struct DocumentLoadChecks : ::testing::Test {
     RecordDocumento read{};
 };
 
+// Saves the document and reads it into a new one: a damaged document is refused whole with one
+// message and the document read into keeps no drawing, a sound one reads without a message; neither
+// meets the fatal path.
+void ExpectReadRefusedWhenDamaged(RecordDocumento& document, bool damaged) {
+    RecordDocumento target{};
+    CreateDocumento(target);
+    testsupport::FatalErrorRecorder fatal;
+    MessageRecorder messages;
+    EXPECT_EQ(SaveAndRead(document, target), damaged ? 1 : 0);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
+    Box* drawings = nullptr;
+    GetPointerBoxModuli(target, kModuloDisegno, drawings);
+    ASSERT_NE(drawings, nullptr);
+    EXPECT_EQ(drawings->count, damaged ? 0 : 1);
+    TerminateDocumento(target);
+}
+
 TEST_F(DocumentLoadChecks, OneSidedTieFailsTheReadWithTheBrokenTiesMessage) {
     RecordModulo& m = *d.drawing;
     Oggetto a(kTipoPunto);
@@ -249,18 +267,7 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
             c.make(o.o);
             if (damaged) c.damage(o.o);
             doc.Insert(*doc.drawing, o.o);
-            RecordDocumento target{};
-            CreateDocumento(target);
-            testsupport::FatalErrorRecorder fatal;
-            MessageRecorder messages;
-            EXPECT_EQ(SaveAndRead(doc.doc, target), damaged ? 1 : 0);
-            EXPECT_TRUE(fatal.empty()) << fatal.last();
-            EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
-            Box* drawings = nullptr;
-            GetPointerBoxModuli(target, kModuloDisegno, drawings);
-            ASSERT_NE(drawings, nullptr);
-            EXPECT_EQ(drawings->count, damaged ? 0 : 1);
-            TerminateDocumento(target);
+            ExpectReadRefusedWhenDamaged(doc.doc, damaged);
         }
     }
 }
@@ -278,14 +285,7 @@ TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldRefusesTh
         SetFrame(line.o, 1, 2, 0);
         SetParameters(line.o, {0, 0, 0, damaged ? variable + 1 : variable, 0, 0});
         doc.Insert(*doc.drawing, line.o);
-        RecordDocumento target{};
-        CreateDocumento(target);
-        testsupport::FatalErrorRecorder fatal;
-        MessageRecorder messages;
-        EXPECT_EQ(SaveAndRead(doc.doc, target), damaged ? 1 : 0);
-        EXPECT_TRUE(fatal.empty()) << fatal.last();
-        EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
-        TerminateDocumento(target);
+        ExpectReadRefusedWhenDamaged(doc.doc, damaged);
     }
 }
 
