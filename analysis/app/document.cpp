@@ -1,8 +1,5 @@
 #include "analysis/app/document.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -41,56 +38,11 @@ struct OpenEngineFile {
     }
 };
 
-// The process's file creation mask, read without changing it for good.
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 SaveStepHook g_saveStepHook = nullptr;
 
 void ReachStep(SaveStep step, const QString& path) {
     if (g_saveStepHook) g_saveStepHook(step, path);
 }
-
-// The new file of a save, beside the document under a hidden name of its own and locked while it
-// is open: another program's clean-up tells it from one a killed save left behind. It goes from
-// the folder unless it took the document's name.
-class StagedSave {
-  public:
-    explicit StagedSave(const std::string& target) {
-        descriptor_ = platform::CreateStagedFile(target, path_);
-    }
-    ~StagedSave() {
-        if (descriptor_ < 0) return;
-        if (!renamed_) ::unlink(path_.c_str());
-        ::close(descriptor_);
-    }
-    StagedSave(const StagedSave&) = delete;
-    StagedSave& operator=(const StagedSave&) = delete;
-
-    bool IsOpen() const { return descriptor_ >= 0; }
-    // The engine's handle of the file.
-    EngineFile Handle() const { return descriptor_ + 1; }
-    // The file takes the permissions of the document it replaces (a new one the usual ones) and is
-    // on the disk before it takes its name.
-    bool Finish(const std::string& target) {
-        struct stat existing {};
-        const mode_t mode =
-            ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644 & ~CurrentUmask();
-        return ::fchmod(descriptor_, mode) == 0 && ::fsync(descriptor_) == 0;
-    }
-    bool RenameTo(const std::string& target) {
-        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
-        return renamed_;
-    }
-
-  private:
-    int descriptor_ = -1;
-    std::string path_;
-    bool renamed_ = false;
-};
 
 } // namespace
 
@@ -227,25 +179,26 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
         SetModifiedFlag(TRUE);
         return FALSE;
     };
-    StagedSave staged(target);
+    // Locked while it is open: another program's clean-up tells it from one a killed save left.
+    platform::StagedReplacement staged(target);
     if (!staged.IsOpen()) return fail(kTextSaveFailedRestored);
     ReachStep(SaveStep::NewFileMade, path);
     bool written = false;
     {
         WaitCursor wait;
-        EngineFile handle = staged.Handle();
+        EngineFile handle = staged.Descriptor() + 1; // the engine's handle of the descriptor
         written = Serialize(handle, Direction::Store);
     }
     // The engine has said itself why it could not write: one message is enough. The old file has
     // not been touched; the project stays open and unsaved.
     if (!written) return fail(0);
-    if (!staged.Finish(target)) return fail(kTextSaveFailedRestored);
+    if (!staged.Finish()) return fail(kTextSaveFailedRestored);
     ReachStep(SaveStep::NewFileWritten, path);
     // The old file is kept as the backup (a second name for it, so that the document keeps its
     // own all along); a backup that cannot be made stops the save before anything is replaced.
     if (hadFile && !KeepDocumentBackup(target.c_str())) return fail(kTextBackupImpossible);
     if (hadFile) ReachStep(SaveStep::BackupKept, path);
-    if (!staged.RenameTo(target)) return fail(kTextSaveFailedRestored);
+    if (!staged.Replace()) return fail(kTextSaveFailedRestored);
     RemoveDocumentSaveLeftovers(target.c_str());
     SetModifiedFlag(FALSE);
     return TRUE;

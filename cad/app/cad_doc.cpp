@@ -311,14 +311,11 @@ bool WriteFileReplacing(const QString& path, const std::function<bool(platform::
 
     // The new file stays locked until it has taken the document's name: a clean-up tells it from
     // one a killed save left behind.
-    std::string staged;
-    const int file = platform::CreateStagedFile(Local(QFileInfo(path).absoluteFilePath()), staged);
-    if (file < 0) return false;
+    platform::StagedReplacement staged(Local(QFileInfo(path).absoluteFilePath()));
+    if (!staged.IsOpen()) return false;
     const std::string& bytes = memory.Bytes();
-    bool ok = platform::FileWriteAll(file, bytes.data(), static_cast<int64_t>(bytes.size()));
-    struct stat existing {};
-    const mode_t mode = ::stat(Local(path).c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    ok = ok && ::fchmod(file, mode) == 0 && ::fsync(file) == 0;
+    bool ok = platform::FileWriteAll(staged.Descriptor(), bytes.data(), static_cast<int64_t>(bytes.size()));
+    ok = ok && staged.Finish();
     if (ok) ReachStep(ReplaceStep::NewFileWritten, path);
     // The previous file gets the backup's name as a second name: the document's own name is
     // never without a whole file. No backup leaves the save as it is.
@@ -326,10 +323,7 @@ bool WriteFileReplacing(const QString& path, const std::function<bool(platform::
         platform::KeepBackupOf(Local(path), Local(backup));
         ReachStep(ReplaceStep::BackupKept, path);
     }
-    ok = ok && ::rename(staged.c_str(), Local(path).c_str()) == 0;
-    if (!ok) ::unlink(staged.c_str());
-    ::close(file);
-    return ok;
+    return ok && staged.Replace();
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target) {

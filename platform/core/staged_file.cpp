@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -106,6 +107,35 @@ void RemoveStaleStagedFiles(const std::string& target) {
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+StagedReplacement::StagedReplacement(std::string target) : target_(std::move(target)) {
+    descriptor_ = CreateStagedFile(target_, path_);
+}
+
+StagedReplacement::~StagedReplacement() {
+    if (descriptor_ < 0) return;
+    if (!replaced_) ::unlink(path_.c_str());
+    ::close(descriptor_);
+}
+
+bool StagedReplacement::Finish() {
+    if (descriptor_ < 0) return false;
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0644 & ~mask;
+    }
+    return ::fchmod(descriptor_, mode) == 0 && ::fsync(descriptor_) == 0;
+}
+
+bool StagedReplacement::Replace() {
+    replaced_ = descriptor_ >= 0 && ::rename(path_.c_str(), target_.c_str()) == 0;
+    return replaced_;
 }
 
 bool KeepBackupOf(const std::string& target, const std::string& backup) {

@@ -23,6 +23,31 @@ void RemoveStaleStagedFiles(const std::string& target);
 // whole copy where the file system has none. The target itself is never moved, so it never
 // misses; false when neither could be made.
 bool KeepBackupOf(const std::string& target, const std::string& backup);
+// One save's new file for target: created staged and locked, written through Descriptor(), made
+// durable with the permissions of the file it replaces by Finish(), then renamed over target by
+// Replace(). Unless it took target's name it is removed when it goes.
+class StagedReplacement {
+  public:
+    explicit StagedReplacement(std::string target);
+    ~StagedReplacement();
+    StagedReplacement(const StagedReplacement&) = delete;
+    StagedReplacement& operator=(const StagedReplacement&) = delete;
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    int Descriptor() const { return descriptor_; }
+    // The permissions of the file at target (a new file's usual ones under the umask), and the
+    // bytes on the disk; false when either fails.
+    bool Finish();
+    // Renames the file over target; false when the rename fails.
+    bool Replace();
+
+  private:
+    std::string target_;
+    std::string path_;
+    int descriptor_ = -1;
+    bool replaced_ = false;
+};
+
 // Copies the file at source into the open file out, from out's present position; false on any
 // read or write error.
 bool CopyInto(const std::string& source, int out);
