@@ -158,6 +158,8 @@ void CJob::ResetEventRecord() {
     }
     eventRecord.event = eventRecord.param = eventRecord.subCommand = 0;
     eventRecord.extra1 = eventRecord.extra2 = eventRecord.resultBlockBytes = 0;
+    // A new command has seen no move yet, wherever the last one left the pointer.
+    lastPoint = QPoint(-1, -1);
     if (module) {
         // The view record reads the prompt and the input kind of the current job through this.
         ServiziVistaGRC services = GetServiziVistaGRC();
@@ -251,6 +253,10 @@ int32_t CJob::RecordPrompt() const {
 }
 
 void CJob::PressCountsWhileCursorHidden(int x, int y) {
+    // The engine places a click at the point of the last move it was told of. A press with no move
+    // before it (a command started from the keyboard or after a dialog, the pointer at rest) would
+    // land where the last move was, or at the origin: the pointer's position goes first as a move.
+    if (QPoint(x, y) != lastPoint) OnMouseMove(0, x, y);
     const bool hidden = view && view->CursorHidden();
     ButtonEvent(hidden ? kMouseLeft : kMouseMove, x, y);
 }
