@@ -643,10 +643,11 @@ void ModificaOggettoEstendi(RecordDocumento& d, RecordModulo& module, RecordInpu
     const PuntoSuCurva pick = Posizione(module, o.o, r.selList[i].puntoPick);
     // The end to extend: +1 the end, -1 the start, 0 the nearest candidate decides.
     int32_t end = 0;
-    if (o.o.tipo == kTipoPolilinea) {
+    if (o.o.tipo == kTipoPolilinea && NumElementi(o.o) > 1) {
         const int32_t n = NumElementi(o.o);
         end = pick.elemento == n ? 1 : pick.elemento == 1 ? -1 : 0;
     } else {
+        // One curve or a polyline of one element: the end the pick is nearer to.
         end = pick.t > 0.5 ? 1 : -1;
     }
     int32_t best = -1;

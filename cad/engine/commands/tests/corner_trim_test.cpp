@@ -495,8 +495,9 @@ TEST_F(CornerTrim, BrokenRectangleBecomesOneOpenPolyline) {
 
 namespace {
 
-// Polylines extended to the boundaries x = 3 and x = -2: the picked element decides the end, and
-// a pick on a middle element lets the nearer boundary decide.
+// Polylines extended to the boundaries x = 3 and x = -2: the picked element decides the end (on a
+// polyline of one element, the end nearer the pick), and a pick on a middle element lets the
+// nearer boundary decide.
 struct CasoPolilinea {
     const char* name;
     std::vector<geotest::Elemento> elements;
@@ -508,8 +509,10 @@ TEST_F(CornerTrim, ExtendedPolylineGrowsAtTheEndItsPickChooses) {
     const std::vector<geotest::Elemento> three = {
         {kElementoSegmento, {1, 0, 0}}, {kElementoSegmento, {0, 1, 0}}, {kElementoSegmento, {1, 0, 0}}};
     const std::vector<CasoPolilinea> casi = {
-        {"one element picked near its start still grows at its end",
-         {{kElementoSegmento, {1, 0, 0}}}, {0.2, 0, 0}, {0, 0, 0}, {3, 0, 0}},
+        {"one element picked near its start grows at its start",
+         {{kElementoSegmento, {1, 0, 0}}}, {0.2, 0, 0}, {-2, 0, 0}, {1, 0, 0}},
+        {"one element picked near its end grows at its end",
+         {{kElementoSegmento, {1, 0, 0}}}, {0.8, 0, 0}, {0, 0, 0}, {3, 0, 0}},
         {"picked on the first element", three, {0.5, 0, 0}, {-2, 0, 0}, {2, 1, 0}},
         {"picked on a middle element: the nearer boundary", three, {1, 0.5, 0}, {0, 0, 0}, {3, 1, 0}},
     };
