@@ -2,16 +2,18 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "cad/app/about_dialog.h"
 #include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/drawing_window_support.h"
 #include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
-#include "cad/views/number_bars.h"
 #include "cad/views/draw_toolbar.h"
+#include "cad/views/number_bars.h"
 
 namespace main_window_test {
 
@@ -194,6 +196,47 @@ TEST(MainWindow, RestrictedModeLeavesOnlyViewAndSnapCommandsEnabled) {
     CCmdUI ui(32886);
     EXPECT_TRUE(frame.OnCmdMsg(32886, &ui));
     EXPECT_TRUE(ui.m_bEnabled);
+}
+
+// Finestra > Sovrapponi, from maximized and from tiled windows: each window keeps a usable size,
+// each one title bar lower and to the right of the one below it, the active one on top.
+TEST(MainWindow, CascadedWindowsKeepAUsableSizeOneStepApart) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    run.frame().resize(900, 700);
+    CCADFrame* last = nullptr;
+    for (const char* name : {"Primo", "Secondo", "Terzo"})
+        last = run.OpenModule(name);
+    ASSERT_NE(last, nullptr);
+    QMdiArea* area = run.frame().MDIClient();
+    QAction* cascade = apptest::FindMenuAction(run.frame().GetMenu(), ID_WINDOW_CASCADE);
+    QAction* tile = apptest::FindMenuAction(run.frame().GetMenu(), ID_WINDOW_TILE_HORZ);
+    ASSERT_NE(cascade, nullptr);
+    ASSERT_NE(tile, nullptr);
+    for (const char* before : {"maximized", "tiled"}) {
+        SCOPED_TRACE(before);
+        if (std::string(before) == "maximized")
+            area->activeSubWindow()->showMaximized();
+        else
+            tile->trigger();
+        run.Idle();
+        cascade->trigger();
+        run.Idle();
+        const QSize room = area->viewport()->size();
+        const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(windows.size(), 3);
+        for (QMdiSubWindow* sub : windows) {
+            EXPECT_FALSE(sub->isMaximized());
+            EXPECT_GE(sub->width(), room.width() / 2);
+            EXPECT_GE(sub->height(), room.height() / 2);
+            EXPECT_LE(sub->geometry().right(), room.width());
+            EXPECT_LE(sub->geometry().bottom(), room.height());
+        }
+        EXPECT_LT(windows[0]->y(), windows[1]->y());
+        EXPECT_LT(windows[1]->y(), windows[2]->y());
+        EXPECT_LT(windows[0]->x(), windows[1]->x());
+        EXPECT_EQ(windows[2], area->activeSubWindow());
+    }
 }
 
 } // namespace
