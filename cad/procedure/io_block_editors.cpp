@@ -186,7 +186,10 @@ void CProcEditOutputDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CProcEditOutputDlg::Validate() {
     const int32_t code = SelectedVariable(1615);
-    if (code == 0) return false;
+    if (code == 0) {
+        Refuse(1615);
+        return false;
+    }
     m_nVarCode = code;
     return true;
 }

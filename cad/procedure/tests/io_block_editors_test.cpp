@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/tests/io_dialog_fixture.h"
-#include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/shell/unit_records.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/beep.h"
@@ -27,7 +27,9 @@ class BlockEditors : public iotest::IODialogs {
   protected:
     int32_t Open(CCADPNode& block) { return block.Edit(nullptr, root, nullptr); }
     using IODialogs::Edit;
-    static QListWidget* ListOf(CDialog& dialog, int id) { return qobject_cast<QListWidget*>(dialog.GetDlgItem(id)); }
+    static QListWidget* ListOf(CDialog& dialog, int id) {
+        return qobject_cast<QListWidget*>(dialog.GetDlgItem(id));
+    }
     // Drags row from onto row to with the mouse.
     static void DragRow(QListWidget* list, int from, int to) {
         QWidget* viewport = list->viewport();
@@ -76,6 +78,23 @@ TEST_F(BlockEditors, ShowValuesOkTakesTheFieldsAndMovesTheUseCount) {
     EXPECT_EQ(block->varCode, b);
     EXPECT_EQ(block->text, "Lato");
     EXPECT_EQ(Uses(b), 1);
+}
+
+TEST_F(BlockEditors, ShowValuesOkWithNoVariableBeepsAndPutsTheFocusOnTheCombo) {
+    IntVariable(u"A");
+    auto* block = Block<CCADPOutput>(kNodoOutput);
+    WhenModal<CProcEditOutputDlg>([&](CProcEditOutputDlg& dialog) {
+        Combo(dialog, 1615)->setCurrentIndex(-1);
+        dialog.GetDlgItem(1613)->setFocus();
+        const int64_t beeps = platform::MessageBeepCount();
+        Click(dialog, 101);
+        EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1615));
+        Click(dialog, 1564);
+    });
+    EXPECT_NE(Open(*block), 1);
+    EXPECT_EQ(block->varCode, 0);
 }
 
 TEST_F(BlockEditors, AssignArrayRefusesAMissingTitleOrVariableAndListsOnlyArrays) {
@@ -162,7 +181,8 @@ TEST_F(BlockEditors, AssignVariablesRefusesAnEmptyTitleOrListAndCancelChangesNot
         Click(dialog, 1479);
         Click(dialog, 101);
         ASSERT_EQ(MessageRecorder::Texts().size(), 1u);
-        EXPECT_EQ(MessageRecorder::Texts()[0], "ATTENZIONE! Almeno una variabile deve essere presente nella lista.");
+        EXPECT_EQ(MessageRecorder::Texts()[0],
+                  "ATTENZIONE! Almeno una variabile deve essere presente nella lista.");
         EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(1478));
         Click(dialog, 1564);
     });
