@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -56,6 +58,13 @@ constexpr int32_t kMsgAngoloNonValido = 253;
 constexpr int kLetterWidth = 10;
 constexpr int kFieldWidth = 56;
 constexpr int kOkWidth = 24;
+
+// Selects the whole text with the cursor at its start, so that a value longer than its field
+// shows its beginning (sign and leading digits) rather than its last decimals.
+void SelectAllFromStart(QLineEdit* edit) {
+    const int length = static_cast<int>(edit->text().size());
+    edit->setSelection(length, -length);
+}
 
 bool ScalarMode(int mode) {
     return mode == kNumericoDistanza || mode == kNumericoAngolo || mode == kNumericoScala ||
@@ -253,13 +262,13 @@ void CInputNumDlg::SetEventRecord(RecordInput* record) {
         // that the last step's Enter reached, would swallow the characters.
         if (QLineEdit* edit = Edit(m_nCurrentField); !edit || !edit->isEnabled())
             m_nCurrentField = kNumInput1;
-        if (QLineEdit* edit = Edit(m_nCurrentField)) edit->selectAll();
+        if (QLineEdit* edit = Edit(m_nCurrentField)) SelectAllFromStart(edit);
     }
     if (m_bPendingRedisplay) {
         ShowValues({kNumInput1, kNumInput2, kNumInput3}, m_typed);
         m_bPendingRedisplay = 0;
         if (!m_bLocked)
-            if (QLineEdit* edit = Edit(m_nCurrentField)) edit->selectAll();
+            if (QLineEdit* edit = Edit(m_nCurrentField)) SelectAllFromStart(edit);
     }
 }
 
@@ -331,6 +340,18 @@ QString CInputNumDlg::FormatLabel(int form, int mode) const {
 void CInputNumDlg::RecalcLayout() {
     const QFontMetrics metrics(font());
     const int u = std::max(1, metrics.averageCharWidth() / 4);
+    // Widths in dialog units go to pixels unrounded: a quarter of a small font's character rounded
+    // down first took up to a third off every field.
+    const auto units = [&](int n) {
+        return static_cast<int>(std::lround(n * std::max(1, metrics.averageCharWidth()) / 4.0));
+    };
+    // A field holds a length of seven whole digits, its sign and the unit's decimals.
+    const int decimals = std::clamp<int>(ApplicationUnits().m_unitLinear.m_nDecimals, 0, 9);
+    const QString sample =
+        QStringLiteral("-8888888") +
+        (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('8')) : QString());
+    const int frame = m_pInputs[0]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pInputs[0]);
+    const int fieldWidth = std::max(units(kFieldWidth), metrics.horizontalAdvance(sample) + 2 * frame + 8);
     // The label is as wide as the widest text it can show in the current system.
     int widest = 0;
     for (int mode : {kNumericoScalaXY, kNumericoScala, kNumericoSpostamento, kNumericoPuntoStira,
@@ -346,15 +367,15 @@ void CInputNumDlg::RecalcLayout() {
         w->setGeometry(x, top, width, height);
         x += width;
     };
-    place(m_pFormLetter, kLetterWidth * u, u);
-    place(m_pSystemLetter, kLetterWidth * u, u);
+    place(m_pFormLetter, units(kLetterWidth), u);
+    place(m_pSystemLetter, units(kLetterWidth), u);
     place(m_pLabel, labelWidth, u);
     for (QLineEdit* shown : m_pShown)
-        place(shown, kFieldWidth * u, u);
-    place(m_pInputs[0], kFieldWidth * u, 4 * u);
-    place(m_pInputs[1], kFieldWidth * u, u);
-    place(m_pInputs[2], kFieldWidth * u, u);
-    place(m_pOk, kOkWidth * u, 4 * u);
+        place(shown, fieldWidth, u);
+    place(m_pInputs[0], fieldWidth, 4 * u);
+    place(m_pInputs[1], fieldWidth, u);
+    place(m_pInputs[2], fieldWidth, u);
+    place(m_pOk, units(kOkWidth), 4 * u);
     const int thicknessWidth = metrics.horizontalAdvance(m_pThickness->text()) + 6 * u;
     m_pThickness->setGeometry(std::max(x + u, this->width() - 2 - thicknessWidth), top, thicknessWidth,
                               height);
@@ -378,7 +399,7 @@ void CInputNumDlg::FocusCurrentField() {
     QLineEdit* edit = Edit(m_nCurrentField);
     if (!edit || edit->hasFocus()) return;
     edit->setFocus();
-    edit->selectAll();
+    SelectAllFromStart(edit);
 }
 
 bool CInputNumDlg::ParseField(int id, double& value, int kind) {
@@ -481,7 +502,10 @@ void CInputNumDlg::ShowValues(const int (&ids)[3], const double (&values)[3]) {
     QLineEdit* all[6] = {m_pInputs[0], m_pInputs[1], m_pInputs[2], m_pShown[0], m_pShown[1], m_pShown[2]};
     for (int i = 0; i < 3; ++i)
         for (QLineEdit* edit : all)
-            if (::GetDlgCtrlID(edit) == ids[i]) edit->setText(texts[i]);
+            if (::GetDlgCtrlID(edit) == ids[i]) {
+                edit->setText(texts[i]);
+                edit->setCursorPosition(0);
+            }
 }
 
 bool CInputNumDlg::Commit() {
@@ -597,7 +621,8 @@ bool CInputNumDlg::TranslateKey(const QKeyEvent* key) {
     UINT command = 0;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         command = kCmdNumEnter;
-    else if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+    else if (key->key() == Qt::Key_Backtab ||
+             (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
         command = kCmdNumBackTab;
     else if (key->key() == Qt::Key_Tab)
         command = kCmdNumTab;

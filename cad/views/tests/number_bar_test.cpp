@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -270,6 +271,37 @@ TEST_F(NumberBar, ALockedSystemMovesToTheNextAllowedOne) {
     record().allowedSystems = 0x5; // general and incremental only
     bar.SetEventRecord(&record());
     EXPECT_EQ(bar.System(), 2) << "relative is not allowed: the next allowed system is incremental";
+}
+
+// The fields hold a length of seven whole digits in metres, centimetres and millimetres whole, and
+// show the start of a longer one (its sign and first digits, not its last decimals). Also run on a
+// 144 dpi screen.
+TEST_F(NumberBar, FieldsHoldTheirUnitsLengthsWholeAndShowTheStartOfLongerOnes) {
+    struct Case {
+        const char* name;
+        double factor;
+    };
+    for (const Case& c : {Case{"m", 1.0}, Case{"cm", 0.01}, Case{"mm", 0.001}}) {
+        SCOPED_TRACE(c.name);
+        if (record().pointBuffer) Deallocate(record().pointBuffer);
+        bytes.assign(sizeof(RecordInput), 0);
+        InitUnitSettings();
+        ApplicationUnits().m_unitLinear.m_dFactor = c.factor;
+        AddPoint({-1234567.891 * c.factor, 0, -1e300});
+        Step(100, 0x1101);
+        QLineEdit* whole = Find(kNumShown1);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->text(), "-1234567.891");
+        const int frame = whole->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, whole);
+        EXPECT_GE(whole->width(), whole->fontMetrics().horizontalAdvance(whole->text()) + 2 * frame + 4)
+            << "the whole value shows";
+        QLineEdit* longer = Find(kNumShown3);
+        ASSERT_NE(longer, nullptr);
+        EXPECT_TRUE(longer->text().startsWith(QLatin1String("-1000000000")))
+            << longer->text().left(20).toStdString();
+        EXPECT_EQ(longer->cursorPosition(), 0) << "the start of a longer value shows";
+        bar.SetEventRecord(nullptr);
+    }
 }
 
 } // namespace
