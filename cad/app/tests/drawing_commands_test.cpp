@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "cad/app/tests/drawing_window_support.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/dialog.h"
 
@@ -26,6 +28,7 @@ constexpr UINT kMenuTrasla = 32940;
 constexpr UINT kMenuOffset = 32944;
 constexpr UINT kMenuCancella = 32880;
 constexpr UINT kMenuProprieta = 32887;
+constexpr UINT kMenuEstendi = 32868;
 
 class DrawingCommands : public apptest::DrawingWindow {
   public:
@@ -303,6 +306,85 @@ TEST_F(DrawingCommands, ATangentCircleTouchesAPickedArcAndAPickedCircle) {
     EXPECT_NEAR(radius, r, 1.5 * pixel);
     EXPECT_NEAR(centre[0], 0.07, 1e-9);
     EXPECT_NEAR(centre[1], 0.05 + std::sqrt(std::pow(0.02 + radius, 2) - 0.03 * 0.03), 1e-9);
+}
+
+// A click made where the pointer rests, with no move before it: the press alone.
+TEST_F(DrawingCommands, AFirstClickWithNoMoveBeforeItLandsWhereItIsMade) {
+    const double pixel = 0.0254 / 96;
+    const auto clickAtRest = [&](double x, double y) {
+        QTest::mouseClick(view, Qt::LeftButton, {}, PixelOf(x, y));
+        run.Idle();
+    };
+    const auto lineStart = [&](int32_t position) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, position, o);
+        double start[2] = {0, 0};
+        std::memcpy(start, o.fissa + kOffOrigine, sizeof start);
+        TerminateOggetto(o);
+        return std::pair<double, double>(start[0], start[1]);
+    };
+    // Inserisci > Linea chosen with the pointer resting over the drawing, then clicked there.
+    Choose(kMenuLinea);
+    clickAtRest(0.03, 0.02);
+    ClickAt(0.08, 0.06);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    ASSERT_EQ(Objects(), 1);
+    auto [x, y] = lineStart(1);
+    EXPECT_NEAR(x, 0.03, pixel);
+    EXPECT_NEAR(y, 0.02, pixel);
+    // The next command, the pointer still resting where the last one ended.
+    Choose(kMenuLinea);
+    clickAtRest(0.08, 0.06);
+    ClickAt(0.10, 0.02);
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    ASSERT_EQ(Objects(), 2);
+    std::tie(x, y) = lineStart(2);
+    EXPECT_NEAR(x, 0.08, pixel);
+    EXPECT_NEAR(y, 0.06, pixel);
+}
+
+// Modifica > Estendi on a polyline of one segment between two walls: the end picked grows to the
+// wall on its side, the other stays.
+TEST_F(DrawingCommands, ExtendGrowsAOneSegmentPolylineAtTheEndPicked) {
+    struct Case {
+        const char* name;
+        double pick;
+        double start, end;
+    };
+    const double pixel = 0.0254 / 96;
+    for (const Case& c :
+         {Case{"picked near its start", 0.055, 0.02, 0.08}, Case{"picked near its end", 0.075, 0.05, 0.11}}) {
+        SCOPED_TRACE(c.name);
+        for (int32_t code : accesstest::Codes(*frame->m_pModule)) {
+            OggettoEspanso none{};
+            AccessMDOgg(*run.app().EngineDocument(), *frame->m_pModule, none,
+                        BoxElementFind(frame->m_pModule->oggetti, code), kAccessoElimina, 0, 0);
+        }
+        AddLine(0.02, 0.0, 0.02, 0.09);
+        AddLine(0.11, 0.0, 0.11, 0.09);
+        geotest::Polilinea polyline({{kElementoSegmento, {0.03, 0, 0}}}, {0.05, 0.05, 0});
+        const int32_t code = Insert(polyline.o);
+        Choose(kMenuEstendi);
+        ClickAt(0.02, 0.03);
+        ClickAt(0.11, 0.03);
+        ClickAt(0.13, 0.08, Qt::RightButton);
+        ClickAt(c.pick, 0.05);
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, BoxElementFind(frame->m_pModule->oggetti, code), o);
+        Vettore3 start{}, end{};
+        GetPointOnCurve(o, start, 0.0, 1, 0);
+        GetPointOnCurve(o, end, 1.0, 1, 0);
+        TerminateOggetto(o);
+        EXPECT_NEAR(start.x, c.start, 1e-9);
+        EXPECT_NEAR(end.x, c.end, 1e-9);
+        EXPECT_NEAR(start.y, 0.05, pixel);
+    }
 }
 
 } // namespace
