@@ -57,6 +57,7 @@ constexpr int32_t kMsgAngoloNonValido = 253;
 // Widths of the controls in dialog units.
 constexpr int kLetterWidth = 10;
 constexpr int kFieldWidth = 56;
+constexpr int kNarrowestFieldWidth = 34;
 constexpr int kOkWidth = 24;
 
 // Selects the whole text with the cursor at its start, so that a value longer than its field
@@ -338,6 +339,16 @@ QString CInputNumDlg::FormatLabel(int form, int mode) const {
 }
 
 void CInputNumDlg::RecalcLayout() {
+    PlaceControls();
+    UpdateControls();
+}
+
+void CInputNumDlg::resizeEvent(QResizeEvent* event) {
+    CWnd::resizeEvent(event);
+    PlaceControls();
+}
+
+void CInputNumDlg::PlaceControls() {
     const QFontMetrics metrics(font());
     const int u = std::max(1, metrics.averageCharWidth() / 4);
     // Widths in dialog units go to pixels unrounded: a quarter of a small font's character rounded
@@ -345,13 +356,16 @@ void CInputNumDlg::RecalcLayout() {
     const auto units = [&](int n) {
         return static_cast<int>(std::lround(n * std::max(1, metrics.averageCharWidth()) / 4.0));
     };
-    // A field holds a length of seven whole digits, its sign and the unit's decimals.
+    // A field holds a length of seven whole digits, its sign and the unit's decimals where the bar
+    // has the room (a drawing window's whole width); beside a procedure window's output bar the six
+    // fields share what the user leaves them, down to the narrowest that still shows a number.
     const int decimals = std::clamp<int>(ApplicationUnits().m_unitLinear.m_nDecimals, 0, 9);
     const QString sample =
         QStringLiteral("-8888888") +
         (decimals > 0 ? QStringLiteral(".") + QString(decimals, QLatin1Char('8')) : QString());
     const int frame = m_pInputs[0]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pInputs[0]);
-    const int fieldWidth = std::max(units(kFieldWidth), metrics.horizontalAdvance(sample) + 2 * frame + 8);
+    const int fullField = std::max(units(kFieldWidth), metrics.horizontalAdvance(sample) + 2 * frame + 8);
+    const int narrowestField = units(kNarrowestFieldWidth);
     // The label is as wide as the widest text it can show in the current system.
     int widest = 0;
     for (int mode : {kNumericoScalaXY, kNumericoScala, kNumericoSpostamento, kNumericoPuntoStira,
@@ -359,6 +373,12 @@ void CInputNumDlg::RecalcLayout() {
         widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(0, mode)));
     widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(1, kNumericoPunto)));
     const int labelWidth = widest + 10 * u;
+    const int thicknessWidth = metrics.horizontalAdvance(m_pThickness->text()) + 6 * u;
+    // Everything but the six fields, gaps included.
+    const int fixed = 2 * (u + units(kLetterWidth)) + (u + labelWidth) + 3 * u + (4 * u + 2 * u) +
+                      (4 * u + units(kOkWidth)) + thicknessWidth + 2 * u;
+    const int fieldWidth = std::clamp((this->width() - fixed) / 6, narrowestField, fullField);
+    m_nFullWidth = fixed + 6 * fullField;
     // The fields keep one row's height when the row of bottom bars is taller.
     const int top = 1, height = std::max(12, std::min(this->height() - 3 - top, RowHeight()));
     int x = 0;
@@ -376,11 +396,9 @@ void CInputNumDlg::RecalcLayout() {
     place(m_pInputs[1], fieldWidth, u);
     place(m_pInputs[2], fieldWidth, u);
     place(m_pOk, units(kOkWidth), 4 * u);
-    const int thicknessWidth = metrics.horizontalAdvance(m_pThickness->text()) + 6 * u;
     m_pThickness->setGeometry(std::max(x + u, this->width() - 2 - thicknessWidth), top, thicknessWidth,
                               height);
-    setMinimumWidth(x + thicknessWidth + 2 * u);
-    UpdateControls();
+    setMinimumWidth(fixed + 6 * narrowestField);
 }
 
 int CInputNumDlg::RowHeight() const {
@@ -388,7 +406,7 @@ int CInputNumDlg::RowHeight() const {
 }
 
 QSize CInputNumDlg::sizeHint() const {
-    return {minimumWidth(), RowHeight() + 4};
+    return {std::max(minimumWidth(), m_nFullWidth), RowHeight() + 4};
 }
 
 void CInputNumDlg::FocusCurrentField() {

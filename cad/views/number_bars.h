@@ -70,14 +70,17 @@ class CInputNumDlg : public CWnd {
     // The bar's own keys (Enter, Tab, Shift+Tab, Esc) while a record that takes numbers is
     // attached; true when the key was the bar's. The view offers its keys here first.
     bool TranslateKey(const QKeyEvent* key);
-    // As wide as its controls and one row of fields high, whatever the bars beside it.
+    // As wide as its controls with fields that hold the unit's values, and one row of fields high,
+    // whatever the bars beside it.
     QSize sizeHint() const override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void UpdateControls();
+    void PlaceControls();
     QString FormatLabel(int form, int mode) const;
     bool ParseField(int id, double& value, int kind);
     bool ReadFields();
@@ -104,6 +107,7 @@ class CInputNumDlg : public CWnd {
     double m_typed[3] = {0, 0, 0};
     double m_current[3] = {0, 0, 0};
     int m_nCurrentField = kNumInput1;
+    int m_nFullWidth = 0; // the bar's width with fields that hold the unit's values
     int m_bPendingRedisplay = 1;
 
     QLabel* m_pSystemLetter;

@@ -277,8 +277,8 @@ void CMDIFrameWnd::MDITile() {
 void CMDIFrameWnd::MDICascade() {
     // The toolkit's own cascade sizes each window to its contents' size hint, which for a drawing
     // view is a bare title bar. Here each window takes the area less one title-bar step for every
-    // window after the first, never less than two thirds of it; a run that would leave the area
-    // starts again at its top left. The active window ends on top.
+    // window, never less than two thirds of it; a run that would leave the area starts again at
+    // its top left. The active window ends on top.
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::StackingOrder))
         if (!sub->isHidden() && !sub->isMinimized()) windows.push_back(sub);
@@ -290,8 +290,8 @@ void CMDIFrameWnd::MDICascade() {
     const int step = std::max(
         8, windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
     const int n = static_cast<int>(windows.size());
-    const int width = std::max(room.width() * 2 / 3, room.width() - (n - 1) * step);
-    const int height = std::max(room.height() * 2 / 3, room.height() - (n - 1) * step);
+    const int width = std::max(room.width() * 2 / 3, room.width() - n * step);
+    const int height = std::max(room.height() * 2 / 3, room.height() - n * step);
     const int run = std::max(1, std::min(room.width() - width, room.height() - height) / step + 1);
     for (int k = 0; k < n; ++k) {
         const int offset = (k % run) * step;

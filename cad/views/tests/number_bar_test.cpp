@@ -289,6 +289,8 @@ TEST_F(NumberBar, FieldsHoldTheirUnitsLengthsWholeAndShowTheStartOfLongerOnes) {
         ApplicationUnits().m_unitLinear.m_dFactor = c.factor;
         AddPoint({-1234567.891 * c.factor, 0, -1e300});
         Step(100, 0x1101);
+        // The bar as wide as it asks, as alone in a drawing window's bottom row.
+        bar.resize(bar.sizeHint().width(), bar.height());
         QLineEdit* whole = Find(kNumShown1);
         ASSERT_NE(whole, nullptr);
         EXPECT_EQ(whole->text(), "-1234567.891");
