@@ -79,6 +79,8 @@ char HostCharacter(uint32_t code) {
                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     if ((code >= 0x20 && code < 0x80) || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+    // The empty set and the diameter sign stand for a diameter, as "%%c" does.
+    if (code == 0x2205 || code == 0x2300) return '\xF8';
     for (int k = 0; k < 32; ++k)
         if (kHigh[k] != 0 && kHigh[k] == code) return static_cast<char>(0x80 + k);
     return '?';
