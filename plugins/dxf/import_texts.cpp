@@ -305,6 +305,9 @@ const CCIF_Style* BaseTextStyle(const CCIF_Module& module, const CCADString& nam
 // The widest width factor a text style of the host holds (its BC is 1 to 250 percent).
 constexpr double kMostWidthFactor = 2.5;
 
+// The most columns a paragraph text flows into.
+constexpr size_t kMostColumns = 1000;
+
 // The line spacing of a paragraph text: its base line steps by 5/3 of the text height times the
 // file's factor (group 44, 0.25 to 4), whether the lines are spaced "at least" or "exactly" so.
 constexpr double kLineSpacing = 5.0 / 3.0;
@@ -535,6 +538,47 @@ std::vector<std::string> LinkedColumns(const GroupCodeList& groups) {
     return handles;
 }
 
+// The column data older files give in the extended data of the first of linked paragraph
+// texts: 75 the type (0 none), 76 the count, 48 the width, 49 the gutter, 50 the number of
+// column heights that follow; 46 (in its own part) the height of every column.
+struct ColumnInfo {
+    int32_t type = 0, count = 0;
+    double width = 0.0, gutter = 0.0, definedHeight = 0.0;
+    std::vector<double> heights;
+};
+
+ColumnInfo LinkedColumnInfo(const GroupCodeList& groups) {
+    ColumnInfo info;
+    int32_t key = 0;     // the code a 1070 group just named
+    int32_t heights = 0; // column heights still to come
+    for (const CDXF_GroupCode* group : groups) {
+        const char* value = group->value.Text();
+        if (group->code == 1000) {
+            key = 0;
+        } else if (group->code == 1070) {
+            if (key == 75) {
+                info.type = GroupInt(value), key = 0;
+            } else if (key == 76) {
+                info.count = GroupInt(value), key = 0;
+            } else if (key == 50) {
+                heights = std::clamp(GroupInt(value), 0, 1000), key = 0;
+            } else {
+                key = GroupInt(value);
+            }
+        } else if (group->code == 1040) {
+            if (key == 48) info.width = std::fabs(GroupReal(value));
+            if (key == 49) info.gutter = std::fabs(GroupReal(value));
+            if (key == 46) info.definedHeight = std::fabs(GroupReal(value));
+            if (key == 0 && heights > 0) {
+                info.heights.push_back(std::fabs(GroupReal(value)));
+                --heights;
+            }
+            key = 0;
+        }
+    }
+    return info;
+}
+
 } // namespace
 
 void EntityConverter::Attribute(CDXF_ENTITY& entity) {
@@ -626,7 +670,7 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
         const CDXF_GroupCode* count = EmbeddedFirst(72);
         const CDXF_GroupCode* width = EmbeddedFirst(44);
         if (type != nullptr && GroupInt(type->value.Text()) != 0 && count != nullptr && width != nullptr) {
-            text.columnCount = std::clamp(GroupInt(count->value.Text()), 0, 1000);
+            text.columnCount = std::clamp(GroupInt(count->value.Text()), 0, static_cast<int32_t>(kMostColumns));
             text.columnWidth = std::fabs(GroupReal(width->value.Text())) * scale_;
             const CDXF_GroupCode* gutter = EmbeddedFirst(45);
             text.gutter = gutter != nullptr ? std::fabs(GroupReal(gutter->value.Text())) * scale_ : 0.0;
@@ -639,10 +683,21 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
             if (!(text.columnWidth > 0.0)) text.columnCount = 0;
         }
     }
+    if (!embedded) text.handles = LinkedColumns(entity.groups);
+    if (!text.handles.empty() && text.columnCount == 0) {
+        const ColumnInfo info = LinkedColumnInfo(entity.groups);
+        if (info.type != 0 && info.count > 1 && info.width > 0.0) {
+            text.columnCount = std::min(info.count, static_cast<int32_t>(kMostColumns));
+            text.columnWidth = info.width * scale_;
+            text.gutter = info.gutter * scale_;
+            text.definedHeight = (info.definedHeight > 0.0 ? info.definedHeight : std::fabs(Real(46))) * scale_;
+            for (double height : info.heights)
+                text.columnHeights.push_back(height * scale_);
+        }
+    }
     text.style = StyleName(group(7));
     text.colour = ColourRef();
     text.layer = layer_;
-    if (!embedded) text.handles = LinkedColumns(entity.groups);
     if (!text.handles.empty()) {
         // Its record is left before the text is finished.
         waiting_.push_back(std::move(text));
@@ -700,40 +755,60 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     };
     struct Column {
         std::vector<Line> lines;
-        double x = 0.0, y = 0.0; // where its frame's left edge meets its first line's capitals' top (own system)
+        double ox = 0.0, oy = 0.0; // the point of the drawing it is placed from
+        double x = 0.0, y = 0.0;   // its frame's left edge and first line's capitals' top from there (own system)
         double width = 0.0;
         double limit = 0.0; // the height its lines fill before the next column (0: no limit)
     };
     std::vector<Column> columns;
-    const bool flowing = sources.size() == 1 && text.columnCount > 1;
     auto wrapInto = [&](Column& column, const TextParagraph& paragraph, double width) {
         const int32_t align = paragraph.align < 0 ? ownAlign : paragraph.align;
         for (const std::string& line : WrapLine(paragraph.text, width, measure))
             for (std::string& row : LineRows(line, kTextLineLimit))
                 column.lines.push_back({std::move(row), align});
     };
+    auto used = [&](const Column& column, double capsToDescent) {
+        return column.lines.empty() ? 0.0 : static_cast<double>(column.lines.size() - 1) * step + capsToDescent;
+    };
+    const bool flowing = text.columnCount > 1;
     if (flowing) {
-        // The text's own columns side by side at their width and gutter; its lines fill each
-        // column down to its height, a column break starts the next.
-        columns.resize(static_cast<size_t>(text.columnCount));
+        // Columns side by side at their width and gutter: the text flows from one to the next at
+        // a column break or where a column's height is full. The texts of linked columns (a
+        // writer may leave them empty, the whole text in the first) each start a column.
+        std::string raw = sources.front().raw;
+        for (size_t k = 1; k < sources.size(); ++k) {
+            if (sources[k].raw.empty()) continue;
+            auto endsWith = [&](char code) {
+                return raw.size() >= 2 && raw[raw.size() - 2] == '\\' && raw.back() == code;
+            };
+            if (endsWith('P')) raw.resize(raw.size() - 2);
+            if (!endsWith('N')) raw += "\\N";
+            raw += sources[k].raw;
+        }
+        columns.resize(std::max(static_cast<size_t>(text.columnCount), sources.size()));
         for (size_t k = 0; k < columns.size(); ++k) {
             columns[k].width = text.columnWidth;
             columns[k].limit = text.definedHeight;
             if (!text.columnHeights.empty())
-                columns[k].limit = k + 1 < columns.size() && k < text.columnHeights.size() ? text.columnHeights[k] : 0.0;
+                columns[k].limit = k < text.columnHeights.size() ? text.columnHeights[k] : 0.0;
         }
-        columns.back().limit = 0.0;
+        // Columns of their own heights end in one as high as its text; past the last of columns
+        // of one height the text goes on in further columns of that height.
+        if (!text.columnHeights.empty()) columns.back().limit = 0.0;
         size_t k = 0;
-        for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(text.raw))) {
-            if (paragraph.newColumn && k + 1 < columns.size()) ++k;
+        auto nextColumn = [&]() {
+            if (k + 1 == columns.size() && columns.back().limit > 0.0 && columns.size() < kMostColumns)
+                columns.push_back(Column{{}, 0.0, 0.0, 0.0, 0.0, text.columnWidth, columns.back().limit});
+            if (k + 1 < columns.size()) ++k;
+        };
+        for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(raw))) {
+            if (paragraph.newColumn) nextColumn();
             Column wrapped;
             wrapInto(wrapped, paragraph, text.columnWidth);
             for (Line& line : wrapped.lines) {
-                Column& column = columns[k];
+                const Column& column = columns[k];
                 const double below = static_cast<double>(column.lines.size()) * step + text.height;
-                if (k + 1 < columns.size() && !column.lines.empty() && column.limit > 0.0 &&
-                    below > column.limit * (1 + 1e-9))
-                    ++k;
+                if (!column.lines.empty() && column.limit > 0.0 && below > column.limit * (1 + 1e-9)) nextColumn();
                 columns[k].lines.push_back(std::move(line));
             }
         }
@@ -741,6 +816,7 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
         for (const auto& source : sources) {
             Column column;
             column.width = source.width;
+            column.ox = source.x, column.oy = source.y;
             for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(source.raw)))
                 wrapInto(column, paragraph, source.width);
             columns.push_back(std::move(column));
@@ -760,8 +836,11 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 rows.push_back(line.text);
             static constexpr int32_t kAnchor[10] = {1, 3, 6, 9, 2, 5, 8, 1, 4, 7};
             int32_t lg = kAnchor[text.attachment];
-            if (text.mirrored && lg <= 3) lg += 6;
-            else if (text.mirrored && lg >= 7) lg -= 6;
+            // A mirrored text's x axis runs the other way: the anchor stands on the other side.
+            if (text.mirrored && lg <= 3)
+                lg += 6;
+            else if (text.mirrored && lg >= 7)
+                lg -= 6;
             ParagraphObject(text, rows, lg, text.x, text.y, text.mirrored ? -ux : ux, text.mirrored ? -uy : uy);
             return;
         }
@@ -770,37 +849,39 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     // Columns side by side or lines of several alignments: each column and run of lines of one
     // alignment a text of its own, anchored at its first line's capitals' top.
     const double capsToDescent = CapsToDescent(text.style, text.height);
-    double tallest = 0.0;
     for (Column& column : columns) {
         if (!(column.width > 0.0))
             for (const Line& line : column.lines)
                 column.width = std::max(column.width, measure(line.text));
-        const double used =
-            column.lines.empty() ? 0.0 : static_cast<double>(column.lines.size() - 1) * step + capsToDescent;
-        tallest = std::max(tallest, std::max(used, flowing ? text.definedHeight : 0.0));
+        column.x = -column.width * hf;
+        column.y = used(column, capsToDescent) * vf;
     }
     if (flowing) {
+        // The columns' frames stand side by side, their tops level with that of the tallest.
+        double tallest = text.definedHeight;
         for (double height : text.columnHeights)
             tallest = std::max(tallest, height);
+        for (const Column& column : columns)
+            tallest = std::max(tallest, used(column, capsToDescent));
         const double total = static_cast<double>(columns.size()) * text.columnWidth +
                              static_cast<double>(columns.size() - 1) * text.gutter;
         for (size_t k = 0; k < columns.size(); ++k) {
-            columns[k].x = -total * hf + static_cast<double>(k) * (text.columnWidth + text.gutter);
-            columns[k].y = tallest * vf;
+            const double along = static_cast<double>(k) * (text.columnWidth + text.gutter);
+            Column& column = columns[k];
+            column.y = tallest * vf;
+            if (sources.size() > 1) {
+                // Linked columns stand where their own entities put them.
+                const auto& own = sources[std::min(k, sources.size() - 1)];
+                const double beyond = k < sources.size() ? 0.0 : along - static_cast<double>(sources.size() - 1) *
+                                                                             (text.columnWidth + text.gutter);
+                column.ox = own.x + beyond * ux, column.oy = own.y + beyond * uy;
+            } else {
+                column.ox = text.x, column.oy = text.y;
+                column.x = -total * hf + along;
+            }
         }
     }
-    for (size_t k = 0; k < columns.size(); ++k) {
-        Column& column = columns[k];
-        double ox = text.x, oy = text.y;
-        if (!flowing) {
-            // A column of its own entity stands where that entity puts it.
-            ox = sources[k].x, oy = sources[k].y;
-            const double used = column.lines.empty()
-                                    ? 0.0
-                                    : static_cast<double>(column.lines.size() - 1) * step + capsToDescent;
-            column.x = -column.width * hf;
-            column.y = used * vf;
-        }
+    for (const Column& column : columns) {
         for (size_t first = 0; first < column.lines.size();) {
             size_t last = first;
             while (last + 1 < column.lines.size() && column.lines[last + 1].align == column.lines[first].align)
@@ -813,7 +894,7 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             const double ly = column.y - static_cast<double>(first) * step;
             // The host's anchor on the other side for a mirrored text, whose x axis runs the other way.
             const int32_t side = text.mirrored ? 2 - align : align;
-            ParagraphObject(text, rows, 3 + 3 * side, ox + lx * ux + ly * vx, oy + lx * uy + ly * vy,
+            ParagraphObject(text, rows, 3 + 3 * side, column.ox + lx * ux + ly * vx, column.oy + lx * uy + ly * vy,
                             text.mirrored ? -ux : ux, text.mirrored ? -uy : uy);
             first = last + 1;
         }
