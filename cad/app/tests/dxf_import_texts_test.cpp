@@ -359,7 +359,8 @@ TEST_P(TextBoxes, AnExportAndAnImportAgainMoveNoText) {
 class TextRuns : public DxfImportOfTexts, public ::testing::WithParamInterface<const char*> {};
 
 // Paragraph texts in columns (the column data of newer files, the linked column texts of older
-// ones, and linked columns the file writes after other entities) and paragraphs aligned apart
+// ones, linked columns the file writes after other entities, and texts running on into the next
+// column where one is full) and paragraphs aligned apart
 // from their attachment point, or right and centre aligned lines broken at a long run of blanks:
 // each column and run of lines stands where the reader's own text layout puts it, the lines by
 // their aligned side (within 1 % of the drawing's size), and the drawing's extents are the
@@ -423,7 +424,8 @@ TEST_P(TextRuns, ColumnsAndAlignedLinesStandWhereTheReadersLayoutPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Files, TextRuns,
                          ::testing::Values("mtext_columns.dxf", "mtext_columns_linked.dxf",
-                                           "mtext_columns_at_end.dxf", "mtext_aligned.dxf"),
+                                           "mtext_columns_at_end.dxf", "mtext_columns_flowing.dxf",
+                                           "mtext_columns_flowing_linked.dxf", "mtext_aligned.dxf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

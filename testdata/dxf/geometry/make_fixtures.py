@@ -467,6 +467,20 @@ def mtext_mirrored():
     doc.saveas(os.path.join(HERE, "mtext_mirrored.dxf"))
 
 
+def mtext_columns_flowing(version, name):
+    # Paragraph texts whose lines run on into the next column where a column's height is full:
+    # columns of their own heights, and columns of one height; older files write the whole text in
+    # the first of the linked texts.
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 120, 60)
+    msp.add_mtext_dynamic_manual_height_columns("HUND HUND HUND HUND HUND", width=15, gutter_width=5, heights=[6, 6],
+                                                dxfattribs={"insert": (10, 50), "char_height": 2})
+    msp.add_mtext_static_columns(["HUND HUND HUND HUND", "NHN"], width=15, gutter_width=5, height=6,
+                                 dxfattribs={"insert": (60, 50), "char_height": 2})
+    doc.saveas(os.path.join(HERE, name))
+
+
 if __name__ == "__main__":
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
@@ -495,3 +509,5 @@ if __name__ == "__main__":
     mtext_codes()
     mtext_aligned()
     mtext_mirrored()
+    mtext_columns_flowing("R2018", "mtext_columns_flowing.dxf")
+    mtext_columns_flowing("R2013", "mtext_columns_flowing_linked.dxf")
