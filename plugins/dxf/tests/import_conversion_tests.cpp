@@ -503,6 +503,39 @@ TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
     }
 }
 
+TEST_F(DxfImportConversion, UnfinishedInlineCodesOfParagraphTextsLoseNoOtherCharacter) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"a\\U+00ZZ b", {"TX aU+00ZZ b"}},     // no Unicode number: the letters stay
+        {"a\\", {"TX a"}},                      // a backslash at the end
+        {"A^", {"TX A^"}},                       // a caret at the end
+        {"x^2 ^ y", {"TX x^2 ^y"}},              // a caret before no control letter; "^ " a caret
+        {"\\S1;x", {"TX 1x"}},                  // a stack without a bar
+        {"2\\S1/4", {"TX 2 1/4"}},              // a stack without its semicolon
+        {"\\M+18140x", {"TX ?x"}},              // a double-byte character the host lacks
+        {"\\pxqr;R\\P\\pxq*;D", {"TX R", "TX D"}}, // right aligned, then the default
+        {"ab\\fArial", {"TX ab"}},              // a font to the end of the text
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 MTEXT|10 0|20 0|40 1|41 100|1 " + c.text;
+    Import(Dxf(entities));
+    const auto& objects = Drawing().objects;
+    size_t object = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> rows;
+        // A paragraph of its own alignment is a text of its own.
+        while (rows.size() < c.rows.size() && object < objects.size())
+            for (const std::string& row : RowsOf(*objects[object++]))
+                if (row.rfind("TX ", 0) == 0) rows.push_back(row);
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+    EXPECT_EQ(object, objects.size());
+}
+
 TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
     Import(Dxf("0 TEXT|40 1|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
     ASSERT_EQ(Drawing().objects.size(), 1u);
