@@ -1,8 +1,9 @@
 // DXF texts as native exchange texts: TEXT and ATTRIB become one-line RTEXT objects, MTEXT a
-// TTEXT of one row per line (its paragraphs wrapped at its reference width). Special and
-// formatting codes are resolved into the text's characters, the DXF justification becomes the
-// anchor LG, and the reference point is moved by the font's metrics so that the text stands where
-// the DXF file shows it.
+// TTEXT of one row per line (its paragraphs wrapped at its reference width), or one TTEXT per
+// column and run of lines of one alignment when it has columns or paragraphs aligned apart from
+// its attachment point. Special and formatting codes are resolved into the text's characters,
+// the DXF justification becomes the anchor LG, and the reference point is moved by the font's
+// metrics so that the text stands where the DXF file shows it.
 //
 // The exchange text is anchored on its font's cell: from the descent edge (bottom) to the top of
 // the cell (top), hc = the text height times the cell's height per text height. A DXF text's top
@@ -128,7 +129,8 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
     // the semicolon.
     auto argument = [&](size_t& i) {
         const size_t end = raw.find(';', i + 1);
-        const std::string value = raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        const std::string value =
+            raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
         i = end == std::string::npos ? raw.size() : end;
         return value;
     };
@@ -200,9 +202,7 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
         case 'S': {
             // A stacked fraction "\Sup/down;" ("#" a slanted bar, "^" no bar): one line "up/down"
             // ("up down" without a bar), a blank from a whole number before it.
-            const size_t end = raw.find(';', i + 1);
-            const std::string stack = raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-            i = end == std::string::npos ? raw.size() : end;
+            const std::string stack = argument(i);
             std::string up, down;
             char bar = 0;
             for (size_t k = 0; k < stack.size(); ++k) {
@@ -670,7 +670,8 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
         const CDXF_GroupCode* count = EmbeddedFirst(72);
         const CDXF_GroupCode* width = EmbeddedFirst(44);
         if (type != nullptr && GroupInt(type->value.Text()) != 0 && count != nullptr && width != nullptr) {
-            text.columnCount = std::clamp(GroupInt(count->value.Text()), 0, static_cast<int32_t>(kMostColumns));
+            text.columnCount =
+                std::clamp(GroupInt(count->value.Text()), 0, static_cast<int32_t>(kMostColumns));
             text.columnWidth = std::fabs(GroupReal(width->value.Text())) * scale_;
             const CDXF_GroupCode* gutter = EmbeddedFirst(45);
             text.gutter = gutter != nullptr ? std::fabs(GroupReal(gutter->value.Text())) * scale_ : 0.0;
@@ -678,7 +679,8 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
             bool after = false;
             for (const CDXF_GroupCode* g : *groups_) {
                 if (g == embedded_) after = true;
-                if (after && g->code == 46) text.columnHeights.push_back(std::fabs(GroupReal(g->value.Text())) * scale_);
+                if (after && g->code == 46)
+                    text.columnHeights.push_back(std::fabs(GroupReal(g->value.Text())) * scale_);
             }
             if (!(text.columnWidth > 0.0)) text.columnCount = 0;
         }
@@ -690,7 +692,8 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
             text.columnCount = std::min(info.count, static_cast<int32_t>(kMostColumns));
             text.columnWidth = info.width * scale_;
             text.gutter = info.gutter * scale_;
-            text.definedHeight = (info.definedHeight > 0.0 ? info.definedHeight : std::fabs(Real(46))) * scale_;
+            text.definedHeight =
+                (info.definedHeight > 0.0 ? info.definedHeight : std::fabs(Real(46))) * scale_;
             for (double height : info.heights)
                 text.columnHeights.push_back(height * scale_);
         }
@@ -743,8 +746,8 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     const double ux = text.ux, uy = text.uy;
     const double vx = text.mirrored ? uy : -uy, vy = text.mirrored ? -ux : ux;
     const double step = kLineSpacing * text.height * text.spacing;
-    const double hf = 0.5 * ((text.attachment - 1) % 3);        // left, centre, right
-    const double vf = 0.5 * ((text.attachment - 1) / 3);        // top, middle, bottom
+    const double hf = 0.5 * ((text.attachment - 1) % 3); // left, centre, right
+    const double vf = 0.5 * ((text.attachment - 1) / 3); // top, middle, bottom
     const int32_t ownAlign = (text.attachment - 1) % 3;
     auto measure = [&](const std::string& line) { return RunLength(text.style, line, text.height, 1.0); };
 
@@ -756,7 +759,8 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     struct Column {
         std::vector<Line> lines;
         double ox = 0.0, oy = 0.0; // the point of the drawing it is placed from
-        double x = 0.0, y = 0.0;   // its frame's left edge and first line's capitals' top from there (own system)
+        double x = 0.0,
+               y = 0.0; // its frame's left edge and first line's capitals' top from there (own system)
         double width = 0.0;
         double limit = 0.0; // the height its lines fill before the next column (0: no limit)
     };
@@ -768,7 +772,8 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 column.lines.push_back({std::move(row), align});
     };
     auto used = [&](const Column& column, double capsToDescent) {
-        return column.lines.empty() ? 0.0 : static_cast<double>(column.lines.size() - 1) * step + capsToDescent;
+        return column.lines.empty() ? 0.0
+                                    : static_cast<double>(column.lines.size() - 1) * step + capsToDescent;
     };
     const bool flowing = text.columnCount > 1;
     if (flowing) {
@@ -808,7 +813,8 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             for (Line& line : wrapped.lines) {
                 const Column& column = columns[k];
                 const double below = static_cast<double>(column.lines.size()) * step + text.height;
-                if (!column.lines.empty() && column.limit > 0.0 && below > column.limit * (1 + 1e-9)) nextColumn();
+                if (!column.lines.empty() && column.limit > 0.0 && below > column.limit * (1 + 1e-9))
+                    nextColumn();
                 columns[k].lines.push_back(std::move(line));
             }
         }
@@ -841,7 +847,8 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 lg += 6;
             else if (text.mirrored && lg >= 7)
                 lg -= 6;
-            ParagraphObject(text, rows, lg, text.x, text.y, text.mirrored ? -ux : ux, text.mirrored ? -uy : uy);
+            ParagraphObject(text, rows, lg, text.x, text.y, text.mirrored ? -ux : ux,
+                            text.mirrored ? -uy : uy);
             return;
         }
     }
@@ -872,8 +879,9 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             if (sources.size() > 1) {
                 // Linked columns stand where their own entities put them.
                 const auto& own = sources[std::min(k, sources.size() - 1)];
-                const double beyond = k < sources.size() ? 0.0 : along - static_cast<double>(sources.size() - 1) *
-                                                                             (text.columnWidth + text.gutter);
+                const double beyond = k < sources.size() ? 0.0
+                                                         : along - static_cast<double>(sources.size() - 1) *
+                                                                       (text.columnWidth + text.gutter);
                 column.ox = own.x + beyond * ux, column.oy = own.y + beyond * uy;
             } else {
                 column.ox = text.x, column.oy = text.y;
@@ -884,7 +892,8 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     for (const Column& column : columns) {
         for (size_t first = 0; first < column.lines.size();) {
             size_t last = first;
-            while (last + 1 < column.lines.size() && column.lines[last + 1].align == column.lines[first].align)
+            while (last + 1 < column.lines.size() &&
+                   column.lines[last + 1].align == column.lines[first].align)
                 ++last;
             std::vector<std::string> rows;
             for (size_t i = first; i <= last; ++i)
@@ -894,8 +903,9 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             const double ly = column.y - static_cast<double>(first) * step;
             // The host's anchor on the other side for a mirrored text, whose x axis runs the other way.
             const int32_t side = text.mirrored ? 2 - align : align;
-            ParagraphObject(text, rows, 3 + 3 * side, column.ox + lx * ux + ly * vx, column.oy + lx * uy + ly * vy,
-                            text.mirrored ? -ux : ux, text.mirrored ? -uy : uy);
+            ParagraphObject(text, rows, 3 + 3 * side, column.ox + lx * ux + ly * vx,
+                            column.oy + lx * uy + ly * vy, text.mirrored ? -ux : ux,
+                            text.mirrored ? -uy : uy);
             first = last + 1;
         }
     }

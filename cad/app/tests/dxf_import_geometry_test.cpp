@@ -382,8 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryFile{"extrusion.dxf", 1e-6}, GeometryFile{"inserts.dxf", 1e-6},
                       GeometryFile{"inserts_r12.dxf", 1e-6}, GeometryFile{"long_text.dxf", 0.01},
                       GeometryFile{"mtexts.dxf", 1e-6}, GeometryFile{"mtext_columns.dxf", 1e-6, 5},
-                      GeometryFile{"mtext_columns_linked.dxf", 1e-6, 5}, GeometryFile{"paper_space.dxf", 1e-6},
-                      GeometryFile{"attributes.dxf", 1e-6}, GeometryFile{"empty_instances.dxf", 1e-6}),
+                      GeometryFile{"mtext_columns_linked.dxf", 1e-6, 5},
+                      GeometryFile{"paper_space.dxf", 1e-6}, GeometryFile{"attributes.dxf", 1e-6},
+                      GeometryFile{"empty_instances.dxf", 1e-6}),
     [](const ::testing::TestParamInfo<GeometryFile>& info) {
         std::string name = info.param.name;
         for (char& c : name)

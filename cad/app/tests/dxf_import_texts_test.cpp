@@ -307,8 +307,7 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
 INSTANTIATE_TEST_SUITE_P(Files, TextBoxes,
                          ::testing::Values("text_justified.dxf", "text_justified_backward.dxf",
                                            "text_justified_upside_down.dxf", "text_justified_both.dxf",
-                                           "text_fit_aligned.dxf", "mtext_wrapped.dxf",
-                                           "mtext_mirrored.dxf"),
+                                           "text_fit_aligned.dxf", "mtext_wrapped.dxf", "mtext_mirrored.dxf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

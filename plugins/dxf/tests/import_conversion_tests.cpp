@@ -509,15 +509,15 @@ TEST_F(DxfImportConversion, UnfinishedInlineCodesOfParagraphTextsLoseNoOtherChar
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"a\\U+00ZZ b", {"TX aU+00ZZ b"}},     // no Unicode number: the letters stay
-        {"a\\", {"TX a"}},                      // a backslash at the end
-        {"A^", {"TX A^"}},                       // a caret at the end
-        {"x^2 ^ y", {"TX x^2 ^y"}},              // a caret before no control letter; "^ " a caret
-        {"\\S1;x", {"TX 1x"}},                  // a stack without a bar
-        {"2\\S1/4", {"TX 2 1/4"}},              // a stack without its semicolon
-        {"\\M+18140x", {"TX ?x"}},              // a double-byte character the host lacks
+        {"a\\U+00ZZ b", {"TX aU+00ZZ b"}},         // no Unicode number: the letters stay
+        {"a\\", {"TX a"}},                         // a backslash at the end
+        {"A^", {"TX A^"}},                         // a caret at the end
+        {"x^2 ^ y", {"TX x^2 ^y"}},                // a caret before no control letter; "^ " a caret
+        {"\\S1;x", {"TX 1x"}},                     // a stack without a bar
+        {"2\\S1/4", {"TX 2 1/4"}},                 // a stack without its semicolon
+        {"\\M+18140x", {"TX ?x"}},                 // a double-byte character the host lacks
         {"\\pxqr;R\\P\\pxq*;D", {"TX R", "TX D"}}, // right aligned, then the default
-        {"ab\\fArial", {"TX ab"}},              // a font to the end of the text
+        {"ab\\fArial", {"TX ab"}},                 // a font to the end of the text
     };
     std::string entities;
     for (const Case& c : cases)
