@@ -735,8 +735,11 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     // stands and the width its lines are wrapped at.
     std::vector<PendingParagraph::LinkedColumn> sources;
     sources.push_back({text.raw, text.x, text.y, text.width});
-    for (PendingParagraph::LinkedColumn& column : text.linked)
+    for (PendingParagraph::LinkedColumn& column : text.linked) {
+        // A writer that repeats a column's text in the first one gives it there only.
+        if (!column.raw.empty() && text.raw.find(column.raw) != std::string::npos) column.raw.clear();
         sources.push_back(std::move(column));
+    }
     bool anyText = false;
     for (const auto& source : sources)
         anyText = anyText || !session_.TextOf(source.raw).empty();

@@ -536,6 +536,29 @@ TEST_F(DxfImportConversion, UnfinishedInlineCodesOfParagraphTextsLoseNoOtherChar
     EXPECT_EQ(object, objects.size());
 }
 
+TEST_F(DxfImportConversion, LinkedColumnsStandSideBySideWithTheirTextOnce) {
+    // Two columns 10 wide with a gutter of 2; the first text holds both columns' texts, the
+    // linked one repeats its own.
+    const std::string columns =
+        "1001 ACAD|1000 ACAD_MTEXT_COLUMN_INFO_BEGIN|1070 75|1070 1|1070 76|1070 2|"
+        "1070 48|1040 10|1070 49|1040 2|1000 ACAD_MTEXT_COLUMN_INFO_END|"
+        "1000 ACAD_MTEXT_COLUMNS_BEGIN|1070 47|1070 2|1005 B2|1000 ACAD_MTEXT_COLUMNS_END";
+    Import(Dxf("0 MTEXT|5 B1|10 0|20 0|40 1|41 10|1 ONE\\NTWO|" + columns +
+               "|0 MTEXT|5 B2|10 12|20 0|40 1|41 10|1 TWO"));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::vector<std::string> rows;
+        for (const std::string& row : RowsOf(*objects[i]))
+            if (row.rfind("TX ", 0) == 0) rows.push_back(row);
+        EXPECT_EQ(rows, std::vector<std::string>{i == 0 ? "TX ONE" : "TX TWO"});
+    }
+    // Each anchored at its column's top left (moved only by its font's bearing and ascent gap).
+    EXPECT_NEAR(Frame(*objects[0])[0], 0.0, 0.3);
+    EXPECT_NEAR(Frame(*objects[1])[0], 12.0, 0.3);
+    EXPECT_NEAR(Frame(*objects[1])[1], Frame(*objects[0])[1], 1e-9);
+}
+
 TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
     Import(Dxf("0 TEXT|40 1|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
     ASSERT_EQ(Drawing().objects.size(), 1u);
