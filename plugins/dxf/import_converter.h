@@ -163,23 +163,47 @@ class EntityConverter {
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
     std::unique_ptr<CCIF_Object> spareObject_;              // a spooled object, for the next Begin
 
-    // A paragraph text read and not yet made into an object: an MTEXT whose further columns
-    // (MTEXT entities of their own, listed in its extended data) are still to come.
+    // A paragraph text read and not yet made into objects: an MTEXT whose further columns
+    // (MTEXT entities of their own, listed in its extended data) may still be to come.
     struct PendingParagraph {
-        std::string raw;                  // the text with its formatting codes, columns appended
+        // One column given by an entity of its own: its text with the formatting codes and
+        // where it stands (the first is the text's own).
+        struct LinkedColumn {
+            std::string raw;
+            double x = 0.0, y = 0.0;
+            double width = 0.0;
+        };
+        std::string raw;                  // the text with its formatting codes
+        std::vector<LinkedColumn> linked; // the columns of their own entities met so far
         std::vector<std::string> handles; // the columns still to come
-        double x = 0.0, y = 0.0, height = 0.0, angle = 0.0;
-        double width = 0.0;   // the reference width its lines are wrapped at (0: none)
-        double spacing = 1.0; // the line spacing factor
-        int32_t lg = 1;
+        double x = 0.0, y = 0.0, height = 0.0;
+        double ux = 1.0, uy = 0.0; // the text's own x axis in the drawing
+        bool mirrored = false;     // its y axis is the x axis turned clockwise (extrusion towards -z)
+        double width = 0.0;        // the reference width its lines are wrapped at (0: none)
+        double spacing = 1.0;      // the line spacing factor
+        int32_t attachment = 1;    // the DXF attachment point, 1..9
+        // The columns the text's own column data gives (count 0: none): the text flows from
+        // one to the next at a column break or when a column's height is full.
+        int32_t columnCount = 0;
+        double columnWidth = 0.0, gutter = 0.0;
+        double definedHeight = 0.0;        // the height of every column (0: as the text needs)
+        std::vector<double> columnHeights; // each column's own height, when the file gives them
         int32_t colour = 0;
         CCADString style;
         ImportLayer* layer = nullptr;
         CDXF_ENTITY* entity = nullptr;
     };
     std::vector<PendingParagraph> waiting_;
-    // Makes the object of a paragraph text.
+    // Makes the objects of a paragraph text: one text per column and run of lines of one
+    // alignment.
     void FinishParagraph(PendingParagraph text);
+    // One text object of the lines of a paragraph text: its anchor lg (host's, 1..9) stands at
+    // (x, y), its x axis points along (ex, ey); mirrored texts read backward.
+    void ParagraphObject(const PendingParagraph& text, const std::vector<std::string>& lines, int32_t lg,
+                         double x, double y, double ex, double ey);
+    // How far a line of the text style the name gives reaches from its capitals' top down to its
+    // descent edge at that height, in drawing units.
+    double CapsToDescent(const CCADString& styleName, double height);
 
     // The line styles found for the entities' layer, group 370 and group 6 (when there is one),
     // kept while the module's line styles stay as they were (CCIF_Module::lineStyleChanges).

@@ -1,8 +1,9 @@
 // DXF texts as native exchange texts: TEXT and ATTRIB become one-line RTEXT objects, MTEXT a
-// TTEXT of one row per line (its paragraphs wrapped at its reference width). Special and
-// formatting codes are resolved into the text's characters, the DXF justification becomes the
-// anchor LG, and the reference point is moved by the font's metrics so that the text stands where
-// the DXF file shows it.
+// TTEXT of one row per line (its paragraphs wrapped at its reference width), or one TTEXT per
+// column and run of lines of one alignment when it has columns or paragraphs aligned apart from
+// its attachment point. Special and formatting codes are resolved into the text's characters,
+// the DXF justification becomes the anchor LG, and the reference point is moved by the font's
+// metrics so that the text stands where the DXF file shows it.
 //
 // The exchange text is anchored on its font's cell: from the descent edge (bottom) to the top of
 // the cell (top), hc = the text height times the cell's height per text height. A DXF text's top
@@ -70,37 +71,207 @@ std::string StripOuterGroup(const std::string& text) {
     return text.substr(semicolon + 1, text.size() - semicolon - 2);
 }
 
-// The MTEXT formatting codes resolved in one scan; paragraphs become CR LF.
-std::string ResolveFormatting(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '^' && i + 1 < text.size() && text[i + 1] == 'J') {
-            // Caret notation of a line feed: a line break, as "\P" is.
-            out += "\r\n";
-            ++i;
+// A character given by its Unicode number in the host's code page (Windows-1252), "?" when the
+// page lacks it.
+char HostCharacter(uint32_t code) {
+    // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if ((code >= 0x20 && code < 0x80) || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+    // The empty set and the diameter sign stand for a diameter, as "%%c" does.
+    if (code == 0x2205 || code == 0x2300) return '\xF8';
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] != 0 && kHigh[k] == code) return static_cast<char>(0x80 + k);
+    return '?';
+}
+
+bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
+    if (from + count > text.size()) return false;
+    value = 0;
+    for (size_t k = from; k < from + count; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return true;
+}
+
+// One paragraph of a paragraph text: its characters, how its lines are aligned (0 left,
+// 1 centre, 2 right; -1 as the text's attachment point says) and whether a column break starts it.
+struct TextParagraph {
+    std::string text;
+    int32_t align = -1;
+    bool newColumn = false;
+};
+
+// The paragraphs of a paragraph text with its inline codes read: "\P" (and a caret line feed
+// "^J") ends a paragraph, "\N" a column; a paragraph's "\pxq?;" aligns it (and those after it);
+// stacked fractions read "1/2"; "\U+hhhh" is the character of that number; "^I" and a tab are
+// blanks; "%%d", "%%p", "%%c" the degree, plus-minus and diameter signs. What only changes the
+// look of the characters (font, colour, height, width, slant, tracking, under- and overlining,
+// the grouping braces) is left out; "\\", "\{" and "\}" are the characters themselves.
+std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
+    std::vector<TextParagraph> paragraphs(1);
+    int32_t align = -1;
+    auto out = [&]() -> std::string& { return paragraphs.back().text; };
+    auto next = [&](bool column) {
+        paragraphs.back().align = align;
+        paragraphs.emplace_back();
+        paragraphs.back().newColumn = column;
+    };
+    // The arguments of a code, up to its semicolon (the rest of the text without one); i ends on
+    // the semicolon.
+    auto argument = [&](size_t& i) {
+        const size_t end = raw.find(';', i + 1);
+        const std::string value =
+            raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        i = end == std::string::npos ? raw.size() : end;
+        return value;
+    };
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '{' || c == '}') continue;
+        if (c == '\t') {
+            out() += ' ';
             continue;
         }
-        if (text[i] != '\\') {
-            out += text[i];
+        if (c == '^' && i + 1 < raw.size()) {
+            // Caret notation of a control character: "^I" a tab, "^J" a line feed; "^ " is the
+            // caret itself.
+            const char control = raw[i + 1];
+            if (control == ' ') {
+                out() += '^';
+                ++i;
+            } else if (control >= '@' && control <= '_') {
+                if (control == 'I') out() += ' ';
+                if (control == 'J') next(false);
+                ++i;
+            } else {
+                out() += c;
+            }
             continue;
         }
-        if (i + 1 >= text.size()) break;
-        const char code = text[++i];
-        if (std::strchr("ACFHQSTW", code) != nullptr) {
-            const size_t end = text.find(';', i);
-            if (end == std::string::npos) break;
-            i = end;
-        } else if (std::strchr("LOlo", code) != nullptr) {
-        } else if (code == 'P' || code == 'N') {
-            // A paragraph or a column break: the text goes on in the next line.
-            out += "\r\n";
-        } else if (code == '~') {
-            out += ' ';
-        } else {
-            out += code;
+        if (c != '\\') {
+            out() += c;
+            continue;
+        }
+        if (i + 1 >= raw.size()) break;
+        const char code = raw[++i];
+        uint32_t number = 0;
+        switch (code) {
+        case 'P':
+        case 'X':
+            next(false);
+            break;
+        case 'N':
+            next(true);
+            break;
+        case '~':
+            out() += ' ';
+            break;
+        case 'L':
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k':
+            break;
+        case 'U':
+            if (i + 1 < raw.size() && raw[i + 1] == '+' && HexDigits(raw, i + 2, 4, number)) {
+                out() += HostCharacter(number);
+                i += 5;
+            } else {
+                out() += code;
+            }
+            break;
+        case 'M':
+            // A character of a double-byte code page ("\M+nhhhh"), which the host's lacks.
+            if (i + 2 < raw.size() && raw[i + 1] == '+' && HexDigits(raw, i + 3, 4, number)) {
+                out() += '?';
+                i += 6;
+            } else {
+                out() += code;
+            }
+            break;
+        case 'S': {
+            // A stacked fraction "\Sup/down;" ("#" a slanted bar, "^" no bar): one line "up/down"
+            // ("up down" without a bar), a blank from a whole number before it.
+            const std::string stack = argument(i);
+            std::string up, down;
+            char bar = 0;
+            for (size_t k = 0; k < stack.size(); ++k) {
+                char s = stack[k];
+                if (s == '\\' && k + 1 < stack.size()) {
+                    s = stack[++k];
+                } else if (bar == 0 && (s == '/' || s == '#' || s == '^')) {
+                    bar = s;
+                    continue;
+                }
+                (bar == 0 ? up : down) += s;
+            }
+            const std::string& line = out();
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.back())) != 0) out() += ' ';
+            out() += up;
+            if (bar != 0) out() += (bar == '^' ? " " : "/") + down;
+            break;
+        }
+        case 'p': {
+            // Paragraph properties: "q" and l(eft), c(entre), r(ight), j(ustified), d(istributed)
+            // or * (the default) align the paragraph; indents and tab stops are left out.
+            std::string properties = argument(i);
+            size_t start = 0;
+            while (start <= properties.size()) {
+                size_t comma = properties.find(',', start);
+                if (comma == std::string::npos) comma = properties.size();
+                std::string part = properties.substr(start, comma - start);
+                start = comma + 1;
+                if (!part.empty() && part[0] == 'x') part.erase(0, 1);
+                if (part.size() >= 2 && part[0] == 'q') {
+                    switch (part[1]) {
+                    case 'l':
+                    case 'j':
+                    case 'd':
+                        align = 0;
+                        break;
+                    case 'c':
+                        align = 1;
+                        break;
+                    case 'r':
+                        align = 2;
+                        break;
+                    case '*':
+                        align = -1;
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        default:
+            if (std::strchr("AaCcFfHhQqTtWw", code) != nullptr) {
+                argument(i);
+            } else {
+                // "\\", "\{", "\}" and a backslash before any other character: the character.
+                out() += code;
+            }
+            break;
         }
     }
-    return out;
+    paragraphs.back().align = align;
+    // A break at the very end opens no paragraph of its own.
+    if (paragraphs.size() > 1 && paragraphs.back().text.empty()) paragraphs.pop_back();
+    if (paragraphs.size() == 1 && paragraphs.back().text.empty()) paragraphs.clear();
+    for (TextParagraph& paragraph : paragraphs)
+        paragraph.text = ReplaceSpecialCodes(paragraph.text);
+    return paragraphs;
 }
 
 // The exchange rows of one text line: the whole line when it fits limit bytes as a safe row,
@@ -134,36 +305,43 @@ const CCIF_Style* BaseTextStyle(const CCIF_Module& module, const CCADString& nam
 // The widest width factor a text style of the host holds (its BC is 1 to 250 percent).
 constexpr double kMostWidthFactor = 2.5;
 
+// The most columns a paragraph text flows into.
+constexpr size_t kMostColumns = 1000;
+
 // The line spacing of a paragraph text: its base line steps by 5/3 of the text height times the
 // file's factor (group 44, 0.25 to 4), whether the lines are spaced "at least" or "exactly" so.
 constexpr double kLineSpacing = 5.0 / 3.0;
 
 // The lines of a paragraph broken at blanks wherever the measured line would run past width; a
-// word longer than the width stays whole on its own line.
+// word longer than the width stays whole on its own line. The blanks where a line breaks (and
+// those at the paragraph's end) belong to no line: a right or centre aligned line stands by its
+// last character.
 template <typename Measure>
-std::vector<std::string> WrapLine(const std::string& line, double width, Measure&& measure) {
-    if (!(width > 0.0) || line.find(' ') == std::string::npos || measure(line) <= width) return {line};
+std::vector<std::string> WrapLine(const std::string& paragraph, double width, Measure&& measure) {
+    std::string line = paragraph;
+    line.erase(line.find_last_not_of(' ') + 1);
+    const size_t first = line.find_first_not_of(' ');
+    if (!(width > 0.0) || first == std::string::npos || line.find(' ', first) == std::string::npos ||
+        measure(line) <= width)
+        return {line};
     std::vector<std::string> lines;
-    std::string current;
-    size_t start = 0;
-    while (start <= line.size()) {
-        size_t end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        const std::string word = line.substr(start, end - start);
-        start = end + 1;
-        if (current.empty()) {
-            current = word;
-            continue;
-        }
-        std::string longer = current + " " + word;
-        if (!word.empty() && measure(longer) > width) {
-            lines.push_back(current);
-            current = word;
+    // The first word keeps the blanks before it.
+    size_t end = line.find(' ', first);
+    std::string current = line.substr(0, end);
+    while (end < line.size()) {
+        // The next word with the blanks before it (the line ends in a word).
+        const size_t start = line.find_first_not_of(' ', end);
+        const size_t wordEnd = std::min(line.find(' ', start), line.size());
+        std::string longer = current + line.substr(end, wordEnd - end);
+        if (measure(longer) > width) {
+            lines.push_back(std::move(current));
+            current = line.substr(start, wordEnd - start);
         } else {
             current = std::move(longer);
         }
+        end = wordEnd;
     }
-    lines.push_back(current);
+    lines.push_back(std::move(current));
     return lines;
 }
 
@@ -360,6 +538,47 @@ std::vector<std::string> LinkedColumns(const GroupCodeList& groups) {
     return handles;
 }
 
+// The column data older files give in the extended data of the first of linked paragraph
+// texts: 75 the type (0 none), 76 the count, 48 the width, 49 the gutter, 50 the number of
+// column heights that follow; 46 (in its own part) the height of every column.
+struct ColumnInfo {
+    int32_t type = 0, count = 0;
+    double width = 0.0, gutter = 0.0, definedHeight = 0.0;
+    std::vector<double> heights;
+};
+
+ColumnInfo LinkedColumnInfo(const GroupCodeList& groups) {
+    ColumnInfo info;
+    int32_t key = 0;     // the code a 1070 group just named
+    int32_t heights = 0; // column heights still to come
+    for (const CDXF_GroupCode* group : groups) {
+        const char* value = group->value.Text();
+        if (group->code == 1000) {
+            key = 0;
+        } else if (group->code == 1070) {
+            if (key == 75) {
+                info.type = GroupInt(value), key = 0;
+            } else if (key == 76) {
+                info.count = GroupInt(value), key = 0;
+            } else if (key == 50) {
+                heights = std::clamp(GroupInt(value), 0, 1000), key = 0;
+            } else {
+                key = GroupInt(value);
+            }
+        } else if (group->code == 1040) {
+            if (key == 48) info.width = std::fabs(GroupReal(value));
+            if (key == 49) info.gutter = std::fabs(GroupReal(value));
+            if (key == 46) info.definedHeight = std::fabs(GroupReal(value));
+            if (key == 0 && heights > 0) {
+                info.heights.push_back(std::fabs(GroupReal(value)));
+                --heights;
+            }
+            key = 0;
+        }
+    }
+    return info;
+}
+
 } // namespace
 
 void EntityConverter::Attribute(CDXF_ENTITY& entity) {
@@ -375,18 +594,17 @@ void EntityConverter::Attribute(CDXF_ENTITY& entity) {
 void EntityConverter::MText(CDXF_ENTITY& entity) {
     const CDXF_GroupCode* handle = First(5);
     if (handle != nullptr) {
-        // A further column of a paragraph text waiting for it: its text goes on there.
+        // A further column of a paragraph text waiting for it: it stands where its own entity
+        // puts it, in the text's height, direction and style.
         for (auto text = waiting_.begin(); text != waiting_.end(); ++text) {
             auto linked = std::find(text->handles.begin(), text->handles.end(), handle->value.Text());
             if (linked == text->handles.end()) continue;
             text->handles.erase(linked);
-            std::string raw;
-            if (ParagraphRuns(entity.groups, nullptr, embedded_, raw) && !raw.empty() &&
-                text->raw.find(raw) == std::string::npos) {
-                const bool broken = text->raw.size() >= 2 && text->raw[text->raw.size() - 2] == '\\' &&
-                                    (text->raw.back() == 'P' || text->raw.back() == 'N');
-                text->raw += (text->raw.empty() || broken ? "" : "\\P") + raw;
-            }
+            PendingParagraph::LinkedColumn column;
+            ParagraphRuns(entity.groups, nullptr, embedded_, column.raw);
+            column.x = X(Real(10)), column.y = Y(Real(20));
+            column.width = std::fabs(Real(41)) * scale_;
+            text->linked.push_back(std::move(column));
             if (text->handles.empty()) {
                 PendingParagraph done = std::move(*text);
                 waiting_.erase(text);
@@ -410,6 +628,8 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
         return found != nullptr ? GroupReal(found->value.Text()) : absent;
     };
     PendingParagraph text;
+    // The insertion point and the direction are the drawing's (a paragraph text's extrusion only
+    // says which side of its plane it is seen from); a rotation is one of the text's own system.
     text.x = X(real(10, 0.0)), text.y = Y(real(20, 0.0));
     text.height = std::fabs(real(40, 0.0)) * scale_;
     if (!(text.height > 0)) { // as a one-line text of no height
@@ -429,20 +649,58 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
     const CDXF_GroupCode* dy = First(21);
     if (embedded) dx = EmbeddedFirst(11), dy = EmbeddedFirst(21);
     if (!embedded && (dx == nullptr || dy == nullptr)) dx = EmbeddedFirst(10), dy = EmbeddedFirst(20);
-    text.angle = (dx != nullptr && dy != nullptr)
-                     ? std::atan2(GroupReal(dy->value.Text()), GroupReal(dx->value.Text()))
-                     : real(50, 0.0) * kDegree;
-    static constexpr int32_t kAnchor[10] = {1, 3, 6, 9, 2, 5, 8, 1, 4, 7};
+    double angle = PlaneAngle(real(50, 0.0) * kDegree);
+    if (dx != nullptr && dy != nullptr) {
+        const double gx = GroupReal(dx->value.Text()), gy = GroupReal(dy->value.Text());
+        if (std::hypot(gx, gy) > 0.0) angle = std::atan2(gy, gx);
+    }
+    text.ux = std::cos(angle), text.uy = std::sin(angle);
+    text.mirrored = plane_.mirrored;
     const CDXF_GroupCode* attachmentGroup = group(71);
     const int32_t attachment = attachmentGroup != nullptr ? GroupInt(attachmentGroup->value.Text()) : 1;
-    text.lg = attachment >= 1 && attachment <= 9 ? kAnchor[attachment] : 1;
+    text.attachment = attachment >= 1 && attachment <= 9 ? attachment : 1;
     if (!ParagraphRuns(entity.groups, embedded ? embedded_ : nullptr, embedded ? nullptr : embedded_,
                        text.raw))
         return;
+    if (!embedded && embedded_ != nullptr) {
+        // The column data of newer files: type (71), count (72), width (44), gutter (45) and, for
+        // columns of their own heights, those heights (46); the text's own 46 is the height of
+        // every column.
+        const CDXF_GroupCode* type = EmbeddedFirst(71);
+        const CDXF_GroupCode* count = EmbeddedFirst(72);
+        const CDXF_GroupCode* width = EmbeddedFirst(44);
+        if (type != nullptr && GroupInt(type->value.Text()) != 0 && count != nullptr && width != nullptr) {
+            text.columnCount =
+                std::clamp(GroupInt(count->value.Text()), 0, static_cast<int32_t>(kMostColumns));
+            text.columnWidth = std::fabs(GroupReal(width->value.Text())) * scale_;
+            const CDXF_GroupCode* gutter = EmbeddedFirst(45);
+            text.gutter = gutter != nullptr ? std::fabs(GroupReal(gutter->value.Text())) * scale_ : 0.0;
+            text.definedHeight = std::fabs(Real(46)) * scale_;
+            bool after = false;
+            for (const CDXF_GroupCode* g : *groups_) {
+                if (g == embedded_) after = true;
+                if (after && g->code == 46)
+                    text.columnHeights.push_back(std::fabs(GroupReal(g->value.Text())) * scale_);
+            }
+            if (!(text.columnWidth > 0.0)) text.columnCount = 0;
+        }
+    }
+    if (!embedded) text.handles = LinkedColumns(entity.groups);
+    if (!text.handles.empty() && text.columnCount == 0) {
+        const ColumnInfo info = LinkedColumnInfo(entity.groups);
+        if (info.type != 0 && info.count > 1 && info.width > 0.0) {
+            text.columnCount = std::min(info.count, static_cast<int32_t>(kMostColumns));
+            text.columnWidth = info.width * scale_;
+            text.gutter = info.gutter * scale_;
+            text.definedHeight =
+                (info.definedHeight > 0.0 ? info.definedHeight : std::fabs(Real(46))) * scale_;
+            for (double height : info.heights)
+                text.columnHeights.push_back(height * scale_);
+        }
+    }
     text.style = StyleName(group(7));
     text.colour = ColourRef();
     text.layer = layer_;
-    if (!embedded) text.handles = LinkedColumns(entity.groups);
     if (!text.handles.empty()) {
         // Its record is left before the text is finished.
         waiting_.push_back(std::move(text));
@@ -459,28 +717,210 @@ void EntityConverter::FlushParagraphText() {
         FinishParagraph(std::move(text));
 }
 
+double EntityConverter::CapsToDescent(const CCADString& styleName, double height) {
+    ImportFirstTextStyle(session_.model);
+    const CCIF_Style* style = BaseTextStyle(module_, styleName);
+    if (style == nullptr) return height;
+    // As CCIF_Style::TextMetrics measures the style's font: the cell (hc) less its ascent gap.
+    const int32_t ty = style->GetInt("TY");
+    const CCADString face = style->GetText("NF", 0).Left(31);
+    FontMeasure measure;
+    MeasureFont(face.Text(), (ty & 1) != 0, (ty & 2) != 0, nullptr, measure);
+    const double cellPerHeight = measure.height * 1.023 / measure.typoAscent;
+    return height * cellPerHeight * (1.0 - (measure.ascent - measure.typoAscent) / measure.height);
+}
+
 void EntityConverter::FinishParagraph(PendingParagraph text) {
-    std::string raw = session_.TextOf(text.raw);
-    if (raw.empty() && session_.skipEmptyTexts != 0) return;
-    const std::string resolved = ResolveFormatting(StripOuterGroup(raw));
-    std::vector<std::string> paragraphs;
-    for (size_t start = 0;;) {
-        const size_t end = resolved.find("\r\n", start);
-        if (end == std::string::npos) {
-            if (start < resolved.size()) paragraphs.push_back(resolved.substr(start));
-            break;
-        }
-        paragraphs.push_back(resolved.substr(start, end - start));
-        start = end + 2;
+    // The columns: the text's own and those of their own entities, each with its text, where it
+    // stands and the width its lines are wrapped at.
+    std::vector<PendingParagraph::LinkedColumn> sources;
+    sources.push_back({text.raw, text.x, text.y, text.width});
+    for (PendingParagraph::LinkedColumn& column : text.linked) {
+        // A writer that repeats a column's text in the first one gives it there only.
+        if (!column.raw.empty() && text.raw.find(column.raw) != std::string::npos) column.raw.clear();
+        sources.push_back(std::move(column));
     }
-    // Each paragraph broken into the lines its reference width holds, measured in its font; a
-    // line longer than a line of the host goes on in the rows after it.
+    bool anyText = false;
+    for (const auto& source : sources)
+        anyText = anyText || !session_.TextOf(source.raw).empty();
+    if (!anyText && session_.skipEmptyTexts != 0) return;
+
+    // The text's own system: x along u, y along v (v is u turned clockwise when mirrored).
+    const double ux = text.ux, uy = text.uy;
+    const double vx = text.mirrored ? uy : -uy, vy = text.mirrored ? -ux : ux;
+    const double step = kLineSpacing * text.height * text.spacing;
+    const double hf = 0.5 * ((text.attachment - 1) % 3); // left, centre, right
+    const double vf = 0.5 * ((text.attachment - 1) / 3); // top, middle, bottom
+    const int32_t ownAlign = (text.attachment - 1) % 3;
     auto measure = [&](const std::string& line) { return RunLength(text.style, line, text.height, 1.0); };
-    std::vector<std::string> rows;
-    for (const std::string& paragraph : paragraphs)
-        for (const std::string& line : WrapLine(paragraph, text.width, measure))
+
+    // A line of a column: its characters and alignment.
+    struct Line {
+        std::string text;
+        int32_t align;
+    };
+    struct Column {
+        std::vector<Line> lines;
+        double ox = 0.0, oy = 0.0; // the point of the drawing it is placed from
+        double x = 0.0,
+               y = 0.0; // its frame's left edge and first line's capitals' top from there (own system)
+        double width = 0.0;
+        double limit = 0.0; // the height its lines fill before the next column (0: no limit)
+    };
+    std::vector<Column> columns;
+    auto wrapInto = [&](Column& column, const TextParagraph& paragraph, double width) {
+        const int32_t align = paragraph.align < 0 ? ownAlign : paragraph.align;
+        for (const std::string& line : WrapLine(paragraph.text, width, measure))
             for (std::string& row : LineRows(line, kTextLineLimit))
-                rows.push_back(std::move(row));
+                column.lines.push_back({std::move(row), align});
+    };
+    auto used = [&](const Column& column, double capsToDescent) {
+        return column.lines.empty() ? 0.0
+                                    : static_cast<double>(column.lines.size() - 1) * step + capsToDescent;
+    };
+    const bool flowing = text.columnCount > 1;
+    if (flowing) {
+        // Columns side by side at their width and gutter: the text flows from one to the next at
+        // a column break or where a column's height is full. The texts of linked columns (a
+        // writer may leave them empty, the whole text in the first) each start a column.
+        std::string raw = sources.front().raw;
+        for (size_t k = 1; k < sources.size(); ++k) {
+            if (sources[k].raw.empty()) continue;
+            auto endsWith = [&](char code) {
+                return raw.size() >= 2 && raw[raw.size() - 2] == '\\' && raw.back() == code;
+            };
+            if (endsWith('P')) raw.resize(raw.size() - 2);
+            if (!endsWith('N')) raw += "\\N";
+            raw += sources[k].raw;
+        }
+        columns.resize(std::max(static_cast<size_t>(text.columnCount), sources.size()));
+        for (size_t k = 0; k < columns.size(); ++k) {
+            columns[k].width = text.columnWidth;
+            columns[k].limit = text.definedHeight;
+            if (!text.columnHeights.empty())
+                columns[k].limit = k < text.columnHeights.size() ? text.columnHeights[k] : 0.0;
+        }
+        // Columns of their own heights end in one as high as its text; past the last of columns
+        // of one height the text goes on in further columns of that height.
+        if (!text.columnHeights.empty()) columns.back().limit = 0.0;
+        size_t k = 0;
+        auto nextColumn = [&]() {
+            if (k + 1 == columns.size() && columns.back().limit > 0.0 && columns.size() < kMostColumns)
+                columns.push_back(Column{{}, 0.0, 0.0, 0.0, 0.0, text.columnWidth, columns.back().limit});
+            if (k + 1 < columns.size()) ++k;
+        };
+        for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(raw))) {
+            if (paragraph.newColumn) nextColumn();
+            Column wrapped;
+            wrapInto(wrapped, paragraph, text.columnWidth);
+            for (Line& line : wrapped.lines) {
+                const Column& column = columns[k];
+                const double below = static_cast<double>(column.lines.size()) * step + text.height;
+                if (!column.lines.empty() && column.limit > 0.0 && below > column.limit * (1 + 1e-9))
+                    nextColumn();
+                columns[k].lines.push_back(std::move(line));
+            }
+        }
+    } else {
+        for (const auto& source : sources) {
+            Column column;
+            column.width = source.width;
+            column.ox = source.x, column.oy = source.y;
+            for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(source.raw)))
+                wrapInto(column, paragraph, source.width);
+            columns.push_back(std::move(column));
+        }
+    }
+
+    if (columns.size() == 1) {
+        const Column& column = columns.front();
+        bool oneAlign = true;
+        for (const Line& line : column.lines)
+            oneAlign = oneAlign && line.align == ownAlign;
+        if (oneAlign) {
+            // One block of lines aligned as the text is attached: one text anchored where the
+            // file's is.
+            std::vector<std::string> rows;
+            for (const Line& line : column.lines)
+                rows.push_back(line.text);
+            static constexpr int32_t kAnchor[10] = {1, 3, 6, 9, 2, 5, 8, 1, 4, 7};
+            int32_t lg = kAnchor[text.attachment];
+            // A mirrored text's x axis runs the other way: the anchor stands on the other side.
+            if (text.mirrored && lg <= 3)
+                lg += 6;
+            else if (text.mirrored && lg >= 7)
+                lg -= 6;
+            ParagraphObject(text, rows, lg, text.x, text.y, text.mirrored ? -ux : ux,
+                            text.mirrored ? -uy : uy);
+            return;
+        }
+    }
+
+    // Columns side by side or lines of several alignments: each column and run of lines of one
+    // alignment a text of its own, anchored at its first line's capitals' top.
+    const double capsToDescent = CapsToDescent(text.style, text.height);
+    for (Column& column : columns) {
+        if (!(column.width > 0.0))
+            for (const Line& line : column.lines)
+                column.width = std::max(column.width, measure(line.text));
+        column.x = -column.width * hf;
+        column.y = used(column, capsToDescent) * vf;
+    }
+    if (flowing) {
+        // The columns' frames stand side by side, their tops level with that of the tallest.
+        double tallest = text.definedHeight;
+        for (double height : text.columnHeights)
+            tallest = std::max(tallest, height);
+        for (const Column& column : columns)
+            tallest = std::max(tallest, used(column, capsToDescent));
+        const double total = static_cast<double>(columns.size()) * text.columnWidth +
+                             static_cast<double>(columns.size() - 1) * text.gutter;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const double along = static_cast<double>(k) * (text.columnWidth + text.gutter);
+            Column& column = columns[k];
+            column.y = tallest * vf;
+            if (sources.size() > 1) {
+                // Linked columns stand where their own entities put them.
+                const auto& own = sources[std::min(k, sources.size() - 1)];
+                const double beyond = k < sources.size() ? 0.0
+                                                         : along - static_cast<double>(sources.size() - 1) *
+                                                                       (text.columnWidth + text.gutter);
+                column.ox = own.x + beyond * ux, column.oy = own.y + beyond * uy;
+            } else {
+                column.ox = text.x, column.oy = text.y;
+                column.x = -total * hf + along;
+            }
+        }
+    }
+    for (const Column& column : columns) {
+        for (size_t first = 0; first < column.lines.size();) {
+            size_t last = first;
+            while (last + 1 < column.lines.size() &&
+                   column.lines[last + 1].align == column.lines[first].align)
+                ++last;
+            std::vector<std::string> rows;
+            for (size_t i = first; i <= last; ++i)
+                rows.push_back(column.lines[i].text);
+            const int32_t align = column.lines[first].align;
+            const double lx = column.x + column.width * 0.5 * align;
+            const double ly = column.y - static_cast<double>(first) * step;
+            // The host's anchor on the other side for a mirrored text, whose x axis runs the other way.
+            const int32_t side = text.mirrored ? 2 - align : align;
+            ParagraphObject(text, rows, 3 + 3 * side, column.ox + lx * ux + ly * vx,
+                            column.oy + lx * uy + ly * vy, text.mirrored ? -ux : ux,
+                            text.mirrored ? -uy : uy);
+            first = last + 1;
+        }
+    }
+}
+
+void EntityConverter::ParagraphObject(const PendingParagraph& text, const std::vector<std::string>& lines,
+                                      int32_t lg, double x, double y, double ex, double ey) {
+    std::vector<std::string> rows = lines;
+    // A mirrored text reads backward: its characters run the other way along the host's x axis.
+    if (text.mirrored)
+        for (std::string& row : rows)
+            row.assign(row.rbegin(), row.rend());
     size_t longest = 0;
     for (size_t i = 1; i < rows.size(); ++i)
         if (rows[i].size() > rows[longest].size()) longest = i;
@@ -490,18 +930,18 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     layer_ = current;
     object->AddKeyInt("HC", text.colour);
     double ascentGap, descent, cellPerHeight, left, right;
-    AddTextStyle(*object, text.style, CCADString(rows.empty() ? "" : rows[longest].c_str()), 0, text.height,
-                 1.0, ascentGap, descent, cellPerHeight, left, right);
+    AddTextStyle(*object, text.style, CCADString(rows.empty() ? "" : rows[longest].c_str()),
+                 text.mirrored ? 16 : 0, text.height, 1.0, ascentGap, descent, cellPerHeight, left, right);
     // The lines' cells stand one under the other, anchored as a block: its top is the first
     // line's cell top, the ascent gap above its capitals; its bottom the last line's descent
     // edge; its middle half the gap above the middle of the file's (capitals to descent).
-    const int32_t lg = text.lg;
     const double gap = ascentGap * cellPerHeight;
     const double px = lg <= 3 ? left : (lg >= 7 ? -right : 0.0);
     const double py = (lg % 3 == 1) ? 0.0 : (lg % 3 == 0 ? -gap : -gap / 2);
-    const double x = text.x - (std::cos(text.angle) * px - std::sin(text.angle) * py);
-    const double y = text.y - (std::sin(text.angle) * px + std::cos(text.angle) * py);
-    Frame(*object, x, y, text.angle);
+    const double angle = std::atan2(ey, ex);
+    const double ox = x - (std::cos(angle) * px - std::sin(angle) * py);
+    const double oy = y - (std::sin(angle) * px + std::cos(angle) * py);
+    Frame(*object, ox, oy, angle);
     object->AddKey("ms", "1");
     AddReal(*object, "yi", kLineSpacing * text.height * text.spacing);
     object->AddKeyInt("LG", lg);

@@ -129,9 +129,12 @@ class DxfImportCommand : public dxftest::DxfWindow {
 // drawing's size: exact for curves; 1 % where a text's characters reach the extents, since the
 // reader estimates a text's width (every character as wide as the text is high) and the program
 // measures its font.
+// A paragraph text in columns is a text per column: columns gives how many texts the file's
+// paragraph texts make (0: one each).
 struct GeometryFile {
     const char* name;
     double tolerance;
+    int columns = 0;
 };
 
 class DxfImportGeometry : public DxfImportCommand, public ::testing::WithParamInterface<GeometryFile> {};
@@ -197,20 +200,20 @@ TEST_P(DxfImportGeometry, TheDrawingHasTheFilesExtentsAndAnObjectPerEntity) {
         ASSERT_TRUE(found.count(layout)) << "no module for the block";
         std::map<int32_t, int> want;
         for (const auto& [entity, number] : entities)
-            want[KindOfEntity(entity)] += number;
+            want[KindOfEntity(entity)] += entity == "MTEXT" && GetParam().columns > 0 ? 0 : number;
+        if (layout == "*" && GetParam().columns > 0) want[KindOfEntity("MTEXT")] += GetParam().columns;
         EXPECT_EQ(found[layout], want);
     }
 }
 
 // The texts of the imported drawing module against those ezdxf reads: one text per paragraph
-// text (its further columns in the same text) and per attribute, in the file's order, standing at
-// the reader's insertion point (within 1 % of the drawing's size: the text's origin is moved by
-// its font's ascent gap and bearing) along the reader's angle, with the reader's characters (a
-// paragraph text's lines may break where the reader puts a blank; linked columns, which the reader
-// leaves in their own entities, follow its text).
+// text and per attribute, in the file's order, standing at the reader's insertion point (within
+// 1 % of the drawing's size: the text's origin is moved by its font's ascent gap and bearing)
+// along the reader's angle, with the reader's characters (a paragraph text's lines may break where
+// the reader puts a blank). Texts in columns, a text per column, are compared in
+// dxf_import_texts_test.cpp.
 TEST_F(DxfImportCommand, TextsStandWhereTheReaderPutsThemWithTheirCharacters) {
-    for (const char* file :
-         {"mtexts.dxf", "mtext_columns.dxf", "mtext_columns_linked.dxf", "attributes.dxf"}) {
+    for (const char* file : {"mtexts.dxf", "attributes.dxf"}) {
         SCOPED_TRACE(file);
         const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + file);
         const Expected expected = Measure(path);
@@ -378,9 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GeometryFile{"hatch_holes.dxf", 1e-6}, GeometryFile{"arcs_r12.dxf", 1e-6},
                       GeometryFile{"extrusion.dxf", 1e-6}, GeometryFile{"inserts.dxf", 1e-6},
                       GeometryFile{"inserts_r12.dxf", 1e-6}, GeometryFile{"long_text.dxf", 0.01},
-                      GeometryFile{"mtexts.dxf", 1e-6}, GeometryFile{"mtext_columns.dxf", 1e-6},
-                      GeometryFile{"mtext_columns_linked.dxf", 1e-6}, GeometryFile{"paper_space.dxf", 1e-6},
-                      GeometryFile{"attributes.dxf", 1e-6}, GeometryFile{"empty_instances.dxf", 1e-6}),
+                      GeometryFile{"mtexts.dxf", 1e-6}, GeometryFile{"mtext_columns.dxf", 1e-6, 5},
+                      GeometryFile{"mtext_columns_linked.dxf", 1e-6, 5},
+                      GeometryFile{"paper_space.dxf", 1e-6}, GeometryFile{"attributes.dxf", 1e-6},
+                      GeometryFile{"empty_instances.dxf", 1e-6}),
     [](const ::testing::TestParamInfo<GeometryFile>& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -102,6 +102,31 @@ Reading Read(const std::string& path) {
     return r;
 }
 
+// Where the reader's own text layout puts the lines of its paragraph texts: a box per run of lines
+// of one alignment in one column (measure_mtext_lines.py).
+struct ReaderRun {
+    double box[4] = {}; // xmin ymin xmax ymax of the capitals
+    int side = 0;       // the lines stand by the column's left (0), centre (1) or right (2)
+    int lines = 0;
+};
+
+std::vector<ReaderRun> ReadRuns(const std::string& path, bool& read, std::string& output) {
+    std::vector<ReaderRun> runs;
+    output = RunPython("measure_mtext_lines.py", path, read);
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word != "RUN") continue;
+        ReaderRun run;
+        words >> run.box[0] >> run.box[1] >> run.box[2] >> run.box[3] >> run.side >> run.lines;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
 // A text object of a module: where its origin stands and how it is turned, and its characters.
 struct PlacedText {
     double x = 0, y = 0, frame[4] = {};
@@ -282,7 +307,7 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
 INSTANTIATE_TEST_SUITE_P(Files, TextBoxes,
                          ::testing::Values("text_justified.dxf", "text_justified_backward.dxf",
                                            "text_justified_upside_down.dxf", "text_justified_both.dxf",
-                                           "text_fit_aligned.dxf", "mtext_wrapped.dxf"),
+                                           "text_fit_aligned.dxf", "mtext_wrapped.dxf", "mtext_mirrored.dxf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));
@@ -330,12 +355,86 @@ TEST_P(TextBoxes, AnExportAndAnImportAgainMoveNoText) {
     }
 }
 
-// Linked columns that the file writes at the end of its entities, after other entities, go on
-// in the text they continue: one text per paragraph text, holding all its columns.
-TEST_F(DxfImportOfTexts, LinkedColumnsAtTheEndJoinTheTextTheyContinue) {
-    const std::string path = testsupport::TestDataPath("dxf/geometry/mtext_columns_at_end.dxf");
+class TextRuns : public DxfImportOfTexts, public ::testing::WithParamInterface<const char*> {};
+
+// Paragraph texts in columns (the column data of newer files, the linked column texts of older
+// ones, linked columns the file writes after other entities, and texts running on into the next
+// column where one is full) and paragraphs aligned apart
+// from their attachment point, or right and centre aligned lines broken at a long run of blanks:
+// each column and run of lines stands where the reader's own text layout puts it, the lines by
+// their aligned side (within 1 % of the drawing's size), and the drawing's extents are the
+// reader's.
+TEST_P(TextRuns, ColumnsAndAlignedLinesStandWhereTheReadersLayoutPutsThem) {
+    const std::string path = testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam());
     const Reading reading = Read(path);
     ASSERT_TRUE(reading.read) << reading.output;
+    bool read = false;
+    std::string output;
+    const std::vector<ReaderRun> runs = ReadRuns(path, read, output);
+    ASSERT_TRUE(read) << output;
+    ASSERT_FALSE(runs.empty());
+    RecordModulo* root = Import(path);
+    ASSERT_NE(root, nullptr);
+    for (size_t i = 0; i < messages_.Texts().size(); ++i)
+        EXPECT_NE(messages_.Titles()[i], "Errore") << messages_.Texts()[i];
+    const double size = reading.Size(), tolerance = 0.01 * size;
+    LimitiModulo(*CADApp()->EngineDocument(), *root);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(root->limiti.minimo[k], reading.extents[k], tolerance) << "extents";
+        EXPECT_NEAR(root->limiti.massimo[k], reading.extents[2 + k], tolerance) << "extents";
+    }
+
+    CCADFrame* frame = nullptr;
+    CExchangeView* view = Show(*root, frame);
+    ASSERT_NE(view, nullptr);
+    view->InvalidateView();
+    view->UpdateWindow();
+    const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+    // Around each run less than the gap between two lines or two columns, never the frame's lines.
+    const double margin = 1.0, inset = 0.005 * size;
+    for (const ReaderRun& want : runs) {
+        std::ostringstream where;
+        where << "run of " << want.lines << " lines by side " << want.side << " at " << want.box[0] << " "
+              << want.box[1] << " " << want.box[2] << " " << want.box[3];
+        SCOPED_TRACE(where.str());
+        const double within[4] = {std::max(want.box[0] - margin, reading.extents[0] + inset),
+                                  std::max(want.box[1] - margin, reading.extents[1] + inset),
+                                  std::min(want.box[2] + margin, reading.extents[2] - inset),
+                                  std::min(want.box[3] + margin, reading.extents[3] - inset)};
+        double ink[4];
+        ASSERT_TRUE(InkBox(*view, image, within, ink)) << "nothing drawn where the reader puts the lines";
+        std::ostringstream got;
+        got << "ink " << ink[0] << " " << ink[1] << " " << ink[2] << " " << ink[3];
+        SCOPED_TRACE(got.str());
+        EXPECT_NEAR(ink[1], want.box[1], tolerance) << "bottom";
+        EXPECT_NEAR(ink[3], want.box[3], tolerance) << "top";
+        // The reader estimates the widths of the characters: only the aligned side is exact.
+        if (want.side == 0) {
+            EXPECT_NEAR(ink[0], want.box[0], tolerance) << "left";
+        } else if (want.side == 1) {
+            EXPECT_NEAR(ink[0] + ink[2], want.box[0] + want.box[2], 2 * tolerance) << "centre";
+        } else {
+            EXPECT_NEAR(ink[2], want.box[2], tolerance) << "right";
+        }
+    }
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    run_.Idle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextRuns,
+                         ::testing::Values("mtext_columns.dxf", "mtext_columns_linked.dxf",
+                                           "mtext_columns_at_end.dxf", "mtext_columns_flowing.dxf",
+                                           "mtext_columns_flowing_linked.dxf", "mtext_aligned.dxf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name = name.substr(0, name.find('.'));
+                             return name;
+                         });
+
+// Linked columns that the file writes at the end of its entities, after other entities, are
+// found: a text per column, each with its own lines.
+TEST_F(DxfImportOfTexts, LinkedColumnsAtTheEndStandAsColumnsOfTheTextTheyContinue) {
+    const std::string path = testsupport::TestDataPath("dxf/geometry/mtext_columns_at_end.dxf");
     RecordModulo* root = Import(path);
     ASSERT_NE(root, nullptr);
     std::vector<std::string> texts;
@@ -343,9 +442,42 @@ TEST_F(DxfImportOfTexts, LinkedColumnsAtTheEndJoinTheTextTheyContinue) {
         texts.push_back(text.text);
     // A text waiting for its columns is finished when the last of them is met.
     std::sort(texts.begin(), texts.end());
-    const std::vector<std::string> expected = {"ALPHA|BETA|GAMMA", "ONE|TWO|THREE", "PLAIN"};
+    const std::vector<std::string> expected = {"ALPHA|BETA|GAMMA", "ONE", "PLAIN", "THREE", "TWO"};
     EXPECT_EQ(texts, expected);
-    EXPECT_EQ(texts.size(), reading.boxes.size());
+}
+
+// Every inline code of a paragraph text is read, lower-case ones too: what the program shows
+// (special characters, a character by its number, fractions, tabs) is shown, what only changes
+// the look of the characters (font, colour, height, width, slant, tracking, lines over and under
+// them, braces) leaves no trace.
+TEST_F(DxfImportOfTexts, EveryInlineCodeOfAParagraphTextIsRead) {
+    struct Case {
+        const char* raw; // as mtext_codes.dxf holds it, in its order
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"{\\fArial|b1|i0|c0|p34;Bold}", "Bold"},
+        {"A{\\C1;red}B", "AredB"},
+        {"\\pxqc;HUND", "HUND"},
+        {"%%d %%c %%p", "\xB0 \xF8 \xB1"},
+        {"1\\S1/2; 3\\S1#4;", "1 1/2 3 1/4"},
+        {"\\U+00B0C \\U+2205", "\xB0"
+                               "C \xF8"},
+        {"A^IB", "A B"},
+        {"{\\H2x;\\W0.8;\\T1.1;\\Q15;\\c255;\\A1;word}", "word"},
+        {"\\Lunder\\l \\Oover\\o \\Kstrike\\k", "under over strike"},
+        {"a\\~b\\\\c\\{d\\}", "a b\\c{d}"},
+        {"x\\S+0.1^-0.2;", "x+0.1 -0.2"},
+        {"{\\fArial;A}{\\fArial;B}", "AB"},
+    };
+    RecordModulo* root = Import(testsupport::TestDataPath("dxf/geometry/mtext_codes.dxf"));
+    ASSERT_NE(root, nullptr);
+    for (size_t i = 0; i < messages_.Texts().size(); ++i)
+        EXPECT_NE(messages_.Titles()[i], "Errore") << messages_.Texts()[i];
+    const std::vector<PlacedText> texts = TextsOf(*root);
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].text, cases[i].shown) << cases[i].raw;
 }
 
 // A text wider than the program's text styles hold (width factor 4, at most 250 %) imports as

@@ -503,6 +503,62 @@ TEST_F(DxfImportConversion, ParagraphTextsGiveOneRowPerParagraph) {
     }
 }
 
+TEST_F(DxfImportConversion, UnfinishedInlineCodesOfParagraphTextsLoseNoOtherCharacter) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"a\\U+00ZZ b", {"TX aU+00ZZ b"}},         // no Unicode number: the letters stay
+        {"a\\", {"TX a"}},                         // a backslash at the end
+        {"A^", {"TX A^"}},                         // a caret at the end
+        {"x^2 ^ y", {"TX x^2 ^y"}},                // a caret before no control letter; "^ " a caret
+        {"\\S1;x", {"TX 1x"}},                     // a stack without a bar
+        {"2\\S1/4", {"TX 2 1/4"}},                 // a stack without its semicolon
+        {"\\M+18140x", {"TX ?x"}},                 // a double-byte character the host lacks
+        {"\\pxqr;R\\P\\pxq*;D", {"TX R", "TX D"}}, // right aligned, then the default
+        {"ab\\fArial", {"TX ab"}},                 // a font to the end of the text
+    };
+    std::string entities;
+    for (const Case& c : cases)
+        entities += std::string(entities.empty() ? "" : "|") + "0 MTEXT|10 0|20 0|40 1|41 100|1 " + c.text;
+    Import(Dxf(entities));
+    const auto& objects = Drawing().objects;
+    size_t object = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> rows;
+        // A paragraph of its own alignment is a text of its own.
+        while (rows.size() < c.rows.size() && object < objects.size())
+            for (const std::string& row : RowsOf(*objects[object++]))
+                if (row.rfind("TX ", 0) == 0) rows.push_back(row);
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+    EXPECT_EQ(object, objects.size());
+}
+
+TEST_F(DxfImportConversion, LinkedColumnsStandSideBySideWithTheirTextOnce) {
+    // Two columns 10 wide with a gutter of 2; the first text holds both columns' texts, the
+    // linked one repeats its own.
+    const std::string columns =
+        "1001 ACAD|1000 ACAD_MTEXT_COLUMN_INFO_BEGIN|1070 75|1070 1|1070 76|1070 2|"
+        "1070 48|1040 10|1070 49|1040 2|1000 ACAD_MTEXT_COLUMN_INFO_END|"
+        "1000 ACAD_MTEXT_COLUMNS_BEGIN|1070 47|1070 2|1005 B2|1000 ACAD_MTEXT_COLUMNS_END";
+    Import(Dxf("0 MTEXT|5 B1|10 0|20 0|40 1|41 10|1 ONE\\NTWO|" + columns +
+               "|0 MTEXT|5 B2|10 12|20 0|40 1|41 10|1 TWO"));
+    const auto& objects = Drawing().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::vector<std::string> rows;
+        for (const std::string& row : RowsOf(*objects[i]))
+            if (row.rfind("TX ", 0) == 0) rows.push_back(row);
+        EXPECT_EQ(rows, std::vector<std::string>{i == 0 ? "TX ONE" : "TX TWO"});
+    }
+    // Each anchored at its column's top left (moved only by its font's bearing and ascent gap).
+    EXPECT_NEAR(Frame(*objects[0])[0], 0.0, 0.3);
+    EXPECT_NEAR(Frame(*objects[1])[0], 12.0, 0.3);
+    EXPECT_NEAR(Frame(*objects[1])[1], Frame(*objects[0])[1], 1e-9);
+}
+
 TEST_F(DxfImportConversion, TextsOfNewerFilesArriveInTheHostsCodePage) {
     Import(Dxf("0 TEXT|40 1|1 \xC3\x9A \xE2\x82\xAC \xE4\xB8\xAD \xC3", "", "", "9 $ACADVER|1 AC1021"));
     ASSERT_EQ(Drawing().objects.size(), 1u);

@@ -418,6 +418,69 @@ def long_line():
     doc.saveas(os.path.join(HERE, "long_line.dxf"))
 
 
+def mtext_codes():
+    # Paragraph texts of the inline codes of the format, one code or two each, lower-case ones
+    # too: font, colour, height, width, slant and tracking, stacked fractions, special characters,
+    # a character by its Unicode number, a caret tab, under- and overlining, escaped characters.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 200, 120)
+    texts = ["{\\fArial|b1|i0|c0|p34;Bold}", "A{\\C1;red}B", "\\pxqc;HUND", "%%d %%c %%p", "1\\S1/2; 3\\S1#4;",
+             "\\U+00B0C \\U+2205", "A^IB", "{\\H2x;\\W0.8;\\T1.1;\\Q15;\\c255;\\A1;word}",
+             "\\Lunder\\l \\Oover\\o \\Kstrike\\k", "a\\~b\\\\c\\{d\\}", "x\\S+0.1^-0.2;", "{\\fArial;A}{\\fArial;B}"]
+    for i, text in enumerate(texts):
+        msp.add_mtext(text, dxfattribs={"insert": (10 + 100 * (i % 2), 110 - 17 * (i // 2)), "char_height": 3})
+    doc.saveas(os.path.join(HERE, "mtext_codes.dxf"))
+
+
+def mtext_aligned():
+    # Paragraph texts attached at the top right and the top centre whose first line breaks at a
+    # long run of blanks, and texts whose paragraphs are aligned by their own codes ("\pxqc;",
+    # "\pxqr;") apart from the attachment point.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 200, 120)
+    words = "HUND" + " " * 300 + "HUND HUND"
+    msp.add_mtext(words, dxfattribs={"insert": (190, 110), "char_height": 3, "width": 40, "attachment_point": 3})
+    msp.add_mtext(words, dxfattribs={"insert": (100, 110), "char_height": 3, "width": 40, "attachment_point": 2})
+    msp.add_mtext("\\pxqc;CENTRED\\P\\pxqr;RIGHT", dxfattribs={"insert": (10, 60), "char_height": 3, "width": 60})
+    msp.add_mtext("\\pxqr;HUND HUND", dxfattribs={"insert": (110, 60), "char_height": 3, "width": 60})
+    doc.saveas(os.path.join(HERE, "mtext_aligned.dxf"))
+
+
+def mtext_mirrored():
+    # Paragraph texts mirrored as a program mirrors them (extrusion 0, 0, -1 and the direction
+    # turned: one line, and two paragraphs attached at the top left and at the bottom right), one
+    # turned only by its rotation in its own mirrored system, and a one-line text mirrored the
+    # same way beside them.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 160, 100)
+    mirror = ezdxf.math.Matrix44.scale(-1, 1, 1)
+    msp.add_mtext("HNH", dxfattribs={"insert": (-50, 85), "char_height": 5}).transform(mirror)
+    msp.add_mtext("HNH\\PHNHNH", dxfattribs={"insert": (-110, 85), "char_height": 4}).transform(mirror)
+    msp.add_mtext("HNH\\PHNHNH", dxfattribs={"insert": (-60, 10), "char_height": 4,
+                                               "attachment_point": 9}).transform(mirror)
+    msp.add_mtext("HNH", dxfattribs={"insert": (20, 30), "char_height": 5, "rotation": 30,
+                                     "extrusion": (0, 0, -1)})
+    msp.add_text("HNH", dxfattribs={"insert": (-150, 40), "height": 5}).transform(mirror)
+    doc.saveas(os.path.join(HERE, "mtext_mirrored.dxf"))
+
+
+def mtext_columns_flowing(version, name):
+    # Paragraph texts whose lines run on into the next column where a column's height is full:
+    # columns of their own heights, and columns of one height; older files write the whole text in
+    # the first of the linked texts.
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 120, 60)
+    msp.add_mtext_dynamic_manual_height_columns("HUND HUND HUND HUND HUND", width=15, gutter_width=5, heights=[6, 6],
+                                                dxfattribs={"insert": (10, 50), "char_height": 2})
+    msp.add_mtext_static_columns(["HUND HUND HUND HUND", "NHN"], width=15, gutter_width=5, height=6,
+                                 dxfattribs={"insert": (60, 50), "char_height": 2})
+    doc.saveas(os.path.join(HERE, name))
+
+
 if __name__ == "__main__":
     hatch_holes()
     arcs("R12", "arcs_r12.dxf")
@@ -443,3 +506,8 @@ if __name__ == "__main__":
     mtext_columns_at_end()
     long_line()
     wide_text()
+    mtext_codes()
+    mtext_aligned()
+    mtext_mirrored()
+    mtext_columns_flowing("R2018", "mtext_columns_flowing.dxf")
+    mtext_columns_flowing("R2013", "mtext_columns_flowing_linked.dxf")

@@ -11,7 +11,7 @@ import sys
 
 import ezdxf
 from ezdxf.enums import TextEntityAlignment
-from ezdxf.math import UCS, Vec3, X_AXIS
+from ezdxf.math import Vec3
 from ezdxf.tools import fonts
 from ezdxf.tools.text import TextLine, plain_text, text_wrap, unified_alignment
 
@@ -62,9 +62,9 @@ def mtext_box(mtext):
     sy = {3: 0.0, 2: 0.5, 1: 1.0}[valign]
     corners = [Vec3(0, 0), Vec3(rect_width, 0), Vec3(rect_width, -caps), Vec3(0, -caps)]
     corners = [v + Vec3(sx * rect_width, sy * full) for v in corners]
-    x_axis = mtext.dxf.text_direction if mtext.dxf.hasattr("text_direction") else (
-        Vec3.from_deg_angle(mtext.dxf.get("rotation", 0)) if mtext.dxf.hasattr("rotation") else X_AXIS)
-    ucs = UCS(origin=mtext.dxf.insert, ux=x_axis, uz=mtext.dxf.extrusion)
+    # The reader's own system of the text: its direction, else its rotation in the system its
+    # extrusion gives.
+    ucs = mtext.ucs()
     return box(ucs.points_to_wcs(corners)), "|".join(lines), 1 if width else 0, halign
 
 
