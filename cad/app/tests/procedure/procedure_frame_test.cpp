@@ -314,6 +314,39 @@ TEST_F(ProcedureWindow, StepsThroughTheProcedureWithF8SelectingThePausedBlock) {
     EXPECT_EQ(frame->watchWindow, nullptr);
 }
 
+TEST_F(ProcedureWindow, ARunWhoseRealResultOverflowsStopsWithItsErrorAsDivisionByZeroDoes) {
+    const int32_t r = Variable(treetest::VariableEntry(kVariabileReale), u"R");
+    const int32_t k = IntVariable(u"K");
+    const struct {
+        const char* value;
+        int32_t error;
+    } cases[] = {
+        {"1 / 0", kRunDivisioneZero},
+        {"1e400", kRunOverflowReale},
+        {"1e300 * 1e300", kRunOverflowReale},
+        {"10.0 ^ 400", kRunOverflowReale},
+        {"R * 1e300 * 1e300", kRunOverflowReale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        root->ResetToEmpty();
+        Assign(*root, r, "2");
+        Assign(*root, r, c.value);
+        Assign(*root, k, "1");
+        ShowTree();
+        SetInt(k, 0);
+        Shown().clear();
+        Command(kCmdDebugGo);
+        Command(kCmdDebugStop);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0], Text(RunResultStringId(c.error)));
+        // The run ends at the failing assignment: R keeps its value and the next block never runs.
+        EXPECT_EQ(Real(r), 2.0);
+        EXPECT_EQ(Int(k), 0);
+    }
+    EXPECT_EQ(Text(RunResultStringId(kRunOverflowReale)), "overflow reale");
+}
+
 TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
     const int32_t k = IntVariable(u"K");
     Assign(*root, k, "1");
