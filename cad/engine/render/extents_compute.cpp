@@ -494,7 +494,8 @@ void LimitiModulo(RecordDocumento& document, RecordModulo& module) {
     // with other values of its parameters, one its run never reaches is not drawn at all.
     const bool procedure = module.tipo == kModuloProcesso || module.tipo == kModuloProcedura;
     if (!procedure || !gLimitiProcesso || !gLimitiProcesso(document, module))
-        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) LimitiOggetto(document, module, pos);
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos)
+            LimitiOggetto(document, module, pos);
     Limiti& box = module.limiti;
     if (Unset(box)) {
         for (int32_t k = 0; k < 3; ++k) box.minimo[k] = -1, box.massimo[k] = 1;
