@@ -200,7 +200,15 @@ void CCADFrame::OnModuleVariables() {
     RecordDocumento* document = app ? app->EngineDocument() : nullptr;
     if (!document || !m_pModule) return;
     CCADVarInputDlg dialog(*document, *m_pModule, m_strModuleName, m_nModuleCode, m_nModuleKind, this);
-    if (dialog.DoModal() == IDOK) SendToMain(WM_CAD_NOTIFY, 29, 0);
+    if (dialog.DoModal() == IDOK) {
+        // Only the module's present objects count as uses of a variable: those that Annulla or
+        // Ripristina can bring back lose their bindings to what was deleted or retyped, and come
+        // back with the values they store.
+        if (CCADUndoMD* md = app->m_undo.FindModuleUndo(m_nModuleCode, m_nModuleKind);
+            md && dialog.DeclarationsChanged())
+            md->DropUnusableParameters(*m_pModule, dialog.DeletedCodes());
+        SendToMain(WM_CAD_NOTIFY, 29, 0);
+    }
     Refresh(dialog.m_nChangeFlags);
 }
 

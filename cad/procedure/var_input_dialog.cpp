@@ -380,6 +380,7 @@ void CCADVarInputDlg::ApplyDeclaration(bool relink) {
         }
     }
     StoreVariable(m_document, *m_pModule, variable);
+    m_bDeclarationsChanged = true;
     if (m_pGrid && m_pGrid->m_currentRow + 1 == row) LoadVariable(row);
 }
 
@@ -776,6 +777,8 @@ void CCADVarInputDlg::OnDeleteVariable() {
         CCADVarValue variable;
         if (!LoadStoredVariable(*m_pModule, -(row + 1), variable) || InUse(variable.entry)) continue;
         DeleteVariable(m_document, *m_pModule, variable.entry.codice);
+        m_aDeletedCodes.push_back(variable.entry.codice);
+        m_bDeclarationsChanged = true;
         m_pGrid->OnRowsChanged();
         m_nChangeFlags |= kVarDeleted;
     }

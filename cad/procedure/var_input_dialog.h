@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 
@@ -55,6 +56,11 @@ class CCADVarInputDlg : public CDialog {
     bool ModuleMode() const { return m_nMode == 1; }
     // Whether a declaration change is waiting to be written.
     bool ApplyPending() const { return m_nPendingCode >= 0; }
+    // Whether a variable was deleted or declared anew (type, shape, link) while the dialog was open,
+    // and the codes of the variables deleted: objects of the module's undo and redo history that
+    // name them must no longer be bound to them.
+    bool DeclarationsChanged() const { return m_bDeclarationsChanged; }
+    const std::vector<int32_t>& DeletedCodes() const { return m_aDeletedCodes; }
 
     int32_t m_nModuleCode = 0;
     int32_t m_nChangeFlags = 0;
@@ -95,6 +101,9 @@ class CCADVarInputDlg : public CDialog {
     void done(int result) override;
 
   private:
+    bool m_bDeclarationsChanged = false;
+    std::vector<int32_t> m_aDeletedCodes;
+
     int32_t Count() const;
     LRESULT OnGridNotify(int32_t code, LPARAM lParam);
     void CellText(LVCellInfo& cell);

@@ -140,6 +140,42 @@ std::vector<int32_t> CCADUndoFile::Tags() {
     return tags;
 }
 
+bool CCADUndoFile::RewriteRecords(const std::function<bool(std::vector<uint8_t>& body)>& change) {
+    if (!CanStep()) return false;
+    struct Record {
+        int32_t tag;
+        std::vector<uint8_t> body;
+    };
+    std::vector<Record> records;
+    for (int64_t end = m_nTop; end > 0;) {
+        int32_t tag = 0;
+        const int64_t start = RecordStart(end, tag);
+        if (start < 0) return false;
+        Record record{tag, std::vector<uint8_t>(static_cast<size_t>(end - start - 8))};
+        int64_t got = 0;
+        if (!platform::FileSeek(m_hFile, start + 4) ||
+            !platform::FileReadAll(m_hFile, record.body.data(), static_cast<int64_t>(record.body.size()),
+                                   got) ||
+            got != static_cast<int64_t>(record.body.size()))
+            return false;
+        records.push_back(std::move(record));
+        end = start;
+    }
+    bool changed = false;
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (change(it->body)) changed = true;
+    if (!changed) return false;
+    Clear();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const platform::FileHandle file = BeginRecord(it->tag);
+        if (file == platform::kInvalidFile ||
+            !platform::FileWriteAll(file, it->body.data(), static_cast<int64_t>(it->body.size())) ||
+            !EndRecord())
+            return false;
+    }
+    return true;
+}
+
 void CCADUndoFile::Clear() {
     m_nTop = 0;
     if (HasFile() && platform::FileSeek(m_hFile, 0)) platform::FileTruncateHere(m_hFile);
@@ -209,6 +245,18 @@ bool CCADUndoMD::Step(CCADUndoFile& from, CCADUndoFile& to, RecordDocumento& doc
         platform::FileWriteAll(out, inverse.data(), static_cast<int64_t>(inverse.size())))
         to.EndRecord();
     return true;
+}
+
+int32_t CCADUndoMD::DropUnusableParameters(const RecordModulo& module, const std::vector<int32_t>& released) {
+    int32_t dropped = 0;
+    const auto change = [&](std::vector<uint8_t>& body) {
+        const int32_t n = UndoSvincolaParametri(module, body, released);
+        dropped += n;
+        return n > 0;
+    };
+    m_undo.RewriteRecords(change);
+    m_redo.RewriteRecords(change);
+    return dropped;
 }
 
 // --- every module's stacks -----------------------------------------------------------------------

@@ -72,6 +72,11 @@ class CCADUndoFile {
     // Every record's tag, newest first; stops at a damaged frame (reported as above).
     std::vector<int32_t> Tags();
 
+    // Hands every record's body to change, oldest first, and writes the stack again when change
+    // altered any (returning true for it); tags are kept. False, with nothing written, when the
+    // stack is damaged (then reported and emptied as above).
+    bool RewriteRecords(const std::function<bool(std::vector<uint8_t>& body)>& change);
+
     // Empties the stack (file truncated to 0).
     void Clear();
 
@@ -110,6 +115,12 @@ class CCADUndoMD {
               std::vector<uint8_t>* inverse = nullptr);
     bool Redo(RecordDocumento& document, RecordModulo& module, const ViewStep& view = {},
               std::vector<uint8_t>* inverse = nullptr);
+
+    // Deleting or retyping variables of the module: the objects that either stack can bring back
+    // keep only the parameters that name a variable the module can still give them a value from,
+    // none of the released codes (variables deleted, whose codes a new variable may take). Returns
+    // the number of parameters dropped.
+    int32_t DropUnusableParameters(const RecordModulo& module, const std::vector<int32_t>& released);
 
     CCADUndoFile m_undo;
     CCADUndoFile m_redo;

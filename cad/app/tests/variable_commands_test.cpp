@@ -1,6 +1,8 @@
 // The variables commands of the menus: Shift+F6 and Ctrl+F6 in a module window open the
 // variables and user variables dialogs on the window's module, F6 opens a variables module by
-// name; OK marks the document modified.
+// name; OK marks the document modified. A variable deleted or retyped while only objects of the
+// undo or redo history name it leaves them unbound: Annulla or Ripristina brings them back with
+// their stored values, drawn and saved, and the document opens again.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -13,11 +15,18 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_packing.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/tests/variable_entry.h"
+#include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/variables.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/procedure/var_user_dialog.h"
+#include "cad/views/cad_view.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_wnd.h"
@@ -91,6 +100,137 @@ TEST_F(VariableCommands, F6OpensAVariablesModuleByName) {
     EXPECT_EQ(QString::fromUtf16(summary.nome), "Globali");
     EXPECT_EQ(Names(*FindVariablesModule(*document, summary.codice)), std::vector<QString>{"Var_1"});
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+// The one object of a drawing module: its parameter count and its radius as stored.
+struct StoredCircle {
+    int32_t objects = 0;
+    int32_t parameters = -1;
+    double radius = 0;
+};
+
+StoredCircle CircleOf(const RecordModulo& module) {
+    StoredCircle circle{module.oggetti.count};
+    if (module.oggetti.count != 1) return circle;
+    const auto& d = *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, 1));
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(module.oggetti, 1), d);
+    circle.parameters = o.numParametri;
+    std::memcpy(&circle.radius, o.fissa + 96, 8);
+    TerminateOggetto(o);
+    return circle;
+}
+
+// The uses of a variable as the dialog shows them ("Usata %d volte"); -1 when there is none.
+int32_t UsesOf(const RecordModulo& module, int32_t code) {
+    CCADVarValue variable;
+    return LoadStoredVariable(module, code, variable) ? std::max(0, variable.entry.contatore) : -1;
+}
+
+TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObjectComesBackUnbound) {
+    enum class Change { kDelete, kLogical, kVector, kMatrix };
+    const struct Case {
+        const char* module;
+        Change change;
+        bool redo; // the circle waits in the redo history (undone) rather than the undo (deleted)
+    } cases[] = {
+        {"Cancellata", Change::kDelete, false}, {"Logica", Change::kLogical, false},
+        {"Vettore", Change::kVector, false},    {"Matrice", Change::kMatrix, false},
+        {"RCancellata", Change::kDelete, true}, {"RLogica", Change::kLogical, true},
+        {"RVettore", Change::kVector, true},    {"RMatrice", Change::kMatrix, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        CCADFrame* window = run.OpenModule(c.module);
+        ASSERT_NE(window, nullptr);
+        RecordDocumento& document = *run.app().EngineDocument();
+        RecordModulo& module = *window->m_pModule;
+        const int32_t moduleCode = module.codice;
+
+        // R = 2.5, and a circle of radius 1 whose radius is bound to R (Proprietà > Parametri).
+        VoceVariabile entry = database_test::VariableEntry(kVariabileReale);
+        const double value = 2.5;
+        ElementoNomeVariabile name{0, 2};
+        AccessEditVar(document, module, entry, &value, name, u"R", kAccessoAggiungi);
+        RicostruisciValoriCorrenti(module);
+        const int32_t r = entry.codice;
+        window->AddRecentCommand(moduletest::kCmdLine, moduletest::kCmdLine, moduletest::kCmdLine);
+        accesstest::Oggetto circle(kTipoCerchio);
+        accesstest::SetFrame(circle.o, 0, 0, 0);
+        accesstest::PutReal(circle.o.fissa + 96, 1.0);
+        accesstest::SetStyle(circle.o, kIndiceLinea, 1);
+        accesstest::SetStyle(circle.o, kIndiceColore, 1);
+        std::vector<int32_t> parameters(3 * 7, 0);
+        parameters[3 * 6] = r;
+        accesstest::SetParameters(circle.o, parameters);
+        AccessMDOgg(document, module, circle.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+        moduletest::ReportEdit(*window);
+        ASSERT_EQ(UsesOf(module, r), 1);
+
+        // Cancella (or Annulla of the insertion): R is used 0 times.
+        if (c.redo)
+            window->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUndo, 0), 0);
+        else
+            moduletest::RemoveFirst(*window, document);
+        ASSERT_EQ(module.oggetti.count, 0);
+        ASSERT_EQ(UsesOf(module, r), 0);
+
+        // Edita > Variabili: R deleted from its menu, or given another type or shape.
+        modaltest::WhenModal<CCADVarInputDlg>([&c](CCADVarInputDlg& dialog) {
+            dialog.Grid()->SetCurrentCell(0, 0);
+            const int control = c.change == Change::kLogical  ? 1534
+                                : c.change == Change::kVector ? 1540
+                                : c.change == Change::kMatrix ? 1541
+                                                              : 0;
+            if (control != 0) {
+                auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(control));
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->isEnabled());
+                button->click();
+            } else {
+                constexpr UINT kCmdDeleteVariable = 33047;
+                dialog.Wnd()->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdDeleteVariable, 0), 0);
+            }
+            dialogtest::ClickControl(dialog, IDOK);
+        });
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+        EXPECT_EQ(module.variabili.count, c.change == Change::kDelete ? 0 : 1);
+
+        // Annulla (Ripristina) brings the circle back drawn from its own radius, with no fatal
+        // error and no use of what R has become.
+        testsupport::FatalErrorRecorder fatal;
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(c.redo ? kCmdRedo : kCmdUndo, 0), 0);
+        CCADView* view = window->GetDrawingView();
+        ASSERT_NE(view, nullptr);
+        view->InvalidateView();
+        view->UpdateWindow();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        const StoredCircle back = CircleOf(module);
+        EXPECT_EQ(back.objects, 1);
+        EXPECT_EQ(back.parameters, 0);
+        EXPECT_EQ(back.radius, 1.0);
+        if (c.change != Change::kDelete) EXPECT_EQ(UsesOf(module, r), 0);
+
+        // Saved, closed and opened again: the document comes back whole, the circle unbound.
+        const QString path = QString::fromStdString(run.folder()) + "/" + c.module + ".grc";
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const size_t shown = messages.Texts().size();
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(messages.Texts().size(), shown);
+        ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        RecordModulo* reopened = nullptr;
+        GetPointerModulo(*run.app().EngineDocument(), kModuloDisegno, moduleCode, reopened);
+        ASSERT_NE(reopened, nullptr);
+        const StoredCircle read = CircleOf(*reopened);
+        EXPECT_EQ(read.objects, 1);
+        EXPECT_EQ(read.parameters, 0);
+        EXPECT_EQ(read.radius, 1.0);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct RecordDocumento;
 struct RecordModulo;
@@ -60,6 +61,15 @@ void UndoSaveStili(RecordModulo& module, const StiliModulo& newTable, void*& buf
 void UndoRedo(RecordDocumento& document, RecordModulo& module, const void* record, void*& result);
 void UndoRedoOggetti(RecordDocumento& document, RecordModulo& module, const void* record, void*& result);
 void UndoRedoStili(RecordModulo& module, const void* record, void*& result);
+
+// Rewrites an undo record of the module (its bytes as a stack keeps them) so that every object a
+// removed step would bring back keeps only the parameter entries usable in the module now and
+// naming none of the released codes (SvincolaParametriInutilizzabili): the object comes back
+// with the values it stores in their places. Groups are rewritten record by record; other kinds,
+// and a record that does not parse as written by these routines, are left as they are. Returns
+// the number of entries cleared.
+int32_t UndoSvincolaParametri(const RecordModulo& module, std::vector<uint8_t>& record,
+                              const std::vector<int32_t>& released);
 
 // 1 when the record changes nothing, else 0.
 int32_t TestUndoVuoto(const void* record);

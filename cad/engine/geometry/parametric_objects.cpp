@@ -12,6 +12,7 @@
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/rotation.h"
@@ -74,26 +75,18 @@ bool Indice(const RecordModulo& module, int32_t word, int64_t& index) {
     return true;
 }
 
-// Reads the value bound by a parameter entry (steps of the variable lookup, index rule and
-// bounds). kSalta: nothing to write; kFatale: reported.
-Lettura LeggiValore(const RecordModulo& module, const int32_t* entry, Valore& out) {
+// Reads the value bound by the parameter entry at position (1-based) of an object of the type
+// (steps of the variable lookup, index rule and bounds). kSalta: nothing to write, also when the
+// entry names no variable the module can give it a value from (one deleted or retyped after the
+// object was bound, which undo or redo brought back): the field keeps what the object stores.
+Lettura LeggiValore(const RecordModulo& module, int32_t type, int32_t position, const int32_t* entry,
+                    Valore& out) {
+    if (!ParametroUsabile(module, type, position, entry)) return Lettura::kSalta;
     const int32_t pos = BoxElementFind(module.variabili, entry[0]);
-    if (pos == 0) {
-        CADFatalError("ParametriOggetto_Par_1");
-        return Lettura::kFatale;
-    }
     const VoceVariabile& v = EntryAt(module, pos);
-    if (v.tipo != kVariabileIntera && v.tipo != kVariabileReale && v.tipo != kVariabileTesto) {
-        CADFatalError("ParametriOggetto_Par_2");
-        return Lettura::kFatale;
-    }
     const int64_t size = DimElementoVariabile(v);
     int64_t offset = 0;
     if (v.dimensioni > 0) {
-        if (v.dimensioni > 2 || entry[1] == 0 || (v.dimensioni == 2 && entry[2] == 0)) {
-            CADFatalError("ParametriOggetto_Array");
-            return Lettura::kFatale;
-        }
         int64_t i = 0, j = 0;
         if (!Indice(module, entry[1], i)) return Lettura::kSalta;
         if (i < v.inferiore1 || i > v.superiore1) return Lettura::kSalta;
@@ -103,10 +96,6 @@ Lettura LeggiValore(const RecordModulo& module, const int32_t* entry, Valore& ou
             if (j < v.inferiore2 || j > v.superiore2) return Lettura::kSalta;
             offset += (j - v.inferiore2) * (static_cast<int64_t>(v.superiore1) - v.inferiore1 + 1);
         }
-    }
-    if (v.tipo == kVariabileTesto && size < 2) {
-        CADFatalError("ParametriOggetto_Par_3");
-        return Lettura::kFatale;
     }
     const uint8_t* value = ValoreCorrenteVariabile(module, pos);
     if (!value) {
@@ -245,13 +234,9 @@ bool ParametriPolilinea(RecordModulo& module, OggettoEspanso& o, int32_t count) 
             const int32_t* entry = o.parametri + 3 * (e + k);
             if (entry[0] == 0) continue;
             Valore v;
-            const Lettura r = LeggiValore(module, entry, v);
+            const Lettura r = LeggiValore(module, o.tipo, e + k + 1, entry, v);
             if (r == Lettura::kFatale) return false;
-            if (r == Lettura::kSalta) continue;
-            if (v.tipo == kVariabileTesto) {
-                CADFatalError("ParametriOggetto_Par_3");
-                return false;
-            }
+            if (r != Lettura::kLetto || !v.Numero()) continue;
             WriteReal(body + 8 * k, v.Reale());
         }
         e += n;
@@ -293,7 +278,7 @@ bool ParametriQuota(RecordModulo& module, OggettoEspanso& o, int32_t count) {
             const int32_t* entry = o.parametri + 3 * (first + k);
             if (entry[0] == 0) continue;
             Valore v;
-            const Lettura r = LeggiValore(module, entry, v);
+            const Lettura r = LeggiValore(module, o.tipo, first + k + 1, entry, v);
             if (r == Lettura::kFatale) return false;
             if (r == Lettura::kSalta) continue;
             const bool polar = kind == 20 || kind == 80;
@@ -337,7 +322,7 @@ void ParametriOggetto(RecordModulo& module, OggettoEspanso& oggetto) {
         const int32_t* entry = oggetto.parametri + 3 * (b - 1);
         if (entry[0] == 0) continue;
         Valore v;
-        const Lettura r = LeggiValore(module, entry, v);
+        const Lettura r = LeggiValore(module, oggetto.tipo, b, entry, v);
         if (r == Lettura::kFatale) return;
         if (r == Lettura::kSalta) continue;
         if (b <= 3) {

@@ -16,5 +16,8 @@ inline constexpr int32_t kBaseIndiceLetterale = 1000000000;
 //
 // Values are converted where a field and its variable differ in kind: an integer variable gives a
 // real field its value, a real variable gives an integer field (number of sides) its nearest
-// integer; a text bound to a number field, or a number bound to a text, writes nothing.
+// integer; a text bound to a number field, or a number bound to a text, writes nothing. An entry
+// that names no variable the module can give a value from (ParametroUsabile) writes nothing
+// either: the field keeps the value the object stores. An object of a type with no parameter
+// layout, or a polyline element of an unknown kind, is reported as a fatal error.
 void ParametriOggetto(RecordModulo& module, OggettoEspanso& oggetto);

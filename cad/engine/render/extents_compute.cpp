@@ -82,6 +82,8 @@ struct Catena {
 std::vector<const RecordModulo*> gCatenaLimiti;
 std::vector<const RecordModulo*> gCatenaTick;
 
+LimitiProcessoFn gLimitiProcesso = nullptr;
+
 bool Unset(const Limiti& box) {
     return std::fabs(box.massimo[0]) > kLimiteNonImpostato;
 }
@@ -488,7 +490,12 @@ void LimitiModulo(RecordDocumento& document, RecordModulo& module) {
         CADFatalError("LimitiModulo");
         return;
     }
-    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) LimitiOggetto(document, module, pos);
+    // A procedure's drawing is what its run draws: an object inside a loop may be drawn many times
+    // with other values of its parameters, one its run never reaches is not drawn at all.
+    const bool procedure = module.tipo == kModuloProcesso || module.tipo == kModuloProcedura;
+    if (!procedure || !gLimitiProcesso || !gLimitiProcesso(document, module))
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos)
+            LimitiOggetto(document, module, pos);
     Limiti& box = module.limiti;
     if (Unset(box)) {
         for (int32_t k = 0; k < 3; ++k) box.minimo[k] = -1, box.massimo[k] = 1;
@@ -497,6 +504,10 @@ void LimitiModulo(RecordDocumento& document, RecordModulo& module) {
             if (!(box.minimo[k] < box.massimo[k])) box.massimo[k] *= 1.001;
     }
     box.tick = platform::TickCount();
+}
+
+void SetLimitiProcesso(LimitiProcessoFn run) {
+    gLimitiProcesso = run;
 }
 
 void LimitiToUCS(const uint8_t* grc, Limiti& result, const Limiti& source) {

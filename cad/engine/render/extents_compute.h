@@ -31,8 +31,15 @@ bool LimitiOggettoValidi(RecordModulo& module, const DescrittoreOggetto& d, cons
 // is set to the current tick count.
 void LimitiOModulo(RecordDocumento& document, RecordModulo& module, OggettoEspanso& instance, Limiti& box);
 // Recomputes the box of a drawing module or block from all its objects and stamps it; an empty
-// module gets (-1,-1,-1)-(1,1,1). Another kind is the fatal error "LimitiModulo".
+// module gets (-1,-1,-1)-(1,1,1). A process or procedure module's box is that of what its
+// procedure draws (the run installed with SetLimitiProcesso), each object as often and with the
+// values it is drawn with; without a tree it is that of its objects. Another kind is the fatal
+// error "LimitiModulo".
 void LimitiModulo(RecordDocumento& document, RecordModulo& module);
+// The run of a process or procedure module's tree that merges the box of every object its
+// drawing blocks reach into the module's box (LimitiOggetto); false when the module has no tree.
+using LimitiProcessoFn = bool (*)(RecordDocumento& document, RecordModulo& module);
+void SetLimitiProcesso(LimitiProcessoFn run);
 // Raises tick to the newest tick that the box of the instance depends on, following nested
 // instances of the referred module.
 void TickDipendenzeOModulo(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& instance,

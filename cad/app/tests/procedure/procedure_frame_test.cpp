@@ -26,6 +26,7 @@
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/program_process.h"
+#include "cad/engine/database/view_record.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/program_confirm.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
@@ -38,6 +39,7 @@
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_view.h"
 #include "platform/core/message_box.h"
+#include "platform/gdi/raster_dc.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
@@ -312,6 +314,39 @@ TEST_F(ProcedureWindow, StepsThroughTheProcedureWithF8SelectingThePausedBlock) {
     Command(kCmdDebugStop);
     EXPECT_EQ(frame->debugState, kDebugInattivo);
     EXPECT_EQ(frame->watchWindow, nullptr);
+}
+
+TEST_F(ProcedureWindow, ARunWhoseRealResultOverflowsStopsWithItsErrorAsDivisionByZeroDoes) {
+    const int32_t r = Variable(treetest::VariableEntry(kVariabileReale), u"R");
+    const int32_t k = IntVariable(u"K");
+    const struct {
+        const char* value;
+        int32_t error;
+    } cases[] = {
+        {"1 / 0", kRunDivisioneZero},
+        {"1e400", kRunOverflowReale},
+        {"1e300 * 1e300", kRunOverflowReale},
+        {"10.0 ^ 400", kRunOverflowReale},
+        {"R * 1e300 * 1e300", kRunOverflowReale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        root->ResetToEmpty();
+        Assign(*root, r, "2");
+        Assign(*root, r, c.value);
+        Assign(*root, k, "1");
+        ShowTree();
+        SetInt(k, 0);
+        Shown().clear();
+        Command(kCmdDebugGo);
+        Command(kCmdDebugStop);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0], Text(RunResultStringId(c.error)));
+        // The run ends at the failing assignment: R keeps its value and the next block never runs.
+        EXPECT_EQ(Real(r), 2.0);
+        EXPECT_EQ(Int(k), 0);
+    }
+    EXPECT_EQ(Text(RunResultStringId(kRunOverflowReale)), "overflow reale");
 }
 
 TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
@@ -660,6 +695,63 @@ TEST_F(DrawingBlocks, FollowTheObjectsTheModuleGainsLosesAndGetsBackByUndo) {
     EXPECT_EQ(back->GetIndexInParent(), 2);
     EXPECT_EQ(back->number, number);
     EXPECT_NE(CProcessView::ItemOf(back), nullptr);
+}
+
+// A circle of radius 5 mm stored at the origin, drawn by a loop five times with its centre at
+// x = I * 5 cm: Zoom > Esteso and Zoom > Tutto bring all five into view, as the run draws them.
+TEST_F(DrawingBlocks, ZoomEstesoAndTuttoFitWhatTheLoopDraws) {
+    const int32_t x = Variable(treetest::VariableEntry(kVariabileReale), u"X");
+    const int32_t i = IntVariable(u"I");
+    CCADPBloccoDO* loop = Do(*root, i, "1", "5");
+    Assign(*loop, x, "I * 0.05");
+    ShowTree();
+    Tree()->SelectNode(loop->children.back());
+    frame->AddRecentCommand(moduletest::kCmdLine, moduletest::kCmdLine, moduletest::kCmdLine);
+    accesstest::Oggetto circle(kTipoCerchio);
+    accesstest::SetFrame(circle.o, 0, 0, 0);
+    accesstest::PutReal(circle.o.fissa + 96, 0.005);
+    accesstest::SetStyle(circle.o, kIndiceLinea, 1);
+    accesstest::SetStyle(circle.o, kIndiceColore, 1);
+    std::vector<int32_t> parameters(3, 0);
+    parameters[0] = x; // the origin's x
+    accesstest::SetParameters(circle.o, parameters);
+    AccessMDOgg(*document, *module, circle.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    moduletest::ReportEdit(*frame);
+    ASSERT_EQ(loop->children.size(), 3u);
+    ASSERT_EQ(loop->children[1]->GetKind(), kNodoDisegno);
+
+    CCADView& view = *frame->GetDrawingView();
+    frame->resize(800, 500);
+    QCoreApplication::processEvents();
+    for (UINT zoom : {32826u /* Esteso */, 32823u /* Tutto */}) {
+        SCOPED_TRACE(zoom);
+        // Zoomed in on the stored circle first, as a user may have left the view.
+        const double corners[4] = {-0.001, -0.001, 0.001, 0.001};
+        SetVistaGRC(module->grc, corners, 12);
+        Command(zoom);
+        view.InvalidateView();
+        view.UpdateWindow();
+        const QImage* image = RasterDCImage(view.BackBufferDC());
+        ASSERT_NE(image, nullptr);
+        const QRgb background = image->pixel(2, 2);
+        for (int32_t n = 1; n <= 5; ++n) {
+            SCOPED_TRACE(n);
+            // The circle's leftmost and rightmost points lie in the view, and the drawing shows
+            // its outline there (within a pixel).
+            for (double side : {-0.005, 0.005}) {
+                int32_t pixel[2];
+                const double world[3] = {n * 0.05 + side, 0, 0};
+                TrasMondoPixel(module->grc, pixel, world);
+                ASSERT_TRUE(image->rect().adjusted(1, 1, -1, -1).contains(pixel[0], pixel[1]))
+                    << pixel[0] << "," << pixel[1];
+                bool drawn = false;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        drawn = drawn || image->pixel(pixel[0] + dx, pixel[1] + dy) != background;
+                EXPECT_TRUE(drawn);
+            }
+        }
+    }
 }
 
 TEST_F(DrawingBlocks, NoticesWhoseBlockIsMissingAddAtTheEndOrDoNothing) {

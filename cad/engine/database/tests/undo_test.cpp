@@ -153,6 +153,73 @@ TEST_F(UndoOggetti, DamagedRecordIsRefusedWholeWithoutChangingTheModule) {
 
 // Random inserts, replaces, moves and deletes, one undo record each; undoing all returns the
 // module byte for byte, and redoing all gives back the final state byte for byte.
+// The parameter entries of the object at pos, as bound now (three words each).
+std::vector<int32_t> ParametersAt(const RecordModulo& m, int32_t pos) {
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(m.oggetti, pos), Descriptor(m, pos));
+    std::vector<int32_t> words(o.parametri, o.parametri + 3 * o.numParametri);
+    TerminateOggetto(o);
+    return words;
+}
+
+TEST_F(UndoOggetti, RemovedObjectsKeepOnlyTheBindingsTheModuleCanStillServe) {
+    for (RecordModulo* m : {d.drawing, d.procedure}) {
+        SCOPED_TRACE(m->tipo);
+        const int32_t kept = d.AddVariable(*m, u"A");
+        const int32_t released = d.AddVariable(*m, u"B"); // deleted, its code taken by a new one
+        VoceVariabile logical{};
+        logical.tipo = kVariabileLogica;
+        logical.lunghezza = 4;
+        const int32_t value = 1;
+        ElementoNomeVariabile name{0, 2};
+        AccessEditVar(d.doc, *m, logical, &value, name, u"L", kAccessoAggiungi);
+        // A circle with its origin bound to A and its radius to L; another with its radius to B.
+        Oggetto first(kTipoCerchio), second(kTipoCerchio);
+        for (Oggetto* o : {&first, &second}) {
+            SetFrame(o->o, 0, 0, 0);
+            PutReal(o->o.fissa + 96, 1.0);
+        }
+        std::vector<int32_t> words(3 * 7, 0);
+        words[0] = kept;
+        words[18] = logical.codice;
+        SetParameters(first.o, words);
+        std::fill(words.begin(), words.end(), 0);
+        words[18] = released;
+        SetParameters(second.o, words);
+        d.Insert(*m, first.o);
+        d.Insert(*m, second.o);
+        AddLine(*m, 5);
+        TakeUndo(*m);
+        Oggetto unused(kTipoPunto);
+        AccessMDOgg(d.doc, *m, unused.o, 2, kAccessoElimina, 0, 0);
+        AccessMDOgg(d.doc, *m, unused.o, 1, kAccessoElimina, 0, 0);
+        const auto removed = TakeUndo(*m);
+        AddLine(*m, 6);
+        const auto inserted = TakeUndo(*m);
+        std::vector<uint8_t> group = Record({0, kUndoGruppo});
+        group.insert(group.end(), inserted.begin(), inserted.end());
+        group.insert(group.end(), removed.begin(), removed.end());
+        PutInt(group.data(), static_cast<int32_t>(group.size()));
+
+        EXPECT_EQ(UndoSvincolaParametri(*m, group, {released}), 2);
+        // Done once, nothing is left to clear.
+        const std::vector<uint8_t> once = group;
+        EXPECT_EQ(UndoSvincolaParametri(*m, group, {released}), 0);
+        EXPECT_EQ(group, once);
+
+        testsupport::FatalErrorRecorder fatal;
+        Apply(d.doc, *m, group);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        ASSERT_EQ(m->oggetti.count, 3);
+        std::vector<int32_t> expected(3 * 7, 0);
+        expected[0] = kept;
+        EXPECT_EQ(ParametersAt(*m, 1), expected);
+        EXPECT_EQ(ParametersAt(*m, 2), std::vector<int32_t>{});
+        EXPECT_EQ(Descriptor(*m, 2).tipo, kTipoCerchio);
+    }
+}
+
 TEST_F(UndoOggetti, RandomEditsUndoAndRedoExactly) {
     for (RecordModulo* m : {d.drawing, d.procedure}) {
         std::mt19937 random(1234 + m->tipo);

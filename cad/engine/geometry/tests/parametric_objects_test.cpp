@@ -263,41 +263,64 @@ TEST_F(Parametric, PolylineElementsTakeTheirRealsAndAClosedOneIsClosedAgain) {
     EXPECT_EQ(ReadReal(b + 8), -2);
 }
 
-TEST_F(Parametric, ReportsImpossibleBindings) {
+TEST_F(Parametric, BindingsToNoUsableVariableLeaveTheStoredValues) {
     const int32_t logical = Variable(kVariabileLogica, Bytes(std::vector<int32_t>{1}));
     const int32_t vector = Variable(kVariabileReale, Bytes(std::vector<double>{1, 2}), 1, 1, 2);
     const int32_t cube = Variable(kVariabileReale, Bytes(std::vector<double>{1}), 3, 1, 1, 1, 1);
     const int32_t text = Text(u"ab", 3);
-    const int32_t real = RealVariable(1);
+    const int32_t empty = Text(u"", 0);
+    const int32_t real = RealVariable(7);
+    // A variable deleted or retyped after the object was bound: nothing is written and nothing is
+    // reported, the other bindings still take their values.
     struct Case {
-        const char* expected;
+        const char* label;
         int32_t type, position, code, i;
+        int32_t offset; // the field of the bad binding, which keeps its stored 0.5
     };
     const Case cases[] = {
-        {"ParametriOggetto_Par_1", kTipoCerchio, 7, 555, 0},
-        {"ParametriOggetto_Par_2", kTipoCerchio, 7, logical, 0},
-        {"ParametriOggetto_Array", kTipoCerchio, 7, vector, 0},
-        {"ParametriOggetto_Array", kTipoCerchio, 7, cube, Literal(1)},
-        {"ParametriOggetto_Par_3", kTipoPolilinea, 7, text, 0},
-        {"ParametriOggetto", 123456, 1, real, 0},
+        {"no such variable", kTipoCerchio, 7, 555, 0, 96},
+        {"logical", kTipoCerchio, 7, logical, 0, 96},
+        {"vector without index", kTipoCerchio, 7, vector, 0, 96},
+        {"three dimensions", kTipoCerchio, 7, cube, Literal(1), 96},
+        {"text without a character", kTipoScritta, 7, empty, 0, 96},
+        {"text for a polyline element", kTipoPolilinea, 7, text, 0, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        OggettoEspanso& o = Object(c.type == 123456 ? kTipoCerchio : c.type, c.position);
-        o.tipo = c.type;
+        SCOPED_TRACE(c.label);
+        OggettoEspanso& o = Object(c.type, c.position);
+        uint8_t* body = nullptr;
         if (c.type == kTipoPolilinea) {
             uint8_t header[8] = {};
-            double body[3] = {1, 2, 3};
+            double reals[3] = {0.5, 2, 3};
             std::memcpy(header, &kElementoSegmento, 4);
             int32_t pos = 0;
-            AccessElemPL(o, pos, header, body, 12);
+            AccessElemPL(o, pos, header, reals, 12);
+            uint8_t* h = nullptr;
+            ASSERT_TRUE(ElementoLista(o, 1, h, body));
+        } else {
+            SetReal(o.fissa + c.offset, 0.5);
         }
+        Bind(o, 1, real);
         Bind(o, c.position, c.code, c.i);
         testsupport::FatalErrorRecorder recorder;
         ParametriOggetto(*module, o);
-        EXPECT_EQ(recorder.last(), c.expected);
-        o.tipo = c.type == 123456 ? kTipoCerchio : c.type;
+        EXPECT_EQ(recorder.last(), "");
+        EXPECT_EQ(ReadReal(o.fissa + kOffOrigine), 7);
+        EXPECT_EQ(ReadReal(body ? body : o.fissa + c.offset), 0.5);
     }
+}
+
+TEST_F(Parametric, ReportsObjectsNoBindingCanBeWrittenInto) {
+    const int32_t real = RealVariable(1);
+    OggettoEspanso& unknown = Object(kTipoCerchio, 1);
+    unknown.tipo = 123456;
+    Bind(unknown, 1, real);
+    {
+        testsupport::FatalErrorRecorder recorder;
+        ParametriOggetto(*module, unknown);
+        EXPECT_EQ(recorder.last(), "ParametriOggetto");
+    }
+    unknown.tipo = kTipoCerchio;
 
     // An element of a kind no polyline has.
     OggettoEspanso& o = Object(kTipoPolilinea, 7);

@@ -315,10 +315,8 @@ int32_t EvaluateFunction(const CCADBinaryNode& node, RecordModulo& module, int32
     return ComputeFunction(pos, type, values, module, value);
 }
 
-int32_t Evaluate(const CCADBinaryNode* node, RecordModulo& module, int32_t& type, EvalFnParam& value,
-                 int32_t depth) {
-    if (!node) return kRunTipiIncompatibili;
-    if (depth > kMaxExpressionDepth) return kRunTroppoProfondo;
+int32_t EvaluateNode(const CCADBinaryNode* node, RecordModulo& module, int32_t& type, EvalFnParam& value,
+                     int32_t depth) {
     switch (node->kind) {
     case kNodoCostante:
         type = node->type;
@@ -339,6 +337,18 @@ int32_t Evaluate(const CCADBinaryNode* node, RecordModulo& module, int32_t& type
     default:
         return kRunTipiIncompatibili;
     }
+}
+
+int32_t Evaluate(const CCADBinaryNode* node, RecordModulo& module, int32_t& type, EvalFnParam& value,
+                 int32_t depth) {
+    if (!node) return kRunTipiIncompatibili;
+    if (depth > kMaxExpressionDepth) return kRunTroppoProfondo;
+    const int32_t error = EvaluateNode(node, module, type, value, depth);
+    // A real past the range of a double (a constant such as 1e400, an overflowing sum, product,
+    // quotient or power, a function's result) stops the run where it arises: carried on as
+    // infinity or NaN it would reach variables, objects bound to them and the saved document.
+    if (error == kRunOk && type == kTipoReale && !std::isfinite(value.realValue)) return kRunOverflowReale;
+    return error;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "cad/engine/exchange/metafile_export.h"
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/repaint.h"
 #include "cad/engine/render/selection_drawing.h"
 #include "cad/engine/procedure/expression/tree_stream.h"
@@ -107,6 +108,9 @@ int32_t CCADPDisegno::Execute(RunRecord& run) {
         break;
     case kRunEsplodi:
         if (document) InserisciOggettoTrasformato(*document, module, position);
+        break;
+    case kRunLimiti:
+        if (document) LimitiOggetto(*document, module, position);
         break;
     default:
         break;

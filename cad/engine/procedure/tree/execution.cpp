@@ -18,7 +18,9 @@ int32_t RunViewValue(RecordModulo& module, int32_t code) {
 
 bool CCADPNode::Prologue(RunRecord& run, bool disabledTest, bool stopTest, int32_t& result) {
     result = 0;
-    if (frame) {
+    // A run for the extents is no run of the user's: it neither pauses nor moves the block whose
+    // error the window shows.
+    if (frame && run.mode != kRunLimiti) {
         if (run.mode != kRunDisegnaMarcati) frame->lastNode = this;
         int32_t pending = frame->EscapePressed() ? kRunInterrotto : 0;
         bool pause = false;
@@ -81,7 +83,8 @@ int32_t CCADPNode::ExecuteChildren(RunRecord& run) {
             }
             if (branch->Disabled()) continue;
             // An error of the condition is reported as the branch's: its prologue has not run.
-            if (branch->frame && run.mode != kRunDisegnaMarcati) branch->frame->lastNode = branch;
+            if (branch->frame && run.mode != kRunDisegnaMarcati && run.mode != kRunLimiti)
+                branch->frame->lastNode = branch;
             bool holds = false;
             if (const int32_t r = static_cast<CCADPIfThen*>(branch)->EvaluateCondition(run, holds); r != 0)
                 return r;

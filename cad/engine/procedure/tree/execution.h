@@ -24,6 +24,9 @@ inline constexpr int32_t kRunStampe = 8;
 inline constexpr int32_t kRunMetafile = 9;
 inline constexpr int32_t kRunAppunti = 10;
 inline constexpr int32_t kRunEsplodi = 11;
+// The extents of what the run draws: each drawing block merges its object's box, with the values
+// its parameters have there, into the module's box; the debugger does not stop such a run.
+inline constexpr int32_t kRunLimiti = 12;
 
 // Results of Execute besides 0 and the run-time errors 1-24.
 inline constexpr int32_t kRunInterruzioneDebug = 14;

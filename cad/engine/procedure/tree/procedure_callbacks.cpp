@@ -16,6 +16,7 @@
 #include "cad/engine/exchange/selection_export.h"
 #include "cad/engine/render/dispatch.h"
 #include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/extents_compute.h"
 #include "cad/engine/render/grc_access.h"
 #include "cad/engine/render/selection_drawing.h"
 #include "cad/engine/procedure/tree/execution.h"
@@ -166,6 +167,17 @@ int32_t ExplodeProcesso(RecordDocumento& document, RecordModulo& module) {
     return Run(module, run);
 }
 
+bool LimitiProcesso(RecordDocumento& document, RecordModulo& module) {
+    const CCADPProcesso* root = ProcessoTree(module);
+    // A run paused under the debugger holds the tree: the tree is not run a second time inside it.
+    if (!root || (root->frame && root->frame->debugState == kDebugPausa)) return false;
+    RunRecord run;
+    run.mode = kRunLimiti;
+    run.drawContext = &document;
+    Run(module, run);
+    return true;
+}
+
 void InstallProcedureTree() {
     ProcedureTreeHandlers handlers;
     handlers.create = CreateProcessoTreeNodes;
@@ -196,4 +208,5 @@ void InstallProcedureTree() {
         [](RecordDocumento& document, RecordModulo& module) { ClipboardProcesso(document, module); });
     SetExplodeProcesso(
         [](RecordDocumento& document, RecordModulo& module) { ExplodeProcesso(document, module); });
+    SetLimitiProcesso(LimitiProcesso);
 }

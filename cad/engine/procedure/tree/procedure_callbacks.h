@@ -45,3 +45,6 @@ int32_t ExportProcesso(RecordDocumento& document, RecordModulo& module);
 int32_t MetafileProcesso(RecordDocumento& document, RecordModulo& module);
 int32_t ClipboardProcesso(RecordDocumento& document, RecordModulo& module);
 int32_t ExplodeProcesso(RecordDocumento& document, RecordModulo& module);
+// Merges the box of everything the module's tree draws into the module's box; false (nothing
+// run) when the module has no tree or a run of it is paused under the debugger.
+bool LimitiProcesso(RecordDocumento& document, RecordModulo& module);

@@ -199,7 +199,16 @@ TEST_F(Evaluation, RunTimeErrors) {
         {"LOG10(-1)", kRunLogaritmo},
         {"StringInt(1e10, 0)", kRunOverflowIntero},
         {"StringInt(-2147483649.0, 0)", kRunOverflowIntero},
-        {"StringInt(1e999 - 1e999, 0)", kRunOverflowIntero},
+        {"StringInt(1e999 - 1e999, 0)", kRunOverflowReale},
+        // A real past the range stops the evaluation wherever it arises.
+        {"1e400", kRunOverflowReale},
+        {"1e400 > 0.0", kRunOverflowReale},
+        {"1e300 * 1e300", kRunOverflowReale},
+        {"1.7e308 + 1.7e308 - 1.7e308", kRunOverflowReale},
+        {"1.0 / 1e-320", kRunOverflowReale},
+        {"10.0 ^ 400", kRunOverflowReale},
+        {"COSH(1000.0)", kRunOverflowReale},
+        {"ABS(1e200 * 1e200) / 0", kRunOverflowReale},
         {"a[2, i - 2]", kRunIndiceFuoriLimiti},
         {"v[i]", kRunIndiceFuoriLimiti},
         {"Area(999)", kRunOggettoInesistente},
@@ -245,8 +254,9 @@ TEST_F(Evaluation, ReferenceWhoseIndexesNoLongerMatchTheVariableIsBadDeclaration
     Result r = Eval(realIndex.get());
     EXPECT_EQ(r.error, 0);
     EXPECT_EQ(r.value.intValue, 20);
+    // A real that is no number (only a stored tree can hold one) stops the evaluation at once.
     realIndex->args[0]->realValue = std::nan("");
-    EXPECT_EQ(Eval(realIndex.get()).error, kRunIndiceFuoriLimiti);
+    EXPECT_EQ(Eval(realIndex.get()).error, kRunOverflowReale);
     realIndex->args[0]->realValue = 1e12;
     EXPECT_EQ(Eval(realIndex.get()).error, kRunIndiceFuoriLimiti);
 }
@@ -266,11 +276,11 @@ TEST_F(Evaluation, TreesOnlyAStoredTreeCanHoldAreRefused) {
     EXPECT_EQ(r.value.intValue, 1);
     r = Eval(Operator(kOpUguale, Constant(kTipoLogico, 5), Constant(kTipoIntero, 5)).get());
     EXPECT_EQ(r.value.intValue, 1);
-    // A real NaN compares unequal to everything.
+    // A real NaN is compared with nothing: it stops the evaluation as an overflow does.
     r = Eval(
         Operator(kOpDiverso, Constant(kTipoReale, 0, std::nan("")), Constant(kTipoReale, 0, std::nan("")))
             .get());
-    EXPECT_EQ(r.value.intValue, 1);
+    EXPECT_EQ(r.error, kRunOverflowReale);
     // A search built with one text finds nothing.
     auto search = std::make_unique<CCADBinaryNode>();
     search->kind = kNodoFunzione;

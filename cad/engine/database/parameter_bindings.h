@@ -1,0 +1,25 @@
+// Which parameter entries of an object name a variable its module can give a value from, and the
+// unbinding of those that do not. A variable deleted or retyped after an object that names it
+// left the module (an object the undo or redo history can bring back) leaves such entries: the
+// object then keeps the values it stores in their places.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct OggettoEspanso;
+struct RecordModulo;
+
+// Whether entry (three words: variable code, first and second index word) at parameter position
+// (1-based) of an object of objectType names a variable of the module that the parameters' reader
+// can take a value from: a variable of the module of integer, real or text type, of at most two
+// dimensions whose index words the entry gives, a text with room for one character, and no text
+// for a polyline's element values (positions after the sixth). An unbound entry (code 0) is
+// usable.
+bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t position, const int32_t* entry);
+
+// Clears (to all zeros, unbound) every parameter entry of the expanded object that is not usable
+// in the module, and every entry naming one of the codes in released (variables deleted since,
+// whose codes a new variable may have taken). Returns how many entries it cleared.
+int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspanso& oggetto,
+                                        const std::vector<int32_t>& released);
