@@ -1,0 +1,37 @@
+#!/usr/bin/python3
+# Writes the DXF files of this folder with python3-ezdxf, as another program would write them:
+# plans whose numbers, names and layers must come through an import and an export unchanged.
+# Run again after a change: /usr/bin/python3 make_fixtures.py
+import os
+
+import ezdxf
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def survey():
+    # A survey plan in metres at its real coordinates (tenth of a millimetre and finer), with
+    # labels in a plain, a bold and an italic TrueType style.
+    doc = ezdxf.new("R2000")
+    bold = doc.styles.new("GRASSETTO", dxfattribs={"font": "DejaVuSans-Bold.ttf"})
+    bold.set_extended_font_data(family="DejaVu Sans", italic=False, bold=True)
+    italic = doc.styles.new("CORSIVO", dxfattribs={"font": "DejaVuSerif-Italic.ttf"})
+    italic.set_extended_font_data(family="DejaVu Serif", italic=True, bold=False)
+    plain = doc.styles.new("NORMALE", dxfattribs={"font": "LiberationSans-Regular.ttf"})
+    plain.set_extended_font_data(family="Liberation Sans", italic=False, bold=False)
+    msp = doc.modelspace()
+    x, y = 310000.123456, 5820040.987654
+    msp.add_line((x, y), (x + 12.345678, y + 0.000321))
+    msp.add_line((x + 12.345678, y + 0.000321), (x + 12.3, y + 25.4321098))
+    msp.add_circle((x + 3.21, y + 4.56789), 0.123456)
+    msp.add_arc((x + 7.654321, y + 1.234567), 2.5, 10.5, 100.25)
+    msp.add_lwpolyline([(x, y + 30.000001), (x + 5.5, y + 30.5), (x + 9.87654, y + 31.0)])
+    msp.add_text("P101", dxfattribs={"insert": (x + 1.234567, y + 2.345678), "height": 0.2,
+                                     "style": "NORMALE"})
+    msp.add_text("Confine", dxfattribs={"insert": (x + 20.5, y + 10.25), "height": 5, "style": "GRASSETTO"})
+    msp.add_text("Strada", dxfattribs={"insert": (x + 20.5, y + 20.75), "height": 5, "style": "CORSIVO"})
+    doc.saveas(os.path.join(HERE, "survey.dxf"))
+
+
+if __name__ == "__main__":
+    survey()
