@@ -674,6 +674,17 @@ CCADString UniqueModuleName(const char* name, std::unordered_map<std::string, in
     return result;
 }
 
+// True for the block of a layout: the model space ("*Model_Space", "$MODEL_SPACE" in R12) or a
+// paper space ("*Paper_Space", "*Paper_Space0", ...; "$PAPER_SPACE"). The model space's entities
+// stand in the ENTITIES section, which the drawing module takes, and a paper space is no part of
+// the drawing: neither becomes a block module.
+bool LayoutBlock(const char* name) {
+    const CCADString upper = AnsiUpperText(name);
+    const char* text = upper.Text();
+    if (text[0] != '*' && text[0] != '$') return false;
+    return std::strcmp(text + 1, "MODEL_SPACE") == 0 || std::strncmp(text + 1, "PAPER_SPACE", 11) == 0;
+}
+
 // The height of the first "*Active" viewport, the size point marks are measured against.
 double ReferenceSize(const TableList& tables) {
     for (const CDXF_TABLE* table : tables) {
@@ -717,6 +728,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         block->module = nullptr;
         if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)
             continue;
+        if (LayoutBlock(block->name.Text())) continue;
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
