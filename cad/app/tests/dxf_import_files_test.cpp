@@ -97,9 +97,10 @@ int32_t Rgb(int r, int g, int b) {
 
 class DxfImportFiles : public dxftest::DxfWindow {
   protected:
-    // File > Importa > DXF of a file with that text at one metre per unit; the imported drawing
-    // module, or null when the import merged nothing.
-    RecordModulo* Import(const char* dxf) {
+    // File > Importa > DXF of a file with that text at one metre per unit (or the unit given as
+    // DxfWindow::Import takes it); the imported drawing module, or null when the import merged
+    // nothing.
+    RecordModulo* Import(const char* dxf, int unit = 4) {
         const QString path = dir_.filePath("disegno.dxf");
         {
             QFile file(path);
@@ -108,7 +109,7 @@ class DxfImportFiles : public dxftest::DxfWindow {
         }
         LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFFlags"), 0);
         view_->importedModuleCode = 0;
-        DxfWindow::Import(path.toStdString());
+        DxfWindow::Import(path.toStdString(), unit);
         // The imported drawing waits to be placed; that is not looked at here.
         if (view_->IsCommandRunning()) {
             QTest::keyClick(view_, Qt::Key_Escape);
@@ -482,6 +483,7 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
         std::string dxf;
         int row;
         const char* reason;
+        int unit = 4; // m
     } cases[] = {
         {"truncated after a pair", start, 16, "Ultimo paragrafo errato o mancante"},
         {"truncated inside a pair", start + "0\n", 17, "Ultimo paragrafo errato o mancante"},
@@ -504,6 +506,10 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
          "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n-"
          "INF\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
          12, "Valore numerico non valido (infinito o non numerico)"},
+        // A length the file holds, taken beyond the largest number by the unit (km) of the import.
+        {"a line the unit makes longer than the largest number",
+         start + "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1e306\n21\n0\n0\nENDSEC\n0\nEOF\n", 26,
+         "Valore numerico non valido (infinito o non numerico)", 1},
     };
     const std::string path = dir_.filePath("disegno.dxf").toStdString();
     for (const Case& c : cases) {
@@ -511,7 +517,7 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
         messages_.Texts().clear();
         messages_.Titles().clear();
         const int32_t modules = ModuleCount();
-        EXPECT_EQ(Import(c.dxf.c_str()), nullptr);
+        EXPECT_EQ(Import(c.dxf.c_str(), c.unit), nullptr);
         EXPECT_EQ(ModuleCount(), modules);
         ASSERT_EQ(messages_.Texts().size(), 1u);
         EXPECT_EQ(messages_.Titles()[0], "Errore");
