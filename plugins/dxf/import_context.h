@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +77,10 @@ class DxfImportSession {
     // The layer of an entity: its group 8 compared without case; "0" without the group; a layer
     // the table lacks is made (in every module) on first use.
     ImportLayer* LayerFor(const GroupCodeList& groups);
+    // The layer an attribute of an INSERT on another layer stands on so that it shows and hides
+    // with its INSERT: the INSERT's layer, with the colour, line type and weight the attribute
+    // takes from its own layer. The same pair always gives the same layer.
+    ImportLayer* LayerShownOn(ImportLayer* own, ImportLayer* insert);
     // The module made for the DXF block of that name (compared without case), or null.
     CCIF_Module* BlockModule(const char* name) const;
     void AddBlockModule(const char* name, CCIF_Module* module);
@@ -134,6 +139,7 @@ class DxfImportSession {
     ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted,
                            const char* lineType, int32_t lineweight);
     std::unordered_map<std::string, ImportLayer> layers_;
+    std::map<std::pair<const ImportLayer*, const ImportLayer*>, ImportLayer> shownOn_;
     // The layer each group-8 text of the file gave, so that a text met again needs no decoding.
     struct TextHash {
         using is_transparent = void;

@@ -566,6 +566,16 @@ ImportLayer* DxfImportSession::LayerFor(const GroupCodeList& groups) {
     return layer;
 }
 
+ImportLayer* DxfImportSession::LayerShownOn(ImportLayer* own, ImportLayer* insert) {
+    auto [found, added] = shownOn_.try_emplace({own, insert}, *own);
+    if (added) {
+        found->second.number = insert->number;
+        found->second.index = insert->index;
+        found->second.hidden = insert->hidden;
+    }
+    return &found->second;
+}
+
 CCIF_Module* DxfImportSession::BlockModule(const char* name) const {
     auto found = blockModules_.find(NameKey(TextOf(name).c_str()));
     return found != blockModules_.end() ? found->second : nullptr;

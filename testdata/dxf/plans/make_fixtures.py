@@ -33,5 +33,24 @@ def survey():
     doc.saveas(os.path.join(HERE, "survey.dxf"))
 
 
+def callouts():
+    # Callout bubbles: a block of a circle with a number attribute, placed on the layer BOLLE,
+    # which is off, and on the layer 0; the attributes stand on the layer NUMERI, which is on. A
+    # frame on the layer 0 gives the drawing its extents.
+    doc = ezdxf.new("R2000")
+    doc.layers.new("BOLLE", dxfattribs={"color": 1}).off()
+    doc.layers.new("NUMERI", dxfattribs={"color": 5})
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True)
+    block = doc.blocks.new("BOLLA")
+    block.add_circle((0, 0), 4)
+    block.add_attdef("N", (-2, -1.5), dxfattribs={"height": 3})
+    for x, layer, number in ((25, "BOLLE", "43"), (75, "0", "44")):
+        insert = msp.add_blockref("BOLLA", (x, 30), dxfattribs={"layer": layer})
+        insert.add_attrib("N", number, (x - 2, 28.5), dxfattribs={"height": 3, "layer": "NUMERI"})
+    doc.saveas(os.path.join(HERE, "callouts.dxf"))
+
+
 if __name__ == "__main__":
     survey()
+    callouts()

@@ -1,0 +1,68 @@
+// File > Importa > DXF of plans whose layers and names decide what the user sees: what the file's
+// own reader hides stays hidden, and the notice says what the program's code page cannot hold.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cad/app/exchange_view.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/app/tests/dxf_window_support.h"
+#include "cad/engine/database/view_record.h"
+#include "platform/gdi/raster_dc.h"
+#include "testsupport/dialog_test_support.h"
+#include "testsupport/ezdxf_check.h"
+
+namespace dxf_import_layers_test {
+
+namespace {
+
+class DxfImportLayers : public dxftest::DxfWindow {};
+
+// The inked pixels of the view's picture in a square of the world around (x, y).
+int InkAround(CExchangeView& view, const QImage& image, double x, double y, double half) {
+    int32_t low[2], high[2];
+    const double a[3] = {x - half, y - half, 0}, b[3] = {x + half, y + half, 0};
+    TrasMondoPixel(view.GetModule()->grc, low, a);
+    TrasMondoPixel(view.GetModule()->grc, high, b);
+    int inked = 0;
+    for (int px = low[0]; px <= high[0]; ++px)
+        for (int py = high[1]; py <= low[1]; ++py)
+            if (image.rect().contains(px, py) && (image.pixel(px, py) & 0xFFFFFF) != 0xFFFFFF) ++inked;
+    return inked;
+}
+
+// Callout bubbles placed on a layer that is off and on one that is on, their numbers on a third
+// layer that is on: the numbers of the hidden bubbles are hidden with them, as the file's own
+// reader draws the plan; the others show with their bubbles.
+TEST_F(DxfImportLayers, AttributesOfAnInstanceOnALayerThatIsOffAreHiddenWithIt) {
+    const std::string path = testsupport::TestDataPath("dxf/plans/callouts.dxf");
+    // What the reader draws: an INSERT on a layer that is off is not drawn, its attributes neither.
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        path, "for insert in doc.modelspace().query('INSERT'):\n"
+              "    on = doc.layers.get(insert.dxf.layer).is_on()\n"
+              "    for a in insert.attribs:\n"
+              "        print('ATTRIB', a.dxf.text, a.dxf.insert.x, a.dxf.insert.y, int(on))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    ASSERT_NE(reading.output.find("ATTRIB 43 23.0 28.5 0\n"), std::string::npos) << reading.output;
+    ASSERT_NE(reading.output.find("ATTRIB 44 73.0 28.5 1\n"), std::string::npos) << reading.output;
+
+    Import(path);
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
+    CCADFrame* frame = nullptr;
+    CExchangeView* view = ShowImported(QSize(1000, 700), frame);
+    ASSERT_NE(view, nullptr);
+    view->InvalidateView();
+    view->UpdateWindow();
+    const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+    // The numbers stand 3 high from (23, 28.5) and (73, 28.5), inside their bubbles of radius 4.
+    EXPECT_EQ(InkAround(*view, image, 25, 30, 3.5), 0) << "the number 43 floats without its bubble";
+    EXPECT_GT(InkAround(*view, image, 75, 30, 3.5), 0) << "the number 44 shows";
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    run_.Idle();
+}
+
+} // namespace
+
+} // namespace dxf_import_layers_test
