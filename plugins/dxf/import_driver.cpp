@@ -433,7 +433,26 @@ DxfImportSession::~DxfImportSession() {
 }
 
 std::string DxfImportSession::TextOf(const std::string& text) const {
-    if (utf8Texts_) return Utf8ToHost(text);
+    bool lost = false;
+    std::string converted = Converted(text, lost);
+    if (lost) ++lostTexts_;
+    return converted;
+}
+
+std::string DxfImportSession::NameOf(const std::string& text) const {
+    bool lost = false;
+    std::string converted = Converted(text, lost);
+    if (lost) lostNames_.insert(text);
+    return converted;
+}
+
+std::string DxfImportSession::KeyOf(const std::string& text) const {
+    bool lost = false;
+    return Converted(text, lost);
+}
+
+std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
+    if (utf8Texts_) return Utf8ToHost(text, lost);
     if (codePage_ == nullptr) return text;
     // The file's code page through UTF-8; a byte the code page lacks becomes "?".
     iconv_t handle = static_cast<iconv_t>(codePage_);
@@ -447,14 +466,15 @@ std::string DxfImportSession::TextOf(const std::string& text) const {
         if (iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
         if (errno == E2BIG || outLeft == 0) break;
         *out++ = '?', --outLeft;
+        lost = true;
         ++in, --inLeft;
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
     utf8.resize(utf8.size() - outLeft);
-    return Utf8ToHost(utf8);
+    return Utf8ToHost(utf8, lost);
 }
 
-std::string DxfImportSession::Utf8ToHost(const std::string& text) {
+std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
     // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
     static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -483,12 +503,14 @@ std::string DxfImportSession::Utf8ToHost(const std::string& text) {
         if (!whole) code = '?', length = 1;
         i += length;
         if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            if (code == '?' && lead != '?') lost = true;
             out += static_cast<char>(code);
             continue;
         }
         char byte = '?';
         for (int k = 0; k < 32; ++k)
             if (kHigh[k] != 0 && kHigh[k] == code) byte = static_cast<char>(0x80 + k);
+        if (byte == '?') lost = true;
         out += byte;
     }
     return out;
@@ -545,9 +567,9 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
     for (const CDXF_TableEntry* entry : table.entries) {
         const CDXF_GroupCode* name = FirstGroup(entry->codes, 2);
         const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
-        MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
+        MakeLayer(NameOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
                   FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
-                  lineType != nullptr ? TextOf(lineType->value.Text()).c_str() : nullptr,
+                  lineType != nullptr ? NameOf(lineType->value.Text()).c_str() : nullptr,
                   FirstInt(entry->codes, 370, -3));
     }
 }
@@ -558,7 +580,7 @@ ImportLayer* DxfImportSession::LayerFor(const GroupCodeList& groups) {
     // Layers are only ever added, so a text keeps the layer it found first.
     auto known = layersByText_.find(std::string_view(text));
     if (known != layersByText_.end()) return known->second;
-    const std::string name = TextOf(text);
+    const std::string name = NameOf(text);
     auto found = layers_.find(NameKey(name.c_str()));
     ImportLayer* layer =
         found != layers_.end() ? &found->second : MakeLayer(name.c_str(), 7, 0, 1, nullptr, -3);
@@ -577,12 +599,12 @@ ImportLayer* DxfImportSession::LayerShownOn(ImportLayer* own, ImportLayer* inser
 }
 
 CCIF_Module* DxfImportSession::BlockModule(const char* name) const {
-    auto found = blockModules_.find(NameKey(TextOf(name).c_str()));
+    auto found = blockModules_.find(NameKey(KeyOf(name).c_str()));
     return found != blockModules_.end() ? found->second : nullptr;
 }
 
 void DxfImportSession::AddBlockModule(const char* name, CCIF_Module* module) {
-    blockModules_.emplace(NameKey(TextOf(name).c_str()), module);
+    blockModules_.emplace(NameKey(KeyOf(name).c_str()), module);
 }
 
 bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
@@ -715,6 +737,8 @@ double ReferenceSize(const TableList& tables) {
 int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, int32_t skipEmptyTexts) {
     runState.styleSerial = 0;
     runState.objectSerial = 0;
+    runState.lostCharacterTexts = 0;
+    runState.lostCharacterNames = 0;
     ClearUnsupported();
     if (model.progressWindow != nullptr) {
         int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count + packedEntities.Count());
@@ -743,7 +767,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
-        module->AddKey("NM", UniqueModuleName(session.TextOf(block->name.Text()).c_str(), takenNames).Text());
+        module->AddKey("NM", UniqueModuleName(session.NameOf(block->name.Text()).c_str(), takenNames).Text());
         module->AddKeyInt("HM", module->number);
         block->module = module.get();
         session.AddBlockModule(block->name.Text(), module.get());
@@ -794,5 +818,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     }
     session.ConvertEntities(entities, packedEntities, *model.modules.front(), 0.0, 0.0);
     session.ResolveByBlockColours();
+    runState.lostCharacterTexts = session.LostCharacterTexts();
+    runState.lostCharacterNames = session.LostCharacterNames();
     return 0;
 }

@@ -321,7 +321,7 @@ int32_t EntityConverter::LineStyleRef() {
         return known->second.serial;
     }
     CCADString name =
-        type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
+        type != nullptr ? CCADString(session_.NameOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
     if (name == CCADString("BYLAYER")) name = layer_->lineType;
     int32_t weight = given;
     if (weight < 0) weight = layer_->lineweight;

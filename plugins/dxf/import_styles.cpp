@@ -177,7 +177,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
             all = 0;
             continue;
         }
-        style->SetKey("NS", SafeRow(session.TextOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
+        style->SetKey("NS", SafeRow(session.NameOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
         if (kind == kStyleLine && NameKey(style->GetText("NS", 0).Text()) == NameKey("CONTINUOUS")) continuous = true;
         ++made;
         ShareStyle(session.model, std::move(style));

@@ -9,7 +9,14 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dxf_window_support.h"
+#include "cad/engine/database/layer_entry.h"
+#include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/label_border.h"
 #include "platform/gdi/raster_dc.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
@@ -61,6 +68,54 @@ TEST_F(DxfImportLayers, AttributesOfAnInstanceOnALayerThatIsOffAreHiddenWithIt) 
     EXPECT_GT(InkAround(*view, image, 75, 30, 3.5), 0) << "the number 44 shows";
     frame->SendMessage(WM_CLOSE, 0, 0);
     run_.Idle();
+}
+
+// The labels of a drawing module: their characters and their layer's name, "|" between them.
+std::vector<std::u16string> LabelsOf(RecordModulo& module) {
+    std::vector<std::u16string> labels;
+    for (int32_t i = 1; i <= module.oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, i, o);
+        if (o.tipo == kTipoScritta) {
+            char16_t text[kMaxCaratteriScritta] = {};
+            std::u16string label(text, static_cast<size_t>(CaratteriScritta(o, text)));
+            labels.push_back(label + u"|" + std::u16string(module.layer[IndiceLayer(o.layer)].nome));
+        }
+        TerminateOggetto(o);
+    }
+    return labels;
+}
+
+// A Russian plan in its code page (ANSI_1251) and the same in UTF-8 (R2018): the characters the
+// program's code page holds come in as they are (°, €, the en dash, à, é, ß), those it lacks as
+// "?", and the notice says in how many texts and names (layers and blocks) that happened.
+TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
+    struct Case {
+        const char* file;
+        std::u16string latin, layer;
+    } cases[] = {{"lettering_1251.dxf", u"Quota 25 \u00B0C \u2013 3 \u20AC", u"Quote"},
+                 {"lettering_utf8.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = testsupport::TestDataPath(std::string("dxf/plans/") + c.file);
+        const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+            path, "for e in doc.modelspace().query('TEXT'): print('TEXT', e.dxf.text)\n");
+        ASSERT_TRUE(reading.ran) << reading.output;
+        ASSERT_NE(reading.output.find("TEXT \xD1\x81\xD1\x82.426"), std::string::npos) << reading.output;
+        messages_.Texts().clear();
+        messages_.Titles().clear();
+        view_->importedModuleCode = 0;
+        Import(path);
+        ASSERT_EQ(messages_.Texts().size(), 1u);
+        EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+        EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 2 testi e 2 nomi.");
+        RecordModulo* module = ImportedModule();
+        ASSERT_NE(module, nullptr);
+        const std::vector<std::u16string> want = {u"??.426 ?????????|?????????", c.latin + u"|" + c.layer,
+                                                  u"?????|" + c.layer};
+        EXPECT_EQ(LabelsOf(*module), want);
+    }
 }
 
 } // namespace

@@ -51,6 +51,29 @@ def callouts():
     doc.saveas(os.path.join(HERE, "callouts.dxf"))
 
 
+def lettering(version, page, layer, latin, name):
+    # Texts and names in Russian and in a Latin script: the Cyrillic letters have no place in the
+    # program's code page, the others have (ß, à, é, °, €, the en dash). Written in the code page
+    # given (R2000; its Latin text and layer only of characters that code page holds) or in UTF-8
+    # (R2018).
+    doc = ezdxf.new(version)
+    if page is not None:
+        doc.header["$DWGCODEPAGE"] = page
+        doc.encoding = "cp" + page[5:]
+    msp = doc.modelspace()
+    doc.layers.new("Фундамент", dxfattribs={"color": 1})
+    doc.layers.new(layer, dxfattribs={"color": 3})
+    block = doc.blocks.new("Блок")
+    block.add_line((0, 0), (1, 0))
+    msp.add_blockref("Блок", (0, 5), dxfattribs={"layer": "Фундамент"})
+    msp.add_text("ст.426 Фундамент", dxfattribs={"insert": (0, 0), "height": 1, "layer": "Фундамент"})
+    msp.add_text(latin, dxfattribs={"insert": (0, 2), "height": 1, "layer": layer})
+    msp.add_text("Фасад", dxfattribs={"insert": (0, 4), "height": 1, "layer": layer})
+    doc.saveas(os.path.join(HERE, name))
+
+
 if __name__ == "__main__":
     survey()
     callouts()
+    lettering("R2000", "ANSI_1251", "Quote", "Quota 25 °C – 3 €", "lettering_1251.dxf")
+    lettering("R2018", None, "Straße", "Città – 25 °C, café 3 €", "lettering_utf8.dxf")
