@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -436,6 +439,45 @@ int32_t ModuleCount() {
         if (table != nullptr) count += table->count;
     }
     return count;
+}
+
+// Blocks nested 65 deep and 200,000 lines, imported while the program may take little more
+// memory (its address space limited, as under "ulimit -v", to what it holds, the room it keeps
+// for itself and 48 MB): the plug-in converts the file, the program refuses to merge it for want
+// of memory, and the user reads one box, the refusal, not the nesting notice before it.
+TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
+#ifdef SUITE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator is not bound by the address-space limit";
+#endif
+    std::string dxf = Fixture("nesting_65.dxf");
+    const size_t entities = dxf.find("\nENTITIES\n");
+    ASSERT_NE(entities, std::string::npos);
+    std::string lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    dxf.insert(entities + 10, lines);
+    lines.clear();
+    const int32_t modules = ModuleCount();
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    long pages = 0;
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (112u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    RecordModulo* drawing = Import(dxf.c_str());
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(drawing, nullptr);
+    EXPECT_EQ(ModuleCount(), modules);
+    ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts()[0];
+    EXPECT_EQ(messages_.Titles()[0], "Errore");
+    const std::string reason = "\nmemoria esaurita";
+    ASSERT_GT(messages_.Texts()[0].size(), reason.size());
+    EXPECT_EQ(messages_.Texts()[0].substr(messages_.Texts()[0].size() - reason.size()), reason)
+        << messages_.Texts()[0];
 }
 
 // The names of the block modules of the document.
