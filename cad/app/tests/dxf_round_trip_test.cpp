@@ -165,7 +165,10 @@ class DxfRoundTrip : public dxftest::DxfWindow {
 // a plain, a bold and an italic TrueType style: each line, arc, circle, polyline and label comes
 // back where the file put it and as large, exported once and again after a second import.
 TEST_F(DxfRoundTrip, ASurveyPlanComesBackWithEveryCoordinateAndSize) {
-    const std::string source = testsupport::TestDataPath("dxf/plans/survey.dxf");
+    // A copy in the test's folder, where the reader may leave its script.
+    const std::string source = dir_.filePath("survey.dxf").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/plans/survey.dxf")),
+                            QString::fromStdString(source)));
     const dxftest::IndependentReading original = dxftest::ReadWithEzdxf(source, kEntities);
     ASSERT_TRUE(original.ran) << original.output;
     const std::vector<Entity> want = EntitiesOf(original.output);
