@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "plugins/dxf/aci_palette.h"
+#include "platform/core/codepage.h"
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
@@ -451,9 +452,65 @@ std::string DxfImportSession::KeyOf(const std::string& text) const {
     return Converted(text, lost);
 }
 
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "\U+XXXX", the form in which files write a character their code page lacks, as that character
+// in UTF-8. A doubled backslash (an escaped one of a paragraph text) is kept as it stands.
+std::string UnicodeEscapesToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i++];
+            continue;
+        }
+        if (text[i + 1] == '\\') {
+            out.append(text, i, 2);
+            i += 2;
+            continue;
+        }
+        uint32_t code = 0;
+        bool escape = i + 7 <= text.size() && text[i + 1] == 'U' && text[i + 2] == '+';
+        for (size_t k = 3; escape && k < 7; ++k) {
+            const int digit = HexDigit(text[i + k]);
+            escape = digit >= 0;
+            code = code * 16 + static_cast<uint32_t>(digit);
+        }
+        if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += text[i++];
+            continue;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        i += 7;
+    }
+    return out;
+}
+
+} // namespace
+
 std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
-    if (utf8Texts_) return Utf8ToHost(text, lost);
-    if (codePage_ == nullptr) return text;
+    const bool escapes = text.find("\\U+") != std::string::npos;
+    if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost);
+    if (codePage_ == nullptr) {
+        if (!escapes) return text;
+        return Utf8ToHost(UnicodeEscapesToUtf8(platform::Utf16ToUtf8(platform::AnsiToUtf16(text))), lost);
+    }
     // The file's code page through UTF-8; a byte the code page lacks becomes "?".
     iconv_t handle = static_cast<iconv_t>(codePage_);
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
@@ -471,7 +528,7 @@ std::string DxfImportSession::Converted(const std::string& text, bool& lost) con
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
     utf8.resize(utf8.size() - outLeft);
-    return Utf8ToHost(utf8, lost);
+    return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(utf8) : utf8, lost);
 }
 
 std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {

@@ -1,8 +1,12 @@
 // File > Importa > DXF of plans whose layers and names decide what the user sees: what the file's
 // own reader hides stays hidden, and the notice says what the program's code page cannot hold.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,16 @@ namespace dxf_import_layers_test {
 
 namespace {
 
-class DxfImportLayers : public dxftest::DxfWindow {};
+class DxfImportLayers : public dxftest::DxfWindow {
+  protected:
+    // A copy of a fixture in the test's own folder, where the reader may leave its script.
+    std::string CopyOf(const std::string& path) {
+        const QString copy = dir_.filePath(QFileInfo(QString::fromStdString(path)).fileName());
+        QFile::copy(QString::fromStdString(path), copy);
+        return copy.toStdString();
+    }
+    QTemporaryDir dir_;
+};
 
 // The inked pixels of the view's picture in a square of the world around (x, y).
 int InkAround(CExchangeView& view, const QImage& image, double x, double y, double half) {
@@ -44,7 +57,7 @@ int InkAround(CExchangeView& view, const QImage& image, double x, double y, doub
 // layer that is on: the numbers of the hidden bubbles are hidden with them, as the file's own
 // reader draws the plan; the others show with their bubbles.
 TEST_F(DxfImportLayers, AttributesOfAnInstanceOnALayerThatIsOffAreHiddenWithIt) {
-    const std::string path = testsupport::TestDataPath("dxf/plans/callouts.dxf");
+    const std::string path = CopyOf(testsupport::TestDataPath("dxf/plans/callouts.dxf"));
     // What the reader draws: an INSERT on a layer that is off is not drawn, its attributes neither.
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         path, "for insert in doc.modelspace().query('INSERT'):\n"
@@ -87,7 +100,8 @@ std::vector<std::u16string> LabelsOf(RecordModulo& module) {
     return labels;
 }
 
-// A Russian plan in its code page (ANSI_1251) and the same in UTF-8 (R2018): the characters the
+// A Russian plan in its code page (ANSI_1251), in ANSI_1252 with its Cyrillic letters written as
+// "\U+XXXX" (R2000), and in UTF-8 (R2018): the characters the
 // program's code page holds come in as they are (°, €, the en dash, à, é, ß), those it lacks as
 // "?", and the notice says in how many texts and names (layers and blocks) that happened.
 TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
@@ -95,14 +109,31 @@ TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
         const char* file;
         std::u16string latin, layer;
     } cases[] = {{"lettering_1251.dxf", u"Quota 25 \u00B0C \u2013 3 \u20AC", u"Quote"},
+                 {"lettering_escaped.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"},
                  {"lettering_utf8.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = testsupport::TestDataPath(std::string("dxf/plans/") + c.file);
-        const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
-            path, "for e in doc.modelspace().query('TEXT'): print('TEXT', e.dxf.text)\n");
-        ASSERT_TRUE(reading.ran) << reading.output;
-        ASSERT_NE(reading.output.find("TEXT \xD1\x81\xD1\x82.426"), std::string::npos) << reading.output;
+        if (std::string(c.file) == "lettering_escaped.dxf") {
+            // This ezdxf writes adjacent "\U+" escapes that its own reader cannot decode: the
+            // file itself shows the Russian text.
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(file.readAll().contains("\n\\U+0441\\U+0442.426 "));
+        } else {
+            // The reader finds the Russian text.
+            const std::string command = "/usr/bin/python3 -c \"import sys, ezdxf\n"
+                                    "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):"
+                                    " print('TEXT', e.dxf.text)\" '" + path + "' 2>&1";
+            std::string output;
+            if (FILE* pipe = popen(command.c_str(), "r")) {
+                char buffer[4096];
+                for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                    output.append(buffer, got);
+                pclose(pipe);
+            }
+            ASSERT_NE(output.find("TEXT \xD1\x81\xD1\x82.426"), std::string::npos) << output;
+        }
         messages_.Texts().clear();
         messages_.Titles().clear();
         view_->importedModuleCode = 0;

@@ -54,10 +54,11 @@ def callouts():
 def lettering(version, page, layer, latin, name):
     # Texts and names in Russian and in a Latin script: the Cyrillic letters have no place in the
     # program's code page, the others have (ß, à, é, °, €, the en dash). Written in the code page
-    # given (R2000; its Latin text and layer only of characters that code page holds) or in UTF-8
-    # (R2018).
+    # given (R2000; its Latin text and layer only of characters that code page holds), in the
+    # code page ANSI_1252 with the Cyrillic letters written as "\U+XXXX" (R2000, no page given)
+    # or in UTF-8 (R2018).
     doc = ezdxf.new(version)
-    if page is not None:
+    if page is not None and page != "ANSI_1252":
         doc.header["$DWGCODEPAGE"] = page
         doc.encoding = "cp" + page[5:]
     msp = doc.modelspace()
@@ -76,4 +77,5 @@ if __name__ == "__main__":
     survey()
     callouts()
     lettering("R2000", "ANSI_1251", "Quote", "Quota 25 °C – 3 €", "lettering_1251.dxf")
+    lettering("R2000", "ANSI_1252", "Straße", "Città – 25 °C, café 3 €", "lettering_escaped.dxf")
     lettering("R2018", None, "Straße", "Città – 25 °C, café 3 €", "lettering_utf8.dxf")
