@@ -14,6 +14,7 @@
 #include "cad/app/cad_app.h"
 #include "cad/app/import_scale_dialog.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/plugin_host.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
@@ -189,11 +190,15 @@ void CExchangeView::OnPluginImport(int32_t index) {
     }
     if (!MakeExchangeFileName()) return;
     int32_t result;
+    // The plug-in's notice (what it left out) is for a file the program takes: it shows once the
+    // file is merged, and a file the program then refuses is told in one box, the refusal.
+    HeldPluginBoxes held;
     {
         ExchangeWaitCursor wait;
         result = plugin->Import(source, exchangeFileName);
     }
     if (result != kPluginOk) {
+        held.Release();
         ShowPluginResult(result);
         QFile::remove(exchangeFileName);
         return;
@@ -212,6 +217,7 @@ void CExchangeView::OnPluginImport(int32_t index) {
         }
         ::close(exchangeFile);
         exchangeFile = -1;
+        if (error == 0) held.Release();
         if (error == 0 && importedModuleCode > 0) {
             RecordModulo* module = nullptr;
             GetPointerModulo(*document, importedModuleKind, importedModuleCode, module);

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QtDebug>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <dlfcn.h>
 
 #include "cad/views/cad_messages.h"
@@ -25,7 +27,19 @@ intptr_t SendThroughLink(platform::WindowLink& link, uint32_t message, uintptr_t
                : 0;
 }
 
+// A box a plug-in showed while boxes are held (HeldPluginBoxes).
+struct HeldBox {
+    std::string text, title;
+    platform::MessageIcon icon;
+};
+bool g_holdBoxes = false;
+std::vector<HeldBox> g_heldBoxes;
+
 int32_t BoxThroughLink(platform::WindowLink& link, const platform::MessageBoxRequest& request) {
+    if (g_holdBoxes && request.buttons == platform::MessageButtons::Ok) {
+        g_heldBoxes.push_back({std::string(request.text), std::string(request.title), request.icon});
+        return platform::kMessageOk;
+    }
     platform::MessageBoxRequest owned = request;
     owned.owner = link.window == g_messageWindow.data() ? link.window : nullptr;
     return platform::ShowMessageBox(owned);
@@ -55,6 +69,25 @@ qsizetype SinglePairFilterLength(const char* filter) {
 }
 
 } // namespace
+
+HeldPluginBoxes::HeldPluginBoxes() {
+    g_heldBoxes.clear();
+    g_holdBoxes = true;
+}
+
+HeldPluginBoxes::~HeldPluginBoxes() {
+    g_holdBoxes = false;
+    g_heldBoxes.clear();
+}
+
+void HeldPluginBoxes::Release() {
+    g_holdBoxes = false;
+    const std::vector<HeldBox> boxes = std::move(g_heldBoxes);
+    g_heldBoxes.clear();
+    for (const HeldBox& box : boxes)
+        platform::ShowMessageBox({box.text, box.title, platform::MessageButtons::Ok, box.icon,
+                                  g_messageWindow.data()});
+}
 
 void SetPluginMessageWindow(QWidget* window) {
     g_messageWindow = window;

@@ -97,3 +97,16 @@ class CExchangeInterfaceArray {
 // once the program has one. Tests set their own.
 void SetPluginMessageWindow(QWidget* window);
 QWidget* PluginMessageWindow();
+
+// While it lives, the boxes with an OK button alone that plug-ins show (their notices, their
+// refusals) wait instead of showing: an import's notice shows only once the program has merged
+// the file, and a file the program then refuses is told in one box, its refusal. Release shows
+// the held boxes in order; what is not released is dropped.
+class HeldPluginBoxes {
+  public:
+    HeldPluginBoxes();
+    ~HeldPluginBoxes();
+    HeldPluginBoxes(const HeldPluginBoxes&) = delete;
+    HeldPluginBoxes& operator=(const HeldPluginBoxes&) = delete;
+    void Release();
+};

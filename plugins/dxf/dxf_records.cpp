@@ -30,14 +30,24 @@ bool RealGroupCode(int32_t code) {
            (code >= 460 && code <= 469);
 }
 
-// Whether a real's text reads as no finite number: "nan", "inf" or an exponent beyond the
-// doubles. Only a text with a letter can, so plain numbers, nearly all of a file, are not read.
-bool NonFiniteReal(const char* value, int32_t length) {
-    for (int32_t i = 0; i < length; ++i) {
+// The group codes whose values are lengths an import multiplies by its unit: coordinates,
+// elevations, thicknesses and sizes.
+bool LengthGroupCode(int32_t code) {
+    return code >= 10 && code <= 49;
+}
+
+// Whether a real's text reads as no finite number ("nan", "inf" or an exponent beyond the
+// doubles), or as one that scale takes beyond them. Only a text with a letter or of hundreds of
+// digits can, so plain numbers, nearly all of a file, are not read.
+bool NonFiniteReal(const char* value, int32_t length, double scale) {
+    bool large = length > 300;
+    for (int32_t i = 0; i < length && !large; ++i) {
         const char c = static_cast<char>(value[i] | 0x20);
-        if (c >= 'a' && c <= 'z') return !std::isfinite(dxf::TextToReal(value));
+        large = c >= 'a' && c <= 'z';
     }
-    return false;
+    if (!large) return false;
+    const double real = dxf::TextToReal(value);
+    return !std::isfinite(real) || !std::isfinite(real * scale);
 }
 
 CCADString HandleText(int32_t handle) {
@@ -244,9 +254,11 @@ int32_t ReadGroupRows(CCIF_TextFile& reader, int32_t& code, const char*& value, 
             return 0;
         }
         runState.rowCounter += 2;
-        if (RealGroupCode(code) && NonFiniteReal(value, valueLength)) {
-            // A position, size or angle that is no number has no place in a drawing: the file is
-            // refused at the row of that value, before the value can reach anything.
+        if (RealGroupCode(code) &&
+            NonFiniteReal(value, valueLength, LengthGroupCode(code) ? runState.unitScale : 1.0)) {
+            // A position, size or angle that is no number has no place in a drawing, nor has a
+            // length that the import's unit takes beyond the largest number: the file is refused
+            // at the row of that value, before the value can reach anything.
             NoteRefusal(runState.rowCounter, kRefusalNumber);
             reader.MarkMalformed();
             value = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +77,10 @@ class DxfImportSession {
     // The layer of an entity: its group 8 compared without case; "0" without the group; a layer
     // the table lacks is made (in every module) on first use.
     ImportLayer* LayerFor(const GroupCodeList& groups);
+    // The layer an attribute of an INSERT on another layer stands on so that it shows and hides
+    // with its INSERT: the INSERT's layer, with the colour, line type and weight the attribute
+    // takes from its own layer. The same pair always gives the same layer.
+    ImportLayer* LayerShownOn(ImportLayer* own, ImportLayer* insert);
     // The module made for the DXF block of that name (compared without case), or null.
     CCIF_Module* BlockModule(const char* name) const;
     void AddBlockModule(const char* name, CCIF_Module* module);
@@ -95,7 +100,15 @@ class DxfImportSession {
     // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, older
     // files the code page their $DWGCODEPAGE names; either becomes Windows-1252 ("?" for
     // characters it lacks). Older files of Windows-1252 or of an unknown code page pass unchanged.
+    // TextOf is for the texts the drawing shows, and counts each that lost a character; NameOf
+    // for names (layers, blocks, styles, line types, patterns), and counts each such name once;
+    // KeyOf for the look-ups of names already converted, and counts nothing.
     std::string TextOf(const std::string& text) const;
+    std::string NameOf(const std::string& text) const;
+    std::string KeyOf(const std::string& text) const;
+    // How many texts, and how many different names, lost characters.
+    int32_t LostCharacterTexts() const { return lostTexts_; }
+    int32_t LostCharacterNames() const { return static_cast<int32_t>(lostNames_.size()); }
 
     // Colour BYBLOCK: an entity of a block takes the colour of the INSERTs that place the block.
     // Those are known only once every list is converted, so the entity refers at once to a
@@ -134,14 +147,20 @@ class DxfImportSession {
     ImportLayer* MakeLayer(const char* name, int32_t colour, int32_t flags, int32_t plotted,
                            const char* lineType, int32_t lineweight);
     std::unordered_map<std::string, ImportLayer> layers_;
+    std::map<std::pair<const ImportLayer*, const ImportLayer*>, ImportLayer> shownOn_;
     // The layer each group-8 text of the file gave, so that a text met again needs no decoding.
     struct TextHash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, ImportLayer*, TextHash, std::equal_to<>> layersByText_;
-    // UTF-8 as Windows-1252, "?" for characters it lacks and for broken sequences.
-    static std::string Utf8ToHost(const std::string& text);
+    // UTF-8 as Windows-1252, "?" for characters it lacks and for broken sequences; lost is set
+    // when one was.
+    static std::string Utf8ToHost(const std::string& text, bool& lost);
+    // The text in the host's code page; lost is set when a character became "?".
+    std::string Converted(const std::string& text, bool& lost) const;
+    mutable int32_t lostTexts_ = 0;
+    mutable std::unordered_set<std::string> lostNames_;
 
     bool utf8Texts_ = false;
     void* codePage_ = nullptr; // the iconv converter from the file's code page to UTF-8, or null
@@ -169,7 +188,7 @@ class DxfImportSession {
 // Style conversions of the tables and the header; every style is given to every module.
 // ImportTableStyles gives 1 when every entry was converted; an entry that cannot be converted is
 // skipped and the rest of the table still imported.
-// Style names pass through the session's TextOf, as the names entities give are looked up.
+// Style names pass through the session's NameOf, as the names entities give are looked up.
 int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& table, int32_t kind);
 int32_t ToLineStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style);
 int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t& mode);

@@ -160,6 +160,14 @@ class EntityConverter {
     const CDXF_GroupCode* embedded_ = nullptr; // the "101 Embedded Object" group, or null
     ObjectPlane plane_;
     ImportLayer* layer_ = nullptr;
+    // The INSERT whose attributes may follow: whether one was met (and no other entity since),
+    // whether it was left out, and its layer.
+    struct AttributeOwner {
+        bool active = false;
+        bool leftOut = false;
+        ImportLayer* layer = nullptr;
+    };
+    AttributeOwner owner_;
     std::unordered_map<int32_t, CCIF_Style*> colourStyles_; // by RGB colour
     std::unique_ptr<CCIF_Object> spareObject_;              // a spooled object, for the next Begin
 

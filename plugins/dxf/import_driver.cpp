@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "plugins/dxf/aci_palette.h"
+#include "platform/core/codepage.h"
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
@@ -433,8 +434,83 @@ DxfImportSession::~DxfImportSession() {
 }
 
 std::string DxfImportSession::TextOf(const std::string& text) const {
-    if (utf8Texts_) return Utf8ToHost(text);
-    if (codePage_ == nullptr) return text;
+    bool lost = false;
+    std::string converted = Converted(text, lost);
+    if (lost) ++lostTexts_;
+    return converted;
+}
+
+std::string DxfImportSession::NameOf(const std::string& text) const {
+    bool lost = false;
+    std::string converted = Converted(text, lost);
+    if (lost) lostNames_.insert(text);
+    return converted;
+}
+
+std::string DxfImportSession::KeyOf(const std::string& text) const {
+    bool lost = false;
+    return Converted(text, lost);
+}
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "\U+XXXX", the form in which files write a character their code page lacks, as that character
+// in UTF-8. A doubled backslash (an escaped one of a paragraph text) is kept as it stands.
+std::string UnicodeEscapesToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i++];
+            continue;
+        }
+        if (text[i + 1] == '\\') {
+            out.append(text, i, 2);
+            i += 2;
+            continue;
+        }
+        uint32_t code = 0;
+        bool escape = i + 7 <= text.size() && text[i + 1] == 'U' && text[i + 2] == '+';
+        for (size_t k = 3; escape && k < 7; ++k) {
+            const int digit = HexDigit(text[i + k]);
+            escape = digit >= 0;
+            code = code * 16 + static_cast<uint32_t>(digit);
+        }
+        if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += text[i++];
+            continue;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        i += 7;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
+    const bool escapes = text.find("\\U+") != std::string::npos;
+    if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost);
+    if (codePage_ == nullptr) {
+        if (!escapes) return text;
+        return Utf8ToHost(UnicodeEscapesToUtf8(platform::Utf16ToUtf8(platform::AnsiToUtf16(text))), lost);
+    }
     // The file's code page through UTF-8; a byte the code page lacks becomes "?".
     iconv_t handle = static_cast<iconv_t>(codePage_);
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
@@ -447,14 +523,15 @@ std::string DxfImportSession::TextOf(const std::string& text) const {
         if (iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
         if (errno == E2BIG || outLeft == 0) break;
         *out++ = '?', --outLeft;
+        lost = true;
         ++in, --inLeft;
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
     utf8.resize(utf8.size() - outLeft);
-    return Utf8ToHost(utf8);
+    return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(utf8) : utf8, lost);
 }
 
-std::string DxfImportSession::Utf8ToHost(const std::string& text) {
+std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
     // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
     static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -483,12 +560,14 @@ std::string DxfImportSession::Utf8ToHost(const std::string& text) {
         if (!whole) code = '?', length = 1;
         i += length;
         if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            if (code == '?' && lead != '?') lost = true;
             out += static_cast<char>(code);
             continue;
         }
         char byte = '?';
         for (int k = 0; k < 32; ++k)
             if (kHigh[k] != 0 && kHigh[k] == code) byte = static_cast<char>(0x80 + k);
+        if (byte == '?') lost = true;
         out += byte;
     }
     return out;
@@ -545,9 +624,9 @@ void DxfImportSession::ImportLayers(const CDXF_TABLE& table) {
     for (const CDXF_TableEntry* entry : table.entries) {
         const CDXF_GroupCode* name = FirstGroup(entry->codes, 2);
         const CDXF_GroupCode* lineType = FirstGroup(entry->codes, 6);
-        MakeLayer(TextOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
+        MakeLayer(NameOf(name != nullptr ? name->value.Text() : "").c_str(), FirstInt(entry->codes, 62, 7),
                   FirstInt(entry->codes, 70, 0), FirstInt(entry->codes, 290, 1),
-                  lineType != nullptr ? TextOf(lineType->value.Text()).c_str() : nullptr,
+                  lineType != nullptr ? NameOf(lineType->value.Text()).c_str() : nullptr,
                   FirstInt(entry->codes, 370, -3));
     }
 }
@@ -558,7 +637,7 @@ ImportLayer* DxfImportSession::LayerFor(const GroupCodeList& groups) {
     // Layers are only ever added, so a text keeps the layer it found first.
     auto known = layersByText_.find(std::string_view(text));
     if (known != layersByText_.end()) return known->second;
-    const std::string name = TextOf(text);
+    const std::string name = NameOf(text);
     auto found = layers_.find(NameKey(name.c_str()));
     ImportLayer* layer =
         found != layers_.end() ? &found->second : MakeLayer(name.c_str(), 7, 0, 1, nullptr, -3);
@@ -566,13 +645,23 @@ ImportLayer* DxfImportSession::LayerFor(const GroupCodeList& groups) {
     return layer;
 }
 
+ImportLayer* DxfImportSession::LayerShownOn(ImportLayer* own, ImportLayer* insert) {
+    auto [found, added] = shownOn_.try_emplace({own, insert}, *own);
+    if (added) {
+        found->second.number = insert->number;
+        found->second.index = insert->index;
+        found->second.hidden = insert->hidden;
+    }
+    return &found->second;
+}
+
 CCIF_Module* DxfImportSession::BlockModule(const char* name) const {
-    auto found = blockModules_.find(NameKey(TextOf(name).c_str()));
+    auto found = blockModules_.find(NameKey(KeyOf(name).c_str()));
     return found != blockModules_.end() ? found->second : nullptr;
 }
 
 void DxfImportSession::AddBlockModule(const char* name, CCIF_Module* module) {
-    blockModules_.emplace(NameKey(TextOf(name).c_str()), module);
+    blockModules_.emplace(NameKey(KeyOf(name).c_str()), module);
 }
 
 bool DxfImportSession::FindEmptyBlocks(const BlockList& blocks) {
@@ -674,6 +763,17 @@ CCADString UniqueModuleName(const char* name, std::unordered_map<std::string, in
     return result;
 }
 
+// True for the block of a layout: the model space ("*Model_Space", "$MODEL_SPACE" in R12) or a
+// paper space ("*Paper_Space", "*Paper_Space0", ...; "$PAPER_SPACE"). The model space's entities
+// stand in the ENTITIES section, which the drawing module takes, and a paper space is no part of
+// the drawing: neither becomes a block module.
+bool LayoutBlock(const char* name) {
+    const CCADString upper = AnsiUpperText(name);
+    const char* text = upper.Text();
+    if (text[0] != '*' && text[0] != '$') return false;
+    return std::strcmp(text + 1, "MODEL_SPACE") == 0 || std::strncmp(text + 1, "PAPER_SPACE", 11) == 0;
+}
+
 // The height of the first "*Active" viewport, the size point marks are measured against.
 double ReferenceSize(const TableList& tables) {
     for (const CDXF_TABLE* table : tables) {
@@ -694,6 +794,8 @@ double ReferenceSize(const TableList& tables) {
 int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, int32_t skipEmptyTexts) {
     runState.styleSerial = 0;
     runState.objectSerial = 0;
+    runState.lostCharacterTexts = 0;
+    runState.lostCharacterNames = 0;
     ClearUnsupported();
     if (model.progressWindow != nullptr) {
         int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count + packedEntities.Count());
@@ -717,11 +819,12 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         block->module = nullptr;
         if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)
             continue;
+        if (LayoutBlock(block->name.Text())) continue;
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;
         module->number = ++runState.styleSerial;
-        module->AddKey("NM", UniqueModuleName(session.TextOf(block->name.Text()).c_str(), takenNames).Text());
+        module->AddKey("NM", UniqueModuleName(session.NameOf(block->name.Text()).c_str(), takenNames).Text());
         module->AddKeyInt("HM", module->number);
         block->module = module.get();
         session.AddBlockModule(block->name.Text(), module.get());
@@ -772,5 +875,7 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
     }
     session.ConvertEntities(entities, packedEntities, *model.modules.front(), 0.0, 0.0);
     session.ResolveByBlockColours();
+    runState.lostCharacterTexts = session.LostCharacterTexts();
+    runState.lostCharacterNames = session.LostCharacterNames();
     return 0;
 }

@@ -45,6 +45,9 @@ bool EntityConverter::Draws(const char* name) {
 void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     const char* name = entity.name.Text();
     if (!InPass(name, pass)) return;
+    // The attributes an INSERT carries follow it, up to its SEQEND; any other entity ends them.
+    const bool attribute = std::strcmp(name, "ATTRIB") == 0;
+    if (!attribute && std::strcmp(name, "SEQEND") != 0) owner_ = AttributeOwner{};
     groups_ = &entity.groups;
     using Step = void (EntityConverter::*)(CDXF_ENTITY&);
     static const struct {
@@ -77,6 +80,9 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
         if (shown) CountUnsupported(name);
         return;
     }
+    const bool insert = step == &EntityConverter::Insert;
+    // What leaves an INSERT out leaves its attributes out with it.
+    if (insert) owner_ = AttributeOwner{true, true, nullptr};
     // Entities of the paper space (67 = 1) are no part of the drawing.
     if (InPaperSpace(entity.groups)) return;
     // An invisible entity (60 = 1) is not drawn by the file's own reader either: it is left out,
@@ -87,6 +93,14 @@ void EntityConverter::Convert(CDXF_ENTITY& entity, int32_t pass) {
     }
     layer_ = session_.LayerFor(entity.groups);
     if (layer_->hidden != 0 && runState.skipHiddenLayers != 0) return;
+    if (insert) owner_ = AttributeOwner{true, false, layer_};
+    if (attribute && owner_.active) {
+        if (owner_.leftOut) return;
+        // The file's own reader hides an INSERT's attributes with it: on a layer that is off, they
+        // stand on that layer (as drawn in their own layer's colour), so that they show again
+        // with it.
+        if (owner_.layer->hidden != 0 && layer_->hidden == 0) layer_ = session_.LayerShownOn(layer_, owner_.layer);
+    }
     IndexGroups(step == &EntityConverter::Attribute);
     TakePlane();
     (this->*step)(entity);
@@ -307,7 +321,7 @@ int32_t EntityConverter::LineStyleRef() {
         return known->second.serial;
     }
     CCADString name =
-        type != nullptr ? CCADString(session_.TextOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
+        type != nullptr ? CCADString(session_.NameOf(type->value.Text()).c_str()) : CCADString("BYLAYER");
     if (name == CCADString("BYLAYER")) name = layer_->lineType;
     int32_t weight = given;
     if (weight < 0) weight = layer_->lineweight;

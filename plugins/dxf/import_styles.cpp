@@ -136,7 +136,6 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
     const CDXF_GroupCode* faceGroup = FirstGroup(entry.codes, 1000);
     CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
     if (file.IsEmpty() && face.IsEmpty()) return 0;
-    style.AddKey("TY", "4");
     style.AddKey("PB", "100");
     const char* chosen = "Times New Roman";
     if (runState.fontNames.count == 0 || face.IsEmpty()) {
@@ -152,6 +151,9 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
     style.AddKey("NF", SafeRow(chosen, kStyleNameLimit).Text());
     int32_t v = GroupInt(flags->value.Text());
     mode = 3 + ((v & 4) != 0 ? 8 : 0) + ((v & 2) != 0 ? 16 : 0);
+    // One TY, the font flags: the program reads the last TY of a style and the font measures the
+    // first, so a second one would measure a bold or italic text in the upright face and change
+    // its height at every export and import.
     int32_t w = FirstInt(entry.codes, 1071, 0);
     style.AddKey("TY", std::to_string(((w >> 25) & 1) + ((w >> 24) & 1) * 2).c_str());
     style.AddKey("MD", std::to_string(mode).c_str());
@@ -175,7 +177,7 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
             all = 0;
             continue;
         }
-        style->SetKey("NS", SafeRow(session.TextOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
+        style->SetKey("NS", SafeRow(session.NameOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
         if (kind == kStyleLine && NameKey(style->GetText("NS", 0).Text()) == NameKey("CONTINUOUS")) continuous = true;
         ++made;
         ShareStyle(session.model, std::move(style));

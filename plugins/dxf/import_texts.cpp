@@ -496,7 +496,7 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
 }
 
 CCADString EntityConverter::StyleName(const CDXF_GroupCode* group) const {
-    return CCADString(group != nullptr ? session_.TextOf(group->value.Text()).c_str() : "STANDARD");
+    return CCADString(group != nullptr ? session_.NameOf(group->value.Text()).c_str() : "STANDARD");
 }
 
 namespace {

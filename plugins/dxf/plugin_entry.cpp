@@ -164,6 +164,26 @@ CCADString UnsupportedWarningText(bool import) {
         nesting.Format(
             "I blocchi del file sono annidati in %d livelli: quelli oltre il %d%s non vengono disegnati.",
             runState.deepestNesting, kDrawnNestingLevels, "\xB0");
+    // Characters the program's code page lacks are shown as "?": the user learns where.
+    CCADString lost;
+    if (import && (runState.lostCharacterTexts > 0 || runState.lostCharacterNames > 0)) {
+        lost.Append("Caratteri non rappresentabili sostituiti da \"?\" in ");
+        CCADString part;
+        if (runState.lostCharacterTexts > 0) {
+            part.Format("%d %s", runState.lostCharacterTexts, runState.lostCharacterTexts == 1 ? "testo" : "testi");
+            lost.Append(part.Text());
+        }
+        if (runState.lostCharacterNames > 0) {
+            if (runState.lostCharacterTexts > 0) lost.Append(" e ");
+            part.Format("%d %s", runState.lostCharacterNames, runState.lostCharacterNames == 1 ? "nome" : "nomi");
+            lost.Append(part.Text());
+        }
+        lost.Append(".");
+    }
+    if (!lost.IsEmpty()) {
+        if (!nesting.IsEmpty()) nesting.Append("\n");
+        nesting.Append(lost.Text());
+    }
     if (kinds.count == 0) return nesting;
     // One sentence: what was left out, then "count kind" per kind in list order, the last one
     // joined with "e".
@@ -185,7 +205,8 @@ CCADString UnsupportedWarningText(bool import) {
 }
 
 void ShowUnsupportedWarning(bool import) {
-    if (runState.unsupportedKinds.count == 0 && !(import && runState.deepestNesting > kDrawnNestingLevels))
+    const bool lost = runState.lostCharacterTexts > 0 || runState.lostCharacterNames > 0;
+    if (runState.unsupportedKinds.count == 0 && !(import && (runState.deepestNesting > kDrawnNestingLevels || lost)))
         return;
     // The warning is for the user of the host: it goes to the host's window or nowhere. Without
     // a live link the plug-in's own message box layer would only write it to the console.

@@ -42,6 +42,8 @@ void ClearUnsupported() {
     DestroyStringArray(runState.unsupportedKinds);
     GrowCountArray(0);
     runState.deepestNesting = 0;
+    runState.lostCharacterTexts = 0;
+    runState.lostCharacterNames = 0;
 }
 
 int32_t NextHandle() {

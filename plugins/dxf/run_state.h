@@ -46,6 +46,10 @@ struct PluginRunState {
     IntArray unsupportedCounts;
     // The longest chain of INSERTs the imported drawing places (0 without any).
     int32_t deepestNesting = 0;
+    // The texts, and the different names, of the imported drawing that held characters the
+    // program's code page lacks (shown as "?").
+    int32_t lostCharacterTexts = 0;
+    int32_t lostCharacterNames = 0;
     // DXF reader and writer.
     CurrentGroupPair currentPair;
     int32_t rowCounter = 0;

@@ -8,6 +8,7 @@
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/exchange_model.h"
 #include "plugins/dxf/font_metrics.h"
+#include "plugins/dxf/import_context.h"
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
 
@@ -169,7 +170,8 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
     // drawing is hc, is kMeasureCellHeight of them high.
     leftBearing *= height * heightFactor / kMeasureCellHeight;
     rightBearing *= height * heightFactor / kMeasureCellHeight;
-    if (result->useCount == 0) result->SetKey("hc", Real12(height * heightFactor).Text());
+    // Every digit of the height: an export divides it by the same factor and writes the file's own.
+    if (result->useCount == 0) result->SetKey("hc", ExchangeReal(height * heightFactor).Text());
     ++result->useCount;
     return result;
 }

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -97,9 +100,10 @@ int32_t Rgb(int r, int g, int b) {
 
 class DxfImportFiles : public dxftest::DxfWindow {
   protected:
-    // File > Importa > DXF of a file with that text at one metre per unit; the imported drawing
-    // module, or null when the import merged nothing.
-    RecordModulo* Import(const char* dxf) {
+    // File > Importa > DXF of a file with that text at one metre per unit (or the unit given as
+    // DxfWindow::Import takes it); the imported drawing module, or null when the import merged
+    // nothing.
+    RecordModulo* Import(const char* dxf, int unit = 4) {
         const QString path = dir_.filePath("disegno.dxf");
         {
             QFile file(path);
@@ -108,7 +112,7 @@ class DxfImportFiles : public dxftest::DxfWindow {
         }
         LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFFlags"), 0);
         view_->importedModuleCode = 0;
-        DxfWindow::Import(path.toStdString());
+        DxfWindow::Import(path.toStdString(), unit);
         // The imported drawing waits to be placed; that is not looked at here.
         if (view_->IsCommandRunning()) {
             QTest::keyClick(view_, Qt::Key_Escape);
@@ -437,6 +441,81 @@ int32_t ModuleCount() {
     return count;
 }
 
+// Blocks nested 65 deep and 200,000 lines, imported while the program may take little more
+// memory (its address space limited, as under "ulimit -v", to what it holds, the room it keeps
+// for itself and 48 MB): the plug-in converts the file, the program refuses to merge it for want
+// of memory, and the user reads one box, the refusal, not the nesting notice before it.
+TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
+#ifdef SUITE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator is not bound by the address-space limit";
+#endif
+    std::string dxf = Fixture("nesting_65.dxf");
+    const size_t entities = dxf.find("\nENTITIES\n");
+    ASSERT_NE(entities, std::string::npos);
+    std::string lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    dxf.insert(entities + 10, lines);
+    lines.clear();
+    const int32_t modules = ModuleCount();
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    long pages = 0;
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (112u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    RecordModulo* drawing = Import(dxf.c_str());
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(drawing, nullptr);
+    EXPECT_EQ(ModuleCount(), modules);
+    ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts()[0];
+    EXPECT_EQ(messages_.Titles()[0], "Errore");
+    const std::string reason = "\nmemoria esaurita";
+    ASSERT_GT(messages_.Texts()[0].size(), reason.size());
+    EXPECT_EQ(messages_.Texts()[0].substr(messages_.Texts()[0].size() - reason.size()), reason)
+        << messages_.Texts()[0];
+}
+
+// The names of the block modules of the document.
+std::vector<std::u16string> BlockNames() {
+    std::vector<std::u16string> names;
+    int32_t count = 0;
+    GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+    for (int32_t i = 1; i <= count; ++i) {
+        DOC_ValueMD summary{};
+        ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+        names.emplace_back(summary.nome);
+    }
+    return names;
+}
+
+// The blocks that hold a file's model space and paper spaces ("*Model_Space", "*Paper_Space";
+// "$MODEL_SPACE", "$PAPER_SPACE" in R12) become no block modules: imported twice, a drawing with
+// a paper space and one with two blocks of its own add only their own blocks to the module list.
+TEST_F(DxfImportFiles, TheModelAndPaperSpacesBecomeNoModules) {
+    struct Case {
+        const char* file;
+        size_t blocks;
+    } cases[] = {{"paper_space.dxf", 0}, {"inserts_r12.dxf", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string dxf = Fixture(c.file);
+        ASSERT_FALSE(dxf.empty());
+        const std::vector<std::u16string> before = BlockNames();
+        for (int i = 1; i <= 2; ++i) {
+            ASSERT_NE(Import(dxf.c_str()), nullptr);
+            const std::vector<std::u16string> after = BlockNames();
+            EXPECT_EQ(after.size(), before.size() + i * c.blocks);
+            for (const std::u16string& name : after)
+                EXPECT_EQ(name.find(u"SPACE"), std::u16string::npos) << std::string(name.begin(), name.end());
+        }
+    }
+}
+
 // A file the import refuses: one box names the file, the row where reading stopped and why (in
 // the words the program's own import uses), and the document keeps what it held.
 TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
@@ -446,6 +525,7 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
         std::string dxf;
         int row;
         const char* reason;
+        int unit = 4; // m
     } cases[] = {
         {"truncated after a pair", start, 16, "Ultimo paragrafo errato o mancante"},
         {"truncated inside a pair", start + "0\n", 17, "Ultimo paragrafo errato o mancante"},
@@ -468,6 +548,10 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
          "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n-"
          "INF\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
          12, "Valore numerico non valido (infinito o non numerico)"},
+        // A length the file holds, taken beyond the largest number by the unit (km) of the import.
+        {"a line the unit makes longer than the largest number",
+         start + "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1e306\n21\n0\n0\nENDSEC\n0\nEOF\n", 26,
+         "Valore numerico non valido (infinito o non numerico)", 1},
     };
     const std::string path = dir_.filePath("disegno.dxf").toStdString();
     for (const Case& c : cases) {
@@ -475,7 +559,7 @@ TEST_F(DxfImportFiles, ARefusedFileIsNamedWithItsRowAndReason) {
         messages_.Texts().clear();
         messages_.Titles().clear();
         const int32_t modules = ModuleCount();
-        EXPECT_EQ(Import(c.dxf.c_str()), nullptr);
+        EXPECT_EQ(Import(c.dxf.c_str(), c.unit), nullptr);
         EXPECT_EQ(ModuleCount(), modules);
         ASSERT_EQ(messages_.Texts().size(), 1u);
         EXPECT_EQ(messages_.Titles()[0], "Errore");

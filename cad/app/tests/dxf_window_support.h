@@ -58,10 +58,11 @@ class DxfWindow : public ::testing::Test {
         g_fileDialogs = 0;
     }
 
-    // File > Importa > DXF on the file with one file unit as one metre.
-    void Import(const std::string& path) {
+    // File > Importa > DXF on the file with one file unit as one metre, or as the unit given by
+    // its place in the dialog's list (1 km, 4 m, 7 mm).
+    void Import(const std::string& path, int unit = 4) {
         g_dialogFile = path;
-        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), 4); // m
+        LVWriteProfileInt(QStringLiteral("DXFImport"), QStringLiteral("DXFUnit"), unit);
         modaltest::WhenModal<CDXFImportScaleDlg>(
             [](CDXFImportScaleDlg& dialog) { QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); });
         run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginImportFirst + static_cast<UINT>(dxf_), 0),

@@ -2,6 +2,7 @@
 #include "cad/engine/exchange/gif_rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,7 +10,6 @@
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/number_text.h"
 #include "cad/services/engine_services.h"
-#include "platform/core/c_number.h"
 #include "platform/core/codepage.h"
 
 namespace {
@@ -25,15 +25,8 @@ void AppendInt(std::string& row, int32_t value) {
     row += std::to_string(value);
 }
 
-// %.8g in the C locale, with "E" for "e" and the leading 0 of the exponent removed.
 void AppendReal(std::string& row, double value) {
-    std::string text = platform::FormatCNumber(value, 'g', 8);
-    const size_t e = text.find('e');
-    if (e != std::string::npos) {
-        text[e] = 'E';
-        if (e + 2 < text.size() && text[e + 2] == '0') text.erase(e + 2, 1);
-    }
-    row += text;
+    row += RealTextGIF(value);
 }
 
 // Breaks the pairs that would end a block ("<>") or start a comment ("!!!") inside a value, so
@@ -234,6 +227,22 @@ void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t int
     default: CADFatalError("SaveGIFRow"); return;
     }
     WriteRow(context, row);
+}
+
+std::string RealTextGIF(double value, bool plusSign) {
+    // Every digit the double holds: a drawing at survey coordinates (millions of metres, to the
+    // tenth of a millimetre) leaves through an export and comes back through an import unmoved.
+    char text[40];
+    char* at = text;
+    if (plusSign && !std::signbit(value)) *at++ = '+';
+    char* end = std::to_chars(at, text + sizeof text, value).ptr;
+    std::string result(text, end);
+    const size_t e = result.find('e');
+    if (e != std::string::npos) {
+        result[e] = 'E';
+        if (e + 3 < result.size() && result[e + 2] == '0') result.erase(e + 2, 1);
+    }
+    return result;
 }
 
 void SaveGIFKey(ContestoGIF& context, const char* key) {

@@ -34,6 +34,11 @@ inline constexpr int32_t kGIFParagrafoErrato = 15002;
 void SaveGIFRow(ContestoGIF& context, int32_t kind, const char* key, int32_t integer, const int32_t* integers,
                 double real, const double* reals, const char* text, const char16_t* utext, int32_t count);
 
+// A real as the rows carry it: the shortest text that reads back as the same double (up to 17
+// significant digits) in the C locale, the exponent letter in capitals without a leading 0 of
+// the exponent, and a sign before a positive value when asked.
+std::string RealTextGIF(double value, bool plusSign = false);
+
 // Short forms of the row writer.
 void SaveGIFKey(ContestoGIF& context, const char* key);                      // kind 0
 void SaveGIFInt(ContestoGIF& context, const char* key, int32_t value);       // kind 1

@@ -12,11 +12,11 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/exchange/gif_rows.h"
 #include "cad/engine/exchange/object_block_reading.h"
 #include "cad/engine/exchange/object_block_values.h"
 #include "cad/engine/geometry/angle.h"
 #include "cad/engine/geometry/rotation.h"
-#include "platform/core/c_number.h"
 
 using namespace gif_valori;
 
@@ -83,16 +83,9 @@ constexpr Parola kParole[] = {
     {kTipoCilindro, "CILINDRO"},
 };
 
-// Reals written with a sign, as the width rows carry them: %+.8g with the exponent letter in
-// capitals and one leading zero of the exponent dropped.
+// Reals written with a sign, as the width rows carry them.
 std::string RealeConSegno(double v) {
-    std::string s = platform::FormatCNumber(v, 'g', 8, true);
-    const size_t e = s.find('e');
-    if (e != std::string::npos) {
-        s[e] = 'E';
-        if (e + 2 < s.size() && s[e + 2] == '0' && e + 3 < s.size()) s.erase(e + 2, 1);
-    }
-    return s;
+    return RealTextGIF(v, true);
 }
 
 double Determinante(const MatriceRotazione& M) {

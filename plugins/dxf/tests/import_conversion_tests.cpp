@@ -387,7 +387,7 @@ TEST_F(DxfImportConversion, TextStylesAndThePointStyleFollowTheTablesAndHeader) 
     const CCIF_Style* notes = StyleNamed(kStyleText, "Notes");
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(RowsOf(*notes),
-              (std::vector<std::string>{"TY 4", "PB 100", "NS Notes", "NF ARIAL", "TY 3", "MD 27"}));
+              (std::vector<std::string>{"PB 100", "NS Notes", "NF ARIAL", "TY 3", "MD 27"}));
     const CCIF_Style* plain = StyleNamed(kStyleText, "Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetText("NF", 0), CCADString("Times New Roman"));

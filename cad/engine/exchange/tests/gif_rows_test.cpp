@@ -21,12 +21,21 @@ std::string Written(int32_t fileKind, void (*write)(ContestoGIF&)) {
     return f.Contents();
 }
 
-TEST(GifRows, RealsAreWrittenWithEightDigitsAndShortExponent) {
+// Every digit a real needs to read back as itself, and no more: survey coordinates keep their
+// tenths of a millimetre.
+TEST(GifRows, RealsAreWrittenWithEveryDigitAndShortExponent) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{0.5, "0.5"},       {3.0, "3"},       {1234567.891, "1234567.9"}, {123456789.0, "1.2345679E+8"},
-                 {0.00001, "1E-5"},  {1e20, "1E+20"},  {-2.5e-100, "-2.5E-100"}};
+    } cases[] = {{0.5, "0.5"},
+                 {3.0, "3"},
+                 {1234567.891, "1234567.891"},
+                 {123456789.0, "123456789"},
+                 {5820040.987654, "5820040.987654"},
+                 {0.1 + 0.2, "0.30000000000000004"},
+                 {0.00001, "1E-5"},
+                 {1e20, "1E+20"},
+                 {-2.5e-100, "-2.5E-100"}};
     for (const Case& c : cases) {
         MemFile f;
         ContestoGIF context;
