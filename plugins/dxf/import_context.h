@@ -36,6 +36,9 @@ inline constexpr int64_t kInsertCopyLimit = 100000;
 double GroupReal(const char* text);
 // An integer of a group value, clamped to the int32 range; 0 for text that is no number.
 int32_t GroupInt(const char* text);
+// A Unicode character in the host's code page (Windows-1252): the empty set and diameter signs as
+// the diameter sign, "?" for a character the page lacks.
+char UnicodeToHost(uint32_t code);
 // The first group with this code, or null.
 const CDXF_GroupCode* FirstGroup(const GroupCodeList& groups, int32_t code);
 double FirstReal(const GroupCodeList& groups, int32_t code, double absent);
