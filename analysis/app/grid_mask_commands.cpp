@@ -115,7 +115,7 @@ void CDOCMaskInputDlg::OnEditPaste() {
             info.column = column;
             info.text = QString::fromStdU16String(platform::AnsiToUtf16(fields.substr(from, stop - from)));
             from = stop + 1;
-            if (!MaskCellAddress(m_descriptor, row + 1, column + 1) || !StoreCellText(info)) {
+            if (!MaskCellAddress(m_descriptor, row + 1, column + 1) || !StoreCellText(info, false)) {
                 error = 3;
                 break;
             }

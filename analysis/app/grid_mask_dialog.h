@@ -98,7 +98,8 @@ class CDOCMaskInputDlg : public CDialog {
     // many cells stays linear.
     void RowChanged(int32_t row);
     int32_t CellWidth(int32_t row, int32_t column, const QFontMetrics& metrics, int charWidth) const;
-    bool StoreCellText(LVCellInfo& info);
+    // sayRefusal: a refused text raises its box (a paste says its own line instead).
+    bool StoreCellText(LVCellInfo& info, bool sayRefusal = true);
     void ComputeHeaderMetrics();
     void RepositionControls();
     void CloseChecked(int32_t button, bool selectionHook);
@@ -110,6 +111,7 @@ class CDOCMaskInputDlg : public CDialog {
     CLVGridWnd* m_pGrid = nullptr;
     QLabel* m_pStatus = nullptr;
     int32_t m_nMoveDirection = 1;
+    bool m_bRefusing = false; // a refused cell's box is open
     int32_t m_nRowStripWidth = 0;
     int32_t m_nExtraHeaderHeight = 0;
     int32_t m_nColumnHeaderHeight = 0;

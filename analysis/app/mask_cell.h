@@ -22,9 +22,10 @@ std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t 
 
 // Stores an ANSI text into cell (row, column). Texts are cut to the field; numbers must be whole
 // (ParseMaskInteger, ParseMaskReal) and reals are converted to the stored unit at the precision
-// typed, whatever the unit's format shows. False, with the error position, when the text is
-// not a number of the column's type; nothing is stored then.
+// typed, whatever the unit's format shows. Integers must fit the cell's width and reals the
+// column's limits (LargestShownReal). False when the text is refused, with the error position
+// (-1: the whole text) and the reason as the mask's box says it; nothing is stored then.
 bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
-                       const MaskColumnUnit& unit, int32_t& errorPosition);
+                       const MaskColumnUnit& unit, int32_t& errorPosition, std::string& refusal);
 
 } // namespace pxr::shell

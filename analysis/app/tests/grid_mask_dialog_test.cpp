@@ -145,7 +145,7 @@ TEST_P(GridCommitTest, StoresWholeNumbersAndPointsAtTheFault) {
 INSTANTIATE_TEST_SUITE_P(Entries, GridCommitTest,
                          ::testing::Values(CommitCase{"7", 1, 7, 0}, CommitCase{"  -3", 1, -3, 0},
                                            CommitCase{"12ab", 0, 10, 2}, CommitCase{"", 0, 10, -1},
-                                           CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, 0}));
+                                           CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, -1}));
 
 TEST_F(GridMaskTest, TypedRealsKeepTheirDigitsBelowTheShownDecimals) {
     descriptor_.checkCodes[1] = 0; // the real column editable
