@@ -390,9 +390,11 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     Script({
         [&](QWidget& page) {
             auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
-            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
-            ASSERT_NE(size, nullptr);
+            // The form may lay its fields out anew: the field is looked up each time.
+            const auto field = [&form] { return qobject_cast<QLineEdit*>(form.FieldControl(kEditBase)); };
             for (const Refusal& r : refusals) {
+                QLineEdit* size = field();
+                ASSERT_NE(size, nullptr);
                 TypeInto(size, r.typed);
                 const size_t before = boxes.size();
                 maxOpen = 0;
@@ -413,7 +415,8 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
                 form.activateWindow();
                 QTest::qWaitForWindowActive(&form);
             }
-            TypeInto(size, "0.02");
+            ASSERT_NE(field(), nullptr);
+            TypeInto(field(), "0.02");
             ClickButton(Button(form, kOk));
             ExpectClosed(form, "OK");
         },
