@@ -60,7 +60,15 @@ bool ParseNumber(const std::string& text, T& value, int32_t& errorPosition, Styl
     if (error != std::errc() || !finite) {
         errorPosition = static_cast<int32_t>(start);
         // A number too large for the type reads whole: it is refused for its size, not its form.
-        if (outOfRange) *outOfRange = error == std::errc::result_out_of_range && end == last;
+        // (A real too close to 0 is out of range too, but no limit would tell the user why.)
+        if (outOfRange && error == std::errc::result_out_of_range && end == last) {
+            *outOfRange = true;
+            if constexpr (std::is_floating_point_v<T>) {
+                double magnitude = 0;
+                platform::ReadCNumber(std::string_view(digits, size_t(last - digits)), magnitude);
+                *outOfRange = std::isinf(magnitude);
+            }
+        }
         return false;
     }
     if (end != last) {

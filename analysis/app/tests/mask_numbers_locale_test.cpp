@@ -378,6 +378,7 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     const Refusal refusals[] = {
         {"30,5", false, number}, {"0,5", true, number},   {"abc", false, number}, {"", true, number},
         {"", false, number},     {"1e301", false, beyond}, {"-2e300", true, beyond}, {"1e400", false, beyond},
+        {"1e-400", true, number},
     };
     struct Seen {
         size_t boxes = 0;

@@ -355,6 +355,34 @@ TEST_F(FdsImport, ValuesTooWideForTheirFieldsStillReadBack) {
     EXPECT_DOUBLE_EQ(DOC().meshSize[0], 1e300);
 }
 
+// Values that are no number (left in a project by an older program) are written as the reader
+// takes them: an infinity as the largest value it keeps, anything else as 0. The text opens clean.
+TEST_F(FdsImport, ValuesThatAreNoNumberAreWrittenAsTheReaderTakesThem) {
+    BuildProject();
+    uint8_t rows[2 * 152] = {};
+    PutReals(reinterpret_cast<double*>(rows), {HUGE_VAL, -HUGE_VAL, std::nan("")});
+    PutReals(reinterpret_cast<double*>(rows + 152), {1.7e308, -2.5e-300, 3.0});
+    PutBoxPacket(rows, sizeof rows, 2, 4011, 0);
+    const std::string text = Export();
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    Open(text);
+    EXPECT_EQ(openStatus, 0);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    int32_t size = 0, count = 0, b = 0;
+    const uint8_t* read = GetBoxPacket(size, count, 4011, b);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(count, 2);
+    double values[2][3] = {};
+    std::memcpy(values[0], read, 24);
+    std::memcpy(values[1], read + 152, 24);
+    EXPECT_EQ(values[0][0], 1e300);
+    EXPECT_EQ(values[0][1], -1e300);
+    EXPECT_EQ(values[0][2], 0.0);
+    EXPECT_EQ(values[1][0], 1e300);
+    EXPECT_DOUBLE_EQ(values[1][1], -2.5e-300);
+    EXPECT_EQ(values[1][2], 3.0);
+}
+
 TEST_F(FdsImport, RealValuesTakeExponentLettersButNoDecimalComma) {
     BuildProject();
     const std::string base = Export();
