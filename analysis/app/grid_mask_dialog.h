@@ -17,6 +17,7 @@
 
 #include <QRect>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "analysis/app/mask_column_unit.h"
@@ -54,9 +55,12 @@ class CDOCMaskInputDlg : public CDialog {
     bool CanPaste();
     // Copies cell (sourceRow, sourceColumn) into (row, column), adds increment (in the column's
     // shown unit) and lets the engine check the result. 0-based.
-    void CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column, double increment);
+    // Copies a cell, adding increment (in the shown unit) to a number; a sum the cell or the
+    // project cannot keep leaves the target as it was and gives the refusal text (else empty).
+    std::string CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column, double increment);
     void CopyAcrossColumns(bool fromFirst);
     void CopyAcrossRows(bool fromFirst);
+    void SayRefusedSum(const std::string& refusal);
     void OnSeries();
     void OnInterleavedSeries();
     // Copies the selected rows to the top, sizes the table to 2 (mode 1, 2) or 4 (mode 3) times

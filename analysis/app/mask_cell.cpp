@@ -75,6 +75,18 @@ void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value) {
     }
 }
 
+void MaskIntegerRange(int32_t type, int32_t& lowest, int32_t& highest) {
+    lowest = std::numeric_limits<int32_t>::min();
+    highest = std::numeric_limits<int32_t>::max();
+    if (type == kMaskInt8) {
+        lowest = std::numeric_limits<int8_t>::min();
+        highest = std::numeric_limits<int8_t>::max();
+    } else if (type == kMaskInt16) {
+        lowest = std::numeric_limits<int16_t>::min();
+        highest = std::numeric_limits<int16_t>::max();
+    }
+}
+
 std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column,
                          const MaskColumnUnit& unit) {
     const uint8_t* cell = MaskCellAddress(descriptor, row, column);
@@ -113,15 +125,8 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
         std::memset(cell, 0, size_t(size));
         std::memcpy(cell, wide.data(), wide.size() * 2);
     } else if (IsMaskIntegerType(type)) {
-        // The cell keeps a number of its own width; a logical takes any number as true or false.
-        int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
-        if (type == kMaskInt8) {
-            lowest = std::numeric_limits<int8_t>::min();
-            highest = std::numeric_limits<int8_t>::max();
-        } else if (type == kMaskInt16) {
-            lowest = std::numeric_limits<int16_t>::min();
-            highest = std::numeric_limits<int16_t>::max();
-        }
+        int32_t lowest = 0, highest = 0;
+        MaskIntegerRange(type, lowest, highest);
         int32_t value = 0;
         bool outOfRange = false;
         const bool read = ParseMaskInteger(text, value, errorPosition, &outOfRange);

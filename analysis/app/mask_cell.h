@@ -15,6 +15,8 @@ bool IsMaskRealType(int32_t type);
 int32_t ReadMaskInteger(const uint8_t* cell, int32_t type);
 // Integers of the logical types are stored as 0 or 1.
 void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value);
+// The numbers a cell of an integer type keeps (a logical takes any 32-bit number as true or false).
+void MaskIntegerRange(int32_t type, int32_t& lowest, int32_t& highest);
 
 // The ANSI text of cell (row, column), both 1-based: integers "%d", reals in the unit's format,
 // texts without trailing blanks; empty outside the buffer.

@@ -211,6 +211,41 @@ TEST_F(GridCommandsTest, SeriesInACelsiusColumnAddsTheIncrementInDegrees) {
     EXPECT_EQ(Text(2, 0), "40.00");
 }
 
+// A series whose sum a cell cannot keep leaves that cell as it was and says so once; the sums
+// that fit are taken.
+TEST_F(GridCommandsTest, SeriesSumsBeyondTheLimitsLeaveTheirCellsAndAreSaidOnce) {
+    Build({{kMaskDouble, 8, -1200}, {kMaskInt8, 1, 0}}, 3);
+    for (int32_t row = 1; row <= 3; ++row)
+        MaskCellAddress(descriptor, row, 2)[0] = static_cast<uint8_t>(row * 10);
+    Open();
+    struct Case {
+        int32_t column;
+        const char* increment;
+        std::vector<double> after; // rows 1-3
+        std::string box;
+    };
+    const Case cases[] = {
+        {0, "1e300", {11.0, 11.0 + 1e300, 31.0}, "Immettere un numero compreso tra -1e+300 e 1e+300."},
+        {1, "60", {10.0, 70.0, 30.0}, "Immettere un numero intero compreso tra -128 e 127."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.increment);
+        boxes.clear();
+        Select(0, c.column, 2, c.column);
+        WhenModal([&c](CDialog& series) {
+            TypeInto(series, 1566, c.increment);
+            ClickControl(series, IDOK);
+        });
+        Command(21108);
+        for (int32_t row = 1; row <= 3; ++row) {
+            const double value = c.column == 0 ? Real(row, 1)
+                                               : static_cast<int8_t>(MaskCellAddress(descriptor, row, 2)[0]);
+            EXPECT_EQ(value, c.after[static_cast<size_t>(row - 1)]) << row;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    }
+}
+
 TEST_F(GridCommandsTest, InterleavedSeriesWritesEveryStepRowOnly) {
     Build({{kMaskDouble, 8, -1200}}, 5);
     Open();
