@@ -142,7 +142,8 @@ std::string CDOCMaskInputDlg::CopyCell(int32_t sourceRow, int32_t sourceColumn, 
         if (pxr::shell::IsMaskIntegerType(type)) {
             int32_t lowest = 0, highest = 0;
             pxr::shell::MaskIntegerRange(type, lowest, highest);
-            const double sum = double(pxr::shell::ReadMaskInteger(value.data(), type)) + std::trunc(increment);
+            const double sum =
+                double(pxr::shell::ReadMaskInteger(value.data(), type)) + std::trunc(increment);
             if (!(sum >= lowest && sum <= highest)) return pxr::shell::IntegerRefusalText(lowest, highest);
             pxr::shell::WriteMaskInteger(value.data(), type, static_cast<int32_t>(sum));
         } else if (pxr::shell::IsMaskRealType(type)) {
@@ -242,8 +243,9 @@ void CDOCMaskInputDlg::OnInterleavedSeries() {
     std::string refusal;
     for (int32_t row = s.firstRow + step; row <= s.lastRow; row += step, ++k)
         for (int32_t column = s.firstColumn; column <= s.lastColumn; ++column) {
-            const std::string refused = CopyCell(
-                s.firstRow, column, row, column, k * dialog.m_increments[static_cast<size_t>(column - s.firstColumn)]);
+            const std::string refused =
+                CopyCell(s.firstRow, column, row, column,
+                         k * dialog.m_increments[static_cast<size_t>(column - s.firstColumn)]);
             if (refusal.empty()) refusal = refused;
         }
     m_pGrid->Refresh();

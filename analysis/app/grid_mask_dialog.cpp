@@ -13,7 +13,6 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
-#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/units.h"
 #include "analysis/services/engine_callbacks.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
+#include "platform/ui/window_title_width.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -358,7 +358,8 @@ bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info, bool sayRefusal) {
     }
     int32_t errorPosition = 0;
     std::string refusal;
-    if (!pxr::shell::StoreMaskCellText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition, refusal)) {
+    if (!pxr::shell::StoreMaskCellText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition,
+                                       refusal)) {
         info.limit = errorPosition;
         // Said once: a commit asked again while the box is open (its focus, a click behind it)
         // is refused without a second box.

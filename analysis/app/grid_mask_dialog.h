@@ -54,10 +54,10 @@ class CDOCMaskInputDlg : public CDialog {
     // Whether the clipboard's text may be pasted into the selection.
     bool CanPaste();
     // Copies cell (sourceRow, sourceColumn) into (row, column), adds increment (in the column's
-    // shown unit) and lets the engine check the result. 0-based.
-    // Copies a cell, adding increment (in the shown unit) to a number; a sum the cell or the
-    // project cannot keep leaves the target as it was and gives the refusal text (else empty).
-    std::string CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column, double increment);
+    // shown unit) and lets the engine check the result. 0-based. A sum the cell or the project
+    // cannot keep leaves the target as it was: the refusal text is returned (else empty).
+    std::string CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column,
+                         double increment);
     void CopyAcrossColumns(bool fromFirst);
     void CopyAcrossRows(bool fromFirst);
     void SayRefusedSum(const std::string& refusal);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "analysis/services/shell_text.h"
@@ -151,7 +151,8 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
         // (an area in square metres) into 0. A value the cell or the project's files cannot hold
         // whole in the stored unit is refused before anything is stored.
         const double stored = ToStoredReal(value, unitCode, unit);
-        const bool fits = type == kMaskFloat ? std::isfinite(static_cast<float>(stored)) : std::isfinite(stored);
+        const bool fits =
+            type == kMaskFloat ? std::isfinite(static_cast<float>(stored)) : std::isfinite(stored);
         if (std::fabs(value) > largest || !fits) {
             errorPosition = -1;
             refusal = RealRefusalText(true, largest);

@@ -48,6 +48,7 @@ std::string IntegerRefusalText(int32_t lowest, int32_t highest);
 // (or a real beyond the double's) from a text that is no number.
 bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition,
                       bool* outOfRange = nullptr);
-bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition, bool* outOfRange = nullptr);
+bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition,
+                   bool* outOfRange = nullptr);
 
 } // namespace pxr::shell

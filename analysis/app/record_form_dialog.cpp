@@ -18,12 +18,12 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
-#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/window_title_width.h"
 
 namespace {
 

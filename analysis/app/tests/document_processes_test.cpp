@@ -177,10 +177,12 @@ TEST_F(PxrDocumentProcesses, AFileThatCannotBeOpenedIsSaidOverTheWindowOfANewPro
     // An exchange text whose mesh step, on its line 9, has a decimal comma.
     QFile text(folder + "/Rotto.FdS");
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("\xA7\xA7_First_Block__[\xA7" "60] !!! Blocco 1\r\n"
+    text.write("\xA7\xA7_First_Block__[\xA7"
+               "60] !!! Blocco 1\r\n"
                "   PXR : Analisi termica della sezione\r\n   Velbo Software\r\n   -\r\n"
                "\xA7\xA7_End_Block\r\n\r\n"
-               "\xA7\xA7 PXR_Impostazioni [\xA7" "90] !!! Blocco 2\r\n"
+               "\xA7\xA7 PXR_Impostazioni [\xA7"
+               "90] !!! Blocco 2\r\n"
                "6 !!! (4)DomNMx, (5)DomNMy, (6)DomNMxMy_2D, (7)DomNMxMy_3D\r\n"
                "0,015 !!! dx mesh (m)\r\n0.010 !!! dy mesh (m)\r\n5400 !!! Tempo di esposizione T (s)\r\n"
                "\xA7\xA7_End_Block\r\n\r\n");

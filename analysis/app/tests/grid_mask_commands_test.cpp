@@ -238,8 +238,8 @@ TEST_F(GridCommandsTest, SeriesSumsBeyondTheLimitsLeaveTheirCellsAndAreSaidOnce)
         });
         Command(21108);
         for (int32_t row = 1; row <= 3; ++row) {
-            const double value = c.column == 0 ? Real(row, 1)
-                                               : static_cast<int8_t>(MaskCellAddress(descriptor, row, 2)[0]);
+            const double value =
+                c.column == 0 ? Real(row, 1) : static_cast<int8_t>(MaskCellAddress(descriptor, row, 2)[0]);
             EXPECT_EQ(value, c.after[static_cast<size_t>(row - 1)]) << row;
         }
         EXPECT_EQ(boxes, std::vector<std::string>{c.box});

@@ -2,15 +2,15 @@
 // close it, with the values asserted in the descriptor's buffer.
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/engine/masks/mask_checks.h"
@@ -149,8 +149,8 @@ TEST_P(GridCommitTest, StoresWholeNumbersAndPointsAtTheFault) {
     EXPECT_EQ(Integer(1), entry.stored);
     if (!entry.accepted) {
         EXPECT_EQ(info.limit, entry.errorPosition);
-        EXPECT_EQ(boxes,
-                  std::vector<std::string>{"Immettere un numero intero compreso tra -2147483648 e 2147483647."});
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Immettere un numero intero compreso tra -2147483648 e 2147483647."});
     } else {
         EXPECT_TRUE(boxes.empty());
     }

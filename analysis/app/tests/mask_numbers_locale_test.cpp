@@ -18,9 +18,9 @@
 #include <QTimer>
 #include <clocale>
 #include <cmath>
-#include <iterator>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "analysis/app/grid_mask_dialog.h"
@@ -376,9 +376,9 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     const std::string number = "Immettere un numero.";
     const std::string beyond = "Immettere un numero compreso tra -1e+300 e 1e+300.";
     const Refusal refusals[] = {
-        {"30,5", false, number}, {"0,5", true, number},   {"abc", false, number}, {"", true, number},
-        {"", false, number},     {"1e301", false, beyond}, {"-2e300", true, beyond}, {"1e400", false, beyond},
-        {"1e-400", true, number},
+        {"30,5", false, number},  {"0,5", true, number},    {"abc", false, number},
+        {"", true, number},       {"", false, number},      {"1e301", false, beyond},
+        {"-2e300", true, beyond}, {"1e400", false, beyond}, {"1e-400", true, number},
     };
     struct Seen {
         size_t boxes = 0;
@@ -429,7 +429,8 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     EXPECT_EQ(StepsDone(), 1u);
     ASSERT_EQ(seen.size(), std::size(refusals));
     for (size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE(std::string("typed \"") + refusals[i].typed + (refusals[i].withReturn ? "\", Return" : "\", OK"));
+        SCOPED_TRACE(std::string("typed \"") + refusals[i].typed +
+                     (refusals[i].withReturn ? "\", Return" : "\", OK"));
         EXPECT_EQ(seen[i].boxes, 1u);
         EXPECT_EQ(seen[i].open, 1);
         EXPECT_EQ(seen[i].text, refusals[i].box);
@@ -523,8 +524,8 @@ TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTh
     int logs = 0;
     const auto previousLog = pxr::shell::SetShowErrorFileHook([&](int32_t, int32_t) { ++logs; });
     const QString text = root.filePath(QStringLiteral("limiti.FdS"));
-    const auto previousDialog = pxr::shell::SetFileDialogHook(
-        [&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+    const auto previousDialog =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
             chosen = text.toStdString();
             return true;
         });

@@ -581,8 +581,8 @@ void Reader::ShowRefusedOpen() {
     text += u"\n" + std::u16string(summary);
     char16_t caption[257] = {};
     GetUCString(kTitleError, caption, 256);
-    DOCMessageBox(GV().mainWindow, platform::Utf16ToAnsi(text).c_str(), platform::Utf16ToAnsi(caption).c_str(),
-                  kMbOk | kMbIconHand);
+    DOCMessageBox(GV().mainWindow, platform::Utf16ToAnsi(text).c_str(),
+                  platform::Utf16ToAnsi(caption).c_str(), kMbOk | kMbIconHand);
 }
 
 // Reads the body of a block and stores its data; returns the item the block is about (a section or

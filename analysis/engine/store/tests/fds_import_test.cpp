@@ -155,7 +155,8 @@ class FdsImport : public pxrtest::EngineTest {
         for (const auto& box : boxes)
             if (box.text == summary ||
                 (box.text.rfind(target + "\n", 0) == 0 && box.text.size() > summary.size() &&
-                 box.text.compare(box.text.size() - summary.size() - 1, std::string::npos, "\n" + summary) == 0))
+                 box.text.compare(box.text.size() - summary.size() - 1, std::string::npos, "\n" + summary) ==
+                     0))
                 return true;
         return false;
     }
