@@ -244,6 +244,7 @@ void CDOCDlgInputDlg::LayoutFields() {
                 connect(edit, &QLineEdit::textEdited, this, [this, i] {
                     if (m_bBusy) return;
                     m_nDirty |= 1u << i;
+                    m_nRefused &= ~(1u << i);
                     if (m_descriptor.checkCodes[i] == 199) ExchangeField(i);
                 });
             }
@@ -436,12 +437,12 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
             edit->setSelection(errorPosition, 1);
     }
     m_bBusy = false;
-    if (accepted) {
-        m_nDirty &= ~(1u << column);
+    if (accepted) m_nDirty &= ~(1u << column);
+    // A text that is no value of the field stays to be given until it is changed.
+    if (converted)
         m_nRefused &= ~(1u << column);
-    } else {
+    else
         m_nRefused |= 1u << column;
-    }
     return accepted;
 }
 
@@ -555,7 +556,10 @@ bool CDOCDlgInputDlg::eventFilter(QObject* watched, QEvent* event) {
             // A field that shows a refused text stays to be given, whatever took the focus
             // meanwhile (the box, another window): OK must not close over it.
             if (edit && !m_bBusy && !(m_nRefused & (1u << column))) m_nDirty &= ~(1u << column);
-        } else if (edit && !m_bBusy && (m_nDirty & (1u << column)) && m_descriptor.checkCodes[column] != 199) {
+        } else if (edit && !m_bBusy && (m_nDirty & (1u << column)) && !(m_nRefused & (1u << column)) &&
+                   m_descriptor.checkCodes[column] != 199) {
+            // A refused text left unchanged is not said again on the way out (to "Annulla", say):
+            // OK, or a change, gives it again.
             // Run once the focus has settled on the next control.
             QTimer::singleShot(0, this, [this, column] {
                 if (m_nDirty & (1u << column)) ExchangeField(column);

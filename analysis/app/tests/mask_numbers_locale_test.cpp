@@ -362,7 +362,8 @@ TEST_P(MaskNumbers, AVerificationRowWalkedWithReturnIsTakenByOk) {
 
 // DIMENSIONI ELEMENTO DI MESH: every text that is not a size, given with a click on OK or with
 // Return, is refused with one box that says why, and the form stays open; a size beyond what the
-// project keeps is refused with the limits. A size then given is taken.
+// project keeps is refused with the limits. A size then given is taken; a refused text left for
+// "Annulla" is not said again.
 TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     StartUnderLocale();
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));
@@ -388,6 +389,7 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
         QString shown;
     };
     std::vector<Seen> seen;
+    size_t boxesBeforeCancel = 0, boxesAfterCancel = 0;
     Script({
         [&](QWidget& page) {
             auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
@@ -397,6 +399,7 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
                 QLineEdit* size = field();
                 ASSERT_NE(size, nullptr);
                 TypeInto(size, r.typed);
+                if (r.typed[0] == '\0' && !size->text().isEmpty()) QTest::keyClick(size, Qt::Key_Backspace);
                 const size_t before = boxes.size();
                 maxOpen = 0;
                 if (r.withReturn)
@@ -421,12 +424,32 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
             ClickButton(Button(form, kOk));
             ExpectClosed(form, "OK");
         },
+        [&](QWidget& page) {
+            // A refused text, then "Annulla": the form goes without another word.
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
+            ASSERT_NE(size, nullptr);
+            TypeInto(size, "abc");
+            const size_t before = boxes.size();
+            ClickButton(Button(form, kOk));
+            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            boxesBeforeCancel = boxes.size() - before;
+            form.activateWindow();
+            QTest::qWaitForWindowActive(&form);
+            ClickButton(Button(form, kCancel));
+            ExpectClosed(form, "Annulla");
+            QTest::qWait(50);
+            boxesAfterCancel = boxes.size() - before;
+        },
     });
     QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
     ASSERT_NE(mesh, nullptr);
     mesh->trigger();
+    mesh->trigger();
 
-    EXPECT_EQ(StepsDone(), 1u);
+    EXPECT_EQ(StepsDone(), 2u);
+    EXPECT_EQ(boxesBeforeCancel, 1u);
+    EXPECT_EQ(boxesAfterCancel, 1u);
     ASSERT_EQ(seen.size(), std::size(refusals));
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(std::string("typed \"") + refusals[i].typed +
