@@ -471,12 +471,20 @@ TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTh
     ASSERT_NE(kind, nullptr);
     *kind = 1;
     DOC().domainType = 3;
-    // Forces in kN, so moments in kN·m.
+    // Forces in kN, so moments in kN·m; the program's units are given back at the end.
     uint8_t* force = nullptr;
     GetUnitRecord(1400, force);
     ASSERT_NE(force, nullptr);
-    const double kilo = 1000.0;
-    std::memcpy(force, &kilo, sizeof kilo);
+    struct Kilonewtons {
+        uint8_t* record;
+        double before = 0;
+        explicit Kilonewtons(uint8_t* r) : record(r) {
+            std::memcpy(&before, record, sizeof before);
+            const double kilo = 1000.0;
+            std::memcpy(record, &kilo, sizeof kilo);
+        }
+        ~Kilonewtons() { std::memcpy(record, &before, sizeof before); }
+    } kilonewtons(force);
     std::vector<std::string> refusedBoxes;
     QStringList shown;
     Script({
