@@ -262,7 +262,7 @@ TEST_F(GridCommandsTest, InterleavedSeriesWritesEveryStepRowOnly) {
 }
 
 // A typed increment with decimals is shown back with the point under an Italian desktop, and
-// the series takes it.
+// the series takes it; one typed with the desktop's comma is refused in one box.
 TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLocale) {
     testsupport::DecimalCommaLocale italian(LC_ALL, "it_IT.UTF-8");
     ASSERT_TRUE(italian.set());
@@ -276,8 +276,13 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
             if (auto* found = dynamic_cast<CLVGridWnd*>(child)) grid = found;
         ASSERT_NE(grid, nullptr);
         grid->Client()->setFocus();
+        // The increment as the desktop writes it is refused with one box that says why.
         QTest::keyClick(grid->Client(), '0');
-        QTest::keyClicks(grid->m_editor, ".5");
+        QTest::keyClicks(grid->m_editor, ",5");
+        QTest::keyClick(grid->m_editor, Qt::Key_Return);
+        ASSERT_TRUE(grid->m_editor->isVisible());
+        grid->m_editor->selectAll();
+        QTest::keyClicks(grid->m_editor, "0.5");
         QTest::keyClick(grid->m_editor, Qt::Key_Return);
         LVCellInfo info;
         series.WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
@@ -286,6 +291,7 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
         ClickControl(series, IDOK);
     });
     Command(21109);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Immettere un numero."});
     EXPECT_EQ(shown, "0.5");
     EXPECT_EQ(Real(3, 1), 11.5);
     EXPECT_EQ(Real(5, 1), 12.0);
