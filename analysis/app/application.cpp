@@ -238,9 +238,6 @@ void CPXRApp::RegisterDocTemplate() {
             document->notifyFrame = [this](int32_t code) {
                 if (m_pMainWnd) m_pMainWnd->SendMessage(WM_DOCFRAME_NOTIFY, static_cast<WPARAM>(code), 0);
             };
-            document->projectDropped = [this] {
-                if (CDOCMainFrame* frame = MainFrame()) frame->DropCadDrawings();
-            };
             return document;
         },
         [this]() -> CFrameWnd* {

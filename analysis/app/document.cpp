@@ -126,13 +126,13 @@ BOOL CDOCDoc::OnOpenDocument(const QString& path) {
         if (refused != 0) return FALSE;
         exchangeText = engine_.fileKind && engine_.fileKind() == kDocFdsText;
     }
-    // The framework's open: the old project goes, the new one is read through its handle.
-    loadStarted_ = true;
-    DeleteContents();
-    SetModifiedFlag(FALSE);
+    // The engine reads the file into a new project, which takes the open one's place only when
+    // the file was read whole: a refused file leaves the open project, its name and its modified
+    // flag as they were.
     OpenEngineFile file(path, kOpenExisting, kAccessRead);
     if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return FALSE;
     file.Close();
+    SetModifiedFlag(FALSE);
     otherFormat_ = exchangeText;
     SetPathName(path);
     // What a save of this document ended half-way (a crash, a kill) left beside it goes now.
@@ -143,23 +143,17 @@ BOOL CDOCDoc::OnOpenDocument(const QString& path) {
 
 bool CDOCDoc::OpenDocumentFile(const QString& path) {
     if (!SaveModified()) return false;
-    loadStarted_ = false;
     if (OnOpenDocument(path)) return true;
-    // A load that failed half-way leaves nothing of the file: the engine's project is emptied
-    // and a new one starts. A refused file never reached the engine, so the open project stays.
-    if (loadStarted_) {
-        OnNewDocument();
-        if (projectDropped) projectDropped();
-    }
+    // Nothing was open before (a failed first open): a new project gives the window one.
+    if (engineDocument_ == 0) OnNewDocument();
     return false;
 }
 
 bool CDOCDoc::Serialize(EngineFile& file, Direction direction) {
     int32_t status = 0;
     if (direction == Direction::Load) {
-        engine_.newDocument();
-        engineDocument_ = 1;
         engine_.load(file, status);
+        if (status <= 0) engineDocument_ = 1;
     } else {
         engine_.save(file, status);
     }

@@ -62,9 +62,6 @@ class CDOCDoc : public CDocument {
 
     // Sent to the frame after a new document (1) and after a document was opened (8).
     std::function<void(int32_t code)> notifyFrame;
-    // Called when an open failed after the project had gone and a new one took its place: the
-    // drawings shown of the project that went are no longer what the program holds.
-    std::function<void()> projectDropped;
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const QString& path) override;
@@ -76,8 +73,8 @@ class CDOCDoc : public CDocument {
     BOOL SaveModified() override;
     void DeleteContents() override;
 
-    // The framework's open of a file chosen by the user: on a refused file the current project
-    // stays; after a failed load a new project takes its place.
+    // The framework's open of a file chosen by the user: a file refused, or whose reading found
+    // errors, leaves the current project as it was.
     bool OpenDocumentFile(const QString& path);
 
     // The path and, as the title, its file name; an untitled document has one name only.
@@ -103,7 +100,6 @@ class CDOCDoc : public CDocument {
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;
-    bool loadStarted_ = false; // the last open emptied the project before the engine read
     bool otherFormat_ = false; // the project was read from a file that is not a document
 };
 

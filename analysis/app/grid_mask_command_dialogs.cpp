@@ -9,6 +9,7 @@
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/app/mask_column_unit.h"
 #include "analysis/app/mask_dialog_templates.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/app/number_exchange.h"
 #include "analysis/app/shell_messages.h"
 #include "platform/core/codepage.h"
@@ -162,6 +163,12 @@ LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
         int32_t position = 0;
         if (!pxr::shell::ParseMaskReal(platform::Utf16ToAnsi(info->text.toStdU16String()), value, position)) {
             info->limit = position;
+            // Said once: a commit asked again while the box is open is refused quietly.
+            if (!m_bRefusing) {
+                m_bRefusing = true;
+                DOCMessageBox(0, pxr::shell::RealRefusalText(false, 0).c_str(), "PXR", kMbOk | kMbIconExclamation);
+                m_bRefusing = false;
+            }
             return 0;
         }
         m_increments[static_cast<size_t>(info->column)] = value;

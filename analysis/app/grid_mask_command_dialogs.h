@@ -69,5 +69,6 @@ class CMaskInputSerieIntercalataDlg : public CDialog {
 
     CDOCMaskInputDlg* m_pMain;
     CLVGridWnd* m_pGrid = nullptr;
+    bool m_bRefusing = false; // a refused increment's box is open
     int32_t m_nExtraHeaderHeight = 0;
 };

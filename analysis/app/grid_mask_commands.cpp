@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QPoint>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/app/grid_mask_command_dialogs.h"
 #include "analysis/app/grid_mask_dialog.h"
@@ -15,6 +17,7 @@
 #include "analysis/app/wait_cursor.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/masks/symmetry_command.h"
+#include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/menu.h"
 #include "uilib/grid_protocol.h"
@@ -115,7 +118,7 @@ void CDOCMaskInputDlg::OnEditPaste() {
             info.column = column;
             info.text = QString::fromStdU16String(platform::AnsiToUtf16(fields.substr(from, stop - from)));
             from = stop + 1;
-            if (!MaskCellAddress(m_descriptor, row + 1, column + 1) || !StoreCellText(info)) {
+            if (!MaskCellAddress(m_descriptor, row + 1, column + 1) || !StoreCellText(info, false)) {
                 error = 3;
                 break;
             }
@@ -128,39 +131,57 @@ void CDOCMaskInputDlg::OnEditPaste() {
     if (error == 3) ShowLineMessage(kMsgSyntax, line);
 }
 
-void CDOCMaskInputDlg::CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column,
-                                double increment) {
+std::string CDOCMaskInputDlg::CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column,
+                                       double increment) {
     const uint8_t* source = MaskCellAddress(m_descriptor, sourceRow + 1, sourceColumn + 1);
     uint8_t* target = MaskCellAddress(m_descriptor, row + 1, column + 1);
-    if (!source || !target) return;
+    if (!source || !target) return {};
     const int32_t type = m_descriptor.dataTypes[column];
-    std::memmove(target, source, static_cast<size_t>(std::max(0, m_descriptor.byteSizes[column])));
+    std::vector<uint8_t> value(source, source + std::max(0, m_descriptor.byteSizes[column]));
     if (increment != 0) {
         if (pxr::shell::IsMaskIntegerType(type)) {
-            const int32_t value = pxr::shell::ReadMaskInteger(target, type) + static_cast<int32_t>(increment);
-            pxr::shell::WriteMaskInteger(target, type, value);
+            int32_t lowest = 0, highest = 0;
+            pxr::shell::MaskIntegerRange(type, lowest, highest);
+            const double sum =
+                double(pxr::shell::ReadMaskInteger(value.data(), type)) + std::trunc(increment);
+            if (!(sum >= lowest && sum <= highest)) return pxr::shell::IntegerRefusalText(lowest, highest);
+            pxr::shell::WriteMaskInteger(value.data(), type, static_cast<int32_t>(sum));
         } else if (pxr::shell::IsMaskRealType(type)) {
             // The increment is a difference of shown values: temperatures take it as it is.
             const int32_t code = m_descriptor.unitCodes[column];
-            const double stored = code == pxr::shell::kTemperatureUnit ? increment : increment * CellUnit(row, column).factor;
+            const pxr::shell::MaskColumnUnit unit = CellUnit(row, column);
+            const double stored = code == pxr::shell::kTemperatureUnit ? increment : increment * unit.factor;
+            double sum = 0;
             if (type == kMaskFloat) {
-                float value;
-                std::memcpy(&value, target, 4);
-                value = static_cast<float>(value + stored);
-                std::memcpy(target, &value, 4);
+                float read;
+                std::memcpy(&read, value.data(), 4);
+                sum = read + stored;
             } else {
-                double value;
-                std::memcpy(&value, target, 8);
-                value += stored;
-                std::memcpy(target, &value, 8);
+                std::memcpy(&sum, value.data(), 8);
+                sum += stored;
+            }
+            // The sum is kept only where a value typed into the cell would be.
+            const double shown = code == pxr::shell::kTemperatureUnit ? sum - unit.factor
+                                 : unit.factor != 0                   ? sum / unit.factor
+                                                                      : sum;
+            const double largest = pxr::shell::LargestShownReal(type == kMaskFloat, code, unit);
+            if (!std::isfinite(sum) || !(std::fabs(shown) <= largest))
+                return pxr::shell::RealRefusalText(true, largest);
+            if (type == kMaskFloat) {
+                const auto narrow = static_cast<float>(sum);
+                std::memcpy(value.data(), &narrow, 4);
+            } else {
+                std::memcpy(value.data(), &sum, 8);
             }
         }
     }
+    std::memcpy(target, value.data(), value.size());
     // The value written, increment included, is checked as a typed one.
     int32_t out = kFieldAccepted;
     InputControlField(m_descriptor, row + 1, column + 1, out);
     RowChanged(row);
     m_pGrid->InvalidateCellArea();
+    return {};
 }
 
 void CDOCMaskInputDlg::CopyAcrossColumns(bool fromFirst) {
@@ -181,6 +202,11 @@ void CDOCMaskInputDlg::CopyAcrossRows(bool fromFirst) {
     m_pGrid->Refresh();
 }
 
+// A series whose sums some cells could not keep (they keep their values) says so once.
+void CDOCMaskInputDlg::SayRefusedSum(const std::string& refusal) {
+    if (!refusal.empty()) DOCMessageBox(0, refusal.c_str(), "PXR", kMbOk | kMbIconExclamation);
+}
+
 void CDOCMaskInputDlg::OnSeries() {
     const Selection s = SelectionOf(m_pGrid);
     CMaskInputSerieDlg dialog(this);
@@ -190,16 +216,22 @@ void CDOCMaskInputDlg::OnSeries() {
     dialog.m_bColumnsPossible = s.Rows() >= 2;
     if (dialog.DoModal() != IDOK) return;
     const double increment = dialog.m_dIncrement;
+    std::string refusal;
+    const auto copy = [&](int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column, double step) {
+        const std::string refused = CopyCell(sourceRow, sourceColumn, row, column, step);
+        if (refusal.empty()) refusal = refused;
+    };
     if (dialog.m_nDirection == 1) {
         for (int32_t column = s.firstColumn; column <= s.lastColumn; ++column)
             for (int32_t k = 1; s.firstRow + k <= s.lastRow; ++k)
-                CopyCell(s.firstRow, column, s.firstRow + k, column, k * increment);
+                copy(s.firstRow, column, s.firstRow + k, column, k * increment);
     } else {
         for (int32_t row = s.firstRow; row <= s.lastRow; ++row)
             for (int32_t k = 1; s.firstColumn + k <= s.lastColumn; ++k)
-                CopyCell(row, s.firstColumn, row, s.firstColumn + k, k * increment);
+                copy(row, s.firstColumn, row, s.firstColumn + k, k * increment);
     }
     m_pGrid->Refresh();
+    SayRefusedSum(refusal);
 }
 
 void CDOCMaskInputDlg::OnInterleavedSeries() {
@@ -208,10 +240,16 @@ void CDOCMaskInputDlg::OnInterleavedSeries() {
     if (dialog.DoModal() != IDOK) return;
     const int32_t step = std::max(1, dialog.m_nStep);
     int32_t k = 1;
+    std::string refusal;
     for (int32_t row = s.firstRow + step; row <= s.lastRow; row += step, ++k)
-        for (int32_t column = s.firstColumn; column <= s.lastColumn; ++column)
-            CopyCell(s.firstRow, column, row, column, k * dialog.m_increments[static_cast<size_t>(column - s.firstColumn)]);
+        for (int32_t column = s.firstColumn; column <= s.lastColumn; ++column) {
+            const std::string refused =
+                CopyCell(s.firstRow, column, row, column,
+                         k * dialog.m_increments[static_cast<size_t>(column - s.firstColumn)]);
+            if (refusal.empty()) refusal = refused;
+        }
     m_pGrid->Refresh();
+    SayRefusedSum(refusal);
 }
 
 void CDOCMaskInputDlg::ApplySymmetry(int32_t mode) {

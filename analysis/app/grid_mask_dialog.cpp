@@ -13,14 +13,15 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
-#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/units.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/profile.h"
+#include "platform/ui/window_title_width.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 
@@ -347,7 +348,7 @@ void CDOCMaskInputDlg::RowChanged(int32_t row) {
             std::max(m_columnWidths[c], CellWidth(row, static_cast<int32_t>(c), metrics, charWidth));
 }
 
-bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info) {
+bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info, bool sayRefusal) {
     const int32_t column = info.column;
     std::string text = platform::Utf16ToAnsi(info.text.toStdU16String());
     const pxr::shell::MaskColumnUnit unit = CellUnit(info.row, column);
@@ -356,8 +357,17 @@ bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info) {
             text.resize(at);
     }
     int32_t errorPosition = 0;
-    if (!pxr::shell::StoreMaskCellText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition)) {
+    std::string refusal;
+    if (!pxr::shell::StoreMaskCellText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition,
+                                       refusal)) {
         info.limit = errorPosition;
+        // Said once: a commit asked again while the box is open (its focus, a click behind it)
+        // is refused without a second box.
+        if (sayRefusal && !m_bRefusing) {
+            m_bRefusing = true;
+            DOCMessageBox(0, refusal.c_str(), "PXR", kMbOk | kMbIconExclamation);
+            m_bRefusing = false;
+        }
         return false;
     }
     int32_t out = kFieldAccepted;

@@ -17,6 +17,7 @@
 
 #include <QRect>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "analysis/app/mask_column_unit.h"
@@ -53,10 +54,13 @@ class CDOCMaskInputDlg : public CDialog {
     // Whether the clipboard's text may be pasted into the selection.
     bool CanPaste();
     // Copies cell (sourceRow, sourceColumn) into (row, column), adds increment (in the column's
-    // shown unit) and lets the engine check the result. 0-based.
-    void CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column, double increment);
+    // shown unit) and lets the engine check the result. 0-based. A sum the cell or the project
+    // cannot keep leaves the target as it was: the refusal text is returned (else empty).
+    std::string CopyCell(int32_t sourceRow, int32_t sourceColumn, int32_t row, int32_t column,
+                         double increment);
     void CopyAcrossColumns(bool fromFirst);
     void CopyAcrossRows(bool fromFirst);
+    void SayRefusedSum(const std::string& refusal);
     void OnSeries();
     void OnInterleavedSeries();
     // Copies the selected rows to the top, sizes the table to 2 (mode 1, 2) or 4 (mode 3) times
@@ -98,7 +102,8 @@ class CDOCMaskInputDlg : public CDialog {
     // many cells stays linear.
     void RowChanged(int32_t row);
     int32_t CellWidth(int32_t row, int32_t column, const QFontMetrics& metrics, int charWidth) const;
-    bool StoreCellText(LVCellInfo& info);
+    // sayRefusal: a refused text raises its box (a paste says its own line instead).
+    bool StoreCellText(LVCellInfo& info, bool sayRefusal = true);
     void ComputeHeaderMetrics();
     void RepositionControls();
     void CloseChecked(int32_t button, bool selectionHook);
@@ -110,6 +115,7 @@ class CDOCMaskInputDlg : public CDialog {
     CLVGridWnd* m_pGrid = nullptr;
     QLabel* m_pStatus = nullptr;
     int32_t m_nMoveDirection = 1;
+    bool m_bRefusing = false; // a refused cell's box is open
     int32_t m_nRowStripWidth = 0;
     int32_t m_nExtraHeaderHeight = 0;
     int32_t m_nColumnHeaderHeight = 0;

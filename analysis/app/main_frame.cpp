@@ -221,13 +221,6 @@ void CDOCMainFrame::AfterEngineCommand(const QString& workFile, const CommandRes
     if (result.textTitle > 0 && showCommandFile) showCommandFile(workFile, result.textTitle);
 }
 
-void CDOCMainFrame::DropCadDrawings() {
-    CommandResult result{};
-    const int32_t none = 0;
-    ShowCadDrawings(result, none, none);
-    if (cadLink && platform::IsWindow(cadLink->m_hWnd)) cadLink->Post(4, 0);
-}
-
 void CDOCMainFrame::OnUnitCommand(UINT id) {
     const std::unique_ptr<CUnitaMisuraDlg> dialog(CreateUnitDialog(id));
     if (!dialog) return;

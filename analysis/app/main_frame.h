@@ -69,10 +69,6 @@ class CDOCMainFrame : public CFrameWnd {
     void OnEngineCommand();
     // After an engine command: a refresh of the drawings, and the command's text for the user.
     void AfterEngineCommand(const QString& workFile, const CommandResult& result);
-    // The project whose drawings the CAD program shows has gone: the request names no drawing
-    // any more, and a CAD program linked now rereads it and closes their windows. A CAD program
-    // that is not running is not started for that.
-    void DropCadDrawings();
 
     // The path of the engine item chosen last.
     const MenuPath& GetMenuPath() const { return menuPath_; }

@@ -1,9 +1,11 @@
 #include "analysis/app/mask_cell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "analysis/services/shell_text.h"
@@ -73,6 +75,18 @@ void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value) {
     }
 }
 
+void MaskIntegerRange(int32_t type, int32_t& lowest, int32_t& highest) {
+    lowest = std::numeric_limits<int32_t>::min();
+    highest = std::numeric_limits<int32_t>::max();
+    if (type == kMaskInt8) {
+        lowest = std::numeric_limits<int8_t>::min();
+        highest = std::numeric_limits<int8_t>::max();
+    } else if (type == kMaskInt16) {
+        lowest = std::numeric_limits<int16_t>::min();
+        highest = std::numeric_limits<int16_t>::max();
+    }
+}
+
 std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t column,
                          const MaskColumnUnit& unit) {
     const uint8_t* cell = MaskCellAddress(descriptor, row, column);
@@ -95,7 +109,8 @@ std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t 
 }
 
 bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
-                       const MaskColumnUnit& unit, int32_t& errorPosition) {
+                       const MaskColumnUnit& unit, int32_t& errorPosition, std::string& refusal) {
+    refusal.clear();
     uint8_t* cell = MaskCellAddress(descriptor, row, column);
     errorPosition = int32_t(text.size());
     if (!cell) return true;
@@ -110,15 +125,40 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
         std::memset(cell, 0, size_t(size));
         std::memcpy(cell, wide.data(), wide.size() * 2);
     } else if (IsMaskIntegerType(type)) {
+        int32_t lowest = 0, highest = 0;
+        MaskIntegerRange(type, lowest, highest);
         int32_t value = 0;
-        if (!ParseMaskInteger(text, value, errorPosition)) return false;
+        bool outOfRange = false;
+        const bool read = ParseMaskInteger(text, value, errorPosition, &outOfRange);
+        const bool beyond = outOfRange || (read && (value < lowest || value > highest));
+        if (!read || beyond) {
+            if (beyond) errorPosition = -1;
+            refusal = IntegerRefusalText(lowest, highest);
+            return false;
+        }
         WriteMaskInteger(cell, type, value);
     } else if (IsMaskRealType(type)) {
+        const int32_t unitCode = descriptor.unitCodes[column - 1];
+        const double largest = LargestShownReal(type == kMaskFloat, unitCode, unit);
         double value = 0;
-        if (!ParseMaskReal(text, value, errorPosition)) return false;
+        bool outOfRange = false;
+        if (!ParseMaskReal(text, value, errorPosition, &outOfRange)) {
+            if (outOfRange) errorPosition = -1;
+            refusal = RealRefusalText(outOfRange, largest);
+            return false;
+        }
         // Stored as typed: the column's format is for showing only, and would turn a small value
-        // (an area in square metres) into 0.
-        WriteReal(cell, type, ToStoredReal(value, descriptor.unitCodes[column - 1], unit));
+        // (an area in square metres) into 0. A value the cell or the project's files cannot hold
+        // whole in the stored unit is refused before anything is stored.
+        const double stored = ToStoredReal(value, unitCode, unit);
+        const bool fits =
+            type == kMaskFloat ? std::isfinite(static_cast<float>(stored)) : std::isfinite(stored);
+        if (std::fabs(value) > largest || !fits) {
+            errorPosition = -1;
+            refusal = RealRefusalText(true, largest);
+            return false;
+        }
+        WriteReal(cell, type, stored);
     }
     return true;
 }

@@ -15,6 +15,8 @@ bool IsMaskRealType(int32_t type);
 int32_t ReadMaskInteger(const uint8_t* cell, int32_t type);
 // Integers of the logical types are stored as 0 or 1.
 void WriteMaskInteger(uint8_t* cell, int32_t type, int32_t value);
+// The numbers a cell of an integer type keeps (a logical takes any 32-bit number as true or false).
+void MaskIntegerRange(int32_t type, int32_t& lowest, int32_t& highest);
 
 // The ANSI text of cell (row, column), both 1-based: integers "%d", reals in the unit's format,
 // texts without trailing blanks; empty outside the buffer.
@@ -22,9 +24,10 @@ std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t 
 
 // Stores an ANSI text into cell (row, column). Texts are cut to the field; numbers must be whole
 // (ParseMaskInteger, ParseMaskReal) and reals are converted to the stored unit at the precision
-// typed, whatever the unit's format shows. False, with the error position, when the text is
-// not a number of the column's type; nothing is stored then.
+// typed, whatever the unit's format shows. Integers must fit the cell's width and reals the
+// column's limits (LargestShownReal). False when the text is refused, with the error position
+// (-1: the whole text) and the reason as the mask's box says it; nothing is stored then.
 bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
-                       const MaskColumnUnit& unit, int32_t& errorPosition);
+                       const MaskColumnUnit& unit, int32_t& errorPosition, std::string& refusal);
 
 } // namespace pxr::shell

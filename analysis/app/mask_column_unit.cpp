@@ -2,14 +2,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
+#include "analysis/engine/store/fds_import.h"
 #include "platform/core/c_number.h"
 
 namespace pxr::shell {
 
 namespace {
+
+// From this magnitude on a fixed form would show more integer digits than a double holds.
+constexpr double kLargestFixedReal = 1e15;
 
 MaskColumnUnit DefaultResolver(int32_t unitCode) {
     MaskColumnUnit unit;
@@ -39,7 +44,8 @@ size_t NumberStart(const std::string& text) {
 
 // The whole text after leading blanks must be one number; a leading "+" is allowed.
 template <typename T, typename Style>
-bool ParseNumber(const std::string& text, T& value, int32_t& errorPosition, Style style) {
+bool ParseNumber(const std::string& text, T& value, int32_t& errorPosition, Style style, bool* outOfRange) {
+    if (outOfRange) *outOfRange = false;
     const size_t start = NumberStart(text);
     if (start == text.size()) {
         errorPosition = -1;
@@ -53,6 +59,16 @@ bool ParseNumber(const std::string& text, T& value, int32_t& errorPosition, Styl
     if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
     if (error != std::errc() || !finite) {
         errorPosition = static_cast<int32_t>(start);
+        // A number too large for the type reads whole: it is refused for its size, not its form.
+        // (A real too close to 0 is out of range too, but no limit would tell the user why.)
+        if (outOfRange && error == std::errc::result_out_of_range && end == last) {
+            *outOfRange = true;
+            if constexpr (std::is_floating_point_v<T>) {
+                double magnitude = 0;
+                platform::ReadCNumber(std::string_view(digits, size_t(last - digits)), magnitude);
+                *outOfRange = std::isinf(magnitude);
+            }
+        }
         return false;
     }
     if (end != last) {
@@ -84,7 +100,19 @@ std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUni
     double back = 0;
     const size_t start = NumberStart(text);
     platform::ReadCNumber(std::string_view(text).substr(start), back);
-    if (shown == 0 || !std::isfinite(shown) || back != 0) return text;
+    if (!std::isfinite(shown)) return text;
+    if (std::fabs(shown) >= kLargestFixedReal) {
+        // Digits beyond a double's precision say nothing and would make the field hundreds of
+        // characters wide: the value is shown with the fewest significant digits that give it
+        // back whole.
+        for (int digits = 1; digits <= 17; ++digits) {
+            text = platform::FormatCNumber(shown, 'g', digits);
+            platform::ReadCNumber(text, back);
+            if (back == shown) break;
+        }
+        return text;
+    }
+    if (shown == 0 || back != 0) return text;
     // A value the format would show as 0 is shown with the fewest significant digits that
     // give it back to single precision, so a small value is never taken for none.
     for (int digits = 1; digits <= 17; ++digits) {
@@ -99,12 +127,29 @@ double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit) 
     return unitCode == kTemperatureUnit ? shown + unit.factor : shown * unit.factor;
 }
 
-bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition) {
-    return ParseNumber(text, value, errorPosition, 10);
+double LargestShownReal(bool singlePrecision, int32_t unitCode, const MaskColumnUnit& unit) {
+    const double stored = singlePrecision ? double(std::numeric_limits<float>::max()) : kFdsLargestReal;
+    if (unitCode == kTemperatureUnit) return stored - std::fabs(unit.factor);
+    return unit.factor != 0 ? stored / std::fabs(unit.factor) : stored;
 }
 
-bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition) {
-    return ParseNumber(text, value, errorPosition, std::chars_format::general);
+std::string RealRefusalText(bool beyondLimits, double largest) {
+    if (!beyondLimits) return "Immettere un numero.";
+    const std::string limit = platform::FormatCNumber(largest, 'g', 6);
+    return "Immettere un numero compreso tra -" + limit + " e " + limit + ".";
+}
+
+std::string IntegerRefusalText(int32_t lowest, int32_t highest) {
+    return "Immettere un numero intero compreso tra " + std::to_string(lowest) + " e " +
+           std::to_string(highest) + ".";
+}
+
+bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition, bool* outOfRange) {
+    return ParseNumber(text, value, errorPosition, 10, outOfRange);
+}
+
+bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition, bool* outOfRange) {
+    return ParseNumber(text, value, errorPosition, std::chars_format::general, outOfRange);
 }
 
 } // namespace pxr::shell

@@ -25,16 +25,30 @@ ColumnUnitResolver SetColumnUnitResolver(ColumnUnitResolver resolver);
 MaskColumnUnit ResolveColumnUnit(int32_t unitCode);
 
 // A stored real as shown in a column of that unit and format ("%f" when empty); a value other
-// than 0 that the format would show as 0 is shown with enough significant digits instead.
+// than 0 that the format would show as 0, or one whose fixed form has more integer digits than a
+// double holds, is shown with the fewest significant digits that give it back instead.
 std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
 // A shown real back to the stored unit.
 double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit);
+// The largest magnitude of a real shown in a column of that unit whose stored value the project
+// keeps: a float column holds at most the largest float, a double column what the exchange text
+// carries (1E+300 in the stored unit).
+double LargestShownReal(bool singlePrecision, int32_t unitCode, const MaskColumnUnit& unit);
+
+// Why a mask refuses a text, as its box says it: a real column asks for a number (between the
+// column's limits when the text was a number beyond them), an integer column for a whole number of
+// its type's range. The limits are written with the point, as the fields read them.
+std::string RealRefusalText(bool beyondLimits, double largest);
+std::string IntegerRefusalText(int32_t lowest, int32_t highest);
 
 // Reads a number typed into a mask field: leading blanks and tabs skipped, the rest consumed whole.
 // Returns true and the value; else false and the error position (characters of text read before
 // the fault, -1 for an empty text). Reals that are not finite ("nan", "inf") are refused at the
-// first character of the number.
-bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition);
-bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition);
+// first character of the number. outOfRange, when given, tells a number beyond the type's range
+// (or a real beyond the double's) from a text that is no number.
+bool ParseMaskInteger(const std::string& text, int32_t& value, int32_t& errorPosition,
+                      bool* outOfRange = nullptr);
+bool ParseMaskReal(const std::string& text, double& value, int32_t& errorPosition,
+                   bool* outOfRange = nullptr);
 
 } // namespace pxr::shell

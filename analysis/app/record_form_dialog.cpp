@@ -18,11 +18,12 @@
 
 #include "analysis/app/mask_cell.h"
 #include "analysis/app/mask_dialog_templates.h"
-#include "platform/ui/window_title_width.h"
 #include "analysis/engine/masks/mask_checks.h"
+#include "analysis/services/engine_callbacks.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/window_title_width.h"
 
 namespace {
 
@@ -243,6 +244,7 @@ void CDOCDlgInputDlg::LayoutFields() {
                 connect(edit, &QLineEdit::textEdited, this, [this, i] {
                     if (m_bBusy) return;
                     m_nDirty |= 1u << i;
+                    m_nRefused &= ~(1u << i);
                     if (m_descriptor.checkCodes[i] == 199) ExchangeField(i);
                 });
             }
@@ -414,8 +416,12 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     const QString shown = edit->text();
     const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
     int32_t errorPosition = 0;
+    std::string refusal;
     const bool converted = pxr::shell::StoreMaskCellText(
-        m_descriptor, 1, column + 1, platform::QStringToAnsi(shown), m_units[column], errorPosition);
+        m_descriptor, 1, column + 1, platform::QStringToAnsi(shown), m_units[column], errorPosition, refusal);
+    // A text that is not a value of the field says why, once: the busy flag keeps the box from
+    // being raised again by the focus it takes.
+    if (!converted) DOCMessageBox(0, refusal.c_str(), "PXR", kMbOk | kMbIconExclamation);
     const bool accepted = converted && CheckField(column);
     if (accepted) {
         ShowValue(column);
@@ -432,6 +438,11 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     }
     m_bBusy = false;
     if (accepted) m_nDirty &= ~(1u << column);
+    // A text that is no value of the field stays to be given until it is changed.
+    if (converted)
+        m_nRefused &= ~(1u << column);
+    else
+        m_nRefused |= 1u << column;
     return accepted;
 }
 
@@ -542,8 +553,13 @@ bool CDOCDlgInputDlg::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn) {
             m_nFocusId = id;
             ShowHelp(column);
-            if (edit && !m_bBusy) m_nDirty &= ~(1u << column);
-        } else if (edit && !m_bBusy && (m_nDirty & (1u << column)) && m_descriptor.checkCodes[column] != 199) {
+            // A field that shows a refused text stays to be given, whatever took the focus
+            // meanwhile (the box, another window): OK must not close over it.
+            if (edit && !m_bBusy && !(m_nRefused & (1u << column))) m_nDirty &= ~(1u << column);
+        } else if (edit && !m_bBusy && (m_nDirty & (1u << column)) && !(m_nRefused & (1u << column)) &&
+                   m_descriptor.checkCodes[column] != 199) {
+            // A refused text left unchanged is not said again on the way out (to "Annulla", say):
+            // OK, or a change, gives it again.
             // Run once the focus has settled on the next control.
             QTimer::singleShot(0, this, [this, column] {
                 if (m_nDirty & (1u << column)) ExchangeField(column);

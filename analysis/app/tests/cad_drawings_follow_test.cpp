@@ -72,9 +72,9 @@ class CadDrawingsFollow : public pxrtest::PxrAppTest {
     QByteArray savedHome;
 };
 
-// File > Apri of a damaged project: the project in PXR is gone and a new one holds its place, so
-// the CAD program no longer shows the drawing of the project that went.
-TEST_F(CadDrawingsFollow, AnOpenThatFailsTakesTheOldProjectsDrawingsAway) {
+// File > Apri of a damaged project: the file is refused and the open project stays, so the CAD
+// program goes on showing its drawing.
+TEST_F(CadDrawingsFollow, AnOpenThatFailsLeavesTheOpenProjectAndItsDrawings) {
     StartLinked();
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
     const QString good = root.filePath("col.pxr");
@@ -100,10 +100,12 @@ TEST_F(CadDrawingsFollow, AnOpenThatFailsTakesTheOldProjectsDrawingsAway) {
     boxes.clear();
     chosen = bad;
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..." bad.pxr
-    EXPECT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    EXPECT_EQ(frame->windowTitle(), "PXR - col.pxr");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], bad.toStdString() + "\nFile incompatibile.");
-    EXPECT_TRUE(CadShows(false)) << "no window of col.pxr's drawings is left";
+    int32_t size = 0, a = 0, b = 0;
+    EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr) << "col.pxr's section is still the project's";
+    EXPECT_TRUE(CadShows(true)) << "col.pxr's drawing is still shown";
     pxr::shell::SetFileDialogHook(previous);
 }
 

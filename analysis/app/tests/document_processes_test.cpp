@@ -174,6 +174,19 @@ TEST_F(PxrDocumentProcesses, AFileThatCannotBeOpenedIsSaidOverTheWindowOfANewPro
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a project of this program");
     damaged.close();
+    // An exchange text whose mesh step, on its line 9, has a decimal comma.
+    QFile text(folder + "/Rotto.FdS");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("\xA7\xA7_First_Block__[\xA7"
+               "60] !!! Blocco 1\r\n"
+               "   PXR : Analisi termica della sezione\r\n   Velbo Software\r\n   -\r\n"
+               "\xA7\xA7_End_Block\r\n\r\n"
+               "\xA7\xA7 PXR_Impostazioni [\xA7"
+               "90] !!! Blocco 2\r\n"
+               "6 !!! (4)DomNMx, (5)DomNMy, (6)DomNMxMy_2D, (7)DomNMxMy_3D\r\n"
+               "0,015 !!! dx mesh (m)\r\n0.010 !!! dy mesh (m)\r\n5400 !!! Tempo di esposizione T (s)\r\n"
+               "\xA7\xA7_End_Block\r\n\r\n");
+    text.close();
     struct Case {
         QString file;
         QString box;
@@ -183,6 +196,8 @@ TEST_F(PxrDocumentProcesses, AFileThatCannotBeOpenedIsSaidOverTheWindowOfANewPro
                                       "/missing.pxr\".\nIl sistema operativo ha ritornato l'errore 2 (hex "
                                       "0x00000002)."},
         {folder + "/Rotto.pxr", folder + "/Rotto.pxr\nFile incompatibile."},
+        {folder + "/Rotto.FdS", folder + "/Rotto.FdS\nRigo 9: valore reale errato\nSono stati riscontrati "
+                                         "errori nel file dati"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -194,27 +195,36 @@ TEST_F(DocumentTest, OpenLoadsThroughTheEngineAfterItsCheck) {
     g_engine.calls.clear();
     ASSERT_TRUE(document.OpenDocumentFile(path));
     EXPECT_EQ(g_engine.project, "loaded");
-    EXPECT_EQ(g_engine.calls, (std::vector<std::string>{"check 1", "close", "new", "load"}));
+    EXPECT_EQ(g_engine.calls, (std::vector<std::string>{"check 1", "load"}));
     EXPECT_EQ(notices, std::vector<int32_t>{8});
     EXPECT_EQ(document.GetTitle(), "Sezione.pxr");
 }
 
-TEST_F(DocumentTest, ARefusedFileKeepsTheOpenProjectAndABrokenOneGivesANewProject) {
+// A file the engine refuses at its check, a missing one and one whose load fails all leave the
+// open project as it was: its data, its name and its unsaved change.
+TEST_F(DocumentTest, AFileThatDoesNotOpenLeavesTheOpenProjectAsItWas) {
+    const QString current = Path("Corrente.pxr");
     g_engine.project = "current";
+    ASSERT_TRUE(document.DoSave(current));
+    g_engine.saved = 0;
+    document.SetModifiedFlag(TRUE);
+    answer = kIdNo; // to "Salvare le modifiche a Corrente.pxr?"
     const QString refused = Path("Rifiutato.pxr");
     Write(refused, "REFUSE");
-    EXPECT_FALSE(document.OpenDocumentFile(refused));
-    EXPECT_EQ(g_engine.project, "current");
-    EXPECT_FALSE(document.OpenDocumentFile(Path("Manca.pxr")));
-    EXPECT_EQ(g_engine.project, "current");
-
     const QString broken = Path("Rotto.pxr");
     Write(broken, "garbage");
-    g_engine.calls.clear();
-    EXPECT_FALSE(document.OpenDocumentFile(broken));
-    EXPECT_EQ(g_engine.calls, (std::vector<std::string>{"check 1", "close", "new", "load", "close", "new"}));
-    EXPECT_TRUE(document.GetPathName().isEmpty());
-    EXPECT_TRUE(document.HoldsEngineDocument());
+    for (const QString& path : {refused, Path("Manca.pxr"), broken}) {
+        SCOPED_TRACE(path.toStdString());
+        g_engine.calls.clear();
+        EXPECT_FALSE(document.OpenDocumentFile(path));
+        EXPECT_EQ(g_engine.project, "current");
+        EXPECT_EQ(document.GetPathName(), current);
+        EXPECT_EQ(document.GetTitle(), "Corrente.pxr");
+        EXPECT_TRUE(document.IsModified());
+        EXPECT_TRUE(document.HoldsEngineDocument());
+        EXPECT_EQ(std::count(g_engine.calls.begin(), g_engine.calls.end(), "new"), 0);
+        EXPECT_EQ(std::count(g_engine.calls.begin(), g_engine.calls.end(), "close"), 0);
+    }
 }
 
 TEST_F(DocumentTest, AChangedProjectAsksBeforeItGoes) {

@@ -206,6 +206,86 @@ INSTANTIATE_TEST_SUITE_P(Ways, FdsProjectSave,
                                            LeaveCase{"CloseCancel", false, kIdCancel, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// File > Apri of a file that cannot be read, with a changed project open: one box names the file
+// (and for an exchange text the line and the reason), and the open project stays as it was: its
+// name in the title, its data and its unsaved change.
+TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
+    StartChoosingPath();
+    SezGeoRecord section{};
+    section.materialKind = 1;
+    section.element.shapeType = 1001;
+    section.element.vertexCount = 4;
+    const double vertices[8] = {0, 0, 0.4, 0, 0.4, 0.6, 0, 0.6};
+    std::memcpy(section.element.vertices, vertices, sizeof vertices);
+    PutBoxPacket(&section, sizeof section, 0, 1001, 1);
+    const int32_t edges[4] = {101, 102, 103, 102};
+    PutBoxPacket(edges, sizeof edges, 4, 4001, 0);
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.01;
+    const QString project = root.filePath(QStringLiteral("col.pxr"));
+    path = project;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..."
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - col.pxr"));
+
+    // An exchange text of the project whose dx has a decimal comma.
+    const QString text = root.filePath(QStringLiteral("rotto.FdS"));
+    path = text;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
+    QFile exported(text);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QByteArray bytes = exported.readAll();
+    exported.close();
+    const QByteArray dx = "0.010 !!! dx mesh";
+    ASSERT_TRUE(bytes.contains(dx));
+    const int row = bytes.left(bytes.indexOf(dx)).count('\n') + 1;
+    bytes.replace(dx, "0,015 !!! dx mesh");
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    exported.write(bytes);
+    exported.close();
+    // The project's document cut in half.
+    const QString cut = root.filePath(QStringLiteral("rotto.pxr"));
+    QFile whole(project);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray document = whole.readAll();
+    QFile half(cut);
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write(document.left(document.size() / 2));
+    half.close();
+
+    // The project changed since it was saved, as a mask changes it.
+    DOC().meshSize[0] = 0.02;
+    DOC().savedFlag = 0;
+    const std::string question = "Salvare le modifiche a col.pxr?";
+    struct Case {
+        QString file;
+        std::string box;
+    };
+    const Case cases[] = {
+        {text, text.toStdString() + "\nRigo " + std::to_string(row) +
+                   ": valore reale errato\nSono stati riscontrati errori nel file dati"},
+        {cut, cut.toStdString() + "\nFile incompatibile."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        boxes.clear();
+        answers = {kIdNo};
+        path = c.file;
+        ReadLogWhenShown();
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+        EXPECT_EQ(boxes, (std::vector<std::string>{question, c.box}));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - col.pxr"));
+        EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.02);
+        EXPECT_EQ(DOC().savedFlag, 0);
+        int32_t size = 0, a = 0, b = 0;
+        EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr);
+        EXPECT_NE(GetBoxPacket(size, a, 4001, b), nullptr);
+    }
+    // Still the changed col.pxr: leaving asks about it.
+    boxes.clear();
+    answers = {kIdNo};
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(boxes, std::vector<std::string>{question});
+}
+
 TEST_F(FdsImportWindow, PointingAtTheMergeItemShowsItsPrompt) {
     StartChoosingPath();
     QAction* item = DataItem(frame, QStringLiteral("Importa file FdS"));

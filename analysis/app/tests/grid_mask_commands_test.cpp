@@ -211,6 +211,41 @@ TEST_F(GridCommandsTest, SeriesInACelsiusColumnAddsTheIncrementInDegrees) {
     EXPECT_EQ(Text(2, 0), "40.00");
 }
 
+// A series whose sum a cell cannot keep leaves that cell as it was and says so once; the sums
+// that fit are taken.
+TEST_F(GridCommandsTest, SeriesSumsBeyondTheLimitsLeaveTheirCellsAndAreSaidOnce) {
+    Build({{kMaskDouble, 8, -1200}, {kMaskInt8, 1, 0}}, 3);
+    for (int32_t row = 1; row <= 3; ++row)
+        MaskCellAddress(descriptor, row, 2)[0] = static_cast<uint8_t>(row * 10);
+    Open();
+    struct Case {
+        int32_t column;
+        const char* increment;
+        std::vector<double> after; // rows 1-3
+        std::string box;
+    };
+    const Case cases[] = {
+        {0, "1e300", {11.0, 11.0 + 1e300, 31.0}, "Immettere un numero compreso tra -1e+300 e 1e+300."},
+        {1, "60", {10.0, 70.0, 30.0}, "Immettere un numero intero compreso tra -128 e 127."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.increment);
+        boxes.clear();
+        Select(0, c.column, 2, c.column);
+        WhenModal([&c](CDialog& series) {
+            TypeInto(series, 1566, c.increment);
+            ClickControl(series, IDOK);
+        });
+        Command(21108);
+        for (int32_t row = 1; row <= 3; ++row) {
+            const double value =
+                c.column == 0 ? Real(row, 1) : static_cast<int8_t>(MaskCellAddress(descriptor, row, 2)[0]);
+            EXPECT_EQ(value, c.after[static_cast<size_t>(row - 1)]) << row;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    }
+}
+
 TEST_F(GridCommandsTest, InterleavedSeriesWritesEveryStepRowOnly) {
     Build({{kMaskDouble, 8, -1200}}, 5);
     Open();
@@ -227,7 +262,7 @@ TEST_F(GridCommandsTest, InterleavedSeriesWritesEveryStepRowOnly) {
 }
 
 // A typed increment with decimals is shown back with the point under an Italian desktop, and
-// the series takes it.
+// the series takes it; one typed with the desktop's comma is refused in one box.
 TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLocale) {
     testsupport::DecimalCommaLocale italian(LC_ALL, "it_IT.UTF-8");
     ASSERT_TRUE(italian.set());
@@ -241,8 +276,13 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
             if (auto* found = dynamic_cast<CLVGridWnd*>(child)) grid = found;
         ASSERT_NE(grid, nullptr);
         grid->Client()->setFocus();
+        // The increment as the desktop writes it is refused with one box that says why.
         QTest::keyClick(grid->Client(), '0');
-        QTest::keyClicks(grid->m_editor, ".5");
+        QTest::keyClicks(grid->m_editor, ",5");
+        QTest::keyClick(grid->m_editor, Qt::Key_Return);
+        ASSERT_TRUE(grid->m_editor->isVisible());
+        grid->m_editor->selectAll();
+        QTest::keyClicks(grid->m_editor, "0.5");
         QTest::keyClick(grid->m_editor, Qt::Key_Return);
         LVCellInfo info;
         series.WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
@@ -251,6 +291,7 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
         ClickControl(series, IDOK);
     });
     Command(21109);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Immettere un numero."});
     EXPECT_EQ(shown, "0.5");
     EXPECT_EQ(Real(3, 1), 11.5);
     EXPECT_EQ(Real(5, 1), 12.0);

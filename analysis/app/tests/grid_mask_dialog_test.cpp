@@ -2,17 +2,20 @@
 // close it, with the values asserted in the descriptor's buffer.
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "analysis/app/grid_mask_dialog.h"
 #include "analysis/engine/masks/mask_checks.h"
 #include "analysis/engine/store/error_list.h"
+#include "analysis/services/engine_callbacks.h"
 #include "platform/ui/profile.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
@@ -128,24 +131,36 @@ struct CommitCase {
 
 class GridCommitTest : public GridMaskTest, public ::testing::WithParamInterface<CommitCase> {};
 
+// A refused entry is said in one box, which asks for a whole number of the cell's range.
 TEST_P(GridCommitTest, StoresWholeNumbersAndPointsAtTheFault) {
     const CommitCase& entry = GetParam();
+    std::vector<std::string> boxes;
+    const auto previous = pxr::shell::SetMessageBoxHook([&](const pxr::shell::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return kIdOk;
+    });
     auto dialog = Open();
     LVCellInfo info;
     info.row = 0;
     info.column = 0;
     info.text = entry.typed;
     EXPECT_EQ(Ask(*dialog, kLVCommitText, info), entry.accepted);
+    pxr::shell::SetMessageBoxHook(previous);
     EXPECT_EQ(Integer(1), entry.stored);
     if (!entry.accepted) {
         EXPECT_EQ(info.limit, entry.errorPosition);
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Immettere un numero intero compreso tra -2147483648 e 2147483647."});
+    } else {
+        EXPECT_TRUE(boxes.empty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, GridCommitTest,
                          ::testing::Values(CommitCase{"7", 1, 7, 0}, CommitCase{"  -3", 1, -3, 0},
                                            CommitCase{"12ab", 0, 10, 2}, CommitCase{"", 0, 10, -1},
-                                           CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, 0}));
+                                           CommitCase{"nan", 0, 10, 0}, CommitCase{"99999999999", 0, 10, -1},
+                                           CommitCase{"0,5", 0, 10, 1}));
 
 TEST_F(GridMaskTest, TypedRealsKeepTheirDigitsBelowTheShownDecimals) {
     descriptor_.checkCodes[1] = 0; // the real column editable

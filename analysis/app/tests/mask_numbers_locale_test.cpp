@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,8 +17,10 @@
 #include <QTest>
 #include <QTimer>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "analysis/app/grid_mask_dialog.h"
@@ -26,6 +29,7 @@
 #include "analysis/engine/calc/tests/section_fixture.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/project_record.h"
+#include "analysis/engine/store/units.h"
 #include "app_fixture.h"
 #include "platform/ui/ansi_text.h"
 #include "uilib/grid_edit.h"
@@ -354,6 +358,223 @@ TEST_P(MaskNumbers, AVerificationRowWalkedWithReturnIsTakenByOk) {
     GetBoxAttrA(rows, 4011);
     EXPECT_EQ(rows, 2);
     EXPECT_TRUE(boxes.empty());
+}
+
+// DIMENSIONI ELEMENTO DI MESH: every text that is not a size, given with a click on OK or with
+// Return, is refused with one box that says why, and the form stays open; a size beyond what the
+// project keeps is refused with the limits. A size then given is taken; a refused text left for
+// "Annulla" is not said again.
+TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
+    StartUnderLocale();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));
+    calctest::PutBoundary({101, 102, 103, 102});
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.01;
+    struct Refusal {
+        const char* typed;
+        bool withReturn; // else a click on OK
+        std::string box;
+    };
+    const std::string number = "Immettere un numero.";
+    const std::string beyond = "Immettere un numero compreso tra -1e+300 e 1e+300.";
+    const Refusal refusals[] = {
+        {"30,5", false, number},  {"0,5", true, number},    {"abc", false, number},
+        {"", true, number},       {"", false, number},      {"1e301", false, beyond},
+        {"-2e300", true, beyond}, {"1e400", false, beyond}, {"1e-400", true, number},
+    };
+    struct Seen {
+        size_t boxes = 0;
+        int open = 0;
+        std::string text;
+        bool visible = false;
+        QString shown;
+    };
+    std::vector<Seen> seen;
+    size_t boxesBeforeCancel = 0, boxesAfterCancel = 0;
+    Script({
+        [&](QWidget& page) {
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            // The form may lay its fields out anew: the field is looked up each time.
+            const auto field = [&form] { return qobject_cast<QLineEdit*>(form.FieldControl(kEditBase)); };
+            for (const Refusal& r : refusals) {
+                QLineEdit* size = field();
+                ASSERT_NE(size, nullptr);
+                TypeInto(size, r.typed);
+                if (r.typed[0] == '\0' && !size->text().isEmpty()) QTest::keyClick(size, Qt::Key_Backspace);
+                const size_t before = boxes.size();
+                maxOpen = 0;
+                if (r.withReturn)
+                    QTest::keyClick(size, Qt::Key_Return);
+                else
+                    ClickButton(Button(form, kOk));
+                QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+                // Any second box would come from events still waiting.
+                QTest::qWait(50);
+                Seen entry;
+                entry.boxes = boxes.size() - before;
+                entry.open = maxOpen;
+                entry.text = boxes.size() > before ? boxes.back() : std::string();
+                entry.visible = form.isVisible();
+                seen.push_back(entry);
+                if (!form.isVisible()) return;
+                form.activateWindow();
+                QTest::qWaitForWindowActive(&form);
+            }
+            ASSERT_NE(field(), nullptr);
+            TypeInto(field(), "0.02");
+            ClickButton(Button(form, kOk));
+            ExpectClosed(form, "OK");
+        },
+        [&](QWidget& page) {
+            // A refused text, then "Annulla": the form goes without another word.
+            auto& form = dynamic_cast<CDOCDlgInputDlg&>(page);
+            auto* size = qobject_cast<QLineEdit*>(form.FieldControl(kEditBase));
+            ASSERT_NE(size, nullptr);
+            TypeInto(size, "abc");
+            const size_t before = boxes.size();
+            ClickButton(Button(form, kOk));
+            QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+            boxesBeforeCancel = boxes.size() - before;
+            form.activateWindow();
+            QTest::qWaitForWindowActive(&form);
+            ClickButton(Button(form, kCancel));
+            ExpectClosed(form, "Annulla");
+            QTest::qWait(50);
+            boxesAfterCancel = boxes.size() - before;
+        },
+    });
+    QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
+    ASSERT_NE(mesh, nullptr);
+    mesh->trigger();
+    mesh->trigger();
+
+    EXPECT_EQ(StepsDone(), 2u);
+    EXPECT_EQ(boxesBeforeCancel, 1u);
+    EXPECT_EQ(boxesAfterCancel, 1u);
+    ASSERT_EQ(seen.size(), std::size(refusals));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(std::string("typed \"") + refusals[i].typed +
+                     (refusals[i].withReturn ? "\", Return" : "\", OK"));
+        EXPECT_EQ(seen[i].boxes, 1u);
+        EXPECT_EQ(seen[i].open, 1);
+        EXPECT_EQ(seen[i].text, refusals[i].box);
+        EXPECT_TRUE(seen[i].visible);
+    }
+    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.02);
+}
+
+// SOLLECITAZIONI DI VERIFICA in kN and kN·m: a force or moment whose value in newtons no number
+// of the project holds is refused with the limits in the shown unit; the limits are stored, shown
+// back, exported as an FdS text and opened again from it.
+TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTheExchangeText) {
+    StartUnderLocale();
+    int32_t* kind = reinterpret_cast<int32_t*>(NewBoxPacket(5404, 0, 1001, 1));
+    ASSERT_NE(kind, nullptr);
+    *kind = 1;
+    DOC().domainType = 3;
+    // Forces in kN, so moments in kN·m; the program's units are given back at the end.
+    uint8_t* force = nullptr;
+    GetUnitRecord(1400, force);
+    ASSERT_NE(force, nullptr);
+    struct Kilonewtons {
+        uint8_t* record;
+        double before = 0;
+        explicit Kilonewtons(uint8_t* r) : record(r) {
+            std::memcpy(&before, record, sizeof before);
+            const double kilo = 1000.0;
+            std::memcpy(record, &kilo, sizeof kilo);
+        }
+        ~Kilonewtons() { std::memcpy(record, &before, sizeof before); }
+    } kilonewtons(force);
+    std::vector<std::string> refusedBoxes;
+    QStringList shown;
+    Script({
+        [&](QWidget& page) {
+            auto& table = dynamic_cast<CDOCMaskInputDlg&>(page);
+            CLVGridWnd* grid = table.Grid();
+            ASSERT_NE(grid, nullptr);
+            if (table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 1) ClickButton(grid->AppendButton());
+            ASSERT_EQ(table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0), 1);
+            grid->SetCurrentCell(0, 0);
+            grid->Client()->setFocus();
+            // Each cell: first what is refused, then the limit.
+            const std::vector<std::pair<const char*, const char*>> cells = {
+                {"1e306", "1e297"}, {"-1e306", "-1e297"}, {"1e400", "0.5"}};
+            for (const auto& [refused, taken] : cells) {
+                QTest::keyClick(grid->Client(), refused[0]);
+                QTest::keyClicks(grid->m_editor, refused + 1);
+                const size_t before = boxes.size();
+                QTest::keyClick(grid->m_editor, Qt::Key_Return);
+                QTest::qWaitFor([&] { return open == 0 && boxes.size() > before; });
+                QTest::qWait(50);
+                refusedBoxes.insert(refusedBoxes.end(), boxes.begin() + long(before), boxes.end());
+                ASSERT_TRUE(grid->m_editor->isVisible()) << refused;
+                grid->m_editor->selectAll();
+                QTest::keyClicks(grid->m_editor, taken);
+                QTest::keyClick(grid->m_editor, Qt::Key_Return);
+            }
+            for (int32_t column = 0; column < 3; ++column) {
+                LVCellInfo info;
+                info.row = 0;
+                info.column = column;
+                table.WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
+                shown << info.text;
+            }
+            if (grid->m_editor->isVisible()) QTest::keyClick(grid->m_editor, Qt::Key_Escape);
+            ClickButton(Button(table, 1));
+            ExpectClosed(table, "OK");
+        },
+    });
+    QAction* actions = DataItem(frame, QStringLiteral("Sollecitazioni di verifica"));
+    ASSERT_NE(actions, nullptr);
+    actions->trigger();
+    ASSERT_EQ(StepsDone(), 1u);
+
+    const std::string beyond = "Immettere un numero compreso tra -1e+297 e 1e+297.";
+    EXPECT_EQ(refusedBoxes, (std::vector<std::string>{beyond, beyond, beyond}));
+    EXPECT_EQ(shown, (QStringList{"1e+297", "-1e+297", "0.50"}));
+    const auto stored = [] {
+        std::vector<double> values(3, 0.0);
+        int32_t size = 0, rows = 0, b = 0;
+        const uint8_t* data = GetBoxPacket(size, rows, 4011, b);
+        if (data && rows >= 1 && size >= 24) std::memcpy(values.data(), data, 24);
+        return values;
+    };
+    const std::vector<double> before = stored();
+    EXPECT_DOUBLE_EQ(before[0], 1e300);
+    EXPECT_DOUBLE_EQ(before[1], -1e300);
+    EXPECT_DOUBLE_EQ(before[2], 500.0);
+
+    // File > Esporta file FdS, then File > Apri of that text.
+    user.stop();
+    reader.stop();
+    boxes.clear();
+    pxr::shell::SetMessageBoxHook([this](const pxr::shell::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return (request.type & kMbButtonMask) == kMbOk ? kIdOk : kIdNo;
+    });
+    int logs = 0;
+    const auto previousLog = pxr::shell::SetShowErrorFileHook([&](int32_t, int32_t) { ++logs; });
+    const QString text = root.filePath(QStringLiteral("limiti.FdS"));
+    const auto previousDialog =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& chosen) {
+            chosen = text.toStdString();
+            return true;
+        });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
+    QFile exported(text);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exported.readAll();
+    EXPECT_FALSE(bytes.contains('?')) << bytes.toStdString();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+    pxr::shell::SetFileDialogHook(previousDialog);
+    pxr::shell::SetShowErrorFileHook(previousLog);
+
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - limiti.FdS"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Salvare le modifiche a Senza nome?"});
+    EXPECT_EQ(logs, 1);
+    const std::vector<double> after = stored();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(after[i], before[i], std::fabs(before[i]) * 1e-4) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, MaskNumbers, ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),

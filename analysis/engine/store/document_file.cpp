@@ -327,6 +327,22 @@ bool ReadWholeBody(const EngineFile& file) {
     return true;
 }
 
+// A checked document file of this or an older format, read whole or refused with its message.
+bool ReadDocument(const EngineFile& file) {
+    FileHeader24 header{};
+    if (!TryReadFile(file, 1, &header, kFileHeaderSize)) {
+        Refuse();
+        return false;
+    }
+    if (header.format != kDocumentFormat && !IsOlderDocumentFormat(header.format)) {
+        // A newer format comes from a later program, any other from no program that this one
+        // can read: refused, not half read.
+        MessageBoxFileName(g_path, header.format > kDocumentFormat ? 18514 : 18512);
+        return false;
+    }
+    return header.format == kDocumentFormat ? ReadDOCBody(file) : LoadDOCOldVersion(file, header.format);
+}
+
 } // namespace
 
 int32_t DocFileKind() {
@@ -408,42 +424,39 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
 
 void LoadDOC(const EngineFile& file, int32_t& status) {
     status = 0;
-    if (g_kind == kDocFdsText) {
-        // Whatever the text held up to a fault stays as the new project, to be saved as a
-        // document under a name of its own.
-        ReadFs(file);
-        RecordDOC& doc = DOC();
-        doc.analysisBits = 0;
-        doc.savedFlag = 0;
-        UpdateFckSez();
-        return;
-    }
-    if (g_kind != kDocBinary) {
+    if (g_kind != kDocBinary && g_kind != kDocFdsText) {
         Fatal("LoadDOC");
         return;
     }
-    FileHeader24 header{};
-    if (!TryReadFile(file, 1, &header, kFileHeaderSize)) {
-        Refuse();
-        status = 1;
-        return;
-    }
-    if (header.format != kDocumentFormat && !IsOlderDocumentFormat(header.format)) {
-        // A newer format comes from a later program, any other from no program that this one
-        // can read: refused, not half read.
-        MessageBoxFileName(g_path, header.format > kDocumentFormat ? 18514 : 18512);
-        status = 1;
-        return;
-    }
-    const bool read =
-        header.format == kDocumentFormat ? ReadDOCBody(file) : LoadDOCOldVersion(file, header.format);
+    // The file is read into a new project; the open one comes back whole, with its units and
+    // language, when the file is refused or its reading finds errors: a file is never half open.
+    static ProjectSnapshot before;
+    before = {DOC(), GV(), DocumentStore()};
+    DocumentStore() = BoxPacketStore{};
+    BoxPacketCreate(DocumentStore());
+    InitDOCData();
+    if (GV().languageMode != -1) GV().languageMode = 1;
+    const bool read = g_kind == kDocFdsText ? ReadFsDocument(file, g_path) : ReadDocument(file);
     if (!read) {
+        BoxPacketFree(DocumentStore());
+        DOC() = before.doc;
+        GV() = before.gv;
+        DocumentStore() = before.store;
+        before.store = {};
         status = 1;
         return;
     }
+    BoxPacketFree(before.store);
+    before.store = {};
     RecordDOC& doc = DOC();
     doc.analysisBits = 0;
-    doc.savedFlag = 1;
+    if (g_kind == kDocFdsText) {
+        // The new project has no document file yet: it is to be saved under a name of its own.
+        FreeLanguageTable();
+        doc.savedFlag = 0;
+    } else {
+        doc.savedFlag = 1;
+    }
     UpdateFckSez();
 }
 

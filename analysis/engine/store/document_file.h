@@ -70,7 +70,10 @@ void CloseDOC();
 // Inspects an open file before a load (mode 1), a save over it (mode 2) or an FdS export into it
 // (mode 3); mode 0 marks a new file. refused = 1 when the operation must not go on.
 void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode, int32_t& refused);
-// Reads the project from the checked file; status 0 when read, 1 when refused.
+// Reads the checked file into a new project, which replaces the open one; status 0 when read. A
+// document that cannot be read whole, or an FdS text whose reading logged an error, is refused
+// with one box naming the file (and for a text the line and reason): the open project stays as it
+// was, status 1.
 void LoadDOC(const EngineFile& file, int32_t& status);
 // Writes the project into the checked file; status 0 when written, 1 when the writing failed.
 void SaveDOC(const EngineFile& file, int32_t& status);

@@ -2,6 +2,7 @@
 #include "analysis/engine/store/fds_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/document_file.h"
+#include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/services/engine_callbacks.h"
@@ -58,6 +60,12 @@ std::u16string IntField(int32_t value, int32_t width) {
 }
 
 std::u16string RealField(double value, int32_t width, int32_t kind, int32_t decimals) {
+    // A value that is no number (left by an older program in a project) has no text the reader
+    // takes: an infinity goes as the largest value the reader keeps, anything else as 0.
+    if (std::isinf(value))
+        value = std::copysign(kFdsLargestReal, value);
+    else if (std::isnan(value))
+        value = 0.0;
     char16_t field[32] = {};
     Real8ToUString(value, field, width, kind, decimals);
     // A value too wide for its field in the line's form goes in exponent form with the decimals

@@ -18,6 +18,7 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 
 namespace {
@@ -196,7 +197,9 @@ template <typename Record> int32_t LoadWorkRecord(Record& record, int32_t code) 
 // One reading of a file.
 class Reader {
   public:
-    explicit Reader(EngineFile file) : file_(file) {
+    // path: the file's name for the box of a refused open; none for a merge, whose log is followed
+    // by the plain box of errors found.
+    Reader(EngineFile file, const char* path) : file_(file), path_(path ? path : "") {
         GetFileSize(file_, size_);
         ErrorListInit(log_);
         for (const BlockKind& block : kBlocks) {
@@ -210,9 +213,14 @@ class Reader {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
+    // True when the reading reached the last block and logged no error.
     bool Read();
+    // Errors of any kind logged, the closing comparison of the boundary included.
+    int32_t ErrorCount() const { return log_.errorCount; }
 
   private:
+    void ShowRefusedOpen();
+
     // --- the log ---
     void Plain(int32_t id, int32_t value = 0) { ErrorListAddValues(log_, id, value, 0, kEntryPlain); }
     void Error(int32_t id, int32_t column = 0) { ErrorListAddValues(log_, id, line_, column, kEntryError); }
@@ -267,6 +275,7 @@ class Reader {
     void CheckMaterial(int32_t material);
 
     EngineFile file_;
+    std::string path_;
     int32_t size_ = 0;
     int32_t position_ = 1; // 1-based position of the next line
     int32_t line_ = 0;     // lines read so far
@@ -542,8 +551,38 @@ bool Reader::Read() {
     if (base.element.shapeType != 0 && base.element.vertexCount != edges) Error(kLogEdgeCount);
     Plain(kTitleBlank);
     ErrorListShow(log_, kLogTitle, 1);
-    if (log_.errorCount > 0) MessageBoxIds(kLogErrorsFound, 2);
+    if (log_.errorCount > 0) {
+        if (path_.empty())
+            MessageBoxIds(kLogErrorsFound, 2);
+        else
+            ShowRefusedOpen();
+    }
     return clean;
+}
+
+// The one box of an open that found errors: the file, then the line and reason of every error
+// (the first stops the reading, so there are seldom more), then the summary.
+void Reader::ShowRefusedOpen() {
+    constexpr int32_t kShownErrors = 8;
+    std::u16string text = platform::AnsiToUtf16(path_);
+    int32_t shown = 0;
+    for (int32_t i = 0; i < log_.count && shown < kShownErrors; ++i) {
+        const ErrorListEntry& entry = log_.entries[i];
+        if (entry.kind != kEntryError) continue;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(log_.text) + entry.textPosition - 1;
+        std::u16string line(static_cast<size_t>(entry.textBytes / 2), u'\0');
+        std::memcpy(line.data(), bytes, line.size() * sizeof(char16_t));
+        text += u"\n" + line;
+        ++shown;
+    }
+    if (log_.errorCount > shown) text += u"\n...";
+    char16_t summary[257] = {};
+    GetUCString(kLogErrorsFound, summary, 256);
+    text += u"\n" + std::u16string(summary);
+    char16_t caption[257] = {};
+    GetUCString(kTitleError, caption, 256);
+    DOCMessageBox(GV().mainWindow, platform::Utf16ToAnsi(text).c_str(),
+                  platform::Utf16ToAnsi(caption).c_str(), kMbOk | kMbIconHand);
 }
 
 // Reads the body of a block and stores its data; returns the item the block is about (a section or
@@ -1080,7 +1119,7 @@ int32_t StringToReal8(double& value, const char* text, const int32_t& length) {
     const std::string mantissa = digits.substr(significant, 15);
     const int64_t scale = integerDigits - static_cast<int64_t>(significant) + exponent;
     if (scale - 1 > 300) {
-        value = sign * 1.0e300;
+        value = sign * kFdsLargestReal;
         return 0;
     }
     if (scale < -400) {
@@ -1096,8 +1135,13 @@ int32_t StringToReal8(double& value, const char* text, const int32_t& length) {
 }
 
 bool ReadFs(const EngineFile& file) {
-    Reader reader(file);
+    Reader reader(file, nullptr);
     return reader.Read();
+}
+
+bool ReadFsDocument(const EngineFile& file, const char* path) {
+    Reader reader(file, path && path[0] != '\0' ? path : "?");
+    return reader.Read() && reader.ErrorCount() == 0;
 }
 
 void ImportaFdS(int32_t& result) {

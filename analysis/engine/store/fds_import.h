@@ -16,11 +16,18 @@
 // there, and shows the log. Every block read to its end is stored, so a stopped reading leaves a
 // partly read project. True when the reading reached the last block without logging an error.
 bool ReadFs(const EngineFile& file);
+// The reading of an open: as ReadFs, but a reading that logged any error is followed by one box
+// that names path and the line and reason of each error. True only for a clean reading; the
+// caller then keeps the project, else it puts the previous one back.
+bool ReadFsDocument(const EngineFile& file, const char* path);
 
 // The merge command: asks for a file and reads it into a copy of the project, which replaces the
 // project only when the reading was clean; the log is shown either way. result is 1 when the
 // project took the file's data, else 0.
 void ImportaFdS(int32_t& result);
+
+// The largest magnitude a real of the exchange text keeps: a larger one reads as this.
+inline constexpr double kFdsLargestReal = 1.0e300;
 
 // 0 when the first length bytes of text are one real number of the exchange syntax (blanks around
 // it, an optional sign, digits with at most one point, an optional exponent after E, e, D or d);

@@ -122,7 +122,7 @@ class FdsImport : public pxrtest::EngineTest {
         return pxrtest::ReadBytes(target);
     }
 
-    // Opens text as a document: the check, a new project and the load.
+    // Opens text as a document: the check and the load, whose status is kept in openStatus.
     void Open(const std::string& text) {
         pxrtest::WriteBytes(target, text);
         log.clear();
@@ -133,10 +133,8 @@ class FdsImport : public pxrtest::EngineTest {
         int32_t refused = 1;
         CheckDOCFile(file, target.c_str(), 1, refused);
         ASSERT_EQ(refused, 0);
-        NewDOC();
-        int32_t status = -1;
-        LoadDOC(file, status);
-        EXPECT_EQ(status, 0);
+        openStatus = -1;
+        LoadDOC(file, openStatus);
         CloseFile(file, "", 0);
     }
 
@@ -150,11 +148,42 @@ class FdsImport : public pxrtest::EngineTest {
         Input(node, result);
     }
 
+    // The box after a merge that found errors, or the one of a refused open: the file, the line
+    // and reason of each error, then the same summary.
     bool ErrorBoxShown() const {
+        const std::string summary = "Sono stati riscontrati errori nel file dati";
         for (const auto& box : boxes)
-            if (box.text == "Sono stati riscontrati errori nel file dati") return true;
+            if (box.text == summary ||
+                (box.text.rfind(target + "\n", 0) == 0 && box.text.size() > summary.size() &&
+                 box.text.compare(box.text.size() - summary.size() - 1, std::string::npos, "\n" + summary) ==
+                     0))
+                return true;
         return false;
     }
+
+    // A project other than the file's, open when a file is opened over it.
+    static void OpenOtherProject() {
+        NewDOC();
+        SetName(u"Pilastro");
+        DOC().domainType = 4;
+        SezGeoRecord own{};
+        own.materialKind = 4;
+        own.element.shapeType = 1003;
+        PutBoxPacket(&own, sizeof own, 0, 1005, 1);
+        DOC().savedFlag = 1;
+    }
+    // The project OpenOtherProject made, whole.
+    static void ExpectOtherProject() {
+        EXPECT_EQ(std::u16string(DOC().documentName), u"Pilastro");
+        EXPECT_EQ(DOC().domainType, 4);
+        EXPECT_EQ(DOC().savedFlag, 1);
+        int32_t size = 0, a = 0, b = 0;
+        EXPECT_NE(GetBoxPacket(size, a, 1005, b), nullptr);
+        EXPECT_EQ(GetBoxPacket(size, a, 1001, b), nullptr);
+        EXPECT_EQ(GetBoxPacket(size, a, 2001, b), nullptr);
+    }
+
+    int32_t openStatus = -1;
 
     static void SetName(const std::u16string& name) {
         std::memset(DOC().documentName, 0, sizeof DOC().documentName);
@@ -284,6 +313,7 @@ TEST_F(FdsImport, AnExportedProjectReadsBackCleanAndExportsIdentically) {
     BuildProject();
     const std::string first = Export();
     Open(first);
+    EXPECT_EQ(openStatus, 0);
     EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
     EXPECT_NE(log.find("Riscontrati 0 errori nei dati"), std::string::npos) << log;
     EXPECT_FALSE(ErrorBoxShown());
@@ -326,6 +356,34 @@ TEST_F(FdsImport, ValuesTooWideForTheirFieldsStillReadBack) {
     EXPECT_DOUBLE_EQ(DOC().meshSize[0], 1e300);
 }
 
+// Values that are no number (left in a project by an older program) are written as the reader
+// takes them: an infinity as the largest value it keeps, anything else as 0. The text opens clean.
+TEST_F(FdsImport, ValuesThatAreNoNumberAreWrittenAsTheReaderTakesThem) {
+    BuildProject();
+    uint8_t rows[2 * 152] = {};
+    PutReals(reinterpret_cast<double*>(rows), {HUGE_VAL, -HUGE_VAL, std::nan("")});
+    PutReals(reinterpret_cast<double*>(rows + 152), {1.7e308, -2.5e-300, 3.0});
+    PutBoxPacket(rows, sizeof rows, 2, 4011, 0);
+    const std::string text = Export();
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    Open(text);
+    EXPECT_EQ(openStatus, 0);
+    EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
+    int32_t size = 0, count = 0, b = 0;
+    const uint8_t* read = GetBoxPacket(size, count, 4011, b);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(count, 2);
+    double values[2][3] = {};
+    std::memcpy(values[0], read, 24);
+    std::memcpy(values[1], read + 152, 24);
+    EXPECT_EQ(values[0][0], 1e300);
+    EXPECT_EQ(values[0][1], -1e300);
+    EXPECT_EQ(values[0][2], 0.0);
+    EXPECT_EQ(values[1][0], 1e300);
+    EXPECT_DOUBLE_EQ(values[1][1], -2.5e-300);
+    EXPECT_EQ(values[1][2], 3.0);
+}
+
 TEST_F(FdsImport, RealValuesTakeExponentLettersButNoDecimalComma) {
     BuildProject();
     const std::string base = Export();
@@ -335,40 +393,44 @@ TEST_F(FdsImport, RealValuesTakeExponentLettersButNoDecimalComma) {
 
     const std::string comma = Replaced(base, "0.010 !!! dx mesh", "2,5 !!! dx mesh");
     Open(comma);
-    EXPECT_NE(log.find("Rigo " + std::to_string(LineOf(comma, "2,5 !!!")) + ": valore reale errato"),
-              std::string::npos)
-        << log;
-    EXPECT_TRUE(ErrorBoxShown());
+    const std::string reason = "Rigo " + std::to_string(LineOf(comma, "2,5 !!!")) + ": valore reale errato";
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_EQ(openStatus, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, target + "\n" + reason + "\nSono stati riscontrati errori nel file dati");
+    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.0025) << "the open project stays";
 }
 
-TEST_F(FdsImport, AFileEndingAfterTheOptionsKeepsWhatCameBefore) {
+// A reading that stops or finds errors opens nothing of the file: the open project stays whole.
+TEST_F(FdsImport, AFileEndingAfterTheOptionsOpensNothing) {
     BuildProject();
     const std::string base = Export();
     const std::string options = BlockOf(base, kOptions);
     const std::string cut = base.substr(0, base.find(options) + options.size());
+    OpenOtherProject();
     Open(cut);
-    EXPECT_NE(
-        log.find("Rigo " + std::to_string(LineCount(cut) + 1) + ": incontrato la fine del file in anticipo"),
-        std::string::npos)
-        << log;
-    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
-    EXPECT_EQ(DOC().domainType, 6);
-    EXPECT_EQ(DOC().fireCurve, 2);
-    EXPECT_EQ(DOC().concreteLaw, 102);
-    int32_t size = 0, a = 0, b = 0;
-    EXPECT_EQ(GetBoxPacket(size, a, 1001, b), nullptr);
+    const std::string reason =
+        "Rigo " + std::to_string(LineCount(cut) + 1) + ": incontrato la fine del file in anticipo";
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_EQ(openStatus, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, target + "\n" + reason + "\nSono stati riscontrati errori nel file dati");
+    ExpectOtherProject();
 }
 
-TEST_F(FdsImport, ASecondBlockOfTheSameItemWinsAndIsReported) {
+TEST_F(FdsImport, ASecondBlockOfTheSameItemIsReportedAndOpensNothing) {
     BuildProject();
     const std::string base = Export();
     const std::string settings = BlockOf(base, kSettings);
     const std::string twice =
         Replaced(base, settings, settings + Replaced(settings, "6 !!! (4)", "5 !!! (4)"));
+    OpenOtherProject();
     Open(twice);
     EXPECT_NE(log.find("Blocco duplicato"), std::string::npos) << log;
-    EXPECT_EQ(DOC().domainType, 5);
-    EXPECT_TRUE(ErrorBoxShown());
+    EXPECT_EQ(openStatus, 1);
+    ExpectOtherProject();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, target + "\nBlocco duplicato\nSono stati riscontrati errori nel file dati");
 }
 
 TEST_F(FdsImport, BlankLinesAndUnknownBlocksAreStepped) {
@@ -467,9 +529,10 @@ TEST_F(FdsImport, ADescriptionOf63CharactersIsRead) {
     EXPECT_EQ(std::u16string(section.element.description), std::u16string(63, u'd'));
 }
 
-TEST_F(FdsImport, ABarTableWithAWrongRowNumberGivesNoBars) {
+TEST_F(FdsImport, ABarTableWithAWrongRowNumberOpensNothing) {
     BuildProject();
     const std::string text = ReplacedAfter(Export(), kBars, "\r\n   2 ", "\r\n   3 ");
+    OpenOtherProject();
     Open(text);
     const int32_t row = LineOf(text, "3.1400E-04\r\n   3 ") + 1;
     const size_t wrong = log.find("Rigo " + std::to_string(row) + ": numero progressivo errato");
@@ -478,10 +541,9 @@ TEST_F(FdsImport, ABarTableWithAWrongRowNumberGivesNoBars) {
     EXPECT_NE(wrong, std::string::npos) << log;
     EXPECT_NE(none, std::string::npos) << log;
     EXPECT_LT(wrong, none);
-    // The sections before the bars stay in the opened project; the group is not stored.
-    int32_t size = 0, a = 0, b = 0;
-    EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr);
-    EXPECT_EQ(GetBoxPacket(size, a, 2001, b), nullptr);
+    // Not even the sections before the bars are taken.
+    EXPECT_EQ(openStatus, 1);
+    ExpectOtherProject();
 }
 
 TEST_F(FdsImport, AMergeTakesACleanFileWholeAndLeavesTheProjectAloneOtherwise) {
