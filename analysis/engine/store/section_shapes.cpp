@@ -131,18 +131,17 @@ std::vector<Point> ShapePoints(const void* parameters, int32_t type) {
         break;
     case 1013: {
         const double bal = p(2), ban = p(3), h = p(4), hal = p(5), rr = p(6);
-        const double a = h / 2 - hal - rr;
-        const double c = ban / 2 + rr;
-        // The fillet radius scaled so that its polygon keeps the fillet's area.
-        const double fillet = rr * 1.0032220804984129;
-        points.push_back({ban / 2, a});
-        for (int k = 1; k <= 7; ++k) {
-            const double psi = std::numbers::pi - k * std::numbers::pi / 16;
-            points.push_back({c + fillet * std::cos(psi), a + fillet * std::sin(psi)});
-        }
-        points.push_back({c, h / 2 - hal});
-        points.push_back({bal / 2, h / 2 - hal});
-        points.push_back({bal / 2, h / 2});
+        const double flange = h / 2 - hal;
+        // Each fillet is two chords through a point on the corner's diagonal, placed so that the
+        // polygon holds the fillet's area, rr² (1 - pi/4). Two chords of 0.81 rr each, not a finer
+        // arc: a vertex of the outline must lie more than a mesh cell's diagonal from the next one,
+        // and a finer arc would refuse the mesh sizes a user picks for the plates themselves.
+        const double inset = rr * (1 - std::numbers::pi / 4);
+        points = {{ban / 2, flange - rr},
+                  {ban / 2 + inset, flange - inset},
+                  {ban / 2 + rr, flange},
+                  {bal / 2, flange},
+                  {bal / 2, h / 2}};
         MirrorReversed(points, 0, true);
         MirrorReversed(points, 0, false);
         break;
@@ -175,7 +174,7 @@ void GetSezGeoNV(const void* parameters, int32_t& count, const int32_t& type) {
     case 1010: count = 80; return;
     case 1011:
     case 1012: count = 162; return;
-    case 1013: count = 44; return;
+    case 1013: count = 20; return;
     default: Fatal("GetSezGeoNV");
     }
 }
