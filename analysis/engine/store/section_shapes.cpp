@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -195,4 +196,36 @@ void GetSezGeoXY(const void* parameters, void* vertices, const int32_t& type) {
         const double xy[2] = {points[i].x + xo, points[i].y + yo};
         std::memcpy(out + 16 * i, xy, sizeof xy);
     }
+}
+
+bool RolledBoundaryFromFormerOutline(std::vector<int32_t>& kinds) {
+    constexpr size_t kFormerCount = 44;
+    if (kinds.size() != kFormerCount) return false;
+    // A point of either outline: its index in the first quarter's list and the mirrors it went
+    // through (bit 0 about the y axis, bit 1 about the x axis), as ShapePoints builds them.
+    struct Tag {
+        int point;
+        int mirror;
+        bool operator==(const Tag&) const = default;
+    };
+    const auto outline = [](std::initializer_list<int> quarter) {
+        std::vector<Tag> tags;
+        for (const int point : quarter)
+            tags.push_back({point, 0});
+        for (int mirror : {1, 2})
+            for (size_t i = tags.size(); i-- > 0;)
+                tags.push_back({tags[i].point, tags[i].mirror | mirror});
+        return tags;
+    };
+    // The former quarter: web end, seven fillet points, fillet end, flange underside end, flange
+    // top; the quarter now keeps those of them it still has, its fillet point taking the former
+    // middle one's place.
+    const std::vector<Tag> former = outline({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const std::vector<Tag> now = outline({0, 4, 8, 9, 10});
+    std::vector<int32_t> mapped;
+    for (const Tag& tag : now)
+        for (size_t k = 0; k < former.size(); ++k)
+            if (former[k] == tag) mapped.push_back(kinds[k]);
+    kinds = std::move(mapped);
+    return true;
 }
