@@ -215,6 +215,9 @@ CDocument* CDOCApp::OpenDocumentFile(const QString& path) {
     CDOCDoc* document = Document();
     if (!document) return CWinApp::OpenDocumentFile(path);
     const bool opened = document->OpenDocumentFile(path);
+    // A file that failed to open is no recent file to offer again; one the user did not open
+    // (cancelled at the save question) stays.
+    if (!opened && !document->SaveCancelled()) RemoveFromRecentFileList(path);
     if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle(TRUE);
     return opened ? document : nullptr;
 }

@@ -240,14 +240,17 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
 }
 
 BOOL CDOCDoc::SaveModified() {
+    saveCancelled_ = false;
     if (engineDocument_ != 0 && engine_.savedFlag() == 0) SetModifiedFlag(TRUE);
     if (!IsModified()) return TRUE;
     switch (AskShellQuestion(kTextAskToSave, {m_strTitle})) {
     case kIdYes:
-        return DoSave(SavePath()) ? TRUE : FALSE;
+        saveCancelled_ = !DoSave(SavePath());
+        return saveCancelled_ ? FALSE : TRUE;
     case kIdNo:
         return TRUE;
     default:
+        saveCancelled_ = true;
         return FALSE;
     }
 }

@@ -71,6 +71,8 @@ class CDOCDoc : public CDocument {
     bool DoSave(const QString& path, bool replace = true);
     // Asks whether to save a changed project: false when the user cancelled (or the save failed).
     BOOL SaveModified() override;
+    // The last SaveModified gave false: an open that failed after it never read its file.
+    bool SaveCancelled() const { return saveCancelled_; }
     void DeleteContents() override;
 
     // The framework's open of a file chosen by the user: a file refused, or whose reading found
@@ -97,6 +99,7 @@ class CDOCDoc : public CDocument {
     bool CheckFile(const QString& path, int32_t mode);
     // Says that path cannot be opened, with the system's error number.
     static void ReportOpenFailure(const QString& path, int systemError);
+    bool saveCancelled_ = false;
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;

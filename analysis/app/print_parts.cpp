@@ -43,6 +43,12 @@ constexpr int32_t kHundredthsMmPerInch = 2540;
 constexpr int32_t kTenthsOfPointPerInch = 720;
 constexpr int kMinFontPoints = 4;
 constexpr int kMaxFontPoints = 1024;
+// A part shrinks to fit its widest line down to 6 points, the smallest print read without
+// trouble; lines still wider go on in lines of their own.
+constexpr int32_t kLegibleTenthsOfPoint = 60;
+// A table's heading and the empty line under it start a new page with the table's rows; a run of
+// more lines before an empty line is no heading, and pages as it comes.
+constexpr size_t kMaxHeadingLines = 8;
 
 // a × b / c rounded half away from zero, as the system's multiply-divide does.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
@@ -72,22 +78,134 @@ QByteArray ReadPart(const QString& path) {
     return file.readAll();
 }
 
-// The width in font on device of the widest line that the parts' texts print: trailing blanks
-// show nothing and form-feed lines are not printed.
-qreal WidestLine(const std::vector<QByteArray>& texts, const QFont& font, const QPaintDevice& device) {
+// The lines of a print file (ANSI text, lines ending in CR LF or LF), form-feed lines included.
+std::vector<std::string> PrintLines(const QByteArray& text) {
+    std::vector<std::string> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0) end = text.size();
+        qsizetype stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        lines.emplace_back(text.constData() + start, static_cast<size_t>(stop - start));
+        start = next;
+    }
+    return lines;
+}
+
+bool FormFeedLine(const std::string& line) {
+    return !line.empty() && line.front() == kFormFeed;
+}
+
+// A line that prints something.
+bool InkedLine(const std::string& line) {
+    return !FormFeedLine(line) && line.find_first_not_of(' ') != std::string::npos;
+}
+
+// Where the page of lines [start, end) should end instead so that a table's heading does not end
+// it with the table's rows on the next: the first line of the heading when the page would end
+// inside the heading or after the empty line under it; end when the page ends well. A heading is
+// a run of printed lines followed by an empty line (not a blank) and the rows.
+size_t PageEndBeforeHeading(const std::vector<std::string>& lines, size_t start, size_t end) {
+    if (end >= lines.size() || end <= start) return end;
+    size_t under = end; // the empty line under the heading
+    const size_t last = end - 1;
+    if (lines[last].empty()) {
+        if (last == start || !InkedLine(lines[last - 1])) return end;
+        under = last;
+    } else if (InkedLine(lines[last])) {
+        while (under < lines.size() && InkedLine(lines[under]))
+            ++under;
+        if (under >= lines.size() || !lines[under].empty()) return end;
+    } else {
+        return end;
+    }
+    if (under + 1 >= lines.size() || !InkedLine(lines[under + 1])) return end;
+    size_t heading = under;
+    while (heading > start && InkedLine(lines[heading - 1]))
+        --heading;
+    // A heading that starts the page, or one longer than headings are, pages as it comes.
+    if (heading == start || under - heading > kMaxHeadingLines) return end;
+    return heading;
+}
+
+std::vector<std::vector<std::string>> PagesOfLines(const std::vector<std::string>& lines,
+                                                   int32_t linesPerPage) {
+    const size_t perPage = static_cast<size_t>(std::max(linesPerPage, 1));
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> page;
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (FormFeedLine(lines[i])) {
+            pages.push_back(std::move(page));
+            page.clear();
+            ++i;
+            continue;
+        }
+        page.push_back(lines[i]);
+        ++i;
+        if (page.size() == perPage) {
+            // A full page holds no form feed: its lines are the perPage lines before i.
+            const size_t start = i - perPage;
+            const size_t end = PageEndBeforeHeading(lines, start, i);
+            page.resize(end - start);
+            i = end;
+            pages.push_back(std::move(page));
+            page.clear();
+        }
+    }
+    if (!page.empty()) pages.push_back(std::move(page));
+    return pages;
+}
+
+QString LineText(const std::string& line) {
+    return QString::fromStdU16String(platform::AnsiToUtf16(line));
+}
+
+// The width of line as printed: trailing blanks show nothing, leading blanks take their place.
+qreal PrintedWidth(const QFontMetricsF& metrics, const std::string& line) {
+    const size_t end = line.find_last_not_of(' ');
+    if (end == std::string::npos || FormFeedLine(line)) return 0;
+    return metrics.horizontalAdvance(LineText(line.substr(0, end + 1)));
+}
+
+qreal WidestLine(const std::vector<std::string>& lines, const QFont& font, const QPaintDevice& device) {
     const QFontMetricsF metrics(font, &device);
     qreal widest = 0;
-    for (const QByteArray& text : texts)
-        for (const QByteArray& line : text.split('\n')) {
-            const QByteArray shown = line.trimmed();
-            if (shown.isEmpty() || line.front() == kFormFeed) continue;
-            // Leading blanks take their place on the line.
-            const qsizetype end = line.indexOf(shown) + shown.size();
-            const QString text16 = QString::fromStdU16String(
-                platform::AnsiToUtf16(std::string_view(line.constData(), static_cast<size_t>(end))));
-            widest = std::max(widest, metrics.horizontalAdvance(text16));
-        }
+    for (const std::string& line : lines)
+        widest = std::max(widest, PrintedWidth(metrics, line));
     return widest;
+}
+
+// Lines wider than available broken into lines that fit: after the last blank that keeps at least
+// half of what fits, else where the width ends; at least one character goes on each line.
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const QFontMetricsF& metrics,
+                                   qreal available) {
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines) {
+        std::string rest = line;
+        while (available > 0 && PrintedWidth(metrics, rest) > available) {
+            size_t fits = 1; // the longest prefix that fits
+            for (size_t low = 1, high = rest.size(); low <= high;) {
+                const size_t middle = (low + high) / 2;
+                if (PrintedWidth(metrics, rest.substr(0, middle)) <= available) {
+                    fits = middle;
+                    low = middle + 1;
+                } else {
+                    high = middle - 1;
+                }
+            }
+            size_t cut = fits;
+            const size_t blank = rest.rfind(' ', fits);
+            if (blank != std::string::npos && blank >= fits / 2 && blank > 0) cut = blank;
+            wrapped.push_back(rest.substr(0, cut));
+            const size_t next = rest.find_first_not_of(' ', cut);
+            rest = next == std::string::npos ? std::string() : rest.substr(next);
+        }
+        wrapped.push_back(rest);
+    }
+    return wrapped;
 }
 
 PreviewCaptions PxrPreviewCaptions() {
@@ -107,31 +225,7 @@ PreviewCaptions PxrPreviewCaptions() {
 } // namespace
 
 std::vector<std::vector<std::string>> SplitPrintPages(const QByteArray& text, int32_t linesPerPage) {
-    const int32_t perPage = std::max(linesPerPage, 1);
-    std::vector<std::vector<std::string>> pages;
-    std::vector<std::string> page;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0) end = text.size();
-        qsizetype stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        std::string line(text.constData() + start, static_cast<size_t>(stop - start));
-        start = next;
-        if (!line.empty() && line.front() == kFormFeed) {
-            pages.push_back(std::move(page));
-            page.clear();
-            continue;
-        }
-        page.push_back(std::move(line));
-        if (static_cast<int32_t>(page.size()) == perPage) {
-            pages.push_back(std::move(page));
-            page.clear();
-        }
-    }
-    if (!page.empty()) pages.push_back(std::move(page));
-    return pages;
+    return PagesOfLines(PrintLines(text), linesPerPage);
 }
 
 QFont PrintFontForDevice(int32_t dpiY) {
@@ -297,56 +391,65 @@ void CDOCPrinting::PaginatePrintParts(const QPaintDevice& device) {
                               MulDiv(margins_.top(), dpiY_, kHundredthsMmPerInch)),
                        QPoint(device.width() - MulDiv(margins_.right(), dpiX_, kHundredthsMmPerInch),
                               device.height() - MulDiv(margins_.bottom(), dpiY_, kHundredthsMmPerInch)));
-    std::vector<QByteArray> texts;
-    for (const Part& part : parts_)
-        texts.push_back(ReadPart(part.path));
-    font_ = PrintFontForDevice(dpiY_);
+    const QFont printFont = PrintFontForDevice(dpiY_);
+    // The smallest font a part shrinks to; a print font chosen smaller stays as chosen.
+    const int floorPixels = std::min(
+        printFont.pixelSize(), std::max(1, MulDiv(kLegibleTenthsOfPoint, dpiY_, kTenthsOfPointPerInch)));
     // The clip leaves the area's right edge out. A line wider than the area would be cut mid-glyph:
-    // the font shrinks in proportion until the widest line fits, the size rounded down, and a step
-    // at a time where the rounding of the glyphs' advances still leaves it too wide.
+    // the part that holds it, and only that part, is printed smaller in proportion until its widest
+    // line fits, the size rounded down, and a step at a time where the rounding of the glyphs'
+    // advances still leaves it too wide, but never below the legible floor; lines still too wide
+    // there go on in lines of their own.
     const qreal available = printArea_.right() - printArea_.left() - 1;
-    const qreal widest = WidestLine(texts, font_, device);
-    if (available > 0 && widest > available) {
-        int pixels = std::max(1, static_cast<int>(font_.pixelSize() * available / widest));
-        font_.setPixelSize(pixels);
-        while (pixels > 1 && WidestLine(texts, font_, device) > available)
-            font_.setPixelSize(--pixels);
-    }
-    const QFontMetrics metrics(font_, &device);
-    lineHeight_ = std::max(1, metrics.height());
-    ascent_ = metrics.ascent();
     // The area's bottom edge is outside it, as a rectangle's right and bottom edges are.
-    linesPerPage_ = std::max(1, (printArea_.bottom() - printArea_.top()) / lineHeight_);
+    const int32_t areaHeight = printArea_.bottom() - printArea_.top();
+    const auto linesPerPage = [&](const QFont& font) {
+        return std::max(1, areaHeight / std::max(1, QFontMetrics(font, &device).height()));
+    };
+    linesPerPage_ = linesPerPage(printFont);
+    layouts_.clear();
     totalPages_ = 0;
-    for (size_t i = 0; i < parts_.size(); ++i) {
+    for (Part& part : parts_) {
         // A part that cannot be read counts no pages.
-        parts_[i].pages = static_cast<int32_t>(SplitPrintPages(texts[i], linesPerPage_).size());
-        totalPages_ += parts_[i].pages;
+        std::vector<std::string> lines = PrintLines(ReadPart(part.path));
+        PartLayout layout;
+        layout.font = printFont;
+        const qreal widest = WidestLine(lines, layout.font, device);
+        if (available > 0 && widest > available) {
+            int pixels =
+                std::max(floorPixels, static_cast<int>(layout.font.pixelSize() * available / widest));
+            layout.font.setPixelSize(pixels);
+            while (pixels > floorPixels && WidestLine(lines, layout.font, device) > available)
+                layout.font.setPixelSize(--pixels);
+            lines = WrapLines(lines, QFontMetricsF(layout.font, &device), available);
+        }
+        const QFontMetrics metrics(layout.font, &device);
+        layout.lineHeight = std::max(1, metrics.height());
+        layout.ascent = metrics.ascent();
+        layout.pages = PagesOfLines(lines, linesPerPage(layout.font));
+        part.pages = static_cast<int32_t>(layout.pages.size());
+        totalPages_ += part.pages;
+        layouts_.push_back(std::move(layout));
     }
 }
 
 void CDOCPrinting::PrintPartPage(QPainter& painter, int32_t page) {
     int32_t before = 0;
-    const Part* part = nullptr;
-    for (const Part& candidate : parts_) {
-        if (before + candidate.pages >= page) {
-            part = &candidate;
-            break;
-        }
-        before += candidate.pages;
-    }
-    if (!part) return;
-    const auto pages = SplitPrintPages(ReadPart(part->path), linesPerPage_);
-    const size_t index = static_cast<size_t>(page - before - 1);
-    if (index >= pages.size()) return;
+    size_t index = 0;
+    while (index < parts_.size() && index < layouts_.size() && before + parts_[index].pages < page)
+        before += parts_[index++].pages;
+    if (index >= parts_.size() || index >= layouts_.size()) return;
+    const PartLayout& layout = layouts_[index];
+    const size_t number = static_cast<size_t>(page - before - 1);
+    if (page <= before || number >= layout.pages.size()) return;
     painter.save();
     painter.setClipRect(QRect(printArea_.topLeft(), QPoint(printArea_.right() - 1, printArea_.bottom() - 1)));
-    painter.setFont(font_);
+    painter.setFont(layout.font);
     painter.setPen(Qt::black);
     int32_t k = 0;
-    for (const std::string& line : pages[index]) {
-        const QString text = QString::fromStdU16String(platform::AnsiToUtf16(line));
-        painter.drawText(QPoint(printArea_.left(), printArea_.top() + k * lineHeight_ + ascent_), text);
+    for (const std::string& line : layout.pages[number]) {
+        painter.drawText(QPoint(printArea_.left(), printArea_.top() + k * layout.lineHeight + layout.ascent),
+                         LineText(line));
         ++k;
     }
     painter.restore();

@@ -41,7 +41,9 @@ inline constexpr int32_t kTextPrintFontItem = 20500; // "&Carattere..."
 
 // The lines of each page of a print file (ANSI text, lines ending in CR LF or LF). A line whose
 // first character is a form feed ends the page and is not printed, even when the page is empty;
-// a page also ends when it holds linesPerPage lines; after the last line a page with lines counts.
+// a page also ends when it holds linesPerPage lines, or before a table's heading (a few printed
+// lines, an empty line, the rows) that would end it with the rows on the next page; after the last
+// line a page with lines counts.
 std::vector<std::vector<std::string>> SplitPrintPages(const QByteArray& text, int32_t linesPerPage);
 
 // The engine's print font for a device of dpiY dots per inch: its size in tenths of a point
@@ -77,9 +79,10 @@ class CDOCPrinting {
     // Asks the engine for the parts; true when at least one is ready. While a re-preview runs or
     // after the preview's print button, the parts at hand serve.
     bool PreparePrintParts();
-    // Print area, lines per page and the pages of every part, on device's measures. The print font
-    // is made smaller, for the whole job, when the widest line of the parts would not fit the print
-    // area's width: a table stays whole inside the margins rather than being cut at the right one.
+    // Print area, lines per page and the pages of every part, on device's measures. A part whose
+    // widest line would not fit the print area's width is printed in a smaller font, down to 6
+    // points, so that a table stays whole inside the margins rather than being cut at the right
+    // one; lines wider still go on in lines of their own. The other parts keep the print font.
     void PaginatePrintParts(const QPaintDevice& device);
     // Draws page (1-based, over all parts) with painter, on the measures of the last paging.
     void PrintPartPage(QPainter& painter, int32_t page);
@@ -89,6 +92,7 @@ class CDOCPrinting {
 
     const std::vector<Part>& Parts() const { return parts_; }
     void SetParts(std::vector<Part> parts) { parts_ = std::move(parts); }
+    // Lines per page in the print font (a part printed smaller holds more).
     int32_t LinesPerPage() const { return linesPerPage_; }
     int32_t TotalPages() const { return totalPages_; }
     const QRect& PrintArea() const { return printArea_; }
@@ -120,9 +124,14 @@ class CDOCPrinting {
     int32_t linesPerPage_ = 1;
     int32_t totalPages_ = 0;
     QRect printArea_;
-    QFont font_;
-    int32_t lineHeight_ = 1;
-    int32_t ascent_ = 0;
+    // How each part prints, in the order of parts_.
+    struct PartLayout {
+        QFont font;
+        int32_t lineHeight = 1;
+        int32_t ascent = 0;
+        std::vector<std::vector<std::string>> pages;
+    };
+    std::vector<PartLayout> layouts_;
     // Device measures of the last paging, for the preview's pictures: the whole sheet in the
     // device's pixels, whose origin is the corner of the sheet's printable area.
     QRect sheet_;

@@ -42,11 +42,17 @@ CPreviewWnd::CPreviewWnd(QWidget* parent, const PreviewCaptions& captions, PageC
     auto* scroll = new QScrollArea(this);
     auto* sheet = new QWidget;
     auto* row = new QHBoxLayout(sheet);
+    // Each page's frame holds its picture and nothing more: a frame stretched to the window's width
+    // would show the window's background beside the sheet, and one squeezed into half of it would
+    // cut the sheet; the pages stand in the middle and the window scrolls when they do not fit.
+    row->addStretch();
     for (QLabel*& label : labels_) {
         label = new QLabel(sheet);
         label->setFrameStyle(QFrame::Box);
-        row->addWidget(label);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(label, 0, Qt::AlignTop);
     }
+    row->addStretch();
     scroll->setWidget(sheet);
     scroll->setWidgetResizable(true);
     layout->addWidget(scroll);

@@ -190,6 +190,12 @@ void CWinApp::AddToRecentFileList(const QString& path) {
         recent_.removeLast();
 }
 
+void CWinApp::RemoveFromRecentFileList(const QString& path) {
+    // path may be an entry of the list itself, which the removal destroys.
+    const QString entry = path;
+    recent_.removeAll(entry);
+}
+
 QStringList CWinApp::Arguments() const {
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();

@@ -56,6 +56,8 @@ class CWinApp : public CCmdTarget {
     // Reads the recent-file list ("Recent File List", "File1".."FileN").
     void LoadStdProfileSettings(int maxRecent = 4);
     void AddToRecentFileList(const QString& path);
+    // Takes path off the list (a recent file that failed to open).
+    void RemoveFromRecentFileList(const QString& path);
     const QStringList& RecentFiles() const { return recent_; }
 
     // The arguments after the program's name.

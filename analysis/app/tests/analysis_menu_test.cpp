@@ -26,6 +26,7 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "analysis/services/progress_callback.h"
 #include "app_fixture.h"
 #include "testsupport/dialog_fit.h"
@@ -149,6 +150,49 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
     EXPECT_TRUE(text.contains(QStringLiteral("ARMATURE GRUPPO 1"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Riga 1: area armatura nulla"))) << text.toStdString();
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh) << text.toStdString();
+}
+
+// The base section drawn as the program's rolled shape, a HEB 200 (fillet radius 1.8 cm), stored
+// as its mask stores it, and meshed from the menu at 5 mm, the size a user picks for a 9 mm web
+// and 15 mm flanges: the data check finds nothing against the shape's own edges, and the mesh
+// holds the section's area.
+TEST_F(PxrAppTest, TheRolledShapeMeshesAtTheSizeOfItsPlates) {
+    Start();
+    const AnalysisInputRoutines previous =
+        SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &ControlloDati});
+    auto section = std::make_unique<SezGeoRecord>();
+    section->materialKind = 2;
+    section->element.shapeType = 1013;
+    section->element.dimensionCount = 7;
+    const double heb200[7] = {0, 0, 0.2, 0.009, 0.2, 0.015, 0.018};
+    std::memcpy(section->element.dimensions, heb200, sizeof heb200);
+    GetSezGeoNV(section->element.dimensions, section->element.vertexCount, 1013);
+    GetSezGeoXY(section->element.dimensions, section->element.vertices, 1013);
+    PutBoxPacket(section.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
+    calctest::PutBoundary(std::vector<int32_t>(static_cast<size_t>(section->element.vertexCount), 101));
+    DOC().meshSize[0] = DOC().meshSize[1] = 0.005;
+    QString listing;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* errors = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+        if (!errors || !errors->isVisible()) return;
+        listing = errors->Editor()->toPlainText();
+        errors->EndDialog(IDOK);
+    });
+    user.start();
+    QAction* mesh = AnalysisItem(frame, "Definizione Mesh");
+    ASSERT_NE(mesh, nullptr);
+    mesh->trigger();
+    user.stop();
+    SetAnalysisInputRoutines(previous);
+    EXPECT_EQ(listing, QString());
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    double area = 0;
+    for (const ElementoMesh& element : calctest::MeshElements())
+        area += element.area;
+    // HEB 200: 2 × 200 × 15 + 170 × 9 + (4 − π) 18² mm².
+    EXPECT_NEAR(area * 1e4, 78.08, 0.08);
 }
 
 // "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are

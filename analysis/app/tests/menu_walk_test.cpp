@@ -181,8 +181,16 @@ class PxrMenuWalk : public pxrtest::PxrAppTest {
         const std::vector<Entry> commands = EnabledCommands();
         EXPECT_GT(commands.size(), 20u);
         std::set<QString> done;
-        for (const Entry& command : commands) {
-            if (!done.insert(command.where).second) continue;
+        for (const Entry& listed : commands) {
+            if (!done.insert(listed.where).second) continue;
+            // The menus as the user would open them now: an earlier choice may have taken the item
+            // away (a recent file that failed to open leaves the list).
+            const std::vector<Entry> now = EnabledCommands();
+            const auto present = std::find_if(now.begin(), now.end(), [&listed](const Entry& entry) {
+                return entry.where == listed.where;
+            });
+            if (present == now.end()) continue;
+            const Entry& command = *present;
             if (qEnvironmentVariableIsSet("MENU_WALK_TRACE"))
                 std::fprintf(stderr, "%s\n", qPrintable(command.where));
             const std::string effect = Choose(command);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ TEST(PrintFilePages, LinesFillPagesAndAFormFeedLineEndsOne) {
         {"a last line without its end", "a\r\nb", 60, {2}},
         {"an empty file", "", 60, {}},
         {"lines per page below 1", Lines(2), 0, {1, 1}},
+        {"a heading at a page's end goes with its rows", "a\r\n \r\nTitolo\r\n\r\nRiga\r\n", 4, {2, 3}},
+        {"a heading that starts its page stays", "Titolo\r\nColonne\r\n\r\nRiga\r\n", 3, {3, 1}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PageSizes(c.text, c.perPage), c.pages) << c.what;
@@ -81,6 +84,9 @@ TEST(PrintFilePages, LinesFillPagesAndAFormFeedLineEndsOne) {
 int g_dataLines = 130;
 int g_thermalLines = 10;
 bool g_failWrite = false;
+// After the data lines, when not 0: a blank line and a table of that many heading lines, the empty
+// line under them and five rows, as the report writers lay out their tables.
+int g_headingLines = 0;
 
 void WriteNumbered(int count, const std::string& prefix) {
     for (int i = 1; i <= count; ++i) {
@@ -101,6 +107,11 @@ void DataPart(const int32_t&) {
         return;
     }
     WriteNumbered(g_dataLines, "Dato ");
+    if (g_headingLines == 0) return;
+    WriteReportLine(GV().outputFile, " ", 1);
+    WriteNumbered(g_headingLines, "Intestazione ");
+    WriteReportLine(GV().outputFile, "", 0);
+    WriteNumbered(5, "Riga ");
 }
 void ResultPart(const int32_t& kind, const int32_t&) {
     if (kind == 1) WriteNumbered(g_thermalLines, "Temperatura ");
@@ -158,6 +169,7 @@ class PxrPrintJob : public pxrtest::PxrAppTest {
         g_dataLines = 130;
         g_thermalLines = 10;
         g_failWrite = false;
+        g_headingLines = 0;
         const int32_t selection[9] = {1, 0, 0, 1, 0, 0, 0, 0, 0}; // the data part and the thermal part
         std::copy(std::begin(selection), std::end(selection), GV().printSelection);
         pdf = root.filePath(QStringLiteral("stampa.pdf"));
@@ -355,6 +367,81 @@ TEST_F(PxrPrintJob, ThePreviewShowsThePrintsPagesAndItsPrintButtonPrintsTheEdite
     EXPECT_EQ(testsupport::PdfPageCount(pdf), previewPages);
     EXPECT_TRUE(testsupport::PdfText(pdf).contains(QStringLiteral("Dato 130")));
     EXPECT_EQ(TemporaryFiles(), OnlySession());
+}
+
+// The heights of the words that start with prefix in a printed PDF file, in points.
+std::vector<double> WordHeights(const std::vector<testsupport::PdfPage>& pages, const QString& prefix) {
+    std::vector<double> heights;
+    for (const testsupport::PdfPage& page : pages)
+        for (const testsupport::PdfWord& word : page.words)
+            if (word.text.startsWith(prefix)) heights.push_back(word.box.height());
+    return heights;
+}
+
+// A line far wider than the sheet typed in the preview's editor: only its part prints smaller, and
+// no smaller than 6 points, where the line goes on in lines of its own with every word whole
+// inside the sheet; the thermal part keeps the print font.
+TEST_F(PxrPrintJob, ALongLineTypedInThePreviewShrinksOnlyItsPartAndNeverBelowTheLegibleFloor) {
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    const std::vector<double> normal =
+        WordHeights(testsupport::PdfWordBoxes(pdf), QStringLiteral("Temperatura"));
+    ASSERT_EQ(normal.size(), 10u) << "pdftotext reads the printed file";
+
+    QStringList words;
+    for (int i = 1; i <= 150; ++i)
+        words << QStringLiteral("Parola%1").arg(i, 3, 10, QLatin1Char('0'));
+    OnModal<CPreviewWnd>([&words](CPreviewWnd& preview) {
+        OnPopupChoose(QStringLiteral("Dati assegnati"));
+        OnModal<pxr::app::CEditTextDlg>([&words](pxr::app::CEditTextDlg& editor) {
+            editor.Editor()->setPlainText(editor.Editor()->toPlainText() + words.join(QLatin1Char(' ')));
+            QTest::mouseClick(editor.GetDlgItem(IDOK), Qt::LeftButton);
+        });
+        QTest::mouseClick(preview.Button(static_cast<int>(pxr::app::kEditPreviewCommand)), Qt::LeftButton);
+        QTest::mouseClick(preview.Button(kPreviewPrintButton), Qt::LeftButton);
+    });
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+
+    const std::vector<testsupport::PdfPage> pages = testsupport::PdfWordBoxes(pdf);
+    EXPECT_EQ(WordHeights(pages, QStringLiteral("Temperatura")), normal);
+    const std::vector<double> data = WordHeights(pages, QStringLiteral("Dato"));
+    ASSERT_EQ(data.size(), 130u);
+    // 6 points of a 10-point print font, the word boxes being the font's.
+    EXPECT_GE(*std::min_element(data.begin(), data.end()), 0.6 * normal.front() - 0.05);
+    EXPECT_LT(data.front(), normal.front());
+    QStringList printed;
+    for (const testsupport::PdfPage& page : pages)
+        for (const testsupport::PdfWord& word : page.words)
+            if (word.text.startsWith(QStringLiteral("Parola"))) {
+                printed << word.text;
+                EXPECT_GE(word.box.left(), 0.0);
+                EXPECT_LE(word.box.right(), page.size.width()) << word.text.toStdString();
+            }
+    EXPECT_EQ(printed, words);
+}
+
+// A table's heading never ends a page with its rows on the next: whether the page would end after
+// the heading, after the empty line under it, or inside a heading of two lines, the heading starts
+// the next page with its rows.
+TEST_F(PxrPrintJob, ATableHeadingStartsThePageOfItsRows) {
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+    const int32_t perPage = Printing().LinesPerPage();
+    ASSERT_GT(perPage, 10);
+    struct Case {
+        int before;   // lines of the page after the blank line before the table
+        int headings; // heading lines
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 1}, Case{1, 2}, Case{3, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.before << " lines left, " << c.headings << " heading lines");
+        g_dataLines = perPage - c.before - 1;
+        g_headingLines = c.headings;
+        frame->SendMessage(WM_COMMAND, pxr::app::kPrintCommand, 0);
+        const QStringList pages = testsupport::PdfText(pdf).split(QLatin1Char('\f'));
+        ASSERT_GE(pages.size(), 2);
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("Intestazione"))) << pages[0].right(200).toStdString();
+        EXPECT_TRUE(pages[1].contains(QStringLiteral("Intestazione 1")));
+        EXPECT_TRUE(pages[1].contains(QStringLiteral("Riga 1")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Dato %1").arg(g_dataLines)));
+    }
 }
 
 TEST_F(PxrPrintJob, ChangingThePrintFontInThePreviewPagesItAgainWithTheNewLineHeight) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -272,6 +273,44 @@ TEST_F(PxrPrintedReport, ThePreviewShowsTheSheetWithTheTextWhereThePrintPutsIt) 
     // Within a millimetre: the preview's picture is coarse, and the word boxes are the font's.
     EXPECT_NEAR(shown.x(), printed.x(), 1.0);
     EXPECT_NEAR(shown.y(), printed.y(), 1.0);
+}
+
+// What the preview's frame of page i shows inside its border.
+QImage ShownSheet(CPreviewWnd& preview, int i) {
+    QList<QLabel*> frames;
+    for (QLabel* label : preview.findChildren<QLabel*>())
+        if (label->isVisible() && !label->pixmap().isNull()) frames << label;
+    if (i >= frames.size()) return {};
+    QLabel* frame = frames[i];
+    // As the user sees it: once the window has laid its pages out.
+    (void)QTest::qWaitFor([frame] { return frame->contentsRect().size() == frame->pixmap().size(); }, 2000);
+    return frame->grab(frame->contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// One page, then two: each frame shows its page's whole sheet, white where nothing is printed,
+// and nothing of the window beside or instead of it.
+TEST_F(PxrPrintedReport, ThePreviewFramesShowTheWholeSheetAndNothingElse) {
+    StartOnTheFixtureProject();
+    std::vector<std::pair<QImage, QImage>> seen; // shown, drawn
+    OnModal<CPreviewWnd>([&seen](CPreviewWnd& preview) {
+        seen.emplace_back(ShownSheet(preview, 0), preview.Picture(0));
+        QTest::mouseClick(preview.Button(kPreviewPagesButton), Qt::LeftButton);
+        seen.emplace_back(ShownSheet(preview, 0), preview.Picture(0));
+        seen.emplace_back(ShownSheet(preview, 1), preview.Picture(1));
+        QTest::mouseClick(preview.Button(kPreviewCloseButton), Qt::LeftButton);
+    });
+    TickTheDataParts();
+    frame->SendMessage(WM_COMMAND, pxr::app::kPrintPreviewCommand, 0);
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t k = 0; k < seen.size(); ++k) {
+        const auto& [shown, drawn] = seen[k];
+        SCOPED_TRACE(k);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_EQ(shown.size(), drawn.size());
+        EXPECT_TRUE(shown == drawn.convertToFormat(QImage::Format_RGB32));
+        // The sheet's corner is paper.
+        EXPECT_EQ(shown.pixel(shown.width() - 1, 0), qRgb(255, 255, 255));
+    }
 }
 
 } // namespace

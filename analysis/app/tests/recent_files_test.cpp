@@ -109,6 +109,34 @@ TEST_F(PxrAppTest, AnEntryOfADeletedProjectSaysItsFileCannotBeOpened) {
     EXPECT_EQ(app.Document()->GetPathName(), open);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Aperto.pxr"));
+    // The entry that failed leaves the list; the open project's stays.
+    EXPECT_EQ(RecentItems(frame), QStringList{"&1 " + open});
+}
+
+// The entry of a project whose file was damaged since it joined the list: refused with a message,
+// and offered no more.
+TEST_F(PxrAppTest, AnEntryThatFailedToOpenLeavesTheList) {
+    for (int i = 1; i <= 4; ++i)
+        platform::WriteProfileString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i),
+                                     QString());
+    Start();
+    const QString damaged = root.filePath("Rovinato.pxr");
+    const QString open = root.filePath("Aperto.pxr");
+    ASSERT_TRUE(app.Document()->DoSave(damaged));
+    ASSERT_TRUE(app.Document()->DoSave(open));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(300, 'x'));
+    file.close();
+
+    QAction* item = RecentItem(frame, 2);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(), "&2 " + damaged);
+    item->trigger();
+
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(app.Document()->GetPathName(), open);
+    EXPECT_EQ(RecentItems(frame), QStringList{"&1 " + open});
 }
 
 } // namespace

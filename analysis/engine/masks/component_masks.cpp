@@ -4,14 +4,17 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/mask_pages.h"
 #include "analysis/engine/masks/material_work.h"
 #include "analysis/engine/masks/section_geometry_mask.h"
-#include "analysis/engine/store/section_database.h"
+#include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/section_database.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/texts.h"
 
 namespace {
@@ -281,7 +284,26 @@ void InputSezGeo(const int32_t& command, int32_t& result) {
     }
     static const ComponentDialog kDialog = {"InputSezGeo", InputSezGeo_Mask, InputSezGeo_Memory, 17052,
                                             DBElemLoadGeo, &ElemSezGeo()};
-    EditComponent<SezGeoRecord>(command - 9000, ElemSezGeo(), kDialog, command, result);
+    const int32_t code = command - 9000;
+    auto former = std::make_unique<SezGeoRecord>();
+    int32_t present = 0;
+    LoadSezGeo(*former, code, present);
+    EditComponent<SezGeoRecord>(code, ElemSezGeo(), kDialog, command, result);
+    // A base section saved with the rolled I's former outline of 44 vertices, drawn now with the
+    // outline of 20, keeps the boundary the user gave its edges.
+    int32_t base = 0;
+    GetCodeGGEO(1, base);
+    if (result != 1 || code != base || former->element.shapeType != 1013 ||
+        former->element.vertexCount != 44 || ElemSezGeo().shapeType != 1013 || ElemSezGeo().vertexCount != 20)
+        return;
+    int32_t size = 0, edges = 0, b = 0;
+    const uint8_t* packet = GetBoxPacket(size, edges, kBoundaryCode, b);
+    if (!packet || edges != 44 || size < 4 * edges) return;
+    std::vector<int32_t> kinds(static_cast<size_t>(edges));
+    std::memcpy(kinds.data(), packet, kinds.size() * 4);
+    if (RolledBoundaryFromFormerOutline(kinds))
+        PutBoxPacket(kinds.data(), static_cast<int32_t>(4 * kinds.size()), static_cast<int32_t>(kinds.size()),
+                     kBoundaryCode, b);
 }
 
 void InputSezArm(const int32_t& command, int32_t& result) {

@@ -21,7 +21,12 @@ constexpr double kSmallestElement = 0.001; // m
 constexpr double kLargestElement = 1.0;    // m
 constexpr double kGridLimit = 32000.0;     // elements from the origin, each way
 constexpr double kTenthsOfMm = 10000.0;    // per metre
-constexpr double kDiagonalFactor = 2.01;
+// The bound of the geometric checks that follow the size check: vertices of the sections must lie
+// farther apart, and farther from the edges, than a cell's diagonal, so that no cell of the grid
+// holds two of them, which its clipping cannot cut. The 1 % keeps two vertices rounded to tenths of
+// a millimetre out of one cell; a larger factor would refuse webs and fillets of a few cells that
+// mesh well.
+constexpr double kDiagonalFactor = 1.01;
 
 // Rounds half away from zero into an int32; 0 when the value does not fit.
 int32_t RoundToInt(double value) {

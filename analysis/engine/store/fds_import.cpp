@@ -818,10 +818,16 @@ void Reader::Boundary() {
     for (int32_t i = 0; i < count; ++i)
         kinds.push_back(IntIn(kEdgeHotFace - kEdgeKindBase, kEdgeSecondHotFace - kEdgeKindBase) +
                         kEdgeKindBase);
+    // Older files give a rolled I's boundary for its former outline of 44 vertices.
+    int32_t base = 0;
+    GetCodeGGEO(1, base);
+    LoadWorkRecord(*section_, base);
+    if (section_->element.shapeType == 1013) RolledBoundaryFromFormerOutline(kinds);
+    const auto edges = static_cast<int32_t>(kinds.size());
     if (count == 0)
         BoxPacketDelete(kBoundaryCode);
     else
-        PutBoxPacket(kinds.data(), 4 * count, count, kBoundaryCode, 0);
+        PutBoxPacket(kinds.data(), 4 * edges, edges, kBoundaryCode, 0);
 }
 
 void Reader::BoundaryThermal() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -131,18 +132,17 @@ std::vector<Point> ShapePoints(const void* parameters, int32_t type) {
         break;
     case 1013: {
         const double bal = p(2), ban = p(3), h = p(4), hal = p(5), rr = p(6);
-        const double a = h / 2 - hal - rr;
-        const double c = ban / 2 + rr;
-        // The fillet radius scaled so that its polygon keeps the fillet's area.
-        const double fillet = rr * 1.0032220804984129;
-        points.push_back({ban / 2, a});
-        for (int k = 1; k <= 7; ++k) {
-            const double psi = std::numbers::pi - k * std::numbers::pi / 16;
-            points.push_back({c + fillet * std::cos(psi), a + fillet * std::sin(psi)});
-        }
-        points.push_back({c, h / 2 - hal});
-        points.push_back({bal / 2, h / 2 - hal});
-        points.push_back({bal / 2, h / 2});
+        const double flange = h / 2 - hal;
+        // Each fillet is two chords through a point on the corner's diagonal, placed so that the
+        // polygon holds the fillet's area, rr² (1 - pi/4). Two chords of 0.81 rr each, not a finer
+        // arc: a vertex of the outline must lie more than a mesh cell's diagonal from the next one,
+        // and a finer arc would refuse the mesh sizes a user picks for the plates themselves.
+        const double inset = rr * (1 - std::numbers::pi / 4);
+        points = {{ban / 2, flange - rr},
+                  {ban / 2 + inset, flange - inset},
+                  {ban / 2 + rr, flange},
+                  {bal / 2, flange},
+                  {bal / 2, h / 2}};
         MirrorReversed(points, 0, true);
         MirrorReversed(points, 0, false);
         break;
@@ -175,7 +175,7 @@ void GetSezGeoNV(const void* parameters, int32_t& count, const int32_t& type) {
     case 1010: count = 80; return;
     case 1011:
     case 1012: count = 162; return;
-    case 1013: count = 44; return;
+    case 1013: count = 20; return;
     default: Fatal("GetSezGeoNV");
     }
 }
@@ -196,4 +196,36 @@ void GetSezGeoXY(const void* parameters, void* vertices, const int32_t& type) {
         const double xy[2] = {points[i].x + xo, points[i].y + yo};
         std::memcpy(out + 16 * i, xy, sizeof xy);
     }
+}
+
+bool RolledBoundaryFromFormerOutline(std::vector<int32_t>& kinds) {
+    constexpr size_t kFormerCount = 44;
+    if (kinds.size() != kFormerCount) return false;
+    // A point of either outline: its index in the first quarter's list and the mirrors it went
+    // through (bit 0 about the y axis, bit 1 about the x axis), as ShapePoints builds them.
+    struct Tag {
+        int point;
+        int mirror;
+        bool operator==(const Tag&) const = default;
+    };
+    const auto outline = [](std::initializer_list<int> quarter) {
+        std::vector<Tag> tags;
+        for (const int point : quarter)
+            tags.push_back({point, 0});
+        for (int mirror : {1, 2})
+            for (size_t i = tags.size(); i-- > 0;)
+                tags.push_back({tags[i].point, tags[i].mirror | mirror});
+        return tags;
+    };
+    // The former quarter: web end, seven fillet points, fillet end, flange underside end, flange
+    // top; the quarter now keeps those of them it still has, its fillet point taking the former
+    // middle one's place.
+    const std::vector<Tag> former = outline({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const std::vector<Tag> now = outline({0, 4, 8, 9, 10});
+    std::vector<int32_t> mapped;
+    for (const Tag& tag : now)
+        for (size_t k = 0; k < former.size(); ++k)
+            if (former[k] == tag) mapped.push_back(kinds[k]);
+    kinds = std::move(mapped);
+    return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Room of the vertex array of a section outline.
 inline constexpr int32_t kSezGeoMaxVertices = 162;
@@ -18,3 +19,9 @@ void GetSezGeoNV(const void* parameters, int32_t& count, const int32_t& type);
 // Writes the vertices of a standard shape (x, y pairs of doubles) from the start of vertices.
 // 1001 writes nothing; a regular polygon whose count lies outside 3-80 writes nothing either.
 void GetSezGeoXY(const void* parameters, void* vertices, const int32_t& type);
+
+// Older files hold the boundary of a rolled I (1013) for its former outline of 44 vertices, each
+// fillet drawn with eight chords. Given those 44 edge kinds, kinds becomes the kinds of the 20
+// edges of the outline drawn now, each edge taking the kind of the first former edge it replaces;
+// true then. Any other count is left alone (false).
+bool RolledBoundaryFromFormerOutline(std::vector<int32_t>& kinds);

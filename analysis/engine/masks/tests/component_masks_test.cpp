@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "analysis/engine/masks/input_masks.h"
 #include "analysis/engine/masks/tests/mask_dialog_script.h"
@@ -76,6 +78,36 @@ TEST_F(ComponentMasks, ATShapeIsStoredWithItsParametersAndVertices) {
     const double b = stored->element.dimensions[2], hal = stored->element.dimensions[5];
     EXPECT_EQ(b, 0.4);
     EXPECT_EQ(hal, 0.1);
+}
+
+// A project saved when the rolled I's outline had 44 vertices: confirming its base section draws
+// the outline of 20, and the boundary the user gave the former edges goes with it, each edge
+// keeping the kind of the first former edge it stands for.
+TEST_F(ComponentMasks, ARolledBaseSectionOfTheFormerOutlineKeepsItsBoundary) {
+    SezGeoRecord section{};
+    section.materialKind = 2;
+    section.element.shapeType = 1013;
+    section.element.dimensionCount = 7;
+    const double heb200[7] = {0, 0, 0.2, 0.009, 0.2, 0.015, 0.018};
+    std::memcpy(section.element.dimensions, heb200, sizeof heb200);
+    section.element.vertexCount = 44;
+    Present(1001, section);
+    std::vector<int32_t> former(44);
+    for (size_t i = 0; i < former.size(); ++i)
+        former[i] = 101 + static_cast<int32_t>(i % 4);
+    PutBoxPacket(former.data(), 4 * 44, 44, 4001, 0);
+    script.Press(kMaskButtonNext);
+    script.Press(kMaskButtonFinish);
+    int32_t result = 0;
+    InputSezGeo(10001, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Stored<SezGeoRecord>(1001)->element.vertexCount, 20);
+    int32_t size = 0, edges = 0, b = 0;
+    const auto* kinds = reinterpret_cast<const int32_t*>(GetBoxPacket(size, edges, 4001, b));
+    ASSERT_EQ(edges, 20);
+    const int formerVertex[20] = {0, 4, 8, 9, 10, 11, 12, 13, 17, 21, 22, 26, 30, 31, 32, 33, 34, 35, 39, 43};
+    for (int j = 0; j < 20; ++j)
+        EXPECT_EQ(kinds[j], former[static_cast<size_t>(formerVertex[j])]) << "edge " << j + 1;
 }
 
 TEST_F(ComponentMasks, CancelOnTheSecondPageLeavesTheRecordAsItWas) {

@@ -26,7 +26,7 @@ class SectionChecks : public pxrtest::EngineTest {
   protected:
     void SetUp() override {
         pxrtest::EngineTest::SetUp();
-        DOC().minimumDistance = 2.01 * std::sqrt(0.0002); // a 0.01 m mesh: 0.0284 m
+        DOC().minimumDistance = 1.01 * std::sqrt(0.0008); // a 0.02 m mesh: 0.0286 m
     }
     static std::vector<std::string> Geometry() {
         return pxrtest::CheckTexts([](ErrorList& list) {
@@ -58,7 +58,7 @@ TEST_F(SectionChecks, CoincidentVerticesGiveAnEdgeWithoutLength) {
     EXPECT_EQ(texts, std::vector<std::string>{"Poligonale sezione 1, spigolo 2: lunghezza troppo piccola o nulla"});
 }
 
-TEST_F(SectionChecks, TwoVerticesCloserThanTwoElementsAreTooClose) {
+TEST_F(SectionChecks, TwoVerticesCloserThanACellDiagonalAreTooClose) {
     // A V-shaped notch whose mouth is 0.02 m wide.
     PutSection(1, 1, {0, 0, 0.3, 0, 0.3, 0.3, 0.16, 0.3, 0.15, 0.1, 0.14, 0.3, 0, 0.3});
     EXPECT_TRUE(pxrtest::CheckTexts(ControlSezGeoSpigoli).empty());

@@ -329,6 +329,37 @@ TEST_F(FdsImport, AnExportedProjectReadsBackCleanAndExportsIdentically) {
     EXPECT_EQ(Export(), first);
 }
 
+// A file written when the rolled I's outline had 44 vertices gives its boundary for those: it
+// reads back clean onto the 20 edges of the outline drawn now, each edge with the kind of the
+// first former edge it stands for.
+TEST_F(FdsImport, ARolledSectionsBoundaryOfTheFormerOutlineFitsTheOutlineOfNow) {
+    BuildProject();
+    SezGeoRecord base{};
+    int32_t present = 0;
+    LoadSezGeo(base, 1001, present);
+    base.materialKind = 2;
+    base.element.shapeType = 1013;
+    base.element.dimensionCount = 7;
+    PutReals(base.element.dimensions, {0, 0, 0.2, 0.009, 0.2, 0.015, 0.018});
+    base.element.vertexCount = 44;
+    PutBoxPacket(&base, sizeof base, 0, 1001, 1);
+    std::vector<int32_t> former(44);
+    for (size_t i = 0; i < former.size(); ++i)
+        former[i] = 101 + static_cast<int32_t>(i % 4);
+    PutBoxPacket(former.data(), 4 * 44, 44, kBoundaryCode, 0);
+    Open(Export());
+    EXPECT_NE(log.find("Riscontrati 0 errori nei dati"), std::string::npos) << log;
+    LoadSezGeo(base, 1001, present);
+    EXPECT_EQ(base.element.vertexCount, 20);
+    int32_t size = 0, edges = 0, b = 0;
+    const auto* kinds = reinterpret_cast<const int32_t*>(GetBoxPacket(size, edges, kBoundaryCode, b));
+    ASSERT_EQ(edges, 20);
+    // Where each vertex of now stood in the former outline.
+    const int formerVertex[20] = {0, 4, 8, 9, 10, 11, 12, 13, 17, 21, 22, 26, 30, 31, 32, 33, 34, 35, 39, 43};
+    for (int j = 0; j < 20; ++j)
+        EXPECT_EQ(kinds[j], former[static_cast<size_t>(formerVertex[j])]) << "edge " << j + 1;
+}
+
 TEST_F(FdsImport, AnEmptyProjectReadsBackCleanAndExportsIdentically) {
     const std::string first = Export();
     Open(first);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/polygon.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace section_shapes_test {
@@ -93,10 +96,46 @@ INSTANTIATE_TEST_SUITE_P(
                    {162, 0.2501286, 0}}},
         ShapeCase{"EllipticRing", 1012, {0, 0, 1.0, 2.0, 0.5, 1.0}, 0, 162,
                   {{21, 0, 1.0005142}, {102, 0, -0.5002571}}},
-        ShapeCase{"RolledI", 1013, {0, 0, 0.2, 0.01, 0.4, 0.02, 0.02}, 0, 44,
-                  {{1, 0.005, 0.16}, {9, 0.025, 0.18}, {11, 0.1, 0.2}, {12, -0.1, 0.2}, {22, -0.005, 0.16},
-                   {23, -0.005, -0.16}, {44, 0.005, -0.16}}}),
+        ShapeCase{"RolledI", 1013, {0, 0, 0.2, 0.01, 0.4, 0.02, 0.02}, 0, 20,
+                  {{1, 0.005, 0.16}, {2, 0.0092920367, 0.1757079633}, {3, 0.025, 0.18}, {5, 0.1, 0.2},
+                   {6, -0.1, 0.2}, {9, -0.0092920367, 0.1757079633}, {10, -0.005, 0.16}, {11, -0.005, -0.16},
+                   {20, 0.005, -0.16}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rolled I keeps the area of its fillets, rr² (1 - pi/4) each, and the second moments of the
+// steel tables, while every edge stays longer than a 5 mm mesh cell's diagonal allows.
+struct RolledCase {
+    const char* name;
+    std::vector<double> parameters; // xo, yo, flange width, web, height, flange, fillet radius
+    double area;                    // cm²
+    double strong;                  // cm⁴, ∫y² dA, about the horizontal axis
+    double weak;                    // cm⁴, ∫x² dA
+};
+
+TEST(StandardShapeProperties, RolledIHoldsTheAreaAndMomentsOfItsTable) {
+    const RolledCase cases[] = {{"HEB 200", {0, 0, 0.2, 0.009, 0.2, 0.015, 0.018}, 78.1, 5696, 2003},
+                                {"IPE 300", {0, 0, 0.15, 0.0071, 0.3, 0.0107, 0.015}, 53.8, 8356, 603.8}};
+    for (const RolledCase& rolled : cases) {
+        SCOPED_TRACE(rolled.name);
+        const ShapeCase shape{rolled.name, 1013, rolled.parameters, 0, 20, {}};
+        SezGeoElement element = Outline(shape);
+        GetSezGeoXY(element.dimensions, element.vertices, 1013);
+        double vertices[20][2];
+        std::memcpy(vertices, element.vertices, sizeof vertices);
+        double area = 0, sx = 0, sy = 0, ixx = 0, ixy = 0, iyy = 0;
+        CaratteristichePoligono(area, sx, sy, ixx, ixy, iyy, &vertices[0][0], 20);
+        const double* d = rolled.parameters.data();
+        const double exact = 2 * d[2] * d[5] + (d[4] - 2 * d[5]) * d[3] + (4 - std::numbers::pi) * d[6] * d[6];
+        EXPECT_NEAR(area, exact, 1e-12);
+        EXPECT_NEAR(area * 1e4, rolled.area, 0.05);
+        EXPECT_NEAR(iyy * 1e8 / rolled.strong, 1.0, 0.002);
+        EXPECT_NEAR(ixx * 1e8 / rolled.weak, 1.0, 0.002);
+        for (int k = 1; k <= 20; ++k) {
+            const Vertex a = VertexAt(element, k), b = VertexAt(element, k % 20 + 1);
+            EXPECT_GT(std::hypot(b.x - a.x, b.y - a.y), 1.01 * std::sqrt(2.0) * 0.005) << "edge " << k;
+        }
+    }
+}
 
 TEST(StandardShapeCount, OfARegularPolygonIsOneWhenNotPositive) {
     SezGeoElement element{};
