@@ -195,18 +195,22 @@ TEST_F(StoreModified, AResultPastTheRangeOfANumberIsRefusedWholeAndChangesNothin
         std::vector<Vettore3> points;
         bool typed;
         std::function<void(RecordInput&)> typedValue;
+        bool circle = false; // the far object: a circle of radius 1e300 at the origin, else a line at 1e308
     };
+    const auto scale = [](RecordInput& r) { r.rememberedValues.s601 = 1e9; };
     const Case cases[] = {
         {"move", kModTrasla, 0, {{0, 0, 0}, {1.5e308, 0, 0}}, false, nullptr},
         {"copies of a move", kModTrasla, 1, {{0, 0, 0}, {1.5e308, 0, 0}}, false, nullptr},
-        {"scale by the largest typed factor", kModScala, 0, {{0, 0, 0}, {5, 5, 0}}, true,
-         [](RecordInput& r) { r.rememberedValues.s601 = 1e9; }},
+        {"scale by the largest typed factor", kModScala, 0, {{0, 0, 0}, {5, 5, 0}}, true, scale},
+        {"scale of a circle's radius", kModScala, 0, {{0, 0, 0}, {5, 5, 0}}, true, scale, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        const int32_t far = AddLine({1e308, 0, 0}, {1.1e308, 0, 0});
+        geotest::Curva circle(kTipoCerchio);
+        circle.Reale(kDimRiferimento, 1e300);
+        const int32_t far = c.circle ? Add(circle.o) : AddLine({1e308, 0, 0}, {1.1e308, 0, 0});
         EmptyUndo();
         Select({l1, far});
         Points(c.points, c.typed);
