@@ -73,7 +73,8 @@ class StoredValues : public apptest::DrawingWindow {
             auto* dialog = dynamic_cast<CInputNumCoordSystem*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible()) return;
             dialogtest::ClickControl(*dialog, 1673);
-            if (auto* keep = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1676)); keep && !keep->isChecked())
+            if (auto* keep = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1676));
+                keep && !keep->isChecked())
                 dialogtest::ClickControl(*dialog, 1676);
             dialogtest::ClickControl(*dialog, IDOK);
             chosen = true;

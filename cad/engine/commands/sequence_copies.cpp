@@ -139,7 +139,8 @@ void SequenzaStore(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
             o.numLegami = 0;
             // A copy the object list refuses (a value that the series took past the range of a
             // number) refuses the whole series, with its message.
-            if (!AccessMDOgg(d, module, o, pos, kAccessoInserisci, kInserisciDopo, kNodoDopo)) return Rifiuta(r);
+            if (!AccessMDOgg(d, module, o, pos, kAccessoInserisci, kInserisciDopo, kNodoDopo))
+                return Rifiuta(r);
             ElementoSelezione& added = r.selList[r.selCount++];
             added = ElementoSelezione{};
             added.stato = kSelCreato;

@@ -117,8 +117,8 @@ int32_t Espandi(RecordModulo& module, RecordInput& r, int32_t code) {
 bool Sostituisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t pos) {
     const int32_t code = r.objectBuilt.codice;
     const int32_t count = module.oggetti.count;
-    return AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoSostituisci, 0, 0) && module.oggetti.count == count &&
-           pos <= count &&
+    return AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoSostituisci, 0, 0) &&
+           module.oggetti.count == count && pos <= count &&
            reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos))->codice == code;
 }
 

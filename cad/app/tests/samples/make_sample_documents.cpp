@@ -35,8 +35,8 @@
 #include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
-#include "cad/engine/render/dimension_extents.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/render/dimension_extents.h"
 #include "platform/core/file.h"
 
 namespace {
@@ -397,7 +397,8 @@ const Sample kSamples[] = {
     {"app/document-entries/damaged_clipboard_polyline_count.grc", kFileAppunti, &ParametricPolyline,
      &CountsThreeElements},
     {"render/fuzz-repaint/seed_dimension.grc", kFileDocumento, &LinearDimension},
-    {"render/fuzz-repaint/damaged_dimension_kind.grc", kFileDocumento, &LinearDimension, &DimensionKindEleven},
+    {"render/fuzz-repaint/damaged_dimension_kind.grc", kFileDocumento, &LinearDimension,
+     &DimensionKindEleven},
 };
 
 // Copies every object of the document's first drawing, about the origin, into the clipboard
