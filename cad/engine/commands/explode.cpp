@@ -352,6 +352,7 @@ void ModificaOggettoEsplodi(RecordDocumento& d, RecordModulo& module, RecordInpu
     EspandiOggettoModulo(module, position, source);
     ParametriOggetto(module, source);
     g_pezzoRifiutato = false;
+    const uint32_t refused = OggettiRifiutati();
     switch (source.tipo) {
     case kTipoRettangolo: {
         Vettore3 corners[4];
@@ -385,7 +386,7 @@ void ModificaOggettoEsplodi(RecordDocumento& d, RecordModulo& module, RecordInpu
         break;
     }
     TerminateOggetto(source);
-    if (g_pezzoRifiutato) {
+    if (g_pezzoRifiutato || OggettiRifiutati() != refused) {
         r.result = kRisultatoStoreRifiutato;
         return;
     }

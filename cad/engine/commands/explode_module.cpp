@@ -15,6 +15,7 @@
 #include "cad/engine/database/module_merge.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/standard_styles.h"
@@ -43,6 +44,7 @@ struct StatoEsplodi {
     RecordModulo* target = nullptr;
     const OggettoEspanso* instance = nullptr;
     std::vector<int32_t> ties;
+    bool rifiutato = false; // a copy was one the object list refuses: nothing is merged
 };
 // Explodes run one inside the other only through a procedure tree; the innermost is the last.
 std::vector<StatoEsplodi*> g_stati;
@@ -71,6 +73,14 @@ void CopiaTrasformata(RecordDocumento& d, RecordModulo& placed, int32_t position
         ModoOggetto(o, mode, 2);
     }
     RecordModulo& target = *stato.target;
+    o.numParametri = 0;
+    // A copy that no document may hold (placed so far that a value overflowed) refuses the
+    // explode, as the object list would refuse it.
+    if (stato.rifiutato || !OggettoAmmesso(target, o)) {
+        stato.rifiutato = true;
+        TerminateOggetto(o);
+        return;
+    }
     int32_t code = 0, pos = 0;
     NewCodeBox(target.oggetti, code, pos);
     if (pos != 0) {
@@ -79,7 +89,6 @@ void CopiaTrasformata(RecordDocumento& d, RecordModulo& placed, int32_t position
             stato.ties.push_back(code);
         }
         o.codice = code;
-        o.numParametri = 0;
         AggiornaContatori(d, target, o, kContatoriAumenta);
         DescrittoreOggetto descriptor{};
         uint8_t* packed = nullptr;
@@ -246,7 +255,10 @@ void EsplodiOggetto_Modulo(RecordDocumento& d, RecordModulo& module, OggettoEspa
     for (StiliModulo& table : temporary.stili)
         RiduceStili(table);
     RipristinaColoriStandard(temporary.stili[0]);
-    if (temporary.oggetti.count > 0 && !Incorpora(d, module, temporary, stato, position, instance.codice))
+    if (stato.rifiutato)
+        Scontare(d, temporary);
+    else if (temporary.oggetti.count > 0 &&
+             !Incorpora(d, module, temporary, stato, position, instance.codice))
         Scontare(d, temporary);
     TerminateModulo(temporary);
 }

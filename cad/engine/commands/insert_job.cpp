@@ -9,6 +9,7 @@
 #include "cad/engine/commands/insert_script.h"
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/job_routines.h"
+#include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/tangent_circle.h"
 #include "cad/engine/database/box.h"
@@ -309,6 +310,13 @@ void Memorizza(RecordDocumento& d, RecordModulo& module, RecordInput& r, EventoJ
         // No circle of that radius touches both curves: nothing is stored.
         int32_t button = 0;
         MessageCode(14714, button);
+        return Fine(d, module, r, e);
+    }
+    if (!OggettoAmmesso(module, r.objectBuilt)) {
+        // The values given make an object no document may hold (a length past the range of a
+        // number): nothing is stored or drawn, and the command ends.
+        int32_t button = 0;
+        MessageCode(kMsgRisultatoNonValido, button);
         return Fine(d, module, r, e);
     }
     // A fill's boundary becomes the module's last selection, for the reselect commands.

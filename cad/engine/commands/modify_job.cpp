@@ -6,6 +6,7 @@
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/job_routines.h"
 #include "cad/engine/commands/modify_script.h"
+#include "cad/engine/commands/numeric_input.h"
 #include "cad/engine/commands/paste.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/sequence_copies.h"
@@ -131,6 +132,14 @@ void Dispatch(RecordInput& r, EventoJob& e) {
         int32_t button = 0;
         MessageCode(kMsgOffsetNonEseguito, button);
         e.event = kMsgOffsetNonEseguito;
+        r.inputKind = kInputFinish;
+        return;
+    }
+    case kRisultatoValoreNonValido: {
+        // Nothing was stored: the values given make an object no document may hold.
+        int32_t button = 0;
+        MessageCode(kMsgRisultatoNonValido, button);
+        e.event = kJobAnswerRunAgain;
         r.inputKind = kInputFinish;
         return;
     }

@@ -39,6 +39,9 @@ inline constexpr int32_t kValoriScalari = 0x8;
 // Messages (string ids) of a refused value.
 inline constexpr int32_t kMsgValoreNonPositivo = 14742; // "Valore minore o uguale a zero non ammesso"
 inline constexpr int32_t kMsgScalaNonAmmessa = 14733;   // "Moltiplicatore di scala non ammesso"
+// A store refused because the values given make an object no document may hold (one past the
+// range of a number).
+inline constexpr int32_t kMsgRisultatoNonValido = 244; // "ATTENZIONE! Numero non valido."
 
 // Scale factors outside this range are refused when typed and replaced by 1 when proposed.
 inline constexpr double kScalaMinima = 1e-9;

@@ -15,6 +15,7 @@
 #include "cad/engine/database/module_merge.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/standard_styles.h"
@@ -206,9 +207,21 @@ void IncollaStore(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     if (!w || !w->loaded || !w->pasted) return;
     RecordModulo& P = *w->pasted;
     Sposta(P, VettoreInserimento(r));
+    w->loaded = false;
+    // Placed where the user put them, the objects must still be ones the object list takes (none
+    // moved past the range of a number); else nothing is pasted, and the refusal counted tells
+    // the store.
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    bool accepted = true;
+    for (int32_t p = 1; p <= P.oggetti.count && accepted; ++p) {
+        EspandiOggettoModulo(P, p, o);
+        accepted = OggettoAmmesso(P, o);
+    }
+    TerminateOggetto(o);
+    if (!accepted) return;
     IncorporaDocumento(d, w->clipboard, w->tables);
     IncorporaModulo(module, P, w->tables, 0, 0);
-    w->loaded = false;
 }
 
 void IncollaTerminaDocumenti(RecordInput& r) {

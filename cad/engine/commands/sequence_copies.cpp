@@ -1,5 +1,6 @@
 #include "cad/engine/commands/sequence_copies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -24,9 +25,14 @@ namespace {
 
 constexpr int32_t kDimSel = static_cast<int32_t>(sizeof(ElementoSelezione));
 
+// Whether the steps are numbers as far as the last copy takes them: it moves and turns by count − 1
+// steps, a product that overflows where each step alone does not.
 bool Finito(const ParametriSerie& s) {
+    const double steps = std::max(s.count - 1, 0);
     for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(s.step[k]) || !std::isfinite(s.rotazione[k])) return false;
+        if (!std::isfinite(s.step[k] * steps) || !std::isfinite(s.rotazione[k] * steps) ||
+            !std::isfinite(s.step[k]) || !std::isfinite(s.rotazione[k]))
+            return false;
     return true;
 }
 
@@ -131,12 +137,10 @@ void SequenzaStore(RecordDocumento& d, RecordModulo& module, RecordInput& r, int
             EspandiOggettoModulo(module, pos, o);
             SequenzaCopia(o, data, k, p3, p2, p1);
             o.numLegami = 0;
-            const int32_t count = module.oggetti.count;
-            AccessMDOgg(d, module, o, pos, kAccessoInserisci, kInserisciDopo, kNodoDopo);
-            if (module.oggetti.count != count + 1) {
-                r.result = kRisultatoStoreRifiutato;
-                return;
-            }
+            // A copy the object list refuses (a value that the series took past the range of a
+            // number) refuses the whole series, with its message.
+            if (!AccessMDOgg(d, module, o, pos, kAccessoInserisci, kInserisciDopo, kNodoDopo))
+                return Rifiuta(r);
             ElementoSelezione& added = r.selList[r.selCount++];
             added = ElementoSelezione{};
             added.stato = kSelCreato;

@@ -117,8 +117,8 @@ int32_t Espandi(RecordModulo& module, RecordInput& r, int32_t code) {
 bool Sostituisci(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t pos) {
     const int32_t code = r.objectBuilt.codice;
     const int32_t count = module.oggetti.count;
-    AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoSostituisci, 0, 0);
-    return module.oggetti.count == count && pos <= count &&
+    return AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoSostituisci, 0, 0) &&
+           module.oggetti.count == count && pos <= count &&
            reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(module.oggetti, pos))->codice == code;
 }
 
@@ -490,8 +490,9 @@ void RectangleObjects_Invalida(RecordModulo& module, RecordInput& r) {
     }
 }
 
-void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
-    if (module.grc) grc::SetInt(module.grc, kGRCStop, 0);
+namespace {
+
+void Esegui(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     const int32_t command = r.command;
     if (IsTrasformazione(command)) {
         const PassoOggetto passo = PassoDelComando(command);
@@ -549,4 +550,20 @@ void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r
         CADFatalError("ModifyObject_Store");
         return;
     }
+}
+
+} // namespace
+
+void ModifyObject_Store(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
+    if (module.grc) grc::SetInt(module.grc, kGRCStop, 0);
+    const SelezioneSalvata saved(r);
+    const uint32_t refused = OggettiRifiutati();
+    Esegui(d, module, r);
+    if (OggettiRifiutati() == refused) return;
+    // An object the command made holds what no document may hold (a value past the range of a
+    // number, say), so the object list refused it: whatever the command stored is taken back,
+    // whether it noticed the refusal or not, and the user is told unless the command did.
+    if (r.result == kRisultatoScartaOggetto || (r.command == kModSequenza && r.result != 0)) return;
+    Annulla(d, module, r, saved);
+    r.result = kRisultatoValoreNonValido;
 }

@@ -7,6 +7,7 @@
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_checks.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/ties.h"
@@ -22,6 +23,7 @@ constexpr int32_t kScopoVisualizzazione = 1;
 
 DisegnaOggettoFn gDraw = nullptr;
 SetModeDrawFn gSetMode = nullptr;
+uint32_t gRifiutati = 0;
 
 bool TreeModule(const RecordModulo& module) {
     return module.tipo == kModuloProcesso || module.tipo == kModuloProcedura;
@@ -188,27 +190,57 @@ void Replace(RecordDocumento* document, RecordModulo& module, OggettoEspanso& ob
 
 } // namespace
 
+bool OggettoAmmesso(const RecordModulo& module, const OggettoEspanso& object) {
+    // A copy is packed as the object would be stored (packing rewrites size fields of the record
+    // it packs) and expanded again as a reader expands it, so that the check sees exactly the
+    // object a saved document gives back.
+    static uint8_t* buffer = nullptr;
+    static int32_t capacity = 0;
+    OggettoEspanso work{};
+    CreateOggetto(work);
+    CopyOggetto(work, object);
+    DescrittoreOggetto d{};
+    ComprimiOggettoBuffer(work, d, buffer, capacity);
+    bool accepted = false;
+    if (buffer) {
+        EspandiOggetto(work, buffer, d);
+        accepted = OggettoCoerente(module, work);
+    }
+    TerminateOggetto(work);
+    if (!accepted) ++gRifiutati;
+    return accepted;
+}
+
+uint32_t OggettiRifiutati() {
+    return gRifiutati;
+}
+
 void SetAccessDrawing(DisegnaOggettoFn draw, SetModeDrawFn setMode) {
     gDraw = draw;
     gSetMode = setMode;
 }
 
-void AccessMDOgg(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
+bool AccessMDOgg(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
                  int32_t access, int32_t placement, int32_t nodePlacement) {
     Stamp(module);
     if (access == kAccessoInserisci) {
+        if (!OggettoAmmesso(module, object)) return false;
+        const int32_t n = module.oggetti.count;
         Insert(document, module, object, position, placement, nodePlacement);
-        return;
+        return module.oggetti.count == n + 1;
     }
     if ((access != kAccessoSostituisci && access != kAccessoElimina) || position < 1 ||
         position > module.oggetti.count) {
         CADFatalError("AccessMDOgg");
-        return;
+        return false;
     }
-    if (access == kAccessoSostituisci)
-        Replace(&document, module, object, position);
-    else
+    if (access == kAccessoElimina) {
         Remove(document, module, position);
+        return true;
+    }
+    if (!OggettoAmmesso(module, object)) return false;
+    Replace(&document, module, object, position);
+    return position <= module.oggetti.count;
 }
 
 void AccessOggReplace(RecordModulo& module, OggettoEspanso& object, int32_t position) {

@@ -23,10 +23,21 @@ inline constexpr int32_t kNodoDopo = 2;
 // Access 13 inserts (the object's code is set to the new code), 14 replaces the object at
 // position, 15 deletes it. Another access code, or a position outside 1..count for 14 and 15 (or
 // one where an insert cannot go), is the fatal error "AccessMDOgg" and changes nothing but the
-// change tick.
-void AccessMDOgg(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
+// change tick. An object to insert or to put in place of another must be one a document reader
+// accepts (OggettoAmmesso): one that is not (a value that overflowed, say) is refused, and the
+// module stays as it was. True when the object was stored (or deleted).
+bool AccessMDOgg(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
                  int32_t access, int32_t placement, int32_t nodePlacement);
-// Replaces the object at position, with undo and procedure tree, but not counters or ties.
+// Whether the object may enter the module: packed as it would be stored and expanded again, it
+// holds what its kind stores (OggettoCoerente, the check of every document read), so that nothing
+// the program stores is refused when its document is opened again. Each refusal is counted.
+bool OggettoAmmesso(const RecordModulo& module, const OggettoEspanso& object);
+// The number of objects refused so far (it only grows): a command that compares it before and
+// after its store learns whether one of the objects it made was refused, wherever it was stored.
+uint32_t OggettiRifiutati();
+
+// Replaces the object at position, with undo and procedure tree, but not counters or ties. Only
+// the ties of an object already stored change this way, so no check is made.
 void AccessOggReplace(RecordModulo& module, OggettoEspanso& object, int32_t position);
 // Moves the object at from to position to (descriptors only); records a moved step.
 void AccessOggMove(RecordModulo& module, int32_t from, int32_t to);

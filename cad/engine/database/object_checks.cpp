@@ -26,9 +26,9 @@ int32_t RealiGeometrici(int32_t tipo) {
     case kTipoCerchio:
     case kTipoPoligono:
     case kTipoScritta:
-    case kTipoQuota:
     case kTipoRiempimento:
         return 1;
+    case kTipoQuota: // its distance and the multiplier of its style's size
     case kTipoRettangolo:
     case kTipoEllisse:
     case kTipoCilindro:
@@ -137,6 +137,28 @@ bool BordiCoerenti(const OggettoEspanso& fill) {
     return true;
 }
 
+// The dimension kind byte and the element bodies behind the list's heads, as the dimension's
+// drawing, nodes and parameters read them.
+constexpr int32_t kOffQuotaTipo = 120;
+// Each element's body starts with its point (two reals), its text's place (two reals) and angle.
+constexpr int32_t kRealiElementoQuota = 5;
+
+// A dimension (its list sound already): a kind the drawing knows (10, 20 … 80), and elements whose
+// bodies are as long as the drawing reads them, their point, text place and angle numbers.
+bool QuotaCoerente(const OggettoEspanso& quota) {
+    const int32_t kind = static_cast<int8_t>(quota.fissa[kOffQuotaTipo]);
+    if (kind < 10 || kind > 80 || kind % 10 != 0) return false;
+    const int32_t n = NumeroElementiLista(quota);
+    for (int32_t i = 1; i <= n; ++i) {
+        uint8_t *head = nullptr, *body = nullptr;
+        if (!ElementoLista(quota, i, head, body)) return false;
+        int32_t length = 0;
+        std::memcpy(&length, head + 4, 4);
+        if (length != kDimCorpoElementoQuota || !RealiFiniti(body, kRealiElementoQuota)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) {
@@ -150,6 +172,7 @@ bool OggettoCoerente(const RecordModulo& module, const OggettoEspanso& oggetto) 
         return true; // its boundaries are the tied objects, its own list is not read
     if (!ListaElementiSana(oggetto)) return false;
     if (oggetto.tipo == kTipoRiempimento) return BordiCoerenti(oggetto);
+    if (oggetto.tipo == kTipoQuota) return QuotaCoerente(oggetto);
     if (oggetto.tipo != kTipoPolilinea) return true;
     const int32_t n = NumeroElementiLista(oggetto);
     for (int32_t i = 1; i <= n; ++i) {

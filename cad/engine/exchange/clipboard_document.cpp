@@ -54,6 +54,12 @@ struct Lavoro {
 void InserisciOggettoClipboard(CopiaAppunti& c, OggettoEspanso& o) {
     // A hanging object follows the object it hangs on and keeps its stored placement.
     if (TestTieOggetto(o) == 0) TraslaOggetto(o, {-c.base.x, -c.base.y, -c.base.z});
+    // The parameter values stay in the fixed part as they were evaluated.
+    o.numParametri = 0;
+    // One that no document may hold (a value evaluated or moved past the range of a number)
+    // stays out, so that the clipboard document is always one its reader takes; the refusal is
+    // counted for the command that copies.
+    if (!OggettoAmmesso(*c.target, o)) return;
     int32_t code = 0, pos = 0;
     NewCodeBox(c.target->oggetti, code, pos);
     if (o.numLegami > 0) {
@@ -61,8 +67,6 @@ void InserisciOggettoClipboard(CopiaAppunti& c, OggettoEspanso& o) {
         c.tie.push_back(code);
     }
     o.codice = code;
-    // The parameter values stay in the fixed part as they were evaluated.
-    o.numParametri = 0;
     AggiornaContatori(*c.document, *c.target, o, kContatoriAumenta);
     DescrittoreOggetto d{};
     uint8_t* data = nullptr;

@@ -100,8 +100,11 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
         // The temporary document is merged and freed, never undone: its modules record no steps.
         void* undo = module->undo;
         module->undo = nullptr;
-        AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
+        const bool stored =
+            AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
         module->undo = undo;
+        // An object no document may hold (a value past the range of a number) is a wrong block.
+        if (!stored) return kGIFParagrafoErrato;
         if (c.HO != 0) c.mappa.push_back({kind, code, object.tipo, object.codice, -c.HO, 0});
         return 0;
     }
@@ -113,9 +116,9 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     (void)reader;
     void* undo = module->undo;
     module->undo = nullptr;
-    AccessMDOgg(document, *module, object, position, kAccessoSostituisci, 0, 0);
+    const bool stored = AccessMDOgg(document, *module, object, position, kAccessoSostituisci, 0, 0);
     module->undo = undo;
-    return 0;
+    return stored ? 0 : kGIFParagrafoErrato;
 }
 
 // One block of pass 3 or 4 read by an object reader.

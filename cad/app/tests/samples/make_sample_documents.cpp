@@ -22,6 +22,7 @@
 #include "cad/app/document_file.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/box.h"
+#include "cad/engine/database/element_list.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_record.h"
@@ -35,6 +36,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/render/dimension_extents.h"
 #include "platform/core/file.h"
 
 namespace {
@@ -61,7 +63,22 @@ class Document {
     }
     // Stores the object at the end of the module and releases its working record.
     void Add(RecordModulo& module, OggettoEspanso& o) {
-        AccessMDOgg(*record_, module, o, module.oggetti.count + 1, kAccessoInserisci, 0, 0);
+        if (!AccessMDOgg(*record_, module, o, module.oggetti.count + 1, kAccessoInserisci, 0, 0))
+            throw std::runtime_error("object refused");
+        TerminateOggetto(o);
+    }
+    // Puts the object, packed, at the end of the module's list as a damaged copy holds it: the
+    // object list would refuse it.
+    void AddDamaged(RecordModulo& module, OggettoEspanso& o) {
+        int32_t code = 0, pos = 0;
+        NewCodeBox(module.oggetti, code, pos);
+        o.codice = code;
+        DescrittoreOggetto d{};
+        uint8_t* data = nullptr;
+        Allocate(data, 0);
+        ComprimiOggetto(o, d, data);
+        BoxElementIns(module.oggetti, pos, &d, data);
+        Deallocate(data);
         TerminateOggetto(o);
     }
 
@@ -253,7 +270,60 @@ void DamagedArcSweep(Document& document) {
     Put(o, 96, 1.5);
     Put(o, 104, 0.3);
     Put(o, 112, std::numeric_limits<double>::infinity());
+    document.AddDamaged(*pair.drawing, o);
+}
+
+// A linear dimension of three points, as Inserisci > Quota makes one, with a dimension style of
+// its own: text and numbers as a user sets them.
+void LinearDimension(Document& document) {
+    const Pair pair = DrawingWithBlock(document);
+    OggettoEspanso o = Make(kTipoQuota);
+    Origin(o, 1, 1, 0);
+    Put(o, kOffQuotaDistanza, 4);
+    Put(o, kOffQuotaScalaStile, 1);
+    o.fissa[kOffQuotaTipo] = kQuotaLineare;
+    RecordStileQuota style;
+    InitStileQuota(style);
+    style.dm = 1;
+    InitStileTesto(style.ST);
+    style.ST.hc = 0.25;
+    const std::u16string font = u"Liberation Sans";
+    std::memset(style.ST.NF, 0, sizeof style.ST.NF);
+    std::memcpy(style.ST.NF, font.data(), 2 * font.size());
+    style.ST.NN = static_cast<int8_t>(font.size());
+    style.UL.ms = 1, style.UL.FM = 1, style.UL.ND = 2;
+    style.UA.ms = 1, style.UA.CU = 1, style.UA.ND = 4;
+    std::memcpy(o.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style, sizeof style);
+    for (const double x : {0.0, 1.5, 4.0}) {
+        uint8_t head[kDimTestaElementoQuota] = {};
+        uint8_t body[kDimCorpoElementoQuota] = {};
+        const double y = -1;
+        std::memcpy(body, &x, 8);
+        std::memcpy(body + 8, &y, 8);
+        int32_t position = 0;
+        AccessElemQU(o, position, head, body, kAccessoAggiungi);
+    }
     document.Add(*pair.drawing, o);
+}
+
+// The kind byte of the first dimension of the document's drawings made 11, a kind no dimension
+// has, as one damaged byte of a saved document leaves it.
+void DimensionKindEleven(Document& document) {
+    Box* drawings = nullptr;
+    GetPointerBoxModuli(*document, kModuloDisegno, drawings);
+    for (int32_t m = 1; drawings && m <= drawings->count; ++m) {
+        ElementModulo element{};
+        std::memcpy(&element, BoxElementAt(*drawings, m), sizeof element);
+        const Box& objects = element.modulo->oggetti;
+        for (int32_t p = 1; p <= objects.count; ++p) {
+            DescrittoreOggetto d{};
+            std::memcpy(&d, BoxElementAt(objects, p), sizeof d);
+            if (d.tipo != kTipoQuota) continue;
+            BoxElementData(objects, p)[kDimTestaOggetto + kOffQuotaTipo] = kQuotaLineare + 1;
+            return;
+        }
+    }
+    throw std::runtime_error("no dimension to damage");
 }
 
 // A parametric polyline of two elements, whose count CountsThreeElements makes three: its count
@@ -326,6 +396,9 @@ const Sample kSamples[] = {
      &CountsThreeElements},
     {"app/document-entries/damaged_clipboard_polyline_count.grc", kFileAppunti, &ParametricPolyline,
      &CountsThreeElements},
+    {"render/fuzz-repaint/seed_dimension.grc", kFileDocumento, &LinearDimension},
+    {"render/fuzz-repaint/damaged_dimension_kind.grc", kFileDocumento, &LinearDimension,
+     &DimensionKindEleven},
 };
 
 // Copies every object of the document's first drawing, about the origin, into the clipboard

@@ -169,6 +169,23 @@ TEST_F(Paste, PasteAtATypedPointAddsTheObjectsThereAsOneUndoStep) {
     EXPECT_EQ(source->oggetti.count, 2) << "the source keeps its objects";
 }
 
+// Copied about a point far to the left and pasted as far to the right, the lines would stand past
+// the range of a number: nothing is pasted, the user is told, and the target stays as it was.
+TEST_F(Paste, APastePlacingTheObjectsPastTheRangeOfANumberPastesNothing) {
+    Copy({a, b}, {-1e308, 0, 0});
+    module = target;
+    const std::vector<uint8_t> before = Snapshot();
+    modifytest::MessaggiTenuti messaggi;
+    PasteAt({1e308, 0.04, 0});
+    EXPECT_EQ(target->oggetti.count, 0);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(messaggi.testi.size(), 1u);
+    // Pasted nearer, the same objects are placed.
+    PasteAt({1e307, 0.04, 0});
+    EXPECT_EQ(target->oggetti.count, 2);
+}
+
 TEST_F(Paste, CutPutsTheObjectsOnTheClipboardAndTakesThemAwayAsOneUndoStep) {
     module = source;
     const std::vector<uint8_t> before = Snapshot();

@@ -187,6 +187,10 @@ const std::vector<Rifiuto> kRifiuti = {
         {"a negative count", Serie(1, -3, 0, {1, 0, 0}), kRisultatoStoreRifiutato},
         {"more objects than a series may make", Serie(2, 60000, 0, {0, 0.1, 0}), kRisultatoStoreRifiutato},
     {"a step that is not a number", Serie(1, 2, 0, {std::nan(""), 0, 0}), kRisultatoStoreRifiutato},
+    {"steps that the last copy takes past the range of a number", Serie(1, 1000, 0, {1e306, 0, 0}),
+     kRisultatoStoreRifiutato},
+    {"a polar step past the range by the last copy", Serie(2, 3, 0, {1.5e308, 0, 0}),
+     kRisultatoStoreRifiutato},
 };
 
 class SequenceCopiesRefused : public SequenceCopies, public testing::WithParamInterface<Rifiuto> {};

@@ -184,6 +184,46 @@ TEST_F(StoreModified, FailedStoreLeavesModuleUnchanged) {
     }
 }
 
+// A change that would give an object a value past the range of a number is one the object list
+// refuses (no document could hold it): the store is refused whole with the result that makes the
+// job say "numero non valido", after the first line was already changed, which is taken back.
+TEST_F(StoreModified, AResultPastTheRangeOfANumberIsRefusedWholeAndChangesNothing) {
+    struct Case {
+        const char* name;
+        int32_t command;
+        int32_t copyMode;
+        std::vector<Vettore3> points;
+        bool typed;
+        std::function<void(RecordInput&)> typedValue;
+        bool circle = false; // the far object: a circle of radius 1e300 at the origin, else a line at 1e308
+    };
+    const auto scale = [](RecordInput& r) { r.rememberedValues.s601 = 1e9; };
+    const Case cases[] = {
+        {"move", kModTrasla, 0, {{0, 0, 0}, {1.5e308, 0, 0}}, false, nullptr},
+        {"copies of a move", kModTrasla, 1, {{0, 0, 0}, {1.5e308, 0, 0}}, false, nullptr},
+        {"scale by the largest typed factor", kModScala, 0, {{0, 0, 0}, {5, 5, 0}}, true, scale},
+        {"scale of a circle's radius", kModScala, 0, {{0, 0, 0}, {5, 5, 0}}, true, scale, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        geotest::Curva circle(kTipoCerchio);
+        circle.Reale(kDimRiferimento, 1e300);
+        const int32_t far = c.circle ? Add(circle.o) : AddLine({1e308, 0, 0}, {1.1e308, 0, 0});
+        EmptyUndo();
+        Select({l1, far});
+        Points(c.points, c.typed);
+        if (c.typedValue) c.typedValue(record());
+        const auto before = Snapshot();
+        Store(c.command, c.copyMode);
+        EXPECT_EQ(record().result, kRisultatoValoreNonValido);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(TestUndoVuoto(module->undo), 1) << "no undo step is left behind";
+        EXPECT_EQ(Selected(), (std::vector<int32_t>{l1, far}));
+    }
+}
+
 TEST_F(StoreModified, CopiesAreTiedAmongThemselvesOnlyAndFollowTheirSourcesOrder) {
     const int32_t l3 = AddLine({0, 2, 0}, {1, 2, 0});
     accesstest::SetTies(*module, l1, {l2});

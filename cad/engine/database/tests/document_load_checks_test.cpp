@@ -141,6 +141,7 @@ TEST_F(DocumentLoadChecks, DimensionCountingPointsItDoesNotHoldRefusesTheFileWit
     for (const int32_t count : {1, 256, -1}) {
         Documento doc;
         Oggetto dimension(kTipoQuota);
+        dimension.o.fissa[120] = 10; // the kind byte of a linear dimension
         const int32_t code = doc.Insert(*doc.drawing, dimension.o);
         const int32_t pos = BoxElementFind(doc.drawing->oggetti, code);
         PutInt(BoxElementData(doc.drawing->oggetti, pos) + kDimTestaOggetto + kOffQuotaNumElementi, count);
@@ -201,6 +202,20 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
         head[0] = kTipoPolilinea;
         AccessElemFI(o, position, head, polyline, 12);
     };
+    // A linear dimension of two points.
+    const auto dimension = [](OggettoEspanso& o) {
+        o.fissa[120] = 10; // its kind byte
+        for (const double x : {0.0, 3.0}) {
+            uint8_t head[kDimTestaElementoQuota] = {};
+            uint8_t point[kDimCorpoElementoQuota] = {};
+            PutReal(point, x);
+            int32_t position = 0;
+            AccessElemQU(o, position, head, point, kAccessoAggiungi);
+        }
+    };
+    const auto dimensionBody = [](OggettoEspanso& o, int32_t i) {
+        return o.variabile + 2 * kDimTestaElementoQuota + kDimCorpoElementoQuota * i;
+    };
     // The body of a fill's boundary i (0-based) of 112 bytes.
     const auto boundary = [](OggettoEspanso& o, int32_t i) {
         return o.variabile + 2 * kDimTestaElementoFI + 112 * i;
@@ -255,6 +270,15 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
          [](OggettoEspanso& o) { PutInt(o.variabile + 8, 7); }},
         {"fill's polyline boundary counting an element it does not hold", kTipoRiempimento, fill,
          [&](OggettoEspanso& o) { PutInt(boundary(o, 1) + kOffPolilineaNumElementi, 1); }},
+        {"dimension of a kind no dimension has", kTipoQuota, dimension,
+         [](OggettoEspanso& o) { o.fissa[120] = 11; }},
+        {"dimension of no kind", kTipoQuota, dimension, [](OggettoEspanso& o) { o.fissa[120] = 0; }},
+        {"dimension point that is not a number", kTipoQuota, dimension,
+         [&](OggettoEspanso& o) { PutReal(dimensionBody(o, 1) + 8, nan); }},
+        {"dimension text angle without end", kTipoQuota, dimension,
+         [&](OggettoEspanso& o) { PutReal(dimensionBody(o, 0) + 32, inf); }},
+        {"dimension style multiplier that is not a number", kTipoQuota, dimension,
+         [](OggettoEspanso& o) { PutReal(o.fissa + 104, nan); }},
         {"fill counting a boundary its list does not hold", kTipoRiempimento, [](OggettoEspanso&) {},
          [](OggettoEspanso& o) { PutInt(o.fissa + kOffRiempimentoNumBordi, 1); }},
     };
@@ -266,7 +290,7 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
             SetFrame(o.o, 1, 2, 0);
             c.make(o.o);
             if (damaged) c.damage(o.o);
-            doc.Insert(*doc.drawing, o.o);
+            damaged ? doc.InsertDamaged(*doc.drawing, o.o) : doc.Insert(*doc.drawing, o.o);
             ExpectReadRefusedWhenDamaged(doc.doc, damaged);
         }
     }
@@ -284,7 +308,7 @@ TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldRefusesTh
         Oggetto line(kTipoRetta);
         SetFrame(line.o, 1, 2, 0);
         SetParameters(line.o, {0, 0, 0, damaged ? variable + 1 : variable, 0, 0});
-        doc.Insert(*doc.drawing, line.o);
+        damaged ? doc.InsertDamaged(*doc.drawing, line.o) : doc.Insert(*doc.drawing, line.o);
         ExpectReadRefusedWhenDamaged(doc.doc, damaged);
     }
 }

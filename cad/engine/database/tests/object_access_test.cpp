@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/view_record.h"
 #include "object_access_test_support.h"
@@ -59,6 +61,33 @@ TEST_F(ObjectAccess, ReplaceKeepsPositionAndRecordsRemovedThenInserted) {
     ASSERT_EQ(GetInt(record.data(), 8), 2);
     EXPECT_EQ(GetInt(record.data(), 12), -2);
     EXPECT_EQ(GetInt(record.data(), 12 + kDimPassoOggetto + GetInt(record.data(), 16)), 2);
+}
+
+// An object that no document may hold (here a length past the range of a number, as a scaled or
+// typed value can give) is refused by insert and replace alike, counted as refused, and leaves the
+// module, its counters and its undo buffer as they were; the same object made whole is stored.
+TEST_F(ObjectAccess, ObjectNoDocumentMayHoldIsRefusedAndChangesNothing) {
+    RecordModulo& m = *d.drawing;
+    const int32_t a = Add(m, 1);
+    TakeUndo(m);
+    const auto before = Snapshot(m);
+    const auto tick = m.tickModifica;
+    const uint32_t refused = OggettiRifiutati();
+    Oggetto line(kTipoRetta);
+    SetFrame(line.o, 2, 0, 0);
+    SetStyle(line.o, kIndiceLinea, 1);
+    PutReal(line.o.fissa + 96, std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(AccessMDOgg(d.doc, m, line.o, 0, kAccessoInserisci, kInserisciInFondo, 0));
+    line.o.codice = a;
+    EXPECT_FALSE(AccessMDOgg(d.doc, m, line.o, 1, kAccessoSostituisci, 0, 0));
+    EXPECT_EQ(OggettiRifiutati(), refused + 2);
+    EXPECT_EQ(Codes(m), std::vector<int32_t>{a});
+    EXPECT_EQ(Snapshot(m), before);
+    EXPECT_GE(m.tickModifica, tick);
+    EXPECT_EQ(GetInt(TakeUndo(m).data(), 8), 0) << "no step recorded";
+    PutReal(line.o.fissa + 96, 1e300);
+    EXPECT_TRUE(AccessMDOgg(d.doc, m, line.o, 1, kAccessoSostituisci, 0, 0));
+    EXPECT_EQ(OggettiRifiutati(), refused + 2);
 }
 
 TEST_F(ObjectAccess, InsertThenDeleteLeavesEveryCounterAsItWas) {

@@ -14,6 +14,7 @@
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/fuzz/gif_import_fuzz.h"
@@ -21,9 +22,9 @@
 #include "cad/engine/exchange/gif_file_blocks.h"
 #include "cad/engine/exchange/gif_import.h"
 #include "cad/engine/exchange/gif_rows.h"
-#include "cad/engine/exchange/tests/mem_file.h"
 #include "cad/engine/exchange/gif_styles.h"
 #include "cad/engine/exchange/object_block_values.h"
+#include "cad/engine/exchange/tests/mem_file.h"
 #include "platform/core/message_box.h"
 #include "testsupport/fuzz_inputs.h"
 
@@ -382,6 +383,33 @@ TEST_F(GifImport, DimensionAndFillStyleBlocksEnterTheirTables) {
     ASSERT_NE(module, nullptr);
     EXPECT_GT(CompareBoxUCNome(module->stili[kStileQuota - kStileColore].nomi, u"Quote", 0), 0);
     EXPECT_GT(CompareBoxUCNome(module->stili[kStileCampitura - kStileColore].nomi, u"Tratteggio", 0), 0);
+}
+
+// A dimension whose kind the drawing knows imports; one of a kind no dimension has (which once
+// ended the program when drawn) is an object no document may hold, refused with its row, and the
+// document keeps no module of the file.
+TEST_F(GifImport, ADimensionOfAKindNoDimensionHasIsRefusedWithItsRow) {
+    const std::string style =
+        "\r\n<>\r\nSTYLE\r\nDIMENSION\r\nHM 1\r\nHS 2\r\nNS Quote\r\ndm 1\r\nT4 15\r\nT9 1\r\nTc 1\r\n"
+        "Tf 1\r\nTi 1\r\nTa 4\r\n";
+    const auto dimension = [&](int kind) {
+        return FramedImport(kModule + style + "\r\n<>\r\nDIMENSION\r\nHM 1\r\nds 1\r\nms 1\r\nTQ " +
+                            std::to_string(kind) +
+                            "\r\n<<\r\nPT\r\nxp 1\r\n>>\r\n<<\r\nPT\r\nxp 2\r\n>>\r\nHQ 2\r\n");
+    };
+    ASSERT_EQ(Import(dimension(10)), 0) << gImportMessage;
+    RecordModulo* module = nullptr;
+    GetPointerModulo(document_, kModuloDisegno, rootCode_, module);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->oggetti.count, 1);
+    const int32_t modules = Modules(kModuloDisegno);
+    gImportMessage.clear();
+    const uint32_t refused = OggettiRifiutati();
+    EXPECT_EQ(Import(dimension(11)), 1);
+    EXPECT_EQ(OggettiRifiutati(), refused + 1) << "refused by the object list";
+    EXPECT_NE(gImportMessage.find("Paragrafo errato"), std::string::npos) << gImportMessage;
+    EXPECT_NE(gImportMessage.find("riga"), std::string::npos) << gImportMessage;
+    EXPECT_EQ(Modules(kModuloDisegno), modules);
 }
 
 // The fuzzer's seeds and finds import, or are refused, without reaching the fatal path.

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/text_lines.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/exchange/reduced_records.h"
@@ -869,13 +871,19 @@ TEST_F(Reduced, DamagedStoredDataIsSkippedCountedAndReportedOnceAfterTheExport) 
     std::memcpy(point.fissa + 128, &style, sizeof style);
     objects.push_back(point);
     OggettoEspanso dimension = Make(kTipoQuota);
-    dimension.fissa[120] = 90;
+    dimension.fissa[120] = 10;
     objects.push_back(dimension);
     OggettoEspanso line = Thin(kTipoRetta);
     Origin(line, 3, 3, 0);
     Put(line, 96, 1);
     objects.push_back(line);
     std::vector<OggettoEspanso> stored = Store(objects);
+    // The dimension's kind byte damaged where the module holds it, past the object list, which
+    // refuses a dimension of a kind no dimension has.
+    BoxElementData(module_->oggetti, 2)[kDimTestaOggetto + 120] = 90;
+    for (OggettoEspanso& o : stored)
+        TerminateOggetto(o);
+    stored = Stored(*module_);
     std::vector<int32_t> codes;
     for (OggettoEspanso& o : stored) {
         codes.push_back(o.codice);

@@ -22,6 +22,8 @@ struct Curva {
         MatRotazN(I, 1);
         ScriviVettoreFissa(o.fissa, 0, origine);
         std::memcpy(o.fissa + 24, &I, sizeof I);
+        // A dimension is linear unless told: one of no kind is no object a module may hold.
+        if (tipo == kTipoQuota) o.fissa[120] = 10;
     }
     ~Curva() { TerminateOggetto(o); }
     Curva(const Curva&) = delete;
