@@ -273,7 +273,9 @@ void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFi
     if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
 
     // Read whole: the program takes the document's units, the document its printer and windows.
-    if (block.units) ApplicationUnits() = *block.units;
+    // Modules brought into the open document come without its settings: they are stored in
+    // metres and need no conversion, and the open document's units stay the user's.
+    if (document && block.units) ApplicationUnits() = *block.units;
     ApplyPrinterSection(block.printer, document);
     if (document && block.hasPlacements) {
         document->m_aPlacements = std::move(block.placements);
