@@ -303,8 +303,10 @@ TEST_F(DocumentFile, UnitTextLengthsBeyondTheirFieldsAreCutToTheFields) {
     block[104 + 22] = 9;  // angle abbreviation length
     block[104 + 23] = 33; // angle name length
     file.Set(WithApplicationBlock(good, block));
+    // Opened as a document, whose units become the program's.
+    DocumentFileData read;
     Document engine;
-    ReadDocumentFile(file.handle(), file.qpath(), nullptr, engine.record, 10001);
+    ReadDocumentFile(file.handle(), file.qpath(), &read, engine.record, 10001);
     EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nAbbrevLen, 8);
     EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nNameLen, 32);
     EXPECT_EQ(ApplicationUnits().m_unitAngle.m_nAbbrevLen, 8);
