@@ -189,8 +189,10 @@ bool ReadsWhole(const QString& path, int32_t kind, QString& reason) {
     const CurrentUnits units = ApplicationUnits();
     DocumentFileData data;
     bool whole = true;
+    // Objects left out are told when the file is read for good, not by this trial.
+    OggettiTralasciati leftOut;
     try {
-        ReadDocumentFile(file.Handle(), path, &data, *scratch.get(), kind);
+        ReadDocumentFile(file.Handle(), path, &data, *scratch.get(), kind, &leftOut);
     } catch (const CArchiveException&) {
         whole = false;
     }
@@ -352,13 +354,24 @@ void ReportOpenError(const QString& path, platform::OpenError error, int systemE
                     platform::MessageIcon::Exclamation);
 }
 
+void ReportObjectsLeftOut(int32_t id, const QString& path, RecordDocumento& engine,
+                          const OggettiTralasciati& leftOut) {
+    if (leftOut.empty()) return;
+    const QString lines = QString::fromStdU16String(TestoOggettiTralasciati(engine, leftOut));
+    const QString text = id == kStrObjectsLeftOutPasted
+                             ? ShellString(id).arg(lines)
+                             : ShellString(id).arg(QDir::toNativeSeparators(path), lines);
+    ShellMessageBox(text, platform::MessageIcon::Exclamation);
+}
+
 bool ReadImportedDocument(platform::FileHandle file, const QString& path, RecordDocumento& engine,
                           int32_t kind) {
     std::vector<HeldMessages::Held> notices;
+    OggettiTralasciati leftOut;
     try {
         HeldMessages held;
         try {
-            ReadDocumentFile(file, path, nullptr, engine, kind);
+            ReadDocumentFile(file, path, nullptr, engine, kind, &leftOut);
         } catch (CDocumentFileException& failure) {
             failure.m_strReason = held.Reason();
             throw;
@@ -369,6 +382,7 @@ bool ReadImportedDocument(platform::FileHandle file, const QString& path, Record
         return false;
     }
     HeldMessages::Show(notices);
+    ReportObjectsLeftOut(kStrObjectsLeftOutLoaded, path, engine, leftOut);
     return true;
 }
 
@@ -555,10 +569,11 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
         return FALSE;
     }
     std::vector<HeldMessages::Held> notices;
+    OggettiTralasciati leftOut;
     try {
         HeldMessages held;
         try {
-            ReadDocumentFile(m_fileLock.Handle(), path, this, *engine, kFileDocumento);
+            ReadDocumentFile(m_fileLock.Handle(), path, this, *engine, kFileDocumento, &leftOut);
         } catch (CDocumentFileException& failure) {
             failure.m_strReason = held.Reason();
             throw;
@@ -570,8 +585,10 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
         DeleteContents();
         return FALSE;
     }
-    // What the read said of a document it took (a procedure loaded empty names its module).
+    // What the read said of a document it took (a procedure loaded empty names its module, objects
+    // left out are counted by module).
     HeldMessages::Show(notices);
+    ReportObjectsLeftOut(kStrObjectsLeftOutOpened, path, *engine, leftOut);
     app->m_pCurrentDoc = this;
     // The document's printer becomes the program's when it is there; else the program's stays.
     SetPrinterHandles(m_hDevNames, m_hDevMode);
@@ -582,7 +599,9 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
     RemoveStaleSaveFiles(path);
     NotifyMainWindow(33);
     m_nLastSaveTick = MonotonicMilliseconds();
-    if (recovered) SetModifiedFlag(TRUE);
+    // A document without objects its file holds is not what the file holds: closing asks, and
+    // the file stays as it is until the user saves.
+    if (recovered || !leftOut.empty()) SetModifiedFlag(TRUE);
     return TRUE;
 }
 
@@ -813,11 +832,13 @@ void CCADDoc::OnLoadDocTemplate() {
         return;
     }
     if (!file.Open(path, platform::OpenMode::Read)) return;
+    OggettiTralasciati leftOut;
     try {
-        ReadDocumentFile(file.Handle(), path, this, *engine, kFileTemplateDocumento);
+        ReadDocumentFile(file.Handle(), path, this, *engine, kFileTemplateDocumento, &leftOut);
     } catch (const CDocumentFileException& failure) {
         ReportDamaged(failure.m_strFileName, QString());
         return;
     }
+    ReportObjectsLeftOut(kStrObjectsLeftOutLoaded, path, *engine, leftOut);
     NotifyMainWindow(33);
 }

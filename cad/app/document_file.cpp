@@ -236,7 +236,7 @@ void WriteDocumentFile(platform::FileHandle file, const DocumentFileData* docume
 }
 
 void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFileData* document,
-                      RecordDocumento& engine, int32_t kind) {
+                      RecordDocumento& engine, int32_t kind, OggettiTralasciati* leftOut) {
     int32_t result = 0;
     ControlCodiciFile1(file, kind, kControlloApertura, result);
     if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
@@ -266,11 +266,16 @@ void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFi
         }
     }
 
-    ReadDocumento(file, engine, result);
+    if (leftOut)
+        ReadDocumento(file, engine, result, *leftOut);
+    else
+        ReadDocumento(file, engine, result);
     if (result != 0) throw CDocumentFileException(CArchiveException::badIndex, path);
 
     // Read whole: the program takes the document's units, the document its printer and windows.
-    if (block.units) ApplicationUnits() = *block.units;
+    // Modules brought into the open document come without its settings: they are stored in
+    // metres and need no conversion, and the open document's units stay the user's.
+    if (document && block.units) ApplicationUnits() = *block.units;
     ApplyPrinterSection(block.printer, document);
     if (document && block.hasPlacements) {
         document->m_aPlacements = std::move(block.placements);

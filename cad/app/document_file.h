@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cad/engine/database/document_file.h"
 #include "cad/shell/document_data.h"
 #include "platform/core/file.h"
 #include "platform/ui/archive.h"
@@ -30,13 +31,17 @@ class CDocumentFileException : public CArchiveException {
 void WriteDocumentFile(platform::FileHandle file, const DocumentFileData* document, RecordDocumento& engine,
                        int32_t kind);
 
-// Reads a complete document file into engine, a record just made by CreateDocumento. The
-// file's units become the program's current units and, with a document, its printer blocks and
-// placements replace the document's, but only once the whole file has been read: a refused file
-// changes none of them. Throws CDocumentFileException (bad index for a header or body the
-// engine refuses, end of file or bad index for a damaged application block) naming path.
+// Reads a complete document file into engine, a record just made by CreateDocumento. With a
+// document (a document opened, a template loaded) the file's units become the program's current
+// units and its printer blocks and placements replace the document's; a file brought into the
+// open document (an import, the clipboard) leaves the program's units as they are. Nothing of it
+// is taken before the whole file has been read: a refused file changes none of them. Throws
+// CDocumentFileException (bad index for a header or body the engine refuses, end of file or bad
+// index for a damaged application block) naming path. Objects the engine leaves out of the
+// document are listed in leftOut, for the caller to tell with the file's name; without leftOut
+// the engine tells them itself.
 void ReadDocumentFile(platform::FileHandle file, const QString& path, DocumentFileData* document,
-                      RecordDocumento& engine, int32_t kind);
+                      RecordDocumento& engine, int32_t kind, OggettiTralasciati* leftOut = nullptr);
 
 // Reads one printer section at the file's position; with a document its blocks are replaced
 // (version 2 and later) or kept (versions 0 and 1, which name a printer that is not looked up).

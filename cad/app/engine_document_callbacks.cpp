@@ -76,14 +76,17 @@ void ShowWarning(const std::string& text) {
         {text, "Torvelimax", platform::MessageButtons::Ok, platform::MessageIcon::Exclamation, nullptr});
 }
 
-// Reads the open file into document; false when the file is refused.
-bool ReadInto(platform::FileHandle file, const QString& path, RecordDocumento& document, int32_t kind) {
+// Reads the clipboard document into document; false when it is refused. Objects left out of it
+// are told once it is read.
+bool ReadClipboardInto(platform::FileHandle file, const QString& path, RecordDocumento& document) {
+    OggettiTralasciati leftOut;
     try {
-        ReadDocumentFile(file, path, nullptr, document, kind);
-        return true;
+        ReadDocumentFile(file, path, nullptr, document, kFileAppunti, &leftOut);
     } catch (...) {
         return false;
     }
+    ReportObjectsLeftOut(kStrObjectsLeftOutPasted, path, document, leftOut);
+    return true;
 }
 
 } // namespace
@@ -128,7 +131,7 @@ void ShellImportDocFile(RecordDocumento& document, int32_t kind, int32_t& failed
                 platform::OpenFile(path, platform::OpenMode::ReadWrite, true, error);
             if (handle == platform::kInvalidFile) return;
             OpenedFile file(handle);
-            if (ReadInto(file.handle(), QString::fromStdString(path), document, kind)) failed = 0;
+            if (ReadClipboardInto(file.handle(), QString::fromStdString(path), document)) failed = 0;
             return;
         }
 

@@ -136,12 +136,14 @@ TEST_F(DocumentFile, WithoutADocumentTheBlockHoldsUnitsEmptyPrinterBlocksAndNoPl
     EXPECT_EQ(GetI32(bytes, 44), 225 + static_cast<int32_t>(block.size()));
 }
 
-TEST_F(DocumentFile, ReadingWithoutADocumentSkipsPrinterAndPlacementsButTakesTheUnits) {
+// A file read without a document is brought into the open one (an import, the clipboard): its
+// modules come, the open document's units, printer and windows stay.
+TEST_F(DocumentFile, ReadingWithoutADocumentKeepsTheProgramsUnitsAndSkipsPrinterAndPlacements) {
     const DocumentFileData written = Owned();
     Write(&written);
     Document engine;
     ReadDocumentFile(file.handle(), file.qpath(), nullptr, engine.record, 10001);
-    EXPECT_TRUE(SameUnits(ApplicationUnits(), Millimetres()));
+    EXPECT_TRUE(SameUnits(ApplicationUnits(), Metres()));
     EXPECT_EQ(engine.Count(kModuloDisegno), 1);
 }
 
@@ -301,8 +303,10 @@ TEST_F(DocumentFile, UnitTextLengthsBeyondTheirFieldsAreCutToTheFields) {
     block[104 + 22] = 9;  // angle abbreviation length
     block[104 + 23] = 33; // angle name length
     file.Set(WithApplicationBlock(good, block));
+    // Opened as a document, whose units become the program's.
+    DocumentFileData read;
     Document engine;
-    ReadDocumentFile(file.handle(), file.qpath(), nullptr, engine.record, 10001);
+    ReadDocumentFile(file.handle(), file.qpath(), &read, engine.record, 10001);
     EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nAbbrevLen, 8);
     EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nNameLen, 32);
     EXPECT_EQ(ApplicationUnits().m_unitAngle.m_nAbbrevLen, 8);

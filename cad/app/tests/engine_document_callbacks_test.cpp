@@ -74,7 +74,7 @@ TEST_F(DocumentCallbacks, ClipboardDocumentGoesThroughTheTemporaryFolder) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(read.Count(kModuloDisegno), 1);
     EXPECT_EQ(read.Count(kModuloBlocco), 1);
-    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 3); // the clipboard's units
+    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 1); // the program's units, not the clipboard's
     EXPECT_EQ(gDialogs, 0);
     EXPECT_TRUE(CadTempFolder().rfind(sandbox.path(), 0) == 0);
 }

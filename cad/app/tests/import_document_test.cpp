@@ -1,9 +1,15 @@
 // File > Importa > Documento on the running program: the modules of a chosen document file join
 // the open document; a cancelled prompt and a file that is not read leave it as it was. Also the
 // refused module template, which must leave the document unchanged.
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/app/cad_doc.h"
+#include "cad/app/main_frame.h"
 #include "cad/app/module_template_dialog.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
@@ -18,8 +26,16 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/ties.h"
 #include "cad/shell/file_dialog.h"
+#include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/unit_records.h"
+#include "cad/views/cad_view.h"
+#include "cad/views/number_bars.h"
 
 namespace import_document_test {
 
@@ -30,6 +46,8 @@ using docfiletest::MessageObserver;
 namespace fs = std::filesystem;
 
 constexpr UINT kCmdImportDocument = 32886;
+constexpr UINT kCmdLinearUnit = 32779;
+constexpr UINT kCmdInsertLine = 32831;
 constexpr UINT kCmdSaveModuleTemplate = 33062;
 constexpr UINT kCmdLoadModuleTemplate = 33063;
 
@@ -151,11 +169,11 @@ TEST_P(ImportDocument, AddsEveryModuleRenamingThoseWhoseNameIsTaken) {
     EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
     EXPECT_EQ(Prompts(), 1);
     // Both incoming names that the document has (one of them in other letter case) are changed;
-    // the imported document's units become the program's.
+    // the open document keeps its own units (millimetres), whatever the imported one was saved in.
     const std::string expected =
         "disegni: Tavola" + std::string(GetParam() == Shown::Drawing ? " Pianta" : "") +
         " Tavola_1 Prospetto; blocchi: bullone Bullone_1; processi: Taglio; procedure:" +
-        std::string(GetParam() == Shown::Procedure ? " Calcolo" : "") + "; variabili: Globali; unità 1";
+        std::string(GetParam() == Shown::Procedure ? " Calcolo" : "") + "; variabili: Globali; unità 3";
     EXPECT_EQ(Now(), expected);
     EXPECT_TRUE(doc().IsModified());
     // The window the user had open still shows its own module.
@@ -233,6 +251,140 @@ INSTANTIATE_TEST_SUITE_P(Windows, ImportDocument,
                                     : info.param == Shown::Drawing ? std::string("DrawingWindow")
                                                                    : std::string("ProcedureWindow");
                          });
+
+// The linear unit chosen in its dialog (Formato > Unità di misura lineare), as the user chooses it:
+// radio 1500 metres, 1502 millimetres.
+void ChooseLinearUnit(RunningApp& run, int radio) {
+    QTimer::singleShot(0, [radio] {
+        auto* dialog = dynamic_cast<CUnitaMisuraLin*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QWidget* unit = dialog->GetDlgItem(radio);
+        QTest::mouseClick(unit, Qt::LeftButton, {}, QPoint(6, unit->height() / 2));
+        QTest::mouseClick(dialog->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdLinearUnit, 0), 0);
+    run.Idle();
+}
+
+// Which unit the linear-unit dialog shows chosen (the checked radio, 1500-1504); the dialog is
+// left with Annulla.
+int ShownLinearUnit(RunningApp& run) {
+    int shown = 0;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = dynamic_cast<CUnitaMisuraLin*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int radio = 1500; radio <= 1504; ++radio)
+            if (auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(radio));
+                button && button->isChecked())
+                shown = radio;
+        QTest::mouseClick(dialog->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdLinearUnit, 0), 0);
+    run.Idle();
+    return shown;
+}
+
+// The number bar's label while Inserisci > Linea waits for its first point in the window; the
+// command is then left with Esc.
+QString LineBarLabel(RunningApp& run, CCADFrame& window) {
+    window.MDIActivate();
+    run.Idle();
+    QAction* line = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdInsertLine);
+    if (!line) return QStringLiteral("no Inserisci > Linea");
+    line->trigger();
+    run.Idle();
+    QString text;
+    for (QLabel* label : run.frame().InputBar()->findChildren<QLabel*>())
+        if (::GetDlgCtrlID(label) == kNumLabel) text = label->text();
+    if (CCADView* view = window.GetDrawingView()) {
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+    }
+    return text;
+}
+
+// The origin and the vector of the first line of the open document's drawing of that name, in
+// the stored metres.
+std::vector<double> FirstLine(RecordDocumento& document, const std::u16string& name) {
+    Box* table = nullptr;
+    GetPointerBoxModuli(document, kModuloDisegno, table);
+    RecordModulo* module = nullptr;
+    for (int32_t i = 1; table && i <= table->count && !module; ++i) {
+        RecordModulo* m =
+            reinterpret_cast<const ElementModulo*>(BoxElement(*table, i, sizeof(ElementModulo)))->modulo;
+        if (m && std::u16string(m->nome) == name) module = m;
+    }
+    if (!module || module->oggetti.count < 1) return {};
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggettoModulo(*module, 1, o);
+    std::vector<double> values(6);
+    std::memcpy(values.data(), o.fissa + kOffOrigine, 24);
+    std::memcpy(values.data() + 3, o.fissa + kDimRiferimento, 24);
+    TerminateOggetto(o);
+    return values;
+}
+
+// A document in millimetres that imports a document saved in metres keeps millimetres: the number
+// bar and the unit dialog show them as before, and the imported line keeps its length in the
+// stored metres (a 2 m line shows as 2000 mm), also once saved, closed and opened again.
+TEST(ImportDocumentUnits, TheOpenDocumentKeepsItsLinearUnitAndTheImportedGeometryItsSize) {
+    RunningApp run;
+    ASSERT_TRUE(run.started());
+    SetFileDialogRunner(&AnswerPrompt);
+    MessageObserver messages;
+    RecordDocumento* document = run.app().EngineDocument();
+    {
+        RecordModulo* ponte = nullptr;
+        InsertNewModulo(*document, ponte, kModuloDisegno, u"Ponte");
+        ASSERT_NE(ponte, nullptr);
+        accesstest::Oggetto line(kTipoRetta);
+        accesstest::SetFrame(line.o, 0.5, 0.25, 0);
+        accesstest::PutReal(line.o.fissa + kDimRiferimento, 2.0);
+        AccessMDOgg(*document, *ponte, line.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    }
+    const std::vector<double> sent = FirstLine(*document, u"Ponte");
+    ASSERT_EQ(sent, (std::vector<double>{0.5, 0.25, 0, 2, 0, 0}));
+    ChooseLinearUnit(run, 1500);
+    ASSERT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 1);
+    const QString ponte = QString::fromStdString(run.folder() + "/ponte.grc");
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(ponte));
+
+    run.app().OnFileNew();
+    document = run.app().EngineDocument();
+    ChooseLinearUnit(run, 1502);
+    ASSERT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 3);
+    CCADFrame* window = run.OpenModule(QStringLiteral("Casa"));
+    ASSERT_NE(window, nullptr);
+    const QString label = LineBarLabel(run, *window);
+    ASSERT_TRUE(label.contains(QStringLiteral("(mm)"))) << label.toStdString();
+
+    Answer() = ponte;
+    QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdImportDocument);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    run.Idle();
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 3);
+    EXPECT_EQ(LineBarLabel(run, *window), label);
+    EXPECT_EQ(ShownLinearUnit(run), 1502);
+    EXPECT_EQ(FirstLine(*document, u"Ponte"), sent);
+
+    const QString saved = QString::fromStdString(run.folder() + "/insieme.grc");
+    Answer() = saved;
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdFileSave, 0), 0);
+    run.Idle();
+    ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), saved);
+    // The document in metres opened in between: its unit is the program's until the saved one opens.
+    ASSERT_NE(run.app().OpenDocumentFile(ponte), nullptr);
+    ASSERT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 1);
+    ASSERT_NE(run.app().OpenDocumentFile(saved), nullptr);
+    document = run.app().EngineDocument();
+    EXPECT_EQ(ApplicationUnits().m_unitLinear.m_nKind, 3);
+    EXPECT_EQ(ShownLinearUnit(run), 1502);
+    EXPECT_EQ(FirstLine(*document, u"Ponte"), sent);
+    SetFileDialogRunner(nullptr);
+}
 
 // Modulo template loading (Formato > Modello modulo > Carica...) with a file that is refused.
 TEST(RefusedModuleTemplate, LeavesTheDocumentUnchangedSoClosingAsksNothing) {

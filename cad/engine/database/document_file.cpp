@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_file.h"
 #include "cad/engine/database/module_lists.h"
@@ -33,6 +35,24 @@ constexpr int32_t kLenSlot = 16;
 // The least a module frame takes: header, slot and a version-0 record with an empty name.
 constexpr int32_t kMinLenFrame = kSizeCodiciFile2 + kLenSlot + 16;
 
+// The notice of objects left out, and the two lines of its text.
+constexpr int32_t kMsgOggettiTralasciati = 13112;
+constexpr int32_t kTestoOggettiTralasciati = 13113; // "Oggetti tralasciati: "
+constexpr int32_t kTestoModuliTralasciati = 13114;  // "Moduli: "
+constexpr int32_t kMessaggioAttenzione = 1;
+constexpr int32_t kMaxTesto = 256;
+
+std::u16string Testo(int32_t id) {
+    std::u16string text(kMaxTesto, u'\0');
+    text.resize(static_cast<size_t>(std::max(0, LoadUCString(id, text.data(), kMaxTesto))));
+    return text;
+}
+
+std::u16string Numero(int32_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 int32_t Word(const uint8_t* at) {
     int32_t v = 0;
     std::memcpy(&v, at, 4);
@@ -53,12 +73,12 @@ int32_t StartOfBlock(const CodiciFile1& header) {
 }
 
 // The load checks expand every stored object and would end the program on a damaged one, so the
-// fatal reports of the expansion are trapped while they run, and a damaged object refuses the
-// file instead. An object must hold what its kind stores (OggettoCoerente): drawing, measuring
-// and editing trust its counts and values, and would end the program or set pixels outside their
-// picture on one that does not. An object that places a module (an instance, a module fill) must
-// name a module of the document: measuring or drawing it would otherwise look up a module that is
-// not there.
+// fatal reports of the expansion are trapped while they run, and a damaged object is left out of
+// the document instead. An object must hold what its kind stores (OggettoCoerente): drawing,
+// measuring and editing trust its counts and values, and would end the program or set pixels
+// outside their picture on one that does not. An object that places a module (an instance, a
+// module fill) must name a module of the document: measuring or drawing it would otherwise look
+// up a module that is not there.
 bool g_oggettoAvariato = false;
 void TrappolaOggettoAvariato(std::string_view) { g_oggettoAvariato = true; }
 
@@ -74,19 +94,24 @@ bool ModuloPresente(const RecordDocumento& document, const OggettoEspanso& ogget
     return index != 0 && BoxElementFind(document.moduli[index - 1], code) != 0;
 }
 
+// Asked right after each object was expanded: the trap then tells whether that expansion failed.
 bool OggettoAccettato(const RecordDocumento& document, const RecordModulo& module,
                       const OggettoEspanso& oggetto) {
-    return !g_oggettoAvariato && OggettoCoerente(module, oggetto) && ModuloPresente(document, oggetto);
+    const bool expanded = !g_oggettoAvariato;
+    g_oggettoAvariato = false;
+    return expanded && OggettoCoerente(module, oggetto) && ModuloPresente(document, oggetto);
 }
 
-// The load checks of a document read whole, every object expanded once: each object must expand
-// cleanly, the use counters of styles, modules and variables are recounted and the ties between
-// the objects of every module but the variables modules are checked. False refuses the document,
+// The load checks of a document read whole, every object expanded once: an object that does not
+// expand cleanly or that the checks above refuse is left out, the use counters of styles, modules
+// and variables are recounted and the ties between the objects of every module but the variables
+// modules are checked. False refuses the document (a fatal report outside an object's expansion),
 // with nothing reported yet.
 bool ControllaDocumentoLetto(RecordDocumento& document, ControlliLettura& checks) {
     g_oggettoAvariato = false;
     const platform::FatalErrorHandler previous = platform::SetFatalErrorHandler(&TrappolaOggettoAvariato);
-    const bool accepted = checks.Esegui(document, &OggettoAccettato) && !g_oggettoAvariato;
+    checks.Esegui(document, &OggettoAccettato);
+    const bool accepted = !g_oggettoAvariato;
     platform::SetFatalErrorHandler(previous);
     return accepted;
 }
@@ -309,7 +334,9 @@ void WriteDocumento(platform::FileHandle file, RecordDocumento& document) {
     SetFilePointer(file, end);
 }
 
-void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result) {
+void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result,
+                   OggettiTralasciati& leftOut) {
+    leftOut.clear();
     RecordDocumento* fresh = nullptr;
     Allocate(fresh, static_cast<int32_t>(sizeof(RecordDocumento)));
     if (!fresh) {
@@ -333,4 +360,30 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
     std::memcpy(static_cast<void*>(&document), fresh, sizeof document);
     Deallocate(fresh);
     result = checks.Segnala(document) == 0 ? 0 : 1;
+    if (result == 0) leftOut = checks.Tralasciati();
+}
+
+void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result) {
+    OggettiTralasciati leftOut;
+    ReadDocumento(file, document, result, leftOut);
+    if (leftOut.empty()) return;
+    const std::u16string text = u"\n" + TestoOggettiTralasciati(document, leftOut);
+    // The capacity counts the ending NUL, which the length is measured to.
+    MessageCodeNome(kMsgOggettiTralasciati, kMessaggioAttenzione, text.c_str(),
+                    static_cast<int32_t>(text.size()) + 1);
+}
+
+std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut) {
+    int32_t total = 0;
+    std::u16string modules;
+    for (const ModuloTralasciato& entry : leftOut) {
+        total += entry.oggetti;
+        RecordModulo* module = nullptr;
+        GetPointerModulo(document, entry.tipo, entry.codice, module);
+        if (!modules.empty()) modules += u", ";
+        if (module)
+            modules.append(module->nome, static_cast<size_t>(LenUCString(module->nome, kLenNomeModulo)));
+        modules += u" (" + Numero(entry.oggetti) + u")";
+    }
+    return Testo(kTestoOggettiTralasciati) + Numero(total) + u"\n" + Testo(kTestoModuliTralasciati) + modules;
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "cad/engine/database/use_counters.h"
 #include "platform/core/file.h"
 
 struct RecordDocumento;
@@ -25,10 +28,23 @@ int32_t CodificaListeCodici(RecordDocumento& document, uint8_t* block, int32_t& 
 // is the end of the file. CloseCodiciFile1 finishes the header afterwards.
 void WriteDocumento(platform::FileHandle file, RecordDocumento& document);
 
+// The modules a read left objects out of, in the order they were checked.
+using OggettiTralasciati = std::vector<ModuloTralasciato>;
+
 // Reads the engine block of a file whose header has passed ControlCodiciFile1 into document, a
 // record just made by CreateDocumento. The file is outside input: the block is read into a fresh
 // record that replaces document's content only when it was read whole. A block that does not fit
-// the file or is malformed shows its message (14703 or 14702), leaves document as it was and
-// gives result 1; a document read whole whose load checks fail gives result 1 after their
-// message, and the caller drops it. Result 0: the document is ready.
+// the file or is malformed (header words, lengths, code lists, module tables) shows its message
+// (14703 or 14702), leaves document as it was and gives result 1; a document read whole whose tie
+// check fails gives result 1 after its message, and the caller drops it. An object the program
+// cannot use (one that does not expand, does not hold what its kind stores, or places a module
+// the document does not hold) costs only itself: it is left out of the document, and its module
+// is listed in leftOut for the caller to tell. Result 0: the document is ready.
+void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result,
+                   OggettiTralasciati& leftOut);
+// The same, telling the objects left out itself in a notice.
 void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t& result);
+
+// How many objects a read left out and of which modules of document, as two lines of text:
+// "Oggetti tralasciati: 3" and "Moduli: Pianta (2), Bullone (1)".
+std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut);

@@ -5,14 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "cad/services/engine_services.h"
-#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_messages.h"
 #include "cad/engine/database/module_lists.h"
+#include "cad/engine/database/module_merge_references.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/variables.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/procedure_tree.h"
 
 namespace {
 
@@ -238,6 +239,37 @@ int32_t SegnalaLegami(bool consistent) {
     return 1;
 }
 
+const DescrittoreOggetto& DescriptorAt(const Box& objects, int32_t pos) {
+    return *reinterpret_cast<const DescrittoreOggetto*>(BoxElementAt(objects, pos));
+}
+
+// Takes the objects at `positions` (ascending) out of the module, and the ties that name them out
+// of the objects it keeps, as deleting them would: no tie is left naming an object that is gone.
+void TogliOggetti(RecordModulo& module, const std::vector<int32_t>& positions, OggettoEspanso& object) {
+    std::vector<int32_t> codes;
+    codes.reserve(positions.size());
+    for (const int32_t pos : positions)
+        codes.push_back(DescriptorAt(module.oggetti, pos).codice);
+    std::sort(codes.begin(), codes.end());
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at)
+        BoxElementDel(module.oggetti, *at);
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        if (DescriptorAt(module.oggetti, pos).numLegami == 0) continue;
+        Expand(module, pos, object);
+        int32_t kept = 0;
+        for (int32_t t = 0; t < object.numLegami; ++t) {
+            if (std::binary_search(codes.begin(), codes.end(), TieWord(object, t, 2))) continue;
+            if (kept != t)
+                std::memmove(object.legami + static_cast<int64_t>(kept) * kDimLegame,
+                             object.legami + static_cast<int64_t>(t) * kDimLegame, kDimLegame);
+            ++kept;
+        }
+        if (kept == object.numLegami) continue;
+        object.numLegami = kept;
+        SostituisciOggettoBox(module.oggetti, pos, object);
+    }
+}
+
 } // namespace
 
 void RicontaContatori(RecordDocumento& document) {
@@ -327,34 +359,46 @@ void ControllaTie(RecordDocumento& document, int32_t& status) {
     status = SegnalaLegami(consistent);
 }
 
-bool ControlliLettura::Esegui(RecordDocumento& document, Accetta accept) {
+void ControlliLettura::Esegui(RecordDocumento& document, Accetta accept) {
     stored_ = ContatoriAttuali(document);
     AzzeraContatori(document);
     legamiCoerenti_ = true;
+    tralasciati_.clear();
     OggettoEspanso object{};
     OggettoEspanso tied{};
     CreateOggetto(object);
     CreateOggetto(tied);
-    bool accepted = true;
     ForEachModule(document, [&](int32_t kind, int32_t, RecordModulo& module) {
-        if (!accepted) return;
-        PosizioniCodici positions(module.oggetti);
-        for (int32_t pos = 1; pos <= module.oggetti.count && accepted; ++pos) {
+        std::vector<int32_t> refused;
+        for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
             Expand(module, pos, object);
-            accepted = accept(document, module, object);
-            if (!accepted) break;
+            if (!accept(document, module, object)) {
+                refused.push_back(pos);
+                continue;
+            }
             CountObject(document, module, object, Passo::Conta);
-            if (legamiCoerenti_ && kind != kModuloVariabili)
-                legamiCoerenti_ = LegamiCoerenti(module, object, positions, tied);
         }
-        if (accepted) ContaVariabili(document, kind, module);
+        if (!refused.empty()) {
+            TogliOggetti(module, refused, object);
+            tralasciati_.push_back({kind, module.codice, static_cast<int32_t>(refused.size())});
+        }
+        // The ties are checked once the module holds only what it keeps: a tie to an object left
+        // out is gone by then, one that was broken on file still refuses the document.
+        if (legamiCoerenti_ && kind != kModuloVariabili) {
+            PosizioniCodici positions(module.oggetti);
+            for (int32_t pos = 1; pos <= module.oggetti.count && legamiCoerenti_; ++pos) {
+                if (DescriptorAt(module.oggetti, pos).numLegami == 0) continue;
+                Expand(module, pos, object);
+                legamiCoerenti_ = LegamiCoerenti(module, object, positions, tied);
+            }
+        }
+        ContaVariabili(document, kind, module);
     });
     TerminateOggetto(object);
     TerminateOggetto(tied);
-    return accepted;
 }
 
 int32_t ControlliLettura::Segnala(RecordDocumento& document) {
-    SegnalaContatori(document, stored_);
+    if (tralasciati_.empty()) SegnalaContatori(document, stored_);
     return SegnalaLegami(legamiCoerenti_);
 }

@@ -33,22 +33,34 @@ void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy);
 // the message 13111).
 void ControllaTie(RecordDocumento& document, int32_t& status);
 
+// A module the load checks took objects out of: its kind and code, and how many objects.
+struct ModuloTralasciato {
+    int32_t tipo;
+    int32_t codice;
+    int32_t oggetti;
+};
+
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything
 // is reported, so that a reader can still refuse it.
 class ControlliLettura {
 public:
   // Keeps the stored counters aside, recounts them and checks the ties. `accept` is asked about
-  // every object just expanded, with its module; at its first refusal the checks stop (the
-  // counters then partly counted) and false is returned.
+  // every object just expanded, with its module. An object it refuses is taken out of its module
+  // as deleting it would take it (the objects tied to it lose their ties to it), is not counted,
+  // and its module is listed in Tralasciati(); the rest of the module and the other modules stay.
   using Accetta = bool (*)(const RecordDocumento& document, const RecordModulo& module,
                            const OggettoEspanso& object);
-  bool Esegui(RecordDocumento& document, Accetta accept);
+  void Esegui(RecordDocumento& document, Accetta accept);
+  // The modules that lost objects, in the order they were checked.
+  const std::vector<ModuloTralasciato>& Tralasciati() const { return tralasciati_; }
   // Reports the repaired counters as ControllaContatori does, then the ties as ControllaTie
-  // does; returns its status.
+  // does; returns its status. Once objects were taken out the stored counters count them too,
+  // so the counters are repaired without a notice: the notice of the objects left out says it.
   int32_t Segnala(RecordDocumento& document);
 
 private:
     std::vector<int32_t> stored_;
+    std::vector<ModuloTralasciato> tralasciati_;
     bool legamiCoerenti_ = true;
 };

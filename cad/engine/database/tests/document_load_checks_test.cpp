@@ -1,15 +1,22 @@
 // A document read from a file goes through the load checks: wrong use counters are repaired with
-// a notice, and broken ties make the read fail with the broken-ties message.
+// a notice, broken ties make the read fail with the broken-ties message, and an object the program
+// cannot use is left out of its module with one notice that counts the objects left out by module,
+// while the rest of the document reads.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cad/engine/database/document_file.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/file_header.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/ties.h"
 #include "document_file_test_support.h"
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
@@ -66,6 +73,29 @@ std::vector<uint8_t> WithoutModule(std::vector<uint8_t> bytes, int32_t kind, int
     return bytes;
 }
 
+// The objects of the module of that kind and name in a document read: their types in table order.
+std::vector<int32_t> Types(RecordDocumento& document, int32_t kind, const std::u16string& name) {
+    Box* table = nullptr;
+    GetPointerBoxModuli(document, kind, table);
+    for (int32_t i = 1; table && i <= table->count; ++i) {
+        const RecordModulo* m = reinterpret_cast<ElementModulo*>(BoxElementAt(*table, i))->modulo;
+        if (!m || std::u16string(m->nome) != name) continue;
+        std::vector<int32_t> types;
+        for (int32_t pos = 1; pos <= m->oggetti.count; ++pos)
+            types.push_back(Descriptor(*m, pos).tipo);
+        return types;
+    }
+    ADD_FAILURE() << "no such module";
+    return {};
+}
+
+// The notice of a read that left objects out, as the user reads it.
+std::string LeftOutNotice(int32_t count, const std::string& modules) {
+    return "Il documento contiene oggetti danneggiati o non leggibili, che sono stati tralasciati.\n"
+           "Oggetti tralasciati: " +
+           std::to_string(count) + "\nModuli: " + modules;
+}
+
 struct DocumentLoadChecks : ::testing::Test {
     DocumentLoadChecks() { CreateDocumento(read); }
     ~DocumentLoadChecks() override { TerminateDocumento(read); }
@@ -73,21 +103,24 @@ struct DocumentLoadChecks : ::testing::Test {
     RecordDocumento read{};
 };
 
-// Saves the document and reads it into a new one: a damaged document is refused whole with one
-// message and the document read into keeps no drawing, a sound one reads without a message; neither
-// meets the fatal path.
-void ExpectReadRefusedWhenDamaged(RecordDocumento& document, bool damaged) {
+// Adds a sound point behind what the drawing holds, saves the document and reads it into a new one:
+// a damaged object is left out with the one notice that counts it, and the drawing keeps the point;
+// a sound document reads whole without a message. Neither meets the fatal path.
+void ExpectLeftOutWhenDamaged(Documento& document, int32_t kind, bool damaged) {
+    Oggetto point(kTipoPunto);
+    document.Insert(*document.drawing, point.o);
     RecordDocumento target{};
     CreateDocumento(target);
     testsupport::FatalErrorRecorder fatal;
     MessageRecorder messages;
-    EXPECT_EQ(SaveAndRead(document, target), damaged ? 1 : 0);
+    EXPECT_EQ(SaveAndRead(document.doc, target), 0);
     EXPECT_TRUE(fatal.empty()) << fatal.last();
-    EXPECT_EQ(messages.texts().size(), damaged ? 1u : 0u);
-    Box* drawings = nullptr;
-    GetPointerBoxModuli(target, kModuloDisegno, drawings);
-    ASSERT_NE(drawings, nullptr);
-    EXPECT_EQ(drawings->count, damaged ? 0 : 1);
+    const std::vector<std::string> notices =
+        damaged ? std::vector<std::string>{LeftOutNotice(1, "Disegno (1)")} : std::vector<std::string>{};
+    EXPECT_EQ(messages.texts(), notices);
+    const std::vector<int32_t> kept =
+        damaged ? std::vector<int32_t>{kTipoPunto} : std::vector<int32_t>{kind, kTipoPunto};
+    EXPECT_EQ(Types(target, kModuloDisegno, u"Disegno"), kept);
     TerminateDocumento(target);
 }
 
@@ -117,55 +150,45 @@ TEST_F(DocumentLoadChecks, WrongModuleCounterIsRepairedWithANotice) {
     EXPECT_EQ(reinterpret_cast<ElementModulo*>(blocks->elements)[0].counter, 0);
 }
 
-TEST_F(DocumentLoadChecks, ObjectThatDoesNotExpandRefusesTheFileWithoutFatalError) {
+TEST_F(DocumentLoadChecks, ObjectThatDoesNotExpandIsLeftOutWithoutFatalError) {
     RecordModulo& m = *d.drawing;
-    // A stored object whose packed data is not an object of its type (a damaged file).
+    // A stored object whose packed data is not an object of its type (a damaged file), ahead of a
+    // sound point.
+    Oggetto point(kTipoPunto);
+    d.Insert(m, point.o);
     std::vector<uint8_t> data(80, 0x5A);
     std::fill(data.begin(), data.begin() + 56, 0);
-    int32_t element[8] = {0, 80, 1, kTipoRetta, 0, 0, 0, 0};
+    int32_t element[8] = {0, 80, point.o.codice + 1, kTipoRetta, 0, 0, 0, 0};
     BoxElementIns(m.oggetti, 1, element, data.data());
     testsupport::FatalErrorRecorder fatal;
     MessageRecorder messages;
-    EXPECT_EQ(SaveAndRead(d.doc, read), 1);
+    EXPECT_EQ(SaveAndRead(d.doc, read), 0);
     EXPECT_TRUE(fatal.empty()) << fatal.last();
-    EXPECT_EQ(messages.texts().size(), 1u);
-    Box* drawings = nullptr;
-    GetPointerBoxModuli(read, kModuloDisegno, drawings);
-    ASSERT_NE(drawings, nullptr);
-    EXPECT_EQ(drawings->count, 0); // the document read into is left as it was
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{LeftOutNotice(1, "Disegno (1)")});
+    EXPECT_EQ(Types(read, kModuloDisegno, u"Disegno"), std::vector<int32_t>{kTipoPunto});
 }
 
 // A dimension saved without points whose stored point count was then damaged: the file holds no
-// points for the count, so it is refused whole with one message, never read for drawing.
-TEST_F(DocumentLoadChecks, DimensionCountingPointsItDoesNotHoldRefusesTheFileWithoutFatalError) {
+// points for the count, so the dimension is left out with the notice, never read for drawing.
+TEST_F(DocumentLoadChecks, DimensionCountingPointsItDoesNotHoldIsLeftOutWithoutFatalError) {
     for (const int32_t count : {1, 256, -1}) {
+        SCOPED_TRACE(count);
         Documento doc;
         Oggetto dimension(kTipoQuota);
         dimension.o.fissa[120] = 10; // the kind byte of a linear dimension
         const int32_t code = doc.Insert(*doc.drawing, dimension.o);
         const int32_t pos = BoxElementFind(doc.drawing->oggetti, code);
         PutInt(BoxElementData(doc.drawing->oggetti, pos) + kDimTestaOggetto + kOffQuotaNumElementi, count);
-        RecordDocumento target{};
-        CreateDocumento(target);
-        testsupport::FatalErrorRecorder fatal;
-        MessageRecorder messages;
-        EXPECT_EQ(SaveAndRead(doc.doc, target), 1) << count;
-        EXPECT_TRUE(fatal.empty()) << count << " " << fatal.last();
-        EXPECT_EQ(messages.texts().size(), 1u) << count;
-        Box* drawings = nullptr;
-        GetPointerBoxModuli(target, kModuloDisegno, drawings);
-        ASSERT_NE(drawings, nullptr);
-        EXPECT_EQ(drawings->count, 0) << count;
-        TerminateDocumento(target);
+        ExpectLeftOutWhenDamaged(doc, kTipoQuota, true);
     }
 }
 
-// Objects whose stored counts or values are not what the program writes: each file is refused
-// whole on reading with one message and the document read into keeps nothing, where before it
-// read, and drawing or editing the object ended the program (a polyline's list through
-// "AccessElemPL") or set pixels anywhere (an arc turning by an angle that is not a number). The
-// same objects undamaged read without a message.
-TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithoutFatalError) {
+// Objects whose stored counts or values are not what the program writes: each is left out on
+// reading with the one notice and the rest of its module reads, where before it read, and drawing
+// or editing the object ended the program (a polyline's list through "AccessElemPL") or set pixels
+// anywhere (an arc turning by an angle that is not a number). The same objects undamaged read
+// without a message.
+TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresIsLeftOutWithoutFatalError) {
     static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     static constexpr double inf = std::numeric_limits<double>::infinity();
     const auto polyline = [](OggettoEspanso& o) {
@@ -291,16 +314,15 @@ TEST_F(DocumentLoadChecks, ObjectNotHoldingWhatItsKindStoresRefusesTheFileWithou
             c.make(o.o);
             if (damaged) c.damage(o.o);
             damaged ? doc.InsertDamaged(*doc.drawing, o.o) : doc.Insert(*doc.drawing, o.o);
-            ExpectReadRefusedWhenDamaged(doc.doc, damaged);
+            ExpectLeftOutWhenDamaged(doc, c.kind, damaged);
         }
     }
 }
 
 // A parametric object takes its values from the variables its parameters name when it is drawn:
-// one naming a variable its module does not hold is refused on reading with the file, where before
-// it read and its drawing ended the program ("ParametriOggetto_Par_1"); one naming its module's
-// variable reads.
-TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldRefusesTheFile) {
+// one naming a variable its module does not hold is left out on reading, where before it read and
+// its drawing ended the program ("ParametriOggetto_Par_1"); one naming its module's variable reads.
+TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldIsLeftOut) {
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "a variable the module does not hold" : "the module's variable");
         Documento doc;
@@ -309,11 +331,13 @@ TEST_F(DocumentLoadChecks, ParameterNamingAVariableItsModuleDoesNotHoldRefusesTh
         SetFrame(line.o, 1, 2, 0);
         SetParameters(line.o, {0, 0, 0, damaged ? variable + 1 : variable, 0, 0});
         damaged ? doc.InsertDamaged(*doc.drawing, line.o) : doc.Insert(*doc.drawing, line.o);
-        ExpectReadRefusedWhenDamaged(doc.doc, damaged);
+        ExpectLeftOutWhenDamaged(doc, kTipoRetta, damaged);
     }
 }
 
-TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileRefusesItWithoutFatalError) {
+// An instance or module fill whose module the file does not hold (a module frame lost) is left out;
+// the drawing's other objects read.
+TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileIsLeftOutWithoutFatalError) {
     struct Case {
         const char* name;
         bool fill;
@@ -326,6 +350,8 @@ TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileRefusesItWithou
         else
             SetInstance(placing.o, kModuloBlocco, doc.block->codice);
         doc.Insert(*doc.drawing, placing.o);
+        Oggetto point(kTipoPunto);
+        doc.Insert(*doc.drawing, point.o);
         filetest::TempFile file;
         CodiciFile1 header;
         GetCodiciFile1(header, kFileDocumento);
@@ -340,11 +366,55 @@ TEST_F(DocumentLoadChecks, ObjectPlacingAModuleMissingFromTheFileRefusesItWithou
         MessageRecorder messages;
         int32_t result = 0;
         ReadDocumento(file.handle(), target, result);
-        EXPECT_EQ(result, 1) << c.name;
+        EXPECT_EQ(result, 0) << c.name;
         EXPECT_TRUE(fatal.empty()) << c.name << " " << fatal.last();
-        EXPECT_EQ(messages.texts().size(), 1u) << c.name;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{LeftOutNotice(1, "Disegno (1)")}) << c.name;
+        EXPECT_EQ(Types(target, kModuloDisegno, u"Disegno"), std::vector<int32_t>{kTipoPunto}) << c.name;
         TerminateDocumento(target);
     }
+}
+
+// Objects tied to one that is left out lose their tie to it, as deleting it would take it, so the
+// tie check passes and they read; the notice counts the objects left out in every module once,
+// without the counter notices that the objects left out would otherwise cause.
+TEST_F(DocumentLoadChecks, ObjectsLeftOutInSeveralModulesLeaveTheirPartnersUntiedAndOneNotice) {
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    RecordModulo& m = *d.drawing;
+    Oggetto a(kTipoPunto), b(kTipoRetta), c(kTipoPunto), e(kTipoRetta), f(kTipoRetta);
+    const int32_t codeA = d.Insert(m, a.o);
+    const int32_t codeB = d.Insert(m, b.o);
+    const int32_t codeC = d.Insert(m, c.o);
+    const int32_t codeE = d.Insert(m, e.o);
+    SetTies(m, codeA, {codeB, codeC});
+    SetTies(m, codeB, {codeA});
+    SetTies(m, codeC, {codeA});
+    d.Insert(*d.block, f.o);
+    // The line tied to the first point, the other line and the block's line damaged on file.
+    for (const auto& [module, code] :
+         {std::pair{&m, codeB}, std::pair{&m, codeE}, std::pair{d.block, f.o.codice}}) {
+        const int32_t pos = BoxElementFind(module->oggetti, code);
+        PutReal(BoxElementData(module->oggetti, pos) + kDimTestaOggetto + kOffOrigine, nan);
+    }
+    testsupport::FatalErrorRecorder fatal;
+    MessageRecorder messages;
+    EXPECT_EQ(SaveAndRead(d.doc, read), 0);
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{LeftOutNotice(3, "Disegno (2), Blocco (1)")});
+    EXPECT_EQ(Types(read, kModuloDisegno, u"Disegno"), (std::vector<int32_t>{kTipoPunto, kTipoPunto}));
+    EXPECT_TRUE(Types(read, kModuloBlocco, u"Blocco").empty());
+    // The first point keeps its tie to the second point only, and the second its tie back.
+    RecordModulo* drawing = nullptr;
+    GetPointerModulo(read, kModuloDisegno, m.codice, drawing);
+    ASSERT_NE(drawing, nullptr);
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(drawing->oggetti, 1), Descriptor(*drawing, 1));
+    ASSERT_EQ(o.numLegami, 1);
+    EXPECT_EQ(LegameOggetto(o, 1).codice, codeC);
+    EspandiOggetto(o, BoxElementData(drawing->oggetti, 2), Descriptor(*drawing, 2));
+    ASSERT_EQ(o.numLegami, 1);
+    EXPECT_EQ(LegameOggetto(o, 1).codice, codeA);
+    TerminateOggetto(o);
 }
 
 TEST_F(DocumentLoadChecks, SoundDocumentReadsWithoutMessages) {
