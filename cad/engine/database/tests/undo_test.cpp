@@ -168,12 +168,7 @@ TEST_F(UndoOggetti, RemovedObjectsKeepOnlyTheBindingsTheModuleCanStillServe) {
         SCOPED_TRACE(m->tipo);
         const int32_t kept = d.AddVariable(*m, u"A");
         const int32_t released = d.AddVariable(*m, u"B"); // deleted, its code taken by a new one
-        VoceVariabile logical{};
-        logical.tipo = kVariabileLogica;
-        logical.lunghezza = 4;
-        const int32_t value = 1;
-        ElementoNomeVariabile name{0, 2};
-        AccessEditVar(d.doc, *m, logical, &value, name, u"L", kAccessoAggiungi);
+        const int32_t retyped = d.AddVariable(*m, u"L");  // made Logico once its circle is deleted
         // A circle with its origin bound to A and its radius to L; another with its radius to B.
         Oggetto first(kTipoCerchio), second(kTipoCerchio);
         for (Oggetto* o : {&first, &second}) {
@@ -182,7 +177,7 @@ TEST_F(UndoOggetti, RemovedObjectsKeepOnlyTheBindingsTheModuleCanStillServe) {
         }
         std::vector<int32_t> words(3 * 7, 0);
         words[0] = kept;
-        words[18] = logical.codice;
+        words[18] = retyped;
         SetParameters(first.o, words);
         std::fill(words.begin(), words.end(), 0);
         words[18] = released;
@@ -197,6 +192,14 @@ TEST_F(UndoOggetti, RemovedObjectsKeepOnlyTheBindingsTheModuleCanStillServe) {
         const auto removed = TakeUndo(*m);
         AddLine(*m, 6);
         const auto inserted = TakeUndo(*m);
+        // L, no longer used by a stored object, becomes Logico as Edita > Variabili retypes it.
+        VoceVariabile logical{};
+        logical.tipo = kVariabileLogica;
+        logical.lunghezza = 4;
+        logical.codice = retyped;
+        const int32_t value = 1;
+        ElementoNomeVariabile name{0, 2};
+        AccessEditVar(d.doc, *m, logical, &value, name, u"L", kAccessoSostituisci);
         std::vector<uint8_t> group = Record({0, kUndoGruppo});
         group.insert(group.end(), inserted.begin(), inserted.end());
         group.insert(group.end(), removed.begin(), removed.end());
