@@ -31,7 +31,8 @@ MemoryBuffer* Memory(FileHandle handle) {
     return found == g_memoryFiles.end() ? nullptr : &found->second;
 }
 
-FileHandle Open(const std::string& path, OpenMode mode, FileLock lockKind, bool regularOnly, OpenError& error) {
+FileHandle Open(const std::string& path, OpenMode mode, FileLock lockKind, bool regularOnly,
+                OpenError& error) {
     if (lockKind == FileLock::Shared && mode != OpenMode::Read) {
         error = OpenError::Other;
         return kInvalidFile;

@@ -159,7 +159,7 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
 struct MeshAgainCase {
     const char* name;
     const char* command; // the analysis the user runs again after the save
-    bool changed;  // the user makes the first value a little larger before confirming
+    bool changed;        // the user makes the first value a little larger before confirming
     bool heated;   // the temperatures are computed before the save
     bool reopened; // the project is closed (File > Nuovo) and opened again (File > Apri) after the save
     bool asked;    // "Salvare le modifiche" when the project is left
@@ -245,16 +245,16 @@ TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenAStoredValueChanged) {
     pxr::shell::SetFileDialogHook(previousDialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MeshAgain,
-                         ::testing::Values(
-                             MeshAgainCase{"Unchanged", "Definizione Mesh", false, false, false, false},
-                             MeshAgainCase{"NewSize", "Definizione Mesh", true, false, false, true},
-                             MeshAgainCase{"HeatedUnchanged", "Definizione Mesh", false, true, false, false},
-                             MeshAgainCase{"ReopenedUnchanged", "Definizione Mesh", false, false, true, false},
-                             MeshAgainCase{"ReopenedNewSize", "Definizione Mesh", true, false, true, true},
-                             MeshAgainCase{"HeatedAgainUnchanged", "Analisi termica", false, true, false, false},
-                             MeshAgainCase{"HeatedAgainNewTime", "Analisi termica", true, true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MeshAgain,
+    ::testing::Values(MeshAgainCase{"Unchanged", "Definizione Mesh", false, false, false, false},
+                      MeshAgainCase{"NewSize", "Definizione Mesh", true, false, false, true},
+                      MeshAgainCase{"HeatedUnchanged", "Definizione Mesh", false, true, false, false},
+                      MeshAgainCase{"ReopenedUnchanged", "Definizione Mesh", false, false, true, false},
+                      MeshAgainCase{"ReopenedNewSize", "Definizione Mesh", true, false, true, true},
+                      MeshAgainCase{"HeatedAgainUnchanged", "Analisi termica", false, true, false, false},
+                      MeshAgainCase{"HeatedAgainNewTime", "Analisi termica", true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The bar material page points its limiting strains to a note below the form: selecting either
 // row shows which values to give there, and each other row its own help.

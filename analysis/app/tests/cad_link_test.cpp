@@ -99,7 +99,8 @@ class CadLinkTest : public ::testing::Test {
     // Connects, and waits while a started CAD program is not yet ready; true once linked.
     static bool Linked(CCADLink& client) {
         client.Connect();
-        return QTest::qWaitFor([&] { return !client.Starting(); }, 60000) && platform::IsWindow(client.m_hWnd);
+        return QTest::qWaitFor([&] { return !client.Starting(); }, 60000) &&
+               platform::IsWindow(client.m_hWnd);
     }
 
     // The engine writes a drawing and the request naming it into the installation's link
@@ -242,7 +243,8 @@ TEST_F(CadLinkTest, AKilledClientIsCountedOffAndTheCadProgramCloses) {
     QProcess pxr;
     pxr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pxr.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
-    EXPECT_EQ(LineStarting(pxr, "linked"), "linked " + QByteArray::number(cad)) << "the running program is found";
+    EXPECT_EQ(LineStarting(pxr, "linked"), "linked " + QByteArray::number(cad))
+        << "the running program is found";
     // The analysis program's drawing, shown at the request of a client.
     ASSERT_TRUE(WriteShowRequest());
     ASSERT_TRUE(link.Post(4, 0));
@@ -341,8 +343,9 @@ TEST_F(CadLinkTest, AProgramNotReadyYetIsLeftToRunAndOneEndingBeforeItIsReadyIsS
     ::kill(static_cast<pid_t>(link.m_nStartedPid), SIGKILL);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Starting(); }, 30000));
     EXPECT_FALSE(link.m_hWnd);
-    EXPECT_EQ(boxes, std::vector<std::string>{"ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000003\nComando:" +
-                                              script.toStdString() + "\nLinea:-X"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000003\nComando:" +
+                         script.toStdString() + "\nLinea:-X"});
 }
 
 // The CAD program a former PXR started was ended abnormally and left its copy of a drawing: the
@@ -352,8 +355,9 @@ TEST_F(CadLinkTest, AProgramNotReadyYetIsLeftToRunAndOneEndingBeforeItIsReadyIsS
 TEST_F(CadLinkTest, AProjectOpensAtOnceWhileTheStartedCadProgramAsksAboutARecoveredCopy) {
     const QString cadTemp = QString::fromStdString(platform::UserTempFolder("torvelimax"));
     ASSERT_FALSE(cadTemp.isEmpty());
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
-                            cadTemp + "Trave0.GRC.TMP"));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
+                    cadTemp + "Trave0.GRC.TMP"));
     const QString project = dir.filePath("Trave.pxr");
     ASSERT_TRUE(QFile::copy(
         QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document/seed-full.pxr")), project));
@@ -383,7 +387,8 @@ TEST_F(CadLinkTest, AProjectOpensAtOnceWhileTheStartedCadProgramAsksAboutARecove
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             told += pxr.readAll();
-            return (told.contains("box [") && told.contains("unlinked\n")) || pxr.state() == QProcess::NotRunning;
+            return (told.contains("box [") && told.contains("unlinked\n")) ||
+                   pxr.state() == QProcess::NotRunning;
         },
         60000));
     EXPECT_TRUE(told.contains("unlinked\n")) << told.toStdString();

@@ -70,14 +70,14 @@ TEST_P(SaveNameExtension, TheChosenTypesExtensionIsAddedToANameWithoutOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, SaveNameExtension,
-    ::testing::Values(Case{"SaveAs", 57604, -1, "trave", "trave.pxr"},
-                      Case{"SaveAsWithAnExtension", 57604, -1, "trave.v2", "trave.v2"},
-                      Case{"SaveAsUnderEveryFile", 57604, 1, "trave", "trave.pxr"},
-                      Case{"ExportFdS", 21181, -1, "trave", "trave.FdS"},
-                      Case{"ExportFdSUnderEveryFile", 21181, 1, "colonna", "colonna.FdS"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, SaveNameExtension,
+                         ::testing::Values(Case{"SaveAs", 57604, -1, "trave", "trave.pxr"},
+                                           Case{"SaveAsWithAnExtension", 57604, -1, "trave.v2", "trave.v2"},
+                                           Case{"SaveAsUnderEveryFile", 57604, 1, "trave", "trave.pxr"},
+                                           Case{"ExportFdS", 21181, -1, "trave", "trave.FdS"},
+                                           Case{"ExportFdSUnderEveryFile", 21181, 1, "colonna",
+                                                "colonna.FdS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace save_name_extension_test

@@ -26,7 +26,8 @@ class PxrStartProcesses : public ::testing::Test {
         ASSERT_TRUE(root.isValid());
         for (const char* folder : {"Prog", "Torvelimax", "runtime", "config"})
             ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
-        QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(QFile::copy(QStringLiteral(PXR_START_PROBE), Program()));
         ASSERT_TRUE(QFile::copy(QStringLiteral(PXR_AUTO_UNITS_FILE), UnitsFile()));
         QFile cadData(CadDataFile());
@@ -57,7 +58,8 @@ class PxrStartProcesses : public ::testing::Test {
             return QStringLiteral("<still running>");
         }
         return QString::fromUtf8(process.readAllStandardOutput()) +
-               QStringLiteral("exit %1").arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
+               QStringLiteral("exit %1").arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode()
+                                                                                          : -1);
     }
 
     QTemporaryDir root;
@@ -81,9 +83,9 @@ TEST_F(PxrStartProcesses, ProgramsStartedSideBySideAllStartWithTheirUnits) {
 TEST_F(PxrStartProcesses, AProgramStartsWithItsUnitsWhileAnotherProcessReadsEachDataFile) {
     for (const QString& held : {CadDataFile(), UnitsFile()}) {
         platform::OpenError error = platform::OpenError::None;
-        const platform::FileHandle reader = platform::OpenFile(QFile::encodeName(held).toStdString(),
-                                                               platform::OpenMode::Read,
-                                                               platform::FileLock::Shared, error);
+        const platform::FileHandle reader =
+            platform::OpenFile(QFile::encodeName(held).toStdString(), platform::OpenMode::Read,
+                               platform::FileLock::Shared, error);
         ASSERT_NE(reader, platform::kInvalidFile) << held.toStdString();
         auto process = Start();
         EXPECT_EQ(Output(*process), kStarted) << QFileInfo(held).fileName().toStdString();

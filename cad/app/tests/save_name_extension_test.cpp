@@ -26,7 +26,8 @@ struct Case {
 };
 
 TEST(SaveAsName, TheChosenTypesExtensionIsAddedToANameWithoutOne) {
-    const Case cases[] = {{"trave", -1, "trave.grc"}, {"trave", 1, "trave.grc"}, {"trave.v2", -1, "trave.v2"}};
+    const Case cases[] = {
+        {"trave", -1, "trave.grc"}, {"trave", 1, "trave.grc"}, {"trave.v2", -1, "trave.v2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " under filter " + std::to_string(c.filter));
         apptest::RunningApp run;

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         // One line a box: its line ends are written as "\n".
-        std::printf("box [%s]\n", box->text().replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8().constData());
+        std::printf("box [%s]\n",
+                    box->text().replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8().constData());
         std::fflush(stdout);
         if (QPushButton* button = box->defaultButton())
             button->click();

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     QObject::connect(reader, &QTimer::timeout, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
-        std::printf("box [%s|%s]\n", box->windowTitle().toUtf8().constData(), box->text().toUtf8().constData());
+        std::printf("box [%s|%s]\n", box->windowTitle().toUtf8().constData(),
+                    box->text().toUtf8().constData());
         std::fflush(stdout);
         box->accept();
     });
