@@ -1,9 +1,8 @@
 #include "analysis/app/cad_link.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
@@ -73,7 +72,15 @@ platform::RemoteWindow CCADLink::Probe() {
     return found;
 }
 
-platform::RemoteWindow CCADLink::Start() {
+CCADLink::CCADLink() = default;
+
+CCADLink::~CCADLink() = default;
+
+bool CCADLink::Starting() const {
+    return m_startWatch && m_startWatch->isActive();
+}
+
+void CCADLink::Start() {
     const QString line = QStringLiteral("-X");
     int64_t pid = 0;
     int error = 0;
@@ -86,31 +93,50 @@ platform::RemoteWindow CCADLink::Start() {
     if (!started) {
         if (error == 0) error = errno;
         ShowStartFailure(error != 0 ? error : ENOEXEC, m_strProgram, line);
-        return {};
+        return;
     }
     m_nStartedPid = pid;
-    // The program is ready for input once its main window answers on the bus. The wait is
-    // bounded: a program that ends first, or is not ready in time, gives no link, and one that
-    // is still starting is ended so that it does not wait for a client that never comes.
-    const QDeadlineTimer deadline(m_nStartTimeout);
-    platform::RemoteWindow window;
-    for (;;) {
-        window = WindowOf(pid);
-        if (window) break;
-        if (!Runs(pid) || deadline.hasExpired()) {
-            if (Runs(pid)) ::kill(static_cast<pid_t>(pid), SIGTERM);
-            return {};
-        }
-        QThread::msleep(kStartPoll);
+    // The program is ready for input once its main window answers on the bus. Before that it may
+    // ask its user something (whether to recover a copy an abnormal end left behind), for as long
+    // as the user takes: this program's window goes on meanwhile, and the started program is
+    // watched from its event loop instead of being waited for.
+    if (!m_startWatch) {
+        m_startWatch = std::make_unique<QTimer>();
+        m_startWatch->setInterval(kStartPoll);
+        QObject::connect(m_startWatch.get(), &QTimer::timeout, [this] { WatchStart(); });
     }
-    platform::RemoteWindow found = Probe();
-    if (found && mainWindow) {
-        if (QWidget* main = mainWindow()) {
-            main->raise();
-            main->activateWindow();
+    m_startWatch->start();
+}
+
+void CCADLink::WatchStart() {
+    const qint64 pid = m_nStartedPid;
+    if (WindowOf(pid)) {
+        StopWatching();
+        m_hWnd = Probe();
+        if (!m_hWnd) return;
+        Attach();
+        if (mainWindow) {
+            if (QWidget* main = mainWindow()) {
+                main->raise();
+                main->activateWindow();
+            }
         }
+        if (m_bPostPending) {
+            m_bPostPending = false;
+            platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
+        }
+        return;
     }
-    return found;
+    if (Runs(pid)) return;
+    // The program ended before it was ready (its user stopped it at its start, or it failed):
+    // there is no link, and the user hears why the drawings do not come.
+    StopWatching();
+    ShowStartFailure(ESRCH, m_strProgram, QStringLiteral("-X"));
+}
+
+void CCADLink::StopWatching() {
+    if (m_startWatch) m_startWatch->stop();
+    if (!platform::IsWindow(m_hWnd)) m_bPostPending = false;
 }
 
 void CCADLink::Connect() {
@@ -122,10 +148,13 @@ void CCADLink::ConnectAtStart() {
 }
 
 void CCADLink::Link(bool mayStart) {
-    if (platform::IsWindow(m_hWnd)) return;
+    if (platform::IsWindow(m_hWnd) || Starting()) return;
     m_hWnd = Probe();
-    if (!m_hWnd && mayStart) m_hWnd = Start();
-    if (!m_hWnd) return;
+    if (!m_hWnd && mayStart) Start();
+    if (m_hWnd) Attach();
+}
+
+void CCADLink::Attach() {
     LRESULT ignored = 0;
     platform::SendMessageTimeout(m_hWnd, LinkMessage(), kAttach, 0, platform::SMTO_NORMAL, kAttachTimeout,
                                  &ignored);
@@ -133,7 +162,13 @@ void CCADLink::Link(bool mayStart) {
 
 BOOL CCADLink::Post(WPARAM wParam, LPARAM lParam) {
     if (!platform::IsWindow(m_hWnd)) Connect();
-    if (!platform::IsWindow(m_hWnd)) return FALSE;
+    if (!platform::IsWindow(m_hWnd)) {
+        if (!Starting()) return FALSE;
+        m_bPostPending = true;
+        m_pendingWParam = wParam;
+        m_pendingLParam = lParam;
+        return TRUE;
+    }
     return platform::PostMessage(m_hWnd, LinkMessage(), wParam, lParam);
 }
 
@@ -145,6 +180,8 @@ void CCADLink::Detach() {
 }
 
 void CCADLink::Disconnect() {
+    StopWatching();
+    m_bPostPending = false;
     Detach();
     m_hWnd = {};
 }

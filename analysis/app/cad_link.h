@@ -8,9 +8,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/ui/process_messages.h"
 
+class QTimer;
 class QWidget;
 
 namespace pxr::app {
@@ -18,22 +20,31 @@ namespace pxr::app {
 inline constexpr int32_t kTextCadNotStarted = 20248; // "ATTENZIONE! Impossibile avviare il CAD. ..."
 inline constexpr int kProbeTimeout = 200;            // ms per window
 inline constexpr int kAttachTimeout = 2000;          // ms for attach and detach
-inline constexpr int kStartTimeout = 30000;          // ms for a started CAD program to publish its window
 
 // The CAD program's executable: "Torvelimax" in the folder (ending with "/") of this program.
 QString CadProgramPath(const QString& programFolder);
 
 class CCADLink {
   public:
+    CCADLink();
+    ~CCADLink();
+    CCADLink(const CCADLink&) = delete;
+    CCADLink& operator=(const CCADLink&) = delete;
+
     // Links to the CAD program, starting one when none answers. No attach is repeated while the
-    // link stands.
+    // link stands. A started program links once its main window answers, later, while this
+    // program goes on: it may first ask its user a question (a copy left by an abnormal end to
+    // recover), which is left to the user for as long as it takes.
     void Connect();
     // Connect when the main window is made. Without the CAD program's executable the link stays
     // down silently: the message comes with the first refresh that needs the CAD program.
     void ConnectAtStart();
     // Posts the link message (wParam, lParam) to the CAD program, connecting first when the link
-    // does not stand; 0 when there is still no CAD window.
+    // does not stand; while a started program is not yet ready the message waits and goes when it
+    // links (the last one asked). 0 when there is no CAD window and none is starting.
     BOOL Post(WPARAM wParam, LPARAM lParam);
+    // True while a started CAD program is awaited.
+    bool Starting() const;
     // Detaches (waiting up to 2 s) and lets go of the window.
     void Disconnect();
     // Detaches but keeps the window (the end of the process, after Disconnect: nothing).
@@ -45,9 +56,6 @@ class CCADLink {
     platform::RemoteWindow m_hWnd;
     // The executable to start; set by the application object.
     QString m_strProgram;
-    // The longest wait for a started CAD program to become ready; a program that is not ready by
-    // then is ended.
-    int m_nStartTimeout = kStartTimeout;
     // The process started last (0: none), for the record.
     qint64 m_nStartedPid = 0;
     // The window brought back to the front after a start.
@@ -56,9 +64,19 @@ class CCADLink {
   private:
     // Probes, starts the program when none answers and mayStart is set, and attaches.
     void Link(bool mayStart);
+    void Attach();
     static platform::RemoteWindow Probe();
-    // Starts the program and waits for its window; empty when it could not start or be reached.
-    platform::RemoteWindow Start();
+    // Starts the program and watches for its window (WatchStart); a program that cannot start is
+    // said at once.
+    void Start();
+    // One look at the started program: linked once its window answers; said when it ended first.
+    void WatchStart();
+    void StopWatching();
+
+    std::unique_ptr<QTimer> m_startWatch;
+    bool m_bPostPending = false;
+    WPARAM m_pendingWParam = 0;
+    LPARAM m_pendingLParam = 0;
 };
 
 } // namespace pxr::app

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "analysis/app/shell_messages.h"
 #include "analysis/app/wait_cursor.h"
@@ -210,10 +209,8 @@ QString CDOCDoc::ProposedSaveName() const {
                QString::fromLatin1(kDefaultExtension);
     }
     if (!m_strPathName.isEmpty()) return m_strPathName;
-    QString name = m_strTitle;
-    const int cut = name.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
-    if (cut >= 0) name.truncate(cut);
-    return name + QString::fromLatin1(kDefaultExtension);
+    // The whole title: a blank, "#", "%" or ";" are as good in a file name as any letter.
+    return m_strTitle + QString::fromLatin1(kDefaultExtension);
 }
 
 bool CDOCDoc::DoSave(const QString& path, bool replace) {

@@ -16,6 +16,8 @@ namespace pxr::app {
 namespace {
 
 constexpr char kOwnerSuffix[] = ".pid";
+// Names tried for the session file before its failure is said.
+constexpr int kNameAttempts = 16;
 
 } // namespace
 
@@ -50,10 +52,20 @@ SessionFile::~SessionFile() {
 }
 
 bool SessionFile::Open() {
-    const std::string name = DOCMakeTempFileName(".TMP");
+    std::string name = DOCMakeTempFileName(".TMP");
     path_ = QString::fromStdString(name);
     if (!path_.isEmpty()) RemoveLeftSessionFiles(QFileInfo(path_).absolutePath());
-    OpenFile(handle_, name.c_str(), kCreateAlways, kAccessReadWrite);
+    // The name comes from the clock: copies started in the same moment are offered the same one.
+    // The copy that locks the file keeps it; another finds it held (or already there) and takes
+    // the next free name.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        OpenFile(handle_, name.c_str(), kCreateAlways, kAccessReadWrite);
+        if (handle_ != 0 || !DOCFileExists(name)) break;
+        const std::string next = DOCMakeTempFileName(".TMP");
+        if (next.empty()) break;
+        name = next;
+        path_ = QString::fromStdString(name);
+    }
     if (handle_ == 0) {
         ShowShellMessage(kTextCannotOpenFile, {QDir::toNativeSeparators(path_)});
         return false;

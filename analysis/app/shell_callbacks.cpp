@@ -117,9 +117,12 @@ void InstallShellCallbacks(ShellWindows windows) {
                            .filePath(proposed);
         QString chosen;
         if (request.kind == 2) {
-            chosen = QFileDialog::getSaveFileName(
-                owner, caption, proposed, filters.join(QStringLiteral(";;")), nullptr,
-                request.overwritePrompt ? QFileDialog::Options{} : QFileDialog::DontConfirmOverwrite);
+            QFileDialog dialog(owner, caption, proposed, filters.join(QStringLiteral(";;")));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+            AddChosenFilterSuffix(dialog);
+            if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles().value(0);
         } else {
             chosen =
                 QFileDialog::getOpenFileName(owner, caption, proposed, filters.join(QStringLiteral(";;")));

@@ -351,7 +351,10 @@ void DOCLoadSaveUnits(int32_t save) {
     if (save && QFileInfo(QString::fromStdString(chosen)).suffix().isEmpty()) chosen += ".UDM";
     if (chosen.size() >= static_cast<size_t>(kPathBytes)) return;
     EngineFile file = 0;
-    OpenFile(file, chosen.c_str(), save ? kOpenAlways : kOpenExisting, save ? kAccessReadWrite : kAccessRead);
+    // A units file read is shared with other readers (another copy loading it at its start); one
+    // written is held alone.
+    OpenFile(file, chosen.c_str(), save ? kOpenAlways : kOpenExisting, save ? kAccessReadWrite : kAccessRead,
+             save ? kShareNone : kShareRead);
     if (file == 0) return;
     if (save)
         SaveUnitsFile(file, chosen.c_str());

@@ -25,6 +25,7 @@ bool RunToolkitDialog(const FileDialogRequest& request, FileDialogAnswer& answer
         dialog.selectNameFilter(request.filters.value(request.filterIndex - 1));
     }
     if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.open && !request.filters.isEmpty()) AddChosenFilterSuffix(dialog, request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     answer.path = dialog.selectedFiles().first();
     answer.filterIndex =

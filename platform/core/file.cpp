@@ -31,7 +31,13 @@ MemoryBuffer* Memory(FileHandle handle) {
     return found == g_memoryFiles.end() ? nullptr : &found->second;
 }
 
-FileHandle Open(const std::string& path, OpenMode mode, bool exclusive, bool regularOnly, OpenError& error) {
+FileHandle Open(const std::string& path, OpenMode mode, FileLock lockKind, bool regularOnly,
+                OpenError& error) {
+    if (lockKind == FileLock::Shared && mode != OpenMode::Read) {
+        error = OpenError::Other;
+        return kInvalidFile;
+    }
+    const bool locks = lockKind != FileLock::None;
     int flags = O_CLOEXEC;
     switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -41,7 +47,7 @@ FileHandle Open(const std::string& path, OpenMode mode, bool exclusive, bool reg
     }
     // Truncation waits until the lock is ours, so that a file held elsewhere is never emptied.
     const bool truncate = (flags & O_TRUNC) != 0;
-    if (exclusive) flags &= ~O_TRUNC;
+    if (locks) flags &= ~O_TRUNC;
     // A FIFO or a device would block the open or the reads: it is refused before it can.
     const int fd = ::open(path.c_str(), regularOnly ? flags | O_NONBLOCK : flags, 0644);
     if (fd < 0) {
@@ -59,14 +65,17 @@ FileHandle Open(const std::string& path, OpenMode mode, bool exclusive, bool reg
             return kInvalidFile;
         }
     }
-    if (exclusive) {
+    if (locks) {
         struct flock lock{};
         lock.l_type = mode == OpenMode::Read ? F_RDLCK : F_WRLCK;
         lock.l_whence = SEEK_SET;
         // A read lock alone would let a second exclusive reader in: an exclusive whole-file
         // lock of the same open file description (flock) keeps every other exclusive open out,
-        // whatever its access, and needs no write access to the file.
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // whatever its access, and needs no write access to the file. A shared open takes the
+        // shared form of that lock, so that readers go ahead together while no exclusive open
+        // (a writer, or a document held open) can come in, nor they in beside it.
+        const int whole = lockKind == FileLock::Shared ? LOCK_SH : LOCK_EX;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::flock(fd, whole | LOCK_NB) != 0) {
             ::close(fd);
             error = OpenError::SharingViolation;
             return kInvalidFile;
@@ -83,12 +92,16 @@ FileHandle Open(const std::string& path, OpenMode mode, bool exclusive, bool reg
 
 } // namespace
 
+FileHandle OpenFile(const std::string& path, OpenMode mode, FileLock lock, OpenError& error) {
+    return Open(path, mode, lock, false, error);
+}
+
 FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error) {
-    return Open(path, mode, exclusive, false, error);
+    return Open(path, mode, exclusive ? FileLock::Exclusive : FileLock::None, false, error);
 }
 
 FileHandle OpenRegularFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error) {
-    return Open(path, mode, exclusive, true, error);
+    return Open(path, mode, exclusive ? FileLock::Exclusive : FileLock::None, true, error);
 }
 
 void CloseFile(FileHandle handle) {

@@ -19,9 +19,19 @@ enum class OpenMode {
 
 enum class OpenError { None, NotFound, AccessDenied, SharingViolation, Other };
 
-// Opens a file (path in UTF-8). With exclusive set the file is also locked against every other
-// open of it that asks for a lock (open-file-description lock); a lock held elsewhere gives
-// SharingViolation and no handle.
+// How an open file is locked against the other opens of it that ask for a lock (open-file-description
+// locks, so that two opens in one process exclude each other as two processes do).
+enum class FileLock {
+    None,      // no lock: nothing keeps others out
+    Shared,    // for reading only: other shared opens go ahead, exclusive ones fail while it is open
+    Exclusive, // every other locking open fails while it is open
+};
+
+// Opens a file (path in UTF-8) and takes the lock asked for; a lock held elsewhere that conflicts
+// with it gives SharingViolation and no handle. A shared lock is taken on a file opened for
+// reading only (another mode gives Other and no handle).
+FileHandle OpenFile(const std::string& path, OpenMode mode, FileLock lock, OpenError& error);
+// The same with an exclusive lock, or none.
 FileHandle OpenFile(const std::string& path, OpenMode mode, bool exclusive, OpenError& error);
 // The same for regular files only: anything else (a FIFO, a device, a folder) gives Other and no
 // handle, without blocking on it.

@@ -1,5 +1,6 @@
 #include "platform/ui/file_filters.h"
 
+#include <QFileDialog>
 #include <QRegularExpression>
 
 namespace {
@@ -41,4 +42,25 @@ QString ToolkitNameFilter(const QString& description, const QString& patterns) {
     if (list.isEmpty()) list.append(QStringLiteral("*"));
     if (text.isEmpty()) return list.join(QLatin1Char(' '));
     return text + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString FilterSuffix(const QString& nameFilter) {
+    const QRegularExpressionMatch own = TrailingPatternList().match(nameFilter.trimmed());
+    const QString patterns = own.hasMatch() ? own.captured(1) : nameFilter;
+    static const QRegularExpression oneExtension(QStringLiteral("^\\*\\.([^*?.\\[\\]]+)$"));
+    for (const QString& pattern : FilterPatterns(patterns)) {
+        const QRegularExpressionMatch match = oneExtension.match(pattern);
+        if (match.hasMatch()) return match.captured(1);
+    }
+    return {};
+}
+
+void AddChosenFilterSuffix(QFileDialog& dialog, const QString& fallback) {
+    const QString byDefault = fallback.isEmpty() ? FilterSuffix(dialog.nameFilters().value(0)) : fallback;
+    const auto follow = [&dialog, byDefault](const QString& filter) {
+        const QString suffix = FilterSuffix(filter);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? byDefault : suffix);
+    };
+    follow(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
 }

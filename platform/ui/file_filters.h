@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
+
 // The patterns of a stored pattern list: separated by ';', ',' or blanks; an extension alone
 // (".grc", "grc") becomes "*.grc"; "*.*", every file on the system the filters were written for,
 // becomes "*", which also lists names without a dot. Empty when the list names nothing.
@@ -17,3 +19,14 @@ QStringList FilterPatterns(const QString& patterns);
 // its own at its end, then the patterns in brackets separated by blanks: "Metafiles (*.wmf *.emf)".
 // A pair without patterns takes those of the description's brackets, else every file ("*").
 QString ToolkitNameFilter(const QString& description, const QString& patterns);
+
+// The extension a save dialog adds under a toolkit filter text to a name typed without one: that
+// of its first pattern naming one extension ("pxr" for "PXR Files (*.pxr *.PXR)"); empty for a
+// filter of every file ("*").
+QString FilterSuffix(const QString& nameFilter);
+
+// Makes a save dialog add to a name typed without an extension that of the filter chosen in it
+// when the user accepts (and before it asks whether to replace a file of that name); under a
+// filter of every file, fallback (empty: the first filter's extension), the dialog's default. The
+// extension follows the user's change of filter.
+void AddChosenFilterSuffix(QFileDialog& dialog, const QString& fallback = QString());

@@ -199,9 +199,11 @@ TEST_F(PxrAppTest, TheRolledShapeMeshesAtTheSizeOfItsPlates) {
 // makes a mesh the file does not hold either, and leaves the project unchanged, so leaving it asks
 // nothing, whether the project was kept open since the save (with its mesh, or with temperatures
 // too) or closed and opened again (with no mesh); a new size is a change the user is asked to save.
+// "Analisi termica" of a heated and saved project is the same with its exposure time.
 struct MeshAgainCase {
     const char* name;
-    bool changed;  // the user makes the first size a little larger before confirming
+    const char* command; // the analysis the user runs again after the save
+    bool changed;        // the user makes the first value a little larger before confirming
     bool heated;   // the temperatures are computed before the save
     bool reopened; // the project is closed (File > Nuovo) and opened again (File > Apri) after the save
     bool asked;    // "Salvare le modifiche" when the project is left
@@ -213,7 +215,7 @@ void PrintTo(const MeshAgainCase& entry, std::ostream* out) {
 
 class MeshAgain : public PxrAppTest, public ::testing::WithParamInterface<MeshAgainCase> {};
 
-TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
+TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenAStoredValueChanged) {
     const MeshAgainCase& entry = GetParam();
     Start();
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
@@ -270,10 +272,12 @@ TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
     const int formsBefore = forms;
 
     change = entry.changed;
-    AnalysisItem(frame, "Definizione Mesh")->trigger();
+    const QString command = QString::fromLatin1(entry.command);
+    AnalysisItem(frame, command)->trigger();
     user.stop();
     EXPECT_EQ(forms, formsBefore + 1);
-    EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
+    EXPECT_EQ(DOC().analysisBits,
+              command == "Analisi termica" ? kAnalysisMesh | kAnalysisThermal : kAnalysisMesh);
     ASSERT_TRUE(boxes.empty()) << boxes.front();
     answers.push_back(kIdYes);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
@@ -285,13 +289,16 @@ TEST_P(MeshAgain, MarksTheProjectChangedOnlyWhenASizeChanged) {
     pxr::shell::SetFileDialogHook(previousDialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MeshAgain,
-                         ::testing::Values(MeshAgainCase{"Unchanged", false, false, false, false},
-                                           MeshAgainCase{"NewSize", true, false, false, true},
-                                           MeshAgainCase{"HeatedUnchanged", false, true, false, false},
-                                           MeshAgainCase{"ReopenedUnchanged", false, false, true, false},
-                                           MeshAgainCase{"ReopenedNewSize", true, false, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MeshAgain,
+    ::testing::Values(MeshAgainCase{"Unchanged", "Definizione Mesh", false, false, false, false},
+                      MeshAgainCase{"NewSize", "Definizione Mesh", true, false, false, true},
+                      MeshAgainCase{"HeatedUnchanged", "Definizione Mesh", false, true, false, false},
+                      MeshAgainCase{"ReopenedUnchanged", "Definizione Mesh", false, false, true, false},
+                      MeshAgainCase{"ReopenedNewSize", "Definizione Mesh", true, false, true, true},
+                      MeshAgainCase{"HeatedAgainUnchanged", "Analisi termica", false, true, false, false},
+                      MeshAgainCase{"HeatedAgainNewTime", "Analisi termica", true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The bar material page points its limiting strains to a note below the form: selecting either
 // row shows which values to give there, and each other row its own help.

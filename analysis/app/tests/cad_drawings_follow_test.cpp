@@ -47,6 +47,8 @@ class CadDrawingsFollow : public pxrtest::PxrAppTest {
 
     void StartLinked() {
         Start();
+        // The CAD program PXR started links once it is ready, while PXR goes on.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.m_cadLink.Starting(); }, 60000));
         ASSERT_TRUE(platform::IsWindow(app.m_cadLink.m_hWnd)) << "PXR started the CAD program";
         SetCadDrawingWriter(&CadFileDrawing);
         const QString build = QFileInfo(QStringLiteral(TORVELIMAX_EXE)).absolutePath() + "/..";

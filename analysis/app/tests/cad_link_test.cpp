@@ -51,6 +51,22 @@ bool WriteSeedDrawing(const int32_t&, const char* path) {
     return out.write(seed.readAll().replace("NM A", "NM " + name)) > 0;
 }
 
+// The next line of a probe's output that starts with prefix (the lines before it passed over);
+// empty when the probe ends or a minute passes first.
+QByteArray LineStarting(QProcess& probe, const QByteArray& prefix) {
+    QByteArray line;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            while (probe.canReadLine()) {
+                line = probe.readLine().trimmed();
+                if (line.startsWith(prefix)) return true;
+            }
+            return probe.state() == QProcess::NotRunning;
+        },
+        60000);
+    return found && line.startsWith(prefix) ? line : QByteArray();
+}
+
 // A private runtime folder, home and profile for this process and the programs it starts.
 class CadLinkTest : public ::testing::Test {
   protected:
@@ -78,6 +94,13 @@ class CadLinkTest : public ::testing::Test {
         const char* names[] = {"XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME"};
         for (size_t i = 0; i < saved.size(); ++i)
             qputenv(names[i], saved[i]);
+    }
+
+    // Connects, and waits while a started CAD program is not yet ready; true once linked.
+    static bool Linked(CCADLink& client) {
+        client.Connect();
+        return QTest::qWaitFor([&] { return !client.Starting(); }, 60000) &&
+               platform::IsWindow(client.m_hWnd);
     }
 
     // The engine writes a drawing and the request naming it into the installation's link
@@ -133,8 +156,7 @@ class CadLinkTest : public ::testing::Test {
 };
 
 TEST_F(CadLinkTest, AStartedCadProgramShowsTheRequestedDrawing) {
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd)) << "started and attached";
+    ASSERT_TRUE(Linked(link)) << "started and attached";
     EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
 
     ASSERT_TRUE(WriteShowRequest());
@@ -173,8 +195,7 @@ TEST_F(CadLinkTest, TheStartedCadProgramHoldsNoneOfThisProgramsDescriptors) {
         if (target.starts_with("socket:") || target.starts_with("pipe:")) ours.insert(target);
     ours.insert(QFile::decodeName(held).toStdString());
 
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(Linked(link));
     const std::set<std::string> its = Descriptors(link.m_nStartedPid);
     EXPECT_FALSE(its.empty()) << "the started program's descriptors are readable";
     for (const std::string& target : its)
@@ -184,8 +205,7 @@ TEST_F(CadLinkTest, TheStartedCadProgramHoldsNoneOfThisProgramsDescriptors) {
 }
 
 TEST_F(CadLinkTest, TheCadProgramClosesWhenItsLastClientDetaches) {
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(Linked(link));
     const qint64 cad = link.m_nStartedPid;
     other.m_strProgram = "/nonexistent/Torvelimax";
     other.Connect();
@@ -204,8 +224,7 @@ TEST_F(CadLinkTest, TheCadProgramClosesWhenItsLastClientDetaches) {
 // The drawings shown for a client are not the user's work: when the last client lets go, the CAD
 // program closes without asking to save them and leaves nothing behind.
 TEST_F(CadLinkTest, AfterShowingDrawingsTheCadProgramClosesWithoutAskingWhenItsLastClientDetaches) {
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(Linked(link));
     const qint64 cad = link.m_nStartedPid;
     ASSERT_TRUE(WriteShowRequest());
     ASSERT_TRUE(link.Post(4, 0));
@@ -218,16 +237,13 @@ TEST_F(CadLinkTest, AfterShowingDrawingsTheCadProgramClosesWithoutAskingWhenItsL
 // A client that is killed never detaches: the CAD program notices that its process is gone and
 // counts it off as a detach.
 TEST_F(CadLinkTest, AKilledClientIsCountedOffAndTheCadProgramCloses) {
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(Linked(link));
     const qint64 cad = link.m_nStartedPid;
 
     QProcess pxr;
     pxr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pxr.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return pxr.canReadLine() || pxr.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_EQ(pxr.readLine().trimmed(), "linked " + QByteArray::number(cad))
+    EXPECT_EQ(LineStarting(pxr, "linked"), "linked " + QByteArray::number(cad))
         << "the running program is found";
     // The analysis program's drawing, shown at the request of a client.
     ASSERT_TRUE(WriteShowRequest());
@@ -247,8 +263,7 @@ TEST_F(CadLinkTest, AKilledClientIsCountedOffAndTheCadProgramCloses) {
 // A drawing that cannot be written is not shown, and neither is the one shown before it: the CAD
 // program is still asked to reread the request and shows nothing for that result.
 TEST_F(CadLinkTest, ADrawingThatCannotBeWrittenLeavesNoStaleDrawingShown) {
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(Linked(link));
     ASSERT_TRUE(WriteShowRequest());
     ASSERT_TRUE(link.Post(4, 0));
     ASSERT_TRUE(ShowsADrawing(link.m_hWnd));
@@ -268,13 +283,13 @@ TEST_F(CadLinkTest, ADrawingThatCannotBeWrittenLeavesNoStaleDrawingShown) {
 }
 
 TEST_F(CadLinkTest, ARefreshAfterTheUserClosedTheCadProgramStartsItAgain) {
-    link.Connect();
-    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    ASSERT_TRUE(Linked(link));
     const qint64 first = link.m_nStartedPid;
     ASSERT_TRUE(platform::PostMessage(link.m_hWnd, 0x0010, 0, 0)); // the user closes the main window
     ASSERT_TRUE(Ends(first, 15000));
     EXPECT_TRUE(link.Post(4, 0));
     EXPECT_NE(link.m_nStartedPid, first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !link.Starting(); }, 60000));
     EXPECT_TRUE(platform::IsWindow(link.m_hWnd));
     EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
 }
@@ -305,22 +320,84 @@ TEST_F(CadLinkTest, AWindowThatDoesNotAnswerIsPassedOverWithinTheProbeTime) {
     EXPECT_EQ(boxes.size(), 1u);
 }
 
-TEST_F(CadLinkTest, AProgramThatNeverBecomesReadyIsEndedAfterTheBoundedWait) {
+// A started program that is not ready yet (it may be asking its user something) is left to run
+// while this program goes on; when it ends before it is ready, the user is told.
+TEST_F(CadLinkTest, AProgramNotReadyYetIsLeftToRunAndOneEndingBeforeItIsReadyIsSaid) {
     const QString script = dir.filePath("Torvelimax");
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nexec sleep 60\n");
+    file.write("#!/bin/sh\nexec sleep 600\n");
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     link.m_strProgram = script;
-    link.m_nStartTimeout = 700;
     QElapsedTimer clock;
     clock.start();
     link.Connect();
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 5000) << "this program goes on at once";
     EXPECT_FALSE(link.m_hWnd);
-    EXPECT_TRUE(Ends(link.m_nStartedPid, 5000)) << "the program that was not ready is ended";
-    EXPECT_TRUE(boxes.empty()) << "a failed wait is silent";
+    EXPECT_TRUE(link.Starting());
+    EXPECT_TRUE(link.Post(4, 0)) << "the refresh waits for the program";
+    EXPECT_FALSE(Ends(link.m_nStartedPid, 1000)) << "the program is not ended";
+    EXPECT_TRUE(boxes.empty());
+
+    ::kill(static_cast<pid_t>(link.m_nStartedPid), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Starting(); }, 30000));
+    EXPECT_FALSE(link.m_hWnd);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000003\nComando:" +
+                         script.toStdString() + "\nLinea:-X"});
+}
+
+// The CAD program a former PXR started was ended abnormally and left its copy of a drawing: the
+// one PXR starts now asks its user whether to recover it. PXR's window comes at once with the
+// project, the question is left to the user, and when the CAD program ends without linking the
+// user is told.
+TEST_F(CadLinkTest, AProjectOpensAtOnceWhileTheStartedCadProgramAsksAboutARecoveredCopy) {
+    const QString cadTemp = QString::fromStdString(platform::UserTempFolder("torvelimax"));
+    ASSERT_FALSE(cadTemp.isEmpty());
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
+                    cadTemp + "Trave0.GRC.TMP"));
+    const QString project = dir.filePath("Trave.pxr");
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document/seed-full.pxr")), project));
+
+    QProcess pxr;
+    pxr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pxr.start(PXR_LINK_PROBE, {TORVELIMAX_EXE, project});
+    const QByteArray window = LineStarting(pxr, "window");
+    ASSERT_TRUE(window.startsWith("window 1 cad ")) << window.toStdString();
+    const qint64 cad = window.mid(13).toLongLong();
+    ASSERT_GT(cad, 0);
+    // The window came while the CAD program still asks its question: it has no window of its own
+    // on the bus yet, and it is not ended under its user.
+    EXPECT_TRUE(Runs(cad));
+    bool published = false;
+    platform::EnumWindows([&](const platform::RemoteWindow& remote) {
+        published = published || remote.pid == cad;
+        return true;
+    });
+    EXPECT_FALSE(published) << "the question is still open";
+    EXPECT_FALSE(Ends(cad, 2000));
+    EXPECT_TRUE(QFile::exists(cadTemp + "Trave0.GRC.TMP"));
+
+    // The user stops the CAD program at its question.
+    ::kill(static_cast<pid_t>(cad), SIGKILL);
+    QByteArray told;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            told += pxr.readAll();
+            return (told.contains("box [") && told.contains("unlinked\n")) ||
+                   pxr.state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_TRUE(told.contains("unlinked\n")) << told.toStdString();
+    EXPECT_EQ(told.count("box ["), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains("box [ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000003\\nComando:" +
+                              QByteArray(TORVELIMAX_EXE) + "\\nLinea:-X]\n"))
+        << told.toStdString();
+    pxr.kill();
+    pxr.waitForFinished(30000);
 }
 
 } // namespace

@@ -249,16 +249,16 @@ TEST_F(DocumentTest, AChangedProjectAsksBeforeItGoes) {
     }
 }
 
-TEST_F(DocumentTest, AnUntitledDocumentProposesItsTitleCutAtTheFirstSeparator) {
+TEST_F(DocumentTest, AnUntitledDocumentProposesItsWholeTitle) {
     EXPECT_EQ(document.GetTitle(), "Senza nome");
-    EXPECT_EQ(document.ProposedSaveName(), "Senza.pxr");
+    EXPECT_EQ(document.ProposedSaveName(), "Senza nome.pxr");
     std::string proposed;
     auto previous = pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest& r, std::string&) {
         proposed = r.proposed;
         return false;
     });
     EXPECT_FALSE(document.DoSave(QString()));
-    EXPECT_EQ(proposed, "Senza.pxr");
+    EXPECT_EQ(proposed, "Senza nome.pxr");
     pxr::shell::SetFileDialogHook(previous);
 }
 

@@ -1,5 +1,9 @@
 #include "analysis/engine/calc/analysis_commands.h"
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "analysis/engine/calc/section_mesh.h"
 #include "analysis/engine/calc/shear_verification.h"
 #include "analysis/engine/calc/static_analysis.h"
@@ -70,26 +74,37 @@ AnalysisInputRoutines SetAnalysisInputRoutines(const AnalysisInputRoutines& rout
 
 namespace {
 
-// Of what the mesh command changes, the document file holds only the element sizes: the mesh and
-// every result (and the analysis bits that say which are there) are made again after an open. So
-// when the sizes are those the command started with, a saved project stays saved, whether the
+// Of what the mesh and the thermal analysis change, the document file holds only the values their
+// masks ask for (the element sizes, the exposure time): the mesh, the temperatures and every later
+// result (and the analysis bits that say which are there) are made again after an open. So when
+// those values are the ones the command started with, a saved project stays saved, whether the
 // project held a mesh or results before (as after a save) or none (as after an open).
-struct MeshChangeWatch {
-    RecordDOC& doc;
-    const int32_t savedBefore = doc.savedFlag;
-    const double sizesBefore[2] = {doc.meshSize[0], doc.meshSize[1]};
-
-    ~MeshChangeWatch() {
-        if (doc.meshSize[0] == sizesBefore[0] && doc.meshSize[1] == sizesBefore[1])
-            doc.savedFlag = savedBefore;
+class StoredValuesWatch {
+  public:
+    StoredValuesWatch(RecordDOC& doc, std::initializer_list<const double*> values)
+        : doc_(doc), savedBefore_(doc.savedFlag) {
+        for (const double* value : values)
+            values_.push_back({value, *value});
     }
+    ~StoredValuesWatch() {
+        for (const auto& [value, before] : values_)
+            if (*value != before) return;
+        doc_.savedFlag = savedBefore_;
+    }
+    StoredValuesWatch(const StoredValuesWatch&) = delete;
+    StoredValuesWatch& operator=(const StoredValuesWatch&) = delete;
+
+  private:
+    RecordDOC& doc_;
+    const int32_t savedBefore_;
+    std::vector<std::pair<const double*, double>> values_;
 };
 
 } // namespace
 
 void EseguiMesh(MenuNode&, CommandResult& result) {
     RecordDOC& doc = DOC();
-    const MeshChangeWatch watch{doc};
+    const StoredValuesWatch watch(doc, {&doc.meshSize[0], &doc.meshSize[1]});
     if (!Ask(g_inputs.inputMesh)) return;
     doc.analysisBits = 0;
     doc.savedFlag = 0;
@@ -103,8 +118,9 @@ void EseguiMesh(MenuNode&, CommandResult& result) {
 }
 
 void EseguiAnalisiTermica(MenuNode&, CommandResult& result) {
-    if (!Ask(g_inputs.inputExposure)) return;
     RecordDOC& doc = DOC();
+    const StoredValuesWatch watch(doc, {&doc.exposureTime});
+    if (!Ask(g_inputs.inputExposure)) return;
     // The mesh stays valid; every later result is stale from here on.
     doc.analysisBits = kAnalysisMesh;
     doc.savedFlag = 0;

@@ -32,7 +32,8 @@ bool Seek(platform::FileHandle fd, int32_t position) {
 
 } // namespace
 
-void OpenFile(EngineFile& handle, const char* name, const int32_t& disposition, const int32_t& access) {
+void OpenFile(EngineFile& handle, const char* name, const int32_t& disposition, const int32_t& access,
+              const int32_t& share) {
     handle = 0;
     if (!name || name[0] == '\0') return;
     const std::string path(name, strnlen(name, kPathBytes));
@@ -58,7 +59,10 @@ void OpenFile(EngineFile& handle, const char* name, const int32_t& disposition, 
         return;
     }
     platform::OpenError error = platform::OpenError::None;
-    const platform::FileHandle fd = platform::OpenFile(path, mode, true, error);
+    const platform::FileLock lock = share == kShareReadWrite ? platform::FileLock::None
+                                    : share == kShareRead    ? platform::FileLock::Shared
+                                                             : platform::FileLock::Exclusive;
+    const platform::FileHandle fd = platform::OpenFile(path, mode, lock, error);
     if (fd < 0) return;
     handle = fd + 1;
 }

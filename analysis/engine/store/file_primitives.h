@@ -18,11 +18,21 @@ inline constexpr int32_t kAccessRead = 1;
 inline constexpr int32_t kAccessWrite = 2;
 inline constexpr int32_t kAccessReadWrite = 3;
 
+// What OpenFile lets others do with the file while it is open: nothing (every other open that
+// asks for a lock fails), read it as well (shared with other readers, for reading only; a writer
+// or a file held open without sharing keeps it out), or read and write it (no lock at all).
+inline constexpr int32_t kShareNone = 0;
+inline constexpr int32_t kShareRead = 1;
+inline constexpr int32_t kShareReadWrite = 3;
+
 // Paths and file names are UTF-8 byte texts of at most kPathBytes bytes with their NUL.
 inline constexpr int32_t kPathBytes = 260;
 
-// Opens name without sharing (an exclusive lock; a file held elsewhere fails). handle 0 on failure.
-void OpenFile(EngineFile& handle, const char* name, const int32_t& disposition, const int32_t& access);
+// Opens name, by default without sharing (an exclusive lock; a file held elsewhere fails); the
+// program's own data files, which every running copy reads, are opened sharing them. handle 0 on
+// failure (kShareRead with write access fails too).
+void OpenFile(EngineFile& handle, const char* name, const int32_t& disposition, const int32_t& access,
+              const int32_t& share = kShareNone);
 // Mode 0 closes; mode 1 closes and deletes name.
 void CloseFile(EngineFile& handle, const char* name, const int32_t& mode);
 // position 1-based; 0 or below: where the file pointer stands.

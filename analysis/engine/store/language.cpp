@@ -167,7 +167,8 @@ void LanguageOpen(const int32_t& code, EngineFile& handle) {
     char name[kPathBytes] = {};
     LanguageFileName(code, name);
     if (name[0] == '\0') return;
-    OpenFile(handle, name, kOpenExisting, kAccessRead);
+    // Every running copy reads the installed language files: they are shared with other readers.
+    OpenFile(handle, name, kOpenExisting, kAccessRead, kShareRead);
     if (handle == 0) return;
     int32_t refused = 0;
     CheckLanguageFile(handle, name, 1, refused);

@@ -54,7 +54,9 @@ std::string ParentFolder(const std::string& folder) {
 // base empty, so the program still runs without the CAD link.
 void ReadCadBase(const std::string& dataFile) {
     EngineFile file = 0;
-    OpenFile(file, dataFile.c_str(), kOpenExisting, kAccessRead);
+    // Every copy of both programs reads this file at its start, and only an installation writes
+    // it: it is read without a lock, so that no other program holding it can stop a start.
+    OpenFile(file, dataFile.c_str(), kOpenExisting, kAccessRead, kShareReadWrite);
     if (file == 0) {
         Fatal("GetDirectoryInstall");
         return;

@@ -347,7 +347,7 @@ void DBFileOpenCheck(const FileHeader24& expected, char* path, const int32_t& fi
         if (!made) return;
     }
     EngineFile file = 0;
-    OpenFile(file, path, kOpenExisting, kAccessRead);
+    OpenFile(file, path, kOpenExisting, kAccessRead, kShareRead);
     if (file == 0) return;
     int32_t size = 0;
     GetFileSize(file, size);
@@ -372,7 +372,7 @@ void DBElemSelect(void*& packed, const int32_t& kind, const int32_t& titleId, in
     DBFileOpenCheck(expected, path, info->filterTextId, info->patternId, refused);
     if (refused) return;
     EngineFile file = 0;
-    OpenFile(file, path, kOpenExisting, kAccessRead);
+    OpenFile(file, path, kOpenExisting, kAccessRead, kShareRead);
     if (file == 0) return;
     DBStore store{};
     DBStoreInit(store);

@@ -263,7 +263,8 @@ void LoadAutoUnits(const char* name) {
         std::string(folder) + "/" + std::string(name ? name : "", name ? strnlen(name, 40) : 0);
     if (folder[0] == '\0' || path.size() >= static_cast<size_t>(kPathBytes)) return;
     EngineFile file = 0;
-    OpenFile(file, path.c_str(), kOpenExisting, kAccessRead);
+    // Read alongside the other running copies, which load it at their start too.
+    OpenFile(file, path.c_str(), kOpenExisting, kAccessRead, kShareRead);
     if (file == 0) return;
     LoadUnitsFile(file, path.c_str());
     CloseFile(file, path.c_str(), 0);

@@ -97,6 +97,56 @@ TEST_F(TempFile, ExclusiveReadersExcludeEachOtherAndReadOnlyHandlesStayReadOnly)
     platform::CloseFile(again);
 }
 
+// Which second open of a file succeeds while a first one holds it: readers sharing it go ahead
+// together; an exclusive open keeps every locking open out and is kept out by a shared one.
+TEST_F(TempFile, SharedReadersGoAheadTogetherAndExcludeExclusiveOpens) {
+    using platform::FileLock;
+    using platform::OpenMode;
+    struct Case {
+        FileLock firstLock;
+        OpenMode secondMode;
+        FileLock secondLock;
+        bool opens;
+    };
+    const Case cases[] = {
+        {FileLock::Shared, OpenMode::Read, FileLock::Shared, true},
+        {FileLock::Shared, OpenMode::Read, FileLock::None, true},
+        {FileLock::Shared, OpenMode::Read, FileLock::Exclusive, false},
+        {FileLock::Shared, OpenMode::ReadWrite, FileLock::Exclusive, false},
+        {FileLock::Shared, OpenMode::Create, FileLock::Exclusive, false},
+        {FileLock::Exclusive, OpenMode::Read, FileLock::Shared, false},
+        {FileLock::Exclusive, OpenMode::Read, FileLock::None, true},
+    };
+    {
+        platform::OpenError err;
+        auto writer = platform::OpenFile(path_, OpenMode::Create, false, err);
+        ASSERT_TRUE(platform::FileWriteAll(writer, "data", 4));
+        platform::CloseFile(writer);
+    }
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(static_cast<int>(c.firstLock)) + " then " +
+                                 std::to_string(static_cast<int>(c.secondMode)) + "/" +
+                                 std::to_string(static_cast<int>(c.secondLock));
+        platform::OpenError err;
+        auto first = platform::OpenFile(path_, OpenMode::Read, c.firstLock, err);
+        ASSERT_NE(first, platform::kInvalidFile) << what;
+        auto second = platform::OpenFile(path_, c.secondMode, c.secondLock, err);
+        EXPECT_EQ(second != platform::kInvalidFile, c.opens) << what;
+        if (!c.opens) EXPECT_EQ(err, platform::OpenError::SharingViolation) << what;
+        platform::CloseFile(second);
+        platform::CloseFile(first);
+        int64_t length = 0;
+        auto check = platform::OpenFile(path_, OpenMode::Read, false, err);
+        ASSERT_TRUE(platform::FileLength(check, length));
+        EXPECT_GT(length, 0) << what << ": a refused open truncates nothing";
+        platform::CloseFile(check);
+    }
+    // A shared lock is for reading.
+    platform::OpenError err;
+    EXPECT_EQ(platform::OpenFile(path_, OpenMode::ReadWrite, FileLock::Shared, err), platform::kInvalidFile);
+    EXPECT_EQ(err, platform::OpenError::Other);
+}
+
 TEST(OpenFile, MissingFileIsNotFound) {
     platform::OpenError err;
     EXPECT_EQ(platform::OpenFile("/nonexistent/dir/x", platform::OpenMode::Read, false, err),

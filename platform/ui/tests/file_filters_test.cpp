@@ -80,6 +80,23 @@ TEST(FileFilters, PatternListsAcceptEverySeparator) {
     EXPECT_TRUE(FilterPatterns(QStringLiteral(" ; ")).isEmpty());
 }
 
+TEST(FileFilters, ASaveFilterAddsTheExtensionOfItsFirstPatternNamingOne) {
+    const struct {
+        const char* filter;
+        const char* suffix;
+    } cases[] = {
+        {"PXR Files (*.pxr *.PXR)", "pxr"},
+        {"File di scambio (*.FdS)", "FdS"},
+        {"Metafiles (*.wmf *.emf)", "wmf"},
+        {"Tutti i file (*)", ""},
+        {"Qualsiasi (*.* *.grc)", "grc"},
+        {"Modelli (modello?.g* *.gmd)", "gmd"},
+        {"*.pdf", "pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterSuffix(QString::fromUtf8(c.filter)), QString::fromUtf8(c.suffix)) << c.filter;
+}
+
 } // namespace
 
 } // namespace file_filters_test

@@ -1,28 +1,61 @@
 // A PXR that links with the CAD program at its start, asks it to show the drawings of its command
 // file and then runs until it is ended: a test can close or kill it and watch the CAD program.
 //
-//   pxr_link_probe <CAD program>   prints "linked <pid of the CAD program>" or "unlinked"
+//   pxr_link_probe <CAD program> [<project>]
+//
+// prints "window <shown> cad <pid of the CAD program started, 0: none>" once its window is made,
+// then "linked <pid of the CAD program>" or "unlinked" once the link is settled; every box is
+// written on one line ("box [text]") and answered with its default button.
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
 #include "analysis/app/application.h"
+#include "analysis/app/main_frame.h"
 
 int main(int argc, char** argv) {
     // The CAD program's path is the probe's own argument, not a document for PXR to open.
     const QString cadProgram = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    char* qtArgv[] = {argv[0], argc > 2 ? argv[2] : nullptr, nullptr};
+    int qtArgc = argc > 2 ? 2 : 1;
+    QApplication qt(qtArgc, qtArgv);
+    auto* reader = new QTimer(&qt);
+    QObject::connect(reader, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        // One line a box: its line ends are written as "\n".
+        std::printf("box [%s]\n",
+                    box->text().replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8().constData());
+        std::fflush(stdout);
+        if (QPushButton* button = box->defaultButton())
+            button->click();
+        else
+            box->accept();
+    });
+    reader->start(20);
+
     pxr::app::CPXRApp app;
     app.m_cadLink.m_strProgram = cadProgram;
     if (!app.InitInstance()) return 2;
-    const platform::RemoteWindow cad = app.m_cadLink.m_hWnd;
-    if (cad) {
-        app.m_cadLink.Post(4, 0);
-        std::printf("linked %lld\n", static_cast<long long>(cad.pid));
-    } else {
-        std::printf("unlinked\n");
-    }
+    pxr::app::CDOCMainFrame* frame = app.MainFrame();
+    std::printf("window %d cad %lld\n", frame && frame->isVisible() ? 1 : 0,
+                static_cast<long long>(app.m_cadLink.m_nStartedPid));
     std::fflush(stdout);
+    auto* settled = new QTimer(&qt);
+    QObject::connect(settled, &QTimer::timeout, [&app, settled] {
+        if (app.m_cadLink.Starting()) return;
+        settled->stop();
+        const platform::RemoteWindow cad = app.m_cadLink.m_hWnd;
+        if (cad) {
+            app.m_cadLink.Post(4, 0);
+            std::printf("linked %lld\n", static_cast<long long>(cad.pid));
+        } else {
+            std::printf("unlinked\n");
+        }
+        std::fflush(stdout);
+    });
+    settled->start(20);
     return QApplication::exec();
 }

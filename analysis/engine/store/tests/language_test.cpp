@@ -8,6 +8,7 @@
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/texts.h"
 #include "engine_fixture.h"
+#include "platform/core/file.h"
 
 namespace language_test {
 
@@ -65,6 +66,30 @@ TEST_F(Language, ReportsUseThePrintLanguageAndFallBackToTheProgramsTexts) {
     EXPECT_EQ(Text(18402), u"Warning");
     EXPECT_EQ(Text(18400), u"Error");
     EXPECT_EQ(Text(18431), u"Riscontrati [§I] errori nei dati"); // not in the file
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Every running copy reads the installed language files: one that another copy is reading loads,
+// one that a writer holds does not (and the program's own texts stay).
+TEST_F(Language, AFileAnotherCopyReadsLoadsAndOneBeingWrittenDoesNot) {
+    Install("Inglese", LanguageFile({{0, 18400, u"Error"}}));
+    const std::string path = (program_ / "System" / "PXR-Inglese.LNG").string();
+    DOC().textLanguageMode = 2;
+    struct Case {
+        platform::OpenMode mode;
+        platform::FileLock lock;
+        std::u16string text;
+    };
+    const Case cases[] = {{platform::OpenMode::Read, platform::FileLock::Shared, u"Error"},
+                          {platform::OpenMode::ReadWrite, platform::FileLock::Exclusive, u"Errore"}};
+    for (const Case& c : cases) {
+        platform::OpenError error = platform::OpenError::None;
+        const platform::FileHandle other = platform::OpenFile(path, c.mode, c.lock, error);
+        ASSERT_NE(other, platform::kInvalidFile);
+        LoadLanguage(16572);
+        EXPECT_EQ(Text(18400), c.text);
+        platform::CloseFile(other);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
