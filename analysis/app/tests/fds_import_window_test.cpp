@@ -40,11 +40,8 @@ class FdsImportWindow : public PxrAppTest {
         PxrAppTest::TearDown();
     }
 
-    // Writes a project of one named section as an exchange text from "Esporta file FdS...", then
-    // starts a new project.
-    void ExportProject() {
-        const char16_t name[] = u"Trave di bordo";
-        std::memcpy(DOC().documentName, name, sizeof name);
+    // One section of 0.4 x 0.6 m with its boundary, into the project.
+    static void PutSection() {
         SezGeoRecord section{};
         section.materialKind = 1;
         section.element.shapeType = 1001;
@@ -54,6 +51,13 @@ class FdsImportWindow : public PxrAppTest {
         PutBoxPacket(&section, sizeof section, 0, 1001, 1);
         const int32_t edges[4] = {101, 102, 103, 102};
         PutBoxPacket(edges, sizeof edges, 4, 4001, 0);
+    }
+    // Writes a project of one named section as an exchange text from "Esporta file FdS...", then
+    // starts a new project.
+    void ExportProject() {
+        const char16_t name[] = u"Trave di bordo";
+        std::memcpy(DOC().documentName, name, sizeof name);
+        PutSection();
         frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
         ASSERT_TRUE(QFile::exists(path));
         frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
@@ -211,15 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, FdsProjectSave,
 // name in the title, its data and its unsaved change.
 TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
     StartChoosingPath();
-    SezGeoRecord section{};
-    section.materialKind = 1;
-    section.element.shapeType = 1001;
-    section.element.vertexCount = 4;
-    const double vertices[8] = {0, 0, 0.4, 0, 0.4, 0.6, 0, 0.6};
-    std::memcpy(section.element.vertices, vertices, sizeof vertices);
-    PutBoxPacket(&section, sizeof section, 0, 1001, 1);
-    const int32_t edges[4] = {101, 102, 103, 102};
-    PutBoxPacket(edges, sizeof edges, 4, 4001, 0);
+    PutSection();
     DOC().meshSize[0] = DOC().meshSize[1] = 0.01;
     const QString project = root.filePath(QStringLiteral("col.pxr"));
     path = project;

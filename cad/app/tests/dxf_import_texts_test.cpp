@@ -238,6 +238,17 @@ bool InkBox(CExchangeView& view, const QImage& image, const double (&within)[4],
     return true;
 }
 
+// The ink box within margin around a reader's box, kept inset from the drawing's extents where the
+// frame's lines stand.
+bool InkAround(CExchangeView& view, const QImage& image, const double (&box)[4], double margin, double inset,
+               const double (&extents)[4], double (&ink)[4]) {
+    const double within[4] = {std::max(box[0] - margin, extents[0] + inset),
+                              std::max(box[1] - margin, extents[1] + inset),
+                              std::min(box[2] + margin, extents[2] - inset),
+                              std::min(box[3] + margin, extents[3] - inset)};
+    return InkBox(view, image, within, ink);
+}
+
 class TextBoxes : public DxfImportOfTexts, public ::testing::WithParamInterface<const char*> {};
 
 // Each text's glyphs stand where the reader puts its capital letters, within 1 % of the drawing's
@@ -274,12 +285,9 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
         where << want.kind << " " << want.text << " at " << want.box[0] << " " << want.box[1] << " "
               << want.box[2] << " " << want.box[3];
         SCOPED_TRACE(where.str());
-        const double within[4] = {std::max(want.box[0] - margin, reading.extents[0] + inset),
-                                  std::max(want.box[1] - margin, reading.extents[1] + inset),
-                                  std::min(want.box[2] + margin, reading.extents[2] - inset),
-                                  std::min(want.box[3] + margin, reading.extents[3] - inset)};
         double ink[4];
-        ASSERT_TRUE(InkBox(*view, image, within, ink)) << "nothing drawn where the reader puts the text";
+        ASSERT_TRUE(InkAround(*view, image, want.box, margin, inset, reading.extents, ink))
+            << "nothing drawn where the reader puts the text";
         std::ostringstream got;
         got << "ink " << ink[0] << " " << ink[1] << " " << ink[2] << " " << ink[3];
         SCOPED_TRACE(got.str());
@@ -397,12 +405,9 @@ TEST_P(TextRuns, ColumnsAndAlignedLinesStandWhereTheReadersLayoutPutsThem) {
         where << "run of " << want.lines << " lines by side " << want.side << " at " << want.box[0] << " "
               << want.box[1] << " " << want.box[2] << " " << want.box[3];
         SCOPED_TRACE(where.str());
-        const double within[4] = {std::max(want.box[0] - margin, reading.extents[0] + inset),
-                                  std::max(want.box[1] - margin, reading.extents[1] + inset),
-                                  std::min(want.box[2] + margin, reading.extents[2] - inset),
-                                  std::min(want.box[3] + margin, reading.extents[3] - inset)};
         double ink[4];
-        ASSERT_TRUE(InkBox(*view, image, within, ink)) << "nothing drawn where the reader puts the lines";
+        ASSERT_TRUE(InkAround(*view, image, want.box, margin, inset, reading.extents, ink))
+            << "nothing drawn where the reader puts the lines";
         std::ostringstream got;
         got << "ink " << ink[0] << " " << ink[1] << " " << ink[2] << " " << ink[3];
         SCOPED_TRACE(got.str());

@@ -33,6 +33,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/templates.h"
 #include "cad/engine/database/variable_values.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
@@ -70,15 +71,7 @@ class Document {
     // Puts the object, packed, at the end of the module's list as a damaged copy holds it: the
     // object list would refuse it.
     void AddDamaged(RecordModulo& module, OggettoEspanso& o) {
-        int32_t code = 0, pos = 0;
-        NewCodeBox(module.oggetti, code, pos);
-        o.codice = code;
-        DescrittoreOggetto d{};
-        uint8_t* data = nullptr;
-        Allocate(data, 0);
-        ComprimiOggetto(o, d, data);
-        BoxElementIns(module.oggetti, pos, &d, data);
-        Deallocate(data);
+        accesstest::InsertDamaged(module, o);
         TerminateOggetto(o);
     }
 
@@ -306,9 +299,8 @@ void LinearDimension(Document& document) {
     document.Add(*pair.drawing, o);
 }
 
-// The kind byte of the first dimension of the document's drawings made 11, a kind no dimension
-// has, as one damaged byte of a saved document leaves it.
-void DimensionKindEleven(Document& document) {
+// The packed data of the first object of the kind in the document's drawings, as saved.
+uint8_t* StoredObjectOfKind(Document& document, int32_t kind) {
     Box* drawings = nullptr;
     GetPointerBoxModuli(*document, kModuloDisegno, drawings);
     for (int32_t m = 1; drawings && m <= drawings->count; ++m) {
@@ -318,12 +310,16 @@ void DimensionKindEleven(Document& document) {
         for (int32_t p = 1; p <= objects.count; ++p) {
             DescrittoreOggetto d{};
             std::memcpy(&d, BoxElementAt(objects, p), sizeof d);
-            if (d.tipo != kTipoQuota) continue;
-            BoxElementData(objects, p)[kDimTestaOggetto + kOffQuotaTipo] = kQuotaLineare + 1;
-            return;
+            if (d.tipo == kind) return BoxElementData(objects, p);
         }
     }
-    throw std::runtime_error("no dimension to damage");
+    throw std::runtime_error("no object of the kind to damage");
+}
+
+// The kind byte of the first dimension of the document's drawings made 11, a kind no dimension
+// has, as one damaged byte of a saved document leaves it.
+void DimensionKindEleven(Document& document) {
+    StoredObjectOfKind(document, kTipoQuota)[kDimTestaOggetto + kOffQuotaTipo] = kQuotaLineare + 1;
 }
 
 // A parametric polyline of two elements, whose count CountsThreeElements makes three: its count
@@ -356,22 +352,9 @@ void ParametricPolyline(Document& document) {
 // The stored count of the first polyline of the document's drawings made three, as a damaged
 // copy may leave it: the packed data keeps the fixed part's count where the object stores it.
 void CountsThreeElements(Document& document) {
-    Box* drawings = nullptr;
-    GetPointerBoxModuli(*document, kModuloDisegno, drawings);
-    for (int32_t m = 1; drawings && m <= drawings->count; ++m) {
-        ElementModulo element{};
-        std::memcpy(&element, BoxElementAt(*drawings, m), sizeof element);
-        const Box& objects = element.modulo->oggetti;
-        for (int32_t p = 1; p <= objects.count; ++p) {
-            DescrittoreOggetto d{};
-            std::memcpy(&d, BoxElementAt(objects, p), sizeof d);
-            if (d.tipo != kTipoPolilinea) continue;
-            const int32_t three = 3;
-            std::memcpy(BoxElementData(objects, p) + kDimTestaOggetto + kOffPolilineaNumElementi, &three, 4);
-            return;
-        }
-    }
-    throw std::runtime_error("no polyline to damage");
+    const int32_t three = 3;
+    std::memcpy(StoredObjectOfKind(document, kTipoPolilinea) + kDimTestaOggetto + kOffPolilineaNumElementi, &three,
+                4);
 }
 
 struct Sample {

@@ -131,6 +131,21 @@ inline std::vector<uint8_t> Snapshot(const RecordModulo& m) {
 }
 
 // A document with one opened module of each kind that holds objects, and a variables module.
+// Puts the object, packed, at the end of the module's list as a damaged file holds it, without
+// the object list's check (which refuses it) or its counters and undo.
+inline int32_t InsertDamaged(RecordModulo& m, OggettoEspanso& o) {
+    int32_t code = 0, pos = 0;
+    NewCodeBox(m.oggetti, code, pos);
+    o.codice = code;
+    DescrittoreOggetto d{};
+    uint8_t* data = nullptr;
+    Allocate(data, 0);
+    ComprimiOggetto(o, d, data);
+    BoxElementIns(m.oggetti, pos, &d, data);
+    Deallocate(data);
+    return code;
+}
+
 struct Documento {
     Documento() {
         CreateDocumento(doc);
@@ -154,20 +169,7 @@ struct Documento {
         AccessMDOgg(doc, m, o, pos, kAccessoInserisci, placement, 0);
         return o.codice;
     }
-    // Puts the object, packed, at the end of the module's list as a damaged file holds it, without
-    // the object list's check (which refuses it) or its counters and undo.
-    int32_t InsertDamaged(RecordModulo& m, OggettoEspanso& o) {
-        int32_t code = 0, pos = 0;
-        NewCodeBox(m.oggetti, code, pos);
-        o.codice = code;
-        DescrittoreOggetto d{};
-        uint8_t* data = nullptr;
-        Allocate(data, 0);
-        ComprimiOggetto(o, d, data);
-        BoxElementIns(m.oggetti, pos, &d, data);
-        Deallocate(data);
-        return code;
-    }
+    int32_t InsertDamaged(RecordModulo& m, OggettoEspanso& o) { return accesstest::InsertDamaged(m, o); }
 
     // Adds an integer variable to the module and returns its code.
     int32_t AddVariable(RecordModulo& m, const std::u16string& name) {
