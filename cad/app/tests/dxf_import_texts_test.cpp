@@ -242,10 +242,9 @@ bool InkBox(CExchangeView& view, const QImage& image, const double (&within)[4],
 // frame's lines stand.
 bool InkAround(CExchangeView& view, const QImage& image, const double (&box)[4], double margin, double inset,
                const double (&extents)[4], double (&ink)[4]) {
-    const double within[4] = {std::max(box[0] - margin, extents[0] + inset),
-                              std::max(box[1] - margin, extents[1] + inset),
-                              std::min(box[2] + margin, extents[2] - inset),
-                              std::min(box[3] + margin, extents[3] - inset)};
+    const double within[4] = {
+        std::max(box[0] - margin, extents[0] + inset), std::max(box[1] - margin, extents[1] + inset),
+        std::min(box[2] + margin, extents[2] - inset), std::min(box[3] + margin, extents[3] - inset)};
     return InkBox(view, image, within, ink);
 }
 

@@ -32,8 +32,8 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/templates.h"
-#include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/variable_values.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/exchange/clipboard_document.h"
 #include "cad/engine/exchange/tests/exchange_test_support.h"
@@ -353,8 +353,8 @@ void ParametricPolyline(Document& document) {
 // copy may leave it: the packed data keeps the fixed part's count where the object stores it.
 void CountsThreeElements(Document& document) {
     const int32_t three = 3;
-    std::memcpy(StoredObjectOfKind(document, kTipoPolilinea) + kDimTestaOggetto + kOffPolilineaNumElementi, &three,
-                4);
+    std::memcpy(StoredObjectOfKind(document, kTipoPolilinea) + kDimTestaOggetto + kOffPolilineaNumElementi,
+                &three, 4);
 }
 
 struct Sample {
