@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <string>
@@ -463,6 +465,15 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     long pages = 0;
     ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
     std::fclose(statm);
+    // The toolkit's raster engine paints on threads it may start while the limit holds and waits for
+    // them: such a thread must start within the room left, with a small stack and no heap of its
+    // own, or the paint would wait for ever.
+    pthread_attr_t savedThreads{}, smallThreads{};
+    ASSERT_EQ(pthread_getattr_default_np(&savedThreads), 0);
+    pthread_attr_init(&smallThreads);
+    pthread_attr_setstacksize(&smallThreads, 512u << 10);
+    ASSERT_EQ(pthread_setattr_default_np(&smallThreads), 0);
+    mallopt(M_ARENA_MAX, 1);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
     rlimit limited = saved;
@@ -470,6 +481,9 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
     RecordModulo* drawing = Import(dxf.c_str());
     setrlimit(RLIMIT_AS, &saved);
+    pthread_setattr_default_np(&savedThreads);
+    pthread_attr_destroy(&savedThreads);
+    pthread_attr_destroy(&smallThreads);
     EXPECT_EQ(drawing, nullptr);
     EXPECT_EQ(ModuleCount(), modules);
     ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts()[0];
