@@ -403,6 +403,37 @@ void MeshCorreggiNodi(ElementoMesh* elements, int32_t n, const MeshFrame& frame)
             moves.erase(Key(element.vertici[(m + 1) % count][0], element.vertici[(m + 1) % count][1]));
         }
     }
+    // Nor does a vertex move that would fold an element over: a thin piece beside the outline
+    // whose corner a move pushes across its opposite side. Dropping moves only unfolds elements,
+    // so the search ends.
+    for (bool dropped = true; dropped && !moves.empty();) {
+        dropped = false;
+        for (int32_t e = 0; e < n; ++e) {
+            const ElementoMesh& element = elements[e];
+            const int32_t count = element.numNodi;
+            int64_t moved[kMeshMaxNodes][2];
+            bool any = false;
+            for (int32_t v = 0; v < count; ++v) {
+                moved[v][0] = element.vertici[v][0];
+                moved[v][1] = element.vertici[v][1];
+                const auto found = moves.find(Key(element.vertici[v][0], element.vertici[v][1]));
+                if (found == moves.end()) continue;
+                moved[v][0] += found->second.x;
+                moved[v][1] += found->second.y;
+                any = true;
+            }
+            if (!any) continue;
+            int64_t twice = 0;
+            for (int32_t v = 0; v < count; ++v) {
+                const int32_t w = (v + 1) % count;
+                twice += moved[v][0] * moved[w][1] - moved[w][0] * moved[v][1];
+            }
+            if (twice > 0) continue;
+            for (int32_t v = 0; v < count; ++v)
+                moves.erase(Key(element.vertici[v][0], element.vertici[v][1]));
+            dropped = true;
+        }
+    }
     for (int32_t e = 0; e < n; ++e) {
         ElementoMesh& element = elements[e];
         for (int32_t v = 0; v < element.numNodi; ++v) {

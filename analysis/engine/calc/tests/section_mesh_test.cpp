@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "analysis/engine/masks/section_checks.h"
 #include "analysis/engine/masks/thermal_option_masks.h"
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/section_shapes.h"
@@ -183,8 +184,9 @@ TEST_F(SectionMesh, TooManyElementsStopTheMesh) {
 
 // A section placed where the grid meets its outline awkwardly: a slanted edge crossing a grid
 // line within a hundredth of a millimetre of a grid corner, a vertex a few hundredths of a
-// millimetre from a grid row, or a polygon listed from a corner of its bottom row. The grid is
-// the one the mesh command's size check lays over the section.
+// millimetre from a grid row, thin pieces of cells beside a slanted edge, or a polygon listed
+// from a corner of its bottom row. The grid is the one the mesh command's size check lays over
+// the section, and the section passes the command's checks of its edges and vertices.
 struct PlacedSectionCase {
     const char* name;
     std::vector<double> polygon; // m, counter-clockwise
@@ -245,6 +247,8 @@ TEST_P(PlacedSection, MeshesIntoElementsThatHoldItsArea) {
     ErrorList list{};
     ErrorListInit(list);
     ControlMESHSize(list);
+    ControlSezGeoSpigoli(list);
+    ControlFrontiereVicine(list);
     ASSERT_EQ(list.errorCount, 0);
     ErrorListFree(list);
 
@@ -282,6 +286,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacedSectionCase{"Heb200At5mmFromTheBottomRow", Heb200(0.07565, 0.01804), 0.005},
                       PlacedSectionCase{"Heb200At6mm", Heb200(0.1071, -0.1745), 0.006},
                       PlacedSectionCase{"SlantedEdgePastAGridCorner", SlantedPastACorner(), 0.005},
+                      PlacedSectionCase{"PentagonWithThinPiecesAt7mm",
+                                        {0.1704920, 0.0669307, 0.1198875, 0.0491462, 0.0656119, 0.0807721,
+                                         0.0592967, 0.0218393, 0.0854814, 0.0158819},
+                                        0.007},
+                      PlacedSectionCase{"LeaningPentagonWithThinPiecesAt7mm",
+                                        {0.0860907, -0.0199330, 0.0211176, -0.0423427, -0.0335137, -0.0325600,
+                                         -0.0216976, -0.0766220, -0.0004974, -0.1248734},
+                                        0.007},
                       PlacedSectionCase{
                           "RectangleListedFromItsBottomRow", {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0}, 0.01}),
     [](const ::testing::TestParamInfo<PlacedSectionCase>& info) { return std::string(info.param.name); });
