@@ -152,25 +152,23 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh) << text.toStdString();
 }
 
-// The base section drawn as the program's rolled shape, a HEB 200 (fillet radius 1.8 cm), stored
-// as its mask stores it, and meshed from the menu at 5 mm, the size a user picks for a 9 mm web
-// and 15 mm flanges: the data check finds nothing against the shape's own edges, and the mesh
-// holds the section's area.
-TEST_F(PxrAppTest, TheRolledShapeMeshesAtTheSizeOfItsPlates) {
-    Start();
+// The base section drawn as the program's rolled shape, a HEB 200 (fillet radius 1.8 cm) centred
+// on (x, y), stored as its mask stores it, and meshed from the menu at size (m); the listing the
+// data check showed, empty when it showed none.
+QString MeshRolledShapeFromTheMenu(QMainWindow* frame, double x, double y, double size) {
     const AnalysisInputRoutines previous =
         SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &ControlloDati});
     auto section = std::make_unique<SezGeoRecord>();
     section->materialKind = 2;
     section->element.shapeType = 1013;
     section->element.dimensionCount = 7;
-    const double heb200[7] = {0, 0, 0.2, 0.009, 0.2, 0.015, 0.018};
+    const double heb200[7] = {x, y, 0.2, 0.009, 0.2, 0.015, 0.018};
     std::memcpy(section->element.dimensions, heb200, sizeof heb200);
     GetSezGeoNV(section->element.dimensions, section->element.vertexCount, 1013);
     GetSezGeoXY(section->element.dimensions, section->element.vertices, 1013);
     PutBoxPacket(section.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
     calctest::PutBoundary(std::vector<int32_t>(static_cast<size_t>(section->element.vertexCount), 101));
-    DOC().meshSize[0] = DOC().meshSize[1] = 0.005;
+    DOC().meshSize[0] = DOC().meshSize[1] = size;
     QString listing;
     QTimer user;
     user.setInterval(10);
@@ -182,17 +180,51 @@ TEST_F(PxrAppTest, TheRolledShapeMeshesAtTheSizeOfItsPlates) {
     });
     user.start();
     QAction* mesh = AnalysisItem(frame, "Definizione Mesh");
-    ASSERT_NE(mesh, nullptr);
-    mesh->trigger();
+    if (mesh) mesh->trigger();
     user.stop();
     SetAnalysisInputRoutines(previous);
-    EXPECT_EQ(listing, QString());
-    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    return mesh ? listing : QStringLiteral("no mesh command");
+}
+
+double MeshArea() {
     double area = 0;
     for (const ElementoMesh& element : calctest::MeshElements())
         area += element.area;
-    // HEB 200: 2 × 200 × 15 + 170 × 9 + (4 − π) 18² mm².
-    EXPECT_NEAR(area * 1e4, 78.08, 0.08);
+    return area;
+}
+
+// HEB 200: 2 × 200 × 15 + 170 × 9 + (4 − π) 18² mm².
+constexpr double kHeb200Area = 78.08e-4;
+
+// At 5 mm, the size a user picks for a 9 mm web and 15 mm flanges: the data check finds nothing
+// against the shape's own edges, and the mesh holds the section's area.
+TEST_F(PxrAppTest, TheRolledShapeMeshesAtTheSizeOfItsPlates) {
+    Start();
+    EXPECT_EQ(MeshRolledShapeFromTheMenu(frame, 0, 0, 0.005), QString());
+    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+    EXPECT_NEAR(MeshArea(), kHeb200Area, 0.08e-4);
+}
+
+// The same shape placed elsewhere, where the grid passes a few hundredths of a millimetre from
+// where a fillet chord or a plate's edge crosses a grid line, or from one of its corners, meshed
+// at the sizes a user picks for it: every placement meshes, without a message, into elements that
+// hold its area.
+TEST_F(PxrAppTest, TheRolledShapeMeshesWhereverItStands) {
+    Start();
+    struct Placement {
+        double x, y, size;
+    };
+    for (const Placement& at : {Placement{-0.1575, -0.0724, 0.002}, Placement{-0.2612, -0.2298, 0.003},
+                                Placement{-0.0769, -0.1419, 0.004}, Placement{0.04957, -0.00454, 0.005},
+                                Placement{0.1071, -0.1745, 0.006}}) {
+        SCOPED_TRACE(testing::Message() << "at (" << at.x << ", " << at.y << ") by " << at.size);
+        boxes.clear();
+        DOC().analysisBits = 0;
+        EXPECT_EQ(MeshRolledShapeFromTheMenu(frame, at.x, at.y, at.size), QString());
+        EXPECT_EQ(boxes, std::vector<std::string>());
+        ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+        EXPECT_NEAR(MeshArea(), kHeb200Area, 0.08e-4);
+    }
 }
 
 // "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are
@@ -204,9 +236,9 @@ struct MeshAgainCase {
     const char* name;
     const char* command; // the analysis the user runs again after the save
     bool changed;        // the user makes the first value a little larger before confirming
-    bool heated;   // the temperatures are computed before the save
-    bool reopened; // the project is closed (File > Nuovo) and opened again (File > Apri) after the save
-    bool asked;    // "Salvare le modifiche" when the project is left
+    bool heated;         // the temperatures are computed before the save
+    bool reopened;       // the project is closed (File > Nuovo) and opened again (File > Apri) after the save
+    bool asked;          // "Salvare le modifiche" when the project is left
 };
 
 void PrintTo(const MeshAgainCase& entry, std::ostream* out) {

@@ -102,6 +102,17 @@ struct PieceBuilder {
     }
 };
 
+// Twice the area of a piece in square tenths of a millimetre, exact.
+int64_t TwiceArea(const CellPiece& piece) {
+    int64_t twice = 0;
+    for (int32_t k = 0; k < piece.count; ++k) {
+        const int32_t m = (k + 1) % piece.count;
+        twice += static_cast<int64_t>(piece.vertices[k][0]) * piece.vertices[m][1] -
+                 static_cast<int64_t>(piece.vertices[m][0]) * piece.vertices[k][1];
+    }
+    return twice;
+}
+
 double PieceArea(const CellPiece& piece) {
     double xg = 0, yg = 0, area = 0;
     BaricentroPoligonoInt(xg, yg, area, piece.vertices, piece.count);
@@ -111,7 +122,7 @@ double PieceArea(const CellPiece& piece) {
 // Walks the pieces of a cut cell from its inside and outside nodes; false on an error (message
 // shown, or fatal when the walk leaves the nodes).
 bool WalkPieces(const Cell& cell, std::vector<Node>& nodes, const PuntoFrontiera* list, int32_t n,
-                PieceBuilder& out) {
+                PieceBuilder& out, int32_t message) {
     const int32_t nodeCount = static_cast<int32_t>(nodes.size());
     auto findNode = [&](int32_t x, int32_t y) -> int32_t {
         for (int32_t k = 0; k < nodeCount; ++k)
@@ -138,7 +149,7 @@ bool WalkPieces(const Cell& cell, std::vector<Node>& nodes, const PuntoFrontiera
             // side that keeps the piece on its own side of the boundary.
             while (nodes[current].kind == 0) {
                 if (piece->count < 2) {
-                    CellMessage(kMessageMeshElement, cell);
+                    CellMessage(message, cell);
                     return false;
                 }
                 const int32_t* prev = piece->vertices[piece->count - 2];
@@ -161,7 +172,7 @@ bool WalkPieces(const Cell& cell, std::vector<Node>& nodes, const PuntoFrontiera
                 for (int32_t guard = 0;; ++guard) {
                     i = ((i + step) % n + n) % n;
                     if (list[i].flag == -1 || guard > n) {
-                        CellMessage(kMessageMeshElement, cell);
+                        CellMessage(message, cell);
                         return false;
                     }
                     if (!out.Append(piece, list[i].x, list[i].y)) break;
@@ -182,7 +193,7 @@ bool WalkPieces(const Cell& cell, std::vector<Node>& nodes, const PuntoFrontiera
         if (out.overflow) break;
     }
     if (out.overflow) {
-        CellMessage(kMessageMeshElement, cell);
+        CellMessage(message, cell);
         return false;
     }
     return true;
@@ -292,11 +303,12 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const Node& a, const Node& b) { return a.position < b.position; });
 
-    // 4. Whole cells.
-    if (crossings > kMaxCrossings) {
-        CellMessage(kMessageMeshCrossings, c);
-        return;
-    }
+    // 4. Whole cells. More than four crossings come mostly from a boundary that runs a little way
+    // along a side, where its rounded points lie on the side (a vertex, or a slanted edge, within
+    // a twentieth of a millimetre of a grid line): the cell is still walked, and refused with its
+    // own message only when its pieces do not fit or do not fill it.
+    const bool manyCrossings = crossings > kMaxCrossings;
+    const int32_t failure = manyCrossings ? kMessageMeshCrossings : kMessageMeshElement;
     if (nodes.size() == 4) {
         int32_t sum = 0;
         for (const Node& node : nodes)
@@ -309,7 +321,7 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
 
     // 5. The pieces walked from the inside and outside nodes.
     PieceBuilder out{pieces};
-    if (!WalkPieces(c, nodes, pointsNoDup, nNoDup, out)) {
+    if (!WalkPieces(c, nodes, pointsNoDup, nNoDup, out, failure)) {
         std::memset(pieces, 0, sizeof(CellPiece) * kCellMaxPieces);
         return;
     }
@@ -334,7 +346,21 @@ void MeshXPV(const int32_t cell[4][2], const PuntoFrontiera* points, const int32
         }
         if (out.overflow) {
             std::memset(pieces, 0, sizeof(CellPiece) * kCellMaxPieces);
-            CellMessage(kMessageMeshElement, c);
+            CellMessage(failure, c);
+            return;
+        }
+    }
+    if (manyCrossings) {
+        int64_t total = 0;
+        bool folded = false;
+        for (int32_t k = 0; k < out.count; ++k) {
+            const int64_t twice = TwiceArea(pieces[k]);
+            folded = folded || twice <= 0;
+            total += twice;
+        }
+        if (folded || total != 2 * static_cast<int64_t>(dx) * dy) {
+            std::memset(pieces, 0, sizeof(CellPiece) * kCellMaxPieces);
+            CellMessage(kMessageMeshCrossings, c);
             return;
         }
     }

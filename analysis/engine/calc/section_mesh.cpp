@@ -195,9 +195,14 @@ bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& fr
     boundary.present = n > 0 ? 1 : 0;
     if (n < 1) return true;
 
-    // 1. The extended start of every edge and its crossings with the grid lines.
-    std::vector<PuntoFrontiera> list;
-    list.reserve(100);
+    // 1. The extended start of every edge and its crossings with the grid lines, each with its
+    // position along the perimeter before rounding.
+    struct Placed {
+        double s;
+        PuntoFrontiera point;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(100);
     double perimeter = 0;
     for (int32_t k = 0; k < n; ++k) {
         const double* a = vertices + 2 * k;
@@ -212,24 +217,34 @@ bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& fr
         }
         const double x1 = a[0] - kEdgeExtension * ux, y1 = a[1] - kEdgeExtension * uy;
         const double x2 = b[0] + kEdgeExtension * ux, y2 = b[1] + kEdgeExtension * uy;
-        list.push_back({0, ToDmm(x1), ToDmm(y1), ToDmm(perimeter)});
+        placed.push_back({perimeter, {0, ToDmm(x1), ToDmm(y1), ToDmm(perimeter)}});
         double px = 0, py = 0, dist = 0;
         int32_t found = 0;
         for (int32_t l = 0; l < frame.nx; ++l) {
             IntersezioneVerticale(frame.x0 + l * frame.dx, x1, y1, x2, y2, px, py, dist, found);
-            if (found) list.push_back({0, ToDmm(px), ToDmm(py), ToDmm(perimeter + dist)});
+            if (found)
+                placed.push_back({perimeter + dist, {0, ToDmm(px), ToDmm(py), ToDmm(perimeter + dist)}});
         }
         for (int32_t l = 0; l < frame.ny; ++l) {
             IntersezioneOrizzontale(frame.y0 + l * frame.dy, x1, y1, x2, y2, px, py, dist, found);
-            if (found) list.push_back({0, ToDmm(px), ToDmm(py), ToDmm(perimeter + dist)});
+            if (found)
+                placed.push_back({perimeter + dist, {0, ToDmm(px), ToDmm(py), ToDmm(perimeter + dist)}});
         }
         perimeter += length;
     }
     boundary.perimeter = ToDmm(perimeter);
 
-    // 2-3. In perimeter order, without repeated points.
-    std::stable_sort(list.begin(), list.end(),
-                     [](const PuntoFrontiera& p, const PuntoFrontiera& q) { return p.s < q.s; });
+    // 2-3. In perimeter order, without repeated points. The order comes from the positions
+    // before rounding: two crossings of one edge less than a tenth of a millimetre apart (a
+    // vertical and a horizontal grid line met near their corner) round to the same position, and
+    // taken in the order they were computed in they would turn the boundary back on itself, its
+    // stretch between them running through a cell that does not hold them.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& p, const Placed& q) { return p.s < q.s; });
+    std::vector<PuntoFrontiera> list;
+    list.reserve(placed.size());
+    for (const Placed& p : placed)
+        list.push_back(p.point);
     {
         std::unordered_map<uint64_t, bool> seen;
         std::vector<PuntoFrontiera> unique;
@@ -237,6 +252,16 @@ bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& fr
         for (const PuntoFrontiera& p : list)
             if (seen.emplace(Key(p.x, p.y), true).second) unique.push_back(p);
         list.swap(unique);
+    }
+    // A list that starts in the middle of a run of points on one grid row (its first and last
+    // points on the row) starts instead just after that run, so that no run goes on past the end
+    // of the list, where its parity could not be repaired; only a boundary lying wholly on one
+    // row keeps such a run.
+    if (!list.empty() && list.front().y == list.back().y) {
+        const auto start =
+            std::adjacent_find(list.begin(), list.end(),
+                               [](const PuntoFrontiera& p, const PuntoFrontiera& q) { return p.y != q.y; });
+        if (start != list.end()) std::rotate(list.begin(), start + 1, list.end());
     }
     boundary.pointsNoDup = list;
 
@@ -365,6 +390,50 @@ void MeshCorreggiNodi(ElementoMesh* elements, int32_t n, const MeshFrame& frame)
         }
     }
     if (moves.empty()) return;
+    // A vertex on an outer edge stays where it is, whatever its interior edges in another element
+    // ask: it lies on the section's outline, which moving it would leave, and the outer edge that
+    // starts there takes its boundary kind from it. An outline that meets a grid line a few
+    // tenths of a millimetre from a grid corner puts such a vertex that close to the corner.
+    for (int32_t e = 0; e < n && !moves.empty(); ++e) {
+        const ElementoMesh& element = elements[e];
+        const int32_t count = element.numNodi;
+        for (int32_t m = 0; m < count; ++m) {
+            if (element.lati[m].tipo == kEdgeInterior) continue;
+            moves.erase(Key(element.vertici[m][0], element.vertici[m][1]));
+            moves.erase(Key(element.vertici[(m + 1) % count][0], element.vertici[(m + 1) % count][1]));
+        }
+    }
+    // Nor does a vertex move that would fold an element over: a thin piece beside the outline
+    // whose corner a move pushes across its opposite side. Dropping moves only unfolds elements,
+    // so the search ends.
+    for (bool dropped = true; dropped && !moves.empty();) {
+        dropped = false;
+        for (int32_t e = 0; e < n; ++e) {
+            const ElementoMesh& element = elements[e];
+            const int32_t count = element.numNodi;
+            int64_t moved[kMeshMaxNodes][2];
+            bool any = false;
+            for (int32_t v = 0; v < count; ++v) {
+                moved[v][0] = element.vertici[v][0];
+                moved[v][1] = element.vertici[v][1];
+                const auto found = moves.find(Key(element.vertici[v][0], element.vertici[v][1]));
+                if (found == moves.end()) continue;
+                moved[v][0] += found->second.x;
+                moved[v][1] += found->second.y;
+                any = true;
+            }
+            if (!any) continue;
+            int64_t twice = 0;
+            for (int32_t v = 0; v < count; ++v) {
+                const int32_t w = (v + 1) % count;
+                twice += moved[v][0] * moved[w][1] - moved[w][0] * moved[v][1];
+            }
+            if (twice > 0) continue;
+            for (int32_t v = 0; v < count; ++v)
+                moves.erase(Key(element.vertici[v][0], element.vertici[v][1]));
+            dropped = true;
+        }
+    }
     for (int32_t e = 0; e < n; ++e) {
         ElementoMesh& element = elements[e];
         for (int32_t v = 0; v < element.numNodi; ++v) {

@@ -63,7 +63,8 @@ void MeshSections(SectionBoundary sections[kGeometricSections], const int32_t* e
 void MeshTopologia(ElementoMesh* elements, int32_t n, const SectionBoundary sections[kGeometricSections],
                    int32_t& errors);
 // Pushes the vertices inside the base section's boundary elements that lie closer than a third of
-// a cell to a neighbouring vertex along x or y.
+// a cell to a neighbouring vertex along x or y; a vertex on an outer edge, or whose move would fold
+// an element over, stays.
 void MeshCorreggiNodi(ElementoMesh* elements, int32_t n, const MeshFrame& frame);
 
 // Intersection of the segment (x1, y1)-(x2, y2) with the line x = const (y = const): found 1 when

@@ -136,8 +136,8 @@ TEST_F(AnalysisCommands, FailedOrCancelledAnalysisKeepsTheDocumentOpen) {
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(g_answers.drawings.size(), 1u);
-    // A mesh that fails clears every bit.
-    calctest::PutSection(1, kSectionConcrete, {0.015, 0, 0.015, 0.005, 0, 0.005, 0, 0});
+    // A mesh that fails clears every bit: a boundary lying wholly on one grid row has no inside.
+    calctest::PutSection(1, kSectionConcrete, {0, 0, 0.015, 0, 0.005, 0});
     calctest::SetFrame(-0.005, -0.005, 0.005, 5, 4);
     Run(kCommandMesh);
     EXPECT_EQ(DOC().analysisBits, 0);

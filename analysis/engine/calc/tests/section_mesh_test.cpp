@@ -4,8 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <numbers>
+#include <ostream>
+#include <vector>
 
+#include "analysis/engine/masks/section_checks.h"
+#include "analysis/engine/masks/thermal_option_masks.h"
+#include "analysis/engine/store/error_list.h"
+#include "analysis/engine/store/section_shapes.h"
 #include "section_fixture.h"
 
 namespace section_mesh_test {
@@ -154,9 +162,9 @@ TEST_F(SectionMesh, VertexTouchingARowIsCountedTwiceAlongIt) {
 }
 
 TEST_F(SectionMesh, BoundaryThatCannotBeRepairedFailsTheMesh) {
-    // The list starts halfway along the bottom row, so the run of points on that row wraps
-    // round the end of the list with the wrong parity.
-    PutSection(1, kSectionConcrete, {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0});
+    // Every point of the boundary lies on the row y = 0: the run of points on that row is the
+    // whole list, which no choice of its first point can give the parity of a crossing.
+    PutSection(1, kSectionConcrete, {0, 0, 0.05, 0, 0.02, 0});
     PutBoundary({101, 101, 101, 101});
     SetFrame(-0.01, -0.01, 0.01, 7, 5);
     EXPECT_EQ(Mesh(), 1);
@@ -173,6 +181,126 @@ TEST_F(SectionMesh, TooManyElementsStopTheMesh) {
     EXPECT_EQ(boxes[0].text, "Numero elementi di mesh oltre il massimo di 21000 ammesso");
     EXPECT_GT(MeshElements().size(), 21000u);
 }
+
+// A section placed where the grid meets its outline awkwardly: a slanted edge crossing a grid
+// line within a hundredth of a millimetre of a grid corner, a vertex a few hundredths of a
+// millimetre from a grid row, thin pieces of cells beside a slanted edge, or a polygon listed
+// from a corner of its bottom row. The grid is the one the mesh command's size check lays over
+// the section, and the section passes the command's checks of its edges and vertices.
+struct PlacedSectionCase {
+    const char* name;
+    std::vector<double> polygon; // m, counter-clockwise
+    double size;                 // m
+};
+
+void PrintTo(const PlacedSectionCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+// A HEB 200 (fillet radius 1.8 cm) centred on (x, y), as its mask stores it.
+std::vector<double> Heb200(double x, double y) {
+    const double dimensions[7] = {x, y, 0.2, 0.009, 0.2, 0.015, 0.018};
+    double parameters[16] = {};
+    std::memcpy(parameters, dimensions, sizeof dimensions);
+    int32_t n = 0;
+    GetSezGeoNV(parameters, n, 1013);
+    std::vector<double> vertices(2 * static_cast<size_t>(n));
+    GetSezGeoXY(parameters, vertices.data(), 1013);
+    return vertices;
+}
+
+// Within a hundredth of a millimetre of the corner (0.015, 0.01) of a 5 mm grid, the top edge
+// rising at 0.15 passes below it.
+std::vector<double> SlantedPastACorner() {
+    const double below = 0.00001, rise = 0.15 * 0.015;
+    return {0, -0.01, 0.03, -0.01, 0.03, 0.01 - below + rise, 0, 0.01 - below - rise};
+}
+
+double PolygonArea(const std::vector<double>& polygon) {
+    const size_t n = polygon.size() / 2;
+    double twice = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t m = (k + 1) % n;
+        twice += polygon[2 * k] * polygon[2 * m + 1] - polygon[2 * m] * polygon[2 * k + 1];
+    }
+    return twice / 2;
+}
+
+double Perimeter(const std::vector<double>& polygon) {
+    const size_t n = polygon.size() / 2;
+    double length = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t m = (k + 1) % n;
+        length += std::hypot(polygon[2 * m] - polygon[2 * k], polygon[2 * m + 1] - polygon[2 * k + 1]);
+    }
+    return length;
+}
+
+class PlacedSection : public SectionMesh, public ::testing::WithParamInterface<PlacedSectionCase> {};
+
+TEST_P(PlacedSection, MeshesIntoElementsThatHoldItsArea) {
+    const PlacedSectionCase& entry = GetParam();
+    const auto n = static_cast<int32_t>(entry.polygon.size() / 2);
+    PutSection(1, 2, entry.polygon);
+    PutBoundary(std::vector<int32_t>(static_cast<size_t>(n), kFaceHot));
+    DOC().meshSize[0] = DOC().meshSize[1] = entry.size;
+    ErrorList list{};
+    ErrorListInit(list);
+    ControlMESHSize(list);
+    ControlSezGeoSpigoli(list);
+    ControlFrontiereVicine(list);
+    ASSERT_EQ(list.errorCount, 0);
+    ErrorListFree(list);
+
+    ASSERT_EQ(Mesh(), 0) << (boxes.empty() ? std::string() : boxes[0].text);
+    EXPECT_TRUE(boxes.empty());
+    const std::vector<ElementoMesh> elements = MeshElements();
+    // The elements tile exactly the outline the mesh sees, its points in whole tenths of a
+    // millimetre ...
+    SectionBoundary boundary;
+    ASSERT_TRUE(BuildSectionBoundary(entry.polygon.data(), n, ProjectMeshFrame(), boundary));
+    const std::vector<PuntoFrontiera>& outline = boundary.pointsNoDup;
+    int64_t twice = 0;
+    for (size_t k = 0; k < outline.size(); ++k) {
+        const PuntoFrontiera& p = outline[k];
+        const PuntoFrontiera& q = outline[(k + 1) % outline.size()];
+        twice += static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y;
+    }
+    EXPECT_NEAR(TotalArea(elements), static_cast<double>(twice) / 2 / 1e8, 1e-12);
+    // ... which is the polygon's own up to that rounding, half a tenth of a millimetre along its
+    // perimeter at most.
+    EXPECT_NEAR(TotalArea(elements), PolygonArea(entry.polygon), 0.5e-4 * Perimeter(entry.polygon));
+    for (const ElementoMesh& element : elements)
+        EXPECT_GT(element.area, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, PlacedSection,
+    ::testing::Values(
+        PlacedSectionCase{"Heb200At1mm", Heb200(-0.2224, 0.1996), 0.001},
+        PlacedSectionCase{"Heb200At2mm", Heb200(-0.1575, -0.0724), 0.002},
+        PlacedSectionCase{"Heb200At2mmBesideACorner", Heb200(0.07565, 0.01804), 0.002},
+        PlacedSectionCase{"Heb200At3mm", Heb200(-0.2612, -0.2298), 0.003},
+        PlacedSectionCase{"Heb200At3mmAgain", Heb200(0.00037, 0.0071), 0.003},
+        PlacedSectionCase{"Heb200At4mm", Heb200(-0.0769, -0.1419), 0.004},
+        PlacedSectionCase{"Heb200At5mm", Heb200(0.04957, -0.00454), 0.005},
+        PlacedSectionCase{"Heb200At5mmFromTheBottomRow", Heb200(0.07565, 0.01804), 0.005},
+        PlacedSectionCase{"Heb200At6mm", Heb200(0.1071, -0.1745), 0.006},
+        PlacedSectionCase{"SlantedEdgePastAGridCorner", SlantedPastACorner(), 0.005},
+        PlacedSectionCase{"VertexJustAboveAGridRowAt1mm",
+                          {0.0233871, 0.1502747, -0.0155348, 0.1504399, -0.0221778, 0.0727213, -0.0083943,
+                           0.0520287, 0.0267914, 0.0488667, 0.0449530, 0.0418721, 0.0763261, 0.0371598},
+                          0.001},
+        PlacedSectionCase{"PentagonWithThinPiecesAt7mm",
+                          {0.1704920, 0.0669307, 0.1198875, 0.0491462, 0.0656119, 0.0807721, 0.0592967,
+                           0.0218393, 0.0854814, 0.0158819},
+                          0.007},
+        PlacedSectionCase{"LeaningPentagonWithThinPiecesAt7mm",
+                          {0.0860907, -0.0199330, 0.0211176, -0.0423427, -0.0335137, -0.0325600, -0.0216976,
+                           -0.0766220, -0.0004974, -0.1248734},
+                          0.007},
+        PlacedSectionCase{"RectangleListedFromItsBottomRow", {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0}, 0.01}),
+    [](const ::testing::TestParamInfo<PlacedSectionCase>& info) { return std::string(info.param.name); });
 
 TEST(MeshCorreggiNodi, PushesAVertexToAThirdOfTheCellFromItsNeighbour) {
     // Two boundary cells of the base section share the edge from (100, 0) to (101, 100), whose
