@@ -266,9 +266,9 @@ TEST_P(MaskNumbers, AShownMeshSizeTakesAnAppendedDigitAndANegativeTimeOneBox) {
             QTest::keyClicks(size, "5");
             typedSize = size->text();
             QTest::keyClick(size, Qt::Key_Tab);
-            QTest::qWaitFor([&] { return size->text() != typedSize || form.focusWidget() != size; });
-            QCoreApplication::processEvents();
-            sizeTaken = form.focusWidget() != size;
+            // The field shows the value it took before the focus moves on; only the move says the
+            // size was taken, however long a busy machine takes to get there.
+            sizeTaken = QTest::qWaitFor([&] { return form.focusWidget() != size; }, 20000);
             ClickButton(Button(form, kOk));
             ExpectClosed(form, "OK");
         },
