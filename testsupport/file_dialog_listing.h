@@ -3,14 +3,19 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 namespace filedialogtest {
 
@@ -48,6 +53,45 @@ inline QStringList ListedFiles(QFileDialog& dialog, const QStringList& awaited =
 inline void ChooseFilter(QFileDialog& dialog, int index) {
     dialog.selectNameFilter(dialog.nameFilters().value(index));
 }
+
+// A user who, for as long as this object lives, answers the save dialog that comes up: goes to
+// folder, chooses the file type filter (0-based, -1 keeps the one shown), types the name in place
+// of the one proposed and confirms with Return. A dialog that does not
+// take the name is closed after a bound far beyond any machine's slowness, for the caller's checks
+// to say so.
+class SaveDialogUser {
+  public:
+    SaveDialogUser(const QString& folder, int filter, const QString& typed) {
+        m_user.setInterval(10);
+        QObject::connect(&m_user, &QTimer::timeout, [this, folder, filter, typed] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            if (dialog->property("handled").toBool()) {
+                if (m_stillOpen.elapsed() > 30000) dialog->reject();
+                return;
+            }
+            dialog->setProperty("handled", true);
+            m_stillOpen.start();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            m_proposed = name->text();
+            dialog->setDirectory(folder);
+            if (filter >= 0) ChooseFilter(*dialog, filter);
+            name->clear();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_user.start();
+    }
+
+    // The name the dialog proposed before the user typed.
+    const QString& Proposed() const { return m_proposed; }
+
+  private:
+    QString m_proposed;
+    QElapsedTimer m_stillOpen;
+    QTimer m_user;
+};
 
 // The texts a user reads on the dialog: its labels, and its buttons that show; without the
 // mnemonic marks.

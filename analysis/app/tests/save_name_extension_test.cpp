@@ -1,13 +1,7 @@
 // A name typed in the save dialog without an extension takes that of the file type chosen in the
 // dialog, as File > Apri then lists it: Salva con nome and Esporta file FdS, on the real dialog.
 // A new project proposes its whole title.
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 
 #include "analysis/app/document.h"
 #include "app_fixture.h"
@@ -35,37 +29,13 @@ TEST_P(SaveNameExtension, TheChosenTypesExtensionIsAddedToANameWithoutOne) {
     Start();
     QDir(root.path()).mkpath("progetti");
     const QString folder = root.filePath("progetti");
-    QString proposed;
-    QElapsedTimer stillOpen;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        if (dialog->property("handled").toBool()) {
-            // A dialog that does not take the name is closed, for the check below to say so.
-            if (stillOpen.elapsed() > 30000) dialog->reject();
-            return;
-        }
-        dialog->setProperty("handled", true);
-        stillOpen.start();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        proposed = name->text();
-        dialog->setDirectory(folder);
-        if (c.filter >= 0) filedialogtest::ChooseFilter(*dialog, c.filter);
-        name->clear();
-        QTest::keyClicks(name, QString::fromUtf8(c.typed));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    user.start();
+    filedialogtest::SaveDialogUser user(folder, c.filter, QString::fromUtf8(c.typed));
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
-    user.stop();
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     if (c.command == 57604) {
-        EXPECT_EQ(proposed, QStringLiteral("Senza nome.pxr"));
+        EXPECT_EQ(user.Proposed(), QStringLiteral("Senza nome.pxr"));
         EXPECT_EQ(app.Document()->GetPathName(), QDir(folder).filePath(QString::fromUtf8(c.written)));
     }
 }

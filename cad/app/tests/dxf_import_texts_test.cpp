@@ -248,6 +248,31 @@ bool InkAround(CExchangeView& view, const QImage& image, const double (&box)[4],
     return InkBox(view, image, within, ink);
 }
 
+// The picture the view shows of its drawing, painted afresh.
+QImage Shown(CExchangeView& view) {
+    view.InvalidateView();
+    view.UpdateWindow();
+    return RasterDCImage(view.BackBufferDC())->copy();
+}
+
+// A run of lines stands by its aligned side (0 left, 1 centre, 2 right) where the reader's box has
+// it: the reader estimates the widths of the characters, so only that side is exact.
+void ExpectAlignedSide(const double (&ink)[4], const double (&box)[4], int side, double tolerance) {
+    if (side == 0) {
+        EXPECT_NEAR(ink[0], box[0], tolerance) << "left";
+    } else if (side == 1) {
+        EXPECT_NEAR(ink[0] + ink[2], box[0] + box[2], 2 * tolerance) << "centre";
+    } else {
+        EXPECT_NEAR(ink[2], box[2], tolerance) << "right";
+    }
+}
+
+// A test's name after the file it reads, without its extension.
+std::string FileStem(const ::testing::TestParamInfo<const char*>& info) {
+    const std::string name = info.param;
+    return name.substr(0, name.find('.'));
+}
+
 class TextBoxes : public DxfImportOfTexts, public ::testing::WithParamInterface<const char*> {};
 
 // Each text's glyphs stand where the reader puts its capital letters, within 1 % of the drawing's
@@ -273,9 +298,7 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
     CCADFrame* frame = nullptr;
     CExchangeView* view = Show(*root, frame);
     ASSERT_NE(view, nullptr);
-    view->InvalidateView();
-    view->UpdateWindow();
-    const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+    const QImage image = Shown(*view);
     const double size = reading.Size(), tolerance = 0.01 * size;
     // The ink around each reader's box, never the frame's lines at the drawing's edges.
     const double margin = 0.015 * size, inset = 0.005 * size;
@@ -297,13 +320,7 @@ TEST_P(TextBoxes, EveryTextsGlyphsStandInTheReadersBox) {
             EXPECT_NEAR(ink[2], want.box[2], tolerance) << "right";
             continue;
         }
-        if (want.side == 0) {
-            EXPECT_NEAR(ink[0], want.box[0], tolerance) << "left";
-        } else if (want.side == 1) {
-            EXPECT_NEAR(ink[0] + ink[2], want.box[0] + want.box[2], 2 * tolerance) << "centre";
-        } else {
-            EXPECT_NEAR(ink[2], want.box[2], tolerance) << "right";
-        }
+        ExpectAlignedSide(ink, want.box, want.side, tolerance);
         EXPECT_GE(ink[0], want.box[0] - tolerance) << "the lines stay within the reference width";
         EXPECT_LE(ink[2], want.box[2] + tolerance) << "the lines stay within the reference width";
     }
@@ -315,11 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TextBoxes,
                          ::testing::Values("text_justified.dxf", "text_justified_backward.dxf",
                                            "text_justified_upside_down.dxf", "text_justified_both.dxf",
                                            "text_fit_aligned.dxf", "mtext_wrapped.dxf", "mtext_mirrored.dxf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             name = name.substr(0, name.find('.'));
-                             return name;
-                         });
+                         FileStem);
 
 // Import, export of the imported drawing, import again: every text stands where the first import
 // put it, turned the same way, with the same characters (within 1e-6 of the drawing's size; the
@@ -394,9 +407,7 @@ TEST_P(TextRuns, ColumnsAndAlignedLinesStandWhereTheReadersLayoutPutsThem) {
     CCADFrame* frame = nullptr;
     CExchangeView* view = Show(*root, frame);
     ASSERT_NE(view, nullptr);
-    view->InvalidateView();
-    view->UpdateWindow();
-    const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+    const QImage image = Shown(*view);
     // Around each run less than the gap between two lines or two columns, never the frame's lines.
     const double margin = 1.0, inset = 0.005 * size;
     for (const ReaderRun& want : runs) {
@@ -412,14 +423,7 @@ TEST_P(TextRuns, ColumnsAndAlignedLinesStandWhereTheReadersLayoutPutsThem) {
         SCOPED_TRACE(got.str());
         EXPECT_NEAR(ink[1], want.box[1], tolerance) << "bottom";
         EXPECT_NEAR(ink[3], want.box[3], tolerance) << "top";
-        // The reader estimates the widths of the characters: only the aligned side is exact.
-        if (want.side == 0) {
-            EXPECT_NEAR(ink[0], want.box[0], tolerance) << "left";
-        } else if (want.side == 1) {
-            EXPECT_NEAR(ink[0] + ink[2], want.box[0] + want.box[2], 2 * tolerance) << "centre";
-        } else {
-            EXPECT_NEAR(ink[2], want.box[2], tolerance) << "right";
-        }
+        ExpectAlignedSide(ink, want.box, want.side, tolerance);
     }
     frame->SendMessage(WM_CLOSE, 0, 0);
     run_.Idle();
@@ -429,11 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TextRuns,
                          ::testing::Values("mtext_columns.dxf", "mtext_columns_linked.dxf",
                                            "mtext_columns_at_end.dxf", "mtext_columns_flowing.dxf",
                                            "mtext_columns_flowing_linked.dxf", "mtext_aligned.dxf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             name = name.substr(0, name.find('.'));
-                             return name;
-                         });
+                         FileStem);
 
 // Linked columns that the file writes at the end of its entities, after other entities, are
 // found: a text per column, each with its own lines.
@@ -497,9 +497,7 @@ TEST_F(DxfImportOfTexts, ATextWiderThanAStyleHoldsImportsAtTheWidestWidth) {
     CCADFrame* frame = nullptr;
     CExchangeView* view = Show(*root, frame);
     ASSERT_NE(view, nullptr);
-    view->InvalidateView();
-    view->UpdateWindow();
-    const QImage image = RasterDCImage(view->BackBufferDC())->copy();
+    const QImage image = Shown(*view);
     // "HNH" at height 3: about 3 x 3.2 units wide in its font, 2.5 times that.
     const double within[4] = {5, 15, 95, 30};
     double ink[4];

@@ -10,15 +10,13 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "analysis/app/application.h"
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/tests/probe/probe_boxes.h"
 
 namespace {
 
@@ -36,22 +34,12 @@ void StopAtStep(pxr::app::SaveStep step, const QString&) {
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    auto* reader = new QTimer(&qt);
-    QObject::connect(reader, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+    pxrprobe::AnswerEveryBox(qt, [](const QMessageBox& box) {
         // The probe's installation has no CAD program: the box that says so when the drawings of
         // an opened project are to be shown is not one of the document's.
-        if (!box->text().startsWith(QStringLiteral("ATTENZIONE! Impossibile avviare il CAD"))) {
-            std::printf("box [%s]\n", box->text().toUtf8().constData());
-            std::fflush(stdout);
-        }
-        if (QPushButton* button = box->defaultButton())
-            button->click();
-        else
-            box->accept();
+        if (box.text().startsWith(QStringLiteral("ATTENZIONE! Impossibile avviare il CAD"))) return QString();
+        return QStringLiteral("box [%1]").arg(box.text());
     });
-    reader->start(20);
 
     pxr::app::CPXRApp app;
     // The probe runs without the CAD program: there is nothing to start for the drawings.

@@ -7,13 +7,12 @@
 // then "linked <pid of the CAD program>" or "unlinked" once the link is settled; every box is
 // written on one line ("box [text]") and answered with its default button.
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
 #include "analysis/app/application.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/tests/probe/probe_boxes.h"
 
 int main(int argc, char** argv) {
     // The CAD program's path is the probe's own argument, not a document for PXR to open.
@@ -21,20 +20,10 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], argc > 2 ? argv[2] : nullptr, nullptr};
     int qtArgc = argc > 2 ? 2 : 1;
     QApplication qt(qtArgc, qtArgv);
-    auto* reader = new QTimer(&qt);
-    QObject::connect(reader, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+    pxrprobe::AnswerEveryBox(qt, [](const QMessageBox& box) {
         // One line a box: its line ends are written as "\n".
-        std::printf("box [%s]\n",
-                    box->text().replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8().constData());
-        std::fflush(stdout);
-        if (QPushButton* button = box->defaultButton())
-            button->click();
-        else
-            box->accept();
+        return QStringLiteral("box [%1]").arg(box.text().replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     });
-    reader->start(20);
 
     pxr::app::CPXRApp app;
     app.m_cadLink.m_strProgram = cadProgram;

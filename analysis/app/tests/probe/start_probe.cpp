@@ -2,27 +2,19 @@
 // start is written ("box [caption|text]") and answered, then the unit of lengths the new project
 // shows ("units <symbol>"), and the program ends. A start that meets a fatal error ends with its box.
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <cstdio>
 #include <string>
 
 #include "analysis/app/application.h"
 #include "analysis/app/main_frame.h"
+#include "analysis/app/tests/probe/probe_boxes.h"
 #include "analysis/app/units_menu.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    auto* reader = new QTimer(&qt);
-    QObject::connect(reader, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        std::printf("box [%s|%s]\n", box->windowTitle().toUtf8().constData(),
-                    box->text().toUtf8().constData());
-        std::fflush(stdout);
-        box->accept();
+    pxrprobe::AnswerEveryBox(qt, [](const QMessageBox& box) {
+        return QStringLiteral("box [%1|%2]").arg(box.windowTitle(), box.text());
     });
-    reader->start(20);
 
     pxr::app::CPXRApp app;
     // The probe runs without the CAD program: there is nothing to start for the drawings.
