@@ -255,10 +255,8 @@ void EsplodiOggetto_Modulo(RecordDocumento& d, RecordModulo& module, OggettoEspa
     for (StiliModulo& table : temporary.stili)
         RiduceStili(table);
     RipristinaColoriStandard(temporary.stili[0]);
-    if (stato.rifiutato)
-        Scontare(d, temporary);
-    else if (temporary.oggetti.count > 0 &&
-             !Incorpora(d, module, temporary, stato, position, instance.codice))
+    if (stato.rifiutato ||
+        (temporary.oggetti.count > 0 && !Incorpora(d, module, temporary, stato, position, instance.codice)))
         Scontare(d, temporary);
     TerminateModulo(temporary);
 }

@@ -26,13 +26,12 @@ namespace {
 constexpr int32_t kDimSel = static_cast<int32_t>(sizeof(ElementoSelezione));
 
 // Whether the steps are numbers as far as the last copy takes them: it moves and turns by count − 1
-// steps, a product that overflows where each step alone does not.
+// steps, a product that overflows where each step alone does not. A step that is no number gives
+// none whatever it is multiplied by, zero included (infinity times zero is not a number).
 bool Finito(const ParametriSerie& s) {
     const double steps = std::max(s.count - 1, 0);
     for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(s.step[k] * steps) || !std::isfinite(s.rotazione[k] * steps) ||
-            !std::isfinite(s.step[k]) || !std::isfinite(s.rotazione[k]))
-            return false;
+        if (!std::isfinite(s.step[k] * steps) || !std::isfinite(s.rotazione[k] * steps)) return false;
     return true;
 }
 

@@ -42,12 +42,6 @@ constexpr int32_t kTestoModuliTralasciati = 13114;  // "Moduli: "
 constexpr int32_t kMessaggioAttenzione = 1;
 constexpr int32_t kMaxTesto = 256;
 
-std::u16string Testo(int32_t id) {
-    std::u16string text(kMaxTesto, u'\0');
-    text.resize(static_cast<size_t>(std::max(0, LoadUCString(id, text.data(), kMaxTesto))));
-    return text;
-}
-
 std::u16string Numero(int32_t n) {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
@@ -385,5 +379,6 @@ std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiT
             modules.append(module->nome, static_cast<size_t>(LenUCString(module->nome, kLenNomeModulo)));
         modules += u" (" + Numero(entry.oggetti) + u")";
     }
-    return Testo(kTestoOggettiTralasciati) + Numero(total) + u"\n" + Testo(kTestoModuliTralasciati) + modules;
+    return LoadUCText(kTestoOggettiTralasciati, kMaxTesto) + Numero(total) + u"\n" +
+           LoadUCText(kTestoModuliTralasciati, kMaxTesto) + modules;
 }

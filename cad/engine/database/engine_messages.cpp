@@ -54,13 +54,6 @@ BoxStyle StyleOfKind(int32_t kind) {
     return {kTitoloErrore, MessageButtons::Ok, MessageIcon::Error, 1};
 }
 
-// A text loaded as UTF-16, at most `capacity` characters.
-std::u16string Load(int32_t id, int32_t capacity) {
-    std::u16string text(static_cast<size_t>(capacity), u'\0');
-    text.resize(static_cast<size_t>(std::max(0, LoadUCString(id, text.data(), capacity))));
-    return text;
-}
-
 // The single-byte form of text cut to fit `bytes` with its NUL, handed on as UTF-8.
 std::string ForBox(const std::u16string& text, int32_t bytes) {
     const int32_t n = std::min<int32_t>(static_cast<int32_t>(text.size()), bytes - 1);
@@ -70,7 +63,7 @@ std::string ForBox(const std::u16string& text, int32_t bytes) {
 }
 
 int32_t Show(const std::u16string& text, const BoxStyle& style) {
-    const std::string title = ForBox(Load(style.title, kMaxTitleChars), kMaxTitleBytes);
+    const std::string title = ForBox(LoadUCText(style.title, kMaxTitleChars), kMaxTitleBytes);
     const std::string body = ForBox(text, kMaxTextBytes);
     return platform::ShowMessageBox({body, title, style.buttons, style.icon, ValoriPRO().finestraPrincipale});
 }
@@ -83,14 +76,14 @@ int32_t MessageCode(int32_t code, int32_t& result) {
         return 0;
     }
     const BoxStyle style = StyleOfCode(code);
-    const int32_t pressed = Show(Load(code, kMaxTextChars), style);
+    const int32_t pressed = Show(LoadUCText(code, kMaxTextChars), style);
     result = style.preset;
     if (style.buttons == platform::MessageButtons::OkCancel) result = pressed == platform::kMessageOk ? 0 : 1;
     return pressed;
 }
 
 int32_t MessageCodeNome(int32_t code, int32_t kind, const char16_t* name, int32_t capacity) {
-    std::u16string text = Load(code, kMaxTextChars);
+    std::u16string text = LoadUCText(code, kMaxTextChars);
     const int32_t n = name ? LenUCString(name, capacity) : 0;
     const int32_t room = std::max<int32_t>(0, kMaxNameTextChars - static_cast<int32_t>(text.size()));
     text.append(name ? name : u"", static_cast<size_t>(std::min(n, room)));
@@ -98,7 +91,7 @@ int32_t MessageCodeNome(int32_t code, int32_t kind, const char16_t* name, int32_
 }
 
 int32_t MessageCodeLine(int32_t code, int32_t kind, int32_t line, int32_t extra) {
-    std::u16string text = Load(code, kMaxLineMessageChars);
+    std::u16string text = LoadUCText(code, kMaxLineMessageChars);
     char field[kLineField];
     Int4ToString(line, field, kLineField, 1);
     text += u'\n';
@@ -106,7 +99,7 @@ int32_t MessageCodeLine(int32_t code, int32_t kind, int32_t line, int32_t extra)
         text += static_cast<char16_t>(c);
     text += u'\n';
     if (extra != 0) {
-        const std::u16string more = Load(extra, kMaxTextChars);
+        const std::u16string more = LoadUCText(extra, kMaxTextChars);
         const int32_t room = std::max<int32_t>(0, kMaxTextBytes - 1 - static_cast<int32_t>(text.size()));
         text.append(more, 0, static_cast<size_t>(std::min<int32_t>(room, static_cast<int32_t>(more.size()))));
     }

@@ -127,6 +127,12 @@ int32_t LoadUCString(int32_t id, char16_t* text, int32_t capacity) {
     return n;
 }
 
+std::u16string LoadUCText(int32_t id, int32_t capacity) {
+    std::u16string text(static_cast<size_t>(capacity), u'\0');
+    text.resize(static_cast<size_t>(std::max(0, LoadUCString(id, text.data(), capacity))));
+    return text;
+}
+
 int32_t EqualUCNome(const char16_t* a, const char16_t* b) {
     return Equal(a, Length(a), b, Length(b)) ? 1 : 0;
 }

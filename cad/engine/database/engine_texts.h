@@ -15,6 +15,8 @@ int32_t UCStringToString(const char16_t* text, char* bytes, int32_t n);
 // Loads a string resource; returns its characters (no terminator), 0 and text[0] = NUL when the
 // resource does not exist.
 int32_t LoadUCString(int32_t id, char16_t* text, int32_t capacity);
+// The same resource as a string of at most capacity characters; empty when it does not exist.
+std::u16string LoadUCText(int32_t id, int32_t capacity);
 int32_t EqualUCNome(const char16_t* a, const char16_t* b);
 void ChangeUCNome(char16_t* name, int32_t capacity);
 int32_t UniqueUCNomeBox(Box& names, char16_t* name, int32_t capacity, int32_t skip);

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cad/engine/database/box.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/variables.h"
 
 namespace {
@@ -69,16 +69,8 @@ bool ParametriCoerenti(const RecordModulo& module, const OggettoEspanso& oggetto
         return false;
     for (int32_t i = 0; i < oggetto.numParametri; ++i) {
         const int32_t* entry = oggetto.parametri + 3 * i;
-        if (entry[0] == 0) continue;
-        const int32_t pos = BoxElementFind(module.variabili, entry[0]);
-        if (pos == 0) return false;
         VoceVariabile v;
-        std::memcpy(&v, BoxElementAt(module.variabili, pos), sizeof v);
-        if (v.tipo != kVariabileIntera && v.tipo != kVariabileReale && v.tipo != kVariabileTesto)
-            return false;
-        if (v.dimensioni > 2 || (v.dimensioni > 0 && entry[1] == 0) || (v.dimensioni == 2 && entry[2] == 0))
-            return false;
-        if (v.tipo == kVariabileTesto && DimElementoVariabile(v) < 2) return false;
+        if (entry[0] != 0 && !VariabileParametro(module, entry, v)) return false;
     }
     return true;
 }

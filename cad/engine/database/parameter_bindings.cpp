@@ -18,20 +18,22 @@ constexpr int32_t kParametriRiferimento = 6;
 
 } // namespace
 
-bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t position,
-                      const int32_t* entry) {
-    if (entry[0] == 0) return true;
+bool VariabileParametro(const RecordModulo& module, const int32_t* entry, VoceVariabile& v) {
     const int32_t pos = BoxElementFind(module.variabili, entry[0]);
     if (pos == 0) return false;
-    VoceVariabile v;
     std::memcpy(&v, BoxElementAt(module.variabili, pos), sizeof v);
     if (v.tipo != kVariabileIntera && v.tipo != kVariabileReale && v.tipo != kVariabileTesto) return false;
     if (v.dimensioni > 2 || (v.dimensioni > 0 && entry[1] == 0) || (v.dimensioni == 2 && entry[2] == 0))
         return false;
-    if (v.tipo == kVariabileTesto &&
-        (DimElementoVariabile(v) < 2 || (objectType == kTipoPolilinea && position > kParametriRiferimento)))
-        return false;
-    return true;
+    return v.tipo != kVariabileTesto || DimElementoVariabile(v) >= 2;
+}
+
+bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t position,
+                      const int32_t* entry) {
+    if (entry[0] == 0) return true;
+    VoceVariabile v;
+    if (!VariabileParametro(module, entry, v)) return false;
+    return v.tipo != kVariabileTesto || objectType != kTipoPolilinea || position <= kParametriRiferimento;
 }
 
 int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspanso& oggetto,

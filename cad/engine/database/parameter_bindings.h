@@ -9,13 +9,17 @@
 
 struct OggettoEspanso;
 struct RecordModulo;
+struct VoceVariabile;
 
-// Whether entry (three words: variable code, first and second index word) at parameter position
-// (1-based) of an object of objectType names a variable of the module that the parameters' reader
-// can take a value from: a variable of the module of integer, real or text type, of at most two
-// dimensions whose index words the entry gives, a text with room for one character, and no text
-// for a polyline's element values (positions after the sixth). An unbound entry (code 0) is
-// usable.
+// Whether a bound entry (three words: variable code, not 0, first and second index word) names a
+// variable of the module that the parameters' reader can take a value from, wherever the entry
+// stands: a variable of the module of integer, real or text type, of at most two dimensions whose
+// index words the entry gives, a text with room for one character. variable receives its entry.
+bool VariabileParametro(const RecordModulo& module, const int32_t* entry, VoceVariabile& variable);
+
+// Whether entry at parameter position (1-based) of an object of objectType names a variable the
+// parameters' reader can take a value from there (VariabileParametro), and no text for a
+// polyline's element values (positions after the sixth). An unbound entry (code 0) is usable.
 bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t position, const int32_t* entry);
 
 // Clears (to all zeros, unbound) every parameter entry of the expanded object that is not usable

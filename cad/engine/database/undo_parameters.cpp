@@ -10,6 +10,7 @@
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/undo_bytes.h"
 
+using undo_bytes::PutWord;
 using undo_bytes::Word;
 
 namespace {
@@ -17,10 +18,6 @@ namespace {
 void Append(std::vector<uint8_t>& out, const void* bytes, int64_t n) {
     const auto* from = static_cast<const uint8_t*>(bytes);
     out.insert(out.end(), from, from + n);
-}
-
-void PutWord(std::vector<uint8_t>& out, size_t at, int32_t v) {
-    std::memcpy(out.data() + at, &v, 4);
 }
 
 // The removed object of a step (head, then its packed data without the extents head) with its
@@ -83,7 +80,7 @@ int32_t SvincolaOggetti(const RecordModulo& module, std::vector<uint8_t>& record
         cleared += n;
     }
     if (cleared == 0) return 0;
-    PutWord(out, 0, static_cast<int32_t>(out.size()));
+    PutWord(out.data(), 0, static_cast<int32_t>(out.size()));
     record = std::move(out);
     return cleared;
 }
@@ -103,7 +100,7 @@ int32_t SvincolaGruppo(const RecordModulo& module, std::vector<uint8_t>& record,
         Append(out, inner.data(), static_cast<int64_t>(inner.size()));
     }
     if (cleared == 0) return 0;
-    PutWord(out, 0, static_cast<int32_t>(out.size()));
+    PutWord(out.data(), 0, static_cast<int32_t>(out.size()));
     record = std::move(out);
     return cleared;
 }
