@@ -365,6 +365,13 @@ bool ReadDocument(const EngineFile& file) {
     return header.format == kDocumentFormat ? ReadDOCBody(file) : LoadDOCOldVersion(file, header.format);
 }
 
+// The blocks of a new project: the document's defaults, and the language files in use unless
+// the report texts are being collected.
+void InitNewProjectBlocks() {
+    InitDOCData();
+    if (GV().languageMode != -1) GV().languageMode = 1;
+}
+
 } // namespace
 
 int32_t DocFileKind() {
@@ -375,8 +382,7 @@ void NewDOC() {
     BoxPacketFree(DocumentStore()); // a project still open is released, never leaked
     BoxPacketCreate(DocumentStore());
     FreeLanguageTable();
-    InitDOCData();
-    if (GV().languageMode != -1) GV().languageMode = 1;
+    InitNewProjectBlocks();
 }
 
 void CloseDOC() {
@@ -454,8 +460,7 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
     // language, when the file is refused or its reading finds errors: a file is never half open.
     static ProjectSnapshot before;
     before.Take();
-    InitDOCData();
-    if (GV().languageMode != -1) GV().languageMode = 1;
+    InitNewProjectBlocks();
     const bool read = g_kind == kDocFdsText ? ReadFsDocument(file, g_path) : ReadDocument(file);
     if (!read) {
         before.PutBack();
