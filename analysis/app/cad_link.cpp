@@ -111,6 +111,8 @@ void CCADLink::Start() {
 void CCADLink::WatchStart() {
     const qint64 pid = m_nStartedPid;
     if (WindowOf(pid)) {
+        // The refresh asked for while the program started goes once it links.
+        const bool pending = m_bPostPending;
         StopWatching();
         m_hWnd = Probe();
         if (!m_hWnd) return;
@@ -121,10 +123,7 @@ void CCADLink::WatchStart() {
                 main->activateWindow();
             }
         }
-        if (m_bPostPending) {
-            m_bPostPending = false;
-            platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
-        }
+        if (pending) platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
         return;
     }
     if (Runs(pid)) return;
@@ -136,7 +135,7 @@ void CCADLink::WatchStart() {
 
 void CCADLink::StopWatching() {
     if (m_startWatch) m_startWatch->stop();
-    if (!platform::IsWindow(m_hWnd)) m_bPostPending = false;
+    m_bPostPending = false;
 }
 
 void CCADLink::Connect() {
@@ -181,7 +180,6 @@ void CCADLink::Detach() {
 
 void CCADLink::Disconnect() {
     StopWatching();
-    m_bPostPending = false;
     Detach();
     m_hWnd = {};
 }
