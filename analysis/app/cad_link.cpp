@@ -20,6 +20,8 @@ constexpr WPARAM kProbe = 1;
 constexpr WPARAM kAttach = 2;
 constexpr WPARAM kDetach = 3;
 constexpr int kStartPoll = 50; // ms
+// The command line the CAD program is started with, as its start failures name it.
+constexpr char kStartLine[] = "-X";
 
 UINT LinkMessage() {
     static const UINT message = platform::RegisterWindowMessage(QStringLiteral("YYYToCADMessage"));
@@ -81,7 +83,7 @@ bool CCADLink::Starting() const {
 }
 
 void CCADLink::Start() {
-    const QString line = QStringLiteral("-X");
+    const QString line = QString::fromLatin1(kStartLine);
     int64_t pid = 0;
     int error = 0;
     const std::string native = QFile::encodeName(m_strProgram).toStdString();
@@ -130,7 +132,7 @@ void CCADLink::WatchStart() {
     // The program ended before it was ready (its user stopped it at its start, or it failed):
     // there is no link, and the user hears why the drawings do not come.
     StopWatching();
-    ShowStartFailure(ESRCH, m_strProgram, QStringLiteral("-X"));
+    ShowStartFailure(ESRCH, m_strProgram, QString::fromLatin1(kStartLine));
 }
 
 void CCADLink::StopWatching() {
