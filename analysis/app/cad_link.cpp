@@ -20,6 +20,8 @@ constexpr WPARAM kProbe = 1;
 constexpr WPARAM kAttach = 2;
 constexpr WPARAM kDetach = 3;
 constexpr int kStartPoll = 50; // ms
+// The command line the CAD program is started with, as its start failures name it.
+constexpr char kStartLine[] = "-X";
 
 UINT LinkMessage() {
     static const UINT message = platform::RegisterWindowMessage(QStringLiteral("YYYToCADMessage"));
@@ -81,7 +83,7 @@ bool CCADLink::Starting() const {
 }
 
 void CCADLink::Start() {
-    const QString line = QStringLiteral("-X");
+    const QString line = QString::fromLatin1(kStartLine);
     int64_t pid = 0;
     int error = 0;
     const std::string native = QFile::encodeName(m_strProgram).toStdString();
@@ -111,6 +113,8 @@ void CCADLink::Start() {
 void CCADLink::WatchStart() {
     const qint64 pid = m_nStartedPid;
     if (WindowOf(pid)) {
+        // The refresh asked for while the program started goes once it links.
+        const bool pending = m_bPostPending;
         StopWatching();
         m_hWnd = Probe();
         if (!m_hWnd) return;
@@ -121,22 +125,19 @@ void CCADLink::WatchStart() {
                 main->activateWindow();
             }
         }
-        if (m_bPostPending) {
-            m_bPostPending = false;
-            platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
-        }
+        if (pending) platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
         return;
     }
     if (Runs(pid)) return;
     // The program ended before it was ready (its user stopped it at its start, or it failed):
     // there is no link, and the user hears why the drawings do not come.
     StopWatching();
-    ShowStartFailure(ESRCH, m_strProgram, QStringLiteral("-X"));
+    ShowStartFailure(ESRCH, m_strProgram, QString::fromLatin1(kStartLine));
 }
 
 void CCADLink::StopWatching() {
     if (m_startWatch) m_startWatch->stop();
-    if (!platform::IsWindow(m_hWnd)) m_bPostPending = false;
+    m_bPostPending = false;
 }
 
 void CCADLink::Connect() {
@@ -181,7 +182,6 @@ void CCADLink::Detach() {
 
 void CCADLink::Disconnect() {
     StopWatching();
-    m_bPostPending = false;
     Detach();
     m_hWnd = {};
 }

@@ -71,6 +71,7 @@ class CCADLink {
     void Start();
     // One look at the started program: linked once its window answers; said when it ended first.
     void WatchStart();
+    // Stops watching the started program; a refresh waiting for it is dropped.
     void StopWatching();
 
     std::unique_ptr<QTimer> m_startWatch;

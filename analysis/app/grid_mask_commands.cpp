@@ -161,9 +161,7 @@ std::string CDOCMaskInputDlg::CopyCell(int32_t sourceRow, int32_t sourceColumn, 
                 sum += stored;
             }
             // The sum is kept only where a value typed into the cell would be.
-            const double shown = code == pxr::shell::kTemperatureUnit ? sum - unit.factor
-                                 : unit.factor != 0                   ? sum / unit.factor
-                                                                      : sum;
+            const double shown = pxr::shell::ToShownReal(sum, code, unit);
             const double largest = pxr::shell::LargestShownReal(type == kMaskFloat, code, unit);
             if (!std::isfinite(sum) || !(std::fabs(shown) <= largest))
                 return pxr::shell::RealRefusalText(true, largest);

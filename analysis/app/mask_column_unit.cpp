@@ -89,11 +89,7 @@ MaskColumnUnit ResolveColumnUnit(int32_t unitCode) {
 }
 
 std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit) {
-    double shown = stored;
-    if (unitCode == kTemperatureUnit)
-        shown = stored - unit.factor;
-    else if (unit.factor != 0)
-        shown = stored / unit.factor;
+    const double shown = ToShownReal(stored, unitCode, unit);
     // Shown and read with the point whatever the user's locale: the field reader takes the point
     // only, so a shown "0,30" could not be edited or given back.
     std::string text = platform::FormatCPrintf(unit.format.empty() ? "%f" : unit.format.c_str(), shown);
@@ -121,6 +117,11 @@ std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUni
         if (static_cast<float>(back) == static_cast<float>(shown)) break;
     }
     return text;
+}
+
+double ToShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit) {
+    if (unitCode == kTemperatureUnit) return stored - unit.factor;
+    return unit.factor != 0 ? stored / unit.factor : stored;
 }
 
 double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit) {

@@ -28,6 +28,8 @@ MaskColumnUnit ResolveColumnUnit(int32_t unitCode);
 // than 0 that the format would show as 0, or one whose fixed form has more integer digits than a
 // double holds, is shown with the fewest significant digits that give it back instead.
 std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
+// A stored real in the column's shown unit (unchanged when the unit has no factor).
+double ToShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
 // A shown real back to the stored unit.
 double ToStoredReal(double shown, int32_t unitCode, const MaskColumnUnit& unit);
 // The largest magnitude of a real shown in a column of that unit whose stored value the project

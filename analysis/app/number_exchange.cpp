@@ -31,7 +31,8 @@ void DDX_Real(CDataExchange* pDX, int id, double& value) {
     if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->isReadOnly()) return;
     double read = 0;
     int32_t position = 0;
-    if (!pxr::shell::ParseMaskReal(TextOf(control), read, position)) Refuse(pDX, "Immettere un numero.");
+    if (!pxr::shell::ParseMaskReal(TextOf(control), read, position))
+        Refuse(pDX, pxr::shell::RealRefusalText(false, 0));
     value = read;
 }
 
@@ -45,8 +46,7 @@ void DDX_Whole(CDataExchange* pDX, int id, int32_t& value, int32_t minimum, int3
     int32_t read = 0;
     int32_t position = 0;
     if (!pxr::shell::ParseMaskInteger(TextOf(control), read, position) || read < minimum || read > maximum)
-        Refuse(pDX, "Immettere un numero intero compreso tra " + std::to_string(minimum) + " e " +
-                        std::to_string(maximum) + ".");
+        Refuse(pDX, pxr::shell::IntegerRefusalText(minimum, maximum));
     value = read;
 }
 

@@ -294,6 +294,18 @@ TEST_F(CadLinkTest, ARefreshAfterTheUserClosedTheCadProgramStartsItAgain) {
     EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
 }
 
+// A refresh asked for when no CAD program runs starts one; the refresh waits for it to link and
+// then goes, so the drawing comes without a second refresh.
+TEST_F(CadLinkTest, ARefreshThatStartsTheCadProgramShowsTheDrawingOnceItLinks) {
+    ASSERT_TRUE(WriteShowRequest());
+    ASSERT_TRUE(link.Post(4, 0)) << "the refresh waits for the program";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Starting(); }, 60000));
+    ASSERT_TRUE(platform::IsWindow(link.m_hWnd));
+    EXPECT_EQ(link.m_hWnd.pid, link.m_nStartedPid);
+    EXPECT_TRUE(ShowsADrawing(link.m_hWnd)) << "the refresh went once the program linked";
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CadLinkTest, AMissingProgramIsReportedWithItsErrorCodeAndEachRefreshTriesAgain) {
     link.m_strProgram = dir.filePath("missing/Torvelimax");
     link.Connect();

@@ -288,6 +288,28 @@ struct ProjectSnapshot {
     RecordDOC doc;
     RecordGV gv;
     BoxPacketStore store;
+
+    // Takes the project's blocks and store aside, leaving an empty store to read into.
+    void Take() {
+        doc = DOC();
+        gv = GV();
+        store = DocumentStore();
+        DocumentStore() = BoxPacketStore{};
+        BoxPacketCreate(DocumentStore());
+    }
+    // The project taken aside comes back; what was read into the store goes.
+    void PutBack() {
+        BoxPacketFree(DocumentStore());
+        DOC() = doc;
+        GV() = gv;
+        DocumentStore() = store;
+        store = {};
+    }
+    // What was read stays; the store taken aside goes.
+    void Drop() {
+        BoxPacketFree(store);
+        store = {};
+    }
 };
 
 void Refuse() {
@@ -343,6 +365,13 @@ bool ReadDocument(const EngineFile& file) {
     return header.format == kDocumentFormat ? ReadDOCBody(file) : LoadDOCOldVersion(file, header.format);
 }
 
+// The blocks of a new project: the document's defaults, and the language files in use unless
+// the report texts are being collected.
+void InitNewProjectBlocks() {
+    InitDOCData();
+    if (GV().languageMode != -1) GV().languageMode = 1;
+}
+
 } // namespace
 
 int32_t DocFileKind() {
@@ -353,8 +382,7 @@ void NewDOC() {
     BoxPacketFree(DocumentStore()); // a project still open is released, never leaked
     BoxPacketCreate(DocumentStore());
     FreeLanguageTable();
-    InitDOCData();
-    if (GV().languageMode != -1) GV().languageMode = 1;
+    InitNewProjectBlocks();
 }
 
 void CloseDOC() {
@@ -431,23 +459,15 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
     // The file is read into a new project; the open one comes back whole, with its units and
     // language, when the file is refused or its reading finds errors: a file is never half open.
     static ProjectSnapshot before;
-    before = {DOC(), GV(), DocumentStore()};
-    DocumentStore() = BoxPacketStore{};
-    BoxPacketCreate(DocumentStore());
-    InitDOCData();
-    if (GV().languageMode != -1) GV().languageMode = 1;
+    before.Take();
+    InitNewProjectBlocks();
     const bool read = g_kind == kDocFdsText ? ReadFsDocument(file, g_path) : ReadDocument(file);
     if (!read) {
-        BoxPacketFree(DocumentStore());
-        DOC() = before.doc;
-        GV() = before.gv;
-        DocumentStore() = before.store;
-        before.store = {};
+        before.PutBack();
         status = 1;
         return;
     }
-    BoxPacketFree(before.store);
-    before.store = {};
+    before.Drop();
     RecordDOC& doc = DOC();
     doc.analysisBits = 0;
     if (g_kind == kDocFdsText) {
@@ -464,9 +484,7 @@ bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_
     // The packets are read into an empty store; the project's own store, document block and
     // program block come back whole when the file is refused.
     static ProjectSnapshot snapshot;
-    snapshot = {DOC(), GV(), DocumentStore()};
-    DocumentStore() = BoxPacketStore{};
-    BoxPacketCreate(DocumentStore());
+    snapshot.Take();
     bool read = ReadWholeBody(file);
     if (read && convert) {
         read = convert(format);
@@ -478,15 +496,11 @@ bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_
         if (!read) Refuse();
     }
     if (!read) {
-        BoxPacketFree(DocumentStore());
-        DOC() = snapshot.doc;
-        GV() = snapshot.gv;
-        DocumentStore() = snapshot.store;
+        snapshot.PutBack();
     } else {
-        BoxPacketFree(snapshot.store);
+        snapshot.Drop();
         LoadLanguage(DOC().printLanguage);
     }
-    snapshot.store = {};
     return read;
 }
 

@@ -16,9 +16,7 @@ namespace {
 constexpr int32_t kShownUnits = 254; // per entry when shown
 
 std::u16string EntryText(const ErrorList& list, const ErrorListEntry& entry) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(list.text) + entry.textPosition - 1;
-    std::u16string text(static_cast<size_t>(entry.textBytes / 2), u'\0');
-    std::memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
+    std::u16string text = ErrorListEntryText(list, entry);
     if (text.size() > static_cast<size_t>(kShownUnits)) text.resize(kShownUnits);
     return text;
 }
@@ -29,6 +27,13 @@ void WriteLine(EngineFile file, const std::u16string& text) {
 }
 
 } // namespace
+
+std::u16string ErrorListEntryText(const ErrorList& list, const ErrorListEntry& entry) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(list.text) + entry.textPosition - 1;
+    std::u16string text(static_cast<size_t>(entry.textBytes / 2), u'\0');
+    std::memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
+    return text;
+}
 
 void ErrorListInit(ErrorList& list) {
     list = {};

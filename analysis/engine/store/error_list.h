@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Kinds of entries.
 inline constexpr int32_t kEntryPlain = 0;   // a heading line
@@ -35,5 +36,7 @@ void ErrorListAddValues(ErrorList& list, const int32_t& id, const int32_t& first
                         const int32_t& kind);
 // Adds a text of n UTF-16 units with a kind.
 void ErrorListAddText(ErrorList& list, const char16_t* text, const int32_t& n, const int32_t& kind);
+// The whole text of an entry of list.
+std::u16string ErrorListEntryText(const ErrorList& list, const ErrorListEntry& entry);
 // Shows the list; 1 when it holds an error.
 int32_t ErrorListShow(ErrorList& list, const int32_t& titleId, const int32_t& summary);

@@ -569,10 +569,7 @@ void Reader::ShowRefusedOpen() {
     for (int32_t i = 0; i < log_.count && shown < kShownErrors; ++i) {
         const ErrorListEntry& entry = log_.entries[i];
         if (entry.kind != kEntryError) continue;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(log_.text) + entry.textPosition - 1;
-        std::u16string line(static_cast<size_t>(entry.textBytes / 2), u'\0');
-        std::memcpy(line.data(), bytes, line.size() * sizeof(char16_t));
-        text += u"\n" + line;
+        text += u"\n" + ErrorListEntryText(log_, entry);
         ++shown;
     }
     if (log_.errorCount > shown) text += u"\n...";
