@@ -452,14 +452,22 @@ std::string DxfImportSession::KeyOf(const std::string& text) const {
     return Converted(text, lost);
 }
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
+    if (from + count > text.size()) return false;
+    value = 0;
+    for (size_t k = from; k < from + count; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return true;
 }
+
+namespace {
 
 // "\U+XXXX", the form in which files write a character their code page lacks, as that character
 // in UTF-8. A doubled backslash (an escaped one of a paragraph text) is kept as it stands.
@@ -477,12 +485,8 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
             continue;
         }
         uint32_t code = 0;
-        bool escape = i + 7 <= text.size() && text[i + 1] == 'U' && text[i + 2] == '+';
-        for (size_t k = 3; escape && k < 7; ++k) {
-            const int digit = HexDigit(text[i + k]);
-            escape = digit >= 0;
-            code = code * 16 + static_cast<uint32_t>(digit);
-        }
+        const bool escape = i + 2 < text.size() && text[i + 1] == 'U' && text[i + 2] == '+' &&
+                            HexDigits(text, i + 3, 4, code);
         if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
             out += text[i++];
             continue;

@@ -77,21 +77,6 @@ char HostCharacter(uint32_t code) {
     return code < 0x20 ? '?' : UnicodeToHost(code);
 }
 
-bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
-    if (from + count > text.size()) return false;
-    value = 0;
-    for (size_t k = from; k < from + count; ++k) {
-        const char c = text[k];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-        if (digit < 0) return false;
-        value = value * 16 + static_cast<uint32_t>(digit);
-    }
-    return true;
-}
-
 // One paragraph of a paragraph text: its characters, how its lines are aligned (0 left,
 // 1 centre, 2 right; -1 as the text's attachment point says) and whether a column break starts it.
 struct TextParagraph {
