@@ -491,16 +491,8 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
             out += text[i++];
             continue;
         }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        const char16_t character = static_cast<char16_t>(code);
+        out += platform::Utf16ToUtf8(std::u16string_view(&character, 1));
         i += 7;
     }
     return out;
