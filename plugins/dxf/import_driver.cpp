@@ -528,17 +528,12 @@ std::string DxfImportSession::Converted(const std::string& text, bool& lost) con
 }
 
 char UnicodeToHost(uint32_t code) {
-    // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
-    static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
     // The empty set and the diameter sign stand for a diameter, as "%%c" does.
     if (code == 0x2205 || code == 0x2300) return '\xF8';
-    for (int k = 0; k < 32; ++k)
-        if (kHigh[k] != 0 && kHigh[k] == code) return static_cast<char>(0x80 + k);
-    return '?';
+    // The C1 control characters are none of the code page's (its bytes 0x80-0x9F stand for other
+    // characters, or for none), nor is a character beyond 16 bits.
+    if ((code >= 0x80 && code < 0xA0) || code > 0xFFFF) return '?';
+    return static_cast<char>(platform::UnicodeToAnsi(static_cast<char16_t>(code)));
 }
 
 std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
