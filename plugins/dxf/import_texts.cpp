@@ -696,13 +696,10 @@ double EntityConverter::CapsToDescent(const CCADString& styleName, double height
     ImportFirstTextStyle(session_.model);
     const CCIF_Style* style = BaseTextStyle(module_, styleName);
     if (style == nullptr) return height;
-    // As CCIF_Style::TextMetrics measures the style's font: the cell (hc) less its ascent gap.
-    const int32_t ty = style->GetInt("TY");
-    const CCADString face = style->GetText("NF", 0).Left(31);
-    FontMeasure measure;
-    MeasureFont(face.Text(), (ty & 1) != 0, (ty & 2) != 0, nullptr, measure);
-    const double cellPerHeight = measure.height * 1.023 / measure.typoAscent;
-    return height * cellPerHeight * (1.0 - (measure.ascent - measure.typoAscent) / measure.height);
+    // The font's cell (hc) less its ascent gap.
+    double ascentGap, descent, cellPerHeight, left, right;
+    style->TextMetrics(CCADString(), ascentGap, descent, cellPerHeight, left, right);
+    return height * cellPerHeight * (1.0 - ascentGap);
 }
 
 void EntityConverter::FinishParagraph(PendingParagraph text) {
