@@ -822,8 +822,7 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 lg += 6;
             else if (text.mirrored && lg >= 7)
                 lg -= 6;
-            ParagraphObject(text, rows, lg, text.x, text.y, text.mirrored ? -ux : ux,
-                            text.mirrored ? -uy : uy);
+            ParagraphObject(text, rows, lg, text.x, text.y);
             return;
         }
     }
@@ -879,15 +878,14 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             // The host's anchor on the other side for a mirrored text, whose x axis runs the other way.
             const int32_t side = text.mirrored ? 2 - align : align;
             ParagraphObject(text, rows, 3 + 3 * side, column.ox + lx * ux + ly * vx,
-                            column.oy + lx * uy + ly * vy, text.mirrored ? -ux : ux,
-                            text.mirrored ? -uy : uy);
+                            column.oy + lx * uy + ly * vy);
             first = last + 1;
         }
     }
 }
 
 void EntityConverter::ParagraphObject(const PendingParagraph& text, const std::vector<std::string>& lines,
-                                      int32_t lg, double x, double y, double ex, double ey) {
+                                      int32_t lg, double x, double y) {
     std::vector<std::string> rows = lines;
     // A mirrored text reads backward: its characters run the other way along the host's x axis.
     if (text.mirrored)
@@ -910,7 +908,7 @@ void EntityConverter::ParagraphObject(const PendingParagraph& text, const std::v
     const double gap = ascentGap * cellPerHeight;
     const double px = lg <= 3 ? left : (lg >= 7 ? -right : 0.0);
     const double py = (lg % 3 == 1) ? 0.0 : (lg % 3 == 0 ? -gap : -gap / 2);
-    const double angle = std::atan2(ey, ex);
+    const double angle = text.mirrored ? std::atan2(-text.uy, -text.ux) : std::atan2(text.uy, text.ux);
     const double ox = x - (std::cos(angle) * px - std::sin(angle) * py);
     const double oy = y - (std::sin(angle) * px + std::cos(angle) * py);
     Frame(*object, ox, oy, angle);
