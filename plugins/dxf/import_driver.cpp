@@ -787,8 +787,6 @@ double ReferenceSize(const TableList& tables) {
 int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, int32_t skipEmptyTexts) {
     runState.styleSerial = 0;
     runState.objectSerial = 0;
-    runState.lostCharacterTexts = 0;
-    runState.lostCharacterNames = 0;
     ClearUnsupported();
     if (model.progressWindow != nullptr) {
         int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count + packedEntities.Count());
