@@ -39,6 +39,9 @@ int32_t GroupInt(const char* text);
 // A Unicode character in the host's code page (Windows-1252): the empty set and diameter signs as
 // the diameter sign, "?" for a character the page lacks.
 char UnicodeToHost(uint32_t code);
+// The number the count hexadecimal digits of text at from give (either case); false when text
+// ends before them or one of them is no hexadecimal digit.
+bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value);
 // The first group with this code, or null.
 const CDXF_GroupCode* FirstGroup(const GroupCodeList& groups, int32_t code);
 double FirstReal(const GroupCodeList& groups, int32_t code, double absent);

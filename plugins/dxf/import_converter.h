@@ -206,9 +206,10 @@ class EntityConverter {
     // alignment.
     void FinishParagraph(PendingParagraph text);
     // One text object of the lines of a paragraph text: its anchor lg (host's, 1..9) stands at
-    // (x, y), its x axis points along (ex, ey); mirrored texts read backward.
+    // (x, y), its x axis along the text's own, the other way for a mirrored text, which reads
+    // backward.
     void ParagraphObject(const PendingParagraph& text, const std::vector<std::string>& lines, int32_t lg,
-                         double x, double y, double ex, double ey);
+                         double x, double y);
     // How far a line of the text style the name gives reaches from its capitals' top down to its
     // descent edge at that height, in drawing units.
     double CapsToDescent(const CCADString& styleName, double height);

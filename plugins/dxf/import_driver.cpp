@@ -452,14 +452,22 @@ std::string DxfImportSession::KeyOf(const std::string& text) const {
     return Converted(text, lost);
 }
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
+    if (from + count > text.size()) return false;
+    value = 0;
+    for (size_t k = from; k < from + count; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return true;
 }
+
+namespace {
 
 // "\U+XXXX", the form in which files write a character their code page lacks, as that character
 // in UTF-8. A doubled backslash (an escaped one of a paragraph text) is kept as it stands.
@@ -477,26 +485,14 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
             continue;
         }
         uint32_t code = 0;
-        bool escape = i + 7 <= text.size() && text[i + 1] == 'U' && text[i + 2] == '+';
-        for (size_t k = 3; escape && k < 7; ++k) {
-            const int digit = HexDigit(text[i + k]);
-            escape = digit >= 0;
-            code = code * 16 + static_cast<uint32_t>(digit);
-        }
+        const bool escape = i + 2 < text.size() && text[i + 1] == 'U' && text[i + 2] == '+' &&
+                            HexDigits(text, i + 3, 4, code);
         if (!escape || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
             out += text[i++];
             continue;
         }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        const char16_t character = static_cast<char16_t>(code);
+        out += platform::Utf16ToUtf8(std::u16string_view(&character, 1));
         i += 7;
     }
     return out;
@@ -532,17 +528,12 @@ std::string DxfImportSession::Converted(const std::string& text, bool& lost) con
 }
 
 char UnicodeToHost(uint32_t code) {
-    // Windows-1252 bytes 0x80-0x9F and the characters they stand for.
-    static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
     // The empty set and the diameter sign stand for a diameter, as "%%c" does.
     if (code == 0x2205 || code == 0x2300) return '\xF8';
-    for (int k = 0; k < 32; ++k)
-        if (kHigh[k] != 0 && kHigh[k] == code) return static_cast<char>(0x80 + k);
-    return '?';
+    // The C1 control characters are none of the code page's (its bytes 0x80-0x9F stand for other
+    // characters, or for none), nor is a character beyond 16 bits.
+    if ((code >= 0x80 && code < 0xA0) || code > 0xFFFF) return '?';
+    return static_cast<char>(platform::UnicodeToAnsi(static_cast<char16_t>(code)));
 }
 
 std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
@@ -796,8 +787,6 @@ double ReferenceSize(const TableList& tables) {
 int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, int32_t skipEmptyTexts) {
     runState.styleSerial = 0;
     runState.objectSerial = 0;
-    runState.lostCharacterTexts = 0;
-    runState.lostCharacterNames = 0;
     ClearUnsupported();
     if (model.progressWindow != nullptr) {
         int64_t total = tables.count + 2 * static_cast<int64_t>(entities.count + packedEntities.Count());

@@ -77,21 +77,6 @@ char HostCharacter(uint32_t code) {
     return code < 0x20 ? '?' : UnicodeToHost(code);
 }
 
-bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
-    if (from + count > text.size()) return false;
-    value = 0;
-    for (size_t k = from; k < from + count; ++k) {
-        const char c = text[k];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-        if (digit < 0) return false;
-        value = value * 16 + static_cast<uint32_t>(digit);
-    }
-    return true;
-}
-
 // One paragraph of a paragraph text: its characters, how its lines are aligned (0 left,
 // 1 centre, 2 right; -1 as the text's attachment point says) and whether a column break starts it.
 struct TextParagraph {
@@ -711,13 +696,10 @@ double EntityConverter::CapsToDescent(const CCADString& styleName, double height
     ImportFirstTextStyle(session_.model);
     const CCIF_Style* style = BaseTextStyle(module_, styleName);
     if (style == nullptr) return height;
-    // As CCIF_Style::TextMetrics measures the style's font: the cell (hc) less its ascent gap.
-    const int32_t ty = style->GetInt("TY");
-    const CCADString face = style->GetText("NF", 0).Left(31);
-    FontMeasure measure;
-    MeasureFont(face.Text(), (ty & 1) != 0, (ty & 2) != 0, nullptr, measure);
-    const double cellPerHeight = measure.height * 1.023 / measure.typoAscent;
-    return height * cellPerHeight * (1.0 - (measure.ascent - measure.typoAscent) / measure.height);
+    // The font's cell (hc) less its ascent gap.
+    double ascentGap, descent, cellPerHeight, left, right;
+    style->TextMetrics(CCADString(), ascentGap, descent, cellPerHeight, left, right);
+    return height * cellPerHeight * (1.0 - ascentGap);
 }
 
 void EntityConverter::FinishParagraph(PendingParagraph text) {
@@ -840,8 +822,7 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 lg += 6;
             else if (text.mirrored && lg >= 7)
                 lg -= 6;
-            ParagraphObject(text, rows, lg, text.x, text.y, text.mirrored ? -ux : ux,
-                            text.mirrored ? -uy : uy);
+            ParagraphObject(text, rows, lg, text.x, text.y);
             return;
         }
     }
@@ -897,15 +878,14 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             // The host's anchor on the other side for a mirrored text, whose x axis runs the other way.
             const int32_t side = text.mirrored ? 2 - align : align;
             ParagraphObject(text, rows, 3 + 3 * side, column.ox + lx * ux + ly * vx,
-                            column.oy + lx * uy + ly * vy, text.mirrored ? -ux : ux,
-                            text.mirrored ? -uy : uy);
+                            column.oy + lx * uy + ly * vy);
             first = last + 1;
         }
     }
 }
 
 void EntityConverter::ParagraphObject(const PendingParagraph& text, const std::vector<std::string>& lines,
-                                      int32_t lg, double x, double y, double ex, double ey) {
+                                      int32_t lg, double x, double y) {
     std::vector<std::string> rows = lines;
     // A mirrored text reads backward: its characters run the other way along the host's x axis.
     if (text.mirrored)
@@ -928,7 +908,7 @@ void EntityConverter::ParagraphObject(const PendingParagraph& text, const std::v
     const double gap = ascentGap * cellPerHeight;
     const double px = lg <= 3 ? left : (lg >= 7 ? -right : 0.0);
     const double py = (lg % 3 == 1) ? 0.0 : (lg % 3 == 0 ? -gap : -gap / 2);
-    const double angle = std::atan2(ey, ex);
+    const double angle = text.mirrored ? std::atan2(-text.uy, -text.ux) : std::atan2(text.uy, text.ux);
     const double ox = x - (std::cos(angle) * px - std::sin(angle) * py);
     const double oy = y - (std::sin(angle) * px + std::cos(angle) * py);
     Frame(*object, ox, oy, angle);

@@ -205,14 +205,12 @@ CCADString UnsupportedWarningText(bool import) {
 }
 
 void ShowUnsupportedWarning(bool import) {
-    const bool lost = runState.lostCharacterTexts > 0 || runState.lostCharacterNames > 0;
-    if (runState.unsupportedKinds.count == 0 && !(import && (runState.deepestNesting > kDrawnNestingLevels || lost)))
-        return;
+    CCADString text = UnsupportedWarningText(import);
+    if (text.IsEmpty()) return;
     // The warning is for the user of the host: it goes to the host's window or nowhere. Without
     // a live link the plug-in's own message box layer would only write it to the console.
     const auto* link = static_cast<const platform::WindowLink*>(runState.messageWindow);
     if (link == nullptr || link->magic != platform::kWindowLinkMagic || link->messageBox == nullptr) return;
-    CCADString text = UnsupportedWarningText(import);
     std::string utf8 = platform::Utf16ToUtf8(platform::AnsiToUtf16(text.Text()));
     platform::MessageBoxRequest request{utf8, "Attenzione", platform::MessageButtons::Ok,
                                         platform::MessageIcon::Exclamation, runState.messageWindow};

@@ -34,7 +34,8 @@ int32_t ShowRefusal(const char* dxfPath);
 // stati importati: 3 SPLINE e 1 VPORT." (import) or "Esportazione DXF incompleta: ..." (export);
 // empty when the list is. An import whose blocks nest deeper than the program draws adds, on a
 // line of its own (or alone), "I blocchi del file sono annidati in N livelli: quelli oltre il
-// 64° non vengono disegnati."
+// 64° non vengono disegnati."; one whose texts or names lost characters the program's code page
+// lacks adds, likewise, "Caratteri non rappresentabili sostituiti da "?" in N testi e M nomi."
 CCADString UnsupportedWarningText(bool import);
 // Shows that text in a warning box "Attenzione" owned by the host's message window, when it is
 // not empty and the host handed over a window; otherwise nothing is shown or written.

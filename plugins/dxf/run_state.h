@@ -92,7 +92,8 @@ void GrowCountArray(int32_t n);
 // The program draws module instances nested up to this many deep; an import that nests deeper
 // says so in its notice.
 inline constexpr int32_t kDrawnNestingLevels = 64;
-// Empties both unsupported lists.
+// Empties both unsupported lists and sets the nesting depth and the counts of texts and names
+// that lost characters back to 0.
 void ClearUnsupported();
 
 // The next DXF handle: the handle counter plus 1, stored back.

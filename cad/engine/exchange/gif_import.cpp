@@ -90,6 +90,14 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     if (pass == 4 && c.HO == 0) return 0;
     const int32_t kind = entry->chiave1;
     const int32_t code = entry->chiave2;
+    // The temporary document is merged and freed, never undone: its modules record no steps.
+    const auto store = [&](int32_t position, int32_t access) {
+        void* undo = module->undo;
+        module->undo = nullptr;
+        const bool stored = AccessMDOgg(document, *module, object, position, access, 0, 0);
+        module->undo = undo;
+        return stored;
+    };
     if (pass == 3) {
         // The map entry of a numbered object goes in at the next position, as ImportaGIF_MOD_Table
         // would put it once the object is stored; its index learns it while the duplicate is
@@ -97,14 +105,8 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
         const ChiaveMappaGIF key{kind, code, -c.HO};
         const auto position = static_cast<int32_t>(c.mappa.size()) + 1;
         if (c.HO != 0 && c.indiceChiavi.TrovaOEntra(key, position) != 0) return kGIFDuplicato;
-        // The temporary document is merged and freed, never undone: its modules record no steps.
-        void* undo = module->undo;
-        module->undo = nullptr;
-        const bool stored =
-            AccessMDOgg(document, *module, object, module->oggetti.count + 1, kAccessoInserisci, 0, 0);
-        module->undo = undo;
         // An object no document may hold (a value past the range of a number) is a wrong block.
-        if (!stored) return kGIFParagrafoErrato;
+        if (!store(module->oggetti.count + 1, kAccessoInserisci)) return kGIFParagrafoErrato;
         if (c.HO != 0) c.mappa.push_back({kind, code, object.tipo, object.codice, -c.HO, 0});
         return 0;
     }
@@ -114,11 +116,7 @@ int32_t StoreObject(ContestoGIF& c, RecordDocumento& document, OggettoEspanso& o
     const int32_t position = BoxElementFind(module->oggetti, object.codice);
     if (position == 0) return kGIFDaSostituire;
     (void)reader;
-    void* undo = module->undo;
-    module->undo = nullptr;
-    const bool stored = AccessMDOgg(document, *module, object, position, kAccessoSostituisci, 0, 0);
-    module->undo = undo;
-    return stored ? 0 : kGIFParagrafoErrato;
+    return store(position, kAccessoSostituisci) ? 0 : kGIFParagrafoErrato;
 }
 
 // One block of pass 3 or 4 read by an object reader.
