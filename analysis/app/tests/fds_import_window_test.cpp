@@ -230,9 +230,15 @@ TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     QByteArray bytes = exported.readAll();
     exported.close();
-    const QByteArray dx = "0.010 !!! dx mesh";
+    const QByteArray dx = "0.01 !!! dx mesh";
     ASSERT_TRUE(bytes.contains(dx));
     const int row = bytes.left(bytes.indexOf(dx)).count('\n') + 1;
+    // The same text with a dx beyond the reals a project keeps.
+    const QString beyond = root.filePath(QStringLiteral("oltre.FdS"));
+    QFile large(beyond);
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(QByteArray(bytes).replace(dx, "1.0000E+400 !!! dx mesh"));
+    large.close();
     bytes.replace(dx, "0,015 !!! dx mesh");
     ASSERT_TRUE(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
     exported.write(bytes);
@@ -259,6 +265,8 @@ TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
         {text, text.toStdString() + "\nRigo " + std::to_string(row) +
                    ": valore reale errato\nSono stati riscontrati errori nel file dati"},
         {cut, cut.toStdString() + "\nFile incompatibile."},
+        {beyond, beyond.toStdString() + "\nRigo " + std::to_string(row) +
+                     ": valore reale oltre i limiti (da -1E+300 a 1E+300)\nSono stati riscontrati errori nel file dati"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

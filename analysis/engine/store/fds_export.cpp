@@ -2,6 +2,7 @@
 #include "analysis/engine/store/fds_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 
@@ -21,6 +23,8 @@ namespace {
 
 constexpr double kKelvin = 273.15;
 constexpr int32_t kDescriptionUnits = 63;
+// A table column of reals: a blank, then room for the longest exact real ("-2.2250738585072014e-308").
+constexpr int32_t kRealColumn = 25;
 
 void Fatal(const char* name) {
     DOCFatalError(name, static_cast<int32_t>(std::strlen(name)));
@@ -32,6 +36,8 @@ struct ExportState {
     int32_t blockCounter = 1;
     std::u16string head;
     int32_t headPosition = 0;
+    // The lines whose characters the file's code page lacks, as the file holds them.
+    std::vector<std::string> lossy;
 };
 ExportState g_export;
 
@@ -59,20 +65,32 @@ std::u16string IntField(int32_t value, int32_t width) {
     return std::u16string(field, static_cast<size_t>(width));
 }
 
-std::u16string RealField(double value, int32_t width, int32_t kind, int32_t decimals) {
-    // A value that is no number (left by an older program in a project) has no text the reader
-    // takes: an infinity goes as the largest value the reader keeps, anything else as 0.
-    if (std::isinf(value))
-        value = std::copysign(kFdsLargestReal, value);
-    else if (std::isnan(value))
+// The fewest digits that read back as the same double: every value of the project comes back
+// from the text exactly as it was stored.
+std::u16string ExactReal(double value) {
+    // A value beyond the reals a project keeps (left by an older program in a project) has no
+    // text the reader takes: it goes as the largest value the reader keeps, a value that is no
+    // number as 0.
+    if (std::isnan(value))
         value = 0.0;
-    char16_t field[32] = {};
-    Real8ToUString(value, field, width, kind, decimals);
-    // A value too wide for its field in the line's form goes in exponent form with the decimals
-    // that fit: the reader must find a number there, never the marks of an overflow.
-    for (int32_t fewer = decimals; field[0] == u'?' && fewer >= 0; --fewer)
-        Real8ToUString(value, field, width, 2, fewer);
-    return std::u16string(field, static_cast<size_t>(width));
+    else if (std::fabs(value) > kLargestReal)
+        value = std::copysign(kLargestReal, value);
+    // Plain decimals read best where they stay short (0.0002, 33000000000); the rest goes in
+    // exponent form (1e+300, 2.5e-07).
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e16);
+    char digits[64] = {};
+    const auto end = plain ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr
+                           : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    return std::u16string(digits, end);
+}
+
+// A value in a field of width characters, right-aligned; a longer value widens the field.
+std::u16string RealField(double value, int32_t width) {
+    std::u16string text = ExactReal(value);
+    if (text.size() < static_cast<size_t>(width))
+        text.insert(0, static_cast<size_t>(width) - text.size(), u' ');
+    return text;
 }
 
 std::u16string WithoutBlanks(const std::u16string& text) {
@@ -84,6 +102,7 @@ std::u16string WithoutBlanks(const std::u16string& text) {
 
 void WriteLine(const std::u16string& text) {
     std::string bytes = platform::Utf16ToAnsi(text);
+    if (platform::AnsiToUtf16(bytes) != text) g_export.lossy.push_back(bytes.substr(0, bytes.find(" !!!")));
     bytes += "\r\n";
     WriteFile(g_export.file, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
@@ -96,8 +115,8 @@ void IntLine(int32_t id, int32_t value) {
     WriteLine(Replace(Text(id), u"[§V]", TrimLeft(IntField(value, 12))));
 }
 
-void RealLine(int32_t id, double value, int32_t kind, int32_t decimals) {
-    WriteLine(Replace(Text(id), u"[§V]", TrimLeft(RealField(value, 20, kind, decimals))));
+void RealLine(int32_t id, double value) {
+    WriteLine(Replace(Text(id), u"[§V]", ExactReal(value)));
 }
 
 void IntList(const std::vector<int32_t>& values) {
@@ -107,21 +126,21 @@ void IntList(const std::vector<int32_t>& values) {
     WriteLine(WithoutBlanks(line));
 }
 
-void RealList(const std::vector<double>& values, int32_t kind, int32_t decimals) {
+void RealList(const std::vector<double>& values) {
     std::u16string line;
     for (size_t i = 0; i < values.size(); ++i)
-        line += (i ? u"," : u"") + RealField(values[i], 12, kind, decimals);
-    WriteLine(WithoutBlanks(line));
+        line += (i ? u"," : u"") + ExactReal(values[i]);
+    WriteLine(line);
 }
 
-// A table row: the number in 4 characters, each real in 11 behind one blank. values lies in a
+// A table row: the number in 4 characters, each real right-aligned behind one blank. values lies in a
 // packed record: read by copy.
 void TableRow(int32_t number, const void* values, int32_t count) {
     std::u16string line = IntField(number, 4);
     for (int32_t i = 0; i < count; ++i) {
         double value = 0.0;
         std::memcpy(&value, static_cast<const uint8_t*>(values) + 8 * i, 8);
-        line += u" " + RealField(value, 11, 3, 4);
+        line += u" " + RealField(value, kRealColumn - 1);
     }
     WriteLine(line);
 }
@@ -175,8 +194,22 @@ std::vector<double> Reals(const void* field, int32_t count) {
     return values;
 }
 
+// The temperature in °C whose reading (plus 273.15) gives back the kelvin stored: the plain
+// difference can be a unit of the last place off above 546 K, and a neighbour then reads exactly.
+double CelsiusOf(double kelvin) {
+    const double celsius = kelvin - kKelvin;
+    double below = celsius, above = celsius;
+    for (int32_t step = 0; step < 4 && std::isfinite(celsius); ++step) {
+        if (below + kKelvin == kelvin) return below;
+        if (above + kKelvin == kelvin) return above;
+        below = std::nextafter(below, -HUGE_VAL);
+        above = std::nextafter(above, HUGE_VAL);
+    }
+    return celsius;
+}
+
 double Celsius(const TemperatureTable& table, int32_t point) {
-    return Real(table.temperature[point]) - kKelvin;
+    return CelsiusOf(Real(table.temperature[point]));
 }
 
 bool NonZero(const void* strains) {
@@ -215,7 +248,7 @@ void WriteFdSSezGeo(const SezGeoElement& element) {
     }
     TextLine(shape->nameId);
     if (shape->type == 1001) {
-        IntList({4, 12, 12});
+        IntList({4, kRealColumn, kRealColumn});
         TextLine(11818);
         for (int32_t i = 0; i < std::clamp(element.vertexCount, 0, 162); ++i)
             TableRow(i + 1, element.vertices[i], 2);
@@ -226,11 +259,11 @@ void WriteFdSSezGeo(const SezGeoElement& element) {
         std::memcpy(&count, &element.dimensions[3], 4);
         std::u16string line;
         for (int32_t i = 0; i < 3; ++i)
-            line += RealField(Real(element.dimensions[i]), 12, 3, 4) + u",";
-        WriteLine(WithoutBlanks(line + IntField(count, 5)));
+            line += ExactReal(Real(element.dimensions[i])) + u",";
+        WriteLine(line + TrimLeft(IntField(count, 5)));
         return;
     }
-    RealList(Reals(element.dimensions, shape->dimensions), 3, 4);
+    RealList(Reals(element.dimensions, shape->dimensions));
 }
 
 void SectionBlocks(int32_t phase) {
@@ -258,19 +291,19 @@ void SectionBlocks(int32_t phase) {
             Block(11911, [&] {
                 number();
                 if (m == 5) {
-                    RealLine(11882, Real(record.cavityCc), 1, 2);
-                    RealLine(11883, Real(record.cavityCi), 1, 2);
-                    RealLine(11884, Real(record.cavityCe), 1, 2);
+                    RealLine(11882, Real(record.cavityCc));
+                    RealLine(11883, Real(record.cavityCi));
+                    RealLine(11884, Real(record.cavityCe));
                     return;
                 }
                 for (int32_t t = 0; t < 3; ++t) {
                     TextLine(11913 + t);
                     for (int32_t p = 0; p < 13; ++p)
-                        RealList({Celsius(record.tables[t], p), Real(record.tables[t].value[p])}, 1, 2);
+                        RealList({Celsius(record.tables[t], p), Real(record.tables[t].value[p])});
                 }
                 if (m == 1) {
                     TextLine(11917);
-                    RealLine(11916, Real(record.freeWater), 1, 2);
+                    RealLine(11916, Real(record.freeWater));
                 }
             });
             break;
@@ -282,14 +315,14 @@ void SectionBlocks(int32_t phase) {
                 const std::vector<double> p = Reals(record.material.parameters, 16);
                 if (m == 1) {
                     TextLine(11827);
-                    RealList({p[0], p[2], p[3], p[6], p[7], p[8], p[9]}, 3, 4);
+                    RealList({p[0], p[2], p[3], p[6], p[7], p[8], p[9]});
                 } else if (m == 2) {
                     TextLine(11828);
-                    RealList(std::vector<double>(p.begin(), p.begin() + 9), 3, 4);
+                    RealList(std::vector<double>(p.begin(), p.begin() + 9));
                 } else {
                     TextLine(11829);
                     for (int32_t k = 0; k < 6; ++k)
-                        RealList({p[2 * k], p[2 * k + 1]}, 3, 4);
+                        RealList({p[2 * k], p[2 * k + 1]});
                 }
             });
             break;
@@ -308,7 +341,7 @@ void SectionBlocks(int32_t phase) {
                     std::vector<double> line{Celsius(record.tables[tables[0]], p)};
                     for (int32_t k = 0; k < count; ++k)
                         line.push_back(Real(record.tables[tables[k]].value[p]));
-                    RealList(line, 1, 3);
+                    RealList(line);
                 }
             });
             break;
@@ -317,7 +350,7 @@ void SectionBlocks(int32_t phase) {
             Block(11842, [&] {
                 number();
                 TextLine(11843);
-                RealList(Reals(record.initialStrain, 3), 2, 4);
+                RealList(Reals(record.initialStrain, 3));
             });
             break;
         default:
@@ -343,7 +376,7 @@ void BarBlocks(int32_t phase) {
                     return;
                 }
                 TextLine(18681);
-                IntList({4, 12, 12, 12});
+                IntList({4, kRealColumn, kRealColumn, kRealColumn});
                 TextLine(11819);
                 for (int32_t i = 0; i < std::clamp(record.element.barCount, 0, 1000); ++i)
                     TableRow(i + 1, record.element.bars[i], 3);
@@ -354,7 +387,7 @@ void BarBlocks(int32_t phase) {
                 IntLine(11874, g);
                 WriteLine(Replace(Text(11870), u"[§V]", FdSDescription(record.material.description, 64)));
                 TextLine(11831);
-                RealList(Reals(record.material.parameters, 9), 3, 4);
+                RealList(Reals(record.material.parameters, 9));
             });
             break;
         case 15:
@@ -366,7 +399,7 @@ void BarBlocks(int32_t phase) {
                     std::vector<double> line{Celsius(record.tables[1], p)};
                     for (int32_t t : kTables)
                         line.push_back(Real(record.tables[t].value[p]));
-                    RealList(line, 1, 3);
+                    RealList(line);
                 }
             });
             break;
@@ -375,7 +408,7 @@ void BarBlocks(int32_t phase) {
             Block(11844, [&] {
                 IntLine(11874, g);
                 TextLine(11845);
-                RealList(Reals(record.initialStrain, 3), 2, 4);
+                RealList(Reals(record.initialStrain, 3));
             });
             break;
         default:
@@ -399,7 +432,7 @@ void TendonBlocks(int32_t phase) {
                 return;
             }
             TextLine(18682);
-            IntList({4, 12, 12, 12, 12, 12});
+            IntList({4, kRealColumn, kRealColumn, kRealColumn, kRealColumn, kRealColumn});
             TextLine(11820);
             for (int32_t i = 0; i < std::clamp(record.element.tendonCount, 0, 120); ++i)
                 TableRow(i + 1, record.element.tendons[i], 5);
@@ -410,7 +443,7 @@ void TendonBlocks(int32_t phase) {
             WriteLine(Replace(Text(11870), u"[§V]", FdSDescription(record.material.description, 64)));
             TextLine(11833);
             const std::vector<double> p = Reals(record.material.parameters, 14);
-            RealList({p[0], p[1], p[6], p[2], p[3], p[4], p[5], p[7], p[8], p[9], p[10], p[13]}, 3, 4);
+            RealList({p[0], p[1], p[6], p[2], p[3], p[4], p[5], p[7], p[8], p[9], p[10], p[13]});
         });
         break;
     case 18:
@@ -421,7 +454,7 @@ void TendonBlocks(int32_t phase) {
                 std::vector<double> line{Celsius(record.tables[1], p)};
                 for (int32_t t : kTables)
                     line.push_back(Real(record.tables[t].value[p]));
-                RealList(line, 1, 3);
+                RealList(line);
             }
         });
         break;
@@ -430,7 +463,8 @@ void TendonBlocks(int32_t phase) {
     }
 }
 
-// The verification or shear actions: rows of 152 bytes whose first three reals are written.
+// The verification or shear actions: rows of 152 bytes, three reals and a description, which
+// follows the reals on the row's line when there is one.
 void ActionBlock(int32_t packetCode, int32_t headId, int32_t countId) {
     int32_t size = 0, rows = 0, b = 0;
     const uint8_t* data = GetBoxPacket(size, rows, packetCode, b);
@@ -440,8 +474,15 @@ void ActionBlock(int32_t packetCode, int32_t headId, int32_t countId) {
         IntLine(countId, rows);
         for (int32_t r = 0; r < rows; ++r) {
             double values[3] = {};
+            char16_t label[64] = {};
             std::memcpy(values, data + int64_t{r} * 152, sizeof values);
-            RealList({values[0], values[1], values[2]}, 2, 4);
+            std::memcpy(label, data + int64_t{r} * 152 + sizeof values, sizeof label);
+            std::u16string line;
+            for (double value : values)
+                line += (line.empty() ? u"" : u",") + ExactReal(value);
+            const std::u16string description = FdSDescription(label, 64);
+            if (!TrimLeft(description).empty()) line += u"," + description;
+            WriteLine(line);
         }
     });
 }
@@ -459,11 +500,11 @@ void ShearBlock() {
         std::vector<double> first(reals, reals + 7);
         first.push_back(Real(DOC().shearParameters[0]));
         first.push_back(Real(DOC().shearParameters[1]));
-        RealList(first, 3, 4);
+        RealList(first);
         TextLine(11898);
-        RealList(std::vector<double>(reals + 7, reals + 11), 3, 4);
+        RealList(std::vector<double>(reals + 7, reals + 11));
         TextLine(11899);
-        RealList(std::vector<double>(reals + 11, reals + 15), 3, 4);
+        RealList(std::vector<double>(reals + 11, reals + 15));
         TextLine(11900);
         for (int32_t s = 0; s < 4; ++s) {
             const uint8_t* stirrups = packet + 120 + 44 * s;
@@ -472,7 +513,7 @@ void ShearBlock() {
             std::memcpy(&flag, stirrups, 4);
             std::memcpy(values, stirrups + 4, sizeof values);
             IntList({flag});
-            RealList(std::vector<double>(values, values + 5), 3, 4);
+            RealList(std::vector<double>(values, values + 5));
         }
     });
 }
@@ -500,6 +541,17 @@ std::u16string WithoutCommentMark(std::u16string text) {
     for (size_t at = text.find(u"!!!"); at != std::u16string::npos; at = text.find(u"!!!"))
         text.insert(at + 2, u" ");
     return text;
+}
+
+// The file is written in the Windows code page, which lacks most scripts: the texts that lost a
+// character are named once the file is written, as the file holds them.
+void TellLossyTexts() {
+    if (g_export.lossy.empty()) return;
+    std::string text = "La codifica del file FdS (Windows-1252) non ha alcuni caratteri dei testi del "
+                       "progetto: nel file sono scritti come \"?\".";
+    for (const std::string& line : g_export.lossy)
+        text += "\n" + line;
+    DOCMessageBox(GV().mainWindow, text.c_str(), "PXR", kMbOk | kMbIconExclamation);
 }
 
 } // namespace
@@ -538,9 +590,9 @@ void ScriviFdS(const EngineFile& file) {
         });
     Block(11805, [&] {
         IntLine(11806, doc.domainType);
-        RealLine(11807, doc.meshSize[0], 1, 3);
-        RealLine(11808, doc.meshSize[1], 1, 3);
-        RealLine(11809, doc.exposureTime, 1, 0);
+        RealLine(11807, doc.meshSize[0]);
+        RealLine(11808, doc.meshSize[1]);
+        RealLine(11809, doc.exposureTime);
     });
     Block(11861, [&] {
         IntLine(11862, doc.referenceSystem);
@@ -557,12 +609,11 @@ void ScriviFdS(const EngineFile& file) {
     Block(11907, [&] {
         const double* v = doc.boundaryThermal;
         TextLine(11908);
-        RealList({v[kHotFaceCc], v[kHotFaceCi], v[kInitialTemperature] - kKelvin, v[kTemperatureRatio]}, 1,
-                 2);
+        RealList({v[kHotFaceCc], v[kHotFaceCi], CelsiusOf(v[kInitialTemperature]), v[kTemperatureRatio]});
         TextLine(11909);
-        RealList({v[kSecondHotFaceCc], v[kSecondHotFaceCi]}, 1, 2);
+        RealList({v[kSecondHotFaceCc], v[kSecondHotFaceCi]});
         TextLine(11910);
-        RealList({v[kColdFaceCc], v[kColdFaceCi]}, 1, 2);
+        RealList({v[kColdFaceCc], v[kColdFaceCi]});
     });
     for (int32_t phase : {10, 11, 12, 13})
         SectionBlocks(phase);
@@ -574,7 +625,7 @@ void ScriviFdS(const EngineFile& file) {
     const uint8_t* axial = GetBoxPacket(size, a, 4010, b);
     double value = 0.0;
     if (axial && size == 8) std::memcpy(&value, axial, 8);
-    if (axial && size == 8 && !(value == 0.0)) Block(11890, [&] { RealLine(11891, value, 3, 4); });
+    if (axial && size == 8 && !(value == 0.0)) Block(11890, [&] { RealLine(11891, value); });
     ActionBlock(4011, 11892, 11893);
     ShearBlock();
     ActionBlock(4012, 11894, 11895);
@@ -630,4 +681,5 @@ void EsportaFile(const int32_t& code, CommandResult&) {
     }
     ScriviFdS(file);
     CloseFile(file, name, 0);
+    TellLossyTexts();
 }

@@ -18,6 +18,7 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
 
@@ -64,6 +65,8 @@ constexpr int32_t kLogTendonArrangement = 18640; // "... tipo cavi sezione scono
 constexpr int32_t kLogBadInteger = 18643;        // "Rigo [§I]: valore intero errato"
 constexpr int32_t kLogBadReal = 18644;           // "Rigo [§I]: valore reale errato"
 constexpr int32_t kLogBadText = 18645;           // "Rigo [§I]: stringa errata o out of range"
+constexpr int32_t kLogBeyondRange = 18646;       // "Rigo [§I]: valore reale oltre i limiti (...)"
+constexpr int32_t kLogCellBeyondRange = 18647;   // "Rigo [§I]: colonna [§I], valore reale oltre ..."
 constexpr int32_t kLogEdgeCount = 14793;         // "Il numero degli spigoli di frontiera non corrisponde"
 
 // The blocks: the code (the id of the block's title in the log) and the head text.
@@ -242,8 +245,10 @@ class Reader {
     double Real();
     std::vector<int32_t> IntList(int32_t count);
     std::vector<double> RealList(int32_t count);
+    std::vector<double> RealListOf(const std::string& text, int32_t count);
     void SkipText(int32_t n);
     void Description(char16_t* text);
+    void DescriptionOf(const std::string& value, char16_t* text);
     void ReadTable(Table& table);
     void ReadTableWithWidths(Table& table);
 
@@ -361,7 +366,9 @@ int32_t Reader::IntIn(int32_t first, int32_t last) {
 double Reader::Real() {
     const std::string text = Line();
     double value = 0.0;
-    if (StringToReal8(value, text.data(), static_cast<int32_t>(text.size())) != 0) Fail(kLogBadReal);
+    const int32_t status = StringToReal8(value, text.data(), static_cast<int32_t>(text.size()));
+    if (status == kRealBeyondRange) Fail(kLogBeyondRange);
+    if (status != 0) Fail(kLogBadReal);
     return value;
 }
 
@@ -391,10 +398,16 @@ std::vector<int32_t> Reader::IntList(int32_t count) {
 }
 
 std::vector<double> Reader::RealList(int32_t count) {
+    return RealListOf(Line(), count);
+}
+
+std::vector<double> Reader::RealListOf(const std::string& text, int32_t count) {
     std::vector<double> values;
-    for (const std::string& piece : Pieces(Line())) {
+    for (const std::string& piece : Pieces(text)) {
         double value = 0.0;
-        if (StringToReal8(value, piece.data(), static_cast<int32_t>(piece.size())) != 0) Fail(kLogBadList);
+        const int32_t status = StringToReal8(value, piece.data(), static_cast<int32_t>(piece.size()));
+        if (status == kRealBeyondRange) Fail(kLogCellBeyondRange, static_cast<int32_t>(values.size() + 1));
+        if (status != 0) Fail(kLogBadList);
         values.push_back(value);
     }
     if (values.size() > static_cast<size_t>(count)) Fail(kLogManyValues);
@@ -414,7 +427,10 @@ void Reader::SkipText(int32_t n) {
 
 // A description value: fewer than 64 characters, trimmed at both ends.
 void Reader::Description(char16_t* text) {
-    const std::string value = Line();
+    DescriptionOf(Line(), text);
+}
+
+void Reader::DescriptionOf(const std::string& value, char16_t* text) {
     if (value.size() >= static_cast<size_t>(kDescriptionUnits)) Fail(kLogBadText);
     std::memset(text, 0, kDescriptionUnits * sizeof(char16_t));
     const std::u16string wide = platform::AnsiToUtf16(value);
@@ -483,8 +499,9 @@ void Reader::ReadTable(Table& table) {
                 }
             } else if (column.type == kColumnReal) {
                 double value = 0.0;
-                if (StringToReal8(value, cell.data(), length) != 0) {
-                    Error(kLogBadCell, columnNumber);
+                const int32_t status = StringToReal8(value, cell.data(), length);
+                if (status != 0) {
+                    Error(status == kRealBeyondRange ? kLogCellBeyondRange : kLogBadCell, columnNumber);
                     failed = true;
                 } else {
                     std::memcpy(row.data() + offset, &value, 8);
@@ -1012,14 +1029,27 @@ void Reader::TendonStatic() {
     PutBoxPacket(&record, sizeof record, 0, code, present);
 }
 
-// Rows of 152 bytes whose first three reals come from the file.
+// Rows of 152 bytes: three reals, then the row's description, when the line has one behind the
+// third value (it may hold commas of its own).
 void Reader::Actions(int32_t code) {
     const int32_t rows = IntIn(1, INT32_MAX / kActionRowBytes);
     std::vector<uint8_t> packet;
     for (int32_t r = 0; r < rows; ++r) {
-        const std::vector<double> v = RealList(3);
+        const std::string text = Line();
+        size_t third = std::string::npos;
+        for (size_t at = 0, commas = 0; at < text.size(); ++at)
+            if (text[at] == ',' && ++commas == 3) {
+                third = at;
+                break;
+            }
+        const std::vector<double> v = RealListOf(text.substr(0, third), 3);
         uint8_t row[kActionRowBytes] = {};
         std::memcpy(row, v.data(), 3 * 8);
+        if (third != std::string::npos) {
+            char16_t label[kDescriptionUnits] = {};
+            DescriptionOf(text.substr(third + 1), label);
+            std::memcpy(row + 3 * 8, label, sizeof label);
+        }
         packet.insert(packet.end(), row, row + kActionRowBytes);
     }
     PutBoxPacket(packet.data(), rows * kActionRowBytes, rows, code, 0);
@@ -1118,13 +1148,11 @@ int32_t StringToReal8(double& value, const char* text, const int32_t& length) {
         value = sign * 0.0;
         return 0;
     }
-    // The number is 0.<mantissa> times ten to the power scale.
-    const std::string mantissa = digits.substr(significant, 15);
+    // The number is 0.<digits> times ten to the power scale, read whole: the export writes the
+    // fewest digits that give each value back exactly, up to 17.
+    const std::string mantissa = digits.substr(significant);
     const int64_t scale = integerDigits - static_cast<int64_t>(significant) + exponent;
-    if (scale - 1 > 300) {
-        value = sign * kFdsLargestReal;
-        return 0;
-    }
+    if (scale - 1 > 308) return kRealBeyondRange;
     if (scale < -400) {
         value = sign * 0.0;
         return 0;
@@ -1132,7 +1160,8 @@ int32_t StringToReal8(double& value, const char* text, const int32_t& length) {
     const std::string normal = "0." + mantissa + "e" + std::to_string(scale);
     double magnitude = 0.0;
     const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), magnitude);
-    if (error == std::errc::result_out_of_range) magnitude = 0.0;
+    if (error == std::errc::result_out_of_range) magnitude = scale > 0 ? HUGE_VAL : 0.0;
+    if (!IsKeptReal(magnitude)) return kRealBeyondRange;
     value = sign * magnitude;
     return 0;
 }

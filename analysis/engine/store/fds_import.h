@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "analysis/engine/store/file_primitives.h"
+#include "analysis/engine/store/value_range.h"
 
 // Reads the text from its first byte into the project of the open document, over the data already
 // there, and shows the log. Every block read to its end is stored, so a stopped reading leaves a
@@ -26,13 +27,15 @@ bool ReadFsDocument(const EngineFile& file, const char* path);
 // project took the file's data, else 0.
 void ImportaFdS(int32_t& result);
 
-// The largest magnitude a real of the exchange text keeps: a larger one reads as this.
-inline constexpr double kFdsLargestReal = 1.0e300;
+// The largest magnitude a real of the exchange text keeps (the range of every real of a project).
+inline constexpr double kFdsLargestReal = kLargestReal;
+// What StringToReal8 gives for a well-formed number beyond ±kLargestReal; value is left as it was.
+inline constexpr int32_t kRealBeyondRange = 2;
 
 // 0 when the first length bytes of text are one real number of the exchange syntax (blanks around
-// it, an optional sign, digits with at most one point, an optional exponent after E, e, D or d);
-// non-zero otherwise. Up to 15 significant digits are used; beyond 1.0E+300 the value is
-// ±1.0E+300.
+// it, an optional sign, digits with at most one point, an optional exponent after E, e, D or d),
+// read to the nearest double from all its digits; kRealBeyondRange for a number beyond
+// ±kLargestReal; another non-zero value for a text that is no number.
 int32_t StringToReal8(double& value, const char* text, const int32_t& length);
 
 // Makes ImportaFdS the routine of data command 10231.

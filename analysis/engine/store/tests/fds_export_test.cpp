@@ -145,9 +145,7 @@ TEST_F(FdsExport, HeadLinesKeepTheirWidthAndGiveTheBodySizeAndBlockNumber) {
     // blocks of a concrete section, last
     EXPECT_EQ(block, 11);
     EXPECT_NE(bytes.find("\r\nTrave\r\n"), std::string::npos);
-    EXPECT_NE(
-        bytes.find("\r\nSezioneRettangolareSimmetriaY\r\n3.0000E-01,5.0000E-01,5.0000E-02,5.0000E-02\r\n"),
-        std::string::npos)
+    EXPECT_NE(bytes.find("\r\nSezioneRettangolareSimmetriaY\r\n0.3,0.5,0.05,0.05\r\n"), std::string::npos)
         << bytes;
 }
 

@@ -381,10 +381,10 @@ TEST_F(FdsImport, ValuesTooWideForTheirFieldsStillReadBack) {
     LoadSezArm(bars, 2001, present);
     double read[2] = {};
     std::memcpy(read, &bars.element.bars[0][0], sizeof read);
-    EXPECT_DOUBLE_EQ(read[0], -1e300);
-    EXPECT_DOUBLE_EQ(read[1], 1.2346e8);
-    EXPECT_DOUBLE_EQ(DOC().boundaryThermal[kHotFaceCc], -2.5e15);
-    EXPECT_DOUBLE_EQ(DOC().meshSize[0], 1e300);
+    EXPECT_EQ(read[0], -1e300);
+    EXPECT_EQ(read[1], 123456789.0);
+    EXPECT_EQ(DOC().boundaryThermal[kHotFaceCc], -2.5e15);
+    EXPECT_EQ(DOC().meshSize[0], 1e300);
 }
 
 // Values that are no number (left in a project by an older program) are written as the reader
@@ -418,11 +418,11 @@ TEST_F(FdsImport, ValuesThatAreNoNumberAreWrittenAsTheReaderTakesThem) {
 TEST_F(FdsImport, RealValuesTakeExponentLettersButNoDecimalComma) {
     BuildProject();
     const std::string base = Export();
-    Open(Replaced(base, "0.010 !!! dx mesh", "2.5D-3 !!! dx mesh"));
+    Open(Replaced(base, "0.01 !!! dx mesh", "2.5D-3 !!! dx mesh"));
     EXPECT_DOUBLE_EQ(DOC().meshSize[0], 0.0025);
     EXPECT_EQ(log.find("Rigo"), std::string::npos) << log;
 
-    const std::string comma = Replaced(base, "0.010 !!! dx mesh", "2,5 !!! dx mesh");
+    const std::string comma = Replaced(base, "0.01 !!! dx mesh", "2,5 !!! dx mesh");
     Open(comma);
     const std::string reason = "Rigo " + std::to_string(LineOf(comma, "2,5 !!!")) + ": valore reale errato";
     EXPECT_NE(log.find(reason), std::string::npos) << log;
@@ -502,8 +502,7 @@ TEST_F(FdsImport, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
         {"edge kind", "3 !!! Fronte chiuso", "5 !!! Fronte chiuso", "5 !!! Fronte", ": valore intero errato"},
         {"concrete law", "102 !!! Tipo curva", "201 !!! Tipo curva", "201 !!!", ": valore intero errato"},
         {"tendon law", "504 !!! Tipo curva", "505 !!! Tipo curva", "505 !!!", ": valore intero errato"},
-        {"polygon sides", "1.0000E-01,6\r\n", "1.0000E-01,200\r\n", "1.0000E-01,200",
-         ": valore intero errato"},
+        {"polygon sides", "0.1,6\r\n", "0.1,200\r\n", "0.1,200", ": valore intero errato"},
         {"section number", "4 !!! Numero sezione", "11 !!! Numero sezione", "11 !!!",
          ": valore intero errato"},
         {"description of 64", "Trave !!! Descrizione", longDescription + " !!! Descrizione", longDescription,
@@ -512,8 +511,16 @@ TEST_F(FdsImport, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
         {"row too short", "\r\n   2  ", "\r\n   2\r\n", "   2\r\n", ": incontrato fine riga in anticipo"},
         {"unknown shape", "SezioneCircolare\r\n", "SezioneTonda\r\n", "SezioneTonda",
          ": tipo geometria sezione sconosciuto"},
-        {"list too long", "-2.0000E-04,1.0000E-03,0.0000E+00", "-2.0000E-04,1.0000E-03,0.0000E+00,1",
-         "E+00,1", ": riga dei numeri: numero colonne oltre i limiti"},
+        {"list too long", "-0.0002,0.001,0\r\n", "-0.0002,0.001,0,1\r\n", "0.001,0,1",
+         ": riga dei numeri: numero colonne oltre i limiti"},
+        // A number beyond the reals a project keeps is refused at its line, with its column.
+        {"value beyond the reals", "0.01 !!! dx mesh", "1.0000E+400 !!! dx mesh", "1.0000E+400 !!!",
+         ": valore reale oltre i limiti (da -1E+300 a 1E+300)"},
+        {"list value beyond the reals", "\r\n0,0.6,0.3,0.05\r\n", "\r\n0,0.6,1.0000E+400,0.05\r\n",
+         "0,0.6,1.0000E+400", ": colonna 3, valore reale oltre i limiti (da -1E+300 a 1E+300)"},
+        {"table value beyond the reals", "\r\n   2" + std::string(22, ' ') + "0.4 ",
+         "\r\n   2" + std::string(19, ' ') + "-1e301 ", "-1e301",
+         ": colonna 2, valore reale oltre i limiti (da -1E+300 a 1E+300)"},
     };
     for (const Case& c : cases) {
         const std::string text = Replaced(base, c.from, c.to);
@@ -541,7 +548,7 @@ TEST_F(FdsImport, AMaterialThatDisagreesWithItsSectionStopsTheReading) {
 
 TEST_F(FdsImport, ATableEndsAtAContinuationMarkWhichTheBlockEndRefuses) {
     BuildProject();
-    const std::string lastBar = "2.0100E-04\r\n";
+    const std::string lastBar = "0.000201\r\n";
     const std::string text = Replaced(Export(), lastBar, lastBar + "[+\xA7] seguito\r\n");
     Open(text);
     const int32_t line = LineOf(text, "[+\xA7] seguito") + 1;
@@ -565,7 +572,7 @@ TEST_F(FdsImport, ABarTableWithAWrongRowNumberOpensNothing) {
     const std::string text = ReplacedAfter(Export(), kBars, "\r\n   2 ", "\r\n   3 ");
     OpenOtherProject();
     Open(text);
-    const int32_t row = LineOf(text, "3.1400E-04\r\n   3 ") + 1;
+    const int32_t row = LineOf(text, "0.000314\r\n   3 ") + 1;
     const size_t wrong = log.find("Rigo " + std::to_string(row) + ": numero progressivo errato");
     const size_t none =
         log.find("Rigo " + std::to_string(row + 1) + ": numero armature non trovato o errato");
@@ -626,7 +633,7 @@ TEST_F(FdsImport, AMergeRefusesAFileThatIsNotAnExchangeText) {
 TEST(FdsRealSyntax, NumbersOfTheExchangeText) {
     struct Case {
         const char* text;
-        int32_t status; // 0 read
+        int32_t status; // 0 read, 1 no number, kRealBeyondRange beyond the reals a project keeps
         double value;
     };
     const Case cases[] = {
@@ -636,10 +643,20 @@ TEST(FdsRealSyntax, NumbersOfTheExchangeText) {
         {".5", 0, 0.5},
         {"5.", 0, 5},
         {"+7", 0, 7},
-        {"1e400", 0, 1e300},
-        {"-9.9d+301", 0, -1e300},
         {"0.000", 0, 0},
-        {"1234567890123456789", 0, 123456789012345e4},
+        {"1234567890123456789", 0, 1234567890123456789.0},
+        {"0.30123456", 0, 0.30123456},
+        {"0.30000000000000004", 0, 0.1 + 0.2},
+        {"0.3333333333333333", 0, 1.0 / 3.0},
+        {"1e300", 0, 1e300},
+        {"-1E+300", 0, -1e300},
+        {"1e-400", 0, 0},
+        {"5e-324", 0, 5e-324},
+        {"1e400", kRealBeyondRange, 0},
+        {"1.0000E+400", kRealBeyondRange, 0},
+        {"-9.9d+301", kRealBeyondRange, 0},
+        {"1.7976931348623157e308", kRealBeyondRange, 0},
+        {"1.00001e300", kRealBeyondRange, 0},
         {"", 1, 0},
         {"   ", 1, 0},
         {"2,5", 1, 0},
@@ -655,9 +672,13 @@ TEST(FdsRealSyntax, NumbersOfTheExchangeText) {
     for (const Case& c : cases) {
         double value = -42;
         const int32_t status = StringToReal8(value, c.text, static_cast<int32_t>(std::strlen(c.text)));
-        EXPECT_EQ(status != 0, c.status != 0) << c.text;
         if (c.status == 0) {
-            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+            EXPECT_EQ(status, 0) << c.text;
+            EXPECT_EQ(value, c.value) << c.text;
+        } else {
+            EXPECT_NE(status, 0) << c.text;
+            EXPECT_EQ(status == kRealBeyondRange, c.status == kRealBeyondRange) << c.text;
+            EXPECT_EQ(value, -42) << c.text << ": a refused text leaves the value";
         }
     }
 }
