@@ -280,8 +280,8 @@ void CDOCMaskInputDlg::CellText(LVCellInfo& info) const {
     if (code < 300 || code > 399) {
         const pxr::shell::MaskColumnUnit unit = CellUnit(info.row, column);
         if (MaskCellAddress(m_descriptor, info.row + 1, column + 1)) {
-            info.text = platform::AnsiToQString(
-                pxr::shell::MaskCellText(m_descriptor, info.row + 1, column + 1, unit));
+            info.text = QString::fromStdU16String(
+                pxr::shell::MaskCellWideText(m_descriptor, info.row + 1, column + 1, unit));
             if (m_descriptor.unitCodes[column] == 2001 && !unit.label.empty())
                 info.text += " " + platform::AnsiToQString(unit.label);
         }
@@ -350,16 +350,16 @@ void CDOCMaskInputDlg::RowChanged(int32_t row) {
 
 bool CDOCMaskInputDlg::StoreCellText(LVCellInfo& info, bool sayRefusal) {
     const int32_t column = info.column;
-    std::string text = platform::Utf16ToAnsi(info.text.toStdU16String());
+    std::u16string text = info.text.toStdU16String();
     const pxr::shell::MaskColumnUnit unit = CellUnit(info.row, column);
-    if (m_descriptor.unitCodes[column] == 2001) {
-        if (const size_t at = unit.label.empty() ? std::string::npos : text.find(unit.label); at != std::string::npos)
+    if (m_descriptor.unitCodes[column] == 2001 && !unit.label.empty()) {
+        if (const size_t at = text.find(platform::AnsiToUtf16(unit.label)); at != std::u16string::npos)
             text.resize(at);
     }
     int32_t errorPosition = 0;
     std::string refusal;
-    if (!pxr::shell::StoreMaskCellText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition,
-                                       refusal)) {
+    if (!pxr::shell::StoreMaskCellWideText(m_descriptor, info.row + 1, column + 1, text, unit, errorPosition,
+                                           refusal)) {
         info.limit = errorPosition;
         // Said once: a commit asked again while the box is open (its focus, a click behind it)
         // is refused without a second box.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/services/shell_text.h"
+#include "platform/core/codepage.h"
 
 namespace pxr::shell {
 
@@ -160,6 +161,37 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
         }
         WriteReal(cell, type, stored);
     }
+    return true;
+}
+
+std::u16string MaskCellWideText(const MaskDescriptor& descriptor, int32_t row, int32_t column,
+                                const MaskColumnUnit& unit) {
+    const uint8_t* cell = MaskCellAddress(descriptor, row, column);
+    if (!cell || descriptor.dataTypes[column - 1] != kMaskUtf16Text)
+        return platform::AnsiToUtf16(MaskCellText(descriptor, row, column, unit));
+    std::u16string text(size_t(std::max(0, descriptor.byteSizes[column - 1]) / 2), u'\0');
+    std::memcpy(text.data(), cell, text.size() * 2);
+    text.resize(std::min(text.find(u'\0'), text.size()));
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    return text;
+}
+
+bool StoreMaskCellWideText(MaskDescriptor& descriptor, int32_t row, int32_t column,
+                           const std::u16string& text, const MaskColumnUnit& unit, int32_t& errorPosition,
+                           std::string& refusal) {
+    uint8_t* cell = MaskCellAddress(descriptor, row, column);
+    if (!cell || descriptor.dataTypes[column - 1] != kMaskUtf16Text)
+        return StoreMaskCellText(descriptor, row, column, platform::Utf16ToAnsi(text), unit, errorPosition,
+                                 refusal);
+    refusal.clear();
+    errorPosition = int32_t(text.size());
+    const int32_t size = std::max(0, descriptor.byteSizes[column - 1]);
+    // The field ends with a 0 unit; a cut never leaves half of a surrogate pair behind.
+    size_t kept = std::min(text.size(), size_t(std::max(0, size / 2 - 1)));
+    if (kept > 0 && kept < text.size() && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) --kept;
+    std::memset(cell, 0, size_t(size));
+    std::memcpy(cell, text.data(), kept * 2);
     return true;
 }
 

@@ -30,4 +30,12 @@ std::string MaskCellText(const MaskDescriptor& descriptor, int32_t row, int32_t 
 bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, const std::string& text,
                        const MaskColumnUnit& unit, int32_t& errorPosition, std::string& refusal);
 
+// The same for the dialogs, which show and take Unicode: a UTF-16 text cell keeps every character
+// it can hold, the other cells go through their ANSI text.
+std::u16string MaskCellWideText(const MaskDescriptor& descriptor, int32_t row, int32_t column,
+                                const MaskColumnUnit& unit);
+bool StoreMaskCellWideText(MaskDescriptor& descriptor, int32_t row, int32_t column,
+                           const std::u16string& text, const MaskColumnUnit& unit, int32_t& errorPosition,
+                           std::string& refusal);
+
 } // namespace pxr::shell

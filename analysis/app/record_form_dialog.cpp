@@ -159,7 +159,7 @@ void CDOCDlgInputDlg::LayoutFields() {
         if (m_descriptor.widths[i] > 0 && m_descriptor.byteSizes[i] > 0 && (code < 300 || code > 399) &&
             IsNumberColumn(i))
             editWidths[i] =
-                std::max(editWidths[i], FieldWidthFor(platform::AnsiToQString(ValueText(i)), fieldFont));
+                std::max(editWidths[i], FieldWidthFor(QString::fromStdU16String(ValueText(i)), fieldFont));
         if (m_descriptor.widths[i] > 0) {
             labelWidth = std::max(labelWidth, (int(left[i].size()) + 2) * cx);
             restWidth = std::max(restWidth, std::max(m_descriptor.widths[i] * cx, editWidths[i]) +
@@ -342,8 +342,8 @@ void CDOCDlgInputDlg::DestroyFields() {
             if (QWidget* control = Wnd()->GetDlgItem(base + i)) delete control;
 }
 
-std::string CDOCDlgInputDlg::ValueText(int column) const {
-    return pxr::shell::MaskCellText(m_descriptor, 1, column + 1, m_units[column]);
+std::u16string CDOCDlgInputDlg::ValueText(int column) const {
+    return pxr::shell::MaskCellWideText(m_descriptor, 1, column + 1, m_units[column]);
 }
 
 void CDOCDlgInputDlg::ShowValue(int column) {
@@ -363,7 +363,7 @@ void CDOCDlgInputDlg::ShowValue(int column) {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kEditBase + column))) {
         const bool shown = code < 300 || code > 399;
         edit->setReadOnly(code >= 200 && code <= 399);
-        edit->setText(shown ? platform::AnsiToQString(ValueText(column)) : QString());
+        edit->setText(shown ? QString::fromStdU16String(ValueText(column)) : QString());
         // A value longer than its field (a larger number accepted) lays the form out anew, once
         // the current exchange is over, so no digit scrolls out of sight.
         if (shown && m_descriptor.widths[column] > 0 && IsNumberColumn(column) && !m_bRelayoutPending &&
@@ -417,8 +417,8 @@ bool CDOCDlgInputDlg::ExchangeField(int column) {
     const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
     int32_t errorPosition = 0;
     std::string refusal;
-    const bool converted = pxr::shell::StoreMaskCellText(
-        m_descriptor, 1, column + 1, platform::QStringToAnsi(shown), m_units[column], errorPosition, refusal);
+    const bool converted = pxr::shell::StoreMaskCellWideText(
+        m_descriptor, 1, column + 1, shown.toStdU16String(), m_units[column], errorPosition, refusal);
     // A text that is not a value of the field says why, once: the busy flag keeps the box from
     // being raised again by the focus it takes.
     if (!converted) DOCMessageBox(0, refusal.c_str(), "PXR", kMbOk | kMbIconExclamation);

@@ -50,7 +50,7 @@ class CDOCDlgInputDlg : public CDialog {
     void DestroyFields();
     void ShowValues();
     void ShowValue(int column);
-    std::string ValueText(int column) const;
+    std::u16string ValueText(int column) const;
     bool IsNumberColumn(int column) const;
     // The width of a field that shows text whole in font.
     int FieldWidthFor(const QString& text, const QFont& font) const;
