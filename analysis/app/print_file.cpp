@@ -145,7 +145,18 @@ namespace pxr::app {
 std::string FitPrintField(const std::string& text, int32_t width, int32_t alignment) {
     const size_t w = static_cast<size_t>(std::max(width, 0));
     if (alignment == 3) return std::string(w, ' ');
-    if (text.size() > w) return w == 0 ? std::string() : " " + std::string(w - 1, '*');
+    if (text.size() > w) {
+        // A number too wide for its column in the unit's format (a large force in kN) is printed
+        // in exponent form with the digits that fit behind a blank: it is still read, never
+        // replaced by asterisks.
+        double value = 0.0;
+        if (w > 1 && platform::ReadCNumber(text, value) == text.size())
+            for (int precision = 6; precision >= 0; --precision) {
+                const std::string shorter = platform::FormatCNumber(value, 'e', precision);
+                if (shorter.size() < w) return FitPrintField(shorter, width, alignment);
+            }
+        return w == 0 ? std::string() : " " + std::string(w - 1, '*');
+    }
     const std::string pad(w - text.size(), ' ');
     return alignment == 1 ? text + pad : pad + text;
 }

@@ -10,7 +10,8 @@ struct MaskDescriptor;
 
 namespace pxr::app {
 
-// A field of width characters: alignment 3 gives blanks only; a text longer than width a blank
+// A field of width characters: alignment 3 gives blanks only; a number longer than width the same
+// number in exponent form, behind a blank, when one fits; another text longer than width a blank
 // and width - 1 asterisks; alignment 1 the text then blanks; any other alignment blanks then text.
 std::string FitPrintField(const std::string& text, int32_t width, int32_t alignment);
 

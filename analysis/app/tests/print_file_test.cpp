@@ -27,12 +27,15 @@ TEST(FitPrintField, AlignsCutsAndBlanksAsAColumnAsks) {
         const char* field;
     };
     const Case cases[] = {
-        {"123456789", 8, 0, " *******"}, // too long: a blank and asterisks
+        {"abcdefghi", 8, 0, " *******"}, // too long: a blank and asterisks
+        {"123456789", 8, 0, " 1.2e+08"}, // a number too long: in exponent form
+        {"-1000000000000000000000.00", 12, 0, " -1.0000e+21"},
+        {"123456789", 4, 0, " ***"}, // a number too long in any form
         {"123456789", 0, 0, ""},
-        {"12", 4, 3, "    "},            // blanks only
+        {"12", 4, 3, "    "}, // blanks only
         {"ab", 4, 1, "ab  "},
         {"ab", 4, 0, "  ab"},
-        {"ab", 4, 7, "  ab"},            // any other code aligns right
+        {"ab", 4, 7, "  ab"}, // any other code aligns right
         {"abcd", 4, 1, "abcd"},
     };
     for (const Case& c : cases)
@@ -138,7 +141,7 @@ TEST_F(PrintFileTest, ATableStacksItsHeadingsAndFitsEveryRowInItsColumns) {
         "          Nz (N)      ",
         "",
         "   1    25000.00      ", // the note column has alignment 3: blanks only
-        "   2 ***********      ",
+        "   2 1.00000e+12      ", // too wide in its format: in exponent form
     };
     EXPECT_EQ(Lines(), expected);
 }

@@ -383,6 +383,26 @@ TEST_F(PxrAppTest, TheLevelTablesCarryMomentsWithTheLevelForceAndShowMissingPoin
     }
 }
 
+// A moment too wide for its column in the unit's format prints in exponent form, and a curvature
+// component that is the rounding residue of the neutral axis's rotation prints as 0.
+TEST_F(PxrAppTest, AValueTooWideForItsColumnAndACurvatureResiduePrintAsNumbers) {
+    Start();
+    LevelFixture(6);
+    PuntoDominio rows[4];
+    int32_t size = 0, count = 0, b = 0;
+    const uint8_t* packet = GetBoxPacket(size, count, 6004, b);
+    ASSERT_EQ(size, static_cast<int32_t>(sizeof rows));
+    std::memcpy(rows, packet, sizeof rows);
+    rows[0].Mx = 1e300;
+    rows[0].Ky = 2.7624e-19;
+    PutBoxPacket(rows, sizeof rows, count, 6004, 0);
+    GV().printSelection[6] = 1;
+    const QStringList lines = ResultReport(root.path(), 2, 0);
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("   1 1.000000e+300      30000.00   -2.0000e-03    1.0000e-02    0.0000e+00")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // Tables of 13 points from 20 °C by 100 °C, falling from scale by 5 % of it at every point.
 void FillStrength(TemperatureTable& table, double scale) {
     TemperatureTable t{};

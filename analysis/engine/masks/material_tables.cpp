@@ -51,13 +51,15 @@ double SiliceousStrain(double t) {
 double CalcareousStrain(double t) {
     return t <= 805 ? -1.2e-4 + 6e-6 * t + 1.4e-11 * t * t * t : 0.012;
 }
+// The steel laws are zero at 20 °C: written about 20 °C they give 0 there exactly, where the sum
+// of their terms would leave a rounding residue of 1e-20.
 double SteelStrain(double t) {
-    if (t <= 750) return -2.416e-4 + 1.2e-5 * t + 4e-9 * t * t;
+    if (t <= 750) return (t - 20) * (1.2e-5 + 4e-9 * (t + 20)); // -2.416e-4 + 1.2e-5 t + 4e-9 t²
     if (t <= 860) return 0.011;
     return 2e-5 * t - 0.0062;
 }
 double TendonStrain(double t) {
-    return -2.016e-4 + 1e-5 * t + 4e-9 * t * t;
+    return (t - 20) * (1e-5 + 4e-9 * (t + 20)); // -2.016e-4 + 1e-5 t + 4e-9 t²
 }
 
 // Strength, proportional-limit and modulus factors of a steel.

@@ -1,6 +1,7 @@
 // The static results section of the report: the verification actions and the resistance domains
 // of the calculation type, their moments carried to the moment origin of the reference system.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -52,12 +53,25 @@ double DoubleAt(const Packet& p, size_t offset) {
     return v;
 }
 
+// The part of a curvature below which a component is what the rotation of the neutral axis leaves
+// of a zero (cos 90° is 6e-17 in doubles), never a curvature of its own.
+constexpr double kCurvatureResidue = 1e-12;
+
+// A curvature's component that is a rounding residue of the other is 0: the report shows 0, not
+// 2.7624e-19.
+void DropCurvatureResidue(PuntoDominio& row) {
+    const double whole = std::hypot(row.Kx, row.Ky);
+    if (std::fabs(row.Kx) <= kCurvatureResidue * whole) row.Kx = 0.0;
+    if (std::fabs(row.Ky) <= kCurvatureResidue * whole) row.Ky = 0.0;
+}
+
 // The rows of a packet from the first row on, at most count of them.
 std::vector<PuntoDominio> Rows(const Packet& p, size_t first, size_t count) {
     std::vector<PuntoDominio> rows;
     for (size_t i = first; i < first + count && (i + 1) * sizeof(PuntoDominio) <= p.bytes.size(); ++i) {
         PuntoDominio r;
         std::memcpy(&r, p.bytes.data() + i * sizeof r, sizeof r);
+        if (!IsDomainPointMissing(r)) DropCurvatureResidue(r);
         rows.push_back(r);
     }
     return rows;

@@ -99,7 +99,7 @@ TEST(DefaultStaticTables, SteelsTakeTheirKindsRows) {
     ExpectPoints(rebar->tables, {{"cold worked strength at 400", 1, 4, 400, 0.94},
                                  {"cold worked proportional at 100", 2, 1, 100, 0.96},
                                  {"cold worked modulus at 200", 3, 2, 200, 0.87},
-                                 {"rebar strain at 20", 0, 0, 20, -2.416e-4 + 2.4e-4 + 1.6e-6}});
+                                 {"rebar strain at 20", 0, 0, 20, 0.0}});
 
     auto tendons = std::make_unique<SezCavRecord>();
     *tendons = {};
@@ -112,6 +112,29 @@ TEST(DefaultStaticTables, SteelsTakeTheirKindsRows) {
                                    {"ultimate strain at 1200", 5, 12, 1200, 0.15}});
     DefaultTendonStaticTables(*tendons, 2);
     ExpectPoints(tendons->tables, {{"bar strength at 500", 1, 5, 500, 0.26}});
+}
+
+// The steel laws of thermal strain are zero at 20 °C: the tables hold 0 there, which the masks
+// and the reports show as 0, never as a rounding residue.
+TEST(MaterialTables, SteelStrainIsExactlyZeroAt20Degrees) {
+    auto steel = Section();
+    DefaultSteelStaticTables(*steel);
+    auto rebar = std::make_unique<SezArmRecord>();
+    *rebar = {};
+    DefaultRebarStaticTables(*rebar, 1);
+    auto tendons = std::make_unique<SezCavRecord>();
+    *tendons = {};
+    DefaultTendonStaticTables(*tendons, 1);
+    const struct {
+        const char* what;
+        const TemperatureTable& table;
+    } cases[] = {
+        {"structural steel", steel->tables[3]}, {"rebar", rebar->tables[0]}, {"tendons", tendons->tables[0]}};
+    for (const auto& c : cases) {
+        const TemperatureTable table = c.table;
+        EXPECT_EQ(table.temperature[0], 293.15) << c.what;
+        EXPECT_EQ(table.value[0], 0.0) << c.what;
+    }
 }
 
 } // namespace
