@@ -161,7 +161,11 @@ void InputCurTemp(int32_t& confirmed) {
 }
 
 void ControlREI(ErrorList& list) {
-    if (!(DOC().exposureTime > 0)) ErrorListAdd(list, 14261, kEntryError);
+    const double time = DOC().exposureTime;
+    if (!(time > 0))
+        ErrorListAdd(list, 14261, kEntryError);
+    else if (time > kLongestExposure)
+        ErrorListAdd(list, 14263, kEntryError);
 }
 
 void ControlMESH(ErrorList& list) {

@@ -11,6 +11,9 @@ struct ErrorList;
 struct MaskDescriptor;
 
 inline constexpr int32_t kMaskExposureTime = 10075;
+// The longest exposure (s) the thermal analysis takes: 24 hours, six times the longest standard
+// fire rating (R 240). Beyond it the analysis would step for hours, and no fire lasts so long.
+inline constexpr double kLongestExposure = 1440.0 * 60.0;
 inline constexpr int32_t kMaskMeshSize = 10074;
 inline constexpr int32_t kMaskFireCurve = 10044;
 inline constexpr int32_t kFireCurveCount = 8;

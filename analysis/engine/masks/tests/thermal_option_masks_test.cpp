@@ -57,6 +57,33 @@ TEST_F(ThermalOptionMasks, ExposureTimeShowsMinutesStoresSecondsAndAnnullaKeepsT
     EXPECT_DOUBLE_EQ(DOC().exposureTime, 5400.0);
 }
 
+// An exposure time the thermal analysis cannot reach in reasonable time is refused by the mask's
+// check before OK takes it, with the limit in the message; the limit itself is taken.
+TEST_F(ThermalOptionMasks, ExposureTimeBeyondADayIsRefusedWithItsLimit) {
+    const std::string beyond =
+        "Tempo di esposizione al fuoco oltre 1440 minuti (24 ore): l'analisi termica non "
+        "lo raggiunge in tempi ragionevoli";
+    struct Case {
+        double minutes;
+        bool taken;
+    };
+    const Case cases[] = {{1e12, false}, {1440.5, false}, {1440.0, true}, {240.0, true}};
+    for (const Case& c : cases) {
+        DOC().exposureTime = 5400;
+        script.Then([&](MaskDescriptor& d) {
+            Set(d, 1, 1, c.minutes);
+            EXPECT_EQ(Confirm(d, kMaskButtonOk), c.taken ? 0 : 1) << c.minutes;
+            return c.taken ? kMaskButtonOk : kMaskButtonCancel;
+        });
+        int32_t confirmed = 0;
+        InputREI(confirmed);
+        EXPECT_DOUBLE_EQ(DOC().exposureTime, c.taken ? c.minutes * 60 : 5400.0) << c.minutes;
+        DOC().exposureTime = c.minutes * 60;
+        EXPECT_EQ(pxrtest::CheckTexts(ControlREI), c.taken ? std::vector<std::string>{} : std::vector{beyond})
+            << c.minutes;
+    }
+}
+
 TEST_F(ThermalOptionMasks, MeshSizeAndFireCurveAnnullaPutBackWhatTheRecordCheckStored) {
     DOC().meshSize[0] = DOC().meshSize[1] = 0.02;
     DOC().fireCurve = 1;
