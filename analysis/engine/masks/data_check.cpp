@@ -102,6 +102,30 @@ void CheckShear(ErrorList& list) {
 
 } // namespace
 
+// True when any of the section's thermal tables holds a value: the user has filled them in.
+bool HoldsThermalTables(const SezGeoRecord& record) {
+    for (int32_t t = 0; t < 3; ++t)
+        for (int32_t p = 0; p < 13; ++p) {
+            const TemperatureTable table = record.tables[t];
+            if (table.temperature[p] != 0.0 || table.value[p] != 0.0) return true;
+        }
+    return false;
+}
+
+void ControlOpenedProject() {
+    ErrorList list{};
+    ErrorListInit(list);
+    auto record = std::make_unique<SezGeoRecord>();
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        int32_t code = 0, present = 0;
+        GetCodeGGEO(s, code);
+        LoadSezGeo(*record, code, present);
+        if (present == 1 && HoldsThermalTables(*record)) ControlPTMat(list, s, 10170 + s);
+    }
+    if (list.errorCount > 0) ErrorListShow(list, kDataCheckTitle, 1);
+    ErrorListFree(list);
+}
+
 void ControlloDati(const int32_t& group, int32_t& refused) {
     refused = 0;
     ErrorList list{};

@@ -2,6 +2,7 @@
 
 #include "analysis/engine/masks/arrangement_masks.h"
 #include "analysis/engine/masks/component_masks.h"
+#include "analysis/engine/masks/data_check.h"
 #include "analysis/engine/masks/material_mask.h"
 #include "analysis/engine/masks/material_type_masks.h"
 #include "analysis/engine/masks/section_components_mask.h"
@@ -9,6 +10,7 @@
 #include "analysis/engine/masks/static_parameter_masks.h"
 #include "analysis/engine/masks/thermal_parameter_masks.h"
 #include "analysis/engine/store/command_dispatch.h"
+#include "analysis/engine/store/document_file.h"
 
 namespace {
 
@@ -34,4 +36,5 @@ void InstallComponentAndMaterialMasks() {
     SetInputRoutine(10100, &Command<InputMAT>);
     SetInputRoutine(10019, &Command<InputPTMat>);
     SetInputRoutine(10041, &Command<InputPSMat>);
+    SetOpenedProjectCheck(&ControlOpenedProject);
 }

@@ -374,6 +374,14 @@ void InitNewProjectBlocks() {
 
 } // namespace
 
+namespace {
+OpenedProjectCheck g_openedCheck = nullptr;
+} // namespace
+
+void SetOpenedProjectCheck(OpenedProjectCheck check) {
+    g_openedCheck = check;
+}
+
 int32_t DocFileKind() {
     return g_kind;
 }
@@ -478,6 +486,7 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
         doc.savedFlag = 1;
     }
     UpdateFckSez();
+    if (g_openedCheck) g_openedCheck();
 }
 
 bool ReadDOCBody(const EngineFile& file, bool (*convert)(int32_t format), int32_t format) {

@@ -75,6 +75,10 @@ void CheckDOCFile(const EngineFile& file, const char* path, const int32_t& mode,
 // with one box naming the file (and for a text the line and reason): the open project stays as it
 // was, status 1.
 void LoadDOC(const EngineFile& file, int32_t& status);
+// The check of the values of a project just read (installed by the masks, which know each value's
+// range): a damaged value is told when the project opens, not first at the analysis.
+using OpenedProjectCheck = void (*)();
+void SetOpenedProjectCheck(OpenedProjectCheck check);
 // Writes the project into the checked file; status 0 when written, 1 when the writing failed.
 void SaveDOC(const EngineFile& file, int32_t& status);
 
