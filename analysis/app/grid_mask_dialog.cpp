@@ -495,6 +495,9 @@ void CDOCMaskInputDlg::RowsChanged() {
     const std::vector<int32_t> widths = m_columnWidths;
     ValuesChanged();
     ComputeHeaderMetrics();
+    // The current cell and the selection come back within the rows left: a selection past the
+    // last row would be inverted over the empty area where deleted rows stood.
+    m_pGrid->SetCurrentCellNoRedraw(m_pGrid->m_currentRow, m_pGrid->m_currentColumn);
     m_pGrid->OnRowsChanged();
     if (strip != m_nRowStripWidth) RepositionControls();
     for (int32_t c = 0; c < static_cast<int32_t>(widths.size()); ++c)
@@ -502,6 +505,15 @@ void CDOCMaskInputDlg::RowsChanged() {
             m_pGrid->Refresh();
             break;
         }
+    m_pGrid->FocusGrid();
+}
+
+void CDOCMaskInputDlg::CurrentCellToRowStart(int32_t row) {
+    const int32_t columns = std::clamp(m_descriptor.columns, 0, kMaskSlots);
+    int32_t column = 0;
+    while (column + 1 < columns && !m_pGrid->CanEditCell(row, column))
+        ++column;
+    m_pGrid->SetCurrentCell(row, column);
     m_pGrid->FocusGrid();
 }
 
@@ -558,7 +570,11 @@ BOOL CDOCMaskInputDlg::OnCommand(int id, UINT notifyCode) {
             m_pGrid->FocusGrid();
             return TRUE;
         }
-        if (MayAddRows()) InsertRow(m_descriptor.rows);
+        if (MayAddRows()) {
+            InsertRow(m_descriptor.rows);
+            // What is typed next goes into the new row, where the user expects it.
+            CurrentCellToRowStart(m_descriptor.rows - 1);
+        }
         return TRUE;
     case kDown:
     case kRight:

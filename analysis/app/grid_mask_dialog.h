@@ -108,6 +108,8 @@ class CDOCMaskInputDlg : public CDialog {
     void RepositionControls();
     void CloseChecked(int32_t button, bool selectionHook);
     void RowsChanged();
+    // Makes the first editable cell of row (0-based) the current cell, shown and focused.
+    void CurrentCellToRowStart(int32_t row);
 
     MaskDescriptor& m_descriptor;
     int32_t m_nFlags;

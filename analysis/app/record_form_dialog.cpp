@@ -522,11 +522,49 @@ BOOL CDOCDlgInputDlg::OnCommand(int id, UINT notifyCode) {
 }
 
 void CDOCDlgInputDlg::OnOK() {
-    if (QWidget* focus = focusWidget(); focus && GetDlgCtrlID(focus) == kOk) {
+    QWidget* focus = focusWidget();
+    if (focus && GetDlgCtrlID(focus) == kOk) {
         CloseChecked(kMaskButtonOk);
         return;
     }
+    // Return walks the fields; on the last one it gives the form as OK does, so that a form of
+    // one or two values closes with the Return that ends the last value, not with one more on the
+    // button. A row without OK (the wizard's) walks on to its buttons.
+    if (focus && IsFieldId(GetDlgCtrlID(focus)) && !FieldAfter(focus)) {
+        for (int id : {kOk, kPrintOk})
+            if (QWidget* ok = GetDlgItem(id); ok && ok->isVisible() && ok->isEnabled()) {
+                CloseChecked(kMaskButtonOk);
+                return;
+            }
+    }
     NextDlgCtrl();
+}
+
+bool CDOCDlgInputDlg::IsFieldId(int id) {
+    return id >= kEditBase && id < kLabelBase;
+}
+
+bool CDOCDlgInputDlg::SameRadioGroup(int first, int second) const {
+    const int low = std::min(first, second), high = std::max(first, second);
+    if (low < kRadioBase || high >= kLabelBase) return false;
+    // A group is its first radio (511) and the 512s that follow it.
+    for (int column = low - kRadioBase + 1; column <= high - kRadioBase; ++column)
+        if (m_descriptor.checkCodes[column] != 512) return false;
+    return true;
+}
+
+bool CDOCDlgInputDlg::FieldAfter(QWidget* control) const {
+    const int id = GetDlgCtrlID(control);
+    // The focus chain runs through the form's controls in their order and back to the form. The
+    // other radios of a group are one choice with the one that has the focus, not fields after it.
+    for (QWidget* next = control->nextInFocusChain(); next && next != control && next != this;
+         next = next->nextInFocusChain()) {
+        const int nextId = GetDlgCtrlID(next);
+        if (isAncestorOf(next) && IsFieldId(nextId) && !SameRadioGroup(id, nextId) && next->isEnabled() &&
+            next->isVisible() && (next->focusPolicy() & Qt::TabFocus))
+            return true;
+    }
+    return false;
 }
 
 void CDOCDlgInputDlg::keyPressEvent(QKeyEvent* event) {

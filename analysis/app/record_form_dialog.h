@@ -52,6 +52,12 @@ class CDOCDlgInputDlg : public CDialog {
     void ShowValue(int column);
     std::u16string ValueText(int column) const;
     bool IsNumberColumn(int column) const;
+    // Whether a control id is one of the fields (edit, check box or radio of a column).
+    static bool IsFieldId(int id);
+    // Whether a field that takes the focus by tabbing follows the control.
+    bool FieldAfter(QWidget* control) const;
+    // Whether two control ids are radios of one group.
+    bool SameRadioGroup(int first, int second) const;
     // The width of a field that shows text whole in font.
     int FieldWidthFor(const QString& text, const QFont& font) const;
     // Stores the edit's text of column i; false when it was refused (the focus then stays).

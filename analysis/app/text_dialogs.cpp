@@ -38,7 +38,7 @@ constexpr int kExtraCharacters = 5000;
 
 constexpr DialogItemTemplate kEditTextItems[] = {
     {kTextDialogDefButton, IDOK, 80, 226, 50, 14, kClassButton, nullptr, "OK"},
-    {kTextDialogButton, IDCANCEL, 180, 226, 50, 14, kClassButton, nullptr, "Cancel"},
+    {kTextDialogButton, IDCANCEL, 180, 226, 50, 14, kClassButton, nullptr, "Annulla"},
     {kPlaceholder, kEditTextPlaceholder, 7, 7, 296, 212, kClassEdit, nullptr, ""},
 };
 constexpr DialogItemTemplate kErrorItems[] = {

@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numbers>
 
 #include "analysis/app/document.h"
 #include "analysis/app/progress_dialog.h"
@@ -152,18 +154,29 @@ TEST_F(PxrAppTest, TheMeshCommandWarnsAboutABarOfZeroArea) {
     EXPECT_EQ(DOC().analysisBits, kAnalysisMesh) << text.toStdString();
 }
 
-// The base section drawn as the program's rolled shape, a HEB 200 (fillet radius 1.8 cm) centred
-// on (x, y), stored as its mask stores it, and meshed from the menu at size (m); the listing the
-// data check showed, empty when it showed none.
-QString MeshRolledShapeFromTheMenu(QMainWindow* frame, double x, double y, double size) {
+// The dimensions of a rolled I as its mask takes them (m): flange width, web thickness, height,
+// flange thickness, fillet radius.
+struct RolledI {
+    const char* name;
+    double b, tw, h, tf, r;
+    double Area() const { return 2 * b * tf + (h - 2 * tf) * tw + (4 - std::numbers::pi) * r * r; }
+};
+
+constexpr RolledI kHeb200{"HEB 200", 0.2, 0.009, 0.2, 0.015, 0.018};
+
+// The base section drawn as the program's rolled shape centred on (x, y), stored as its mask
+// stores it, and meshed from the menu at size (m); the listing the data check showed, empty when
+// it showed none.
+QString MeshRolledShapeFromTheMenu(QMainWindow* frame, const RolledI& shape, double x, double y,
+                                   double size) {
     const AnalysisInputRoutines previous =
         SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &ControlloDati});
     auto section = std::make_unique<SezGeoRecord>();
     section->materialKind = 2;
     section->element.shapeType = 1013;
     section->element.dimensionCount = 7;
-    const double heb200[7] = {x, y, 0.2, 0.009, 0.2, 0.015, 0.018};
-    std::memcpy(section->element.dimensions, heb200, sizeof heb200);
+    const double dimensions[7] = {x, y, shape.b, shape.tw, shape.h, shape.tf, shape.r};
+    std::memcpy(section->element.dimensions, dimensions, sizeof dimensions);
     GetSezGeoNV(section->element.dimensions, section->element.vertexCount, 1013);
     GetSezGeoXY(section->element.dimensions, section->element.vertices, 1013);
     PutBoxPacket(section.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
@@ -184,6 +197,10 @@ QString MeshRolledShapeFromTheMenu(QMainWindow* frame, double x, double y, doubl
     user.stop();
     SetAnalysisInputRoutines(previous);
     return mesh ? listing : QStringLiteral("no mesh command");
+}
+
+QString MeshRolledShapeFromTheMenu(QMainWindow* frame, double x, double y, double size) {
+    return MeshRolledShapeFromTheMenu(frame, kHeb200, x, y, size);
 }
 
 double MeshArea() {
@@ -224,6 +241,51 @@ TEST_F(PxrAppTest, TheRolledShapeMeshesWhereverItStands) {
         EXPECT_EQ(boxes, std::vector<std::string>());
         ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
         EXPECT_NEAR(MeshArea(), kHeb200Area, 0.08e-4);
+    }
+}
+
+// Rolled I sections of the two series, small and large, meshed from the menu at the sizes a user
+// tries, placed at several points: every size up to the thinnest plate meshes, without a message,
+// into elements that hold the section's area; a larger one is refused with one message, which
+// gives the largest size the shape takes.
+TEST_F(PxrAppTest, TheRolledShapeMeshesAtEverySizeUpToItsThinnestPlate) {
+    Start();
+    const RolledI shapes[] = {kHeb200,
+                              {"IPE 300", 0.15, 0.0071, 0.3, 0.0107, 0.015},
+                              {"HEB 100", 0.1, 0.006, 0.1, 0.01, 0.012},
+                              {"IPE 100", 0.055, 0.0041, 0.1, 0.0057, 0.007},
+                              {"HEB 300", 0.3, 0.011, 0.3, 0.019, 0.027},
+                              {"IPE 500", 0.2, 0.0102, 0.5, 0.016, 0.021}};
+    const double origins[][2] = {
+        {0, 0}, {0.0123, -0.0371}, {-0.1575, -0.0724}, {0.04957, -0.00454}, {0.00037, 0.0071}};
+    for (const RolledI& shape : shapes) {
+        const double thinnest = std::min(shape.tw, shape.tf);
+        for (const double size : {0.005, 0.01, 0.015, 0.02, thinnest}) {
+            for (const auto& at : origins) {
+                SCOPED_TRACE(testing::Message()
+                             << shape.name << " at (" << at[0] << ", " << at[1] << ") by " << size);
+                boxes.clear();
+                DOC().analysisBits = 0;
+                const QString listing = MeshRolledShapeFromTheMenu(frame, shape, at[0], at[1], size);
+                if (size <= thinnest) {
+                    EXPECT_EQ(listing, QString());
+                    EXPECT_EQ(boxes, std::vector<std::string>());
+                    ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+                    // The mesh sees the outline in whole tenths of a millimetre: half of one
+                    // along the perimeter at most.
+                    EXPECT_NEAR(MeshArea(), shape.Area(), 0.5e-4 * 2 * (shape.h + 2 * shape.b));
+                } else {
+                    const QString told =
+                        QStringLiteral("Sezione 1: elementi di mesh troppo grandi per la sua forma, "
+                                       "lato massimo %1 mm")
+                            .arg(thinnest * 1000, 0, 'f', 1);
+                    EXPECT_EQ(listing.count(told), 1) << listing.toStdString();
+                    EXPECT_FALSE(listing.contains(QStringLiteral("troppo vicini"))) << listing.toStdString();
+                    EXPECT_FALSE(listing.contains(QStringLiteral("spigolo"))) << listing.toStdString();
+                    EXPECT_EQ(DOC().analysisBits, 0);
+                }
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Printing and print preview of the report parts: paging by lines, form feeds and margins, the
 // preview window driven as a user drives it, and the real printer path into a PDF file read back
 // by the poppler tools.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -345,6 +346,12 @@ TEST_F(PxrPrintJob, ThePreviewShowsThePrintsPagesAndItsPrintButtonPrintsTheEdite
         OnPopupChoose(QStringLiteral("Dati assegnati"));
         OnModal<pxr::app::CEditTextDlg>([](pxr::app::CEditTextDlg& editor) {
             EXPECT_EQ(editor.windowTitle(), "Dati assegnati");
+            // The editor's buttons speak the program's language, as every other window does.
+            QStringList buttons;
+            for (int id : {IDOK, IDCANCEL})
+                if (auto* button = qobject_cast<QAbstractButton*>(editor.GetDlgItem(id)))
+                    buttons << button->text();
+            EXPECT_EQ(buttons, (QStringList{"OK", "Annulla"}));
             editor.Editor()->setPlainText(QStringLiteral("Riga modificata\nSeconda riga"));
             QTest::mouseClick(editor.GetDlgItem(IDOK), Qt::LeftButton);
         });

@@ -68,6 +68,7 @@ void CheckMesh(ErrorList& list) {
     ErrorHeadings headings(list, 10141);
     ControlMESH(list);
     ControlMESHSize(list);
+    ControlSezGeoForma(list);
     ControlSezGeoSpigoli(list);
     ControlFrontiereVicine(list);
 }

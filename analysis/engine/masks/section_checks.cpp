@@ -14,10 +14,15 @@
 #include "analysis/engine/store/polygon.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_point.h"
+#include "analysis/engine/store/texts.h"
 
 namespace {
 
 constexpr int32_t kAir = 5;
+// Vertices computed from a shape's dimensions carry rounding errors of the order of 1e-17 m: two
+// of them a plate's thickness apart must count as that far apart when the element's side is that
+// thickness. Far below the tenth of a millimetre the mesh works in.
+constexpr double kRoundingSlack = 1e-9; // m
 
 // The check of a material element by mask kind 1-5.
 using MaterialCheck = void (*)(ErrorList&, const MaterialElement&);
@@ -28,6 +33,7 @@ constexpr MaterialCheck kMaterialChecks[5] = {ControlMATCls, ControlMATAcc, Cont
 struct Sections {
     std::vector<double> polygon[kSectionCount + 1];
     int32_t materialKind[kSectionCount + 1] = {};
+    int32_t shapeType[kSectionCount + 1] = {};
     bool Has(int32_t s) const { return !polygon[s].empty(); }
     int32_t Count(int32_t s) const { return static_cast<int32_t>(polygon[s].size() / 2); }
     double X(int32_t s, int32_t v) const { return polygon[s][2 * static_cast<size_t>(v - 1)]; }
@@ -44,6 +50,7 @@ Sections LoadSections() {
         if (present != 1) continue;
         sections.polygon[s] = SectionVertices(*record);
         sections.materialKind[s] = record->materialKind;
+        sections.shapeType[s] = record->element.shapeType;
     }
     return sections;
 }
@@ -92,6 +99,56 @@ void CheckPointsInside(ErrorList& list, const SezGeoRecord* sections, const doub
     }
 }
 
+// The mesh lays a grid of elements over the sections and cuts each element by the outlines, one
+// vertex at most in each. Two points less than an element's side apart along both axes can fall
+// into one element, wherever the grid lies; a whole side apart along either axis they never do.
+// So the checks measure the larger of the distances along x and along y against the larger side.
+double AxisDistance(double ax, double ay, double bx, double by) {
+    return std::fmax(std::fabs(bx - ax), std::fabs(by - ay));
+}
+
+// The least axis distance from (px, py) to the points of the segment a-b. Along the segment both
+// distances change linearly, so the least of the larger one lies at an end, or where the two are
+// equal.
+double AxisDistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double ex = bx - ax, ey = by - ay, fx = ax - px, fy = ay - py;
+    double least = std::fmin(AxisDistance(px, py, ax, ay), AxisDistance(px, py, bx, by));
+    // fx + t ex = ±(fy + t ey)
+    for (const double sign : {1.0, -1.0}) {
+        const double rate = ex - sign * ey;
+        if (rate == 0) continue;
+        const double t = (sign * fy - fx) / rate;
+        if (t > 0 && t < 1) least = std::fmin(least, AxisDistance(px, py, ax + t * ex, ay + t * ey));
+    }
+    return least;
+}
+
+// A section drawn by the program from the dimensions of a standard shape rather than from
+// vertices the user placed.
+bool StandardShape(const Sections& sections, int32_t s) {
+    return sections.shapeType[s] >= kFirstStandardShape && sections.shapeType[s] <= kLastStandardShape;
+}
+
+// The largest element side (m) that the outline of section s allows against itself: the least
+// axis distance between two of its vertices, or between a vertex and an edge it does not end.
+double LargestSide(const Sections& sections, int32_t s) {
+    const int32_t n = sections.Count(s);
+    double least = HUGE_VAL;
+    for (int32_t p = 1; p <= n; ++p) {
+        for (int32_t q = p + 1; q <= n; ++q)
+            least = std::fmin(
+                least, AxisDistance(sections.X(s, p), sections.Y(s, p), sections.X(s, q), sections.Y(s, q)));
+        for (int32_t k = 1; k <= n; ++k) {
+            const int32_t next = k % n + 1;
+            if (p == k || p == next) continue;
+            least = std::fmin(least, AxisDistanceToSegment(sections.X(s, p), sections.Y(s, p),
+                                                           sections.X(s, k), sections.Y(s, k),
+                                                           sections.X(s, next), sections.Y(s, next)));
+        }
+    }
+    return least;
+}
+
 int32_t Clamp(int32_t value, int32_t high) { return value < 0 ? 0 : value > high ? high : value; }
 
 } // namespace
@@ -104,13 +161,32 @@ void ControlSezGeoSpigoli(ErrorList& list) {
     const Sections sections = LoadSections();
     const double d = DOC().minimumDistance;
     for (int32_t s = 1; s <= kSectionCount; ++s) {
+        // A standard shape's own outline is told by ControlSezGeoForma, with the size it takes.
+        if (StandardShape(sections, s)) continue;
         const int32_t n = sections.Count(s);
         for (int32_t k = 1; k <= n; ++k) {
-            double ux = 0, uy = 0, length = 0;
-            int32_t zero = 0;
-            PolyEdgeVector(sections.polygon[s].data(), k, n, ux, uy, length, zero);
-            if (!(length > d)) ErrorListAddValues(list, 14784, s, k, kEntryError);
+            const int32_t next = k % n + 1;
+            const double length =
+                AxisDistance(sections.X(s, k), sections.Y(s, k), sections.X(s, next), sections.Y(s, next));
+            if (!(length >= d - kRoundingSlack)) ErrorListAddValues(list, 14784, s, k, kEntryError);
         }
+    }
+}
+
+void ControlSezGeoForma(ErrorList& list) {
+    const Sections sections = LoadSections();
+    const double d = DOC().minimumDistance;
+    for (int32_t s = 1; s <= kSectionCount; ++s) {
+        if (!sections.Has(s) || !StandardShape(sections, s)) continue;
+        const double largest = LargestSide(sections, s);
+        if (largest >= d - kRoundingSlack) continue;
+        // In millimetres, rounded down to the tenth: the size given is one that works.
+        const double millimetres = std::floor((largest + kRoundingSlack) * 10000.0) / 10.0;
+        char16_t text[257] = {};
+        GetUCString(kMessageShapeTooFine, text, 257);
+        InsertValuesToUCString(text, 257, &s, 1);
+        const int32_t n = InsertRValuesToUCString(text, 257, &millimetres, 1, 1, 1);
+        ErrorListAddText(list, text, n, kEntryError);
     }
 }
 
@@ -120,27 +196,22 @@ void ControlFrontiereVicine(ErrorList& list) {
     for (int32_t i = 1; i <= kSectionCount; ++i) {
         for (int32_t j = i; j <= kSectionCount; ++j) {
             if (!sections.Has(i) || !sections.Has(j)) continue;
+            if (i == j && StandardShape(sections, i)) continue; // told by ControlSezGeoForma
             const int32_t ni = sections.Count(i), nj = sections.Count(j);
             for (int32_t p = 1; p <= ni; ++p)
                 for (int32_t q = 1; q <= nj; ++q) {
                     if (i == j && p == q) continue;
-                    const double distance =
-                        std::hypot(sections.X(j, q) - sections.X(i, p), sections.Y(j, q) - sections.Y(i, p));
-                    if (distance <= d) ErrorListAddValues(list, 14786, i, j, kEntryError);
+                    if (AxisDistance(sections.X(i, p), sections.Y(i, p), sections.X(j, q), sections.Y(j, q)) <
+                        d - kRoundingSlack)
+                        ErrorListAddValues(list, 14786, i, j, kEntryError);
                 }
             for (int32_t k = 1; k <= ni; ++k) {
-                double ux = 0, uy = 0, length = 0;
-                int32_t zero = 0;
-                PolyEdgeVector(sections.polygon[i].data(), k, ni, ux, uy, length, zero);
-                // An edge without length has no direction; the edge check reports it.
-                if (zero != 0) continue;
                 const int32_t next = k % ni + 1;
                 for (int32_t q = 1; q <= nj; ++q) {
                     if (i == j && (q == k || q == next)) continue;
-                    const double dx = sections.X(j, q) - sections.X(i, k);
-                    const double dy = sections.Y(j, q) - sections.Y(i, k);
-                    const double t = ux * dx + uy * dy;
-                    if (t >= 0 && t <= length && std::fabs(dx * uy - ux * dy) < d)
+                    if (AxisDistanceToSegment(sections.X(j, q), sections.Y(j, q), sections.X(i, k),
+                                              sections.Y(i, k), sections.X(i, next),
+                                              sections.Y(i, next)) < d - kRoundingSlack)
                         ErrorListAddValues(list, 14786, i, j, kEntryError);
                 }
             }

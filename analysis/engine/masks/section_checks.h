@@ -15,10 +15,22 @@ struct SezGeoRecord;
 
 // 14088 when the reference standard is not 1.
 void ControlNormativa(ErrorList& list);
-// 14784 (section, edge) for every edge not longer than RecordDOC::minimumDistance.
+// Shapes the program draws from dimensions (rectangles, tees, rolled I, circles, rings ...).
+inline constexpr int32_t kFirstStandardShape = 1002;
+inline constexpr int32_t kLastStandardShape = 1014;
+// "Sezione [§I]: elementi di mesh troppo grandi per la sua forma, lato massimo [§V] mm"
+inline constexpr int32_t kMessageShapeTooFine = 14789;
+
+// The closeness checks measure two points by the larger of their distances along x and along y,
+// against RecordDOC::minimumDistance, the larger side of a mesh element: closer than that, two
+// points can fall into one element.
+// 14784 (section, edge) for every edge of a section the user drew shorter than an element's side.
 void ControlSezGeoSpigoli(ErrorList& list);
-// 14786 (i, j) for every vertex of section j closer than RecordDOC::minimumDistance to a vertex or
-// an edge of section i (i <= j).
+// kMessageShapeTooFine once for each section of a standard shape whose own outline holds points
+// closer than an element's side, with the largest side it allows.
+void ControlSezGeoForma(ErrorList& list);
+// 14786 (i, j) for every vertex of section j closer than an element's side to a vertex or an edge
+// of section i (i <= j); a standard shape against itself is left to ControlSezGeoForma.
 void ControlFrontiereVicine(ErrorList& list);
 // 14785 (i, j) once per pair of sections whose polygons cross: a vertex of one on the wrong side of
 // the other, or two edges that cut each other.

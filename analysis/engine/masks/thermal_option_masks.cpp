@@ -21,12 +21,6 @@ constexpr double kSmallestElement = 0.001; // m
 constexpr double kLargestElement = 1.0;    // m
 constexpr double kGridLimit = 32000.0;     // elements from the origin, each way
 constexpr double kTenthsOfMm = 10000.0;    // per metre
-// The bound of the geometric checks that follow the size check: vertices of the sections must lie
-// farther apart, and farther from the edges, than a cell's diagonal, so that no cell of the grid
-// holds two of them, which its clipping cannot cut. The 1 % keeps two vertices rounded to tenths of
-// a millimetre out of one cell; a larger factor would refuse webs and fillets of a few cells that
-// mesh well.
-constexpr double kDiagonalFactor = 1.01;
 
 // Rounds half away from zero into an int32; 0 when the value does not fit.
 int32_t RoundToInt(double value) {
@@ -209,7 +203,10 @@ void ControlMESHSize(ErrorList& list) {
     ymin -= dy;
     ymax += dy;
     if (!(xmin < xmax) || !(ymin < ymax)) ErrorListAdd(list, 14792, kEntryError);
-    doc.minimumDistance = kDiagonalFactor * std::sqrt(dx * dx + dy * dy);
+    // The reach of the geometric checks that follow: two points of the sections less than an
+    // element's side apart along both axes could fall into one element, which its clipping cannot
+    // cut; a point a whole side away along either axis never does, wherever the grid lies.
+    doc.minimumDistance = std::fmax(dx, dy);
     if (xmin / dx < -kGridLimit || xmax / dx > kGridLimit) ErrorListAdd(list, 14792, kEntryError);
     GridAxis(xmin, xmax, dx, doc.meshColumns, doc.meshX0);
     if (ymin / dy < -kGridLimit || ymax / dy > kGridLimit) ErrorListAdd(list, 14792, kEntryError);

@@ -1,0 +1,314 @@
+// The table masks as a user works them, opened by the program's own commands: rows added with
+// "+" and filled from the keyboard, and rows deleted from the context menu, asserted on what the
+// table shows afterwards.
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "analysis/app/grid_mask_dialog.h"
+#include "analysis/engine/calc/analysis_commands.h"
+#include "analysis/engine/calc/shear_data.h"
+#include "analysis/engine/calc/shear_verification.h"
+#include "analysis/engine/calc/tests/section_fixture.h"
+#include "analysis/engine/masks/mask_pages.h"
+#include "analysis/engine/store/box_packet_store.h"
+#include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/project_record.h"
+#include "analysis/services/engine_callbacks.h"
+#include "app_fixture.h"
+#include "platform/ui/menu.h"
+#include "uilib/grid_edit.h"
+#include "uilib/grid_protocol.h"
+#include "uilib/grid_wnd.h"
+#include "uilib/header_cell.h"
+
+namespace grid_mask_window_test {
+
+namespace {
+
+using pxrtest::PxrAppTest;
+
+// The pages before the one under test, answered as a user who goes straight on through them.
+int32_t GoOn(MaskDescriptor&, int32_t flags) {
+    if (flags & kDialogNext) return kMaskButtonNext;
+    if (flags & kDialogFinish) return kMaskButtonFinish;
+    return kMaskButtonOk;
+}
+
+// What the table shows in a cell.
+QString CellText(CDOCMaskInputDlg& table, int32_t row, int32_t column) {
+    LVCellInfo info;
+    info.row = row;
+    info.column = column;
+    table.WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
+    return info.text.trimmed();
+}
+
+// Types text and then Return, each key to the widget that has the focus when it is pressed, as
+// the keyboard delivers them.
+void TypeAndReturn(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget takes the keys";
+        QTest::keyClick(focus, c.toLatin1());
+    }
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+}
+
+// A mouse click in the middle of a cell of the grid.
+void ClickCell(CLVGridWnd* grid, int32_t row, int32_t column) {
+    QRect cell;
+    grid->GetCellRect(cell, row, column);
+    QTest::mouseClick(grid->Client(), Qt::LeftButton, {}, cell.center());
+}
+
+// Opens a mask and hands its table to the user while it stands open; the mask's grid pages are
+// answered by the real table for the page with key `key` (0: every grid page), by GoOn otherwise.
+class GridMaskWindow : public PxrAppTest {
+  protected:
+    void SetUp() override {
+        PxrAppTest::SetUp();
+        Start();
+        forms = pxr::shell::SetRecordFormHook(&GoOn);
+        real = pxr::shell::SetGridMaskHook({});
+        pxr::shell::SetGridMaskHook(real);
+        routines = SetAnalysisInputRoutines({});
+        SetAnalysisInputRoutines(routines);
+    }
+    void TearDown() override {
+        pxr::shell::SetRecordFormHook(forms);
+        pxr::shell::SetGridMaskHook(real);
+        SetAnalysisInputRoutines(routines);
+        PxrAppTest::TearDown();
+    }
+    void Run(int32_t key, const std::function<void()>& command,
+             const std::function<void(CDOCMaskInputDlg&)>& user) {
+        pxr::shell::SetGridMaskHook([this, key](MaskDescriptor& descriptor, int32_t flags) {
+            return key == 0 || descriptor.key == key ? real(descriptor, flags) : GoOn(descriptor, flags);
+        });
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* table = dynamic_cast<CDOCMaskInputDlg*>(QApplication::activeModalWidget());
+            if (seen || !table || !table->isVisible()) return;
+            seen = true;
+            QPointer<CDOCMaskInputDlg> open = table;
+            user(*table);
+            // Whatever the user's steps left, the table closes so that the command ends.
+            if (open && open->isVisible()) {
+                ADD_FAILURE() << "the table stayed open";
+                open->EndDialog(kMaskButtonCancel);
+            }
+        });
+        poll.start();
+        command();
+        poll.stop();
+        EXPECT_TRUE(seen) << "the table did not open";
+    }
+
+    pxr::shell::MaskDialogHook forms, real;
+    AnalysisInputRoutines routines{};
+};
+
+// A row's last cell typed, then "+" clicked: what is typed next fills the new row from its first
+// cell, and the cell typed before the click keeps its value, in the bar table of ARMATURE GRUPPO 1
+// and in the actions table of VERIFICA A TAGLIO.
+struct AppendCase {
+    const char* name;
+    int32_t key; // the page of the mask that holds the table
+    std::function<void()> project;
+    std::function<void()> command;
+};
+
+void PrintTo(const AppendCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class TypingAfterAppend : public GridMaskWindow, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(TypingAfterAppend, FillsTheNewRowFromItsFirstCell) {
+    const AppendCase& entry = GetParam();
+    entry.project();
+    QStringList first, added;
+    int32_t rows = 0;
+    Run(entry.key, entry.command, [&](CDOCMaskInputDlg& table) {
+        CLVGridWnd* grid = table.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0), 1);
+        ClickCell(grid, 0, 2);
+        for (const QChar c : QStringLiteral("2.5"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        ASSERT_TRUE(grid->AppendButton()->isVisible());
+        QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
+        for (const char* value : {"10", "20", "3.14"})
+            TypeAndReturn(QString::fromLatin1(value));
+        rows = static_cast<int32_t>(table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0));
+        for (int32_t column = 0; column < 3; ++column) {
+            first << CellText(table, 0, column);
+            added << CellText(table, 1, column);
+        }
+        table.EndDialog(kMaskButtonCancel);
+    });
+    ASSERT_EQ(rows, 2);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_DOUBLE_EQ(first[2].section(QLatin1Char(' '), 0, 0).toDouble(), 2.5)
+        << first.join(" | ").toStdString();
+    const double typed[3] = {10, 20, 3.14};
+    for (int32_t column = 0; column < 3; ++column)
+        EXPECT_DOUBLE_EQ(added[column].section(QLatin1Char(' '), 0, 0).toDouble(), typed[column])
+            << "column " << column + 1 << ": " << added.join(" | ").toStdString();
+}
+
+void BarGroupWithOneBar() {
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.5));
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 1;
+    const double bar[3] = {0.15, 0.45, 3.14e-4};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    PutBoxPacket(bars.get(), static_cast<int32_t>(sizeof(SezArmRecord)), 0, 2001, 1);
+}
+
+// The item of a menu or of one of its sub-menus, the menus filled as when the user opens them.
+QAction* MenuItem(QMenu* menu, const QString& text) {
+    if (!menu) return nullptr;
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == text) return action;
+        if (QAction* item = MenuItem(action->menu(), text)) return item;
+    }
+    return nullptr;
+}
+
+// Data > Armature > Armature 1, or Analisi > Verifica a taglio, as the user chooses them.
+std::function<void()> Choose(int menu, const char* text) {
+    return [menu, text] {
+        auto* frame = qobject_cast<QMainWindow*>(QApplication::activeWindow());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!frame) frame = qobject_cast<QMainWindow*>(top);
+        ASSERT_NE(frame, nullptr);
+        QAction* item = MenuItem(frame->menuBar()->actions().at(menu)->menu(), QString::fromUtf8(text));
+        ASSERT_NE(item, nullptr) << text;
+        ASSERT_TRUE(item->isEnabled()) << text;
+        item->trigger();
+    };
+}
+
+void ShearProjectWithOneAction() {
+    BarGroupWithOneBar();
+    calctest::SetFrame(0, 0, 0.1, 3, 5);
+    DOC().shearKind = 1;
+    DOC().analysisBits = kAnalysisMesh | kAnalysisThermal;
+    AzioneTaglio action{};
+    action.NEd = -1e5;
+    action.MEd = 2e4;
+    action.VEd = 5e4;
+    PutBoxPacket(&action, sizeof action, 1, kBoxShearActions, 0);
+    // The data check of a project this small is not the subject: it finds every group clean.
+    AnalysisInputRoutines clean = SetAnalysisInputRoutines({});
+    clean.checkGroup = [](const int32_t&, int32_t& errors) { errors = 0; };
+    SetAnalysisInputRoutines(clean);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, TypingAfterAppend,
+    ::testing::Values(AppendCase{"BarsOfArmature", 0, &BarGroupWithOneBar, Choose(2, "Armature 1")},
+                      AppendCase{"ActionsOfVerificaATaglio", kShearMaskActions, &ShearProjectWithOneAction,
+                                 Choose(3, "Verifica a taglio")}),
+    [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
+
+// The user's choice in the table's context menu.
+QAction* DeleteSelectedRows(QMenu* popup, const QPoint&) {
+    for (QAction* action : popup->actions())
+        if (action->text() == QStringLiteral("&Elimina righe selezionate")) return action;
+    ADD_FAILURE() << "the context menu has no delete item";
+    return nullptr;
+}
+
+// Dark pixels in the band of a row of the grid's cell area, as the grid paints it.
+int DarkPixelsInRow(CLVGridWnd* grid, int32_t row) {
+    const QImage image = grid->Client()->grab().toImage();
+    QRect band;
+    grid->GetCellRect(band, row, 0);
+    band = QRect(0, band.top(), image.width(), band.height()).intersected(image.rect());
+    int dark = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 64) ++dark;
+    return dark;
+}
+
+// The last bar's row selected by its number and deleted from the context menu, or the middle
+// two: where the rows stood the table is empty, and what it shows is the rows left, one current
+// cell on them.
+TEST_F(GridMaskWindow, DeletedRowsLeaveNoMarkWhereTheyStood) {
+    struct Case {
+        int32_t first, last; // the rows selected, 0-based
+    };
+    for (const Case& c : {Case{3, 3}, Case{1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "rows " << c.first + 1 << "-" << c.last + 1);
+        calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.5));
+        auto bars = std::make_unique<SezArmRecord>();
+        bars->element.arrangementType = 2001;
+        bars->element.barCount = 4;
+        const double placed[4][3] = {
+            {0.05, 0.05, 3e-4}, {0.25, 0.05, 3e-4}, {0.05, 0.45, 3e-4}, {0.25, 0.45, 3e-4}};
+        std::memcpy(bars->element.bars, placed, sizeof placed);
+        PutBoxPacket(bars.get(), static_cast<int32_t>(sizeof(SezArmRecord)), 0, 2001, 1);
+        int32_t rows = 0, current = -1;
+        std::vector<int> dark;
+        Run(0, Choose(2, "Armature 1"), [&](CDOCMaskInputDlg& table) {
+            CLVGridWnd* grid = table.Grid();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_GT(grid->RowHeaders().size(), static_cast<size_t>(c.last));
+            QWidget* number = grid->RowHeaders()[static_cast<size_t>(c.first)].data();
+            QTest::mousePress(number, Qt::LeftButton, {}, number->rect().center());
+            // Dragged down the numbers to the last row selected, the button held.
+            QWidget* to = grid->RowHeaders()[static_cast<size_t>(c.last)].data();
+            const QPoint end = number->mapFromGlobal(to->mapToGlobal(to->rect().center()));
+            QMouseEvent drag(QEvent::MouseMove, end, number->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                             {});
+            QApplication::sendEvent(number, &drag);
+            QTest::mouseRelease(number, Qt::LeftButton, {}, end);
+            SetPopupMenuRunner(&DeleteSelectedRows);
+            QRect cell;
+            grid->GetCellRect(cell, c.first, 0);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                                    grid->Client()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(grid->Client(), &click);
+            SetPopupMenuRunner(nullptr);
+            // The chosen item's command is posted, as a menu's is.
+            QCoreApplication::processEvents();
+            rows = static_cast<int32_t>(table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0));
+            current = grid->m_currentRow;
+            grid->Client()->setFocus();
+            for (int32_t row = 0; row < 4; ++row)
+                dark.push_back(DarkPixelsInRow(grid, row));
+            table.EndDialog(kMaskButtonCancel);
+        });
+        EXPECT_EQ(rows, 4 - (c.last - c.first + 1));
+        EXPECT_LT(current, rows);
+        ASSERT_EQ(dark.size(), 4u);
+        for (int32_t row = rows; row < 4; ++row)
+            EXPECT_EQ(dark[static_cast<size_t>(row)], 0) << "row " << row + 1 << ", deleted";
+    }
+}
+
+} // namespace
+
+} // namespace grid_mask_window_test
