@@ -113,7 +113,15 @@ BOOL CDOCDlgInputDlg::OnInitDialog() {
     if (m_nStartId != 0) {
         ShowHelp((m_nStartId - kEditBase) % 20);
         FocusControl(m_nStartId);
-        QTimer::singleShot(50, this, [this] { FocusControl(m_nStartId); });
+        // Not once the user is already in a field: keys typed before the window settled (a
+        // busy machine, a quick typist) would otherwise land in the first field again.
+        QTimer::singleShot(50, this, [this, columns] {
+            const QWidget* focus = QApplication::focusWidget();
+            for (int i = 0; focus && i < columns; ++i)
+                for (const int base : {kEditBase, kCheckBase, kRadioBase})
+                    if (focus == GetDlgItem(base + i)) return;
+            FocusControl(m_nStartId);
+        });
     }
     return TRUE;
 }

@@ -107,6 +107,9 @@ class GridMaskWindow : public PxrAppTest {
             auto* table = dynamic_cast<CDOCMaskInputDlg*>(QApplication::activeModalWidget());
             if (seen || !table || !table->isVisible()) return;
             seen = true;
+            // Keys go to the focus of the active window: the table's, once the window system
+            // has made it active.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(table));
             QPointer<CDOCMaskInputDlg> open = table;
             user(*table);
             // Whatever the user's steps left, the table closes so that the command ends.

@@ -92,6 +92,7 @@ TEST_P(ReturnGivesTheMask, OnItsLastValue) {
         auto* form = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
         if (seen || !form || !form->isVisible()) return;
         seen = true;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         // The form focuses its first field once more 50 ms after it opened: let it settle.
         QTest::qWait(60);
         title = form->windowTitle();
