@@ -283,9 +283,9 @@ class Sequenza {
             return Fine(m, "Esplodi in " + Nome(m));
         }
         case 7: {
-            const std::u16string name = u"M" +
-                                        std::u16string(1, static_cast<char16_t>(u'a' + names_++ % 26)) +
-                                        std::u16string(1, static_cast<char16_t>(u'a' + names_ / 26 % 26));
+            const int32_t n = names_++;
+            const std::u16string name = u"M" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
+                                        std::u16string(1, static_cast<char16_t>(u'a' + n / 26 % 26));
             DuplicaModulo(doc_, m.tipo, m.codice, name.c_str());
             return "Duplica " + Nome(m);
         }
