@@ -332,7 +332,8 @@ void DuplicaModulo(RecordDocumento& document, int32_t kind, int32_t code, const 
         int32_t placedKind = 0;
         int32_t placedCode = 0;
         GetModuloOggetto(*copy, at, placedKind, placedCode);
-        if (placedKind == 0 && placedCode == 0) continue;
+        // As AggiornaContatori: a reference to no module kind counts nothing.
+        if (IndiceTipoModulo(placedKind) == 0) continue;
         Box* placedTable = nullptr;
         GetPointerBoxModuli(document, placedKind, placedTable);
         if (!placedTable) continue;
