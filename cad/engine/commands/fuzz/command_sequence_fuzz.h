@@ -390,8 +390,12 @@ class Sequenza {
         if (variable != 0) {
             std::vector<int32_t> parameters(3 * 7, 0);
             parameters[3 * 6] = variable;
-            Allocate(circle->o.parametri, static_cast<int32_t>(parameters.size() * 4));
-            circle->o.dimParametri = static_cast<int32_t>(parameters.size() * 4);
+            const auto bytes = static_cast<int32_t>(parameters.size() * 4);
+            if (bytes > circle->o.dimParametri) {
+                Deallocate(circle->o.parametri);
+                Allocate(circle->o.parametri, bytes);
+                circle->o.dimParametri = bytes;
+            }
             std::memcpy(circle->o.parametri, parameters.data(), parameters.size() * 4);
             circle->o.numParametri = 7;
         }
