@@ -1,5 +1,6 @@
 #include "cad/app/autosave_dialogs.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -48,13 +49,86 @@ QString Filled(const QString& format, const QString& a, const QString& b = QStri
 // Copies source over target; tells the user when that fails.
 bool CopyCopy(const QString& source, const QString& target) {
     if (CopyFileReplacing(source, target)) return true;
-    ShellMessageBox(ShellString(kStrCopyFailed)
-                        .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)),
-                    platform::MessageIcon::Exclamation);
+    ShellMessageBox(
+        ShellString(kStrCopyFailed).arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)),
+        platform::MessageIcon::Exclamation);
     return false;
 }
 
+// The note of a document's copy kept beside it: a file in the private temporary folder named after
+// the copy's path and holding it, so that the next start finds the copies an abnormal end left
+// beside documents as it finds those in the folder itself.
+constexpr char kCopyNotePrefix[] = "COPIA-";
+constexpr char kCopyNoteSuffix[] = ".NOTA";
+
+QString CopyNotePath(const QString& copy) {
+    const QString folder = QString::fromStdString(CadTempFolder());
+    if (folder.isEmpty() || copy.isEmpty()) return QString();
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(copy), QCryptographicHash::Sha1).toHex();
+    return folder + QLatin1String(kCopyNotePrefix) + QString::fromLatin1(hash.left(20)) +
+           QLatin1String(kCopyNoteSuffix);
+}
+
+bool BesideDocument(const QString& copy) {
+    const QString folder = QString::fromStdString(CadTempFolder());
+    return !copy.isEmpty() && !folder.isEmpty() && !copy.startsWith(folder) &&
+           copy.endsWith(QStringLiteral(".TMP"));
+}
+
 } // namespace
+
+void NoteCopyBesideDocument(const QString& copy) {
+    if (!BesideDocument(copy)) return;
+    const QString note = CopyNotePath(copy);
+    if (note.isEmpty() || QFileInfo::exists(note)) return;
+    QFile file(note);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(copy.toUtf8());
+}
+
+void ForgetCopyBesideDocument(const QString& copy) {
+    if (!BesideDocument(copy)) return;
+    if (const QString note = CopyNotePath(copy); !note.isEmpty()) QFile::remove(note);
+}
+
+QString DocumentWithCopyLeftBehind() {
+    const QString folder = QString::fromStdString(CadTempFolder());
+    if (folder.isEmpty()) return QString();
+    const QDir dir(folder);
+    QString offered;
+    QDateTime newest;
+    const QStringList notes =
+        dir.entryList({QLatin1String(kCopyNotePrefix) + QStringLiteral("*") + QLatin1String(kCopyNoteSuffix)},
+                      QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& entry : notes) {
+        const QString note = dir.filePath(entry);
+        QFile file(note);
+        const QString copy = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        file.close();
+        if (!BesideDocument(copy) || !QFileInfo::exists(copy)) {
+            QFile::remove(note);
+            continue;
+        }
+        // A copy that a running program holds is its own business.
+        CLockedFile probe;
+        if (!probe.Open(copy, platform::OpenMode::Read)) continue;
+        probe.Close();
+        const QString document = copy.left(copy.size() - 4);
+        const QFileInfo copyInfo(copy);
+        // As opening the document by name: only a whole copy newer than the document is offered;
+        // any other is nothing to recover, and its note goes.
+        if (copyInfo.size() == 0 || !QFileInfo::exists(document) ||
+            copyInfo.lastModified() <= QFileInfo(document).lastModified() || !IsReadableDocumentCopy(copy)) {
+            QFile::remove(note);
+            continue;
+        }
+        if (offered.isEmpty() || copyInfo.lastModified() > newest) {
+            offered = document;
+            newest = copyInfo.lastModified();
+        }
+    }
+    return offered;
+}
 
 // Start-up dialog.
 
@@ -157,7 +231,8 @@ BOOL CAutoSaveExistDlg::OnInitDialog() {
     DescribeFile(m_strDocPath, m_strDocName, m_strDocDate, m_strDocSize);
     DescribeFile(m_strTempPath, m_strTempName, m_strTempDate, m_strTempSize);
     if (QWidget* recover = GetDlgItem(kFirstChoice))
-        SetWindowText(recover, Filled(GetWindowText(recover), m_strDocName, m_strDocName + QStringLiteral(".SAV")));
+        SetWindowText(recover,
+                      Filled(GetWindowText(recover), m_strDocName, m_strDocName + QStringLiteral(".SAV")));
     m_nChoice = kChoiceRecover;
     m_bShowing = true;
     UpdateData(FALSE);
@@ -181,9 +256,11 @@ void CAutoSaveExistDlg::UpdateControls() {
     for (int id : {kFirstChoice + 2, kLastChoice})
         if (QWidget* radio = GetDlgItem(id)) radio->setEnabled(m_bAdvanced != 0);
     for (int id : {kDocName, kDocDate, kDocSize})
-        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setReadOnly(m_nChoice != kChoiceDelete);
+        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+            edit->setReadOnly(m_nChoice != kChoiceDelete);
     for (int id : {kTempName, kTempDate, kTempSize})
-        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setReadOnly(m_nChoice != kChoiceRecover);
+        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+            edit->setReadOnly(m_nChoice != kChoiceRecover);
 }
 
 BOOL CAutoSaveExistDlg::OnCommand(int id, UINT notifyCode) {

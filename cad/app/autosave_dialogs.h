@@ -63,3 +63,13 @@ class CAutoSaveExistDlg : public CDialog {
 // Offers the temporary copies left in the private temporary folder; FALSE when the user
 // cancelled and the program is not to start.
 BOOL RecoverOrphanTempFiles();
+
+// A document's temporary copy kept beside the document (path + ".TMP") is noted in the private
+// temporary folder while the document is open, and the note goes when the document closes: a
+// note that outlives its program marks a copy an abnormal end left behind.
+void NoteCopyBesideDocument(const QString& copy);
+void ForgetCopyBesideDocument(const QString& copy);
+// The document whose copy an abnormal end left beside it, a whole copy newer than the document
+// that no running program holds (the newest of them); empty when there is none. Notes of copies
+// with nothing to recover are dropped.
+QString DocumentWithCopyLeftBehind();

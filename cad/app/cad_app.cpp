@@ -32,12 +32,12 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/exchange/gif_import.h"
-#include "cad/procedure/action_program_host.h"
-#include "cad/procedure/control_flow_dialogs.h"
-#include "cad/procedure/io_block_editors.h"
 #include "cad/engine/procedure/tree/action_host.h"
 #include "cad/engine/procedure/tree/code_text.h"
 #include "cad/engine/procedure/tree/procedure_callbacks.h"
+#include "cad/procedure/action_program_host.h"
+#include "cad/procedure/control_flow_dialogs.h"
+#include "cad/procedure/io_block_editors.h"
 #include "cad/services/import_name_wizard.h"
 #include "cad/shell/cad_resources.h"
 #include "cad/shell/engine_text.h"
@@ -120,7 +120,8 @@ BOOL CCADBaseApp::InitInstance() {
             return app && app->m_pCurrentDoc ? app->m_pCurrentDoc->GetPathName() : QString();
         },
         [] {
-            if (CCADBaseApp* app = CADApp(); app && app->m_pCurrentDoc) app->m_pCurrentDoc->UpdateAllViews(nullptr);
+            if (CCADBaseApp* app = CADApp(); app && app->m_pCurrentDoc)
+                app->m_pCurrentDoc->UpdateAllViews(nullptr);
         },
         [] {
             CCADBaseApp* app = CADApp();
@@ -134,8 +135,8 @@ BOOL CCADBaseApp::InitInstance() {
         }});
     // Block code texts name object types and placed modules; the control-flow blocks edit in
     // their dialogs, the print block in the drawing view's print set-up.
-    SetCodeTextServices(CodeTextServices{&ObjectTypeNameId,
-                                         [] { return CADApp() ? CADApp()->EngineDocument() : nullptr; }});
+    SetCodeTextServices(
+        CodeTextServices{&ObjectTypeNameId, [] { return CADApp() ? CADApp()->EngineDocument() : nullptr; }});
     InstallControlFlowEditors();
     InstallPrintBlockEditor();
     // Objects drawn in a procedure window become its Drawing blocks; tree edits undo there.
@@ -307,7 +308,8 @@ BOOL CCADApp::InitInstance() {
         183, [] { return new CCADDoc; }, [] { return new CMDSFrame; }, [] { return new CExchangeView; });
     AddDocTemplate(m_pDrawingTemplate);
     m_pProcessTemplate = new CMultiDocTemplate(
-        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; }, [] { return NewProcedureDrawView(); });
+        182, [] { return new CCADDoc; }, [] { return new CProcessFrame; },
+        [] { return NewProcedureDrawView(); });
     AddDocTemplate(m_pProcessTemplate);
 
     auto* frame = new CMainFrame;
@@ -321,7 +323,12 @@ BOOL CCADApp::InitInstance() {
     CCADCommandLineInfo info;
     ParseCommandLine(info);
     if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
-        OnFileNew();
+        // A copy that an abnormal end left beside its document is offered as opening the document
+        // offers it: the document opens, recovered when the user takes the copy.
+        if (const QString left = DocumentWithCopyLeftBehind(); !left.isEmpty())
+            OpenDocumentFile(left);
+        else
+            OnFileNew();
         if (!m_pMainWnd) return FALSE;
         m_nCmdShow = SW_SHOWNORMAL;
     } else if (!ProcessShellCommand(info)) {

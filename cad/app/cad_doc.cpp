@@ -8,13 +8,13 @@
 #include <QProcess>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "cad/app/autosave_dialogs.h"
@@ -53,7 +53,8 @@ namespace {
 
 constexpr int32_t kModuleKinds[] = {10101, 10201, 10301, 10401, 10501};
 // The kinds whose modules are stamped, in stamping order, with the frame query of each.
-constexpr std::pair<int32_t, int32_t> kStampedKinds[] = {{10401, 203}, {10301, 202}, {10101, 200}, {10201, 201}};
+constexpr std::pair<int32_t, int32_t> kStampedKinds[] = {
+    {10401, 203}, {10301, 202}, {10101, 200}, {10201, 201}};
 // Undo tags of the seven zoom commands: steps that change no content.
 constexpr int32_t kFirstZoomTag = 3056;
 constexpr int32_t kLastZoomTag = 3062;
@@ -65,8 +66,9 @@ constexpr int32_t kDocStrSaveAsTitle = 61441;
 constexpr char kTempSuffix[] = ".TMP";
 constexpr char kSavedSuffix[] = ".SAV";
 // File systems on which a temporary copy beside the document would travel over the network.
-const char* const kNetworkFileSystems[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p",
-                                           "afs", "ncpfs", "davfs", "fuse.davfs2", "ceph", "glusterfs"};
+const char* const kNetworkFileSystems[] = {"nfs",         "nfs4", "cifs",     "smb3",  "smbfs",
+                                           "fuse.sshfs",  "9p",   "afs",      "ncpfs", "davfs",
+                                           "fuse.davfs2", "ceph", "glusterfs"};
 
 std::string Local(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -89,7 +91,8 @@ QString Printf(int32_t id, const QString& path) {
 // The one message of a file that cannot be read: it names the file and gives the reason.
 void ReportDamaged(const QString& path, const QString& reason) {
     ShellMessageBox(ShellString(kStrDocumentDamaged)
-                        .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? ShellString(kMsgFileIncompatibile) : reason),
+                        .arg(QDir::toNativeSeparators(path),
+                             reason.isEmpty() ? ShellString(kMsgFileIncompatibile) : reason),
                     platform::MessageIcon::Exclamation);
 }
 
@@ -117,7 +120,8 @@ class HeldMessages {
     // Shows held messages as they would have been shown, with OK only.
     static void Show(const std::vector<Held>& messages) {
         for (const Held& held : messages)
-            platform::ShowMessageBox({held.text, held.title, platform::MessageButtons::Ok, held.icon, nullptr});
+            platform::ShowMessageBox(
+                {held.text, held.title, platform::MessageButtons::Ok, held.icon, nullptr});
     }
 
   private:
@@ -248,7 +252,8 @@ QString TempCopyNameFor(const QString& path, const QString& title) {
     const QString folder = QString::fromStdString(CadTempFolder());
     if (folder.isEmpty()) return QString();
     QString base = path.isEmpty() ? title : QFileInfo(path).fileName();
-    if (!path.isEmpty() && base.size() > 4 && base.endsWith(QStringLiteral(".GRC"), Qt::CaseInsensitive)) base.chop(4);
+    if (!path.isEmpty() && base.size() > 4 && base.endsWith(QStringLiteral(".GRC"), Qt::CaseInsensitive))
+        base.chop(4);
     for (int number = 0;; ++number) {
         const QString candidate = folder + base + QString::number(number) + QStringLiteral(".GRC.TMP");
         if (!QFileInfo::exists(candidate)) return candidate;
@@ -349,8 +354,8 @@ void ReportOpenError(const QString& path, platform::OpenError error, int systemE
         return;
     }
     const unsigned number = static_cast<unsigned>(systemError);
-    ShellMessageBox(QString::asprintf(ShellString(kStrOpenFailed).toUtf8().constData(), shown.toUtf8().constData(),
-                                      number, number),
+    ShellMessageBox(QString::asprintf(ShellString(kStrOpenFailed).toUtf8().constData(),
+                                      shown.toUtf8().constData(), number, number),
                     platform::MessageIcon::Exclamation);
 }
 
@@ -461,6 +466,12 @@ void CCADDoc::MakeTempFileName(const QString& path) {
     m_bLinkDrawingsOnly = FALSE;
 }
 
+void CCADDoc::HoldTempCopy() {
+    m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    // A copy beside the document is noted where the next start looks for copies left behind.
+    NoteCopyBesideDocument(TempCopyPath);
+}
+
 void CCADDoc::MarkLinkDrawingShown() {
     const BOOL onlyLink = !IsModified() || m_bLinkDrawingsOnly;
     SetModifiedFlag(TRUE);
@@ -481,7 +492,7 @@ BOOL CCADDoc::OnNewDocument() {
     m_bChangedSinceAutoSave = FALSE;
     m_nLastSaveTick = MonotonicMilliseconds();
     MakeTempFileName(QString());
-    m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    HoldTempCopy();
     NotifyMainWindow(38);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
         (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
@@ -498,7 +509,8 @@ BOOL CCADDoc::CheckBeforeOpen(const QString& path, CDocTemplate* docTemplate, bo
         // opened gets one message that names it.
         const int32_t code = CheckCodiciFile1(file.Handle(), kFileDocumento, kControlloApertura);
         int32_t result = 0;
-        if (code == kMsgVersionePrecedente) ControlCodiciFile1(file.Handle(), kFileDocumento, kControlloApertura, result);
+        if (code == kMsgVersionePrecedente)
+            ControlCodiciFile1(file.Handle(), kFileDocumento, kControlloApertura, result);
         file.Close();
         if (code != 0 && code != kMsgVersionePrecedente) {
             ReportDamaged(path, ShellString(code));
@@ -514,8 +526,8 @@ BOOL CCADDoc::CheckBeforeOpen(const QString& path, CDocTemplate* docTemplate, bo
     const QString copy = TempCopyNameFor(path, QString());
     const QFileInfo copyInfo(copy);
     // A copy is offered only when it is newer, not empty and a whole document.
-    if (copyInfo.exists() && copyInfo.lastModified() > QFileInfo(path).lastModified() && copyInfo.size() > 0 &&
-        IsReadableDocumentCopy(copy)) {
+    if (copyInfo.exists() && copyInfo.lastModified() > QFileInfo(path).lastModified() &&
+        copyInfo.size() > 0 && IsReadableDocumentCopy(copy)) {
         CAutoSaveExistDlg dialog(MainWindow());
         dialog.m_strDocPath = path;
         dialog.m_strTempPath = copy;
@@ -594,7 +606,7 @@ BOOL CCADDoc::OnOpenDocument(const QString& path) {
     SetPrinterHandles(m_hDevNames, m_hDevMode);
     SetPathName(path);
     MakeTempFileName(path);
-    m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+    HoldTempCopy();
     // What a killed save of this document left beside it goes now.
     RemoveStaleSaveFiles(path);
     NotifyMainWindow(33);
@@ -671,7 +683,7 @@ BOOL CCADDoc::OnSaveDocument(const QString& path) {
     }
 
     if (m_bAutoSaving) {
-        m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+        HoldTempCopy();
     } else {
         // The document's own file stays locked; a new path is its file from now on only when
         // the save renames the document (or it had no file yet).
@@ -679,12 +691,14 @@ BOOL CCADDoc::OnSaveDocument(const QString& path) {
         m_fileLock.Open(saved && becomesFile ? path : m_strPathName, platform::OpenMode::Read);
         if (saved && m_bRenamingSave) {
             m_tempLock.Close();
+            ForgetCopyBesideDocument(TempCopyPath);
             if (!TempCopyPath.isEmpty()) QFile::remove(TempCopyPath);
             MakeTempFileName(path);
-            m_tempLock.Open(TempCopyPath, platform::OpenMode::OpenOrCreate);
+            HoldTempCopy();
         }
-        if (!saved) ShellMessageBox(ShellString(kStrSaveFailed).arg(QDir::toNativeSeparators(path)),
-                                    platform::MessageIcon::Exclamation);
+        if (!saved)
+            ShellMessageBox(ShellString(kStrSaveFailed).arg(QDir::toNativeSeparators(path)),
+                            platform::MessageIcon::Exclamation);
     }
     return saved ? TRUE : FALSE;
 }
@@ -696,13 +710,15 @@ void CCADDoc::OnCloseDocument() {
     const QString copy = TempCopyPath;
     CDocument::OnCloseDocument(); // deletes this document
     if (!copy.isEmpty()) QFile::remove(copy);
+    ForgetCopyBesideDocument(copy);
     TempCopyPath.clear();
 }
 
 BOOL CCADDoc::SaveModified() {
     if (!IsModified() || m_bLinkDrawingsOnly) return TRUE;
-    const int32_t answer = ShellMessageBox(ShellString(kStrAskToSave).arg(GetTitle()), platform::MessageIcon::Exclamation,
-                                           platform::MessageButtons::YesNoCancel);
+    const int32_t answer =
+        ShellMessageBox(ShellString(kStrAskToSave).arg(GetTitle()), platform::MessageIcon::Exclamation,
+                        platform::MessageButtons::YesNoCancel);
     if (answer == platform::kMessageCancel) return FALSE;
     if (answer == platform::kMessageNo) return TRUE;
     return SaveToFile(false);
@@ -713,7 +729,8 @@ BOOL CCADDoc::DoSave(const QString& path, BOOL replace) {
     if (target.isEmpty()) {
         target = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
         const QString ext = m_pDocTemplate ? m_pDocTemplate->GetDocString(4) : QString();
-        if (m_strPathName.isEmpty() && !ext.isEmpty() && !target.endsWith(ext, Qt::CaseInsensitive)) target += ext;
+        if (m_strPathName.isEmpty() && !ext.isEmpty() && !target.endsWith(ext, Qt::CaseInsensitive))
+            target += ext;
         CLVDocManager manager;
         CWinApp* app = AfxGetApp();
         if (app) manager.SetDefaultFolder(app->m_strDefaultFolder);

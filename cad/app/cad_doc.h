@@ -34,7 +34,7 @@ inline constexpr UINT kCmdSaveDocTemplate = 32966;
 inline constexpr UINT kCmdLoadDocTemplate = 32967;
 
 // Strings of the document's messages and prompts.
-inline constexpr int32_t kStrReadOnlyTarget = 953;   // "... è di sola lettura ...", %s the path
+inline constexpr int32_t kStrReadOnlyTarget = 953;    // "... è di sola lettura ...", %s the path
 inline constexpr int32_t kStrSharingViolation = 2115; // %s the path
 inline constexpr int32_t kStrOpenFailed = 2131;       // %s the path, %u the error twice
 inline constexpr int32_t kStrDocumentDamaged = 61697; // %1 the path
@@ -136,6 +136,8 @@ class CCADDoc : public CDocument, public DocumentFileData {
     void OnLoadDocTemplate();
     // Sets TempCopyPath for a document at path (empty: a new one).
     void MakeTempFileName(const QString& path);
+    // Takes the lock of TempCopyPath (creating the copy empty when missing).
+    void HoldTempCopy();
 
     // The checks that come before a document at path is read: its header, its lock, and a newer
     // temporary copy (offered back). Nothing of the open document changes. FALSE when the open

@@ -16,6 +16,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/templates.h"
 #include "cad/engine/database/undo.h"
@@ -199,14 +200,17 @@ void CCADFrame::OnModuleVariables() {
     CCADBaseApp* app = CADApp();
     RecordDocumento* document = app ? app->EngineDocument() : nullptr;
     if (!document || !m_pModule) return;
+    const std::vector<ImprontaVariabile> before = ImpronteVariabili(*m_pModule);
     CCADVarInputDlg dialog(*document, *m_pModule, m_strModuleName, m_nModuleCode, m_nModuleKind, this);
     if (dialog.DoModal() == IDOK) {
         // Only the module's present objects count as uses of a variable: those that Annulla or
-        // Ripristina can bring back lose their bindings to what was deleted or retyped, and come
-        // back with the values they store.
+        // Ripristina can bring back lose their bindings to what was deleted, retyped or given
+        // another value, and come back with the values they store.
+        std::vector<int32_t> released = VariabiliCambiate(*m_pModule, before);
+        released.insert(released.end(), dialog.DeletedCodes().begin(), dialog.DeletedCodes().end());
         if (CCADUndoMD* md = app->m_undo.FindModuleUndo(m_nModuleCode, m_nModuleKind);
-            md && dialog.DeclarationsChanged())
-            md->DropUnusableParameters(*m_pModule, dialog.DeletedCodes());
+            md && (dialog.DeclarationsChanged() || !released.empty()))
+            md->DropUnusableParameters(*m_pModule, released);
         SendToMain(WM_CAD_NOTIFY, 29, 0);
     }
     Refresh(dialog.m_nChangeFlags);

@@ -200,6 +200,58 @@ TEST(DocumentProcesses, AfterAKillOpeningTheDocumentOffersItsNewerCopyAndLosesNo
     EXPECT_TRUE(QFile::exists(path + ".SAV"));
 }
 
+// A program that ends on a fatal error or is killed with a saved document open leaves the copy
+// beside the document: the next start offers it without being asked to open anything, and taking
+// it opens the document with what the copy kept.
+TEST(DocumentProcesses, AfterAnAbnormalEndTheNextStartOffersTheCopyBesideTheDocument) {
+    struct Case {
+        const char* end;
+        bool fatal;
+    } const cases[] = {{"fatal error", true}, {"kill", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        QString path;
+        QString copy;
+        QString ended;
+        int exitCode = -1;
+        bool offered = false;
+        RunningApp run([&](const std::string& folder) {
+            const QString home = QString::fromStdString(folder);
+            path = home + "/Casa.grc";
+            docfiletest::Document saved;
+            saved.Add(10101, u"Pianta");
+            ASSERT_TRUE(docfiletest::WriteDocumentAt(path.toStdString(), saved));
+            QStringList arguments{"autosave", path};
+            if (c.fatal) arguments << "fatal";
+            Session crashed(home, home, arguments);
+            copy = crashed.WaitFor("AUTOSAVED", 40000);
+            if (c.fatal) {
+                ASSERT_TRUE(crashed.Ends(20000));
+                ended = crashed.WaitFor("MESSAGE", 1000);
+                exitCode = crashed.ExitCode();
+            }
+            crashed.Kill();
+            modaltest::WhenModal<CAutoSaveExistDlg>([&](CAutoSaveExistDlg& dialog) {
+                offered = true;
+                EXPECT_EQ(dialog.m_strDocPath, path);
+                QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton); // recover
+            });
+        });
+        ASSERT_EQ(copy, path + ".TMP");
+        if (c.fatal) {
+            EXPECT_EQ(ended, "NewCodeC");
+            EXPECT_EQ(exitCode, 1);
+        }
+        ASSERT_TRUE(run.started());
+        EXPECT_TRUE(offered);
+        ASSERT_NE(run.app().m_pCurrentDoc, nullptr);
+        EXPECT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        EXPECT_EQ(DrawingModules(run), 2) << "Pianta, and Salvato as the copy kept it";
+        EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+        EXPECT_TRUE(QFile::exists(path + ".SAV"));
+    }
+}
+
 // A save stopped between its steps by a hang, then killed there: while it hangs the document's
 // name holds the previous whole document and a clean-up leaves the save's own new file alone;
 // after the kill the next start opens the previous document and removes what the save left.

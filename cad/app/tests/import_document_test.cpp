@@ -30,7 +30,9 @@
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/tests/variable_entry.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/database/variables.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/unit_records.h"
@@ -242,6 +244,56 @@ TEST_P(ImportDocument, ACancelledPromptOrARefusedFileLeavesTheDocumentAsItWas) {
         EXPECT_EQ(Now(), before);
         EXPECT_FALSE(doc().IsModified());
     }
+}
+
+// A procedure variable's link to a global-variables module damaged on disk (code 0 made 16, a
+// module the file does not hold): the import leaves the link out with its notice, brings the rest
+// in and the program goes on; File > Apri of the same file tells the same.
+TEST_P(ImportDocument, AVariableLinkedToAMissingGlobalsModuleComesInUnlinkedWithANotice) {
+    docfiletest::Document source;
+    RecordModulo* procedure = nullptr;
+    InsertNewModulo(source.record, procedure, kModuloProcedura, u"Verifica");
+    ASSERT_NE(procedure, nullptr);
+    VoceVariabile entry = database_test::VariableEntry(kVariabileReale);
+    const double value = 2.5;
+    ElementoNomeVariabile name{0, 2};
+    AccessEditVar(source.record, *procedure, entry, &value, name, u"h", kAccessoAggiungi);
+    ASSERT_EQ(procedure->variabili.count, 1);
+    reinterpret_cast<VoceVariabile*>(BoxElementAt(procedure->variabili, 1))->moduloGlobale = 16;
+    const std::string damaged = run.folder() + "/collegamento.grc";
+    ASSERT_TRUE(docfiletest::WriteDocumentAt(damaged, source));
+
+    const std::string notice = "Collegamenti a variabili globali tralasciati: 1\nModuli: Verifica (1)";
+    {
+        MessageObserver messages;
+        moduletest::FatalRecorder fatal;
+        Import(damaged);
+        EXPECT_TRUE(fatal.Routines().empty()) << fatal.Routines().front();
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find(notice), std::string::npos) << messages.texts()[0];
+    }
+    RecordModulo* imported = nullptr;
+    Box* table = nullptr;
+    GetPointerBoxModuli(*document, kModuloProcedura, table);
+    for (int32_t i = 1; table && i <= table->count; ++i) {
+        RecordModulo* m =
+            reinterpret_cast<const ElementModulo*>(BoxElement(*table, i, sizeof(ElementModulo)))->modulo;
+        if (std::u16string(m->nome) == u"Verifica") imported = m;
+    }
+    ASSERT_NE(imported, nullptr);
+    ASSERT_EQ(imported->variabili.count, 1);
+    const auto* linked = reinterpret_cast<const VoceVariabile*>(BoxElementAt(imported->variabili, 1));
+    EXPECT_EQ(linked->moduloGlobale, 0);
+    EXPECT_EQ(linked->codiceGlobale, 0);
+    EXPECT_TRUE(doc().IsModified());
+
+    doc().SetModifiedFlag(FALSE);
+    MessageObserver messages;
+    moduletest::FatalRecorder fatal;
+    ASSERT_NE(run.app().OpenDocumentFile(QString::fromStdString(damaged)), nullptr);
+    EXPECT_TRUE(fatal.Routines().empty()) << fatal.Routines().front();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(notice), std::string::npos) << messages.texts()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ImportDocument,

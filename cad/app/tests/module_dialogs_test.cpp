@@ -16,6 +16,8 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_types.h"
 #include "cad/views/cad_view.h"
 #include "testsupport/dialog_test_support.h"
 
@@ -246,7 +248,8 @@ TEST_F(ModuleDialogs, ANewModuleWindowOpensMaximisedAloneAndAtAUsableSizeBesideO
     EXPECT_FALSE(second->isMaximized());
     EXPECT_FALSE(second->isMinimized());
     EXPECT_EQ(second->size(), usable);
-    EXPECT_GT(second->pos().y(), first->pos().y()) << "one title bar lower, the first one's title stays in sight";
+    EXPECT_GT(second->pos().y(), first->pos().y())
+        << "one title bar lower, the first one's title stays in sight";
 
     // Beside a maximised window the new one is maximised too.
     second->showMaximized();
@@ -266,7 +269,8 @@ TEST_F(ModuleDialogs, TheModuleMenuOpensTheManagerOnceTheDocumentHasModules) {
 
     run.OpenModule("Pianta");
     Add(10401, "Calcolo");
-    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdModuleManager), path) << "the module windows' menu";
+    EXPECT_EQ(apptest::MenuPath(run.frame().GetMenu(), kCmdModuleManager), path)
+        << "the module windows' menu";
     item = apptest::OpenMenuItem(run.frame().GetMenu(), kCmdModuleManager);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
@@ -335,6 +339,78 @@ TEST_F(ModuleDialogs, DuplicatingProposesTheFirstFreeNumberedName) {
     EXPECT_EQ(Names(10201), (std::vector<QString>{"Telaio", "Telaio_1", "Telaio_2"}));
     EXPECT_EQ(Rows(*dialog.List()), (std::vector<QString>{"Telaio", "Telaio_1", "Telaio_2"}));
     EXPECT_TRUE(run.app().m_pCurrentDoc->IsModified());
+}
+
+// A block B, a drawing D1 with one instance of B, Duplica D1: the copy's instance is one more use
+// of B. Cancella of the instance in D1 and then in the copy leaves B used no more, with no fatal
+// error; the document saved and opened again has no counter to repair.
+TEST_F(ModuleDialogs, DuplicatingADrawingCountsTheBlocksItsCopyPlaces) {
+    const int32_t block = Add(10201, "B");
+    CCADFrame* drawing = run.OpenModule("D1");
+    ASSERT_NE(drawing, nullptr);
+    accesstest::Oggetto instance(kTipoModulo);
+    accesstest::SetInstance(instance.o, 10201, block);
+    accesstest::SetStyle(instance.o, kIndiceLinea, 1);
+    AccessMDOgg(*document, *drawing->m_pModule, instance.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    moduletest::ReportEdit(*drawing);
+    RecordModulo* placed = nullptr;
+    GetPointerModulo(*document, 10201, block, placed);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(accesstest::ModuleElement(*document, *placed).counter, 1);
+
+    CModBaseDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    ClickRow(*dialog.List(), "D1");
+    OnModal<CDuplicaDestName>([](CDuplicaDestName& duplicate) {
+        TypeInto(duplicate, 1571, "D2");
+        QTest::mouseClick(duplicate.GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    Click(dialog, 1569);
+    ASSERT_EQ(Names(10101), (std::vector<QString>{"D1", "D2"}));
+    EXPECT_EQ(accesstest::ModuleElement(*document, *placed).counter, 2);
+    dialog.EndDialog(IDCANCEL);
+
+    // Saved and opened again: the counter read is the one counted, so no notice.
+    MessageRecorder messages;
+    const QString path = QString::fromStdString(run.folder()) + "/duplica.grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+    EXPECT_TRUE(MessageRecorder::Texts().empty()) << MessageRecorder::Texts().front();
+    document = run.app().EngineDocument();
+
+    // Cancella of the instance in each drawing.
+    moduletest::FatalRecorder fatal;
+    for (const char* name : {"D1", "D2"}) {
+        SCOPED_TRACE(name);
+        int32_t count = 0;
+        GetNumModuli(*document, count, 10101);
+        ModuleChoice choice;
+        choice.name = name;
+        choice.kind = 10101;
+        for (int32_t position = 1; position <= count; ++position) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(*document, summary, position, 10101);
+            if (ModuleNameOf(summary) == name) choice.code = summary.codice;
+        }
+        ASSERT_NE(choice.code, 0);
+        CCADFrame* frame = run.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run.Idle();
+        ASSERT_EQ(frame->m_pModule->oggetti.count, 1);
+        moduletest::RemoveFirst(*frame, *document);
+        EXPECT_EQ(frame->m_pModule->oggetti.count, 0);
+    }
+    EXPECT_TRUE(moduletest::FatalRecorder::Routines().empty())
+        << moduletest::FatalRecorder::Routines().front();
+    EXPECT_TRUE(MessageRecorder::Texts().empty()) << MessageRecorder::Texts().front();
+    placed = nullptr;
+    GetPointerModulo(*document, 10201, block, placed);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(accesstest::ModuleElement(*document, *placed).counter, -1);
 }
 
 TEST_F(ModuleDialogs, DeletingTheLastRowSelectsTheNewLastAndAnOpenModuleCannotBeDeleted) {

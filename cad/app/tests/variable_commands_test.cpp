@@ -129,7 +129,7 @@ int32_t UsesOf(const RecordModulo& module, int32_t code) {
 }
 
 TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObjectComesBackUnbound) {
-    enum class Change { kDelete, kLogical, kVector, kMatrix };
+    enum class Change { kDelete, kLogical, kVector, kMatrix, kValue };
     const struct Case {
         const char* module;
         Change change;
@@ -139,6 +139,7 @@ TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObj
         {"Vettore", Change::kVector, false},    {"Matrice", Change::kMatrix, false},
         {"RCancellata", Change::kDelete, true}, {"RLogica", Change::kLogical, true},
         {"RVettore", Change::kVector, true},    {"RMatrice", Change::kMatrix, true},
+        {"Valore", Change::kValue, false},      {"RValore", Change::kValue, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
@@ -178,6 +179,17 @@ TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObj
 
         // Edita > Variabili: R deleted from its menu, or given another type or shape.
         modaltest::WhenModal<CCADVarInputDlg>([&c](CCADVarInputDlg& dialog) {
+            if (c.change == Change::kValue) {
+                // R retyped: 2.1 in its value cell.
+                CLVGridWnd& grid = *dialog.Grid();
+                grid.SetCurrentCell(0, 1);
+                ASSERT_TRUE(grid.StartEdit());
+                grid.m_editor->clear();
+                QTest::keyClicks(grid.m_editor, "2.1");
+                QTest::keyClick(grid.m_editor, Qt::Key_Return);
+                dialogtest::ClickControl(dialog, IDOK);
+                return;
+            }
             dialog.Grid()->SetCurrentCell(0, 0);
             const int control = c.change == Change::kLogical  ? 1534
                                 : c.change == Change::kVector ? 1540
@@ -196,6 +208,12 @@ TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObj
         });
         window->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
         EXPECT_EQ(module.variabili.count, c.change == Change::kDelete ? 0 : 1);
+        if (c.change == Change::kValue) {
+            CCADVarValue retyped;
+            ASSERT_TRUE(LoadStoredVariable(module, r, retyped));
+            EXPECT_TRUE(VariableValueText(retyped).startsWith("2.1"))
+                << VariableValueText(retyped).toStdString();
+        }
 
         // Annulla (Ripristina) brings the circle back drawn from its own radius, with no fatal
         // error and no use of what R has become.

@@ -39,6 +39,7 @@ constexpr int32_t kMinLenFrame = kSizeCodiciFile2 + kLenSlot + 16;
 constexpr int32_t kMsgOggettiTralasciati = 13112;
 constexpr int32_t kTestoOggettiTralasciati = 13113; // "Oggetti tralasciati: "
 constexpr int32_t kTestoModuliTralasciati = 13114;  // "Moduli: "
+constexpr int32_t kTestoLegamiTralasciati = 13115;  // "Collegamenti a variabili globali tralasciati: "
 constexpr int32_t kMessaggioAttenzione = 1;
 constexpr int32_t kMaxTesto = 256;
 
@@ -63,7 +64,7 @@ void WriteInt(platform::FileHandle file, int32_t v) {
 // The engine block starts behind the header and the shell's block.
 int32_t StartOfBlock(const CodiciFile1& header) {
     return header.testa.posApplicazione > 0 ? kSizeCodiciFile1 + 1 + header.testa.lenApplicazione
-                                             : kSizeCodiciFile1 + 1;
+                                            : kSizeCodiciFile1 + 1;
 }
 
 // The load checks expand every stored object and would end the program on a damaged one, so the
@@ -74,7 +75,9 @@ int32_t StartOfBlock(const CodiciFile1& header) {
 // module fill) must name a module of the document: measuring or drawing it would otherwise look
 // up a module that is not there.
 bool g_oggettoAvariato = false;
-void TrappolaOggettoAvariato(std::string_view) { g_oggettoAvariato = true; }
+void TrappolaOggettoAvariato(std::string_view) {
+    g_oggettoAvariato = true;
+}
 
 bool ModuloPresente(const RecordDocumento& document, const OggettoEspanso& oggetto) {
     const bool places = oggetto.tipo == kTipoModulo ||
@@ -369,16 +372,21 @@ void ReadDocumento(platform::FileHandle file, RecordDocumento& document, int32_t
 
 std::u16string TestoOggettiTralasciati(RecordDocumento& document, const OggettiTralasciati& leftOut) {
     int32_t total = 0;
+    int32_t links = 0;
     std::u16string modules;
     for (const ModuloTralasciato& entry : leftOut) {
         total += entry.oggetti;
+        links += entry.legami;
         RecordModulo* module = nullptr;
         GetPointerModulo(document, entry.tipo, entry.codice, module);
         if (!modules.empty()) modules += u", ";
         if (module)
             modules.append(module->nome, static_cast<size_t>(LenUCString(module->nome, kLenNomeModulo)));
-        modules += u" (" + Numero(entry.oggetti) + u")";
+        modules += u" (" + Numero(entry.oggetti + entry.legami) + u")";
     }
-    return LoadUCText(kTestoOggettiTralasciati, kMaxTesto) + Numero(total) + u"\n" +
-           LoadUCText(kTestoModuliTralasciati, kMaxTesto) + modules;
+    std::u16string text;
+    if (total > 0 || links == 0)
+        text += LoadUCText(kTestoOggettiTralasciati, kMaxTesto) + Numero(total) + u"\n";
+    if (links > 0) text += LoadUCText(kTestoLegamiTralasciati, kMaxTesto) + Numero(links) + u"\n";
+    return text + LoadUCText(kTestoModuliTralasciati, kMaxTesto) + modules;
 }

@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cad/services/document_callbacks.h"
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/code_tables.h"
 #include "cad/engine/database/document_record.h"
@@ -19,7 +17,10 @@
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/variables.h"
+#include "cad/services/document_callbacks.h"
+#include "cad/services/engine_services.h"
 
 namespace {
 
@@ -255,11 +256,9 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                 if (v.moduloGlobale <= 0) continue;
                 RecordModulo* globals = sourceModule(kTabModuliVariabili, v.moduloGlobale);
                 const int32_t q = globals ? BoxElementFind(globals->variabili, v.codiceGlobale) : 0;
-                if (q == 0) {
-                    CADFatalError("TransfertGlobalCurrentVar");
-                    return;
-                }
-                NewCodeC(Variable(*globals, q).contatore, -1);
+                // A link to nothing counts for nothing (the reader leaves such links out).
+                if (q == 0) continue;
+                CambiaContatore(Variable(*globals, q).contatore, -1, *globals, kMsgContatoriVariabili);
             }
         }
     }
@@ -310,7 +309,8 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
                     CADFatalError("*");
                     return;
                 }
-                for (int32_t u = 0; u < se.counter; ++u) NewCodeC(Element(*mine, tp).counter, 1);
+                for (int32_t u = 0; u < se.counter; ++u)
+                    NewCodeC(Element(*mine, tp).counter, 1);
             } else if (v.stato == kStatoAggiunto || v.stato == kStatoRinominato) {
                 int32_t code = 0, pos = 0;
                 NewCodeBox(*mine, code, pos);
@@ -364,9 +364,14 @@ void IncorporaDocumento(RecordDocumento& target, RecordDocumento& source, Tabell
             if (!RelinkObjects(*m, codes)) return;
             for (int32_t p = 1; p <= m->variabili.count; ++p) {
                 VoceVariabile& v = Variable(*m, p);
-                if (v.moduloGlobale > 0) {
-                    NewCode(codes[kTabModuliVariabili], v.moduloGlobale);
-                } else if (v.moduloGlobale == 0) {
+                const auto global = v.moduloGlobale > 0 ? codes[kTabModuliVariabili].find(v.moduloGlobale)
+                                                        : codes[kTabModuliVariabili].end();
+                if (global != codes[kTabModuliVariabili].end()) {
+                    v.moduloGlobale = global->second;
+                } else {
+                    // A link to a variables module the source does not hold is left out: the
+                    // variable comes in standing alone.
+                    v.moduloGlobale = 0;
                     v.codiceGlobale = 0;
                 }
             }

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
+#include "cad/engine/database/use_counters.h"
 #include "cad/engine/database/variables.h"
+#include "cad/services/engine_services.h"
 
 namespace {
 
@@ -243,7 +244,8 @@ void ScollegaModulo(RecordDocumento& document, int32_t kind, int32_t position) {
             CADFatalError("GetPointerModulo");
             continue;
         }
-        NewCodeC(ModuleElementAt(*referredTable, at).counter, -1);
+        ElementModulo& referred = ModuleElementAt(*referredTable, at);
+        if (referred.modulo) CambiaContatore(referred.counter, -1, *referred.modulo, kMsgContatoreModulo);
     }
     for (int32_t v = 1; v <= module->variabili.count; ++v) {
         const auto* entry = reinterpret_cast<const VoceVariabile*>(BoxElementAt(module->variabili, v));

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <numbers>
 
-#include "cad/services/engine_services.h"
-#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/object_index.h"
 #include "cad/engine/database/print_settings.h"
 #include "cad/engine/database/standard_styles.h"
 #include "cad/engine/database/variables.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/services/engine_services.h"
+#include "cad/services/procedure_tree.h"
 
 namespace {
 
@@ -324,26 +325,39 @@ void DuplicaModulo(RecordDocumento& document, int32_t kind, int32_t code, const 
     BoxElementIns(*table, pos, &element, nullptr);
     copy->codice = newCode;
     CopyName(copy->nome, name);
-    // The copy's variables linked to global variables are further uses of those globals. (The
-    // modules its objects place are counted once object references can be read.)
-    for (int32_t pos = 1; pos <= copy->variabili.count; ++pos) {
+    // Every object of the copy that places a module (an instance, a module fill) is one more use
+    // of that module, and the copy's variables linked to global variables are further uses of
+    // those globals: deleting the copy's objects lowers the same counters again.
+    for (int32_t at = 1; at <= copy->oggetti.count; ++at) {
+        int32_t placedKind = 0;
+        int32_t placedCode = 0;
+        GetModuloOggetto(*copy, at, placedKind, placedCode);
+        // As AggiornaContatori: a reference to no module kind counts nothing.
+        if (IndiceTipoModulo(placedKind) == 0) continue;
+        Box* placedTable = nullptr;
+        GetPointerBoxModuli(document, placedKind, placedTable);
+        if (!placedTable) continue;
+        const int32_t placed = BoxElementFind(*placedTable, placedCode);
+        if (placed != 0) NewCodeC(ElementAt(*placedTable, placed)->counter, 1);
+    }
+    for (int32_t at = 1; at <= copy->variabili.count; ++at) {
         VoceVariabile entry;
-        std::memcpy(&entry, BoxElementAt(copy->variabili, pos), sizeof entry);
+        std::memcpy(&entry, BoxElementAt(copy->variabili, at), sizeof entry);
         UpdateCounterGlobalVar(document, entry, kContatoreAumenta);
     }
 }
 
-void NewCodeC(int32_t& counter, int32_t step) {
+bool NewCodeC(int32_t& counter, int32_t step) {
     if (step == 1) {
         counter = counter == -1 ? 1 : counter + 1;
     } else if (step == -1) {
         if (counter <= 0) {
-            CADFatalError("NewCodeC");
             counter = -1;
-        } else {
-            counter = counter == 1 ? -1 : counter - 1;
+            return false;
         }
+        counter = counter == 1 ? -1 : counter - 1;
     } else {
         CADFatalError("NewCodeC");
     }
+    return true;
 }

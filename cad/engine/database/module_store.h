@@ -25,7 +25,10 @@ void EliminaModulo(RecordDocumento& document, int32_t kind, int32_t code);
 void CopyModulo(RecordModulo& target, const RecordModulo& source);
 void CopyAllStiliModulo(RecordModulo& target, const RecordModulo& source, int32_t option);
 void DuplicaModulo(RecordDocumento& document, int32_t kind, int32_t code, const char16_t* name);
-void NewCodeC(int32_t& counter, int32_t step);
+// Raises (step 1) or lowers (step -1) a use counter. A counter that a lowering finds at 0 or below
+// was wrong: it is left at -1 (referred to earlier, no longer, which keeps its module from being
+// deleted) and false is returned for the caller to tell whose counter was repaired.
+bool NewCodeC(int32_t& counter, int32_t step);
 
 // Position of a module kind among the document's tables (1-5), 0 for any other value.
 int32_t IndiceTipoModulo(int32_t kind);

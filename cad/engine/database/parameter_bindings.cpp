@@ -52,3 +52,43 @@ int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspan
     }
     return cleared;
 }
+
+namespace {
+
+// What an object bound to a variable takes from it: its entry (type, shape, link, limits) and its
+// stored value; the value's place in the heap, the use counter and the change tick are left out,
+// as they change without changing any value.
+std::vector<uint8_t> Impronta(const Box& variables, int32_t pos) {
+    VoceVariabile entry;
+    std::memcpy(&entry, BoxElementAt(variables, pos), sizeof entry);
+    entry.posizione = 0;
+    entry.contatore = 0;
+    entry.tick = 0;
+    std::vector<uint8_t> bytes(sizeof entry);
+    std::memcpy(bytes.data(), &entry, sizeof entry);
+    const uint8_t* value = BoxElementData(variables, pos);
+    if (value && entry.lunghezza > 0) bytes.insert(bytes.end(), value, value + entry.lunghezza);
+    return bytes;
+}
+
+} // namespace
+
+std::vector<ImprontaVariabile> ImpronteVariabili(const RecordModulo& module) {
+    std::vector<ImprontaVariabile> prints;
+    prints.reserve(static_cast<size_t>(std::max(module.variabili.count, 0)));
+    for (int32_t pos = 1; pos <= module.variabili.count; ++pos) {
+        const auto* entry = reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, pos));
+        prints.push_back({entry->codice, Impronta(module.variabili, pos)});
+    }
+    return prints;
+}
+
+std::vector<int32_t> VariabiliCambiate(const RecordModulo& module,
+                                       const std::vector<ImprontaVariabile>& before) {
+    std::vector<int32_t> changed;
+    for (const ImprontaVariabile& print : before) {
+        const int32_t pos = BoxElementFind(module.variabili, print.codice);
+        if (pos == 0 || Impronta(module.variabili, pos) != print.bytes) changed.push_back(print.codice);
+    }
+    return changed;
+}

@@ -40,11 +40,11 @@ VoceVariabile& VariableAt(const Box& variables, int32_t pos) {
 // How a found counter changes: by NewCodeC's rules (raise, lower) or by plain counting.
 enum class Passo { Aumenta, Diminuisci, Conta };
 
-void Change(int32_t& counter, Passo step) {
+void Change(int32_t& counter, Passo step, const RecordModulo& owner, int32_t notice) {
     if (step == Passo::Conta)
         ++counter;
     else
-        NewCodeC(counter, step == Passo::Aumenta ? 1 : -1);
+        CambiaContatore(counter, step == Passo::Aumenta ? 1 : -1, owner, notice);
 }
 
 // References 1 to 3 of one expanded object.
@@ -59,7 +59,10 @@ void CountObject(RecordDocumento& document, RecordModulo& module, const OggettoE
         if (pos == 0) continue;
         int32_t& counter = StyleEntryAt(entries, pos).fourth;
         if (step == Passo::Diminuisci && counter < 1) {
-            CADFatalError("AggiornaContatori");
+            // A style counter is a plain count: one that a command would take below zero was
+            // wrong, and stays at zero once told.
+            counter = 0;
+            MessageCodeNome(kMsgContatoriStili + k, 3, module.nome, kLenNomeModulo);
             continue;
         }
         counter += step == Passo::Diminuisci ? -1 : 1;
@@ -69,7 +72,8 @@ void CountObject(RecordDocumento& document, RecordModulo& module, const OggettoE
             const int32_t code = object.parametri[3 * e + w];
             if (w == 0 ? code == 0 : code <= 0) continue;
             const int32_t pos = BoxElementFind(module.variabili, code);
-            if (pos != 0) Change(VariableAt(module.variabili, pos).contatore, step);
+            if (pos != 0)
+                Change(VariableAt(module.variabili, pos).contatore, step, module, kMsgContatoriVariabili);
         }
     }
     int32_t kind = 0;
@@ -78,7 +82,9 @@ void CountObject(RecordDocumento& document, RecordModulo& module, const OggettoE
     if (IndiceTipoModulo(kind) == 0) return;
     const Box& table = Table(document, kind);
     const int32_t pos = BoxElementFind(table, code);
-    if (pos != 0) Change(ModuleElementAt(table, pos).counter, step);
+    if (pos == 0) return;
+    ElementModulo& placed = ModuleElementAt(table, pos);
+    if (placed.modulo) Change(placed.counter, step, *placed.modulo, kMsgContatoreModulo);
 }
 
 template <class Visit> void ForEachModule(RecordDocumento& document, Visit visit) {
@@ -103,6 +109,10 @@ int32_t TieWord(const OggettoEspanso& object, int32_t tie, int32_t word) {
 }
 
 } // namespace
+
+void CambiaContatore(int32_t& counter, int32_t step, const RecordModulo& owner, int32_t notice) {
+    if (!NewCodeC(counter, step)) MessageCodeNome(notice, 3, owner.nome, kLenNomeModulo);
+}
 
 void AggiornaContatori(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& object,
                        int32_t operation) {
@@ -145,21 +155,50 @@ void AzzeraContatori(RecordDocumento& document) {
     });
 }
 
+// The global variable a module variable's link names: its entry in the variables module, nullptr
+// when the link names a variables module or a variable the document does not hold.
+VoceVariabile* GlobaleCollegata(RecordDocumento& document, const VoceVariabile& entry) {
+    const Box& globals = Table(document, kModuloVariabili);
+    const int32_t at = entry.moduloGlobale > 0 ? BoxElementFind(globals, entry.moduloGlobale) : 0;
+    const RecordModulo* owner = at ? ModuleElementAt(globals, at).modulo : nullptr;
+    if (!owner || entry.codiceGlobale <= 0) return nullptr;
+    const int32_t g = BoxElementFind(owner->variabili, entry.codiceGlobale);
+    return g != 0 ? &VariableAt(owner->variabili, g) : nullptr;
+}
+
+// Whether a variable and the global it names can give each other their values, as taking the
+// globals' values does: the same type, one whose values are copied, a text with room for a
+// character.
+bool ValoriScambiabili(const VoceVariabile& entry, const VoceVariabile& global) {
+    const auto copied = [](uint8_t type) {
+        return type == kVariabileIntera || type == kVariabileLogica || type == kVariabileReale ||
+               type == kVariabileTesto;
+    };
+    if (entry.tipo != global.tipo || !copied(entry.tipo)) return false;
+    return entry.tipo != kVariabileTesto || (entry.lunghezzaTesto >= 1 && global.lunghezzaTesto >= 1);
+}
+
 // The counts a module's variables add besides its objects: the procedure tree's uses of them and
-// the global variables they stand for.
-void ContaVariabili(RecordDocumento& document, int32_t kind, RecordModulo& module) {
+// the global variables they stand for. With `leaveOut`, a link to a global the document does not
+// hold (or one it cannot take values from) is left out, the variable then standing alone, and the
+// links left out are returned.
+int32_t ContaVariabili(RecordDocumento& document, int32_t kind, RecordModulo& module, bool leaveOut = false) {
     if (kind == kModuloProcesso || kind == kModuloProcedura)
         ProcessoCountVarUses(module, module.variabili.elements, module.variabili.count);
+    int32_t leftOut = 0;
     for (int32_t v = 1; v <= module.variabili.count; ++v) {
-        const VoceVariabile& entry = VariableAt(module.variabili, v);
+        VoceVariabile& entry = VariableAt(module.variabili, v);
         if (entry.moduloGlobale == 0) continue;
-        const Box& globals = Table(document, kModuloVariabili);
-        const int32_t at = BoxElementFind(globals, entry.moduloGlobale);
-        const RecordModulo* owner = at ? ModuleElementAt(globals, at).modulo : nullptr;
-        if (!owner) continue;
-        const int32_t g = BoxElementFind(owner->variabili, entry.codiceGlobale);
-        if (g != 0) ++VariableAt(owner->variabili, g).contatore;
+        VoceVariabile* global = GlobaleCollegata(document, entry);
+        if (global && (!leaveOut || ValoriScambiabili(entry, *global))) {
+            ++global->contatore;
+        } else if (leaveOut) {
+            entry.moduloGlobale = 0;
+            entry.codiceGlobale = 0;
+            ++leftOut;
+        }
     }
+    return leftOut;
 }
 
 std::vector<int32_t> ContatoriAttuali(RecordDocumento& document) {
@@ -193,7 +232,7 @@ void SegnalaContatori(RecordDocumento& document, const std::vector<int32_t>& sto
 // tie is found without walking the module. Of objects sharing a code the first is found, as
 // BoxElementFind finds it.
 class PosizioniCodici {
-public:
+  public:
     explicit PosizioniCodici(const Box& objects) : objects_(objects) {}
     int32_t Find(int32_t code) {
         if (sorted_.empty() && objects_.count > 0) {
@@ -202,11 +241,12 @@ public:
                 sorted_.emplace_back(ReadCode(pos), pos);
             std::sort(sorted_.begin(), sorted_.end());
         }
-        const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<int32_t, int32_t>(code, 0));
+        const auto at =
+            std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<int32_t, int32_t>(code, 0));
         return at != sorted_.end() && at->first == code ? at->second : 0;
     }
 
-private:
+  private:
     int32_t ReadCode(int32_t pos) const {
         int32_t code;
         std::memcpy(&code, BoxElementAt(objects_, pos) + 8, 4);
@@ -378,10 +418,7 @@ void ControlliLettura::Esegui(RecordDocumento& document, Accetta accept) {
             }
             CountObject(document, module, object, Passo::Conta);
         }
-        if (!refused.empty()) {
-            TogliOggetti(module, refused, object);
-            tralasciati_.push_back({kind, module.codice, static_cast<int32_t>(refused.size())});
-        }
+        if (!refused.empty()) TogliOggetti(module, refused, object);
         // The ties are checked once the module holds only what it keeps: a tie to an object left
         // out is gone by then, one that was broken on file still refuses the document.
         if (legamiCoerenti_ && kind != kModuloVariabili) {
@@ -392,7 +429,11 @@ void ControlliLettura::Esegui(RecordDocumento& document, Accetta accept) {
                 legamiCoerenti_ = LegamiCoerenti(module, object, positions, tied);
             }
         }
-        ContaVariabili(document, kind, module);
+        // Merging, copying and taking the globals' values follow every variable's link: one to
+        // nothing is left out here rather than met there.
+        const int32_t links = ContaVariabili(document, kind, module, true);
+        if (!refused.empty() || links > 0)
+            tralasciati_.push_back({kind, module.codice, static_cast<int32_t>(refused.size()), links});
     });
     TerminateOggetto(object);
     TerminateOggetto(tied);

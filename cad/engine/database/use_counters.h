@@ -26,6 +26,11 @@ inline constexpr int32_t kMsgTieAvariati = 13111;
 void AggiornaContatori(RecordDocumento& document, RecordModulo& module, const OggettoEspanso& object,
                        int32_t operation);
 
+// NewCodeC on the use counter of a module (notice kMsgContatoreModulo, owner: that module) or of
+// one of owner's variables (kMsgContatoriVariabili). A counter that a command would take below
+// zero is repaired by NewCodeC and told with the notice the reader gives when it repairs one.
+void CambiaContatore(int32_t& counter, int32_t step, const RecordModulo& owner, int32_t notice);
+
 void ControllaContatori(RecordDocumento& document);
 void RicontaContatori(RecordDocumento& document);
 void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy);
@@ -33,33 +38,37 @@ void CorreggiContatori(RecordDocumento& document, RecordDocumento& copy);
 // the message 13111).
 void ControllaTie(RecordDocumento& document, int32_t& status);
 
-// A module the load checks took objects out of: its kind and code, and how many objects.
+// A module the load checks took objects or variable links out of: its kind and code, how many
+// objects, and how many of its variables lost a link to a global variable that is not there.
 struct ModuloTralasciato {
     int32_t tipo;
     int32_t codice;
     int32_t oggetti;
+    int32_t legami = 0;
 };
 
 // The checks of a document read whole, with every object expanded once: the recount and repair
 // of ControllaContatori and the tie check of ControllaTie, run over the document before anything
 // is reported, so that a reader can still refuse it.
 class ControlliLettura {
-public:
-  // Keeps the stored counters aside, recounts them and checks the ties. `accept` is asked about
-  // every object just expanded, with its module. An object it refuses is taken out of its module
-  // as deleting it would take it (the objects tied to it lose their ties to it), is not counted,
-  // and its module is listed in Tralasciati(); the rest of the module and the other modules stay.
-  using Accetta = bool (*)(const RecordDocumento& document, const RecordModulo& module,
-                           const OggettoEspanso& object);
-  void Esegui(RecordDocumento& document, Accetta accept);
-  // The modules that lost objects, in the order they were checked.
-  const std::vector<ModuloTralasciato>& Tralasciati() const { return tralasciati_; }
-  // Reports the repaired counters as ControllaContatori does, then the ties as ControllaTie
-  // does; returns its status. Once objects were taken out the stored counters count them too,
-  // so the counters are repaired without a notice: the notice of the objects left out says it.
-  int32_t Segnala(RecordDocumento& document);
+  public:
+    // Keeps the stored counters aside, recounts them and checks the ties. `accept` is asked about
+    // every object just expanded, with its module. An object it refuses is taken out of its module
+    // as deleting it would take it (the objects tied to it lose their ties to it), is not counted,
+    // and its module is listed in Tralasciati(); the rest of the module and the other modules stay.
+    // A variable linked to a global variable the document does not hold (or of another type)
+    // loses its link, and its module is listed too.
+    using Accetta = bool (*)(const RecordDocumento& document, const RecordModulo& module,
+                             const OggettoEspanso& object);
+    void Esegui(RecordDocumento& document, Accetta accept);
+    // The modules that lost objects, in the order they were checked.
+    const std::vector<ModuloTralasciato>& Tralasciati() const { return tralasciati_; }
+    // Reports the repaired counters as ControllaContatori does, then the ties as ControllaTie
+    // does; returns its status. Once objects were taken out the stored counters count them too,
+    // so the counters are repaired without a notice: the notice of the objects left out says it.
+    int32_t Segnala(RecordDocumento& document);
 
-private:
+  private:
     std::vector<int32_t> stored_;
     std::vector<ModuloTralasciato> tralasciati_;
     bool legamiCoerenti_ = true;

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <string>
 
-#include "cad/services/engine_services.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_texts.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/use_counters.h"
+#include "cad/services/engine_services.h"
 #include "platform/core/ticks.h"
 
 namespace {
@@ -146,7 +147,7 @@ void UpdateCounterGlobalVar(RecordDocumento& document, const VoceVariabile& entr
     // A link to a global variable that no longer exists is refused rather than followed.
     const int32_t pos = FindOrReport(*globals, entry.codiceGlobale, "UpdateCounterGlobalVar");
     if (pos == 0) return;
-    NewCodeC(EntryAt(globals->variabili, pos)->contatore, step);
+    CambiaContatore(EntryAt(globals->variabili, pos)->contatore, step, *globals, kMsgContatoriVariabili);
 }
 
 void EliminaVariabile(RecordDocumento& document, RecordModulo& module, int32_t position) {
@@ -217,5 +218,9 @@ void PointerValoreVariabile(RecordModulo& module, VoceVariabile*& entry, uint8_t
 void UpdateCounterVar(RecordModulo& module, int32_t code, int32_t operation) {
     const int32_t pos = FindOrReport(module, code, "UpdateCounterVar");
     if (pos == 0) return;
-    NewCodeC(EntryAt(module.variabili, pos)->contatore, operation);
+    if (operation != 1 && operation != -1) {
+        CADFatalError("NewCodeC");
+        return;
+    }
+    CambiaContatore(EntryAt(module.variabili, pos)->contatore, operation, module, kMsgContatoriVariabili);
 }

@@ -7,14 +7,16 @@
 //   autosave [<path>]  start, open the document (a new one without a path), add a drawing
 //                      module "Salvato" with its undo stacks, let the autosave write the
 //                      temporary copy, print "AUTOSAVED <copy>" and keep running until killed
+//   autosave <path> fatal
+//                      the same, then end on the engine's fatal error (its box, then exit 1)
 //   toolbars           start, open a drawing module, print one line per toolbar:
 //                      "TOOLBAR <i> <shown> <floating> <side> <left> <top>" (side: the dock side's
 //                      identifier, 0 when floating; left and top: screen coordinates when
 //                      floating, main-window coordinates when docked), then end
 //   folders            start, print "CWD <current folder>" and "PLUGINS <count loaded>", run a
 //                      procedure's run-program block (allowed by the user) that starts "/bin/sh"
-//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and print "SAVEAS
-//                      <folder the file prompt starts in>" (the prompt is cancelled), then end
+//                      printing "RUNDIR <its working folder>", ask the new document's "Salva con nome" and
+//                      print "SAVEAS <folder the file prompt starts in>" (the prompt is cancelled), then end
 //   savestop <path> <step>
 //                      start, open the document, add a drawing module and save it with
 //                      File > Salva; at the step of the save given (1: the new file is whole under
@@ -48,10 +50,11 @@
 #include "cad/app/main_frame.h"
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/module_store.h"
-#include "cad/procedure/program_confirm.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/engine/procedure/tree/execution.h"
 #include "cad/engine/procedure/tree/procedure_callbacks.h"
+#include "cad/procedure/program_confirm.h"
+#include "cad/services/engine_services.h"
 #include "cad/services/fatal_exit.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/views/cad_messages.h"
@@ -198,6 +201,9 @@ int Serve(QApplication& application, const QString& path, bool changed, bool win
     return application.exec();
 }
 
+// The autosave mode ends on a fatal error once the copy is written.
+bool g_fatalAfterAutosave = false;
+
 // The savestop mode's step to stop at.
 int g_stopStep = 0;
 
@@ -212,6 +218,7 @@ void StopAtStep(ReplaceStep step, const QString&) {
 } // namespace
 
 int main(int argc, char** argv) {
+    g_fatalAfterAutosave = argc > 3 && QByteArray(argv[3]) == "fatal";
     InstallCADFatalErrorExit();
     platform::SetMessageBoxHandler(&PrintMessage);
     // The program itself sees a command line without arguments: the steps are the driver's.
@@ -223,7 +230,8 @@ int main(int argc, char** argv) {
 
     if (mode == QStringLiteral("open")) {
         CDocument* document = theApp.OpenDocumentFile(path);
-        Print("OPENED", document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
+        Print("OPENED",
+              document && !document->GetPathName().isEmpty() ? document->GetPathName() : QStringLiteral("-"));
         return theApp.ExitInstance();
     }
     if (mode == QStringLiteral("savetry")) {
@@ -271,8 +279,8 @@ int main(int argc, char** argv) {
             const bool floating = bar->isFloating();
             const int32_t side = floating ? 0 : frame->ToolbarLayout(i).dock;
             const QPoint at = floating ? bar->frameGeometry().topLeft() : bar->geometry().topLeft();
-            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side, at.x(),
-                        at.y());
+            std::printf("TOOLBAR %d %d %d %d %d %d\n", i, bar->isVisible() ? 1 : 0, floating ? 1 : 0, side,
+                        at.x(), at.y());
         }
         std::fflush(stdout);
         return theApp.ExitInstance();
@@ -299,6 +307,7 @@ int main(int argc, char** argv) {
         if (document->m_bChangedSinceAutoSave || !IsReadableDocumentCopy(TempCopyPath)) return;
         watch.stop();
         Print("AUTOSAVED", TempCopyPath);
+        if (g_fatalAfterAutosave) CADFatalError("NewCodeC");
     });
     watch.start(100);
     return application.exec();

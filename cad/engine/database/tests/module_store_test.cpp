@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cad/engine/procedure/tree/procedure_callbacks.h"
-#include "cad/services/procedure_tree.h"
 #include "cad/engine/database/engine_primitives.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/procedure/tree/procedure_callbacks.h"
+#include "cad/services/procedure_tree.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace module_store_test {
@@ -202,17 +202,18 @@ TEST(UseCounter, RaisesAndLowersThroughMinusOne) {
     EXPECT_TRUE(fatal.empty());
 }
 
-TEST(UseCounter, LoweringANonPositiveCounterOrAnOtherStepIsReported) {
+TEST(UseCounter, LoweringANonPositiveCounterRepairsItAndAnOtherStepIsReported) {
     testsupport::FatalErrorRecorder fatal;
     for (int32_t start : {-1, 0}) {
         int32_t counter = start;
-        NewCodeC(counter, -1);
+        EXPECT_FALSE(NewCodeC(counter, -1)) << start;
         EXPECT_EQ(counter, -1);
     }
+    EXPECT_TRUE(fatal.empty()) << "a counter gone wrong is repaired, never fatal";
     int32_t counter = 3;
     NewCodeC(counter, 2);
     EXPECT_EQ(counter, 3);
-    EXPECT_EQ(fatal.names(), (std::vector<std::string>{"NewCodeC", "NewCodeC", "NewCodeC"}));
+    EXPECT_EQ(fatal.names(), (std::vector<std::string>{"NewCodeC"}));
 }
 
 TEST_F(Document, OnlyAnUnusedClosedEmptyModuleMayBeDeleted) {
@@ -312,7 +313,7 @@ void Fill(RecordModulo& module, uint8_t seed) {
         AddStyle(module.stili[i], 1, 3, std::vector<uint8_t>(8, seed), u"Stile");
     module.stili[2].testa.codiceCorrente = 1;
     AddObject(module, 200200, std::vector<uint8_t>(100, seed));
-    AddObject(module, 207000, std::vector<uint8_t>(80, seed + 1));
+    AddObject(module, 202200, std::vector<uint8_t>(80, seed + 1));
     uint8_t variable[60] = {};
     const int32_t words[4] = {0, 8, 1, 2};
     std::memcpy(variable, words, 16);

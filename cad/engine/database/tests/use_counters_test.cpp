@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "object_access_test_support.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -57,15 +59,52 @@ TEST_F(UseCounters, ReferencesToMissingEntriesAreSkipped) {
     EXPECT_TRUE(fatal.empty());
 }
 
-TEST_F(UseCounters, LoweringAStyleBelowZeroIsFatal) {
-    Oggetto o(kTipoRetta);
-    SetStyle(o.o, kIndiceLinea, 1);
-    const int32_t before = StyleCounter(*d.drawing, kIndiceLinea, 1);
-    testsupport::FatalErrorRecorder fatal;
-    for (int32_t i = 0; i <= before; ++i)
-        AggiornaContatori(d.doc, *d.drawing, o.o, kContatoriDiminuisci);
-    EXPECT_EQ(fatal.last(), "AggiornaContatori");
-    EXPECT_EQ(StyleCounter(*d.drawing, kIndiceLinea, 1), 0);
+// A counter gone wrong (here: set to 0 with its user still in place) meets a command that lowers
+// it: the counter is repaired and the notice the reader gives for it names its module; the program
+// goes on.
+TEST_F(UseCounters, LoweringACounterBelowZeroRepairsItWithANoticeNotAFatalError) {
+    RecordModulo& m = *d.drawing;
+    const int32_t variable = d.AddVariable(m, u"A");
+    Oggetto o(kTipoModulo);
+    SetInstance(o.o, kModuloBlocco, d.block->codice);
+    SetParameters(o.o, {variable, 0, 0});
+    d.Insert(m, o.o);
+    Oggetto line(kTipoRetta);
+    SetStyle(line.o, kIndiceLinea, 1);
+    d.Insert(m, line.o);
+    struct Case {
+        OggettoEspanso& object;
+        const char* counter;
+        std::function<void()> spoil;
+        std::function<int32_t()> read;
+        int32_t repaired;
+        const char* notice;
+        const char* module;
+    } const cases[] = {
+        {o.o, "module", [&] { ModuleElement(d.doc, *d.block).counter = 0; },
+         [&] { return ModuleElement(d.doc, *d.block).counter; }, -1, "contatore del modulo", "Blocco"},
+        {o.o, "variable", [&] { PutInt(BoxElementAt(m.variabili, 1) + 12, 0); },
+         [&] { return VariableCounter(m, variable); }, -1, "contatori delle variabili", "Disegno"},
+        {line.o, "style",
+         [&] {
+             const Box& entries = m.stili[kIndiceLinea].voci;
+             reinterpret_cast<BoxElementHead*>(BoxElementAt(entries, BoxElementFind(entries, 1)))->fourth = 0;
+         },
+         [&] { return StyleCounter(m, kIndiceLinea, 1); }, 0, "contatori degli stili linea", "Disegno"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        c.spoil();
+        testsupport::FatalErrorRecorder fatal;
+        MessageRecorder messages;
+        AggiornaContatori(d.doc, m, c.object, kContatoriDiminuisci);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        EXPECT_EQ(c.read(), c.repaired);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find(c.notice), std::string::npos) << messages.texts()[0];
+        EXPECT_NE(messages.texts()[0].find(c.module), std::string::npos) << messages.texts()[0];
+        AggiornaContatori(d.doc, m, c.object, kContatoriAumenta); // the right counts again
+    }
 }
 
 TEST_F(UseCounters, PlacedModulesCountOncePerInstance) {
@@ -76,6 +115,49 @@ TEST_F(UseCounters, PlacedModulesCountOncePerInstance) {
     SetModuleFill(fill.o, kModuloBlocco, d.block->codice);
     d.Insert(*d.drawing, fill.o);
     EXPECT_EQ(ModuleElement(d.doc, *d.block).counter, 2);
+}
+
+// A drawing placing the block by an instance and by a module fill, and a block nesting it, each
+// duplicated: every copy places the block again, so its counter is what a recount finds (no
+// notice), and deleting every placing object in every copy ends it at "no longer used".
+TEST_F(UseCounters, DuplicatedModulesCountTheModulesTheirCopiesPlace) {
+    RecordModulo* nesting = d.Open(kModuloBlocco, u"Annidato");
+    Oggetto instance(kTipoModulo);
+    SetInstance(instance.o, kModuloBlocco, d.block->codice);
+    d.Insert(*d.drawing, instance.o);
+    Oggetto fill(kTipoRiempimento);
+    SetModuleFill(fill.o, kModuloBlocco, d.block->codice);
+    d.Insert(*d.drawing, fill.o);
+    Oggetto nested(kTipoModulo);
+    SetInstance(nested.o, kModuloBlocco, d.block->codice);
+    d.Insert(*nesting, nested.o);
+    ASSERT_EQ(ModuleElement(d.doc, *d.block).counter, 3);
+
+    DuplicaModulo(d.doc, kModuloDisegno, d.drawing->codice, u"Copia");
+    DuplicaModulo(d.doc, kModuloBlocco, nesting->codice, u"Annidato 2");
+    EXPECT_EQ(ModuleElement(d.doc, *d.block).counter, 6);
+    {
+        MessageRecorder messages;
+        ControllaContatori(d.doc);
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+    }
+
+    testsupport::FatalErrorRecorder fatal;
+    MessageRecorder messages;
+    for (int32_t kind : {kModuloDisegno, kModuloBlocco}) {
+        Box* table = nullptr;
+        GetPointerBoxModuli(d.doc, kind, table);
+        for (int32_t pos = 1; pos <= table->count; ++pos) {
+            RecordModulo& m = *reinterpret_cast<ElementModulo*>(BoxElementAt(*table, pos))->modulo;
+            while (m.oggetti.count > 0) {
+                Oggetto unused(kTipoPunto);
+                AccessMDOgg(d.doc, m, unused.o, 1, kAccessoElimina, 0, 0);
+            }
+        }
+    }
+    EXPECT_TRUE(fatal.empty()) << fatal.last();
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+    EXPECT_EQ(ModuleElement(d.doc, *d.block).counter, -1);
 }
 
 TEST_F(UseCounters, RightCountersAfterReadingShowNoMessage) {
@@ -129,12 +211,8 @@ TEST_F(Ties, EveryTieNeedsExactlyOnePartnerEntry) {
         size_t messages;
     };
     const Case cases[] = {
-        {{1}, {0}, 0, 0},
-        {{1}, {}, 1, 1},
-        {{1}, {0, 0}, 1, 1},
-        {{}, {}, 0, 0},
-        {{2}, {}, 1, 1},
-        {{1}, {0, 2}, 1, 1},
+        {{1}, {0}, 0, 0}, {{1}, {}, 1, 1}, {{1}, {0, 0}, 1, 1},
+        {{}, {}, 0, 0},   {{2}, {}, 1, 1}, {{1}, {0, 2}, 1, 1},
     };
     for (const Case& c : cases) {
         Documento doc;
