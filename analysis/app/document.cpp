@@ -297,8 +297,10 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
     savingAsProjectFile_ = false;
     if (!saved) return false;
     if (replace) {
+        const QString before = m_strTitle;
         otherFormat_ = false;
         SetPathName(target);
+        if (m_strTitle != before && renamed) renamed();
     }
     return true;
 }

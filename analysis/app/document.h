@@ -66,6 +66,8 @@ class CDOCDoc : public CDocument {
 
     // Sent to the frame after a new document (1) and after a document was opened (8).
     std::function<void(int32_t code)> notifyFrame;
+    // Called after a save gave the project another name.
+    std::function<void()> renamed;
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const QString& path) override;
