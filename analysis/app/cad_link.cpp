@@ -119,26 +119,26 @@ void CCADLink::Start() {
 
 void CCADLink::WatchStart() {
     const qint64 pid = m_nStartedPid;
-    if (!WindowOf(pid)) {
-        if (Runs(pid)) return;
-        // The started program ended before it was ready. When another PXR started the CAD program
-        // at the same moment, the program it started holds the one running copy, and the one
-        // started here handed its command line over to that copy and ended: that copy's window is
-        // the one to link with, once it answers.
-        if (!Probe()) {
-            if (RunningCadCopy() != 0) return;
-            // No copy runs: the start failed (its user stopped it at its start, or it failed), and
-            // the user hears why the drawings do not come.
-            StopWatching();
-            ShowStartFailure(ESRCH, m_strProgram, QString::fromLatin1(kStartLine));
-            return;
-        }
+    const bool published = static_cast<bool>(WindowOf(pid));
+    if (!published && Runs(pid)) return;
+    // The started program's window is there, or the program ended before it was ready. When
+    // another PXR started the CAD program at the same moment, the program it started holds the one
+    // running copy, and the one started here handed its command line over to that copy and ended:
+    // that copy's window is the one to link with, once it answers.
+    const platform::RemoteWindow cad = Probe();
+    if (!cad) {
+        // A window still busy with its start answers at a later look; so does the running copy.
+        if (published || RunningCadCopy() != 0) return;
+        // No copy runs: the start failed (its user stopped it at its start, or it failed), and the
+        // user hears why the drawings do not come.
+        StopWatching();
+        ShowStartFailure(ESRCH, m_strProgram, QString::fromLatin1(kStartLine));
+        return;
     }
     // The refresh asked for while the program started goes once it links.
     const bool pending = m_bPostPending;
     StopWatching();
-    m_hWnd = Probe();
-    if (!m_hWnd) return;
+    m_hWnd = cad;
     Attach();
     if (mainWindow) {
         if (QWidget* main = mainWindow()) {
