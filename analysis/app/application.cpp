@@ -70,6 +70,7 @@ CDOCApp::CDOCApp() : CWinApp(QStringLiteral("PXR")) {
     MapCommand(ID_FILE_NEW, [this] {
         if (CDOCDoc* document = Document(); document && !document->SaveModified()) return;
         OnFileNew();
+        if (CDOCMainFrame* frame = MainFrame()) frame->ShowNewProjectDrawings();
     });
     MapCommandRange(kFirstLanguageCommand, kLastLanguageCommand, [this](UINT id) {
         const qsizetype index = static_cast<qsizetype>(id - kFirstLanguageCommand);
@@ -118,7 +119,7 @@ BOOL CDOCApp::InitInstance() {
     // unless one was chosen before; the requests and drawings a former run left behind go first.
     if (m_cadLink.m_strProgram.isEmpty()) m_cadLink.m_strProgram = CadProgramPath(programFolder_);
     m_cadLink.mainWindow = [this]() -> QWidget* { return m_pMainWnd; };
-    SetDrawingRequestRoutine(&WriteCadDrawings);
+    SetDrawingRequestRoutine(&RequestCadDrawings);
     SetCadDrawingWriter(&CadFileDrawing);
     CleanCadFiles();
     // The masks show and take their values in the user's units.
@@ -240,6 +241,9 @@ void CPXRApp::RegisterDocTemplate() {
             auto* document = new CDOCDoc;
             document->notifyFrame = [this](int32_t code) {
                 if (m_pMainWnd) m_pMainWnd->SendMessage(WM_DOCFRAME_NOTIFY, static_cast<WPARAM>(code), 0);
+            };
+            document->renamed = [this] {
+                if (CDOCMainFrame* frame = MainFrame()) frame->RenameShownDrawings();
             };
             return document;
         },

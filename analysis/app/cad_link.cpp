@@ -10,6 +10,7 @@
 
 #include "analysis/app/shell_messages.h"
 #include "platform/core/process_start.h"
+#include "platform/ui/instance_guard.h"
 #include "platform/ui/resource_strings.h"
 
 namespace pxr::app {
@@ -41,6 +42,12 @@ platform::RemoteWindow WindowOf(qint64 pid) {
         return false;
     });
     return found;
+}
+
+// The CAD program's one running copy, perhaps still starting (it may be asking its user something
+// before its window comes); 0 when none runs.
+qint64 RunningCadCopy() {
+    return CInstanceGuard(QLatin1String(kCadInstanceName)).RunningCopy();
 }
 
 void ShowStartFailure(int error, const QString& program, const QString& line) {
@@ -112,27 +119,34 @@ void CCADLink::Start() {
 
 void CCADLink::WatchStart() {
     const qint64 pid = m_nStartedPid;
-    if (WindowOf(pid)) {
-        // The refresh asked for while the program started goes once it links.
-        const bool pending = m_bPostPending;
+    const bool published = static_cast<bool>(WindowOf(pid));
+    if (!published && Runs(pid)) return;
+    // The started program's window is there, or the program ended before it was ready. When
+    // another PXR started the CAD program at the same moment, the program it started holds the one
+    // running copy, and the one started here handed its command line over to that copy and ended:
+    // that copy's window is the one to link with, once it answers.
+    const platform::RemoteWindow cad = Probe();
+    if (!cad) {
+        // A window still busy with its start answers at a later look; so does the running copy.
+        if (published || RunningCadCopy() != 0) return;
+        // No copy runs: the start failed (its user stopped it at its start, or it failed), and the
+        // user hears why the drawings do not come.
         StopWatching();
-        m_hWnd = Probe();
-        if (!m_hWnd) return;
-        Attach();
-        if (mainWindow) {
-            if (QWidget* main = mainWindow()) {
-                main->raise();
-                main->activateWindow();
-            }
-        }
-        if (pending) platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
+        ShowStartFailure(ESRCH, m_strProgram, QString::fromLatin1(kStartLine));
         return;
     }
-    if (Runs(pid)) return;
-    // The program ended before it was ready (its user stopped it at its start, or it failed):
-    // there is no link, and the user hears why the drawings do not come.
+    // The refresh asked for while the program started goes once it links.
+    const bool pending = m_bPostPending;
     StopWatching();
-    ShowStartFailure(ESRCH, m_strProgram, QString::fromLatin1(kStartLine));
+    m_hWnd = cad;
+    Attach();
+    if (mainWindow) {
+        if (QWidget* main = mainWindow()) {
+            main->raise();
+            main->activateWindow();
+        }
+    }
+    if (pending) platform::PostMessage(m_hWnd, LinkMessage(), m_pendingWParam, m_pendingLParam);
 }
 
 void CCADLink::StopWatching() {
@@ -151,7 +165,10 @@ void CCADLink::ConnectAtStart() {
 void CCADLink::Link(bool mayStart) {
     if (platform::IsWindow(m_hWnd) || Starting()) return;
     m_hWnd = Probe();
-    if (!m_hWnd && mayStart) Start();
+    if (!m_hWnd && mayStart) {
+        if (beforeStart) beforeStart();
+        Start();
+    }
     if (m_hWnd) Attach();
 }
 

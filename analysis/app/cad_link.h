@@ -60,6 +60,9 @@ class CCADLink {
     qint64 m_nStartedPid = 0;
     // The window brought back to the front after a start.
     std::function<QWidget*()> mainWindow;
+    // Called when the probe found no CAD window, right before the program is started (a test holds
+    // a start there, to have another copy start the program at that moment).
+    std::function<void()> beforeStart;
 
   private:
     // Probes, starts the program when none answers and mayStart is set, and attaches.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,23 +22,25 @@ namespace {
 // The extension proposed for a document saved for the first time.
 constexpr const char* kDefaultExtension = ".pxr";
 
-struct OpenEngineFile {
-    EngineFile handle = 0;
-    QByteArray name;
-    int error = 0; // the system's error when the file did not open
-    OpenEngineFile(const QString& path, int32_t disposition, int32_t access) : name(path.toUtf8()) {
-        OpenFile(handle, name.constData(), disposition, access);
-        if (handle == 0) error = errno;
-    }
-    ~OpenEngineFile() { Close(); }
-    void Close() {
-        const int32_t keep = 0;
-        if (handle != 0) CloseFile(handle, name.constData(), keep);
-        handle = 0;
-    }
-};
-
 SaveStepHook g_saveStepHook = nullptr;
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Opens path for reading with the exclusive lock every copy of the program takes on a project's
+// file: another copy that holds it gives SharingViolation.
+platform::FileHandle OpenLocked(const QString& path, platform::OpenError& error, int& systemError) {
+    errno = 0;
+    const platform::FileHandle file =
+        platform::OpenFile(LocalPath(path), platform::OpenMode::Read, platform::FileLock::Exclusive, error);
+    systemError = errno;
+    return file;
+}
+
+void ReportInUse(const QString& path) {
+    ShowShellMessage(kTextDocumentInUse, {QDir::toNativeSeparators(path)});
+}
 
 void ReachStep(SaveStep step, const QString& path) {
     if (g_saveStepHook) g_saveStepHook(step, path);
@@ -90,15 +93,50 @@ BOOL CDOCDoc::OnNewDocument() {
 bool CDOCDoc::CheckFile(const QString& path, int32_t mode) {
     const QByteArray name = path.toUtf8();
     int32_t refused = 0;
-    OpenEngineFile file(path, kOpenExisting, kAccessRead);
-    if (file.handle != 0) {
-        engine_.checkFile(file.handle, name.constData(), mode, refused);
+    if (HoldsFile(path)) {
+        // The project's own file: checked through the open that holds it.
+        EngineFile handle = heldFile_ + 1;
+        if (!platform::FileSeek(heldFile_, 0)) return false;
+        engine_.checkFile(handle, name.constData(), mode, refused);
         return refused == 0;
+    }
+    platform::OpenError error = platform::OpenError::None;
+    int systemError = 0;
+    const platform::FileHandle file = OpenLocked(path, error, systemError);
+    if (file != platform::kInvalidFile) {
+        EngineFile handle = file + 1;
+        engine_.checkFile(handle, name.constData(), mode, refused);
+        platform::CloseFile(file);
+        return refused == 0;
+    }
+    if (error == platform::OpenError::SharingViolation) {
+        // Another copy of the program has it open: its project is not replaced under it.
+        ReportInUse(path);
+        return false;
     }
     // A file that cannot be opened is a new one for the engine: its answer does not stop a save.
     EngineFile none = 0;
     engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
     return true;
+}
+
+bool CDOCDoc::HoldsFile(const QString& path) const {
+    struct stat held {};
+    struct stat named {};
+    return heldFile_ != platform::kInvalidFile && ::fstat(heldFile_, &held) == 0 &&
+           ::stat(LocalPath(path).c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+void CDOCDoc::HoldFile(platform::FileHandle file) {
+    if (file == heldFile_) return;
+    ReleaseFile();
+    heldFile_ = file;
+}
+
+void CDOCDoc::ReleaseFile() {
+    platform::CloseFile(heldFile_);
+    heldFile_ = platform::kInvalidFile;
 }
 
 void CDOCDoc::ReportOpenFailure(const QString& path, int systemError) {
@@ -109,28 +147,49 @@ void CDOCDoc::ReportOpenFailure(const QString& path, int systemError) {
 
 BOOL CDOCDoc::OnOpenDocument(const QString& path) {
     const QByteArray name = path.toUtf8();
-    bool exchangeText = false;
-    {
-        OpenEngineFile file(path, kOpenExisting, kAccessRead);
-        int32_t refused = 0;
-        if (file.handle == 0) {
-            EngineFile none = 0;
-            engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
-            // A missing file (a stale link, a project deleted since it joined the recent list)
-            // or one the user may not read: said, and the open project stays.
-            ReportOpenFailure(path, file.error);
-            return FALSE;
-        }
-        engine_.checkFile(file.handle, name.constData(), kCheckOpen, refused);
-        if (refused != 0) return FALSE;
-        exchangeText = engine_.fileKind && engine_.fileKind() == kDocFdsText;
+    platform::OpenError error = platform::OpenError::None;
+    int systemError = 0;
+    platform::FileHandle file = OpenLocked(path, error, systemError);
+    // The project's own file opened again (to go back to what it holds): this document's hold
+    // gives way to the new open, which holds the file from then on whatever the reading finds.
+    const bool ownFile =
+        file == platform::kInvalidFile && error == platform::OpenError::SharingViolation && HoldsFile(path);
+    if (ownFile) {
+        ReleaseFile();
+        file = OpenLocked(path, error, systemError);
     }
-    // The engine reads the file into a new project, which takes the open one's place only when
-    // the file was read whole: a refused file leaves the open project, its name and its modified
-    // flag as they were.
-    OpenEngineFile file(path, kOpenExisting, kAccessRead);
-    if (file.handle == 0 || !Serialize(file.handle, Direction::Load)) return FALSE;
-    file.Close();
+    if (file == platform::kInvalidFile) {
+        int32_t refused = 0;
+        EngineFile none = 0;
+        engine_.checkFile(none, name.constData(), kCheckNoFile, refused);
+        // Another copy of the program holds it: said, and its project is not opened a second
+        // time. A missing file (a stale link, a project deleted since it joined the recent list)
+        // or one the user may not read: said as well. The open project stays either way.
+        if (error == platform::OpenError::SharingViolation)
+            ReportInUse(path);
+        else
+            ReportOpenFailure(path, systemError);
+        return FALSE;
+    }
+    // The engine checks and reads the file through the open that then holds it for the project.
+    // It reads the file into a new project, which takes the open one's place only when the file
+    // was read whole: a refused file leaves the open project, its name, its modified flag and its
+    // hold on its own file as they were.
+    const auto refuse = [&] {
+        if (ownFile)
+            HoldFile(file);
+        else
+            platform::CloseFile(file);
+        return FALSE;
+    };
+    EngineFile handle = file + 1;
+    int32_t refused = 0;
+    if (!platform::FileSeek(file, 0)) return refuse();
+    engine_.checkFile(handle, name.constData(), kCheckOpen, refused);
+    if (refused != 0) return refuse();
+    const bool exchangeText = engine_.fileKind && engine_.fileKind() == kDocFdsText;
+    if (!platform::FileSeek(file, 0) || !Serialize(handle, Direction::Load)) return refuse();
+    HoldFile(file);
     SetModifiedFlag(FALSE);
     otherFormat_ = exchangeText;
     SetPathName(path);
@@ -160,6 +219,8 @@ bool CDOCDoc::Serialize(EngineFile& file, Direction direction) {
 }
 
 BOOL CDOCDoc::OnSaveDocument(const QString& path) {
+    // The new file goes on being held when it replaces the project's own file, or becomes it.
+    const bool projectFile = savingAsProjectFile_ || HoldsFile(path);
     if (!CheckFile(path, kCheckSave)) return FALSE;
 
     // The project goes into a new file beside the document, which replaces the document by a
@@ -192,6 +253,9 @@ BOOL CDOCDoc::OnSaveDocument(const QString& path) {
     if (hadFile && !KeepDocumentBackup(target.c_str())) return fail(kTextBackupImpossible);
     if (hadFile) ReachStep(SaveStep::BackupKept, path);
     if (!staged.Replace()) return fail(kTextSaveFailedRestored);
+    // The new file is held by the open it was written through, locked all along: no other copy
+    // of the program can take it between the rename and a new open.
+    if (projectFile) HoldFile(staged.TakeDescriptor());
     RemoveDocumentSaveLeftovers(target.c_str());
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -228,10 +292,15 @@ bool CDOCDoc::DoSave(const QString& path, bool replace) {
     }
     // A failed save deletes nothing of the user's: OnSaveDocument has left the old file as it
     // was and said so.
-    if (!OnSaveDocument(target)) return false;
+    savingAsProjectFile_ = replace;
+    const BOOL saved = OnSaveDocument(target);
+    savingAsProjectFile_ = false;
+    if (!saved) return false;
     if (replace) {
+        const QString before = m_strTitle;
         otherFormat_ = false;
         SetPathName(target);
+        if (m_strTitle != before && renamed) renamed();
     }
     return true;
 }
@@ -255,6 +324,7 @@ BOOL CDOCDoc::SaveModified() {
 void CDOCDoc::DeleteContents() {
     if (engineDocument_ != 0) engine_.close();
     engineDocument_ = 0;
+    ReleaseFile();
 }
 
 } // namespace pxr::app

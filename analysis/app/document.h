@@ -1,8 +1,10 @@
 // CDOCDoc: the one document of PXR. The engine keeps the project and reads and writes the file
 // itself through its handle; the document supplies the new, open, save and save-as flow around it:
 // the engine checks a file before it is opened or overwritten, an overwritten document keeps one
-// ".Backup" copy, and a save that fails leaves the old file as it was. A project read from another
-// format (an FdS exchange text) is saved only as a document under a name the user gives.
+// ".Backup" copy, and a save that fails leaves the old file as it was. The open project's file is
+// held open and locked for as long as the project is open, so that another copy of the program
+// is told that it is in use instead of opening it, or saving over it, unseen. A project read from
+// another format (an FdS exchange text) is saved only as a document under a name the user gives.
 #pragma once
 
 #include <QString>
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "analysis/engine/store/file_primitives.h"
+#include "platform/core/file.h"
 #include "platform/ui/doc_view.h"
 
 namespace pxr::app {
@@ -40,7 +43,8 @@ inline constexpr int32_t kTextSaveFailedRestored = 20511;
 inline constexpr int32_t kTextSaveFailedBackupKept = 20512;
 inline constexpr int32_t kTextAskToSave = 20513;
 inline constexpr int32_t kTextUntitled = 20514;
-inline constexpr int32_t kTextOpenFailed = 20516; // the path, then the system's error number twice
+inline constexpr int32_t kTextOpenFailed = 20516;    // the path, then the system's error number twice
+inline constexpr int32_t kTextDocumentInUse = 20517; // the path
 
 inline constexpr UINT kSaveCommand = 57603;
 inline constexpr UINT kSaveAsCommand = 57604;
@@ -62,6 +66,8 @@ class CDOCDoc : public CDocument {
 
     // Sent to the frame after a new document (1) and after a document was opened (8).
     std::function<void(int32_t code)> notifyFrame;
+    // Called after a save gave the project another name.
+    std::function<void()> renamed;
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const QString& path) override;
@@ -99,7 +105,17 @@ class CDOCDoc : public CDocument {
     bool CheckFile(const QString& path, int32_t mode);
     // Says that path cannot be opened, with the system's error number.
     static void ReportOpenFailure(const QString& path, int systemError);
+    // True when path names the file this document holds.
+    bool HoldsFile(const QString& path) const;
+    // Holds file (open and locked) as the project's file from now on; the one held before goes.
+    void HoldFile(platform::FileHandle file);
+    void ReleaseFile();
     bool saveCancelled_ = false;
+    // The project's file, held with an exclusive lock while the project is open (none: a new
+    // project, or a file this program could not hold).
+    platform::FileHandle heldFile_ = platform::kInvalidFile;
+    // Set while a save makes its target the project's file (Salva con nome, a first save).
+    bool savingAsProjectFile_ = false;
 
     const DocumentEngine& engine_;
     int32_t engineDocument_ = 0;

@@ -22,6 +22,7 @@
 #include "analysis/app/units_menu.h"
 #include "analysis/app/view.h"
 #include "analysis/app/wait_cursor.h"
+#include "analysis/engine/store/exchange_folder.h"
 #include "analysis/engine/store/fds_export.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/shell_text.h"
@@ -59,9 +60,18 @@ const ToolbarIconDef kToolBarIcons[] = {
 
 QString TempWorkFile() { return QString::fromStdString(DOCMakeTempFileName(".TMP")); }
 
+// The drawing codes the engine asked the CAD program to show last.
+struct ShownDrawings {
+    int32_t first = 0;
+    int32_t second = 0;
+};
+ShownDrawings g_shownDrawings;
+
 } // namespace
 
 CDOCMainFrame::CDOCMainFrame() {
+    // A new main window starts with no drawings of its own shown.
+    g_shownDrawings = {};
     MapCommandRange(kFirstEngineCommand, kLastEngineCommand, [this](UINT) { OnEngineCommand(); });
     MapCommand(kToolBarCommand, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
     MapUpdate(kToolBarCommand, [this](CCmdUI* ui) { ui->SetCheck(toolBar_ && toolBar_->isVisible()); });
@@ -212,6 +222,11 @@ void CDOCMainFrame::OnEngineCommand() {
     QFile::remove(workFile);
 }
 
+void RequestCadDrawings(CommandResult& result, const int32_t& first, const int32_t& second) {
+    g_shownDrawings = {first, second};
+    WriteCadDrawings(result, first, second);
+}
+
 void CDOCMainFrame::AfterEngineCommand(const QString& workFile, const CommandResult& result) {
     if (result.refresh != 0) {
         SendMessage(WM_DOCFRAME_NOTIFY, kNotifyRefresh, 0);
@@ -234,6 +249,25 @@ void CDOCMainFrame::RunStartupDrawings() {
     node.node = 10;
     CommandResult result{};
     Esegui(node, result);
+    AfterEngineCommand(QString(), result);
+}
+
+bool CDOCMainFrame::CadLinked() const {
+    return cadLink && platform::IsWindow(cadLink->m_hWnd);
+}
+
+void CDOCMainFrame::ShowNewProjectDrawings() {
+    // Unlinked, the drawings of the old project are no longer the ones to rename.
+    g_shownDrawings = {};
+    if (CadLinked()) RunStartupDrawings();
+}
+
+void CDOCMainFrame::RenameShownDrawings() {
+    const ShownDrawings shown = g_shownDrawings;
+    if (!CadLinked() || (shown.first == 0 && shown.second == 0)) return;
+    WaitCursor wait;
+    CommandResult result{};
+    RequestCadDrawings(result, shown.first, shown.second);
     AfterEngineCommand(QString(), result);
 }
 

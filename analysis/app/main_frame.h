@@ -52,6 +52,10 @@ inline constexpr UINT kFirstDisabledExportCommand = 21184;
 inline constexpr UINT kLastDisabledExportCommand = 21186;
 inline constexpr UINT kIdleExportCommand = 21187;
 
+// The engine's drawing request (the drawing codes of a command, 0: none): the drawings are written
+// for the CAD program as the engine asks, and the codes kept for RenameShownDrawings.
+void RequestCadDrawings(CommandResult& result, const int32_t& first, const int32_t& second);
+
 class CDOCMainFrame : public CFrameWnd {
   public:
     CDOCMainFrame();
@@ -95,6 +99,12 @@ class CDOCMainFrame : public CFrameWnd {
     // Records the view the framework placed as the first pane.
     void AdoptFirstView(CDOCView* view);
 
+    // The drawings the CAD program shows follow the project, while the link stands: after File >
+    // Nuovo the new project's section takes the old project's drawings' place; after a save under
+    // another name the drawings shown last are written again under the project's new name.
+    void ShowNewProjectDrawings();
+    void RenameShownDrawings();
+
   protected:
     // While a calculation runs the program ends only after it: the progress window asks.
     void OnClose() override;
@@ -106,6 +116,7 @@ class CDOCMainFrame : public CFrameWnd {
   private:
     LRESULT OnDocNotify(WPARAM code, LPARAM lParam);
     void RunStartupDrawings();
+    bool CadLinked() const;
     void RefreshStep();
     void OnUnitCommand(UINT id);
     bool CreateViews(int panes);

@@ -15,6 +15,7 @@
 #include "cad/shell/shell_host.h"
 #include "cad/shell/undo_files.h"
 #include "cad/shell/unit_records.h"
+#include "platform/ui/instance_guard.h"
 #include "platform/ui/win_app.h"
 
 class CCADDoc;
@@ -27,7 +28,7 @@ class CPublishedWindow;
 }
 
 // The instance name: a fixed text of the program, the same in every copy of it.
-inline constexpr char kInstanceName[] = "6F2C1A94_3B7D_4E05_A8C6_19D4E7B2F053";
+inline constexpr const char* kInstanceName = kCadInstanceName;
 // Commands of the application object.
 inline constexpr UINT kCmdPreferences = 32893;
 inline constexpr UINT kCmdManualEnglish = 34123;

@@ -138,6 +138,13 @@ bool StagedReplacement::Replace() {
     return replaced_;
 }
 
+int StagedReplacement::TakeDescriptor() {
+    if (!replaced_) return -1;
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
 bool KeepBackupOf(const std::string& target, const std::string& backup) {
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

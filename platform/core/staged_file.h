@@ -40,6 +40,10 @@ class StagedReplacement {
     bool Finish();
     // Renames the file over target; false when the rename fails.
     bool Replace();
+    // After Replace: the descriptor of the file now at target, still locked, for a caller that
+    // goes on holding the file open (no other process can take it between the rename and a new
+    // open). The object lets go of it; -1 when the file did not take target's name.
+    int TakeDescriptor();
 
   private:
     std::string target_;

@@ -1,5 +1,6 @@
 #include "platform/ui/instance_guard.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -8,6 +9,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -37,6 +40,17 @@ QString CInstanceGuard::SocketPath() const {
 
 QString CInstanceGuard::LockPath() const {
     return SocketPath() + QStringLiteral(".lock");
+}
+
+qint64 CInstanceGuard::RunningCopy() const {
+    if (server_) return QCoreApplication::applicationPid();
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!QLockFile(LockPath()).getLockInfo(&pid, &host, &application) || pid <= 0) return 0;
+    // A lock a crashed copy left behind names a process that is gone.
+    const bool lives = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return lives ? pid : 0;
 }
 
 bool CInstanceGuard::Acquire() {

@@ -14,6 +14,10 @@
 class QLocalServer;
 class QLockFile;
 
+// The name of the CAD program's guard, the same in every copy of it: the analysis program looks for
+// a running copy of the CAD program by it as well.
+inline constexpr char kCadInstanceName[] = "6F2C1A94_3B7D_4E05_A8C6_19D4E7B2F053";
+
 class CInstanceGuard : public QObject {
   public:
     // name: a fixed text of the program, the same in every copy of it.
@@ -30,6 +34,11 @@ class CInstanceGuard : public QObject {
     // Called in the running copy with the arguments another start handed over, from the event
     // loop after the connection's own handling is over.
     std::function<void(const QStringList&)> onArguments;
+
+    // The process id of the copy that holds the lock (the running copy, perhaps still starting),
+    // or 0 when no live process holds it. Only reads the lock: a copy starting meanwhile always
+    // gets it.
+    qint64 RunningCopy() const;
 
     // The socket's and the lock's paths.
     QString SocketPath() const;

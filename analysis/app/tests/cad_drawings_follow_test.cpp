@@ -71,6 +71,29 @@ class CadDrawingsFollow : public pxrtest::PxrAppTest {
             15000);
     }
 
+    // The module of the CAD program's active window, 0 when it has none or does not answer.
+    LRESULT ShownModule() {
+        LRESULT module = 0;
+        return platform::SendMessageTimeout(app.m_cadLink.m_hWnd, kCadNotify, kNotifyModuleCode, 0,
+                                            platform::SMTO_NORMAL, 2000, &module)
+                   ? module
+                   : 0;
+    }
+    // True once the CAD program's active window shows a module other than before (within 15 s).
+    bool CadShowsAnotherThan(LRESULT before) {
+        return QTest::qWaitFor(
+            [&] {
+                const LRESULT module = ShownModule();
+                return module > 0 && module != before;
+            },
+            15000);
+    }
+    // The names of the drawing files PXR left for the CAD program in the link folder.
+    static QStringList DrawingFiles() {
+        return QDir(QString::fromStdString(CadExchangeFolder(false)))
+            .entryList({QStringLiteral("*.TXT")}, QDir::Files);
+    }
+
     QByteArray savedHome;
 };
 
@@ -108,6 +131,41 @@ TEST_F(CadDrawingsFollow, AnOpenThatFailsLeavesTheOpenProjectAndItsDrawings) {
     int32_t size = 0, a = 0, b = 0;
     EXPECT_NE(GetBoxPacket(size, a, 1001, b), nullptr) << "col.pxr's section is still the project's";
     EXPECT_TRUE(CadShows(true)) << "col.pxr's drawing is still shown";
+    pxr::shell::SetFileDialogHook(previous);
+}
+
+// Salva con nome gives the project another name: the drawing the CAD program shows comes again
+// under it. File > Nuovo then puts the new project's section in the place of the old project's
+// drawing.
+TEST_F(CadDrawingsFollow, TheDrawingShownFollowsANewNameAndANewProject) {
+    StartLinked();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.3, 0.3));
+    QString chosen = root.filePath("col.pxr");
+    auto previous =
+        pxr::shell::SetFileDialogHook([&](const pxr::shell::FileDialogRequest&, std::string& path) {
+            path = chosen.toStdString();
+            return true;
+        });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..." col.pxr
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..." col.pxr
+    ASSERT_TRUE(CadShows(true)) << "the section of col.pxr is shown";
+    const LRESULT colDrawing = ShownModule();
+    ASSERT_EQ(DrawingFiles().filter("__col.pxr").size(), 1) << DrawingFiles().join(' ').toStdString();
+
+    chosen = root.filePath("trave.pxr");
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57604, 0), 0); // "Sa&lva con nome..." trave.pxr
+    ASSERT_EQ(frame->windowTitle(), "PXR - trave.pxr");
+    EXPECT_TRUE(CadShowsAnotherThan(colDrawing)) << "the drawing comes again under the new name";
+    EXPECT_EQ(DrawingFiles().filter("__trave.pxr").size(), 1) << DrawingFiles().join(' ').toStdString();
+    EXPECT_TRUE(DrawingFiles().filter("__col.pxr").isEmpty()) << DrawingFiles().join(' ').toStdString();
+    const LRESULT traveDrawing = ShownModule();
+
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    ASSERT_EQ(frame->windowTitle(), "PXR - Senza nome");
+    EXPECT_TRUE(CadShowsAnotherThan(traveDrawing)) << "the new project's section is shown";
+    EXPECT_EQ(DrawingFiles().filter("__Senza nome").size(), 1) << DrawingFiles().join(' ').toStdString();
+    EXPECT_TRUE(DrawingFiles().filter("__trave.pxr").isEmpty()) << DrawingFiles().join(' ').toStdString();
+    EXPECT_TRUE(boxes.empty());
     pxr::shell::SetFileDialogHook(previous);
 }
 

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/user_temp_folder.h"
+#include "platform/ui/instance_guard.h"
 #include "testsupport/fatal_recorder.h"
 
 namespace cad_link_test {
@@ -410,6 +413,115 @@ TEST_F(CadLinkTest, AProjectOpensAtOnceWhileTheStartedCadProgramAsksAboutARecove
         << told.toStdString();
     pxr.kill();
     pxr.waitForFinished(30000);
+}
+
+// Two PXR started together, as a file manager starts two projects opened at once: both find no
+// CAD program and both start one. The CAD program keeps one running copy, and the one that came
+// second hands its command line over to it and ends. The PXR that started that second one links
+// with the running copy, without a word, as the other PXR does.
+TEST_F(CadLinkTest, TwoProgramsStartingTheCadProgramTogetherBothLinkWithItsOneCopy) {
+    // The second PXR has probed and found no CAD program; its start is held there.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PXR_PROBE_HOLD_START", "1");
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    ASSERT_EQ(LineStarting(second, "probed"), "probed");
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    const QByteArray window = LineStarting(first, "window");
+    ASSERT_TRUE(window.startsWith("window 1 cad ")) << window.toStdString();
+    const qint64 cad = window.mid(13).toLongLong();
+    ASSERT_EQ(LineStarting(first, "linked"), "linked " + QByteArray::number(cad));
+
+    // The second PXR starts its CAD program now, while the first one's runs.
+    second.write("\n");
+    QByteArray told;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            told += second.readAll();
+            return told.contains("linked") || second.state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_FALSE(told.contains("box [")) << told.toStdString();
+    EXPECT_TRUE(told.contains("\nlinked " + QByteArray::number(cad) + "\n")) << told.toStdString();
+    const QList<QByteArray> lines = told.split('\n');
+    const QByteArray started = lines.isEmpty() ? QByteArray() : lines.front();
+    ASSERT_TRUE(started.startsWith("window 1 cad ")) << told.toStdString();
+    EXPECT_NE(started.mid(13).toLongLong(), cad) << "the second PXR started a CAD program of its own";
+
+    for (QProcess* pxr : {&first, &second}) {
+        pxr->kill();
+        pxr->waitForFinished(30000);
+    }
+    EXPECT_TRUE(Ends(cad, 20000)) << "both clients were counted off";
+    if (Runs(cad)) ::kill(static_cast<pid_t>(cad), SIGKILL);
+}
+
+// The CAD program another PXR started is still starting: it asks its user about a copy an abnormal
+// end left behind, before its window comes. The one a second PXR starts meanwhile hands over to it
+// and ends; the second PXR says nothing while that copy runs, and says that the CAD program could
+// not be started only once that copy ends without a window.
+TEST_F(CadLinkTest, AStartHandedOverToACopyStillStartingIsSaidOnlyWhenThatCopyEndsWithoutAWindow) {
+    const QString cadTemp = QString::fromStdString(platform::UserTempFolder("torvelimax"));
+    ASSERT_FALSE(cadTemp.isEmpty());
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
+                    cadTemp + "Trave0.GRC.TMP"));
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    const QByteArray firstWindow = LineStarting(first, "window");
+    ASSERT_TRUE(firstWindow.startsWith("window 1 cad ")) << firstWindow.toStdString();
+    const qint64 asking = firstWindow.mid(13).toLongLong();
+    ASSERT_GT(asking, 0);
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    const QByteArray secondWindow = LineStarting(second, "window");
+    ASSERT_TRUE(secondWindow.startsWith("window 1 cad ")) << secondWindow.toStdString();
+    const qint64 handedOver = secondWindow.mid(13).toLongLong();
+    ASSERT_GT(handedOver, 0);
+    ASSERT_NE(handedOver, asking);
+    ASSERT_TRUE(Ends(handedOver, 30000)) << "the second copy handed over and ended";
+    EXPECT_TRUE(Runs(asking));
+
+    // The second PXR looks at the running copy's lock once its own copy has ended: it has seen that
+    // copy running by the time it opens the lock.
+    const QByteArray lock = QFile::encodeName(CInstanceGuard(QLatin1String(kCadInstanceName)).LockPath());
+    const int opens = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, lock.constData(), IN_OPEN), 0);
+    pollfd watch{opens, POLLIN, 0};
+    EXPECT_EQ(::poll(&watch, 1, 60000), 1) << "the second PXR looks for the running copy";
+    ::close(opens);
+    // Whatever it wrote until then is in its output already.
+    while (second.waitForReadyRead(100)) {
+    }
+    QByteArray told = second.readAll();
+    EXPECT_FALSE(told.contains("box [")) << told.toStdString();
+    EXPECT_FALSE(told.contains("linked")) << told.toStdString();
+
+    // The user stops the first copy at its question: now the start has failed.
+    ::kill(static_cast<pid_t>(asking), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            told += second.readAll();
+            return told.contains("unlinked\n") || second.state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_EQ(told.count("box ["), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains("box [ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000003\\nComando:" +
+                              QByteArray(TORVELIMAX_EXE) + "\\nLinea:-X]\n"))
+        << told.toStdString();
+    for (QProcess* pxr : {&first, &second}) {
+        pxr->kill();
+        pxr->waitForFinished(30000);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // PXR processes started with a document on their command line, as a file manager starts them: a
 // save killed at each of its steps leaves the whole previous document and nothing the next start
 // does not remove; a save past the user's limit on file sizes is said in one box; a file that
-// cannot be opened is said over the window of a new project.
+// cannot be opened is said over the window of a new project; a project open in one program is
+// told in use to another, which neither opens it nor saves over it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -64,6 +65,11 @@ class Probe {
         process_.waitForFinished(60000);
         output_ += QString::fromUtf8(process_.readAllStandardOutput());
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    // Lets a holding probe go on to its end.
+    void Release() {
+        process_.write("\n");
+        process_.closeWriteChannel();
     }
     void Kill() {
         process_.kill();
@@ -206,6 +212,47 @@ TEST_F(PxrDocumentProcesses, AFileThatCannotBeOpenedIsSaidOverTheWindowOfANewPro
         EXPECT_EQ(started->Boxes(), QStringList{c.box}) << started->Output().toStdString();
         EXPECT_TRUE(started->Output().contains("window 1 PXR - Senza nome\n"))
             << started->Output().toStdString();
+    }
+}
+
+QString InUseBox(const QString& path) {
+    return "ATTENZIONE! Accesso negato al documento \"" + path +
+           QString::fromUtf8("\".\nIl file è utilizzato da un altro processo o da un altro utente.");
+}
+
+// A project open in one PXR is held by it, also after a Salva has replaced its file with a new
+// one: a second PXR started with it says that it is in use and shows a new project, and one that
+// saves another project under its name is refused with the same words, the held file untouched.
+// Once the first has ended the project opens without a word.
+TEST_F(PxrDocumentProcesses, AProjectOpenInOneProgramIsInUseForASecondUntilTheFirstEnds) {
+    const QString other = folder + "/Altra.pxr";
+    ASSERT_TRUE(QFile::copy(path, other));
+    for (const QString mode : {QStringLiteral("hold"), QStringLiteral("save-hold")}) {
+        SCOPED_TRACE(mode.toStdString());
+        auto first = Start("primo", path, mode);
+        ASSERT_TRUE(first->WaitFor("holding\n")) << first->Output().toStdString();
+        EXPECT_TRUE(first->Output().contains("window 1 PXR - Trave.pxr\n")) << first->Output().toStdString();
+        EXPECT_TRUE(first->Boxes().isEmpty()) << first->Output().toStdString();
+        const QByteArray held = Bytes(path);
+
+        auto second = Start("secondo", path);
+        ASSERT_TRUE(second->EndsNormally()) << second->Output().toStdString();
+        EXPECT_EQ(second->Boxes(), QStringList{InUseBox(path)}) << second->Output().toStdString();
+        EXPECT_TRUE(second->Output().contains("window 1 PXR - Senza nome\n"))
+            << second->Output().toStdString();
+
+        auto saving = Start("terzo", other, "saveas:" + path);
+        ASSERT_TRUE(saving->EndsNormally()) << saving->Output().toStdString();
+        EXPECT_EQ(saving->Boxes(), QStringList{InUseBox(path)}) << saving->Output().toStdString();
+        EXPECT_TRUE(saving->Output().contains("title PXR - Altra.pxr\n")) << saving->Output().toStdString();
+        EXPECT_EQ(Bytes(path), held);
+
+        first->Release();
+        ASSERT_TRUE(first->EndsNormally()) << first->Output().toStdString();
+        auto next = Start("dopo", path);
+        ASSERT_TRUE(next->EndsNormally()) << next->Output().toStdString();
+        EXPECT_TRUE(next->Boxes().isEmpty()) << next->Output().toStdString();
+        EXPECT_TRUE(next->Output().contains("window 1 PXR - Trave.pxr\n")) << next->Output().toStdString();
     }
 }
 

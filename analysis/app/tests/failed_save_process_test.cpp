@@ -1,6 +1,6 @@
 // A save that cannot be written, watched from outside the program: while PXR shows its write error
 // the document still holds its old bytes, and a PXR ended right then leaves it so. The new file
-// such a PXR leaves behind goes with the next save of the same document, and nothing else does.
+// such a PXR leaves behind goes when the document is next opened and saved, and nothing else does.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +17,7 @@
 
 #include "analysis/app/document.h"
 #include "app_fixture.h"
+#include "platform/core/codepage.h"
 #include "platform/ui/menu.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -131,18 +132,23 @@ TEST_F(PxrKilledSave, TheNextSaveRemovesTheNewFileOfAKilledSaveAndNothingElse) {
     ASSERT_EQ(staged.size(), 1u) << testing::PrintToString(during);
     ASSERT_EQ(staged[0].rfind(".Trave.pxr.", 0), 0u) << staged[0];
 
-    // This PXR saves the same document while the other one's save is still under way: the other
-    // save's file is left alone.
+    // This PXR opens the same document while the other one's save is still under way: the other
+    // PXR holds it, so it is in use here, and the other save's file is left alone.
     Start();
-    ASSERT_NE(app.OpenDocumentFile(path), nullptr);
-    SaveFromTheMenu();
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(app.OpenDocumentFile(path), nullptr);
+    const QString inUse =
+        "ATTENZIONE! Accesso negato al documento \"" + path +
+        QString::fromUtf8("\".\nIl file è utilizzato da un altro processo o da un altro utente.");
+    EXPECT_EQ(boxes, std::vector<std::string>{platform::Utf16ToAnsi(inUse.toStdU16String())});
+    boxes.clear();
     EXPECT_EQ(HiddenFiles(folder), during);
 
-    // The other PXR is ended in the middle of its save: its file stays behind until this PXR saves
-    // the document again.
+    // The other PXR is ended in the middle of its save: its file stays behind until this PXR opens
+    // the document and saves it.
     probe.reset();
     EXPECT_EQ(HiddenFiles(folder), during);
+    ASSERT_NE(app.OpenDocumentFile(path), nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     SaveFromTheMenu();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(HiddenFiles(folder), before);

@@ -1,6 +1,7 @@
 // PXR processes started side by side, as a file manager starts two documents opened at once, and
 // started while another process reads the program's own data files: every one of them starts, and
-// with the units of the installation's units file.
+// with the units of the installation's units file. One started while another copy writes the units
+// file waits for it, and says which units it uses when the writer does not finish in time.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/core/file.h"
@@ -90,6 +94,48 @@ TEST_F(PxrStartProcesses, AProgramStartsWithItsUnitsWhileAnotherProcessReadsEach
         auto process = Start();
         EXPECT_EQ(Output(*process), kStarted) << QFileInfo(held).fileName().toStdString();
         platform::CloseFile(reader);
+    }
+}
+
+// Another copy saving the units file holds it alone while it writes (Salva Unità). A PXR started
+// meanwhile waits for the writer: when the writer finishes, the project gets the file's units
+// without a word; when it goes on holding the file, the start says that the file was not read and
+// which units the project uses.
+TEST_F(PxrStartProcesses, AProgramStartedWhileTheUnitsFileIsWrittenWaitsForTheWriter) {
+    const std::string units = QFile::encodeName(UnitsFile()).toStdString();
+    struct Case {
+        const char* name;
+        bool writerFinishes; // once the starting program has tried to open the file
+        QString output;
+    };
+    const Case cases[] = {
+        {"writer finishes", true, kStarted},
+        {"writer goes on", false,
+         QString::fromUtf8("box [Attenzione|ATTENZIONE! Il file delle unità di misura \"") + UnitsFile() +
+             QString::fromUtf8("\" è in uso da un altro processo e non è stato letto.\nIl progetto usa le "
+                               "unità di misura attuali: lunghezze m, forze N, temperature °C, masse kg, "
+                               "tempi s, angoli rad.]\nunits m\nexit 0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::OpenError error = platform::OpenError::None;
+        platform::FileHandle writer =
+            platform::OpenFile(units, platform::OpenMode::ReadWrite, platform::FileLock::Exclusive, error);
+        ASSERT_NE(writer, platform::kInvalidFile);
+        // The writer lets go once the starting program has opened the file, and so met the lock.
+        const int opens = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(::inotify_add_watch(opens, units.c_str(), IN_OPEN), 0);
+        auto process = Start();
+        if (c.writerFinishes) {
+            pollfd watch{opens, POLLIN, 0};
+            ASSERT_EQ(::poll(&watch, 1, 120000), 1) << "the program opens the units file";
+            platform::CloseFile(writer);
+            writer = platform::kInvalidFile;
+        }
+        EXPECT_EQ(Output(*process), c.output);
+        platform::CloseFile(writer);
+        ::close(opens);
     }
 }
 

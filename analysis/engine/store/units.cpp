@@ -2,12 +2,17 @@
 #include "analysis/engine/store/units.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/services/engine_callbacks.h"
+#include "platform/core/codepage.h"
+#include "platform/core/file.h"
 
 namespace {
 
@@ -51,6 +56,45 @@ void SetRecord(Record& record, int32_t symbolId, int32_t nameId, double value, u
     record.numberType = numberType;
     record.decimals = decimals;
     SetTexts(record.symbolLength, record.nameLength, record.symbol, record.name, symbolId, nameId);
+}
+
+// How long a start waits for another copy to finish writing the automatic units file (Salva Unità
+// holds it alone while it writes, a matter of milliseconds, or while its user answers whether to
+// overwrite a file of another version), and how often it looks again meanwhile.
+constexpr auto kAutoUnitsWait = std::chrono::milliseconds(3000);
+constexpr auto kAutoUnitsRetry = std::chrono::milliseconds(20);
+// "The units file [path] is in use by another process and was not read", then the units in use.
+constexpr int32_t kTextAutoUnitsInUse = 18519;
+
+// Tells that the units file at path could not be read because another process holds it, and
+// which units the project uses instead (lengths, forces, temperatures, masses, time, angles).
+void ReportAutoUnitsInUse(const std::string& path) {
+    char16_t text[1024] = {};
+    GetUCString(kTextAutoUnitsInUse, text, 1024);
+    std::u16string message(text);
+    const RecordGV& gv = GV();
+    const auto symbol = [](const UnitRecord& record) {
+        return std::u16string(record.symbol, std::min<size_t>(record.symbolLength, 16));
+    };
+    const std::u16string inserts[] = {
+        platform::Utf8ToUtf16(path),
+        symbol(gv.unitLength),
+        std::u16string(gv.unitForce.symbol, std::min<size_t>(gv.unitForce.symbolLength, 16)),
+        symbol(gv.unitTemperature),
+        symbol(gv.unitMass),
+        symbol(gv.unitTime),
+        std::u16string(gv.unitAngle.symbol, std::min<size_t>(gv.unitAngle.symbolLength, 16))};
+    size_t at = 0;
+    for (const std::u16string& insert : inserts) {
+        at = message.find(u"[\u00A7V]", at);
+        if (at == std::u16string::npos) break;
+        message.replace(at, 4, insert);
+        at += insert.size();
+    }
+    char16_t title[64] = {};
+    GetUCString(kTitleWarning, title, 64);
+    DOCMessageBox(GV().mainWindow, platform::Utf16ToAnsi(message).c_str(),
+                  platform::Utf16ToAnsi(title).c_str(), kMbOk | kMbIconExclamation);
 }
 
 } // namespace
@@ -262,10 +306,24 @@ void LoadAutoUnits(const char* name) {
     const std::string path =
         std::string(folder) + "/" + std::string(name ? name : "", name ? strnlen(name, 40) : 0);
     if (folder[0] == '\0' || path.size() >= static_cast<size_t>(kPathBytes)) return;
-    EngineFile file = 0;
-    // Read alongside the other running copies, which load it at their start too.
-    OpenFile(file, path.c_str(), kOpenExisting, kAccessRead, kShareRead);
-    if (file == 0) return;
+    // Read alongside the other running copies, which load it at their start too. A copy that
+    // writes it holds it alone: the reading waits for the writer to finish, and says so when it
+    // does not finish in time, as the project then starts with other units than the user chose.
+    const auto deadline = std::chrono::steady_clock::now() + kAutoUnitsWait;
+    platform::FileHandle descriptor = platform::kInvalidFile;
+    for (;;) {
+        platform::OpenError error = platform::OpenError::None;
+        descriptor = platform::OpenFile(path, platform::OpenMode::Read, platform::FileLock::Shared, error);
+        if (descriptor != platform::kInvalidFile) break;
+        // A missing file changes nothing, silently.
+        if (error != platform::OpenError::SharingViolation) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ReportAutoUnitsInUse(path);
+            return;
+        }
+        std::this_thread::sleep_for(kAutoUnitsRetry);
+    }
+    EngineFile file = descriptor + 1;
     LoadUnitsFile(file, path.c_str());
     CloseFile(file, path.c_str(), 0);
 }

@@ -5,18 +5,26 @@
 // - unset: the program ends;
 // - "stop:N": File > Salva, stopped at step N of the save ("STEP N"), where it waits to be killed;
 // - "limit:BYTES": no file longer than BYTES may be written (the user's limit on file sizes), then
-//   File > Salva ("saved 1" or "saved 0"), and the program ends without asking.
+//   File > Salva ("saved 1" or "saved 0"), and the program ends without asking;
+// - "hold": the program says "holding" and keeps its project open until a line comes on its
+//   standard input (or the input closes), then ends;
+// - "save-hold": File > Salva first, then as "hold";
+// - "saveas:PATH": File > Salva con nome, PATH chosen in the dialog, then the window's title
+//   ("title <title>"), and the program ends without asking.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 #include "analysis/app/application.h"
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
 #include "analysis/app/tests/probe/probe_boxes.h"
+#include "analysis/services/engine_callbacks.h"
 
 namespace {
 
@@ -68,6 +76,24 @@ int main(int argc, char** argv) {
         frame->SendMessage(WM_COMMAND, MAKEWPARAM(pxr::app::kSaveCommand, 0), 0);
         std::printf("saved %d\n", app.Document() && !app.Document()->IsModified() ? 1 : 0);
         std::fflush(stdout);
+    }
+    if (save.startsWith(QStringLiteral("saveas:"))) {
+        const std::string chosen = save.mid(7).toStdString();
+        pxr::shell::SetFileDialogHook([chosen](const pxr::shell::FileDialogRequest&, std::string& path) {
+            path = chosen;
+            return true;
+        });
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(pxr::app::kSaveAsCommand, 0), 0);
+        std::printf("title %s\n", frame->windowTitle().toUtf8().constData());
+        std::fflush(stdout);
+    }
+    if (save == QStringLiteral("hold") || save == QStringLiteral("save-hold")) {
+        if (save == QStringLiteral("save-hold"))
+            frame->SendMessage(WM_COMMAND, MAKEWPARAM(pxr::app::kSaveCommand, 0), 0);
+        std::printf("holding\n");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
     }
     const int code = app.ExitInstance();
     delete frame;

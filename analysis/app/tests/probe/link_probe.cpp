@@ -5,10 +5,14 @@
 //
 // prints "window <shown> cad <pid of the CAD program started, 0: none>" once its window is made,
 // then "linked <pid of the CAD program>" or "unlinked" once the link is settled; every box is
-// written on one line ("box [text]") and answered with its default button.
+// written on one line ("box [text]") and answered with its default button. With PXR_PROBE_HOLD_START
+// set, a start of the CAD program is held after the probe that found none: "probed" is printed,
+// and the start goes on once a line comes on the standard input (or the input closes).
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "analysis/app/application.h"
 #include "analysis/app/main_frame.h"
@@ -27,6 +31,13 @@ int main(int argc, char** argv) {
 
     pxr::app::CPXRApp app;
     app.m_cadLink.m_strProgram = cadProgram;
+    if (qEnvironmentVariableIsSet("PXR_PROBE_HOLD_START"))
+        app.m_cadLink.beforeStart = [] {
+            std::printf("probed\n");
+            std::fflush(stdout);
+            std::string line;
+            std::getline(std::cin, line);
+        };
     if (!app.InitInstance()) return 2;
     pxr::app::CDOCMainFrame* frame = app.MainFrame();
     std::printf("window %d cad %lld\n", frame && frame->isVisible() ? 1 : 0,
