@@ -60,6 +60,9 @@ int32_t PointSizeCode(double size, double dm) {
     return static_cast<int32_t>(code);
 }
 
+// The mode bits of a text style that mirror its texts: 8 upside down, 16 backward.
+constexpr int32_t kTextMirrorBits = 0x18;
+
 } // namespace
 
 int32_t CCIF_Module::PointStyleFor(double size) {
@@ -137,8 +140,10 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
     for (const auto& style : list) {
         if (!Fits(*style, name)) continue;
         if (base == nullptr) base = style.get();
+        // The upside-down and backward bits must be the text's own, both ways: a style that
+        // draws backward would turn every plain text that took it after a mirrored one.
         if (style->widthFactor == widthFactor && style->height == height &&
-            (style->mode & modeBits) == modeBits) {
+            (style->mode & kTextMirrorBits) == (modeBits & kTextMirrorBits)) {
             result = style.get();
             break;
         }
@@ -148,7 +153,7 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
         auto settle = [&](CCIF_Style& style) {
             style.widthFactor = widthFactor;
             style.height = height;
-            style.mode = (style.mode & ~0x18) | modeBits;
+            style.mode = (style.mode & ~kTextMirrorBits) | modeBits;
             style.AddKeyInt("BC", bc);
             style.AddKeyInt("MD", style.mode);
         };
