@@ -290,19 +290,21 @@ constexpr double kLineSpacing = 5.0 / 3.0;
 // The lines of a paragraph broken at blanks wherever the measured line would run past width; a
 // word longer than the width stays whole on its own line. The blanks where a line breaks (and
 // those at the paragraph's end) belong to no line: a right or centre aligned line stands by its
-// last character.
+// last character. Blanks before the first word stay before it while it fits after them;
+// otherwise they fill a line of their own and the word starts the next one at the line's start.
 template <typename Measure>
 std::vector<std::string> WrapLine(const std::string& paragraph, double width, Measure&& measure) {
     std::string line = paragraph;
     line.erase(line.find_last_not_of(' ') + 1);
     const size_t first = line.find_first_not_of(' ');
-    if (!(width > 0.0) || first == std::string::npos || line.find(' ', first) == std::string::npos ||
-        measure(line) <= width)
-        return {line};
+    if (!(width > 0.0) || first == std::string::npos || measure(line) <= width) return {line};
     std::vector<std::string> lines;
-    // The first word keeps the blanks before it.
-    size_t end = line.find(' ', first);
+    size_t end = std::min(line.find(' ', first), line.size());
     std::string current = line.substr(0, end);
+    if (first > 0 && measure(current) > width) {
+        lines.emplace_back();
+        current.erase(0, first);
+    }
     while (end < line.size()) {
         // The next word with the blanks before it (the line ends in a word).
         const size_t start = line.find_first_not_of(' ', end);
@@ -357,8 +359,9 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     const CDXF_GroupCode* group = First(1);
     if (group == nullptr) return;
     std::string text = group->value.Text();
-    const size_t first = text.find_first_not_of(" \t");
-    text.erase(0, first == std::string::npos ? text.size() : first);
+    // Blanks before the first character move it along the line, as the file's reader shows it;
+    // a text of nothing but blanks shows nothing.
+    if (text.find_first_not_of(" \t") == std::string::npos) text.clear();
     text = ReplaceSpecialCodes(session_.TextOf(text));
     if (text.empty() && session_.skipEmptyTexts != 0) return;
     text = StripOuterGroup(text);

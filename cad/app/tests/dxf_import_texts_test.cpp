@@ -43,8 +43,6 @@ namespace dxf_import_texts_test {
 
 namespace {
 
-
-
 std::string RunPython(const std::string& script, const std::string& path, bool& ok) {
     const std::string command =
         "/usr/bin/python3 '" + testsupport::TestDataPath("dxf/geometry/" + script) + "' '" + path + "' 2>&1";
@@ -151,9 +149,11 @@ std::vector<PlacedText> TextsOf(RecordModulo& module) {
                 char16_t buffer[kMaxCaratteriScritta] = {};
                 chars.assign(buffer, static_cast<size_t>(CaratteriScritta(o, buffer)));
             } else {
+                bool first = true;
                 for (const RigaTesto& line : RigheTesto(o)) {
                     const std::vector<char16_t> c = CaratteriRigaTesto(o, line);
-                    if (!chars.empty()) chars += u'|';
+                    if (!first) chars += u'|';
+                    first = false;
                     chars.append(c.begin(), c.end());
                 }
             }
@@ -482,6 +482,25 @@ TEST_F(DxfImportOfTexts, EveryInlineCodeOfAParagraphTextIsRead) {
     ASSERT_EQ(texts.size(), std::size(cases));
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i].text, cases[i].shown) << cases[i].raw;
+}
+
+// Blanks before a text's first word: a one-line label keeps them, as does a paragraph text that
+// is not wrapped; in a wrapped one they fill a line of their own where the first word does not
+// fit after them, and the word starts the next line. The lines are the reader's.
+TEST_F(DxfImportOfTexts, LeadingBlanksStandWhereTheReaderPutsThem) {
+    const std::string path = testsupport::TestDataPath("dxf/geometry/text_leading_blanks.dxf");
+    const Reading reading = Read(path);
+    ASSERT_TRUE(reading.read) << reading.output;
+    RecordModulo* root = Import(path);
+    ASSERT_NE(root, nullptr);
+    const std::vector<PlacedText> texts = TextsOf(*root);
+    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(reading.boxes.size(), texts.size());
+    const char* const expected[] = {" 25.805", "|WORD WORD", "  WORD"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(reading.boxes[i].text, expected[i]) << "the reader";
+        EXPECT_EQ(texts[i].text, expected[i]);
+    }
 }
 
 // A text wider than the program's text styles hold (width factor 4, at most 250 %) imports as
