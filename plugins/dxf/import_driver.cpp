@@ -440,6 +440,16 @@ std::string DxfImportSession::TextOf(const std::string& text) const {
     return converted;
 }
 
+std::vector<std::string> DxfImportSession::TextOf(const std::vector<std::string>& parts) const {
+    bool lost = false;
+    std::vector<std::string> converted;
+    converted.reserve(parts.size());
+    for (const std::string& part : parts)
+        converted.push_back(Converted(part, lost));
+    if (lost) ++lostTexts_;
+    return converted;
+}
+
 std::string DxfImportSession::NameOf(const std::string& text) const {
     bool lost = false;
     std::string converted = Converted(text, lost);

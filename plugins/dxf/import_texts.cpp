@@ -715,9 +715,14 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
         if (!column.raw.empty() && text.raw.find(column.raw) != std::string::npos) column.raw.clear();
         sources.push_back(std::move(column));
     }
-    bool anyText = false;
+    // The columns' texts in the host's code page, the whole text counted once if it lost a character.
+    std::vector<std::string> raws;
     for (const auto& source : sources)
-        anyText = anyText || !session_.TextOf(source.raw).empty();
+        raws.push_back(source.raw);
+    const std::vector<std::string> texts = session_.TextOf(raws);
+    bool anyText = false;
+    for (const std::string& converted : texts)
+        anyText = anyText || !converted.empty();
     if (!anyText && session_.skipEmptyTexts != 0) return;
 
     // The text's own system: x along u, y along v (v is u turned clockwise when mirrored).
@@ -758,15 +763,15 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
         // Columns side by side at their width and gutter: the text flows from one to the next at
         // a column break or where a column's height is full. The texts of linked columns (a
         // writer may leave them empty, the whole text in the first) each start a column.
-        std::string raw = sources.front().raw;
+        std::string raw = texts.front();
         for (size_t k = 1; k < sources.size(); ++k) {
-            if (sources[k].raw.empty()) continue;
+            if (texts[k].empty()) continue;
             auto endsWith = [&](char code) {
                 return raw.size() >= 2 && raw[raw.size() - 2] == '\\' && raw.back() == code;
             };
             if (endsWith('P')) raw.resize(raw.size() - 2);
             if (!endsWith('N')) raw += "\\N";
-            raw += sources[k].raw;
+            raw += texts[k];
         }
         columns.resize(std::max(static_cast<size_t>(text.columnCount), sources.size()));
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -784,7 +789,7 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 columns.push_back(Column{{}, 0.0, 0.0, 0.0, 0.0, text.columnWidth, columns.back().limit});
             if (k + 1 < columns.size()) ++k;
         };
-        for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(raw))) {
+        for (const TextParagraph& paragraph : ParseParagraphText(raw)) {
             if (paragraph.newColumn) nextColumn();
             Column wrapped;
             wrapInto(wrapped, paragraph, text.columnWidth);
@@ -797,11 +802,12 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             }
         }
     } else {
-        for (const auto& source : sources) {
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const auto& source = sources[k];
             Column column;
             column.width = source.width;
             column.ox = source.x, column.oy = source.y;
-            for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(source.raw)))
+            for (const TextParagraph& paragraph : ParseParagraphText(texts[k]))
                 wrapInto(column, paragraph, source.width);
             columns.push_back(std::move(column));
         }
