@@ -176,7 +176,9 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
             break;
         case 'S': {
             // A stacked fraction "\Sup/down;" ("#" a slanted bar, "^" no bar): one line "up/down"
-            // ("up down" without a bar), a blank from a whole number before it.
+            // ("up down" without a bar), a blank from a whole number before it. Without a bar an
+            // empty side makes the other a superscript ("up^ ") or a subscript ("^ down"), which
+            // follows the characters before it.
             const std::string stack = argument(i);
             std::string up, down;
             char bar = 0;
@@ -189,6 +191,16 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
                     continue;
                 }
                 (bar == 0 ? up : down) += s;
+            }
+            auto blank = [](const std::string& side) {
+                return side.find_first_not_of(' ') == std::string::npos;
+            };
+            if (bar == '^' && (blank(up) || blank(down))) {
+                const std::string& script = blank(up) ? down : up;
+                const size_t from = script.find_first_not_of(' ');
+                if (from != std::string::npos)
+                    out() += script.substr(from, script.find_last_not_of(' ') + 1 - from);
+                break;
             }
             const std::string& line = out();
             if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.back())) != 0) out() += ' ';

@@ -473,6 +473,7 @@ TEST_F(DxfImportOfTexts, EveryInlineCodeOfAParagraphTextIsRead) {
         {"a\\~b\\\\c\\{d\\}", "a b\\c{d}"},
         {"x\\S+0.1^-0.2;", "x+0.1 -0.2"},
         {"{\\fArial;A}{\\fArial;B}", "AB"},
+        {"B\\S^ 1;x\\S2^ ;", "B1x2"},
     };
     RecordModulo* root = Import(testsupport::TestDataPath("dxf/geometry/mtext_codes.dxf"));
     ASSERT_NE(root, nullptr);

@@ -427,7 +427,8 @@ def mtext_codes():
     frame(msp, 0, 0, 200, 120)
     texts = ["{\\fArial|b1|i0|c0|p34;Bold}", "A{\\C1;red}B", "\\pxqc;HUND", "%%d %%c %%p", "1\\S1/2; 3\\S1#4;",
              "\\U+00B0C \\U+2205", "A^IB", "{\\H2x;\\W0.8;\\T1.1;\\Q15;\\c255;\\A1;word}",
-             "\\Lunder\\l \\Oover\\o \\Kstrike\\k", "a\\~b\\\\c\\{d\\}", "x\\S+0.1^-0.2;", "{\\fArial;A}{\\fArial;B}"]
+             "\\Lunder\\l \\Oover\\o \\Kstrike\\k", "a\\~b\\\\c\\{d\\}", "x\\S+0.1^-0.2;", "{\\fArial;A}{\\fArial;B}",
+             "B\\S^ 1;x\\S2^ ;"]
     for i, text in enumerate(texts):
         msp.add_mtext(text, dxfattribs={"insert": (10 + 100 * (i % 2), 110 - 17 * (i // 2)), "char_height": 3})
     doc.saveas(os.path.join(HERE, "mtext_codes.dxf"))
