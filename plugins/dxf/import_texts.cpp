@@ -773,17 +773,22 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     const bool flowing = text.columnCount > 1;
     if (flowing) {
         // Columns side by side at their width and gutter: the text flows from one to the next at
-        // a column break or where a column's height is full. The texts of linked columns (a
-        // writer may leave them empty, the whole text in the first) each start a column.
+        // a column break or where a column's height is full. The texts of linked columns each
+        // start a column, an empty one too; a writer that leaves them all empty gives the whole
+        // text in the first. A column's own break at its end is the one to the next column.
+        bool ownTexts = false;
+        for (size_t k = 1; k < texts.size(); ++k)
+            ownTexts = ownTexts || !texts[k].empty();
         std::string raw = texts.front();
-        for (size_t k = 1; k < sources.size(); ++k) {
-            if (texts[k].empty()) continue;
+        size_t last = 0; // the column whose text raw ends with
+        for (size_t k = 1; k < sources.size() && ownTexts; ++k) {
             auto endsWith = [&](char code) {
                 return raw.size() >= 2 && raw[raw.size() - 2] == '\\' && raw.back() == code;
             };
             if (endsWith('P')) raw.resize(raw.size() - 2);
-            if (!endsWith('N')) raw += "\\N";
+            if (texts[last].empty() || !endsWith('N')) raw += "\\N";
             raw += texts[k];
+            last = k;
         }
         columns.resize(std::max(static_cast<size_t>(text.columnCount), sources.size()));
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -801,8 +806,14 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 columns.push_back(Column{{}, 0.0, 0.0, 0.0, 0.0, text.columnWidth, columns.back().limit});
             if (k + 1 < columns.size()) ++k;
         };
-        for (const TextParagraph& paragraph : ParseParagraphText(raw)) {
+        const std::vector<TextParagraph> paragraphs = ParseParagraphText(raw);
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            const TextParagraph& paragraph = paragraphs[p];
             if (paragraph.newColumn) nextColumn();
+            // Between two column breaks nothing stands: the column stays empty, with no line.
+            if (paragraph.newColumn && paragraph.text.empty() &&
+                (p + 1 == paragraphs.size() || paragraphs[p + 1].newColumn))
+                continue;
             Column wrapped;
             wrapInto(wrapped, paragraph, text.columnWidth);
             for (Line& line : wrapped.lines) {

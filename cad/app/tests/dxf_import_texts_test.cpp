@@ -450,6 +450,24 @@ TEST_F(DxfImportOfTexts, LinkedColumnsAtTheEndStandAsColumnsOfTheTextTheyContinu
     EXPECT_EQ(texts, expected);
 }
 
+// A paragraph text of three columns whose middle one is empty (two column breaks in a row, or
+// an empty linked text between two full ones): the third column's line stands in the third
+// column, two column widths and gutters from the first, and the empty column makes no text.
+TEST_F(DxfImportOfTexts, AnEmptyColumnKeepsItsPlaceAndMakesNoText) {
+    for (const char* file : {"mtext_columns_empty.dxf", "mtext_columns_empty_linked.dxf"}) {
+        SCOPED_TRACE(file);
+        RecordModulo* root = Import(testsupport::TestDataPath(std::string("dxf/geometry/") + file));
+        ASSERT_NE(root, nullptr);
+        const std::vector<PlacedText> texts = TextsOf(*root);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].text, "ALPHA");
+        EXPECT_EQ(texts[1].text, "GAMMA");
+        // Columns 15 wide with gutters of 5 from x 10: the third starts at x 50.
+        EXPECT_NEAR(texts[0].x, 10, 1.0);
+        EXPECT_NEAR(texts[1].x, 50, 1.0);
+    }
+}
+
 // Every inline code of a paragraph text is read, lower-case ones too: what the program shows
 // (special characters, a character by its number, fractions, tabs) is shown, what only changes
 // the look of the characters (font, colour, height, width, slant, tracking, lines over and under
