@@ -386,6 +386,34 @@ INSTANTIATE_TEST_SUITE_P(Files, MirroredTexts,
                              return name.substr(0, name.find('.'));
                          });
 
+// Lines, arcs and circles drawn with a lineweight go out as lines, arcs and circles of that
+// lineweight, as the file gave them.
+TEST_F(DxfRoundTrip, CurvesWithALineweightGoOutAsThemselves) {
+    const std::string source = dir_.filePath("weights.dxf").toStdString();
+    {
+        QFile file(QString::fromStdString(source));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n370\n50\n100\nAcDbLine\n"
+                   "10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
+                   "0\nARC\n5\n21\n100\nAcDbEntity\n8\n0\n370\n100\n100\nAcDbCircle\n"
+                   "10\n20\n20\n0\n30\n0\n40\n5\n100\nAcDbArc\n50\n0\n51\n90\n"
+                   "0\nCIRCLE\n5\n22\n100\nAcDbEntity\n8\n0\n370\n211\n100\nAcDbCircle\n"
+                   "10\n40\n20\n0\n30\n0\n40\n5\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading =
+        dxftest::ReadWithEzdxf(written, "for e in doc.modelspace():\n"
+                                        "    print('ENTITY', e.dxftype(), e.dxf.lineweight)\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_NE(reading.output.find("ENTITY LINE 50\nENTITY ARC 100\nENTITY CIRCLE 211\n"), std::string::npos)
+        << reading.output;
+}
+
 } // namespace
 
 } // namespace dxf_round_trip_test
