@@ -414,6 +414,27 @@ TEST_F(DxfRoundTrip, CurvesWithALineweightGoOutAsThemselves) {
         << reading.output;
 }
 
+// A text in a TrueType style whose face (Arial) this computer may lack goes out in a style that
+// names that face, not the face the program drew it with in its place.
+TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
+    const std::string source = dir_.filePath("text_style_arial.dxf").toStdString();
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/text_style_arial.dxf")),
+                    QString::fromStdString(source)));
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        written, "for e in doc.modelspace().query('TEXT'):\n"
+                 "    style = doc.styles.get(e.dxf.style)\n"
+                 "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
+                 "    print('FACE', repr(face), repr(style.dxf.font), e.dxf.text)\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_NE(reading.output.find("FACE 'Arial' "), std::string::npos) << reading.output;
+    EXPECT_EQ(reading.output.find("Times New Roman"), std::string::npos) << reading.output;
+}
+
 } // namespace
 
 } // namespace dxf_round_trip_test
