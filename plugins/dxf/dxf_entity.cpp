@@ -22,6 +22,7 @@ const char* SingularLabel(const char* label) {
     if (std::strcmp(label, kUnexportedElementLabel) == 0) return "elemento di polilinea non esportato";
     if (std::strcmp(label, kInvisibleLabel) == 0) return "elemento invisibile";
     if (std::strcmp(label, kZeroHeightTextLabel) == 0) return "testo di altezza nulla";
+    if (std::strcmp(label, kPaperSpaceLabel) == 0) return "elemento dello spazio carta";
     return label;
 }
 

@@ -172,6 +172,8 @@ inline constexpr const char* kUnexportedElementLabel = "elementi di polilinea no
 inline constexpr const char* kInvisibleLabel = "elementi invisibili";
 // The one under which it counts the texts of no height it left out.
 inline constexpr const char* kZeroHeightTextLabel = "testi di altezza nulla";
+// The one under which it counts the entities of the paper-space layouts' blocks it left out.
+inline constexpr const char* kPaperSpaceLabel = "elementi dello spazio carta";
 // The singular of a warning row name that has one (the name itself otherwise).
 const char* SingularLabel(const char* label);
 

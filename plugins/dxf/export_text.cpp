@@ -113,15 +113,20 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     const double xo = object.GetReal("xo"), yo = object.GetReal("yo");
     const double ms = object.GetReal("ms"), xy = object.GetReal("xy");
     const double hc = style.GetReal("hc");
-    const int32_t lg = object.GetInt("LG");
+    int32_t lg = object.GetInt("LG");
+    // A backward text is a paragraph text seen from the other side of its plane: its lines hold
+    // their characters last first and its x axis runs against the file's direction. It goes out
+    // with its characters in their own order, the extrusion turned and the direction along them.
+    const bool backward = (style.GetInt("MD") & kBackward) != 0;
 
     // The lines joined with CR LF; the longest (the first of equal longest) gives the bearings
-    // the import moved the text by along its base line.
+    // the import moved the text by along its base line, measured as the program holds it.
     std::string joined, longest;
     for (int32_t n = 0; const char* line = object.FindValue("TX", n); ++n) {
         if (n > 0) joined += "\r\n";
-        joined += line;
-        if (std::strlen(line) > longest.size()) longest = line;
+        const std::string held = line;
+        joined += backward ? std::string(held.rbegin(), held.rend()) : held;
+        if (held.size() > longest.size()) longest = held;
     }
     const TextMeasures measures = Measure(style, CCADString(longest.c_str()));
 
@@ -148,6 +153,11 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     // Exchange alignment (columns left to right, rows bottom to top) to the DXF attachment point
     // (1 top left ... 9 bottom right). A code outside 1..9 is taken as bottom left, as TEXT does.
     static constexpr int32_t kAttachment[10] = {0, 7, 4, 1, 8, 5, 2, 9, 6, 3};
+    // Along the file's direction the left and right sides of a backward text change places.
+    if (backward && lg >= 1 && lg <= 3)
+        lg += 6;
+    else if (backward && lg >= 7 && lg <= 9)
+        lg -= 6;
     int32_t attachment = 0;
     if (lg >= 1 && lg <= 9)
         attachment = kAttachment[lg];
@@ -166,9 +176,9 @@ void CDXF_ENTITY::FromTText(const CCIF_ExportClass& model, const CCIF_Object& ob
     AddGroupCode(groups, 7, entry->name.Text());
     AddGroupCodeReal(groups, 210, 0.0);
     AddGroupCodeReal(groups, 220, 0.0);
-    AddGroupCodeReal(groups, 230, object.GetInt("VS") != 0 ? -1.0 : 1.0);
-    AddGroupCodeReal(groups, 11, std::cos(xy));
-    AddGroupCodeReal(groups, 21, std::sin(xy));
+    AddGroupCodeReal(groups, 230, (object.GetInt("VS") != 0) != backward ? -1.0 : 1.0);
+    AddGroupCodeReal(groups, 11, backward ? -std::cos(xy) : std::cos(xy));
+    AddGroupCodeReal(groups, 21, backward ? -std::sin(xy) : std::sin(xy));
     // A line step other than the usual 5/3 of the text height goes out as the exact line
     // spacing of that factor.
     const double yi = object.GetReal("yi");

@@ -110,6 +110,8 @@ class DxfImportSession {
     // for names (layers, blocks, styles, line types, patterns), and counts each such name once;
     // KeyOf for the look-ups of names already converted, and counts nothing.
     std::string TextOf(const std::string& text) const;
+    // The parts of one text (the columns of a paragraph text), counted as one text.
+    std::vector<std::string> TextOf(const std::vector<std::string>& parts) const;
     std::string NameOf(const std::string& text) const;
     std::string KeyOf(const std::string& text) const;
     // How many texts, and how many different names, lost characters.

@@ -15,8 +15,8 @@
 #include <iconv.h>
 #include <memory>
 
-#include "plugins/dxf/aci_palette.h"
 #include "platform/core/codepage.h"
+#include "plugins/dxf/aci_palette.h"
 #include "plugins/dxf/ansi_case.h"
 #include "plugins/dxf/dxf_document.h"
 #include "plugins/dxf/exchange_model.h"
@@ -440,6 +440,16 @@ std::string DxfImportSession::TextOf(const std::string& text) const {
     return converted;
 }
 
+std::vector<std::string> DxfImportSession::TextOf(const std::vector<std::string>& parts) const {
+    bool lost = false;
+    std::vector<std::string> converted;
+    converted.reserve(parts.size());
+    for (const std::string& part : parts)
+        converted.push_back(Converted(part, lost));
+    if (lost) ++lostTexts_;
+    return converted;
+}
+
 std::string DxfImportSession::NameOf(const std::string& text) const {
     bool lost = false;
     std::string converted = Converted(text, lost);
@@ -810,7 +820,14 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         block->module = nullptr;
         if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)
             continue;
-        if (LayoutBlock(block->name.Text())) continue;
+        if (LayoutBlock(block->name.Text())) {
+            // A paper-space layout is no part of the drawing, but what it holds is told.
+            const CCADString upper = AnsiUpperText(block->name.Text());
+            if (std::strstr(upper.Text(), "PAPER_SPACE") != nullptr)
+                for (int64_t n = block->entities.count + block->packedEntities.Count(); n > 0; --n)
+                    CountUnsupported(kPaperSpaceLabel);
+            continue;
+        }
         auto module = std::make_unique<CCIF_Module>();
         module->kind = 1;
         module->spoolObjects = model.spoolObjects;

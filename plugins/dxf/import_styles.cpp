@@ -137,15 +137,21 @@ int32_t ToTextStyle(const CDXF_TableEntry& entry, CCIF_Paragraph& style, int32_t
     CCADString face = faceGroup != nullptr ? faceGroup->value : CCADString();
     if (file.IsEmpty() && face.IsEmpty()) return 0;
     style.AddKey("PB", "100");
+    // A face the file names and the computer lacks keeps its name: the font measures take the
+    // face the system puts in its place, and an export names the file's own face again rather
+    // than a stand-in of this computer.
     const char* chosen = "Times New Roman";
     if (runState.fontNames.count == 0 || face.IsEmpty()) {
     } else if (IsListedFont(face)) {
         chosen = face.Text();
     } else if (file.IsEmpty()) {
+        chosen = face.Text();
     } else if (IsListedFont(file)) {
         chosen = file.Text();
     } else if (IsListedFont(name)) {
         chosen = name.Text();
+    } else {
+        chosen = face.Text();
     }
     style.AddKey("NS", SafeRow(name.Text(), kStyleNameLimit).Text());
     style.AddKey("NF", SafeRow(chosen, kStyleNameLimit).Text());
@@ -177,8 +183,10 @@ int32_t ImportTableStyles(const DxfImportSession& session, const CDXF_TABLE& tab
             all = 0;
             continue;
         }
-        style->SetKey("NS", SafeRow(session.NameOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
-        if (kind == kStyleLine && NameKey(style->GetText("NS", 0).Text()) == NameKey("CONTINUOUS")) continuous = true;
+        style->SetKey(
+            "NS", SafeRow(session.NameOf(style->GetText("NS", 0).Text()).c_str(), kStyleNameLimit).Text());
+        if (kind == kStyleLine && NameKey(style->GetText("NS", 0).Text()) == NameKey("CONTINUOUS"))
+            continuous = true;
         ++made;
         ShareStyle(session.model, std::move(style));
     }
@@ -195,14 +203,16 @@ void ImportPointStyle(CCIF_ExportClass& model, const CDXF_HEADER_SECTION& header
     CCADString value;
     int32_t mode = header.GetValue(value, "$PDMODE", 70) != 0 ? GroupInt(value.Text()) : 0;
     double size = header.GetValue(value, "$PDSIZE", 40) != 0 ? GroupReal(value.Text()) : 0.0;
-    static constexpr int32_t kTypes[4][5] = {{1, 1, 2, 3, 2}, {7, 7, 10, 13, 10}, {8, 8, 11, 14, 11}, {9, 9, 12, 15, 12}};
+    static constexpr int32_t kTypes[4][5] = {
+        {1, 1, 2, 3, 2}, {7, 7, 10, 13, 10}, {8, 8, 11, 14, 11}, {9, 9, 12, 15, 12}};
     int32_t row = (mode & 96) / 32;
     int32_t column = (mode & 7) < 4 ? (mode & 7) : 4;
     auto style = std::make_unique<CCIF_Style>(kStylePoint);
     style->AddKey("NS", "P");
     style->AddKeyInt("TY", kTypes[row][column]);
-    double dm = size == 0.0 ? referenceSize * 0.05
-                            : (size < 0.0 ? std::fabs(size) * referenceSize / 100.0 : size * runState.unitScale);
+    double dm = size == 0.0
+                    ? referenceSize * 0.05
+                    : (size < 0.0 ? std::fabs(size) * referenceSize / 100.0 : size * runState.unitScale);
     style->AddKey("dm", Real12(dm).Text());
     style->AddKey("F1", "100");
     style->AddKey("F2", "100");

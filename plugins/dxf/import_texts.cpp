@@ -176,7 +176,9 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
             break;
         case 'S': {
             // A stacked fraction "\Sup/down;" ("#" a slanted bar, "^" no bar): one line "up/down"
-            // ("up down" without a bar), a blank from a whole number before it.
+            // ("up down" without a bar), a blank from a whole number before it. Without a bar an
+            // empty side makes the other a superscript ("up^ ") or a subscript ("^ down"), which
+            // follows the characters before it.
             const std::string stack = argument(i);
             std::string up, down;
             char bar = 0;
@@ -189,6 +191,16 @@ std::vector<TextParagraph> ParseParagraphText(const std::string& raw) {
                     continue;
                 }
                 (bar == 0 ? up : down) += s;
+            }
+            auto blank = [](const std::string& side) {
+                return side.find_first_not_of(' ') == std::string::npos;
+            };
+            if (bar == '^' && (blank(up) || blank(down))) {
+                const std::string& script = blank(up) ? down : up;
+                const size_t from = script.find_first_not_of(' ');
+                if (from != std::string::npos)
+                    out() += script.substr(from, script.find_last_not_of(' ') + 1 - from);
+                break;
             }
             const std::string& line = out();
             if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.back())) != 0) out() += ' ';
@@ -290,19 +302,21 @@ constexpr double kLineSpacing = 5.0 / 3.0;
 // The lines of a paragraph broken at blanks wherever the measured line would run past width; a
 // word longer than the width stays whole on its own line. The blanks where a line breaks (and
 // those at the paragraph's end) belong to no line: a right or centre aligned line stands by its
-// last character.
+// last character. Blanks before the first word stay before it while it fits after them;
+// otherwise they fill a line of their own and the word starts the next one at the line's start.
 template <typename Measure>
 std::vector<std::string> WrapLine(const std::string& paragraph, double width, Measure&& measure) {
     std::string line = paragraph;
     line.erase(line.find_last_not_of(' ') + 1);
     const size_t first = line.find_first_not_of(' ');
-    if (!(width > 0.0) || first == std::string::npos || line.find(' ', first) == std::string::npos ||
-        measure(line) <= width)
-        return {line};
+    if (!(width > 0.0) || first == std::string::npos || measure(line) <= width) return {line};
     std::vector<std::string> lines;
-    // The first word keeps the blanks before it.
-    size_t end = line.find(' ', first);
+    size_t end = std::min(line.find(' ', first), line.size());
     std::string current = line.substr(0, end);
+    if (first > 0 && measure(current) > width) {
+        lines.emplace_back();
+        current.erase(0, first);
+    }
     while (end < line.size()) {
         // The next word with the blanks before it (the line ends in a word).
         const size_t start = line.find_first_not_of(' ', end);
@@ -357,8 +371,9 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     const CDXF_GroupCode* group = First(1);
     if (group == nullptr) return;
     std::string text = group->value.Text();
-    const size_t first = text.find_first_not_of(" \t");
-    text.erase(0, first == std::string::npos ? text.size() : first);
+    // Blanks before the first character move it along the line, as the file's reader shows it;
+    // a text of nothing but blanks shows nothing.
+    if (text.find_first_not_of(" \t") == std::string::npos) text.clear();
     text = ReplaceSpecialCodes(session_.TextOf(text));
     if (text.empty() && session_.skipEmptyTexts != 0) return;
     text = StripOuterGroup(text);
@@ -712,9 +727,14 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
         if (!column.raw.empty() && text.raw.find(column.raw) != std::string::npos) column.raw.clear();
         sources.push_back(std::move(column));
     }
-    bool anyText = false;
+    // The columns' texts in the host's code page, the whole text counted once if it lost a character.
+    std::vector<std::string> raws;
     for (const auto& source : sources)
-        anyText = anyText || !session_.TextOf(source.raw).empty();
+        raws.push_back(source.raw);
+    const std::vector<std::string> texts = session_.TextOf(raws);
+    bool anyText = false;
+    for (const std::string& converted : texts)
+        anyText = anyText || !converted.empty();
     if (!anyText && session_.skipEmptyTexts != 0) return;
 
     // The text's own system: x along u, y along v (v is u turned clockwise when mirrored).
@@ -753,17 +773,22 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
     const bool flowing = text.columnCount > 1;
     if (flowing) {
         // Columns side by side at their width and gutter: the text flows from one to the next at
-        // a column break or where a column's height is full. The texts of linked columns (a
-        // writer may leave them empty, the whole text in the first) each start a column.
-        std::string raw = sources.front().raw;
-        for (size_t k = 1; k < sources.size(); ++k) {
-            if (sources[k].raw.empty()) continue;
+        // a column break or where a column's height is full. The texts of linked columns each
+        // start a column, an empty one too; a writer that leaves them all empty gives the whole
+        // text in the first. A column's own break at its end is the one to the next column.
+        bool ownTexts = false;
+        for (size_t k = 1; k < texts.size(); ++k)
+            ownTexts = ownTexts || !texts[k].empty();
+        std::string raw = texts.front();
+        size_t last = 0; // the column whose text raw ends with
+        for (size_t k = 1; k < sources.size() && ownTexts; ++k) {
             auto endsWith = [&](char code) {
                 return raw.size() >= 2 && raw[raw.size() - 2] == '\\' && raw.back() == code;
             };
             if (endsWith('P')) raw.resize(raw.size() - 2);
-            if (!endsWith('N')) raw += "\\N";
-            raw += sources[k].raw;
+            if (texts[last].empty() || !endsWith('N')) raw += "\\N";
+            raw += texts[k];
+            last = k;
         }
         columns.resize(std::max(static_cast<size_t>(text.columnCount), sources.size()));
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -781,8 +806,14 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
                 columns.push_back(Column{{}, 0.0, 0.0, 0.0, 0.0, text.columnWidth, columns.back().limit});
             if (k + 1 < columns.size()) ++k;
         };
-        for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(raw))) {
+        const std::vector<TextParagraph> paragraphs = ParseParagraphText(raw);
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            const TextParagraph& paragraph = paragraphs[p];
             if (paragraph.newColumn) nextColumn();
+            // Between two column breaks nothing stands: the column stays empty, with no line.
+            if (paragraph.newColumn && paragraph.text.empty() &&
+                (p + 1 == paragraphs.size() || paragraphs[p + 1].newColumn))
+                continue;
             Column wrapped;
             wrapInto(wrapped, paragraph, text.columnWidth);
             for (Line& line : wrapped.lines) {
@@ -794,11 +825,12 @@ void EntityConverter::FinishParagraph(PendingParagraph text) {
             }
         }
     } else {
-        for (const auto& source : sources) {
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const auto& source = sources[k];
             Column column;
             column.width = source.width;
             column.ox = source.x, column.oy = source.y;
-            for (const TextParagraph& paragraph : ParseParagraphText(session_.TextOf(source.raw)))
+            for (const TextParagraph& paragraph : ParseParagraphText(texts[k]))
                 wrapInto(column, paragraph, source.width);
             columns.push_back(std::move(column));
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "plugins/dxf/aci_palette.h"
 #include "plugins/dxf/ansi_case.h"
@@ -60,6 +61,12 @@ int32_t PointSizeCode(double size, double dm) {
     return static_cast<int32_t>(code);
 }
 
+// The mode bit of a line style whose width is one of the drawing, zoomed with it.
+constexpr int32_t kWidthZoom = 1;
+
+// The mode bits of a text style that mirror its texts: 8 upside down, 16 backward.
+constexpr int32_t kTextMirrorBits = 0x18;
+
 } // namespace
 
 int32_t CCIF_Module::PointStyleFor(double size) {
@@ -100,6 +107,13 @@ int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale, CCIF_Sty
             break;
         }
     }
+    // A DXF lineweight is the width of the pen, not a width of the drawing that grows with the
+    // zoom: a style given one draws its lines with a pen of that width.
+    auto penWidth = [scale](CCIF_Style& style) {
+        const int32_t mode = style.GetInt("MD");
+        if (scale > 0.0 && (mode & kWidthZoom) != 0)
+            style.SetKey("MD", std::to_string(mode & ~kWidthZoom).c_str());
+    };
     if (result == nullptr) {
         ++lineStyleChanges;
         if (base == nullptr) base = list.front().get();
@@ -110,11 +124,13 @@ int32_t CCIF_Module::LineStyleFor(const CCADString& name, double scale, CCIF_Sty
             const CCADString text = Real12(scale);
             const char* own = base->FindValue("sp");
             if (own == nullptr || std::strcmp(own, text.Text()) != 0) base->SetKey("sp", text.Text());
+            penWidth(*base);
             result = base;
         } else {
             auto copy = std::make_unique<CCIF_Style>(*base);
             copy->SetKey("NS", FreeName(list, name.Text()).Text());
             copy->SetKey("sp", Real12(scale).Text());
+            penWidth(*copy);
             result = copy.get();
             AddStyle(copy.release());
         }
@@ -137,8 +153,10 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
     for (const auto& style : list) {
         if (!Fits(*style, name)) continue;
         if (base == nullptr) base = style.get();
+        // The upside-down and backward bits must be the text's own, both ways: a style that
+        // draws backward would turn every plain text that took it after a mirrored one.
         if (style->widthFactor == widthFactor && style->height == height &&
-            (style->mode & modeBits) == modeBits) {
+            (style->mode & kTextMirrorBits) == (modeBits & kTextMirrorBits)) {
             result = style.get();
             break;
         }
@@ -148,7 +166,7 @@ CCIF_Style* CCIF_Module::TextStyleFor(const CCADString& name, const CCADString& 
         auto settle = [&](CCIF_Style& style) {
             style.widthFactor = widthFactor;
             style.height = height;
-            style.mode = (style.mode & ~0x18) | modeBits;
+            style.mode = (style.mode & ~kTextMirrorBits) | modeBits;
             style.AddKeyInt("BC", bc);
             style.AddKeyInt("MD", style.mode);
         };

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <malloc.h>
 #include <pthread.h>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "cad/app/exchange_view.h"
@@ -43,7 +43,6 @@
 namespace dxf_import_files_test {
 
 namespace {
-
 
 using dxftest::g_fileDialogs;
 
@@ -389,6 +388,29 @@ TEST_F(DxfImportFiles, InvisibleEntitiesAreLeftOutAndLayerZeroOfABlockTakesTheIn
     EXPECT_EQ(lines[1].colour, Rgb(0, 255, 0));
 }
 
+// The blocks of further paper-space layouts ("*Paper_Space0", ...) are no part of the drawing: what
+// they hold is left out and counted in the notice, and the model space comes in.
+TEST_F(DxfImportFiles, EntitiesOfPaperSpaceLayoutsAreLeftOutAndCounted) {
+    const char dxf[] = "0\nSECTION\n2\nBLOCKS\n"
+                       "0\nBLOCK\n2\n*Model_Space\n10\n0\n20\n0\n0\nENDBLK\n"
+                       "0\nBLOCK\n2\n*Paper_Space\n10\n0\n20\n0\n0\nENDBLK\n"
+                       "0\nBLOCK\n2\n*Paper_Space0\n10\n0\n20\n0\n"
+                       "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n"
+                       "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDBLK\n"
+                       "0\nBLOCK\n2\n*Paper_Space1\n10\n0\n20\n0\n"
+                       "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n"
+                       "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    RecordModulo* drawing = Import(dxf);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(ObjectsOf(*drawing).size(), 1u);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: 3 elementi dello spazio carta.");
+}
+
 // Texts of no height (a one-line and a paragraph text) show nothing: they are left out and counted,
 // and the rest of the file comes in.
 TEST_F(DxfImportFiles, TextsOfNoHeightAreLeftOutAndCounted) {
@@ -456,7 +478,8 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     ASSERT_NE(entities, std::string::npos);
     std::string lines;
     for (int i = 0; i < 200000; ++i)
-        lines += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+        lines +=
+            "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
     dxf.insert(entities + 10, lines);
     lines.clear();
     const int32_t modules = ModuleCount();

@@ -108,9 +108,10 @@ TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
     struct Case {
         const char* file;
         std::u16string latin, layer;
-    } cases[] = {{"lettering_1251.dxf", u"Quota 25 \u00B0C \u2013 3 \u20AC", u"Quote"},
-                 {"lettering_escaped.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"},
-                 {"lettering_utf8.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"}};
+    } cases[] = {
+        {"lettering_1251.dxf", u"Quota 25 \u00B0C \u2013 3 \u20AC", u"Quote"},
+        {"lettering_escaped.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"},
+        {"lettering_utf8.dxf", u"Citt\u00E0 \u2013 25 \u00B0C, caf\u00E9 3 \u20AC", u"Stra\u00DFe"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = testsupport::TestDataPath(std::string("dxf/plans/") + c.file);
@@ -123,8 +124,9 @@ TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
         } else {
             // The reader finds the Russian text.
             const std::string command = "/usr/bin/python3 -c \"import sys, ezdxf\n"
-                                    "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):"
-                                    " print('TEXT', e.dxf.text)\" '" + path + "' 2>&1";
+                                        "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):"
+                                        " print('TEXT', e.dxf.text)\" '" +
+                                        path + "' 2>&1";
             std::string output;
             if (FILE* pipe = popen(command.c_str(), "r")) {
                 char buffer[4096];
@@ -140,13 +142,37 @@ TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
         Import(path);
         ASSERT_EQ(messages_.Texts().size(), 1u);
         EXPECT_EQ(messages_.Titles()[0], "Attenzione");
-        EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 2 testi e 2 nomi.");
+        EXPECT_EQ(messages_.Texts()[0],
+                  "Caratteri non rappresentabili sostituiti da \"?\" in 2 testi e 2 nomi.");
         RecordModulo* module = ImportedModule();
         ASSERT_NE(module, nullptr);
         const std::vector<std::u16string> want = {u"??.426 ?????????|?????????", c.latin + u"|" + c.layer,
                                                   u"?????|" + c.layer};
         EXPECT_EQ(LabelsOf(*module), want);
     }
+}
+
+// Each text that lost a character counts once in the notice, whatever its kind: a one-line text,
+// a paragraph text, a paragraph text of two linked columns.
+TEST_F(DxfImportLayers, TheNoticeCountsEachTextThatLostACharacterOnce) {
+    // A UTF-8 file (AC1024): each text holds a Cyrillic letter (D0 A4) the code page lacks.
+    const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n"
+                            "0\nTEXT\n5\nA1\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\xD0\xA4 one\n"
+                            "0\nMTEXT\n5\nA2\n8\n0\n10\n0\n20\n5\n40\n1\n1\n\xD0\xA4 two\n"
+                            "0\nMTEXT\n5\nA3\n8\n0\n10\n0\n20\n10\n40\n1\n1\n\xD0\xA4 three\\N\n"
+                            "1001\nACAD\n1000\nACAD_MTEXT_COLUMNS_BEGIN\n1070\n47\n1070\n1\n1005\nA4\n"
+                            "1000\nACAD_MTEXT_COLUMNS_END\n"
+                            "0\nMTEXT\n5\nA4\n8\n0\n10\n20\n20\n10\n40\n1\n1\n\xD0\xA4 four\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    const QString path = dir_.filePath("lettering.dxf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dxf.data(), static_cast<qint64>(dxf.size()));
+    file.close();
+    Import(path.toStdString());
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 3 testi.");
 }
 
 } // namespace

@@ -43,8 +43,6 @@ namespace dxf_import_texts_test {
 
 namespace {
 
-
-
 std::string RunPython(const std::string& script, const std::string& path, bool& ok) {
     const std::string command =
         "/usr/bin/python3 '" + testsupport::TestDataPath("dxf/geometry/" + script) + "' '" + path + "' 2>&1";
@@ -151,9 +149,11 @@ std::vector<PlacedText> TextsOf(RecordModulo& module) {
                 char16_t buffer[kMaxCaratteriScritta] = {};
                 chars.assign(buffer, static_cast<size_t>(CaratteriScritta(o, buffer)));
             } else {
+                bool first = true;
                 for (const RigaTesto& line : RigheTesto(o)) {
                     const std::vector<char16_t> c = CaratteriRigaTesto(o, line);
-                    if (!chars.empty()) chars += u'|';
+                    if (!first) chars += u'|';
+                    first = false;
                     chars.append(c.begin(), c.end());
                 }
             }
@@ -450,6 +450,24 @@ TEST_F(DxfImportOfTexts, LinkedColumnsAtTheEndStandAsColumnsOfTheTextTheyContinu
     EXPECT_EQ(texts, expected);
 }
 
+// A paragraph text of three columns whose middle one is empty (two column breaks in a row, or
+// an empty linked text between two full ones): the third column's line stands in the third
+// column, two column widths and gutters from the first, and the empty column makes no text.
+TEST_F(DxfImportOfTexts, AnEmptyColumnKeepsItsPlaceAndMakesNoText) {
+    for (const char* file : {"mtext_columns_empty.dxf", "mtext_columns_empty_linked.dxf"}) {
+        SCOPED_TRACE(file);
+        RecordModulo* root = Import(testsupport::TestDataPath(std::string("dxf/geometry/") + file));
+        ASSERT_NE(root, nullptr);
+        const std::vector<PlacedText> texts = TextsOf(*root);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].text, "ALPHA");
+        EXPECT_EQ(texts[1].text, "GAMMA");
+        // Columns 15 wide with gutters of 5 from x 10: the third starts at x 50.
+        EXPECT_NEAR(texts[0].x, 10, 1.0);
+        EXPECT_NEAR(texts[1].x, 50, 1.0);
+    }
+}
+
 // Every inline code of a paragraph text is read, lower-case ones too: what the program shows
 // (special characters, a character by its number, fractions, tabs) is shown, what only changes
 // the look of the characters (font, colour, height, width, slant, tracking, lines over and under
@@ -473,6 +491,7 @@ TEST_F(DxfImportOfTexts, EveryInlineCodeOfAParagraphTextIsRead) {
         {"a\\~b\\\\c\\{d\\}", "a b\\c{d}"},
         {"x\\S+0.1^-0.2;", "x+0.1 -0.2"},
         {"{\\fArial;A}{\\fArial;B}", "AB"},
+        {"B\\S^ 1;x\\S2^ ;", "B1x2"},
     };
     RecordModulo* root = Import(testsupport::TestDataPath("dxf/geometry/mtext_codes.dxf"));
     ASSERT_NE(root, nullptr);
@@ -482,6 +501,25 @@ TEST_F(DxfImportOfTexts, EveryInlineCodeOfAParagraphTextIsRead) {
     ASSERT_EQ(texts.size(), std::size(cases));
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i].text, cases[i].shown) << cases[i].raw;
+}
+
+// Blanks before a text's first word: a one-line label keeps them, as does a paragraph text that
+// is not wrapped; in a wrapped one they fill a line of their own where the first word does not
+// fit after them, and the word starts the next line. The lines are the reader's.
+TEST_F(DxfImportOfTexts, LeadingBlanksStandWhereTheReaderPutsThem) {
+    const std::string path = testsupport::TestDataPath("dxf/geometry/text_leading_blanks.dxf");
+    const Reading reading = Read(path);
+    ASSERT_TRUE(reading.read) << reading.output;
+    RecordModulo* root = Import(path);
+    ASSERT_NE(root, nullptr);
+    const std::vector<PlacedText> texts = TextsOf(*root);
+    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(reading.boxes.size(), texts.size());
+    const char* const expected[] = {" 25.805", "|WORD WORD", "  WORD"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(reading.boxes[i].text, expected[i]) << "the reader";
+        EXPECT_EQ(texts[i].text, expected[i]);
+    }
 }
 
 // A text wider than the program's text styles hold (width factor 4, at most 250 %) imports as

@@ -71,11 +71,11 @@ std::vector<Entity> EntitiesOf(const std::string& output) {
         std::istringstream words(line.substr(7));
         Entity e;
         words >> e.kind;
-        const int count = e.kind == "LINE"         ? 4
-                          : e.kind == "CIRCLE"     ? 3
-                          : e.kind == "ARC"        ? 7
-                          : e.kind == "TEXT"       ? 4
-                                                   : -1;
+        const int count = e.kind == "LINE"     ? 4
+                          : e.kind == "CIRCLE" ? 3
+                          : e.kind == "ARC"    ? 7
+                          : e.kind == "TEXT"   ? 4
+                                               : -1;
         std::string word;
         while ((count < 0 || static_cast<int>(e.numbers.size()) < count) && words >> word)
             e.numbers.push_back(std::stod(word));
@@ -143,7 +143,8 @@ class DxfRoundTrip : public dxftest::DxfWindow {
             run_.Idle();
         };
         dxftest::g_dialogFile = target;
-        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0), 0);
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0),
+                                 0);
         run_.Idle();
         if (!view->IsCommandRunning()) return false;
         view->HideCursor();
@@ -152,6 +153,39 @@ class DxfRoundTrip : public dxftest::DxfWindow {
         click(pixel(1e7, 1e7) + QPoint(5, 5), Qt::RightButton);
         if (!view->IsCommandRunning()) return false;
         click(pixel(0, 0), Qt::LeftButton);
+        const bool written = !view->IsCommandRunning() && QFile::exists(QString::fromStdString(target));
+        frame->SendMessage(WM_CLOSE, 0, 0);
+        run_.Idle();
+        return written;
+    }
+
+    // File > Esporta > DXF of a drawing that stands about its origin: the drawing shown whole, a
+    // window from corner to corner of the view, then the drawing's origin as the export's (to
+    // within a pixel: the first line's start tells where it went).
+    bool ExportShown(const std::string& target) {
+        CCADFrame* frame = nullptr;
+        CExchangeView* view = ShowImported(QSize(1400, 1100), frame);
+        if (view == nullptr) return false;
+        auto click = [&](QPoint p, Qt::MouseButton button) {
+            QTest::mouseMove(view, p + QPoint(3, 3));
+            QTest::mouseMove(view, p);
+            QTest::mouseClick(view, button, {}, p);
+            run_.Idle();
+        };
+        dxftest::g_dialogFile = target;
+        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0),
+                                 0);
+        run_.Idle();
+        if (!view->IsCommandRunning()) return false;
+        view->HideCursor();
+        click(QPoint(2, 2), Qt::LeftButton);
+        click(QPoint(view->width() - 3, view->height() - 3), Qt::LeftButton);
+        click(QPoint(view->width() / 2, view->height() / 2), Qt::RightButton);
+        if (!view->IsCommandRunning()) return false;
+        int32_t origin[2];
+        const double world[3] = {0, 0, 0};
+        TrasMondoPixel(view->GetModule()->grc, origin, world);
+        click(QPoint(origin[0], origin[1]), Qt::LeftButton);
         const bool written = !view->IsCommandRunning() && QFile::exists(QString::fromStdString(target));
         frame->SendMessage(WM_CLOSE, 0, 0);
         run_.Idle();
@@ -183,7 +217,8 @@ TEST_F(DxfRoundTrip, ASurveyPlanComesBackWithEveryCoordinateAndSize) {
         ASSERT_TRUE(messages_.Texts().empty()) << messages_.Texts()[0];
         ASSERT_GT(view_->importedModuleCode, 0);
         RecordModulo* module = nullptr;
-        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode, module);
+        GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
+                         module);
         ASSERT_NE(module, nullptr);
         // The labels stand where the first import put them, as large.
         const std::vector<Label> labels = LabelsOf(*module);
@@ -218,6 +253,186 @@ TEST_F(DxfRoundTrip, ASurveyPlanComesBackWithEveryCoordinateAndSize) {
         messages_.Texts().clear();
         messages_.Titles().clear();
     }
+}
+
+// Every text of the model space as ezdxf reads it, one line each: its kind, the directions of its
+// own x and y axes in the drawing (a backward or upside-down one-line text's turned), for a
+// paragraph text its insertion point and attachment point, then its characters.
+constexpr char kTexts[] =
+    "import math\n"
+    "from ezdxf.math import Vec3\n"
+    "def numbers(values):\n"
+    "    return ' '.join(repr(float(v)) for v in values)\n"
+    "lines = doc.modelspace().query('LINE')\n"
+    "print('ORIGIN', numbers((lines[0].dxf.start.x, lines[0].dxf.start.y) if len(lines) else (0, 0)))\n"
+    "for e in doc.modelspace():\n"
+    "    t = e.dxftype()\n"
+    "    if t == 'TEXT':\n"
+    "        ocs, a = e.ocs(), math.radians(e.dxf.rotation)\n"
+    "        x = Vec3(ocs.to_wcs((math.cos(a), math.sin(a), 0))) * (-1 if e.is_backward else 1)\n"
+    "        y = Vec3(ocs.to_wcs((-math.sin(a), math.cos(a), 0))) * (-1 if e.is_upside_down else 1)\n"
+    "        print('TEXT TEXT', numbers((x.x, x.y, y.x, y.y, 0, 0, 0)), e.dxf.text)\n"
+    "    elif t == 'MTEXT':\n"
+    "        ucs, p = e.ucs(), e.dxf.insert\n"
+    "        print('TEXT MTEXT', numbers((ucs.ux.x, ucs.ux.y, ucs.uy.x, ucs.uy.y, p.x, p.y,"
+    " e.dxf.attachment_point)), e.plain_text(split=False).replace('\\n', '|'))\n";
+
+struct ReadText {
+    std::string kind;
+    double axes[4] = {}; // x axis, y axis
+    double point[2] = {};
+    int attachment = 0;
+    std::string text;
+};
+
+// The texts and the start of the first line (where the drawing's origin went).
+std::vector<ReadText> TextsOf(const std::string& output, double (&origin)[2]) {
+    std::vector<ReadText> texts;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("ORIGIN ", 0) == 0) {
+            std::istringstream words(line.substr(7));
+            words >> origin[0] >> origin[1];
+        }
+        if (line.rfind("TEXT ", 0) != 0) continue;
+        std::istringstream words(line.substr(5));
+        ReadText t;
+        double attachment = 0;
+        words >> t.kind >> t.axes[0] >> t.axes[1] >> t.axes[2] >> t.axes[3] >> t.point[0] >> t.point[1] >>
+            attachment;
+        t.attachment = static_cast<int>(attachment);
+        std::getline(words, t.text);
+        if (!t.text.empty() && t.text.front() == ' ') t.text.erase(0, 1);
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// Whether each text of a module is drawn mirrored left to right (its text style's backward bit).
+std::vector<bool> BackwardTextsOf(RecordModulo& module) {
+    std::vector<bool> backward;
+    for (int32_t i = 1; i <= module.oggetti.count; ++i) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(module, i, o);
+        if (o.tipo == kTipoScritta || o.tipo == kTipoTesto) {
+            RecordStileTesto style{};
+            StileTestoOggetto(module, o, style, false);
+            backward.push_back((style.MD & 16) != 0);
+        }
+        TerminateOggetto(o);
+    }
+    return backward;
+}
+
+class MirroredTexts : public DxfRoundTrip, public ::testing::WithParamInterface<const char*> {};
+
+// Paragraph texts mirrored by their extrusion and one-line texts mirrored by their extrusion or
+// by their backward flag, a mirrored one first in the file and one last, among plain texts of
+// the same style and height: the program draws just the mirrored ones mirrored, and the exported
+// file gives each text its own characters, axes and (for a paragraph text) insertion and
+// attachment point as the file imported did.
+TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
+    const std::string source = dir_.filePath(GetParam()).toStdString();
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam())),
+        QString::fromStdString(source)));
+    const dxftest::IndependentReading original = dxftest::ReadWithEzdxf(source, kTexts);
+    ASSERT_TRUE(original.ran) << original.output;
+    double wantOrigin[2] = {}, gotOrigin[2] = {};
+    const std::vector<ReadText> want = TextsOf(original.output, wantOrigin);
+    ASSERT_EQ(want.size(), 6u) << original.output;
+
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    RecordModulo* module = nullptr;
+    GetPointerModulo(*CADApp()->EngineDocument(), view_->importedModuleKind, view_->importedModuleCode,
+                     module);
+    ASSERT_NE(module, nullptr);
+    const std::vector<bool> backward = BackwardTextsOf(*module);
+    ASSERT_EQ(backward.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        // Mirrored when its axes turn the other way round than the drawing's.
+        const bool mirrored = want[i].axes[0] * want[i].axes[3] - want[i].axes[1] * want[i].axes[2] < 0;
+        EXPECT_EQ(backward[i], mirrored) << want[i].kind << " " << want[i].text;
+    }
+
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(written, kTexts);
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
+    const std::vector<ReadText> got = TextsOf(reading.output, gotOrigin);
+    ASSERT_EQ(got.size(), want.size()) << reading.output;
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].kind + " " + want[i].text);
+        EXPECT_EQ(got[i].kind, want[i].kind);
+        EXPECT_EQ(got[i].text, want[i].text);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[i].axes[k], want[i].axes[k], 1e-9) << "axis " << k;
+        if (want[i].kind != "MTEXT") continue;
+        EXPECT_EQ(got[i].attachment, want[i].attachment);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(got[i].point[k] - gotOrigin[k], want[i].point[k] - wantOrigin[k], 1e-9 * 200)
+                << "insertion point " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MirroredTexts,
+                         ::testing::Values("texts_mirrored_first.dxf", "texts_mirrored_last.dxf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// Lines, arcs and circles drawn with a lineweight go out as lines, arcs and circles of that
+// lineweight, as the file gave them.
+TEST_F(DxfRoundTrip, CurvesWithALineweightGoOutAsThemselves) {
+    const std::string source = dir_.filePath("weights.dxf").toStdString();
+    {
+        QFile file(QString::fromStdString(source));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n370\n50\n100\nAcDbLine\n"
+                   "10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
+                   "0\nARC\n5\n21\n100\nAcDbEntity\n8\n0\n370\n100\n100\nAcDbCircle\n"
+                   "10\n20\n20\n0\n30\n0\n40\n5\n100\nAcDbArc\n50\n0\n51\n90\n"
+                   "0\nCIRCLE\n5\n22\n100\nAcDbEntity\n8\n0\n370\n211\n100\nAcDbCircle\n"
+                   "10\n40\n20\n0\n30\n0\n40\n5\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading =
+        dxftest::ReadWithEzdxf(written, "for e in doc.modelspace():\n"
+                                        "    print('ENTITY', e.dxftype(), e.dxf.lineweight)\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_NE(reading.output.find("ENTITY LINE 50\nENTITY ARC 100\nENTITY CIRCLE 211\n"), std::string::npos)
+        << reading.output;
+}
+
+// A text in a TrueType style whose face (Arial) this computer may lack goes out in a style that
+// names that face, not the face the program drew it with in its place.
+TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
+    const std::string source = dir_.filePath("text_style_arial.dxf").toStdString();
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/text_style_arial.dxf")),
+                    QString::fromStdString(source)));
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        written, "for e in doc.modelspace().query('TEXT'):\n"
+                 "    style = doc.styles.get(e.dxf.style)\n"
+                 "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
+                 "    print('FACE', repr(face), repr(style.dxf.font), e.dxf.text)\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_NE(reading.output.find("FACE 'Arial' "), std::string::npos) << reading.output;
+    EXPECT_EQ(reading.output.find("Times New Roman"), std::string::npos) << reading.output;
 }
 
 } // namespace

@@ -435,7 +435,7 @@ TEST_F(DxfImportConversion, TextsResolveTheirCodesAndJustification) {
     // Texts so low that their font's descent and bearings move them by nothing measurable:
     // positions of left-baseline texts move down by the descent; the others are checked.
     const Case cases[] = {
-        {"1   Leading", "Leading", 1, 0, 0},
+        {"1   Leading", "  Leading", 1, 0, 0},
         {"1 %%c50%%D %%p%%%",
          "\xF8"
          "50\xB0 \xB1%",

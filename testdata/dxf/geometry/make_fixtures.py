@@ -427,7 +427,8 @@ def mtext_codes():
     frame(msp, 0, 0, 200, 120)
     texts = ["{\\fArial|b1|i0|c0|p34;Bold}", "A{\\C1;red}B", "\\pxqc;HUND", "%%d %%c %%p", "1\\S1/2; 3\\S1#4;",
              "\\U+00B0C \\U+2205", "A^IB", "{\\H2x;\\W0.8;\\T1.1;\\Q15;\\c255;\\A1;word}",
-             "\\Lunder\\l \\Oover\\o \\Kstrike\\k", "a\\~b\\\\c\\{d\\}", "x\\S+0.1^-0.2;", "{\\fArial;A}{\\fArial;B}"]
+             "\\Lunder\\l \\Oover\\o \\Kstrike\\k", "a\\~b\\\\c\\{d\\}", "x\\S+0.1^-0.2;", "{\\fArial;A}{\\fArial;B}",
+             "B\\S^ 1;x\\S2^ ;"]
     for i, text in enumerate(texts):
         msp.add_mtext(text, dxfattribs={"insert": (10 + 100 * (i % 2), 110 - 17 * (i // 2)), "char_height": 3})
     doc.saveas(os.path.join(HERE, "mtext_codes.dxf"))
@@ -465,6 +466,65 @@ def mtext_mirrored():
                                      "extrusion": (0, 0, -1)})
     msp.add_text("HNH", dxfattribs={"insert": (-150, 40), "height": 5}).transform(mirror)
     doc.saveas(os.path.join(HERE, "mtext_mirrored.dxf"))
+
+
+def texts_mirrored(mtext_first, name):
+    # Texts mirrored as a program mirrors them beside plain texts of the same style and height:
+    # paragraph texts by the extrusion (0, 0, -1) with the direction turned, one-line texts by
+    # the extrusion or by their backward flag. A mirrored text of one kind stands first in the
+    # file, one of the other kind last; none reads the same backward.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 200, 120)
+    mirror = ezdxf.math.Matrix44.scale(-1, 1, 1)
+    if mtext_first:
+        msp.add_mtext("MIRROR-X MTEXT", dxfattribs={"insert": (-90, 110), "char_height": 4}).transform(mirror)
+    else:
+        msp.add_text("BACKWARD", dxfattribs={"insert": (90, 110), "height": 4, "text_generation_flag": 2})
+    msp.add_text("TEXT AFTER", dxfattribs={"insert": (10, 90), "height": 4})
+    msp.add_mtext("PLAIN\\PMTEXT", dxfattribs={"insert": (110, 95), "char_height": 4})
+    msp.add_text("Xxp", dxfattribs={"insert": (-60, 60), "height": 4}).transform(mirror)
+    msp.add_text("Kqe", dxfattribs={"insert": (150, 60), "height": 4, "text_generation_flag": 2})
+    if mtext_first:
+        msp.add_text("LAST Xxp", dxfattribs={"insert": (190, 10), "height": 4, "text_generation_flag": 2})
+    else:
+        msp.add_mtext("Xxp\\PLAST LINE", dxfattribs={"insert": (-190, 10), "char_height": 4,
+                                                    "attachment_point": 9}).transform(mirror)
+    doc.saveas(os.path.join(HERE, name))
+
+
+def mtext_columns_empty(version, name):
+    # A paragraph text of three columns whose middle one is empty: two column breaks in a row,
+    # or (linked) an empty text between two full ones.
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 80, 60)
+    msp.add_mtext_static_columns(["ALPHA", "", "GAMMA"], width=15, gutter_width=5, height=20,
+                                 dxfattribs={"insert": (10, 50), "char_height": 2})
+    doc.saveas(os.path.join(HERE, name))
+
+
+def text_style_arial():
+    # A text in a TrueType style of a face this computer may lack (Arial).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 60, 40)
+    style = doc.styles.new("Notes", dxfattribs={"font": "arial.ttf"})
+    style.set_extended_font_data("Arial", italic=False, bold=False)
+    msp.add_text("NOTE", dxfattribs={"insert": (10, 20), "height": 3, "style": "Notes"})
+    doc.saveas(os.path.join(HERE, "text_style_arial.dxf"))
+
+
+def text_leading_blanks():
+    # Texts that start with blanks: a one-line survey label, a paragraph text whose first word
+    # does not fit its width after its blanks, and one without a width.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 120, 100)
+    msp.add_text(" 25.805", dxfattribs={"insert": (20, 80), "height": 2.5})
+    msp.add_mtext(" " * 23 + "WORD WORD", dxfattribs={"insert": (20, 60), "char_height": 2.5, "width": 25})
+    msp.add_mtext("  WORD", dxfattribs={"insert": (20, 30), "char_height": 2.5})
+    doc.saveas(os.path.join(HERE, "text_leading_blanks.dxf"))
 
 
 def mtext_columns_flowing(version, name):
@@ -511,3 +571,9 @@ if __name__ == "__main__":
     mtext_mirrored()
     mtext_columns_flowing("R2018", "mtext_columns_flowing.dxf")
     mtext_columns_flowing("R2013", "mtext_columns_flowing_linked.dxf")
+    texts_mirrored(True, "texts_mirrored_first.dxf")
+    texts_mirrored(False, "texts_mirrored_last.dxf")
+    text_leading_blanks()
+    text_style_arial()
+    mtext_columns_empty("R2018", "mtext_columns_empty.dxf")
+    mtext_columns_empty("R2013", "mtext_columns_empty_linked.dxf")
