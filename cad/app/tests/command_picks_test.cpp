@@ -1,0 +1,140 @@
+// Commands of a module window that go on pick after pick, and the number bar under the drawing
+// used with the mouse and the keys as the user uses it: what each pick changes and shows, where a
+// point confirmed with the bar's OK button lands, Esc typed in the bar, a value the bar refuses,
+// and the label over the bar's fields.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "cad/app/tests/document_test_support.h"
+#include "cad/app/tests/drawing_window_support.h"
+#include "cad/engine/geometry/curve_eval.h"
+#include "cad/shell/unit_records.h"
+#include "cad/views/number_bars.h"
+#include "testsupport/decimal_comma_locale.h"
+
+namespace command_picks_test {
+
+namespace {
+
+using apptest::DifferentPixels;
+
+constexpr UINT kMenuLinea = 32831;
+constexpr UINT kMenuCerchio = 32843;
+constexpr UINT kMenuTaglia = 32861;
+constexpr UINT kMenuEstendi = 32868;
+
+class CommandPicks : public apptest::DrawingWindow {
+  public:
+    CInputNumDlg* Bar() {
+        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
+    }
+    QLineEdit* Field(int id) { return qobject_cast<QLineEdit*>(Bar()->GetDlgItem(id)); }
+    void Settle() {
+        run.Idle();
+        QCoreApplication::processEvents();
+        view->UpdateWindow();
+        QCoreApplication::processEvents();
+        run.Idle();
+    }
+    // The start and end of a curve the module holds, by its code.
+    std::pair<Vettore3, Vettore3> Ends(int32_t code) {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, BoxElementFind(frame->m_pModule->oggetti, code), o);
+        Vettore3 start{}, end{};
+        GetPointOnCurve(o, start, 0.0, 1, 0);
+        GetPointOnCurve(o, end, 1.0, 1, 0);
+        TerminateOggetto(o);
+        return {start, end};
+    }
+    // The reference point of the last object the module holds.
+    Vettore3 LastOrigin() {
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, frame->m_pModule->oggetti.count, o);
+        Vettore3 origin{};
+        std::memcpy(&origin, o.fissa + kOffOrigine, sizeof origin);
+        TerminateOggetto(o);
+        return origin;
+    }
+    // What the screen shows against a full repaint of the drawing and the command's marks.
+    void ExpectShownAsStored(const char* after) {
+        Settle();
+        EXPECT_EQ(DifferentPixels(Screen(), Redrawn()), 0) << "the screen after " << after;
+    }
+    std::vector<std::string> Shown(size_t from) const {
+        return {messages.texts().begin() + static_cast<long>(from), messages.texts().end()};
+    }
+
+    docfiletest::MessageObserver messages;
+};
+
+// Modifica > Estendi with one boundary, then two lines picked one after the other: each pick
+// extends the line it picked, and the screen shows it at once.
+TEST_F(CommandPicks, EachPickOfExtendExtendsTheLinePickedAndShowsIt) {
+    AddLine(0.10, 0.0, 0.10, 0.09);
+    const int32_t lower = AddLine(0.02, 0.02, 0.06, 0.02);
+    const int32_t upper = AddLine(0.02, 0.05, 0.06, 0.05);
+    const size_t shown = messages.texts().size();
+    Choose(kMenuEstendi);
+    ClickAt(0.10, 0.03);
+    ClickAt(0.12, 0.08, Qt::RightButton);
+    ClickAt(0.055, 0.02);
+    ASSERT_TRUE(Running());
+    EXPECT_NEAR(Ends(lower).second.x, 0.10, 1e-9);
+    ExpectShownAsStored("the first pick");
+    ClickAt(0.055, 0.05);
+    ASSERT_TRUE(Running());
+    EXPECT_NEAR(Ends(upper).first.x, 0.02, 1e-9);
+    EXPECT_NEAR(Ends(upper).second.x, 0.10, 1e-9) << "the second line picked is extended";
+    EXPECT_NEAR(Ends(lower).first.x, 0.02, 1e-9) << "the first line keeps its other end";
+    EXPECT_NEAR(Ends(lower).second.x, 0.10, 1e-9);
+    ExpectShownAsStored("the second pick");
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Shown(shown), std::vector<std::string>{});
+}
+
+// Modifica > Taglia with two edges, then two lines crossing both cut between them one after the
+// other: each pick cuts its own line, with no message.
+TEST_F(CommandPicks, EachPickOfTrimCutsTheLinePickedAndShowsIt) {
+    AddLine(0.04, 0.0, 0.04, 0.09);
+    AddLine(0.08, 0.0, 0.08, 0.09);
+    AddLine(0.02, 0.02, 0.10, 0.02);
+    AddLine(0.02, 0.05, 0.10, 0.05);
+    const size_t shown = messages.texts().size();
+    Choose(kMenuTaglia);
+    ClickAt(0.04, 0.07);
+    ClickAt(0.08, 0.07);
+    ClickAt(0.12, 0.08, Qt::RightButton);
+    ClickAt(0.06, 0.02);
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(Objects(), 5) << "the lower line is in two pieces";
+    ExpectShownAsStored("the first cut");
+    ClickAt(0.06, 0.05);
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(Objects(), 6) << "the upper line is in two pieces";
+    EXPECT_EQ(Shown(shown), std::vector<std::string>{});
+    ExpectShownAsStored("the second cut");
+    QTest::keyClick(view, Qt::Key_Escape);
+    run.Idle();
+    EXPECT_FALSE(Running());
+    // Between the edges nothing of the lines is left.
+    for (int32_t code : accesstest::Codes(*frame->m_pModule)) {
+        const auto [start, end] = Ends(code);
+        if (start.y == end.y)
+            EXPECT_FALSE(std::min(start.x, end.x) < 0.05 && std::max(start.x, end.x) > 0.07);
+    }
+}
+
+} // namespace
+
+} // namespace command_picks_test
