@@ -135,6 +135,35 @@ TEST_F(CommandPicks, EachPickOfTrimCutsTheLinePickedAndShowsIt) {
     }
 }
 
+// The first point of Inserisci > Linea and the centre of a circle typed in the bar and confirmed
+// with the bar's OK button land where they were typed, as they do with Return.
+TEST_F(CommandPicks, APointConfirmedWithTheBarsOkButtonLandsWhereTyped) {
+    ASSERT_NE(Bar(), nullptr);
+    for (const UINT command : {kMenuLinea, kMenuCerchio}) {
+        SCOPED_TRACE(command);
+        const int32_t before = Objects();
+        // The command chosen from the menu, then the pointer straight to the bar: the drawing has
+        // seen no move of it yet.
+        Choose(command);
+        ASSERT_TRUE(Running());
+        Field(kNumInput1)->setText(QStringLiteral("0.03"));
+        Field(kNumInput2)->setText(QStringLiteral("0.04"));
+        Field(kNumInput3)->setText(QStringLiteral("0"));
+        auto* ok = qobject_cast<QPushButton*>(Bar()->GetDlgItem(kNumOk));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(Running());
+        ClickAt(0.06, 0.04);
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+        ASSERT_EQ(Objects(), before + 1);
+        const Vettore3 origin = LastOrigin();
+        EXPECT_NEAR(origin.x, 0.03, 1e-12);
+        EXPECT_NEAR(origin.y, 0.04, 1e-12);
+    }
+}
+
 } // namespace
 
 } // namespace command_picks_test
