@@ -164,6 +164,85 @@ TEST_F(CommandPicks, APointConfirmedWithTheBarsOkButtonLandsWhereTyped) {
     }
 }
 
+// Esc typed while the keyboard is in one of the bar's fields ends the running command, as Esc
+// over the drawing does.
+TEST_F(CommandPicks, EscInTheBarEndsTheCommand) {
+    ASSERT_NE(Bar(), nullptr);
+    Choose(kMenuLinea);
+    ClickAt(0.02, 0.02);
+    ASSERT_TRUE(Running());
+    QLineEdit* field = Field(kNumInput1);
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Objects(), 0);
+}
+
+// Under a locale that writes decimals with a comma the user types "1,5": the bar refuses it and
+// says which field and that the program wants the point.
+TEST_F(CommandPicks, ACommaTypedForThePointIsRefusedWithItsReason) {
+    for (const char* locale : {"it_IT.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        testsupport::DecimalCommaLocale comma(LC_ALL, locale);
+        ASSERT_TRUE(comma.set());
+        ASSERT_NE(Bar(), nullptr);
+        Choose(kMenuLinea);
+        ASSERT_TRUE(Running());
+        const size_t shown = messages.texts().size();
+        QLineEdit* field = Field(kNumInput1);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1,5"));
+        QTest::keyClick(field, Qt::Key_Return);
+        Settle();
+        const QString name = Bar()->GetDlgItem(kNumLabel)->property("text").toString().section(',', 0, 0);
+        EXPECT_EQ(Shown(shown), std::vector<std::string>{("ATTENZIONE! Numero non valido.\nCampo " + name +
+                                                          ": \"1,5\".\nIl separatore decimale è il punto: "
+                                                          "\"1.5\".")
+                                                             .toStdString()});
+        EXPECT_TRUE(Running());
+        EXPECT_TRUE(field->hasFocus());
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+        EXPECT_FALSE(Running());
+    }
+}
+
+// In millimetres and centimetres the bar's label holds its whole text also when the step proposes
+// the relative system after the general one: "Xr (mm), ..." keeps its X.
+TEST_F(CommandPicks, TheBarsLabelHoldsItsWholeTextInEverySystem) {
+    const LinearUnit kept = ApplicationUnits().m_unitLinear;
+    struct Case {
+        const char* abbrev;
+        double factor;
+        uint8_t kind;
+    };
+    for (const Case& c : {Case{"mm", 0.001, 3}, Case{"cm", 0.01, 2}}) {
+        SCOPED_TRACE(c.abbrev);
+        LinearUnit& unit = ApplicationUnits().m_unitLinear;
+        unit.m_dFactor = c.factor;
+        unit.m_nKind = c.kind;
+        SetUnitAbbrev(unit, QString::fromLatin1(c.abbrev));
+        Bar()->RecalcLayout();
+        Choose(kMenuLinea);
+        ClickAt(0.02, 0.02);
+        ASSERT_TRUE(Running());
+        auto* label = qobject_cast<QLabel*>(Bar()->GetDlgItem(kNumLabel));
+        ASSERT_NE(label, nullptr);
+        Settle();
+        const QString text = label->text();
+        ASSERT_TRUE(text.startsWith(QStringLiteral("Xr ("))) << text.toStdString();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text))
+            << text.toStdString();
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+    }
+    ApplicationUnits().m_unitLinear = kept;
+    Bar()->RecalcLayout();
+}
+
 } // namespace
 
 } // namespace command_picks_test
