@@ -580,7 +580,17 @@ bool CInputNumDlg::Commit() {
         r.barSystem = beforeSystem;
     }
     if (CMessageWnd* target = Target()) target->PostMessage(WM_CAD_NOTIFY, 42, 0);
-    if (message > 0) ShellMessageBox(message, platform::MessageIcon::Exclamation);
+    if (message > 0) {
+        // The engine judges the first value (a distance or a scale factor): the box names its
+        // field, the text typed and what the command takes.
+        QString text = ShellString(message);
+        if (QLineEdit* first = Edit(kNumInput1))
+            text += QStringLiteral("\nCampo %1: \"%2\".").arg(FieldName(kNumInput1), first->text().trimmed());
+        if (message == kMsgScalaNonAmmessa)
+            text += QStringLiteral("\nIl fattore di scala va da %1 a %2.")
+                        .arg(QString::number(kScalaMinima, 'g', 15), QString::number(kScalaMassima, 'f', 0));
+        ShellMessageBox(text, platform::MessageIcon::Exclamation);
+    }
     return message == 0;
 }
 

@@ -29,6 +29,7 @@ constexpr UINT kMenuLinea = 32831;
 constexpr UINT kMenuCerchio = 32843;
 constexpr UINT kMenuTaglia = 32861;
 constexpr UINT kMenuEstendi = 32868;
+constexpr UINT kMenuScala = 32943;
 
 class CommandPicks : public apptest::DrawingWindow {
   public:
@@ -207,6 +208,43 @@ TEST_F(CommandPicks, ACommaTypedForThePointIsRefusedWithItsReason) {
         QTest::keyClick(view, Qt::Key_Escape);
         run.Idle();
         EXPECT_FALSE(Running());
+    }
+}
+
+// Modifica > Scala of a circle with the factor typed in the bar as 0 or -1e-9: the circle stays
+// and the box says which field, what was typed and which factors the command takes.
+TEST_F(CommandPicks, AScaleFactorOutOfRangeIsRefusedWithItsReason) {
+    const int32_t circle = AddCircle(0.05, 0.05, 0.01);
+    for (const char* typed : {"0", "-1e-9"}) {
+        SCOPED_TRACE(typed);
+        Choose(kMenuScala);
+        ClickAt(0.06, 0.05);
+        ClickAt(0.11, 0.08, Qt::RightButton);
+        ClickAt(0.05, 0.05);
+        ASSERT_TRUE(Running());
+        ASSERT_TRUE(Bar()->Scalar());
+        const size_t shown = messages.texts().size();
+        QLineEdit* field = Field(kNumInput1);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(Shown(shown),
+                  std::vector<std::string>{"Moltiplicatore di scala non ammesso\nCampo Scala: \"" +
+                                           std::string(typed) +
+                                           "\".\nIl fattore di scala va da 1e-09 a 1000000000."});
+        EXPECT_TRUE(Running()) << "the factor is asked again";
+        QTest::keyClick(view, Qt::Key_Escape);
+        run.Idle();
+        EXPECT_EQ(Objects(), 1);
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(*frame->m_pModule, BoxElementFind(frame->m_pModule->oggetti, circle), o);
+        double radius = 0;
+        std::memcpy(&radius, o.fissa + kDimRiferimento, sizeof radius);
+        TerminateOggetto(o);
+        EXPECT_EQ(radius, 0.01);
     }
 }
 

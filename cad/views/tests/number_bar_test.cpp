@@ -197,11 +197,15 @@ TEST_F(NumberBar, ValuesOutOfTheCommandsRangeKeepTheOldValueAndSayWhy) {
         EXPECT_EQ(record().numericValues[0], 2) << "the value typed before stays";
     }
     EXPECT_EQ(messages.Texts().size(), 2u);
-    EXPECT_EQ(messages.Texts().back(), "Valore minore o uguale a zero non ammesso");
+    EXPECT_EQ(messages.Texts().back(),
+              "Valore minore o uguale a zero non ammesso\nCampo " +
+                  bar.GetDlgItem(kNumLabel)->property("text").toString().chopped(1).toStdString() +
+                  ": \"-1\".");
     Step(600, 0x1220B);
     Type(1600, "1e10");
     EXPECT_FALSE(bar.Commit());
-    EXPECT_EQ(messages.Texts().back(), "Moltiplicatore di scala non ammesso");
+    EXPECT_EQ(messages.Texts().back(), "Moltiplicatore di scala non ammesso\nCampo Scala: \"1e10\".\n"
+                                       "Il fattore di scala va da 1e-09 a 1000000000.");
     EXPECT_EQ(record().numericValues[0], 1);
 }
 
