@@ -695,9 +695,14 @@ bool CInputNumDlg::TranslateKey(const QKeyEvent* key) {
     if (command == kCmdNumEsc) {
         // Esc ends the command as it does over the drawing: the key goes to the drawing whose job
         // the bar serves, and its job takes it.
+        // A job that does not take Esc leaves it to the drawing, which hands the keys it does not
+        // use to the bar: that Esc ends here.
+        if (m_bPassingEsc) return true;
         if (QPointer<QWidget> owner = m_pOwner) {
+            m_bPassingEsc = 1;
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
             QCoreApplication::sendEvent(owner, &escape);
+            m_bPassingEsc = 0;
         } else if (CMessageWnd* target = Target()) {
             target->PostMessage(WM_COMMAND, command, 0);
         }

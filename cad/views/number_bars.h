@@ -116,6 +116,7 @@ class CInputNumDlg : public CWnd {
     int m_nCurrentField = kNumInput1;
     int m_nFullWidth = 0; // the bar's width with fields that hold the unit's values
     int m_bPendingRedisplay = 1;
+    int m_bPassingEsc = 0; // an Esc typed in the bar is on its way to the drawing
 
     QLabel* m_pSystemLetter;
     QLabel* m_pFormLetter;
