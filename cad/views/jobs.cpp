@@ -225,7 +225,7 @@ void CJob::AttachNumberBar() {
     if (!bar) return;
     const bool live = inputRecord && inputRecord->numericInput == kNumericInputLive &&
                       eventRecord.event != kJobAnswerFinished;
-    bar->SetEventRecord(live ? inputRecord : nullptr);
+    bar->SetEventRecord(live ? inputRecord : nullptr, view);
 }
 
 BOOL CJob::EndUnlessKept(UINT command, const std::vector<UINT>& ownKeep) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <algorithm>
 #include <charconv>
@@ -224,8 +225,9 @@ void CInputNumDlg::TakeProposed(int code) {
     m_nForm = std::max(0, code % 10 - 1);
 }
 
-void CInputNumDlg::SetEventRecord(RecordInput* record) {
+void CInputNumDlg::SetEventRecord(RecordInput* record, QWidget* owner) {
     m_pRecord = record;
+    m_pOwner = record ? owner : nullptr;
     CMessageWnd* target = Target();
     m_pGrc = target ? reinterpret_cast<uint8_t*>(target->SendMessage(WM_CAD_NOTIFY, 7, 0)) : nullptr;
     if (record == nullptr) {
@@ -309,13 +311,13 @@ void CInputNumDlg::UpdateControls() {
         if (CMessageWnd* target = Target()) target->SendMessage(WM_CAD_NOTIFY, 45, 0);
         return;
     }
-    m_pLabel->setText(FormatLabel(m_nForm, EffectiveMode()));
+    m_pLabel->setText(FormatLabel(m_nForm, EffectiveMode(), m_nSystem));
 }
 
-QString CInputNumDlg::FormatLabel(int form, int mode) const {
+QString CInputNumDlg::FormatLabel(int form, int mode, int shownSystem) const {
     const QString length = UnitAbbrev(ApplicationUnits().m_unitLinear);
     const QString angle = g_pCurrentAngleUnit ? UnitAbbrev(*g_pCurrentAngleUnit) : QString();
-    const int system = std::clamp(m_nSystem, 0, 2);
+    const int system = std::clamp(shownSystem, 0, 2);
     switch (mode) {
     case kNumericoPunto:
         if (form == 1) return FillUnits(kLabelPolare + system, {length, angle, angle});
@@ -366,12 +368,16 @@ void CInputNumDlg::PlaceControls() {
     const int frame = m_pInputs[0]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pInputs[0]);
     const int fullField = std::max(units(kFieldWidth), metrics.horizontalAdvance(sample) + 2 * frame + 8);
     const int narrowestField = units(kNarrowestFieldWidth);
-    // The label is as wide as the widest text it can show in the current system.
+    // The label is as wide as the widest text it can show in any system: a step may propose the
+    // relative or incremental system after the bar was laid out for the general one, and a label
+    // narrower than its text loses its first letters under the system letter.
     int widest = 0;
-    for (int mode : {kNumericoScalaXY, kNumericoScala, kNumericoSpostamento, kNumericoPuntoStira,
-                     kNumericoAngolo, kNumericoDistanza, kNumericoPunto})
-        widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(0, mode)));
-    widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(1, kNumericoPunto)));
+    for (int system = 0; system < 3; ++system) {
+        for (int mode : {kNumericoScalaXY, kNumericoScala, kNumericoSpostamento, kNumericoPuntoStira,
+                         kNumericoAngolo, kNumericoDistanza, kNumericoPunto})
+            widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(0, mode, system)));
+        widest = std::max(widest, metrics.horizontalAdvance(FormatLabel(1, kNumericoPunto, system)));
+    }
     const int labelWidth = widest + 10 * u;
     const int thicknessWidth = metrics.horizontalAdvance(m_pThickness->text()) + 6 * u;
     // Everything but the six fields, gaps included.
@@ -420,6 +426,42 @@ void CInputNumDlg::FocusCurrentField() {
     SelectAllFromStart(edit);
 }
 
+bool CInputNumDlg::ReadNumber(const QString& text, int kind, double& number, int& failAt) const {
+    failAt = 0;
+    bool ok = false;
+    if (kind == kAngolo) {
+        ok = g_pCurrentAngleUnit && ParseAngle(*g_pCurrentAngleUnit, text, number,
+                                               !m_pRecord || m_pRecord->command != kComandoRuota);
+    } else {
+        const std::string bytes = text.toStdString();
+        const char* end = bytes.data() + bytes.size();
+        const auto [stop, error] = std::from_chars(bytes.data(), end, number);
+        ok = error == std::errc() && stop == end;
+        if (!ok)
+            failAt = error == std::errc()
+                         ? static_cast<int>(QString::fromUtf8(bytes.data(), stop - bytes.data()).size())
+                         : 0;
+        if (ok && kind == kLunghezza) number *= ApplicationUnits().m_unitLinear.m_dFactor;
+    }
+    // Infinite or undefined values (typed "inf", or beyond the range of a real) are not numbers
+    // a command can use.
+    if (ok && !std::isfinite(number)) {
+        ok = false;
+        failAt = 0;
+    }
+    return ok;
+}
+
+QString CInputNumDlg::FieldName(int id) const {
+    const int ids[3] = {kNumInput1, kNumInput2, kNumInput3};
+    QString label = m_pLabel->text().trimmed();
+    if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    const QStringList names = label.split(QStringLiteral(", "));
+    for (int i = 0; i < 3; ++i)
+        if (ids[i] == id && i < names.size()) return names[i].trimmed();
+    return label;
+}
+
 bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     QLineEdit* edit = Edit(id);
     if (!edit) return false;
@@ -427,31 +469,8 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     const QString text = raw.trimmed();
     const int lead = static_cast<int>(raw.indexOf(text.isEmpty() ? QString() : text.left(1)));
     int failAt = 0;
-    bool ok = false;
     double number = 0;
-    if (!text.isEmpty()) {
-        if (kind == kAngolo) {
-            ok = g_pCurrentAngleUnit && ParseAngle(*g_pCurrentAngleUnit, text, number,
-                                                   !m_pRecord || m_pRecord->command != kComandoRuota);
-        } else {
-            const std::string bytes = text.toStdString();
-            const char* end = bytes.data() + bytes.size();
-            const auto [stop, error] = std::from_chars(bytes.data(), end, number);
-            ok = error == std::errc() && stop == end;
-            if (!ok)
-                failAt = error == std::errc()
-                             ? static_cast<int>(QString::fromUtf8(bytes.data(), stop - bytes.data()).size())
-                             : 0;
-            if (ok && kind == kLunghezza) number *= ApplicationUnits().m_unitLinear.m_dFactor;
-        }
-        // Infinite or undefined values (typed "inf", or beyond the range of a real) are not numbers
-        // a command can use.
-        if (ok && !std::isfinite(number)) {
-            ok = false;
-            failAt = 0;
-        }
-    }
-    if (ok) {
+    if (!text.isEmpty() && ReadNumber(text, kind, number, failAt)) {
         value = number;
         return true;
     }
@@ -459,10 +478,26 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     edit->setFocus();
     edit->setCursorPosition(std::max(0, lead) + failAt);
     m_nCurrentField = id;
-    // Say why in the status bar, without a box in the way of typing.
-    if (CMessageWnd* target = Target())
-        target->SendMessage(WM_SETMESSAGESTRING, kind == kAngolo ? kMsgAngoloNonValido : kMsgNumeroNonValido,
-                            0);
+    const int32_t why = kind == kAngolo ? kMsgAngoloNonValido : kMsgNumeroNonValido;
+    if (CMessageWnd* target = Target()) target->SendMessage(WM_SETMESSAGESTRING, why, 0);
+    // The status bar goes back to the command's prompt at once: the box tells which field was
+    // refused and why. Under a locale that writes decimals with a comma, the comma typed for the
+    // point is the usual reason.
+    QString message = ShellString(why) + QLatin1Char('\n');
+    if (text.isEmpty()) {
+        message += QStringLiteral("Campo %1: nessun valore.").arg(FieldName(id));
+    } else {
+        message += QStringLiteral("Campo %1: \"%2\".").arg(FieldName(id), text);
+        QString withPoints = text;
+        withPoints.replace(QLatin1Char(','), QLatin1Char('.'));
+        double unused = 0;
+        int unusedAt = 0;
+        if (text.contains(QLatin1Char(',')) && ReadNumber(withPoints, kind, unused, unusedAt))
+            message += QStringLiteral("\nIl separatore decimale è il punto: \"%1\".").arg(withPoints);
+    }
+    ShellMessageBox(message, platform::MessageIcon::Exclamation);
+    edit->setFocus();
+    edit->setCursorPosition(std::max(0, lead) + failAt);
     return false;
 }
 
@@ -545,7 +580,17 @@ bool CInputNumDlg::Commit() {
         r.barSystem = beforeSystem;
     }
     if (CMessageWnd* target = Target()) target->PostMessage(WM_CAD_NOTIFY, 42, 0);
-    if (message > 0) ShellMessageBox(message, platform::MessageIcon::Exclamation);
+    if (message > 0) {
+        // The engine judges the first value (a distance or a scale factor): the box names its
+        // field, the text typed and what the command takes.
+        QString text = ShellString(message);
+        if (QLineEdit* first = Edit(kNumInput1))
+            text += QStringLiteral("\nCampo %1: \"%2\".").arg(FieldName(kNumInput1), first->text().trimmed());
+        if (message == kMsgScalaNonAmmessa)
+            text += QStringLiteral("\nIl fattore di scala va da %1 a %2.")
+                        .arg(QString::number(kScalaMinima, 'g', 15), QString::number(kScalaMassima, 'f', 0));
+        ShellMessageBox(text, platform::MessageIcon::Exclamation);
+    }
     return message == 0;
 }
 
@@ -648,8 +693,19 @@ bool CInputNumDlg::TranslateKey(const QKeyEvent* key) {
         command = kCmdNumEsc;
     if (command == 0) return false;
     if (command == kCmdNumEsc) {
-        // The bar leaves Esc to its owner, the main window, and from there to the jobs.
-        if (CMessageWnd* target = Target()) target->PostMessage(WM_COMMAND, command, 0);
+        // Esc ends the command as it does over the drawing: the key goes to the drawing whose job
+        // the bar serves, and its job takes it.
+        // A job that does not take Esc leaves it to the drawing, which hands the keys it does not
+        // use to the bar: that Esc ends here.
+        if (m_bPassingEsc) return true;
+        if (QPointer<QWidget> owner = m_pOwner) {
+            m_bPassingEsc = 1;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
+            QCoreApplication::sendEvent(owner, &escape);
+            m_bPassingEsc = 0;
+        } else if (CMessageWnd* target = Target()) {
+            target->PostMessage(WM_COMMAND, command, 0);
+        }
         return true;
     }
     OnCmdMsg(command, nullptr);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <QPointer>
+
 #include "platform/ui/wnd.h"
 
 class QKeyEvent;
@@ -42,8 +44,9 @@ class CInputNumDlg : public CWnd {
     explicit CInputNumDlg(QWidget* parent = nullptr);
 
     // Attaches the bar to the record of the view's active job, or detaches it (nullptr). A
-    // record whose numericInput is not 33 leaves the bar idle.
-    void SetEventRecord(RecordInput* record);
+    // record whose numericInput is not 33 leaves the bar idle. The owner is the drawing whose job
+    // the record belongs to: Esc typed in the bar goes to it.
+    void SetEventRecord(RecordInput* record, QWidget* owner = nullptr);
     RecordInput* EventRecord() const { return m_pRecord; }
     // Measures and places the controls again (the units may have changed).
     void RecalcLayout();
@@ -81,8 +84,11 @@ class CInputNumDlg : public CWnd {
   private:
     void UpdateControls();
     void PlaceControls();
-    QString FormatLabel(int form, int mode) const;
+    QString FormatLabel(int form, int mode, int system) const;
     bool ParseField(int id, double& value, int kind);
+    bool ReadNumber(const QString& text, int kind, double& number, int& failAt) const;
+    // The name the label gives the field ("X (mm)"), for the messages about it.
+    QString FieldName(int id) const;
     bool ReadFields();
     void ShowValues(const int (&ids)[3], const double (&values)[3]);
     void Advance();
@@ -98,6 +104,7 @@ class CInputNumDlg : public CWnd {
     int RowHeight() const;
 
     RecordInput* m_pRecord = nullptr;
+    QPointer<QWidget> m_pOwner;
     uint8_t* m_pGrc = nullptr;
     CMessageWnd* m_pTarget = nullptr;
     int m_nSystem = 0;
@@ -109,6 +116,7 @@ class CInputNumDlg : public CWnd {
     int m_nCurrentField = kNumInput1;
     int m_nFullWidth = 0; // the bar's width with fields that hold the unit's values
     int m_bPendingRedisplay = 1;
+    int m_bPassingEsc = 0; // an Esc typed in the bar is on its way to the drawing
 
     QLabel* m_pSystemLetter;
     QLabel* m_pFormLetter;

@@ -261,6 +261,12 @@ void CTableDlg::ShowFace(int id, const QString& face) {
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!combo || combo->count() == 0) return;
     int index = combo->findText(face, Qt::MatchExactly);
+    if (index < 0 && !face.isEmpty()) {
+        // A font this machine lacks stays the style's font (the texts are drawn with a fallback):
+        // the field shows its name, so that OK keeps it.
+        combo->addItem(face);
+        index = combo->count() - 1;
+    }
     if (index < 0) index = combo->findText(QStringLiteral("Arial"), Qt::MatchExactly);
     combo->setCurrentIndex(index);
 }
@@ -680,14 +686,28 @@ void CTableDlg::OnScaleSpin(int32_t delta) {
 }
 
 void CTableDlg::OnApply() {
+    ApplyPanel();
+}
+
+bool CTableDlg::PanelChanged() {
+    StyleEntryBlock stored;
+    if (!WorkingTable() || m_nCurrent < 0 || m_current.entry.code == 0 ||
+        !ReadEntry(m_current.entry.code, stored))
+        return false;
+    if (NameOf(stored) != m_strName) return true;
+    const StyleEntryBlock* collected = CollectFields();
+    return collected && std::memcmp(&collected->record, &stored.record, sizeof stored.record) != 0;
+}
+
+bool CTableDlg::ApplyPanel() {
     StiliModulo* table = WorkingTable();
-    if (!table || !m_pModule || m_nCurrent < 0 || !UpdateData(TRUE)) return;
+    if (!table || !m_pModule || m_nCurrent < 0 || !UpdateData(TRUE)) return false;
     CollectFields();
-    if (!ValidateFields()) return;
+    if (!ValidateFields()) return false;
     QString name = m_strName;
     if (!ValidateNameText(name, kMaxNomeStile)) {
         FocusControl(m_table.nameEditId);
-        return;
+        return false;
     }
     const int32_t count = EntryCount();
     for (int32_t position = 1; position <= count; ++position) {
@@ -697,7 +717,7 @@ void CTableDlg::OnApply() {
         if (NameOf(other).compare(name, Qt::CaseInsensitive) == 0) {
             ShowMessage(kMsgNomeDuplicato);
             FocusControl(m_table.nameEditId);
-            return;
+            return false;
         }
     }
     SetName(m_current, name);
@@ -707,6 +727,7 @@ void CTableDlg::OnApply() {
     UpdateData(FALSE);
     RefreshListSamples();
     m_bModified = 1;
+    return true;
 }
 
 void CTableDlg::OnNew() {
@@ -737,6 +758,7 @@ void CTableDlg::OnNew() {
     m_current.nameEntry.dataSize = units * 2;
     AccessStiEdit(*m_pModule, *table, m_current.entry, m_current.record.byte, m_current.nameEntry,
                   m_current.name, 0, kAccessoAggiungi);
+    m_nNewCode = m_current.entry.code;
     int32_t position = BoxElementFind(table->voci, m_current.entry.code);
     if (position == 0) position = 1;
     m_nCurrent = position - m_table.hidden - 1;
@@ -863,6 +885,12 @@ void CTableDlg::LoadSaveFile(bool load) {
 
 void CTableDlg::OnOKButton() {
     if (!UpdateData(TRUE)) return;
+    // A style made with "Nuovo" in this dialog keeps the name and attributes the panel shows for
+    // it, applied or not: a refused one keeps the dialog open. Unapplied edits of the styles that
+    // were there before go, as they go when another entry is chosen.
+    if (m_nMode == kTableDlgEdit && m_pModule && m_nNewCode != 0 && m_current.entry.code == m_nNewCode &&
+        PanelChanged() && !ApplyPanel())
+        return;
     if (StiliModulo* table = WorkingTable()) {
         const int32_t code = m_current.entry.code;
         if (m_nMode == kTableDlgViewStyle && m_pModule && m_pModule->grc) {

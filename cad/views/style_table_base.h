@@ -147,6 +147,7 @@ class CTableDlg : public CCADDialog {
     int32_t m_bUseScale = 0;      // list samples at the table's scale
     int32_t m_bPreview = 0;       // "Anteprima"
     QString m_strName;            // "Nome:"
+    int32_t m_nNewCode = 0;       // the last entry "Nuovo" made in this dialog
     int32_t m_bModified = 0;      // the working table changed
     int32_t m_bExpanded = 0;      // the attribute half is shown
     int32_t* m_pOrigin = nullptr; // the text table's preview origin (offers "Origine...")
@@ -198,6 +199,11 @@ class CTableDlg : public CCADDialog {
 
     // ---- what the handlers do (public for the style list and the preview window) ----
     void OnApply();
+    // Writes the panel's name and attributes into the current entry ("Applica stile"); false
+    // when they were refused (the dialog said why).
+    bool ApplyPanel();
+    // Whether the panel shows a name or attributes other than the current entry holds.
+    bool PanelChanged();
     void OnNew();
     void OnDelete();
     // Style files: load merges a chosen file into the working table, save writes it out.

@@ -190,12 +190,17 @@ void InputNumeric(void* /*work*/, uint8_t* grc, RecordInput& r, int32_t& message
         return;
     }
     message = 0;
-    if (r.pointCount <= 0 || r.pointBuffer == nullptr) return;
+    // A step that has seen no move of the pointer yet (the command chosen from the menu, the
+    // pointer gone straight to the bar) has no point of its own: a point typed in the general
+    // system needs none, every other value is measured from one.
+    const bool general = r.barState == 11 || r.barState == 12;
+    const bool points = r.pointCount > 0 && r.pointBuffer != nullptr;
+    if (!points && !general) return;
 
     const int32_t k1 = r.referencePoint1 > 0 ? r.referencePoint1 : r.pointCount;
     const int32_t k2 = r.referencePoint2 > 0 ? r.referencePoint2 : k1;
-    const Vettore3 P1 = PuntoVoce(r, k1);
-    const Vettore3 P2 = PuntoVoce(r, k2);
+    const Vettore3 P1 = points ? PuntoVoce(r, k1) : Vettore3{0, 0, 0};
+    const Vettore3 P2 = points ? PuntoVoce(r, k2) : Vettore3{0, 0, 0};
     const Vettore3 typed{t[0], t[1], t[2]};
 
     const int32_t ctrl = ValoriPRO().ctrlPremuto;

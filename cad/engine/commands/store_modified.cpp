@@ -357,6 +357,38 @@ void Curve(RecordDocumento& d, RecordModulo& module, RecordInput& r,
     r.selectionStep = 0;
 }
 
+// Trim and extend change one picked object at each pick and go back to picking: the object just
+// changed is drawn as it now is, and only the edges stay selected, so that the next pick acts on
+// the object it names and not on the one before.
+void TagliaEstendi(RecordDocumento& d, RecordModulo& module, RecordInput& r,
+                   void (*routine)(RecordDocumento&, RecordModulo&, RecordInput&)) {
+    r.areaCount = 0;
+    RectangleObjects(d, module, r);
+    DisegnaSelezione(d, module, r, kModoCancella, kSelInsieme2);
+    Cambia(d, module, r, routine);
+    r.selectionStep = 0;
+    if (r.result != 0) return;
+    DisegnaSelezione(d, module, r, kModoOggetti, kSelInsieme2);
+    // Edges that were themselves changed are highlighted again over their new picture.
+    constexpr int32_t kRievidenzia = 1;
+    for (int32_t i = 0; i < r.selCount; ++i)
+        if ((r.selList[i].stato & kSelInsieme1) && (r.selList[i].stato & kSelInsieme2))
+            r.selList[i].stato |= kRievidenzia;
+    DisegnaSelezione(d, module, r, kModoCancella, kRievidenzia);
+    DisegnaSelezione(d, module, r, kModoFisso, kRievidenzia);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < r.selCount; ++i) {
+        ElementoSelezione e = r.selList[i];
+        if (!(e.stato & kSelInsieme1)) continue;
+        e.stato &= ~(kSelInsieme2 | kRievidenzia);
+        r.selList[kept++] = e;
+    }
+    r.selCount = kept;
+    // What the erase and the new picture left of the objects crossing them is drawn again whole.
+    RectangleObjects(d, module, r);
+    RectangleObjects_Invalida(module, r);
+}
+
 // The whole view window marked for repainting.
 void InvalidaVista(RecordModulo& module) {
     if (!g_invalida || !module.grc) return;
@@ -514,9 +546,9 @@ void Esegui(RecordDocumento& d, RecordModulo& module, RecordInput& r) {
     case kModSpezza:
         return Curve(d, module, r, ModificaOggettoSpezza);
     case kModTaglia:
-        return Curve(d, module, r, ModificaOggettoTaglia);
+        return TagliaEstendi(d, module, r, ModificaOggettoTaglia);
     case kModEstendi:
-        return Curve(d, module, r, ModificaOggettoEstendi);
+        return TagliaEstendi(d, module, r, ModificaOggettoEstendi);
     case kModProprieta:
         return Cambia(d, module, r, [](RecordDocumento& document, RecordModulo& m, RecordInput& in) {
             ModificaOggettoProprieta(document, m, in, 2);

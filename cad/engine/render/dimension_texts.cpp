@@ -316,7 +316,17 @@ void Impagina(const RecordStileQuota& s, const uint8_t* fissa, const Elemento& e
     double v = ((s.T3 / 2) % 4) * (kPi / 2);
     if ((s.T3 & 1) != 0) v += box.angolo;
     const int32_t u = PuntoAncora(s);
-    const double ha = ((u - 1) / 3) / 2.0, va = ((u + 2) % 3) / 2.0;
+    double ha = ((u - 1) / 3) / 2.0, va = ((u + 2) % 3) / 2.0;
+    // A radius or diameter text follows its leader; a leader that ends to the left would turn it
+    // upside down. The text is turned half round and anchored by the opposite point of its box,
+    // so that it takes the same place and reads from left to right.
+    const int32_t kind = Tipo(fissa);
+    if ((kind == kQuotaRaggio || kind == kQuotaDiametro) && (s.T3 & 1) != 0 && !Rovesciata(fissa) &&
+        std::cos(v) < -1e-12) {
+        v += kPi;
+        ha = 1.0 - ha;
+        va = 1.0 - va;
+    }
     const double f = Rovesciata(fissa) ? -1.0 : 1.0;
     const double c = std::cos(v), sn = std::sin(v);
     box.x += c * (-W * ha) - sn * (-H * va) + f * (e.xt + s.T6 * s.dm / 100);

@@ -173,8 +173,17 @@ TEST_F(NumberBar, UnreadableTextsAreRefusedWhereReadingStopped) {
         EXPECT_TRUE(Find(1600)->hasFocus());
         EXPECT_EQ(record().numericValues[0], 42) << "nothing reaches the record";
         EXPECT_EQ(main.status, std::vector<int>{244}) << "the status bar says why";
+        // The status bar turns back to the prompt at once: a box names the field and the text.
+        ASSERT_FALSE(messages.Texts().empty());
+        const QString field = bar.GetDlgItem(kNumLabel)->property("text").toString();
+        const std::string shown = messages.Texts().back();
+        const std::string name = field.section(',', 0, 0).toStdString();
+        const std::string typed = *c.text ? "\"" + std::string(c.text) + "\"." : "nessun valore.";
+        std::string expected = "ATTENZIONE! Numero non valido.\nCampo " + name + ": " + typed;
+        if (std::string(c.text) == "1,5") expected += "\nIl separatore decimale è il punto: \"1.5\".";
+        EXPECT_EQ(shown, expected);
     }
-    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().size(), std::size(cases));
 }
 
 TEST_F(NumberBar, ValuesOutOfTheCommandsRangeKeepTheOldValueAndSayWhy) {
@@ -188,11 +197,15 @@ TEST_F(NumberBar, ValuesOutOfTheCommandsRangeKeepTheOldValueAndSayWhy) {
         EXPECT_EQ(record().numericValues[0], 2) << "the value typed before stays";
     }
     EXPECT_EQ(messages.Texts().size(), 2u);
-    EXPECT_EQ(messages.Texts().back(), "Valore minore o uguale a zero non ammesso");
+    EXPECT_EQ(messages.Texts().back(),
+              "Valore minore o uguale a zero non ammesso\nCampo " +
+                  bar.GetDlgItem(kNumLabel)->property("text").toString().chopped(1).toStdString() +
+                  ": \"-1\".");
     Step(600, 0x1220B);
     Type(1600, "1e10");
     EXPECT_FALSE(bar.Commit());
-    EXPECT_EQ(messages.Texts().back(), "Moltiplicatore di scala non ammesso");
+    EXPECT_EQ(messages.Texts().back(), "Moltiplicatore di scala non ammesso\nCampo Scala: \"1e10\".\n"
+                                       "Il fattore di scala va da 1e-09 a 1000000000.");
     EXPECT_EQ(record().numericValues[0], 1);
 }
 

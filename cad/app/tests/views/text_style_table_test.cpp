@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QTest>
 
@@ -27,6 +29,8 @@ constexpr int kWidthFactorSpin = 1085;
 constexpr int kDeformationSpin = 1088;
 constexpr int kPreview = 1097;
 constexpr int kOK = 101;
+constexpr int kName = 1077;
+constexpr int kNew = 1079;
 
 TEST(TextFields, SignedFactorsKeepTheirSignInTheSwitchBits) {
     RecordStileTesto record{};
@@ -119,6 +123,45 @@ TEST_F(TextTable, OffersTheInstalledOutlineFontsAndShowsTheStylesFace) {
     });
     const RecordStileTesto text = Stored(0);
     EXPECT_GT(text.NN, 0);
+}
+
+// "Nuovo", a name typed over the one proposed, then OK: the new style keeps the typed name
+// without "Applica stile", which hides behind "Attributi >>".
+TEST_F(TextTable, ANewStylesTypedNameIsKeptOnOk) {
+    CTabellaTestiDlg dialog;
+    dialog.m_pModule = module;
+    RunDialog(dialog, [&] {
+        Click(dialog, kNew);
+        TypeInto(dialog, kName, "Quote");
+        Click(dialog, kOK);
+    });
+    const std::vector<std::u16string> names = Names(*module, kStileTesto);
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Quote"), names.end());
+    EXPECT_TRUE(MessageRecorder::Texts().empty());
+}
+
+// A style whose font this machine may lack: the font field shows its name, and OK keeps it.
+TEST_F(TextTable, TheFontFieldShowsTheStylesFontAlsoWhenItIsNotInstalled) {
+    StiliModulo* table = PointerStiliModulo(*module, kStileTesto);
+    StyleEntryBlock block{};
+    block.entry.code = ElementTSCodGfromCodS(*table, 1);
+    AccessStiEdit(*module, *table, block.entry, block.record.byte, block.nameEntry, block.name, 0,
+                  kAccessoLeggi);
+    TextStyleFields fields;
+    TextFieldsFromRecord(reinterpret_cast<const RecordStileTesto&>(block.record), fields);
+    fields.face = QStringLiteral("Times New Roman");
+    TextFieldsToRecord(fields, reinterpret_cast<RecordStileTesto&>(block.record));
+    AccessStiEdit(*module, *table, block.entry, block.record.byte, block.nameEntry, block.name, 0,
+                  kAccessoSostituisci);
+    Run([](CTabellaTestiDlg& dialog) {
+        auto* face = qobject_cast<QComboBox*>(dialog.GetDlgItem(kFace));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->currentText(), "Times New Roman");
+        Click(dialog, kOK);
+    });
+    TextStyleFields kept;
+    TextFieldsFromRecord(Stored(0), kept);
+    EXPECT_EQ(kept.face, "Times New Roman");
 }
 
 TEST_F(TextTable, WidthFactorSpinStaysWithinItsRange) {

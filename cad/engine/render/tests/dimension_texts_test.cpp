@@ -220,6 +220,38 @@ TEST_F(DimensionBoxes, AnchorDirectionAndValueByKind) {
     }
 }
 
+// A radius or diameter whose leader ends to the left of the centre: its text reads from left to
+// right, and the corner of its box that lay on the leader's end still lies there.
+TEST_F(DimensionBoxes, TextOfALeaderEndingToTheLeftReadsFromLeftToRight) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        double ds;
+        double x, y; // the leader's end; the centre is at (30, 0)
+    };
+    const Case cases[] = {
+        {"diameter up left", kQuotaDiametro, -20, 0, 40},
+        {"diameter down left", kQuotaDiametro, -20, 10, -30},
+        {"radius straight left", kQuotaRaggio, 20, -10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordStileQuota s = StileProva();
+        s.T3 = 1; // along the leader
+        s.T4 = 11;
+        QuotaProva q(c.kind, c.ds, s);
+        q.Punto(30, 0).Punto(c.x, c.y);
+        const BoxQuota b = Boxes(q).back();
+        ASSERT_EQ(b.usato, 1);
+        ASSERT_GT(b.larghezza, 0);
+        EXPECT_GT(std::cos(b.angolo), 0) << "the text is not upside down";
+        EXPECT_NEAR(std::remainder(b.angolo - std::atan2(c.y, c.x - 30) - kPi, 2 * kPi), 0, 1e-9);
+        const double co = std::cos(b.angolo), si = std::sin(b.angolo);
+        EXPECT_NEAR(b.x + co * b.larghezza - si * b.altezza, c.x, 1e-9);
+        EXPECT_NEAR(b.y + si * b.larghezza + co * b.altezza, c.y, 1e-9);
+    }
+}
+
 TEST_F(DimensionBoxes, OrdinateWithAutomaticLengthPlacesTheEndTextAtThePoint) {
     RecordStileQuota s = StileProva();
     s.T4 = 21;
