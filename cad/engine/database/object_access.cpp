@@ -1,5 +1,6 @@
 #include "cad/engine/database/object_access.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cad/services/engine_services.h"
@@ -188,25 +189,71 @@ void Replace(RecordDocumento* document, RecordModulo& module, OggettoEspanso& ob
     if (document) TieEnds(module, pos, kTieInserisci);
 }
 
+// The record and buffer of OggettoAmmesso, kept for the life of the process. The record's own
+// sizes are the object's while it is packed; the blocks' real sizes are kept here.
+struct ProvaOggetto {
+    OggettoEspanso oggetto{};
+    int32_t fissa = 0, variabile = 0, legami = 0, parametri = 0, reali = 0;
+    uint8_t* buffer = nullptr;
+    int32_t capacity = 0;
+};
+
+// Copies size bytes into the block, which is replaced only when it holds fewer (held is its real
+// size); dim becomes size, as a copy of the object would have.
+template <class T> void CopiaInBlocco(T*& block, int32_t& held, int32_t& dim, const T* source, int32_t size) {
+    if (size > held || !block) {
+        if (block) Deallocate(block);
+        Allocate(block, std::max(size, 1));
+        held = block ? std::max(size, 1) : 0;
+    }
+    dim = size;
+    if (block && source && size > 0) std::memcpy(block, source, static_cast<size_t>(size));
+}
+
 } // namespace
 
 bool OggettoAmmesso(const RecordModulo& module, const OggettoEspanso& object) {
     // A copy is packed as the object would be stored (packing rewrites size fields of the record
     // it packs) and expanded again as a reader expands it, so that the check sees exactly the
-    // object a saved document gives back.
-    static uint8_t* buffer = nullptr;
-    static int32_t capacity = 0;
-    OggettoEspanso work{};
-    CreateOggetto(work);
-    CopyOggetto(work, object);
+    // object a saved document gives back. Every stored object passes here (an import stores
+    // hundreds of thousands), so the copy, the packed data and the expansion reuse one record and
+    // one buffer whose blocks only grow: no object but the largest so far allocates.
+    static ProvaOggetto prova;
+    OggettoEspanso& work = prova.oggetto;
+    work.codice = object.codice;
+    work.tipo = object.tipo;
+    work.layer = object.layer;
+    CopiaInBlocco(work.fissa, prova.fissa, work.dimFissa, object.fissa, object.dimFissa);
+    // The fixed part's bytes past the object's read as in a fresh block, as packing may read them.
+    if (work.fissa && prova.fissa > work.dimFissa)
+        std::memset(work.fissa + work.dimFissa, 0, static_cast<size_t>(prova.fissa - work.dimFissa));
+    CopiaInBlocco(work.variabile, prova.variabile, work.dimVariabile, object.variabile, object.dimVariabile);
+    CopiaInBlocco(work.legami, prova.legami, work.dimLegami, object.legami, object.dimLegami);
+    CopiaInBlocco(work.parametri, prova.parametri, work.dimParametri, object.parametri, object.dimParametri);
+    CopiaInBlocco(work.reali, prova.reali, work.dimReali, object.reali, object.dimReali);
+    work.numLegami = object.numLegami;
+    work.numParametri = object.numParametri;
+    work.numReali = object.numReali;
+    work.utente = object.utente;
+    work.riserva = 0;
     DescrittoreOggetto d{};
-    ComprimiOggettoBuffer(work, d, buffer, capacity);
+    ComprimiOggettoBuffer(work, d, prova.buffer, prova.capacity);
     bool accepted = false;
-    if (buffer) {
-        EspandiOggetto(work, buffer, d);
+    if (prova.buffer) {
+        // The expansion sees the blocks' whole sizes, so it grows none that already holds enough.
+        work.dimFissa = prova.fissa;
+        work.dimVariabile = prova.variabile;
+        work.dimLegami = prova.legami;
+        work.dimParametri = prova.parametri;
+        work.dimReali = prova.reali;
+        EspandiOggetto(work, prova.buffer, d);
         accepted = OggettoCoerente(module, work);
     }
-    TerminateOggetto(work);
+    prova.fissa = work.dimFissa;
+    prova.variabile = work.dimVariabile;
+    prova.legami = work.dimLegami;
+    prova.parametri = work.dimParametri;
+    prova.reali = work.dimReali;
     if (!accepted) ++gRifiutati;
     return accepted;
 }
