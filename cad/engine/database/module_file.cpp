@@ -41,7 +41,6 @@ static_assert(kSizeVoceStile == sizeof(BoxElementHead) && kSizeVoceNome == sizeo
 // Variable names are compared over at most 31 characters (a 32-unit slot).
 constexpr int32_t kSlotNomeVariabile = 32;
 constexpr int32_t kMaxNomeModulo = kLenNomeModulo - 1;
-constexpr int32_t kMaxNomeLayer = 63;
 
 int32_t Word(const uint8_t* at) {
     int32_t v = 0;

@@ -1,0 +1,156 @@
+// Names and texts that end in the document of the running program: each field takes what the
+// document file keeps and says so of what is typed beyond it, and what it took comes back the same
+// after the document is saved, closed and opened again. Names and texts hold accented and
+// non-Latin letters where their fields take them; variable names are letters, digits and "_".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/app/cad_doc.h"
+#include "cad/app/module_dialogs.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/layer_entry.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/procedure/expression/var_value.h"
+#include "cad/procedure/var_dialog_support.h"
+#include "cad/procedure/var_input_dialog.h"
+#include "cad/views/layer_dialogs.h"
+#include "cad/views/tests/modal_guard.h"
+#include "cad/views/text_input_dialogs.h"
+#include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
+#include "uilib/grid_edit.h"
+#include "uilib/grid_wnd.h"
+
+namespace document_fields_test {
+
+namespace {
+
+using apptest::RunningApp;
+
+constexpr UINT kCmdLayer = 32908; // Formato > Layer
+constexpr int kLayerName = 1723;
+constexpr int kLayerApplyName = 1478;
+
+// Keys that type each character of text into the field, as an input method hands over letters
+// that no key of the keyboard carries.
+void TypeText(QWidget* field, const QString& text) {
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+// A text of n characters with accented and non-Latin letters all along it.
+QString Letters(int n) {
+    return QStringLiteral("Àrea già Ωμέγα Жёлтый 東京駅 çñü ").repeated(n / 20 + 1).left(n);
+}
+
+std::string Said(int maximum) {
+    return "ATTENZIONE! Il campo accetta al massimo " + std::to_string(maximum) + " caratteri.";
+}
+
+// The running program with a drawing "Pianta" open in its window.
+class DocumentFields : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.started());
+        frame = run.OpenModule(QStringLiteral("Pianta"));
+        ASSERT_NE(frame, nullptr);
+        code = frame->m_nModuleCode;
+        path = QDir(QString::fromStdString(run.folder())).filePath(QStringLiteral("Campi.grc"));
+    }
+    CCADDoc& doc() { return *run.app().m_pCurrentDoc; }
+    RecordModulo& module() { return *frame->m_pModule; }
+    void Choose(UINT id) {
+        QAction* action = apptest::FindAction(run.frame().GetMenu(), id);
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        run.Idle();
+    }
+    // Saved, closed (File > Nuovo) and opened again, "Pianta" again in its window; nothing is said
+    // on the way.
+    void SaveCloseAndReopen(const QString& name = QStringLiteral("Pianta")) {
+        const size_t shown = messages.Texts().size();
+        ASSERT_TRUE(doc().DoSave(path));
+        frame = nullptr;
+        run.app().OnFileNew();
+        ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+        ModuleChoice choice;
+        choice.name = name;
+        choice.code = code;
+        choice.kind = kModuloDisegno;
+        frame = run.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run.Idle();
+        EXPECT_EQ(messages.Texts().size(), shown) << messages.Texts().back();
+    }
+    QString ModuleName() {
+        return QString::fromUtf16(module().nome, LenUCString(module().nome, kLenNomeModulo));
+    }
+    static std::vector<QString> Names(const RecordModulo& module) {
+        std::vector<QString> names;
+        for (int32_t k = 1; k <= module.variabili.count; ++k) {
+            CCADVarValue variable;
+            if (LoadStoredVariable(module, -k, variable)) names.push_back(VariableNameText(variable));
+        }
+        return names;
+    }
+
+    RunningApp run;
+    dialogtest::MessageRecorder messages;
+    CCADFrame* frame = nullptr;
+    int32_t code = 0;
+    QString path;
+};
+
+// Formato > Layer: a name of 64 characters (the array's whole width) was taken and then saved as
+// no name at all; the field now stops at the 63 the file keeps.
+TEST_F(DocumentFields, ALayerNameStopsAtWhatTheFileKeepsAndComesBackWhole) {
+    const QString typed = Letters(64);
+    const QString kept = typed.left(kMaxNomeLayer);
+    modalguard::WhenModal<CImpostaLayer>([&](CImpostaLayer& dialog) {
+        ASSERT_EQ(dialog.Selected(), (std::vector<int32_t>{0}));
+        auto* field = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kLayerName));
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        TypeText(field, typed);
+        EXPECT_EQ(field->text(), kept);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(63)});
+        dialogtest::ClickControl(dialog, kLayerApplyName);
+        dialogtest::ClickControl(dialog, IDCANCEL);
+    });
+    Choose(kCmdLayer);
+    const auto name = [this] {
+        const VoceLayer& entry = module().layer[IndiceLayer(0)];
+        return QString::fromUtf16(entry.nome, LenUCString(entry.nome, 64));
+    };
+    EXPECT_EQ(name(), kept);
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(name(), kept);
+}
+
+} // namespace
+
+} // namespace document_fields_test
