@@ -151,6 +151,34 @@ TEST_F(DocumentFields, ALayerNameStopsAtWhatTheFileKeepsAndComesBackWhole) {
     EXPECT_EQ(name(), kept);
 }
 
+// Edita > Variabili: a name of 63 characters whose first 31 are another variable's whole name was
+// renamed "…_1" by the save, in the file and in the open document; the dialog had taken both as
+// different names.
+TEST_F(DocumentFields, VariableNamesAlikeInTheirBeginningKeepTheirNamesThroughSalva) {
+    const QString first = QStringLiteral("LUNGHEZZA_LIBERA_INFLESSIONE_TR");
+    const QString second = first + QStringLiteral("AVE_PRINCIPALE_PIANO_TERRA").leftJustified(32, '_');
+    ASSERT_EQ(first.size(), 31);
+    ASSERT_EQ(second.size(), 63);
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        for (const QString& name : {first, second}) {
+            dialog.Grid()->AppendButton()->click();
+            dialog.Grid()->m_editor->clear();
+            QTest::keyClicks(dialog.Grid()->m_editor, name);
+            QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
+        }
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    const std::vector<QString> names{first, second};
+    ASSERT_EQ(Names(module()), names);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    ASSERT_TRUE(doc().DoSave(path));
+    EXPECT_EQ(Names(module()), names) << "the open document after Salva";
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Names(module()), names);
+}
+
 } // namespace
 
 } // namespace document_fields_test
