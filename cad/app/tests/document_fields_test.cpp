@@ -179,6 +179,115 @@ TEST_F(DocumentFields, VariableNamesAlikeInTheirBeginningKeepTheirNamesThroughSa
     EXPECT_EQ(Names(module()), names);
 }
 
+// Every name and text the dialogs let into a drawing's document, each at the longest its field
+// takes and with accented and non-Latin letters where the field takes them: the module's name,
+// layer names, a name in each style table, variable names and a label's text. File > Salva,
+// closing and opening again gives each back as it was.
+TEST_F(DocumentFields, EveryNameAndTextAtTheLongestItsFieldTakesComesBackTheSameAfterSalva) {
+    RecordDocumento& document = *run.app().EngineDocument();
+    const QString moduleName = QStringLiteral("Ω") + Letters(kModuleNameLength - 2);
+    frame = run.OpenModule(moduleName);
+    ASSERT_NE(frame, nullptr);
+    code = frame->m_nModuleCode;
+    ASSERT_EQ(ModuleName(), moduleName);
+
+    // Three layers named to the last character their field takes.
+    std::vector<QString> layers;
+    for (int32_t layer : {1, -127, 127}) {
+        VoceLayer& entry = module().layer[IndiceLayer(layer)];
+        entry.flags |= kLayerDefined;
+        layers.push_back(QString::number(layer) + Letters(kMaxNomeLayer - 4));
+        const std::u16string units = layers.back().toStdU16String();
+        std::fill(std::begin(entry.nome), std::end(entry.nome), u'\0');
+        std::copy(units.begin(), units.end(), entry.nome);
+    }
+    // A name in each style table, as long as the tables' name field takes.
+    std::vector<QString> styles;
+    for (int32_t kind = 0; kind < kNumTipiStile; ++kind) {
+        StiliModulo& table = module().stili[kind];
+        ASSERT_GT(table.voci.count, 0) << kind;
+        BoxElementHead entry{0, 0, ElementTSCodGfromCodS(table, 1), 0};
+        uint8_t record[kDimStileMassima] = {};
+        DescrittoreNomeStile name{};
+        char16_t slot[2 * kSlotNomeStile] = {};
+        AccessStiEdit(module(), table, entry, record, name, slot, 0, kAccessoLeggi);
+        styles.push_back(QString::number(kind) + Letters(kMaxNomeStile - 1));
+        const std::u16string units = styles.back().toStdU16String();
+        std::fill(std::begin(slot), std::end(slot), u'\0');
+        std::copy(units.begin(), units.end(), slot);
+        name.dataSize = static_cast<int32_t>(2 * units.size());
+        AccessStiEdit(module(), table, entry, record, name, slot, 0, kAccessoAggiungi);
+    }
+    // Variable names of 63 characters, alike but for their last, and one that is their beginning.
+    const std::vector<QString> variables = {QString(62, QLatin1Char('V')) + 'A',
+                                            QString(62, QLatin1Char('V')) + 'B',
+                                            QString(31, QLatin1Char('V'))};
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        for (const QString& name : variables) {
+            dialog.Grid()->AppendButton()->click();
+            dialog.Grid()->m_editor->clear();
+            QTest::keyClicks(dialog.Grid()->m_editor, name);
+            QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
+        }
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    // A label of the most characters its line takes.
+    const QString label = Letters(kMaxCaratteriRigaScritta);
+    {
+        accesstest::Oggetto o(kTipoScritta);
+        accesstest::SetFrame(o.o, 0.01, 0.01, 0);
+        accesstest::PutReal(o.o.fissa + kDimRiferimento, 0.005);
+        accesstest::SetStyle(o.o, kIndiceColore, 1);
+        o.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(label.size());
+        std::memcpy(o.o.fissa + kOffScrittaTesto, label.utf16(), 2 * static_cast<size_t>(label.size()));
+        ASSERT_TRUE(AccessMDOgg(document, module(), o.o, 0, kAccessoInserisci, kInserisciInFondo, 0));
+    }
+
+    const auto layerNames = [this] {
+        std::vector<QString> names;
+        for (int32_t layer : {1, -127, 127}) {
+            const VoceLayer& entry = module().layer[IndiceLayer(layer)];
+            names.push_back(QString::fromUtf16(entry.nome, LenUCString(entry.nome, 64)));
+        }
+        return names;
+    };
+    const auto styleNames = [this] {
+        std::vector<QString> names;
+        for (int32_t kind = 0; kind < kNumTipiStile; ++kind) {
+            const Box& box = module().stili[kind].nomi;
+            const int32_t last = box.count;
+            const auto* element = reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(box, last));
+            names.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(BoxElementData(box, last)),
+                                               element->dataSize / 2));
+        }
+        return names;
+    };
+    const auto labelText = [this] {
+        const RecordModulo& m = module();
+        for (int32_t pos = 1; pos <= m.oggetti.count; ++pos) {
+            if (accesstest::Descriptor(m, pos).tipo != kTipoScritta) continue;
+            accesstest::Oggetto o(kTipoScritta);
+            EspandiOggettoModulo(m, pos, o.o);
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(o.o.fissa + kOffScrittaTesto),
+                                      o.o.fissa[kOffScrittaNumCaratteri]);
+        }
+        return QString();
+    };
+    ASSERT_EQ(layerNames(), layers);
+    ASSERT_EQ(styleNames(), styles);
+    ASSERT_EQ(Names(module()), variables);
+    ASSERT_EQ(labelText(), label);
+
+    SaveCloseAndReopen(moduleName);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ModuleName(), moduleName);
+    EXPECT_EQ(layerNames(), layers);
+    EXPECT_EQ(styleNames(), styles);
+    EXPECT_EQ(Names(module()), variables);
+    EXPECT_EQ(labelText(), label);
+}
+
 } // namespace
 
 } // namespace document_fields_test
