@@ -1,18 +1,38 @@
 // Objects as every repaint and file load meets them: a million mixed objects packed and expanded
 // again through one reused working record and buffer, the same through a module's object table,
-// and 100 points evaluated on each curve type.
+// the check every stored object passes (with the blocks it obtains per object), and 100 points
+// evaluated on each curve type.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_primitives.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/polyline_element.h"
+
+// Blocks obtained from the C allocator while counting is on: the engine's memory comes from malloc
+// and calloc only, so these counts are the blocks it asks for.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+std::atomic<bool> g_counting{false};
+std::atomic<int64_t> g_blocks{0};
+extern "C" void* malloc(size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_blocks.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_blocks.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
 
 namespace {
 
@@ -119,6 +139,31 @@ void BM_PackNewBlockMixed(benchmark::State& state) {
     Deallocate(block);
 }
 BENCHMARK(BM_PackNewBlockMixed)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The check every object a command or an import stores passes first (OggettoAmmesso: packed as
+// stored and expanded as a reader expands it): objects per second, and the blocks obtained per
+// object once the check has met every kind (expected 0).
+void BM_AdmitMixed(benchmark::State& state) {
+    Prototipi prototipi;
+    RecordModulo module{};
+    const int64_t n = state.range(0);
+    const auto count = static_cast<int64_t>(prototipi.oggetti.size());
+    for (int64_t i = 0; i < count; ++i)
+        benchmark::DoNotOptimize(OggettoAmmesso(module, prototipi.oggetti[static_cast<size_t>(i)]));
+    g_blocks = 0;
+    for (auto _ : state) {
+        g_counting = true;
+        for (int64_t i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(
+                OggettoAmmesso(module, prototipi.oggetti[static_cast<size_t>(i % count)]));
+        g_counting = false;
+    }
+    state.counters["objects_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate);
+    state.counters["blocks_per_object"] =
+        static_cast<double>(g_blocks.load()) / static_cast<double>(state.iterations() * n);
+}
+BENCHMARK(BM_AdmitMixed)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A module of a million objects: pack every object into the object table, then expand them all
 // as a repaint does.

@@ -145,7 +145,7 @@ void FocusName(CDialog& dialog, int id) {
 // caret of someone typing stays where it is.
 void ExchangeName(CDataExchange* pDX, int id, QString& name) {
     QWidget* control = pDX->PrepareEditCtrl(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setMaxLength(kModuleNameLength - 1);
+    LimitTextField(control, kModuleNameLength - 1);
     if (pDX->m_bSaveAndValidate) {
         name = GetWindowText(control);
     } else if (control && GetWindowText(control) != name) {

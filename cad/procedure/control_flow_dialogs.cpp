@@ -11,15 +11,18 @@
 #include <QListWidget>
 #include <QPainter>
 #include <algorithm>
+#include <initializer_list>
 
 #include "cad/engine/database/variables.h"
 #include "cad/engine/procedure/expression/binary_node.h"
 #include "cad/engine/procedure/expression/function_table.h"
+#include "cad/engine/procedure/expression/tree_stream.h"
 #include "cad/procedure/procedure_draw_view.h"
 #include "cad/engine/procedure/tree/block_editors.h"
 #include "cad/engine/procedure/tree/blocks.h"
 #include "cad/engine/procedure/tree/variable_uses.h"
 #include "cad/shell/dialog_lists.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
 
@@ -67,6 +70,19 @@ constexpr int32_t kMsgValoreInAltroCaso = 932;
 
 // Every variable shape: scalars, vectors and matrices.
 constexpr int32_t kTutteLeDimensioni = 7;
+
+// The block keeps each of its texts (expressions as coded, comments) in at most kMaxShortText
+// characters: the fields take no more, and a coded expression that came out longer than what was
+// typed (short variable names take more room coded) is refused at its field.
+void LimitBlockFields(CCADDialog& dialog, std::initializer_list<int> ids) {
+    for (int id : ids)
+        LimitTextField(dialog.GetDlgItem(id), kMaxShortText);
+}
+bool BlockTextFits(CCADDialog& dialog, int id, const std::string& text) {
+    if (CheckTextFits(static_cast<qsizetype>(text.size()), kMaxShortText)) return true;
+    if (QWidget* field = dialog.GetDlgItem(id)) field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
 
 QLineEdit* Edit(const CDialog& dialog, int id) {
     return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
@@ -181,6 +197,7 @@ BOOL CProcEditAssDlg::OnInitDialog() {
     SetControlAnsiText(*this, kAssIndice1, index1Text);
     SetControlAnsiText(*this, kAssIndice2, index2Text);
     SetControlAnsiText(*this, kAssCommento, comment);
+    LimitBlockFields(*this, {kAssEspressione, kAssIndice1, kAssIndice2, kAssCommento});
     // The preview paints over the whole of the template's static.
     if (QWidget* placeholder = GetDlgItem(kAssAnteprima)) {
         preview_ = new CAssegnazioneStc(this, placeholder);
@@ -238,6 +255,9 @@ bool CProcEditAssDlg::Confirm() {
     ExpressionTreePtr tree2;
     if (dimensions_ >= 1 && !(tree1 = CheckField(kAssIndice1, coded1))) return false;
     if (dimensions_ >= 2 && !(tree2 = CheckField(kAssIndice2, coded2))) return false;
+    if (!BlockTextFits(*this, kAssEspressione, coded) || !BlockTextFits(*this, kAssIndice1, coded1) ||
+        !BlockTextFits(*this, kAssIndice2, coded2))
+        return false;
     varCode = code;
     valueText = std::move(coded);
     index1Text = std::move(coded1);
@@ -272,6 +292,7 @@ BOOL CProcEditDoDlg::OnInitDialog() {
     SetControlAnsiText(*this, kDoFine, endText);
     SetControlAnsiText(*this, kDoIncremento, stepText);
     SetControlAnsiText(*this, kDoCommento, comment);
+    LimitBlockFields(*this, {kDoInizio, kDoFine, kDoCommento});
     return result;
 }
 
@@ -291,6 +312,7 @@ bool CProcEditDoDlg::Confirm() {
         if (!trees[k]) return false;
         if (trees[k]->GetType() != kTipoIntero) return RefuseType(*this, ids[k]);
     }
+    if (!BlockTextFits(*this, kDoInizio, coded[0]) || !BlockTextFits(*this, kDoFine, coded[1])) return false;
     varCode = code;
     startText = std::move(coded[0]);
     endText = std::move(coded[1]);
@@ -322,6 +344,7 @@ BOOL CProcEditIfThenDlg::OnInitDialog() {
         SetWindowText(label, ShellString(selector_ ? kEtichettaIntera : kEtichettaLogica));
     SetControlAnsiText(*this, kIfEspressione, exprText);
     SetControlAnsiText(*this, kIfCommento, comment);
+    LimitBlockFields(*this, {kIfEspressione, kIfCommento});
     return result;
 }
 
@@ -339,6 +362,7 @@ BOOL CProcEditIfThenDlg::OnCommand(int id, UINT notifyCode) {
             RefuseType(*this, kIfEspressione);
             return TRUE;
         }
+        if (!BlockTextFits(*this, kIfEspressione, coded)) return TRUE;
         exprText = std::move(coded);
         exprTree = std::move(tree);
         comment = ControlAnsiText(*this, kIfCommento);
@@ -379,6 +403,7 @@ BOOL CProcEditCaseDlg::OnInitDialog() {
         connect(value, &QLineEdit::textChanged, this, [this] { Enable(); });
     }
     SetControlAnsiText(*this, kCaseCommento, comment);
+    LimitBlockFields(*this, {kCaseCommento});
     Select(values.empty() ? -1 : 0);
     return result;
 }

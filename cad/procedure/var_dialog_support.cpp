@@ -23,12 +23,14 @@
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/procedure/grid_clipboard.h"
 #include "cad/shell/cad_resources.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/unit_records.h"
 #include "platform/core/codepage.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
+#include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
 #include "uilib/profile_cache.h"
@@ -295,6 +297,8 @@ CLVGridWnd* CreateVariableGrid(CDialog& dialog, int controlId, bool rowHeaders, 
     grid->SetRowHeaderSelect(TRUE);
     grid->SetColumnHeaderSelect(TRUE);
     grid->SetEnterAlongRows(FALSE);
+    // Names and values end in the document: a cell typed past what it keeps says so.
+    WatchTextFieldLimit(grid->m_editor);
     return grid;
 }
 

@@ -24,6 +24,7 @@
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_import_dialog.h"
 #include "cad/procedure/var_validate_dialog.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/spin_button.h"
 #include "cad/views/value_dialogs.h"
@@ -516,7 +517,12 @@ bool CCADVarInputDlg::ValidateVariableName(const QString& text, int32_t row, QSt
         errorPos = 0;
         return false;
     }
-    cleaned = cleaned.left(kMaxCaratteriNomeVariabile);
+    // The document keeps a name of at most this length: a longer one is refused, not cut (cut
+    // names could clash with each other or with a name already there).
+    if (!CheckTextFits(cleaned.size(), kMaxCaratteriNomeVariabile)) {
+        errorPos = kMaxCaratteriNomeVariabile;
+        return false;
+    }
     const std::u16string name = cleaned.toStdU16String();
     if (CompareBoxUCNome(m_pModule->nomiVariabili, name.c_str(), row + 1) != 0) {
         ShellMessageBox(kStringNameExists, platform::MessageIcon::Exclamation);

@@ -1,8 +1,11 @@
 #include "cad/shell/engine_text.h"
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "cad/shell/shell_message.h"
 
@@ -104,6 +107,50 @@ BOOL ValidateNameText(QString& name, int32_t maxLength) {
         name.chop(1);
     if (!name.isEmpty()) return TRUE;
     ShellMessageBox(kMsgNomeVuoto, platform::MessageIcon::Exclamation);
+    return FALSE;
+}
+
+namespace {
+
+constexpr int32_t kMsgCampoPieno = 14743;
+
+void ShowFieldLimit(int32_t maximum) {
+    ShellMessageBox(ShellString(kMsgCampoPieno).arg(maximum), platform::MessageIcon::Exclamation);
+}
+
+} // namespace
+
+void LimitTextField(QWidget* field, int32_t maximum) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit || maximum < 1) return;
+    edit->setMaxLength(maximum);
+    WatchTextFieldLimit(edit);
+}
+
+void WatchTextFieldLimit(QWidget* field) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit) return;
+    // A field limited again (each data exchange of a dialog may do it) keeps its one watch.
+    static const char* const kWatched = "storeLimitWatched";
+    if (edit->property(kWatched).toBool()) return;
+    edit->setProperty(kWatched, true);
+    // Said once for a field that fills up (a paste or a key held down is refused many times),
+    // and again once the text has been shortened and fills up anew. inputRejected also follows
+    // a key a validator refuses: only a full field is said so.
+    auto said = std::make_shared<bool>(false);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, said] {
+        if (*said || edit->text().size() < edit->maxLength()) return;
+        *said = true;
+        ShowFieldLimit(edit->maxLength());
+    });
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, said](const QString& text) {
+        if (text.size() < edit->maxLength()) *said = false;
+    });
+}
+
+BOOL CheckTextFits(qsizetype length, int32_t maximum) {
+    if (length <= maximum) return TRUE;
+    ShowFieldLimit(maximum);
     return FALSE;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,19 @@ void JoinEngineText(QString& out, const char16_t* text, int32_t byteLength, cons
 // Trims name, cuts it to maxLength characters and trims its end again; an empty result shows
 // "Il nome inserito è vuoto o contiene solo caratteri spazio." and returns FALSE.
 BOOL ValidateNameText(QString& name, int32_t maxLength);
+
+// Limits a one-line field (a QLineEdit; any other widget is left alone) to the characters its
+// store keeps: the field takes no more, and a key or a paste that would go past the limit says
+// so with "ATTENZIONE! Il campo accetta al massimo <maximum> caratteri." instead of being dropped
+// without a word (once each time the field fills up). maximum below 1 leaves the field as it is.
+void LimitTextField(QWidget* field, int32_t maximum);
+// The same message for a one-line field whose limit its owner sets and changes (a grid's editor
+// takes each cell's own): a key or a paste past the field's limit of the moment says so.
+void WatchTextFieldLimit(QWidget* field);
+// The same message for a text that the field took but its store cannot keep whole (a name or
+// an expression longer once coded than as typed): shows it and returns FALSE when length is
+// more than maximum characters, else returns TRUE.
+BOOL CheckTextFits(qsizetype length, int32_t maximum);
 
 // The string id of the display name of an object type or module kind ("Retta", "Modulo
 // Disegno", ...); 2002 "NULL" for any other code.

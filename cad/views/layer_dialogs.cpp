@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int32_t kValueCurrentLayer = 40;
-constexpr int32_t kLayerNameLength = 64;
 constexpr int32_t kLayerCount = kLayerMax - kLayerMin + 1;
 
 constexpr int kIdList = 1721;
@@ -210,6 +209,7 @@ BOOL CImpostaLayer::OnInitDialog() {
         m_strName = LayerName(Entry(current));
     }
     CDialog::OnInitDialog();
+    LimitTextField(GetDlgItem(kIdName), kMaxNomeLayer);
     RefreshControls();
     return TRUE;
 }
@@ -391,7 +391,8 @@ void CImpostaLayer::OnApplyName() {
     if (m_aSelected.size() != 1) return;
     const int32_t layer = m_aSelected.front();
     QString name = GetWindowText(GetDlgItem(kIdName));
-    if (!ValidateNameText(name, kLayerNameLength)) return;
+    if (!CheckTextFits(name.trimmed().size(), kMaxNomeLayer) || !ValidateNameText(name, kMaxNomeLayer))
+        return;
     for (int32_t other : m_aListed)
         if (other != layer && LayerName(Entry(other)).compare(name, Qt::CaseInsensitive) == 0) {
             ShellMessageBox(kMsgDuplicateName, platform::MessageIcon::Exclamation);
@@ -399,7 +400,7 @@ void CImpostaLayer::OnApplyName() {
         }
     VoceLayer& entry = Entry(layer);
     std::fill(std::begin(entry.nome), std::end(entry.nome), u'\0');
-    const std::u16string wide = name.left(kLayerNameLength).toStdU16String();
+    const std::u16string wide = name.toStdU16String();
     std::copy(wide.begin(), wide.end(), entry.nome);
     m_strName = name;
     SetWindowText(GetDlgItem(kIdName), name);

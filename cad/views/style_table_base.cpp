@@ -372,8 +372,7 @@ BOOL CTableDlg::OnInitDialog() {
     EnableControl(m_table.scaleEditId, TableLoaded());
     EnableControl(m_table.scaleSpinId, TableLoaded());
     EnableControl(m_table.listId, TableLoaded());
-    if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(m_table.nameEditId)))
-        name->setMaxLength(kMaxNomeStile);
+    LimitTextField(GetDlgItem(m_table.nameEditId), kMaxNomeStile);
     UpdateData(FALSE);
     return TRUE;
 }

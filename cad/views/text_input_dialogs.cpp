@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_message.h"
 #include "platform/core/codepage.h"
 
@@ -24,7 +25,7 @@ void FocusEdit(QWidget* edit) {
 
 // Multi-line edits keep their text in a QPlainTextEdit, which data exchange reads as it is.
 void LimitaTesto(QWidget* edit, int maximum) {
-    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setMaxLength(maximum);
+    LimitTextField(edit, maximum);
 }
 
 } // namespace

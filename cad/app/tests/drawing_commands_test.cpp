@@ -9,12 +9,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "cad/app/tests/drawing_window_support.h"
 #include "cad/engine/geometry/curve_eval.h"
 #include "cad/engine/geometry/tests/intersection_test_objects.h"
 #include "cad/views/number_bars.h"
 #include "platform/ui/dialog.h"
+#include "testsupport/dialog_test_support.h"
 
 namespace drawing_commands_test {
 
@@ -201,6 +204,58 @@ TEST_F(DrawingCommands, DigitsTypedOverTheDrawingGoToTheOffsetDistance) {
         std::memcpy(&y, o.fissa + kOffOrigine + 8, 8);
         TerminateOggetto(o);
         EXPECT_NEAR(y, 0.05, 1e-9);
+    }
+}
+
+// Modifica > Offset toward the inside by more than a curve has room for would leave a value the
+// properties dialog refuses (an ellipse without height, a circle without radius): the offset is
+// refused with the dialog's own reason, and the object stays as it was.
+TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithItsReason) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        double semiAxes[2]; // a circle's radius in the first
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an ellipse inward past its minor semi-axis",
+         kTipoEllisse,
+         {0.03, 0.01},
+         "ATTENZIONE! Inserire un valore diverso da 0."},
+        {"a circle inward past its radius",
+         kTipoCerchio,
+         {0.01, 0},
+         "ATTENZIONE! Inserire un valore maggiore di 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogtest::MessageRecorder messages;
+        accesstest::Oggetto curve(c.type);
+        accesstest::SetFrame(curve.o, 0.06, 0.04, 0);
+        accesstest::PutReal(curve.o.fissa + kDimRiferimento, c.semiAxes[0]);
+        if (c.type == kTipoEllisse) accesstest::PutReal(curve.o.fissa + kDimRiferimento + 8, c.semiAxes[1]);
+        const int32_t code = Insert(curve.o);
+        const auto stored = [&] {
+            const int32_t pos = BoxElementFind(frame->m_pModule->oggetti, code);
+            const uint8_t* data = BoxElementData(frame->m_pModule->oggetti, pos);
+            const int32_t length = accesstest::Descriptor(*frame->m_pModule, pos).lunghezza;
+            return std::vector<uint8_t>(data, data + length);
+        };
+        const std::vector<uint8_t> before = stored();
+        const int32_t objects = Objects();
+
+        Choose(kMenuOffset);
+        ClickAt(0.06 + c.semiAxes[0], 0.04); // on the curve, at the end of its first axis
+        ClickAt(0.06, 0.04);                 // the side: its centre
+        ASSERT_EQ(view->editJob.GetPromptId(), 11458) << "the distance is asked";
+        Type(QStringLiteral("0.02"));
+        for (int i = 0; i < 3 && Running(); ++i)
+            TypeKey(Qt::Key_Return);
+        EXPECT_FALSE(Running());
+
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Objects(), objects);
+        EXPECT_EQ(stored(), before) << "the curve is as it was";
     }
 }
 

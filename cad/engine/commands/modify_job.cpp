@@ -143,6 +143,20 @@ void Dispatch(RecordInput& r, EventoJob& e) {
         r.inputKind = kInputFinish;
         return;
     }
+    case kRisultatoValoreRifiutato: {
+        // Nothing was stored: the entry of the refused object says which value was refused.
+        int32_t reason = kMsgRisultatoNonValido;
+        for (int32_t i = 0; r.selList && i < r.selCount; ++i)
+            if (r.selList[i].stato == kSelInsieme1 && r.selList[i].messaggio != 0) {
+                reason = r.selList[i].messaggio;
+                break;
+            }
+        int32_t button = 0;
+        MessageCode(reason, button);
+        e.event = kJobAnswerRunAgain;
+        r.inputKind = kInputFinish;
+        return;
+    }
     default:
         CADFatalError("ModifyObject");
         return;

@@ -775,6 +775,24 @@ int32_t VerificaOggettoDim(const RecordInput& record) {
     return Verifica(record.properties.object, voci);
 }
 
+int32_t VerificaValoriOggetto(const OggettoEspanso& o) {
+    std::vector<Voce> voci;
+    if (!TipoValido(o) || !RigheTipo(o, voci)) return 0;
+    // The sizes of the object (radii, semi-axes, sides) as the rows take them back; angles are
+    // left to the dialog, whose rule turns a whole turn into none, and a value that is no finite
+    // number to the object list's own check, which refuses it when it is stored.
+    for (const Voce& v : voci) {
+        if (v.fonte != Fonte::kReale || v.limite == Limite::kNessuno || v.unita != kUnitaRigaLunghezza ||
+            v.at + 8 > o.dimFissa)
+            continue;
+        const double x = ApplicaRegola(v.regola, ReadReal(o.fissa + v.at));
+        if (!std::isfinite(x)) continue;
+        if (v.limite == Limite::kPositivo && !(x > 0)) return kMsgMaggioreDiZero;
+        if (v.limite == Limite::kNonZero && x == 0) return kMsgDiversoDaZero;
+    }
+    return 0;
+}
+
 void ImpostaRigaProprieta(RigaProprieta& row, int32_t descriptionId, int32_t labelId, int32_t unit,
                           int32_t valueKind, int32_t valueBytes, int32_t flags) {
     row.flags = flags;

@@ -29,6 +29,12 @@ int32_t ModificaOggettoDim(RecordDocumento& document, RecordInput& record, int32
 // (2109), a value that is not a finite number (14742). The dialog may call it before it closes.
 int32_t VerificaOggettoDim(const RecordInput& record);
 
+// The same limits on the sizes an object holds, for a command that made the object: the message
+// code of the first radius, semi-axis or side that the dialog would refuse for it (2108 a radius
+// of 0 or below, 2106 a semi-axis or side of 0), or 0 when the dialog would take every size. A
+// size that is not a finite number is left to the object list (OggettoAmmesso).
+int32_t VerificaValoriOggetto(const OggettoEspanso& o);
+
 // Fills the first six fields of a row; the value position is left to PosizioniValoriRighe.
 void ImpostaRigaProprieta(RigaProprieta& row, int32_t descriptionId, int32_t labelId, int32_t unit,
                           int32_t valueKind, int32_t valueBytes, int32_t flags);

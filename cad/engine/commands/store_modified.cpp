@@ -11,6 +11,7 @@
 #include "cad/engine/commands/modify_script.h"
 #include "cad/engine/commands/paste.h"
 #include "cad/engine/commands/property_edits.h"
+#include "cad/engine/commands/property_rows.h"
 #include "cad/engine/commands/restyle.h"
 #include "cad/engine/commands/selection_list.h"
 #include "cad/engine/commands/sequence_copies.h"
@@ -132,6 +133,15 @@ void Sposta(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOgget
         if (pos == 0) return Annulla(d, module, r, saved);
         passo(module, r, r.objectBuilt);
         if (readResult && r.result != 0) return Annulla(d, module, r, saved);
+        // A transformed object must hold values the properties dialog would take for it (an
+        // ellipse offset inward past its minor semi-axis has none left): the whole change is
+        // refused, and the entry of the object keeps the reason to show.
+        if (const int32_t reason = VerificaValoriOggetto(r.objectBuilt); reason != 0) {
+            r.result = kRisultatoValoreRifiutato;
+            Annulla(d, module, r, saved);
+            r.selList[i].messaggio = reason;
+            return;
+        }
         if (!Sostituisci(d, module, r, pos)) return Annulla(d, module, r, saved);
     }
 }
@@ -241,6 +251,12 @@ void Copia(RecordDocumento& d, RecordModulo& module, RecordInput& r, PassoOggett
         if (pos == 0) return Annulla(d, module, r, saved);
         passo(module, r, r.objectBuilt);
         if (r.result != 0) return Annulla(d, module, r, saved);
+        if (const int32_t reason = VerificaValoriOggetto(r.objectBuilt); reason != 0) {
+            r.result = kRisultatoValoreRifiutato;
+            Annulla(d, module, r, saved);
+            r.selList[i].messaggio = reason;
+            return;
+        }
         r.objectBuilt.numLegami = 0;
         const int32_t count = module.oggetti.count;
         AccessMDOgg(d, module, r.objectBuilt, pos, kAccessoInserisci, kInserisciInFondo, kNodoDopo);

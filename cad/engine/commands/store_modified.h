@@ -28,11 +28,15 @@ inline constexpr int32_t kRisultatoStoreRifiutato = 3;
 // Result code of a store refused because an object it made is one the object list refuses
 // (OggettoAmmesso): the job says "numero non valido" and ends the command.
 inline constexpr int32_t kRisultatoValoreNonValido = 5;
+// Result code of a store refused because an object it transformed holds a value the properties
+// dialog refuses (VerificaValoriOggetto): the selection entry of that object holds the message
+// code in messaggio, and the job shows it and ends the command.
+inline constexpr int32_t kRisultatoValoreRifiutato = 6;
 
 // Applies record.command to the selection. The module's undo buffer must be empty on entry; on
 // return it holds the change, or nothing when the change was taken back (record.result then says
-// why: 4 the offset could not be made, 5 an object made was one the object list refuses, 3
-// anything else).
+// why: 4 the offset could not be made, 5 an object made was one the object list refuses, 6 an
+// object transformed holds a value the properties dialog refuses, 3 anything else).
 void ModifyObject_Store(RecordDocumento& document, RecordModulo& module, RecordInput& record);
 
 // Records one area (the view-plane box of every object in the selection list) in areas, when the

@@ -15,6 +15,10 @@ struct VoceLayer {
 static_assert(sizeof(VoceLayer) == 140);
 static_assert(offsetof(VoceLayer, nome) == 8 && offsetof(VoceLayer, numOggetti) == 136);
 
+// The characters a layer name keeps: the stored length is the count before the array's first NUL,
+// so a name that filled all 64 units would be kept as no name at all.
+inline constexpr int32_t kMaxNomeLayer = 63;
+
 inline constexpr int32_t kLayerMin = -127;
 inline constexpr int32_t kLayerMax = 127;
 // The table holds one spare entry ahead of layer -127.

@@ -38,10 +38,11 @@ static_assert(offsetof(VoceVariabile, posizione) == kVarPosizione && offsetof(Vo
 static_assert(offsetof(VoceVariabile, codice) == kVarCodice && offsetof(VoceVariabile, contatore) == kVarContatore);
 static_assert(offsetof(VoceVariabile, tick) == kVarTick);
 static_assert(kSizeVoceStile == sizeof(BoxElementHead) && kSizeVoceNome == sizeof(DescrittoreNomeStile));
-// Variable names are compared over at most 31 characters (a 32-unit slot).
-constexpr int32_t kSlotNomeVariabile = 32;
+// Variable names are compared whole (up to the 63 characters a name may have) when the section
+// makes them unique: the variable dialogs refuse a name equal to another already, and a shorter
+// comparison would rename, on saving, names that differ only past it.
+constexpr int32_t kSlotNomeVariabile = kMaxCaratteriNomeVariabile + 1;
 constexpr int32_t kMaxNomeModulo = kLenNomeModulo - 1;
-constexpr int32_t kMaxNomeLayer = 63;
 
 int32_t Word(const uint8_t* at) {
     int32_t v = 0;

@@ -1,5 +1,6 @@
 #include "cad/engine/database/object_access.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cad/services/engine_services.h"
@@ -124,8 +125,64 @@ void TieEnds(RecordModulo& module, int32_t pos, int32_t operation) {
     TerminateOggetto(self);
 }
 
-void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, int32_t position,
-            int32_t placement, int32_t nodePlacement) {
+// The record and buffer of OggettoAmmesso, kept for the life of the process. The record's own
+// sizes are the object's while it is packed; the blocks' real sizes are kept here.
+struct ProvaOggetto {
+    OggettoEspanso oggetto{};
+    int32_t fissa = 0, variabile = 0, legami = 0, parametri = 0, reali = 0;
+    uint8_t* buffer = nullptr;
+    int32_t capacity = 0;
+};
+
+// Copies size bytes into the block, which is replaced only when it holds fewer (held is its real
+// size); dim becomes size, as a copy of the object would have.
+template <class T> void CopiaInBlocco(T*& block, int32_t& held, int32_t& dim, const T* source, int32_t size) {
+    if (size > held || !block) {
+        if (block) Deallocate(block);
+        Allocate(block, std::max(size, 1));
+        held = block ? std::max(size, 1) : 0;
+    }
+    dim = size;
+    if (block && source && size > 0) std::memcpy(block, source, static_cast<size_t>(size));
+}
+
+ProvaOggetto& Prova() {
+    static ProvaOggetto prova;
+    return prova;
+}
+
+// Expands the packed data in the kept buffer (described by d) into the kept record, as a reader
+// expands it, and checks it as a reader does. The expansion sees the blocks' whole sizes, so it
+// grows none that already holds enough.
+bool LettoCoerente(const RecordModulo& module, ProvaOggetto& prova, const DescrittoreOggetto& d) {
+    OggettoEspanso& work = prova.oggetto;
+    bool accepted = false;
+    if (prova.buffer) {
+        if (!work.fissa) {
+            // First met by a store: the record gets its blocks as a fresh record has them.
+            CreateOggetto(work);
+        } else {
+            work.dimFissa = prova.fissa;
+            work.dimVariabile = prova.variabile;
+            work.dimLegami = prova.legami;
+            work.dimParametri = prova.parametri;
+            work.dimReali = prova.reali;
+        }
+        EspandiOggetto(work, prova.buffer, d);
+        accepted = OggettoCoerente(module, work);
+    }
+    prova.fissa = work.dimFissa;
+    prova.variabile = work.dimVariabile;
+    prova.legami = work.dimLegami;
+    prova.parametri = work.dimParametri;
+    prova.reali = work.dimReali;
+    return accepted;
+}
+
+// Inserts the object whose packed data (described by d) lies in the kept buffer: the one packing
+// serves both the check and the store.
+void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& object, DescrittoreOggetto& d,
+            int32_t position, int32_t placement, int32_t nodePlacement) {
     const int32_t n = module.oggetti.count;
     const bool tree = TreeModule(module);
     int32_t node = 0;
@@ -146,7 +203,9 @@ void Insert(RecordDocumento& document, RecordModulo& module, OggettoEspanso& obj
         return;
     }
     object.codice = code;
-    PackAndInsert(&document, module, object, pos);
+    d.codice = code;
+    AggiornaContatori(document, module, object, kContatoriAumenta);
+    BoxElementIns(module.oggetti, pos, &d, Prova().buffer);
     if (module.oggetti.count != n + 1) return;
     if (tree) ProcessoObjectAdded(module, code, object.tipo, node);
     UndoSaveOggetti(module, pos, 0, kPassoInserito);
@@ -193,20 +252,30 @@ void Replace(RecordDocumento* document, RecordModulo& module, OggettoEspanso& ob
 bool OggettoAmmesso(const RecordModulo& module, const OggettoEspanso& object) {
     // A copy is packed as the object would be stored (packing rewrites size fields of the record
     // it packs) and expanded again as a reader expands it, so that the check sees exactly the
-    // object a saved document gives back.
-    static uint8_t* buffer = nullptr;
-    static int32_t capacity = 0;
-    OggettoEspanso work{};
-    CreateOggetto(work);
-    CopyOggetto(work, object);
+    // object a saved document gives back. Every stored object passes a check (an import stores
+    // hundreds of thousands), so the copy, the packed data and the expansion reuse one record and
+    // one buffer whose blocks only grow: no object but the largest so far allocates.
+    ProvaOggetto& prova = Prova();
+    OggettoEspanso& work = prova.oggetto;
+    work.codice = object.codice;
+    work.tipo = object.tipo;
+    work.layer = object.layer;
+    CopiaInBlocco(work.fissa, prova.fissa, work.dimFissa, object.fissa, object.dimFissa);
+    // The fixed part's bytes past the object's read as in a fresh block, as packing may read them.
+    if (work.fissa && prova.fissa > work.dimFissa)
+        std::memset(work.fissa + work.dimFissa, 0, static_cast<size_t>(prova.fissa - work.dimFissa));
+    CopiaInBlocco(work.variabile, prova.variabile, work.dimVariabile, object.variabile, object.dimVariabile);
+    CopiaInBlocco(work.legami, prova.legami, work.dimLegami, object.legami, object.dimLegami);
+    CopiaInBlocco(work.parametri, prova.parametri, work.dimParametri, object.parametri, object.dimParametri);
+    CopiaInBlocco(work.reali, prova.reali, work.dimReali, object.reali, object.dimReali);
+    work.numLegami = object.numLegami;
+    work.numParametri = object.numParametri;
+    work.numReali = object.numReali;
+    work.utente = object.utente;
+    work.riserva = 0;
     DescrittoreOggetto d{};
-    ComprimiOggettoBuffer(work, d, buffer, capacity);
-    bool accepted = false;
-    if (buffer) {
-        EspandiOggetto(work, buffer, d);
-        accepted = OggettoCoerente(module, work);
-    }
-    TerminateOggetto(work);
+    ComprimiOggettoBuffer(work, d, prova.buffer, prova.capacity);
+    const bool accepted = LettoCoerente(module, prova, d);
     if (!accepted) ++gRifiutati;
     return accepted;
 }
@@ -224,9 +293,17 @@ bool AccessMDOgg(RecordDocumento& document, RecordModulo& module, OggettoEspanso
                  int32_t access, int32_t placement, int32_t nodePlacement) {
     Stamp(module);
     if (access == kAccessoInserisci) {
-        if (!OggettoAmmesso(module, object)) return false;
+        // The object is packed once, as the store keeps it, into the check's buffer; the check
+        // expands that data and the store takes it as it is.
+        ProvaOggetto& prova = Prova();
+        DescrittoreOggetto d{};
+        ComprimiOggettoBuffer(object, d, prova.buffer, prova.capacity);
+        if (!LettoCoerente(module, prova, d)) {
+            ++gRifiutati;
+            return false;
+        }
         const int32_t n = module.oggetti.count;
-        Insert(document, module, object, position, placement, nodePlacement);
+        Insert(document, module, object, d, position, placement, nodePlacement);
         return module.oggetti.count == n + 1;
     }
     if ((access != kAccessoSostituisci && access != kAccessoElimina) || position < 1 ||

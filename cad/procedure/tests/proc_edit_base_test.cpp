@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,9 @@ TEST_F(ExpressionEntry, ASyntaxErrorShowsItsMessageAndPutsTheCaretThere) {
     for (const Case& c : cases) {
         MessageRecorder messages;
         WithDialog([&](CProcEditIfThenDlg& dialog, QLineEdit& field) {
+            // The field stops at the 255 characters a block keeps; the reader's own check of a
+            // literal's length is reached with that limit lifted.
+            field.setMaxLength(std::max(field.maxLength(), static_cast<int>(c.typed.size())));
             field.setText(c.typed);
             field.setCursorPosition(0);
             dialogtest::ClickControl(dialog, IDC_CAD_OK);

@@ -95,6 +95,22 @@ TEST_F(VarInputDlg, NamesAreCheckedAsTheyAreTyped) {
     }
 }
 
+// The document keeps 63 characters of a variable's name: the cell takes no more and says so of
+// the character typed beyond them.
+TEST_F(VarInputDlg, ANameTypedPastWhatTheDocumentKeepsIsSaidSo) {
+    const int32_t a = Add(*drawing, VariableEntry(kVariabileIntera), u"Altezza");
+    Shown().clear();
+    auto dialog = Open(*drawing);
+    CLVGridWnd& grid = *dialog->Grid();
+    TypeIntoCell(grid, 0, 0, QString(64, QLatin1Char('L')));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ATTENZIONE! Il campo accetta al massimo 63 caratteri."});
+    EXPECT_EQ(grid.m_editor->text(), QString(63, QLatin1Char('L')));
+    PressEnter(grid);
+    EXPECT_EQ(NameOf(*drawing, a), std::string(63, 'L'));
+    EXPECT_EQ(Shown().size(), 1u);
+    dialog->Wnd()->SendMessage(WM_COMMAND, IDOK, 0);
+}
+
 TEST_F(VarInputDlg, NewVariablesTakeTheFirstFreeVarName) {
     Add(*drawing, VariableEntry(kVariabileReale), u"VAR_1");
     auto dialog = Open(*drawing);

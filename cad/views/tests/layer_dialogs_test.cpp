@@ -196,11 +196,13 @@ TEST_F(LayerDialogs, NamesAreTrimmedCutAndWarnedWhenDuplicateOrEmpty) {
     EXPECT_EQ(messages.Texts().back(), "ATTENZIONE! Nome layer duplicato.");
     EXPECT_EQ(LayerName(Entry(2)), "MURI") << "a duplicate name is stored all the same";
     EXPECT_FALSE(Enabled(dialog, 1478));
+    // A name keeps the 63 characters the file keeps of it; what is typed past them is said so.
     const QString eighty(80, QLatin1Char('x'));
     TypeInto(dialog, 1723, eighty);
+    EXPECT_EQ(messages.Texts().back(), "ATTENZIONE! Il campo accetta al massimo 63 caratteri.");
     ClickControl(dialog, 1478);
-    EXPECT_EQ(LayerName(Entry(2)), eighty.left(64));
-    EXPECT_EQ(dialog.List()->topLevelItem(2)->text(1), eighty.left(64));
+    EXPECT_EQ(LayerName(Entry(2)), eighty.left(63));
+    EXPECT_EQ(dialog.List()->topLevelItem(2)->text(1), eighty.left(63));
     dialog.EndDialog(IDCANCEL);
 }
 

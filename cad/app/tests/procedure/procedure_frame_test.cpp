@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/program_process.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/procedure/control_flow_dialogs.h"
 #include "cad/procedure/procedure_tree_view.h"
 #include "cad/procedure/program_confirm.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
@@ -38,11 +41,14 @@
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/tests/modal_guard.h"
 #include "platform/core/message_box.h"
 #include "platform/gdi/raster_dc.h"
+#include "platform/ui/ansi_text.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
+#include "testsupport/dialog_test_support.h"
 #include "uilib/profile_cache.h"
 #include "platform/ui/window_title_width.h"
 
@@ -73,6 +79,22 @@ CCADPNodeArray Statements(const CCADPNode& root) {
     CCADPNodeArray nodes;
     nodes.assign(root.children.begin(), root.children.end() - 1);
     return nodes;
+}
+
+QLineEdit* Edit(CDialog& dialog, int id) {
+    return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+}
+
+// Replaces a field's text by keys that each type one character, accented letters included.
+void TypeLetters(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
 }
 
 std::string Text(int32_t id) {
@@ -1046,6 +1068,75 @@ TEST_F(ProcedureWindow, TheMenuOfProcedureWindowsHasTheDebugMenu) {
     frame->MDIActivate();
     run->Idle();
     EXPECT_TRUE(hasDebug());
+}
+
+// The IF THEN block editor, opened with a double click on the block: its expression and comment
+// take what the document keeps of them (255 characters each) and say so of what is typed beyond;
+// after Salva and reopening the block holds them whole, and OK on it accepts the expression.
+TEST_F(ProcedureWindow, AnIfBlocksTextsTakeWhatTheDocumentKeepsAndComeBackWholeAfterSalva) {
+    auto* block = If(*root, "1 > 0");
+    ShowTree();
+    // A condition of exactly 255 characters, then more of it typed on.
+    std::string condition = "1 > 0";
+    for (int k = 0; k < 14; ++k)
+        condition += " .OR. 1 > 0";
+    for (int k = 0; k < 8; ++k)
+        condition += " .OR. 12 > 0";
+    ASSERT_EQ(condition.size(), 255u);
+    const QString typedCondition = QString::fromStdString(condition) + QString(" .OR. 1 > 0").repeated(5);
+    const QString comment = QStringLiteral("Verifica è già così: perché là più «ç» Ñ ÀÉÎÕÜ ß ").repeated(6);
+    ASSERT_GT(comment.size(), 255);
+    const std::string said = "ATTENZIONE! Il campo accetta al massimo 255 caratteri.";
+
+    const auto edit = [&](CCADPNode* target, const std::function<void(CProcEditIfThenDlg&)>& user) {
+        modalguard::WhenModal<CProcEditIfThenDlg>(user);
+        QTreeWidgetItem* item = CProcessView::ItemOf(target);
+        ASSERT_NE(item, nullptr);
+        const QRect rect = Tree()->visualItemRect(item);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(rect.left() + 30, rect.center().y()));
+        run->Idle();
+    };
+    Shown().clear();
+    edit(block, [&](CProcEditIfThenDlg& dialog) {
+        dialogtest::TypeInto(dialog, 1280, typedCondition);
+        EXPECT_EQ(Edit(dialog, 1280)->text().toStdString(), condition);
+        TypeLetters(Edit(dialog, 1283), comment);
+        EXPECT_EQ(Edit(dialog, 1283)->text(), comment.left(255));
+        EXPECT_EQ(Shown(), (std::vector<std::string>{said, said}));
+        dialogtest::ClickControl(dialog, IDC_CAD_OK);
+    });
+    EXPECT_EQ(block->exprText, condition);
+    EXPECT_EQ(platform::AnsiToQString(block->comment), comment.left(255));
+
+    const QString path = QDir(QString::fromStdString(run->folder())).filePath(QStringLiteral("Testi.grc"));
+    const int32_t code = frame->m_nModuleCode;
+    ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
+    frame = nullptr;
+    run->app().OnFileNew();
+    ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
+    ModuleChoice choice;
+    choice.name = QStringLiteral("Calcolo");
+    choice.code = code;
+    choice.kind = kModuloProcedura;
+    frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
+    ASSERT_NE(frame, nullptr);
+    run->Idle();
+    root = frame->root;
+    ASSERT_GE(root->children.size(), 2u);
+    auto* reopened = dynamic_cast<CCADPIfThen*>(root->children.front());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->exprText, condition);
+    EXPECT_EQ(platform::AnsiToQString(reopened->comment), comment.left(255));
+
+    // OK on the reopened block takes the expression as it is.
+    Shown().clear();
+    edit(reopened, [&](CProcEditIfThenDlg& dialog) {
+        EXPECT_EQ(Edit(dialog, 1280)->text().toStdString(), condition);
+        dialogtest::ClickControl(dialog, IDC_CAD_OK);
+        if (dialog.isVisible()) dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(Shown().empty()) << Shown().front();
 }
 
 // Moving and copying blocks (sub-code 13) and the undo of the move.

@@ -1,0 +1,1 @@
+suite_bench(bench_object_store cad_geometry cad_database)

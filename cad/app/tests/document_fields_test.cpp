@@ -1,0 +1,293 @@
+// Names and texts that end in the document of the running program: each field takes what the
+// document file keeps and says so of what is typed beyond it, and what it took comes back the same
+// after the document is saved, closed and opened again. Names and texts hold accented and
+// non-Latin letters where their fields take them; variable names are letters, digits and "_".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cad/app/cad_doc.h"
+#include "cad/app/module_dialogs.h"
+#include "cad/app/module_frame.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/box.h"
+#include "cad/engine/database/engine_texts.h"
+#include "cad/engine/database/layer_entry.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_table.h"
+#include "cad/engine/database/tests/object_access_test_support.h"
+#include "cad/engine/database/ties.h"
+#include "cad/engine/procedure/expression/var_value.h"
+#include "cad/procedure/var_dialog_support.h"
+#include "cad/procedure/var_input_dialog.h"
+#include "cad/views/layer_dialogs.h"
+#include "cad/views/tests/modal_guard.h"
+#include "cad/views/text_input_dialogs.h"
+#include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
+#include "uilib/grid_edit.h"
+#include "uilib/grid_wnd.h"
+
+namespace document_fields_test {
+
+namespace {
+
+using apptest::RunningApp;
+
+constexpr UINT kCmdLayer = 32908; // Formato > Layer
+constexpr int kLayerName = 1723;
+constexpr int kLayerApplyName = 1478;
+
+// Keys that type each character of text into the field, as an input method hands over letters
+// that no key of the keyboard carries.
+void TypeText(QWidget* field, const QString& text) {
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+// A text of n characters with accented and non-Latin letters all along it.
+QString Letters(int n) {
+    return QStringLiteral("Àrea già Ωμέγα Жёлтый 東京駅 çñü ").repeated(n / 20 + 1).left(n);
+}
+
+std::string Said(int maximum) {
+    return "ATTENZIONE! Il campo accetta al massimo " + std::to_string(maximum) + " caratteri.";
+}
+
+// The running program with a drawing "Pianta" open in its window.
+class DocumentFields : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.started());
+        frame = run.OpenModule(QStringLiteral("Pianta"));
+        ASSERT_NE(frame, nullptr);
+        code = frame->m_nModuleCode;
+        path = QDir(QString::fromStdString(run.folder())).filePath(QStringLiteral("Campi.grc"));
+    }
+    CCADDoc& doc() { return *run.app().m_pCurrentDoc; }
+    RecordModulo& module() { return *frame->m_pModule; }
+    void Choose(UINT id) {
+        QAction* action = apptest::FindAction(run.frame().GetMenu(), id);
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        run.Idle();
+    }
+    // Saved, closed (File > Nuovo) and opened again, "Pianta" again in its window; nothing is said
+    // on the way.
+    void SaveCloseAndReopen(const QString& name = QStringLiteral("Pianta")) {
+        const size_t shown = messages.Texts().size();
+        ASSERT_TRUE(doc().DoSave(path));
+        frame = nullptr;
+        run.app().OnFileNew();
+        ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+        ModuleChoice choice;
+        choice.name = name;
+        choice.code = code;
+        choice.kind = kModuloDisegno;
+        frame = run.frame().OpenModuleFrame(choice);
+        ASSERT_NE(frame, nullptr);
+        run.Idle();
+        EXPECT_EQ(messages.Texts().size(), shown) << messages.Texts().back();
+    }
+    QString ModuleName() {
+        return QString::fromUtf16(module().nome, LenUCString(module().nome, kLenNomeModulo));
+    }
+    static std::vector<QString> Names(const RecordModulo& module) {
+        std::vector<QString> names;
+        for (int32_t k = 1; k <= module.variabili.count; ++k) {
+            CCADVarValue variable;
+            if (LoadStoredVariable(module, -k, variable)) names.push_back(VariableNameText(variable));
+        }
+        return names;
+    }
+
+    RunningApp run;
+    dialogtest::MessageRecorder messages;
+    CCADFrame* frame = nullptr;
+    int32_t code = 0;
+    QString path;
+};
+
+// Formato > Layer: a name of 64 characters (the array's whole width) was taken and then saved as
+// no name at all; the field now stops at the 63 the file keeps.
+TEST_F(DocumentFields, ALayerNameStopsAtWhatTheFileKeepsAndComesBackWhole) {
+    const QString typed = Letters(64);
+    const QString kept = typed.left(kMaxNomeLayer);
+    modalguard::WhenModal<CImpostaLayer>([&](CImpostaLayer& dialog) {
+        ASSERT_EQ(dialog.Selected(), (std::vector<int32_t>{0}));
+        auto* field = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kLayerName));
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        TypeText(field, typed);
+        EXPECT_EQ(field->text(), kept);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{Said(63)});
+        dialogtest::ClickControl(dialog, kLayerApplyName);
+        dialogtest::ClickControl(dialog, IDCANCEL);
+    });
+    Choose(kCmdLayer);
+    const auto name = [this] {
+        const VoceLayer& entry = module().layer[IndiceLayer(0)];
+        return QString::fromUtf16(entry.nome, LenUCString(entry.nome, 64));
+    };
+    EXPECT_EQ(name(), kept);
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(name(), kept);
+}
+
+// Edita > Variabili: a name of 63 characters whose first 31 are another variable's whole name was
+// renamed "…_1" by the save, in the file and in the open document; the dialog had taken both as
+// different names.
+TEST_F(DocumentFields, VariableNamesAlikeInTheirBeginningKeepTheirNamesThroughSalva) {
+    const QString first = QStringLiteral("LUNGHEZZA_LIBERA_INFLESSIONE_TR");
+    const QString second = first + QStringLiteral("AVE_PRINCIPALE_PIANO_TERRA").leftJustified(32, '_');
+    ASSERT_EQ(first.size(), 31);
+    ASSERT_EQ(second.size(), 63);
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        for (const QString& name : {first, second}) {
+            dialog.Grid()->AppendButton()->click();
+            dialog.Grid()->m_editor->clear();
+            QTest::keyClicks(dialog.Grid()->m_editor, name);
+            QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
+        }
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    const std::vector<QString> names{first, second};
+    ASSERT_EQ(Names(module()), names);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    ASSERT_TRUE(doc().DoSave(path));
+    EXPECT_EQ(Names(module()), names) << "the open document after Salva";
+    SaveCloseAndReopen();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Names(module()), names);
+}
+
+// Every name and text the dialogs let into a drawing's document, each at the longest its field
+// takes and with accented and non-Latin letters where the field takes them: the module's name,
+// layer names, a name in each style table, variable names and a label's text. File > Salva,
+// closing and opening again gives each back as it was.
+TEST_F(DocumentFields, EveryNameAndTextAtTheLongestItsFieldTakesComesBackTheSameAfterSalva) {
+    RecordDocumento& document = *run.app().EngineDocument();
+    const QString moduleName = QStringLiteral("Ω") + Letters(kModuleNameLength - 2);
+    frame = run.OpenModule(moduleName);
+    ASSERT_NE(frame, nullptr);
+    code = frame->m_nModuleCode;
+    ASSERT_EQ(ModuleName(), moduleName);
+
+    // Three layers named to the last character their field takes.
+    std::vector<QString> layers;
+    for (int32_t layer : {1, -127, 127}) {
+        VoceLayer& entry = module().layer[IndiceLayer(layer)];
+        entry.flags |= kLayerDefined;
+        layers.push_back(QString::number(layer) + Letters(kMaxNomeLayer - 4));
+        const std::u16string units = layers.back().toStdU16String();
+        std::fill(std::begin(entry.nome), std::end(entry.nome), u'\0');
+        std::copy(units.begin(), units.end(), entry.nome);
+    }
+    // A name in each style table, as long as the tables' name field takes.
+    std::vector<QString> styles;
+    for (int32_t kind = 0; kind < kNumTipiStile; ++kind) {
+        StiliModulo& table = module().stili[kind];
+        ASSERT_GT(table.voci.count, 0) << kind;
+        BoxElementHead entry{0, 0, ElementTSCodGfromCodS(table, 1), 0};
+        uint8_t record[kDimStileMassima] = {};
+        DescrittoreNomeStile name{};
+        char16_t slot[2 * kSlotNomeStile] = {};
+        AccessStiEdit(module(), table, entry, record, name, slot, 0, kAccessoLeggi);
+        styles.push_back(QString::number(kind) + Letters(kMaxNomeStile - 1));
+        const std::u16string units = styles.back().toStdU16String();
+        std::fill(std::begin(slot), std::end(slot), u'\0');
+        std::copy(units.begin(), units.end(), slot);
+        name.dataSize = static_cast<int32_t>(2 * units.size());
+        AccessStiEdit(module(), table, entry, record, name, slot, 0, kAccessoAggiungi);
+    }
+    // Variable names of 63 characters, alike but for their last, and one that is their beginning.
+    const std::vector<QString> variables = {QString(62, QLatin1Char('V')) + 'A',
+                                            QString(62, QLatin1Char('V')) + 'B',
+                                            QString(31, QLatin1Char('V'))};
+    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+        for (const QString& name : variables) {
+            dialog.Grid()->AppendButton()->click();
+            dialog.Grid()->m_editor->clear();
+            QTest::keyClicks(dialog.Grid()->m_editor, name);
+            QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
+        }
+        dialogtest::ClickControl(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    // A label of the most characters its line takes.
+    const QString label = Letters(kMaxCaratteriRigaScritta);
+    {
+        accesstest::Oggetto o(kTipoScritta);
+        accesstest::SetFrame(o.o, 0.01, 0.01, 0);
+        accesstest::PutReal(o.o.fissa + kDimRiferimento, 0.005);
+        accesstest::SetStyle(o.o, kIndiceColore, 1);
+        o.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(label.size());
+        std::memcpy(o.o.fissa + kOffScrittaTesto, label.utf16(), 2 * static_cast<size_t>(label.size()));
+        ASSERT_TRUE(AccessMDOgg(document, module(), o.o, 0, kAccessoInserisci, kInserisciInFondo, 0));
+    }
+
+    const auto layerNames = [this] {
+        std::vector<QString> names;
+        for (int32_t layer : {1, -127, 127}) {
+            const VoceLayer& entry = module().layer[IndiceLayer(layer)];
+            names.push_back(QString::fromUtf16(entry.nome, LenUCString(entry.nome, 64)));
+        }
+        return names;
+    };
+    const auto styleNames = [this] {
+        std::vector<QString> names;
+        for (int32_t kind = 0; kind < kNumTipiStile; ++kind) {
+            const Box& box = module().stili[kind].nomi;
+            const int32_t last = box.count;
+            const auto* element = reinterpret_cast<const DescrittoreNomeStile*>(BoxElementAt(box, last));
+            names.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(BoxElementData(box, last)),
+                                               element->dataSize / 2));
+        }
+        return names;
+    };
+    const auto labelText = [this] {
+        const RecordModulo& m = module();
+        for (int32_t pos = 1; pos <= m.oggetti.count; ++pos) {
+            if (accesstest::Descriptor(m, pos).tipo != kTipoScritta) continue;
+            accesstest::Oggetto o(kTipoScritta);
+            EspandiOggettoModulo(m, pos, o.o);
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(o.o.fissa + kOffScrittaTesto),
+                                      o.o.fissa[kOffScrittaNumCaratteri]);
+        }
+        return QString();
+    };
+    ASSERT_EQ(layerNames(), layers);
+    ASSERT_EQ(styleNames(), styles);
+    ASSERT_EQ(Names(module()), variables);
+    ASSERT_EQ(labelText(), label);
+
+    SaveCloseAndReopen(moduleName);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ModuleName(), moduleName);
+    EXPECT_EQ(layerNames(), layers);
+    EXPECT_EQ(styleNames(), styles);
+    EXPECT_EQ(Names(module()), variables);
+    EXPECT_EQ(labelText(), label);
+}
+
+} // namespace
+
+} // namespace document_fields_test
