@@ -86,15 +86,45 @@ void SpatialCoefficients(const uint8_t* actions, int32_t n, double* coefficients
     if (block == nullptr || scale == nullptr || scaleSize < static_cast<int32_t>(sizeof(double))) return;
     double k = 0;
     std::memcpy(&k, scale, sizeof k);
+    // The size of the domain: the largest of its extents about the origin.
+    double extent = 0;
+    const int32_t extents = std::min(scaleSize / static_cast<int32_t>(sizeof(double)), 7);
+    for (int32_t j = 1; j < extents; ++j) {
+        double v = 0;
+        std::memcpy(&v, scale + sizeof v * static_cast<size_t>(j), sizeof v);
+        if (std::isfinite(v)) extent = std::max(extent, std::fabs(v));
+    }
     Superficie3D surface;
     SuperficieEstesa extended;
     if (!ReadSurface3D(block, size, surface) || SuperficieExEx(surface, extended) != kSurfaceClosed) return;
     for (int32_t i = 0; i < n; ++i) {
         coefficients[i] = kCoefficientCap;
-        const double P[3] = {ActionValue(actions, i, 1), ActionValue(actions, i, 2),
-                             ActionValue(actions, i, 0) * k};
-        const double t = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
-        if (t == 0) continue;
+        double P[3] = {ActionValue(actions, i, 1), ActionValue(actions, i, 2),
+                       ActionValue(actions, i, 0) * k};
+        // The length through the largest component, so that a huge action does not overflow; one
+        // whose N k is beyond the reals lies outside by any measure.
+        const double m = std::max({std::fabs(P[0]), std::fabs(P[1]), std::fabs(P[2])});
+        if (m == 0) continue;
+        if (!std::isfinite(m)) {
+            coefficients[i] = 0;
+            continue;
+        }
+        const double t = m * std::hypot(P[0] / m, P[1] / m, P[2] / m);
+        // An action far beyond the domain is measured at the point of its line at kFarReach sizes
+        // of the domain, where the distances stay well within range; so far out the part of the
+        // line inside the domain is the same, and the coefficient is its share of the whole length.
+        constexpr double kFarReach = 1e6;
+        const double near = kFarReach * extent;
+        if (extent > 0 && t > near) {
+            for (double& v : P)
+                v *= near / t;
+            double d = 0;
+            int32_t side = 0;
+            DistanzaPuntoSuperficie(surface, P, extended, d, side);
+            const double c = Coefficient(near, d, side);
+            coefficients[i] = IsCoefficientJudged(c) ? c * (near / t) : c;
+            continue;
+        }
         double d = 0;
         int32_t side = 0;
         DistanzaPuntoSuperficie(surface, P, extended, d, side);

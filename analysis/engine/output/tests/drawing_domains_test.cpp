@@ -262,6 +262,58 @@ TEST_F(DomainDrawing, SpatialDomainWithoutScaleWritesNothing) {
     EXPECT_TRUE(Draw(&DisegnoDominio3D).empty());
 }
 
+// An action typed far beyond any resistance (Nz of 1e297 kN is 1e300 N) stands outside the
+// drawable range: the drawing keeps the domain's own scale, names the action instead of drawing it
+// and still judges it failing; one a few sizes out is drawn as usual. Every drawing loads in the
+// CAD program with all its coordinates within ten sizes of the domain.
+TEST_F(DomainDrawing, AnActionFarBeyondTheSpatialDomainIsNamedInsteadOfDrawn) {
+    struct Case {
+        std::vector<double> action; // N, Mx, My
+        bool drawn;
+    } const cases[] = {{{1e300, 0.1 * R, 0.1 * R}, false},
+                       {{-1e300, 0, 0}, false},
+                       {{1e30, 0, 0}, false},
+                       {{0, 1e30, 0}, false},
+                       {{0, 0, -1e300}, false},
+                       {{5 * R, 0, 0}, true}};
+    const double drawingSize = 2 * R * 0.001; // the domain spans -R to R on every axis
+    for (const Case& c : cases) {
+        ClearProject();
+        DOC().domainType = 7;
+        PutSurface();
+        PutActions({c.action, {0.1 * R, 0.1 * R, 0.1 * R}});
+        const std::string label = ::testing::PrintToString(c.action);
+        double coefficients[2] = {};
+        int32_t n = 0;
+        CoeffVettoriale(coefficients, n);
+        ASSERT_EQ(n, 2);
+        EXPECT_TRUE(IsCoefficientJudged(coefficients[0])) << label;
+        EXPECT_LT(coefficients[0], c.drawn ? 1.0 : 1e-20) << label;
+
+        ASSERT_TRUE(Write(kDrawingDomain3D, "PXR_001_D106")) << label;
+        const std::string file = pxrtest::ReadBytes(DrawingPath("PXR_001_D106"));
+        const std::vector<Block> blocks = Blocks(file);
+        EXPECT_EQ(OfKind(blocks, "SURFACE").size(), 1u) << label;
+        EXPECT_EQ(OfKind(blocks, "POINT").size(), c.drawn ? 2u : 1u) << label;
+        EXPECT_EQ(HasTextStarting(blocks, "Azione numero 1 fuori scala: non disegnata", "2"), !c.drawn)
+            << label;
+        EXPECT_TRUE(HasTextStarting(blocks, "Coefficiente vettoriale minimo: 0.", "2")) << label;
+        EXPECT_TRUE(HasTextStarting(blocks, "Azione numero: 1")) << label;
+        // The placements and the relative steps of lines (the rows after "PT" or "RE").
+        for (const Block& b : blocks)
+            for (size_t i = 0; i < b.size(); ++i) {
+                std::string row = b[i].rfind("sr ", 0) == 0 ? b[i].substr(3) : "";
+                if ((b[i] == "PT" || b[i] == "RE") && i + 1 < b.size()) row = b[i + 1];
+                if (row.empty()) continue;
+                for (double v : drawtest::Reals(row))
+                    EXPECT_LE(std::fabs(v), 10 * drawingSize) << label << " " << b[0] << " " << row;
+            }
+        const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath("PXR_001_D106"));
+        EXPECT_EQ(imported.result, 0) << label << ": " << imported.message;
+        EXPECT_EQ(imported.objects, drawtest::TotalObjects(drawtest::ObjectKeywords(file))) << label;
+    }
+}
+
 // Every domain drawing loads in the CAD program; writing one (two passes) leaves the surface as
 // it was.
 TEST_F(DomainDrawing, DomainDrawingsLoadInTheCadProgram) {
