@@ -23,6 +23,16 @@ double Coefficient(double t, double d, int32_t side) {
     return kCoefficientNotJudged;
 }
 
+// An action far beyond the domain (beyond kFarReach sizes of it) is measured at the point of its
+// line that far out, where the distances stay well within range: so far out the part of the line
+// inside the domain is the same, and the coefficient is that point's share of the whole length t.
+constexpr double kFarReach = 1e6;
+
+double FarCoefficient(double near, double t, double d, int32_t side) {
+    const double c = Coefficient(near, d, side);
+    return IsCoefficientJudged(c) ? c * (near / t) : c;
+}
+
 double ActionValue(const uint8_t* actions, int32_t i, int32_t k) {
     double v;
     std::memcpy(&v, actions + static_cast<size_t>(i) * kActionRowBytes + 8 * static_cast<size_t>(k),
@@ -61,16 +71,29 @@ void PlaneCoefficients(int32_t type, const uint8_t* actions, int32_t n, double* 
         polygon[2 * i] *= a;
         polygon[2 * i + 1] = -polygon[2 * i + 1];
     }
+    double extent = 0;
+    for (double v : polygon)
+        extent = std::max(extent, std::fabs(v));
     for (int32_t i = 0; i < n; ++i) {
         coefficients[i] = kCoefficientCap;
-        const double px = a * ActionValue(actions, i, 0);
-        const double py = -ActionValue(actions, i, x ? 1 : 2);
+        double px = a * ActionValue(actions, i, 0);
+        double py = -ActionValue(actions, i, x ? 1 : 2);
         const double t = std::hypot(px, py);
         if (t == 0) continue;
+        if (!std::isfinite(t)) {
+            coefficients[i] = 0;
+            continue;
+        }
+        const double near = kFarReach * extent;
+        const bool far = extent > 0 && t > near;
+        if (far) {
+            px *= near / t;
+            py *= near / t;
+        }
         double d = 0;
         int32_t side = 0;
         DistanzaPuntoPoligono(polygon.data(), rows, px, py, d, side);
-        coefficients[i] = Coefficient(t, d, side);
+        coefficients[i] = far ? FarCoefficient(near, t, d, side) : Coefficient(t, d, side);
     }
 }
 
@@ -110,25 +133,15 @@ void SpatialCoefficients(const uint8_t* actions, int32_t n, double* coefficients
             continue;
         }
         const double t = m * std::hypot(P[0] / m, P[1] / m, P[2] / m);
-        // An action far beyond the domain is measured at the point of its line at kFarReach sizes
-        // of the domain, where the distances stay well within range; so far out the part of the
-        // line inside the domain is the same, and the coefficient is its share of the whole length.
-        constexpr double kFarReach = 1e6;
         const double near = kFarReach * extent;
-        if (extent > 0 && t > near) {
+        const bool far = extent > 0 && t > near;
+        if (far)
             for (double& v : P)
                 v *= near / t;
-            double d = 0;
-            int32_t side = 0;
-            DistanzaPuntoSuperficie(surface, P, extended, d, side);
-            const double c = Coefficient(near, d, side);
-            coefficients[i] = IsCoefficientJudged(c) ? c * (near / t) : c;
-            continue;
-        }
         double d = 0;
         int32_t side = 0;
         DistanzaPuntoSuperficie(surface, P, extended, d, side);
-        coefficients[i] = Coefficient(t, d, side);
+        coefficients[i] = far ? FarCoefficient(near, t, d, side) : Coefficient(t, d, side);
     }
 }
 

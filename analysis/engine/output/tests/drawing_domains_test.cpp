@@ -262,6 +262,39 @@ TEST_F(DomainDrawing, SpatialDomainWithoutScaleWritesNothing) {
     EXPECT_TRUE(Draw(&DisegnoDominio3D).empty());
 }
 
+// The diagrams keep their grid at the domain's scale: an action beyond ten grid sizes is named under
+// the grid, in colour 1 when it fails, and no point of the drawing lies out there.
+TEST_F(DomainDrawing, AnActionFarBeyondTheDiagramIsNamedUnderTheGrid) {
+    struct Case {
+        int32_t type;
+        std::vector<double> action; // N, Mx, My
+        bool failing;
+    } const cases[] = {{4, {1e300, 1e4, 0}, true},
+                       {4, {-1e300, 0, 0}, true},
+                       {4, {0, 1e30, 0}, true},
+                       {6, {0, 1e30, 0}, false}, // the curves judge nothing
+                       {7, {0, 0, -1e300}, false}};
+    for (const Case& c : cases) {
+        ClearProject();
+        if (c.type == 4)
+            PutPlaneDomain();
+        else
+            PutCurves(c.type, {-0.5 * R, 0.5 * R});
+        PutActions({c.action, {-0.1 * R, 0.1 * R, 0.1 * R}});
+        const std::string label = std::to_string(c.type) + " " + ::testing::PrintToString(c.action);
+        const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+        EXPECT_EQ(ActionPoints(blocks).size(), 1u) << label;
+        EXPECT_TRUE(
+            HasTextStarting(blocks, "Azione numero 1 fuori scala: non disegnata", c.failing ? "2" : "11"))
+            << label;
+        const CadDrawAttributes& d = CadDrawState();
+        const double size = std::max(d.Xmax - d.Xmin, d.Ymax - d.Ymin);
+        for (const Block& b : blocks)
+            for (double v : drawtest::Reals(Value(b, "sr")))
+                EXPECT_LE(std::fabs(v), 10 * size) << label << " " << b[0];
+    }
+}
+
 // An action typed far beyond any resistance (Nz of 1e297 kN is 1e300 N) stands outside the
 // drawable range: the drawing keeps the domain's own scale, names the action instead of drawing it
 // and still judges it failing; one a few sizes out is drawn as usual. Every drawing loads in the
