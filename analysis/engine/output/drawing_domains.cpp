@@ -275,6 +275,19 @@ void Curves(const Diagram& g) {
     }
 }
 
+// "Azione numero n fuori scala: non disegnata".
+std::u16string OffScaleRow(int32_t number) {
+    char16_t row[kRowUnits] = {};
+    GetUCString(11429, row, kRowUnits);
+    InsertValuesToUCString(row, kRowUnits, &number, 1);
+    return Terminated(row);
+}
+
+// How far from the origin, in sizes of the domain, an action is still drawn. A point farther out
+// would take the view over: zoomed to it, the domain shrinks to nothing and the drawing looks
+// blank.
+constexpr double kActionReach = 10.0;
+
 void ActionPoints(const Diagram& g, const std::vector<PuntoDominio>& actions,
                   const std::vector<double>& coefficients) {
     if (actions.empty()) return;
@@ -286,6 +299,8 @@ void ActionPoints(const Diagram& g, const std::vector<PuntoDominio>& actions,
     d.StilePunto = 2;
     d.AllineaTesto = 1;
     d.ScalaSimboli = 0.3;
+    const double reach = kActionReach * std::max(d.Xmax - d.Xmin, d.Ymax - d.Ymin);
+    int32_t offScale = 0;
     for (size_t f = 0; f < actions.size(); ++f) {
         const PuntoDominio& a = actions[f];
         double x = 0, y = 0;
@@ -295,6 +310,15 @@ void ActionPoints(const Diagram& g, const std::vector<PuntoDominio>& actions,
         } else {
             x = a.Mx * sx;
             y = a.My * sy;
+        }
+        // An action beyond the drawable range is named under the grid instead of being drawn.
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > reach || std::fabs(y) > reach) {
+            ++offScale;
+            d.Colore = Failing(coefficients[f]) ? 1 : 10;
+            d.ScalaSimboli = 1.2;
+            Text(d.Xmin, d.Ymin - 0.04 - 0.008 * offScale, OffScaleRow(static_cast<int32_t>(f + 1)));
+            d.ScalaSimboli = 0.3;
+            continue;
         }
         // An action the domain does not judge is drawn like a passing one, never as failing.
         d.Colore = Failing(coefficients[f]) ? 1 : 5;
@@ -388,11 +412,19 @@ void SpatialAxes(const Packet& surface, double g) {
     }
 }
 
+// Whether the action's point (Mx, My, N k) lies within the drawable range of a domain of size span.
+bool Drawable(const PuntoDominio& a, double k, double span) {
+    const double reach = kActionReach * span;
+    const double z = a.N * k;
+    return std::isfinite(z) && std::fabs(a.Mx) <= reach && std::fabs(a.My) <= reach && std::fabs(z) <= reach;
+}
+
 void SpatialActions(double k, double g) {
     const std::vector<PuntoDominio> actions = Actions();
     if (actions.empty()) return;
     const std::vector<double> coefficients = Coefficients(actions.size());
     CadDrawAttributes& d = CadDrawState();
+    const double span = d.Dimensione;
     d.StileTesto = 1;
     d.AllineaTesto = 5;
     double least = 0;
@@ -406,11 +438,21 @@ void SpatialActions(double k, double g) {
         d.Colore = 10;
         Text3D(number, ActionNumberRow(governing));
     }
+    // The actions beyond the drawable range are named under the notes instead of being drawn.
+    int32_t offScale = 0;
+    for (size_t f = 0; f < actions.size(); ++f) {
+        if (Drawable(actions[f], k, span)) continue;
+        ++offScale;
+        const double place[3] = {0, 0, (1.2 * d.Zmin - (0.15 + 0.05 * offScale) * g) * kSpatialUnit};
+        d.Colore = Failing(coefficients[f]) ? 1 : 10;
+        Text3D(place, OffScaleRow(static_cast<int32_t>(f + 1)));
+    }
     d.StilePunto = 1;
     d.AllineaTesto = 1;
     const double e = 0.00001 * g;
     for (size_t f = 0; f < actions.size(); ++f) {
         const PuntoDominio& a = actions[f];
+        if (!Drawable(a, k, span)) continue;
         const double p[3] = {a.Mx * kSpatialUnit, a.My * kSpatialUnit, a.N * k * kSpatialUnit};
         // An action without a coefficient (no surface to measure against) is drawn as passing.
         d.Colore = Failing(coefficients[f]) ? 1 : 4;
@@ -423,6 +465,7 @@ void SpatialActions(double k, double g) {
     }
     if (!judged) return;
     const PuntoDominio& a = actions[static_cast<size_t>(governing - 1)];
+    if (!Drawable(a, k, span)) return;
     const double x = a.Mx * kSpatialUnit, y = a.My * kSpatialUnit, z = a.N * k * kSpatialUnit;
     d.Colore = 1;
     d.StileLinea = 1;

@@ -23,6 +23,16 @@ double Coefficient(double t, double d, int32_t side) {
     return kCoefficientNotJudged;
 }
 
+// An action far beyond the domain (beyond kFarReach sizes of it) is measured at the point of its
+// line that far out, where the distances stay well within range: so far out the part of the line
+// inside the domain is the same, and the coefficient is that point's share of the whole length t.
+constexpr double kFarReach = 1e6;
+
+double FarCoefficient(double near, double t, double d, int32_t side) {
+    const double c = Coefficient(near, d, side);
+    return IsCoefficientJudged(c) ? c * (near / t) : c;
+}
+
 double ActionValue(const uint8_t* actions, int32_t i, int32_t k) {
     double v;
     std::memcpy(&v, actions + static_cast<size_t>(i) * kActionRowBytes + 8 * static_cast<size_t>(k),
@@ -61,16 +71,29 @@ void PlaneCoefficients(int32_t type, const uint8_t* actions, int32_t n, double* 
         polygon[2 * i] *= a;
         polygon[2 * i + 1] = -polygon[2 * i + 1];
     }
+    double extent = 0;
+    for (double v : polygon)
+        extent = std::max(extent, std::fabs(v));
     for (int32_t i = 0; i < n; ++i) {
         coefficients[i] = kCoefficientCap;
-        const double px = a * ActionValue(actions, i, 0);
-        const double py = -ActionValue(actions, i, x ? 1 : 2);
+        double px = a * ActionValue(actions, i, 0);
+        double py = -ActionValue(actions, i, x ? 1 : 2);
         const double t = std::hypot(px, py);
         if (t == 0) continue;
+        if (!std::isfinite(t)) {
+            coefficients[i] = 0;
+            continue;
+        }
+        const double near = kFarReach * extent;
+        const bool far = extent > 0 && t > near;
+        if (far) {
+            px *= near / t;
+            py *= near / t;
+        }
         double d = 0;
         int32_t side = 0;
         DistanzaPuntoPoligono(polygon.data(), rows, px, py, d, side);
-        coefficients[i] = Coefficient(t, d, side);
+        coefficients[i] = far ? FarCoefficient(near, t, d, side) : Coefficient(t, d, side);
     }
 }
 
@@ -86,19 +109,39 @@ void SpatialCoefficients(const uint8_t* actions, int32_t n, double* coefficients
     if (block == nullptr || scale == nullptr || scaleSize < static_cast<int32_t>(sizeof(double))) return;
     double k = 0;
     std::memcpy(&k, scale, sizeof k);
+    // The size of the domain: the largest of its extents about the origin.
+    double extent = 0;
+    const int32_t extents = std::min(scaleSize / static_cast<int32_t>(sizeof(double)), 7);
+    for (int32_t j = 1; j < extents; ++j) {
+        double v = 0;
+        std::memcpy(&v, scale + sizeof v * static_cast<size_t>(j), sizeof v);
+        if (std::isfinite(v)) extent = std::max(extent, std::fabs(v));
+    }
     Superficie3D surface;
     SuperficieEstesa extended;
     if (!ReadSurface3D(block, size, surface) || SuperficieExEx(surface, extended) != kSurfaceClosed) return;
     for (int32_t i = 0; i < n; ++i) {
         coefficients[i] = kCoefficientCap;
-        const double P[3] = {ActionValue(actions, i, 1), ActionValue(actions, i, 2),
-                             ActionValue(actions, i, 0) * k};
-        const double t = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
-        if (t == 0) continue;
+        double P[3] = {ActionValue(actions, i, 1), ActionValue(actions, i, 2),
+                       ActionValue(actions, i, 0) * k};
+        // The length through the largest component, so that a huge action does not overflow; one
+        // whose N k is beyond the reals lies outside by any measure.
+        const double m = std::max({std::fabs(P[0]), std::fabs(P[1]), std::fabs(P[2])});
+        if (m == 0) continue;
+        if (!std::isfinite(m)) {
+            coefficients[i] = 0;
+            continue;
+        }
+        const double t = m * std::hypot(P[0] / m, P[1] / m, P[2] / m);
+        const double near = kFarReach * extent;
+        const bool far = extent > 0 && t > near;
+        if (far)
+            for (double& v : P)
+                v *= near / t;
         double d = 0;
         int32_t side = 0;
         DistanzaPuntoSuperficie(surface, P, extended, d, side);
-        coefficients[i] = Coefficient(t, d, side);
+        coefficients[i] = far ? FarCoefficient(near, t, d, side) : Coefficient(t, d, side);
     }
 }
 

@@ -5,10 +5,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/engine/calc/material_block.h"
+#include "analysis/engine/calc/mesh_records.h"
 #include "analysis/engine/calc/section_slu.h"
+#include "analysis/engine/calc/static_analysis.h"
+#include "analysis/engine/masks/material_defaults.h"
+#include "analysis/engine/masks/material_tables.h"
 #include "analysis/engine/output/tests/drawing_test_support.h"
 #include "analysis/engine/output/vector_coefficients.h"
 #include "analysis/engine/store/project_record.h"
@@ -260,6 +266,169 @@ TEST_F(DomainDrawing, AxesThatMissTheSurfaceAreLeftOut) {
 TEST_F(DomainDrawing, SpatialDomainWithoutScaleWritesNothing) {
     DOC().domainType = 7;
     EXPECT_TRUE(Draw(&DisegnoDominio3D).empty());
+}
+
+// The diagrams keep their grid at the domain's scale: an action beyond ten grid sizes is named under
+// the grid, in colour 1 when it fails, and no point of the drawing lies out there.
+TEST_F(DomainDrawing, AnActionFarBeyondTheDiagramIsNamedUnderTheGrid) {
+    struct Case {
+        int32_t type;
+        std::vector<double> action; // N, Mx, My
+        bool failing;
+    } const cases[] = {{4, {1e300, 1e4, 0}, true},
+                       {4, {-1e300, 0, 0}, true},
+                       {4, {0, 1e30, 0}, true},
+                       {6, {0, 1e30, 0}, false}, // the curves judge nothing
+                       {7, {0, 0, -1e300}, false}};
+    for (const Case& c : cases) {
+        ClearProject();
+        if (c.type == 4)
+            PutPlaneDomain();
+        else
+            PutCurves(c.type, {-0.5 * R, 0.5 * R});
+        PutActions({c.action, {-0.1 * R, 0.1 * R, 0.1 * R}});
+        const std::string label = std::to_string(c.type) + " " + ::testing::PrintToString(c.action);
+        const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+        EXPECT_EQ(ActionPoints(blocks).size(), 1u) << label;
+        EXPECT_TRUE(
+            HasTextStarting(blocks, "Azione numero 1 fuori scala: non disegnata", c.failing ? "2" : "11"))
+            << label;
+        const CadDrawAttributes& d = CadDrawState();
+        const double size = std::max(d.Xmax - d.Xmin, d.Ymax - d.Ymin);
+        for (const Block& b : blocks)
+            for (double v : drawtest::Reals(Value(b, "sr")))
+                EXPECT_LE(std::fabs(v), 10 * size) << label << " " << b[0];
+    }
+}
+
+// A 0.3 m square of C25/30 with 8 bars of 20 mm at 20 °C, as the masks and the mesh store it.
+void PutSquareColumn() {
+    auto geo = std::make_unique<SezGeoRecord>();
+    geo->materialKind = kSectionConcrete;
+    geo->element.shapeType = 1001;
+    const double square[8] = {0, 0, 0.3, 0, 0.3, 0.3, 0, 0.3};
+    geo->element.vertexCount = 4;
+    std::memcpy(geo->element.vertices, square, sizeof square);
+    InitMatCls(reinterpret_cast<uint8_t*>(&geo->material) + kBlockStart, 5);
+    DefaultConcreteStaticTables(*geo, kAggregatesSiliceous, 0);
+    PutBoxPacket(geo.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
+    auto arm = std::make_unique<SezArmRecord>();
+    InitMatArm(reinterpret_cast<uint8_t*>(&arm->material) + kBlockStart, 2);
+    DefaultRebarStaticTables(*arm, 1);
+    const double at[8][2] = {{0.05, 0.05}, {0.15, 0.05}, {0.25, 0.05}, {0.25, 0.15},
+                             {0.25, 0.25}, {0.15, 0.25}, {0.05, 0.25}, {0.05, 0.15}};
+    arm->element.barCount = 8;
+    for (int32_t b = 0; b < 8; ++b) {
+        arm->element.bars[b][0] = at[b][0];
+        arm->element.bars[b][1] = at[b][1];
+        arm->element.bars[b][2] = 3.14159e-4;
+    }
+    PutBoxPacket(arm.get(), static_cast<int32_t>(sizeof(SezArmRecord)), 0, 2001, 1);
+    std::vector<ElementoMesh> mesh;
+    for (int32_t i = 0; i < 10; ++i)
+        for (int32_t j = 0; j < 10; ++j) {
+            ElementoMesh e{};
+            e.sezione = 1;
+            e.bordo = kElementBoundary;
+            e.xg = 0.015 + 0.03 * i;
+            e.yg = 0.015 + 0.03 * j;
+            e.area = 0.03 * 0.03;
+            e.temp = 293.15;
+            mesh.push_back(e);
+        }
+    PutBoxPacket(mesh.data(), static_cast<int32_t>(mesh.size() * sizeof(ElementoMesh)),
+                 static_cast<int32_t>(mesh.size()), 6101, 0);
+}
+
+// The spatial domain of a real column with an axial action of 1e297 kN (1e300 N) beside a modest
+// one: the domain keeps its own scale in packet 6202, and the drawing written from it shows the
+// surface with the modest action while naming the huge one, failing.
+TEST_F(DomainDrawing, TheSpatialDomainOfAColumnKeepsItsScaleBesideAHugeAxialAction) {
+    DOC().domainType = 7;
+    DOC().domainPrecision = 1;
+    DOC().referenceSystem = 2;
+    PutSquareColumn();
+    PutActions({{1e300, 1e4, 0}, {-1e6, 5e4, 0}});
+    int32_t err = 1;
+    CalcoloDominiSLU(err);
+    ASSERT_EQ(err, 0);
+    int32_t size = 0, count = 0, b = 0;
+    const uint8_t* packet = GetBoxPacket(size, count, 6202, b);
+    ASSERT_EQ(size, 56);
+    double scale[7];
+    std::memcpy(scale, packet, sizeof scale);
+    EXPECT_GT(scale[0], 0.0);
+    for (int32_t j = 1; j < 7; j += 2) {
+        EXPECT_LT(scale[j], scale[j + 1]) << j;
+        EXPECT_LT(std::fabs(scale[j]) + std::fabs(scale[j + 1]), 1e8) << j; // newtons and metres
+    }
+
+    ASSERT_TRUE(Write(kDrawingDomain3D, "PXR_001_D106"));
+    const std::string file = pxrtest::ReadBytes(DrawingPath("PXR_001_D106"));
+    const std::vector<Block> blocks = Blocks(file);
+    EXPECT_EQ(OfKind(blocks, "SURFACE").size(), 1u);
+    EXPECT_EQ(OfKind(blocks, "POINT").size(), 1u);
+    EXPECT_TRUE(HasTextStarting(blocks, "Azione numero 1 fuori scala: non disegnata", "2"));
+    EXPECT_TRUE(HasTextStarting(blocks, "Coefficiente vettoriale minimo: 0.00", "2"));
+    const double greatest = 0.001 * std::max({-scale[1], scale[2], -scale[3], scale[4], -scale[5], scale[6]});
+    for (const Block& block : blocks)
+        for (double v : drawtest::Reals(Value(block, "sr")))
+            EXPECT_LE(std::fabs(v), 20 * greatest) << block[0];
+    const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath("PXR_001_D106"));
+    EXPECT_EQ(imported.result, 0) << imported.message;
+    EXPECT_EQ(imported.objects, drawtest::TotalObjects(drawtest::ObjectKeywords(file)));
+}
+
+// An action typed far beyond any resistance (Nz of 1e297 kN is 1e300 N) stands outside the
+// drawable range: the drawing keeps the domain's own scale, names the action instead of drawing it
+// and still judges it failing; one a few sizes out is drawn as usual. Every drawing loads in the
+// CAD program with all its coordinates within ten sizes of the domain.
+TEST_F(DomainDrawing, AnActionFarBeyondTheSpatialDomainIsNamedInsteadOfDrawn) {
+    struct Case {
+        std::vector<double> action; // N, Mx, My
+        bool drawn;
+    } const cases[] = {{{1e300, 0.1 * R, 0.1 * R}, false},
+                       {{-1e300, 0, 0}, false},
+                       {{1e30, 0, 0}, false},
+                       {{0, 1e30, 0}, false},
+                       {{0, 0, -1e300}, false},
+                       {{5 * R, 0, 0}, true}};
+    const double drawingSize = 2 * R * 0.001; // the domain spans -R to R on every axis
+    for (const Case& c : cases) {
+        ClearProject();
+        DOC().domainType = 7;
+        PutSurface();
+        PutActions({c.action, {0.1 * R, 0.1 * R, 0.1 * R}});
+        const std::string label = ::testing::PrintToString(c.action);
+        double coefficients[2] = {};
+        int32_t n = 0;
+        CoeffVettoriale(coefficients, n);
+        ASSERT_EQ(n, 2);
+        EXPECT_TRUE(IsCoefficientJudged(coefficients[0])) << label;
+        EXPECT_LT(coefficients[0], c.drawn ? 1.0 : 1e-20) << label;
+
+        ASSERT_TRUE(Write(kDrawingDomain3D, "PXR_001_D106")) << label;
+        const std::string file = pxrtest::ReadBytes(DrawingPath("PXR_001_D106"));
+        const std::vector<Block> blocks = Blocks(file);
+        EXPECT_EQ(OfKind(blocks, "SURFACE").size(), 1u) << label;
+        EXPECT_EQ(OfKind(blocks, "POINT").size(), c.drawn ? 2u : 1u) << label;
+        EXPECT_EQ(HasTextStarting(blocks, "Azione numero 1 fuori scala: non disegnata", "2"), !c.drawn)
+            << label;
+        EXPECT_TRUE(HasTextStarting(blocks, "Coefficiente vettoriale minimo: 0.", "2")) << label;
+        EXPECT_TRUE(HasTextStarting(blocks, "Azione numero: 1")) << label;
+        // The placements and the relative steps of lines (the rows after "PT" or "RE").
+        for (const Block& b : blocks)
+            for (size_t i = 0; i < b.size(); ++i) {
+                std::string row = b[i].rfind("sr ", 0) == 0 ? b[i].substr(3) : "";
+                if ((b[i] == "PT" || b[i] == "RE") && i + 1 < b.size()) row = b[i + 1];
+                if (row.empty()) continue;
+                for (double v : drawtest::Reals(row))
+                    EXPECT_LE(std::fabs(v), 10 * drawingSize) << label << " " << b[0] << " " << row;
+            }
+        const drawtest::Imported imported = drawtest::ImportIntoCad(DrawingPath("PXR_001_D106"));
+        EXPECT_EQ(imported.result, 0) << label << ": " << imported.message;
+        EXPECT_EQ(imported.objects, drawtest::TotalObjects(drawtest::ObjectKeywords(file))) << label;
+    }
 }
 
 // Every domain drawing loads in the CAD program; writing one (two passes) leaves the surface as
