@@ -41,6 +41,7 @@
 #include "cad/shell/linear_unit_dialog.h"
 #include "cad/shell/temp_folder.h"
 #include "cad/views/cad_messages.h"
+#include "cad/views/cad_view.h"
 #include "cad/views/draw_toolbar.h"
 #include "cad/views/layer_box.h"
 #include "cad/views/number_bars.h"
@@ -514,6 +515,21 @@ LRESULT CMainFrame::OnProgress(WPARAM step, LPARAM value) {
     MoveProgressBar();
     m_pProgress->show();
     return 0;
+}
+
+bool CMainFrame::focusNextPrevChild(bool next) {
+    // The number bar disables its fields when a command's step ends, often while one of them has
+    // the keyboard. The toolkit then hands the keyboard to the next widget of the tab chain, which
+    // may be the drawing of another module window: that window would come to the front, its
+    // activation would end the running command, and what the user types next would go there.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !focus->isEnabled() && !MDIClient()->isAncestorOf(focus))
+        if (CCADFrame* frame = ActiveModuleFrame())
+            if (CCADView* view = frame->GetDrawingView()) {
+                view->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+    return CMDIFrameWnd::focusNextPrevChild(next);
 }
 
 LRESULT CMainFrame::OnSetMessageString(WPARAM id, LPARAM text) {

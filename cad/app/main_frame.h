@@ -141,6 +141,9 @@ class CMainFrame : public CMDIFrameWnd {
     void dropEvent(QDropEvent* event) override;
     // The module selection dialog in open mode; FALSE when cancelled.
     virtual BOOL RunSelectModuleDialog(ModuleChoice& choice);
+    // The keyboard leaving a bar's field that was disabled while it had it goes to the drawing of
+    // the active module window, never along the tab chain into another module's window.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void AutosaveTick();

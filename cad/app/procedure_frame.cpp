@@ -481,8 +481,19 @@ int32_t CProcessFrame::RunTree(int32_t mode) {
     return result;
 }
 
+void CProcessFrame::ForgetRunError() {
+    auto* view = dynamic_cast<CProcCADView*>(drawView_);
+    if (!view || view->lastError <= 0) return;
+    // The status text quotes the frame's last block, which a debug run moves on: an old error
+    // left in place would be pinned on every block the run pauses at.
+    view->lastError = kRunOk;
+    view->errorText.clear();
+    view->ShowIdlePrompt();
+}
+
 int32_t CProcessFrame::RunDebugger(int32_t state) {
     debugState = state;
+    ForgetRunError();
     ShowWatchWindow(true);
     if (treeView_) treeView_->setFocus();
     // The run draws over an empty view.
@@ -513,6 +524,7 @@ void CProcessFrame::OnDebugStep() {
 void CProcessFrame::OnDebugStop() {
     debugState = kDebugInattivo;
     ShowWatchWindow(false);
+    ForgetRunError();
 }
 
 void CProcessFrame::OnDebugBreak() {

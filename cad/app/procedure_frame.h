@@ -139,6 +139,8 @@ class CProcessFrame : public CCADFrame, public ProcessFrameLink, public Processo
     bool RefuseWhileDebugging();
     // Has the window show what the runs drew into the drawing pane's picture so far.
     void ShowDrawnSoFar();
+    // The drawing pane's error of its last repaint run is over: the status bar stops quoting it.
+    void ForgetRunError();
     void SaveSplitPos();
     CProcessView* treeView_ = nullptr;
     CCADView* drawView_ = nullptr;

@@ -118,9 +118,10 @@ int32_t ChosenVariable(const CDialog& dialog, int id) {
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
 }
 
-// Refuses an expression of the wrong type with message 284 and the focus on its field.
+// Refuses an expression of the wrong type with message 284 after the field's name and the focus
+// on the field.
 bool RefuseType(const CDialog& dialog, int id) {
-    ShellMessageBox(kMsgTipoEspressione, platform::MessageIcon::Exclamation);
+    RefuseField(dialog, id, kMsgTipoEspressione);
     FocusField(dialog, id);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "cad/procedure/proc_edit_base.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -69,13 +70,35 @@ bool EncodeExpressionText(std::string_view source, const CCADBinaryNode& tree, c
     return true;
 }
 
+QString FieldName(const CDialog& dialog, int id) {
+    const std::vector<QWidget*>& controls = dialog.Controls();
+    auto at = std::find(controls.begin(), controls.end(), dialog.GetDlgItem(id));
+    if (at == controls.end()) return {};
+    // The label a field is known by comes just before it in the dialog's order.
+    while (at != controls.begin()) {
+        auto* label = qobject_cast<QLabel*>(*--at);
+        if (!label) continue;
+        QString name = label->text().remove(QLatin1Char('&')).trimmed();
+        while (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        return name.trimmed();
+    }
+    return {};
+}
+
+void RefuseField(const CDialog& dialog, int id, int32_t stringId) {
+    const QString why = ShellString(stringId);
+    const QString name = FieldName(dialog, id);
+    ShellMessageBox(name.isEmpty() ? why : name + QStringLiteral(": ") + why,
+                    platform::MessageIcon::Exclamation);
+}
+
 std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id, CDialog& dialog,
                                                 RecordModulo& module, std::string& coded, int32_t forbidden) {
     ExprParser parser;
     std::unique_ptr<CCADBinaryNode> tree;
     if (parser.Parse(text, tree, module) != 0) {
-        if (const int32_t message = SyntaxErrorStringId(parser.error))
-            ShellMessageBox(message, platform::MessageIcon::Exclamation);
+        if (const int32_t message = SyntaxErrorStringId(parser.error)) RefuseField(dialog, id, message);
         if (auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id))) {
             edit->setFocus();
             edit->deselect();
@@ -85,7 +108,7 @@ std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id,
         return nullptr;
     }
     if (!EncodeExpressionText(text, *tree, module, forbidden, coded)) {
-        ShellMessageBox(kMsgVariabileIndice, platform::MessageIcon::Exclamation);
+        RefuseField(dialog, id, kMsgVariabileIndice);
         return nullptr;
     }
     return tree;

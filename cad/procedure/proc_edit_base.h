@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,9 +43,17 @@ inline constexpr int32_t kMsgTipoEspressione = 284;
 bool EncodeExpressionText(std::string_view source, const CCADBinaryNode& tree, const RecordModulo& module,
                           int32_t forbidden, std::string& coded);
 
-// Parses text (ANSI) against the module. A syntax error shows its message, puts the caret of the
-// dialog's edit control id at the error and gives none; a tree naming the forbidden variable (-1:
-// none) shows message 541 and gives none. Otherwise the tree, with its coded text in coded.
+// The name of a dialog's field as its label shows it ("Incremento" for "Incremento:"), empty
+// when no label comes before it.
+QString FieldName(const CDialog& dialog, int id);
+// Refuses the value of a dialog's field with string stringId, naming the field first
+// ("Incremento: Stringa vuota").
+void RefuseField(const CDialog& dialog, int id, int32_t stringId);
+
+// Parses text (ANSI) against the module. A syntax error shows its message after the field's name,
+// puts the caret of the dialog's edit control id at the error and gives none; a tree naming the
+// forbidden variable (-1: none) shows message 541 after the field's name and gives none.
+// Otherwise the tree, with its coded text in coded.
 std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id, CDialog& dialog,
                                                 RecordModulo& module, std::string& coded,
                                                 int32_t forbidden = -1);

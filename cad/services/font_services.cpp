@@ -18,11 +18,23 @@ HFONT CADCreateFont(int32_t height, int32_t width, int32_t escapement, int32_t o
                        outPrecision, clipPrecision, quality, pitchAndFamily, ansi.c_str());
 }
 
+namespace {
+
+// A character the ANSI code page has no code for: asked by its code, it would be drawn as "?".
+bool OutsideCodePage(char16_t ch) {
+    return ch != u'?' && platform::UnicodeToAnsi(ch) == '?';
+}
+
+} // namespace
+
 BOOL CADGetCharABCWidths(HDC dc, char16_t first, char16_t last, ABC* widths) {
+    // The texts keep every character typed; those the code page lacks are measured as themselves.
+    if (first == last && OutsideCodePage(first)) return GetCharABCWidthsW(dc, first, last, widths);
     return GetCharABCWidthsA(dc, platform::UnicodeToAnsi(first), platform::UnicodeToAnsi(last), widths);
 }
 
 DWORD CADGetGlyphOutline(HDC dc, char16_t ch, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
                          const MAT2* matrix) {
+    if (OutsideCodePage(ch)) return GetGlyphOutlineW(dc, ch, format, metrics, size, buffer, matrix);
     return GetGlyphOutlineA(dc, platform::UnicodeToAnsi(ch), format, metrics, size, buffer, matrix);
 }

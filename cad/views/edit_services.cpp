@@ -162,14 +162,34 @@ bool ReadMetafileAsEmf(const QString& path, PictureFile& picture, int32_t& messa
     return false;
 }
 
+int32_t PictureKindOf(const QByteArray& bytes) {
+    const auto starts = [&](const char* magic, qsizetype size) {
+        return bytes.size() >= size && std::memcmp(bytes.constData(), magic, static_cast<size_t>(size)) == 0;
+    };
+    if (starts("BM", 2)) return 2;
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) return 3;
+    if (starts("\xFF\xD8\xFF", 3)) return 4;
+    if (bytes.size() >= 44 && Word(bytes, 40) == kEmfSignature) return 1;
+    if (Word(bytes, 0) == kPlaceableWmf) return 1;
+    // A Windows metafile's header: in memory (1) or on disk (2), then its size of nine words.
+    uint16_t head[2] = {0, 0};
+    if (bytes.size() >= 18) std::memcpy(head, bytes.constData(), sizeof head);
+    if ((head[0] == 1 || head[0] == 2) && head[1] == 9) return 1;
+    return 0;
+}
+
 bool ReadPictureFile(const QString& path, int32_t filter, PictureFile& picture, int32_t& message) {
     message = 0;
     picture = PictureFile{};
-    if (filter == 1) return ReadMetafileAsEmf(path, picture, message);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
+    file.close();
+    // The dialog's filter only lists files; what a file holds decides how it is read.
+    if (const int32_t kind = PictureKindOf(bytes); kind != 0) filter = kind;
     switch (filter) {
+    case 1:
+        return ReadMetafileAsEmf(path, picture, message);
     case 2:
         return ReadBitmap(bytes, picture, message);
     case 3:

@@ -4,6 +4,7 @@
 // picture files into the block the engine stores with a picture object.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -21,9 +22,13 @@ struct PictureFile {
     double ratio = 0.0;
 };
 
-// Reads path as the filter chosen in the file dialog says (1 metafile, 2 bitmap, 3 TIFF, 4 JPEG),
-// whatever its extension. False when there is no picture; message is then the string id to show,
-// 0 for none (a file that cannot be opened, a JPEG whose header cannot be read).
+// The kind of picture the bytes begin as (1 metafile, 2 bitmap, 3 TIFF, 4 JPEG), 0 when they
+// begin as none of them.
+int32_t PictureKindOf(const QByteArray& bytes);
+// Reads path as the picture its bytes say it is, whatever its extension and whichever filter the
+// file dialog showed; bytes of no known kind are read as that filter's kind (1 metafile, 2 bitmap,
+// 3 TIFF, 4 JPEG), which refuses them. False when there is no picture; message is then the string
+// id to show, 0 for none (a file that cannot be opened, a JPEG whose header cannot be read).
 bool ReadPictureFile(const QString& path, int32_t filter, PictureFile& picture, int32_t& message);
 // The metafile filter: an enhanced metafile as it is, a Windows metafile (placeable or not)
 // converted into one; with the ratio of its bounds rectangle.

@@ -111,6 +111,54 @@ const Match* MatchFont(const std::string& family, int32_t weight, bool italic) {
     return stored.file.empty() ? nullptr : &stored;
 }
 
+// The installed scalable font fontconfig chooses for a character that a family lacks, as like
+// the family, weight and slant as the fonts that have the character allow (cached).
+const Match* MatchFallback(const std::string& family, int32_t weight, bool italic, char32_t ch) {
+    static std::map<std::tuple<std::string, int32_t, bool, char32_t>, Match> matches;
+    const auto key = std::make_tuple(family, weight, italic, ch);
+    const auto found = matches.find(key);
+    if (found != matches.end()) return found->second.file.empty() ? nullptr : &found->second;
+    Match match;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, ch);
+        // The character set weighs more than the family in the match: the best font that has the
+        // character wins, the family deciding among those.
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        if (!family.empty())
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* best = FcFontMatch(nullptr, pattern, &result);
+        if (best) {
+            FcCharSet* has = nullptr;
+            FcChar8* file = nullptr;
+            FcChar8* name = nullptr;
+            // The best match may still lack it when no installed font has the character.
+            if (FcPatternGetCharSet(best, FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, ch) && FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch) {
+                match.file = reinterpret_cast<const char*>(file);
+                FcPatternGetInteger(best, FC_INDEX, 0, &match.index);
+                if (FcPatternGetString(best, FC_FAMILY, 0, &name) == FcResultMatch)
+                    match.family = reinterpret_cast<const char*>(name);
+                FcPatternGetInteger(best, FC_WEIGHT, 0, &match.weight);
+                FcPatternGetInteger(best, FC_SLANT, 0, &match.slant);
+            }
+            FcPatternDestroy(best);
+        }
+        FcCharSetDestroy(wanted);
+        FcPatternDestroy(pattern);
+    }
+    const Match& stored = matches[key] = match;
+    return stored.file.empty() ? nullptr : &stored;
+}
+
 int32_t Round(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
@@ -259,6 +307,38 @@ DWORD GlyphOutline(HDC dc, char32_t ch, UINT format, GLYPHMETRICS* metrics, DWOR
 
 } // namespace
 
+const RealizedFont* FallbackFont(const RealizedFont& font, char32_t ch) {
+    if (!font.face || font.face->units_per_EM == 0) return nullptr;
+    const Match* match = MatchFallback(font.family, font.weight, font.italic, ch);
+    if (!match || match->file == font.file) return nullptr;
+    const auto key = std::make_pair(match->file, match->index);
+    if (const auto found = font.fallbacks.find(key); found != font.fallbacks.end())
+        return found->second.get();
+    FT_Face ftFace = OpenFace(match->file, match->index);
+    if (!ftFace || ftFace->units_per_EM == 0) {
+        font.fallbacks[key] = nullptr;
+        return nullptr;
+    }
+    // The same em in pixels as the font it stands in for, so that its characters sit in the line
+    // at the size of their neighbours.
+    const double units = static_cast<double>(font.face->units_per_EM) / ftFace->units_per_EM;
+    auto fallback = std::make_shared<RealizedFont>();
+    fallback->face = ftFace;
+    fallback->file = match->file;
+    fallback->family = match->family;
+    fallback->scaleX = font.scaleX * units;
+    fallback->scaleY = font.scaleY * units;
+    fallback->slant = font.italic && match->slant == FC_SLANT_ROMAN ? kObliqueSlant : 0.0;
+    fallback->embolden =
+        font.weight >= 600 && match->weight < FC_WEIGHT_DEMIBOLD ? ftFace->units_per_EM / 32 : 0;
+    fallback->metrics = font.metrics;
+    fallback->weight = font.weight;
+    fallback->italic = font.italic;
+    const RealizedFont* made = fallback.get();
+    font.fallbacks[key] = std::move(fallback);
+    return made;
+}
+
 std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTA& logFont) {
     char face[LF_FACESIZE] = {};
     std::memcpy(face, logFont.lfFaceName, LF_FACESIZE - 1);
@@ -275,6 +355,8 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTA& logFont) {
     font->family = match->family;
     if (italic && match->slant == FC_SLANT_ROMAN) font->slant = kObliqueSlant;
     if (weight >= 600 && match->weight < FC_WEIGHT_DEMIBOLD) font->embolden = ftFace->units_per_EM / 32;
+    font->weight = weight;
+    font->italic = italic;
     FillMetrics(*font, logFont);
     return font;
 }

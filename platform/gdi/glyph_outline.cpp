@@ -183,6 +183,10 @@ bool BuildGlyph(const RealizedFont& font, char32_t ch, const MAT2* matrix, GLYPH
     FT_UInt index = FT_Get_Char_Index(face, ch);
     if (index == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
         index = FT_Get_Char_Index(face, 0xF000 + ch); // symbol fonts keep their glyphs at U+F0xx
+    // A character the font lacks is drawn from a font that has it, not as the missing-glyph box.
+    if (index == 0 && ch > 0x20)
+        if (const RealizedFont* fallback = FallbackFont(font, ch))
+            return BuildGlyph(*fallback, ch, matrix, metrics, outline);
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;

@@ -3,10 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <algorithm>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 #include "platform/ui/file_filters.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/profile.h"
+#include "platform/ui/window_title_width.h"
 
 namespace {
 
@@ -56,6 +59,13 @@ int32_t ShowQtMessageBox(const platform::MessageBoxRequest& request) {
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    // Never narrower than the title, which the desktop would cut in the middle ("Tor…ax"). The
+    // box sizes itself to its layout's minimum, so the title's width goes into the layout, after
+    // the calls above that remake it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(WindowTitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return platform::kMessageCancel;

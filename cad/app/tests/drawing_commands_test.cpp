@@ -259,6 +259,60 @@ TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithIts
     }
 }
 
+// With two module windows open, a command keeps its own window in front and the keyboard on its
+// drawing until it ends, and what is typed after it goes there too, whichever window was opened
+// first.
+TEST_F(DrawingCommands, OffsetEndedWithReturnKeepsItsWindowInFrontAndTheKeys) {
+    CInputNumDlg* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    CCADFrame* first = frame;
+    CCADFrame* second = run.OpenModule(QStringLiteral("Prospetto"));
+    ASSERT_NE(second, nullptr);
+    second->resize(480, 360);
+    const double origin[3] = {0, 0, 1.0};
+    SetVistaGRC(second->m_pModule->grc, origin, 11);
+    struct Case {
+        const char* name;
+        CCADFrame* window;
+        CCADFrame* other;
+    };
+    const Case cases[] = {{"in the window opened first", first, second},
+                          {"in the window opened last", second, first}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.frame().MDIActivate(c.window);
+        run.Idle();
+        frame = c.window;
+        view = frame->GetDrawingView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        Repaint();
+        // The user's click that brought the window to the front goes no further.
+        ClickAt(0.09, 0.07);
+        const int32_t otherObjects = c.other->m_pModule->oggetti.count;
+        AddLine(0.02, 0.02, 0.045, 0.02);
+        Choose(kMenuOffset);
+        ClickAt(0.0325, 0.02);
+        ClickAt(0.0325, 0.04);
+        ASSERT_EQ(view->editJob.GetPromptId(), 11458) << "the distance is asked";
+        ASSERT_EQ(run.frame().MDIGetActive(), frame) << "before the distance";
+        Type(QStringLiteral("0.03"));
+        for (int i = 0; i < 3 && Running(); ++i) {
+            TypeKey(Qt::Key_Return);
+            ASSERT_EQ(run.frame().MDIGetActive(), frame) << "after Return " << i + 1;
+        }
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(QApplication::focusWidget(), view) << "the keyboard stays on the drawing";
+        // What the user types next goes to this window, never to the other one.
+        Type(QStringLiteral("0.3"));
+        TypeKey(Qt::Key_Return);
+        EXPECT_EQ(run.frame().MDIGetActive(), frame);
+        EXPECT_FALSE(c.other->GetDrawingView()->IsCommandRunning());
+        EXPECT_EQ(c.other->m_pModule->oggetti.count, otherObjects);
+        TearDown();
+    }
+}
+
 // Real pointer events through the window: the window system's context-menu request follows the
 // right button's press, as on the user's desktop.
 class RightClickMenu : public DrawingCommands {

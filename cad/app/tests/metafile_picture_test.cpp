@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -181,6 +183,64 @@ TEST_F(MetafilePicture, ThePictureCommandsDialogListsThePicturesOfEachFilter) {
     Choose(kCmdPicture);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(MessageRecorder::Texts().empty());
+}
+
+// A picture typed by its name in the command's own file dialog is read as what it holds, whichever
+// filter the dialog shows: the default one (metafiles) takes a bitmap, the bitmap one a JPEG.
+TEST_F(MetafilePicture, APictureTypedUnderAnotherKindsFilterIsInsertedAsWhatItHolds) {
+    SetFileDialogRunner(nullptr);
+    LVWriteProfileString(QStringLiteral("DefaultDirectory"), QStringLiteral("ImportIMG"), dir_.path() + "/");
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString bmp = dir_.filePath(QStringLiteral("quadro.bmp"));
+    const QString jpg = dir_.filePath(QStringLiteral("foto.jpg"));
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    ASSERT_TRUE(image.save(jpg, "JPG"));
+    struct Case {
+        const char* name;
+        QString path;
+        int filter; // 0-based in the dialog's list; 0 is where it opens
+        int32_t kind;
+    };
+    const Case cases[] = {{"bitmap under the metafile filter", bmp, 0, kImmagineDIB},
+                          {"JPEG under the bitmap filter", jpg, 1, kImmagineJPEG}};
+    double x = 0.01;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LVWriteProfileInt(QStringLiteral("DefaultDirectory"), QStringLiteral("ImportIMG_Filter"), 1);
+        MessageRecorder::Texts().clear();
+        const int32_t before = Module().oggetti.count;
+        bool shown = false;
+        modaltest::WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+            shown = true;
+            if (c.filter > 0) filedialogtest::ChooseFilter(dialog, c.filter);
+            // The user pastes the file's name and presses Enter.
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->setText(QFileInfo(c.path).fileName());
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Choose(kCmdPicture);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(view_->IsCommandRunning())
+            << "the file was refused: "
+            << (MessageRecorder::Texts().empty() ? std::string() : MessageRecorder::Texts()[0]);
+        view_->HideCursor();
+        ClickPixel(PixelOf(x, 0.01));
+        ClickPixel(PixelOf(x + 0.03, 0.03));
+        ClickPixel(PixelOf(x + 0.03, 0.03), Qt::RightButton);
+        x += 0.04;
+        EXPECT_EQ(MessageRecorder::Texts(), std::vector<std::string>{});
+        ASSERT_EQ(Module().oggetti.count, before + 1);
+        OggettoEspanso o{};
+        CreateOggetto(o);
+        EspandiOggettoModulo(Module(), before + 1, o); // the last position
+        int32_t kind = 0;
+        if (o.variabile) std::memcpy(&kind, o.variabile, 4);
+        TerminateOggetto(o);
+        EXPECT_EQ(kind, c.kind);
+    }
 }
 
 TEST_F(MetafilePicture, AnExportedMetafileInsertedBackShowsTheObjectsWhereTheyWere) {

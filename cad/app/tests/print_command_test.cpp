@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,14 +24,19 @@
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/object_types.h"
+#include "cad/engine/database/standard_styles.h"
+#include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/engine/geometry/label_border.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/print_setup.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/print_dialog.h"
 #include "platform/core/message_box.h"
+#include "platform/gdi/raster_dc.h"
+#include "platform/ui/print_preview.h"
 #include "testsupport/modal_test_support.h"
 #include "testsupport/pdf_reader.h"
 
@@ -37,6 +47,7 @@ namespace {
 using apptest::RunningApp;
 
 constexpr UINT kCmdPrint = 32875;
+constexpr UINT kCmdPreview = 32882; // File > "Antepri&ma di stampa"
 
 // The save prompt: what it was asked to show, and the answer the test gives (empty: cancel).
 std::vector<FileDialogRequest> g_prompts;
@@ -236,6 +247,106 @@ TEST_F(PrintCommand, AfterCtrlPTheProgramTakesTheCtrlKeyAsTheKeyboardHoldsIt) {
         run.Idle();
         ASSERT_FALSE(view->IsCommandRunning());
     }
+}
+
+// A label holds the characters typed; where the code page has none (Ω, δ, 東) it is drawn with
+// them, on the screen and in the printed PDF, never as the "?" it would be in the code page: drawn
+// over a "?" label at its place, each changes the picture.
+TEST_F(PrintCommand, LabelsShowTheCharactersTheyHoldOnScreenAndInThePdf) {
+    const std::u16string held[] = {u"\u03A9", u"\u03B4", u"\u6771"};
+    const auto addLabel = [&](double x, const std::u16string& text) {
+        accesstest::Oggetto label(kTipoScritta);
+        accesstest::SetFrame(label.o, x, 0.2, 0);
+        RecordStileTesto style{};
+        InitStileTesto(style);
+        style.hc = 0.25;
+        std::memcpy(label.o.fissa + 128, &style, sizeof style);
+        accesstest::PutReal(label.o.fissa + kOffScrittaFattore, 1.0);
+        label.o.fissa[kOffScrittaAncora] = 1;
+        std::memcpy(label.o.fissa + kOffScrittaTesto, text.data(), 2 * text.size());
+        label.o.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(text.size());
+        accesstest::SetStyle(label.o, kIndiceColore, 1);
+        AccessMDOgg(*run.app().EngineDocument(), *frame->m_pModule, label.o, 0, kAccessoInserisci,
+                    kInserisciInFondo, 0);
+    };
+    const auto screen = [&] {
+        view->InvalidateView();
+        view->UpdateWindow();
+        run.Idle();
+        return RasterDCImage(view->BackBufferDC())->convertToFormat(QImage::Format_RGB32);
+    };
+    int printed = 0;
+    const auto pdf = [&] {
+        g_prompts.clear();
+        g_answer = home + QStringLiteral("/testi %1.pdf").arg(++printed);
+        PrintWithOk([this] { run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPrint, 0), 0); });
+        EXPECT_EQ(testsupport::PdfPageCount(g_answer), 1) << "pdfinfo (poppler-utils) reads the print";
+        return testsupport::RasterisePdfPage(g_answer, 1, 72).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto preview = [&] {
+        QImage page;
+        QTimer user;
+        user.callOnTimeout([&page] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            if (auto* shown = dynamic_cast<CPreviewWnd*>(modal)) {
+                if (page.isNull()) page = shown->Picture(0);
+                shown->Button(kPreviewCloseButton)->click();
+            } else {
+                modal->close();
+            }
+        });
+        user.start(10);
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPreview, 0), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !page.isNull() && view->jobs.IsEmpty() && !QApplication::activeModalWidget(); },
+            60000))
+            << "the preview came and the print job ended";
+        user.stop();
+        run.Idle();
+        return page.convertToFormat(QImage::Format_RGB32);
+    };
+    const auto differing = [](const QImage& a, const QImage& b, const QRect& area) {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    // The preview and the print leave the window as they found it: the screen is taken after them.
+    const QImage barePreview = preview();
+    const QImage barePdf = pdf();
+    const QImage bareScreen = screen();
+    const double left[] = {0.1, 0.7, 1.3};
+    for (double x : left)
+        addLabel(x, u"?");
+    const QImage questionPreview = preview();
+    const QImage questionPdf = pdf();
+    const QImage questionScreen = screen();
+    ASSERT_GT(differing(barePreview, questionPreview, barePreview.rect()), 20) << "the labels are previewed";
+    ASSERT_GT(differing(bareScreen, questionScreen, bareScreen.rect()), 20) << "the labels show";
+    ASSERT_FALSE(questionPdf.isNull()) << "pdftoppm (poppler-utils) reads the print";
+    ASSERT_GT(differing(barePdf, questionPdf, barePdf.rect()), 20) << "the labels are printed";
+    for (size_t i = 0; i < std::size(held); ++i)
+        addLabel(left[i], held[i]);
+    const QImage heldPreview = preview();
+    const QImage heldPdf = pdf();
+    const QImage heldScreen = screen();
+    for (size_t i = 0; i < std::size(held); ++i) {
+        SCOPED_TRACE(i);
+        int32_t corners[2][2];
+        const double low[3] = {left[i] - 0.05, 0.1, 0}, high[3] = {left[i] + 0.5, 0.6, 0};
+        TrasMondoPixel(frame->m_pModule->grc, corners[0], low);
+        TrasMondoPixel(frame->m_pModule->grc, corners[1], high);
+        const QRect area =
+            QRect(QPoint(corners[0][0], corners[0][1]), QPoint(corners[1][0], corners[1][1])).normalized() &
+            heldScreen.rect();
+        EXPECT_GT(differing(questionScreen, heldScreen, area), 10) << "on the screen";
+    }
+    EXPECT_GT(differing(questionPreview, heldPreview, heldPreview.rect()), 30) << "in the preview";
+    EXPECT_GT(differing(questionPdf, heldPdf, heldPdf.rect()), 30) << "in the PDF";
+    EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(PrintCommand, CancellingThePdfPromptPrintsNothing) {

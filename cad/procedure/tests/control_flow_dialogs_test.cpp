@@ -5,11 +5,16 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "cad/procedure/tests/procedure_dialog_fixture.h"
 #include "cad/views/tests/modal_guard.h"
+#include "platform/ui/win_app.h"
+#include "platform/ui/window_title_width.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/modal_test_support.h"
 
 namespace control_flow_dialogs_test {
 
@@ -168,11 +173,12 @@ TEST_F(ControlFlowDialogs, AssignmentRefusesExpressionsOfAnotherKindWith284) {
             ClickControl(d, 1564);
         });
         EXPECT_EQ(result, c.refused ? IDCANCEL : IDOK) << c.variable << " = " << c.expression;
-        EXPECT_EQ(MessageRecorder::Texts(),
-                  c.refused ? std::vector<std::string>{Text(284)} : std::vector<std::string>{});
+        EXPECT_EQ(MessageRecorder::Texts(), c.refused ? std::vector<std::string>{"Espressione: " + Text(284)}
+                                                      : std::vector<std::string>{});
     }
 }
 
+// Each refusal names the field it is about, then says why.
 TEST_F(ControlFlowDialogs, DoBoundsMustBeIntegerAndFreeOfTheLoopVariable) {
     const int32_t i = IntVariable(u"I");
     Variable(database_test::VariableEntry(kVariabileReale), u"X");
@@ -180,11 +186,18 @@ TEST_F(ControlFlowDialogs, DoBoundsMustBeIntegerAndFreeOfTheLoopVariable) {
     Show();
     struct Case {
         const char* end;
+        const char* step;
+        const char* field;
         int32_t message;
         int focus;
     };
-    const Case cases[] = {{"I + 3", 541, 0}, {"2.5", 284, 1280}, {"10 / 3", 0, 0}};
+    const Case cases[] = {{"I + 3", "1", "Fine", 541, 0},
+                          {"2.5", "1", "Fine", 284, 1280},
+                          {"10", "", "Incremento", 778, 1281},
+                          {"10", "I", "Incremento", 541, 0},
+                          {"10 / 3", "1", "", 0, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.end) + " step " + c.step);
         MessageRecorder messages;
         const int32_t result = Edit<CProcEditDoDlg>(*loop, [&](CProcEditDoDlg& d) {
             auto* combo = qobject_cast<QComboBox*>(d.GetDlgItem(1278));
@@ -193,7 +206,7 @@ TEST_F(ControlFlowDialogs, DoBoundsMustBeIntegerAndFreeOfTheLoopVariable) {
             ChooseVariable(d, 1278, "I");
             TypeInto(d, 1279, "1");
             TypeInto(d, 1280, c.end);
-            TypeInto(d, 1281, "1");
+            TypeInto(d, 1281, c.step);
             ClickControl(d, IDC_CAD_OK);
             if (!d.isVisible()) return;
             if (c.focus) {
@@ -201,13 +214,45 @@ TEST_F(ControlFlowDialogs, DoBoundsMustBeIntegerAndFreeOfTheLoopVariable) {
             }
             ClickControl(d, 1564);
         });
-        EXPECT_EQ(result, c.message ? IDCANCEL : IDOK) << c.end;
-        EXPECT_EQ(MessageRecorder::Texts(),
-                  c.message ? std::vector<std::string>{Text(c.message)} : std::vector<std::string>{});
+        EXPECT_EQ(result, c.message ? IDCANCEL : IDOK);
+        EXPECT_EQ(MessageRecorder::Texts(), c.message
+                                                ? std::vector<std::string>{c.field + (": " + Text(c.message))}
+                                                : std::vector<std::string>{});
     }
+    EXPECT_EQ(Text(778), "Stringa vuota");
     EXPECT_EQ(loop->varCode, i);
     EXPECT_EQ(loop->GetCodeText(), "for (I=1; I<=10 / 3; I=I+1) {");
     EXPECT_EQ(Counter(i), 1);
+}
+
+// The box of a refusal, as the program shows it, is wide enough for its whole title.
+TEST_F(ControlFlowDialogs, TheRefusalsBoxShowsItsWholeTitle) {
+    IntVariable(u"I");
+    auto* loop = Make<CCADPBloccoDO>(*root, kNodoDO);
+    Show();
+    const platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(nullptr);
+    InstallWindowMessageBoxes();
+    QString title, text;
+    int width = 0, needed = 0;
+    Edit<CProcEditDoDlg>(*loop, [&](CProcEditDoDlg& d) {
+        ChooseVariable(d, 1278, "I");
+        TypeInto(d, 1279, "1");
+        TypeInto(d, 1280, "10");
+        TypeInto(d, 1281, "");
+        modaltest::WhenModal<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            width = box.width();
+            needed = WindowTitleWidth(title);
+            box.button(QMessageBox::Ok)->click();
+        });
+        ClickControl(d, IDC_CAD_OK);
+        ClickControl(d, 1564);
+    });
+    platform::SetMessageBoxHandler(previous);
+    EXPECT_EQ(text, "Incremento: Stringa vuota");
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_GE(width, needed) << title.toStdString();
 }
 
 TEST_F(ControlFlowDialogs, ConditionsMayNotBeReal) {
@@ -228,7 +273,7 @@ TEST_F(ControlFlowDialogs, ConditionsMayNotBeReal) {
                                                ClickControl(d, IDC_CAD_OK);
                                            }),
                   IDOK);
-        EXPECT_EQ(MessageRecorder::Texts(), std::vector<std::string>{Text(284)});
+        EXPECT_EQ(MessageRecorder::Texts(), std::vector<std::string>{"Espressione logica: " + Text(284)});
     }
     SetProcedureShowComments(true);
     EXPECT_EQ(ifBlock->GetCodeText(), "if (X > 1.5) {         // positivo");

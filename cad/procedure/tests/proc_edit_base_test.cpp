@@ -189,8 +189,8 @@ TEST_F(ExpressionEntry, ASyntaxErrorShowsItsMessageAndPutsTheCaretThere) {
         int caret;
     };
     const Case cases[] = {
-        {"1 2", {Text(777)}, 2},
-        {"(1+2", {Text(SyntaxErrorStringId(kErroreParentesiDestra))}, 4},
+        {"1 2", {"Espressione logica: " + Text(777)}, 2},
+        {"(1+2", {"Espressione logica: " + Text(SyntaxErrorStringId(kErroreParentesiDestra))}, 4},
         // A literal too long for a text shows no message, only the caret on its opening quote.
         {"1 + \"" + QString(256, 'a') + "\"", {}, 4},
     };

@@ -25,13 +25,24 @@ class EngineFont : public ::testing::Test {
         DeleteDC(dc);
         DeleteObject(font);
     }
-    std::vector<uint8_t> Outline(DWORD size, bool engine, UINT ch) {
+    // The outline through the engine's wrapper, or through the platform's A or W form.
+    enum class Via { Engine, Ansi, Wide };
+    std::vector<uint8_t> Outline(DWORD size, Via via, UINT ch) {
         std::vector<uint8_t> buffer(size);
         GLYPHMETRICS gm{};
-        const DWORD written = engine
-                                  ? CADGetGlyphOutline(dc, static_cast<char16_t>(ch), GGO_NATIVE, &gm, size,
-                                                       buffer.data(), nullptr)
-                                  : GetGlyphOutlineA(dc, ch, GGO_NATIVE, &gm, size, buffer.data(), nullptr);
+        DWORD written = 0;
+        switch (via) {
+        case Via::Engine:
+            written = CADGetGlyphOutline(dc, static_cast<char16_t>(ch), GGO_NATIVE, &gm, size, buffer.data(),
+                                         nullptr);
+            break;
+        case Via::Ansi:
+            written = GetGlyphOutlineA(dc, ch, GGO_NATIVE, &gm, size, buffer.data(), nullptr);
+            break;
+        case Via::Wide:
+            written = GetGlyphOutlineW(dc, ch, GGO_NATIVE, &gm, size, buffer.data(), nullptr);
+            break;
+        }
         EXPECT_EQ(written, size);
         return buffer;
     }
@@ -40,25 +51,40 @@ class EngineFont : public ::testing::Test {
     HFONT font = 0;
 };
 
-TEST_F(EngineFont, CharactersReachTheFontAsTheirWindows1252Codes) {
+// Characters of the code page reach the font as their Windows-1252 codes; the others as
+// themselves, never as the "?" the code page would give them.
+TEST_F(EngineFont, CharactersReachTheFontAsTheirWindows1252CodesOrAsThemselves) {
     struct Case {
         char16_t engine;
-        UINT ansi;
+        UINT code;
+        Via via;
     };
     for (const Case& c :
-         {Case{u'A', 'A'}, Case{u'\u20AC', 0x80}, Case{u'\u00E8', 0xE8}, Case{u'\u03A9', '?'}}) {
-        GLYPHMETRICS viaEngine{}, viaAnsi{};
+         {Case{u'A', 'A', Via::Ansi}, Case{u'\u20AC', 0x80, Via::Ansi}, Case{u'\u00E8', 0xE8, Via::Ansi},
+          Case{u'?', '?', Via::Ansi}, Case{u'\u03A9', 0x3A9, Via::Wide}, Case{u'\u03B4', 0x3B4, Via::Wide},
+          Case{u'\u6771', 0x6771, Via::Wide}}) {
+        SCOPED_TRACE(int(c.engine));
+        GLYPHMETRICS viaEngine{}, viaPlatform{};
         const DWORD size = CADGetGlyphOutline(dc, c.engine, GGO_NATIVE, &viaEngine, 0, nullptr, nullptr);
-        ASSERT_EQ(size, GetGlyphOutlineA(dc, c.ansi, GGO_NATIVE, &viaAnsi, 0, nullptr, nullptr));
+        ASSERT_EQ(size, c.via == Via::Ansi
+                            ? GetGlyphOutlineA(dc, c.code, GGO_NATIVE, &viaPlatform, 0, nullptr, nullptr)
+                            : GetGlyphOutlineW(dc, c.code, GGO_NATIVE, &viaPlatform, 0, nullptr, nullptr));
         ASSERT_GT(size, 0u);
-        EXPECT_EQ(Outline(size, true, c.engine), Outline(size, false, c.ansi)) << int(c.engine);
+        EXPECT_EQ(Outline(size, Via::Engine, c.engine), Outline(size, c.via, c.code));
+        if (c.via == Via::Wide) {
+            const DWORD question = GetGlyphOutlineA(dc, '?', GGO_NATIVE, &viaPlatform, 0, nullptr, nullptr);
+            EXPECT_TRUE(question != size ||
+                        Outline(size, Via::Engine, c.engine) != Outline(size, Via::Ansi, '?'))
+                << "drawn as a question mark";
+        }
 
-        ABC engineAbc{}, ansiAbc{};
+        ABC engineAbc{}, platformAbc{};
         ASSERT_TRUE(CADGetCharABCWidths(dc, c.engine, c.engine, &engineAbc));
-        ASSERT_TRUE(GetCharABCWidthsA(dc, c.ansi, c.ansi, &ansiAbc));
-        EXPECT_EQ(engineAbc.abcA, ansiAbc.abcA);
-        EXPECT_EQ(engineAbc.abcB, ansiAbc.abcB);
-        EXPECT_EQ(engineAbc.abcC, ansiAbc.abcC);
+        ASSERT_TRUE(c.via == Via::Ansi ? GetCharABCWidthsA(dc, c.code, c.code, &platformAbc)
+                                       : GetCharABCWidthsW(dc, c.code, c.code, &platformAbc));
+        EXPECT_EQ(engineAbc.abcA, platformAbc.abcA);
+        EXPECT_EQ(engineAbc.abcB, platformAbc.abcB);
+        EXPECT_EQ(engineAbc.abcC, platformAbc.abcC);
     }
 }
 

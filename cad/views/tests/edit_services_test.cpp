@@ -75,7 +75,8 @@ class PictureFiles : public ::testing::Test {
     QTemporaryDir dir;
 };
 
-TEST_F(PictureFiles, EachFilterReadsItsKindAndRatioOrRefusesWithItsMessage) {
+// A file is read as what its bytes are, whichever filter the dialog showed.
+TEST_F(PictureFiles, EachKindIsReadByItsContentWithItsRatioOrRefusedWithItsMessage) {
     QImage image(64, 16, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QString jpeg = dir.filePath(QStringLiteral("a.jpg"));
@@ -99,8 +100,14 @@ TEST_F(PictureFiles, EachFilterReadsItsKindAndRatioOrRefusesWithItsMessage) {
         {"TIFF", Tiff(true), 3, true, kImmagineTIFF, 0, 1.5},
         {"TIFF without a photometric tag", Tiff(false), 3, true, kImmagineTIFF, 0, 1.5},
         {"JPEG", jpeg, 4, true, kImmagineJPEG, 0, 4.0},
-        {"bitmap read as JPEG", Write("b.jpg", Bitmap(0)), 4, false, 0, 0, 0},
-        {"JPEG read as a bitmap", jpeg, 2, false, 0, kMsgFileNonValido, 0},
+        {"bitmap under the JPEG filter", Write("b.jpg", Bitmap(0)), 4, true, kImmagineDIB, 0, 2.0},
+        {"JPEG under the bitmap filter", jpeg, 2, true, kImmagineJPEG, 0, 4.0},
+        {"bitmap under the metafile filter", Write("m.bmp", Bitmap(0)), 1, true, kImmagineDIB, 0, 2.0},
+        {"TIFF under the bitmap filter", Tiff(true), 2, true, kImmagineTIFF, 0, 1.5},
+        {"enhanced metafile under the TIFF filter", Write("t.emf", Emf()), 3, true, kImmagineMetafile, 0,
+         3.0},
+        {"text under the bitmap filter", Write("n.bmp", std::vector<uint8_t>(64, 'x')), 2, false, 0,
+         kMsgFileNonValido, 0},
         {"missing file", dir.filePath(QStringLiteral("none.bmp")), 2, false, 0, 0, 0},
     };
     for (const Case& c : cases) {

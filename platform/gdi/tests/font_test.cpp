@@ -265,6 +265,34 @@ TEST_F(FontContext, AnsiCodesAreWindows1252Characters) {
     EXPECT_EQ(euroA.gmCellIncX, euroW.gmCellIncX);
 }
 
+// A character the chosen face lacks comes from an installed face that has it, at the size of its
+// neighbours; only a character no installed face has is the missing-glyph box.
+TEST_F(FontContext, ACharacterTheFaceLacksIsDrawnFromAFaceThatHasIt) {
+    Use(200, "Arial");
+    auto wide = [&](UINT ch, GLYPHMETRICS& gm) {
+        const DWORD size = GetGlyphOutlineW(dc, ch, GGO_NATIVE, &gm, 0, nullptr, nullptr);
+        std::vector<uint8_t> buffer(size == GDI_ERROR ? 0 : size);
+        if (!buffer.empty())
+            EXPECT_EQ(GetGlyphOutlineW(dc, ch, GGO_NATIVE, &gm, size, buffer.data(), nullptr), size);
+        return buffer;
+    };
+    GLYPHMETRICS h{}, missing{}, east{};
+    Outline('H', h);
+    // No installed face has a glyph for the last private code point.
+    const auto box = wide(0x10FFFD, missing);
+    const auto glyph = wide(0x6771, east);
+    ASSERT_FALSE(glyph.empty());
+    EXPECT_NE(glyph, box);
+    // The character's strokes, not the box's two rings.
+    EXPECT_GT(Parse(glyph).size(), 4u);
+    EXPECT_GT(east.gmBlackBoxY, h.gmBlackBoxY * 3 / 4);
+    EXPECT_LT(east.gmBlackBoxY, h.gmBlackBoxY * 3 / 2);
+    EXPECT_GT(east.gmCellIncX, 0);
+    ABC abc{};
+    ASSERT_TRUE(GetCharABCWidthsW(dc, 0x6771, 0x6771, &abc));
+    EXPECT_EQ(abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC, east.gmCellIncX);
+}
+
 TEST_F(FontContext, MatrixScalesTheOutline) {
     Use(100, "Arial");
     GLYPHMETRICS plain{}, doubled{};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cad/app/cad_doc.h"
+#include "cad/app/cad_status_bar.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/program_process.h"
@@ -369,6 +370,57 @@ TEST_F(ProcedureWindow, ARunWhoseRealResultOverflowsStopsWithItsErrorAsDivisionB
         EXPECT_EQ(Int(k), 0);
     }
     EXPECT_EQ(Text(RunResultStringId(kRunOverflowReale)), "overflow reale");
+}
+
+// A repaint whose run overflowed leaves its error in the status bar until the next run: a debug
+// run started after it, or Debug > Stop, takes it away. Paused at a block that has not run, the
+// status bar never blames that block for the old error.
+TEST_F(ProcedureWindow, ANewDebugRunOrStopEndsTheLastRunsError) {
+    const int32_t r = Variable(treetest::VariableEntry(kVariabileReale), u"R");
+    const int32_t k = IntVariable(u"K");
+    const auto messagePane = [&] {
+        run->Idle();
+        CCADStatusBar& bar = run->statusBar();
+        const int index = bar.CommandToIndex(kPaneMessage);
+        return index >= 0 ? bar.GetPaneText(index).toStdString() : std::string("<no message pane>");
+    };
+    const auto quotesAnError = [](const std::string& shown) { return shown.rfind("Errore in ", 0) == 0; };
+    const struct {
+        const char* name;
+        UINT command;
+    } cases[] = {{"Stop", kCmdDebugStop}, {"Step", kCmdDebugStep}, {"Go", kCmdDebugGo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->ResetToEmpty();
+        Assign(*root, k, "1");
+        Assign(*root, r, "10.0 ^ 400");
+        Assign(*root, k, "2");
+        ShowTree();
+        Command(kCmdRedraw);
+        frame->GetDrawingView()->UpdateWindow();
+        ASSERT_EQ(messagePane(), "Errore in R = 10.0 ^ 400: overflow reale");
+
+        std::vector<std::string> paused;
+        QTimer user;
+        user.setInterval(1);
+        CCADPNode* seen = nullptr;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (frame->debugState != kDebugPausa || frame->pausedNode == seen) return;
+            seen = frame->pausedNode;
+            paused.push_back(messagePane());
+            run->frame().PostMessage(WM_COMMAND, MAKEWPARAM(kCmdDebugStep, 0), 0);
+        });
+        user.start();
+        Command(c.command);
+        user.stop();
+        for (const std::string& shown : paused)
+            EXPECT_FALSE(quotesAnError(shown)) << "while paused: " << shown;
+        EXPECT_FALSE(quotesAnError(messagePane())) << "after the run: " << messagePane();
+        Command(kCmdDebugStop);
+        EXPECT_FALSE(quotesAnError(messagePane())) << "after Stop: " << messagePane();
+        if (c.command == kCmdDebugStep)
+            EXPECT_EQ(paused.size(), 2u) << "paused before each block up to the overflow";
+    }
 }
 
 TEST_F(ProcedureWindow, ClosingWhileDebuggingIsRefusedWithItsMessage) {
