@@ -13,6 +13,11 @@ from collections import Counter
 import ezdxf
 from ezdxf import bbox
 
+# The reader's own estimate of a font (every letter a cap height wide) whatever else the machine
+# has: with python3-matplotlib installed it would measure with a real font file, and the boxes
+# would depend on which fonts happen to be there.
+ezdxf.options.use_matplotlib = False
+
 doc = ezdxf.readfile(sys.argv[1])
 msp = doc.modelspace()
 box = bbox.extents(msp)

@@ -14,6 +14,11 @@ import ezdxf
 from ezdxf.addons import MTextExplode
 from ezdxf.tools import text_layout as tl
 
+# The reader's own estimate of a font (every letter a cap height wide) whatever else the machine
+# has: with python3-matplotlib installed it would measure with a real font file, and the boxes
+# would depend on which fonts happen to be there.
+ezdxf.options.use_matplotlib = False
+
 SIDES = {"LeftLine": 0, "JustifiedLine": 0, "CenterLine": 1, "RightLine": 2}
 
 

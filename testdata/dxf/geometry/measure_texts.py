@@ -15,6 +15,11 @@ from ezdxf.math import Vec3
 from ezdxf.tools import fonts
 from ezdxf.tools.text import TextLine, plain_text, text_wrap, unified_alignment
 
+# The reader's own estimate of a font (every letter a cap height wide) whatever else the machine
+# has: with python3-matplotlib installed it would measure with a real font file, and the boxes
+# would depend on which fonts happen to be there.
+ezdxf.options.use_matplotlib = False
+
 # The factor of the reader's line spacing: baseline to baseline, in cap heights.
 LINE_SPACING = 1.67
 

@@ -270,8 +270,10 @@ TEST_P(PlacedSection, MeshesIntoElementsThatHoldItsArea) {
     // ... which is the polygon's own up to that rounding, half a tenth of a millimetre along its
     // perimeter at most.
     EXPECT_NEAR(TotalArea(elements), PolygonArea(entry.polygon), 0.5e-4 * Perimeter(entry.polygon));
+    // The element record is packed: its area is read by value, as a reference to it would not
+    // be aligned.
     for (const ElementoMesh& element : elements)
-        EXPECT_GT(element.area, 0);
+        EXPECT_GT(double{element.area}, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,7 +79,8 @@ class Parametric : public ::testing::Test {
     }
     template <class T> static std::vector<uint8_t> Bytes(const std::vector<T>& v) {
         std::vector<uint8_t> b(v.size() * sizeof(T));
-        std::memcpy(b.data(), v.data(), b.size());
+        // An empty vector may hold no storage at all, and memcpy takes no null pointer.
+        if (!b.empty()) std::memcpy(b.data(), v.data(), b.size());
         return b;
     }
 
