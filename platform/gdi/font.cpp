@@ -73,90 +73,64 @@ struct Match {
     int slant = FC_SLANT_ROMAN;
 };
 
-// The installed scalable font fontconfig chooses for a family, weight and slant (cached).
-const Match* MatchFont(const std::string& family, int32_t weight, bool italic) {
-    static std::map<std::tuple<std::string, int32_t, bool>, Match> matches;
-    const auto key = std::make_tuple(family, weight, italic);
-    const auto found = matches.find(key);
-    if (found != matches.end()) return found->second.file.empty() ? nullptr : &found->second;
+// The installed scalable font fontconfig chooses for a family, weight and slant, and when ch is
+// not 0 one that has that character: the character set then weighs more than the family in the
+// match, the best font that has the character wins and the family decides among those.
+Match FindMatch(const std::string& family, int32_t weight, bool italic, char32_t ch) {
     Match match;
-    if (FcInit()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* best = FcFontMatch(nullptr, pattern, &result);
-        if (best) {
-            FcChar8* file = nullptr;
-            FcChar8* name = nullptr;
-            if (FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch) {
-                match.file = reinterpret_cast<const char*>(file);
-                FcPatternGetInteger(best, FC_INDEX, 0, &match.index);
-                if (FcPatternGetString(best, FC_FAMILY, 0, &name) == FcResultMatch)
-                    match.family = reinterpret_cast<const char*>(name);
-                FcPatternGetInteger(best, FC_WEIGHT, 0, &match.weight);
-                FcPatternGetInteger(best, FC_SLANT, 0, &match.slant);
-            }
-            FcPatternDestroy(best);
-        }
-        FcPatternDestroy(pattern);
+    if (!FcInit()) return match;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = nullptr;
+    if (ch != 0) {
+        wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, ch);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     }
-    const Match& stored = matches[key] = match;
-    return stored.file.empty() ? nullptr : &stored;
+    const char* name = family.empty() ? (ch != 0 ? nullptr : "sans-serif") : family.c_str();
+    if (name) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* best = FcFontMatch(nullptr, pattern, &result)) {
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        FcChar8* found = nullptr;
+        // The best match may still lack the character when no installed font has it.
+        const bool hasChar = ch == 0 || (FcPatternGetCharSet(best, FC_CHARSET, 0, &has) == FcResultMatch &&
+                                         FcCharSetHasChar(has, ch));
+        if (hasChar && FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch) {
+            match.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(best, FC_INDEX, 0, &match.index);
+            if (FcPatternGetString(best, FC_FAMILY, 0, &found) == FcResultMatch)
+                match.family = reinterpret_cast<const char*>(found);
+            FcPatternGetInteger(best, FC_WEIGHT, 0, &match.weight);
+            FcPatternGetInteger(best, FC_SLANT, 0, &match.slant);
+        }
+        FcPatternDestroy(best);
+    }
+    if (wanted) FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return match;
 }
 
 // The installed scalable font fontconfig chooses for a character that a family lacks, as like
-// the family, weight and slant as the fonts that have the character allow (cached).
+// the family, weight and slant as the fonts that have the character allow; ch 0 asks for the
+// family's own font (cached).
 const Match* MatchFallback(const std::string& family, int32_t weight, bool italic, char32_t ch) {
     static std::map<std::tuple<std::string, int32_t, bool, char32_t>, Match> matches;
     const auto key = std::make_tuple(family, weight, italic, ch);
-    const auto found = matches.find(key);
-    if (found != matches.end()) return found->second.file.empty() ? nullptr : &found->second;
-    Match match;
-    if (FcInit()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcCharSet* wanted = FcCharSetCreate();
-        FcCharSetAddChar(wanted, ch);
-        // The character set weighs more than the family in the match: the best font that has the
-        // character wins, the family deciding among those.
-        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-        if (!family.empty())
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* best = FcFontMatch(nullptr, pattern, &result);
-        if (best) {
-            FcCharSet* has = nullptr;
-            FcChar8* file = nullptr;
-            FcChar8* name = nullptr;
-            // The best match may still lack it when no installed font has the character.
-            if (FcPatternGetCharSet(best, FC_CHARSET, 0, &has) == FcResultMatch &&
-                FcCharSetHasChar(has, ch) && FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch) {
-                match.file = reinterpret_cast<const char*>(file);
-                FcPatternGetInteger(best, FC_INDEX, 0, &match.index);
-                if (FcPatternGetString(best, FC_FAMILY, 0, &name) == FcResultMatch)
-                    match.family = reinterpret_cast<const char*>(name);
-                FcPatternGetInteger(best, FC_WEIGHT, 0, &match.weight);
-                FcPatternGetInteger(best, FC_SLANT, 0, &match.slant);
-            }
-            FcPatternDestroy(best);
-        }
-        FcCharSetDestroy(wanted);
-        FcPatternDestroy(pattern);
-    }
-    const Match& stored = matches[key] = match;
-    return stored.file.empty() ? nullptr : &stored;
+    auto found = matches.find(key);
+    if (found == matches.end()) found = matches.emplace(key, FindMatch(family, weight, italic, ch)).first;
+    return found->second.file.empty() ? nullptr : &found->second;
+}
+
+// The installed scalable font for a family, weight and slant (cached).
+const Match* MatchFont(const std::string& family, int32_t weight, bool italic) {
+    return MatchFallback(family, weight, italic, 0);
 }
 
 int32_t Round(double v) {
