@@ -121,4 +121,31 @@ class PxrAppTest : public ::testing::Test {
     std::vector<Shown> shown;
 };
 
+// A running program whose file dialogs answer with path: Command sends a menu command whose
+// dialog is to choose file, a name under the test's folder.
+class PxrFileCommandTest : public PxrAppTest {
+  protected:
+    void SetUp() override {
+        PxrAppTest::SetUp();
+        Start();
+        previous_ = pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest&, std::string& p) {
+            p = path.toStdString();
+            return true;
+        });
+    }
+    void TearDown() override {
+        pxr::shell::SetFileDialogHook(previous_);
+        PxrAppTest::TearDown();
+    }
+    void Command(int32_t id, const QString& file) {
+        path = root.filePath(file);
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    }
+
+    QString path;
+
+  private:
+    pxr::shell::FileDialogHook previous_;
+};
+
 } // namespace pxrtest

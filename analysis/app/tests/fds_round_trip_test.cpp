@@ -219,26 +219,8 @@ std::string Differences(const Snapshot& before, const Snapshot& after) {
     return out;
 }
 
-class FdsRoundTrip : public PxrAppTest {
+class FdsRoundTrip : public pxrtest::PxrFileCommandTest {
   protected:
-    void SetUp() override {
-        PxrAppTest::SetUp();
-        Start();
-        previous_ =
-            pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest&, std::string& p) {
-                p = path.toStdString();
-                return true;
-            });
-    }
-    void TearDown() override {
-        pxr::shell::SetFileDialogHook(previous_);
-        PxrAppTest::TearDown();
-    }
-
-    void Command(int32_t id, const QString& file) {
-        path = root.filePath(file);
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    }
     void SaveAs(const QString& file) { Command(57604, file); } // "Sa&lva con nome..."
     void Export(const QString& file) { Command(21181, file); } // "Esporta file FdS..."
     void Open(const QString& file) {                           // "&Apri..."
@@ -258,11 +240,6 @@ class FdsRoundTrip : public PxrAppTest {
         QFile f(root.filePath(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    QString path;
-
-  private:
-    pxr::shell::FileDialogHook previous_;
 };
 
 TEST_F(FdsRoundTrip, AProjectComesBackFromItsExchangeTextWithEveryValueAndText) {

@@ -19,27 +19,8 @@ namespace opened_values_test {
 
 namespace {
 
-using pxrtest::PxrAppTest;
-
-class OpenedValues : public PxrAppTest {
+class OpenedValues : public pxrtest::PxrFileCommandTest {
   protected:
-    void SetUp() override {
-        PxrAppTest::SetUp();
-        Start();
-        previous_ =
-            pxr::shell::SetFileDialogHook([this](const pxr::shell::FileDialogRequest&, std::string& p) {
-                p = path.toStdString();
-                return true;
-            });
-    }
-    void TearDown() override {
-        pxr::shell::SetFileDialogHook(previous_);
-        PxrAppTest::TearDown();
-    }
-    void Command(int32_t id, const QString& file) {
-        path = root.filePath(file);
-        frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    }
     // "&Apri..." of file; a list window that appears meanwhile is read into lists and closed.
     void Open(const QString& file) {
         lists.clear();
@@ -55,11 +36,6 @@ class OpenedValues : public PxrAppTest {
     }
 
     std::vector<Shown> lists;
-
-    QString path;
-
-  private:
-    pxr::shell::FileDialogHook previous_;
 };
 
 TEST_F(OpenedValues, ADensityTableZeroedInTheFileIsToldWhenTheProjectOpens) {
