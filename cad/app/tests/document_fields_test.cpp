@@ -116,6 +116,19 @@ class DocumentFields : public ::testing::Test {
         }
         return names;
     }
+    // Edita > Variabili: each name typed in a new row of the grid, then OK.
+    void AddVariables(const std::vector<QString>& names) {
+        modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
+            for (const QString& name : names) {
+                dialog.Grid()->AppendButton()->click();
+                dialog.Grid()->m_editor->clear();
+                QTest::keyClicks(dialog.Grid()->m_editor, name);
+                QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
+            }
+            dialogtest::ClickControl(dialog, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    }
 
     RunningApp run;
     dialogtest::MessageRecorder messages;
@@ -159,16 +172,7 @@ TEST_F(DocumentFields, VariableNamesAlikeInTheirBeginningKeepTheirNamesThroughSa
     const QString second = first + QStringLiteral("AVE_PRINCIPALE_PIANO_TERRA").leftJustified(32, '_');
     ASSERT_EQ(first.size(), 31);
     ASSERT_EQ(second.size(), 63);
-    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
-        for (const QString& name : {first, second}) {
-            dialog.Grid()->AppendButton()->click();
-            dialog.Grid()->m_editor->clear();
-            QTest::keyClicks(dialog.Grid()->m_editor, name);
-            QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
-        }
-        dialogtest::ClickControl(dialog, IDOK);
-    });
-    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    AddVariables({first, second});
     const std::vector<QString> names{first, second};
     ASSERT_EQ(Names(module()), names);
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -222,16 +226,7 @@ TEST_F(DocumentFields, EveryNameAndTextAtTheLongestItsFieldTakesComesBackTheSame
     const std::vector<QString> variables = {QString(62, QLatin1Char('V')) + 'A',
                                             QString(62, QLatin1Char('V')) + 'B',
                                             QString(31, QLatin1Char('V'))};
-    modaltest::WhenModal<CCADVarInputDlg>([&](CCADVarInputDlg& dialog) {
-        for (const QString& name : variables) {
-            dialog.Grid()->AppendButton()->click();
-            dialog.Grid()->m_editor->clear();
-            QTest::keyClicks(dialog.Grid()->m_editor, name);
-            QTest::keyClick(dialog.Grid()->m_editor, Qt::Key_Return);
-        }
-        dialogtest::ClickControl(dialog, IDOK);
-    });
-    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdModuleVariables, 0), 0);
+    AddVariables(variables);
     // A label of the most characters its line takes.
     const QString label = Letters(kMaxCaratteriRigaScritta);
     {
