@@ -171,6 +171,18 @@ class ProcedureWindow : public treetest::ProcedureTree {
     CProcessView* Tree() { return frame->GetTreeView(); }
     // The tree view shows the blocks as they are now.
     void ShowTree() { frame->InitialUpdateViews(); }
+    // The document at path opened, and its procedure module "Calcolo" of code in its window.
+    void Reopen(const QString& path, int32_t code) {
+        frame = nullptr;
+        ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
+        ModuleChoice choice;
+        choice.name = QStringLiteral("Calcolo");
+        choice.code = code;
+        choice.kind = kModuloProcedura;
+        frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
+        ASSERT_NE(frame, nullptr);
+        run->Idle();
+    }
 
     std::unique_ptr<RunningApp> run;
     CProcessFrame* frame = nullptr;
@@ -1166,14 +1178,8 @@ TEST_F(ProcedureWindow, AnIfBlocksTextsTakeWhatTheDocumentKeepsAndComeBackWholeA
     ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
     frame = nullptr;
     run->app().OnFileNew();
-    ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
-    ModuleChoice choice;
-    choice.name = QStringLiteral("Calcolo");
-    choice.code = code;
-    choice.kind = kModuloProcedura;
-    frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
+    Reopen(path, code);
     ASSERT_NE(frame, nullptr);
-    run->Idle();
     root = frame->root;
     ASSERT_GE(root->children.size(), 2u);
     auto* reopened = dynamic_cast<CCADPIfThen*>(root->children.front());
@@ -1374,22 +1380,11 @@ TEST_F(ActionPermissions, AProgramAllowedOnceIsNotAskedForAgainAfterSaveAndReope
 
     // Saved, closed and opened again, then saved under another name and opened again: the
     // program starts without a question each time.
-    const auto reopen = [&](const QString& path) {
-        frame = nullptr;
-        ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
-        ModuleChoice choice;
-        choice.name = QStringLiteral("Calcolo");
-        choice.code = code;
-        choice.kind = kModuloProcedura;
-        frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
-        ASSERT_NE(frame, nullptr);
-        run->Idle();
-    };
     for (const QString name : {QStringLiteral("progetto.grc"), QStringLiteral("copia.grc")}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = folder + QLatin1Char('/') + name;
         ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
-        reopen(path);
+        Reopen(path, code);
         if (HasFatalFailure()) return;
         QFile::remove(folder + QStringLiteral("/args.txt"));
         Command(kCmdRegenDataInput);
