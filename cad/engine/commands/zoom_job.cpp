@@ -1,13 +1,16 @@
 #include "cad/engine/commands/zoom_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "cad/engine/commands/input_record.h"
 #include "cad/engine/commands/job_feedback.h"
 #include "cad/engine/commands/numeric_input.h"
+#include "cad/engine/database/box.h"
 #include "cad/engine/database/extents.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/object_index.h"
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/rotation.h"
 #include "cad/engine/render/extents_compute.h"
@@ -89,10 +92,70 @@ void NascondiFeedback(RecordModulo& module, RecordInput& r) {
     FeedbackOggettiLavoro(module, r, 0);
 }
 
-// Fits the module's extents, computed again, with a margin of f of their size.
+struct Vista {
+    double x, y, scale;
+};
+
+Vista VistaAttuale(const uint8_t* grc) {
+    return {grc::OrigineX(grc), grc::OrigineY(grc), grc::Scala(grc)};
+}
+
+// How far one view is from another, as a fraction of the window: the ratio of the scales and the
+// shift of the origin measured in windows.
+double Distanza(const uint8_t* grc, const Vista& a, const Vista& b) {
+    const double pixels = std::max(grc::Int(grc, kGRCLarghezzaPixel), grc::Int(grc, kGRCAltezzaPixel));
+    const double pixel = grc::Real(grc, kGRCPixelX);
+    const double shift = std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) * b.scale;
+    const double windows = pixels > 0 && pixel > 0 ? shift / (pixel * pixels) : 0.0;
+    return std::max(std::fabs(std::log(b.scale / a.scale)), windows);
+}
+
+// The cached boxes of a module's objects are dropped, so the next extents are measured at the
+// view's present scale.
+void ScartaLimiti(RecordModulo& module) {
+    ScartaIndiceOggetti(module);
+    for (int32_t pos = 1; pos <= module.oggetti.count; ++pos) {
+        const auto* head = reinterpret_cast<const BoxElementHead*>(BoxElementAt(module.oggetti, pos));
+        if (head->dataSize >= static_cast<int32_t>(sizeof(int32_t))) {
+            const int32_t stale = 0;
+            std::memcpy(BoxElementData(module.oggetti, pos), &stale, sizeof stale);
+        }
+    }
+    module.limiti.tick = 0;
+}
+
+// Rounds of the fit: texts, labels and dimension symbols keep their size on paper, so their
+// extent in the drawing follows the scale that the fit itself sets. Each round measures at the
+// scale the one before set, until the view stays where it is (a hundredth of a pixel in a
+// window of a thousand).
+constexpr int32_t kGiriAdattamento = 16;
+constexpr double kAdattamentoFermo = 1e-5;
+// A round that does not take the view at least this much closer than the round before finds
+// no scale at which the drawing fits (the objects sized on paper are wider than the window):
+// the view of the first round stays, as one fit alone would leave it.
+constexpr double kAvvicinamento = 0.9;
+
+// Fits the module's extents, measured at the scale of the fit, with a margin of f of their size.
 void ZoomLimiti(RecordDocumento& document, RecordModulo& module, double f) {
-    LimitiModulo(document, module);
-    ZoomLimitiMargine(module, f);
+    uint8_t* grc = module.grc;
+    double previous = 0.0;
+    Vista first{};
+    for (int32_t round = 0; round < kGiriAdattamento; ++round) {
+        const Vista before = VistaAttuale(grc);
+        ScartaLimiti(module);
+        LimitiModulo(document, module);
+        ZoomLimitiMargine(module, f);
+        const Vista after = VistaAttuale(grc);
+        if (round == 0) first = after;
+        const double moved = Distanza(grc, before, after);
+        if (!(moved > kAdattamentoFermo)) return;
+        if (round >= 2 && !(moved < kAvvicinamento * previous)) {
+            const double kept[3] = {first.x, first.y, first.scale};
+            SetVistaGRC(grc, kept, 11);
+            return;
+        }
+        previous = moved;
+    }
 }
 
 void Esegui(RecordDocumento& document, RecordModulo& module, RecordInput& r, EventoJob& e, int32_t event,

@@ -1,0 +1,220 @@
+// Zoom > Esteso on a drawing that holds a label and a dimension, whose sizes are kept on paper:
+// one press fits the drawing to the window, however its window was opened, and further presses
+// leave the view where it is.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "cad/app/cad_doc.h"
+#include "cad/app/tests/app_test_support.h"
+#include "cad/engine/database/document_record.h"
+#include "cad/engine/database/element_list.h"
+#include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
+#include "cad/engine/database/object_access.h"
+#include "cad/engine/database/object_record.h"
+#include "cad/engine/database/object_types.h"
+#include "cad/engine/database/style_record.h"
+#include "cad/engine/database/view_record.h"
+#include "cad/engine/exchange/tests/exchange_test_support.h"
+#include "cad/engine/geometry/label_border.h"
+#include "cad/engine/render/dimension_extents.h"
+#include "cad/engine/render/extents_compute.h"
+#include "cad/engine/render/grc_access.h"
+#include "cad/shell/file_dialog.h"
+#include "cad/views/cad_view.h"
+#include "testsupport/fatal_recorder.h"
+
+namespace zoom_extents_test {
+namespace {
+
+constexpr UINT kCmdZoomExtents = 32826;
+
+QString gChosen;
+bool Choose(const FileDialogRequest&, FileDialogAnswer& answer) {
+    answer.path = gChosen;
+    return true;
+}
+
+struct View {
+    double x, y, scale;
+};
+
+class ZoomExtents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.started());
+        previous_ = SetFileDialogRunner(&Choose);
+    }
+    void TearDown() override { SetFileDialogRunner(previous_); }
+
+    RecordDocumento& engine() { return *run.app().EngineDocument(); }
+    QString Path(const QString& name) const { return QString::fromStdString(run.folder()) + "/" + name; }
+    void Menu(UINT id) {
+        QAction* item = apptest::OpenMenuItem(run.frame().GetMenu(), id);
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+        run.Idle();
+    }
+    void Add(RecordModulo& module, OggettoEspanso& o) {
+        ASSERT_NE(AccessMDOgg(engine(), module, o, module.oggetti.count + 1, kAccessoInserisci, 0, 0), 0);
+        TerminateOggetto(o);
+    }
+    // A plan of 10 x 6 with its title written beside its right side and its width dimensioned
+    // below it, shown at the scale given, saved as "Pianta.grc" and closed.
+    QString SavedPlan(double scale) {
+        CCADFrame* frame = run.OpenModule(QStringLiteral("Pianta"));
+        EXPECT_NE(frame, nullptr);
+        if (!frame) return {};
+        RecordModulo& module = *frame->m_pModule;
+        const double outline[4][4] = {{0, 0, 10, 0}, {10, 0, 0, 6}, {10, 6, -10, 0}, {0, 6, 0, -6}};
+        for (const auto& side : outline) {
+            OggettoEspanso line = gif_test::Make(kTipoRetta);
+            gif_test::Origin(line, side[0], side[1], 0);
+            gif_test::Put(line, kDimRiferimento, side[2]);
+            gif_test::Put(line, kDimRiferimento + 8, side[3]);
+            Add(module, line);
+        }
+        OggettoEspanso label = gif_test::Make(kTipoScritta);
+        gif_test::Origin(label, 10.5, 3, 0);
+        gif_test::Put(label, kOffScrittaFattore, 0.004);
+        label.fissa[kOffScrittaAncora] = 4;
+        const std::u16string title = u"Pianta piano terra";
+        std::memcpy(label.fissa + kOffScrittaTesto, title.data(), 2 * title.size());
+        label.fissa[kOffScrittaNumCaratteri] = static_cast<uint8_t>(title.size());
+        Add(module, label);
+        OggettoEspanso dimension = gif_test::Make(kTipoQuota);
+        gif_test::Origin(dimension, 0, -1, 0);
+        gif_test::Put(dimension, kOffQuotaDistanza, -1);
+        gif_test::Put(dimension, kOffQuotaScalaStile, 1);
+        dimension.fissa[kOffQuotaTipo] = kQuotaLineare;
+        RecordStileQuota style;
+        InitStileQuota(style);
+        style.dm = 0.004;
+        InitStileTesto(style.ST);
+        style.ST.hc = 0.004;
+        std::memcpy(dimension.fissa + LayoutTipoOggetto(kTipoQuota)->slot[kIndiceQuota], &style,
+                    sizeof style);
+        for (const double x : {0.0, 10.0}) {
+            uint8_t head[kDimTestaElementoQuota] = {};
+            uint8_t body[kDimCorpoElementoQuota] = {};
+            const double y = 1;
+            std::memcpy(body, &x, 8);
+            std::memcpy(body + 8, &y, 8);
+            int32_t position = 0;
+            AccessElemQU(dimension, position, head, body, kAccessoAggiungi);
+        }
+        Add(module, dimension);
+        const double shown[3] = {-2, -2, scale};
+        SetVistaGRC(module.grc, shown, 11);
+        const QString path = Path(QStringLiteral("Pianta.grc"));
+        EXPECT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.app().OnFileNew();
+        run.Idle();
+        return path;
+    }
+    static View Of(const CCADFrame& frame) {
+        const uint8_t* grc = frame.m_pModule->grc;
+        return {grc::OrigineX(grc), grc::OrigineY(grc), grc::Scala(grc)};
+    }
+
+    apptest::RunningApp run;
+
+  private:
+    FileDialogRunner previous_ = nullptr;
+};
+
+// The window of the plan, as the user comes to it after starting the program.
+TEST_F(ZoomExtents, OnePressFitsTheDrawingAsFurtherPressesLeaveIt) {
+    enum class Way { FileApri, RecentFile, NewWindow };
+    const struct Case {
+        const char* name;
+        Way way;
+        double savedScale;
+    } cases[] = {
+        {"File > Apri, saved at scale 1", Way::FileApri, 1.0},
+        {"File > Apri, saved zoomed out", Way::FileApri, 0.002},
+        {"the recent-files list", Way::RecentFile, 0.3},
+        {"a new window of the opened document", Way::NewWindow, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FatalErrorRecorder fatal;
+        const QString path = SavedPlan(c.savedScale);
+        ASSERT_FALSE(path.isEmpty());
+        gChosen = path;
+        switch (c.way) {
+        case Way::FileApri:
+            Menu(ID_FILE_OPEN);
+            break;
+        case Way::RecentFile:
+            Menu(ID_FILE_MRU_FILE1);
+            break;
+        case Way::NewWindow: {
+            Menu(ID_FILE_OPEN);
+            for (CCADFrame* open : run.frame().GetModuleFrames())
+                open->close();
+            run.Idle();
+            ASSERT_TRUE(run.frame().GetModuleFrames().empty());
+            DOC_ValueMD summary{};
+            ReadValueModulo(engine(), summary, 1, kModuloDisegno);
+            ModuleChoice choice;
+            choice.code = summary.codice;
+            choice.kind = kModuloDisegno;
+            choice.name = QStringLiteral("Pianta");
+            run.frame().OpenModuleFrame(choice);
+            run.frame().SendMessage(WM_CAD_NOTIFY, 38, 0);
+            run.Idle();
+            break;
+        }
+        }
+        ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        const std::vector<CCADFrame*> frames = run.frame().GetModuleFrames();
+        ASSERT_EQ(frames.size(), 1u);
+        CCADFrame& frame = *frames.front();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
+        CCADView* view = frame.GetDrawingView();
+        ASSERT_NE(view, nullptr);
+        view->InvalidateView();
+        view->UpdateWindow();
+        run.Idle();
+
+        Menu(kCmdZoomExtents);
+        const View first = Of(frame);
+        for (int press = 0; press < 6; ++press)
+            Menu(kCmdZoomExtents);
+        const View settled = Of(frame);
+        // Equal to a hundredth of a pixel of the window.
+        const uint8_t* grc = frame.m_pModule->grc;
+        const double pixel = grc::Real(grc, kGRCPixelX) / settled.scale;
+        EXPECT_NEAR(first.scale / settled.scale, 1.0, 1e-5);
+        EXPECT_NEAR(first.x, settled.x, 0.01 * pixel);
+        EXPECT_NEAR(first.y, settled.y, 0.01 * pixel);
+
+        // The drawing, with the label and the dimension as drawn, fills the window but for the
+        // margins: a tenth of its size on each side across the tighter of its two directions.
+        view->InvalidateView();
+        view->UpdateWindow();
+        run.Idle();
+        LimitiModulo(engine(), *frame.m_pModule);
+        Limiti box{};
+        LimitiToView(grc, box, frame.m_pModule->limiti);
+        const double width = (box.massimo[0] - box.minimo[0]) * settled.scale / grc::Real(grc, kGRCPixelX);
+        const double height = (box.massimo[1] - box.minimo[1]) * settled.scale / grc::Real(grc, kGRCPixelY);
+        const double across = grc::Int(grc, kGRCLarghezzaPixel), up = grc::Int(grc, kGRCAltezzaPixel);
+        EXPECT_NEAR(std::max(width * 1.2 / across, height * 1.2 / up), 1.0, 0.01)
+            << width << " x " << height << " of " << across << " x " << up;
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        run.app().OnFileNew();
+        run.Idle();
+    }
+}
+
+} // namespace
+} // namespace zoom_extents_test
