@@ -15,6 +15,7 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/element_list.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_access.h"
 #include "cad/engine/database/object_record.h"
