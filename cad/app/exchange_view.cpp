@@ -19,6 +19,7 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/exchange/gif_import.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/shell/temp_folder.h"
@@ -57,7 +58,9 @@ void ShowPluginResult(int32_t result) {
 
 // While the program's import reads the exchange file a plug-in converted from a foreign file,
 // a refusal would name a row of that temporary file, which the user never sees: the error box
-// names the file the user chose instead, then the reason.
+// names the file the user chose instead, then the reason. A refusal for memory keeps the import's
+// row and words after the file: the row tells how far into the converted drawing the merge got
+// before it ran out of room.
 class RefusalNamesForeignFile {
   public:
     explicit RefusalNamesForeignFile(const QString& path) {
@@ -79,7 +82,8 @@ class RefusalNamesForeignFile {
         std::string reason =
             rowEnd == std::string_view::npos ? std::string() : std::string(text.substr(rowEnd + 1));
         if (reason.empty()) reason = ShellString(PluginResultMessage(kPluginSyntaxError)).toStdString();
-        const std::string body = path_ + "\n" + reason;
+        const bool memory = reason == ShellString(kGIFMemoria).toStdString();
+        const std::string body = path_ + "\n" + (memory ? std::string(text) : reason);
         platform::MessageBoxRequest named = request;
         named.text = body;
         return previous_(named);

@@ -468,7 +468,8 @@ int32_t ModuleCount() {
 // Blocks nested 65 deep and 200,000 lines, imported while the program may take little more
 // memory (its address space limited, as under "ulimit -v", to what it holds, the room it keeps
 // for itself and 48 MB): the plug-in converts the file, the program refuses to merge it for want
-// of memory, and the user reads one box, the refusal, not the nesting notice before it.
+// of memory, and the user reads one box, the refusal, not the nesting notice before it: the file,
+// the row of the converted drawing where the merge stopped, and the reason.
 TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
 #ifdef SUITE_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator is not bound by the address-space limit";
@@ -511,10 +512,10 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     EXPECT_EQ(ModuleCount(), modules);
     ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts()[0];
     EXPECT_EQ(messages_.Titles()[0], "Errore");
-    const std::string reason = "\nmemoria esaurita";
-    ASSERT_GT(messages_.Texts()[0].size(), reason.size());
-    EXPECT_EQ(messages_.Texts()[0].substr(messages_.Texts()[0].size() - reason.size()), reason)
-        << messages_.Texts()[0];
+    // The room for the objects is weighed once the first two passes have read the converted
+    // drawing to its last row, beyond the six characters a row is usually given.
+    EXPECT_EQ(messages_.Texts()[0], dir_.filePath("disegno.dxf").toStdString() +
+                                        "\nErrore alla riga numero:\n2201703\nmemoria esaurita");
 }
 
 // The names of the block modules of the document.

@@ -92,11 +92,14 @@ int32_t MessageCodeNome(int32_t code, int32_t kind, const char16_t* name, int32_
 
 int32_t MessageCodeLine(int32_t code, int32_t kind, int32_t line, int32_t extra) {
     std::u16string text = LoadUCText(code, kMaxLineMessageChars);
-    char field[kLineField];
-    Int4ToString(line, field, kLineField, 1);
+    // Six characters at least; a row of a long file takes the digits it needs rather than
+    // overflowing the field.
+    char field[12];
+    const int32_t width = std::max<int32_t>(kLineField, static_cast<int32_t>(std::to_string(line).size()));
+    Int4ToString(line, field, width, 1);
     text += u'\n';
-    for (char c : field)
-        text += static_cast<char16_t>(c);
+    for (int32_t i = 0; i < width; ++i)
+        text += static_cast<char16_t>(field[i]);
     text += u'\n';
     if (extra != 0) {
         const std::u16string more = LoadUCText(extra, kMaxTextChars);

@@ -131,10 +131,11 @@ TEST(Messages, LineNumberStandsOnItsOwnLineInASixCharacterField) {
         EXPECT_EQ(observer.requests()[0].text, "Errore alla riga numero:\n12    \n");
     }
     {
+        // A number longer than the field takes the digits it needs, rather than question marks.
         MessageBoxObserver observer(1);
         MessageCodeLine(14703, 1, 1234567, 14704);
         EXPECT_EQ(observer.requests()[0].text,
-                  "Lunghezza file errata\n??????\nCodice di controllo file errato");
+                  "Lunghezza file errata\n1234567\nCodice di controllo file errato");
         EXPECT_EQ(observer.requests()[0].title, "Attenzione");
         EXPECT_EQ(observer.requests()[0].icon, MessageIcon::Exclamation);
     }
