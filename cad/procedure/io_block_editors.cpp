@@ -10,11 +10,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include "cad/procedure/runtime_input_dialog.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/engine/procedure/tree/block_editors.h"
+#include "cad/procedure/runtime_input_dialog.h"
 #include "cad/procedure/var_array_dialog.h"
 #include "cad/shell/dialog_lists.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/shell_host.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/cad_messages.h"
@@ -41,14 +42,16 @@ void AppendOutputLine(const std::string& line) {
 }
 
 // The array dialog on the block's copy of the value; only OK writes the copy.
-int32_t EditArrayValue(RecordModulo& module, int32_t varCode, const std::string& caption, std::vector<uint8_t>& value) {
+int32_t EditArrayValue(RecordModulo& module, int32_t varCode, const std::string& caption,
+                       std::vector<uint8_t>& value) {
     CCADVarEditArray dialog(module, varCode, platform::AnsiToQString(caption), value.data(),
                             ProcedureDialogParent());
     return dialog.DoModal() == IDOK ? 1 : 0;
 }
 
 void NotifyDocumentChanged(ProcessFrameLink* frame) {
-    if (auto* window = dynamic_cast<CMessageWnd*>(frame)) window->SendMessage(WM_CAD_NOTIFY, kNotifyDocumentChanged, 0);
+    if (auto* window = dynamic_cast<CMessageWnd*>(frame))
+        window->SendMessage(WM_CAD_NOTIFY, kNotifyDocumentChanged, 0);
 }
 
 } // namespace
@@ -74,7 +77,8 @@ void CIOBlockDlg::FillVariables(int id, int32_t code, int32_t valueType, int32_t
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!combo) return;
     combo->clear();
-    const int32_t index = m_pModule ? FillVariableList(*m_pModule, combo, code, valueType, dimensionMask) : -1;
+    const int32_t index =
+        m_pModule ? FillVariableList(*m_pModule, combo, code, valueType, dimensionMask) : -1;
     combo->setCurrentIndex(index);
 }
 
@@ -99,6 +103,11 @@ void CIOBlockDlg::Enable(int id, bool enabled) {
 
 void CIOBlockDlg::Show(int id, bool visible) {
     if (QWidget* control = GetDlgItem(id)) control->setVisible(visible);
+}
+
+void CIOBlockDlg::LimitTexts(std::initializer_list<int> ids, int32_t maximum) {
+    for (int id : ids)
+        LimitTextField(GetDlgItem(id), maximum);
 }
 
 // ---- the drag list ---------------------------------------------------------------------------
@@ -176,6 +185,7 @@ bool CProcFileListBox::eventFilter(QObject* watched, QEvent* event) {
 BOOL CProcEditOutputDlg::OnInitDialog() {
     CIOBlockDlg::OnInitDialog();
     FillVariables(1615, m_nVarCode, 0, 7);
+    LimitTexts({1613, 1614}, kMaxShortText);
     return TRUE;
 }
 
@@ -199,6 +209,7 @@ bool CProcEditOutputDlg::Validate() {
 BOOL CProcEditDlgArrayDlg::OnInitDialog() {
     CIOBlockDlg::OnInitDialog();
     FillVariables(1618, m_nVarCode, 0, 6);
+    LimitTexts({1616, 1617}, kMaxShortText);
     return TRUE;
 }
 
@@ -231,8 +242,7 @@ CEditVarValidateDlg::CEditVarValidateDlg(RecordModulo* module, CCADPDlgItem& ite
 BOOL CEditVarValidateDlg::OnInitDialog() {
     FillComboFromStrings(this, 1638, kStringAllineamento, 3);
     FillComboFromStrings(this, 1639, kStringAllineamento, 3);
-    for (int id : {1642, 1643})
-        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setMaxLength(kMaxItemLabel);
+    LimitTexts({1642, 1643}, kMaxItemLabel);
     CIOBlockDlg::OnInitDialog();
     FillVariables(1641, m_item.varCode, 0, 1);
     return TRUE;
@@ -266,6 +276,7 @@ QListWidget* CProcEditDialogDlg::List() const {
 
 BOOL CProcEditDialogDlg::OnInitDialog() {
     CIOBlockDlg::OnInitDialog();
+    LimitTexts({1637, 1636}, kMaxShortText);
     if (QListWidget* list = List()) {
         connect(list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
         connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(1481, BN_CLICKED); });

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ class CIOBlockDlg : public CCADDialog {
     void Warn(int32_t stringId, int id);
     void Enable(int id, bool enabled);
     void Show(int id, bool visible);
+    // The text fields ids end in the block's texts, which keep at most maximum characters each:
+    // the fields take no more and say so of what is typed beyond.
+    void LimitTexts(std::initializer_list<int> ids, int32_t maximum);
 
     RecordModulo* m_pModule;
 };
@@ -179,7 +183,8 @@ class CProcEditDialogDlg : public CIOBlockDlg {
 // 282: one row of a file block (code and width).
 class CProcEditVarFileDlg : public CIOBlockDlg {
   public:
-    CProcEditVarFileDlg(RecordModulo* module, CCADPFile::Item& item, bool fixedWidth, QWidget* parent = nullptr);
+    CProcEditVarFileDlg(RecordModulo* module, CCADPFile::Item& item, bool fixedWidth,
+                        QWidget* parent = nullptr);
 
   protected:
     BOOL OnInitDialog() override;
@@ -255,7 +260,8 @@ class CProcEditExecuteDlg : public CIOBlockDlg {
 // 279: draw control.
 class CProcEditDrawControlDlg : public CIOBlockDlg {
   public:
-    CProcEditDrawControlDlg(QWidget* parent = nullptr) : CIOBlockDlg(kTemplateProcDrawControl, nullptr, parent) {}
+    CProcEditDrawControlDlg(QWidget* parent = nullptr)
+        : CIOBlockDlg(kTemplateProcDrawControl, nullptr, parent) {}
     int32_t m_nKind = 0;
     int32_t m_nMilliseconds = 0;
     int32_t m_bClearAll = 0;

@@ -1,9 +1,10 @@
 // The dialogs of the run-program (275) and draw-control (279) blocks.
 
-#include "cad/procedure/io_block_editors.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/engine/procedure/tree/action_host.h"
+#include "cad/procedure/io_block_editors.h"
 #include "cad/shell/dialog_lists.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/unit_exchange.h"
 #include "cad/views/value_dialogs.h"
@@ -28,6 +29,7 @@ BOOL CProcEditExecuteDlg::OnInitDialog() {
     m_bWait = (m_nRunFlags & kExecuteAttendi) ? 1 : 0;
     m_bOnlyDataInput = (m_nRunFlags & kExecuteAncheDisegno) ? 0 : 1;
     CIOBlockDlg::OnInitDialog();
+    LimitTexts({1631, 1633, 1634}, kMaxShortText);
     ApplyProgramRule();
     return TRUE;
 }
@@ -72,8 +74,8 @@ bool CProcEditExecuteDlg::Validate() {
     }
     // A name typed after the dialog opened obeys the rule as well.
     if (!IsProgram(m_strFileName)) m_bOnlyDataInput = 1;
-    m_nRunFlags = (m_nRunFlags & ~(kExecuteAttendi | kExecuteAncheDisegno)) | (m_bWait ? kExecuteAttendi : 0) |
-                  (m_bOnlyDataInput ? 0 : kExecuteAncheDisegno);
+    m_nRunFlags = (m_nRunFlags & ~(kExecuteAttendi | kExecuteAncheDisegno)) |
+                  (m_bWait ? kExecuteAttendi : 0) | (m_bOnlyDataInput ? 0 : kExecuteAncheDisegno);
     return true;
 }
 
@@ -82,6 +84,7 @@ bool CProcEditExecuteDlg::Validate() {
 BOOL CProcEditDrawControlDlg::OnInitDialog() {
     FillComboFromStrings(this, 1649, kStringTipoControllo, 4);
     CIOBlockDlg::OnInitDialog();
+    LimitTexts({1651}, kMaxShortText);
     UpdateControls();
     return TRUE;
 }
@@ -113,7 +116,8 @@ void CProcEditDrawControlDlg::UpdateControls() {
 }
 
 BOOL CProcEditDrawControlDlg::OnCommand(int id, UINT notifyCode) {
-    const bool change = (id == 1649 && notifyCode == CBN_SELCHANGE) || (id == 1750 && notifyCode == BN_CLICKED);
+    const bool change =
+        (id == 1649 && notifyCode == CBN_SELCHANGE) || (id == 1750 && notifyCode == BN_CLICKED);
     if (!change) return CIOBlockDlg::OnCommand(id, notifyCode);
     CDataExchange exchange(this, TRUE);
     DDX_CBIndex(&exchange, 1649, m_nKind);

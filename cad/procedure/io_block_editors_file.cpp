@@ -5,6 +5,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/procedure/io_block_editors.h"
 #include "cad/shell/dialog_lists.h"
+#include "cad/shell/engine_text.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
 #include "cad/views/value_dialogs.h"
@@ -12,12 +13,12 @@
 
 namespace {
 
-constexpr int32_t kStringOperazione = 462;   // "Lettura", "Scrittura"
-constexpr int32_t kStringCodifica = 467;     // "Testo ANSI", ...
-constexpr int32_t kStringSeparatore = 494;   // "Predefinito Windows", "Virgola", ...
-constexpr int32_t kStringFormato = 515;      // "Binario", ...
-constexpr int32_t kStringDecimali = 525;     // "Predefinito Windows", "Punto", "Virgola"
-constexpr int32_t kStringLunghezza = 531;    // " (lunghezza=%d)"
+constexpr int32_t kStringOperazione = 462; // "Lettura", "Scrittura"
+constexpr int32_t kStringCodifica = 467;   // "Testo ANSI", ...
+constexpr int32_t kStringSeparatore = 494; // "Predefinito Windows", "Virgola", ...
+constexpr int32_t kStringFormato = 515;    // "Binario", ...
+constexpr int32_t kStringDecimali = 525;   // "Predefinito Windows", "Punto", "Virgola"
+constexpr int32_t kStringLunghezza = 531;  // " (lunghezza=%d)"
 constexpr int32_t kFileMsgListaVuota = 470;
 constexpr int32_t kFileMsgNomeVuoto = 471;
 constexpr int32_t kMsgPuntatoreInLista = 530;
@@ -32,7 +33,8 @@ int32_t Field(int32_t options, int shift) {
 
 // ---- 282: one row of a file block ------------------------------------------------------------
 
-CProcEditVarFileDlg::CProcEditVarFileDlg(RecordModulo* module, CCADPFile::Item& item, bool fixedWidth, QWidget* parent)
+CProcEditVarFileDlg::CProcEditVarFileDlg(RecordModulo* module, CCADPFile::Item& item, bool fixedWidth,
+                                         QWidget* parent)
     : CIOBlockDlg(kTemplateProcEditVarFile, module, parent), m_item(item), m_bFixedWidth(fixedWidth),
       m_nWidth(item.width) {}
 
@@ -81,6 +83,7 @@ BOOL CProcEditFileDlg::OnInitDialog() {
     m_bOnlyDataInput = m_nOptions & 1;
     CIOBlockDlg::OnInitDialog();
     FillVariables(1624, m_nPointerVar, kVariabileIntera, 1);
+    LimitTexts({1619, 1629}, kMaxShortText);
     if (QListWidget* list = List()) {
         connect(list, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
         connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(1667, BN_CLICKED); });
@@ -111,7 +114,8 @@ void CProcEditFileDlg::FillList(int select) {
     const QString widthText = ShellString(kStringLunghezza);
     for (const CCADPFile::Item& item : m_aItems) {
         QString row = platform::AnsiToQString(VariableNameOf(m_pModule, item.varCode));
-        if (m_nFormat == kFileFormattato) row += QString(widthText).replace(QStringLiteral("%d"), QString::number(item.width));
+        if (m_nFormat == kFileFormattato)
+            row += QString(widthText).replace(QStringLiteral("%d"), QString::number(item.width));
         list->addItem(row);
     }
     const int count = list->count();
@@ -186,7 +190,8 @@ void CProcEditFileDlg::EditItem() {
 }
 
 void CProcEditFileDlg::Browse() {
-    CLVFileDialog dialog(m_nDirection == 0, QStringLiteral("ProcDataFile"), QString(), QString(), m_strFileName);
+    CLVFileDialog dialog(m_nDirection == 0, QStringLiteral("ProcDataFile"), QString(), QString(),
+                         m_strFileName);
     if (dialog.DoModal() != kFileDialogOk) return;
     m_strFileName = dialog.GetPathName();
     UpdateData(FALSE);
@@ -213,8 +218,9 @@ bool CProcEditFileDlg::Validate() {
             return false;
         }
     m_nPointerVar = pointer;
-    m_nOptions = (m_nOptions & ~0x3FF) | (m_bOnlyDataInput ? kFileSoloInputDati : 0) | (std::max(m_nEncoding, 0) << 1) |
-                 (std::max(m_nFieldSeparator, 0) << 4) | (std::max(m_nDecimalSeparator, 0) << 7);
+    m_nOptions = (m_nOptions & ~0x3FF) | (m_bOnlyDataInput ? kFileSoloInputDati : 0) |
+                 (std::max(m_nEncoding, 0) << 1) | (std::max(m_nFieldSeparator, 0) << 4) |
+                 (std::max(m_nDecimalSeparator, 0) << 7);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
+#include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_packing.h"
 #include "cad/engine/database/object_record.h"
 #include "cad/engine/database/tests/variable_entry.h"
@@ -247,6 +248,133 @@ TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObj
         EXPECT_EQ(read.objects, 1);
         EXPECT_EQ(read.parameters, 0);
         EXPECT_EQ(read.radius, 1.0);
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+    }
+}
+
+// F6 on the global variables: a circle's radius bound to a drawing variable linked to the global
+// G. With the circle only in the history (deleted, or its insertion undone), G given another value
+// leaves it unbound: Annulla (Ripristina) brings it back with the radius it stores, drawn, saved
+// and opened again. Another global changed leaves the binding as it was.
+TEST_F(VariableCommands, AGlobalOnlyTheHistoryReachesIsRetypedAndTheObjectComesBackUnbound) {
+    const struct Case {
+        const char* module;
+        int row;   // the global retyped: 0 is G, 1 is H, linked to nothing
+        bool redo; // the circle waits in the redo history (undone) rather than the undo (deleted)
+    } cases[] = {
+        {"Valore", 0, false},
+        {"RValore", 0, true},
+        {"AltraGlobale", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        CCADFrame* window = run.OpenModule(c.module);
+        ASSERT_NE(window, nullptr);
+        RecordDocumento& document = *run.app().EngineDocument();
+        RecordModulo& module = *window->m_pModule;
+        const int32_t moduleCode = module.codice;
+
+        // The global-variables module "Globali" of this case with G = 2.5 and H = 4, and the
+        // drawing's R linked to G.
+        const std::u16string globalsName = u"Globali" + QString(c.module).toStdU16String();
+        RecordModulo* globals = nullptr;
+        InsertNewModulo(document, globals, kModuloVariabili, globalsName.c_str());
+        ASSERT_NE(globals, nullptr);
+        const auto add = [&document](RecordModulo& in, VoceVariabile entry, double value,
+                                     const char16_t* name) {
+            ElementoNomeVariabile element{0, 2};
+            AccessEditVar(document, in, entry, &value, element, name, kAccessoAggiungi);
+            RicostruisciValoriCorrenti(in);
+            return entry.codice;
+        };
+        const int32_t g = add(*globals, database_test::VariableEntry(kVariabileReale), 2.5, u"G");
+        add(*globals, database_test::VariableEntry(kVariabileReale), 4.0, u"H");
+        VoceVariabile linked = database_test::VariableEntry(kVariabileReale);
+        linked.moduloGlobale = globals->codice;
+        linked.codiceGlobale = g;
+        const int32_t r = add(module, linked, 2.5, u"R");
+        ASSERT_EQ(UsesOf(*globals, g), 1);
+
+        // A circle of radius 1 whose radius is bound to R.
+        window->AddRecentCommand(moduletest::kCmdLine, moduletest::kCmdLine, moduletest::kCmdLine);
+        accesstest::Oggetto circle(kTipoCerchio);
+        accesstest::SetFrame(circle.o, 0, 0, 0);
+        accesstest::PutReal(circle.o.fissa + 96, 1.0);
+        accesstest::SetStyle(circle.o, kIndiceLinea, 1);
+        accesstest::SetStyle(circle.o, kIndiceColore, 1);
+        std::vector<int32_t> parameters(3 * 7, 0);
+        parameters[3 * 6] = r;
+        accesstest::SetParameters(circle.o, parameters);
+        AccessMDOgg(document, module, circle.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+        moduletest::ReportEdit(*window);
+        ASSERT_EQ(UsesOf(module, r), 1);
+
+        // Cancella (or Annulla of the insertion).
+        if (c.redo)
+            window->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUndo, 0), 0);
+        else
+            moduletest::RemoveFirst(*window, document);
+        ASSERT_EQ(module.oggetti.count, 0);
+
+        // F6, the module by name, 2.1 typed in the value cell of the global's row.
+        modaltest::WhenModal<CBlockNameSelectDlg>([&](CBlockNameSelectDlg& pick) {
+            dialogtest::TypeInto(pick, 1270, QString::fromStdU16String(globalsName));
+            modaltest::WhenModal<CCADVarInputDlg>([&c](CCADVarInputDlg& dialog) {
+                CLVGridWnd& grid = *dialog.Grid();
+                grid.SetCurrentCell(c.row, 1);
+                ASSERT_TRUE(grid.StartEdit());
+                grid.m_editor->clear();
+                QTest::keyClicks(grid.m_editor, "2.1");
+                QTest::keyClick(grid.m_editor, Qt::Key_Return);
+                dialogtest::ClickControl(dialog, IDOK);
+            });
+            dialogtest::ClickControl(pick, IDOK);
+        });
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdGlobalVariables, 0), 0);
+        globals = FindVariablesModule(document, linked.moduloGlobale);
+        ASSERT_NE(globals, nullptr);
+        CCADVarValue retyped;
+        ASSERT_TRUE(LoadStoredVariable(*globals, c.row == 0 ? g : -2, retyped));
+        EXPECT_TRUE(VariableValueText(retyped).startsWith("2.1")) << VariableValueText(retyped).toStdString();
+
+        // Annulla (Ripristina) brings the circle back drawn, with no fatal error; from its own
+        // radius when G changed, still bound to R otherwise.
+        testsupport::FatalErrorRecorder fatal;
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(c.redo ? kCmdRedo : kCmdUndo, 0), 0);
+        CCADView* view = window->GetDrawingView();
+        ASSERT_NE(view, nullptr);
+        view->InvalidateView();
+        view->UpdateWindow();
+        EXPECT_TRUE(fatal.empty()) << fatal.last();
+        const bool released = c.row == 0;
+        const StoredCircle back = CircleOf(module);
+        EXPECT_EQ(back.objects, 1);
+        if (released) {
+            EXPECT_EQ(back.parameters, 0);
+            EXPECT_EQ(back.radius, 1.0);
+            EXPECT_EQ(UsesOf(module, r), 0);
+        } else {
+            EXPECT_GT(back.parameters, 0);
+            EXPECT_EQ(UsesOf(module, r), 1);
+        }
+
+        // Saved, closed and opened again: the same circle.
+        const QString path = QString::fromStdString(run.folder()) + "/" + c.module + ".grc";
+        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const size_t shown = messages.Texts().size();
+        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(messages.Texts().size(), shown);
+        ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+        RecordModulo* reopened = nullptr;
+        GetPointerModulo(*run.app().EngineDocument(), kModuloDisegno, moduleCode, reopened);
+        ASSERT_NE(reopened, nullptr);
+        const StoredCircle read = CircleOf(*reopened);
+        EXPECT_EQ(read.objects, 1);
+        EXPECT_EQ(read.parameters, back.parameters);
+        EXPECT_EQ(read.radius, back.radius);
         EXPECT_TRUE(fatal.empty()) << fatal.last();
     }
 }

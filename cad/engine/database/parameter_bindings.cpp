@@ -92,3 +92,17 @@ std::vector<int32_t> VariabiliCambiate(const RecordModulo& module,
     }
     return changed;
 }
+
+std::vector<int32_t> VariabiliCollegateA(const RecordModulo& module, int32_t globalModule,
+                                         const std::vector<int32_t>& changedGlobals) {
+    std::vector<int32_t> linked;
+    if (globalModule <= 0 || changedGlobals.empty()) return linked;
+    for (int32_t pos = 1; pos <= module.variabili.count; ++pos) {
+        const auto* entry = reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, pos));
+        if (entry->moduloGlobale != globalModule) continue;
+        if (std::find(changedGlobals.begin(), changedGlobals.end(), entry->codiceGlobale) !=
+            changedGlobals.end())
+            linked.push_back(entry->codice);
+    }
+    return linked;
+}

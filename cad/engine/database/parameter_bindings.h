@@ -40,3 +40,8 @@ std::vector<ImprontaVariabile> ImpronteVariabili(const RecordModulo& module);
 // are to come back with the values they stored, not with these.
 std::vector<int32_t> VariabiliCambiate(const RecordModulo& module,
                                        const std::vector<ImprontaVariabile>& before);
+// The codes of the module's variables linked to variables of the global-variables module
+// globalModule whose codes are in changedGlobals (VariabiliCambiate of that module): they give
+// their objects what the global ones give, so the same objects of the history lose them.
+std::vector<int32_t> VariabiliCollegateA(const RecordModulo& module, int32_t globalModule,
+                                         const std::vector<int32_t>& changedGlobals);

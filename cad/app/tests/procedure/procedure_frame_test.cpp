@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -30,14 +31,15 @@
 #include "cad/app/tests/module_test_support.h"
 #include "cad/app/tests/program_process.h"
 #include "cad/engine/database/view_record.h"
-#include "cad/procedure/control_flow_dialogs.h"
-#include "cad/procedure/procedure_tree_view.h"
-#include "cad/procedure/program_confirm.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/engine/procedure/tree/action_host.h"
 #include "cad/engine/procedure/tree/file_block.h"
 #include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/engine/procedure/tree/tree_edits.h"
+#include "cad/procedure/control_flow_dialogs.h"
+#include "cad/procedure/io_block_editors.h"
+#include "cad/procedure/procedure_tree_view.h"
+#include "cad/procedure/program_confirm.h"
 #include "cad/procedure/watch_window.h"
 #include "cad/shell/file_dialog.h"
 #include "cad/shell/shell_message.h"
@@ -49,9 +51,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/print_preview.h"
 #include "platform/ui/splitter.h"
+#include "platform/ui/window_title_width.h"
 #include "testsupport/dialog_test_support.h"
 #include "uilib/profile_cache.h"
-#include "platform/ui/window_title_width.h"
 
 namespace procedure_frame_test {
 
@@ -236,10 +238,14 @@ TEST_F(ProcedureWindow, DebuggerCommandsChangeTheStateAsTheTableSays) {
     };
     // From state 0, Go and Step start a run (below); here the commands during a run.
     const Case cases[] = {
-        {kDebugGo, kCmdDebugGo, kDebugGo},       {kDebugStep, kCmdDebugGo, kDebugGo},
-        {kDebugPausa, kCmdDebugGo, kDebugGo},    {kDebugGo, kCmdDebugStep, kDebugStep},
-        {kDebugPausa, kCmdDebugStep, kDebugStep}, {kDebugGo, kCmdDebugBreak, kDebugStep},
-        {kDebugGo, kCmdDebugStop, kDebugInattivo}, {kDebugPausa, kCmdDebugStop, kDebugInattivo},
+        {kDebugGo, kCmdDebugGo, kDebugGo},
+        {kDebugStep, kCmdDebugGo, kDebugGo},
+        {kDebugPausa, kCmdDebugGo, kDebugGo},
+        {kDebugGo, kCmdDebugStep, kDebugStep},
+        {kDebugPausa, kCmdDebugStep, kDebugStep},
+        {kDebugGo, kCmdDebugBreak, kDebugStep},
+        {kDebugGo, kCmdDebugStop, kDebugInattivo},
+        {kDebugPausa, kCmdDebugStop, kDebugInattivo},
         {kDebugInattivo, kCmdDebugStop, kDebugInattivo},
     };
     for (const Case& c : cases) {
@@ -256,20 +262,17 @@ TEST_F(ProcedureWindow, CommandsAreEnabledByTheDebuggerState) {
         bool idle, running, stepping, paused;
     };
     const Case cases[] = {
-        {kCmdDebugGo, true, true, true, true},
-        {kCmdDebugStep, true, true, true, true},
-        {kCmdDebugStop, true, true, true, true},
-        {kCmdDebugBreak, false, true, false, false},
-        {kCmdDebugWatch, false, true, true, true},
-        {kCmdTreeAtRight, true, true, true, true},
-        {kCmdRegenDataInput, true, false, false, false},
-        {kCmdCloseModule, true, false, false, false},
+        {kCmdDebugGo, true, true, true, true},           {kCmdDebugStep, true, true, true, true},
+        {kCmdDebugStop, true, true, true, true},         {kCmdDebugBreak, false, true, false, false},
+        {kCmdDebugWatch, false, true, true, true},       {kCmdTreeAtRight, true, true, true, true},
+        {kCmdRegenDataInput, true, false, false, false}, {kCmdCloseModule, true, false, false, false},
     };
     for (const Case& c : cases) {
         const bool expected[] = {c.idle, c.running, c.stepping, c.paused};
         for (int32_t state = 0; state < 4; ++state) {
             frame->debugState = state;
-            EXPECT_EQ(Item(c.command).m_bEnabled != FALSE, expected[state]) << c.command << " in state " << state;
+            EXPECT_EQ(Item(c.command).m_bEnabled != FALSE, expected[state])
+                << c.command << " in state " << state;
         }
     }
     frame->debugState = kDebugInattivo;
@@ -942,7 +945,8 @@ class PrintBlocks : public ProcedureWindow {
 
 TEST_F(PrintBlocks, APrintBlockInALoopOfThreePassesPrintsThreeTimesEachUpToItsPass) {
     Command(kCmdRegenPrint);
-    EXPECT_EQ(jobs, (std::vector<Job>{{kCmdViewPrintDirect, 1}, {kCmdViewPrintDirect, 2}, {kCmdViewPrintDirect, 3}}));
+    EXPECT_EQ(jobs, (std::vector<Job>{
+                        {kCmdViewPrintDirect, 1}, {kCmdViewPrintDirect, 2}, {kCmdViewPrintDirect, 3}}));
     EXPECT_EQ(frame->stopNode, nullptr);
 }
 
@@ -1195,6 +1199,148 @@ TEST_F(ProcedureWindow, AnIfBlocksTextsTakeWhatTheDocumentKeepsAndComeBackWholeA
         if (dialog.isVisible()) dialog.EndDialog(IDCANCEL);
     });
     EXPECT_TRUE(Shown().empty()) << Shown().front();
+}
+
+// The editors of the input and output blocks, each opened with a double click on its block: every
+// text that ends in the block takes what the document keeps of it and says so of what is typed
+// beyond; after Salva and reopening the blocks hold what the fields held.
+TEST_F(ProcedureWindow, TheInputAndOutputBlocksTextsTakeWhatTheDocumentKeepsAndComeBackAfterSalva) {
+    const int32_t k = IntVariable(u"K");
+    const int32_t p = IntVariable(u"P");
+    const int32_t v = Variable(database_test::VariableEntry(kVariabileIntera, 1, 1, 3), u"V");
+    using Text = std::function<std::string(CCADPNode&)>;
+    struct Field {
+        int id;
+        int limit;
+        Text stored;
+    };
+    const auto comment = [](CCADPNode& n) { return static_cast<IOBlock&>(n).comment; };
+    const struct Case {
+        const char* what;
+        int32_t kind;
+        std::function<void(CCADPNode&)> prepare; // what OK needs besides the texts
+        std::vector<Field> fields;
+        std::vector<Field> rowFields = {}; // of the first row, in the row editor
+    } cases[] = {
+        {"mostra valori",
+         kNodoOutput,
+         [k](CCADPNode& n) { static_cast<CCADPOutput&>(n).varCode = k; },
+         {{1613, 255, [](CCADPNode& n) { return static_cast<CCADPOutput&>(n).text; }}, {1614, 255, comment}}},
+        {"assegna vettore",
+         kNodoDlgArray,
+         [v](CCADPNode& n) { static_cast<CCADPDlgArray&>(n).varCode = v; },
+         {{1616, 255, [](CCADPNode& n) { return static_cast<CCADPDlgArray&>(n).title; }},
+          {1617, 255, comment}}},
+        {"assegna variabili",
+         kNodoDialog,
+         [k](CCADPNode& n) {
+             CCADPDlgItem item;
+             item.varCode = k;
+             static_cast<CCADPDialog&>(n).items.push_back(item);
+         },
+         {{1637, 255, [](CCADPNode& n) { return static_cast<CCADPDialog&>(n).title; }}, {1636, 255, comment}},
+         {{1642, 32, [](CCADPNode& n) { return static_cast<CCADPDialog&>(n).items.at(0).prefix; }},
+          {1643, 32, [](CCADPNode& n) { return static_cast<CCADPDialog&>(n).items.at(0).suffix; }}}},
+        {"file",
+         kNodoFile,
+         [k, p](CCADPNode& n) {
+             auto& file = static_cast<CCADPFile&>(n);
+             CCADPFile::Item item;
+             item.varCode = k;
+             file.items.push_back(item);
+             file.pointerVar = p;
+         },
+         {{1619, 255, [](CCADPNode& n) { return static_cast<CCADPFile&>(n).fileName; }},
+          {1629, 255, comment}}},
+        {"esegui programma",
+         kNodoExecute,
+         [](CCADPNode&) {},
+         {{1631, 255, [](CCADPNode& n) { return static_cast<CCADPExecute&>(n).fileName; }},
+          {1633, 255, [](CCADPNode& n) { return static_cast<CCADPExecute&>(n).commandLine; }},
+          {1634, 255, comment}}},
+        {"controllo disegno", kNodoDrawControl, [](CCADPNode&) {}, {{1651, 255, comment}}},
+    };
+    const QString typed = QStringLiteral("Verifica è già così: perché là più «ç» Ñ ÀÉÎÕÜ ß ").repeated(6);
+    ASSERT_GT(typed.size(), 255);
+
+    std::vector<CCADPNode*> blocks;
+    for (const Case& c : cases) {
+        CCADPNode* block = Make<CCADPNode>(*root, c.kind);
+        c.prepare(*block);
+        block->UpdateVarCounters(*module, true);
+        blocks.push_back(block);
+    }
+    ShowTree();
+    for (size_t b = 0; b < std::size(cases); ++b) {
+        const Case& c = cases[b];
+        SCOPED_TRACE(c.what);
+        Shown().clear();
+        std::vector<std::string> said;
+        const auto type = [&](CIOBlockDlg& dialog, const std::vector<Field>& fields) {
+            for (const Field& f : fields) {
+                TypeLetters(Edit(dialog, f.id), typed);
+                EXPECT_EQ(Edit(dialog, f.id)->text(), typed.left(f.limit)) << f.id;
+                said.push_back("ATTENZIONE! Il campo accetta al massimo " + std::to_string(f.limit) +
+                               " caratteri.");
+            }
+        };
+        modalguard::WhenModal<CIOBlockDlg>([&](CIOBlockDlg& dialog) {
+            type(dialog, c.fields);
+            if (!c.rowFields.empty()) {
+                // Modifica on the first row opens its editor.
+                auto& rows = dynamic_cast<CProcEditDialogDlg&>(dialog);
+                rows.List()->setCurrentRow(0);
+                modalguard::WhenModal<CEditVarValidateDlg>([&](CEditVarValidateDlg& row) {
+                    type(row, c.rowFields);
+                    dialogtest::ClickControl(row, IDC_CAD_OK);
+                    if (row.isVisible()) {
+                        ADD_FAILURE() << "OK refused";
+                        row.EndDialog(IDCANCEL);
+                    }
+                });
+                dialogtest::ClickControl(dialog, 1481);
+            }
+            dialogtest::ClickControl(dialog, IDC_CAD_OK);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "OK refused";
+                dialog.EndDialog(IDCANCEL);
+            }
+        });
+        QTreeWidgetItem* item = CProcessView::ItemOf(blocks[b]);
+        ASSERT_NE(item, nullptr);
+        const QRect rect = Tree()->visualItemRect(item);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(rect.left() + 30, rect.center().y()));
+        run->Idle();
+        EXPECT_EQ(Shown(), said);
+        for (const std::vector<Field>* fields : {&c.fields, &c.rowFields})
+            for (const Field& f : *fields)
+                EXPECT_EQ(platform::AnsiToQString(f.stored(*blocks[b])), typed.left(f.limit)) << f.id;
+    }
+
+    const QString path = QDir(QString::fromStdString(run->folder())).filePath(QStringLiteral("Blocchi.grc"));
+    const int32_t code = frame->m_nModuleCode;
+    ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
+    frame = nullptr;
+    run->app().OnFileNew();
+    ASSERT_NE(run->app().OpenDocumentFile(path), nullptr);
+    ModuleChoice choice;
+    choice.name = QStringLiteral("Calcolo");
+    choice.code = code;
+    choice.kind = kModuloProcedura;
+    frame = dynamic_cast<CProcessFrame*>(run->frame().OpenModuleFrame(choice));
+    ASSERT_NE(frame, nullptr);
+    run->Idle();
+    root = frame->root;
+    ASSERT_GE(root->children.size(), std::size(cases) + 1);
+    for (size_t b = 0; b < std::size(cases); ++b) {
+        SCOPED_TRACE(cases[b].what);
+        CCADPNode& reopened = *root->children[b];
+        ASSERT_EQ(reopened.GetKind(), cases[b].kind);
+        for (const std::vector<Field>* fields : {&cases[b].fields, &cases[b].rowFields})
+            for (const Field& f : *fields)
+                EXPECT_EQ(platform::AnsiToQString(f.stored(reopened)), typed.left(f.limit)) << f.id;
+    }
 }
 
 // Moving and copying blocks (sub-code 13) and the undo of the move.
