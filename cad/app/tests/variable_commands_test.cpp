@@ -124,6 +124,30 @@ StoredCircle CircleOf(const RecordModulo& module) {
 }
 
 // The uses of a variable as the dialog shows them ("Usata %d volte"); -1 when there is none.
+// A circle of radius 1 whose radius is bound to the variable r, inserted as one edit of window.
+void InsertBoundCircle(CCADFrame& window, RecordDocumento& document, RecordModulo& module, int32_t r) {
+    window.AddRecentCommand(moduletest::kCmdLine, moduletest::kCmdLine, moduletest::kCmdLine);
+    accesstest::Oggetto circle(kTipoCerchio);
+    accesstest::SetFrame(circle.o, 0, 0, 0);
+    accesstest::PutReal(circle.o.fissa + 96, 1.0);
+    accesstest::SetStyle(circle.o, kIndiceLinea, 1);
+    accesstest::SetStyle(circle.o, kIndiceColore, 1);
+    std::vector<int32_t> parameters(3 * 7, 0);
+    parameters[3 * 6] = r;
+    accesstest::SetParameters(circle.o, parameters);
+    AccessMDOgg(document, module, circle.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
+    moduletest::ReportEdit(window);
+}
+
+// The circle taken away: by Annulla of its insertion (it then waits in the redo history) or by
+// Cancella (in the undo history).
+void RemoveCircle(CCADFrame& window, RecordDocumento& document, bool redo) {
+    if (redo)
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUndo, 0), 0);
+    else
+        moduletest::RemoveFirst(window, document);
+}
+
 int32_t UsesOf(const RecordModulo& module, int32_t code) {
     CCADVarValue variable;
     return LoadStoredVariable(module, code, variable) ? std::max(0, variable.entry.contatore) : -1;
@@ -157,24 +181,11 @@ TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObj
         AccessEditVar(document, module, entry, &value, name, u"R", kAccessoAggiungi);
         RicostruisciValoriCorrenti(module);
         const int32_t r = entry.codice;
-        window->AddRecentCommand(moduletest::kCmdLine, moduletest::kCmdLine, moduletest::kCmdLine);
-        accesstest::Oggetto circle(kTipoCerchio);
-        accesstest::SetFrame(circle.o, 0, 0, 0);
-        accesstest::PutReal(circle.o.fissa + 96, 1.0);
-        accesstest::SetStyle(circle.o, kIndiceLinea, 1);
-        accesstest::SetStyle(circle.o, kIndiceColore, 1);
-        std::vector<int32_t> parameters(3 * 7, 0);
-        parameters[3 * 6] = r;
-        accesstest::SetParameters(circle.o, parameters);
-        AccessMDOgg(document, module, circle.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
-        moduletest::ReportEdit(*window);
+        InsertBoundCircle(*window, document, module, r);
         ASSERT_EQ(UsesOf(module, r), 1);
 
         // Cancella (or Annulla of the insertion): R is used 0 times.
-        if (c.redo)
-            window->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUndo, 0), 0);
-        else
-            moduletest::RemoveFirst(*window, document);
+        RemoveCircle(*window, document, c.redo);
         ASSERT_EQ(module.oggetti.count, 0);
         ASSERT_EQ(UsesOf(module, r), 0);
 
@@ -296,24 +307,11 @@ TEST_F(VariableCommands, AGlobalOnlyTheHistoryReachesIsRetypedAndTheObjectComesB
         ASSERT_EQ(UsesOf(*globals, g), 1);
 
         // A circle of radius 1 whose radius is bound to R.
-        window->AddRecentCommand(moduletest::kCmdLine, moduletest::kCmdLine, moduletest::kCmdLine);
-        accesstest::Oggetto circle(kTipoCerchio);
-        accesstest::SetFrame(circle.o, 0, 0, 0);
-        accesstest::PutReal(circle.o.fissa + 96, 1.0);
-        accesstest::SetStyle(circle.o, kIndiceLinea, 1);
-        accesstest::SetStyle(circle.o, kIndiceColore, 1);
-        std::vector<int32_t> parameters(3 * 7, 0);
-        parameters[3 * 6] = r;
-        accesstest::SetParameters(circle.o, parameters);
-        AccessMDOgg(document, module, circle.o, 0, kAccessoInserisci, kInserisciInFondo, 0);
-        moduletest::ReportEdit(*window);
+        InsertBoundCircle(*window, document, module, r);
         ASSERT_EQ(UsesOf(module, r), 1);
 
         // Cancella (or Annulla of the insertion).
-        if (c.redo)
-            window->SendMessage(WM_COMMAND, MAKEWPARAM(kCmdUndo, 0), 0);
-        else
-            moduletest::RemoveFirst(*window, document);
+        RemoveCircle(*window, document, c.redo);
         ASSERT_EQ(module.oggetti.count, 0);
 
         // F6, the module by name, 2.1 typed in the value cell of the global's row.
