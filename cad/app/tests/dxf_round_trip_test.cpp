@@ -136,27 +136,8 @@ class DxfRoundTrip : public dxftest::DxfWindow {
             TrasMondoPixel(grc, p, world);
             return QPoint(p[0], p[1]);
         };
-        auto click = [&](QPoint p, Qt::MouseButton button) {
-            QTest::mouseMove(view, p + QPoint(3, -3));
-            QTest::mouseMove(view, p);
-            QTest::mouseClick(view, button, {}, p);
-            run_.Idle();
-        };
-        dxftest::g_dialogFile = target;
-        run_.frame().SendMessage(WM_COMMAND, MAKEWPARAM(kCmdPluginExportFirst + static_cast<UINT>(dxf_), 0),
-                                 0);
-        run_.Idle();
-        if (!view->IsCommandRunning()) return false;
-        view->HideCursor();
-        click(pixel(0, 0) + QPoint(2, -2), Qt::LeftButton);
-        click(pixel(1e7, 1e7), Qt::LeftButton);
-        click(pixel(1e7, 1e7) + QPoint(5, 5), Qt::RightButton);
-        if (!view->IsCommandRunning()) return false;
-        click(pixel(0, 0), Qt::LeftButton);
-        const bool written = !view->IsCommandRunning() && QFile::exists(QString::fromStdString(target));
-        frame->SendMessage(WM_CLOSE, 0, 0);
-        run_.Idle();
-        return written;
+        return Export(frame, view, target, pixel(0, 0) + QPoint(2, -2), pixel(1e7, 1e7),
+                      pixel(1e7, 1e7) + QPoint(5, 5), QPoint(3, -3));
     }
 
     // File > Esporta > DXF of a drawing that stands about its origin: the drawing shown whole, a
@@ -166,8 +147,17 @@ class DxfRoundTrip : public dxftest::DxfWindow {
         CCADFrame* frame = nullptr;
         CExchangeView* view = ShowImported(QSize(1400, 1100), frame);
         if (view == nullptr) return false;
+        return Export(frame, view, target, QPoint(2, 2), QPoint(view->width() - 3, view->height() - 3),
+                      QPoint(view->width() / 2, view->height() / 2), QPoint(3, 3));
+    }
+
+    // File > Esporta > DXF in the window of view: a selection window from corner a to corner b,
+    // ended with a right click at c, then the drawing's origin clicked as the export's. The pointer
+    // comes to each point from approach beside it. True when the command ended with target written.
+    bool Export(CCADFrame* frame, CExchangeView* view, const std::string& target, QPoint a, QPoint b, QPoint c,
+                QPoint approach) {
         auto click = [&](QPoint p, Qt::MouseButton button) {
-            QTest::mouseMove(view, p + QPoint(3, 3));
+            QTest::mouseMove(view, p + approach);
             QTest::mouseMove(view, p);
             QTest::mouseClick(view, button, {}, p);
             run_.Idle();
@@ -178,9 +168,9 @@ class DxfRoundTrip : public dxftest::DxfWindow {
         run_.Idle();
         if (!view->IsCommandRunning()) return false;
         view->HideCursor();
-        click(QPoint(2, 2), Qt::LeftButton);
-        click(QPoint(view->width() - 3, view->height() - 3), Qt::LeftButton);
-        click(QPoint(view->width() / 2, view->height() / 2), Qt::RightButton);
+        click(a, Qt::LeftButton);
+        click(b, Qt::LeftButton);
+        click(c, Qt::RightButton);
         if (!view->IsCommandRunning()) return false;
         int32_t origin[2];
         const double world[3] = {0, 0, 0};
