@@ -35,6 +35,7 @@
 #include "cad/engine/geometry/label_border.h"
 #include "cad/engine/render/text_extents.h"
 #include "cad/shell/file_dialog.h"
+#include "testsupport/address_sanitizer.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"

@@ -13,16 +13,9 @@
 #include "platform/core/window_link.h"
 #include "plugins/dxf/plugin_entry.h"
 #include "plugins/dxf/run_state.h"
+#include "testsupport/address_sanitizer.h"
 #include "testsupport/dxf_test_files.h"
 #include "testsupport/ezdxf_check.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SUITE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUITE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace plugin_entry_tests {
 
