@@ -40,6 +40,8 @@ namespace {
 
 constexpr UINT kCmdGlobalVariables = 33037;
 
+struct StoredCircle;
+
 struct VariableCommands : ::testing::Test {
     VariableCommands() { frame = run.OpenModule("Pianta"); }
     static std::vector<QString> Names(const RecordModulo& module) {
@@ -50,6 +52,10 @@ struct VariableCommands : ::testing::Test {
         }
         return names;
     }
+    // Salva as module.grc, File > Nuovo, then the file again from the recent list, with no
+    // message: the circle of drawing module moduleCode as it was read back.
+    void SaveAndReopen(const char* module, int32_t moduleCode, StoredCircle& read);
+
     RunningApp run;
     CCADFrame* frame = nullptr;
     dialogtest::MessageRecorder messages;
@@ -148,6 +154,22 @@ void RemoveCircle(CCADFrame& window, RecordDocumento& document, bool redo) {
         moduletest::RemoveFirst(window, document);
 }
 
+void VariableCommands::SaveAndReopen(const char* module, int32_t moduleCode, StoredCircle& read) {
+    const QString path = QString::fromStdString(run.folder()) + "/" + module + ".grc";
+    ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const size_t shown = messages.Texts().size();
+    run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(messages.Texts().size(), shown);
+    ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
+    RecordModulo* reopened = nullptr;
+    GetPointerModulo(*run.app().EngineDocument(), kModuloDisegno, moduleCode, reopened);
+    ASSERT_NE(reopened, nullptr);
+    read = CircleOf(*reopened);
+}
+
 int32_t UsesOf(const RecordModulo& module, int32_t code) {
     CCADVarValue variable;
     return LoadStoredVariable(module, code, variable) ? std::max(0, variable.entry.contatore) : -1;
@@ -243,19 +265,9 @@ TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesIsDeletedOrRetypedAndTheObj
         if (c.change != Change::kDelete) EXPECT_EQ(UsesOf(module, r), 0);
 
         // Saved, closed and opened again: the document comes back whole, the circle unbound.
-        const QString path = QString::fromStdString(run.folder()) + "/" + c.module + ".grc";
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const size_t shown = messages.Texts().size();
-        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(messages.Texts().size(), shown);
-        ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
-        RecordModulo* reopened = nullptr;
-        GetPointerModulo(*run.app().EngineDocument(), kModuloDisegno, moduleCode, reopened);
-        ASSERT_NE(reopened, nullptr);
-        const StoredCircle read = CircleOf(*reopened);
+        StoredCircle read;
+        SaveAndReopen(c.module, moduleCode, read);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(read.objects, 1);
         EXPECT_EQ(read.parameters, 0);
         EXPECT_EQ(read.radius, 1.0);
@@ -357,19 +369,9 @@ TEST_F(VariableCommands, AGlobalOnlyTheHistoryReachesIsRetypedAndTheObjectComesB
         }
 
         // Saved, closed and opened again: the same circle.
-        const QString path = QString::fromStdString(run.folder()) + "/" + c.module + ".grc";
-        ASSERT_TRUE(run.app().m_pCurrentDoc->DoSave(path));
-        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, 0), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const size_t shown = messages.Texts().size();
-        run.frame().SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(messages.Texts().size(), shown);
-        ASSERT_EQ(run.app().m_pCurrentDoc->GetPathName(), path);
-        RecordModulo* reopened = nullptr;
-        GetPointerModulo(*run.app().EngineDocument(), kModuloDisegno, moduleCode, reopened);
-        ASSERT_NE(reopened, nullptr);
-        const StoredCircle read = CircleOf(*reopened);
+        StoredCircle read;
+        SaveAndReopen(c.module, moduleCode, read);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(read.objects, 1);
         EXPECT_EQ(read.parameters, back.parameters);
         EXPECT_EQ(read.radius, back.radius);
