@@ -560,7 +560,8 @@ void TellNotice() {
     if (!g_export.lossy.empty()) {
         if (!text.empty()) text += "\n\n";
         text += "La codifica del file FdS (Windows-1252) non ha alcuni caratteri dei testi del "
-                "progetto: nel file sono scritti come \"?\".";
+                "progetto: nei blocchi del formato sono scritti come \"?\", PXR li rilegge interi dal "
+                "suo blocco.";
         for (const std::string& line : g_export.lossy)
             text += "\n" + line;
     }
@@ -577,7 +578,8 @@ struct Region {
     const char* name;
 };
 
-#define PXR_FIELD(type, field, name) {offsetof(type, field), offsetof(type, field) + sizeof(type::field), name}
+#define PXR_FIELD(type, field, name)                                                                         \
+    { offsetof(type, field), offsetof(type, field) + sizeof(type::field), name }
 const Region kDocumentRegions[] = {
     PXR_FIELD(DocGlobalBlock, referenceSystem, "sistema di riferimento"),
     PXR_FIELD(DocGlobalBlock, secondReference, "secondo sistema di riferimento"),
@@ -605,7 +607,8 @@ const Region kSectionRegions[] = {
     {offsetof(SezGeoRecord, element) + 256, offsetof(SezGeoRecord, initialStrain), "geometria"},
     PXR_FIELD(SezGeoRecord, initialStrain, "deformazioni iniziali"),
     {offsetof(SezGeoRecord, material), offsetof(SezGeoRecord, material) + 128, "nome del materiale"},
-    {offsetof(SezGeoRecord, material) + 128, offsetof(SezGeoRecord, material) + 256, "descrizione del materiale"},
+    {offsetof(SezGeoRecord, material) + 128, offsetof(SezGeoRecord, material) + 256,
+     "descrizione del materiale"},
     {offsetof(SezGeoRecord, material) + 256, offsetof(SezGeoRecord, cavityCc), "parametri del materiale"},
     {offsetof(SezGeoRecord, cavityCc), offsetof(SezGeoRecord, tables), "parametri termici"},
     {offsetof(SezGeoRecord, tables), sizeof(SezGeoRecord), "tabelle dei parametri del materiale"},
@@ -616,7 +619,8 @@ const Region kBarRegions[] = {
     {256, offsetof(SezArmRecord, initialStrain), "disposizione delle armature"},
     PXR_FIELD(SezArmRecord, initialStrain, "deformazioni iniziali"),
     {offsetof(SezArmRecord, material), offsetof(SezArmRecord, material) + 128, "nome del materiale"},
-    {offsetof(SezArmRecord, material) + 128, offsetof(SezArmRecord, material) + 256, "descrizione del materiale"},
+    {offsetof(SezArmRecord, material) + 128, offsetof(SezArmRecord, material) + 256,
+     "descrizione del materiale"},
     {offsetof(SezArmRecord, material) + 256, offsetof(SezArmRecord, tables), "parametri del materiale"},
     {offsetof(SezArmRecord, tables), sizeof(SezArmRecord), "tabelle dei parametri del materiale"},
 };
@@ -626,7 +630,8 @@ const Region kTendonRegions[] = {
     {256, offsetof(SezCavRecord, initialStrain), "disposizione dei cavi"},
     PXR_FIELD(SezCavRecord, initialStrain, "deformazioni iniziali"),
     {offsetof(SezCavRecord, material), offsetof(SezCavRecord, material) + 128, "nome del materiale"},
-    {offsetof(SezCavRecord, material) + 128, offsetof(SezCavRecord, material) + 256, "descrizione del materiale"},
+    {offsetof(SezCavRecord, material) + 128, offsetof(SezCavRecord, material) + 256,
+     "descrizione del materiale"},
     {offsetof(SezCavRecord, material) + 256, offsetof(SezCavRecord, tables), "parametri del materiale"},
     {offsetof(SezCavRecord, tables), sizeof(SezCavRecord), "tabelle dei parametri del materiale"},
 };
@@ -642,7 +647,8 @@ std::string PacketName(int32_t code, int32_t rows) {
     case 4001:
         return "frontiera termica";
     case 4004:
-        return "lista delle azioni assiali N-Mx-My (" + std::to_string(rows) + (rows == 1 ? " riga)" : " righe)");
+        return "lista delle azioni assiali N-Mx-My (" + std::to_string(rows) +
+               (rows == 1 ? " riga)" : " righe)");
     case 4010:
         return "azione assiale di riferimento";
     case 4011:
@@ -657,8 +663,8 @@ std::string PacketName(int32_t code, int32_t rows) {
 }
 
 // The names of the regions that runs of changed bytes touch, in the order of the regions.
-std::string RegionNames(const std::vector<std::pair<int32_t, int32_t>>& runs, const Region* regions, size_t count,
-                        const char* other) {
+std::string RegionNames(const std::vector<std::pair<int32_t, int32_t>>& runs, const Region* regions,
+                        size_t count, const char* other) {
     std::vector<std::string> names;
     const auto add = [&names](const std::string& name) {
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
@@ -711,8 +717,8 @@ std::vector<std::pair<int32_t, int32_t>> Runs(const uint8_t* now, const uint8_t*
 
 // Lines "name=prefix offset,hex" for the runs, each of at most 100 bytes, so that a line stays
 // within what readers of the format take from a block they do not know.
-void RunLines(const std::string& namePrefix, const uint8_t* now, const std::vector<std::pair<int32_t, int32_t>>& runs,
-              std::vector<std::u16string>& lines) {
+void RunLines(const std::string& namePrefix, const uint8_t* now,
+              const std::vector<std::pair<int32_t, int32_t>>& runs, std::vector<std::u16string>& lines) {
     constexpr int32_t kRunBytes = 100;
     for (const auto& [begin, end] : runs)
         for (int32_t at = begin; at < end; at += kRunBytes) {
@@ -740,7 +746,7 @@ std::vector<bool> DocumentOpenBytes() {
     OpenBytes bytes(sizeof(DocGlobalBlock));
     bytes.Add(offsetof(DocGlobalBlock, secondReference), 4);
     bytes.Add(offsetof(DocGlobalBlock, referenceStandard), 4);
-    bytes.Add(offsetof(DocGlobalBlock, shearOption), 8); // and the precision of the domains
+    bytes.Add(offsetof(DocGlobalBlock, shearOption), 8);   // and the precision of the domains
     bytes.Add(offsetof(DocGlobalBlock, printLanguage), 8); // and the kind of shear analysis
     bytes.Add(offsetof(DocGlobalBlock, boundaryThermal) + 8 * kColdFaceTemperature, 8);
     bytes.Add(offsetof(DocGlobalBlock, concreteFactor), 16); // and the cube-to-cylinder factor
@@ -814,7 +820,8 @@ std::vector<bool> BarsOpenBytes() {
     OpenBytes bytes(sizeof(SezArmRecord));
     bytes.Add(offsetof(SezArmElement, name), 128);
     bytes.Add(offsetof(SezArmElement, description), 128);
-    bytes.Add(offsetof(SezArmElement, layoutCount), offsetof(SezArmElement, bars) - offsetof(SezArmElement, layoutCount));
+    bytes.Add(offsetof(SezArmElement, layoutCount),
+              offsetof(SezArmElement, bars) - offsetof(SezArmElement, layoutCount));
     MaterialOpenBytes(bytes, offsetof(SezArmRecord, material), {0, 1, 2, 3, 4, 5, 6, 7, 8});
     TablesOpenBytes(bytes, offsetof(SezArmRecord, tables), 4, {1, 2, 3, 0});
     return bytes.open;
@@ -943,13 +950,16 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
     std::vector<std::string>& beyond = g_export.beyond;
     const auto* nowBlock = reinterpret_cast<const uint8_t*>(&now.block);
     const std::vector<bool> documentOpen = DocumentOpenBytes();
-    auto runs = Runs(nowBlock, reinterpret_cast<const uint8_t*>(&read.block), sizeof now.block, &documentOpen);
+    auto runs =
+        Runs(nowBlock, reinterpret_cast<const uint8_t*>(&read.block), sizeof now.block, &documentOpen);
     RunLines("Documento=", nowBlock, runs, lines);
     if (!runs.empty()) {
-        std::string names = RegionNames(runs, kDocumentRegions, std::size(kDocumentRegions), "dati del documento");
+        std::string names =
+            RegionNames(runs, kDocumentRegions, std::size(kDocumentRegions), "dati del documento");
         size_t start = 0;
-        for (size_t comma = names.find(", "); ; comma = names.find(", ", start)) {
-            beyond.push_back(names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        for (size_t comma = names.find(", ");; comma = names.find(", ", start)) {
+            beyond.push_back(
+                names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos) break;
             start = comma + 2;
         }
@@ -1009,7 +1019,8 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
         else if (code == 4011 || code == 4012) {
             bool labels = true;
             for (const auto& [begin, end] : runs)
-                labels = labels && begin % 152 >= 24 && (end - 1) % 152 >= 24 && begin / 152 == (end - 1) / 152;
+                labels =
+                    labels && begin % 152 >= 24 && (end - 1) % 152 >= 24 && begin / 152 == (end - 1) / 152;
             names = labels ? "descrizioni" : "altri dati";
         } else {
             names = "altri dati";

@@ -1153,7 +1153,8 @@ void Reader::CheckOwnPacket(int32_t code, int32_t line) {
         if (fits) {
             std::memcpy(section_.get(), data, sizeof(SezGeoRecord));
             const SezGeoElement& e = section_->element;
-            fits = e.vertexCount >= 0 && e.vertexCount <= 162 && e.dimensionCount >= 0 && e.dimensionCount <= 20;
+            fits =
+                e.vertexCount >= 0 && e.vertexCount <= 162 && e.dimensionCount >= 0 && e.dimensionCount <= 20;
         }
     } else if (code == 2001 || code == 2002) {
         fits = size == static_cast<int32_t>(sizeof(SezArmRecord));
@@ -1227,7 +1228,8 @@ void Reader::ApplyOwnLines() {
         };
         // offset + the bytes must lie inside size bytes of target.
         const auto patch = [&](void* target, int32_t size, int32_t offset) {
-            if (offset < 0 || int64_t{offset} + static_cast<int64_t>(bytes.size()) > size) Fail(kLogBadInteger);
+            if (offset < 0 || int64_t{offset} + static_cast<int64_t>(bytes.size()) > size)
+                Fail(kLogBadInteger);
             std::memcpy(static_cast<uint8_t*>(target) + offset, bytes.data(), bytes.size());
         };
         if ((name == "Unita" || name == "Carattere") && !unitsSet) {
