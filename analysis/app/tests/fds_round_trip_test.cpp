@@ -581,7 +581,8 @@ TEST_P(FdsRoundTripUnderLocale, EveryFieldComesBackAndWhatTheFormatHasNoPlaceFor
     ASSERT_TRUE(boxes.empty()) << boxes.front();
 
     Export(QStringLiteral("Pilastro.FdS"));
-    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
+    boxes.resize(1);
     for (const char* named :
          {"- tipo calcolo a taglio", "- impostazioni AUTO SET DATI dei materiali",
           "- lista delle azioni assiali N-Mx-My (2 righe)", "- sollecitazioni di verifica: descrizioni",
@@ -593,12 +594,12 @@ TEST_P(FdsRoundTripUnderLocale, EveryFieldComesBackAndWhatTheFormatHasNoPlaceFor
                                                                                         << boxes[0];
 
     // A reader of the format's layout takes the whole text, the actions with their three values.
-    const FormatReading reading = ReadByTheFormat(Bytes(QStringLiteral("Pilastro.FdS")));
+    FormatReading reading = ReadByTheFormat(Bytes(QStringLiteral("Pilastro.FdS")));
     EXPECT_EQ(reading.fault, "");
     const std::vector<std::array<double, 3>> actions = {{-1.5e6, 2.5e5 / 3.0, 0.0}, {-7.0e5, 1.0e4, 3.3e4}};
-    EXPECT_EQ(reading.actions.at("\xA7\xA7 PXR_SollecitazioniDiVerifica"), actions);
+    EXPECT_EQ(reading.actions["\xA7\xA7 PXR_SollecitazioniDiVerifica"], actions);
     const std::vector<std::array<double, 3>> shear = {{-1.0e5, 2.0e4, 1.25e5}};
-    EXPECT_EQ(reading.actions.at("\xA7\xA7 PXR_SollecitazioniDiVerificaATaglio"), shear);
+    EXPECT_EQ(reading.actions["\xA7\xA7 PXR_SollecitazioniDiVerificaATaglio"], shear);
     EXPECT_NE(std::find(reading.heads.begin(), reading.heads.end(), "\xA7\xA7 PXR_DatiAggiuntivi"),
               reading.heads.end());
 
