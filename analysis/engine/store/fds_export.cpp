@@ -891,6 +891,12 @@ ProjectImage TakeImage() {
         packet.a = entry.attributeA;
         packet.b = entry.attributeB;
         if (entry.data && entry.size > 0) packet.bytes.assign(entry.data, entry.data + entry.size);
+        // A component is its whole record, zero beyond a shorter packet, as the blocks read it.
+        size_t record = 0;
+        if (entry.code >= 1001 && entry.code <= 1010) record = sizeof(SezGeoRecord);
+        if (entry.code == 2001 || entry.code == 2002) record = sizeof(SezArmRecord);
+        if (entry.code == 3001) record = sizeof(SezCavRecord);
+        if (packet.bytes.size() < record) packet.bytes.resize(record, 0);
     }
     return image;
 }

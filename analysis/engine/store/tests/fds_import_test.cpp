@@ -588,6 +588,59 @@ TEST_F(FdsImport, PxrsOwnBlockRefusesADamagedLineAtItsLineAndPassesOverWhatItDoe
     EXPECT_EQ(DOC().shearKind, 2);
 }
 
+// What the format's blocks do not write comes back from PXR's own block: a packet of a code they
+// have no block for, a section without a shape kept in a packet shorter than its record, a bar
+// group without an arrangement, and the fields of the document block without a line.
+TEST_F(FdsImport, PacketsAndFieldsTheBlocksDoNotWriteComeBackFromPxrsOwnBlock) {
+    struct Case {
+        const char* what;
+        int32_t code;
+        std::vector<uint8_t> bytes;
+        int32_t a;
+        int32_t b;
+    };
+    std::vector<uint8_t> axial(2 * 136, 0);
+    const double n[2] = {-8.0e5, 1.0 / 3.0};
+    std::memcpy(axial.data(), &n[0], 8);
+    std::memcpy(axial.data() + 136, &n[1], 8);
+    const std::u16string label = u"Piano terra";
+    std::memcpy(axial.data() + 8, label.data(), label.size() * 2);
+    std::vector<uint8_t> unshaped(12, 0);
+    unshaped[0] = 4; // a non-resisting material, no shape yet
+    std::vector<uint8_t> bars(sizeof(SezArmRecord), 0);
+    const double fyk = 450e6;
+    std::memcpy(bars.data() + offsetof(SezArmRecord, material) + offsetof(MaterialElement, parameters), &fyk,
+                8);
+    const Case cases[] = {
+        {"list of axial actions", 4004, axial, 2, 0},
+        {"section without a shape", 1004, unshaped, 0, 1},
+        {"bar group without an arrangement", 2002, bars, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NewDOC();
+        BuildProject();
+        DOC().shearKind = 3;
+        DOC().materialModes[4] = 2;
+        PutBoxPacket(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.a, c.code, c.b);
+        const std::string text = Export();
+        NewDOC();
+        Open(text);
+        EXPECT_EQ(openStatus, 0) << c.what << "\n" << log;
+        int32_t size = 0, a = 0, b = 0;
+        const uint8_t* data = GetBoxPacket(size, a, c.code, b);
+        ASSERT_NE(data, nullptr) << c.what;
+        // A component comes back as its whole record.
+        std::vector<uint8_t> expected = c.bytes;
+        if (c.code < 4000) expected.resize(static_cast<size_t>(size), 0);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + size), expected) << c.what;
+        EXPECT_EQ(a, c.a) << c.what;
+        EXPECT_EQ(b, c.b) << c.what;
+        EXPECT_EQ(DOC().shearKind, 3) << c.what;
+        EXPECT_EQ(DOC().materialModes[4], 2) << c.what;
+        EXPECT_EQ(Export(), text) << c.what;
+    }
+}
+
 TEST_F(FdsImport, AMaterialThatDisagreesWithItsSectionStopsTheReading) {
     BuildProject();
     const std::string section2 = "2 !!! Numero sezione geometrica\r\n";
