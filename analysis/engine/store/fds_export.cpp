@@ -716,14 +716,17 @@ std::vector<std::pair<int32_t, int32_t>> Runs(const uint8_t* now, const uint8_t*
 }
 
 // Lines "name=prefix offset,hex" for the runs, each of at most 100 bytes, so that a line stays
-// within what readers of the format take from a block they do not know.
+// within what readers of the format take from a block they do not know; comment, when given, says
+// what the bytes are.
 void RunLines(const std::string& namePrefix, const uint8_t* now,
-              const std::vector<std::pair<int32_t, int32_t>>& runs, std::vector<std::u16string>& lines) {
+              const std::vector<std::pair<int32_t, int32_t>>& runs, std::vector<std::u16string>& lines,
+              const std::string& comment = std::string()) {
     constexpr int32_t kRunBytes = 100;
     for (const auto& [begin, end] : runs)
         for (int32_t at = begin; at < end; at += kRunBytes) {
             const int32_t count = std::min(kRunBytes, end - at);
-            lines.push_back(Ascii(namePrefix + std::to_string(at) + ",") + Hex(now + at, count));
+            lines.push_back(Ascii(namePrefix + std::to_string(at) + ",") + Hex(now + at, count) +
+                            (comment.empty() ? u"" : u" !!! " + Ascii(comment)));
         }
 }
 
@@ -956,22 +959,19 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
     std::vector<std::string>& beyond = g_export.beyond;
     const auto* nowBlock = reinterpret_cast<const uint8_t*>(&now.block);
     const std::vector<bool> documentOpen = DocumentOpenBytes();
-    auto runs =
-        Runs(nowBlock, reinterpret_cast<const uint8_t*>(&read.block), sizeof now.block, &documentOpen);
-    RunLines("Documento=", nowBlock, runs, lines);
-    if (!runs.empty()) {
-        std::string names =
-            RegionNames(runs, kDocumentRegions, std::size(kDocumentRegions), "dati del documento");
-        size_t start = 0;
-        for (size_t comma = names.find(", ");; comma = names.find(", ", start)) {
-            beyond.push_back(
-                names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos) break;
-            start = comma + 2;
-        }
+    const auto* readBlock = reinterpret_cast<const uint8_t*>(&read.block);
+    // The lines of each field, named in their comment and in the notice.
+    for (const Region& field : kDocumentRegions) {
+        std::vector<bool> open(documentOpen.size(), false);
+        for (size_t i = field.begin; i < field.end; ++i)
+            open[i] = documentOpen[i];
+        const auto runs = Runs(nowBlock, readBlock, sizeof now.block, &open);
+        if (runs.empty()) continue;
+        RunLines("Documento=", nowBlock, runs, lines, field.name);
+        beyond.push_back(field.name);
     }
     const auto* nowTitle = reinterpret_cast<const uint8_t*>(now.title);
-    runs = Runs(nowTitle, reinterpret_cast<const uint8_t*>(read.title), sizeof now.title);
+    auto runs = Runs(nowTitle, reinterpret_cast<const uint8_t*>(read.title), sizeof now.title);
     RunLines("Titolo=", nowTitle, runs, lines);
     if (!runs.empty()) beyond.push_back("nome del documento, come il progetto lo tiene");
 
@@ -1005,7 +1005,7 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
             std::find(open.begin(), open.end(), false) != open.end())
             continue;
         if (found == read.packets.end() || found->second.bytes.size() != packet.bytes.size()) {
-            lines.push_back(Ascii("Pacchetto=" + head));
+            lines.push_back(Ascii("Pacchetto=" + head + " !!! " + PacketName(code, packet.a)));
             RunLines("Byte=", packet.bytes.data(), Runs(packet.bytes.data(), nullptr, size), lines);
             beyond.push_back(PacketName(code, packet.a));
             continue;
@@ -1013,7 +1013,8 @@ std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage
         const PacketImage& other = found->second;
         runs = Runs(packet.bytes.data(), other.bytes.data(), size, &open);
         if (runs.empty()) continue;
-        lines.push_back(Ascii("Modifica=" + std::to_string(code) + "," + std::to_string(size)));
+        lines.push_back(Ascii("Modifica=" + std::to_string(code) + "," + std::to_string(size) + " !!! " +
+                              PacketName(code, packet.a)));
         RunLines("Byte=", packet.bytes.data(), runs, lines);
         std::string names;
         if (code >= 1001 && code <= 1010)
