@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,9 +22,12 @@
 #include "analysis/engine/store/boundary.h"
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_shapes.h"
+#include "analysis/engine/store/units.h"
 #include "app_fixture.h"
+#include "testsupport/fatal_recorder.h"
 
 namespace fds_round_trip_test {
 
@@ -224,18 +231,20 @@ class FdsRoundTrip : public pxrtest::PxrFileCommandTest {
     void SaveAs(const QString& file) { Command(57604, file); } // "Sa&lva con nome..."
     void Export(const QString& file) { Command(21181, file); } // "Esporta file FdS..."
     void Open(const QString& file) {                           // "&Apri..."
-        // The reading log of an exchange text is answered when it appears.
-        auto* poll = new QTimer(frame);
-        QObject::connect(poll, &QTimer::timeout, [poll] {
+        // The reading log of an exchange text, and any list that follows it, is read and answered
+        // when it appears.
+        logs.clear();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [this] {
             auto* dialog = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            poll->stop();
-            poll->deleteLater();
+            logs.push_back({dialog->windowTitle(), dialog->Editor()->toPlainText()});
             dialog->EndDialog(IDOK);
         });
-        poll->start(10);
+        poll.start(10);
         Command(57601, file);
     }
+    std::vector<Shown> logs;
     QByteArray Bytes(const QString& file) const {
         QFile f(root.filePath(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -265,7 +274,15 @@ TEST_F(FdsRoundTrip, AProjectComesBackFromItsExchangeTextWithEveryValueAndText) 
     const QByteArray first = Bytes(QStringLiteral("Pilastro.FdS"));
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(Bytes(QStringLiteral("Ritorno.FdS")), first);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // Each export names once the descriptions of the actions, which the format's rows have no
+    // place for.
+    const std::string notice =
+        "Il formato FdS non ha posto per questi dati del progetto: PXR li scrive nel blocco "
+        "PXR_DatiAggiuntivi, che rilegge aprendo il file, mentre gli altri lettori del "
+        "formato lo saltano.\n"
+        "- sollecitazioni di verifica: descrizioni\n"
+        "- sollecitazioni di verifica a taglio: descrizioni";
+    EXPECT_EQ(boxes, std::vector<std::string>(2, notice));
 }
 
 // A name in scripts the exchange text's code page lacks: the mask keeps it as typed, the document
@@ -300,9 +317,346 @@ TEST_F(FdsRoundTrip, ANameInAnyScriptIsKeptByTheMaskAndTheDocumentAndToldWhenExp
     ASSERT_TRUE(boxes.empty()) << boxes.front();
     Export(QStringLiteral("Trave.FdS"));
     EXPECT_EQ(boxes,
-              std::vector<std::string>{"La codifica del file FdS (Windows-1252) non ha alcuni caratteri "
-                                       "dei testi del progetto: nel file sono scritti come \"?\".\n"
-                                       "Trave ? ? ? ?5"});
+              std::vector<std::string>{
+                  "Il formato FdS non ha posto per questi dati del progetto: PXR li scrive nel blocco "
+                  "PXR_DatiAggiuntivi, che rilegge aprendo il file, mentre gli altri lettori del formato "
+                  "lo saltano.\n"
+                  "- nome del documento, come il progetto lo tiene\n\n"
+                  "La codifica del file FdS (Windows-1252) non ha alcuni caratteri dei testi del "
+                  "progetto: nei blocchi del formato sono scritti come \"?\", PXR li rilegge interi "
+                  "dal suo blocco.\n"
+                  "Trave ? ? ? ?5"});
+    // ... and the name comes back whole from the text.
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    Open(QStringLiteral("Trave.FdS"));
+    EXPECT_EQ(std::u16string(DOC().documentName), name.toStdU16String());
+}
+
+// --- a project with what the format's blocks have no place for ---
+
+// Rows of the list of axial actions (box packet 4004): the action and its description.
+std::vector<uint8_t> AxialRows(const std::vector<std::pair<double, std::u16string>>& rows) {
+    std::vector<uint8_t> bytes(rows.size() * 136, 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::memcpy(bytes.data() + r * 136, &rows[r].first, 8);
+        std::memcpy(bytes.data() + r * 136 + 8, rows[r].second.data(), rows[r].second.size() * 2);
+    }
+    return bytes;
+}
+
+// The full project, and besides: the kind of shear analysis the user chose ("Elementi con armatura a
+// taglio"), the AUTO SET DATI modes of the materials, the list of axial actions of the N-Mx-My
+// domains, the options and factors of the document, units of the user's own and the name and the
+// unused parameters of a material.
+void MakeProjectBeyondTheFormat() {
+    MakeFullProject();
+    RecordDOC& doc = DOC();
+    doc.shearKind = 1;
+    const int32_t modes[11] = {1, 2, 1, 1, 0, 0, 1, 1, 0, 1, 0};
+    std::memcpy(doc.materialModes, modes, sizeof modes);
+    doc.domainPrecision = 3;
+    doc.shearOption = 2;
+    doc.concreteFactor = 0.85;
+    doc.cubeCylinderFactor = 0.8;
+    doc.resultOptions[kBarsFixedSize] = 1;
+    doc.boundaryThermal[kColdFaceTemperature] = 300.15;
+    const std::vector<uint8_t> axial = AxialRows({{-8.0e5, u"Piano terra"}, {-1.25e6 / 3.0, u""}});
+    PutBoxPacket(axial.data(), static_cast<int32_t>(axial.size()), 2, 4004, 0);
+    uint8_t* record = nullptr;
+    GetUnitRecord(1100, record); // lengths
+    reinterpret_cast<UnitRecord*>(record)->decimals = 5;
+    GetUnitRecord(1602, record); // power
+    reinterpret_cast<UnitRecord*>(record)->decimals = 8;
+    int32_t size = 0, a = 0, b = 0;
+    auto* steel = reinterpret_cast<SezGeoRecord*>(GetBoxPacket(size, a, 1002, b));
+    Name(steel->material.name, u"Acciaio di catalogo");
+    const double unused = 0.125;
+    std::memcpy(&steel->material.parameters[12], &unused, 8);
+    // The design strengths of concrete, as every open leaves them.
+    UpdateFckSez();
+}
+
+// A document file field by field: the header, each field of the document block, the title, the
+// print font, each unit record, the number of packets and each packet by its code.
+std::map<std::string, QByteArray> DocumentFields(const QByteArray& file) {
+    std::map<std::string, QByteArray> fields;
+    qsizetype at = 0;
+    const auto take = [&](const std::string& name, qsizetype size) {
+        fields[name] = file.mid(at, size);
+        at += size;
+        return fields[name];
+    };
+    const auto integer = [](const QByteArray& bytes) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes.constData(), std::min<size_t>(4, static_cast<size_t>(bytes.size())));
+        return value;
+    };
+    take("intestazione", 24);
+    const QByteArray block = take("blocco del documento", sizeof(DocGlobalBlock));
+    struct Field {
+        const char* name;
+        size_t offset;
+        size_t size;
+    };
+#define FIELD(f)                                                                                             \
+    { #f, offsetof(DocGlobalBlock, f), sizeof(DocGlobalBlock::f) }
+    const Field named[] = {FIELD(referenceSystem),
+                           FIELD(secondReference),
+                           FIELD(domainType),
+                           FIELD(referenceStandard),
+                           FIELD(laws),
+                           FIELD(shearOption),
+                           FIELD(domainPrecision),
+                           FIELD(fireCurve),
+                           FIELD(printLanguage),
+                           FIELD(shearKind),
+                           FIELD(meshSize),
+                           FIELD(exposureTime),
+                           FIELD(boundaryThermal),
+                           FIELD(concreteFactor),
+                           FIELD(cubeCylinderFactor),
+                           FIELD(shearParameters),
+                           FIELD(resultOptions),
+                           FIELD(materialModes)};
+#undef FIELD
+    for (const Field& f : named)
+        fields[std::string("documento.") + f.name] =
+            block.mid(static_cast<qsizetype>(f.offset), static_cast<qsizetype>(f.size));
+    take("titolo", integer(take("lunghezza del titolo", 4)));
+    take("carattere di stampa", sizeof(PrintFontRecord));
+    const int32_t units = integer(take("numero delle unita", 4));
+    for (int32_t u = 0; u < units && at < file.size(); ++u) {
+        const QByteArray head = file.mid(at, 8);
+        at += 8;
+        take("unita " + std::to_string(integer(head)), integer(head.mid(4)));
+    }
+    const int32_t packets = integer(take("numero dei pacchetti", 4));
+    for (int32_t p = 0; p < packets && at < file.size(); ++p) {
+        const QByteArray head = file.mid(at, 16);
+        at += 16;
+        const std::string code = std::to_string(integer(head.mid(4)));
+        fields["pacchetto " + code + " attributi"] = head.mid(8);
+        take("pacchetto " + code, integer(head));
+    }
+    take("resto del file", file.size() - at);
+    return fields;
+}
+
+// The fields of two documents that differ, one a line.
+std::string FieldDifferences(const QByteArray& before, const QByteArray& after) {
+    const std::map<std::string, QByteArray> a = DocumentFields(before);
+    const std::map<std::string, QByteArray> b = DocumentFields(after);
+    std::string out;
+    for (const auto& [name, bytes] : a) {
+        const auto found = b.find(name);
+        if (found == b.end())
+            out += name + ": manca\n";
+        else if (found->second != bytes)
+            out += name + ": " + bytes.toHex().toStdString() + " -> " + found->second.toHex().toStdString() +
+                   "\n";
+    }
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name)) out += name + ": in piu'\n";
+    return out;
+}
+
+// --- a reader of the format's layout ---
+
+// What a reader written from the exchange format's layout alone takes from a text: it frames the
+// blocks, passes over a block it does not know up to its end line (every line of it a text of
+// fewer than 256 characters), reads the verification actions as a count and rows of exactly three
+// values, and stops at the last block. fault is empty when it took the whole text.
+struct FormatReading {
+    std::string fault;
+    std::vector<std::string> heads;
+    std::map<std::string, std::vector<std::array<double, 3>>> actions;
+};
+
+FormatReading ReadByTheFormat(const QByteArray& bytes) {
+    FormatReading reading;
+    const std::string text = bytes.toStdString();
+    const std::string end = "\xA7\xA7_End_Block";
+    const std::vector<std::string> actionHeads = {"\xA7\xA7 PXR_SollecitazioniDiVerifica",
+                                                  "\xA7\xA7 PXR_SollecitazioniDiVerificaATaglio"};
+    if (text.compare(0, 18, "\xA7\xA7_First_Block__[\xA7") != 0) {
+        reading.fault = "inizio";
+        return reading;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t crlf = text.find("\r\n", at);
+        if (crlf == std::string::npos || crlf - at > 510) {
+            reading.fault = "riga senza CR LF o troppo lunga dopo il byte " + std::to_string(at);
+            return reading;
+        }
+        lines.push_back(text.substr(at, crlf - at));
+        at = crlf + 2;
+    }
+    const auto cut = [](std::string line) {
+        line = line.substr(0, line.find("!!!"));
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line;
+    };
+    const auto real = [](const std::string& piece, double& value) {
+        const auto [p, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        return error == std::errc() && p == piece.data() + piece.size();
+    };
+    size_t i = 0;
+    while (i < lines.size()) {
+        std::string head = cut(lines[i]);
+        head = head.substr(0, head.find("[\xA7"));
+        while (!head.empty() && head.back() == ' ')
+            head.pop_back();
+        reading.heads.push_back(head);
+        size_t j = i + 1;
+        while (j < lines.size() && lines[j].compare(0, 12, end) != 0)
+            ++j;
+        if (j + 1 >= lines.size() || !cut(lines[j + 1]).empty()) {
+            reading.fault = "blocco " + head + " senza fine";
+            return reading;
+        }
+        const std::vector<std::string> body(lines.begin() + static_cast<long>(i) + 1,
+                                            lines.begin() + static_cast<long>(j));
+        if (std::find(actionHeads.begin(), actionHeads.end(), head) != actionHeads.end()) {
+            int32_t count = 0;
+            const std::string first = body.empty() ? std::string() : cut(body[0]);
+            std::from_chars(first.data(), first.data() + first.size(), count);
+            if (count < 1 || body.size() != static_cast<size_t>(count) + 1) {
+                reading.fault = head + ": numero di righe";
+                return reading;
+            }
+            for (size_t r = 1; r < body.size(); ++r) {
+                const std::string row = cut(body[r]);
+                std::array<double, 3> values{};
+                size_t start = 0;
+                for (size_t v = 0; v < 3; ++v) {
+                    const size_t comma = row.find(',', start);
+                    const bool lastValue = v == 2;
+                    if ((comma == std::string::npos) != lastValue ||
+                        !real(row.substr(start, lastValue ? std::string::npos : comma - start), values[v])) {
+                        reading.fault = head + ": la riga \"" + row + "\" non ha tre valori";
+                        return reading;
+                    }
+                    start = comma + 1;
+                }
+                reading.actions[head].push_back(values);
+            }
+        }
+        for (const std::string& line : body)
+            if (line.size() >= 256 || line.compare(0, 4, "[+\xA7]") == 0) {
+                reading.fault = head + ": riga che un lettore del formato non salta: " + line.substr(0, 40);
+                return reading;
+            }
+        i = j + 2;
+        if (head == "\xA7\xA7_Last_Block__") {
+            if (i != lines.size()) reading.fault = "righe dopo l'ultimo blocco";
+            return reading;
+        }
+    }
+    reading.fault = "ultimo blocco non trovato";
+    return reading;
+}
+
+// The C library's locale of the running program, as the toolkit sets it from the desktop.
+class FdsRoundTripUnderLocale : public FdsRoundTrip, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        FdsRoundTrip::SetUp();
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << GetParam();
+    }
+    void TearDown() override {
+        FdsRoundTrip::TearDown();
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+// .pxr -> "Esporta file FdS..." -> "&Apri..." in a program started anew -> "Salva con nome...": the
+// document saved holds every field of the first; the export names in one notice what the format's
+// blocks have no place for, and a reader of the format's layout reads the text whole.
+TEST_P(FdsRoundTripUnderLocale, EveryFieldComesBackAndWhatTheFormatHasNoPlaceForIsNamed) {
+    MakeProjectBeyondTheFormat();
+    SaveAs(QStringLiteral("Pilastro.pxr"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.pxr"));
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+
+    Export(QStringLiteral("Pilastro.FdS"));
+    EXPECT_EQ(boxes.size(), 1u);
+    boxes.resize(1);
+    for (const char* named :
+         {"- tipo calcolo a taglio", "- impostazioni AUTO SET DATI dei materiali",
+          "- lista delle azioni assiali N-Mx-My (2 righe)", "- sollecitazioni di verifica: descrizioni",
+          "- sollecitazioni di verifica a taglio: descrizioni", "- unit\xE0 di misura e carattere di stampa",
+          "- precisione dei domini", "- opzione di verifica a taglio", "- coefficiente del calcestruzzo",
+          "- opzioni di visualizzazione dei risultati", "- parametri termici della frontiera",
+          "- sezione geometrica 2: nome del materiale, parametri del materiale"})
+        EXPECT_NE((boxes[0] + "\n").find(std::string(named) + "\n"), std::string::npos) << named << "\n"
+                                                                                        << boxes[0];
+
+    // A reader of the format's layout takes the whole text, the actions with their three values.
+    FormatReading reading = ReadByTheFormat(Bytes(QStringLiteral("Pilastro.FdS")));
+    EXPECT_EQ(reading.fault, "");
+    const std::vector<std::array<double, 3>> actions = {{-1.5e6, 2.5e5 / 3.0, 0.0}, {-7.0e5, 1.0e4, 3.3e4}};
+    EXPECT_EQ(reading.actions["\xA7\xA7 PXR_SollecitazioniDiVerifica"], actions);
+    const std::vector<std::array<double, 3>> shear = {{-1.0e5, 2.0e4, 1.25e5}};
+    EXPECT_EQ(reading.actions["\xA7\xA7 PXR_SollecitazioniDiVerificaATaglio"], shear);
+    EXPECT_NE(std::find(reading.heads.begin(), reading.heads.end(), "\xA7\xA7 PXR_DatiAggiuntivi"),
+              reading.heads.end());
+
+    // The text opened by a program started anew, with the units it starts with.
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+    InitUnitDefaults();
+    boxes.clear();
+    Open(QStringLiteral("Pilastro.FdS"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Pilastro.FdS"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(DOC().shearKind, 1);
+    SaveAs(QStringLiteral("Ritorno.pxr"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Ritorno.pxr"));
+    EXPECT_EQ(FieldDifferences(Bytes(QStringLiteral("Pilastro.pxr")), Bytes(QStringLiteral("Ritorno.pxr"))),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FdsRoundTripUnderLocale,
+                         ::testing::Values("it_IT.UTF-8", "de_DE.UTF-8", "C"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// A text written by the former export (fixed decimals, table columns 12 characters wide) opens with
+// "&Apri..." and gives its values.
+TEST_F(FdsRoundTrip, AnOldLayoutTextOpens) {
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("analysis/fds/old-layout.FdS")),
+                            root.filePath(QStringLiteral("Vecchio.FdS"))));
+    Open(QStringLiteral("Vecchio.FdS"));
+    ASSERT_EQ(frame->windowTitle(), QStringLiteral("PXR - Vecchio.FdS"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_FALSE(logs.empty());
+    EXPECT_TRUE(logs[0].text.contains(QStringLiteral("Riscontrati 0 errori nei dati")))
+        << logs[0].text.toStdString();
+    EXPECT_EQ(std::u16string(DOC().documentName), u"Trave di bordo");
+    EXPECT_EQ(DOC().meshSize[0], 0.01);
+    EXPECT_EQ(DOC().meshSize[1], 0.015);
+    SezGeoRecord section{};
+    int32_t present = 0;
+    LoadSezGeo(section, 1001, present);
+    ASSERT_EQ(section.element.vertexCount, 4);
+    const double vertices[4][2] = {{0.0, 0.0}, {0.4, 0.0}, {0.4, 0.6}, {0.0, 0.6}};
+    for (int32_t v = 0; v < 4; ++v)
+        for (int32_t c = 0; c < 2; ++c) {
+            double value = 0.0;
+            std::memcpy(&value, &section.element.vertices[v][c], 8);
+            EXPECT_EQ(value, vertices[v][c]) << "vertex " << v + 1;
+        }
+    int32_t size = 0, rows = 0, b = 0;
+    const uint8_t* actions = GetBoxPacket(size, rows, 4011, b);
+    ASSERT_EQ(rows, 2);
+    double first[3] = {};
+    std::memcpy(first, actions, sizeof first);
+    EXPECT_EQ(first[0], -1.5e6);
+    EXPECT_EQ(first[1], 8.3333e4);
+    EXPECT_EQ(first[2], 0.0);
 }
 
 } // namespace

@@ -570,7 +570,11 @@ TEST_P(MaskNumbers, VerificationActionsAtTheirLimitsAreStoredShownAndCarriedByTh
     pxr::shell::SetShowErrorFileHook(previousLog);
 
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - limiti.FdS"));
-    EXPECT_EQ(boxes, std::vector<std::string>{"Salvare le modifiche a Senza nome?"});
+    // The export names what the format's blocks have no place for (the units in kN, the section
+    // without a shape); then the open asks about the project it replaces.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Il formato FdS non ha posto per questi dati del progetto:", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1], "Salvare le modifiche a Senza nome?");
     EXPECT_EQ(logs, 1);
     const std::vector<double> after = stored();
     for (size_t i = 0; i < 3; ++i)

@@ -378,6 +378,10 @@ namespace {
 OpenedProjectCheck g_openedCheck = nullptr;
 } // namespace
 
+void ExchangeDOCBlock(RecordDOC& doc, DocGlobalBlock& block, bool toBlock) {
+    ExchangeBlock(doc, block, toBlock);
+}
+
 void SetOpenedProjectCheck(OpenedProjectCheck check) {
     g_openedCheck = check;
 }
@@ -479,8 +483,9 @@ void LoadDOC(const EngineFile& file, int32_t& status) {
     RecordDOC& doc = DOC();
     doc.analysisBits = 0;
     if (g_kind == kDocFdsText) {
-        // The new project has no document file yet: it is to be saved under a name of its own.
-        FreeLanguageTable();
+        // The new project has no document file yet: it is to be saved under a name of its own. Its
+        // print language may come from PXR's own block of the text.
+        LoadLanguage(doc.printLanguage);
         doc.savedFlag = 0;
     } else {
         doc.savedFlag = 1;

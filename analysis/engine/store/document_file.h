@@ -14,6 +14,8 @@
 #include "analysis/engine/store/file_header.h"
 #include "analysis/engine/store/file_primitives.h"
 
+struct RecordDOC;
+
 // What the last CheckDOCFile found.
 inline constexpr int32_t kDocRefused = 0;
 inline constexpr int32_t kDocNewFile = 1;
@@ -60,6 +62,9 @@ static_assert(offsetof(DocGlobalBlock, referenceSystem) == 208 - 24 &&
               offsetof(DocGlobalBlock, shearParameters) == 400 - 24 &&
               offsetof(DocGlobalBlock, resultOptions) == 448 - 24 &&
               offsetof(DocGlobalBlock, materialModes) == 480 - 24);
+
+// Copies the saved fields of the document block into block (toBlock) or back into doc.
+void ExchangeDOCBlock(RecordDOC& doc, DocGlobalBlock& block, bool toBlock);
 
 // The kind the last check found.
 int32_t DocFileKind();

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "analysis/engine/store/fds_import.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/units.h"
 #include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
@@ -38,6 +41,8 @@ struct ExportState {
     int32_t headPosition = 0;
     // The lines whose characters the file's code page lacks, as the file holds them.
     std::vector<std::string> lossy;
+    // What the project holds beyond the format's blocks, named for the notice.
+    std::vector<std::string> beyond;
 };
 ExportState g_export;
 
@@ -145,13 +150,13 @@ void TableRow(int32_t number, const void* values, int32_t count) {
     WriteLine(line);
 }
 
-// Opens (mode 0) or completes (mode 1) the head of a block.
-void BlockHead(int32_t id, int32_t mode) {
+// Opens (mode 0) or completes (mode 1) the head of a block whose head text is headText.
+void BlockHead(const std::u16string& headText, int32_t mode) {
     int32_t position = 0;
     LoadFilePointer(g_export.file, position);
     if (mode == 0) {
         g_export.headPosition = position;
-        g_export.head = Text(id);
+        g_export.head = headText;
         std::u16string line =
             g_export.head + u" !!! Blocco " + TrimLeft(IntField(g_export.blockCounter++, 8));
         line.resize(g_export.head.size() + 30, u' ');
@@ -175,11 +180,15 @@ void BlockEnd() {
 }
 
 // One block: its head, the body written by body(), the completed head and the end.
-template <typename Body> void Block(int32_t id, Body body) {
-    BlockHead(id, 0);
+template <typename Body> void BlockOf(const std::u16string& headText, Body body) {
+    BlockHead(headText, 0);
     body();
-    BlockHead(id, 1);
+    BlockHead(headText, 1);
     BlockEnd();
+}
+
+template <typename Body> void Block(int32_t id, Body body) {
+    BlockOf(Text(id), body);
 }
 
 // A real of a packed record, taken by value: the record's reals are not aligned.
@@ -463,8 +472,8 @@ void TendonBlocks(int32_t phase) {
     }
 }
 
-// The verification or shear actions: rows of 152 bytes, three reals and a description, which
-// follows the reals on the row's line when there is one.
+// The verification or shear actions: rows of 152 bytes, three reals and a description. A row's
+// line holds its three values, as the format has it; the descriptions go into PXR's own block.
 void ActionBlock(int32_t packetCode, int32_t headId, int32_t countId) {
     int32_t size = 0, rows = 0, b = 0;
     const uint8_t* data = GetBoxPacket(size, rows, packetCode, b);
@@ -474,15 +483,8 @@ void ActionBlock(int32_t packetCode, int32_t headId, int32_t countId) {
         IntLine(countId, rows);
         for (int32_t r = 0; r < rows; ++r) {
             double values[3] = {};
-            char16_t label[64] = {};
             std::memcpy(values, data + int64_t{r} * 152, sizeof values);
-            std::memcpy(label, data + int64_t{r} * 152 + sizeof values, sizeof label);
-            std::u16string line;
-            for (double value : values)
-                line += (line.empty() ? u"" : u",") + ExactReal(value);
-            const std::u16string description = FdSDescription(label, 64);
-            if (!TrimLeft(description).empty()) line += u"," + description;
-            WriteLine(line);
+            RealList(std::vector<double>(values, values + 3));
         }
     });
 }
@@ -543,15 +545,498 @@ std::u16string WithoutCommentMark(std::u16string text) {
     return text;
 }
 
-// The file is written in the Windows code page, which lacks most scripts: the texts that lost a
-// character are named once the file is written, as the file holds them.
-void TellLossyTexts() {
-    if (g_export.lossy.empty()) return;
-    std::string text = "La codifica del file FdS (Windows-1252) non ha alcuni caratteri dei testi del "
-                       "progetto: nel file sono scritti come \"?\".";
-    for (const std::string& line : g_export.lossy)
-        text += "\n" + line;
+// One notice once the file is written: what the project holds that the format's blocks have no
+// place for (PXR's own block carries it, which other readers of the format pass over), and the
+// texts that lost a character to the Windows code page of the file, as its blocks hold them.
+void TellNotice() {
+    std::string text;
+    if (!g_export.beyond.empty()) {
+        text = "Il formato FdS non ha posto per questi dati del progetto: PXR li scrive nel blocco "
+               "PXR_DatiAggiuntivi, che rilegge aprendo il file, mentre gli altri lettori del formato "
+               "lo saltano.";
+        for (const std::string& line : g_export.beyond)
+            text += "\n- " + line;
+    }
+    if (!g_export.lossy.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += "La codifica del file FdS (Windows-1252) non ha alcuni caratteri dei testi del "
+                "progetto: nei blocchi del formato sono scritti come \"?\", PXR li rilegge interi dal "
+                "suo blocco.";
+        for (const std::string& line : g_export.lossy)
+            text += "\n" + line;
+    }
+    if (text.empty()) return;
     DOCMessageBox(GV().mainWindow, text.c_str(), "PXR", kMbOk | kMbIconExclamation);
+}
+
+// --- PXR's own block ---
+
+// A part of a record or of the document block, named for the notice.
+struct Region {
+    size_t begin;
+    size_t end;
+    const char* name;
+};
+
+#define PXR_FIELD(type, field, name)                                                                         \
+    { offsetof(type, field), offsetof(type, field) + sizeof(type::field), name }
+const Region kDocumentRegions[] = {
+    PXR_FIELD(DocGlobalBlock, referenceSystem, "sistema di riferimento"),
+    PXR_FIELD(DocGlobalBlock, secondReference, "secondo sistema di riferimento"),
+    PXR_FIELD(DocGlobalBlock, domainType, "tipo di dominio"),
+    PXR_FIELD(DocGlobalBlock, referenceStandard, "normativa di riferimento"),
+    PXR_FIELD(DocGlobalBlock, laws, "legami dei materiali"),
+    PXR_FIELD(DocGlobalBlock, shearOption, "opzione di verifica a taglio"),
+    PXR_FIELD(DocGlobalBlock, domainPrecision, "precisione dei domini"),
+    PXR_FIELD(DocGlobalBlock, fireCurve, "curva di incendio"),
+    PXR_FIELD(DocGlobalBlock, printLanguage, "lingua dei tabulati"),
+    PXR_FIELD(DocGlobalBlock, shearKind, "tipo calcolo a taglio"),
+    PXR_FIELD(DocGlobalBlock, meshSize, "passo della mesh"),
+    PXR_FIELD(DocGlobalBlock, exposureTime, "tempo di esposizione"),
+    PXR_FIELD(DocGlobalBlock, boundaryThermal, "parametri termici della frontiera"),
+    PXR_FIELD(DocGlobalBlock, concreteFactor, "coefficiente del calcestruzzo"),
+    PXR_FIELD(DocGlobalBlock, cubeCylinderFactor, "rapporto tra resistenza cilindrica e cubica"),
+    PXR_FIELD(DocGlobalBlock, shearParameters, "parametri di verifica a taglio"),
+    PXR_FIELD(DocGlobalBlock, resultOptions, "opzioni di visualizzazione dei risultati"),
+    PXR_FIELD(DocGlobalBlock, materialModes, "impostazioni AUTO SET DATI dei materiali"),
+};
+const Region kSectionRegions[] = {
+    PXR_FIELD(SezGeoRecord, materialKind, "tipo materiale"),
+    {offsetof(SezGeoRecord, element), offsetof(SezGeoRecord, element) + 128, "nome"},
+    {offsetof(SezGeoRecord, element) + 128, offsetof(SezGeoRecord, element) + 256, "descrizione"},
+    {offsetof(SezGeoRecord, element) + 256, offsetof(SezGeoRecord, initialStrain), "geometria"},
+    PXR_FIELD(SezGeoRecord, initialStrain, "deformazioni iniziali"),
+    {offsetof(SezGeoRecord, material), offsetof(SezGeoRecord, material) + 128, "nome del materiale"},
+    {offsetof(SezGeoRecord, material) + 128, offsetof(SezGeoRecord, material) + 256,
+     "descrizione del materiale"},
+    {offsetof(SezGeoRecord, material) + 256, offsetof(SezGeoRecord, cavityCc), "parametri del materiale"},
+    {offsetof(SezGeoRecord, cavityCc), offsetof(SezGeoRecord, tables), "parametri termici"},
+    {offsetof(SezGeoRecord, tables), sizeof(SezGeoRecord), "tabelle dei parametri del materiale"},
+};
+const Region kBarRegions[] = {
+    {0, 128, "nome"},
+    {128, 256, "descrizione"},
+    {256, offsetof(SezArmRecord, initialStrain), "disposizione delle armature"},
+    PXR_FIELD(SezArmRecord, initialStrain, "deformazioni iniziali"),
+    {offsetof(SezArmRecord, material), offsetof(SezArmRecord, material) + 128, "nome del materiale"},
+    {offsetof(SezArmRecord, material) + 128, offsetof(SezArmRecord, material) + 256,
+     "descrizione del materiale"},
+    {offsetof(SezArmRecord, material) + 256, offsetof(SezArmRecord, tables), "parametri del materiale"},
+    {offsetof(SezArmRecord, tables), sizeof(SezArmRecord), "tabelle dei parametri del materiale"},
+};
+const Region kTendonRegions[] = {
+    {0, 128, "nome"},
+    {128, 256, "descrizione"},
+    {256, offsetof(SezCavRecord, initialStrain), "disposizione dei cavi"},
+    PXR_FIELD(SezCavRecord, initialStrain, "deformazioni iniziali"),
+    {offsetof(SezCavRecord, material), offsetof(SezCavRecord, material) + 128, "nome del materiale"},
+    {offsetof(SezCavRecord, material) + 128, offsetof(SezCavRecord, material) + 256,
+     "descrizione del materiale"},
+    {offsetof(SezCavRecord, material) + 256, offsetof(SezCavRecord, tables), "parametri del materiale"},
+    {offsetof(SezCavRecord, tables), sizeof(SezCavRecord), "tabelle dei parametri del materiale"},
+};
+#undef PXR_FIELD
+
+// The name of a packet for the notice.
+std::string PacketName(int32_t code, int32_t rows) {
+    if (code >= 1001 && code <= 1010) return "sezione geometrica " + std::to_string(code - 1000);
+    if (code == 2001 || code == 2002) return "armature ordinarie, gruppo " + std::to_string(code - 2000);
+    switch (code) {
+    case 3001:
+        return "cavi di precompressione";
+    case 4001:
+        return "frontiera termica";
+    case 4004:
+        return "lista delle azioni assiali N-Mx-My (" + std::to_string(rows) +
+               (rows == 1 ? " riga)" : " righe)");
+    case 4010:
+        return "azione assiale di riferimento";
+    case 4011:
+        return "sollecitazioni di verifica";
+    case 4012:
+        return "sollecitazioni di verifica a taglio";
+    case 4101:
+        return "grandezze di verifica a taglio";
+    default:
+        return "dati di codice " + std::to_string(code);
+    }
+}
+
+// The names of the regions that runs of changed bytes touch, in the order of the regions.
+std::string RegionNames(const std::vector<std::pair<int32_t, int32_t>>& runs, const Region* regions,
+                        size_t count, const char* other) {
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    for (size_t r = 0; r < count; ++r)
+        for (const auto& [begin, end] : runs)
+            if (static_cast<size_t>(begin) < regions[r].end && static_cast<size_t>(end) > regions[r].begin)
+                add(regions[r].name);
+    for (const auto& [begin, end] : runs) {
+        bool inside = false;
+        for (size_t r = 0; r < count; ++r)
+            inside = inside || (static_cast<size_t>(begin) >= regions[r].begin &&
+                                static_cast<size_t>(end) <= regions[r].end);
+        if (!inside) add(other);
+    }
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::u16string Hex(const uint8_t* bytes, int32_t count) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string text;
+    for (int32_t i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// The runs [begin, end) of the bytes of now that differ from then (from zero without then), among
+// the bytes open marks (all without open); runs closer than 8 bytes are joined.
+std::vector<std::pair<int32_t, int32_t>> Runs(const uint8_t* now, const uint8_t* then, int32_t size,
+                                              const std::vector<bool>* open = nullptr) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t i = 0; i < size; ++i) {
+        if (now[i] == (then ? then[i] : 0) || (open && !(*open)[static_cast<size_t>(i)])) continue;
+        if (!runs.empty() && i - runs.back().second < 8)
+            runs.back().second = i + 1;
+        else
+            runs.emplace_back(i, i + 1);
+    }
+    return runs;
+}
+
+// Lines "name=prefix offset,hex" for the runs, each of at most 100 bytes, so that a line stays
+// within what readers of the format take from a block they do not know; comment, when given, says
+// what the bytes are.
+void RunLines(const std::string& namePrefix, const uint8_t* now,
+              const std::vector<std::pair<int32_t, int32_t>>& runs, std::vector<std::u16string>& lines,
+              const std::string& comment = std::string()) {
+    constexpr int32_t kRunBytes = 100;
+    for (const auto& [begin, end] : runs)
+        for (int32_t at = begin; at < end; at += kRunBytes) {
+            const int32_t count = std::min(kRunBytes, end - at);
+            lines.push_back(Ascii(namePrefix + std::to_string(at) + ",") + Hex(now + at, count) +
+                            (comment.empty() ? u"" : u" !!! " + Ascii(comment)));
+        }
+}
+
+// --- the bytes the format's blocks have no place for ---
+//
+// PXR's own block gives back only these: a value the blocks carry keeps what the blocks give (a
+// value no real could hold is read as the blocks write it, an arrangement as the blocks name it).
+
+struct OpenBytes {
+    std::vector<bool> open;
+    explicit OpenBytes(size_t size) : open(size, false) {}
+    void Add(size_t begin, size_t count) {
+        for (size_t i = begin; i < begin + count && i < open.size(); ++i)
+            open[i] = true;
+    }
+};
+
+// The fields of the document block without a place in the format's blocks.
+std::vector<bool> DocumentOpenBytes() {
+    OpenBytes bytes(sizeof(DocGlobalBlock));
+    bytes.Add(offsetof(DocGlobalBlock, secondReference), 4);
+    bytes.Add(offsetof(DocGlobalBlock, referenceStandard), 4);
+    bytes.Add(offsetof(DocGlobalBlock, shearOption), 8);   // and the precision of the domains
+    bytes.Add(offsetof(DocGlobalBlock, printLanguage), 8); // and the kind of shear analysis
+    bytes.Add(offsetof(DocGlobalBlock, boundaryThermal) + 8 * kColdFaceTemperature, 8);
+    bytes.Add(offsetof(DocGlobalBlock, concreteFactor), 16); // and the cube-to-cylinder factor
+    bytes.Add(offsetof(DocGlobalBlock, resultOptions), sizeof(DocGlobalBlock::resultOptions));
+    bytes.Add(offsetof(DocGlobalBlock, materialModes), sizeof(DocGlobalBlock::materialModes));
+    return bytes.open;
+}
+
+// The material element: its name and description (the blocks keep 63 characters of the code page of
+// the file), its header and rest, and the parameters out of the places the blocks carry.
+void MaterialOpenBytes(OpenBytes& bytes, size_t at, const std::vector<int32_t>& carried) {
+    bytes.Add(at + offsetof(MaterialElement, name), 128);
+    bytes.Add(at + offsetof(MaterialElement, description), 128);
+    bytes.Add(at + offsetof(MaterialElement, header), sizeof(MaterialElement::header));
+    bytes.Add(at + offsetof(MaterialElement, rest), sizeof(MaterialElement::rest));
+    for (int32_t p = 0; p < 16; ++p)
+        if (std::find(carried.begin(), carried.end(), p) == carried.end())
+            bytes.Add(at + offsetof(MaterialElement, parameters) + 8 * static_cast<size_t>(p), 8);
+}
+
+// Tables against temperature: carried lists the tables whose values the blocks write, the first
+// giving the temperatures of every line; the other temperatures, and the tables not listed, are
+// without a place.
+void TablesOpenBytes(OpenBytes& bytes, size_t at, int32_t count, const std::vector<int32_t>& carried) {
+    for (int32_t t = 0; t < count; ++t) {
+        const size_t table = at + sizeof(TemperatureTable) * static_cast<size_t>(t);
+        const auto listed = std::find(carried.begin(), carried.end(), t);
+        if (listed == carried.end())
+            bytes.Add(table, sizeof(TemperatureTable));
+        else if (listed != carried.begin())
+            bytes.Add(table, sizeof(TemperatureTable::temperature));
+    }
+}
+
+std::vector<bool> SectionOpenBytes(const SezGeoRecord& record) {
+    OpenBytes bytes(sizeof(SezGeoRecord));
+    const size_t element = offsetof(SezGeoRecord, element);
+    bytes.Add(element + offsetof(SezGeoElement, name), 128);
+    bytes.Add(element + offsetof(SezGeoElement, description), 128);
+    const int32_t m = record.materialKind;
+    const bool resisting = m >= 1 && m <= 3;
+    if (!resisting) bytes.Add(offsetof(SezGeoRecord, initialStrain), sizeof record.initialStrain);
+    std::vector<int32_t> parameters;
+    // The design strength of concrete (place 1) follows from its cube strength at every open.
+    if (m == 1) parameters = {0, 1, 2, 3, 6, 7, 8, 9};
+    if (m == 2) parameters = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    if (m == 3) parameters = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    MaterialOpenBytes(bytes, offsetof(SezGeoRecord, material), parameters);
+    if (m != 5) bytes.Add(offsetof(SezGeoRecord, cavityCc), 24);
+    if (m != 1) bytes.Add(offsetof(SezGeoRecord, freeWater), 8);
+    const size_t tables = offsetof(SezGeoRecord, tables);
+    if (m == 5) bytes.Add(tables, 3 * sizeof(TemperatureTable));
+    std::vector<int32_t> statics;
+    if (DOC().referenceStandard == 1) {
+        if (m == 1) statics = {4, 7, 8, 3};
+        if (m == 2) statics = {4, 5, 6, 3};
+        if (m == 3) statics = {4, 3};
+    }
+    TablesOpenBytes(bytes, tables + 3 * sizeof(TemperatureTable), 6, {});
+    if (!statics.empty()) {
+        // The static tables are numbered from the first of the record's nine.
+        OpenBytes listed(sizeof(SezGeoRecord));
+        TablesOpenBytes(listed, tables, 9, statics);
+        for (size_t i = tables + 3 * sizeof(TemperatureTable); i < sizeof(SezGeoRecord); ++i)
+            bytes.open[i] = listed.open[i];
+    }
+    return bytes.open;
+}
+
+std::vector<bool> BarsOpenBytes() {
+    OpenBytes bytes(sizeof(SezArmRecord));
+    bytes.Add(offsetof(SezArmElement, name), 128);
+    bytes.Add(offsetof(SezArmElement, description), 128);
+    bytes.Add(offsetof(SezArmElement, layoutCount),
+              offsetof(SezArmElement, bars) - offsetof(SezArmElement, layoutCount));
+    MaterialOpenBytes(bytes, offsetof(SezArmRecord, material), {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    TablesOpenBytes(bytes, offsetof(SezArmRecord, tables), 4, {1, 2, 3, 0});
+    return bytes.open;
+}
+
+std::vector<bool> TendonsOpenBytes() {
+    OpenBytes bytes(sizeof(SezCavRecord));
+    bytes.Add(offsetof(SezCavElement, name), 128);
+    bytes.Add(offsetof(SezCavElement, description), 128);
+    bytes.Add(offsetof(SezCavElement, layoutCount),
+              offsetof(SezCavElement, tendons) - offsetof(SezCavElement, layoutCount));
+    MaterialOpenBytes(bytes, offsetof(SezCavRecord, material), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13});
+    TablesOpenBytes(bytes, offsetof(SezCavRecord, tables), 6, {1, 2, 3, 4, 5, 0});
+    return bytes.open;
+}
+
+// The descriptions of the rows of an action table.
+std::vector<bool> ActionsOpenBytes(size_t size) {
+    OpenBytes bytes(size);
+    for (size_t row = 0; row + 152 <= size; row += 152)
+        bytes.Add(row + 24, 128);
+    return bytes.open;
+}
+
+// The bytes of a packet without a place in the format's blocks; every byte of a packet of a code the
+// blocks do not write.
+std::vector<bool> PacketOpenBytes(int32_t code, const std::vector<uint8_t>& packet) {
+    if (code >= 1001 && code <= 1010 && packet.size() == sizeof(SezGeoRecord)) {
+        static SezGeoRecord record;
+        std::memcpy(&record, packet.data(), sizeof record);
+        return SectionOpenBytes(record);
+    }
+    if ((code == 2001 || code == 2002) && packet.size() == sizeof(SezArmRecord)) return BarsOpenBytes();
+    if (code == 3001 && packet.size() == sizeof(SezCavRecord)) return TendonsOpenBytes();
+    if (code == 4011 || code == 4012) return ActionsOpenBytes(packet.size());
+    const bool written = (code >= 1001 && code <= 1010) || code == 2001 || code == 2002 || code == 3001 ||
+                         code == kBoundaryCode || code == 4010 || code == 4101;
+    return std::vector<bool>(packet.size(), !written);
+}
+
+// The saved packets of the document store, by code, with their attributes.
+struct PacketImage {
+    int32_t a = 0;
+    int32_t b = 0;
+    std::vector<uint8_t> bytes;
+};
+struct ProjectImage {
+    DocGlobalBlock block{};
+    char16_t title[128] = {};
+    std::map<int32_t, PacketImage> packets;
+};
+
+ProjectImage TakeImage() {
+    ProjectImage image;
+    RecordDOC& doc = DOC();
+    ExchangeDOCBlock(doc, image.block, true);
+    for (int32_t i = 0; i < 127 && doc.documentName[i] != u'\0'; ++i)
+        image.title[i] = doc.documentName[i];
+    const BoxPacketStore& store = DocumentStore();
+    for (int32_t i = 0; i < store.count; ++i) {
+        const BoxPacketEntry& entry = store.entries[i];
+        int32_t saved = 0;
+        if (!IsBoxCode(entry.code)) continue;
+        BoxPacketControl(entry.code, saved);
+        if (saved != 1 || image.packets.count(entry.code)) continue;
+        PacketImage& packet = image.packets[entry.code];
+        packet.a = entry.attributeA;
+        packet.b = entry.attributeB;
+        if (entry.data && entry.size > 0) packet.bytes.assign(entry.data, entry.data + entry.size);
+        // A component is its whole record, zero beyond a shorter packet, as the blocks read it.
+        size_t record = 0;
+        if (entry.code >= 1001 && entry.code <= 1010) record = sizeof(SezGeoRecord);
+        if (entry.code == 2001 || entry.code == 2002) record = sizeof(SezArmRecord);
+        if (entry.code == 3001) record = sizeof(SezCavRecord);
+        if (packet.bytes.size() < record) packet.bytes.resize(record, 0);
+    }
+    return image;
+}
+
+// What a reading of the text just written gives a new project: the project is set aside, the text
+// read into a new one without a word, and the project put back whole.
+ProjectImage ReadBack() {
+    static RecordDOC doc;
+    static RecordGV gv;
+    doc = DOC();
+    gv = GV();
+    BoxPacketStore store = DocumentStore();
+    DocumentStore() = BoxPacketStore{};
+    BoxPacketCreate(DocumentStore());
+    InitDOCData();
+    ReadFsQuietly(g_export.file);
+    // As an open does once the text is read.
+    UpdateFckSez();
+    ProjectImage image = TakeImage();
+    BoxPacketFree(DocumentStore());
+    DocumentStore() = store;
+    DOC() = doc;
+    GV() = gv;
+    return image;
+}
+
+// The unit records and the print font as a new program has them.
+struct UnitsImage {
+    std::vector<std::vector<uint8_t>> records;
+    PrintFontRecord font{};
+};
+UnitsImage TakeUnits() {
+    UnitsImage units;
+    for (int32_t code = 0;;) {
+        GetNextUnitCategory(code);
+        if (code == 0) break;
+        uint8_t* record = nullptr;
+        GetUnitRecord(code, record);
+        units.records.emplace_back(record, record + UnitRecordSize(code));
+    }
+    units.font = GV().printFont;
+    return units;
+}
+UnitsImage DefaultUnits() {
+    static RecordGV gv;
+    gv = GV();
+    InitUnitDefaults();
+    UnitsImage units = TakeUnits();
+    GV() = gv;
+    return units;
+}
+
+// The lines of PXR's own block: every value of the project that the reading of the format's blocks
+// does not give back, the units and the print font, and the names of what they carry.
+std::vector<std::u16string> OwnLines(const ProjectImage& now, const ProjectImage& read) {
+    std::vector<std::u16string> lines;
+    std::vector<std::string>& beyond = g_export.beyond;
+    const auto* nowBlock = reinterpret_cast<const uint8_t*>(&now.block);
+    const std::vector<bool> documentOpen = DocumentOpenBytes();
+    const auto* readBlock = reinterpret_cast<const uint8_t*>(&read.block);
+    // The lines of each field, named in their comment and in the notice.
+    for (const Region& field : kDocumentRegions) {
+        std::vector<bool> open(documentOpen.size(), false);
+        for (size_t i = field.begin; i < field.end; ++i)
+            open[i] = documentOpen[i];
+        const auto runs = Runs(nowBlock, readBlock, sizeof now.block, &open);
+        if (runs.empty()) continue;
+        RunLines("Documento=", nowBlock, runs, lines, field.name);
+        beyond.push_back(field.name);
+    }
+    const auto* nowTitle = reinterpret_cast<const uint8_t*>(now.title);
+    auto runs = Runs(nowTitle, reinterpret_cast<const uint8_t*>(read.title), sizeof now.title);
+    RunLines("Titolo=", nowTitle, runs, lines);
+    if (!runs.empty()) beyond.push_back("nome del documento, come il progetto lo tiene");
+
+    // The units and the print font, as a document carries them, where they differ from those of a
+    // new program: opening the text then sets them all.
+    const UnitsImage units = TakeUnits();
+    const UnitsImage defaults = DefaultUnits();
+    const size_t before = lines.size();
+    size_t k = 0;
+    for (int32_t code = 0;; ++k) {
+        GetNextUnitCategory(code);
+        if (code == 0) break;
+        const std::vector<uint8_t>& record = units.records[k];
+        const auto size = static_cast<int32_t>(record.size());
+        RunLines("Unita=" + std::to_string(code) + ",", record.data(),
+                 Runs(record.data(), defaults.records[k].data(), size), lines);
+    }
+    const auto* font = reinterpret_cast<const uint8_t*>(&units.font);
+    RunLines("Carattere=", font,
+             Runs(font, reinterpret_cast<const uint8_t*>(&defaults.font), sizeof units.font), lines);
+    if (lines.size() > before) beyond.push_back("unit\xE0 di misura e carattere di stampa");
+
+    for (const auto& [code, packet] : now.packets) {
+        const auto size = static_cast<int32_t>(packet.bytes.size());
+        const std::string head = std::to_string(code) + "," + std::to_string(packet.a) + "," +
+                                 std::to_string(packet.b) + "," + std::to_string(size);
+        const auto found = read.packets.find(code);
+        const std::vector<bool> open = PacketOpenBytes(code, packet.bytes);
+        // A packet the blocks give with another size is one they write in a form of their own.
+        if (found != read.packets.end() && found->second.bytes.size() != packet.bytes.size() &&
+            std::find(open.begin(), open.end(), false) != open.end())
+            continue;
+        if (found == read.packets.end() || found->second.bytes.size() != packet.bytes.size()) {
+            lines.push_back(Ascii("Pacchetto=" + head + " !!! " + PacketName(code, packet.a)));
+            RunLines("Byte=", packet.bytes.data(), Runs(packet.bytes.data(), nullptr, size), lines);
+            beyond.push_back(PacketName(code, packet.a));
+            continue;
+        }
+        const PacketImage& other = found->second;
+        runs = Runs(packet.bytes.data(), other.bytes.data(), size, &open);
+        if (runs.empty()) continue;
+        lines.push_back(Ascii("Modifica=" + std::to_string(code) + "," + std::to_string(size) + " !!! " +
+                              PacketName(code, packet.a)));
+        RunLines("Byte=", packet.bytes.data(), runs, lines);
+        std::string names;
+        if (code >= 1001 && code <= 1010)
+            names = RegionNames(runs, kSectionRegions, std::size(kSectionRegions), "altri dati");
+        else if (code == 2001 || code == 2002)
+            names = RegionNames(runs, kBarRegions, std::size(kBarRegions), "altri dati");
+        else if (code == 3001)
+            names = RegionNames(runs, kTendonRegions, std::size(kTendonRegions), "altri dati");
+        else if (code == 4011 || code == 4012) {
+            bool labels = true;
+            for (const auto& [begin, end] : runs)
+                labels =
+                    labels && begin % 152 >= 24 && (end - 1) % 152 >= 24 && begin / 152 == (end - 1) / 152;
+            names = labels ? "descrizioni" : "altri dati";
+        } else {
+            names = "altri dati";
+        }
+        beyond.push_back(PacketName(code, packet.a) + ": " + names);
+    }
+    for (const auto& [code, packet] : read.packets)
+        if (!now.packets.count(code)) lines.push_back(Ascii("Togli=" + std::to_string(code)));
+    return lines;
 }
 
 } // namespace
@@ -629,10 +1114,28 @@ void ScriviFdS(const EngineFile& file) {
     ActionBlock(4011, 11892, 11893);
     ShearBlock();
     ActionBlock(4012, 11894, 11895);
-    Block(18603, [] { TextLine(11801); });
-    int32_t end = 0;
-    LoadFilePointer(file, end);
-    TruncateFile(file, end);
+    // The text is read back as a new project would read it; what that reading does not give back
+    // goes into PXR's own block, just before the last block.
+    int32_t ownAt = 0;
+    LoadFilePointer(file, ownAt);
+    const int32_t ownNumber = g_export.blockCounter;
+    const auto lastBlock = [&file] {
+        Block(18603, [] { TextLine(11801); });
+        int32_t end = 0;
+        LoadFilePointer(file, end);
+        TruncateFile(file, end);
+    };
+    lastBlock();
+    const ProjectImage read = ReadBack();
+    const std::vector<std::u16string> own = OwnLines(TakeImage(), read);
+    SetFilePosition(file, ownAt);
+    g_export.blockCounter = ownNumber;
+    if (own.empty()) return;
+    BlockOf(kFdsOwnBlockHead, [&own] {
+        for (const std::u16string& line : own)
+            WriteLine(line);
+    });
+    lastBlock();
 }
 
 void EsportaFdS(char* name) {
@@ -681,5 +1184,5 @@ void EsportaFile(const int32_t& code, CommandResult&) {
     }
     ScriviFdS(file);
     CloseFile(file, name, 0);
-    TellLossyTexts();
+    TellNotice();
 }

@@ -4,6 +4,12 @@
 // Every line the export writes can be read back: descriptions are cut to 63 characters and a
 // "!!!" inside them (which starts a comment) is broken up, and the boundary block carries one line
 // for every edge it counts (0 for an edge of an unknown kind).
+//
+// The export then reads its text back as a new project would, and what that reading does not give
+// back of what the format's blocks have no place for (the kind of shear analysis, the AUTO SET DATI
+// modes, the list of axial actions, the descriptions of the actions, whole texts, units) goes into
+// PXR's own block just before the last block, which every reader of the format passes over (see
+// fds_import.h). One notice, once the file is written, names all of it.
 #pragma once
 
 #include <cstdint>

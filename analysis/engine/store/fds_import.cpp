@@ -14,10 +14,12 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/command_dispatch.h"
 #include "analysis/engine/store/component_records.h"
+#include "analysis/engine/store/document_file.h"
 #include "analysis/engine/store/error_list.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_shapes.h"
 #include "analysis/engine/store/texts.h"
+#include "analysis/engine/store/units.h"
 #include "analysis/engine/store/value_range.h"
 #include "analysis/services/engine_callbacks.h"
 #include "platform/core/codepage.h"
@@ -126,6 +128,12 @@ constexpr BlockKind kBlocks[] = {
     {kLastBlock, 18603},
 };
 constexpr int32_t kBlockCount = static_cast<int32_t>(std::size(kBlocks));
+// Head() for PXR's own block.
+constexpr int32_t kOwnBlock = -2;
+// The log's line for PXR's own block.
+constexpr char16_t kOwnBlockTitle[] = u"DATI AGGIUNTIVI DI PXR";
+// The largest packet PXR's own block may make.
+constexpr int32_t kOwnPacketLimit = 1 << 26;
 
 struct Shape {
     int32_t type;
@@ -202,7 +210,9 @@ class Reader {
   public:
     // path: the file's name for the box of a refused open; none for a merge, whose log is followed
     // by the plain box of errors found.
-    Reader(EngineFile file, const char* path) : file_(file), path_(path ? path : "") {
+    // quiet: nothing is shown, neither the log nor a box.
+    Reader(EngineFile file, const char* path, bool quiet = false)
+        : file_(file), path_(path ? path : ""), quiet_(quiet) {
         GetFileSize(file_, size_);
         ErrorListInit(log_);
         for (const BlockKind& block : kBlocks) {
@@ -211,6 +221,9 @@ class Reader {
             DropTrailingBlanks(keyword);
             keywords_.push_back(keyword);
         }
+        ownKeyword_ = platform::Utf16ToAnsi(kFdsOwnBlockHead);
+        ownKeyword_ = ownKeyword_.substr(0, ownKeyword_.find(kHeadValue));
+        DropTrailingBlanks(ownKeyword_);
     }
     ~Reader() { ErrorListFree(log_); }
     Reader(const Reader&) = delete;
@@ -273,6 +286,9 @@ class Reader {
     void TendonStatic();
     void Actions(int32_t code);
     void Shear();
+    void OwnBlock();
+    void ApplyOwnLines();
+    void CheckOwnPacket(int32_t code, int32_t line);
     void ReadSezGeo(SezGeoElement& element);
     void ReadSezArm(SezArmElement& element);
     void ReadSezCav(SezCavElement& element);
@@ -281,11 +297,15 @@ class Reader {
 
     EngineFile file_;
     std::string path_;
+    bool quiet_ = false;
     int32_t size_ = 0;
     int32_t position_ = 1; // 1-based position of the next line
     int32_t line_ = 0;     // lines read so far
     ErrorList log_{};
     std::vector<std::string> keywords_;
+    std::string ownKeyword_;
+    // The lines of PXR's own block with their line numbers, taken over at the last block.
+    std::vector<std::pair<std::string, int32_t>> own_;
     bool seen_[kBlockCount][10] = {};
     // The work records of the component blocks.
     std::unique_ptr<SezGeoRecord> section_ = std::make_unique<SezGeoRecord>();
@@ -339,7 +359,7 @@ int32_t Reader::Head() {
     }
     for (int32_t i = 0; i < kBlockCount; ++i)
         if (keywords_[static_cast<size_t>(i)] == keyword) return i;
-    return -1;
+    return keyword == ownKeyword_ ? kOwnBlock : -1;
 }
 
 void Reader::BlockEnd() {
@@ -530,6 +550,13 @@ bool Reader::Read() {
             if (pass > 1) Plain(kTitleBlank);
             Plain(kLogBlock, pass);
             const int32_t index = Head();
+            if (index == kOwnBlock) {
+                ErrorListAddText(log_, kOwnBlockTitle, static_cast<int32_t>(std::size(kOwnBlockTitle) - 1),
+                                 kEntryPlain);
+                OwnBlock();
+                BlockEnd();
+                continue;
+            }
             if (index < 0) {
                 // A block of a later program, or a misspelt head: its body is passed over.
                 ErrorListAdd(log_, kLogUnknownBlock, kEntryWarning);
@@ -545,6 +572,7 @@ bool Reader::Read() {
             seen = true;
             BlockEnd();
             if (code == kLastBlock) {
+                ApplyOwnLines();
                 last = true;
                 break;
             }
@@ -567,6 +595,7 @@ bool Reader::Read() {
     LoadWorkRecord(base, code);
     if (base.element.shapeType != 0 && base.element.vertexCount != edges) Error(kLogEdgeCount);
     Plain(kTitleBlank);
+    if (quiet_) return clean;
     ErrorListShow(log_, kLogTitle, 1);
     if (log_.errorCount > 0) {
         if (path_.empty())
@@ -1077,13 +1106,218 @@ void Reader::Shear() {
     PutBoxPacket(packet, kShearBytes, 0, 4101, 0);
 }
 
+// The lines of PXR's own block, up to the line that ends the block; they are taken over once the
+// last block has been read, over whatever the other blocks gave.
+void Reader::OwnBlock() {
+    for (;;) {
+        const int32_t start = position_;
+        const std::string text = Line();
+        if ((text.size() > 3 && StartsWith(text, kTableEnd)) ||
+            (text.size() > 11 && StartsWith(text, kEndBlock))) {
+            position_ = start;
+            --line_;
+            return;
+        }
+        if (!text.empty()) own_.emplace_back(text, line_);
+    }
+}
+
+// Hex digit pairs, at least one.
+bool HexBytes(const std::string& text, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (text.empty() || text.size() % 2 != 0) return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        uint8_t byte = 0;
+        const auto [end, error] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != text.data() + i + 2) return false;
+        bytes.push_back(byte);
+    }
+    return true;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A packet made or changed by PXR's own block must still be one the program can use: the records
+// of their size with their counts in range, the tables with as many rows as their bytes hold.
+void Reader::CheckOwnPacket(int32_t code, int32_t line) {
+    int32_t size = 0, a = 0, b = 0;
+    const uint8_t* data = GetBoxPacket(size, a, code, b);
+    if (!data) return;
+    bool fits = true;
+    if (code >= 1001 && code <= 1010) {
+        fits = size == static_cast<int32_t>(sizeof(SezGeoRecord));
+        if (fits) {
+            std::memcpy(section_.get(), data, sizeof(SezGeoRecord));
+            const SezGeoElement& e = section_->element;
+            fits =
+                e.vertexCount >= 0 && e.vertexCount <= 162 && e.dimensionCount >= 0 && e.dimensionCount <= 20;
+        }
+    } else if (code == 2001 || code == 2002) {
+        fits = size == static_cast<int32_t>(sizeof(SezArmRecord));
+        if (fits) {
+            std::memcpy(bars_.get(), data, sizeof(SezArmRecord));
+            const SezArmElement& e = bars_->element;
+            fits = e.barCount >= 0 && e.barCount <= 1000 && e.layoutCount >= 0 && e.layoutCount <= 100;
+        }
+    } else if (code == 3001) {
+        fits = size == static_cast<int32_t>(sizeof(SezCavRecord));
+        if (fits) {
+            std::memcpy(tendons_.get(), data, sizeof(SezCavRecord));
+            const SezCavElement& e = tendons_->element;
+            fits = e.tendonCount >= 0 && e.tendonCount <= 120 && e.layoutCount >= 0 && e.layoutCount <= 16;
+        }
+    } else if (code == 4004) {
+        fits = a >= 0 && int64_t{a} * 136 == size;
+    } else if (code == 4011 || code == 4012) {
+        fits = a >= 0 && int64_t{a} * kActionRowBytes == size;
+    } else if (code == kBoundaryCode) {
+        fits = a >= 0 && int64_t{a} * 4 == size;
+    } else if (code == 4010) {
+        fits = size == 8;
+    } else if (code == 4101) {
+        fits = size == kShearBytes;
+    }
+    if (!fits) {
+        line_ = line;
+        Fail(kLogBadInteger);
+    }
+}
+
+// Takes over the lines of PXR's own block, in their order:
+//   Documento=offset,hex      bytes of the saved document block (DocGlobalBlock)
+//   Titolo=offset,hex         bytes of the document title (UTF-16)
+//   Unita=code,offset,hex     bytes of the unit record of a category
+//   Carattere=offset,hex      bytes of the print font
+//                             (the units and the font are those of a new program but for these bytes)
+//   Pacchetto=code,a,b,size   a packet of size zero bytes with its attributes, made anew
+//   Modifica=code,size        the packet the other blocks gave, when it has that size
+//   Byte=offset,hex           bytes of the packet named last
+//   Togli=code                no packet of code
+// A line of another name comes from a later program and is passed over.
+void Reader::ApplyOwnLines() {
+    const int32_t lineAfter = line_;
+    int32_t packet = 0;     // the packet the byte lines change, 0 when none
+    int32_t packetLine = 0; // the line that named it
+    bool packetKept = true; // false when the other blocks gave the packet another size
+    bool unitsSet = false;  // the units and the font have been set to those of a new program
+    const auto leavePacket = [&] {
+        if (packet != 0 && packetKept) CheckOwnPacket(packet, packetLine);
+        packet = 0;
+        packetKept = true;
+    };
+    for (const auto& [text, line] : own_) {
+        line_ = line;
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos) Fail(kLogBadList);
+        const std::string name = Trimmed(text.substr(0, equals));
+        std::vector<std::string> fields = Pieces(text.substr(equals + 1));
+        const auto integer = [&](size_t i) {
+            int32_t value = 0;
+            if (i >= fields.size() ||
+                StringToInt4(value, fields[i].data(), static_cast<int32_t>(fields[i].size())) != 0)
+                Fail(kLogBadList);
+            return value;
+        };
+        std::vector<uint8_t> bytes;
+        const auto hex = [&](size_t i) {
+            if (fields.size() != i + 1 || !HexBytes(Trimmed(fields[i]), bytes)) Fail(kLogBadList);
+        };
+        // offset + the bytes must lie inside size bytes of target.
+        const auto patch = [&](void* target, int32_t size, int32_t offset) {
+            if (offset < 0 || int64_t{offset} + static_cast<int64_t>(bytes.size()) > size)
+                Fail(kLogBadInteger);
+            std::memcpy(static_cast<uint8_t*>(target) + offset, bytes.data(), bytes.size());
+        };
+        if ((name == "Unita" || name == "Carattere") && !unitsSet) {
+            InitUnitDefaults();
+            unitsSet = true;
+        }
+        if (name == "Documento") {
+            const int32_t offset = integer(0);
+            hex(1);
+            DocGlobalBlock block{};
+            ExchangeDOCBlock(DOC(), block, true);
+            patch(&block, sizeof block, offset);
+            ExchangeDOCBlock(DOC(), block, false);
+        } else if (name == "Titolo") {
+            const int32_t offset = integer(0);
+            hex(1);
+            RecordDOC& doc = DOC();
+            patch(doc.documentName, 2 * kTitleKeptUnits, offset);
+            doc.documentName[kTitleKeptUnits] = u'\0';
+        } else if (name == "Unita") {
+            const int32_t code = integer(0);
+            const int32_t offset = integer(1);
+            hex(2);
+            uint8_t* record = nullptr;
+            GetUnitRecord(code, record);
+            if (!record) Fail(kLogBadInteger);
+            const int32_t size = UnitRecordSize(code);
+            uint8_t copy[sizeof(UnitRecordWide)] = {};
+            std::memcpy(copy, record, static_cast<size_t>(size));
+            patch(copy, size, offset);
+            // The symbol and the name must fit their fields.
+            const size_t lengths = size == sizeof(UnitRecordWide) ? offsetof(UnitRecordWide, symbolLength)
+                                                                  : offsetof(UnitRecord, symbolLength);
+            if (copy[lengths] > 16 || copy[lengths + 1] > 32) Fail(kLogBadInteger);
+            std::memcpy(record, copy, static_cast<size_t>(size));
+        } else if (name == "Carattere") {
+            const int32_t offset = integer(0);
+            hex(1);
+            patch(&GV().printFont, sizeof GV().printFont, offset);
+        } else if (name == "Pacchetto" || name == "Modifica") {
+            leavePacket();
+            const bool made = name == "Pacchetto";
+            if (fields.size() != (made ? 4U : 2U)) Fail(kLogBadList);
+            const int32_t code = integer(0);
+            const int32_t size = integer(made ? 3 : 1);
+            int32_t saved = 0;
+            if (!IsBoxCode(code)) Fail(kLogBadInteger);
+            BoxPacketControl(code, saved);
+            if (saved != 1 || size < 0 || size > kOwnPacketLimit) Fail(kLogBadInteger);
+            packet = code;
+            packetLine = line;
+            if (made) {
+                const std::vector<uint8_t> zero(static_cast<size_t>(size), 0);
+                PutBoxPacket(zero.data(), size, integer(1), code, integer(2));
+                continue;
+            }
+            // The text was changed since it was written when the packet has another size now: its
+            // bytes are left as the other blocks gave them.
+            int32_t now = 0, nowA = 0, nowB = 0;
+            packetKept = GetBoxPacket(now, nowA, code, nowB) != nullptr && now == size;
+        } else if (name == "Byte") {
+            const int32_t offset = integer(0);
+            hex(1);
+            if (packet == 0) Fail(kLogBadList);
+            if (!packetKept) continue;
+            int32_t size = 0, a = 0, b = 0;
+            uint8_t* data = GetBoxPacket(size, a, packet, b);
+            patch(data, size, offset);
+        } else if (name == "Togli") {
+            leavePacket();
+            const int32_t code = integer(0);
+            if (!IsBoxCode(code)) Fail(kLogBadInteger);
+            BoxPacketDelete(code);
+        }
+    }
+    leavePacket();
+    line_ = lineAfter;
+}
+
 // A whole copy of the project's data, put back when a merge is not taken.
 struct ProjectCopy {
     RecordDOC doc;
+    RecordGV gv;
     BoxPacketStore store{};
 
     void Take() {
         doc = DOC();
+        gv = GV();
         BoxPacketCreate(store);
         const BoxPacketStore& from = DocumentStore();
         for (int32_t i = 0; i < from.count; ++i) {
@@ -1095,6 +1329,7 @@ struct ProjectCopy {
         BoxPacketFree(DocumentStore());
         DocumentStore() = store;
         DOC() = doc;
+        GV() = gv;
         store = {};
     }
     void Drop() { BoxPacketFree(store); }
@@ -1168,6 +1403,11 @@ int32_t StringToReal8(double& value, const char* text, const int32_t& length) {
 
 bool ReadFs(const EngineFile& file) {
     Reader reader(file, nullptr);
+    return reader.Read();
+}
+
+bool ReadFsQuietly(const EngineFile& file) {
+    Reader reader(file, nullptr, true);
     return reader.Read();
 }
 

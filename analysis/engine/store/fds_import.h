@@ -38,5 +38,20 @@ inline constexpr int32_t kRealBeyondRange = 2;
 // ±kLargestReal; another non-zero value for a text that is no number.
 int32_t StringToReal8(double& value, const char* text, const int32_t& length);
 
+// PXR's own block: what a project holds beyond the format's blocks (the kinds of analysis, the
+// AUTO SET DATI modes, the units, the list of axial actions, the descriptions of the actions, whole
+// texts), written just before the last block. Every reader of the format passes over a block it
+// does not know up to its end line, so the text stays readable by them; PXR takes the block's
+// values over the data the other blocks gave, once the last block is reached. Each line is
+// "name=values", the values separated by commas; bytes are written as pairs of hex digits.
+inline constexpr char16_t kFdsOwnBlockHead[] = u"\u00A7\u00A7 PXR_DatiAggiuntivi [\u00A7[\u00A7I]]";
+// The longest line of the block: readers of the format take a line of a block they do not know as
+// a text of fewer than 256 characters.
+inline constexpr int32_t kFdsOwnLineLimit = 255;
+
+// Reads the text into the open project as ReadFs does, without the log or any box: the export
+// reads its own text back to find what the format's blocks do not give back.
+bool ReadFsQuietly(const EngineFile& file);
+
 // Makes ImportaFdS the routine of data command 10231.
 void InstallFdSImportCommand();

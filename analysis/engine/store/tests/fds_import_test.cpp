@@ -531,6 +531,116 @@ TEST_F(FdsImport, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
     }
 }
 
+// PXR's own block, written by hand or by a later program: a line that cannot be taken stops the
+// opening at its line, a name it does not know is passed over, and bytes for a packet whose size the
+// text's other blocks changed are left out.
+TEST_F(FdsImport, PxrsOwnBlockRefusesADamagedLineAtItsLineAndPassesOverWhatItDoesNotKnow) {
+    BuildProject();
+    // The export without the block of its own, which the cases give.
+    std::string base = Export();
+    const size_t own = base.find("\xA7\xA7 PXR_DatiAggiuntivi");
+    ASSERT_NE(own, std::string::npos);
+    const std::string end = "\xA7\xA7_End_Block\r\n\r\n";
+    base.erase(own, base.find(end, own) + end.size() - own);
+    const std::string last = "\xA7\xA7_Last_Block__";
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* message; // empty: the text opens
+    };
+    const Case cases[] = {
+        {"a name of a later program", "Futuro=1,2,3", ""},
+        {"the kind of shear analysis", "Documento=248,02000000", ""},
+        {"bytes for a table of another size", "Modifica=4011,999\r\nByte=0,FF", ""},
+        {"no equals sign", "Documento 248", ": riga dei numeri errata"},
+        {"odd hex digits", "Documento=248,020", ": riga dei numeri errata"},
+        {"not hex", "Titolo=0,4G00", ": riga dei numeri errata"},
+        {"beyond the document block", "Documento=503,0000", ": valore intero errato"},
+        {"beyond the title", "Titolo=253,000000", ": valore intero errato"},
+        {"no such unit", "Unita=1999,0,00", ": valore intero errato"},
+        {"unit symbol too long", "Unita=1100,14,FF", ": valore intero errato"},
+        {"bytes before a packet", "Byte=0,00", ": riga dei numeri errata"},
+        {"no such packet code", "Pacchetto=4999,0,0,8", ": valore intero errato"},
+        {"rows the bytes do not hold", "Pacchetto=4011,5,0,152", ": valore intero errato"},
+        {"too many bars", "Modifica=2001,30376\r\nByte=260,E9030000", ": valore intero errato"},
+    };
+    for (const Case& c : cases) {
+        const std::string block = "\xA7\xA7 PXR_DatiAggiuntivi [\xA7"
+                                  "0] !!! Blocco 99\r\n" +
+                                  c.line + "\r\n\xA7\xA7_End_Block\r\n\r\n";
+        std::string text = base;
+        text.insert(text.find(last), block);
+        Open(text);
+        const std::string firstLine = c.line.substr(0, c.line.find("\r\n"));
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(openStatus, 0) << c.what << "\n" << log;
+            EXPECT_FALSE(ErrorBoxShown()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(openStatus, 1) << c.what;
+        const std::string expected = "Rigo " + std::to_string(LineOf(text, firstLine)) + c.message;
+        EXPECT_NE(log.find(expected), std::string::npos) << c.what << ": " << expected << "\n" << log;
+    }
+    // The kind of shear analysis was taken, the table of actions kept its rows.
+    Open(Replaced(base, last,
+                  "\xA7\xA7 PXR_DatiAggiuntivi\r\nDocumento=248,02000000\r\n\xA7\xA7_End_Block\r\n\r\n" +
+                      last));
+    EXPECT_EQ(DOC().shearKind, 2);
+}
+
+// What the format's blocks do not write comes back from PXR's own block: a packet of a code they
+// have no block for, a section without a shape kept in a packet shorter than its record, a bar
+// group without an arrangement, and the fields of the document block without a line.
+TEST_F(FdsImport, PacketsAndFieldsTheBlocksDoNotWriteComeBackFromPxrsOwnBlock) {
+    struct Case {
+        const char* what;
+        int32_t code;
+        std::vector<uint8_t> bytes;
+        int32_t a;
+        int32_t b;
+    };
+    std::vector<uint8_t> axial(2 * 136, 0);
+    const double n[2] = {-8.0e5, 1.0 / 3.0};
+    std::memcpy(axial.data(), &n[0], 8);
+    std::memcpy(axial.data() + 136, &n[1], 8);
+    const std::u16string label = u"Piano terra";
+    std::memcpy(axial.data() + 8, label.data(), label.size() * 2);
+    std::vector<uint8_t> unshaped(12, 0);
+    unshaped[0] = 4; // a non-resisting material, no shape yet
+    std::vector<uint8_t> bars(sizeof(SezArmRecord), 0);
+    const double fyk = 450e6;
+    std::memcpy(bars.data() + offsetof(SezArmRecord, material) + offsetof(MaterialElement, parameters), &fyk,
+                8);
+    const Case cases[] = {
+        {"list of axial actions", 4004, axial, 2, 0},
+        {"section without a shape", 1004, unshaped, 0, 1},
+        {"bar group without an arrangement", 2002, bars, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NewDOC();
+        BuildProject();
+        DOC().shearKind = 3;
+        DOC().materialModes[4] = 2;
+        PutBoxPacket(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.a, c.code, c.b);
+        const std::string text = Export();
+        NewDOC();
+        Open(text);
+        EXPECT_EQ(openStatus, 0) << c.what << "\n" << log;
+        int32_t size = 0, a = 0, b = 0;
+        const uint8_t* data = GetBoxPacket(size, a, c.code, b);
+        ASSERT_NE(data, nullptr) << c.what;
+        // A component comes back as its whole record.
+        std::vector<uint8_t> expected = c.bytes;
+        if (c.code < 4000) expected.resize(static_cast<size_t>(size), 0);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + size), expected) << c.what;
+        EXPECT_EQ(a, c.a) << c.what;
+        EXPECT_EQ(b, c.b) << c.what;
+        EXPECT_EQ(DOC().shearKind, 3) << c.what;
+        EXPECT_EQ(DOC().materialModes[4], 2) << c.what;
+        EXPECT_EQ(Export(), text) << c.what;
+    }
+}
+
 TEST_F(FdsImport, AMaterialThatDisagreesWithItsSectionStopsTheReading) {
     BuildProject();
     const std::string section2 = "2 !!! Numero sezione geometrica\r\n";
