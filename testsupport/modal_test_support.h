@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace modaltest {
@@ -23,6 +25,31 @@ template <class T> void WhenModal(std::function<void(T&)> handler) {
         (*shared)(*dialog);
     });
     timer->start(20);
+}
+
+// Runs command and, the first time it stands in a modal window of type T that the window system
+// has made active (keys go to the active window's focus), hands that window to user while it is
+// open. Returns whether such a window opened. Whatever user leaves open stays open: the caller's
+// user closes it, so that the command ends.
+template <class T>
+bool WhileModal(const std::function<void()>& command, const std::function<void(T&)>& user) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (seen || !window || !window->isVisible()) return;
+        seen = true;
+        if (!QTest::qWaitForWindowActive(window)) {
+            ADD_FAILURE() << "the modal window never became active";
+            return;
+        }
+        user(*window);
+    });
+    poll.start();
+    command();
+    poll.stop();
+    return seen;
 }
 
 } // namespace modaltest

@@ -70,6 +70,23 @@ QByteArray LineStarting(QProcess& probe, const QByteArray& prefix) {
     return found && line.startsWith(prefix) ? line : QByteArray();
 }
 
+// Starts the link probe with the CAD program and these arguments after it.
+void StartProbe(QProcess& probe, const QStringList& arguments = {}) {
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(PXR_LINK_PROBE, QStringList{TORVELIMAX_EXE} + arguments);
+}
+
+// The process id of the CAD program whose window the probe reports ("window 1 cad <pid>"); 0, with
+// a failure, when it reports none.
+qint64 CadWindowPid(QProcess& probe) {
+    const QByteArray window = LineStarting(probe, "window");
+    if (!window.startsWith("window 1 cad ")) {
+        ADD_FAILURE() << "the probe reported " << window.toStdString();
+        return 0;
+    }
+    return window.mid(13).toLongLong();
+}
+
 // A private runtime folder, home and profile for this process and the programs it starts.
 class CadLinkTest : public ::testing::Test {
   protected:
@@ -244,8 +261,7 @@ TEST_F(CadLinkTest, AKilledClientIsCountedOffAndTheCadProgramCloses) {
     const qint64 cad = link.m_nStartedPid;
 
     QProcess pxr;
-    pxr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pxr.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    StartProbe(pxr);
     EXPECT_EQ(LineStarting(pxr, "linked"), "linked " + QByteArray::number(cad))
         << "the running program is found";
     // The analysis program's drawing, shown at the request of a client.
@@ -378,11 +394,8 @@ TEST_F(CadLinkTest, AProjectOpensAtOnceWhileTheStartedCadProgramAsksAboutARecove
         QString::fromStdString(testsupport::TestDataPath("analysis/fuzz/document/seed-full.pxr")), project));
 
     QProcess pxr;
-    pxr.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pxr.start(PXR_LINK_PROBE, {TORVELIMAX_EXE, project});
-    const QByteArray window = LineStarting(pxr, "window");
-    ASSERT_TRUE(window.startsWith("window 1 cad ")) << window.toStdString();
-    const qint64 cad = window.mid(13).toLongLong();
+    StartProbe(pxr, {project});
+    const qint64 cad = CadWindowPid(pxr);
     ASSERT_GT(cad, 0);
     // The window came while the CAD program still asks its question: it has no window of its own
     // on the bus yet, and it is not ended under its user.
@@ -425,16 +438,13 @@ TEST_F(CadLinkTest, TwoProgramsStartingTheCadProgramTogetherBothLinkWithItsOneCo
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PXR_PROBE_HOLD_START", "1");
     second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    second.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
+    StartProbe(second);
     ASSERT_EQ(LineStarting(second, "probed"), "probed");
 
     QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    first.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
-    const QByteArray window = LineStarting(first, "window");
-    ASSERT_TRUE(window.startsWith("window 1 cad ")) << window.toStdString();
-    const qint64 cad = window.mid(13).toLongLong();
+    StartProbe(first);
+    const qint64 cad = CadWindowPid(first);
+    ASSERT_GT(cad, 0);
     ASSERT_EQ(LineStarting(first, "linked"), "linked " + QByteArray::number(cad));
 
     // The second PXR starts its CAD program now, while the first one's runs.
@@ -472,19 +482,13 @@ TEST_F(CadLinkTest, AStartHandedOverToACopyStillStartingIsSaidOnlyWhenThatCopyEn
         QFile::copy(QString::fromStdString(testsupport::TestDataPath("database/files/empty_document.grc")),
                     cadTemp + "Trave0.GRC.TMP"));
     QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    first.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
-    const QByteArray firstWindow = LineStarting(first, "window");
-    ASSERT_TRUE(firstWindow.startsWith("window 1 cad ")) << firstWindow.toStdString();
-    const qint64 asking = firstWindow.mid(13).toLongLong();
+    StartProbe(first);
+    const qint64 asking = CadWindowPid(first);
     ASSERT_GT(asking, 0);
 
     QProcess second;
-    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    second.start(PXR_LINK_PROBE, {TORVELIMAX_EXE});
-    const QByteArray secondWindow = LineStarting(second, "window");
-    ASSERT_TRUE(secondWindow.startsWith("window 1 cad ")) << secondWindow.toStdString();
-    const qint64 handedOver = secondWindow.mid(13).toLongLong();
+    StartProbe(second);
+    const qint64 handedOver = CadWindowPid(second);
     ASSERT_GT(handedOver, 0);
     ASSERT_NE(handedOver, asking);
     ASSERT_TRUE(Ends(handedOver, 30000)) << "the second copy handed over and ended";

@@ -29,6 +29,7 @@
 #include "analysis/services/engine_callbacks.h"
 #include "app_fixture.h"
 #include "platform/ui/menu.h"
+#include "testsupport/modal_test_support.h"
 #include "uilib/grid_edit.h"
 #include "uilib/grid_protocol.h"
 #include "uilib/grid_wnd.h"
@@ -100,27 +101,15 @@ class GridMaskWindow : public PxrAppTest {
         pxr::shell::SetGridMaskHook([this, key](MaskDescriptor& descriptor, int32_t flags) {
             return key == 0 || descriptor.key == key ? real(descriptor, flags) : GoOn(descriptor, flags);
         });
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* table = dynamic_cast<CDOCMaskInputDlg*>(QApplication::activeModalWidget());
-            if (seen || !table || !table->isVisible()) return;
-            seen = true;
-            // Keys go to the focus of the active window: the table's, once the window system
-            // has made it active.
-            ASSERT_TRUE(QTest::qWaitForWindowActive(table));
-            QPointer<CDOCMaskInputDlg> open = table;
-            user(*table);
+        const bool seen = modaltest::WhileModal<CDOCMaskInputDlg>(command, [&](CDOCMaskInputDlg& table) {
+            QPointer<CDOCMaskInputDlg> open = &table;
+            user(table);
             // Whatever the user's steps left, the table closes so that the command ends.
             if (open && open->isVisible()) {
                 ADD_FAILURE() << "the table stayed open";
                 open->EndDialog(kMaskButtonCancel);
             }
         });
-        poll.start();
-        command();
-        poll.stop();
         EXPECT_TRUE(seen) << "the table did not open";
     }
 

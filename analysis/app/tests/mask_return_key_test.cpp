@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/engine_callbacks.h"
 #include "app_fixture.h"
+#include "testsupport/modal_test_support.h"
 
 namespace mask_return_key_test {
 
@@ -85,36 +85,31 @@ TEST_P(ReturnGivesTheMask, OnItsLastValue) {
 
     QString title;
     std::vector<bool> openAfter; // the mask still open after each Return
-    bool seen = false;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* form = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
-        if (seen || !form || !form->isVisible()) return;
-        seen = true;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        // The form focuses its first field once more 50 ms after it opened: let it settle.
-        QTest::qWait(60);
-        title = form->windowTitle();
-        QPointer<CDOCDlgInputDlg> open = form;
-        const std::vector<const char*> values =
-            entry.values.empty() ? std::vector<const char*>{""} : entry.values;
-        for (const char* value : values) {
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_NE(focus, nullptr);
-            if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
-                edit->selectAll();
-                QTest::keyClicks(edit, value);
+    const bool seen = modaltest::WhileModal<CDOCDlgInputDlg>(
+        [item] { item->trigger(); },
+        [&](CDOCDlgInputDlg& form) {
+            // The form gives its first field the focus as it opens: the keys go there.
+            ASSERT_TRUE(QTest::qWaitFor([&form] {
+                const QWidget* focus = QApplication::focusWidget();
+                return focus && form.isAncestorOf(focus);
+            })) << "no field of the form has the focus";
+            title = form.windowTitle();
+            QPointer<CDOCDlgInputDlg> open = &form;
+            const std::vector<const char*> values =
+                entry.values.empty() ? std::vector<const char*>{""} : entry.values;
+            for (const char* value : values) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, value);
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                openAfter.push_back(open && open->isVisible());
             }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCoreApplication::processEvents();
-            openAfter.push_back(open && open->isVisible());
-        }
-        if (open && open->isVisible()) open->EndDialog(kMaskButtonCancel);
-    });
-    user.start();
-    item->trigger();
-    user.stop();
+            if (open && open->isVisible()) open->EndDialog(kMaskButtonCancel);
+        });
 
     ASSERT_TRUE(seen) << "the mask did not open";
     std::vector<bool> expected(openAfter.size(), true);
