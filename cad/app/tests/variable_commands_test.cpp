@@ -12,7 +12,9 @@
 #include <QTest>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "cad/app/cad_doc.h"
 #include "cad/app/module_dialogs.h"
@@ -36,6 +38,7 @@
 #include "cad/shell/unit_records.h"
 #include "cad/views/cad_view.h"
 #include "cad/views/property_dialog.h"
+#include "testsupport/decimal_comma_locale.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
@@ -448,9 +451,6 @@ constexpr UINT kCmdCircle = 32843; // Inserisci > Cerchio > Centro, Raggio
 constexpr UINT kCmdMove = 32940;   // Modifica > Trasla
 constexpr UINT kCmdDelete = 32880; // Modifica > Cancella
 constexpr UINT kCmdProperties = 32887;
-constexpr UINT kCmdVariables = 33043; // Edita > Variabili
-constexpr UINT kCmdUndo = 57643;
-constexpr UINT kCmdRedo = 57644;
 constexpr UINT kCmdDeleteVariable = 33047;
 constexpr int kTypeReal = 1532;
 constexpr int kTypeLogical = 1534;
@@ -506,7 +506,8 @@ int32_t Uses(const RecordModulo& module) {
 // The number a row of the properties dialog shows ("0.025 m"), NaN when there is none.
 double Shown(const QString& text) {
     bool ok = false;
-    const double value = text.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    const double value =
+        text.section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok ? value : std::nan("");
 }
 
@@ -515,6 +516,17 @@ class BoundHistory : public apptest::DrawingWindow {
     void SetUp() override {
         InitUnitSettings();
         apptest::DrawingWindow::SetUp();
+    }
+    // A new drawing module's window, shown as the fixture shows its first.
+    void OpenDrawing(const QString& name) {
+        frame = run.OpenModule(name);
+        ASSERT_NE(frame, nullptr);
+        view = frame->GetDrawingView();
+        ASSERT_NE(view, nullptr);
+        frame->resize(480, 360);
+        const double origin[3] = {0, 0, 1.0};
+        SetVistaGRC(frame->m_pModule->grc, origin, 11);
+        Repaint();
     }
     RecordDocumento& Document() { return *run.app().EngineDocument(); }
     RecordModulo& Module() { return *frame->m_pModule; }
@@ -538,7 +550,7 @@ class BoundHistory : public apptest::DrawingWindow {
             act(dialog);
             dialogtest::ClickControl(dialog, IDOK);
         });
-        Choose(kCmdVariables);
+        Choose(kCmdModuleVariables);
         EXPECT_TRUE(shown) << "Edita > Variabili showed no dialog";
     }
     static void TypeValue(CCADVarInputDlg& dialog, int row, const QString& text) {
@@ -646,19 +658,29 @@ class BoundHistory : public apptest::DrawingWindow {
 
 // A bound circle's Proprietà lists the radius, perimeter and area it is drawn with, that of the
 // variable, not those of the radius it was drawn with before the binding.
+// Under the C locale and under two whose decimal point is a comma.
 TEST_F(BoundHistory, PropertiesListTheValuesABoundCircleIsDrawnWith) {
-    DrawCircle();
-    ASSERT_EQ(Objects(), 1);
-    const double drawn = Current().radius;
-    ASSERT_NEAR(drawn, kDrawn, 0.001);
-    ExpectListed(Listed(drawn), drawn);
-    AddRC(kBound);
-    BindRadius();
-    const Circle bound = Current();
-    ASSERT_GT(bound.parameters, 0);
-    ASSERT_NEAR(bound.radius, kBound, 1e-12);
-    Repaint();
-    ExpectListed(Listed(kBound), kBound);
+    for (const char* locale : {"C", "it_IT.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        std::optional<testsupport::DecimalCommaLocale> numbers;
+        if (std::strcmp(locale, "C") != 0) {
+            numbers.emplace(LC_NUMERIC, locale);
+            ASSERT_TRUE(numbers->set()) << locale << " is not installed";
+        }
+        OpenDrawing(QStringLiteral("Proprietà ") + QString::fromLatin1(locale));
+        DrawCircle();
+        ASSERT_EQ(Objects(), 1);
+        const double drawn = Current().radius;
+        ASSERT_NEAR(drawn, kDrawn, 0.001);
+        ExpectListed(Listed(drawn), drawn);
+        AddRC(kBound);
+        BindRadius();
+        const Circle bound = Current();
+        ASSERT_GT(bound.parameters, 0);
+        ASSERT_NEAR(bound.radius, kBound, 1e-12);
+        Repaint();
+        ExpectListed(Listed(kBound), kBound);
+    }
 }
 
 TEST_F(BoundHistory, AnnullaAndRipristinaBringTheCircleBackWithTheValuesItShowed) {
@@ -679,14 +701,8 @@ TEST_F(BoundHistory, AnnullaAndRipristinaBringTheCircleBackWithTheValuesItShowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame = run.OpenModule(QString::fromLatin1(c.name));
-        ASSERT_NE(frame, nullptr);
-        view = frame->GetDrawingView();
-        ASSERT_NE(view, nullptr);
-        frame->resize(480, 360);
-        const double origin[3] = {0, 0, 1.0};
-        SetVistaGRC(frame->m_pModule->grc, origin, 11);
-        Repaint();
+        OpenDrawing(QString::fromLatin1(c.name));
+        if (HasFatalFailure()) return;
 
         DrawCircle();
         ASSERT_EQ(Objects(), 1);
