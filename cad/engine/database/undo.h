@@ -76,9 +76,9 @@ ValoriMostratiUndo SetValoriMostratiUndo(ValoriMostratiUndo routine);
 // Rewrites an undo record of the module (its bytes as a stack keeps them) so that every object a
 // removed step would bring back keeps only the parameter entries usable in the module now and
 // naming none of the released codes (SvincolaParametriInutilizzabili): the object comes back
-// with the values it keeps in their places, those it showed when it entered the record. Groups are rewritten
-// record by record; other kinds, and a record that does not parse as written by these routines, are left as
-// they are. Returns the number of entries cleared.
+// with the values it keeps in their places, those it showed when it entered the record. Groups
+// are rewritten record by record; other kinds, and a record that does not parse as written by
+// these routines, are left as they are. Returns the number of entries cleared.
 int32_t UndoSvincolaParametri(const RecordModulo& module, std::vector<uint8_t>& record,
                               const std::vector<int32_t>& released);
 
