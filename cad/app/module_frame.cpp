@@ -40,7 +40,7 @@ constexpr UINT kReselectFirst = 32780; // "Riseleziona questo comando" n = comma
 constexpr UINT kReselectLast = 32789;
 constexpr int32_t kImportDxf = 32956;
 constexpr int32_t kMsgTemplateRefused = 2141; // %1 the template's path, %2 the reason
-constexpr int32_t kMsgHistoryUnbound = 542;   // %1 the parameters unbound in the undo history
+constexpr int32_t kMsgHistoryUnbound = 542;   // objects of the undo history unbound
 constexpr UINT kQueryCommands[][2] = {{460, 32889}, {459, 32890}, {458, 32891}};
 
 QString String(int32_t id) {
@@ -209,11 +209,8 @@ void CCADFrame::OnModuleVariables() {
         // another value keeps them bound: they come back showing it.
         if (CCADUndoMD* md = app->m_undo.FindModuleUndo(m_nModuleCode, m_nModuleKind);
             md && dialog.DeclarationsChanged()) {
-            if (const int32_t dropped = md->DropUnusableParameters(*m_pModule, dialog.DeletedCodes());
-                dropped > 0)
-                ShellMessageBox(
-                    String(kMsgHistoryUnbound).replace(QStringLiteral("%1"), QString::number(dropped)),
-                    platform::MessageIcon::Exclamation);
+            if (md->DropUnusableParameters(*m_pModule, dialog.DeletedCodes()) > 0)
+                ShellMessageBox(kMsgHistoryUnbound, platform::MessageIcon::Exclamation);
         }
         SendToMain(WM_CAD_NOTIFY, 29, 0);
     }

@@ -194,11 +194,11 @@ int32_t UsesOf(const RecordModulo& module, int32_t code) {
     return LoadStoredVariable(module, code, variable) ? std::max(0, variable.entry.contatore) : -1;
 }
 
-// The message that tells of bindings dropped from the history, with the count of parameters.
+// The message that tells of bindings dropped from the history.
 constexpr const char* kHistoryUnbound =
-    "ATTENZIONE! Alcuni oggetti che Annulla o Ripristina possono riportare sono legati a variabili "
+    "ATTENZIONE! Alcuni oggetti che Annulla o Ripristina possono riportare erano legati a variabili "
     "eliminate o di tipo o dimensioni non più ammessi.\nTorneranno non parametrici, con i valori che "
-    "mostravano.\nParametri svincolati: 1";
+    "mostravano.";
 
 TEST_F(VariableCommands, AVariableOnlyTheHistoryNamesUnbindsItWhenDeletedOrRetypedAndStaysBoundToANewValue) {
     enum class Change { kDelete, kLogical, kText, kVector, kMatrix, kValue };
@@ -466,10 +466,7 @@ constexpr double kDrawn = 0.01;          // its radius as drawn with the pointer
 constexpr double kBound = 0.025;         // RC when the radius is bound to it
 constexpr double kChanged = 0.02;        // RC's new value
 
-const char* const kHistoryUnbound =
-    "ATTENZIONE! Alcuni oggetti che Annulla o Ripristina possono riportare sono legati a variabili "
-    "eliminate o di tipo o dimensioni non più ammessi.\nTorneranno non parametrici, con i valori che "
-    "mostravano.\nParametri svincolati: 1";
+using variable_commands_test::kHistoryUnbound;
 
 // The one circle of a module: where its centre is, whether it is bound, the radius it is drawn
 // with (its bound fields evaluated as a drawing pass evaluates them).
