@@ -654,8 +654,8 @@ class BoundHistory : public apptest::DrawingWindow {
 };
 
 // A bound circle's Proprietà lists the radius, perimeter and area it is drawn with, that of the
-// variable, not those of the radius it was drawn with before the binding.
-// Under the C locale and under two whose decimal point is a comma.
+// variable, not those of the radius it was drawn with before the binding; under the C locale and
+// under two whose decimal point is a comma.
 TEST_F(BoundHistory, PropertiesListTheValuesABoundCircleIsDrawnWith) {
     for (const char* locale : {"C", "it_IT.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(locale);
