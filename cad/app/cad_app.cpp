@@ -31,7 +31,9 @@
 #include "cad/engine/database/document_record.h"
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_store.h"
+#include "cad/engine/database/undo.h"
 #include "cad/engine/exchange/gif_import.h"
+#include "cad/engine/geometry/parametric_objects.h"
 #include "cad/engine/procedure/tree/action_host.h"
 #include "cad/engine/procedure/tree/code_text.h"
 #include "cad/engine/procedure/tree/procedure_callbacks.h"
@@ -143,6 +145,9 @@ BOOL CCADBaseApp::InitInstance() {
     InstallProcedureFrameHooks();
     // The clipboard document, document import and the metafile export are the program's work.
     InstallDocumentCallbacks();
+    // An object that leaves a module for the undo or redo history keeps the values it shows there,
+    // its bound fields evaluated, so that it keeps them should its bindings be dropped later.
+    SetValoriMostratiUndo(ParametriOggetto);
     // A pick that hits several objects lets the user choose among them; a process module is hit
     // through its procedure's drawing blocks.
     SetServiziSelezioneLista(ServiziSelezioneLista{

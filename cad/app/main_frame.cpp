@@ -31,10 +31,7 @@
 #include "cad/engine/database/file_header.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
-#include "cad/engine/database/module_store.h"
-#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/view_record.h"
-#include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/shell/angle_unit_dialog.h"
 #include "cad/shell/cad_resources.h"
@@ -755,55 +752,14 @@ void CMainFrame::OnOpenModule() {
     if (choice.code == 0) SendMessage(WM_CAD_NOTIFY, 29, 0);
 }
 
-namespace {
-
-// The module of the kind and code, or nullptr when the document holds none.
-RecordModulo* ModuleOf(RecordDocumento& document, int32_t kind, int32_t code) {
-    const int32_t index = IndiceTipoModulo(kind);
-    if (index < 1 || code <= 0) return nullptr;
-    const Box& table = document.moduli[index - 1];
-    const int32_t pos = BoxElementFind(table, code);
-    return pos > 0 ? reinterpret_cast<ElementModulo*>(BoxElementAt(table, pos))->modulo : nullptr;
-}
-
-// After the variables of the global-variables module globalCode were edited (before is how they
-// were, deleted the codes the dialog removed): the objects that Annulla or Ripristina can bring
-// back in any module lose their bindings to that module's variables linked to a global variable
-// that was deleted or now gives another value, type, shape or link, and come back with the values
-// they store.
-void ReleaseLinkedParameters(CCADBaseApp& app, RecordDocumento& document, int32_t globalCode,
-                             const std::vector<ImprontaVariabile>& before,
-                             const std::vector<int32_t>& deleted) {
-    std::vector<int32_t> changed;
-    if (const RecordModulo* globals = FindVariablesModule(document, globalCode))
-        changed = VariabiliCambiate(*globals, before);
-    else
-        for (const ImprontaVariabile& print : before)
-            changed.push_back(print.codice);
-    changed.insert(changed.end(), deleted.begin(), deleted.end());
-    if (changed.empty()) return;
-    for (const auto& md : app.m_undo.Modules()) {
-        const RecordModulo* module = ModuleOf(document, md->m_nKind, md->m_nCode);
-        if (!module) continue;
-        const std::vector<int32_t> released = VariabiliCollegateA(*module, globalCode, changed);
-        if (!released.empty()) md->DropUnusableParameters(*module, released);
-    }
-}
-
-} // namespace
-
 void CMainFrame::OnGlobalVariables() {
     CCADBaseApp* app = CADApp();
     RecordDocumento* document = app ? app->EngineDocument() : nullptr;
     if (!document) return;
     CBlockNameSelectDlg pick(kModuloVariabili, kPickOpen, this);
     if (pick.DoModal() != IDOK) return;
-    const RecordModulo* globals = FindVariablesModule(*document, pick.m_nCode);
-    const std::vector<ImprontaVariabile> before =
-        globals ? ImpronteVariabili(*globals) : std::vector<ImprontaVariabile>{};
     CCADVarInputDlg dialog(*document, pick.m_strName, pick.m_nCode, this);
     if (dialog.DoModal() != IDOK) return;
-    if (globals) ReleaseLinkedParameters(*app, *document, pick.m_nCode, before, dialog.DeletedCodes());
     SendMessage(WM_CAD_NOTIFY, 12, 0);
     SendMessage(WM_CAD_NOTIFY, 29, 0);
 }

@@ -16,7 +16,6 @@
 #include "cad/engine/database/engine_values.h"
 #include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_store.h"
-#include "cad/engine/database/parameter_bindings.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/templates.h"
 #include "cad/engine/database/undo.h"
@@ -41,6 +40,7 @@ constexpr UINT kReselectFirst = 32780; // "Riseleziona questo comando" n = comma
 constexpr UINT kReselectLast = 32789;
 constexpr int32_t kImportDxf = 32956;
 constexpr int32_t kMsgTemplateRefused = 2141; // %1 the template's path, %2 the reason
+constexpr int32_t kMsgHistoryUnbound = 542;   // objects of the undo history unbound
 constexpr UINT kQueryCommands[][2] = {{460, 32889}, {459, 32890}, {458, 32891}};
 
 QString String(int32_t id) {
@@ -200,17 +200,18 @@ void CCADFrame::OnModuleVariables() {
     CCADBaseApp* app = CADApp();
     RecordDocumento* document = app ? app->EngineDocument() : nullptr;
     if (!document || !m_pModule) return;
-    const std::vector<ImprontaVariabile> before = ImpronteVariabili(*m_pModule);
     CCADVarInputDlg dialog(*document, *m_pModule, m_strModuleName, m_nModuleCode, m_nModuleKind, this);
     if (dialog.DoModal() == IDOK) {
-        // Only the module's present objects count as uses of a variable: those that Annulla or
-        // Ripristina can bring back lose their bindings to what was deleted, retyped or given
-        // another value, and come back with the values they store.
-        std::vector<int32_t> released = VariabiliCambiate(*m_pModule, before);
-        released.insert(released.end(), dialog.DeletedCodes().begin(), dialog.DeletedCodes().end());
+        // Only the module's present objects count as uses of a variable, so a variable that only
+        // objects of the undo or redo history name may be deleted, or given a type or shape their
+        // fields cannot take: those objects lose their bindings to it and come back with the
+        // values they showed when they left the module, and the user is told. A variable given
+        // another value keeps them bound: they come back showing it.
         if (CCADUndoMD* md = app->m_undo.FindModuleUndo(m_nModuleCode, m_nModuleKind);
-            md && (dialog.DeclarationsChanged() || !released.empty()))
-            md->DropUnusableParameters(*m_pModule, released);
+            md && dialog.DeclarationsChanged()) {
+            if (md->DropUnusableParameters(*m_pModule, dialog.DeletedCodes()) > 0)
+                ShellMessageBox(kMsgHistoryUnbound, platform::MessageIcon::Exclamation);
+        }
         SendToMain(WM_CAD_NOTIFY, 29, 0);
     }
     Refresh(dialog.m_nChangeFlags);

@@ -19,6 +19,7 @@
 #include "cad/engine/database/style_record.h"
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/geometry/parametric_objects.h"
 #include "cad/services/engine_services.h"
 
 namespace {
@@ -141,6 +142,9 @@ void TogliRealiVuoti(OggettoEspanso& o) {
 void UnoRiempi(RecordDocumento& d, RecordModulo& module, RecordInput& r, int32_t pos) {
     Espandi(module, r, pos);
     OggettoEspanso& o = r.objectBuilt;
+    // A bound field, and every measure computed from it, shows the value the object is drawn with:
+    // its variable's, not the one the object keeps from before it was bound.
+    if (o.numParametri > 0) ParametriOggetto(module, o);
     DatiProprieta& p = r.properties;
     p.dialogLayer = o.layer;
     int32_t values[3];

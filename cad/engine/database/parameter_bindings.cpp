@@ -15,6 +15,19 @@ namespace {
 // Parameter positions common to every type (origin and rotation angles); a polyline's further
 // positions are its elements' reals.
 constexpr int32_t kParametriRiferimento = 6;
+// A dimension's points take three entries each after the placement, the third being its text.
+constexpr int32_t kParametriPuntoQuota = 3;
+// A label's text is its second own field, after its height.
+constexpr int32_t kPosizioneTestoScritta = kParametriRiferimento + 2;
+
+// Whether the field at the position of an object of the type keeps a text rather than a number.
+bool CampoTesto(int32_t objectType, int32_t position) {
+    if (objectType == kTipoScritta) return position == kPosizioneTestoScritta;
+    if (objectType == kTipoQuota)
+        return position > kParametriRiferimento &&
+               (position - kParametriRiferimento) % kParametriPuntoQuota == 0;
+    return false;
+}
 
 } // namespace
 
@@ -33,7 +46,7 @@ bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t po
     if (entry[0] == 0) return true;
     VoceVariabile v;
     if (!VariabileParametro(module, entry, v)) return false;
-    return v.tipo != kVariabileTesto || objectType != kTipoPolilinea || position <= kParametriRiferimento;
+    return (v.tipo == kVariabileTesto) == CampoTesto(objectType, position);
 }
 
 int32_t SvincolaParametriInutilizzabili(const RecordModulo& module, OggettoEspanso& oggetto,
@@ -91,18 +104,4 @@ std::vector<int32_t> VariabiliCambiate(const RecordModulo& module,
         if (pos == 0 || Impronta(module.variabili, pos) != print.bytes) changed.push_back(print.codice);
     }
     return changed;
-}
-
-std::vector<int32_t> VariabiliCollegateA(const RecordModulo& module, int32_t globalModule,
-                                         const std::vector<int32_t>& changedGlobals) {
-    std::vector<int32_t> linked;
-    if (globalModule <= 0 || changedGlobals.empty()) return linked;
-    for (int32_t pos = 1; pos <= module.variabili.count; ++pos) {
-        const auto* entry = reinterpret_cast<const VoceVariabile*>(BoxElementAt(module.variabili, pos));
-        if (entry->moduloGlobale != globalModule) continue;
-        if (std::find(changedGlobals.begin(), changedGlobals.end(), entry->codiceGlobale) !=
-            changedGlobals.end())
-            linked.push_back(entry->codice);
-    }
-    return linked;
 }

@@ -1,7 +1,7 @@
 // Which parameter entries of an object name a variable its module can give a value from, and the
 // unbinding of those that do not. A variable deleted or retyped after an object that names it
 // left the module (an object the undo or redo history can bring back) leaves such entries: the
-// object then keeps the values it stores in their places.
+// object then keeps the values it holds in their places, those it showed when it left.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,9 @@ struct VoceVariabile;
 bool VariabileParametro(const RecordModulo& module, const int32_t* entry, VoceVariabile& variable);
 
 // Whether entry at parameter position (1-based) of an object of objectType names a variable the
-// parameters' reader can take a value from there (VariabileParametro), and no text for a
-// polyline's element values (positions after the sixth). An unbound entry (code 0) is usable.
+// parameters' reader can take a value from there (VariabileParametro) of the kind the field keeps:
+// a text for a label's text and a dimension point's text, a number (integer or real) for every
+// other field, a polyline's element values included. An unbound entry (code 0) is usable.
 bool ParametroUsabile(const RecordModulo& module, int32_t objectType, int32_t position, const int32_t* entry);
 
 // Clears (to all zeros, unbound) every parameter entry of the expanded object that is not usable
@@ -36,12 +37,6 @@ struct ImprontaVariabile {
 // Every variable of the module as it is now.
 std::vector<ImprontaVariabile> ImpronteVariabili(const RecordModulo& module);
 // The codes of the variables of `before` that the module no longer holds, or that now give other
-// values (another value, type, shape or link): objects of the undo and redo history bound to them
-// are to come back with the values they stored, not with these.
+// values (another value, type, shape or link).
 std::vector<int32_t> VariabiliCambiate(const RecordModulo& module,
                                        const std::vector<ImprontaVariabile>& before);
-// The codes of the module's variables linked to variables of the global-variables module
-// globalModule whose codes are in changedGlobals (VariabiliCambiate of that module): they give
-// their objects what the global ones give, so the same objects of the history lose them.
-std::vector<int32_t> VariabiliCollegateA(const RecordModulo& module, int32_t globalModule,
-                                         const std::vector<int32_t>& changedGlobals);

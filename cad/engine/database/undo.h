@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+struct OggettoEspanso;
 struct RecordDocumento;
 struct RecordModulo;
 struct StiliModulo;
@@ -62,12 +63,22 @@ void UndoRedo(RecordDocumento& document, RecordModulo& module, const void* recor
 void UndoRedoOggetti(RecordDocumento& document, RecordModulo& module, const void* record, void*& result);
 void UndoRedoStili(RecordModulo& module, const void* record, void*& result);
 
+// The routine that writes into an expanded object of the module the values its bound fields take
+// from the module's variables now (the geometry kernel's ParametriOggetto), installed by the
+// program; returns the one installed before. With one installed, an object with parameters enters
+// a removed step (deleted, replaced by another version, or taken away by undo or redo) with the
+// values it shows in its fields: what it keeps there is what it showed when it left the module.
+// Without one, or while the module's current values do not match its variables, it enters as it
+// is stored.
+using ValoriMostratiUndo = void (*)(RecordModulo& module, OggettoEspanso& object);
+ValoriMostratiUndo SetValoriMostratiUndo(ValoriMostratiUndo routine);
+
 // Rewrites an undo record of the module (its bytes as a stack keeps them) so that every object a
 // removed step would bring back keeps only the parameter entries usable in the module now and
 // naming none of the released codes (SvincolaParametriInutilizzabili): the object comes back
-// with the values it stores in their places. Groups are rewritten record by record; other kinds,
-// and a record that does not parse as written by these routines, are left as they are. Returns
-// the number of entries cleared.
+// with the values it keeps in their places, those it showed when it entered the record. Groups
+// are rewritten record by record; other kinds, and a record that does not parse as written by
+// these routines, are left as they are. Returns the number of entries cleared.
 int32_t UndoSvincolaParametri(const RecordModulo& module, std::vector<uint8_t>& record,
                               const std::vector<int32_t>& released);
 

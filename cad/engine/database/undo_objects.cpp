@@ -12,6 +12,7 @@
 #include "cad/engine/database/undo.h"
 #include "cad/engine/database/undo_bytes.h"
 #include "cad/engine/database/use_counters.h"
+#include "cad/engine/database/variables.h"
 #include "platform/core/block_size.h"
 
 using undo_bytes::PutWord;
@@ -49,19 +50,56 @@ void HeadOf(RecordModulo& module, int32_t pos, int32_t signedPos, int32_t (&head
     if (TreeModule(module)) RememberNode(module, pos, d.codice, head);
 }
 
-// Appends the removed step of the object at pos (its head and packed data less the extents head).
+ValoriMostratiUndo gValoriMostrati = nullptr;
+
+// Whether the module's current-value store matches its table of variables (one made before a
+// variable was added or deleted does not), so that bound fields can be read from it.
+bool ValoriCorrentiPronti(const RecordModulo& module) {
+    return module.variabili.count == 0 || ValoreCorrenteVariabile(module, 1) != nullptr;
+}
+
+// The object at pos packed with the values it shows in its bound fields, its descriptor in shown;
+// nullptr when it has no parameters, no routine evaluates them, or it could not be packed.
+uint8_t* PackedAsShown(RecordModulo& module, int32_t pos, DescrittoreOggetto& shown) {
+    const DescrittoreOggetto& d = DescriptorAt(module, pos);
+    if (!gValoriMostrati || d.numParametri <= 0 || !ValoriCorrentiPronti(module)) return nullptr;
+    OggettoEspanso o{};
+    CreateOggetto(o);
+    EspandiOggetto(o, BoxElementData(module.oggetti, pos), d);
+    gValoriMostrati(module, o);
+    shown = d;
+    uint8_t* packed = nullptr;
+    ComprimiOggetto(o, shown, packed);
+    TerminateOggetto(o);
+    if (packed && shown.lunghezza >= kDimTestaOggetto) return packed;
+    if (packed) Deallocate(packed);
+    return nullptr;
+}
+
+// Appends the removed step of the object at pos (its head and packed data less the extents head),
+// with the values it shows.
 int64_t AppendRemoved(RecordModulo& module, void*& block, int64_t end, int32_t pos, int32_t headSize) {
     int32_t head[12];
     HeadOf(module, pos, -pos, head);
+    DescrittoreOggetto shown{};
+    uint8_t* asShown = PackedAsShown(module, pos, shown);
+    if (asShown) {
+        const int32_t length = shown.lunghezza - kDimTestaOggetto;
+        const int32_t words[7] = {length,          shown.codice,       shown.tipo,    shown.layer,
+                                  shown.numLegami, shown.numParametri, shown.numReali};
+        std::memcpy(head + 1, words, sizeof words);
+    }
     const int32_t data = head[1];
     if (data < 0) {
+        if (asShown) Deallocate(asShown);
         CADFatalError("*");
         return -1;
     }
     end = undo_bytes::Append(block, end, head, headSize);
-    if (end < 0) return end;
-    const uint8_t* packed = BoxElementData(module.oggetti, pos) + kDimTestaOggetto;
-    return undo_bytes::Append(block, end, packed, data);
+    const uint8_t* packed = asShown ? asShown : BoxElementData(module.oggetti, pos);
+    if (end >= 0) end = undo_bytes::Append(block, end, packed + kDimTestaOggetto, data);
+    if (asShown) Deallocate(asShown);
+    return end;
 }
 
 // Raises (4) or lowers (5) the counters of what the object at pos refers to.
@@ -75,6 +113,12 @@ void CountObject(RecordDocumento& document, RecordModulo& module, int32_t pos, i
 }
 
 } // namespace
+
+ValoriMostratiUndo SetValoriMostratiUndo(ValoriMostratiUndo routine) {
+    const ValoriMostratiUndo previous = gValoriMostrati;
+    gValoriMostrati = routine;
+    return previous;
+}
 
 void UndoSaveOggetti(RecordModulo& module, int32_t position, int32_t second, int32_t kind) {
     if (!module.undo) return;
