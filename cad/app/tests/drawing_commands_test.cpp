@@ -209,8 +209,11 @@ TEST_F(DrawingCommands, DigitsTypedOverTheDrawingGoToTheOffsetDistance) {
 
 // Modifica > Offset toward the inside by more than a curve has room for would leave a value the
 // properties dialog refuses (an ellipse without height, a circle without radius): the offset is
-// refused with the dialog's own reason, and the object stays as it was.
+// refused with its cause in the command's terms (the distance typed, not the value left), and
+// the object stays as it was.
 TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithItsReason) {
+    const char* const beyond = "Offset non eseguito: verso l'interno la distanza supera il raggio o il "
+                               "semiasse minore dell'oggetto.";
     struct Case {
         const char* name;
         int32_t type;
@@ -218,14 +221,8 @@ TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithIts
         const char* message;
     };
     const Case cases[] = {
-        {"an ellipse inward past its minor semi-axis",
-         kTipoEllisse,
-         {0.03, 0.01},
-         "ATTENZIONE! Inserire un valore diverso da 0."},
-        {"a circle inward past its radius",
-         kTipoCerchio,
-         {0.01, 0},
-         "ATTENZIONE! Inserire un valore maggiore di 0."},
+        {"an ellipse inward past its minor semi-axis", kTipoEllisse, {0.03, 0.01}, beyond},
+        {"a circle inward past its radius", kTipoCerchio, {0.01, 0}, beyond},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
