@@ -140,7 +140,7 @@ void CProcCADView::DrawModule(RecordModulo& module) {
 
 QByteArray CProcCADView::ErrorLine() const {
     if (lastError <= 0 || !link || !link->lastNode) return {};
-    const QString code = platform::AnsiToQString(link->lastNode->GetCodeText());
+    const QString code = QString::fromStdString(link->lastNode->GetCodeText());
     const QString error = ShellString(RunResultStringId(lastError));
     return QString::asprintf(ShellString(kMsgErroreIn).toUtf8().constData(), code.toUtf8().constData(),
                              error.toUtf8().constData())

@@ -9,9 +9,8 @@
 #include <QUrl>
 #include <map>
 
-#include "cad/procedure/program_confirm.h"
 #include "cad/engine/procedure/tree/action_host.h"
-#include "platform/core/codepage.h"
+#include "cad/procedure/program_confirm.h"
 #include "uilib/profile_cache.h"
 
 namespace {
@@ -104,7 +103,7 @@ class QtActionHost : public ProcedureActionHost {
         auto* process = new QProcess(QCoreApplication::instance());
         const QString path = QString::fromStdString(program);
         process->setProgram(path);
-        process->setArguments(QProcess::splitCommand(QString::fromStdU16String(platform::AnsiToUtf16(commandLine))));
+        process->setArguments(QProcess::splitCommand(QString::fromStdString(commandLine)));
         // A document never saved has no folder: the program then starts in the folder the user
         // started this program in, as every program started from here would.
         if (!folder.empty()) process->setWorkingDirectory(QString::fromStdString(folder));

@@ -79,7 +79,7 @@ void LimitBlockFields(CCADDialog& dialog, std::initializer_list<int> ids) {
         LimitTextField(dialog.GetDlgItem(id), kMaxShortText);
 }
 bool BlockTextFits(CCADDialog& dialog, int id, const std::string& text) {
-    if (CheckTextFits(static_cast<qsizetype>(text.size()), kMaxShortText)) return true;
+    if (CheckTextFits(ShortTextUnits(text), kMaxShortText)) return true;
     if (QWidget* field = dialog.GetDlgItem(id)) field->setFocus(Qt::OtherFocusReason);
     return false;
 }
@@ -194,10 +194,10 @@ CProcEditAssDlg::CProcEditAssDlg(QWidget* parent) : CProcEditBaseDlg(CadTemplate
 BOOL CProcEditAssDlg::OnInitDialog() {
     const BOOL result = CProcEditBaseDlg::OnInitDialog();
     FillVariables(*this, kAssVariabile, module, varCode, 0);
-    SetControlAnsiText(*this, kAssEspressione, valueText);
-    SetControlAnsiText(*this, kAssIndice1, index1Text);
-    SetControlAnsiText(*this, kAssIndice2, index2Text);
-    SetControlAnsiText(*this, kAssCommento, comment);
+    SetControlText(*this, kAssEspressione, valueText);
+    SetControlText(*this, kAssIndice1, index1Text);
+    SetControlText(*this, kAssIndice2, index2Text);
+    SetControlText(*this, kAssCommento, comment);
     LimitBlockFields(*this, {kAssEspressione, kAssIndice1, kAssIndice2, kAssCommento});
     // The preview paints over the whole of the template's static.
     if (QWidget* placeholder = GetDlgItem(kAssAnteprima)) {
@@ -266,7 +266,7 @@ bool CProcEditAssDlg::Confirm() {
     valueTree = std::move(tree);
     index1Tree = std::move(tree1);
     index2Tree = std::move(tree2);
-    comment = ControlAnsiText(*this, kAssCommento);
+    comment = ControlText(*this, kAssCommento);
     return true;
 }
 
@@ -289,10 +289,10 @@ CProcEditDoDlg::CProcEditDoDlg(QWidget* parent) : CProcEditBaseDlg(CadTemplate(k
 BOOL CProcEditDoDlg::OnInitDialog() {
     const BOOL result = CProcEditBaseDlg::OnInitDialog();
     FillVariables(*this, kDoVariabile, module, varCode, kTipoIntero);
-    SetControlAnsiText(*this, kDoInizio, startText);
-    SetControlAnsiText(*this, kDoFine, endText);
-    SetControlAnsiText(*this, kDoIncremento, stepText);
-    SetControlAnsiText(*this, kDoCommento, comment);
+    SetControlText(*this, kDoInizio, startText);
+    SetControlText(*this, kDoFine, endText);
+    SetControlText(*this, kDoIncremento, stepText);
+    SetControlText(*this, kDoCommento, comment);
     LimitBlockFields(*this, {kDoInizio, kDoFine, kDoCommento});
     return result;
 }
@@ -321,7 +321,7 @@ bool CProcEditDoDlg::Confirm() {
     startTree = std::move(trees[0]);
     endTree = std::move(trees[1]);
     stepTree = std::move(trees[2]);
-    comment = ControlAnsiText(*this, kDoCommento);
+    comment = ControlText(*this, kDoCommento);
     return true;
 }
 
@@ -343,8 +343,8 @@ BOOL CProcEditIfThenDlg::OnInitDialog() {
     setWindowTitle(ShellString(selector_ ? kTitoloSelettore : kTitoloIf));
     if (QWidget* label = GetDlgItem(kIfEtichetta))
         SetWindowText(label, ShellString(selector_ ? kEtichettaIntera : kEtichettaLogica));
-    SetControlAnsiText(*this, kIfEspressione, exprText);
-    SetControlAnsiText(*this, kIfCommento, comment);
+    SetControlText(*this, kIfEspressione, exprText);
+    SetControlText(*this, kIfCommento, comment);
     LimitBlockFields(*this, {kIfEspressione, kIfCommento});
     return result;
 }
@@ -366,7 +366,7 @@ BOOL CProcEditIfThenDlg::OnCommand(int id, UINT notifyCode) {
         if (!BlockTextFits(*this, kIfEspressione, coded)) return TRUE;
         exprText = std::move(coded);
         exprTree = std::move(tree);
-        comment = ControlAnsiText(*this, kIfCommento);
+        comment = ControlText(*this, kIfCommento);
         EndDialog(IDOK);
         return TRUE;
     }
@@ -403,7 +403,7 @@ BOOL CProcEditCaseDlg::OnInitDialog() {
         value->setValidator(new QIntValidator(value));
         connect(value, &QLineEdit::textChanged, this, [this] { Enable(); });
     }
-    SetControlAnsiText(*this, kCaseCommento, comment);
+    SetControlText(*this, kCaseCommento, comment);
     LimitBlockFields(*this, {kCaseCommento});
     Select(values.empty() ? -1 : 0);
     return result;
@@ -457,7 +457,7 @@ void CProcEditCaseDlg::Enable() {
 bool CProcEditCaseDlg::Confirm() {
     auto* box = qobject_cast<QCheckBox*>(GetDlgItem(kCaseDefault));
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kCaseLista));
-    comment = ControlAnsiText(*this, kCaseCommento);
+    comment = ControlText(*this, kCaseCommento);
     if (box && box->isChecked()) {
         values.clear();
         isDefault = true;

@@ -38,13 +38,13 @@ RecordModulo* EditedModule(CCADPNode& node, CCADPNode* root) {
 }
 
 void AppendOutputLine(const std::string& line) {
-    if (ShellHost* host = GetShellHost()) host->AppendOutputText(platform::AnsiToQString(line).toUtf8());
+    if (ShellHost* host = GetShellHost()) host->AppendOutputText(QByteArray::fromStdString(line));
 }
 
 // The array dialog on the block's copy of the value; only OK writes the copy.
 int32_t EditArrayValue(RecordModulo& module, int32_t varCode, const std::string& caption,
                        std::vector<uint8_t>& value) {
-    CCADVarEditArray dialog(module, varCode, platform::AnsiToQString(caption), value.data(),
+    CCADVarEditArray dialog(module, varCode, QString::fromStdString(caption), value.data(),
                             ProcedureDialogParent());
     return dialog.DoModal() == IDOK ? 1 : 0;
 }
@@ -236,7 +236,7 @@ bool CProcEditDlgArrayDlg::Validate() {
 
 CEditVarValidateDlg::CEditVarValidateDlg(RecordModulo* module, CCADPDlgItem& item, QWidget* parent)
     : CIOBlockDlg(kTemplateEditVarValidate, module, parent), m_item(item),
-      m_strPrefix(platform::AnsiToQString(item.prefix)), m_strSuffix(platform::AnsiToQString(item.suffix)),
+      m_strPrefix(QString::fromStdString(item.prefix)), m_strSuffix(QString::fromStdString(item.suffix)),
       m_nPrefixAlign(item.alignBits & 3), m_nSuffixAlign((item.alignBits >> 2) & 3) {}
 
 BOOL CEditVarValidateDlg::OnInitDialog() {
@@ -262,8 +262,8 @@ bool CEditVarValidateDlg::Validate() {
         return false;
     }
     m_item.varCode = code;
-    m_item.prefix = platform::QStringToAnsi(m_strPrefix);
-    m_item.suffix = platform::QStringToAnsi(m_strSuffix);
+    m_item.prefix = m_strPrefix.toStdString();
+    m_item.suffix = m_strSuffix.toStdString();
     m_item.alignBits = std::max(m_nSuffixAlign, 0) * 4 + std::max(m_nPrefixAlign, 0);
     return true;
 }
@@ -390,12 +390,12 @@ int32_t EditOutputBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CC
     RecordModulo* module = EditedModule(node, root);
     CProcEditOutputDlg dialog(module, ProcedureDialogParent());
     dialog.m_nVarCode = block.varCode;
-    dialog.m_strText = platform::AnsiToQString(block.text);
-    dialog.m_strComment = platform::AnsiToQString(block.comment);
+    dialog.m_strText = QString::fromStdString(block.text);
+    dialog.m_strComment = QString::fromStdString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.TakeEdited(module, dialog.m_nVarCode, platform::QStringToAnsi(dialog.m_strText),
-                     platform::QStringToAnsi(dialog.m_strComment));
+    block.TakeEdited(module, dialog.m_nVarCode, dialog.m_strText.toStdString(),
+                     dialog.m_strComment.toStdString());
     return 1;
 }
 
@@ -404,12 +404,12 @@ int32_t EditDlgArrayBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, 
     RecordModulo* module = EditedModule(node, root);
     CProcEditDlgArrayDlg dialog(module, ProcedureDialogParent());
     dialog.m_nVarCode = block.varCode;
-    dialog.m_strTitle = platform::AnsiToQString(block.title);
-    dialog.m_strComment = platform::AnsiToQString(block.comment);
+    dialog.m_strTitle = QString::fromStdString(block.title);
+    dialog.m_strComment = QString::fromStdString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.TakeEdited(module, dialog.m_nVarCode, platform::QStringToAnsi(dialog.m_strTitle),
-                     platform::QStringToAnsi(dialog.m_strComment));
+    block.TakeEdited(module, dialog.m_nVarCode, dialog.m_strTitle.toStdString(),
+                     dialog.m_strComment.toStdString());
     return 1;
 }
 
@@ -418,12 +418,12 @@ int32_t EditDialogBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CC
     RecordModulo* module = EditedModule(node, root);
     CProcEditDialogDlg dialog(module, ProcedureDialogParent());
     dialog.m_aItems = block.items;
-    dialog.m_strTitle = platform::AnsiToQString(block.title);
-    dialog.m_strComment = platform::AnsiToQString(block.comment);
+    dialog.m_strTitle = QString::fromStdString(block.title);
+    dialog.m_strComment = QString::fromStdString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.TakeEdited(module, std::move(dialog.m_aItems), platform::QStringToAnsi(dialog.m_strTitle),
-                     platform::QStringToAnsi(dialog.m_strComment));
+    block.TakeEdited(module, std::move(dialog.m_aItems), dialog.m_strTitle.toStdString(),
+                     dialog.m_strComment.toStdString());
     return 1;
 }
 

@@ -21,7 +21,7 @@ constexpr int32_t kStringTipoControllo = 510; // "Attiva modo Disegna", ...
 
 bool CProcEditExecuteDlg::IsProgram(const QString& fileName) {
     // The block's own lookup, so that the dialog and a run agree on relative and bare names.
-    const std::string file = RunProgramFile(platform::QStringToAnsi(fileName));
+    const std::string file = RunProgramFile(fileName.toStdString());
     return !file.empty() && IsExecutableRegularFile(file);
 }
 
@@ -139,15 +139,15 @@ bool CProcEditDrawControlDlg::Validate() {
 int32_t EditExecuteBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode*, CCADPNode*) {
     auto& block = static_cast<CCADPExecute&>(node);
     CProcEditExecuteDlg dialog(ProcedureDialogParent());
-    dialog.m_strFileName = platform::AnsiToQString(block.fileName);
-    dialog.m_strCommandLine = platform::AnsiToQString(block.commandLine);
-    dialog.m_strComment = platform::AnsiToQString(block.comment);
+    dialog.m_strFileName = QString::fromStdString(block.fileName);
+    dialog.m_strCommandLine = QString::fromStdString(block.commandLine);
+    dialog.m_strComment = QString::fromStdString(block.comment);
     dialog.m_nRunFlags = block.runFlags;
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    block.fileName = platform::QStringToAnsi(dialog.m_strFileName);
-    block.commandLine = platform::QStringToAnsi(dialog.m_strCommandLine);
-    block.comment = platform::QStringToAnsi(dialog.m_strComment);
+    block.fileName = dialog.m_strFileName.toStdString();
+    block.commandLine = dialog.m_strCommandLine.toStdString();
+    block.comment = dialog.m_strComment.toStdString();
     block.runFlags = dialog.m_nRunFlags;
     return 1;
 }
@@ -164,7 +164,7 @@ int32_t EditDrawControlBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode*, CC
     dialog.m_y1 = block.y1;
     dialog.m_x2 = block.x2;
     dialog.m_y2 = block.y2;
-    dialog.m_strComment = platform::AnsiToQString(block.comment);
+    dialog.m_strComment = QString::fromStdString(block.comment);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
     block.controlKind = dialog.m_nKind;
@@ -173,6 +173,6 @@ int32_t EditDrawControlBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode*, CC
     block.y1 = dialog.m_y1;
     block.x2 = dialog.m_x2;
     block.y2 = dialog.m_y2;
-    block.comment = platform::QStringToAnsi(dialog.m_strComment);
+    block.comment = dialog.m_strComment.toStdString();
     return 1;
 }

@@ -231,8 +231,8 @@ int32_t EditFileBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCAD
     RecordModulo* module = root ? root->FrameModule() : node.FrameModule();
     CProcEditFileDlg dialog(module, ProcedureDialogParent());
     dialog.m_aItems = block.items;
-    dialog.m_strFileName = platform::AnsiToQString(block.fileName);
-    dialog.m_strComment = platform::AnsiToQString(block.comment);
+    dialog.m_strFileName = QString::fromStdString(block.fileName);
+    dialog.m_strComment = QString::fromStdString(block.comment);
     dialog.m_nDirection = block.direction;
     dialog.m_nFormat = block.format;
     dialog.m_nOptions = block.options;
@@ -243,8 +243,8 @@ int32_t EditFileBlock(CCADPNode& node, ProcedureDrawView*, CCADPNode* root, CCAD
     block.items = dialog.m_aItems;
     block.pointerVar = dialog.m_nPointerVar;
     if (module) block.UpdateVarCounters(*module, true);
-    block.fileName = platform::QStringToAnsi(dialog.m_strFileName);
-    block.comment = platform::QStringToAnsi(dialog.m_strComment);
+    block.fileName = dialog.m_strFileName.toStdString();
+    block.comment = dialog.m_strComment.toStdString();
     block.direction = dialog.m_nDirection;
     block.format = dialog.m_nFormat;
     block.options = dialog.m_nOptions;

@@ -93,8 +93,24 @@ void RefuseField(const CDialog& dialog, int id, int32_t stringId) {
                     platform::MessageIcon::Exclamation);
 }
 
-std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id, CDialog& dialog,
+std::unique_ptr<CCADBinaryNode> CheckExpression(const QString& typed, int id, CDialog& dialog,
                                                 RecordModulo& module, std::string& coded, int32_t forbidden) {
+    for (qsizetype at = 0; at < typed.size(); ++at) {
+        const char16_t c = typed[at].unicode();
+        if (c == u'?' || platform::UnicodeToAnsi(c) != '?') continue;
+        // A character beyond the basic plane is two units: both are named and selected.
+        const qsizetype length = typed[at].isHighSurrogate() && at + 1 < typed.size() ? 2 : 1;
+        const QString name = FieldName(dialog, id);
+        const QString why = ShellString(kMsgCarattereEspressione).arg(typed.mid(at, length));
+        ShellMessageBox(name.isEmpty() ? why : name + QStringLiteral(": ") + why,
+                        platform::MessageIcon::Exclamation);
+        if (auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id))) {
+            edit->setFocus();
+            edit->setSelection(static_cast<int>(at), static_cast<int>(length));
+        }
+        return nullptr;
+    }
+    const std::string text = platform::QStringToAnsi(typed);
     ExprParser parser;
     std::unique_ptr<CCADBinaryNode> tree;
     if (parser.Parse(text, tree, module) != 0) {
@@ -111,15 +127,16 @@ std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id,
         RefuseField(dialog, id, kMsgVariabileIndice);
         return nullptr;
     }
+    coded = CodeTextFromAnsi(coded);
     return tree;
 }
 
-std::string ControlAnsiText(const CDialog& dialog, int id) {
-    return platform::QStringToAnsi(GetWindowText(dialog.GetDlgItem(id)));
+std::string ControlText(const CDialog& dialog, int id) {
+    return GetWindowText(dialog.GetDlgItem(id)).toStdString();
 }
 
-void SetControlAnsiText(CDialog& dialog, int id, const std::string& text) {
-    if (QWidget* control = dialog.GetDlgItem(id)) SetWindowText(control, platform::AnsiToQString(text));
+void SetControlText(CDialog& dialog, int id, const std::string& text) {
+    if (QWidget* control = dialog.GetDlgItem(id)) SetWindowText(control, QString::fromStdString(text));
 }
 
 CProcEditBaseDlg::CProcEditBaseDlg(int32_t templateId, QWidget* parent) : CCADDialog(templateId, parent) {}
@@ -130,7 +147,7 @@ CProcEditBaseDlg::~CProcEditBaseDlg() {
 
 std::unique_ptr<CCADBinaryNode> CProcEditBaseDlg::CheckField(int id, std::string& coded, int32_t forbidden) {
     if (!module) return nullptr;
-    return CheckExpression(ControlAnsiText(*this, id), id, *this, *module, coded, forbidden);
+    return CheckExpression(GetWindowText(GetDlgItem(id)), id, *this, *module, coded, forbidden);
 }
 
 BOOL CProcEditBaseDlg::OnInitDialog() {

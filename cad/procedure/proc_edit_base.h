@@ -33,6 +33,8 @@ inline constexpr int kCmdUltimaFunzione = 34999;
 inline constexpr int32_t kMaxVariabiliMenu = 100;
 // "ATTENZIONE! La variabile indice non puo essere usata all'interno delle espressioni di ciclo."
 inline constexpr int32_t kMsgVariabileIndice = 541;
+// "ATTENZIONE! Il carattere %1 non è ammesso in un'espressione."
+inline constexpr int32_t kMsgCarattereEspressione = 14744;
 // "ATTENZIONE! Non è possibile assegnare il risultato di un'espressione reale ad una variabile
 // intera." (every type refusal of the block dialogs)
 inline constexpr int32_t kMsgTipoEspressione = 284;
@@ -50,17 +52,19 @@ QString FieldName(const CDialog& dialog, int id);
 // ("Incremento: Stringa vuota").
 void RefuseField(const CDialog& dialog, int id, int32_t stringId);
 
-// Parses text (ANSI) against the module. A syntax error shows its message after the field's name,
-// puts the caret of the dialog's edit control id at the error and gives none; a tree naming the
-// forbidden variable (-1: none) shows message 541 after the field's name and gives none.
-// Otherwise the tree, with its coded text in coded.
-std::unique_ptr<CCADBinaryNode> CheckExpression(const std::string& text, int id, CDialog& dialog,
+// Parses text against the module. Expressions are read in the ANSI code page, whose characters
+// the parser and the values it gives know: a character the code page lacks is refused, naming
+// the field and the character, with the character selected. A syntax error shows its message
+// after the field's name, puts the caret of the dialog's edit control id at the error and gives
+// none; a tree naming the forbidden variable (-1: none) shows message 541 after the field's name
+// and gives none. Otherwise the tree, with its coded text in coded (UTF-8, as the blocks keep it).
+std::unique_ptr<CCADBinaryNode> CheckExpression(const QString& text, int id, CDialog& dialog,
                                                 RecordModulo& module, std::string& coded,
                                                 int32_t forbidden = -1);
 
-// The text of a dialog's control in the ANSI code page of expressions, and back.
-std::string ControlAnsiText(const CDialog& dialog, int id);
-void SetControlAnsiText(CDialog& dialog, int id, const std::string& text);
+// The text of a dialog's control in UTF-8, as the blocks keep their texts, and back.
+std::string ControlText(const CDialog& dialog, int id);
+void SetControlText(CDialog& dialog, int id, const std::string& text);
 
 class CProcEditBaseDlg : public CCADDialog {
   public:

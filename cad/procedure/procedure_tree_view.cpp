@@ -232,7 +232,7 @@ uintptr_t CProcessView::InsertItem(uintptr_t parent, uintptr_t after, int32_t im
 }
 
 void CProcessView::SetItemText(uintptr_t item, const std::string& text) {
-    if (item) Item(item)->setText(0, platform::AnsiToQString(text));
+    if (item) Item(item)->setText(0, QString::fromStdString(text));
 }
 
 void CProcessView::SetItemData(uintptr_t item, CCADPNode* node) {

@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "cad/engine/procedure/tree/action_host.h"
-#include "platform/core/codepage.h"
 #include "platform/ui/resource_strings.h"
 
 namespace {
@@ -43,9 +42,8 @@ QString QuestionText(const ActionRequest& request) {
         request.document.empty() ? platform::LoadResourceString(kStrNonSalvato) : Path(request.document);
     switch (request.kind) {
     case ActionKind::kStartProgram: {
-        const QString arguments = request.arguments.empty()
-                                      ? platform::LoadResourceString(kStrNessuno)
-                                      : QString::fromStdU16String(platform::AnsiToUtf16(request.arguments));
+        const QString arguments = request.arguments.empty() ? platform::LoadResourceString(kStrNessuno)
+                                                            : QString::fromStdString(request.arguments);
         return platform::LoadResourceString(kStrAvvio).arg(document, Path(request.target), arguments);
     }
     case ActionKind::kOpenFile:

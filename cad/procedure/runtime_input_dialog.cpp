@@ -79,8 +79,8 @@ void CProcDlgInput::BuildRow(size_t row, int dy) {
     CCADPDlgItem& item = *m_aItems[row];
     RecordModulo& module = *m_pModule;
     const int i = static_cast<int>(row);
-    const QString prefix = platform::AnsiToQString(item.PrefixText(module));
-    const QString suffix = platform::AnsiToQString(item.SuffixText(module));
+    const QString prefix = QString::fromStdString(item.PrefixText(module));
+    const QString suffix = QString::fromStdString(item.SuffixText(module));
     auto* prefixLabel = qobject_cast<QLabel*>(GetDlgItem(kPrefixId));
     auto* suffixLabel = qobject_cast<QLabel*>(GetDlgItem(kSuffixId));
     auto* entry = qobject_cast<QLineEdit*>(GetDlgItem(kEntryId));
@@ -214,7 +214,7 @@ int32_t AskDialogValues(RecordModulo& module, const std::string& caption, int32_
                         const std::vector<CCADPDlgItem*>& items) {
     CProcDlgInput dialog(ProcedureDialogParent());
     dialog.m_pModule = &module;
-    dialog.m_strCaption = platform::AnsiToQString(caption);
+    dialog.m_strCaption = QString::fromStdString(caption);
     dialog.m_nSlot = slot;
     dialog.m_aItems = items;
     return dialog.DoModal() == IDOK ? 1 : 0;

@@ -497,7 +497,11 @@ bool CInputNumDlg::ParseField(int id, double& value, int kind) {
     }
     ShellMessageBox(message, platform::MessageIcon::Exclamation);
     edit->setFocus();
-    edit->setCursorPosition(std::max(0, lead) + failAt);
+    // What could not be read is selected, the caret where reading stopped: the next keys
+    // replace it instead of joining it.
+    const int stop = std::max(0, lead) + failAt;
+    const int length = static_cast<int>(raw.size());
+    edit->setSelection(length, std::min(stop, length) - length);
     return false;
 }
 
@@ -590,6 +594,13 @@ bool CInputNumDlg::Commit() {
             text += QStringLiteral("\nIl fattore di scala va da %1 a %2.")
                         .arg(QString::number(kScalaMinima, 'g', 15), QString::number(kScalaMassima, 'f', 0));
         ShellMessageBox(text, platform::MessageIcon::Exclamation);
+        // The refused value is selected in its field, so that the value typed next replaces it
+        // instead of joining it ("0" then "-1e-9" would read "0-1e-9").
+        if (QLineEdit* first = Edit(kNumInput1)) {
+            m_nCurrentField = kNumInput1;
+            first->setFocus();
+            SelectAllFromStart(first);
+        }
     }
     return message == 0;
 }

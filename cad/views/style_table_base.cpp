@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -237,6 +238,18 @@ void CTableDlg::ShowMessage(int32_t id) {
     ShellMessageBox(id, platform::MessageIcon::Exclamation);
 }
 
+namespace {
+
+// The family name the drawing's fonts are found by. The toolkit names a family that more than
+// one foundry installs with the foundry after it ("URW Gothic [urw]", "URW Gothic [UKWN]"); no
+// installed font has that name, and a style keeping it would be drawn in the stand-in face.
+QString DrawableFamily(const QString& family) {
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]$"));
+    return QString(family).remove(foundry);
+}
+
+} // namespace
+
 bool CTableDlg::FillFaceCombo(int id) {
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (combo) {
@@ -244,7 +257,8 @@ bool CTableDlg::FillFaceCombo(int id) {
         // Outline fonts only: the drawing takes its glyphs from the font's outlines.
         QStringList faces;
         for (const QString& family : QFontDatabase::families())
-            if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family)) faces << family;
+            if (QFontDatabase::isScalable(family) && !QFontDatabase::isPrivateFamily(family))
+                faces << DrawableFamily(family);
         faces.sort(Qt::CaseInsensitive);
         faces.removeDuplicates();
         combo->addItems(faces);
@@ -261,6 +275,8 @@ void CTableDlg::ShowFace(int id, const QString& face) {
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
     if (!combo || combo->count() == 0) return;
     int index = combo->findText(face, Qt::MatchExactly);
+    // A style that kept a family with its foundry shows the family, so that OK mends it.
+    if (index < 0) index = combo->findText(DrawableFamily(face), Qt::MatchExactly);
     if (index < 0 && !face.isEmpty()) {
         // A font this machine lacks stays the style's font (the texts are drawn with a fallback):
         // the field shows its name, so that OK keeps it.

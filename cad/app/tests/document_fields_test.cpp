@@ -11,12 +11,15 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cad/app/cad_doc.h"
 #include "cad/app/module_dialogs.h"
 #include "cad/app/module_frame.h"
+#include "cad/app/procedure_frame.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/engine/database/box.h"
 #include "cad/engine/database/engine_texts.h"
@@ -28,7 +31,12 @@
 #include "cad/engine/database/style_table.h"
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/ties.h"
+#include "cad/engine/procedure/expression/tree_stream.h"
 #include "cad/engine/procedure/expression/var_value.h"
+#include "cad/engine/procedure/tree/action_blocks.h"
+#include "cad/engine/procedure/tree/blocks.h"
+#include "cad/engine/procedure/tree/file_block.h"
+#include "cad/engine/procedure/tree/output_blocks.h"
 #include "cad/procedure/var_dialog_support.h"
 #include "cad/procedure/var_input_dialog.h"
 #include "cad/views/layer_dialogs.h"
@@ -281,6 +289,100 @@ TEST_F(DocumentFields, EveryNameAndTextAtTheLongestItsFieldTakesComesBackTheSame
     EXPECT_EQ(styleNames(), styles);
     EXPECT_EQ(Names(module()), variables);
     EXPECT_EQ(labelText(), label);
+}
+
+// Every text a procedure's blocks keep, each at the longest the document keeps of it (255
+// characters) and written in Latin, Greek, Cyrillic and Japanese letters: File > Salva, closing
+// and opening again gives each back as it was. (The block editors that take them are walked in
+// the procedure window's tests.)
+TEST_F(DocumentFields, EveryProcedureBlockTextAtTheLongestComesBackTheSameAfterSalva) {
+    const QString name = QStringLiteral("Calcolo");
+    auto* procedure = dynamic_cast<CProcessFrame*>(run.OpenModule(name, kModuloProcedura));
+    ASSERT_NE(procedure, nullptr);
+    const int32_t procedureCode = procedure->m_nModuleCode;
+    using Texts = std::function<std::vector<std::string*>(CCADPNode&)>;
+    const auto comment = [](CCADPNode& n) -> std::string& {
+        if (auto* io = dynamic_cast<IOBlock*>(&n)) return io->comment;
+        if (auto* a = dynamic_cast<CCADPAssegnazione*>(&n)) return a->comment;
+        if (auto* d = dynamic_cast<CCADPBloccoDO*>(&n)) return d->comment;
+        if (auto* c = dynamic_cast<CCADPIfThen*>(&n)) return c->comment;
+        if (auto* c = dynamic_cast<CCADPSelettore*>(&n)) return c->comment;
+        return dynamic_cast<CCADPCase&>(n).comment;
+    };
+    const struct Block {
+        int32_t kind;
+        Texts texts; // besides the comment
+    } blocks[] = {
+        {kNodoAssegnazione, {}},
+        {kNodoDO, {}},
+        {kNodoIf, {}},
+        {kNodoSelettore, {}},
+        {kNodoOutput,
+         [](CCADPNode& n) { return std::vector<std::string*>{&static_cast<CCADPOutput&>(n).text}; }},
+        {kNodoDlgArray,
+         [](CCADPNode& n) { return std::vector<std::string*>{&static_cast<CCADPDlgArray&>(n).title}; }},
+        {kNodoDialog,
+         [](CCADPNode& n) {
+             auto& dialog = static_cast<CCADPDialog&>(n);
+             if (dialog.items.empty()) dialog.items.emplace_back();
+             return std::vector<std::string*>{&dialog.title, &dialog.items[0].prefix,
+                                              &dialog.items[0].suffix};
+         }},
+        {kNodoFile,
+         [](CCADPNode& n) { return std::vector<std::string*>{&static_cast<CCADPFile&>(n).fileName}; }},
+        {kNodoExecute,
+         [](CCADPNode& n) {
+             auto& execute = static_cast<CCADPExecute&>(n);
+             return std::vector<std::string*>{&execute.fileName, &execute.commandLine};
+         }},
+        {kNodoDrawControl, {}},
+        {kNodoStampa, {}},
+    };
+    const auto fields = [&](CCADPNode& n, const Block& b) {
+        std::vector<std::string*> all = b.texts ? b.texts(n) : std::vector<std::string*>{};
+        all.push_back(&comment(n));
+        return all;
+    };
+    // Each text its own letters, the scripts turning from one text to the next.
+    std::vector<std::string> written;
+    CCADPProcesso* root = procedure->root;
+    ASSERT_NE(root, nullptr);
+    for (const Block& b : blocks) {
+        std::unique_ptr<CCADPNode> node = CreateNode(b.kind, true);
+        ASSERT_NE(node, nullptr) << b.kind;
+        for (std::string* text : fields(*node, b)) {
+            const QString letters =
+                Letters(kMaxShortText + static_cast<int>(written.size()) % 20).right(kMaxShortText);
+            ASSERT_EQ(letters.size(), kMaxShortText);
+            *text = letters.toStdString();
+            written.push_back(*text);
+        }
+        root->InsertChild(static_cast<int32_t>(root->children.size()) - 1, node.release());
+    }
+
+    const size_t shown = messages.Texts().size();
+    ASSERT_TRUE(doc().DoSave(path));
+    procedure = nullptr;
+    frame = nullptr;
+    run.app().OnFileNew();
+    ASSERT_NE(run.app().OpenDocumentFile(path), nullptr);
+    ModuleChoice choice;
+    choice.name = name;
+    choice.code = procedureCode;
+    choice.kind = kModuloProcedura;
+    procedure = dynamic_cast<CProcessFrame*>(run.frame().OpenModuleFrame(choice));
+    ASSERT_NE(procedure, nullptr);
+    run.Idle();
+    EXPECT_EQ(messages.Texts().size(), shown) << messages.Texts().back();
+    root = procedure->root;
+    ASSERT_EQ(root->children.size(), std::size(blocks) + 1);
+    std::vector<std::string> read;
+    for (size_t k = 0; k < std::size(blocks); ++k) {
+        ASSERT_EQ(root->children[k]->GetKind(), blocks[k].kind);
+        for (std::string* text : fields(*root->children[k], blocks[k]))
+            read.push_back(*text);
+    }
+    EXPECT_EQ(read, written);
 }
 
 } // namespace

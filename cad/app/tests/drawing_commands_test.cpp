@@ -209,8 +209,11 @@ TEST_F(DrawingCommands, DigitsTypedOverTheDrawingGoToTheOffsetDistance) {
 
 // Modifica > Offset toward the inside by more than a curve has room for would leave a value the
 // properties dialog refuses (an ellipse without height, a circle without radius): the offset is
-// refused with the dialog's own reason, and the object stays as it was.
+// refused with its cause in the command's terms (the distance typed, not the value left), and
+// the object stays as it was.
 TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithItsReason) {
+    const char* const beyond = "Offset non eseguito: verso l'interno la distanza supera il raggio o il "
+                               "semiasse minore dell'oggetto.";
     struct Case {
         const char* name;
         int32_t type;
@@ -218,14 +221,8 @@ TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithIts
         const char* message;
     };
     const Case cases[] = {
-        {"an ellipse inward past its minor semi-axis",
-         kTipoEllisse,
-         {0.03, 0.01},
-         "ATTENZIONE! Inserire un valore diverso da 0."},
-        {"a circle inward past its radius",
-         kTipoCerchio,
-         {0.01, 0},
-         "ATTENZIONE! Inserire un valore maggiore di 0."},
+        {"an ellipse inward past its minor semi-axis", kTipoEllisse, {0.03, 0.01}, beyond},
+        {"a circle inward past its radius", kTipoCerchio, {0.01, 0}, beyond},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +254,39 @@ TEST_F(DrawingCommands, AnOffsetThatLeavesAValueTheDialogRefusesIsRefusedWithIts
         EXPECT_EQ(Objects(), objects);
         EXPECT_EQ(stored(), before) << "the curve is as it was";
     }
+}
+
+// A distance the Offset refuses stays in the bar's field selected, so that the value typed next
+// replaces it: "0" and then "-1e-9" are each refused as typed (they once joined into "0-1e-9"),
+// and the distance typed after them makes the offset.
+TEST_F(DrawingCommands, ARefusedOffsetDistanceIsReplacedByTheValueTypedNext) {
+    ASSERT_NE(Bar(), nullptr);
+    dialogtest::MessageRecorder messages;
+    AddLine(0.02, 0.02, 0.045, 0.02);
+    Choose(kMenuOffset);
+    ClickAt(0.0325, 0.02);
+    ClickAt(0.0325, 0.04);
+    ASSERT_EQ(view->editJob.GetPromptId(), 11458) << "the distance is asked";
+    for (const char* refused : {"0", "-1e-9"}) {
+        SCOPED_TRACE(refused);
+        const size_t said = messages.Texts().size();
+        Type(QString::fromLatin1(refused));
+        TypeKey(Qt::Key_Return);
+        ASSERT_EQ(messages.Texts().size(), said + 1) << "refused";
+        EXPECT_NE(messages.Texts().back().find(std::string("\"") + refused + "\""), std::string::npos)
+            << messages.Texts().back();
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(field, nullptr) << "the keys stay on the bar's field";
+        EXPECT_EQ(field->text(), QString::fromLatin1(refused));
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(refused));
+        ASSERT_TRUE(Running());
+    }
+    const size_t said = messages.Texts().size();
+    Type(QStringLiteral("0.03"));
+    for (int i = 0; i < 3 && Running(); ++i)
+        TypeKey(Qt::Key_Return);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(messages.Texts().size(), said) << messages.Texts().back();
 }
 
 // With two module windows open, a command keeps its own window in front and the keyboard on its

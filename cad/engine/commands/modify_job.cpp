@@ -151,6 +151,9 @@ void Dispatch(RecordInput& r, EventoJob& e) {
                 reason = r.selList[i].messaggio;
                 break;
             }
+        // An offset refused for the size it leaves (a radius or semi-axis of none or less) says so
+        // in the command's terms: the user typed a distance, not the size the dialog names.
+        if (r.command == kModOffset && reason != kMsgRisultatoNonValido) reason = kMsgOffsetOltreCurva;
         int32_t button = 0;
         MessageCode(reason, button);
         e.event = kJobAnswerRunAgain;

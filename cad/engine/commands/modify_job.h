@@ -13,6 +13,9 @@ struct RecordModulo;
 
 // Message shown when an offset cannot be made.
 inline constexpr int32_t kMsgOffsetNonEseguito = 14741;
+// "Offset non eseguito: verso l'interno la distanza supera il raggio o il semiasse minore
+// dell'oggetto."
+inline constexpr int32_t kMsgOffsetOltreCurva = 14745;
 
 // Hides every feedback element of the modification and clears the snap code.
 void ModifyObject_FeedbackOff(RecordDocumento& document, RecordModulo& module, RecordInput& record);

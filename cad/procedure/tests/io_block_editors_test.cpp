@@ -333,7 +333,7 @@ TEST_F(BlockEditors, OnlyAnExecutableFileMayRunWhileDrawing) {
         bool program;
     } cases[] = {{program, true}, {document, false}};
     for (const Case& test : cases) {
-        block->fileName = platform::QStringToAnsi(test.name);
+        block->fileName = test.name.toStdString();
         block->runFlags = 0;
         WhenModal<CProcEditExecuteDlg>([&](CProcEditExecuteDlg& dialog) {
             auto* check = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1636));
@@ -361,7 +361,7 @@ TEST_F(BlockEditors, OnlyAnExecutableFileMayRunWhileDrawing) {
         Click(dialog, 1564);
     });
     EXPECT_NE(Open(*block), 1);
-    EXPECT_EQ(block->fileName, platform::QStringToAnsi(document));
+    EXPECT_EQ(block->fileName, document.toStdString());
 }
 
 TEST_F(BlockEditors, DrawControlShowsTheFieldsOfItsKind) {

@@ -170,6 +170,8 @@ TEST_F(NumberBar, UnreadableTextsAreRefusedWhereReadingStopped) {
         EXPECT_FALSE(bar.Commit());
         EXPECT_EQ(platform::MessageBeepCount(), beeps + 1);
         EXPECT_EQ(Find(1600)->cursorPosition(), c.caret);
+        EXPECT_EQ(Find(1600)->selectedText(), QString::fromLatin1(c.text).mid(c.caret))
+            << "what could not be read is replaced by the next keys";
         EXPECT_TRUE(Find(1600)->hasFocus());
         EXPECT_EQ(record().numericValues[0], 42) << "nothing reaches the record";
         EXPECT_EQ(main.status, std::vector<int>{244}) << "the status bar says why";

@@ -33,6 +33,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/procedure/tree/action_blocks.h"
 #include "cad/engine/procedure/tree/action_host.h"
+#include "cad/engine/procedure/tree/code_text.h"
 #include "cad/engine/procedure/tree/file_block.h"
 #include "cad/engine/procedure/tree/tests/tree_fixture.h"
 #include "cad/engine/procedure/tree/tree_edits.h"
@@ -1175,7 +1176,7 @@ TEST_F(ProcedureWindow, AnIfBlocksTextsTakeWhatTheDocumentKeepsAndComeBackWholeA
         dialogtest::ClickControl(dialog, IDC_CAD_OK);
     });
     EXPECT_EQ(block->exprText, condition);
-    EXPECT_EQ(platform::AnsiToQString(block->comment), comment.left(255));
+    EXPECT_EQ(QString::fromStdString(block->comment), comment.left(255));
 
     const QString path = QDir(QString::fromStdString(run->folder())).filePath(QStringLiteral("Testi.grc"));
     const int32_t code = frame->m_nModuleCode;
@@ -1189,7 +1190,7 @@ TEST_F(ProcedureWindow, AnIfBlocksTextsTakeWhatTheDocumentKeepsAndComeBackWholeA
     auto* reopened = dynamic_cast<CCADPIfThen*>(root->children.front());
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->exprText, condition);
-    EXPECT_EQ(platform::AnsiToQString(reopened->comment), comment.left(255));
+    EXPECT_EQ(QString::fromStdString(reopened->comment), comment.left(255));
 
     // OK on the reopened block takes the expression as it is.
     Shown().clear();
@@ -1315,7 +1316,7 @@ TEST_F(ProcedureWindow, TheInputAndOutputBlocksTextsTakeWhatTheDocumentKeepsAndC
         EXPECT_EQ(Shown(), said);
         for (const std::vector<Field>* fields : {&c.fields, &c.rowFields})
             for (const Field& f : *fields)
-                EXPECT_EQ(platform::AnsiToQString(f.stored(*blocks[b])), typed.left(f.limit)) << f.id;
+                EXPECT_EQ(QString::fromStdString(f.stored(*blocks[b])), typed.left(f.limit)) << f.id;
     }
 
     const QString path = QDir(QString::fromStdString(run->folder())).filePath(QStringLiteral("Blocchi.grc"));
@@ -1339,7 +1340,200 @@ TEST_F(ProcedureWindow, TheInputAndOutputBlocksTextsTakeWhatTheDocumentKeepsAndC
         ASSERT_EQ(reopened.GetKind(), cases[b].kind);
         for (const std::vector<Field>* fields : {&cases[b].fields, &cases[b].rowFields})
             for (const Field& f : *fields)
-                EXPECT_EQ(platform::AnsiToQString(f.stored(reopened)), typed.left(f.limit)) << f.id;
+                EXPECT_EQ(QString::fromStdString(f.stored(reopened)), typed.left(f.limit)) << f.id;
+    }
+}
+
+// Every text a block's editor takes, each editor opened with a double click on its block: the
+// comments, titles, labels, file names and command lines keep Greek, Cyrillic and Japanese letters
+// through OK, Salva, closing and opening again, and the editor shows them again; with comments
+// shown, the tree shows the comment as typed. An expression is read in the code page that the
+// parser and the values know: its field refuses a letter beyond it by name, with the letter
+// selected so that typing replaces it, and takes the expression once the letter is gone.
+TEST_F(ProcedureWindow, EveryBlockTextKeepsGreekCyrillicAndJapaneseThroughSalvaOrItsFieldSaysSo) {
+    const int32_t k = IntVariable(u"K");
+    const int32_t p = IntVariable(u"P");
+    const int32_t v = Variable(database_test::VariableEntry(kVariabileIntera, 1, 1, 3), u"V");
+    const QString scripts[] = {QStringLiteral("Città Ωμέγα λόγος ά end"),
+                               QStringLiteral("Città Жёлтый дом щи end"),
+                               QStringLiteral("Città 東京駅の地図 end")};
+    int next = 0;
+    const auto letters = [&] { return scripts[next++ % 3]; };
+    struct Field {
+        int id;
+        QString text;
+    };
+    struct Walk {
+        const char* what;
+        CCADPNode* block;
+        std::vector<Field> texts; // the comment last
+        std::vector<Field> rowTexts = {};
+        int expression = 0; // typed first with a letter it refuses
+        QString expressionText = {};
+        QString refusal = {};
+    };
+    auto* selector = Selector(*root, "K");
+    auto* caseBlock = Case(*selector, {1});
+    const auto make = [&](int32_t kind, const std::function<void(CCADPNode&)>& prepare) {
+        CCADPNode* block = Make<CCADPNode>(*root, kind);
+        prepare(*block);
+        block->UpdateVarCounters(*module, true);
+        return block;
+    };
+    const QString refused = QStringLiteral("ATTENZIONE! Il carattere Ж non è ammesso in un'espressione.");
+    std::vector<Walk> cases;
+    cases.push_back({"assegnazione",
+                     Assign(*root, k, "1"),
+                     {{1278, letters()}},
+                     {},
+                     1277,
+                     "2",
+                     "Espressione: " + refused});
+    cases.push_back({"DO", Do(*root, k, "1", "2"), {{1282, letters()}}, {}, 1279, "1", "Inizio: " + refused});
+    cases.push_back(
+        {"IF", If(*root, "1 > 0"), {{1283, letters()}}, {}, 1280, "2 > 1", "Espressione logica: " + refused});
+    cases.push_back(
+        {"selettore", selector, {{1283, letters()}}, {}, 1280, "K + 1", "Espressione intera: " + refused});
+    cases.push_back({"caso", caseBlock, {{1302, letters()}}});
+    cases.push_back({"mostra valori",
+                     make(kNodoOutput, [k](CCADPNode& n) { static_cast<CCADPOutput&>(n).varCode = k; }),
+                     {{1613, letters()}, {1614, letters()}}});
+    cases.push_back({"assegna vettore",
+                     make(kNodoDlgArray, [v](CCADPNode& n) { static_cast<CCADPDlgArray&>(n).varCode = v; }),
+                     {{1616, letters()}, {1617, letters()}}});
+    cases.push_back({"assegna variabili",
+                     make(kNodoDialog,
+                          [k](CCADPNode& n) {
+                              CCADPDlgItem item;
+                              item.varCode = k;
+                              static_cast<CCADPDialog&>(n).items.push_back(item);
+                          }),
+                     {{1637, letters()}, {1636, letters()}},
+                     {{1642, scripts[1].left(32)}, {1643, scripts[2]}}});
+    cases.push_back({"file",
+                     make(kNodoFile,
+                          [k, p](CCADPNode& n) {
+                              auto& file = static_cast<CCADPFile&>(n);
+                              CCADPFile::Item item;
+                              item.varCode = k;
+                              file.items.push_back(item);
+                              file.pointerVar = p;
+                          }),
+                     {{1619, letters()}, {1629, letters()}}});
+    cases.push_back({"esegui programma",
+                     make(kNodoExecute, [](CCADPNode&) {}),
+                     {{1631, letters()}, {1633, letters()}, {1634, letters()}}});
+    cases.push_back({"controllo disegno", make(kNodoDrawControl, [](CCADPNode&) {}), {{1651, letters()}}});
+    ShowTree();
+    SetProcedureShowComments(true);
+    const std::unique_ptr<void, void (*)(void*)> commentsHidden(
+        this, [](void*) { SetProcedureShowComments(false); });
+
+    const auto open = [&](CCADPNode* block) {
+        QTreeWidgetItem* item = CProcessView::ItemOf(block);
+        ASSERT_NE(item, nullptr);
+        Tree()->expandAll();
+        Tree()->scrollToItem(item);
+        const QRect rect = Tree()->visualItemRect(item);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(rect.left() + 30, rect.center().y()));
+        run->Idle();
+    };
+    for (const Walk& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shown().clear();
+        modalguard::WhenModal<CCADDialog>([&](CCADDialog& dialog) {
+            for (const Field& f : c.texts)
+                TypeLetters(Edit(dialog, f.id), f.text);
+            if (!c.rowTexts.empty()) {
+                auto& rows = dynamic_cast<CProcEditDialogDlg&>(dialog);
+                rows.List()->setCurrentRow(0);
+                modalguard::WhenModal<CEditVarValidateDlg>([&](CEditVarValidateDlg& row) {
+                    for (const Field& f : c.rowTexts)
+                        TypeLetters(Edit(row, f.id), f.text);
+                    dialogtest::ClickControl(row, IDC_CAD_OK);
+                    if (row.isVisible()) {
+                        ADD_FAILURE() << "OK refused";
+                        row.EndDialog(IDCANCEL);
+                    }
+                });
+                dialogtest::ClickControl(dialog, 1481);
+            }
+            if (c.expression) {
+                QLineEdit* expression = Edit(dialog, c.expression);
+                TypeLetters(expression, c.expressionText + QStringLiteral(" + Ж"));
+                dialogtest::ClickControl(dialog, IDC_CAD_OK);
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(Shown(), std::vector<std::string>{c.refusal.toStdString()});
+                EXPECT_EQ(expression->selectedText(), QStringLiteral("Ж"));
+                // Typing replaces the refused letter.
+                QTest::keyClick(expression, Qt::Key_Backspace);
+                EXPECT_EQ(expression->text(), c.expressionText + QStringLiteral(" + "));
+                TypeLetters(expression, c.expressionText);
+            }
+            dialogtest::ClickControl(dialog, IDC_CAD_OK);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "OK refused";
+                dialog.EndDialog(IDCANCEL);
+            }
+        });
+        open(c.block);
+        if (HasFatalFailure()) return;
+        const QTreeWidgetItem* item = CProcessView::ItemOf(c.block);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->text(0).endsWith(QStringLiteral("// ") + c.texts.back().text))
+            << item->text(0).toStdString();
+    }
+
+    // Where each block is: its index in the procedure, and in its selector for the case.
+    std::vector<std::pair<int32_t, int32_t>> places;
+    std::vector<int32_t> kinds;
+    for (const Walk& c : cases)
+        kinds.push_back(c.block->GetKind());
+    for (const Walk& c : cases)
+        places.emplace_back(c.block->parent == root ? c.block->GetIndexInParent()
+                                                    : c.block->parent->GetIndexInParent(),
+                            c.block->parent == root ? -1 : c.block->GetIndexInParent());
+    const QString path =
+        QDir(QString::fromStdString(run->folder())).filePath(QStringLiteral("Scritture.grc"));
+    const int32_t code = frame->m_nModuleCode;
+    ASSERT_TRUE(run->app().m_pCurrentDoc->DoSave(path));
+    frame = nullptr;
+    run->app().OnFileNew();
+    Reopen(path, code);
+    if (HasFatalFailure()) return;
+    root = frame->root;
+    std::vector<CCADPNode*> reopened;
+    for (const auto& [top, inner] : places) {
+        CCADPNode* block = root->children.at(static_cast<size_t>(top));
+        reopened.push_back(inner < 0 ? block : block->children.at(static_cast<size_t>(inner)));
+    }
+    for (size_t b = 0; b < cases.size(); ++b) {
+        const Walk& c = cases[b];
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(reopened[b]->GetKind(), kinds[b]);
+        Shown().clear();
+        modalguard::WhenModal<CCADDialog>([&](CCADDialog& dialog) {
+            for (const Field& f : c.texts)
+                EXPECT_EQ(Edit(dialog, f.id)->text(), f.text) << f.id;
+            if (c.expression) {
+                EXPECT_EQ(Edit(dialog, c.expression)->text(), c.expressionText);
+            }
+            if (!c.rowTexts.empty()) {
+                auto& rows = dynamic_cast<CProcEditDialogDlg&>(dialog);
+                rows.List()->setCurrentRow(0);
+                modalguard::WhenModal<CEditVarValidateDlg>([&](CEditVarValidateDlg& row) {
+                    for (const Field& f : c.rowTexts)
+                        EXPECT_EQ(Edit(row, f.id)->text(), f.text) << f.id;
+                    row.EndDialog(IDCANCEL);
+                });
+                dialogtest::ClickControl(dialog, 1481);
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+        open(reopened[b]);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Shown().empty()) << Shown().front();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <QComboBox>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "cad/app/tests/views/style_table_fixture.h"
 #include "cad/shell/unit_records.h"
 #include "cad/views/style_preview.h"
+#include "platform/gdi/font_face.h"
 
 namespace text_style_table_test {
 
@@ -123,6 +125,49 @@ TEST_F(TextTable, OffersTheInstalledOutlineFontsAndShowsTheStylesFace) {
     });
     const RecordStileTesto text = Stored(0);
     EXPECT_GT(text.NN, 0);
+}
+
+// A family that two foundries install (URW Gothic comes as Type 1 and as OpenType fonts) is
+// offered by the name the drawing finds it by: chosen from the list, the style keeps "URW Gothic"
+// and its texts are drawn in that face, as they are for a family of one foundry, not in the
+// stand-in face that an unknown name gets.
+TEST_F(TextTable, AFaceOfTwoFoundriesIsOfferedByItsNameAndDrawnInItsOwnLetters) {
+    QImage drawn[2];
+    Run([&](CTabellaTestiDlg& dialog) {
+        auto* face = qobject_cast<QComboBox*>(dialog.GetDlgItem(kFace));
+        ASSERT_NE(face, nullptr);
+        for (int i = 0; i < face->count(); ++i)
+            EXPECT_FALSE(face->itemText(i).contains(QLatin1Char('['))) << face->itemText(i).toStdString();
+        // "Anteprima" draws the style as the drawing draws its texts.
+        Click(dialog, kPreview);
+        CTSLPreviewFrame* preview = dialog.PreviewWindow();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        QWidget* area = preview->m_pDialog->Area();
+        const char* const faces[2] = {"DejaVu Sans", "URW Gothic"};
+        for (int k = 0; k < 2; ++k) {
+            const int index = face->findText(QString::fromLatin1(faces[k]), Qt::MatchExactly);
+            ASSERT_GE(index, 0) << faces[k] << " is offered";
+            face->setCurrentIndex(index);
+            emit face->activated(index);
+            Click(dialog, kApply);
+            drawn[k] = area->grab().toImage();
+        }
+        Click(dialog, kOK);
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_NE(drawn[0], drawn[1]) << "the preview draws URW Gothic's own letters";
+    TextStyleFields kept;
+    TextFieldsFromRecord(Stored(0), kept);
+    EXPECT_EQ(kept.face, "URW Gothic");
+    // The face the drawing's texts take for the kept name.
+    LOGFONTA font{};
+    font.lfHeight = 100;
+    const QByteArray name = kept.face.toLatin1();
+    std::strncpy(font.lfFaceName, name.constData(), LF_FACESIZE - 1);
+    const auto realized = gdi::RealizeFont(font);
+    ASSERT_NE(realized, nullptr);
+    EXPECT_EQ(realized->family, "URW Gothic");
 }
 
 // "Nuovo", a name typed over the one proposed, then OK: the new style keeps the typed name

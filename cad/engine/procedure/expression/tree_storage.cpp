@@ -177,23 +177,43 @@ int32_t CCADBinaryNode::GetStoreSize() const {
     }
 }
 
-void WriteShortText(NodeOutStream& stream, std::string_view ansi) {
-    const std::u16string units = platform::AnsiToUtf16(ansi.substr(0, kMaxShortText));
+namespace {
+
+// The units of text that the store keeps: at most kMaxShortText, cut before a character whose
+// second half would not fit.
+std::u16string KeptShortText(std::string_view text) {
+    std::u16string units = platform::Utf8ToUtf16(text);
+    if (units.size() > static_cast<size_t>(kMaxShortText)) {
+        size_t keep = kMaxShortText;
+        if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+        units.resize(keep);
+    }
+    return units;
+}
+
+} // namespace
+
+void WriteShortText(NodeOutStream& stream, std::string_view text) {
+    const std::u16string units = KeptShortText(text);
     stream.WriteByte(static_cast<uint8_t>(units.size()));
     stream.WriteBytes(units.data(), 2 * units.size());
 }
 
-int32_t ShortTextSize(std::string_view ansi) {
-    return 1 + 2 * static_cast<int32_t>(std::min<size_t>(ansi.size(), kMaxShortText));
+int32_t ShortTextSize(std::string_view text) {
+    return 1 + 2 * static_cast<int32_t>(KeptShortText(text).size());
 }
 
-bool ReadShortText(NodeInStream& stream, std::string& ansi) {
+int32_t ShortTextUnits(std::string_view text) {
+    return static_cast<int32_t>(platform::Utf8ToUtf16(text).size());
+}
+
+bool ReadShortText(NodeInStream& stream, std::string& text) {
     uint8_t count = 0;
     if (!stream.ReadByte(count)) return false;
     std::u16string units(count, u'\0');
     if (!stream.ReadBytes(units.data(), 2 * static_cast<size_t>(count))) return false;
-    ansi = platform::Utf16ToAnsi(units);
-    const size_t zero = ansi.find('\0');
-    if (zero != std::string::npos) ansi.resize(zero);
+    const size_t zero = units.find(u'\0');
+    if (zero != std::u16string::npos) units.resize(zero);
+    text = platform::Utf16ToUtf8(units);
     return true;
 }

@@ -43,10 +43,13 @@ class NodeOutStream {
     std::vector<uint8_t> bytes_;
 };
 
-// Counted short text of the blocks: one byte n, then n UTF-16 units. The writer keeps at most
-// the first 255 bytes of the ANSI text.
+// Counted short text of the blocks: one byte n, then n UTF-16 units. The blocks hold their texts
+// in UTF-8; the store keeps the first 255 UTF-16 units of one, never half of a character.
 inline constexpr int32_t kMaxShortText = 255;
-void WriteShortText(NodeOutStream& stream, std::string_view ansi);
-int32_t ShortTextSize(std::string_view ansi);
-// Reads a counted short text back into the ANSI code page; false on a short stream.
-bool ReadShortText(NodeInStream& stream, std::string& ansi);
+void WriteShortText(NodeOutStream& stream, std::string_view text);
+int32_t ShortTextSize(std::string_view text);
+// The UTF-16 units the text takes in full (what a field of the store counts against
+// kMaxShortText).
+int32_t ShortTextUnits(std::string_view text);
+// Reads a counted short text back into UTF-8; false on a short stream.
+bool ReadShortText(NodeInStream& stream, std::string& text);

@@ -9,11 +9,10 @@
 
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/view_record.h"
-#include "cad/engine/render/draw_mode.h"
-#include "cad/engine/render/transforms.h"
 #include "cad/engine/procedure/tree/action_host.h"
 #include "cad/engine/procedure/tree/code_text.h"
-#include "platform/core/codepage.h"
+#include "cad/engine/render/draw_mode.h"
+#include "cad/engine/render/transforms.h"
 #include "platform/core/windows_path.h"
 #include "platform/gdi/gdi.h"
 
@@ -82,7 +81,7 @@ bool IsExecutableRegularFile(const std::string& path) {
 }
 
 std::string RunProgramFile(const std::string& fileName) {
-    const std::string name = platform::FromWindowsPath(platform::Utf16ToUtf8(platform::AnsiToUtf16(fileName)));
+    const std::string name = platform::FromWindowsPath(fileName);
     if (name.empty()) return {};
     if (name.front() == '/') return RegularFile(name) ? name : std::string();
     const std::string folder = DocumentFolder();

@@ -36,7 +36,7 @@ struct ActionRequest {
     ActionKind kind = ActionKind::kStartProgram;
     std::string document;  // the document's full path (UTF-8), empty when never saved
     std::string target;    // the program or file, a full path (UTF-8)
-    std::string arguments; // the command line as typed (programs only)
+    std::string arguments; // the command line as typed (UTF-8, programs only)
 
     bool operator==(const ActionRequest& other) const = default;
 };

@@ -460,7 +460,7 @@ bool Fortran() {
 } // namespace
 
 std::string CCADPAssegnazione::GetCodeText() const {
-    std::string text = VariableName(FrameModule(), varCode);
+    std::string text = CodeVariableName(FrameModule(), varCode);
     if (!index1Text.empty()) {
         text += '[' + DisplayText(index1Text);
         if (!index2Text.empty()) text += ',' + DisplayText(index2Text);
@@ -471,7 +471,7 @@ std::string CCADPAssegnazione::GetCodeText() const {
 }
 
 std::string CCADPBloccoDO::GetCodeText() const {
-    const std::string name = VariableName(FrameModule(), varCode);
+    const std::string name = CodeVariableName(FrameModule(), varCode);
     const std::string start = DisplayText(startText);
     const std::string end = DisplayText(endText);
     const std::string step = DisplayText(stepText);

@@ -50,6 +50,10 @@ void SetProcedureShowComments(bool show) {
     g_showComments = show;
 }
 
+std::string CodeTextFromAnsi(std::string_view ansi) {
+    return platform::Utf16ToUtf8(platform::AnsiToUtf16(ansi));
+}
+
 std::string WithCommentSuffix(std::string text, const std::string& comment) {
     if (!g_showComments || comment.empty()) return text;
     text += g_language == kLinguaggioFortran ? "          ! " : "         // ";
@@ -60,10 +64,14 @@ std::string WithCommentSuffix(std::string text, const std::string& comment) {
 std::string CodeTextString(int32_t id) {
     char16_t text[kMaxStringUnits];
     const int32_t n = LoadUCString(id, text, kMaxStringUnits);
-    return platform::Utf16ToAnsi(std::u16string_view(text, static_cast<size_t>(n > 0 ? n : 0)));
+    return platform::Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(n > 0 ? n : 0)));
 }
 
 std::string VariableName(const RecordModulo* module, int32_t key) {
+    return platform::Utf16ToAnsi(platform::Utf8ToUtf16(CodeVariableName(module, key)));
+}
+
+std::string CodeVariableName(const RecordModulo* module, int32_t key) {
     if (!module || key == 0) return {};
     if (key > 0 && BoxElementFind(module->variabili, key) == 0) return {};
     if (key < 0 && -key > module->variabili.count) return {};
@@ -73,7 +81,7 @@ std::string VariableName(const RecordModulo* module, int32_t key) {
     const char16_t* name = nullptr;
     GetVariabile(*module, entry, value, element, name, key);
     if (!name || element.lunghezza <= 0) return {};
-    return platform::Utf16ToAnsi(std::u16string_view(name, static_cast<size_t>(element.lunghezza / 2)));
+    return platform::Utf16ToUtf8(std::u16string_view(name, static_cast<size_t>(element.lunghezza / 2)));
 }
 
 std::string ItemNameList(const std::vector<std::string>& names) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad/engine/procedure/expression/var_value.h" // kLinguaggioC, kLinguaggioFortran
@@ -19,15 +20,23 @@ void SetProcedureLanguage(int32_t language);
 bool ProcedureShowComments();
 void SetProcedureShowComments(bool show);
 
+// Code texts, like every text a block holds, are UTF-8: a block's comment or title keeps every
+// character the document keeps. Pieces that come in the ANSI code page (the expression parser's
+// texts, variable values) are turned into UTF-8 with CodeTextFromAnsi.
+std::string CodeTextFromAnsi(std::string_view ansi);
+
 // text followed, when comments are shown and comment is not empty, by the language's comment
 // prefix and the comment.
 std::string WithCommentSuffix(std::string text, const std::string& comment);
 
-// Text id of the program's string table in the ANSI code page; empty when the table has none.
+// Text id of the program's string table in UTF-8; empty when the table has none.
 std::string CodeTextString(int32_t id);
-// The name of a variable of the module in the ANSI code page; key is its code (> 0) or minus its
-// position. Empty without a module or when the module has no such variable.
+// The name of a variable of the module in the ANSI code page, as the expression parser reads
+// it; key is its code (> 0) or minus its position. Empty without a module or when the module has
+// no such variable.
 std::string VariableName(const RecordModulo* module, int32_t key);
+// The same name in UTF-8, for code texts.
+std::string CodeVariableName(const RecordModulo* module, int32_t key);
 // The first three names separated by ",", followed by "..." when there are more.
 std::string ItemNameList(const std::vector<std::string>& names);
 // The closing line of a body whose block is of kind parentKind, in the current language; empty

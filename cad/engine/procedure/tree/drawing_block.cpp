@@ -56,7 +56,7 @@ std::string PlacedModuleName(const RecordModulo& module, int32_t position) {
     if (!placed) return {};
     const char16_t* name = placed->nome;
     const char16_t* end = std::find(name, name + kLenNomeModulo, u'\0');
-    return platform::Utf16ToAnsi(std::u16string_view(name, static_cast<size_t>(end - name)));
+    return platform::Utf16ToUtf8(std::u16string_view(name, static_cast<size_t>(end - name)));
 }
 
 } // namespace

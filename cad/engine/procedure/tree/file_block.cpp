@@ -369,7 +369,7 @@ void IndexRanges(const VoceVariabile& entry, int32_t (&first)[2], int32_t (&seco
 
 // The file name as the block's run opens it: a relative name is taken in the document's folder.
 std::string ResolvedFileName(const std::string& fileName) {
-    const std::string name = platform::FromWindowsPath(platform::Utf16ToUtf8(platform::AnsiToUtf16(fileName)));
+    const std::string name = platform::FromWindowsPath(fileName);
     if (name.empty() || name.front() == '/' || fileName.find(':') != std::string::npos) return name;
     return DocumentFolder() + name;
 }
@@ -573,7 +573,7 @@ int32_t CCADPFile::Execute(RunRecord& run) {
 std::string CCADPFile::GetCodeText() const {
     std::vector<std::string> names;
     for (const Item& item : items)
-        names.push_back(VariableName(FrameModule(), item.varCode));
+        names.push_back(CodeVariableName(FrameModule(), item.varCode));
     const std::string verb = CodeTextString(direction == kFileScrittura ? kStringScrittura : kStringLettura);
     return WithCommentSuffix(verb + " " + fileName + "(" + ItemNameList(names) + ")", comment);
 }

@@ -8,6 +8,7 @@
 #include "cad/engine/database/variables.h"
 #include "cad/engine/procedure/expression/var_value.h"
 #include "cad/engine/procedure/tree/action_host.h" // the run-time errors of the input and output blocks
+#include "cad/engine/procedure/tree/code_text.h"
 
 namespace {
 
@@ -74,13 +75,14 @@ void RestoreStoredSlot(KeptValues& kept, RecordModulo& module, int32_t varCode, 
 }
 
 std::string CCADPDlgItem::PrefixText(const RecordModulo& module) const {
-    return prefix.empty() ? VariableNameOf(&module, varCode) : prefix;
+    return prefix.empty() ? CodeTextFromAnsi(VariableNameOf(&module, varCode)) : prefix;
 }
 
 std::string CCADPDlgItem::SuffixText(const RecordModulo& module) const {
     if (!suffix.empty()) return suffix;
     CCADVarValue variable;
-    return varCode > 0 && variable.Load(module, varCode) ? variable.GetShortRuleText() : std::string();
+    return varCode > 0 && variable.Load(module, varCode) ? CodeTextFromAnsi(variable.GetShortRuleText())
+                                                         : std::string();
 }
 
 // ---- show values ----------------------------------------------------------------------------
@@ -91,7 +93,8 @@ int32_t CCADPOutput::Execute(RunRecord& run) {
     if (!run.module || (RunViewValue(*run.module, kViewValueRidisegna) & 1) == 0) return 0;
     CCADVarValue variable;
     if (!LoadVariable(*run.module, varCode, variable)) return 0;
-    std::string line = variable.GetName() + " = " + variable.FormatValue(false, true) + "\r\n";
+    std::string line =
+        CodeTextFromAnsi(variable.GetName() + " = " + variable.FormatValue(false, true) + "\r\n");
     if (!text.empty()) line = text + ' ' + line;
     if (g_services.appendOutput) g_services.appendOutput(line);
     return 0;

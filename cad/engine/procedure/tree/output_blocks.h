@@ -143,7 +143,7 @@ class CCADPDlgArray : public IOBlock {
 // What these blocks need of the window layer; the procedure windows install it at start-up.
 // A service left empty does nothing: no line is shown and every question counts as cancelled.
 struct OutputBlockServices {
-    // Appends a line (ANSI, ended by CR LF) to the main window's output bar.
+    // Appends a line (UTF-8, ended by CR LF) to the main window's output bar.
     void (*appendOutput)(const std::string& line) = nullptr;
     // Shows the run-time input dialog for the items with the caption; the confirmed values are
     // written into slot index of every item. 1 on OK.

@@ -12,7 +12,7 @@ std::string NameList(const RecordModulo* module, const std::vector<CCADPDlgItem>
     std::string names;
     for (size_t i = 0; i < items.size() && i < kMaxNamesInCodeText; ++i) {
         if (i > 0) names += ',';
-        names += VariableNameOf(module, items[i].varCode);
+        names += CodeTextFromAnsi(VariableNameOf(module, items[i].varCode));
     }
     if (items.size() > kMaxNamesInCodeText) names += "...";
     return names;
@@ -21,7 +21,7 @@ std::string NameList(const RecordModulo* module, const std::vector<CCADPDlgItem>
 } // namespace
 
 std::string CCADPOutput::GetCodeText() const {
-    return WithCommentSuffix(text + ' ' + VariableNameOf(FrameModule(), varCode), comment);
+    return WithCommentSuffix(text + ' ' + CodeTextFromAnsi(VariableNameOf(FrameModule(), varCode)), comment);
 }
 
 std::string CCADPDialog::GetCodeText() const {
@@ -29,5 +29,5 @@ std::string CCADPDialog::GetCodeText() const {
 }
 
 std::string CCADPDlgArray::GetCodeText() const {
-    return WithCommentSuffix(title + ' ' + VariableNameOf(FrameModule(), varCode), comment);
+    return WithCommentSuffix(title + ' ' + CodeTextFromAnsi(VariableNameOf(FrameModule(), varCode)), comment);
 }

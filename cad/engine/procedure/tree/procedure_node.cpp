@@ -234,9 +234,9 @@ std::string CCADPNode::DisplayText(const std::string& stored) const {
         int32_t n = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (n >= 1) {
-            out += VariableName(FrameModule(), n);
+            out += CodeVariableName(FrameModule(), n);
         } else if (-n - 2 >= 0 && -n - 2 < kNumFunzioni) {
-            out += FunctionName(-n - 2);
+            out += CodeTextFromAnsi(FunctionName(-n - 2));
         }
         if (close == std::string::npos) break;
         at = close + 1;

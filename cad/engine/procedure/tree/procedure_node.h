@@ -83,6 +83,7 @@ class ProcedureTreeControl {
     virtual ~ProcedureTreeControl() = default;
     // A new item under parent after the item after (0: first); 0 when the control refuses it.
     virtual uintptr_t InsertItem(uintptr_t parent, uintptr_t after, int32_t image) = 0;
+    // text is UTF-8, as every text of the blocks.
     virtual void SetItemText(uintptr_t item, const std::string& text) = 0;
     virtual void SetItemData(uintptr_t item, CCADPNode* node) = 0;
     virtual void SetItemState(uintptr_t item, bool selected, bool bold, bool expanded) = 0;
@@ -155,7 +156,7 @@ class CCADPNode {
     virtual int32_t GetInsertMask() const;
     virtual int32_t HasProperties() const { return 1; }
     virtual std::string GetComment() const { return {}; }
-    // The line shown in the tree view.
+    // The line shown in the tree view, in UTF-8.
     virtual std::string GetCodeText() const;
     // Opens the block's edit dialog (the editor installed for its kind) with the drawing view for
     // object picks, the tree's root and, for a block not yet inserted, its parent to be. The
@@ -172,7 +173,7 @@ class CCADPNode {
     void DetachFromView();
     void SaveExpandState();
     // A stored expression text with the names of the variables and functions in place of their
-    // coded references.
+    // coded references (UTF-8, as the stored text).
     std::string DisplayText(const std::string& stored) const;
     // Gives the block a new expression tree, moving the use counters of the module shown by the
     // frame from the old tree to the new one.

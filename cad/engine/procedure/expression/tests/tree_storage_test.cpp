@@ -167,20 +167,32 @@ TEST(TreeReader, RefusesTreesDeeperThanTheEvaluatorTakes) {
 }
 
 TEST(ShortText, KeepsAtMost255CharactersAsUtf16) {
+    // A character beyond the basic plane takes two units; one whose second unit would be the
+    // 256th is left out whole.
+    const std::string clef = "\xF0\x9D\x84\x9E";
     const struct {
         std::string text;
         size_t units;
-    } cases[] = {{"", 0}, {"abc\xE8", 4}, {std::string(300, 'x'), 255}};
+        std::string back;
+    } cases[] = {
+        {"", 0, ""},
+        {"abc\xC3\xA8", 4, "abc\xC3\xA8"},
+        {"\xCE\xA9\xCE\xBC \xD0\x96 \xE6\x9D\xB1\xE4\xBA\xAC", 7,
+         "\xCE\xA9\xCE\xBC \xD0\x96 \xE6\x9D\xB1\xE4\xBA\xAC"},
+        {std::string(300, 'x'), 255, std::string(255, 'x')},
+        {std::string(253, 'x') + clef + "y", 255, std::string(253, 'x') + clef},
+        {std::string(254, 'x') + clef, 254, std::string(254, 'x')},
+    };
     for (const auto& c : cases) {
         NodeOutStream out;
         WriteShortText(out, c.text);
-        ASSERT_EQ(out.Bytes().size(), 1 + 2 * c.units);
+        ASSERT_EQ(out.Bytes().size(), 1 + 2 * c.units) << c.text;
         EXPECT_EQ(ShortTextSize(c.text), static_cast<int32_t>(out.Bytes().size()));
         EXPECT_EQ(out.Bytes()[0], c.units);
         NodeInStream in(out.Bytes().data(), out.Bytes().size());
         std::string back;
         ASSERT_TRUE(ReadShortText(in, back));
-        EXPECT_EQ(back, c.text.substr(0, 255));
+        EXPECT_EQ(back, c.back);
     }
     const uint8_t cut[] = {3, 'a', 0};
     NodeInStream in(cut, sizeof cut);
