@@ -301,7 +301,20 @@ INSTANTIATE_TEST_SUITE_P(
                           {0.0860907, -0.0199330, 0.0211176, -0.0423427, -0.0335137, -0.0325600, -0.0216976,
                            -0.0766220, -0.0004974, -0.1248734},
                           0.007},
-        PlacedSectionCase{"RectangleListedFromItsBottomRow", {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0}, 0.01}),
+        PlacedSectionCase{"RectangleListedFromItsBottomRow", {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0}, 0.01},
+        // The corner at (-2.04749 mm, -152.054 mm) rounds onto the grid column x = -2 mm, and the
+        // point recorded for it, a hundredth of a millimetre along the edge that leaves it, onto the
+        // row y = -152 mm above its own.
+        PlacedSectionCase{
+            "StripWhoseCornerRoundsOntoAGridLine",
+            {-0.00204749, -0.182054, 0.09795251, -0.182054, 0.09795251, -0.152054, -0.00204749, -0.152054},
+            0.002},
+        // The tip of a notch three elements wide lies 0.12 mm below the row y = -120 mm, where its
+        // two edges cross the row within a tenth of a millimetre of each other.
+        PlacedSectionCase{"NotchWhoseTipLiesJustBelowAGridRow",
+                          {0.1823746, -0.1801206, 0.2823746, -0.1801206, 0.2823746, -0.0801206, 0.2398746,
+                           -0.0801206, 0.2323746, -0.1201206, 0.2248746, -0.0801206, 0.1823746, -0.0801206},
+                          0.005}),
     [](const ::testing::TestParamInfo<PlacedSectionCase>& info) { return std::string(info.param.name); });
 
 TEST(MeshCorreggiNodi, PushesAVertexToAThirdOfTheCellFromItsNeighbour) {
