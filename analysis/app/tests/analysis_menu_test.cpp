@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -588,6 +589,90 @@ TEST_F(PxrAppTest, TheBarMaterialRowsShowTheirNoteBelowTheForm) {
         noteOf("euT"),
         "Assegnare uno di questi valori: euT=0.10 per acciaio class A, euT=0,20 per acciaio class B e C.");
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+}
+
+// The bar material page of "Grandezze materiali" with the EN law, a steel of 450 MPa and no hot
+// strains yet, as a new bar group has it: ticking "AUTO SET DATI" fills values that "Fine" takes
+// without a data-check listing, and the bar group keeps them.
+TEST_F(PxrAppTest, TheBarMaterialFilledByAutoSetDatiIsTakenByFine) {
+    Start();
+    ASSERT_EQ(DOC().reinforcingSteelLaw, 403);
+    calctest::PutSection(1, kSectionAir, calctest::Rectangle(0, 0, 0.3, 0.3));
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 1;
+    const double bar[3] = {0.1, 0.1, 0.0002};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    SetBlockValue(PropertyBlock(*bars), kAccFyk, 450e6);
+    SetBlockValue(PropertyBlock(*bars), kAccEs, 200000e6);
+    SetBlockValue(PropertyBlock(*bars), kAccCs, 1.15);
+    PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
+
+    constexpr int kAutoSetBox = 2023, kFstk = 2005, kFinish = 1008, kWizardCancel = 1009;
+    QStringList listings;   // the data-check windows the user met
+    QStringList hotStrains; // eyT, etT, euT as the form showed them after the tick
+    QString fstk;
+    bool formSeen = false, closedByFine = false;
+    QPointer<CDOCDlgInputDlg> shownForm;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* listing = dynamic_cast<pxr::app::CErrorMessageDlg*>(modal)) {
+            if (!listing->isVisible()) return;
+            listings << listing->windowTitle() + QStringLiteral(": ") + listing->Editor()->toPlainText();
+            listing->EndDialog(IDOK);
+            return;
+        }
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(modal);
+        if (!form || !form->isVisible()) return;
+        if (form->property("handled").toBool()) {
+            // The form is back after a refusal: the user gives up.
+            if (form->property("finished").toBool()) {
+                form->setProperty("finished", false);
+                QMetaObject::invokeMethod(form->FieldControl(kWizardCancel), "click", Qt::QueuedConnection);
+            }
+            return;
+        }
+        form->setProperty("handled", true);
+        formSeen = true;
+        shownForm = form;
+        auto* autoSet = qobject_cast<QCheckBox*>(form->FieldControl(kAutoSetBox));
+        const auto field = [form](int id) { return qobject_cast<QLineEdit*>(form->FieldControl(id)); };
+        if (!autoSet || !field(kFstk)) {
+            ADD_FAILURE() << "no tick box or fstk field on " << form->windowTitle().toStdString();
+            QMetaObject::invokeMethod(form->FieldControl(kWizardCancel), "click", Qt::QueuedConnection);
+            return;
+        }
+        const QString before = field(kFstk)->text();
+        autoSet->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field(kFstk) && field(kFstk)->text() != before; }, 20000));
+        fstk = field(kFstk) ? field(kFstk)->text() : QString();
+        for (const int id : {2010, 2011, 2012})
+            hotStrains << (field(id) ? field(id)->text() : QStringLiteral("(none)"));
+        form->setProperty("finished", true);
+        QMetaObject::invokeMethod(form->FieldControl(kFinish), "click", Qt::QueuedConnection);
+    });
+    user.start();
+    QAction* materials = pxrtest::DataItem(frame, "Grandezze materiali");
+    ASSERT_NE(materials, nullptr);
+    materials->trigger();
+    user.stop();
+    closedByFine = listings.isEmpty();
+
+    ASSERT_TRUE(formSeen);
+    EXPECT_EQ(fstk, QStringLiteral("472500000.00"));
+    EXPECT_EQ(hotStrains, (QStringList{"2.000", "15.000", "20.000"}));
+    EXPECT_TRUE(closedByFine) << listings.join("\n").toStdString();
+    auto stored = std::make_unique<SezArmRecord>();
+    int32_t present = 0;
+    LoadSezArm(*stored, 2001, present);
+    ASSERT_EQ(present, 1);
+    const void* block = PropertyBlock(*stored);
+    EXPECT_EQ(BlockValue(block, kAccFtk), 472.5e6);
+    EXPECT_EQ(BlockValue(block, kAccEpsYT), 0.02);
+    EXPECT_EQ(BlockValue(block, kAccEpsTT), 0.15);
+    EXPECT_EQ(BlockValue(block, kAccEpsUT), 0.2);
 }
 
 // "Verifica a taglio" opens the material mask in the real form: ticking "AUTO SET DATI" fills the
