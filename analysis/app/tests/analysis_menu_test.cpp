@@ -6,15 +6,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "analysis/app/document.h"
 #include "analysis/app/progress_dialog.h"
@@ -164,23 +169,11 @@ struct RolledI {
 
 constexpr RolledI kHeb200{"HEB 200", 0.2, 0.009, 0.2, 0.015, 0.018};
 
-// The base section drawn as the program's rolled shape centred on (x, y), stored as its mask
-// stores it, and meshed from the menu at size (m); the listing the data check showed, empty when
-// it showed none.
-QString MeshRolledShapeFromTheMenu(QMainWindow* frame, const RolledI& shape, double x, double y,
-                                   double size) {
+// The mesh command from the menu at element size (m), its size mask confirmed, over the sections
+// as stored; the listing the data check showed, empty when it showed none.
+QString MeshFromTheMenu(QMainWindow* frame, double size) {
     const AnalysisInputRoutines previous =
         SetAnalysisInputRoutines({&MaskConfirmed, &MaskConfirmed, &ControlloDati});
-    auto section = std::make_unique<SezGeoRecord>();
-    section->materialKind = 2;
-    section->element.shapeType = 1013;
-    section->element.dimensionCount = 7;
-    const double dimensions[7] = {x, y, shape.b, shape.tw, shape.h, shape.tf, shape.r};
-    std::memcpy(section->element.dimensions, dimensions, sizeof dimensions);
-    GetSezGeoNV(section->element.dimensions, section->element.vertexCount, 1013);
-    GetSezGeoXY(section->element.dimensions, section->element.vertices, 1013);
-    PutBoxPacket(section.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
-    calctest::PutBoundary(std::vector<int32_t>(static_cast<size_t>(section->element.vertexCount), 101));
     DOC().meshSize[0] = DOC().meshSize[1] = size;
     QString listing;
     QTimer user;
@@ -197,6 +190,29 @@ QString MeshRolledShapeFromTheMenu(QMainWindow* frame, const RolledI& shape, dou
     user.stop();
     SetAnalysisInputRoutines(previous);
     return mesh ? listing : QStringLiteral("no mesh command");
+}
+
+// The base section drawn as the program's standard shape of type from its dimensions (m, the
+// first two the insertion point), stored as its mask stores it, with hot faces all round.
+void PutStandardShape(int32_t type, const std::vector<double>& dimensions) {
+    auto section = std::make_unique<SezGeoRecord>();
+    section->materialKind = 2;
+    section->element.shapeType = type;
+    section->element.dimensionCount = static_cast<int32_t>(dimensions.size());
+    std::memcpy(section->element.dimensions, dimensions.data(), dimensions.size() * sizeof(double));
+    GetSezGeoNV(section->element.dimensions, section->element.vertexCount, type);
+    GetSezGeoXY(section->element.dimensions, section->element.vertices, type);
+    PutBoxPacket(section.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
+    calctest::PutBoundary(std::vector<int32_t>(static_cast<size_t>(section->element.vertexCount), 101));
+}
+
+// The base section drawn as the program's rolled shape centred on (x, y), stored as its mask
+// stores it, and meshed from the menu at size (m); the listing the data check showed, empty when
+// it showed none.
+QString MeshRolledShapeFromTheMenu(QMainWindow* frame, const RolledI& shape, double x, double y,
+                                   double size) {
+    PutStandardShape(1013, {x, y, shape.b, shape.tw, shape.h, shape.tf, shape.r});
+    return MeshFromTheMenu(frame, size);
 }
 
 QString MeshRolledShapeFromTheMenu(QMainWindow* frame, double x, double y, double size) {
@@ -287,6 +303,117 @@ TEST_F(PxrAppTest, TheRolledShapeMeshesAtEverySizeUpToItsThinnestPlate) {
             }
         }
     }
+}
+
+// A section near the closeness bound of the checks, as a user draws it or as the program draws a
+// plate: its outline (m) and, for a plate, the dimensions its mask stores.
+struct NearTheBound {
+    std::string what;
+    std::vector<double> polygon;    // drawn by the user; empty for a plate
+    std::vector<double> dimensions; // a plate of type 1003 centred on its insertion point
+};
+
+// At element size s and a distance t s across its narrowest part, placed at (x, y): a flat
+// rectangle 40 s long, a strip 30 s long turned by angle, a 20 s square with a V-notch 8 s deep
+// whose mouth is t s wide, and the program's plate t s thick.
+std::vector<NearTheBound> SectionsNearTheBound(double s, double t, double x, double y, double angle) {
+    const auto placed = [x, y](std::vector<double> polygon) {
+        for (size_t i = 0; i < polygon.size(); i += 2) {
+            polygon[i] += x;
+            polygon[i + 1] += y;
+        }
+        return polygon;
+    };
+    const double c = std::cos(angle), n = std::sin(angle), w = t * s;
+    return {
+        {"rectangle", placed({0, 0, 40 * s, 0, 40 * s, w, 0, w}), {}},
+        {"strip",
+         placed({0, 0, 30 * s * c, 30 * s * n, 30 * s * c - w * n, 30 * s * n + w * c, -w * n, w * c}),
+         {}},
+        {"V-notch",
+         placed({0, 0, 20 * s, 0, 20 * s, 20 * s, 10 * s + w / 2, 20 * s, 10 * s, 12 * s, 10 * s - w / 2,
+                 20 * s, 0, 20 * s}),
+         {}},
+        {"plate", {}, {x, y, 40 * s, t * s}},
+    };
+}
+
+double PolygonArea(const std::vector<double>& p) {
+    double twice = 0;
+    for (size_t k = 0; k < p.size(); k += 2) {
+        const size_t m = (k + 2) % p.size();
+        twice += p[k] * p[m + 1] - p[m] * p[k + 1];
+    }
+    return twice / 2;
+}
+
+double Perimeter(const std::vector<double>& p) {
+    double length = 0;
+    for (size_t k = 0; k < p.size(); k += 2) {
+        const size_t m = (k + 2) % p.size();
+        length += std::hypot(p[m] - p[k], p[m + 1] - p[k + 1]);
+    }
+    return length;
+}
+
+// Sections drawn near the bound of the closeness checks, at the element sizes a user picks and
+// placed anywhere on the grid (among them where the grid passes a fraction of a tenth of a
+// millimetre from a corner), meshed from the menu: every one the checks take meshes, without a
+// message, into elements that hold its area; every other one is refused by the checks alone.
+TEST_F(PxrAppTest, EverySectionTheChecksTakeNearTheirBoundMeshes) {
+    Start();
+    std::mt19937 placements(20261218);
+    std::uniform_real_distribution<double> coordinate(-0.2, 0.2);
+    struct Placement {
+        double x, y;
+    };
+    int taken = 0, refused = 0;
+    for (const double size : {0.001, 0.002, 0.003, 0.005, 0.007, 0.01}) {
+        std::vector<Placement> at = {{-0.00204749, -0.155054}};
+        for (int k = 0; k < 3; ++k)
+            at.push_back({coordinate(placements), coordinate(placements)});
+        for (const double t : {1.0, 1.5, 2.6, 2.8, 2.85, 2.9, 3.0, 3.2, 3.5, 4.0, 5.0}) {
+            for (size_t p = 0; p < at.size(); ++p) {
+                for (const NearTheBound& section :
+                     SectionsNearTheBound(size, t, at[p].x, at[p].y, 0.4 + 0.5 * p)) {
+                    SCOPED_TRACE(testing::Message() << section.what << " " << t << " elements wide, by "
+                                                    << size << " at (" << at[p].x << ", " << at[p].y << ")");
+                    std::vector<double> outline = section.polygon;
+                    if (section.polygon.empty()) {
+                        PutStandardShape(1003, section.dimensions);
+                        const double b = section.dimensions[2] / 2, h = section.dimensions[3] / 2;
+                        outline = {at[p].x + b, at[p].y + h, at[p].x - b, at[p].y + h,
+                                   at[p].x - b, at[p].y - h, at[p].x + b, at[p].y - h};
+                    } else {
+                        calctest::PutSection(1, 2, section.polygon);
+                        calctest::PutBoundary(std::vector<int32_t>(section.polygon.size() / 2, 101));
+                    }
+                    boxes.clear();
+                    DOC().analysisBits = 0;
+                    const QString listing = MeshFromTheMenu(frame, size);
+                    EXPECT_EQ(boxes, std::vector<std::string>());
+                    if (listing.isEmpty()) {
+                        ++taken;
+                        ASSERT_EQ(DOC().analysisBits, kAnalysisMesh);
+                        // The mesh sees the outline in whole tenths of a millimetre: half of one
+                        // along the perimeter at most.
+                        EXPECT_NEAR(MeshArea(), PolygonArea(outline), 0.5e-4 * Perimeter(outline));
+                    } else {
+                        ++refused;
+                        EXPECT_EQ(DOC().analysisBits, 0);
+                        const bool closeness =
+                            listing.contains(QStringLiteral("lunghezza troppo piccola")) ||
+                            listing.contains(QStringLiteral("troppo vicini")) ||
+                            listing.contains(QStringLiteral("troppo grandi per la sua forma"));
+                        EXPECT_TRUE(closeness) << listing.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    // The sections lie on both sides of the bound.
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // "Definizione Mesh" of a meshed and saved project: confirming the element sizes as they are
@@ -462,6 +589,90 @@ TEST_F(PxrAppTest, TheBarMaterialRowsShowTheirNoteBelowTheForm) {
         noteOf("euT"),
         "Assegnare uno di questi valori: euT=0.10 per acciaio class A, euT=0,20 per acciaio class B e C.");
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+}
+
+// The bar material page of "Grandezze materiali" with the EN law, a steel of 450 MPa and no hot
+// strains yet, as a new bar group has it: ticking "AUTO SET DATI" fills values that "Fine" takes
+// without a data-check listing, and the bar group keeps them.
+TEST_F(PxrAppTest, TheBarMaterialFilledByAutoSetDatiIsTakenByFine) {
+    Start();
+    ASSERT_EQ(DOC().reinforcingSteelLaw, 403);
+    calctest::PutSection(1, kSectionAir, calctest::Rectangle(0, 0, 0.3, 0.3));
+    auto bars = std::make_unique<SezArmRecord>();
+    bars->element.arrangementType = 2001;
+    bars->element.barCount = 1;
+    const double bar[3] = {0.1, 0.1, 0.0002};
+    std::memcpy(bars->element.bars, bar, sizeof bar);
+    SetBlockValue(PropertyBlock(*bars), kAccFyk, 450e6);
+    SetBlockValue(PropertyBlock(*bars), kAccEs, 200000e6);
+    SetBlockValue(PropertyBlock(*bars), kAccCs, 1.15);
+    PutBoxPacket(bars.get(), sizeof(SezArmRecord), 0, 2001, 1);
+
+    constexpr int kAutoSetBox = 2023, kFstk = 2005, kFinish = 1008, kWizardCancel = 1009;
+    QStringList listings;   // the data-check windows the user met
+    QStringList hotStrains; // eyT, etT, euT as the form showed them after the tick
+    QString fstk;
+    bool formSeen = false, closedByFine = false;
+    QPointer<CDOCDlgInputDlg> shownForm;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* listing = dynamic_cast<pxr::app::CErrorMessageDlg*>(modal)) {
+            if (!listing->isVisible()) return;
+            listings << listing->windowTitle() + QStringLiteral(": ") + listing->Editor()->toPlainText();
+            listing->EndDialog(IDOK);
+            return;
+        }
+        auto* form = dynamic_cast<CDOCDlgInputDlg*>(modal);
+        if (!form || !form->isVisible()) return;
+        if (form->property("handled").toBool()) {
+            // The form is back after a refusal: the user gives up.
+            if (form->property("finished").toBool()) {
+                form->setProperty("finished", false);
+                QMetaObject::invokeMethod(form->FieldControl(kWizardCancel), "click", Qt::QueuedConnection);
+            }
+            return;
+        }
+        form->setProperty("handled", true);
+        formSeen = true;
+        shownForm = form;
+        auto* autoSet = qobject_cast<QCheckBox*>(form->FieldControl(kAutoSetBox));
+        const auto field = [form](int id) { return qobject_cast<QLineEdit*>(form->FieldControl(id)); };
+        if (!autoSet || !field(kFstk)) {
+            ADD_FAILURE() << "no tick box or fstk field on " << form->windowTitle().toStdString();
+            QMetaObject::invokeMethod(form->FieldControl(kWizardCancel), "click", Qt::QueuedConnection);
+            return;
+        }
+        const QString before = field(kFstk)->text();
+        autoSet->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field(kFstk) && field(kFstk)->text() != before; }, 20000));
+        fstk = field(kFstk) ? field(kFstk)->text() : QString();
+        for (const int id : {2010, 2011, 2012})
+            hotStrains << (field(id) ? field(id)->text() : QStringLiteral("(none)"));
+        form->setProperty("finished", true);
+        QMetaObject::invokeMethod(form->FieldControl(kFinish), "click", Qt::QueuedConnection);
+    });
+    user.start();
+    QAction* materials = pxrtest::DataItem(frame, "Grandezze materiali");
+    ASSERT_NE(materials, nullptr);
+    materials->trigger();
+    user.stop();
+    closedByFine = listings.isEmpty();
+
+    ASSERT_TRUE(formSeen);
+    EXPECT_EQ(fstk, QStringLiteral("472500000.00"));
+    EXPECT_EQ(hotStrains, (QStringList{"2.000", "15.000", "20.000"}));
+    EXPECT_TRUE(closedByFine) << listings.join("\n").toStdString();
+    auto stored = std::make_unique<SezArmRecord>();
+    int32_t present = 0;
+    LoadSezArm(*stored, 2001, present);
+    ASSERT_EQ(present, 1);
+    const void* block = PropertyBlock(*stored);
+    EXPECT_EQ(BlockValue(block, kAccFtk), 472.5e6);
+    EXPECT_EQ(BlockValue(block, kAccEpsYT), 0.02);
+    EXPECT_EQ(BlockValue(block, kAccEpsTT), 0.15);
+    EXPECT_EQ(BlockValue(block, kAccEpsUT), 0.2);
 }
 
 // "Verifica a taglio" opens the material mask in the real form: ticking "AUTO SET DATI" fills the

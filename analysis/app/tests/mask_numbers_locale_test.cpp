@@ -244,6 +244,127 @@ TEST_P(MaskNumbers, TheSectionGeometryTakesAndShowsTheTypedValues) {
     EXPECT_EQ(boxes[0], "Assegnare un valore maggiore di zero");
 }
 
+// What the table shows in a cell.
+QString CellText(CDOCMaskInputDlg& table, int32_t row, int32_t column) {
+    LVCellInfo info;
+    info.row = row;
+    info.column = column;
+    table.WindowProc(WM_LVGRID_NOTIFY, kLVCellText, reinterpret_cast<LPARAM>(&info));
+    return info.text.trimmed();
+}
+
+// A strip 100 mm long drawn as a generic section with its lower-left corner at (-2.04749 mm,
+// -155.054 mm), where the grid of 2 mm elements passes a twentieth of a millimetre from its corner,
+// typed vertex by vertex into GEOMETRIA SEZIONE, then meshed from the menu, its 2 mm element sizes
+// confirmed in DIMENSIONI ELEMENTO DI MESH. A strip 3 mm high, closer to itself than two element diagonals,
+// is refused by the data check, which names its short edges; one 30 mm high meshes, without a message, into
+// elements that hold its area.
+TEST_P(MaskNumbers, ADrawnStripMeshesOrIsRefusedByTheDataCheck) {
+    StartUnderLocale();
+    int32_t* kind = reinterpret_cast<int32_t*>(NewBoxPacket(5404, 0, 1001, 1));
+    ASSERT_NE(kind, nullptr);
+    *kind = 2;
+    struct Case {
+        const char* bottom; // typed, metres
+        QString listing; // the data check's listing, empty when it shows none
+        bool meshed;
+        double area; // m²
+        QStringList shownVertices = {};
+    };
+    const QString shortEdge =
+        QStringLiteral("Poligonale sezione 1, spigolo %1: lunghezza troppo piccola o nulla");
+    Case cases[] = {
+        {"-0.155054", shortEdge.arg(2) + "\n" + shortEdge.arg(4), false, 0},
+        {"-0.182054", QString(), true, 0.003},
+    };
+    QString listing;
+    // The data check's listing, read and closed by the user.
+    QTimer lists;
+    lists.setInterval(10);
+    QObject::connect(&lists, &QTimer::timeout, [&] {
+        auto* shown = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) return;
+        listing = shown->Editor()->toPlainText();
+        shown->EndDialog(IDOK);
+    });
+    lists.start();
+    std::vector<std::function<void(QWidget&)>> steps;
+    for (Case& c : cases) {
+        steps.push_back([](QWidget& page) {
+            // Page 1: the shape.
+            for (QRadioButton* radio : page.findChildren<QRadioButton*>())
+                if (radio->text() == QStringLiteral("Sez. geometrica generica")) ClickButton(radio);
+            ClickButton(Button(page, kNext));
+            ExpectClosed(page, "Avanti");
+        });
+        steps.push_back([&c](QWidget& page) {
+            // Page 2: the vertices, one row each, typed cell after cell with Return.
+            const char* const vertices[4][2] = {{"-0.00204749", c.bottom},
+                                                {"0.09795251", c.bottom},
+                                                {"0.09795251", "-0.152054"},
+                                                {"-0.00204749", "-0.152054"}};
+            auto& table = dynamic_cast<CDOCMaskInputDlg&>(page);
+            CLVGridWnd* grid = table.Grid();
+            ASSERT_NE(grid, nullptr);
+            while (table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0) < 4) {
+                ASSERT_NE(grid->AppendButton(), nullptr);
+                ClickButton(grid->AppendButton());
+            }
+            for (int32_t row = 0; row < 4; ++row) {
+                for (int32_t column = 0; column < 2; ++column) {
+                    grid->SetCurrentCell(row, column);
+                    grid->Client()->setFocus();
+                    const char* value = vertices[row][column];
+                    QTest::keyClick(grid->Client(), value[0]);
+                    QTest::keyClicks(grid->m_editor, value + 1);
+                    QTest::keyClick(grid->m_editor, Qt::Key_Return);
+                }
+            }
+            for (int32_t row = 0; row < table.WindowProc(WM_LVGRID_NOTIFY, kLVRowCount, 0); ++row)
+                c.shownVertices << CellText(table, row, 0) + " " + CellText(table, row, 1);
+            ClickButton(Button(table, kFinish));
+            ExpectClosed(table, "Fine");
+        });
+        steps.push_back([](QWidget& page) {
+            // The element sizes of 2 mm, confirmed as they stand.
+            ClickButton(Button(page, kOk));
+            ExpectClosed(page, "OK");
+        });
+    }
+    Script(std::move(steps));
+    size_t done = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bottom);
+        QAction* geometry = MenuItem(DataItem(frame, QStringLiteral("Geometria"))->menu(),
+                                     QStringLiteral("Sezione 1 (Base)"));
+        ASSERT_NE(geometry, nullptr);
+        geometry->trigger();
+        calctest::PutBoundary({101, 101, 101, 101});
+        DOC().meshSize[0] = DOC().meshSize[1] = 0.002;
+        boxes.clear();
+        listing.clear();
+        DOC().analysisBits = 0;
+        QAction* mesh = AnalysisItem(frame, QStringLiteral("Definizione Mesh"));
+        ASSERT_NE(mesh, nullptr);
+        mesh->trigger();
+        done += 3;
+
+        ASSERT_EQ(StepsDone(), done);
+        EXPECT_EQ(c.shownVertices.size(), 4) << c.shownVertices.join(", ").toStdString();
+        EXPECT_EQ(boxes, std::vector<std::string>());
+        EXPECT_TRUE(c.listing.isEmpty() ? listing.isEmpty() : listing.contains(c.listing))
+            << listing.toStdString();
+        EXPECT_EQ(DOC().analysisBits == kAnalysisMesh, c.meshed);
+        if (c.meshed) {
+            double area = 0;
+            for (const ElementoMesh& element : calctest::MeshElements())
+                area += element.area;
+            // The outline in whole tenths of a millimetre: half of one along its perimeter at most.
+            EXPECT_NEAR(area, c.area, 0.5e-4 * 0.26);
+        }
+    }
+}
+
 // DIMENSIONI ELEMENTO DI MESH: a digit appended to the shown size is taken; then TEMPO DI
 // ESPOSIZIONE AL FUOCO refuses -60 clicked straight into OK with one box.
 TEST_P(MaskNumbers, AShownMeshSizeTakesAnAppendedDigitAndANegativeTimeOneBox) {

@@ -237,8 +237,10 @@ TEST_F(PxrAppTest, TheNMxReportShowsTheActionsTheReferenceMomentsAndTheDomainAbo
         "         assiale   flettente   flettente       vett.                                                                  ",
         "          Nz (N)    Mx (" + nm + ")    My (" + nm + ")                                                                              ",
         "",
-        // The N-Mx actions print as entered with My 0.
+        // The N-Mx actions print with the My they are verified with, 0, and a line says so.
         "   1  -100000.00    30000.00        0.00        2.28  Combinazione 1                                                  ",
+        " ",
+        "My = 0 nella verifica sul dominio N-Mx: il momento My dato nelle azioni non vi entra",
         " ",
         "Coefficiente vettoriale minimo:     2.28",
         "Azione numero:    1",
@@ -556,6 +558,48 @@ TEST_F(PxrAppTest, EveryJudgedActionGetsItsVectorCoefficientAndTheLeastIsNamed) 
             if (rows[i].startsWith("   ")) rows[i] = rows[i].left(c.rows[i].size());
         EXPECT_EQ(rows.join('\n').toStdString(), c.rows.join('\n').toStdString()) << c.type;
         EXPECT_EQ(lines.size(), first + c.rows.size()) << c.type;
+    }
+}
+
+// An action given as (-800 kN, 30 kN·m, 30 kN·m) on each kind of domain: the table prints the
+// values each verification uses, and a one-axis domain says below the table that it takes the
+// other moment as zero, whenever an action gives one.
+TEST_F(PxrAppTest, AOneAxisVerificationSaysItTakesTheOtherMomentAsZero) {
+    Start();
+    struct Case {
+        int32_t type;
+        std::array<double, 3> action;
+        QString row;  // the start of the action's row
+        QString said; // the line below the table, empty when there is none
+    };
+    const QString my = "My = 0 nella verifica sul dominio N-Mx: il momento My dato nelle azioni non vi entra";
+    const QString mx = "Mx = 0 nella verifica sul dominio N-My: il momento Mx dato nelle azioni non vi entra";
+    const Case cases[] = {
+        {4, {-8e5, 3e4, 3e4}, "   1  -800000.00    30000.00        0.00", my},
+        {5, {-8e5, 3e4, 3e4}, "   1  -800000.00        0.00    30000.00", mx},
+        {4, {-8e5, 3e4, 0}, "   1  -800000.00    30000.00        0.00", ""},
+        {5, {-8e5, 0, -3e4}, "   1  -800000.00        0.00   -30000.00", ""},
+        {6, {-8e5, 3e4, 3e4}, "   1  -800000.00    30000.00    30000.00", ""},
+        {7, {-8e5, 3e4, 3e4}, "   1  -800000.00    30000.00    30000.00", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", action " << c.action[0] << " "
+                                        << c.action[1] << " " << c.action[2]);
+        DomainFixture(c.type, 1);
+        std::vector<uint8_t> action(152);
+        std::memcpy(action.data(), c.action.data(), 24);
+        PutBoxPacket(action.data(), 152, 1, 4011, 0);
+        const QStringList lines = ResultReport(root.path(), 2, 1);
+        const qsizetype row = lines.indexOf(QRegularExpression("   1 .*"));
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(lines[row].startsWith(c.row)) << lines[row].toStdString();
+        const QStringList said = lines.filter("nella verifica sul dominio");
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(lines.mid(row + 1, 2), (QStringList{" ", c.said}));
+            EXPECT_EQ(said.size(), 1);
+        }
     }
 }
 

@@ -109,6 +109,50 @@ void ElementGeometry(ElementoMesh& element) {
     }
 }
 
+bool SamePoint(const PuntoFrontiera& p, const PuntoFrontiera& q) {
+    return p.x == q.x && p.y == q.y;
+}
+
+// True when the boundary turns straight back at b: a, b and c on one line, c back towards a.
+bool TurnsBack(const PuntoFrontiera& a, const PuntoFrontiera& b, const PuntoFrontiera& c) {
+    const int64_t ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    return ux * vy - uy * vx == 0 && ux * vx + uy * vy < 0;
+}
+
+// Rounded to whole tenths of a millimetre, the boundary near a vertex can turn straight back on
+// itself: the point recorded for a vertex lies a hundredth of a millimetre out along the edge that
+// leaves it, and the two edges of a narrow notch cross a grid row a fraction of a tenth apart. So
+// an outline that meets a grid row at its vertex, or a notch whose tip lies just beyond a row,
+// becomes a tip of no width: up to the row and back along the same line. Such a tip holds no area,
+// but it puts a point on the row that the even-odd rule counts, and its return crossing, the same
+// point again, is dropped as a repeat, so the row's count goes wrong. The tips and the repeats next
+// to each other go, the list read as the closed loop it is. An outline that is all tips, one of no
+// area, stays as it was, for the even-odd repair to refuse.
+void RemoveSpikes(std::vector<PuntoFrontiera>& list) {
+    std::vector<PuntoFrontiera> kept;
+    kept.reserve(list.size());
+    for (const PuntoFrontiera& p : list) {
+        if (!kept.empty() && SamePoint(kept.back(), p)) continue;
+        while (kept.size() >= 2 && TurnsBack(kept[kept.size() - 2], kept.back(), p))
+            kept.pop_back();
+        if (!kept.empty() && SamePoint(kept.back(), p)) continue;
+        kept.push_back(p);
+    }
+    // Where the loop closes: its last points against its first ones.
+    for (bool changed = true; changed && kept.size() >= 3;) {
+        changed = false;
+        const size_t n = kept.size();
+        if (SamePoint(kept[n - 1], kept[0]) || TurnsBack(kept[n - 2], kept[n - 1], kept[0])) {
+            kept.pop_back();
+            changed = true;
+        } else if (TurnsBack(kept[n - 1], kept[0], kept[1])) {
+            kept.erase(kept.begin());
+            changed = true;
+        }
+    }
+    if (kept.size() >= 3) list.swap(kept);
+}
+
 // Keeps the move of larger magnitude.
 void MergeMove(int32_t& kept, int32_t move) {
     if (std::abs(move) > std::abs(kept)) kept = move;
@@ -245,6 +289,7 @@ bool BuildSectionBoundary(const double* vertices, int32_t n, const MeshFrame& fr
     list.reserve(placed.size());
     for (const Placed& p : placed)
         list.push_back(p.point);
+    RemoveSpikes(list);
     {
         std::unordered_map<uint64_t, bool> seen;
         std::vector<PuntoFrontiera> unique;

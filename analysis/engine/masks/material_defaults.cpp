@@ -50,11 +50,35 @@ struct SteelClass {
     double epsUT;
 };
 
+// The hot strains of the ductile steels (yield, limiting at yield, ultimate), which a steel
+// completed from its strength alone gets: the check of the EN laws wants
+// 0 < eyT < etT < euT, so zeros would be refused by the very mask that wrote them.
+constexpr double kDuctileEpsYT = 0.02;
+constexpr double kDuctileEpsTT = 0.15;
+constexpr double kDuctileEpsUT = 0.20;
+// The hot yield strain of a tendon completed from its strength alone; its check wants it
+// between 0 and 5 %.
+constexpr double kTendonEpsYT = 0.02;
+constexpr double kTendonEpsYTLimit = 0.05;
+
 void PutSteel(void* block, const SteelClass& steel, double ftkFactorOfKept, double es) {
-    const double fyk = steel.fyk > 0 ? steel.fyk * kMPa : Get(block, 268);
-    const double ftk = steel.fyk > 0 ? steel.ftk * kMPa : ftkFactorOfKept * fyk;
+    const bool kept = steel.fyk <= 0;
+    const double fyk = kept ? Get(block, 268) : steel.fyk * kMPa;
+    const double ftk = kept ? ftkFactorOfKept * fyk : steel.ftk * kMPa;
+    double epsYT = steel.epsYT, epsTT = steel.epsTT, epsUT = steel.epsUT;
+    if (kept) {
+        // The hot strains stay the user's while they hold together, else the ductile ones.
+        epsYT = Get(block, 316);
+        epsTT = Get(block, 324);
+        epsUT = Get(block, 332);
+        if (!(epsYT > 0 && epsYT < epsTT && epsTT < epsUT)) {
+            epsYT = kDuctileEpsYT;
+            epsTT = kDuctileEpsTT;
+            epsUT = kDuctileEpsUT;
+        }
+    }
     // Fyk, Ftk, Es, Cs, EpsUd, EpsUk, EpsYT, EpsTT, EpsUT.
-    Put(block, 268, {fyk, ftk, es, 1.0, 0.9 * steel.epsUk, steel.epsUk, steel.epsYT, steel.epsTT, steel.epsUT});
+    Put(block, 268, {fyk, ftk, es, 1.0, 0.9 * steel.epsUk, steel.epsUk, epsYT, epsTT, epsUT});
 }
 
 } // namespace
@@ -82,6 +106,7 @@ void InitMatCls(void* block, const int32_t& strengthClass) {
 }
 
 void InitMatAcc(void* block, const int32_t& strengthClass) {
+    // Grade 0 takes its hot strains in PutSteel.
     static constexpr std::array<SteelClass, 5> kGrades = {{{0, 0, 0.02, 0, 0, 0},
                                                            {235, 360, 0.017, 0.02, 0.15, 0.20},
                                                            {275, 430, 0.02, 0.02, 0.15, 0.20},
@@ -95,6 +120,7 @@ void InitMatAcc(void* block, const int32_t& strengthClass) {
 }
 
 void InitMatArm(void* block, const int32_t& strengthClass) {
+    // Class 0 takes its hot strains in PutSteel.
     static constexpr std::array<SteelClass, 3> kClasses = {
         {{0, 0, 0.05, 0, 0, 0}, {450, 540, 0.025, 0.02, 0.05, 0.10}, {450, 540, 0.075, 0.02, 0.15, 0.20}}};
     if (strengthClass < 0 || strengthClass >= static_cast<int32_t>(kClasses.size())) {
@@ -123,8 +149,14 @@ void InitMatCav(void* block, const int32_t& strengthClass) {
     const TendonClass& tendon = kClasses[static_cast<size_t>(strengthClass)];
     const double fptk = strengthClass == 0 ? Get(block, 268) : tendon.fptk * kMPa;
     const double fpyk = strengthClass == 0 ? 0.9 * fptk : tendon.fpyk * kMPa;
+    double epsYT = tendon.epsYT;
+    if (strengthClass == 0) {
+        // The hot yield strain stays the user's while its check takes it.
+        epsYT = Get(block, 348);
+        if (!(epsYT > 0 && epsYT < kTendonEpsYTLimit)) epsYT = kTendonEpsYT;
+    }
     // Fptk, Fpyk, Fp0k, Fp01k, Fp02k, Fp1k, Ep, Cs, EpsUd, EpsUk, EpsYT and two zeros.
     Put(block, 268,
-        {fptk, fpyk, 0.82 * fptk, 0.90 * fptk, 0.91 * fptk, 0.96 * fptk, tendon.ep * kMPa, 1.0, 0.9 * 0.035, 0.035,
-         tendon.epsYT, 0.0, 0.0});
+        {fptk, fpyk, 0.82 * fptk, 0.90 * fptk, 0.91 * fptk, 0.96 * fptk, tendon.ep * kMPa, 1.0, 0.9 * 0.035,
+         0.035, epsYT, 0.0, 0.0});
 }

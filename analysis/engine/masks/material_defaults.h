@@ -1,7 +1,9 @@
 // The mechanical values of a material at ambient temperature filled from a strength class. block
 // is the address of the material's property block (byte 268 of a 452-byte material element);
-// class 0 keeps the principal strength already in the block and derives the rest from it. Only
-// the input values are written, never the design slots.
+// class 0 keeps the principal strength already in the block and derives the rest from it; the
+// hot strains of a steel stay as they are while its check takes them, else it gets those of the
+// ductile classes, so that what class 0 writes passes the material's check. Only the input values
+// are written, never the design slots.
 #pragma once
 
 #include <cstdint>

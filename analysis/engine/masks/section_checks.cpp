@@ -102,7 +102,8 @@ void CheckPointsInside(ErrorList& list, const SezGeoRecord* sections, const doub
 // The mesh lays a grid of elements over the sections and cuts each element by the outlines, one
 // vertex at most in each. Two points less than an element's side apart along both axes can fall
 // into one element, wherever the grid lies; a whole side apart along either axis they never do.
-// So the checks measure the larger of the distances along x and along y against the larger side.
+// So the check of a standard shape's own outline measures the larger of the distances along x and
+// along y against the larger side.
 double AxisDistance(double ax, double ay, double bx, double by) {
     return std::fmax(std::fabs(bx - ax), std::fabs(by - ay));
 }
@@ -127,6 +128,11 @@ double AxisDistanceToSegment(double px, double py, double ax, double ay, double 
 // vertices the user placed.
 bool StandardShape(const Sections& sections, int32_t s) {
     return sections.shapeType[s] >= kFirstStandardShape && sections.shapeType[s] <= kLastStandardShape;
+}
+
+// The bound of a standard shape's own outline: the larger side of an element.
+double StandardShapeBound() {
+    return std::fmax(DOC().meshSize[0], DOC().meshSize[1]);
 }
 
 // The largest element side (m) that the outline of section s allows against itself: the least
@@ -167,15 +173,15 @@ void ControlSezGeoSpigoli(ErrorList& list) {
         for (int32_t k = 1; k <= n; ++k) {
             const int32_t next = k % n + 1;
             const double length =
-                AxisDistance(sections.X(s, k), sections.Y(s, k), sections.X(s, next), sections.Y(s, next));
-            if (!(length >= d - kRoundingSlack)) ErrorListAddValues(list, 14784, s, k, kEntryError);
+                std::hypot(sections.X(s, next) - sections.X(s, k), sections.Y(s, next) - sections.Y(s, k));
+            if (!(length > d)) ErrorListAddValues(list, 14784, s, k, kEntryError);
         }
     }
 }
 
 void ControlSezGeoForma(ErrorList& list) {
     const Sections sections = LoadSections();
-    const double d = DOC().minimumDistance;
+    const double d = StandardShapeBound();
     for (int32_t s = 1; s <= kSectionCount; ++s) {
         if (!sections.Has(s) || !StandardShape(sections, s)) continue;
         const double largest = LargestSide(sections, s);
@@ -201,17 +207,24 @@ void ControlFrontiereVicine(ErrorList& list) {
             for (int32_t p = 1; p <= ni; ++p)
                 for (int32_t q = 1; q <= nj; ++q) {
                     if (i == j && p == q) continue;
-                    if (AxisDistance(sections.X(i, p), sections.Y(i, p), sections.X(j, q), sections.Y(j, q)) <
-                        d - kRoundingSlack)
-                        ErrorListAddValues(list, 14786, i, j, kEntryError);
+                    const double distance =
+                        std::hypot(sections.X(j, q) - sections.X(i, p), sections.Y(j, q) - sections.Y(i, p));
+                    if (!(distance > d)) ErrorListAddValues(list, 14786, i, j, kEntryError);
                 }
             for (int32_t k = 1; k <= ni; ++k) {
                 const int32_t next = k % ni + 1;
+                const double ex = sections.X(i, next) - sections.X(i, k);
+                const double ey = sections.Y(i, next) - sections.Y(i, k);
+                const double length = std::hypot(ex, ey);
+                // An edge without length has no direction; ControlSezGeoSpigoli tells it.
+                if (!(length > 0)) continue;
+                const double ux = ex / length, uy = ey / length;
                 for (int32_t q = 1; q <= nj; ++q) {
                     if (i == j && (q == k || q == next)) continue;
-                    if (AxisDistanceToSegment(sections.X(j, q), sections.Y(j, q), sections.X(i, k),
-                                              sections.Y(i, k), sections.X(i, next),
-                                              sections.Y(i, next)) < d - kRoundingSlack)
+                    const double dx = sections.X(j, q) - sections.X(i, k);
+                    const double dy = sections.Y(j, q) - sections.Y(i, k);
+                    const double t = ux * dx + uy * dy;
+                    if (t >= 0 && t <= length && std::fabs(dx * uy - ux * dy) < d)
                         ErrorListAddValues(list, 14786, i, j, kEntryError);
                 }
             }

@@ -21,16 +21,19 @@ inline constexpr int32_t kLastStandardShape = 1014;
 // "Sezione [§I]: elementi di mesh troppo grandi per la sua forma, lato massimo [§V] mm"
 inline constexpr int32_t kMessageShapeTooFine = 14789;
 
-// The closeness checks measure two points by the larger of their distances along x and along y,
-// against RecordDOC::minimumDistance, the larger side of a mesh element: closer than that, two
-// points can fall into one element.
-// 14784 (section, edge) for every edge of a section the user drew shorter than an element's side.
+// The closeness checks of the sections the user drew measure straight-line distances against
+// RecordDOC::minimumDistance, 2.01 element diagonals, which the mesh-size check sets. The outline
+// of a standard shape (a plate, a rolled I, a ring ...) is measured against itself by the larger of
+// its distances along x and along y, against the larger side of an element: closer than that, two
+// of its points can fall into one element.
+// 14784 (section, edge) for every edge of a section the user drew no longer than the bound.
 void ControlSezGeoSpigoli(ErrorList& list);
 // kMessageShapeTooFine once for each section of a standard shape whose own outline holds points
 // closer than an element's side, with the largest side it allows.
 void ControlSezGeoForma(ErrorList& list);
-// 14786 (i, j) for every vertex of section j closer than an element's side to a vertex or an edge
-// of section i (i <= j); a standard shape against itself is left to ControlSezGeoForma.
+// 14786 (i, j) for every vertex of section j within the bound of a vertex of section i, or nearer
+// than it to an edge of section i beside which it lies (i <= j); a standard shape against itself is
+// left to ControlSezGeoForma.
 void ControlFrontiereVicine(ErrorList& list);
 // 14785 (i, j) once per pair of sections whose polygons cross: a vertex of one on the wrong side of
 // the other, or two edges that cut each other.

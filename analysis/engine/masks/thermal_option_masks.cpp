@@ -21,6 +21,7 @@ constexpr double kSmallestElement = 0.001; // m
 constexpr double kLargestElement = 1.0;    // m
 constexpr double kGridLimit = 32000.0;     // elements from the origin, each way
 constexpr double kTenthsOfMm = 10000.0;    // per metre
+constexpr double kDiagonalFactor = 2.01;
 
 // Rounds half away from zero into an int32; 0 when the value does not fit.
 int32_t RoundToInt(double value) {
@@ -203,10 +204,9 @@ void ControlMESHSize(ErrorList& list) {
     ymin -= dy;
     ymax += dy;
     if (!(xmin < xmax) || !(ymin < ymax)) ErrorListAdd(list, 14792, kEntryError);
-    // The reach of the geometric checks that follow: two points of the sections less than an
-    // element's side apart along both axes could fall into one element, which its clipping cannot
-    // cut; a point a whole side away along either axis never does, wherever the grid lies.
-    doc.minimumDistance = std::fmax(dx, dy);
+    // The reach of the closeness checks of the sections the user drew: their vertices and edges
+    // must lie more than two element diagonals apart.
+    doc.minimumDistance = kDiagonalFactor * std::sqrt(dx * dx + dy * dy);
     if (xmin / dx < -kGridLimit || xmax / dx > kGridLimit) ErrorListAdd(list, 14792, kEntryError);
     GridAxis(xmin, xmax, dx, doc.meshColumns, doc.meshX0);
     if (ymin / dy < -kGridLimit || ymax / dy > kGridLimit) ErrorListAdd(list, 14792, kEntryError);

@@ -31,6 +31,9 @@ constexpr int32_t kPlain2 = -1200;
 constexpr int32_t kActionRowBytes = 152;
 constexpr int32_t kGivenForceRowBytes = 136;
 constexpr int32_t kNameCharacters = 64;
+// "My = 0 nella verifica sul dominio N-Mx: ..." and "Mx = 0 nella verifica sul dominio N-My: ..."
+constexpr int32_t kMessageMyTakenAsZero = 11430;
+constexpr int32_t kMessageMxTakenAsZero = 11431;
 
 // A packet's bytes with its attribute A (absent packets are empty).
 struct Packet {
@@ -269,12 +272,16 @@ void ReportVerificaAzioni() {
     dashTypes[4] = kMaskAnsiText;
     dashSizes[4] = 2;
     bool allJudged = true;
+    // A one-axis domain verifies an action by its moment in its own plane: the other moment given
+    // is taken as zero, which the table shows, and a line below it says so.
+    bool otherMomentDropped = false;
     for (int32_t i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>(i) * kActionRowBytes;
         uint8_t row[4 + 4 * 8 + 2 * kNameCharacters] = {};
         const int32_t number = i + 1;
-        const double values[3] = {DoubleAt(p, at), type == 5 ? 0.0 : DoubleAt(p, at + 8),
-                                  type == 4 ? 0.0 : DoubleAt(p, at + 16)};
+        const double mx = DoubleAt(p, at + 8), my = DoubleAt(p, at + 16);
+        if ((type == 4 && my != 0.0) || (type == 5 && mx != 0.0)) otherMomentDropped = true;
+        const double values[3] = {DoubleAt(p, at), type == 5 ? 0.0 : mx, type == 4 ? 0.0 : my};
         std::memcpy(row, &number, 4);
         std::memcpy(row + 4, values, sizeof values);
         size_t name = 4 + sizeof values;
@@ -290,6 +297,10 @@ void ReportVerificaAzioni() {
         std::memcpy(row + name, p.bytes.data() + at + 24, 2 * kNameCharacters);
         ReportRow(judged ? 18907 : 18906, row, d.widths, judged && !shown ? dashTypes : d.dataTypes,
                   judged && !shown ? dashSizes : d.byteSizes, d.unitCodes, d.checkCodes, count);
+    }
+    if (otherMomentDropped) {
+        ReportLine(kTitleBlank);
+        ReportLine(type == 4 ? kMessageMyTakenAsZero : kMessageMxTakenAsZero);
     }
     if (!judged || !allJudged) return;
     double least = 0, greatest = 0;

@@ -77,7 +77,7 @@ struct RecordDOC {
     int32_t meshRows;
     double meshX0;          // lower-left corner of the grid, metres
     double meshY0;
-    double minimumDistance; // the larger side of an element
+    double minimumDistance; // 2.01 times the element diagonal
     int32_t meshStepX;      // the element size and the origin in tenths of a millimetre
     int32_t meshStepY;
     int32_t meshOriginX;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <ostream>
 #include <vector>
@@ -191,6 +192,7 @@ struct PlacedSectionCase {
     const char* name;
     std::vector<double> polygon; // m, counter-clockwise
     double size;                 // m
+    int32_t shapeType = 1001;    // as the section's mask stores it: drawn by the user, or a rolled I
 };
 
 void PrintTo(const PlacedSectionCase& entry, std::ostream* out) {
@@ -242,11 +244,19 @@ TEST_P(PlacedSection, MeshesIntoElementsThatHoldItsArea) {
     const PlacedSectionCase& entry = GetParam();
     const auto n = static_cast<int32_t>(entry.polygon.size() / 2);
     PutSection(1, 2, entry.polygon);
+    {
+        auto record = std::make_unique<SezGeoRecord>();
+        int32_t present = 0;
+        LoadSezGeo(*record, 1001, present);
+        record->element.shapeType = entry.shapeType;
+        PutBoxPacket(record.get(), static_cast<int32_t>(sizeof(SezGeoRecord)), 0, 1001, 1);
+    }
     PutBoundary(std::vector<int32_t>(static_cast<size_t>(n), kFaceHot));
     DOC().meshSize[0] = DOC().meshSize[1] = entry.size;
     ErrorList list{};
     ErrorListInit(list);
     ControlMESHSize(list);
+    ControlSezGeoForma(list);
     ControlSezGeoSpigoli(list);
     ControlFrontiereVicine(list);
     ASSERT_EQ(list.errorCount, 0);
@@ -279,29 +289,42 @@ TEST_P(PlacedSection, MeshesIntoElementsThatHoldItsArea) {
 INSTANTIATE_TEST_SUITE_P(
     Origins, PlacedSection,
     ::testing::Values(
-        PlacedSectionCase{"Heb200At1mm", Heb200(-0.2224, 0.1996), 0.001},
-        PlacedSectionCase{"Heb200At2mm", Heb200(-0.1575, -0.0724), 0.002},
-        PlacedSectionCase{"Heb200At2mmBesideACorner", Heb200(0.07565, 0.01804), 0.002},
-        PlacedSectionCase{"Heb200At3mm", Heb200(-0.2612, -0.2298), 0.003},
-        PlacedSectionCase{"Heb200At3mmAgain", Heb200(0.00037, 0.0071), 0.003},
-        PlacedSectionCase{"Heb200At4mm", Heb200(-0.0769, -0.1419), 0.004},
-        PlacedSectionCase{"Heb200At5mm", Heb200(0.04957, -0.00454), 0.005},
-        PlacedSectionCase{"Heb200At5mmFromTheBottomRow", Heb200(0.07565, 0.01804), 0.005},
-        PlacedSectionCase{"Heb200At6mm", Heb200(0.1071, -0.1745), 0.006},
+        PlacedSectionCase{"Heb200At1mm", Heb200(-0.2224, 0.1996), 0.001, 1013},
+        PlacedSectionCase{"Heb200At2mm", Heb200(-0.1575, -0.0724), 0.002, 1013},
+        PlacedSectionCase{"Heb200At2mmBesideACorner", Heb200(0.07565, 0.01804), 0.002, 1013},
+        PlacedSectionCase{"Heb200At3mm", Heb200(-0.2612, -0.2298), 0.003, 1013},
+        PlacedSectionCase{"Heb200At3mmAgain", Heb200(0.00037, 0.0071), 0.003, 1013},
+        PlacedSectionCase{"Heb200At4mm", Heb200(-0.0769, -0.1419), 0.004, 1013},
+        PlacedSectionCase{"Heb200At5mm", Heb200(0.04957, -0.00454), 0.005, 1013},
+        PlacedSectionCase{"Heb200At5mmFromTheBottomRow", Heb200(0.07565, 0.01804), 0.005, 1013},
+        PlacedSectionCase{"Heb200At6mm", Heb200(0.1071, -0.1745), 0.006, 1013},
         PlacedSectionCase{"SlantedEdgePastAGridCorner", SlantedPastACorner(), 0.005},
         PlacedSectionCase{"VertexJustAboveAGridRowAt1mm",
                           {0.0233871, 0.1502747, -0.0155348, 0.1504399, -0.0221778, 0.0727213, -0.0083943,
                            0.0520287, 0.0267914, 0.0488667, 0.0449530, 0.0418721, 0.0763261, 0.0371598},
                           0.001},
-        PlacedSectionCase{"PentagonWithThinPiecesAt7mm",
+        PlacedSectionCase{"PentagonWithThinPiecesAt3mm",
                           {0.1704920, 0.0669307, 0.1198875, 0.0491462, 0.0656119, 0.0807721, 0.0592967,
                            0.0218393, 0.0854814, 0.0158819},
-                          0.007},
+                          0.003},
         PlacedSectionCase{"LeaningPentagonWithThinPiecesAt7mm",
                           {0.0860907, -0.0199330, 0.0211176, -0.0423427, -0.0335137, -0.0325600, -0.0216976,
                            -0.0766220, -0.0004974, -0.1248734},
                           0.007},
-        PlacedSectionCase{"RectangleListedFromItsBottomRow", {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0}, 0.01}),
+        PlacedSectionCase{"RectangleListedFromItsBottomRow", {0.05, 0, 0.05, 0.03, 0, 0.03, 0, 0}, 0.01},
+        // The corner at (-2.04749 mm, -152.054 mm) rounds onto the grid column x = -2 mm, and the
+        // point recorded for it, a hundredth of a millimetre along the edge that leaves it, onto the
+        // row y = -152 mm above its own.
+        PlacedSectionCase{
+            "StripWhoseCornerRoundsOntoAGridLine",
+            {-0.00204749, -0.182054, 0.09795251, -0.182054, 0.09795251, -0.152054, -0.00204749, -0.152054},
+            0.002},
+        // The tip of a notch three elements wide lies 0.12 mm below the row y = -120 mm, where its
+        // two edges cross the row within a tenth of a millimetre of each other.
+        PlacedSectionCase{"NotchWhoseTipLiesJustBelowAGridRow",
+                          {0.1823746, -0.1801206, 0.2823746, -0.1801206, 0.2823746, -0.0801206, 0.2398746,
+                           -0.0801206, 0.2323746, -0.1201206, 0.2248746, -0.0801206, 0.1823746, -0.0801206},
+                          0.005}),
     [](const ::testing::TestParamInfo<PlacedSectionCase>& info) { return std::string(info.param.name); });
 
 TEST(MeshCorreggiNodi, PushesAVertexToAThirdOfTheCellFromItsNeighbour) {

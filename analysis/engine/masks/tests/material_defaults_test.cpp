@@ -95,20 +95,55 @@ struct SteelCase {
     int32_t strengthClass;
     double keptFyk; // MPa, in the block before the call
     std::vector<double> expected; // Fyk, Ftk, Es (MPa), Cs, EpsUd, EpsUk, EpsYT, EpsTT, EpsUT
+    std::vector<double> hotBefore = {}; // EpsYT, EpsTT, EpsUT in the block before the call, else markers
 };
 
 TEST_F(MaterialDefaults, SteelClassesGiveStrengthsAndStrains) {
     const SteelCase cases[] = {
         {"S235", InitMatAcc, 1, 0, {235, 360, 210000, 1, 0.0153, 0.017, 0.02, 0.15, 0.2}},
         {"S450", InitMatAcc, 4, 0, {440, 550, 210000, 1, 0.027, 0.03, 0.02, 0.15, 0.2}},
-        {"structural grade 0", InitMatAcc, 0, 300, {300, 330, 210000, 1, 0.018, 0.02, 0, 0, 0}},
+        // Grade and class 0 keep hot strains that hold together, and give the ductile ones for
+        // any others, zeros included.
+        {"structural grade 0", InitMatAcc, 0, 300, {300, 330, 210000, 1, 0.018, 0.02, 0.02, 0.15, 0.2}},
+        {"structural grade 0 with hot strains",
+         InitMatAcc,
+         0,
+         300,
+         {300, 330, 210000, 1, 0.018, 0.02, 0.01, 0.05, 0.1},
+         {0.01, 0.05, 0.1}},
         {"B450A", InitMatArm, 1, 0, {450, 540, 200000, 1, 0.0225, 0.025, 0.02, 0.05, 0.1}},
         {"B450C", InitMatArm, 2, 0, {450, 540, 200000, 1, 0.0675, 0.075, 0.02, 0.15, 0.2}},
-        {"rebar class 0", InitMatArm, 0, 500, {500, 525, 200000, 1, 0.045, 0.05, 0, 0, 0}},
+        {"rebar class 0", InitMatArm, 0, 500, {500, 525, 200000, 1, 0.045, 0.05, 0.02, 0.15, 0.2}},
+        {"rebar class 0 with zero hot strains",
+         InitMatArm,
+         0,
+         450,
+         {450, 472.5, 200000, 1, 0.045, 0.05, 0.02, 0.15, 0.2},
+         {0, 0, 0}},
+        {"rebar class 0 with class A hot strains",
+         InitMatArm,
+         0,
+         450,
+         {450, 472.5, 200000, 1, 0.045, 0.05, 0.02, 0.05, 0.1},
+         {0.02, 0.05, 0.1}},
+        {"rebar class 0 with hot strains out of order",
+         InitMatArm,
+         0,
+         450,
+         {450, 472.5, 200000, 1, 0.045, 0.05, 0.02, 0.15, 0.2},
+         {0.02, 0.2, 0.15}},
+        {"B450C over hot strains of its own",
+         InitMatArm,
+         2,
+         0,
+         {450, 540, 200000, 1, 0.0675, 0.075, 0.02, 0.15, 0.2},
+         {0.01, 0.05, 0.1}},
     };
     for (const auto& c : cases) {
         Material m;
         m.Set(268, c.keptFyk * kMPa);
+        for (size_t i = 0; i < c.hotBefore.size(); ++i)
+            m.Set(316 + 8 * static_cast<int>(i), c.hotBefore[i]);
         c.init(m.block(), c.strengthClass);
         for (size_t i = 0; i < c.expected.size(); ++i) {
             const double scale = i < 3 ? kMPa : 1.0;
@@ -133,7 +168,24 @@ TEST_F(MaterialDefaults, TendonClassesGiveStressesAndStrains) {
     InitMatCav(kept.block(), 0);
     EXPECT_DOUBLE_EQ(kept.At(276), 1440e6);
     EXPECT_DOUBLE_EQ(kept.At(316), 190000e6);
-    EXPECT_EQ(kept.At(348), 0.0);
+    // The marker is no hot yield strain its check takes: the default replaces it.
+    EXPECT_EQ(kept.At(348), 0.02);
+}
+
+// Class 0 of a tendon keeps a hot yield strain its check takes (above 0, below 5 %) and gives
+// 2 % for any other.
+TEST_F(MaterialDefaults, TendonClassZeroKeepsOnlyAHotYieldStrainItsCheckTakes) {
+    const struct {
+        double before;
+        double after;
+    } cases[] = {{0.03, 0.03}, {0.0499, 0.0499}, {0, 0.02}, {-0.01, 0.02}, {0.05, 0.02}, {0.2, 0.02}};
+    for (const auto& c : cases) {
+        Material m;
+        m.Set(268, 1600e6);
+        m.Set(348, c.before);
+        InitMatCav(m.block(), 0);
+        EXPECT_EQ(m.At(348), c.after) << c.before;
+    }
 }
 
 TEST_F(MaterialDefaults, SteelClassOutsideTheListEndsTheProgramWithTheRoutinesName) {

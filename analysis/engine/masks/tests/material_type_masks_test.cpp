@@ -125,6 +125,42 @@ TEST_F(MaterialTypeMasks, AutomaticDataLeaveTheHotStrainsOfTheEnLawEditable) {
         EXPECT_EQ(mask.checkCodes[c - 1], 102) << c;
 }
 
+// "AUTO SET DATI" ticked on a mask that holds only its family's strength, then the check of the
+// confirmation: whatever the family's law, the values it filled are taken.
+TEST_F(MaterialTypeMasks, WhatAutomaticDataFillsFromTheStrengthPassesTheCheckOfEveryLaw) {
+    struct Case {
+        int32_t typeMask;
+        int32_t key;
+        int32_t strengthByte;
+        double strength;
+        int32_t RecordDOC::*law;
+        std::vector<int32_t> laws;
+    };
+    const Case cases[] = {
+        {kMaterialConcrete, 10101, 268, 30e6, &RecordDOC::concreteLaw, {101, 102, 103, 104}},
+        {kMaterialSteel, 10101, 268, 355e6, &RecordDOC::structuralSteelLaw, {201, 202, 203}},
+        {kMaterialBars, 10111, 268, 450e6, &RecordDOC::reinforcingSteelLaw, {401, 402, 403}},
+        {kMaterialTendons, 10113, 268, 1860e6, &RecordDOC::tendonLaw, {501, 502, 503, 504}},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t law : c.laws) {
+            SCOPED_TRACE(testing::Message() << "law " << law);
+            DOC().*c.law = law;
+            MatCorrente() = {};
+            MatStatoDati() = 0;
+            Put(MatCorrente(), c.strengthByte, c.strength);
+            Open(c.typeMask, c.key);
+            Set<int32_t>(mask, 1, 4, 1); // "AUTO SET DATI"
+            int32_t result = 0;
+            InputControlField(mask, 1, 4, result);
+            ASSERT_EQ(Get<int32_t>(mask, 1, 4), 2) << "the values were set";
+            Store(c.typeMask);
+            EXPECT_EQ(Check(c.typeMask), std::vector<std::string>());
+            EXPECT_EQ(Value(MatCorrente(), c.strengthByte), c.strength) << "the strength is kept";
+        }
+    }
+}
+
 TEST_F(MaterialTypeMasks, AChosenClassFillsTheValuesAndLocksThemOnce) {
     DOC().tendonLaw = 504;
     pxrtest::MaskDialogScript script;

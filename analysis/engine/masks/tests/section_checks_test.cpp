@@ -26,7 +26,8 @@ class SectionChecks : public pxrtest::EngineTest {
   protected:
     void SetUp() override {
         pxrtest::EngineTest::SetUp();
-        DOC().minimumDistance = 1.01 * std::sqrt(0.0008); // a 0.02 m mesh: 0.0286 m
+        DOC().meshSize[0] = DOC().meshSize[1] = 0.02;
+        DOC().minimumDistance = 2.01 * std::sqrt(0.0008); // a 0.02 m mesh: 0.0568 m
     }
     static std::vector<std::string> Geometry() {
         return pxrtest::CheckTexts([](ErrorList& list) {

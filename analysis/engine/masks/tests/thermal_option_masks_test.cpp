@@ -175,7 +175,7 @@ TEST_F(ThermalOptionMasks, MeshGridCoversTheSectionWithOneFreeElementOnEachSide)
     EXPECT_EQ(doc.meshStepY, 200);
     EXPECT_EQ(doc.meshOriginX, -200);
     EXPECT_EQ(doc.meshOriginY, -200);
-    EXPECT_DOUBLE_EQ(doc.minimumDistance, 0.02);
+    EXPECT_NEAR(doc.minimumDistance, 2.01 * std::sqrt(0.0008), 1e-12);
 }
 
 TEST_F(ThermalOptionMasks, MeshGridWithoutSectionsOrOfAnUnusableSizeIsReportedWithoutFailing) {
