@@ -250,6 +250,10 @@ BOOL CErrorMessageDlg::OnInitDialog() {
     QFont font(QStringLiteral("Courier New"), 8);
     font.setStyleHint(QFont::TypeWriter);
     m_pEditor->setFont(font);
+    // A list to read, select and copy, never to edit: typing changes nothing, and Return goes to
+    // the dialog, whose default OK closes it.
+    m_pEditor->setReadOnly(true);
+    m_pEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (m_nMode == 2) {
         m_pEditor->setPlainText(TextOfBytes(ReadFromPosition(m_nFile - 1)));
     } else if (QFile file(m_strPath); file.open(QIODevice::ReadOnly)) {

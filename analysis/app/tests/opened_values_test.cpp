@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <cstddef>
@@ -208,6 +209,70 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
         ASSERT_EQ(shown.size(), 1) << started.Output().toStdString();
         EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[CONTROLLO DATI] "))) << shown[0].toStdString();
         told(shown[0]);
+    }
+}
+
+// The lists a project brings up as it opens are read, not edited: typing into one changes
+// nothing, and Return closes it as its OK does.
+TEST_F(OpenedValues, ListsShownAtOpeningTakeNoTypingAndCloseOnReturn) {
+    auto section = std::make_unique<SezGeoRecord>();
+    section->materialKind = 1;
+    section->element.shapeType = 1001;
+    section->element.vertexCount = 4;
+    const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
+    std::memcpy(section->element.vertices, square, sizeof square);
+    DefaultConcreteThermalTables(*section);
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
+    const int32_t edges[4] = {101, 102, 103, 102};
+    PutBoxPacket(edges, sizeof edges, 4, kBoundaryCode, 0);
+    Command(21181, QStringLiteral("Pilastro.FdS")); // "Esporta file FdS..."
+    Command(57604, QStringLiteral("Pilastro.pxr")); // "Sa&lva con nome..."
+    QFile intact(root.filePath(QStringLiteral("Pilastro.pxr")));
+    ASSERT_TRUE(intact.open(QIODevice::ReadOnly));
+    QByteArray bytes = intact.readAll();
+    intact.close();
+    const QByteArray density(reinterpret_cast<const char*>(&section->tables[2]), sizeof(TemperatureTable));
+    const qsizetype at = bytes.indexOf(density);
+    ASSERT_GE(at, 0);
+    bytes.replace(at, density.size(), QByteArray(density.size(), '\0'));
+    QFile damaged(root.filePath(QStringLiteral("Rotto.pxr")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+
+    struct Case {
+        const char* file;
+        QString title;
+    };
+    const Case cases[] = {
+        {"Rotto.pxr", QStringLiteral("CONTROLLO DATI")},
+        {"Pilastro.FdS", QStringLiteral("CARICAMENTO DATI DAL FILE DI SCAMBIO")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        QString title, before, typed;
+        bool closedByReturn = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !title.isEmpty()) return;
+            title = dialog->windowTitle();
+            QPlainTextEdit* editor = dialog->Editor();
+            before = editor->toPlainText();
+            QTest::keyClicks(editor, QStringLiteral("xyz"));
+            typed = editor->toPlainText();
+            QTest::keyClick(editor, Qt::Key_Return);
+            closedByReturn = !dialog->isVisible();
+            if (!closedByReturn) dialog->EndDialog(IDOK);
+        });
+        user.start(10);
+        Command(57601, QString::fromLatin1(c.file)); // "&Apri..."
+        user.stop();
+        EXPECT_EQ(title, c.title);
+        EXPECT_FALSE(before.isEmpty());
+        EXPECT_EQ(typed.toStdString(), before.toStdString());
+        EXPECT_TRUE(closedByReturn);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -83,6 +84,15 @@ QStringList TemperatureLines(const QStringList& report) {
 TEST_F(PxrAppTest, TheDataReportGivesTheSameGasTemperaturesAfterTheDocumentIsReopened) {
     Start();
     MakeFixtureProject({101, 102, 103, 104});
+    // The concrete's strains at peak and ultimate stress negative, as their mask takes them: the
+    // project reopens without a list of faults.
+    auto section = std::make_unique<SezGeoRecord>();
+    int32_t present = 0;
+    LoadSezGeo(*section, 1001, present);
+    for (TemperatureTable& table : {std::ref(section->tables[7]), std::ref(section->tables[8])})
+        for (double& value : table.value)
+            value = -value;
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, present);
     double rise = 0;
     GetTempCurva(rise, DOC().exposureTime / 60.0, DOC().fireCurve);
     DOC().nominalFireTemperature = DOC().fireTemperature = 293.15 + rise; // as the analysis leaves them
