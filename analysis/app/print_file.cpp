@@ -2,9 +2,11 @@
 #include "analysis/app/print_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "analysis/app/mask_column_unit.h"
 #include "analysis/app/units_menu.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/output/report_writer.h"
@@ -68,7 +70,12 @@ std::string FormatReal(double value, const std::string& format) {
     if (dot != std::string::npos) precision = std::atoi(format.c_str() + dot + 1);
     char conversion = format.empty() ? 'f' : format.back();
     if (conversion != 'f' && conversion != 'e' && conversion != 'g') conversion = 'f';
-    return platform::FormatCNumber(value, conversion, precision, plus);
+    const std::string text = platform::FormatCNumber(value, conversion, precision, plus);
+    // As the masks show it: a value the format would print as 0 keeps its digits.
+    double back = 0;
+    if (value != 0 && std::isfinite(value) && platform::ReadCNumber(text, back) == text.size() && back == 0)
+        return pxr::shell::SmallRealText(value);
+    return text;
 }
 
 // The text of one value by its data type; value points at its bytes.
