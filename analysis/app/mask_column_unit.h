@@ -29,8 +29,8 @@ MaskColumnUnit ResolveColumnUnit(int32_t unitCode);
 // double holds, is shown with the fewest significant digits that give it back instead.
 std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
 // A non-zero value that a column's format would show as 0, with the fewest significant digits that
-// give it back to single precision ("1.84e-07"): the masks and the printed tables show it so, and
-// a small value is never taken for none.
+// give it back to single precision ("1.84e-07"): the masks and the rows of printed tables show it
+// so, and a small value is never taken for none.
 std::string SmallRealText(double value);
 // A stored real in the column's shown unit (unchanged when the unit has no factor).
 double ToShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);

@@ -63,7 +63,9 @@ ColumnUnit UnitOf(int32_t code) {
 }
 
 // A real in a printf format of the units ("%.2f", "%+.4e", "%g"), always with a decimal point.
-std::string FormatReal(double value, const std::string& format) {
+// In the rows of a table, a value the format would print as 0 keeps its digits, as the table's
+// grid mask shows it.
+std::string FormatReal(double value, const std::string& format, bool tableRow) {
     const bool plus = format.find('+') != std::string::npos;
     int precision = 6;
     const size_t dot = format.find('.');
@@ -71,16 +73,16 @@ std::string FormatReal(double value, const std::string& format) {
     char conversion = format.empty() ? 'f' : format.back();
     if (conversion != 'f' && conversion != 'e' && conversion != 'g') conversion = 'f';
     const std::string text = platform::FormatCNumber(value, conversion, precision, plus);
-    // As the masks show it: a value the format would print as 0 keeps its digits.
     double back = 0;
-    if (value != 0 && std::isfinite(value) && platform::ReadCNumber(text, back) == text.size() && back == 0)
+    if (tableRow && value != 0 && std::isfinite(value) && platform::ReadCNumber(text, back) == text.size() &&
+        back == 0)
         return pxr::shell::SmallRealText(value);
     return text;
 }
 
 // The text of one value by its data type; value points at its bytes.
-std::string ValueText(const uint8_t* value, int32_t type, int32_t size, int32_t unitCode, const ColumnUnit& unit,
-                      int32_t row) {
+std::string ValueText(const uint8_t* value, int32_t type, int32_t size, int32_t unitCode,
+                      const ColumnUnit& unit, int32_t row, bool tableRow = false) {
     switch (type) {
     case 0:
         return std::to_string(row);
@@ -110,7 +112,7 @@ std::string ValueText(const uint8_t* value, int32_t type, int32_t size, int32_t 
             std::memcpy(&v, value, sizeof v);
         }
         v = unitCode == kUnitTemperature ? v - unit.factor : v / (unit.factor != 0.0 ? unit.factor : 1.0);
-        return FormatReal(v, unit.format);
+        return FormatReal(v, unit.format, tableRow);
     }
     case kMaskAnsiText: {
         const auto* text = reinterpret_cast<const char*>(value);
@@ -247,8 +249,9 @@ void DOCPrintTable(const MaskDescriptor& d, const int32_t& file) {
         const uint8_t* value = buffer + static_cast<size_t>(row) * static_cast<size_t>(d.rowSize);
         std::string line;
         for (int32_t c = 0; c < columns; ++c) {
-            line += FitPrintField(ValueText(value, d.dataTypes[c], d.byteSizes[c], d.unitCodes[c], units[c], row + 1),
-                                  d.widths[c], d.checkCodes[c]);
+            line += FitPrintField(
+                ValueText(value, d.dataTypes[c], d.byteSizes[c], d.unitCodes[c], units[c], row + 1, true),
+                d.widths[c], d.checkCodes[c]);
             value += d.byteSizes[c];
         }
         WriteLine(file, line);
