@@ -1,6 +1,6 @@
 // A project whose file was damaged opens with its damaged values told, as the data check of its
-// masks tells them, however it is opened (File > Apri, or named on the command line of a program
-// of its own as a file manager starts it), and an intact one opens without a word.
+// masks tells them, however it is opened (File > Apri, the recent files, or named on the command
+// line of a program of its own as a file manager starts it), and an intact one opens without a word.
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "analysis/engine/masks/material_tables.h"
@@ -27,6 +28,10 @@ class OpenedValues : public pxrtest::PxrFileCommandTest {
   protected:
     // "&Apri..." of file; a list window that appears meanwhile is read into lists and closed.
     void Open(const QString& file) {
+        ReadListsWhile([&] { Command(57601, file); });
+    }
+    // Runs act; a list window that appears meanwhile is read into lists and closed.
+    void ReadListsWhile(const std::function<void()>& act) {
         lists.clear();
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [this] {
@@ -36,7 +41,7 @@ class OpenedValues : public pxrtest::PxrFileCommandTest {
             dialog->EndDialog(IDOK);
         });
         poll.start(10);
-        Command(57601, file);
+        act();
     }
 
     std::vector<Shown> lists;
@@ -197,6 +202,16 @@ TEST_F(OpenedValues, ADamagedTableIsToldHoweverTheProjectIsOpenedAndEachLineName
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
         ASSERT_EQ(lists.size(), 1u);
         EXPECT_EQ(lists[0].title, QStringLiteral("CONTROLLO DATI"));
+        told(lists[0].text);
+
+        // From the recent files, where the open put it first.
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        QAction* recent = pxrtest::RecentItem(frame, 1);
+        ASSERT_NE(recent, nullptr);
+        ASSERT_TRUE(recent->text().endsWith(name));
+        ReadListsWhile([recent] { recent->trigger(); });
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - ") + name);
+        ASSERT_EQ(lists.size(), 1u);
         told(lists[0].text);
 
         // Named on the command line of a program of its own, once this one has let it go.
