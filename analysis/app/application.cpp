@@ -149,6 +149,10 @@ BOOL CDOCApp::InitInstance() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     dpiFactor_ = DpiFactorOf(screen ? static_cast<int>(screen->logicalDotsPerInchX() + 0.5) : 96);
 
+    // The session file takes the engine's message listings: it is open before a file named on the
+    // command line is read, so that the check of the opened project can show its list.
+    if (!OpenSessionFile()) return FALSE;
+
     CCommandLineInfo info;
     ParseCommandLine(info);
     if (info.m_nShellCommand == CCommandLineInfo::FileOpen) {
@@ -174,8 +178,6 @@ BOOL CDOCApp::InitInstance() {
     }
     FillLanguageMenu();
     if (const CMenu units = FindSecondLevelPopup(kLoadUnitsCommand); units.IsValid()) DOCFillUnitsMenu(units);
-
-    if (!OpenSessionFile()) return FALSE;
 
     int32_t status = 0;
     GetStartStatus(status);

@@ -161,12 +161,14 @@ LRESULT CMaskInputSerieIntercalataDlg::Notify(int32_t code, LPARAM lParam) {
         if (!valid) return 0;
         double value = 0;
         int32_t position = 0;
-        if (!pxr::shell::ParseMaskReal(platform::Utf16ToAnsi(info->text.toStdU16String()), value, position)) {
+        const std::string typed = platform::Utf16ToAnsi(info->text.toStdU16String());
+        if (!pxr::shell::ParseMaskReal(typed, value, position)) {
             info->limit = position;
             // Said once: a commit asked again while the box is open is refused quietly.
             if (!m_bRefusing) {
                 m_bRefusing = true;
-                DOCMessageBox(0, pxr::shell::RealRefusalText(false, 0).c_str(), "PXR", kMbOk | kMbIconExclamation);
+                DOCMessageBox(0, pxr::shell::RealRefusalText(false, 0, typed).c_str(), "PXR",
+                              kMbOk | kMbIconExclamation);
                 m_bRefusing = false;
             }
             return 0;

@@ -145,7 +145,7 @@ bool StoreMaskCellText(MaskDescriptor& descriptor, int32_t row, int32_t column, 
         bool outOfRange = false;
         if (!ParseMaskReal(text, value, errorPosition, &outOfRange)) {
             if (outOfRange) errorPosition = -1;
-            refusal = RealRefusalText(outOfRange, largest);
+            refusal = RealRefusalText(outOfRange, largest, text);
             return false;
         }
         // Stored as typed: the column's format is for showing only, and would turn a small value

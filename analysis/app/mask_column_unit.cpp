@@ -1,5 +1,6 @@
 #include "analysis/app/mask_column_unit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -109,12 +110,16 @@ std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUni
         return text;
     }
     if (shown == 0 || back != 0) return text;
-    // A value the format would show as 0 is shown with the fewest significant digits that
-    // give it back to single precision, so a small value is never taken for none.
+    return SmallRealText(shown);
+}
+
+std::string SmallRealText(double value) {
+    std::string text;
     for (int digits = 1; digits <= 17; ++digits) {
-        text = platform::FormatCNumber(shown, 'g', digits);
+        text = platform::FormatCNumber(value, 'g', digits);
+        double back = 0;
         platform::ReadCNumber(text, back);
-        if (static_cast<float>(back) == static_cast<float>(shown)) break;
+        if (static_cast<float>(back) == static_cast<float>(value)) break;
     }
     return text;
 }
@@ -134,8 +139,28 @@ double LargestShownReal(bool singlePrecision, int32_t unitCode, const MaskColumn
     return unit.factor != 0 ? stored / std::fabs(unit.factor) : stored;
 }
 
-std::string RealRefusalText(bool beyondLimits, double largest) {
-    if (!beyondLimits) return "Immettere un numero.";
+std::string RealRefusalText(bool beyondLimits, double largest, const std::string& typed) {
+    if (!beyondLimits) {
+        // A number written with the decimal comma of the user's language: the fields read the
+        // point whatever the language, and the box says so with the number as it is to be typed.
+        if (typed.find(',') != std::string::npos) {
+            std::string dotted = typed;
+            std::replace(dotted.begin(), dotted.end(), ',', '.');
+            double value = 0;
+            int32_t position = 0;
+            if (ParseMaskReal(dotted, value, position)) {
+                const auto trimmed = [](const std::string& text) {
+                    const size_t first = text.find_first_not_of(' ');
+                    return first == std::string::npos
+                               ? std::string()
+                               : text.substr(first, text.find_last_not_of(' ') - first + 1);
+                };
+                return "Immettere un numero con il punto come separatore decimale (" + trimmed(dotted) +
+                       ", non " + trimmed(typed) + ").";
+            }
+        }
+        return "Immettere un numero.";
+    }
     const std::string limit = platform::FormatCNumber(largest, 'g', 6);
     return "Immettere un numero compreso tra -" + limit + " e " + limit + ".";
 }

@@ -28,6 +28,10 @@ MaskColumnUnit ResolveColumnUnit(int32_t unitCode);
 // than 0 that the format would show as 0, or one whose fixed form has more integer digits than a
 // double holds, is shown with the fewest significant digits that give it back instead.
 std::string FormatShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
+// A non-zero value that a column's format would show as 0, with the fewest significant digits that
+// give it back to single precision ("1.84e-07"): the masks and the rows of printed tables show it
+// so, and a small value is never taken for none.
+std::string SmallRealText(double value);
 // A stored real in the column's shown unit (unchanged when the unit has no factor).
 double ToShownReal(double stored, int32_t unitCode, const MaskColumnUnit& unit);
 // A shown real back to the stored unit.
@@ -40,7 +44,9 @@ double LargestShownReal(bool singlePrecision, int32_t unitCode, const MaskColumn
 // Why a mask refuses a text, as its box says it: a real column asks for a number (between the
 // column's limits when the text was a number beyond them), an integer column for a whole number of
 // its type's range. The limits are written with the point, as the fields read them.
-std::string RealRefusalText(bool beyondLimits, double largest);
+// typed is the refused text: a number written with a decimal comma ("1,5") is told that the
+// decimal separator is the point.
+std::string RealRefusalText(bool beyondLimits, double largest, const std::string& typed = std::string());
 std::string IntegerRefusalText(int32_t lowest, int32_t highest);
 
 // Reads a number typed into a mask field: leading blanks and tabs skipped, the rest consumed whole.

@@ -31,8 +31,9 @@ void DDX_Real(CDataExchange* pDX, int id, double& value) {
     if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->isReadOnly()) return;
     double read = 0;
     int32_t position = 0;
-    if (!pxr::shell::ParseMaskReal(TextOf(control), read, position))
-        Refuse(pDX, pxr::shell::RealRefusalText(false, 0));
+    const std::string text = TextOf(control);
+    if (!pxr::shell::ParseMaskReal(text, read, position))
+        Refuse(pDX, pxr::shell::RealRefusalText(false, 0, text));
     value = read;
 }
 

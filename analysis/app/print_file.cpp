@@ -2,35 +2,51 @@
 #include "analysis/app/print_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "analysis/app/mask_column_unit.h"
 #include "analysis/app/units_menu.h"
 #include "analysis/engine/masks/mask_descriptor.h"
 #include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/c_number.h"
+#include "platform/core/codepage.h"
 
 namespace {
 
 constexpr int32_t kTextCapacity = 260;
 constexpr int32_t kUnitTemperature = 1500;
-const std::string kOpen = "[\xA7";        // "[§" in the ANSI code page
-const std::string kUnitMark = "[\xA7UDM]"; // matched without regard to case
-const std::string kBreakMark = "[\xA7N]";
+// The lines are laid out in UTF-8, so that a name keeps every character it has; each goes to the
+// file as the report's line bytes (PrintLineBytes).
+const std::string kOpen = "[\u00A7";
+const std::string kUnitMark = "[\u00A7UDM]"; // matched without regard to case
+const std::string kBreakMark = "[\u00A7N]";
 
-// The ANSI text of a string id, through the engine so that it follows the report language.
+std::string Utf8Of(std::u16string_view text) {
+    return platform::Utf16ToUtf8(text);
+}
+
+// The text of a string id, through the engine so that it follows the report language.
 std::string StringIdText(int32_t id) {
     char16_t text[kTextCapacity] = {};
     const int32_t length = GetTitleUCString(id, text, kTextCapacity);
-    std::string ansi(static_cast<size_t>(std::max(length, 0)), '\0');
-    UCStringToString(text, ansi.data(), length);
-    return ansi;
+    return Utf8Of(std::u16string_view(text, static_cast<size_t>(std::max(length, 0))));
 }
 
 void WriteLine(int32_t file, const std::string& line) {
-    WriteReportLine(file, line.data(), static_cast<int32_t>(line.size()));
+    const std::string bytes = PrintLineBytes(platform::Utf8ToUtf16(line));
+    WriteReportLine(file, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+// The characters of a UTF-8 text: the width it takes in a column of the fixed-width report.
+size_t Characters(const std::string& text) {
+    size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
 }
 
 struct ColumnUnit {
@@ -42,23 +58,31 @@ struct ColumnUnit {
 ColumnUnit UnitOf(int32_t code) {
     ColumnUnit unit;
     pxr::app::DOCColumnUnit(code, unit.factor, unit.label, unit.format);
+    unit.label = Utf8Of(platform::AnsiToUtf16(unit.label)); // "°C" and the like come in the code page
     return unit;
 }
 
 // A real in a printf format of the units ("%.2f", "%+.4e", "%g"), always with a decimal point.
-std::string FormatReal(double value, const std::string& format) {
+// In the rows of a table, a value the format would print as 0 keeps its digits, as the table's
+// grid mask shows it.
+std::string FormatReal(double value, const std::string& format, bool tableRow) {
     const bool plus = format.find('+') != std::string::npos;
     int precision = 6;
     const size_t dot = format.find('.');
     if (dot != std::string::npos) precision = std::atoi(format.c_str() + dot + 1);
     char conversion = format.empty() ? 'f' : format.back();
     if (conversion != 'f' && conversion != 'e' && conversion != 'g') conversion = 'f';
-    return platform::FormatCNumber(value, conversion, precision, plus);
+    const std::string text = platform::FormatCNumber(value, conversion, precision, plus);
+    double back = 0;
+    if (tableRow && value != 0 && std::isfinite(value) && platform::ReadCNumber(text, back) == text.size() &&
+        back == 0)
+        return pxr::shell::SmallRealText(value);
+    return text;
 }
 
 // The text of one value by its data type; value points at its bytes.
-std::string ValueText(const uint8_t* value, int32_t type, int32_t size, int32_t unitCode, const ColumnUnit& unit,
-                      int32_t row) {
+std::string ValueText(const uint8_t* value, int32_t type, int32_t size, int32_t unitCode,
+                      const ColumnUnit& unit, int32_t row, bool tableRow = false) {
     switch (type) {
     case 0:
         return std::to_string(row);
@@ -88,16 +112,24 @@ std::string ValueText(const uint8_t* value, int32_t type, int32_t size, int32_t 
             std::memcpy(&v, value, sizeof v);
         }
         v = unitCode == kUnitTemperature ? v - unit.factor : v / (unit.factor != 0.0 ? unit.factor : 1.0);
-        return FormatReal(v, unit.format);
+        return FormatReal(v, unit.format, tableRow);
     }
     case kMaskAnsiText: {
         const auto* text = reinterpret_cast<const char*>(value);
-        return std::string(text, strnlen(text, static_cast<size_t>(std::max(size, 0))));
+        return Utf8Of(platform::AnsiToUtf16(
+            std::string_view(text, strnlen(text, static_cast<size_t>(std::max(size, 0))))));
     }
     case kMaskUtf16Text: {
         std::vector<char16_t> text(static_cast<size_t>(std::max(size, 0) / 2));
         if (!text.empty()) std::memcpy(text.data(), value, text.size() * sizeof(char16_t));
-        return DOCWideToAnsi(text.data(), static_cast<int32_t>(text.size()));
+        // Cut at the first NUL, trailing white space removed; every character kept.
+        size_t length = 0;
+        while (length < text.size() && text[length] != u'\0')
+            ++length;
+        while (length > 0 &&
+               (text[length - 1] == u' ' || (text[length - 1] >= u'\t' && text[length - 1] <= u'\r')))
+            --length;
+        return Utf8Of(std::u16string_view(text.data(), length));
     }
     default:
         return std::string();
@@ -145,7 +177,8 @@ namespace pxr::app {
 std::string FitPrintField(const std::string& text, int32_t width, int32_t alignment) {
     const size_t w = static_cast<size_t>(std::max(width, 0));
     if (alignment == 3) return std::string(w, ' ');
-    if (text.size() > w) {
+    const size_t characters = Characters(text);
+    if (characters > w) {
         // A number too wide for its column in the unit's format (a large force in kN) is printed
         // in exponent form with the digits that fit behind a blank: it is still read, never
         // replaced by asterisks.
@@ -157,7 +190,7 @@ std::string FitPrintField(const std::string& text, int32_t width, int32_t alignm
             }
         return w == 0 ? std::string() : " " + std::string(w - 1, '*');
     }
-    const std::string pad(w - text.size(), ' ');
+    const std::string pad(w - characters, ' ');
     return alignment == 1 ? text + pad : pad + text;
 }
 
@@ -216,8 +249,9 @@ void DOCPrintTable(const MaskDescriptor& d, const int32_t& file) {
         const uint8_t* value = buffer + static_cast<size_t>(row) * static_cast<size_t>(d.rowSize);
         std::string line;
         for (int32_t c = 0; c < columns; ++c) {
-            line += FitPrintField(ValueText(value, d.dataTypes[c], d.byteSizes[c], d.unitCodes[c], units[c], row + 1),
-                                  d.widths[c], d.checkCodes[c]);
+            line += FitPrintField(
+                ValueText(value, d.dataTypes[c], d.byteSizes[c], d.unitCodes[c], units[c], row + 1, true),
+                d.widths[c], d.checkCodes[c]);
             value += d.byteSizes[c];
         }
         WriteLine(file, line);

@@ -1,5 +1,6 @@
 // The shell's print-file writers: the report lines that hold values or whole tables, laid out in
-// fixed-width columns and appended as ANSI lines ending in CR LF to an engine file. A write the
+// fixed-width columns and appended as lines ending in CR LF to an engine file (in the ANSI code
+// page, or in UTF-8 when a line holds a character the code page lacks). A write the
 // system refuses marks the report as cut (ReportWriteFailed) instead of ending the program.
 #pragma once
 

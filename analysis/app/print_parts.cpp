@@ -160,7 +160,7 @@ std::vector<std::vector<std::string>> PagesOfLines(const std::vector<std::string
 }
 
 QString LineText(const std::string& line) {
-    return QString::fromStdU16String(platform::AnsiToUtf16(line));
+    return QString::fromStdU16String(PrintLineText(line));
 }
 
 // The width of line as printed: trailing blanks show nothing, leading blanks take their place.

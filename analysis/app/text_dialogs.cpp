@@ -13,12 +13,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/ui/window_title_width.h"
+#include "analysis/engine/output/report_writer.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/services/shell_text.h"
 #include "platform/core/codepage.h"
 #include "platform/gdi/font_records.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/window_title_width.h"
 #include "uilib/window_placement.h"
 
 namespace pxr::app {
@@ -64,18 +65,33 @@ void RegisterTextTemplates() {
 
 namespace {
 
-// Plain text from the file's bytes in the system code page, lines ended by CR LF or LF.
+// Plain text from the file's bytes, line by line as the report writes them (the code page, or
+// UTF-8 for a line with a character the code page lacks), lines ended by CR LF or LF.
 QString TextOfBytes(const std::string& bytes) {
-    return platform::AnsiToQString(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString text;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = bytes.find('\n', start);
+        text += QString::fromStdU16String(PrintLineText(
+            std::string_view(bytes).substr(start, end == std::string::npos ? end : end - start)));
+        if (end == std::string::npos) break;
+        text += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// The whole text as it goes back to a print file: code page bytes, CR LF line ends.
+// The whole text as it goes back to a print file: each line as the report writes it, CR LF line
+// ends.
 QByteArray BytesOfText(const QString& text) {
-    QString lines = text;
-    lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const std::string bytes = platform::Utf16ToAnsi(
-        std::u16string_view(reinterpret_cast<const char16_t*>(lines.utf16()), static_cast<size_t>(lines.size())));
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QByteArray bytes;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) bytes += "\r\n";
+        const std::string line = PrintLineBytes(lines[i].toStdU16String());
+        bytes += QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+    }
+    return bytes;
 }
 
 // Reads what a file descriptor holds from its current position; a read error ends the stream
@@ -234,6 +250,10 @@ BOOL CErrorMessageDlg::OnInitDialog() {
     QFont font(QStringLiteral("Courier New"), 8);
     font.setStyleHint(QFont::TypeWriter);
     m_pEditor->setFont(font);
+    // A list to read, select and copy, never to edit: typing changes nothing, and Return goes to
+    // the dialog, whose default OK closes it.
+    m_pEditor->setReadOnly(true);
+    m_pEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (m_nMode == 2) {
         m_pEditor->setPlainText(TextOfBytes(ReadFromPosition(m_nFile - 1)));
     } else if (QFile file(m_strPath); file.open(QIODevice::ReadOnly)) {

@@ -37,6 +37,15 @@ inline QAction* DataItem(QMainWindow* frame, const QString& text) {
     return nullptr;
 }
 
+// The recent-file item number of the File menu ("&1 path"), after the menu was opened.
+inline QAction* RecentItem(QMainWindow* frame, int number) {
+    QMenu* file = frame->menuBar()->actions().at(0)->menu();
+    emit file->aboutToShow();
+    for (QAction* action : file->actions())
+        if (action->text().startsWith(QStringLiteral("&%1 ").arg(number))) return action;
+    return nullptr;
+}
+
 class PxrAppTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "analysis/app/tests/document_probe_process.h"
 #include "analysis/engine/store/document_file.h"
 #include "testsupport/fatal_recorder.h"
 
@@ -28,69 +29,6 @@ QStringList Names(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The document probe (a PXR whose boxes are written to its output and answered) started with path
-// on its command line; save tells it what to do after the start (see the probe).
-class Probe {
-  public:
-    Probe(const QString& home, const QString& path, const QString& save = QString()) {
-        QDir(home).mkpath(QStringLiteral("runtime"));
-        QDir(home).mkpath(QStringLiteral("config"));
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
-        environment.remove("PXR_PROBE_SAVE");
-        if (!save.isEmpty()) environment.insert("PXR_PROBE_SAVE", save);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral(PXR_DOCUMENT_PROBE), {path});
-    }
-    ~Probe() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-
-    // Reads the output until it holds text; false when the program ended or a minute passed first.
-    bool WaitFor(const QString& text) {
-        if (!process_.waitForStarted(30000)) return false;
-        while (!output_.contains(text)) {
-            if (!process_.waitForReadyRead(60000)) break;
-            output_ += QString::fromUtf8(process_.readAllStandardOutput());
-        }
-        return output_.contains(text);
-    }
-    // Waits for the end; true when the program ended by itself with exit code 0.
-    bool EndsNormally() {
-        process_.waitForFinished(60000);
-        output_ += QString::fromUtf8(process_.readAllStandardOutput());
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    // Lets a holding probe go on to its end.
-    void Release() {
-        process_.write("\n");
-        process_.closeWriteChannel();
-    }
-    void Kill() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-    // The texts of the boxes the user saw, in order.
-    QStringList Boxes() const {
-        QStringList boxes;
-        for (qsizetype at = output_.indexOf("box ["); at >= 0; at = output_.indexOf("box [", at + 1)) {
-            const qsizetype end = output_.indexOf("]\n", at);
-            boxes << output_.mid(at + 5, end - at - 5);
-        }
-        return boxes;
-    }
-    const QString& Output() const { return output_; }
-
-  private:
-    QProcess process_;
-    QString output_;
-};
-
 class PxrDocumentProcesses : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -104,8 +42,9 @@ class PxrDocumentProcesses : public ::testing::Test {
         ASSERT_GT(document.size(), 1000);
     }
     // A probe with a home of its own (settings, temporary files) under the test's folder.
-    std::unique_ptr<Probe> Start(const char* home, const QString& file, const QString& save = QString()) {
-        return std::make_unique<Probe>(root.filePath(QString::fromLatin1(home)), file, save);
+    std::unique_ptr<pxrtest::Probe> Start(const char* home, const QString& file,
+                                          const QString& save = QString()) {
+        return std::make_unique<pxrtest::Probe>(root.filePath(QString::fromLatin1(home)), file, save);
     }
 
     QTemporaryDir root;

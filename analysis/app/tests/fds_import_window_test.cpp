@@ -290,6 +290,62 @@ TEST_F(FdsImportWindow, AFileThatCannotBeReadLeavesTheOpenProjectAsItWas) {
     EXPECT_EQ(boxes, std::vector<std::string>{question});
 }
 
+// A vertex of the base section that cannot be read is refused once, at its row, with the reason:
+// a value that is not a number is named so, and no line about the vertex count follows.
+TEST_F(FdsImportWindow, ARefusedVertexIsToldOnceAtItsRowWithItsReason) {
+    StartChoosingPath();
+    PutSection();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(21181, 0), 0); // "Esporta file FdS..."
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = exported.readAll().split('\n');
+    exported.close();
+    qsizetype shape = -1;
+    for (qsizetype i = 0; i < lines.size() && shape < 0; ++i)
+        if (lines[i].startsWith("SezioneGeometricaGenerica")) shape = i;
+    ASSERT_GE(shape, 0);
+    // The widths line, a heading line, then the first vertex.
+    QList<int> widths;
+    for (const QByteArray& width : lines[shape + 1].split('!').front().trimmed().split(','))
+        widths << width.trimmed().toInt();
+    ASSERT_EQ(widths.size(), 3);
+    const qsizetype first = shape + 3;
+    const int row = static_cast<int>(first) + 1;
+    answers = {kIdNo};
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+
+    struct Case {
+        const char* x;
+        std::string message;
+    };
+    const std::string notANumber = ": colonna 2, valore non numerico (NaN o infinito)";
+    const Case cases[] = {
+        {"abc", ": errore alla colonna 2"},
+        {"nan", notANumber},
+        {"INF", notANumber},
+        {"-Infinity", notANumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        QList<QByteArray> damaged = lines;
+        damaged[first] =
+            QByteArray("1").rightJustified(widths[0]) + QByteArray(c.x).rightJustified(widths[1]) +
+            QByteArray("0.0").rightJustified(widths[2]) + (lines[first].endsWith('\r') ? "\r" : "");
+        path = root.filePath(QStringLiteral("Vertice.FdS"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged.join('\n'));
+        file.close();
+        boxes.clear();
+        ReadLogWhenShown();
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57601, 0), 0); // "&Apri..."
+        EXPECT_EQ(boxes,
+                  (std::vector<std::string>{path.toStdString() + "\nRigo " + std::to_string(row) + c.message +
+                                            "\nSono stati riscontrati errori nel file dati"}));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("PXR - Senza nome"));
+    }
+}
+
 TEST_F(FdsImportWindow, PointingAtTheMergeItemShowsItsPrompt) {
     StartChoosingPath();
     QAction* item = DataItem(frame, QStringLiteral("Importa file FdS"));

@@ -291,7 +291,8 @@ TEST_F(GridCommandsTest, InterleavedIncrementKeepsItsPointUnderADecimalCommaLoca
         ClickControl(series, IDOK);
     });
     Command(21109);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Immettere un numero."});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Immettere un numero con il punto come separatore decimale (0.5, non 0,5)."});
     EXPECT_EQ(shown, "0.5");
     EXPECT_EQ(Real(3, 1), 11.5);
     EXPECT_EQ(Real(5, 1), 12.0);

@@ -497,10 +497,21 @@ TEST_P(MaskNumbers, ARefusedMeshSizeSaysWhyOnce) {
     };
     const std::string number = "Immettere un numero.";
     const std::string beyond = "Immettere un numero compreso tra -1e+300 e 1e+300.";
+    const auto point = [](const char* dotted, const char* typed) {
+        return std::string("Immettere un numero con il punto come separatore decimale (") + dotted +
+               ", non " + typed + ").";
+    };
     const Refusal refusals[] = {
-        {"30,5", false, number},  {"0,5", true, number},    {"abc", false, number},
-        {"", true, number},       {"", false, number},      {"1e301", false, beyond},
-        {"-2e300", true, beyond}, {"1e400", false, beyond}, {"1e-400", true, number},
+        {"30,5", false, point("30.5", "30,5")},
+        {"0,5", true, point("0.5", "0,5")},
+        {"1,5,2", false, number},
+        {"abc", false, number},
+        {"", true, number},
+        {"", false, number},
+        {"1e301", false, beyond},
+        {"-2e300", true, beyond},
+        {"1e400", false, beyond},
+        {"1e-400", true, number},
     };
     struct Seen {
         size_t boxes = 0;

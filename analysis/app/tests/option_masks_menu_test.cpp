@@ -29,6 +29,38 @@ QPushButton* Button(QWidget* dialog, const QString& text) {
     return nullptr;
 }
 
+// A new project's boundary form shows the defaults of the boundary (20 °C, the convection and
+// radiation coefficients of the faces) before AUTO SET DATI is ticked, not 0 K and zeros.
+TEST_F(PxrAppTest, ANewProjectsBoundaryFormShowsTheDefaults) {
+    Start();
+    calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));
+    calctest::PutBoundary({101, 102, 103, 102});
+    QAction* item = DataItem(frame, QStringLiteral("Parametri termici frontiera"));
+    ASSERT_NE(item, nullptr);
+    struct Field {
+        int column; // of mask 10020
+        const char* shown;
+    };
+    const Field fields[] = {{3, "25.00"}, {4, "0.70"},  {5, "20.00"}, {6, "1.00"},
+                            {10, "4.00"}, {11, "0.70"}, {12, "20.00"}};
+    std::vector<std::string> shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (const Field& f : fields) {
+            auto* edit = qobject_cast<QLineEdit*>(dialog->FieldControl(2000 + f.column - 1));
+            shown.push_back(edit ? edit->text().toStdString() : "no field");
+        }
+        QPushButton* cancel = Button(dialog, QStringLiteral("Annulla"));
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    item->trigger();
+    ASSERT_EQ(shown.size(), std::size(fields));
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], fields[i].shown) << "column " << fields[i].column;
+}
+
 TEST_F(PxrAppTest, TheBoundaryThermalCommandOpensItsFormWhereAutoSetDatiFillsTheDefaults) {
     Start();
     calctest::PutSection(1, 1, calctest::Rectangle(0, 0, 0.4, 0.3));

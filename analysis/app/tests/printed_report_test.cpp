@@ -3,12 +3,15 @@
 // the program makes a new project's report readable; the pages keep their text inside the sheet's
 // printable area and inside the margins the user sets, with every table whole.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -173,6 +176,39 @@ TEST_F(PxrPrintedReport, ANewProjectPrintsItsBarsAndModuliInTheUnitsInstalledBes
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(line)))) << line;
     EXPECT_FALSE(text.contains(QStringLiteral("*****"))) << "no value too wide for its field";
     EXPECT_FALSE(text.contains(QStringLiteral("0.00 m²")));
+}
+
+// A name with characters beyond the ANSI code page (Greek, a CJK ideograph, the numero sign) is
+// shown by Visualizza dati and printed as the project keeps it, not with question marks.
+TEST_F(PxrPrintedReport, NamesBeyondTheCodePageAreShownAndPrintedAsTheProjectKeepsThem) {
+    StartOnTheFixtureProject();
+    pxrtest::CopyName(DOC().documentName, u"Trave \u03a9 \u03b4 \u6771 \u21165");
+    auto section = std::make_unique<SezGeoRecord>();
+    int32_t present = 0;
+    LoadSezGeo(*section, 1001, present);
+    pxrtest::CopyName(section->element.description, u"Getto \u00e0 \u03a9 \u6771");
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, present);
+    const QString names[] = {QString::fromUtf8("Trave \u03a9 \u03b4 \u6771 \u21165"),
+                             QString::fromUtf8("Getto \u00e0 \u03a9 \u6771")};
+
+    QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
+    emit analysis->aboutToShow();
+    QAction* showData = nullptr;
+    for (QAction* action : analysis->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Visualizza dati")) showData = action;
+    ASSERT_NE(showData, nullptr);
+    showData->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    for (const QString& name : names)
+        EXPECT_TRUE(shown[0].text.contains(name)) << name.toStdString() << "\n"
+                                                  << shown[0].text.toStdString();
+
+    PrintTheData();
+    const QString text = testsupport::PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext reads the printed file";
+    for (const QString& name : names)
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("? ?"))) << text.toStdString();
 }
 
 TEST_F(PxrPrintedReport, AMissingUnitsFileLeavesTheProgramsOwnUnits) {

@@ -14,6 +14,7 @@ namespace recent_files_test {
 namespace {
 
 using pxrtest::PxrAppTest;
+using pxrtest::RecentItem;
 
 // The recent-file items of the File menu as the user reads them, after the menu was opened.
 QStringList RecentItems(QMainWindow* frame) {
@@ -25,14 +26,6 @@ QStringList RecentItems(QMainWindow* frame) {
         if (text.size() > 2 && text.startsWith(QLatin1Char('&')) && text.at(1).isDigit()) items << text;
     }
     return items;
-}
-
-QAction* RecentItem(QMainWindow* frame, int number) {
-    QMenu* file = frame->menuBar()->actions().at(0)->menu();
-    emit file->aboutToShow();
-    for (QAction* action : file->actions())
-        if (action->text().startsWith(QStringLiteral("&%1 ").arg(number))) return action;
-    return nullptr;
 }
 
 struct RecentCase {

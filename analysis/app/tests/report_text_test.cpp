@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -83,6 +84,15 @@ QStringList TemperatureLines(const QStringList& report) {
 TEST_F(PxrAppTest, TheDataReportGivesTheSameGasTemperaturesAfterTheDocumentIsReopened) {
     Start();
     MakeFixtureProject({101, 102, 103, 104});
+    // The concrete's strains at peak and ultimate stress negative, as their mask takes them: the
+    // project reopens without a list of faults.
+    auto section = std::make_unique<SezGeoRecord>();
+    int32_t present = 0;
+    LoadSezGeo(*section, 1001, present);
+    for (TemperatureTable& table : {std::ref(section->tables[7]), std::ref(section->tables[8])})
+        for (double& value : table.value)
+            value = -value;
+    PutBoxPacket(section.get(), sizeof *section, 0, 1001, present);
     double rise = 0;
     GetTempCurva(rise, DOC().exposureTime / 60.0, DOC().fireCurve);
     DOC().nominalFireTemperature = DOC().fireTemperature = 293.15 + rise; // as the analysis leaves them
@@ -144,6 +154,49 @@ TEST_F(PxrAppTest, WithoutTheBaseSectionTheDataReportHasNoBoundaryTable) {
     EXPECT_TRUE(lines.contains(QStringLiteral("Vuoto")));
     EXPECT_FALSE(lines.contains(QStringLiteral("FRONTIERA")));
     EXPECT_TRUE(lines.contains(QStringLiteral("PARAMETRI TERMICI AMBIENTE")));
+}
+
+// A value of a table that the column's format would print as 0 (the elongation of concrete at
+// 20 °C, 1.84e-07) is printed with its digits, as the mask shows it; a value that is 0 prints 0.
+TEST_F(PxrAppTest, ASmallTableValueIsPrintedWithItsDigitsAsTheMaskShowsIt) {
+    Start();
+    struct Case {
+        int32_t kind; // 1 concrete, 2 steel
+        QString row;  // the 20 °C row of the table of dL(T)/L
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("20.00       1.000     -0.0025     -0.0200    1.84e-07")},
+        {2, QStringLiteral("20.00      1.0000      1.0000      1.0000      0.0000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(57600, 0), 0); // "&Nuovo"
+        auto section = std::make_unique<SezGeoRecord>();
+        section->materialKind = c.kind;
+        section->element.shapeType = 1001;
+        section->element.vertexCount = 4;
+        const double square[4][2] = {{0.0, 0.0}, {0.3, 0.0}, {0.3, 0.3}, {0.0, 0.3}};
+        std::memcpy(section->element.vertices, square, sizeof square);
+        DefaultConcreteThermalTables(*section);
+        if (c.kind == 1)
+            DefaultConcreteStaticTables(*section, 1, 0);
+        else
+            DefaultSteelStaticTables(*section);
+        PutBoxPacket(section.get(), sizeof *section, 0, 1001, 1);
+        shown.clear();
+        QMenu* analysis = frame->menuBar()->actions().at(3)->menu();
+        emit analysis->aboutToShow();
+        for (QAction* action : analysis->actions())
+            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Visualizza dati"))
+                action->trigger();
+        ASSERT_EQ(shown.size(), 1u);
+        const QStringList lines = shown[0].text.split(QLatin1Char('\n'));
+        const qsizetype table =
+            lines.indexOf(QStringLiteral("Allungamento dL(T)/L in funzione della temperatura T"));
+        ASSERT_GE(table, 0) << shown[0].text.toStdString();
+        EXPECT_TRUE(lines.mid(table, 4).join(QLatin1Char('\n')).contains(c.row))
+            << shown[0].text.toStdString();
+    }
 }
 
 TEST_F(PxrAppTest, ShowDataFromTheAnalysisMenuShowsTheReportUnderItsTitle) {

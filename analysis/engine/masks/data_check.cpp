@@ -15,6 +15,7 @@
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
+#include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/section_point.h"
 
 namespace {
@@ -103,26 +104,65 @@ void CheckShear(ErrorList& list) {
 
 } // namespace
 
-// True when any of the section's thermal tables holds a value: the user has filled them in.
-bool HoldsThermalTables(const SezGeoRecord& record) {
-    for (int32_t t = 0; t < 3; ++t)
+namespace {
+
+// True when any of count tables holds a value: the user (or AUTO SET DATI) has filled them in.
+bool HoldsValues(const TemperatureTable* tables, int32_t count) {
+    for (int32_t t = 0; t < count; ++t)
         for (int32_t p = 0; p < 13; ++p) {
-            const TemperatureTable table = record.tables[t];
+            // By copy: the packed tables' doubles are never read through a reference.
+            const TemperatureTable table = tables[t];
             if (table.temperature[p] != 0.0 || table.value[p] != 0.0) return true;
         }
     return false;
 }
 
+constexpr int32_t kFirstStaticMask = 10190;  // + component 1-13
+constexpr int32_t kFirstThermalMask = 10170; // + section 1-10
+constexpr int32_t kBarGroups = 2;
+
+// The static tables of a component from index first of its tables (dL/L first, as the analysis
+// reads them), when they hold a value.
+void CheckHeldStatic(ErrorList& list, int32_t component, const TemperatureTable* tables, int32_t count) {
+    if (HoldsValues(tables, count)) ControlPSMat(list, kFirstStaticMask + component);
+}
+
+} // namespace
+
 void ControlOpenedProject() {
     ErrorList list{};
     ErrorListInit(list);
-    auto record = std::make_unique<SezGeoRecord>();
-    for (int32_t s = 1; s <= kSectionCount; ++s) {
-        int32_t code = 0, present = 0;
-        GetCodeGGEO(s, code);
-        LoadSezGeo(*record, code, present);
-        if (present == 1 && HoldsThermalTables(*record)) ControlPTMat(list, s, 10170 + s);
+    {
+        auto record = std::make_unique<SezGeoRecord>();
+        for (int32_t s = 1; s <= kSectionCount; ++s) {
+            int32_t code = 0, present = 0;
+            GetCodeGGEO(s, code);
+            LoadSezGeo(*record, code, present);
+            if (present != 1) continue;
+            // Conductivity, specific heat and density, then the static tables from dL/L on.
+            if (HoldsValues(record->tables, 3)) ControlPTMat(list, s, kFirstThermalMask + s);
+            CheckHeldStatic(list, s, record->tables + 3, 6);
+        }
     }
+    for (int32_t g = 1; g <= kBarGroups; ++g) {
+        auto bars = std::make_unique<SezArmRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGARM(g, code);
+        LoadSezArm(*bars, code, present);
+        if (present == 1) CheckHeldStatic(list, kSectionCount + g, bars->tables, 4);
+    }
+    {
+        auto tendons = std::make_unique<SezCavRecord>();
+        int32_t code = 0, present = 0;
+        GetCodeGCAV(1, code);
+        LoadSezCav(*tendons, code, present);
+        if (present == 1) CheckHeldStatic(list, kSectionCount + kBarGroups + 1, tendons->tables, 6);
+    }
+    // The thermal values of the boundary, once any of them was given.
+    bool boundaryHeld = false;
+    for (const double value : DOC().boundaryThermal)
+        if (value != 0.0) boundaryHeld = true;
+    if (boundaryHeld) ControlPTFro(list);
     if (list.errorCount > 0) ErrorListShow(list, kDataCheckTitle, 1);
     ErrorListFree(list);
 }

@@ -16,8 +16,10 @@ inline constexpr int32_t kCheckShear = 5;
 // An unknown group checks nothing and gives 0. The mesh group also computes the mesh grid.
 void ControlloDati(const int32_t& group, int32_t& refused);
 
-// The check of a project as it opens: the values of every table the project holds a value of, by
-// the checks of their masks. A value no mask would take (a density of 0 or a temperature below
-// absolute zero left by a damaged file) is shown in the list of "CONTROLLO DATI"; the project
-// stays open, to be mended in its masks. Tables not filled in yet are left to the analysis's check.
+// The check of a project as it opens, whatever opens it: the values of every table the analyses
+// read (thermal and static tables of the sections, static tables of the bars and tendons, the
+// thermal values of the boundary) by the checks of their masks. A value no mask would take (a
+// density or a strength ratio of 0, a temperature below absolute zero, left by a damaged file) is
+// shown in the list of "CONTROLLO DATI"; the project stays open, to be mended in its masks. Tables
+// not filled in yet are left to the analysis's check.
 void ControlOpenedProject();

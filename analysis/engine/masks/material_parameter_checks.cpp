@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "analysis/engine/store/box_packet_store.h"
 #include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/error_list.h"
+#include "analysis/engine/store/texts.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace {
@@ -26,9 +28,27 @@ constexpr int32_t kSteel = 2;
 constexpr int32_t kGeneric = 3;
 constexpr int32_t kAir = 5;
 
+constexpr int32_t kRowPrefix = 18453; // "Riga [§I]:"
+constexpr int32_t kTextCapacity = 257;
+
 // Withdraws the headings added since headingStart when nothing followed them.
 void DropBareHeadings(ErrorList& list, int32_t headingStart, int32_t headingEnd) {
     if (list.count == headingEnd) list.count = headingStart;
+}
+
+// An error of one row of a table (1-based), named by its row so that the lines of a table with
+// several bad rows tell which rows to mend; value fills the message's placeholder, if it has one.
+void AddRowError(ErrorList& list, int32_t row, int32_t message, int32_t value) {
+    char16_t prefix[kTextCapacity] = {};
+    GetUCString(kRowPrefix, prefix, kTextCapacity);
+    const int32_t prefixLength = InsertValuesToUCString(prefix, kTextCapacity, &row, 1);
+    char16_t text[kTextCapacity] = {};
+    GetUCString(message, text, kTextCapacity);
+    const int32_t textLength = InsertValuesToUCString(text, kTextCapacity, &value, 1);
+    std::u16string line(prefix, static_cast<size_t>(prefixLength));
+    line += u' ';
+    line.append(text, static_cast<size_t>(textLength));
+    ErrorListAddText(list, line.data(), static_cast<int32_t>(line.size()), kEntryError);
 }
 
 // The temperature column: a first point above absolute zero, then never falling.
@@ -36,7 +56,7 @@ void CheckTemperatures(ErrorList& list, const TemperatureTable& table) {
     if (!(table.temperature[0] > 0)) ErrorListAdd(list, kStartBelowAbsoluteZero, kEntryError);
     for (int k = 0; k < 12; ++k)
         if (!(table.temperature[k] <= table.temperature[k + 1]))
-            ErrorListAdd(list, kTemperaturesNotAscending, kEntryError);
+            AddRowError(list, k + 2, kTemperaturesNotAscending, 0);
 }
 
 // How a value of a table must lie.
@@ -57,7 +77,7 @@ void CheckTable(ErrorList& list, const TemperatureTable& table, Sign sign, int32
     CheckTemperatures(list, table);
     // By index: the packed table's doubles are read by copy, never through a pointer or reference.
     for (int k = 0; k < 13; ++k)
-        if (!Holds(table.value[k], sign)) ErrorListAddValues(list, message, section, 0, kEntryError);
+        if (!Holds(table.value[k], sign)) AddRowError(list, k + 1, message, section);
 }
 
 // Thermal tables of SezGeoRecord::tables: conductivity, specific heat, density.
@@ -107,7 +127,7 @@ void CheckStatic(ErrorList& list, const StaticTable* tables, int count, int ulti
         const TemperatureTable& ultimate = *tables[i].table;
         for (int k = 0; k < 13; ++k)
             if (!(std::fabs(first.value[k]) < std::fabs(ultimate.value[k])))
-                ErrorListAdd(list, kInconsistentStrains, kEntryError);
+                AddRowError(list, k + 1, kInconsistentStrains, 0);
     }
 }
 

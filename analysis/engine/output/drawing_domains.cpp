@@ -147,6 +147,10 @@ std::u16string IntegerInRow(std::u16string row, int32_t value) {
     return row;
 }
 
+// The labels beside the diagram: their gap from the grid's right edge and their line spacing (m).
+constexpr double kLabelGap = 0.005;
+constexpr double kLabelLine = 0.008;
+
 std::u16string CoefficientRow(double value) {
     char16_t row[kRowUnits] = {};
     GetUCString(11427, row, kRowUnits);
@@ -227,10 +231,12 @@ bool Axes(const Diagram& g, const std::vector<double>& coefficients) {
         double least = 0;
         int32_t number = 0;
         if (Governing(coefficients, least, number)) {
+            // Beside the grid, level with its top: the domain fills the grid wherever its points
+            // fall, so a label inside it would be drawn over the curve.
             d.Colore = least < 1 ? 1 : 10;
-            Text(d.Xmin, d.Ymax - 0.048, CoefficientRow(least));
+            Text(d.Xmax + kLabelGap, d.Ymax, CoefficientRow(least));
             d.Colore = 10;
-            Text(d.Xmin, d.Ymax - 0.056, ActionNumberRow(number));
+            Text(d.Xmax + kLabelGap, d.Ymax - kLabelLine, ActionNumberRow(number));
         }
     } else {
         for (int32_t j = 1; j <= g.curves; ++j)

@@ -12,6 +12,7 @@
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/project_record.h"
 #include "analysis/engine/store/texts.h"
+#include "platform/core/codepage.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ constexpr int32_t kNameLength = 128;
 
 
 void WriteUCLine(const char16_t* text, int32_t length) {
-    std::string ansi(static_cast<size_t>(std::max(length, 0)), '\0');
-    UCStringToString(text, ansi.data(), length);
-    WriteReportLine(GV().outputFile, ansi.data(), static_cast<int32_t>(ansi.size()));
+    const std::string bytes =
+        PrintLineBytes(std::u16string_view(text, static_cast<size_t>(std::max(length, 0))));
+    WriteReportLine(GV().outputFile, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 int32_t LengthUpTo(const char16_t* text, int32_t max) {
@@ -163,6 +164,22 @@ void ReportValueRow(int32_t id, double value, int32_t width, int32_t unit) {
     const int32_t size = 8;
     const int32_t right = 0;
     ReportRowDefault(id, &value, &width, &type, &size, &unit, &right);
+}
+
+std::string PrintLineBytes(std::u16string_view text) {
+    for (const char16_t ch : text)
+        if (platform::AnsiToUnicode(platform::UnicodeToAnsi(ch)) != ch) return platform::Utf16ToUtf8(text);
+    return platform::Utf16ToAnsi(text);
+}
+
+std::u16string PrintLineText(std::string_view bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) {
+        // A malformed sequence decodes as the replacement character, which no ANSI byte gives.
+        std::u16string text = platform::Utf8ToUtf16(bytes);
+        if (text.find(u'\uFFFD') == std::u16string::npos) return text;
+    }
+    return platform::AnsiToUtf16(bytes);
 }
 
 void WriteReportLine(const int32_t& file, const char* text, int32_t length) {

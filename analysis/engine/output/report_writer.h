@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct MaskDescriptor;
 
@@ -38,6 +40,16 @@ void ReportRowDefault(const int32_t& id, const void* values, const int32_t* widt
                       const int32_t* sizes, const int32_t* units, const int32_t* codes);
 // One row of a single double, right-aligned in width, converted by unit.
 void ReportValueRow(int32_t id, double value, int32_t width, int32_t unit);
+
+// The bytes of one line of the output file. A line whose characters are all in the ANSI code
+// page is written in it, as the report's fixed texts always are; a line holding a character the
+// code page lacks (a name such as "Trave Ω δ 東 №5") is written in UTF-8, so that it is
+// printed as the project keeps it instead of with question marks.
+std::string PrintLineBytes(std::u16string_view text);
+// The text of one line of the output file without its line end: UTF-8 when it is valid UTF-8
+// with a byte beyond ASCII, else ANSI (an accented letter of the code page followed by a blank or
+// a letter is never valid UTF-8).
+std::u16string PrintLineText(std::string_view bytes);
 
 // Appends bytes and CR LF to the output file. A write the system refuses does not end the
 // program: the report is marked as cut and nothing more is written until the mark is cleared.

@@ -69,6 +69,7 @@ constexpr int32_t kLogBadReal = 18644;           // "Rigo [§I]: valore reale er
 constexpr int32_t kLogBadText = 18645;           // "Rigo [§I]: stringa errata o out of range"
 constexpr int32_t kLogBeyondRange = 18646;       // "Rigo [§I]: valore reale oltre i limiti (...)"
 constexpr int32_t kLogCellBeyondRange = 18647;   // "Rigo [§I]: colonna [§I], valore reale oltre ..."
+constexpr int32_t kLogCellNotANumber = 18648;    // "Rigo [§I]: colonna [§I], valore non numerico ..."
 constexpr int32_t kLogEdgeCount = 14793;         // "Il numero degli spigoli di frontiera non corrisponde"
 
 // The blocks: the code (the id of the block's title in the log) and the head text.
@@ -177,7 +178,18 @@ struct Table {
     std::vector<uint8_t> values; // rows of rowBytes
     int32_t rowBytes = 0;
     int32_t rows = 0;
+    bool failed = false; // a row's error was logged
 };
+
+// A cell that spells a value no real holds ("nan", "inf", "-Infinity"), case ignored.
+bool NotANumberText(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text == "nan" || text == "inf" || text == "infinity";
+}
 
 std::string AnsiText(int32_t id) {
     char16_t text[257] = {};
@@ -465,6 +477,8 @@ void Reader::ReadTableWithWidths(Table& table) {
         if (width < 1) Fail(kLogBadList);
     SkipText(1);
     ReadTable(table);
+    // The row's error is the reason: the table's caller would add a wrong one about its rows.
+    if (table.failed) Stop();
 }
 
 // The rows of a table, up to the line that ends the block (left for the end check). A row error
@@ -521,7 +535,10 @@ void Reader::ReadTable(Table& table) {
                 double value = 0.0;
                 const int32_t status = StringToReal8(value, cell.data(), length);
                 if (status != 0) {
-                    Error(status == kRealBeyondRange ? kLogCellBeyondRange : kLogBadCell, columnNumber);
+                    Error(status == kRealBeyondRange ? kLogCellBeyondRange
+                          : NotANumberText(cell)     ? kLogCellNotANumber
+                                                     : kLogBadCell,
+                          columnNumber);
                     failed = true;
                 } else {
                     std::memcpy(row.data() + offset, &value, 8);
@@ -538,6 +555,7 @@ void Reader::ReadTable(Table& table) {
         if (!failed) table.values.insert(table.values.end(), row.begin(), row.end());
     }
     table.rows = failed ? 0 : rows;
+    table.failed = failed;
     if (failed) table.values.clear();
 }
 

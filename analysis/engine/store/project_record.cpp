@@ -7,11 +7,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "analysis/services/install_folder.h"
+#include "analysis/engine/store/component_records.h"
 #include "analysis/engine/store/file_primitives.h"
 #include "analysis/engine/store/language.h"
 #include "analysis/engine/store/texts.h"
 #include "analysis/engine/store/units.h"
+#include "analysis/services/install_folder.h"
 #include "platform/core/codepage.h"
 
 namespace {
@@ -136,6 +137,9 @@ void InitDOCData() {
     doc.evaporationHeat = 2255000.0;
     doc.radiationConstant = 5.67e-8;
     doc.drawingFactor = 1.0;
+    // A new project's boundary starts from the defaults of its mask, not from 0 K and coefficients
+    // of 0; a file read into the project brings its own values.
+    InitPTFro();
     LoadAutoUnits("AutoLoad-PXR.UdM");
     doc.savedFlag = 1;
 }

@@ -1,6 +1,7 @@
 // PXR started as the user starts it, with the file named on its command line, watched from the
 // standard output: every box is written ("box [text]") and answered as by a person who reads it
-// and clicks its default button, then the window ("window <shown> <title>").
+// and clicks its default button, every message list too ("list [title] line | line ...", closed
+// with its OK), then the window ("window <shown> <title>").
 // PXR_PROBE_SAVE chooses what follows:
 // - unset: the program ends;
 // - "stop:N": File > Salva, stopped at step N of the save ("STEP N"), where it waits to be killed;
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -24,6 +27,7 @@
 #include "analysis/app/document.h"
 #include "analysis/app/main_frame.h"
 #include "analysis/app/tests/probe/probe_boxes.h"
+#include "analysis/app/text_dialogs.h"
 #include "analysis/services/engine_callbacks.h"
 
 namespace {
@@ -48,6 +52,18 @@ int main(int argc, char** argv) {
         if (box.text().startsWith(QStringLiteral("ATTENZIONE! Impossibile avviare il CAD"))) return QString();
         return QStringLiteral("box [%1]").arg(box.text());
     });
+
+    auto* lists = new QTimer(&qt);
+    QObject::connect(lists, &QTimer::timeout, [] {
+        auto* list = dynamic_cast<pxr::app::CErrorMessageDlg*>(QApplication::activeModalWidget());
+        if (!list || !list->isVisible()) return;
+        const QStringList lines = list->Editor()->toPlainText().split(QLatin1Char('\n'));
+        std::printf("list [%s] %s\n", list->windowTitle().toUtf8().constData(),
+                    lines.join(QStringLiteral(" | ")).toUtf8().constData());
+        std::fflush(stdout);
+        list->EndDialog(IDOK);
+    });
+    lists->start(20);
 
     pxr::app::CPXRApp app;
     // The probe runs without the CAD program: there is nothing to start for the drawings.

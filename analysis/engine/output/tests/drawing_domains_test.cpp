@@ -3,6 +3,7 @@
 // each drawing read back by the CAD program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -149,6 +150,39 @@ TEST_F(DomainDrawing, PlaneDomainShowsGridAxesActionsAndGoverningCoefficient) {
     EXPECT_TRUE(HasTextStarting(blocks, "Nz  = "));
     EXPECT_TRUE(HasTextStarting(blocks, "Mx+ = "));
     EXPECT_EQ(CadDrawState().ScalaSimboli, 1.0);
+}
+
+// The least coefficient and its action are written beside the grid, clear of the domain drawn in
+// it, one line under the other.
+TEST_F(DomainDrawing, TheGoverningCoefficientIsWrittenBesideTheDiagramClearOfTheDomain) {
+    PutPlaneDomain();
+    PutActions({{-0.5e6, 1e4, 0}, {-0.5e6, 2e5, 0}});
+    const std::vector<Block> blocks = Draw(&DisegnoDominio2D);
+    const CadDrawAttributes& d = CadDrawState();
+    std::vector<std::pair<double, double>> domain;
+    for (const Block& b : OfKind(blocks, "POLYLINE"))
+        for (const auto& point : drawtest::PolylinePoints(b))
+            domain.push_back(point);
+    ASSERT_FALSE(domain.empty());
+    double right = d.Xmax;
+    for (const auto& point : domain)
+        right = std::max(right, point.first);
+    std::vector<double> heights;
+    for (const char* start : {"Coefficiente vettoriale minimo: ", "Azione numero: 2"}) {
+        bool found = false;
+        for (const Block& b : OfKind(blocks, "RTEXT")) {
+            if (Value(b, "TX").rfind(start, 0) != 0) continue;
+            found = true;
+            const std::vector<double> frame = drawtest::Reals(Value(b, "sr"));
+            ASSERT_GE(frame.size(), 2u);
+            EXPECT_GT(frame[0], right) << start;
+            EXPECT_LE(frame[1], d.Ymax) << start;
+            heights.push_back(frame[1]);
+        }
+        EXPECT_TRUE(found) << start;
+    }
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_GT(heights[0], heights[1]);
 }
 
 TEST_F(DomainDrawing, PlaneDomainWithoutActionsHasNoCoefficientLines) {

@@ -683,12 +683,10 @@ TEST_F(FdsImport, ABarTableWithAWrongRowNumberOpensNothing) {
     OpenOtherProject();
     Open(text);
     const int32_t row = LineOf(text, "0.000314\r\n   3 ") + 1;
-    const size_t wrong = log.find("Rigo " + std::to_string(row) + ": numero progressivo errato");
-    const size_t none =
-        log.find("Rigo " + std::to_string(row + 1) + ": numero armature non trovato o errato");
-    EXPECT_NE(wrong, std::string::npos) << log;
-    EXPECT_NE(none, std::string::npos) << log;
-    EXPECT_LT(wrong, none);
+    // The row is told once, with its reason; no line about the number of bars follows it.
+    EXPECT_NE(log.find("Rigo " + std::to_string(row) + ": numero progressivo errato"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("numero armature non trovato o errato"), std::string::npos) << log;
     // Not even the sections before the bars are taken.
     EXPECT_EQ(openStatus, 1);
     ExpectOtherProject();
@@ -710,7 +708,7 @@ TEST_F(FdsImport, AMergeTakesACleanFileWholeAndLeavesTheProjectAloneOtherwise) {
 
     const std::string broken = ReplacedAfter(full, kBars, "\r\n   2 ", "\r\n   3 ");
     Merge(broken);
-    EXPECT_NE(log.find("numero armature non trovato"), std::string::npos) << log;
+    EXPECT_NE(log.find("numero progressivo errato"), std::string::npos) << log;
     EXPECT_TRUE(ErrorBoxShown());
     EXPECT_EQ(std::u16string(DOC().documentName), u"Pilastro");
     int32_t size = 0, a = 0, b = 0;
