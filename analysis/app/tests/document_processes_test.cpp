@@ -166,7 +166,7 @@ QString InUseBox(const QString& path) {
 TEST_F(PxrDocumentProcesses, AProjectOpenInOneProgramIsInUseForASecondUntilTheFirstEnds) {
     const QString other = folder + "/Altra.pxr";
     ASSERT_TRUE(QFile::copy(path, other));
-    for (const QString mode : {QStringLiteral("hold"), QStringLiteral("save-hold")}) {
+    for (const QString& mode : {QStringLiteral("hold"), QStringLiteral("save-hold")}) {
         SCOPED_TRACE(mode.toStdString());
         auto first = Start("primo", path, mode);
         ASSERT_TRUE(first->WaitFor("holding\n")) << first->Output().toStdString();

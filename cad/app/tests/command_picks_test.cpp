@@ -23,27 +23,11 @@ namespace command_picks_test {
 
 namespace {
 
+using namespace apptest::menus;
 using apptest::DifferentPixels;
-
-constexpr UINT kMenuLinea = 32831;
-constexpr UINT kMenuCerchio = 32843;
-constexpr UINT kMenuTaglia = 32861;
-constexpr UINT kMenuEstendi = 32868;
-constexpr UINT kMenuScala = 32943;
 
 class CommandPicks : public apptest::DrawingWindow {
   public:
-    CInputNumDlg* Bar() {
-        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
-    }
-    QLineEdit* Field(int id) { return qobject_cast<QLineEdit*>(Bar()->GetDlgItem(id)); }
-    void Settle() {
-        run.Idle();
-        QCoreApplication::processEvents();
-        view->UpdateWindow();
-        QCoreApplication::processEvents();
-        run.Idle();
-    }
     // The start and end of a curve the module holds, by its code.
     std::pair<Vettore3, Vettore3> Ends(int32_t code) {
         OggettoEspanso o{};

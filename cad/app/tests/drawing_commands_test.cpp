@@ -23,15 +23,8 @@ namespace drawing_commands_test {
 
 namespace {
 
+using namespace apptest::menus;
 using apptest::DifferentPixels;
-
-constexpr UINT kMenuLinea = 32831;
-constexpr UINT kMenuCerchioTangente = 32846;
-constexpr UINT kMenuTrasla = 32940;
-constexpr UINT kMenuOffset = 32944;
-constexpr UINT kMenuCancella = 32880;
-constexpr UINT kMenuProprieta = 32887;
-constexpr UINT kMenuEstendi = 32868;
 
 class DrawingCommands : public apptest::DrawingWindow {
   public:
@@ -49,16 +42,6 @@ class DrawingCommands : public apptest::DrawingWindow {
         run.Idle();
         QCoreApplication::processEvents();
         run.Idle();
-    }
-    CInputNumDlg* Bar() {
-        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
-    }
-    // Lets pending repaints run, as the event loop does between the user's actions.
-    void Settle() {
-        run.Idle();
-        QCoreApplication::processEvents();
-        view->UpdateWindow();
-        QCoreApplication::processEvents();
     }
     // The screen and the back buffer against a full repaint: nothing of the feedback stays.
     void ExpectNothingLeft(const char* after) {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -22,10 +23,29 @@
 #include "cad/engine/database/tests/object_access_test_support.h"
 #include "cad/engine/database/ties.h"
 #include "cad/engine/database/view_record.h"
+#include "cad/views/cad_messages.h"
 #include "cad/views/cad_view.h"
+#include "cad/views/number_bars.h"
 #include "platform/gdi/raster_dc.h"
 
 namespace apptest {
+
+// Drawing commands of the main window's menus, by their command ids.
+namespace menus {
+constexpr UINT kMenuLinea = 32831;
+constexpr UINT kMenuCerchio = 32843;
+constexpr UINT kMenuCerchioTangente = 32846;
+constexpr UINT kMenuTaglia = 32861;
+constexpr UINT kMenuEstendi = 32868;
+constexpr UINT kMenuEsplodi = 32870;
+constexpr UINT kMenuCancella = 32880;
+constexpr UINT kMenuProprieta = 32887;
+constexpr UINT kMenuTrasla = 32940;
+constexpr UINT kMenuSpecchio = 32942;
+constexpr UINT kMenuScala = 32943;
+constexpr UINT kMenuOffset = 32944;
+constexpr UINT kMenuSequenza = 32960;
+} // namespace menus
 
 inline QAction* FindMenuAction(const CMenu& menu, UINT id) {
     for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
@@ -87,6 +107,19 @@ class DrawingWindow : public ::testing::Test {
         run.Idle();
     }
     bool Running() const { return view->IsCommandRunning(); }
+    // The number bar under the drawing, and one of its fields.
+    CInputNumDlg* Bar() {
+        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
+    }
+    QLineEdit* Field(int id) { return qobject_cast<QLineEdit*>(Bar()->GetDlgItem(id)); }
+    // Lets pending repaints run, as the event loop does between the user's actions.
+    void Settle() {
+        run.Idle();
+        QCoreApplication::processEvents();
+        view->UpdateWindow();
+        QCoreApplication::processEvents();
+        run.Idle();
+    }
     QString MessagePane() {
         CCADStatusBar& bar = run.statusBar();
         const int index = bar.CommandToIndex(kPaneMessage);

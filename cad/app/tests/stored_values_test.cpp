@@ -28,20 +28,13 @@ namespace stored_values_test {
 
 namespace {
 
-constexpr UINT kMenuLinea = 32831;
-constexpr UINT kMenuScala = 32943;
-constexpr UINT kMenuEsplodi = 32870;
-constexpr UINT kMenuSequenza = 32960;
+using namespace apptest::menus;
 
 const std::string kNumeroNonValido = "ATTENZIONE! Numero non valido.";
 const std::string kSequenzaNo = "Sequenza non eseguita: numero di copie o passi non validi.";
 
 class StoredValues : public apptest::DrawingWindow {
   public:
-    CInputNumDlg* Bar() {
-        return reinterpret_cast<CInputNumDlg*>(run.frame().SendMessage(WM_CAD_NOTIFY, 20, 0));
-    }
-    QLineEdit* Field(int id) { return qobject_cast<QLineEdit*>(Bar()->GetDlgItem(id)); }
     void Return() {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
         QTest::keyClick(target, Qt::Key_Return);

@@ -278,9 +278,11 @@ TEST_F(DomainDrawing, SpatialDomainLayersAxesAndActions) {
     EXPECT_EQ(Value(points[0], "HC"), "5");
     EXPECT_EQ(Value(points[1], "HC"), "2");
     EXPECT_EQ(drawtest::Reals(Value(points[1], "sr")), (std::vector<double>{1, 1, 1, 1.2, 0, 2.35}));
-    for (const Block& b : blocks)
-        if (b[0] != "SURFACE" && b[0] != "LAYER" && Value(b, "LY") != "2")
+    for (const Block& b : blocks) {
+        if (b[0] != "SURFACE" && b[0] != "LAYER" && Value(b, "LY") != "2") {
             EXPECT_EQ(Value(b, "LY"), "") << b[0];
+        }
+    }
     EXPECT_EQ(CadDrawState().ScalaSimboli, 1.0);
 }
 

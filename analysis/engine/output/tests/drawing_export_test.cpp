@@ -33,8 +33,9 @@ TEST_F(DrawingExport, EveryDrawingOfASmallProjectLoadsInTheCadProgram) {
         EXPECT_EQ(imported.result, 0) << code << ": " << imported.message;
         EXPECT_EQ(imported.name, name) << code;
         EXPECT_EQ(imported.objects, drawtest::TotalObjects(drawtest::ObjectKeywords(file))) << code;
-        if (code == kDrawingSection || code == kDrawingMesh || code == kDrawingFireCurves)
+        if (code == kDrawingSection || code == kDrawingMesh || code == kDrawingFireCurves) {
             EXPECT_GT(imported.objects, 0) << code;
+        }
     }
 }
 
