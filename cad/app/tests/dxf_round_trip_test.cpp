@@ -404,6 +404,44 @@ TEST_F(DxfRoundTrip, CurvesWithALineweightGoOutAsThemselves) {
         << reading.output;
 }
 
+// Polylines drawn as bands of a constant width, of a width tapering along each segment and of no
+// width, each without and with a lineweight, and a parcel of a small constant width: each goes
+// out with the widths the file gave each of its vertices and with its own lineweight.
+TEST_F(DxfRoundTrip, PolylineWidthsGoOutAsTheDrawingHoldsThem) {
+    // Each polyline as ezdxf reads it: its lineweight, then the width each segment starts and
+    // ends with (a vertex without widths of its own takes the constant width; the last vertex of
+    // an open polyline starts no segment).
+    constexpr char kWidths[] =
+        "for e in doc.modelspace().query('LWPOLYLINE'):\n"
+        "    widths, points = [], e.get_points('xyse')\n"
+        "    for x, y, s, f in points if e.closed else points[:-1]:\n"
+        "        widths += [s, f] if s or f else [e.dxf.const_width] * 2\n"
+        "    print('POLYLINE', e.dxf.lineweight, ' '.join(repr(float(w)) for w in widths))\n";
+    const std::string source = dir_.filePath("polyline_widths.dxf").toStdString();
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/polyline_widths.dxf")),
+                    QString::fromStdString(source)));
+    const dxftest::IndependentReading original = dxftest::ReadWithEzdxf(source, kWidths);
+    ASSERT_TRUE(original.ran) << original.output;
+    auto polylines = [](const std::string& output) {
+        std::vector<std::string> lines;
+        std::istringstream rows(output);
+        for (std::string row; std::getline(rows, row);)
+            if (row.rfind("POLYLINE ", 0) == 0) lines.push_back(row);
+        return lines;
+    };
+    const std::vector<std::string> want = polylines(original.output);
+    ASSERT_EQ(want.size(), 7u) << original.output;
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(written, kWidths);
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
+    EXPECT_EQ(polylines(reading.output), want) << reading.output;
+}
+
 // A text in a TrueType style whose face (Arial) this computer may lack goes out in a style that
 // names that face, not the face the program drew it with in its place.
 TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
