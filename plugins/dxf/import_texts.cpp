@@ -639,7 +639,9 @@ void EntityConverter::ParagraphText(CDXF_ENTITY& entity, bool embedded) {
     const CDXF_GroupCode* dy = First(21);
     if (embedded) dx = EmbeddedFirst(11), dy = EmbeddedFirst(21);
     if (!embedded && (dx == nullptr || dy == nullptr)) dx = EmbeddedFirst(10), dy = EmbeddedFirst(20);
-    double angle = PlaneAngle(real(50, 0.0) * kDegree);
+    // A rotation turns the x axis of the text's own plane (which a mirrored text sees from
+    // below); without a rotation or a direction the text runs along the drawing's x axis.
+    double angle = group(50) != nullptr ? PlaneAngle(real(50, 0.0) * kDegree) : 0.0;
     if (dx != nullptr && dy != nullptr) {
         const double gx = GroupReal(dx->value.Text()), gy = GroupReal(dy->value.Text());
         if (std::hypot(gx, gy) > 0.0) angle = std::atan2(gy, gx);

@@ -316,23 +316,31 @@ std::vector<bool> BackwardTextsOf(RecordModulo& module) {
     return backward;
 }
 
-class MirroredTexts : public DxfRoundTrip, public ::testing::WithParamInterface<const char*> {};
+// A file of mirrored texts and how many texts it holds.
+struct MirroredFile {
+    const char* name;
+    size_t texts;
+};
+
+class MirroredTexts : public DxfRoundTrip, public ::testing::WithParamInterface<MirroredFile> {};
 
 // Paragraph texts mirrored by their extrusion and one-line texts mirrored by their extrusion or
 // by their backward flag, a mirrored one first in the file and one last, among plain texts of
-// the same style and height: the program draws just the mirrored ones mirrored, and the exported
-// file gives each text its own characters, axes and (for a paragraph text) insertion and
-// attachment point as the file imported did.
+// the same style and height; paragraph texts seen from either side of the plane with no
+// direction, a rotation or a direction along +X, 30, 45 and -45 degrees, +Y and -X, and one-line
+// texts mirrored by the extrusion at five rotations: the program draws just the mirrored ones
+// mirrored, and the exported file gives each text its own characters, axes and (for a paragraph
+// text) insertion and attachment point as the file imported did.
 TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
-    const std::string source = dir_.filePath(GetParam()).toStdString();
+    const std::string source = dir_.filePath(GetParam().name).toStdString();
     ASSERT_TRUE(QFile::copy(
-        QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam())),
+        QString::fromStdString(testsupport::TestDataPath(std::string("dxf/geometry/") + GetParam().name)),
         QString::fromStdString(source)));
     const dxftest::IndependentReading original = dxftest::ReadWithEzdxf(source, kTexts);
     ASSERT_TRUE(original.ran) << original.output;
     double wantOrigin[2] = {}, gotOrigin[2] = {};
     const std::vector<ReadText> want = TextsOf(original.output, wantOrigin);
-    ASSERT_EQ(want.size(), 6u) << original.output;
+    ASSERT_EQ(want.size(), GetParam().texts) << original.output;
 
     Import(source);
     ASSERT_GT(view_->importedModuleCode, 0);
@@ -370,9 +378,11 @@ TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MirroredTexts,
-                         ::testing::Values("texts_mirrored_first.dxf", "texts_mirrored_last.dxf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string name = info.param;
+                         ::testing::Values(MirroredFile{"texts_mirrored_first.dxf", 6},
+                                           MirroredFile{"texts_mirrored_last.dxf", 6},
+                                           MirroredFile{"texts_mirrored_directions.dxf", 23}),
+                         [](const ::testing::TestParamInfo<MirroredFile>& info) {
+                             const std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
                          });
 
