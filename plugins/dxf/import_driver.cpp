@@ -821,11 +821,16 @@ int32_t CDXFFile::ToExchange(CCIF_ExportClass& model, int32_t skipEmptyBlocks, i
         if (skipEmptyBlocks != 0 && block->entities.count == 0 && block->packedEntities.Count() == 0)
             continue;
         if (LayoutBlock(block->name.Text())) {
-            // A paper-space layout is no part of the drawing, but what it holds is told.
+            // A paper-space layout is no part of the drawing, but what it holds is told: its
+            // entities, each with the sub-records that belong to it.
             const CCADString upper = AnsiUpperText(block->name.Text());
-            if (std::strstr(upper.Text(), "PAPER_SPACE") != nullptr)
-                for (int64_t n = block->entities.count + block->packedEntities.Count(); n > 0; --n)
+            if (std::strstr(upper.Text(), "PAPER_SPACE") != nullptr) {
+                int64_t n = block->packedEntities.EntityCount();
+                for (const CDXF_ENTITY* entity : block->entities)
+                    n += SubRecord(entity->name.Text()) ? 0 : 1;
+                for (; n > 0; --n)
                     CountUnsupported(kPaperSpaceLabel);
+            }
             continue;
         }
         auto module = std::make_unique<CCIF_Module>();

@@ -37,6 +37,7 @@
 #include "cad/shell/file_dialog.h"
 #include "testsupport/address_sanitizer.h"
 #include "testsupport/dialog_test_support.h"
+#include "testsupport/ezdxf_check.h"
 #include "testsupport/fatal_recorder.h"
 #include "testsupport/modal_test_support.h"
 #include "uilib/profile_cache.h"
@@ -410,6 +411,40 @@ TEST_F(DxfImportFiles, EntitiesOfPaperSpaceLayoutsAreLeftOutAndCounted) {
     EXPECT_EQ(messages_.Titles()[0], "Attenzione");
     EXPECT_EQ(messages_.Texts()[0],
               "Alcuni elementi del file DXF non sono stati importati: 3 elementi dello spazio carta.");
+}
+
+// The entities of the active layout (in the ENTITIES section, group 67) and of a further layout
+// are left out and counted together, as many as ezdxf counts in the layouts: a viewport counts, the
+// attributes of a placed block and the vertices of a polyline of the older kind count with the
+// entity they belong to. A polyline of that kind in the model space counts once, by its kind.
+TEST_F(DxfImportFiles, EntitiesOfEveryPaperSpaceLayoutAreCountedAsTheReaderCountsThem) {
+    // A copy in the test's folder, where the reader may leave its script.
+    const std::string path = dir_.filePath("layouts.dxf").toStdString();
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("dxf/geometry/paper_space_layouts.dxf")),
+        QString::fromStdString(path)));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        path, "print('PAPER', sum(len(l) for l in doc.layouts if not l.is_modelspace))\n"
+              "print('POLYLINES', len(doc.modelspace().query('POLYLINE')))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    int paper = 0, polylines = 0;
+    ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("PAPER ")).c_str(), "PAPER %d", &paper), 1);
+    ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("POLYLINES ")).c_str(), "POLYLINES %d",
+                          &polylines),
+              1);
+    ASSERT_EQ(paper, 6) << reading.output;
+    ASSERT_EQ(polylines, 1) << reading.output;
+    const std::string dxf = Fixture("paper_space_layouts.dxf");
+    ASSERT_FALSE(dxf.empty());
+    RecordModulo* drawing = Import(dxf.c_str());
+    ASSERT_NE(drawing, nullptr);
+    // The model space's four lines of its frame.
+    EXPECT_EQ(ObjectsOf(*drawing).size(), 4u);
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_EQ(messages_.Titles()[0], "Attenzione");
+    EXPECT_EQ(messages_.Texts()[0], "Alcuni elementi del file DXF non sono stati importati: " +
+                                        std::to_string(paper) + " elementi dello spazio carta e " +
+                                        std::to_string(polylines) + " POLYLINE.");
 }
 
 // Texts of no height (a one-line and a paragraph text) show nothing: they are left out and counted,

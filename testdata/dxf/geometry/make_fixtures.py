@@ -591,6 +591,28 @@ def texts_mirrored_directions():
                                        "insert": (330 + 60 * column, 40)})
     doc.saveas(os.path.join(HERE, "texts_mirrored_directions.dxf"))
 
+def paper_space_layouts():
+    # A model space with a line and a polyline of the older kind (a POLYLINE with its VERTEX and
+    # SEQEND records), the active layout with a line, a circle, a text and a viewport, and a
+    # second layout with a block placed with two attributes and an older polyline.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 100, 60)
+    msp.add_polyline2d([(10, 10), (50, 10), (50, 40), (10, 40)])
+    active = doc.layout("Layout1")
+    active.add_line((10, 10), (90, 10))
+    active.add_circle((50, 50), radius=20)
+    active.add_text("TITOLO", dxfattribs={"insert": (10, 80), "height": 5})
+    active.add_viewport(center=(150, 100), size=(100, 80), view_center_point=(50, 30), view_height=60)
+    block = doc.blocks.new("CARTIGLIO")
+    block.add_line((0, 0), (40, 0))
+    block.add_attdef("NOME", (2, 2), dxfattribs={"height": 2})
+    block.add_attdef("DATA", (2, 6), dxfattribs={"height": 2})
+    second = doc.layouts.new("Layout2")
+    second.add_blockref("CARTIGLIO", (10, 10)).add_auto_attribs({"NOME": "Pianta", "DATA": "2026"})
+    second.add_polyline2d([(0, 0), (30, 0), (30, 20)])
+    doc.saveas(os.path.join(HERE, "paper_space_layouts.dxf"))
+
 if __name__ == "__main__":
     # A name given runs only that function: python3 make_fixtures.py polyline_widths
     if len(sys.argv) > 1:
@@ -634,3 +656,4 @@ if __name__ == "__main__":
     mtext_columns_empty("R2013", "mtext_columns_empty_linked.dxf")
     polyline_widths()
     texts_mirrored_directions()
+    paper_space_layouts()
