@@ -1,6 +1,7 @@
 // Font metrics through fontconfig and FreeType, in the units of a 16384-unit cell.
 #include "plugins/dxf/font_metrics.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -233,4 +234,96 @@ std::vector<std::string> InstalledOutlineFamilies() {
     if (objects != nullptr) FcObjectSetDestroy(objects);
     if (pattern != nullptr) FcPatternDestroy(pattern);
     return families;
+}
+
+namespace {
+
+// The faces of the font files that come with the systems DXF files are mostly written on, by the
+// file's name without its extension, in lower case: the files of a face's bold and italic forms
+// add a suffix (TrueTypeStyleSuffixes) to these.
+constexpr std::pair<const char*, const char*> kSystemFontFiles[] = {
+    {"arial", "Arial"},
+    {"ariblk", "Arial Black"},
+    {"arialn", "Arial Narrow"},
+    {"times", "Times New Roman"},
+    {"cour", "Courier New"},
+    {"verdana", "Verdana"},
+    {"tahoma", "Tahoma"},
+    {"georgia", "Georgia"},
+    {"trebuc", "Trebuchet MS"},
+    {"comic", "Comic Sans MS"},
+    {"calibri", "Calibri"},
+    {"cambria", "Cambria"},
+    {"candara", "Candara"},
+    {"consola", "Consolas"},
+    {"constan", "Constantia"},
+    {"corbel", "Corbel"},
+    {"segoeui", "Segoe UI"},
+    {"lucon", "Lucida Console"},
+    {"l_10646", "Lucida Sans Unicode"},
+    {"micross", "Microsoft Sans Serif"},
+    {"pala", "Palatino Linotype"},
+    {"impact", "Impact"},
+    {"gothic", "Century Gothic"},
+    {"bookos", "Bookman Old Style"},
+    {"gara", "Garamond"},
+    {"framd", "Franklin Gothic Medium"},
+    {"symbol", "Symbol"},
+    {"wingding", "Wingdings"},
+    {"webdings", "Webdings"},
+};
+constexpr const char* kTrueTypeStyleSuffixes[] = {"bi", "bd", "it", "z", "b", "i"};
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+std::string FaceOfFontFile(const char* file) {
+    std::string name = file != nullptr ? file : "";
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.empty()) return name;
+    const std::string lower = Lower(name);
+    // An installed font of that file name.
+    FontLibraries::Get();
+    std::string found;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+    FcFontSet* set =
+        pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; set != nullptr && i < set->nfont && found.empty(); ++i) {
+        FcChar8* path = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
+            FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        std::string base = reinterpret_cast<const char*>(path);
+        const size_t at = base.find_last_of('/');
+        if (at != std::string::npos) base.erase(0, at + 1);
+        if (Lower(base) == lower)
+            found = platform::Utf16ToAnsi(platform::Utf8ToUtf16(reinterpret_cast<const char*>(family)));
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    if (!found.empty()) return found;
+    // A system's own font file, in any of its styles.
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = Lower(dot != std::string::npos ? name.substr(0, dot) : name);
+    auto known = [](const std::string& key) -> const char* {
+        for (const auto& [file, face] : kSystemFontFiles)
+            if (key == file) return face;
+        return nullptr;
+    };
+    if (const char* face = known(stem)) return face;
+    for (const char* suffix : kTrueTypeStyleSuffixes) {
+        const size_t n = std::strlen(suffix);
+        if (stem.size() > n && stem.compare(stem.size() - n, n, suffix) == 0)
+            if (const char* face = known(stem.substr(0, stem.size() - n))) return face;
+    }
+    return dot != std::string::npos ? name.substr(0, dot) : name;
 }

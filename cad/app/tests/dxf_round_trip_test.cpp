@@ -473,6 +473,28 @@ TEST_F(DxfRoundTrip, ATextStyleKeepsTheFaceTheFileNames) {
     EXPECT_EQ(reading.output.find("Times New Roman"), std::string::npos) << reading.output;
 }
 
+// Texts in TrueType styles that name only their font file go out in styles that name the face of
+// that file: of a file this computer lacks, of the bold file of another, and of an installed one.
+TEST_F(DxfRoundTrip, ATextStyleOfAFontFileNamesTheFilesFace) {
+    const std::string source = dir_.filePath("text_style_font_files.dxf").toStdString();
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(testsupport::TestDataPath("dxf/geometry/text_style_font_files.dxf")),
+        QString::fromStdString(source)));
+    Import(source);
+    ASSERT_GT(view_->importedModuleCode, 0);
+    const std::string written = dir_.filePath("written.dxf").toStdString();
+    ASSERT_TRUE(ExportShown(written));
+    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
+        written, "for e in doc.modelspace().query('TEXT'):\n"
+                 "    style = doc.styles.get(e.dxf.style)\n"
+                 "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
+                 "    print('FACE', repr(face))\n");
+    ASSERT_TRUE(reading.ran) << reading.output;
+    EXPECT_NE(reading.output.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
+              std::string::npos)
+        << reading.output;
+}
+
 } // namespace
 
 } // namespace dxf_round_trip_test

@@ -613,6 +613,19 @@ def paper_space_layouts():
     second.add_polyline2d([(0, 0), (30, 0), (30, 20)])
     doc.saveas(os.path.join(HERE, "paper_space_layouts.dxf"))
 
+def text_style_font_files():
+    # Texts in TrueType styles that name only their font file, no face: a face this computer may
+    # lack (arial.ttf), the bold file of another (TIMESBD.TTF, in capitals), a third (cour.ttf) and
+    # a file this computer has (DejaVuSans.ttf).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 60, 60)
+    for row, font in enumerate(("arial.ttf", "TIMESBD.TTF", "cour.ttf", "DejaVuSans.ttf")):
+        name = "Font%d" % row
+        doc.styles.new(name, dxfattribs={"font": font})
+        msp.add_text("NOTE", dxfattribs={"insert": (10, 10 + 10 * row), "height": 3, "style": name})
+    doc.saveas(os.path.join(HERE, "text_style_font_files.dxf"))
+
 if __name__ == "__main__":
     # A name given runs only that function: python3 make_fixtures.py polyline_widths
     if len(sys.argv) > 1:
@@ -657,3 +670,4 @@ if __name__ == "__main__":
     polyline_widths()
     texts_mirrored_directions()
     paper_space_layouts()
+    text_style_font_files()
