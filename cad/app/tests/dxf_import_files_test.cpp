@@ -420,15 +420,16 @@ TEST_F(DxfImportFiles, EntitiesOfPaperSpaceLayoutsAreLeftOutAndCounted) {
 TEST_F(DxfImportFiles, EntitiesOfEveryPaperSpaceLayoutAreCountedAsTheReaderCountsThem) {
     // A copy in the test's folder, where the reader may leave its script.
     const std::string path = dir_.filePath("layouts.dxf").toStdString();
-    ASSERT_TRUE(QFile::copy(
-        QString::fromStdString(testsupport::TestDataPath("dxf/geometry/paper_space_layouts.dxf")),
-        QString::fromStdString(path)));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/paper_space_layouts.dxf")),
+                    QString::fromStdString(path)));
     const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(
         path, "print('PAPER', sum(len(l) for l in doc.layouts if not l.is_modelspace))\n"
               "print('POLYLINES', len(doc.modelspace().query('POLYLINE')))\n");
     ASSERT_TRUE(reading.ran) << reading.output;
     int paper = 0, polylines = 0;
-    ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("PAPER ")).c_str(), "PAPER %d", &paper), 1);
+    ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("PAPER ")).c_str(), "PAPER %d", &paper),
+              1);
     ASSERT_EQ(std::sscanf(reading.output.substr(reading.output.find("POLYLINES ")).c_str(), "POLYLINES %d",
                           &polylines),
               1);
@@ -442,9 +443,9 @@ TEST_F(DxfImportFiles, EntitiesOfEveryPaperSpaceLayoutAreCountedAsTheReaderCount
     EXPECT_EQ(ObjectsOf(*drawing).size(), 4u);
     ASSERT_EQ(messages_.Texts().size(), 1u);
     EXPECT_EQ(messages_.Titles()[0], "Attenzione");
-    EXPECT_EQ(messages_.Texts()[0], "Alcuni elementi del file DXF non sono stati importati: " +
-                                        std::to_string(paper) + " elementi dello spazio carta e " +
-                                        std::to_string(polylines) + " POLYLINE.");
+    EXPECT_EQ(messages_.Texts()[0],
+              "Alcuni elementi del file DXF non sono stati importati: " + std::to_string(paper) +
+                  " elementi dello spazio carta e " + std::to_string(polylines) + " POLYLINE.");
 }
 
 // Texts of no height (a one-line and a paragraph text) show nothing: they are left out and counted,

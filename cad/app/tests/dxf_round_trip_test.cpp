@@ -490,8 +490,9 @@ TEST_F(DxfRoundTrip, ATextStyleOfAFontFileNamesTheFilesFace) {
                  "    face = style.get_extended_font_data()[0] if style.has_extended_font_data else ''\n"
                  "    print('FACE', repr(face))\n");
     ASSERT_TRUE(reading.ran) << reading.output;
-    EXPECT_NE(reading.output.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
-              std::string::npos)
+    EXPECT_NE(
+        reading.output.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
+        std::string::npos)
         << reading.output;
 }
 
