@@ -505,8 +505,9 @@ int32_t ModuleCount() {
 // Blocks nested 65 deep and 200,000 lines, imported while the program may take little more
 // memory (its address space limited, as under "ulimit -v", to what it holds, the room it keeps
 // for itself and 48 MB): the plug-in converts the file, the program refuses to merge it for want
-// of memory, and the user reads one box, the refusal, not the nesting notice before it: the file,
-// the row of the converted drawing where the merge stopped, and the reason.
+// of memory, and the user reads one box, the refusal, not the nesting notice before it: a warning
+// as the plug-in's own refusal for memory, naming the file and the reason, and no row of the
+// converted drawing, which the user never sees.
 TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
 #ifdef SUITE_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator is not bound by the address-space limit";
@@ -549,10 +550,8 @@ TEST_F(DxfImportFiles, AFileRefusedForMemoryIsToldInOneBox) {
     EXPECT_EQ(ModuleCount(), modules);
     ASSERT_EQ(messages_.Texts().size(), 1u) << messages_.Texts()[0];
     EXPECT_EQ(messages_.Titles()[0], "Errore");
-    // The room for the objects is weighed once the first two passes have read the converted
-    // drawing to its last row, beyond the six characters a row is usually given.
-    EXPECT_EQ(messages_.Texts()[0], dir_.filePath("disegno.dxf").toStdString() +
-                                        "\nErrore alla riga numero:\n2201703\nmemoria esaurita");
+    EXPECT_EQ(messages_.Icons().back(), platform::MessageIcon::Exclamation);
+    EXPECT_EQ(messages_.Texts()[0], dir_.filePath("disegno.dxf").toStdString() + "\nmemoria esaurita");
 }
 
 // The names of the block modules of the document.
