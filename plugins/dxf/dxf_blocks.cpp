@@ -40,10 +40,12 @@ CCADString MakeBlockName(const char* name, uint32_t handle, const BlockList* tak
     for (char& c : base) {
         if (!IsNameCharacter(static_cast<unsigned char>(c))) c = '_';
     }
-    std::string number = std::to_string(handle);
+    // The module's own name, short as it is: a drawing exported, imported and exported again
+    // keeps the names it came with. A name without a character of its own takes the handle.
+    if (base.empty()) base = std::to_string(handle);
     std::string result;
     for (int32_t attempt = 0;; ++attempt) {
-        std::string suffix = attempt == 0 ? number : number + "_" + std::to_string(attempt);
+        std::string suffix = attempt == 0 ? std::string() : "_" + std::to_string(attempt);
         size_t keep = kBlockNameLength > suffix.size() ? kBlockNameLength - suffix.size() : 0;
         result = base.substr(0, keep) + suffix;
         for (char& c : result)
@@ -199,7 +201,8 @@ void CDXF_DICTIONARY::Write(CCIF_TextFile& writer) const {
     }
     WriteGroupCodes(groups, writer);
     for (const CDXF_OBJECTS* entry : entries) {
-        const CDXF_GroupCode* listed = entry->name == "MLINESTYLE" ? FindGroupCode(entry->groups, 2, 0, 0) : nullptr;
+        const CDXF_GroupCode* listed =
+            entry->name == "MLINESTYLE" ? FindGroupCode(entry->groups, 2, 0, 0) : nullptr;
         WritePair(writer, 3, listed != nullptr ? listed->value.Text() : entry->name.Text());
         std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(entry->handle));
         WritePair(writer, 350, text);

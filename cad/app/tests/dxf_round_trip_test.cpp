@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "cad/app/exchange_view.h"
 #include "cad/app/tests/app_test_support.h"
 #include "cad/app/tests/dxf_window_support.h"
+#include "cad/engine/database/module_lists.h"
 #include "cad/engine/database/module_record.h"
 #include "cad/engine/database/module_store.h"
 #include "cad/engine/database/object_record.h"
@@ -494,6 +496,44 @@ TEST_F(DxfRoundTrip, ATextStyleOfAFontFileNamesTheFilesFace) {
         reading.output.find("FACE 'Arial'\nFACE 'Times New Roman'\nFACE 'Courier New'\nFACE 'DejaVu Sans'\n"),
         std::string::npos)
         << reading.output;
+}
+
+// A drawing of nested blocks imported, exported, and the export imported again into the same
+// document, three times over: the block modules keep the names they came with, each taken name
+// numbered once ("PANEL_1", "PANEL_2"), never growing round after round.
+TEST_F(DxfRoundTrip, BlockNamesStayShortAndUniqueRoundAfterRound) {
+    auto blockNames = [] {
+        std::vector<std::string> names;
+        int32_t count = 0;
+        GetNumModuli(*CADApp()->EngineDocument(), count, kModuloBlocco);
+        for (int32_t i = 1; i <= count; ++i) {
+            DOC_ValueMD summary{};
+            ReadValueModulo(*CADApp()->EngineDocument(), summary, i, kModuloBlocco);
+            const std::u16string name(summary.nome);
+            names.emplace_back(name.begin(), name.end());
+        }
+        return names;
+    };
+    std::string imported = dir_.filePath("inserts.dxf").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(testsupport::TestDataPath("dxf/geometry/inserts.dxf")),
+                            QString::fromStdString(imported)));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("import " + std::to_string(round + 1));
+        view_->importedModuleCode = 0;
+        Import(imported);
+        ASSERT_GT(view_->importedModuleCode, 0);
+        std::vector<std::string> names = blockNames();
+        ASSERT_EQ(names.size(), 2u * (round + 1));
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> want;
+        for (const char* base : {"PANEL", "TAG"})
+            for (int k = 0; k <= round; ++k)
+                want.push_back(k == 0 ? std::string(base) : std::string(base) + "_" + std::to_string(k));
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names, want);
+        imported = dir_.filePath(QString("round%1.dxf").arg(round + 1)).toStdString();
+        ASSERT_TRUE(ExportShown(imported));
+    }
 }
 
 } // namespace
