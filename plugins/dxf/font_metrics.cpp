@@ -14,6 +14,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/core/codepage.h"
+#include "plugins/dxf/text_escapes.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr double kFallbackWinDescent = 434.0;
 constexpr double kFallbackTypoAscent = 1491.0;
 
 void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c, double& advance);
+void CodeBearings(FT_Face face, uint32_t code, double& a, double& c, double& advance);
 
 // What one face, weight and slant measures, kept for the life of the library: a conversion
 // measures the same few fonts for every text it places, and the bearings of a character once.
@@ -52,6 +54,18 @@ struct FaceMetrics {
     double Advance(unsigned char ch) {
         Measure(ch);
         return advance[ch];
+    }
+    // The character at text[at], an escape (text_escapes.h) taken for the character it stands for.
+    void Bearings(const std::string& text, size_t at, double& left, double& right) {
+        if (CharacterBytes(text, at) == 1) return Bearings(static_cast<unsigned char>(text[at]), left, right);
+        double width = 0.0;
+        CodeBearings(face, CharacterCode(text, at), left, right, width);
+    }
+    double Advance(const std::string& text, size_t at) {
+        if (CharacterBytes(text, at) == 1) return Advance(static_cast<unsigned char>(text[at]));
+        double left = 0.0, right = 0.0, width = 0.0;
+        CodeBearings(face, CharacterCode(text, at), left, right, width);
+        return width;
     }
 };
 
@@ -130,10 +144,15 @@ FT_Face OpenFace(const std::string& family, bool bold, bool italic) {
 
 // A and C widths and the advance of one Windows-1252 character in font units.
 void CharacterBearings(FT_Face face, unsigned char ch, double& a, double& c, double& advance) {
+    CodeBearings(face, platform::AnsiToUnicode(ch), a, c, advance);
+}
+
+// The same of a Unicode character.
+void CodeBearings(FT_Face face, uint32_t code, double& a, double& c, double& advance) {
     a = 0.0;
     c = 0.0;
     advance = 0.0;
-    FT_UInt glyph = FT_Get_Char_Index(face, platform::AnsiToUnicode(ch));
+    FT_UInt glyph = FT_Get_Char_Index(face, code);
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return;
     const FT_Glyph_Metrics& metrics = face->glyph->metrics;
     a = static_cast<double>(metrics.horiBearingX);
@@ -189,9 +208,13 @@ void MeasureFont(const char* face, bool bold, bool italic, const char* text, Fon
     if (metrics.face != nullptr && text != nullptr && text[0] != '\0') {
         double a = 0.0;
         double c = 0.0;
-        metrics.Bearings(static_cast<unsigned char>(text[0]), a, c);
+        const std::string characters = text;
+        metrics.Bearings(characters, 0, a, c);
         out.firstA = a * scale;
-        metrics.Bearings(static_cast<unsigned char>(text[std::strlen(text) - 1]), a, c);
+        size_t last = 0;
+        for (size_t at = 0; at < characters.size(); at += CharacterBytes(characters, at))
+            last = at;
+        metrics.Bearings(characters, last, a, c);
         out.lastC = c * scale;
     }
 }
@@ -201,12 +224,13 @@ double MeasureAdvance(const char* face, bool bold, bool italic, const char* text
     const double scale = kCellHeight / (metrics.winAscent + metrics.winDescent);
     double sum = 0.0;
     if (text == nullptr) return sum;
+    const std::string characters = text;
     if (metrics.face == nullptr) {
         // Without a font every character is taken as wide as the common face's capital letters.
-        return static_cast<double>(std::strlen(text)) * kFallbackTypoAscent * scale;
+        return static_cast<double>(CharacterCount(characters)) * kFallbackTypoAscent * scale;
     }
-    for (const char* c = text; *c != '\0'; ++c)
-        sum += metrics.Advance(static_cast<unsigned char>(*c));
+    for (size_t at = 0; at < characters.size(); at += CharacterBytes(characters, at))
+        sum += metrics.Advance(characters, at);
     return sum * scale;
 }
 

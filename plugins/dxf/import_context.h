@@ -104,11 +104,14 @@ class DxfImportSession {
                          CCIF_Module& module, double originX, double originY);
 
     // A text of the file in the host's code page: files of AC1021 and later hold UTF-8, older
-    // files the code page their $DWGCODEPAGE names; either becomes Windows-1252 ("?" for
-    // characters it lacks). Older files of Windows-1252 or of an unknown code page pass unchanged.
-    // TextOf is for the texts the drawing shows, and counts each that lost a character; NameOf
-    // for names (layers, blocks, styles, line types, patterns), and counts each such name once;
-    // KeyOf for the look-ups of names already converted, and counts nothing.
+    // files the code page their $DWGCODEPAGE names; either becomes Windows-1252. Older files of
+    // Windows-1252 or of an unknown code page pass unchanged. TextOf is for the texts the drawing
+    // shows: a character the code page lacks is kept as its escape (text_escapes.h), as the host
+    // keeps it in the texts the user types, and each text that still lost one (a byte the file's
+    // code page or UTF-8 does not read, a control character) is counted. NameOf is for names
+    // (layers, blocks, styles, line types, patterns), which hold the code page's characters only
+    // ("?" for the rest), and counts each such name once; KeyOf for the look-ups of names already
+    // converted, and counts nothing.
     std::string TextOf(const std::string& text) const;
     // The parts of one text (the columns of a paragraph text), counted as one text.
     std::vector<std::string> TextOf(const std::vector<std::string>& parts) const;
@@ -162,11 +165,11 @@ class DxfImportSession {
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, ImportLayer*, TextHash, std::equal_to<>> layersByText_;
-    // UTF-8 as Windows-1252, "?" for characters it lacks and for broken sequences; lost is set
-    // when one was.
-    static std::string Utf8ToHost(const std::string& text, bool& lost);
+    // UTF-8 as Windows-1252, "?" for broken sequences and for characters it lacks (their escapes
+    // when keep is set, but for control characters); lost is set when one became "?".
+    static std::string Utf8ToHost(const std::string& text, bool& lost, bool keep);
     // The text in the host's code page; lost is set when a character became "?".
-    std::string Converted(const std::string& text, bool& lost) const;
+    std::string Converted(const std::string& text, bool& lost, bool keep) const;
     mutable int32_t lostTexts_ = 0;
     mutable std::unordered_set<std::string> lostNames_;
 

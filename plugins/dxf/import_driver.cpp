@@ -24,6 +24,7 @@
 #include "plugins/dxf/import_converter.h"
 #include "plugins/dxf/number_text.h"
 #include "plugins/dxf/run_state.h"
+#include "plugins/dxf/text_escapes.h"
 
 namespace {
 
@@ -435,7 +436,7 @@ DxfImportSession::~DxfImportSession() {
 
 std::string DxfImportSession::TextOf(const std::string& text) const {
     bool lost = false;
-    std::string converted = Converted(text, lost);
+    std::string converted = Converted(text, lost, true);
     if (lost) ++lostTexts_;
     return converted;
 }
@@ -445,21 +446,21 @@ std::vector<std::string> DxfImportSession::TextOf(const std::vector<std::string>
     std::vector<std::string> converted;
     converted.reserve(parts.size());
     for (const std::string& part : parts)
-        converted.push_back(Converted(part, lost));
+        converted.push_back(Converted(part, lost, true));
     if (lost) ++lostTexts_;
     return converted;
 }
 
 std::string DxfImportSession::NameOf(const std::string& text) const {
     bool lost = false;
-    std::string converted = Converted(text, lost);
+    std::string converted = Converted(text, lost, false);
     if (lost) lostNames_.insert(text);
     return converted;
 }
 
 std::string DxfImportSession::KeyOf(const std::string& text) const {
     bool lost = false;
-    return Converted(text, lost);
+    return Converted(text, lost, false);
 }
 
 bool HexDigits(const std::string& text, size_t from, size_t count, uint32_t& value) {
@@ -510,12 +511,13 @@ std::string UnicodeEscapesToUtf8(const std::string& text) {
 
 } // namespace
 
-std::string DxfImportSession::Converted(const std::string& text, bool& lost) const {
+std::string DxfImportSession::Converted(const std::string& text, bool& lost, bool keep) const {
     const bool escapes = text.find("\\U+") != std::string::npos;
-    if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost);
+    if (utf8Texts_) return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(text) : text, lost, keep);
     if (codePage_ == nullptr) {
         if (!escapes) return text;
-        return Utf8ToHost(UnicodeEscapesToUtf8(platform::Utf16ToUtf8(platform::AnsiToUtf16(text))), lost);
+        return Utf8ToHost(UnicodeEscapesToUtf8(platform::Utf16ToUtf8(platform::AnsiToUtf16(text))), lost,
+                          keep);
     }
     // The file's code page through UTF-8; a byte the code page lacks becomes "?".
     iconv_t handle = static_cast<iconv_t>(codePage_);
@@ -534,7 +536,7 @@ std::string DxfImportSession::Converted(const std::string& text, bool& lost) con
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
     }
     utf8.resize(utf8.size() - outLeft);
-    return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(utf8) : utf8, lost);
+    return Utf8ToHost(escapes ? UnicodeEscapesToUtf8(utf8) : utf8, lost, keep);
 }
 
 char UnicodeToHost(uint32_t code) {
@@ -546,7 +548,7 @@ char UnicodeToHost(uint32_t code) {
     return static_cast<char>(platform::UnicodeToAnsi(static_cast<char16_t>(code)));
 }
 
-std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
+std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost, bool keep) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -570,6 +572,14 @@ std::string DxfImportSession::Utf8ToHost(const std::string& text, bool& lost) {
         if (!whole) code = '?', length = 1;
         i += length;
         const char byte = UnicodeToHost(code);
+        // A character the code page lacks keeps its escape, where kept; a control character, a
+        // broken sequence or a surrogate half on its own are no character to keep.
+        const bool keepable = keep && whole && byte == '?' && code != '?' && code >= 0xA0 &&
+                              !(code >= 0xD800 && code < 0xE000) && code <= 0x10FFFF;
+        if (keepable) {
+            out += CharacterEscape(code);
+            continue;
+        }
         if (byte == '?' && lead != '?') lost = true;
         out += byte;
     }

@@ -101,10 +101,11 @@ std::vector<std::u16string> LabelsOf(RecordModulo& module) {
 }
 
 // A Russian plan in its code page (ANSI_1251), in ANSI_1252 with its Cyrillic letters written as
-// "\U+XXXX" (R2000), and in UTF-8 (R2018): the characters the
-// program's code page holds come in as they are (°, €, the en dash, à, é, ß), those it lacks as
-// "?", and the notice says in how many texts and names (layers and blocks) that happened.
-TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
+// "\U+XXXX" (R2000), and in UTF-8 (R2018): every text comes in with its own characters, those
+// the program's code page lacks too, as a text typed in the program keeps them; names (layers
+// and blocks) hold the code page's characters only, and the notice says in how many names the
+// rest became "?".
+TEST_F(DxfImportLayers, TextsKeepTheirCharactersAndNamesThatLostSomeAreToldInTheNotice) {
     struct Case {
         const char* file;
         std::u16string latin, layer;
@@ -142,28 +143,31 @@ TEST_F(DxfImportLayers, CharactersTheProgramCannotHoldAreToldInTheNotice) {
         Import(path);
         ASSERT_EQ(messages_.Texts().size(), 1u);
         EXPECT_EQ(messages_.Titles()[0], "Attenzione");
-        EXPECT_EQ(messages_.Texts()[0],
-                  "Caratteri non rappresentabili sostituiti da \"?\" in 2 testi e 2 nomi.");
+        EXPECT_EQ(messages_.Texts()[0], "Caratteri non rappresentabili sostituiti da \"?\" in 2 nomi.");
         RecordModulo* module = ImportedModule();
         ASSERT_NE(module, nullptr);
-        const std::vector<std::u16string> want = {u"??.426 ?????????|?????????", c.latin + u"|" + c.layer,
-                                                  u"?????|" + c.layer};
+        const std::vector<std::u16string> want = {
+            u"\u0441\u0442.426 \u0424\u0443\u043D\u0434\u0430\u043C\u0435\u043D\u0442|?????????",
+            c.latin + u"|" + c.layer, u"\u0424\u0430\u0441\u0430\u0434|" + c.layer};
         EXPECT_EQ(LabelsOf(*module), want);
     }
 }
 
 // Each text that lost a character counts once in the notice, whatever its kind: a one-line text,
-// a paragraph text, a paragraph text of two linked columns.
+// a paragraph text, a paragraph text of two linked columns; a text whose characters the program
+// keeps, though its code page lacks them, counts not at all.
 TEST_F(DxfImportLayers, TheNoticeCountsEachTextThatLostACharacterOnce) {
-    // A UTF-8 file (AC1024): each text holds a Cyrillic letter (D0 A4) the code page lacks.
+    // A UTF-8 file (AC1024): each text but the last holds a byte UTF-8 does not read (FF); the
+    // last a Cyrillic letter (D0 A4), kept.
     const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
                             "0\nSECTION\n2\nENTITIES\n"
-                            "0\nTEXT\n5\nA1\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\xD0\xA4 one\n"
-                            "0\nMTEXT\n5\nA2\n8\n0\n10\n0\n20\n5\n40\n1\n1\n\xD0\xA4 two\n"
-                            "0\nMTEXT\n5\nA3\n8\n0\n10\n0\n20\n10\n40\n1\n1\n\xD0\xA4 three\\N\n"
+                            "0\nTEXT\n5\nA1\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\xFF one\n"
+                            "0\nMTEXT\n5\nA2\n8\n0\n10\n0\n20\n5\n40\n1\n1\n\xFF two\n"
+                            "0\nMTEXT\n5\nA3\n8\n0\n10\n0\n20\n10\n40\n1\n1\n\xFF three\\N\n"
                             "1001\nACAD\n1000\nACAD_MTEXT_COLUMNS_BEGIN\n1070\n47\n1070\n1\n1005\nA4\n"
                             "1000\nACAD_MTEXT_COLUMNS_END\n"
-                            "0\nMTEXT\n5\nA4\n8\n0\n10\n20\n20\n10\n40\n1\n1\n\xD0\xA4 four\n"
+                            "0\nMTEXT\n5\nA4\n8\n0\n10\n20\n20\n10\n40\n1\n1\n\xFF four\n"
+                            "0\nTEXT\n5\nA5\n8\n0\n10\n0\n20\n30\n40\n1\n1\n\xD0\xA4 five\n"
                             "0\nENDSEC\n0\nEOF\n";
     const QString path = dir_.filePath("lettering.dxf");
     QFile file(path);

@@ -330,9 +330,10 @@ class MirroredTexts : public DxfRoundTrip, public ::testing::WithParamInterface<
 // by their backward flag, a mirrored one first in the file and one last, among plain texts of
 // the same style and height; paragraph texts seen from either side of the plane with no
 // direction, a rotation or a direction along +X, 30, 45 and -45 degrees, +Y and -X, and one-line
-// texts mirrored by the extrusion at five rotations: the program draws just the mirrored ones
-// mirrored, and the exported file gives each text its own characters, axes and (for a paragraph
-// text) insertion and attachment point as the file imported did.
+// texts mirrored by the extrusion at five rotations; texts in Greek, Cyrillic and Japanese, plain,
+// backward and mirrored: the program draws just the mirrored ones mirrored, and the exported file
+// gives each text its own characters, axes and (for a paragraph text) insertion and attachment
+// point as the file imported did.
 TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
     const std::string source = dir_.filePath(GetParam().name).toStdString();
     ASSERT_TRUE(QFile::copy(
@@ -382,7 +383,8 @@ TEST_P(MirroredTexts, ComeBackWithTheirCharactersAndMirrorAndTurnNoOtherText) {
 INSTANTIATE_TEST_SUITE_P(Files, MirroredTexts,
                          ::testing::Values(MirroredFile{"texts_mirrored_first.dxf", 6},
                                            MirroredFile{"texts_mirrored_last.dxf", 6},
-                                           MirroredFile{"texts_mirrored_directions.dxf", 23}),
+                                           MirroredFile{"texts_mirrored_directions.dxf", 23},
+                                           MirroredFile{"texts_scripts.dxf", 5}),
                          [](const ::testing::TestParamInfo<MirroredFile>& info) {
                              const std::string name = info.param.name;
                              return name.substr(0, name.find('.'));

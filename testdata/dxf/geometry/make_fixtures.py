@@ -626,6 +626,20 @@ def text_style_font_files():
         msp.add_text("NOTE", dxfattribs={"insert": (10, 10 + 10 * row), "height": 3, "style": name})
     doc.saveas(os.path.join(HERE, "text_style_font_files.dxf"))
 
+def texts_scripts():
+    # Texts in Greek, Cyrillic and Japanese (UTF-8, R2018), which the program's code page lacks:
+    # plain, backward, and mirrored by the extrusion, one-line and paragraph texts.
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    frame(msp, 0, 0, 200, 80)
+    mirror = ezdxf.math.Matrix44.scale(-1, 1, 1)
+    msp.add_text("Ωμέγα δ", dxfattribs={"insert": (10, 10), "height": 4})
+    msp.add_mtext("Жёлтый\\P東京駅", dxfattribs={"insert": (10, 60), "char_height": 4})
+    msp.add_text("Жук", dxfattribs={"insert": (150, 10), "height": 4, "text_generation_flag": 2})
+    msp.add_mtext("Фp", dxfattribs={"insert": (-100, 60), "char_height": 4}).transform(mirror)
+    msp.add_text("ЯR", dxfattribs={"insert": (-150, 40), "height": 4}).transform(mirror)
+    doc.saveas(os.path.join(HERE, "texts_scripts.dxf"))
+
 if __name__ == "__main__":
     # A name given runs only that function: python3 make_fixtures.py polyline_widths
     if len(sys.argv) > 1:
@@ -671,3 +685,4 @@ if __name__ == "__main__":
     texts_mirrored_directions()
     paper_space_layouts()
     text_style_font_files()
+    texts_scripts()
