@@ -461,7 +461,7 @@ void EntityConverter::Text(CDXF_ENTITY& entity, int32_t verticalGroup) {
     if ((flags & 2) != 0) text = ReversedCharacters(text);
     // A text longer than a one-line text holds becomes a text whose one line holds it whole.
     const std::vector<std::string> rows = LineRows(text, kTextLineLimit);
-    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(CharacterCount(rows[0])) <= kTextRowLimit;
+    const bool oneRow = rows.size() == 1 && static_cast<int32_t>(Utf16Length(rows[0])) <= kTextRowLimit;
     auto object = Begin(oneRow ? kBlockRText : kBlockTText);
     object->AddKeyInt("HC", ColourRef());
     double ascentGap, descent, cellPerHeight, left, right;

@@ -50,6 +50,16 @@ size_t CharacterCount(const std::string& text) {
     return count;
 }
 
+size_t Utf16Length(const std::string& text) {
+    size_t units = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = CharacterBytes(text, at);
+        units += n == 14 ? 2 : 1;
+        at += n;
+    }
+    return units;
+}
+
 size_t CharacterCut(const std::string& text, size_t limit) {
     size_t at = 0;
     while (at < text.size()) {

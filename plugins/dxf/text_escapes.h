@@ -18,6 +18,9 @@ size_t CharacterBytes(const std::string& text, size_t at);
 // The characters of text, an escaped one counted once.
 size_t CharacterCount(const std::string& text);
 
+// The UTF-16 units the host holds text in: a character beyond 16 bits takes two.
+size_t Utf16Length(const std::string& text);
+
 // The greatest length up to limit that ends between two characters.
 size_t CharacterCut(const std::string& text, size_t limit);
 
