@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <clocale>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "cad/engine/database/view_record.h"
 #include "cad/engine/geometry/label_border.h"
 #include "cad/shell/file_dialog.h"
+#include "testsupport/decimal_comma_locale.h"
 #include "testsupport/dialog_test_support.h"
 #include "testsupport/ezdxf_check.h"
 
@@ -446,14 +449,23 @@ TEST_F(DxfRoundTrip, PolylineWidthsGoOutAsTheDrawingHoldsThem) {
     };
     const std::vector<std::string> want = polylines(original.output);
     ASSERT_EQ(want.size(), 7u) << original.output;
-    Import(source);
-    ASSERT_GT(view_->importedModuleCode, 0);
-    const std::string written = dir_.filePath("written.dxf").toStdString();
-    ASSERT_TRUE(ExportShown(written));
-    const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(written, kWidths);
-    ASSERT_TRUE(reading.ran) << reading.output;
-    EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
-    EXPECT_EQ(polylines(reading.output), want) << reading.output;
+    // The same whatever the numbers' locale: the C locale and two with a decimal comma.
+    for (const char* locale : {"C", "it_IT.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        testsupport::DecimalCommaLocale numbers(LC_NUMERIC, locale);
+        if (std::strcmp(locale, "C") != 0) {
+            ASSERT_TRUE(numbers.set());
+        }
+        view_->importedModuleCode = 0;
+        Import(source);
+        ASSERT_GT(view_->importedModuleCode, 0);
+        const std::string written = dir_.filePath(QString("written-%1.dxf").arg(locale)).toStdString();
+        ASSERT_TRUE(ExportShown(written));
+        const dxftest::IndependentReading reading = dxftest::ReadWithEzdxf(written, kWidths);
+        ASSERT_TRUE(reading.ran) << reading.output;
+        EXPECT_EQ(reading.summary, "AC1015 0 0") << reading.output;
+        EXPECT_EQ(polylines(reading.output), want) << reading.output;
+    }
 }
 
 // A text in a TrueType style whose face (Arial) this computer may lack goes out in a style that
